@@ -1,0 +1,65 @@
+# Shared build settings and helpers of the project.
+
+set(KORVID_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+
+if(KORVID_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# korvid_warnings(target): our own code builds with warnings on.
+function(korvid_warnings target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_options(${target} PRIVATE ${KORVID_WARNINGS})
+  endif()
+endfunction()
+
+set(KORVID_TEST_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "ASAN_OPTIONS=handle_segv=0:handle_abort=0:detect_leaks=1:strict_string_checks=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+)
+
+# korvid_add_test(NAME <name> LABEL <layer> SOURCES ... LIBS ... [OWN_MAIN]
+#                 [TIMEOUT seconds] [ENV VAR=value ...])
+# One GoogleTest binary; every test in it is registered with CTest under
+# the given label. Without OWN_MAIN it links GoogleTest's own main().
+function(korvid_add_test)
+  cmake_parse_arguments(T "OWN_MAIN" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  korvid_warnings(${T_NAME})
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${KORVID_TEST_ENV};${T_ENV}")
+endfunction()
+
+# korvid_add_bench(NAME <name> SOURCES ... LIBS ...): a Google Benchmark
+# binary. Built by CI, never run as a timed test.
+function(korvid_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  korvid_warnings(${B_NAME})
+endfunction()
+
+# korvid_subdirs(<dir>): adds every sub-folder of <dir> that has a CMakeLists.txt.
+function(korvid_subdirs dir)
+  file(GLOB children RELATIVE "${dir}" "${dir}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${dir}/${child}" AND EXISTS "${dir}/${child}/CMakeLists.txt")
+      add_subdirectory("${dir}/${child}")
+    endif()
+  endforeach()
+endfunction()
