@@ -14,6 +14,16 @@ packages=(
   xvfb xauth
 )
 
+# Each layer may list further packages, one a line, in tools/deps/*.txt.
+here="$(cd "$(dirname "$0")" && pwd)"
+for f in "$here"/deps/*.txt; do
+  [ -f "$f" ] || continue
+  while read -r p _; do
+    case "$p" in ""|"#"*) continue;; esac
+    packages+=("$p")
+  done < "$f"
+done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
