@@ -1,0 +1,218 @@
+#include "test_pictures.h"
+#include "support/test_integration.h"
+#include "ui/image/image_prepare.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace {
+
+[[nodiscard]] QByteArray Gzip(const QByteArray &data) {
+	z_stream stream = {};
+	EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+	auto result = QByteArray(int(deflateBound(&stream, uLong(data.size()))) + 32, char(0));
+	stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+	stream.avail_in = uInt(data.size());
+	stream.next_out = reinterpret_cast<Bytef*>(result.data());
+	stream.avail_out = uInt(result.size());
+	EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+	result.resize(int(stream.total_out));
+	deflateEnd(&stream);
+	return result;
+}
+
+// A 20 x 10 SVG padded with a comment to exactly `size` bytes.
+[[nodiscard]] QByteArray Svg(int size = 0, QByteArray dimensions = "width=\"20\" height=\"10\"") {
+	const auto head = "<svg xmlns=\"http://www.w3.org/2000/svg\" " + dimensions
+		+ "><rect width=\"20\" height=\"10\" fill=\"#ff0000\"/><!--";
+	const auto tail = QByteArray("--></svg>");
+	const auto padding = std::max(0, size - int(head.size() + tail.size()));
+	return head + QByteArray(padding, 'x') + tail;
+}
+
+[[nodiscard]] QByteArray Encoded(const QImage &image, const char *format) {
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, format);
+	return result;
+}
+
+[[nodiscard]] Images::ReadResult ReadBytes(QByteArray bytes, bool gzipSvg = false) {
+	return Images::Read({ .content = std::move(bytes), .gzipSvg = gzipSvg });
+}
+
+[[nodiscard]] QStringList SvgLog() {
+	return test::InstallIntegration().mainLines().filter(QStringLiteral("Svg Error"));
+}
+
+TEST(ImageRead, PixelLimit) {
+	// One-bit pictures: the headers are real, the decoded data small.
+	auto mono = QImage(10421, 10420, QImage::Format_Mono);
+	mono.fill(0);
+	EXPECT_TRUE(ReadBytes(Encoded(mono, "PNG")).image.isNull());
+
+	mono = QImage(10420, 10420, QImage::Format_Mono);
+	mono.fill(0);
+	const auto read = ReadBytes(Encoded(mono, "PNG"));
+	EXPECT_EQ(read.image.size(), QSize(10420, 10420));
+	EXPECT_EQ(read.format, "png");
+	EXPECT_FALSE(read.animated);
+}
+
+TEST(ImageRead, JpegComesBackUpright) {
+	// 32 x 16: red left, blue right; orientation 6 turns it clockwise.
+	auto image = QImage(32, 16, QImage::Format_RGB32);
+	image.fill(Qt::blue);
+	QPainter(&image).fillRect(0, 0, 16, 16, Qt::red);
+	auto jpeg = Encoded(image, "JPEG");
+	const auto exif = QByteArray::fromHex(
+		"ffe10022" "457869660000"
+		"4d4d002a00000008" "0001" "011200030000000100060000" "00000000");
+	jpeg.insert(2, exif);
+
+	const auto read = ReadBytes(jpeg);
+	ASSERT_EQ(read.image.size(), QSize(16, 32));
+	EXPECT_EQ(read.format, "jpeg");
+	EXPECT_GT(qRed(read.image.pixel(8, 4)), 200);
+	EXPECT_GT(qBlue(read.image.pixel(8, 28)), 200);
+}
+
+[[nodiscard]] QByteArray Gif(int frames) {
+	auto result = QByteArray::fromHex("474946383961" "01000100" "800000" "000000ffffff");
+	for (auto i = 0; i != frames; ++i) {
+		result += QByteArray::fromHex(
+			"21f904000a000000"
+			"2c0000000001000100" "00"
+			"0202440100");
+	}
+	return result + QByteArray::fromHex("3b");
+}
+
+TEST(ImageRead, GifFrames) {
+	const auto two = ReadBytes(Gif(2));
+	EXPECT_EQ(two.image.size(), QSize(1, 1));
+	EXPECT_EQ(two.format, "gif");
+	EXPECT_TRUE(two.animated);
+
+	const auto one = ReadBytes(Gif(1));
+	EXPECT_FALSE(one.image.isNull());
+	EXPECT_FALSE(one.animated);
+}
+
+TEST(ImageRead, GzipSvgLimit) {
+	auto &log = test::InstallIntegration();
+
+	const auto small = ReadBytes(Gzip(Svg()), true);
+	EXPECT_EQ(small.image.size(), QSize(20, 10));
+	EXPECT_EQ(small.format, "svg");
+	EXPECT_EQ(qRed(small.image.pixel(10, 5)), 255);
+
+	const auto plain = ReadBytes(Svg(), true);
+	EXPECT_EQ(plain.image.size(), QSize(20, 10));
+	const auto limited = Images::Read({
+		.content = Svg(),
+		.maxSize = { 10, 10 },
+		.gzipSvg = true,
+	});
+	EXPECT_EQ(limited.image.size(), QSize(10, 5));
+
+	log.clear();
+	EXPECT_EQ(ReadBytes(Gzip(Svg(5 * 1024 * 1024)), true).image.size(), QSize(20, 10));
+	EXPECT_TRUE(SvgLog().isEmpty());
+
+	// One byte more stays packed and is refused before the SVG renderer,
+	// which would inflate it without any limit.
+	EXPECT_TRUE(ReadBytes(Gzip(Svg(5 * 1024 * 1024 + 1)), true).image.isNull());
+	EXPECT_EQ(SvgLog(), QStringList(QStringLiteral("Svg Error: Invalid data.")));
+}
+
+TEST(ImageRead, SvgErrors) {
+	auto &log = test::InstallIntegration();
+	log.clear();
+	EXPECT_TRUE(ReadBytes("<svg", true).image.isNull());
+	EXPECT_EQ(SvgLog(), QStringList(QStringLiteral("Svg Error: Invalid data.")));
+
+	log.clear();
+	const auto thin = ReadBytes(Svg(0, "viewBox=\"0 0 0.4 10\""), true);
+	EXPECT_TRUE(thin.image.isNull()) << thin.image.width() << "x" << thin.image.height();
+	EXPECT_EQ(SvgLog(), QStringList(QStringLiteral("Svg Error: Bad size 0x10.")));
+
+	// A default size beyond the pixel limit is not rendered.
+	log.clear();
+	EXPECT_TRUE(ReadBytes(Svg(0, "width=\"20000\" height=\"20000\""), true).image.isNull());
+	EXPECT_EQ(SvgLog(), QStringList(QStringLiteral("Svg Error: Bad size 20000x20000.")));
+
+	const auto dir = QTemporaryDir();
+	const auto empty = dir.filePath(QStringLiteral("empty.svgz"));
+	QFile(empty).open(QIODevice::WriteOnly);
+	log.clear();
+	EXPECT_TRUE(Images::Read({ .path = empty, .gzipSvg = true }).image.isNull());
+	EXPECT_EQ(SvgLog(), QStringList(QStringLiteral("Svg Error: Couldn't unpack gzip-ed content.")));
+}
+
+TEST(ImageRead, FileSizeLimit) {
+	const auto dir = QTemporaryDir();
+	const auto png = test::Picture(3, 2, Qt::green);
+	const auto write = [&](const QString &name, qint64 size) {
+		const auto path = dir.filePath(name);
+		auto file = QFile(path);
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(png);
+		EXPECT_TRUE(file.resize(size));
+		return path;
+	};
+	const auto exact = write(QStringLiteral("exact.png"), Images::kReadMaxFileSize);
+	const auto over = write(QStringLiteral("over.png"), Images::kReadMaxFileSize + 1);
+	EXPECT_EQ(Images::Read({ .path = exact }).image.size(), QSize(3, 2));
+	EXPECT_TRUE(Images::Read({ .path = over }).image.isNull());
+	EXPECT_TRUE(Images::Read({ .path = dir.filePath(QStringLiteral("missing.png")) }).image.isNull());
+	EXPECT_TRUE(Images::Read({}).image.isNull());
+
+	// Content wins over the path.
+	const auto read = Images::Read({
+		.path = over,
+		.content = png,
+		.returnContent = true,
+	});
+	EXPECT_EQ(read.image.size(), QSize(3, 2));
+	EXPECT_EQ(read.content, png);
+	EXPECT_TRUE(ReadBytes(png).content.isEmpty());
+}
+
+TEST(ImageRead, MaximumSizeAndOpaque) {
+	const auto wide = test::Picture(400, 200, Qt::red);
+	EXPECT_EQ(
+		Images::Read({ .content = wide, .maxSize = { 100, 100 } }).image.size(),
+		QSize(100, 50));
+	EXPECT_EQ(
+		Images::Read({ .content = wide, .maxSize = { 100, 0 } }).image.size(),
+		QSize(400, 200));
+
+	const auto clear = test::Picture(2, 2, QColor(0, 0, 0, 0));
+	EXPECT_EQ(qAlpha(ReadBytes(clear).image.pixel(0, 0)), 0);
+	const auto opaque = Images::Read({ .content = clear, .forceOpaque = true });
+	EXPECT_EQ(opaque.image.pixel(0, 0), 0xFFFFFFFFu);
+
+	EXPECT_TRUE(ReadBytes("not an image").image.isNull());
+	EXPECT_EQ(ReadBytes("not an image").format, QByteArray());
+}
+
+TEST(ImageRead, UnpackGzip) {
+	const auto data = QByteArray("plain bytes");
+	EXPECT_EQ(Images::UnpackGzip(data), data);
+	EXPECT_EQ(Images::UnpackGzip(Gzip(data)), data);
+	const auto big = Gzip(QByteArray(Images::kUnpackedGzipLimit + 1, 'a'));
+	EXPECT_EQ(Images::UnpackGzip(big), big);
+	EXPECT_EQ(
+		Images::UnpackGzip(Gzip(QByteArray(Images::kUnpackedGzipLimit, 'a'))).size(),
+		Images::kUnpackedGzipLimit);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "util/image_util.h"
+
+#include "ui/style/style_core_scale.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QColor>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+using Util::ImageUtil;
+
+const auto kRedSquare = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+	R"(width="24" height="24" viewBox="0 0 24 24" fill="#ff0000">)"
+	R"(<path fill-rule="evenodd" style="fill:#ff0000;stroke-width:3" )"
+	R"(stroke='red' d="M2 2h20v20H2z"/></svg>)");
+
+const auto kStyled = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+	R"(viewBox="0 0 24 24"><style>.a { fill: #ff0000; stroke: #0000ff; )"
+	R"(stroke-width: 3; }</style><rect class="a" x="2" y="2" width="20" )"
+	R"(height="20"/></svg>)");
+
+const auto kNoViewBox = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+	R"(width="24" height="24"><path stroke="red" d="M2 2h20v20H2z"/></svg>)");
+
+QByteArray SizedSvg(int width, int height) {
+	return QString(R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" )"
+		R"(height="%2"><rect width="%1" height="%2" fill="red"/></svg>)")
+		.arg(width).arg(height).toUtf8();
+}
+
+class ImageUtilTest : public ::testing::Test {
+protected:
+	QString write(const QString &name, const QByteArray &bytes) {
+		const auto path = dir.filePath(name);
+		auto file = QFile(path);
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(bytes);
+		return path;
+	}
+	QString image(const QString &name, int width, int height) {
+		const auto path = dir.filePath(name);
+		auto picture = QImage(width, height, QImage::Format_RGB32);
+		picture.fill(Qt::white);
+		EXPECT_TRUE(picture.save(path, "PNG"));
+		return path;
+	}
+	QTemporaryDir dir;
+};
+
+TEST_F(ImageUtilTest, FillModeRecolours) {
+	const auto path = write("red.svg", kRedSquare);
+	const auto data = ImageUtil::svgRenderData(path, QSize(48, 48), true, 1);
+	ASSERT_FALSE(data.isNull());
+	EXPECT_FALSE(data.contains("ff0000"));
+	EXPECT_FALSE(data.contains("stroke-width:3"));
+	EXPECT_FALSE(data.contains("'red'"));
+	EXPECT_TRUE(data.contains(R"(fill-rule="evenodd")"));
+	EXPECT_TRUE(data.contains(R"(fill="#000000" stroke="none">)"
+		R"(<style type="text/css">* { fill: #000000; stroke: none; }</style>)"));
+
+	const auto rendered = ImageUtil::svgToQImage(path, QSize(48, 48), true, true, 1, false);
+	ASSERT_EQ(rendered.size(), QSize(48, 48));
+	EXPECT_EQ(QColor(rendered.pixel(24, 24)), QColor(Qt::black));
+	EXPECT_EQ(qAlpha(rendered.pixel(0, 0)), 0);
+
+	// Declarations inside a style element go too.
+	const auto styled = write("styled.svg", kStyled);
+	const auto styledData = ImageUtil::svgRenderData(styled, QSize(24, 24), true, 1);
+	EXPECT_TRUE(styledData.contains("<style>.a {    }</style>")) << styledData.toStdString();
+	const auto styledImage = ImageUtil::svgToQImage(styled, QSize(48, 48), true, true, 1, false);
+	EXPECT_EQ(QColor(styledImage.pixel(24, 24)), QColor(Qt::black));
+	EXPECT_EQ(QColor(styledImage.pixel(5, 5)), QColor(Qt::black));
+
+	const auto kept = ImageUtil::svgToQImage(QString::fromUtf8(kRedSquare), QSize(48, 48), false, true, 1, true);
+	EXPECT_EQ(QColor(kept.pixel(24, 24)), QColor(Qt::red));
+}
+
+TEST_F(ImageUtilTest, StrokeModeWidensTheViewBox) {
+	const auto path = write("red.svg", kRedSquare);
+	const auto data = QString::fromUtf8(ImageUtil::svgRenderData(path, QSize(100, 100), false, 2));
+	EXPECT_TRUE(data.contains(R"(viewBox="-0.4800 -0.4800 24.9600 24.9600")")) << data.toStdString();
+	EXPECT_TRUE(data.contains("stroke-width: 0.4800;"));
+	EXPECT_TRUE(data.contains(R"(stroke-width="0.4800" stroke-linecap="round")"));
+
+	const auto inserted = QString::fromUtf8(ImageUtil::svgRenderData(
+		write("plain.svg", kNoViewBox),
+		QSize(100, 100),
+		false,
+		2));
+	EXPECT_TRUE(inserted.startsWith(R"(<svg viewBox="-0.4800 -0.4800 24.9600 24.9600" xmlns=)")) << inserted.toStdString();
+	EXPECT_FALSE(inserted.contains("red"));
+
+	const auto drawn = ImageUtil::svgToQImage(path, QSize(100, 100), true, false, 2, false);
+	ASSERT_EQ(drawn.size(), QSize(100, 100));
+	EXPECT_EQ(qAlpha(drawn.pixel(50, 50)), 0);
+	EXPECT_GT(qAlpha(drawn.pixel(50, 10)), 128);
+	EXPECT_EQ(qRed(drawn.pixel(50, 10)), 0);
+}
+
+TEST_F(ImageUtilTest, RenderSizes) {
+	const struct {
+		int width;
+		int height;
+		QSize expected;
+	} cases[] = {
+		{ 100, 50, QSize(512, 256) },
+		{ 50, 100, QSize(256, 512) },
+		{ 1000, 10, QSize(1000, 10) },
+		{ 10000, 5000, QSize(ImageUtil::kMaxAutoSide, ImageUtil::kMaxAutoSide / 2) },
+	};
+	for (const auto &c : cases) {
+		const auto svg = QString::fromUtf8(SizedSvg(c.width, c.height));
+		EXPECT_EQ(ImageUtil::svgToQImage(svg, QSize(), false, true, 1, true).size(), c.expected)
+			<< c.width << "x" << c.height;
+	}
+	const auto path = write("red.svg", kRedSquare);
+	EXPECT_EQ(ImageUtil::svgToQImage(path, QSize(100, 50), true, true, 1, false).size(), QSize(50, 50));
+	EXPECT_TRUE(ImageUtil::svgRenderData(path, QSize(), true, 1).isNull());
+	EXPECT_TRUE(ImageUtil::svgRenderData(dir.filePath("missing.svg"), QSize(10, 10), true, 1).isNull());
+	EXPECT_TRUE(ImageUtil::svgRenderData(write("bad.svg", "not svg"), QSize(10, 10), true, 1).isNull());
+	EXPECT_TRUE(ImageUtil::svgToQImage("not svg", QSize(10, 10), false, true, 1, false).isNull());
+}
+
+TEST_F(ImageUtilTest, RescaleForThePixelRatio) {
+	auto picture = QImage(100, 50, QImage::Format_ARGB32);
+	picture.fill(Qt::blue);
+	style::SetDevicePixelRatio(2);
+	const auto scaled = ImageUtil::rescaleImage(picture, QSize(20, 20));
+	EXPECT_EQ(scaled.size(), QSize(40, 20));
+	EXPECT_EQ(scaled.devicePixelRatio(), 2.);
+	const auto pixmap = ImageUtil::rescaleImageToPixmap(picture, QSize(30, 40));
+	EXPECT_EQ(pixmap.size(), QSize(60, 30));
+	EXPECT_EQ(pixmap.devicePixelRatio(), 2.);
+	style::SetDevicePixelRatio(1);
+	EXPECT_EQ(ImageUtil::rescaleImage(picture, QSize(20, 20)).size(), QSize(20, 10));
+}
+
+TEST_F(ImageUtilTest, LabelSizeFollowsTheImage) {
+	const auto portrait = image("portrait.png", 100, 200);
+	const auto landscape = image("landscape.png", 200, 100);
+	const auto square = image("square.png", 100, 100);
+	const struct {
+		const char *text;
+		QString path;
+		int width;
+		int height;
+		const char *expected;
+	} cases[] = {
+		{ "50*30mm", portrait, 0, 0, "30*50mm" },
+		{ "50*30mm", landscape, 0, 0, "50*30mm" },
+		{ "50*30mm", square, 0, 0, "50*30mm" },
+		{ "50.5*30.4mm", portrait, 0, 0, "30.4*50.5mm" },
+		{ "2.00*1.50in", QString(), 100, 200, "1.50*2in" },
+		{ "40*60mm", QString(), 0, 0, "40*60mm" },
+		{ "30*5m", portrait, 0, 0, "30*5m" },
+		{ "30*5m", landscape, 0, 0, "5m*30mm" },
+		{ "5m*30mm", portrait, 0, 0, "5m*30mm" },
+		{ "abc", portrait, 0, 0, "abc" },
+		{ "50*30px", portrait, 0, 0, "50*30px" },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(ImageUtil::getLabelSizeFromImage(c.text, c.path, c.width, c.height), c.expected)
+			<< c.text << " " << c.width;
+	}
+	// Numbers read the same under a locale with a decimal comma.
+	if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+		EXPECT_EQ(ImageUtil::getLabelSizeFromImage("50.5*30mm", portrait, 0, 0), "30*50.5mm");
+		std::setlocale(LC_NUMERIC, "C");
+	}
+}
+
+TEST_F(ImageUtilTest, Base64Files) {
+	const auto source = write("source.bin", QByteArray("\x00\x01picture\xFF", 10));
+	const auto base64 = ImageUtil::imageToBase64(source);
+	EXPECT_EQ(base64, QString::fromLatin1(QByteArray("\x00\x01picture\xFF", 10).toBase64()));
+	EXPECT_TRUE(ImageUtil::imageToBase64(dir.filePath("missing.bin")).isNull());
+
+	const auto target = write("target.bin", "old");
+	EXPECT_FALSE(ImageUtil::base64ToImage("", target));
+	EXPECT_FALSE(ImageUtil::base64ToImage("!!!", target));
+	auto kept = QFile(target);
+	ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+	EXPECT_EQ(kept.readAll(), "old");
+	kept.close();
+
+	EXPECT_TRUE(ImageUtil::base64ToImage(base64, target));
+	ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+	EXPECT_EQ(kept.readAll(), QByteArray("\x00\x01picture\xFF", 10));
+	EXPECT_FALSE(ImageUtil::base64ToImage(base64, dir.filePath("missing/target.bin")));
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+#include "util/image_util.h"
+
+#include "ui/style/style_core_scale.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
+#include <QtGui/QPainter>
+#include <QtSvg/QSvgRenderer>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Util {
+namespace {
+
+constexpr auto kSupersample = 3;
+constexpr auto kMinAutoSide = 512;
+constexpr auto kEmptySourceSide = 500;
+
+[[nodiscard]] QString Number4(double value) {
+	return QString::number(value, 'f', 4);
+}
+
+[[nodiscard]] QRegularExpression Pattern(const QString &text) {
+	return QRegularExpression(
+		text,
+		QRegularExpression::CaseInsensitiveOption);
+}
+
+[[nodiscard]] const std::vector<QRegularExpression> &ColourPatterns() {
+	static const auto result = std::vector<QRegularExpression>{
+		Pattern(R"((?<![-a-zA-Z])fill\s*=\s*"[^"]*")"),
+		Pattern(R"((?<![-a-zA-Z])fill\s*=\s*'[^']*')"),
+		Pattern(R"((?<![-a-zA-Z])stroke\s*=\s*"[^"]*")"),
+		Pattern(R"((?<![-a-zA-Z])stroke\s*=\s*'[^']*')"),
+		Pattern(R"((?<![-a-zA-Z])stroke-width\s*=\s*"[^"]*")"),
+		Pattern(R"((?<![-a-zA-Z])stroke-width\s*=\s*'[^']*')"),
+		Pattern(R"((?<![-a-zA-Z])fill\s*:\s*[^;"]+;?)"),
+		Pattern(R"((?<![-a-zA-Z])stroke-width\s*:\s*[^;"]+;?)"),
+		Pattern(R"((?<![-a-zA-Z])stroke\s*:\s*[^;"]+;?)"),
+	};
+	return result;
+}
+
+[[nodiscard]] QByteArray ReadSource(const QString &source, bool isFile) {
+	if (!isFile) {
+		return source.toUtf8();
+	}
+	auto file = QFile(source);
+	return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+[[nodiscard]] QSize SourceSize(const QSvgRenderer &renderer) {
+	const auto size = renderer.defaultSize();
+	if (size.width() > 0 && size.height() > 0) {
+		return size;
+	}
+	return renderer.viewBox().size();
+}
+
+[[nodiscard]] QSize FittedSize(const QSize &source, const QSize &requested) {
+	return source.isEmpty()
+		? requested
+		: source.scaled(requested, Qt::KeepAspectRatio);
+}
+
+[[nodiscard]] QSize AutoSize(const QSize &source) {
+	if (source.isEmpty()) {
+		return QSize(kEmptySourceSide, kEmptySourceSide);
+	}
+	const auto aspect = double(source.width()) / source.height();
+	auto result = QSize();
+	if (aspect > 1.) {
+		const auto width = std::max(source.width(), kMinAutoSide);
+		result = QSize(width, int(width / aspect));
+	} else {
+		const auto height = std::max(source.height(), kMinAutoSide);
+		const auto ratio = double(source.height()) / source.width();
+		result = QSize(int(height / ratio), height);
+	}
+	const auto bound = QSize(ImageUtil::kMaxAutoSide, ImageUtil::kMaxAutoSide);
+	if (result.width() > bound.width() || result.height() > bound.height()) {
+		result = result.scaled(bound, Qt::KeepAspectRatio);
+	}
+	return result.expandedTo(QSize(1, 1));
+}
+
+[[nodiscard]] QByteArray Recolour(
+		const QByteArray &bytes,
+		bool fill,
+		const QSize &target,
+		const QRectF &viewBox,
+		int strokeWidth) {
+	const auto zero = bytes.indexOf('\0');
+	auto text = QString::fromUtf8(zero >= 0 ? bytes.left(zero) : bytes);
+	if (text.isEmpty()) {
+		return bytes;
+	}
+	for (const auto &pattern : ColourPatterns()) {
+		text.remove(pattern);
+	}
+	auto rule = QString();
+	auto attributes = QString();
+	if (fill) {
+		rule = "* { fill: #000000; stroke: none; }";
+		attributes = R"( fill="#000000" stroke="none")";
+	} else {
+		const auto w = viewBox.width();
+		const auto h = viewBox.height();
+		const auto haveBox = (w > 0.) && (h > 0.);
+		const auto scale = (haveBox && target.width() >= 1 && target.height() >= 1)
+			? std::min(target.width() / w, target.height() / h)
+			: 0.;
+		const auto sw = (scale > 0.)
+			? (std::clamp(strokeWidth, 1, 10) / scale)
+			: 1.;
+		if (haveBox && !target.isEmpty()) {
+			const auto padX = w / target.width() + sw * 0.5;
+			const auto padY = h / target.height() + sw * 0.5;
+			const auto box = QString("%1 %2 %3 %4").arg(
+				Number4(viewBox.x() - padX),
+				Number4(viewBox.y() - padY),
+				Number4(w + 2 * padX),
+				Number4(h + 2 * padY));
+			static const auto existing = Pattern(R"(viewBox\s*=\s*"[^"]*")");
+			static const auto svgTag = Pattern(R"(<svg\b)");
+			if (text.contains(existing)) {
+				text.replace(existing, QString(R"(viewBox="%1")").arg(box));
+			} else if (const auto match = svgTag.match(text); match.hasMatch()) {
+				text.insert(
+					match.capturedEnd(),
+					QString(R"( viewBox="%1")").arg(box));
+			}
+		}
+		rule = QString("* { fill: none; stroke: #000000; stroke-width: %1; "
+			"stroke-linecap: round; stroke-linejoin: round; }").arg(Number4(sw));
+		attributes = QString(R"( fill="none" stroke="#000000" )"
+			R"(stroke-width="%1" stroke-linecap="round" )"
+			R"(stroke-linejoin="round")").arg(Number4(sw));
+	}
+	const auto style = QString(R"(<style type="text/css">%1</style>)").arg(rule);
+	static const auto openingTag = Pattern(R"(<svg\b[^>]*>)");
+	if (const auto match = openingTag.match(text); match.hasMatch()) {
+		text.insert(match.capturedEnd() - 1, attributes);
+		const auto again = openingTag.match(text);
+		text.insert(again.capturedEnd(), style);
+	} else {
+		text.prepend(style);
+	}
+	return text.toUtf8();
+}
+
+// Reads a number as the C library does in the "C" locale.
+[[nodiscard]] std::optional<double> ReadNumber(
+		const std::string &text,
+		size_t &position) {
+	while (position < text.size() && std::isspace(uchar(text[position]))) {
+		++position;
+	}
+	if (position < text.size() && text[position] == '+') {
+		++position;
+	}
+	auto value = 0.;
+	const auto begin = text.data() + position;
+	const auto [end, error] = std::from_chars(
+		begin,
+		text.data() + text.size(),
+		value);
+	if (error != std::errc()) {
+		return std::nullopt;
+	}
+	position += (end - begin);
+	return value;
+}
+
+[[nodiscard]] QString WithoutTrailing(QString text, const QString &tail) {
+	if (text.endsWith(tail)) {
+		text.chop(tail.size());
+	}
+	return text;
+}
+
+} // namespace
+
+QImage ImageUtil::rescaleImage(QImage image, QSize size) {
+	const auto ratio = style::DevicePixelRatio();
+	auto result = image.scaled(
+		size * ratio,
+		Qt::KeepAspectRatio,
+		Qt::SmoothTransformation);
+	result.setDevicePixelRatio(ratio);
+	return result;
+}
+
+QPixmap ImageUtil::rescaleImageToPixmap(QImage image, QSize size) {
+	return QPixmap::fromImage(rescaleImage(std::move(image), size));
+}
+
+QString ImageUtil::getLabelSizeFromImage(
+		QString sizeText,
+		QString imagePath,
+		int width,
+		int height) {
+	const auto image = QImage(imagePath);
+	const auto parts = sizeText.split('*');
+	const auto metres = [&](int index) {
+		return parts.size() == 2
+			&& parts[index].endsWith('m')
+			&& !parts[index].endsWith(QStringLiteral("mm"));
+	};
+	const auto firstMetres = metres(0);
+	const auto secondMetres = metres(1);
+	if (width == 0) {
+		if (image.isNull()) {
+			return sizeText;
+		}
+		width = image.width();
+		height = image.height();
+	}
+	auto numbers = sizeText;
+	numbers.remove(QStringLiteral("mm")).remove(QStringLiteral("in"));
+	const auto plain = numbers.trimmed().toStdString();
+	auto position = size_t(0);
+	const auto a = ReadNumber(plain, position);
+	if (!a || position >= plain.size() || plain[position] != '*') {
+		return sizeText;
+	}
+	++position;
+	const auto b = ReadNumber(plain, position);
+	if (!b) {
+		return sizeText;
+	}
+	const auto a1 = *a * (firstMetres ? 100. : 1.);
+	const auto b1 = *b * (secondMetres ? 100. : 1.);
+	const auto differs = (width > height && b1 > a1)
+		|| (width < height && a1 > b1);
+	if (!differs) {
+		return sizeText;
+	}
+	const auto one = [](double value) {
+		return WithoutTrailing(QString::number(value, 'f', 1), ".0");
+	};
+	const auto two = [](double value) {
+		return WithoutTrailing(QString::number(value, 'f', 2), ".00");
+	};
+	if (sizeText.endsWith('m')) {
+		const auto pattern = firstMetres
+			? QStringLiteral("%1mm*%2m")
+			: secondMetres
+			? QStringLiteral("%1m*%2mm")
+			: QStringLiteral("%1*%2mm");
+		return pattern.arg(one(*b), one(*a));
+	} else if (sizeText.endsWith(QStringLiteral("in"))) {
+		return QStringLiteral("%1*%2in").arg(two(*b), two(*a));
+	}
+	return sizeText;
+}
+
+QByteArray ImageUtil::svgRenderData(
+		const QString &path,
+		const QSize &size,
+		bool fill,
+		int strokeWidth) {
+	const auto bytes = ReadSource(path, true);
+	if (bytes.isEmpty()) {
+		return QByteArray();
+	}
+	const auto renderer = QSvgRenderer(bytes);
+	if (!renderer.isValid() || size.isEmpty()) {
+		return QByteArray();
+	}
+	const auto target = FittedSize(SourceSize(renderer), size);
+	return Recolour(bytes, fill, target, renderer.viewBoxF(), strokeWidth);
+}
+
+QImage ImageUtil::svgToQImage(
+		const QString &source,
+		const QSize &size,
+		bool sourceIsFile,
+		bool fill,
+		int strokeWidth,
+		bool keepColours) {
+	auto bytes = ReadSource(source, sourceIsFile);
+	if (bytes.isEmpty()) {
+		return QImage();
+	}
+	const auto original = QSvgRenderer(bytes);
+	if (!original.isValid()) {
+		return QImage();
+	}
+	const auto target = size.isEmpty()
+		? AutoSize(SourceSize(original))
+		: FittedSize(SourceSize(original), size);
+	if (!keepColours) {
+		bytes = Recolour(
+			bytes,
+			fill,
+			target,
+			original.viewBoxF(),
+			std::clamp(strokeWidth, 1, 10));
+	}
+	auto renderer = QSvgRenderer(bytes);
+	if (!renderer.isValid() || target.isEmpty()) {
+		return QImage();
+	}
+	auto large = QImage(
+		target * kSupersample,
+		QImage::Format_ARGB32_Premultiplied);
+	if (large.isNull()) {
+		return QImage();
+	}
+	large.fill(Qt::transparent);
+	{
+		auto p = QPainter(&large);
+		p.setRenderHints(QPainter::Antialiasing
+			| QPainter::TextAntialiasing
+			| QPainter::SmoothPixmapTransform);
+		renderer.render(&p);
+	}
+	return large.scaled(
+		target,
+		Qt::IgnoreAspectRatio,
+		Qt::SmoothTransformation);
+}
+
+QString ImageUtil::imageToBase64(const QString &path) {
+	auto file = QFile(path);
+	if (!file.open(QIODevice::ReadOnly)) {
+		qDebug() << "Failed to open file:" << path;
+		return QString();
+	}
+	return QString::fromLatin1(file.readAll().toBase64());
+}
+
+bool ImageUtil::base64ToImage(const QString &base64, const QString &path) {
+	const auto bytes = QByteArray::fromBase64(base64.toLatin1());
+	if (bytes.isEmpty()) {
+		qDebug() << "Invalid base64 data";
+		return false;
+	}
+	auto file = QSaveFile(path);
+	if (!file.open(QIODevice::WriteOnly)
+		|| file.write(bytes) != bytes.size()
+		|| !file.commit()) {
+		qDebug() << "Failed to write file:" << path;
+		return false;
+	}
+	return true;
+}
+
+} // namespace Util

@@ -1,0 +1,331 @@
+#include "util/json_util.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QMutex>
+#include <QtCore/QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace Util {
+namespace {
+
+const auto kLegacyMagic = QByteArray("Korvid$");
+
+QMutex LegacyReaderMutex;
+JsonUtil::LegacyReader LegacyReaderValue;
+
+[[nodiscard]] int ClampToInt(double value) {
+	if (std::isnan(value)) {
+		return 0;
+	}
+	const auto truncated = std::trunc(value);
+	if (truncated <= double(std::numeric_limits<int>::min())) {
+		return std::numeric_limits<int>::min();
+	} else if (truncated >= double(std::numeric_limits<int>::max())) {
+		return std::numeric_limits<int>::max();
+	}
+	return int(truncated);
+}
+
+[[nodiscard]] QString Dump(const nlohmann::json &value) {
+	return QString::fromStdString(value.dump(
+		-1,
+		' ',
+		false,
+		nlohmann::json::error_handler_t::replace));
+}
+
+bool SaveDocument(const QJsonDocument &document, const QString &path) {
+	auto file = QSaveFile(path);
+	if (!file.open(QIODevice::WriteOnly)) {
+		qWarning() << "Couldn't open file for writing:" << path;
+		return false;
+	}
+	const auto text = document.toJson(QJsonDocument::Indented);
+	file.write(text.toBase64());
+	if (!file.commit()) {
+		qWarning() << "Couldn't write file:" << path;
+		return false;
+	}
+	return true;
+}
+
+[[nodiscard]] QJsonDocument LoadDocument(const QString &path) {
+	auto file = QFile(path);
+	if (!file.open(QIODevice::ReadOnly)) {
+		qWarning() << "Couldn't open file for reading:" << path;
+		return QJsonDocument();
+	}
+	const auto bytes = file.readAll();
+	file.close();
+	return QJsonDocument::fromJson(JsonUtil::ReadStoredText(bytes).toUtf8());
+}
+
+} // namespace
+
+std::unique_ptr<JsonUtil> JsonUtil::_instance;
+
+JsonUtil &JsonUtil::instance() {
+	static auto once = std::once_flag();
+	std::call_once(once, [] { _instance = std::make_unique<JsonUtil>(); });
+	return *_instance;
+}
+
+int JsonUtil::jsonToInt(const nlohmann::json &value) {
+	if (value.is_number_integer()) {
+		if (value.is_number_unsigned()) {
+			const auto number = value.get<uint64_t>();
+			return (number > uint64_t(std::numeric_limits<int>::max()))
+				? std::numeric_limits<int>::max()
+				: int(number);
+		}
+		const auto number = value.get<int64_t>();
+		return int(std::clamp(
+			number,
+			int64_t(std::numeric_limits<int>::min()),
+			int64_t(std::numeric_limits<int>::max())));
+	} else if (value.is_number()) {
+		return ClampToInt(value.get<double>());
+	} else if (!value.is_string()) {
+		return 0;
+	}
+	return QString::fromStdString(value.get_ref<const std::string&>())
+		.toInt(nullptr, 10);
+}
+
+QJsonObject JsonUtil::qstringToQJsonObject(const QString &text) {
+	return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QVariant JsonUtil::getValue(
+		const QJsonObject &object,
+		const QString &key,
+		const QVariant &defaultValue) {
+	const auto i = object.constFind(key);
+	if (i == object.constEnd()) {
+		return defaultValue;
+	}
+	// Every JSON number reads as a double.
+	const auto value = i.value();
+	return value.isDouble() ? QVariant(value.toDouble()) : value.toVariant();
+}
+
+QJsonArray JsonUtil::getArrayValue(
+		const QJsonObject &object,
+		const QString &key,
+		const QJsonArray &defaultValue) {
+	const auto i = object.constFind(key);
+	return (i != object.constEnd()) ? i.value().toArray() : defaultValue;
+}
+
+void JsonUtil::setValue(
+		QJsonObject &object,
+		const QString &key,
+		const QVariant &value) {
+	object.insert(key, QJsonValue::fromVariant(value));
+}
+
+QJsonObject JsonUtil::jsonObjectToQJsonObject(const nlohmann::json &value) {
+	return QJsonDocument::fromJson(Dump(value).toUtf8()).object();
+}
+
+QString JsonUtil::qJsonToQString(const QJsonObject &object) {
+	return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString JsonUtil::qJsonToQString(const QJsonArray &array) {
+	return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray JsonUtil::qstringToQJsonArray(const QString &text) {
+	return QJsonDocument::fromJson(text.toUtf8()).array();
+}
+
+QJsonObject JsonUtil::qVariantMapToQJson(const QMap<QString, QVariant> &map) {
+	return QJsonObject::fromVariantMap(map);
+}
+
+QJsonArray JsonUtil::qVariantListToQJson(const QList<QVariant> &list) {
+	return QJsonArray::fromVariantList(list);
+}
+
+QMap<QString, QVariant> JsonUtil::qJsonToQVariantMap(const QJsonObject &object) {
+	return object.toVariantMap();
+}
+
+QList<QVariant> JsonUtil::qJsonToQVariantList(const QJsonArray &array) {
+	return array.toVariantList();
+}
+
+bool JsonUtil::contains(const QJsonObject &object, const QString &key) {
+	return object.contains(key);
+}
+
+QJsonObject JsonUtil::merge(
+		const QJsonObject &first,
+		const QJsonObject &second) {
+	auto result = first;
+	for (auto i = second.constBegin(); i != second.constEnd(); ++i) {
+		result.insert(i.key(), i.value());
+	}
+	return result;
+}
+
+bool JsonUtil::isJsonObject(const QString &text) {
+	return QJsonDocument::fromJson(text.toUtf8()).isObject();
+}
+
+bool JsonUtil::isJsonArray(const QString &text) {
+	return QJsonDocument::fromJson(text.toUtf8()).isArray();
+}
+
+nlohmann::json JsonUtil::qstringToJson(const QString &text, QString &error) {
+	try {
+		return nlohmann::json::parse(text.toStdString());
+	} catch (const nlohmann::json::exception &e) {
+		error = QString::fromUtf8(e.what());
+	}
+	return nullptr;
+}
+
+QString JsonUtil::jsonToQString(const nlohmann::json &value) {
+	return Dump(value);
+}
+
+nlohmann::json JsonUtil::qJsonObjectTojsonObject(const QJsonObject &object) {
+	auto error = QString();
+	return qstringToJson(qJsonToQString(object), error);
+}
+
+QVariant JsonUtil::jsonToQVariant(const nlohmann::json &value) {
+	switch (value.type()) {
+	case nlohmann::json::value_t::string:
+		return QString::fromStdString(value.get_ref<const std::string&>());
+	case nlohmann::json::value_t::number_integer:
+	case nlohmann::json::value_t::number_unsigned:
+	case nlohmann::json::value_t::number_float:
+		return value.get<double>();
+	case nlohmann::json::value_t::boolean:
+		return value.get<bool>();
+	case nlohmann::json::value_t::object:
+		return jsonToQVariantMap(value);
+	case nlohmann::json::value_t::array:
+		return jsonToQVariantList(value);
+	default:
+		return QVariant();
+	}
+}
+
+QMap<QString, QVariant> JsonUtil::jsonToQVariantMap(const nlohmann::json &value) {
+	auto result = QMap<QString, QVariant>();
+	if (value.is_object()) {
+		for (const auto &[key, member] : value.items()) {
+			result.insert(QString::fromStdString(key), jsonToQVariant(member));
+		}
+	}
+	return result;
+}
+
+QList<QVariant> JsonUtil::jsonToQVariantList(const nlohmann::json &value) {
+	auto result = QList<QVariant>();
+	if (value.is_array()) {
+		for (const auto &member : value) {
+			result.push_back(jsonToQVariant(member));
+		}
+	}
+	return result;
+}
+
+nlohmann::json JsonUtil::qvariantToJson(const QVariant &value) {
+	switch (value.userType()) {
+	case QMetaType::Bool: return value.toBool();
+	case QMetaType::Int: return value.toInt();
+	case QMetaType::Double: return value.toDouble();
+	case QMetaType::QVariantMap: return qvariantMapToJson(value.toMap());
+	case QMetaType::QVariantList: return qvariantListToJson(value.toList());
+	case QMetaType::QString: return value.toString().toStdString();
+	default: return nullptr;
+	}
+}
+
+nlohmann::json JsonUtil::qvariantMapToJson(const QMap<QString, QVariant> &map) {
+	auto result = nlohmann::json::object();
+	for (auto i = map.cbegin(); i != map.cend(); ++i) {
+		result[i.key().toStdString()] = qvariantToJson(i.value());
+	}
+	return result;
+}
+
+nlohmann::json JsonUtil::qvariantListToJson(const QList<QVariant> &list) {
+	auto result = nlohmann::json::array();
+	for (const auto &value : list) {
+		result.push_back(qvariantToJson(value));
+	}
+	return result;
+}
+
+bool JsonUtil::saveJsonToFile(const QJsonArray &array, const QString &path) {
+	return SaveDocument(QJsonDocument(array), path);
+}
+
+bool JsonUtil::saveJsonToFile(const QJsonObject &object, const QString &path) {
+	return SaveDocument(QJsonDocument(object), path);
+}
+
+QJsonArray JsonUtil::loadJsonArrayFromFile(const QString &path) {
+	return LoadDocument(path).array();
+}
+
+QJsonObject JsonUtil::loadJsonFromFile(const QString &path) {
+	return LoadDocument(path).object();
+}
+
+bool JsonUtil::deleteJsonFile(const QString &path) {
+	auto file = QFile(path);
+	if (!file.exists()) {
+		qWarning() << "File does not exist:" << path;
+		return false;
+	} else if (!file.remove()) {
+		qWarning() << "Failed to delete file:" << file.errorString();
+		return false;
+	}
+	qDebug() << "File deleted successfully:" << path;
+	return true;
+}
+
+void JsonUtil::SetLegacyReader(LegacyReader reader) {
+	const auto lock = QMutexLocker(&LegacyReaderMutex);
+	LegacyReaderValue = std::move(reader);
+}
+
+QString JsonUtil::ReadStoredText(const QByteArray &bytes) {
+	if (!bytes.startsWith(kLegacyMagic)) {
+		if (bytes.startsWith('{') && bytes.endsWith('}')) {
+			return QString::fromUtf8(bytes);
+		}
+		auto compact = QByteArray();
+		compact.reserve(bytes.size());
+		for (const auto byte : bytes) {
+			if (!QChar::isSpace(uchar(byte))) {
+				compact.push_back(byte);
+			}
+		}
+		const auto decoded = QByteArray::fromBase64(compact);
+		if (!decoded.isEmpty()) {
+			return QString::fromUtf8(decoded);
+		}
+	}
+	auto reader = LegacyReader();
+	{
+		const auto lock = QMutexLocker(&LegacyReaderMutex);
+		reader = LegacyReaderValue;
+	}
+	return reader ? reader(bytes) : QString();
+}
+
+} // namespace Util
