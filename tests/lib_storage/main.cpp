@@ -1,0 +1,15 @@
+#include "base/concurrent_timer.h"
+#include "support/test_application.h"
+#include "support/test_integration.h"
+#include "ui/main_queue_processor.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv) {
+	testing::InitGoogleTest(&argc, argv);
+	test::InstallIntegration();
+	test::EnsureApplication();
+	const auto processor = Ui::MainQueueProcessor();
+	const auto timers = base::ConcurrentTimerEnvironment();
+	return RUN_ALL_TESTS();
+}
