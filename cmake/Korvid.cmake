@@ -17,7 +17,7 @@ endfunction()
 
 set(KORVID_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
-  "ASAN_OPTIONS=handle_segv=0:handle_abort=0:detect_leaks=1"
+  "ASAN_OPTIONS=handle_segv=0:handle_abort=0:detect_leaks=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )

@@ -1,0 +1,138 @@
+#include "printing/do_printing.h"
+#include "printing/page_fit.h"
+#include "support/printer_simulator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QPainter>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace Ui::Platform {
+namespace {
+
+QImage Page(int width, int height) {
+	auto result = QImage(width, height, QImage::Format_ARGB32);
+	result.fill(Qt::white);
+	auto p = QPainter(&result);
+	auto gradient = QLinearGradient(0, 0, width, height);
+	gradient.setColorAt(0, Qt::black);
+	gradient.setColorAt(1, Qt::white);
+	p.fillRect(0, 0, width, height / 2, gradient);
+	for (auto x = 0; x < width; x += 9) {
+		p.fillRect(x, height / 2, 4, height / 2, Qt::black);
+	}
+	return result;
+}
+
+// Fit, reduce to one bit, pack and compress one 2000-line page.
+void FullPage(benchmark::State &state) {
+	const auto type = int(state.range(0));
+	auto printer = PDP_Printer();
+	printer.set_device_parm(type, 0);
+	const auto page = Page(1248, 2000);
+	for (auto _ : state) {
+		const auto fitted = FitPageToHead(
+			page,
+			printer.getPrintHeaderWidth(),
+			printer.getMouldType(),
+			true);
+		auto header = _dvPrinterData();
+		header.width = fitted.width();
+		header.height = fitted.height();
+		header.copies = 1;
+		header.sourceBytesPerLine = int(fitted.sizeInBytes() / fitted.height());
+		header.bits = fitted.constBits();
+		printer.set_print_data(header, ExchangesRasterBytes(type));
+		auto bytes = 0;
+		for (auto block = 0; block != printer.getBlockCount(); ++block) {
+			auto length = 0;
+			const auto frame = IsK34Family(type)
+				? printer.get_data_k34(block, 0, &length)
+				: IsBleFamily(type)
+				? printer.get_data_k54(block, 0, &length)
+				: printer.get_data(block, &length);
+			benchmark::DoNotOptimize(frame);
+			bytes += length;
+		}
+		printer.print_over();
+		state.counters["frame bytes"] = bytes;
+	}
+	state.counters["pages/s"] = benchmark::Counter(
+		double(state.iterations()),
+		benchmark::Counter::kIsRate);
+}
+BENCHMARK(FullPage)
+	->ArgName("type")
+	->Arg(3)->Arg(6)->Arg(9)->Arg(11)->Arg(14)->Arg(16)->Arg(22)
+	->Unit(benchmark::kMillisecond);
+
+class NoWaits final : public PrinterClock {
+public:
+	void sleep(int) override {
+	}
+	std::chrono::milliseconds waitDuration(int) override {
+		return std::chrono::milliseconds(1);
+	}
+};
+
+class NoHost final : public PrinterHost {
+public:
+	int bluetoothWrite(const uchar*, int, uchar*, int*) override {
+		return -1;
+	}
+	void closeBluetooth(bool) override {
+	}
+	void setConnectState(uint8_t, const PrinterBaseInfo&) override {
+	}
+	void labelChanged(const QString&) override {
+	}
+	void resetLabelRecord() override {
+	}
+};
+
+// A 100-page job through the printer simulator, end to end.
+void HundredPages(benchmark::State &state) {
+	auto clock = NoWaits();
+	auto host = NoHost();
+	const auto page = Page(1248, 2000);
+	for (auto _ : state) {
+		auto simulator = std::make_shared<Testing::PrinterSimulator>();
+		auto connection = doPrinting(simulator, &host, clock);
+		auto record = PrinterBaseInfo();
+		record.type = PrinterHRK37;
+		CopyText(record.deviceName, "BENCH");
+		connection.start(&record);
+		auto done = std::atomic<int>(0);
+		connection.printResultEvent.subscribe([&](const std::tuple<int, int, int>&) {
+			++done;
+		});
+		const auto fitted = FitPageToHead(
+			page,
+			connection.printer().getPrintHeaderWidth(),
+			connection.printer().getMouldType(),
+			true);
+		for (auto i = 0; i != 100; ++i) {
+			auto job = _PrinterData();
+			job.image = fitted;
+			job.printNumber = job.reportNumber = i + 1;
+			job.printTotal = 100;
+			connection.print(std::move(job));
+		}
+		while (done < 100) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		connection.stop(0);
+	}
+	state.counters["pages/s"] = benchmark::Counter(
+		double(state.iterations()) * 100,
+		benchmark::Counter::kIsRate);
+}
+BENCHMARK(HundredPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace Ui::Platform
+
+BENCHMARK_MAIN();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+
+namespace Ui::Platform {
+
+// Every fixed wait of the printer link goes through this, so that tests
+// can make the waits short and count them.
+class PrinterClock {
+public:
+	virtual ~PrinterClock() = default;
+
+	virtual void sleep(int ms);
+	// The real duration of a wait of ms on a condition variable.
+	[[nodiscard]] virtual std::chrono::milliseconds waitDuration(int ms);
+
+	[[nodiscard]] static PrinterClock &Default();
+};
+
+} // namespace Ui::Platform

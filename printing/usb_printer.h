@@ -1,0 +1,182 @@
+#pragma once
+
+#include "do_printing.h"
+#include "dv_lib_usb.h"
+#include "printer_event.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QSize>
+
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace Ui::Platform {
+
+// One row of the local machine type table.
+struct MachineTypeRow {
+	QString serialPrefix;
+	int typeId = 0;
+	QString typeName;
+	QString imageUrl;
+};
+
+// What the manager needs of the settings, the database and the catalogue.
+class PrinterManagerServices {
+public:
+	virtual ~PrinterManagerServices() = default;
+
+	[[nodiscard]] virtual QString lastBluetoothPrinter() const = 0;
+	virtual void setLastPrinterModel(const QString &model) = 0;
+	virtual void setLastBluetoothPrinter(const QString &name) = 0;
+	virtual void saveSettings() = 0;
+	// The working folder followed by "Korvid/File/Printer/".
+	[[nodiscard]] virtual QString printerImagePath() const = 0;
+	[[nodiscard]] virtual std::vector<MachineTypeRow> machineTypes() const = 0;
+	virtual void labelChanged(const QString &name) = 0;
+	virtual void resetLabelRecord() = 0;
+	// Of the back-end client, for the firmware question.
+	[[nodiscard]] virtual int machineTypeFromPrinterName(const QString &name) = 0;
+	virtual void requestFirmware(
+		const QList<QPair<QString, QString>> &query,
+		std::function<void(const QJsonValue &data)> onData) = 0;
+};
+
+// What the manager needs of the Bluetooth client; called on the GUI thread.
+class BluetoothLink {
+public:
+	virtual ~BluetoothLink() = default;
+
+	[[nodiscard]] virtual bool isLinkConnected() const = 0;
+	[[nodiscard]] virtual bool isManualReconnecting() const = 0;
+	virtual bool connectToDevice(const QString &name) = 0;
+	virtual void disconnectDevice(bool reconnect) = 0;
+	virtual bool sendData(const QByteArray &data) = 0;
+	virtual bool startDiscovery(int mode) = 0;
+};
+
+// The process-wide printer manager.
+class UsbPrinter final
+	: public QObject
+	, public PrinterHost
+	, public FirmwareInfoService {
+public:
+	UsbPrinter(
+		std::shared_ptr<DVLibUsb> usb,
+		PrinterManagerServices *services,
+		BluetoothLink *bluetooth,
+		PrinterClock &clock = PrinterClock::Default());
+	~UsbPrinter();
+
+	// Installs what the manager of getInstance is built with.
+	static void SetDefaults(PrinterManagerServices *services, BluetoothLink *bluetooth);
+	[[nodiscard]] static std::shared_ptr<UsbPrinter> getInstance();
+
+	void init_hotplug();
+	void getOnlinePrinters(
+		std::list<PrinterBaseInfo> &connected,
+		std::list<PrinterBaseInfo> &available);
+	// 0 done or nothing to do, 1 the manager is stopping.
+	int connect(PrinterBaseInfo *printer, int automatic);
+	int connectBluetooth(PrinterBaseInfo *printer);
+	int close(PrinterBaseInfo *printer, bool reconnect);
+	bool scanBluetooth(int mode, bool connectAfterScan);
+	void clearPrinter(const QString &name, int kind);
+	void addPrinter(const QString &name, int kind);
+	// False when the page was queued, true when it was not.
+	bool print(
+		const QImage &page,
+		LabelType labelType,
+		CutOption cutOption,
+		int darkness,
+		int printNumber,
+		int printTotal,
+		int reportNumber,
+		bool rfidEnabled,
+		RfidData rfid,
+		const QString &printerName,
+		QSize labelSize);
+	[[nodiscard]] QString getPrinterModel(const QString &name, int asTypeId) const;
+	[[nodiscard]] QString getPrinterImage(const QString &name) const;
+	[[nodiscard]] static bool isCheckLabel(const QString &name);
+	void setConnectState(unsigned char state, PrinterBaseInfo *printer);
+	void modiPrinterSN(const char *name, const char *serialNumber);
+	void notifyCheckPrinterTask();
+
+	void usb_events_notice(int arrived, PrinterBaseInfo *printer);
+	static void usb_events_notice_mac(int arrived, PrinterBaseInfo *printer);
+	void slotsDeviceChanged(unsigned char bus, unsigned char address, unsigned int vendorId, unsigned int productId);
+
+	// Bluetooth client events, on the GUI thread.
+	void deviceDiscovered(const QString &name);
+	void discoveryFinished();
+	void bluetoothConnected(const QString &name, int mode, bool isConnected);
+	void bluetoothDisconnected(const QString &name);
+	void bluetoothError(int number, const QString &text);
+	void dataReceived(const QByteArray &bytes);
+
+	[[nodiscard]] doPrinting &connection();
+	[[nodiscard]] std::list<PrinterBaseInfo> printers() const;
+
+	PrinterEvent<int> usbChangedEvent;
+	PrinterEvent<std::tuple<int, QString, int>> bluetoothScaningEvent;
+	PrinterEvent<std::tuple<std::string, std::string, std::string, int>> noticeFirmwareUpdateEvent;
+
+	// PrinterHost.
+	int bluetoothWrite(const uchar *data, int length, uchar *reply, int *replyLength) override;
+	void closeBluetooth(bool reconnect) override;
+	void setConnectState(uint8_t state, const PrinterBaseInfo &printer) override;
+	void labelChanged(const QString &name) override;
+	void resetLabelRecord() override;
+
+	// FirmwareInfoService.
+	int machineTypeFromPrinterName(const QString &name) override;
+	QString localMachineType(const QString &name) override;
+	void requestFirmware(
+		const QList<QPair<QString, QString>> &query,
+		std::function<void(const QJsonValue &data)> onData) override;
+	void firmwareInfoReceived(
+		const std::string &deviceName,
+		const std::string &version,
+		const std::string &url,
+		int machineType) override;
+
+private:
+	void checkPrinterTask();
+	void waitForPrintThread(int stepMs, int steps);
+	[[nodiscard]] bool onGuiThread() const;
+	void postToGui(std::function<void()> callback);
+	[[nodiscard]] int expectedReplyLength(const QByteArray &bytes, int from) const;
+
+	std::shared_ptr<DVLibUsb> _usb;
+	PrinterManagerServices *_services = nullptr;
+	BluetoothLink *_bluetooth = nullptr;
+	PrinterClock &_clock;
+	std::unique_ptr<doPrinting> _connection;
+	std::mutex _connectLock;
+	std::mutex _checkLock;
+	std::mutex _checkMutex;
+	std::condition_variable _checkWake;
+	bool _checkWakeUp = false;
+	mutable std::mutex _listMutex;
+	std::list<PrinterBaseInfo> _printers;
+	std::list<PrinterBaseInfo> _pendingArrivals;
+	std::atomic<bool> _stopping = false;
+	std::mutex _bluetoothWriteLock;
+	std::mutex _replyMutex;
+	std::condition_variable _replyWake;
+	QByteArray _replyBytes;
+	bool _collecting = false;
+	std::atomic<bool> _closingBluetooth = false;
+	bool _scanning = false;
+	bool _connectAfterScan = false;
+	std::thread _checkThread;
+
+};
+
+} // namespace Ui::Platform

@@ -1,0 +1,211 @@
+#include "printing/bluez_pairing_agent.h"
+#include "printing/bluez_preparation.h"
+#include "support/fake_bluez.h"
+#include "support/core_application.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCall>
+
+namespace Ui::Platform {
+namespace {
+
+// A private message bus for the test, with BlueZ's name on one peer.
+class PrivateBus : public ::testing::Test {
+protected:
+	void SetUp() override {
+		Testing::EnsureCoreApplication();
+		ASSERT_TRUE(dir.isValid());
+		daemon.start("dbus-daemon", {
+			"--session",
+			"--nofork",
+			"--print-address=1",
+			"--address=unix:path=" + dir.filePath("bus"),
+		});
+		ASSERT_TRUE(daemon.waitForStarted());
+		ASSERT_TRUE(daemon.waitForReadyRead(5000));
+		address = QString::fromUtf8(daemon.readLine()).trimmed();
+		agentBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "agent"));
+		bluezBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "bluez"));
+		otherBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "other"));
+		ASSERT_TRUE(agentBus->isConnected());
+		ASSERT_TRUE(bluezBus->interface()->registerService("org.bluez").isValid());
+	}
+	void TearDown() override {
+		agentBus = nullptr;
+		bluezBus = nullptr;
+		otherBus = nullptr;
+		QDBusConnection::disconnectFromBus("agent");
+		QDBusConnection::disconnectFromBus("bluez");
+		QDBusConnection::disconnectFromBus("other");
+		daemon.kill();
+		daemon.waitForFinished();
+	}
+	QDBusMessage call(
+			QDBusConnection &from,
+			const QString &method,
+			const QVariantList &arguments) {
+		auto message = QDBusMessage::createMethodCall(
+			agentBus->baseService(),
+			kBluezAgentPath,
+			"org.bluez.Agent1",
+			method);
+		message.setArguments(arguments);
+		auto pending = from.asyncCall(message, 5000);
+		auto timer = QElapsedTimer();
+		timer.start();
+		while (!pending.isFinished() && timer.elapsed() < 6000) {
+			QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+		}
+		return pending.reply();
+	}
+
+	QTemporaryDir dir;
+	QProcess daemon;
+	QString address;
+	std::unique_ptr<QDBusConnection> agentBus;
+	std::unique_ptr<QDBusConnection> bluezBus;
+	std::unique_ptr<QDBusConnection> otherBus;
+};
+
+TEST_F(PrivateBus, AgentAnswersBluezOnlyForTheTarget) {
+	const auto target = BluezDevicePath(0, "AA:BB:CC:DD:EE:01");
+	EXPECT_EQ(target, "/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01");
+	auto secrets = PairingSecrets();
+	auto agent = LinuxBluezPairingAgent(
+		nullptr,
+		[&] { return target; },
+		[&] { return secrets; });
+	ASSERT_TRUE(agent.exportOn(*agentBus));
+
+	const auto other = QVariant::fromValue(QDBusObjectPath(BluezDevicePath(0, "AA:BB:CC:DD:EE:02")));
+	const auto mine = QVariant::fromValue(QDBusObjectPath(target));
+	struct Case {
+		const char *what;
+		QDBusConnection *from;
+		QString method;
+		QVariantList arguments;
+		bool accepted;
+	};
+	const Case cases[] = {
+		{ "pin for the target", bluezBus.get(), "RequestPinCode", { mine }, true },
+		{ "passkey for the target", bluezBus.get(), "RequestPasskey", { mine }, true },
+		{ "confirmation for the target", bluezBus.get(), "RequestConfirmation", { mine, 123456u }, true },
+		{ "authorization for the target", bluezBus.get(), "RequestAuthorization", { mine }, true },
+		{ "service for the target", bluezBus.get(), "AuthorizeService", { mine, QString("0000-1101") }, true },
+		{ "pin for another device", bluezBus.get(), "RequestPinCode", { other }, false },
+		{ "confirmation for another device", bluezBus.get(), "RequestConfirmation", { other, 1u }, false },
+		{ "service for another device", bluezBus.get(), "AuthorizeService", { other, QString("x") }, false },
+		{ "pin asked by another peer", otherBus.get(), "RequestPinCode", { mine }, false },
+		{ "confirmation by another peer", otherBus.get(), "RequestConfirmation", { mine, 1u }, false },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		const auto reply = call(*c.from, c.method, c.arguments);
+		if (c.accepted) {
+			EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+		} else {
+			EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+			EXPECT_EQ(reply.errorName(), "org.bluez.Error.Rejected");
+		}
+	}
+	EXPECT_EQ(call(*bluezBus, "RequestPinCode", { mine }).arguments().value(0).toString(), "7391");
+	EXPECT_EQ(call(*bluezBus, "RequestPasskey", { mine }).arguments().value(0).toUInt(), 7391u);
+
+	// The secrets are settings.
+	secrets.pin = "0042";
+	secrets.passkey = 424242;
+	EXPECT_EQ(call(*bluezBus, "RequestPinCode", { mine }).arguments().value(0).toString(), "0042");
+	EXPECT_EQ(call(*bluezBus, "RequestPasskey", { mine }).arguments().value(0).toUInt(), 424242u);
+}
+
+TEST_F(PrivateBus, NothingIsAcceptedWithoutATarget) {
+	auto agent = LinuxBluezPairingAgent(nullptr, [] { return QString(); }, nullptr);
+	ASSERT_TRUE(agent.exportOn(*agentBus));
+	const auto device = QVariant::fromValue(QDBusObjectPath("/org/bluez/hci0/dev_00_00_00_00_00_00"));
+	const auto reply = call(*bluezBus, "RequestPinCode", { device });
+	EXPECT_EQ(reply.errorName(), "org.bluez.Error.Rejected");
+}
+
+TEST_F(PrivateBus, ClassicPreparationDropsLeftoverLinkAndPairs) {
+	auto bluez = Testing::FakeBluez(*bluezBus, agentBus->baseService());
+	auto &device = bluez.addDevice(0, "AA:BB:CC:DD:EE:01", true);
+	device._connected = true;
+	device._bearer = "le";
+	const auto target = BluezDevicePath(0, "AA:BB:CC:DD:EE:01");
+	auto preparation = BluezPreparation(*agentBus, [&] { return target; }, nullptr);
+
+	preparation.prepareLinuxClassicLink("AA:BB:CC:DD:EE:01");
+	EXPECT_EQ(bluez.adapter.calls, QStringList{ "StopDiscovery" });
+	EXPECT_EQ(device.calls, (QStringList{ "Disconnect", "Pair" }));
+	EXPECT_EQ(device.pinAnswer, "7391");
+	EXPECT_TRUE(device.paired());
+	EXPECT_TRUE(device.trusted());
+	EXPECT_EQ(device.bearer(), "bredr");
+	EXPECT_EQ(bluez.agentManager.calls, (QStringList{
+		"RegisterAgent /org/revizezo/agent KeyboardDisplay",
+		"RequestDefaultAgent /org/revizezo/agent",
+	}));
+	EXPECT_TRUE(bluez.adapter.pairable());
+
+	// Paired and without a link now: neither dropped nor paired again.
+	device.calls.clear();
+	device._trusted = false;
+	preparation.prepareLinuxClassicLink("AA:BB:CC:DD:EE:01");
+	EXPECT_TRUE(device.calls.isEmpty());
+	EXPECT_TRUE(device.trusted());
+}
+
+TEST_F(PrivateBus, PairingAnotherDeviceIsRefused) {
+	auto bluez = Testing::FakeBluez(*bluezBus, agentBus->baseService());
+	auto &device = bluez.addDevice(0, "AA:BB:CC:DD:EE:09", false);
+	const auto target = BluezDevicePath(0, "AA:BB:CC:DD:EE:01");
+	auto preparation = BluezPreparation(*agentBus, [&] { return target; }, nullptr);
+	preparation.prepareLinuxClassicLink("AA:BB:CC:DD:EE:09");
+	EXPECT_EQ(device.pinAnswer, "org.bluez.Error.Rejected");
+	EXPECT_FALSE(device.paired());
+}
+
+TEST_F(PrivateBus, LowEnergyPreparation) {
+	struct Case {
+		const char *what;
+		int adapter;
+		bool connected;
+		bool resolved;
+		bool bearerSupported;
+		bool gatt;
+		QStringList calls;
+	};
+	const Case cases[] = {
+		{ "live LE link is reused", 0, true, true, true, true, {} },
+		{ "unresolved link is dropped", 0, true, false, true, false, { "Disconnect" } },
+		{ "link without LE bearer is dropped", 1, true, true, false, false, { "Disconnect" } },
+		{ "nothing connected", 2, false, false, true, true, {} },
+	};
+	auto index = 0;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		auto bluez = Testing::FakeBluez(*bluezBus, agentBus->baseService());
+		const auto address = QString("AA:BB:CC:DD:EE:%1").arg(10 + index++);
+		auto &device = bluez.addDevice(c.adapter, address, c.gatt);
+		device._connected = c.connected;
+		device._resolved = c.resolved;
+		device._bearerSupported = c.bearerSupported;
+		auto preparation = BluezPreparation(*agentBus, nullptr, nullptr);
+		EXPECT_EQ(preparation.linuxBluezDevicePath(address), BluezDevicePath(c.adapter, address));
+		preparation.prepareLinuxBleLink(address);
+		EXPECT_EQ(device.calls, c.calls);
+		EXPECT_EQ(device.bearer(), c.bearerSupported ? "le" : "");
+	}
+	auto preparation = BluezPreparation(*agentBus, nullptr, nullptr);
+	EXPECT_EQ(preparation.linuxBluezDevicePath("11:22:33:44:55:66"), QString());
+	preparation.prepareLinuxBleLink("11:22:33:44:55:66");
+}
+
+} // namespace
+} // namespace Ui::Platform

@@ -1,0 +1,536 @@
+#include "printing/page_fit.h"
+#include "printing/usb_printer.h"
+#include "support/core_application.h"
+#include "support/fake_usb_backend.h"
+#include "support/printer_simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+
+#include <atomic>
+#include <list>
+#include <chrono>
+#include <thread>
+
+namespace Ui::Platform {
+namespace {
+
+using Testing::FakeUsbBackend;
+using Testing::PrinterSimulator;
+
+class FastClock final : public PrinterClock {
+public:
+	void sleep(int ms) override {
+		std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
+	}
+	std::chrono::milliseconds waitDuration(int ms) override {
+		return std::chrono::milliseconds(std::max(ms / 100, 1));
+	}
+};
+
+class Services final : public PrinterManagerServices {
+public:
+	QString lastBluetoothPrinter() const override {
+		return lastBluetooth;
+	}
+	void setLastPrinterModel(const QString &model) override {
+		lastModel = model;
+	}
+	void setLastBluetoothPrinter(const QString &name) override {
+		lastBluetooth = name;
+	}
+	void saveSettings() override {
+		++saves;
+	}
+	QString printerImagePath() const override {
+		return imagePath;
+	}
+	std::vector<MachineTypeRow> machineTypes() const override {
+		return rows;
+	}
+	void labelChanged(const QString &) override {
+	}
+	void resetLabelRecord() override {
+	}
+	int machineTypeFromPrinterName(const QString &) override {
+		return backEndMachineType;
+	}
+	void requestFirmware(
+			const QList<QPair<QString, QString>> &query,
+			std::function<void(const QJsonValue &data)> onData) override {
+		queries.push_back(query);
+		onData(firmwareData);
+	}
+
+	int backEndMachineType = -1;
+	std::vector<QList<QPair<QString, QString>>> queries;
+	QJsonValue firmwareData;
+	QString lastBluetooth;
+	QString lastModel;
+	std::atomic<int> saves = 0;
+	QString imagePath;
+	std::vector<MachineTypeRow> rows;
+};
+
+// A Bluetooth link whose printer answers in scripted pieces.
+class FakeLink final : public BluetoothLink {
+public:
+	bool isLinkConnected() const override {
+		return linked;
+	}
+	bool isManualReconnecting() const override {
+		return false;
+	}
+	bool connectToDevice(const QString &name) override {
+		connectRequests.push_back(name);
+		return true;
+	}
+	void disconnectDevice(bool reconnect) override {
+		disconnects.push_back(reconnect);
+	}
+	bool sendData(const QByteArray &data) override {
+		sent.push_back(data);
+		if (printer) {
+			// The printer answers in two pieces, as radios do.
+			uchar reply[kReplyCapacity];
+			auto length = 0;
+			if (!printer->bluetoothWrite(
+					reinterpret_cast<const uchar*>(data.constData()),
+					int(data.size()),
+					reply,
+					&length)) {
+				const auto bytes = QByteArray(reinterpret_cast<const char*>(reply), length);
+				pieces = { bytes.left(3), bytes.mid(3) };
+			} else {
+				pieces = {};
+			}
+		}
+		for (const auto &piece : pieces) {
+			QMetaObject::invokeMethod(manager, [=, target = manager] {
+				target->dataReceived(piece);
+			}, Qt::QueuedConnection);
+		}
+		return sendResult;
+	}
+	bool startDiscovery(int) override {
+		return true;
+	}
+
+	UsbPrinter *manager = nullptr;
+	PrinterSimulator *printer = nullptr;
+	std::atomic<bool> linked = true;
+	bool sendResult = true;
+	std::vector<QByteArray> pieces;
+	std::vector<QByteArray> sent;
+	std::vector<QString> connectRequests;
+	std::vector<bool> disconnects;
+};
+
+bool WaitFor(std::function<bool()> condition) {
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (!condition()) {
+		if (std::chrono::steady_clock::now() > until) {
+			return false;
+		}
+		QCoreApplication::processEvents();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return true;
+}
+
+class Manager : public ::testing::Test {
+protected:
+	void SetUp() override {
+		Testing::EnsureCoreApplication();
+		auto owned = std::make_unique<FakeUsbBackend>();
+		backend = owned.get();
+		usb = std::make_shared<DVLibUsb>(std::move(owned), clock);
+		manager = std::make_unique<UsbPrinter>(usb, &services, &link, clock);
+		link.manager = manager.get();
+		manager->usbChangedEvent.subscribe([&](int value) {
+			const auto lock = std::lock_guard(mutex);
+			usbChanges.push_back(value);
+		});
+	}
+	void TearDown() override {
+		manager = nullptr;
+	}
+	int plugPrinter(const char *serial, uint8_t address, PrinterSimulator *printer) {
+		auto device = FakeUsbBackend::Device();
+		device.address = address;
+		device.serials = { serial };
+		device.printer = printer;
+		return backend->add(device);
+	}
+	std::vector<int> changes() {
+		const auto lock = std::lock_guard(mutex);
+		return usbChanges;
+	}
+	// Printers outlive the manager that talks to them.
+	PrinterSimulator &simulator(
+			PrinterSimulator::Family family = PrinterSimulator::Family::Main) {
+		return simulators.emplace_back(family);
+	}
+	PrinterBaseInfo entry(const char *name) {
+		for (const auto &info : manager->printers()) {
+			if (QByteArray(info.deviceName) == name) {
+				return info;
+			}
+		}
+		return PrinterBaseInfo();
+	}
+
+	FastClock clock;
+	Services services;
+	FakeLink link;
+	std::list<PrinterSimulator> simulators;
+	FakeUsbBackend *backend = nullptr;
+	std::shared_ptr<DVLibUsb> usb;
+	std::unique_ptr<UsbPrinter> manager;
+	std::mutex mutex;
+	std::vector<int> usbChanges;
+};
+
+TEST_F(Manager, ListsConnectsAndShowsPrinters) {
+	auto list = std::list<PrinterBaseInfo>();
+	auto connected = std::list<PrinterBaseInfo>();
+	manager->getOnlinePrinters(connected, list);
+	EXPECT_TRUE(connected.empty());
+	EXPECT_TRUE(list.empty());
+
+	auto &first = simulator();
+	first.setVersions("H1", "F1", "SER-A");
+	auto &second = simulator();
+	plugPrinter("SN-A", 2, &first);
+	plugPrinter("SN-B", 3, &second);
+	services.rows = { { "SN-", 7, "K7 model", "" } };
+	manager->init_hotplug();
+	ASSERT_TRUE(manager->connection().isConnected());
+	EXPECT_EQ(services.lastModel, "K7 model");
+	EXPECT_EQ(changes(), (std::vector<int>{ 1 }));
+
+	manager->getOnlinePrinters(connected, list);
+	ASSERT_EQ(connected.size(), 1u);
+	EXPECT_STREQ(connected.front().deviceName, "SN-A");
+	EXPECT_STREQ(connected.front().firmwareVersion, "F1");
+	ASSERT_EQ(list.size(), 1u);
+	EXPECT_STREQ(list.front().deviceName, "SN-B");
+
+	// Closed by the user: nothing connected, and the check thread leaves it.
+	auto record = connected.front();
+	manager->close(&record, false);
+	EXPECT_FALSE(manager->connection().isConnected());
+	EXPECT_TRUE(entry("SN-A").closedByUser);
+	connected.clear();
+	list.clear();
+	manager->getOnlinePrinters(connected, list);
+	ASSERT_EQ(connected.size(), 1u);
+	EXPECT_EQ(connected.front().type, 26);
+	EXPECT_EQ(list.size(), 2u);
+
+	// The check pass connects the other printer, never the closed one.
+	manager->notifyCheckPrinterTask();
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	EXPECT_STREQ(manager->connection().connectedPrinter().deviceName, "SN-B");
+	EXPECT_FALSE(entry("SN-A").connected);
+}
+
+// A page handed to the manager reaches the printer as exactly the one-bit
+// page that fitting and reduction made of it.
+TEST_F(Manager, PrintedPageEqualsOneBitPageForEveryHeadFamily) {
+	struct Case {
+		const char *what;
+		PrinterSimulator::Family family;
+		int productId;
+		const char *bluetoothName;
+		int pageWidth;
+		int pageHeight;
+	};
+	const Case cases[] = {
+		{ "K7 centred, two blocks", PrinterSimulator::Family::Main, 0xA4C1, nullptr, 300, 1500 },
+		{ "HRK37 cut", PrinterSimulator::Family::Main, 0xA4C3, nullptr, 1400, 300 },
+		{ "J34 raw bytes, right", PrinterSimulator::Family::Main, 0xA4B9, nullptr, 1000, 120 },
+		{ "K34", PrinterSimulator::Family::K34, 0xA4A9, nullptr, 900, 700 },
+		{ "K57 over Bluetooth", PrinterSimulator::Family::Main, 0, "K57-BT1", 250, 130 },
+		{ "K54 over Low Energy", PrinterSimulator::Family::Ble, 0, "K54-LE1", 200, 230 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		TearDown();
+		SetUp();
+		auto &printer = simulator(c.family);
+		if (c.bluetoothName) {
+			link.printer = &printer;
+			manager->addPrinter(c.bluetoothName, 2);
+			manager->bluetoothConnected(c.bluetoothName, 2, true);
+		} else {
+			auto device = FakeUsbBackend::Device();
+			device.productId = uint16_t(c.productId);
+			device.printer = &printer;
+			backend->add(device);
+			manager->init_hotplug();
+		}
+		ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+		printer.setRasterSwapped(ExchangesRasterBytes(manager->connection().printer().getPrinterType()));
+
+		auto result = std::atomic<int>(-100);
+		manager->connection().printResultEvent.subscribe([&](const std::tuple<int, int, int> &value) {
+			result = std::get<0>(value);
+		});
+		auto page = QImage(c.pageWidth, c.pageHeight, QImage::Format_ARGB32);
+		for (auto y = 0; y != c.pageHeight; ++y) {
+			for (auto x = 0; x != c.pageWidth; ++x) {
+				const auto grey = (x * 255 / c.pageWidth + (y % 17) * 9) % 256;
+				page.setPixel(x, y, qRgb(grey, grey, grey));
+			}
+		}
+		ASSERT_FALSE(manager->print(page, LabelGap, -1, 6, 1, 1, 1, false, {}, QString(), {}));
+		ASSERT_TRUE(WaitFor([&] { return result != -100; }));
+		EXPECT_EQ(result, 0);
+
+		const auto &head = manager->connection().printer();
+		const auto expected = FitPageToHead(page, head.getPrintHeaderWidth(), head.getMouldType(), true);
+		const auto bytesPerLine = head.getBytesPerLine();
+		auto lines = QByteArray();
+		for (auto y = 0; y != expected.height(); ++y) {
+			lines += QByteArray(reinterpret_cast<const char*>(expected.constScanLine(y)), bytesPerLine);
+		}
+		const auto pages = printer.pages();
+		ASSERT_EQ(pages.size(), 1u);
+		EXPECT_EQ(pages[0].height, c.pageHeight);
+		EXPECT_TRUE(pages[0].bits == lines);
+		link.printer = nullptr;
+	}
+}
+
+TEST_F(Manager, HotplugAddsAndRemoves) {
+	auto &printer = simulator();
+	const auto a = plugPrinter("SN-A", 2, &printer);
+	manager->init_hotplug();
+	ASSERT_TRUE(manager->connection().isConnected());
+	auto states = std::vector<int>();
+	manager->connection().connectStateEvent.subscribe([&](int value) {
+		const auto lock = std::lock_guard(mutex);
+		states.push_back(value);
+	});
+
+	// Another printer arrives while one is connected: listed, not connected.
+	auto &other = simulator();
+	const auto b = plugPrinter("SN-B", 5, &other);
+	auto arrived = PrinterBaseInfo();
+	arrived.vendorId = kPrinterVendorId;
+	arrived.productId = 0xA4C1;
+	arrived.busNumber = 1;
+	arrived.deviceAddress = 5;
+	manager->usb_events_notice(1, &arrived);
+	manager->slotsDeviceChanged(1, 5, kPrinterVendorId, 0xA4C1);
+	EXPECT_EQ(manager->printers().size(), 2u);
+	EXPECT_TRUE(entry("SN-B").presentOnUsb);
+	EXPECT_STREQ(manager->connection().connectedPrinter().deviceName, "SN-A");
+	EXPECT_EQ(changes(), (std::vector<int>{ 1, 1 }));
+
+	// The connected printer leaves: its connection ends and it is gone.
+	auto left = PrinterBaseInfo();
+	left.vendorId = kPrinterVendorId;
+	left.productId = 0xA4C1;
+	left.busNumber = 1;
+	left.deviceAddress = 2;
+	manager->usb_events_notice(0, &left);
+	backend->remove(a);
+	EXPECT_FALSE(manager->connection().isConnected());
+	EXPECT_EQ(manager->printers().size(), 1u);
+	EXPECT_EQ(changes().back(), 0);
+	{
+		const auto lock = std::lock_guard(mutex);
+		EXPECT_EQ(states, (std::vector<int>{ 0 }));
+	}
+	Q_UNUSED(b);
+}
+
+TEST_F(Manager, BluetoothNamesAndScanResults) {
+	manager->addPrinter("k59-0042", 2);
+	manager->addPrinter("K574-1", 2);
+	manager->addPrinter("Headphones", 2);
+	manager->addPrinter("K57" + QString(27, 'x'), 2);
+	const auto list = manager->printers();
+	ASSERT_EQ(list.size(), 3u);
+	EXPECT_EQ(QByteArray(list.back().deviceName), "K57" + QByteArray(20, 'x'));
+	EXPECT_EQ(list.front().type, 20);
+	EXPECT_STREQ(list.front().modelName, "K59");
+	EXPECT_TRUE(list.front().foundByBluetooth);
+	EXPECT_EQ(std::next(list.begin())->type, 2);
+	manager->clearPrinter("k59-0042", 2);
+	EXPECT_EQ(manager->printers().size(), 2u);
+	manager->clearPrinter("", 1);
+	EXPECT_EQ(manager->printers().size(), 2u);
+	manager->clearPrinter("", 2);
+	EXPECT_TRUE(manager->printers().empty());
+}
+
+TEST_F(Manager, PrintFitsAndQueuesOnlyWithoutName) {
+	auto page = QImage(200, 40, QImage::Format_ARGB32);
+	page.fill(Qt::black);
+	EXPECT_TRUE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, QString(), {}));
+
+	auto &printer = simulator();
+	plugPrinter("SN-A", 2, &printer);
+	manager->init_hotplug();
+	ASSERT_TRUE(manager->connection().isConnected());
+	auto results = std::atomic<int>(0);
+	manager->connection().printResultEvent.subscribe([&](const std::tuple<int, int, int> &) {
+		++results;
+	});
+	EXPECT_TRUE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, "SN-A", {}));
+	EXPECT_FALSE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, QString(), {}));
+	ASSERT_TRUE(WaitFor([&] { return results == 1; }));
+	const auto pages = printer.pages();
+	ASSERT_EQ(pages.size(), 1u);
+	// 200 black dots centred on the 384-dot head from dot 92 on.
+	const auto &bits = pages[0].bits;
+	ASSERT_EQ(bits.size(), 48 * 40);
+	EXPECT_EQ(uchar(bits[5]), 0x00);
+	EXPECT_EQ(uchar(bits[11]), 0x0F);
+	EXPECT_EQ(uchar(bits[12]), 0xFF);
+	EXPECT_EQ(uchar(bits[35]), 0xFF);
+	EXPECT_EQ(uchar(bits[36]), 0xF0);
+	EXPECT_EQ(uchar(bits[40]), 0x00);
+}
+
+TEST_F(Manager, BluetoothExchangeAssemblesRepliesOffTheGuiThread) {
+	manager->connection().printer().setPrinterType(PrinterK57);
+	const auto status = QByteArray::fromHex("660600100084");
+	struct Case {
+		const char *what;
+		std::vector<QByteArray> pieces;
+		bool linked;
+		int expected;
+		QByteArray reply;
+	};
+	const auto answer = QByteArray::fromHex("6607001000aa") + char(0x79);
+	const Case cases[] = {
+		{ "split after noise", { QByteArray::fromHex("0102"), answer.left(2), answer.mid(2) }, true, 0, answer },
+		{ "never answers", {}, true, 2, QByteArray() },
+		{ "too long", { QByteArray::fromHex("66ff00") + QByteArray(300, '\0') }, true, 2, QByteArray() },
+		{ "no link", {}, false, -1, QByteArray() },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		link.pieces = c.pieces;
+		link.linked = c.linked;
+		auto result = std::atomic<int>(-100);
+		uchar reply[kReplyCapacity] = {};
+		auto length = 0;
+		auto worker = std::thread([&] {
+			result = manager->bluetoothWrite(
+				reinterpret_cast<const uchar*>(status.constData()),
+				int(status.size()),
+				reply,
+				&length);
+		});
+		ASSERT_TRUE(WaitFor([&] { return result != -100; }));
+		worker.join();
+		EXPECT_EQ(result, c.expected);
+		EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(reply), length).toHex(), c.reply.toHex());
+	}
+	// Closing the link releases a waiting exchange at once.
+	link.pieces = {};
+	link.linked = true;
+	auto result = std::atomic<int>(-100);
+	auto worker = std::thread([&] {
+		uchar reply[kReplyCapacity];
+		auto length = 0;
+		result = manager->bluetoothWrite(
+			reinterpret_cast<const uchar*>(status.constData()),
+			int(status.size()),
+			reply,
+			&length);
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	manager->closeBluetooth(true);
+	ASSERT_TRUE(WaitFor([&] { return result != -100; }));
+	worker.join();
+	EXPECT_NE(result, 0);
+	EXPECT_EQ(link.disconnects.back(), true);
+}
+
+TEST_F(Manager, ModelLookupsAndSafePictureNames) {
+	auto dir = QTemporaryDir();
+	const auto folder = dir.filePath("Printer");
+	QDir().mkpath(folder);
+	services.imagePath = folder + "/";
+	services.rows = {
+		{ "K5", 1, "K5 family", "https://cdn.example/img/k5.png" },
+		{ "K57", 2, "K57", "https://cdn.example/img/..%2F..%2Fk57.png?x=1" },
+		{ "K59", 3, "K59", "https://cdn.example/img/missing.png" },
+		{ "", 9, "Any", "" },
+	};
+	for (const auto name : { "k5.png", "k57.png" }) {
+		auto file = QFile(folder + "/" + name);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+	}
+	EXPECT_EQ(manager->getPrinterImage("K57-1"), QDir(folder).filePath("k57.png"));
+	EXPECT_EQ(manager->getPrinterImage("K58"), QDir(folder).filePath("k5.png"));
+	EXPECT_EQ(manager->getPrinterImage("K59-2"), QDir(folder).filePath("k5.png"));
+	EXPECT_EQ(manager->getPrinterImage("ZZ"), ":/ToolBar/default_printer.png");
+	EXPECT_EQ(manager->getPrinterModel("K57-1", 0), "K5 family");
+	EXPECT_EQ(manager->getPrinterModel("K57-1", 1), "1");
+	EXPECT_EQ(manager->getPrinterModel("XYZ", 0), "Any");
+	EXPECT_TRUE(UsbPrinter::isCheckLabel("K27U-1"));
+	EXPECT_FALSE(UsbPrinter::isCheckLabel("K27-1"));
+	EXPECT_FALSE(UsbPrinter::isCheckLabel("k57"));
+}
+
+TEST_F(Manager, NewestFirmwareQuestion) {
+	using Notice = std::tuple<std::string, std::string, std::string, int>;
+	auto notices = std::vector<Notice>();
+	manager->noticeFirmwareUpdateEvent.subscribe([&](const Notice &notice) {
+		notices.push_back(notice);
+	});
+	auto &printer = simulator();
+	printer.setVersions("HW2", "FW1", "");
+	plugPrinter("ZZ-100", 2, &printer);
+	manager->init_hotplug();
+	ASSERT_TRUE(manager->connection().isConnected());
+
+	// No machine type in either table: nothing is asked.
+	manager->connection().getUpdateInfo();
+	EXPECT_TRUE(services.queries.empty());
+	EXPECT_TRUE(notices.empty());
+
+	services.rows = { { "ZZ", 33, "ZZ model", "" } };
+	services.firmwareData = QJsonObject{
+		{ "firmwareVersionNum", "2.0.1" },
+		{ "resourceUrl", "" },
+		{ "machineType", 300 },
+	};
+	manager->connection().getUpdateInfo();
+	ASSERT_EQ(services.queries.size(), 1u);
+	EXPECT_EQ(services.queries[0], (QList<QPair<QString, QString>>{
+		{ "machineType", "33" },
+		{ "hardwareVersion", "HW2" },
+		{ "firmwareVersion", "FW1" },
+		{ "sn", "ZZ-100" },
+	}));
+	ASSERT_EQ(notices.size(), 1u);
+	EXPECT_EQ(notices[0], (Notice{ "ZZ-100", "2.0.1", "", 300 & 0xFF }));
+	const auto connected = manager->connection().connectedPrinter();
+	EXPECT_FALSE(connected.firmwareUpdateAvailable);
+	EXPECT_STREQ(connected.newestFirmwareVersion, "2.0.1");
+
+	services.backEndMachineType = 5;
+	services.firmwareData = QJsonObject{
+		{ "firmwareVersionNum", "2.0.2" },
+		{ "resourceUrl", "https://cdn.example/fw.bin" },
+	};
+	manager->connection().getUpdateInfo();
+	EXPECT_EQ(services.queries.back().front().second, "5");
+	EXPECT_TRUE(manager->connection().connectedPrinter().firmwareUpdateAvailable);
+}
+
+} // namespace
+} // namespace Ui::Platform

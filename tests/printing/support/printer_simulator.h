@@ -1,0 +1,127 @@
+#pragma once
+
+#include "printing/printer_transport.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <mutex>
+#include <vector>
+
+namespace Ui::Platform::Testing {
+
+// One page as the printer rebuilt it from the raster it received.
+struct PrintedPage {
+	int bytesPerLine = 0;
+	int height = 0;
+	QByteArray bits;
+	// The RFID block sent with the page.
+	QByteArray rfid;
+};
+
+// A label printer that speaks the three frame families behind the USB
+// transport and the Bluetooth exchange.
+class PrinterSimulator final : public PrinterTransport {
+public:
+	enum class Family {
+		Main,
+		K34,
+		Ble,
+	};
+	explicit PrinterSimulator(Family family = Family::Main);
+
+	// PrinterTransport.
+	int open(PrinterBaseInfo *printer) override;
+	int close() override;
+	bool usbWrite(
+		const uchar *data,
+		int length,
+		uchar *reply,
+		int replyCapacity,
+		int *replyLength) override;
+
+	// The same exchange over Bluetooth; 0 success.
+	int bluetoothWrite(const uchar *data, int length, uchar *reply, int *replyLength);
+
+	// Scripted behaviour.
+	// A "K27" reports no pause bits for the controls it gets.
+	void setModelName(const QByteArray &name);
+	void setLabelName(const QByteArray &name);
+	void setHeadByte(uchar byte6);
+	void setVersions(const QByteArray &hardware, const QByteArray &firmware, const QByteArray &serial);
+	void setSpecialReply(const QByteArray &entries);
+	void setBusyPolls(int count);
+	void setResendBlocks(int count);
+	void setErrorCode(int code);
+	void setQueryRefusals(int count);
+	void setOpenResult(int result);
+	// Exchanges fail from the next one on (the printer was unplugged).
+	void setUnplugged(bool unplugged);
+	// Exchanges after this many more fail.
+	void failAfter(int exchanges);
+	// Whether the raster arrives with the bytes of its words exchanged.
+	void setRasterSwapped(bool swapped);
+
+	// Firmware: the chunk index rejected (-1 none) and the type-6 end status.
+	void setFirmwareRejectedChunk(int index);
+	void setFirmwareEndStatus(uchar status);
+
+	struct Firmware {
+		bool upgradeRequested = false;
+		uchar headerChecksum = 0;
+		uint32_t headerLength = 0;
+		std::vector<int> chunkIndices;
+		std::vector<int> frameLengths;
+		QByteArray data;
+		bool ended = false;
+		bool finished = false;
+	};
+	[[nodiscard]] Firmware firmware() const;
+
+	[[nodiscard]] std::vector<PrintedPage> pages() const;
+	// Command bytes of every frame received, in order.
+	[[nodiscard]] QByteArray commands() const;
+	[[nodiscard]] int statusQueries() const;
+	[[nodiscard]] int closed() const;
+
+private:
+	QByteArray handle(const QByteArray &frame);
+	QByteArray handleMain(const QByteArray &frame);
+	QByteArray handleK34(const QByteArray &frame);
+	QByteArray handleBle(const QByteArray &frame);
+	QByteArray statusReply(uchar pauseBits);
+	// Firmware commands of both families; the data starts at offset.
+	QByteArray handleFirmware(uchar command, const QByteArray &frame, int offset);
+	void acceptBlock(const QByteArray &lines, int bytesPerLine, bool lastBlock);
+	bool failing();
+
+	mutable std::mutex _mutex;
+	Family _family = Family::Main;
+	QByteArray _model = "K57";
+	QByteArray _label;
+	uchar _headByte = 0;
+	QByteArray _versions;
+	QByteArray _special;
+	int _busyPolls = 0;
+	int _resendBlocks = 0;
+	int _errorCode = 0;
+	int _pauseValue = 0;
+	bool _swapped = true;
+	int _queryRefusals = 0;
+	int _openResult = 0;
+	bool _unplugged = false;
+	int _failAfter = -1;
+	QByteArray _commands;
+	int _statusQueries = 0;
+	int _closed = 0;
+	QByteArray _rfid;
+	QByteArray _current;
+	int _currentBytesPerLine = 0;
+	std::vector<PrintedPage> _pages;
+	Firmware _firmware;
+	int _rejectedChunk = -1;
+	uchar _endStatus = 0;
+
+};
+
+} // namespace Ui::Platform::Testing
