@@ -1,29 +1,16 @@
 #include "ui/style/style_core_icon.h"
 
 #include "base/assertion.h"
-#include "base/flat_map.h"
-#include "base/flat_set.h"
 #include "ui/style/style_core.h"
 
-#include <QtCore/QDataStream>
 #include <QtCore/QMutex>
 #include <QtGui/QPainter>
-
-#include <algorithm>
-#include <cstring>
 
 namespace style::internal {
 namespace {
 
-constexpr auto kGenerateTag = "GENERATE:";
-constexpr auto kGenerateTagLength = 9;
-constexpr auto kSizeTag = "SIZE:";
-constexpr auto kSizeTagLength = 5;
-
-base::flat_map<const IconMask*, QImage> IconMaskCache;
-QMutex IconMaskMutex;
-base::flat_map<std::pair<const IconMask*, std::uint32_t>, QPixmap> IconPixmapCache;
-base::flat_set<IconData*> IconRegistry;
+PartCaches<IconMask> IconCaches;
+IconData::Registry IconRegistry;
 
 [[nodiscard]] QImage PrepareIconMask(
 		gsl::not_null<const IconMask*> mask,
@@ -55,82 +42,24 @@ base::flat_set<IconData*> IconRegistry;
 	return result;
 }
 
-[[nodiscard]] QSize GeneratedIconSize(
-		gsl::not_null<const IconMask*> mask,
-		int scale) {
-	return GeneratedMaskSize(mask->data, mask->size, scale, false);
-}
-
 } // namespace
 
-std::uint32_t ColorKey(const QColor &color) {
-	return (std::uint32_t(color.red()) << 24)
-		| (std::uint32_t(color.green()) << 16)
-		| (std::uint32_t(color.blue()) << 8)
-		| std::uint32_t(color.alpha());
-}
-
-QSize GeneratedMaskSize(const uchar *data, int size, int scale, bool image) {
-	if (size <= kGenerateTagLength
-		|| std::memcmp(data, kGenerateTag, kGenerateTagLength) != 0) {
-		return QSize(-1, -1);
-	}
-	if (size <= kGenerateTagLength + kSizeTagLength
-		|| std::memcmp(
-			data + kGenerateTagLength,
-			kSizeTag,
-			kSizeTagLength) != 0) {
-		if (image) {
-			Unexpected("Bad data in generated image!");
-		}
-		Unexpected("Bad data in generated icon!");
-	}
-	const auto skip = kGenerateTagLength + kSizeTagLength;
-	const auto bytes = QByteArray::fromRawData(
-		reinterpret_cast<const char*>(data) + skip,
-		size - skip);
-	auto stream = QDataStream(bytes);
-	stream.setVersion(QDataStream::Qt_5_1);
-	qint32 width = 0, height = 0;
-	stream >> width >> height;
-	Assert(stream.status() == QDataStream::Ok);
-
-	return QSize(ConvertScale(width, scale), ConvertScale(height, scale));
-}
-
 MonoIcon::MonoIcon(const IconMask *mask, Color color, QPoint offset)
-: _mask(mask)
-, _color(color)
-, _offset(offset) {
+: MonoPart(mask, color, offset) {
 }
 
-int MonoIcon::width() const {
-	ensureLoaded();
-	return _size.width();
+PartCaches<IconMask> &MonoIcon::Caches() {
+	return IconCaches;
 }
 
-int MonoIcon::height() const {
-	ensureLoaded();
-	return _size.height();
+QImage MonoIcon::prepareMask(int scale) const {
+	return PrepareIconMask(_mask, scale);
 }
 
-QSize MonoIcon::size() const {
-	ensureLoaded();
-	return _size;
-}
-
-void MonoIcon::paint(QPainter &p, const QPoint &pos, int outerw) const {
-	ensureLoaded();
-	auto x = pos.x() + _offset.x();
-	const auto y = pos.y() + _offset.y();
-	if (RightToLeft()) {
-		x = outerw - x - _size.width();
-	}
-	if (_pixmap.isNull()) {
-		p.fillRect(QRect(QPoint(x, y), _size), _color->b);
-	} else {
-		p.drawPixmap(QPoint(x, y), _pixmap);
-	}
+QPixmap MonoIcon::PreparePixmap(const QImage &mask, const QColor &color) {
+	auto image = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
+	colorizeImage(mask, color, &image);
+	return QPixmap::fromImage(image);
 }
 
 void MonoIcon::fill(QPainter &p, const QRect &rect) const {
@@ -160,7 +89,7 @@ QImage MonoIcon::instance(QColor color, int scale) const {
 		}
 		return result;
 	}
-	const auto generated = GeneratedIconSize(_mask, scale);
+	const auto generated = generatedSize(scale);
 	if (!generated.isEmpty()) {
 		auto result = QImage(
 			generated.width() * ratio,
@@ -176,84 +105,8 @@ QImage MonoIcon::instance(QColor color, int scale) const {
 	return result;
 }
 
-void MonoIcon::reset() const {
-	_pixmap = QPixmap();
-	_size = QSize(-1, -1);
-}
-
-void MonoIcon::ensureLoaded() const {
-	if (_size.width() >= 0 && _size.height() >= 0) {
-		return;
-	} else if (!_maskImage.isNull()) {
-		createCachedPixmap();
-		return;
-	}
-	_size = GeneratedIconSize(_mask, Scale());
-	if (_size.width() > 0 && _size.height() > 0) {
-		return;
-	}
-	{
-		QMutexLocker lock(&IconMaskMutex);
-		auto i = IconMaskCache.find(_mask);
-		if (i == IconMaskCache.end()) {
-			i = IconMaskCache.emplace(
-				_mask,
-				PrepareIconMask(_mask, Scale())).first;
-		}
-		_maskImage = i->second;
-	}
-	createCachedPixmap();
-}
-
-void MonoIcon::createCachedPixmap() const {
-	const auto key = std::make_pair(_mask, ColorKey(_color->c));
-	auto i = IconPixmapCache.find(key);
-	if (i == IconPixmapCache.end()) {
-		auto image = QImage(
-			_maskImage.size(),
-			QImage::Format_ARGB32_Premultiplied);
-		colorizeImage(_maskImage, _color->c, &image);
-		i = IconPixmapCache.emplace(key, QPixmap::fromImage(image)).first;
-	}
-	_pixmap = i->second;
-	const auto ratio = DevicePixelRatio();
-	_size = QSize(
-		qRound(_pixmap.width() / double(ratio)),
-		qRound(_pixmap.height() / double(ratio)));
-}
-
-IconData::~IconData() {
-	IconRegistry.erase(this);
-}
-
-void IconData::created() {
-	IconRegistry.emplace(this);
-}
-
-int IconData::width() const {
-	if (_width < 0) {
-		_width = 0;
-		for (const auto &part : _parts) {
-			_width = std::max(_width, part.offset().x() + part.width());
-		}
-	}
-	return _width;
-}
-
-int IconData::height() const {
-	if (_height < 0) {
-		_height = 0;
-		for (const auto &part : _parts) {
-			_height = std::max(_height, part.offset().y() + part.height());
-		}
-	}
-	return _height;
-}
-
-void IconData::paint(QPainter &p, const QPoint &pos, int outerw) const {
-	for (const auto &part : _parts) {
-		part.paint(p, pos, outerw);
-	}
+IconData::Registry &IconData::Registered() {
+	return IconRegistry;
 }
 
 void IconData::fill(QPainter &p, const QRect &rect) const {
@@ -275,33 +128,8 @@ QImage IconData::instance(QColor color, int scale) const {
 	return part.instance(color, scale);
 }
 
-void IconData::reset() const {
-	for (const auto &part : _parts) {
-		part.reset();
-	}
-}
-
-Icon &Icon::operator=(const Icon &other) {
-	Assert(!_owner);
-	_data = other._data;
-	return *this;
-}
-
-Icon &Icon::operator=(Icon &&other) {
-	Assert(!_owner);
-	_data = std::exchange(other._data, nullptr);
-	_owner = std::exchange(other._owner, false);
-	return *this;
-}
-
-Icon::~Icon() {
-	if (_owner) {
-		delete std::exchange(_data, nullptr);
-	}
-}
-
 void resetIcons() {
-	IconPixmapCache.clear();
+	IconCaches.pixmaps.clear();
 	for (const auto data : IconRegistry) {
 		data->reset();
 	}
@@ -309,9 +137,9 @@ void resetIcons() {
 
 void destroyIcons() {
 	IconRegistry.clear();
-	IconPixmapCache.clear();
-	QMutexLocker lock(&IconMaskMutex);
-	IconMaskCache.clear();
+	IconCaches.pixmaps.clear();
+	QMutexLocker lock(&IconCaches.masksMutex);
+	IconCaches.masks.clear();
 }
 
 } // namespace style::internal

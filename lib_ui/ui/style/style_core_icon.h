@@ -1,17 +1,11 @@
 #pragma once
 
-#include "ui/style/style_core_color.h"
-
-#include "gsl/gsl"
+#include "ui/style/style_core_parts.h"
 
 #include <QtCore/QPoint>
-#include <QtCore/QSize>
+#include <QtCore/QRect>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
-
-#include <cstdint>
-#include <utility>
-#include <vector>
 
 class QPainter;
 
@@ -24,131 +18,56 @@ struct IconMask {
 	int size = 0;
 };
 
-[[nodiscard]] std::uint32_t ColorKey(const QColor &color);
-
-// The size of a "GENERATE:SIZE:" placeholder at a scale, (-1, -1) for
-// anything else; assertion names the file of the caller.
-[[nodiscard]] QSize GeneratedMaskSize(
-	const uchar *data,
-	int size,
-	int scale,
-	bool image);
-
-class MonoIcon {
+class MonoIcon : public MonoPart<MonoIcon, IconMask> {
 public:
 	MonoIcon(const IconMask *mask, Color color, QPoint offset);
 	MonoIcon(MonoIcon &&other) = default;
 	MonoIcon &operator=(MonoIcon &&other) = default;
 
-	[[nodiscard]] QPoint offset() const {
-		return _offset;
-	}
-	[[nodiscard]] int width() const;
-	[[nodiscard]] int height() const;
-	[[nodiscard]] QSize size() const;
-
-	void paint(QPainter &p, const QPoint &pos, int outerw) const;
 	void fill(QPainter &p, const QRect &rect) const;
 
 	[[nodiscard]] QImage instance(QColor color, int scale) const;
 
-	void reset() const;
-
 private:
-	void ensureLoaded() const;
-	void createCachedPixmap() const;
+	friend class MonoPart<MonoIcon, IconMask>;
 
-	const IconMask *_mask = nullptr;
-	Color _color;
-	QPoint _offset;
-	mutable QImage _maskImage;
-	mutable QImage _colorizedImage;
-	mutable QPixmap _pixmap;
-	mutable QSize _size = QSize(-1, -1);
+	static constexpr auto kImage = false;
+	[[nodiscard]] static PartCaches<IconMask> &Caches();
+	[[nodiscard]] QImage prepareMask(int scale) const;
+	[[nodiscard]] static QPixmap PreparePixmap(
+		const QImage &mask,
+		const QColor &color);
 
 };
 
-class IconData {
+class IconData : public PartsData<IconData, MonoIcon> {
 public:
 	template <typename ...MonoIcons>
-	explicit IconData(MonoIcons &&...icons) {
-		created();
-		_parts.reserve(sizeof...(MonoIcons));
-		(_parts.push_back(std::forward<MonoIcons>(icons)), ...);
+	explicit IconData(MonoIcons &&...icons)
+	: PartsData(std::forward<MonoIcons>(icons)...) {
 	}
-	IconData(const IconData &other) = delete;
-	IconData &operator=(const IconData &other) = delete;
-	~IconData();
 
-	[[nodiscard]] bool empty() const {
-		return _parts.empty();
-	}
-	[[nodiscard]] int width() const;
-	[[nodiscard]] int height() const;
-
-	void paint(QPainter &p, const QPoint &pos, int outerw) const;
 	void fill(QPainter &p, const QRect &rect) const;
 	[[nodiscard]] QImage instance(QColor color, int scale) const;
 
-	void reset() const;
-
 private:
-	void created();
+	friend class PartsData<IconData, MonoIcon>;
 
-	std::vector<MonoIcon> _parts;
-	mutable int _width = -1;
-	mutable int _height = -1;
+	[[nodiscard]] static Registry &Registered();
 
 };
 
 // The icon value that style objects hold.
-class Icon {
+class Icon : public PartsValue<IconData> {
 public:
-	Icon() = default;
-	template <typename ...MonoIcons>
-	Icon(std::in_place_t, MonoIcons &&...icons)
-	: _data(new IconData(std::forward<MonoIcons>(icons)...))
-	, _owner(true) {
-	}
-	Icon(const Icon &other) : _data(other._data) {
-	}
-	Icon(Icon &&other)
-	: _data(std::exchange(other._data, nullptr))
-	, _owner(std::exchange(other._owner, false)) {
-	}
-	Icon &operator=(const Icon &other);
-	Icon &operator=(Icon &&other);
-	~Icon();
+	using PartsValue::PartsValue;
 
-	[[nodiscard]] bool empty() const {
-		return !_data || _data->empty();
-	}
-	[[nodiscard]] int width() const {
-		return _data->width();
-	}
-	[[nodiscard]] int height() const {
-		return _data->height();
-	}
-	[[nodiscard]] QSize size() const {
-		return QSize(width(), height());
-	}
-
-	void paint(QPainter &p, const QPoint &pos, int outerw) const {
-		_data->paint(p, pos, outerw);
-	}
-	void paint(QPainter &p, int x, int y, int outerw) const {
-		_data->paint(p, QPoint(x, y), outerw);
-	}
 	void fill(QPainter &p, const QRect &rect) const {
 		_data->fill(p, rect);
 	}
 	[[nodiscard]] QImage instance(QColor color, int scale = 0) const {
 		return _data->instance(color, scale);
 	}
-
-private:
-	IconData *_data = nullptr;
-	bool _owner = false;
 
 };
 
