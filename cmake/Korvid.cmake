@@ -15,11 +15,9 @@ function(korvid_warnings target)
   endif()
 endfunction()
 
+# The sanitizers' settings are built into each binary (tests/sanitizer_defaults.cpp).
 set(KORVID_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
-  "ASAN_OPTIONS=handle_segv=0:handle_abort=0:detect_leaks=1:intercept_tls_get_addr=0"
-  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )
 
 # korvid_add_test(NAME <name> LABEL <layer> SOURCES ... LIBS ... [OWN_MAIN]
@@ -31,7 +29,7 @@ function(korvid_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
+  add_executable(${T_NAME} ${T_SOURCES} "${CMAKE_SOURCE_DIR}/tests/sanitizer_defaults.cpp")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
@@ -60,7 +58,7 @@ endfunction()
 function(korvid_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
-  add_executable(${B_NAME} ${B_SOURCES})
+  add_executable(${B_NAME} ${B_SOURCES} "${CMAKE_SOURCE_DIR}/tests/sanitizer_defaults.cpp")
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   korvid_warnings(${B_NAME})
 endfunction()

@@ -7,11 +7,6 @@
 
 #include <gtest/gtest.h>
 
-// Qt's offscreen platform plugin never frees its screen.
-extern "C" const char *__lsan_default_suppressions() {
-	return "leak:libqoffscreen.so\n";
-}
-
 namespace {
 
 // Runs the callables posted with base::InvokeQueued, as the program's

@@ -11,13 +11,6 @@ QGuiApplication *Application = nullptr;
 
 } // namespace
 
-// Font lookups leave fontconfig's own allocations behind; the same rule as
-// the project's suppression file, built in so that the binary is clean
-// however it is started.
-extern "C" const char *__lsan_default_suppressions() {
-	return "leak:libfontconfig.so\n";
-}
-
 int main(int argc, char *argv[]) {
 	::testing::InitGoogleTest(&argc, argv);
 	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

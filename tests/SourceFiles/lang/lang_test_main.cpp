@@ -4,11 +4,6 @@
 
 #include <QtWidgets/QApplication>
 
-// Fontconfig keeps caches that it never frees; the widget tests load fonts.
-extern "C" __attribute__((used)) const char *__lsan_default_suppressions() {
-	return "leak:libfontconfig.so\n";
-}
-
 int main(int argc, char *argv[]) {
 	testing::InitGoogleTest(&argc, argv);
 	if (testing::GTEST_FLAG(list_tests)) {
