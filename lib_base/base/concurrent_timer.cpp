@@ -36,6 +36,13 @@ ConcurrentTimerEnvironment::~ConcurrentTimerEnvironment() {
 		Assert(Environment == this);
 		Environment = nullptr;
 	}
+	// Pending timers belong to the timer thread: stop them there.
+	const auto responsible = _responsible.get();
+	QMetaObject::invokeMethod(responsible, [=] {
+		qDeleteAll(responsible->findChildren<QTimer*>(
+			QString(),
+			Qt::FindDirectChildrenOnly));
+	}, Qt::BlockingQueuedConnection);
 	_thread.quit();
 	_thread.wait();
 	_responsible = nullptr;
