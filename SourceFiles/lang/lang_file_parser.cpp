@@ -2,28 +2,13 @@
 
 #include "base/assertion.h"
 #include "base/logs.h"
+#include "base/parse_helper.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTextCodec>
 
 #include <optional>
-
-namespace base::parse {
-
-bool skipWhitespaces(const char *&from, const char *end) {
-	Assert(from <= end);
-	while (from != end
-		&& (*from == ' '
-			|| *from == '\t'
-			|| *from == '\r'
-			|| *from == '\n')) {
-		++from;
-	}
-	return (from != end);
-}
-
-} // namespace base::parse
 
 namespace Lang {
 namespace {
@@ -92,104 +77,8 @@ struct Utf16 {
 
 } // namespace
 
-namespace details {
-
-QByteArray StripComments(const QByteArray &content) {
-	enum class Mode {
-		Code,
-		LineComment,
-		BlockComment,
-	};
-	const auto data = content.constData();
-	const auto size = content.size();
-	auto result = QByteArray();
-	auto mode = Mode::Code;
-	auto inString = false;
-	auto copied = 0;
-
-	const auto prepareAppend = [&] {
-		if (result.isEmpty()) {
-			result.reserve(std::max(size - copied - 2, 0));
-		}
-	};
-	const auto copyUpTo = [&](int position) {
-		if (copied < position) {
-			prepareAppend();
-			result.append(data + copied, position - copied);
-			copied = position;
-		}
-	};
-	const auto blankUpTo = [&](int position) {
-		if (copied < position) {
-			prepareAppend();
-			result.append(' ');
-			copied = position;
-		}
-	};
-
-	auto i = 0;
-	while (i < size) {
-		const auto ch = data[i];
-		const auto next = (i + 1 < size) ? data[i + 1] : char(0);
-		if (mode == Mode::Code && ch == '"') {
-			const auto escaped = (i > 0)
-				&& (data[i - 1] == '\\')
-				&& (i == 1 || data[i - 2] != '\\');
-			if (!escaped) {
-				inString = !inString;
-			}
-			++i;
-		} else if (inString) {
-			++i;
-		} else if (mode == Mode::Code && ch == '/' && next == '/') {
-			copyUpTo(i);
-			mode = Mode::LineComment;
-			i += 2;
-		} else if (mode == Mode::LineComment && ch == '\r' && next == '\n') {
-			blankUpTo(i);
-			mode = Mode::Code;
-			i += 2;
-		} else if (mode == Mode::LineComment && ch == '\n') {
-			blankUpTo(i);
-			mode = Mode::Code;
-			++i;
-		} else if (mode == Mode::Code && ch == '/' && next == '*') {
-			copyUpTo(i);
-			mode = Mode::BlockComment;
-			i += 2;
-		} else if (mode == Mode::BlockComment && ch == '*') {
-			if (next == '/') {
-				i += 2;
-				blankUpTo(i);
-				mode = Mode::Code;
-			} else {
-				++i;
-			}
-		} else if (mode == Mode::BlockComment && ch == '\r' && next == '\n') {
-			blankUpTo(i);
-			copyUpTo(i + 2);
-			i += 2;
-		} else if (mode == Mode::BlockComment && ch == '\n') {
-			blankUpTo(i);
-			copyUpTo(i + 1);
-			++i;
-		} else {
-			++i;
-		}
-	}
-	if (mode != Mode::Code) {
-		return result;
-	} else if (result.isEmpty()) {
-		return content;
-	}
-	copyUpTo(size);
-	return result;
-}
-
-} // namespace details
-
 FileParser::FileParser(const QByteArray &content, Callback callback)
-: _content(details::StripComments(content))
+: _content(base::parse::stripComments(content))
 , _callback(std::move(callback)) {
 	if (content.isEmpty()) {
 		error(QStringLiteral("Got empty lang file content"));

@@ -6,14 +6,6 @@
 
 #include <functional>
 
-namespace base::parse {
-
-// Advances from over spaces, tabs, carriage returns and line feeds; returns
-// whether bytes remain.
-bool skipWhitespaces(const char *&from, const char *end);
-
-} // namespace base::parse
-
 namespace Lang {
 
 inline constexpr auto kLangFileLimit = qint64(1024 * 1024);
@@ -51,12 +43,4 @@ private:
 
 };
 
-namespace details {
-
-// Replaces each comment outside double-quoted strings by one blank and keeps
-// the line breaks of block comments. Returns the input itself when it holds
-// no comment.
-[[nodiscard]] QByteArray StripComments(const QByteArray &content);
-
-} // namespace details
 } // namespace Lang

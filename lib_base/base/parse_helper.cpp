@@ -1,5 +1,7 @@
 #include "base/parse_helper.h"
 
+#include "base/assertion.h"
+
 #include <algorithm>
 
 namespace base::parse {
@@ -127,6 +129,18 @@ private:
 
 QByteArray stripComments(const QByteArray &content) {
 	return Stripper(content).result();
+}
+
+bool skipWhitespaces(const char *&from, const char *end) {
+	Assert(from <= end);
+	while (from != end
+		&& (*from == ' '
+			|| *from == '\t'
+			|| *from == '\r'
+			|| *from == '\n')) {
+		++from;
+	}
+	return (from != end);
 }
 
 } // namespace base::parse

@@ -9,4 +9,8 @@ namespace base::parse {
 // returned as it is, without a copy.
 [[nodiscard]] QByteArray stripComments(const QByteArray &content);
 
+// Advances from over spaces, tabs, carriage returns and line feeds; returns
+// whether bytes remain.
+bool skipWhitespaces(const char *&from, const char *end);
+
 } // namespace base::parse

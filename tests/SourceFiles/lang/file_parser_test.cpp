@@ -1,3 +1,4 @@
+#include "base/parse_helper.h"
 #include "lang/lang_file_parser.h"
 #include "lang_test_utils.h"
 
@@ -105,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Syntax, ParseTable, testing::Values(
 ), [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StripComments, KeepsLinesAndStrings) {
-	using Lang::details::StripComments;
+	const auto StripComments = [](const QByteArray &text) {
+		return base::parse::stripComments(text);
+	};
 	EXPECT_EQ(StripComments("a // c\nb"), QByteArray("a  \nb"));
 	EXPECT_EQ(StripComments("a // c\r\nb"), QByteArray("a  \r\nb"));
 	EXPECT_EQ(StripComments("a/* x\r\n y\n z */b"), QByteArray("a \r\n \n b"));
