@@ -15,7 +15,7 @@ function(korvid_warnings target)
   endif()
 endfunction()
 
-# The sanitizers' settings are built into each binary (tests/sanitizer_defaults.cpp).
+# The sanitizers' settings are built into each binary (cmake/sanitizer_defaults.cpp).
 set(KORVID_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
 )
@@ -29,7 +29,7 @@ function(korvid_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES} "${CMAKE_SOURCE_DIR}/tests/sanitizer_defaults.cpp")
+  add_executable(${T_NAME} ${T_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/sanitizer_defaults.cpp")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
@@ -58,7 +58,7 @@ endfunction()
 function(korvid_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
-  add_executable(${B_NAME} ${B_SOURCES} "${CMAKE_SOURCE_DIR}/tests/sanitizer_defaults.cpp")
+  add_executable(${B_NAME} ${B_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/sanitizer_defaults.cpp")
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   korvid_warnings(${B_NAME})
 endfunction()

@@ -1,6 +1,6 @@
-// Sanitizer settings built into every test and benchmark binary, so that a
-// binary behaves the same under CTest and when started by hand. Without
-// sanitizers nothing calls these.
+// Sanitizer settings built into the program and into every test and
+// benchmark binary, so that a binary behaves the same under CTest and when
+// started by hand. Without sanitizers nothing calls these.
 
 extern "C" {
 

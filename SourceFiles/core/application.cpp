@@ -1,0 +1,256 @@
+#include "core/application.h"
+
+#include "base/assertion.h"
+#include "base/logs.h"
+#include "core/core_settings.h"
+#include "core/crash_reports.h"
+#include "core/device_manager.h"
+#include "core/settings_globals.h"
+#include "ui/effects/animations.h"
+#include "ui/style/style_core.h"
+#include "ui/style/style_core_font.h"
+#include "ui/style/style_core_scale.h"
+
+#include <QtCore/QMimeDatabase>
+#include <QtCore/QTimer>
+#include <QtGui/QFileOpenEvent>
+
+#include <array>
+#include <cstdio>
+
+namespace Core {
+namespace {
+
+constexpr auto kCrashRecordsOfferDelay = 800;
+
+ApplicationHooks &Hooks() {
+	static auto result = ApplicationHooks();
+	return result;
+}
+
+} // namespace
+
+Application *Application::Instance = nullptr;
+
+void SetApplicationHooks(ApplicationHooks hooks) {
+	Hooks() = std::move(hooks);
+}
+
+Application::Application(gsl::not_null<Launcher*> launcher)
+: _launcher(launcher)
+, _settings(std::make_unique<Settings>())
+, _language(Hooks().createLanguage ? Hooks().createLanguage() : nullptr)
+, _animationsManager(std::make_unique<Ui::Animations::Manager>())
+, _deviceManager(DeviceManager::Create()) {
+	Expects(Instance == nullptr);
+
+	Instance = this;
+}
+
+Application::~Application() {
+	style::stopManager();
+	Instance = nullptr;
+	_lifetime.destroy();
+	_storage = nullptr;
+	_deviceManager = nullptr;
+	_mainWindow = nullptr;
+	_animationsManager = nullptr;
+	_translator = nullptr;
+	_language = nullptr;
+	_settings = nullptr;
+}
+
+void Application::run() {
+	style::internal::StartFonts();
+	gConfigScale = style::CheckScale(gConfigScale);
+	style::SetScale(gConfigScale ? gConfigScale : gScreenScale);
+	if (const auto &create = Hooks().createTranslator) {
+		_translator = create();
+	}
+	style::startManager(style::Scale());
+
+	DEBUG_LOG(("Application Info: inited..."));
+	DEBUG_LOG(("Application Info: starting app..."));
+
+	QCoreApplication::instance()->installEventFilter(this);
+	[[maybe_unused]] const auto type = QMimeDatabase().mimeTypeForName(
+		"text/plain");
+
+	if (const auto &create = Hooks().createStorage) {
+		_storage = create();
+	}
+	_settings->checkRestartSettings();
+	if (const auto &load = Hooks().loadLanguage) {
+		load(_settings->languageFile());
+	}
+	if (const auto &create = Hooks().createMainWindow) {
+		_mainWindow = create();
+	}
+	_launched = true;
+	checkSendPaths();
+
+	const auto &records = Hooks().crashRecordFiles;
+	const auto &offer = Hooks().offerCrashRecords;
+	const auto files = records ? records() : QStringList();
+	if (offer && !files.isEmpty() && LocalCrashReports::previousLaunchUnclean()) {
+		QTimer::singleShot(kCrashRecordsOfferDelay, this, [=, this] {
+			if (_mainWindow) {
+				offer(files);
+			}
+		});
+	}
+}
+
+Settings &Application::settings() {
+	return *_settings;
+}
+
+const Settings &Application::settings() const {
+	return *_settings;
+}
+
+bool Application::isChinese() const {
+	return _settings->isChinese();
+}
+
+bool Application::isEnglish() const {
+	return _settings->isEnglish();
+}
+
+bool Application::isFrench() const {
+	return _settings->isFrench();
+}
+
+bool Application::isItalian() const {
+	return _settings->isItalian();
+}
+
+bool Application::isGerman() const {
+	return _settings->isGerman();
+}
+
+bool Application::isSpanish() const {
+	return _settings->isSpanish();
+}
+
+bool Application::isJapanese() const {
+	return _settings->isJapanese();
+}
+
+bool Application::isKorean() const {
+	return _settings->isKorean();
+}
+
+bool Application::isPortugal() const {
+	return _settings->isPortugal();
+}
+
+bool Application::isUnitsOfLengthMM() const {
+	return _settings->isUnitsOfLengthMM();
+}
+
+MainWindowHandle *Application::mainWindow() const {
+	return _mainWindow.get();
+}
+
+Service *Application::storage() const {
+	return _storage.get();
+}
+
+bool Application::activateMainWindow() {
+	if (!_mainWindow) {
+		return false;
+	}
+	_mainWindow->activate();
+	return true;
+}
+
+void Application::handleOpenFileRequest(
+		const QString &path,
+		const QString &context) {
+	LOG(("Open file request from %2 (%3): %1"
+		).arg(path, context).arg(_launched ? 1 : 0));
+	if (!path.endsWith(".korvid", Qt::CaseInsensitive)
+		&& !path.endsWith(".json", Qt::CaseInsensitive)) {
+		return;
+	}
+	if (_launched && _mainWindow) {
+		_mainWindow->openFile(path);
+	} else {
+		cSetSendPaths(gSendPaths + QStringList{ path });
+	}
+}
+
+void Application::checkSendPaths() {
+	if (gSendPaths.isEmpty()) {
+		return;
+	}
+	const auto paths = base::take(gSendPaths);
+	for (const auto &path : paths) {
+		handleOpenFileRequest(path, "single-instance SEND");
+	}
+}
+
+bool Application::preventsQuit(QuitReason) const {
+	return false;
+}
+
+bool Application::readyToQuit() const {
+	return true;
+}
+
+bool Application::eventFilter(QObject *object, QEvent *e) {
+	if (e->type() == QEvent::FileOpen) {
+		handleOpenFileRequest(
+			static_cast<QFileOpenEvent*>(e)->file(),
+			"QEvent::FileOpen");
+		return true;
+	}
+	return QObject::eventFilter(object, e);
+}
+
+Application &App() {
+	Assert(Application::Instance != nullptr);
+
+	return *Application::Instance;
+}
+
+bool IsAppLaunched() {
+	return Application::Instance != nullptr;
+}
+
+QString mmToInch(double mm) {
+	return QString::number(mm / 25.4, 'f', 2);
+}
+
+QString labelSizeToInch(const QString &size) {
+	return labelSizeToInch(size, App().isUnitsOfLengthMM());
+}
+
+QString labelSizeToInch(const QString &size, bool unitsAreMM) {
+	if (unitsAreMM || size.contains("in") || !size.contains('*')) {
+		return size;
+	}
+	const auto parts = size.split('*');
+	const auto metres = [&](int index) {
+		return parts.size() == 2
+			&& parts[index].endsWith('m')
+			&& !parts[index].endsWith("mm");
+	};
+	const bool inMetres[2] = { metres(0), metres(1) };
+	auto text = size;
+	text.remove("mm");
+	const auto bytes = text.trimmed().toLatin1();
+	auto numbers = std::array<float, 2>();
+	if (std::sscanf(bytes.constData(), "%f*%f", &numbers[0], &numbers[1]) < 2) {
+		return size;
+	}
+	for (auto i = 0; i != 2; ++i) {
+		if (inMetres[i]) {
+			numbers[i] *= 1000.f;
+		}
+	}
+	return QString("%1*%2in").arg(mmToInch(numbers[0]), mmToInch(numbers[1]));
+}
+
+} // namespace Core

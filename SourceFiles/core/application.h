@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/sandbox.h"
+#include "rpl/lifetime.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace Ui::Animations {
+class Manager;
+} // namespace Ui::Animations
+
+namespace Core {
+
+class Launcher;
+class DeviceManager;
+class Settings;
+
+// A service of a later layer that the application owns.
+class Service {
+public:
+	virtual ~Service() = default;
+};
+
+// The main window as the application sees it.
+class MainWindowHandle : public Service {
+public:
+	virtual void activate() = 0;
+	virtual void openFile(const QString &path) = 0;
+};
+
+// Later layers plug their services into the start-up order here; a hook
+// that is not installed leaves its place empty.
+struct ApplicationHooks {
+	// Made with the application: the language table and its switcher.
+	std::function<std::unique_ptr<Service>()> createLanguage;
+	// Made by run(): the translator of Qt's own texts, installed.
+	std::function<std::unique_ptr<Service>()> createTranslator;
+	// Made after the style manager started; reads the settings file.
+	std::function<std::unique_ptr<Service>()> createStorage;
+	// Loads the language file chosen by the settings.
+	std::function<void(const QString &file)> loadLanguage;
+	// Made and shown after the settings and the language are in place.
+	std::function<std::unique_ptr<MainWindowHandle>()> createMainWindow;
+	// The crash records of unsaved labels, and the offer to restore them
+	// after an unclean exit.
+	std::function<QStringList()> crashRecordFiles;
+	std::function<void(const QStringList &files)> offerCrashRecords;
+};
+void SetApplicationHooks(ApplicationHooks hooks);
+
+class Application final : public QObject {
+public:
+	explicit Application(gsl::not_null<Launcher*> launcher);
+	~Application();
+
+	void run();
+
+	[[nodiscard]] Settings &settings();
+	[[nodiscard]] const Settings &settings() const;
+
+	[[nodiscard]] bool isChinese() const;
+	[[nodiscard]] bool isEnglish() const;
+	[[nodiscard]] bool isFrench() const;
+	[[nodiscard]] bool isItalian() const;
+	[[nodiscard]] bool isGerman() const;
+	[[nodiscard]] bool isSpanish() const;
+	[[nodiscard]] bool isJapanese() const;
+	[[nodiscard]] bool isKorean() const;
+	[[nodiscard]] bool isPortugal() const;
+	[[nodiscard]] bool isUnitsOfLengthMM() const;
+
+	[[nodiscard]] MainWindowHandle *mainWindow() const;
+	[[nodiscard]] Service *storage() const;
+
+	// Activates the main window; false when there is none yet.
+	bool activateMainWindow();
+
+	void handleOpenFileRequest(const QString &path, const QString &context);
+	void checkSendPaths();
+
+	[[nodiscard]] bool preventsQuit(QuitReason reason) const;
+	[[nodiscard]] bool readyToQuit() const;
+
+	static Application *Instance;
+
+protected:
+	bool eventFilter(QObject *object, QEvent *e) override;
+
+private:
+	bool _launched = false;
+	gsl::not_null<Launcher*> _launcher;
+	std::unique_ptr<Settings> _settings;
+	std::unique_ptr<Service> _language;
+	std::unique_ptr<Service> _translator;
+	std::unique_ptr<Ui::Animations::Manager> _animationsManager;
+	std::unique_ptr<MainWindowHandle> _mainWindow;
+	std::unique_ptr<DeviceManager> _deviceManager;
+	std::unique_ptr<Service> _storage;
+	rpl::lifetime _lifetime;
+
+};
+
+[[nodiscard]] Application &App();
+[[nodiscard]] bool IsAppLaunched();
+
+// Millimetres as inches, with two decimals.
+[[nodiscard]] QString mmToInch(double mm);
+
+// A label size text such as "50*20mm" in inches, while inches are the unit.
+[[nodiscard]] QString labelSizeToInch(const QString &size);
+[[nodiscard]] QString labelSizeToInch(const QString &size, bool unitsAreMM);
+
+} // namespace Core

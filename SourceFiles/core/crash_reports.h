@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <string>
+
+// Plain-text reports of fatal signals in the working folder, and a run
+// marker that tells the next start whether this run ended cleanly.
+namespace Core::LocalCrashReports {
+
+void Start();
+void Finish();
+
+void SetAnnotation(const std::string &key, const QString &value);
+
+[[nodiscard]] bool previousLaunchUnclean();
+[[nodiscard]] QString dumpsPath();
+[[nodiscard]] QString workingMarkerPath();
+
+} // namespace Core::LocalCrashReports

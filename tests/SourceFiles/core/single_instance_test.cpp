@@ -1,0 +1,196 @@
+#include "core/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kWait = 30000;
+
+// Starts of the real program start-up (with a recording main window) in
+// a private runtime folder.
+class SingleInstanceTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_TRUE(_dir.isValid());
+		QDir().mkpath(runtime());
+		QFile::setPermissions(runtime(), QFileDevice::ReadOwner
+			| QFileDevice::WriteOwner
+			| QFileDevice::ExeOwner);
+		_environment = QProcessEnvironment::systemEnvironment();
+		_environment.insert("XDG_RUNTIME_DIR", runtime());
+		_environment.insert("QT_QPA_PLATFORM", "offscreen");
+		_environment.remove("XDG_ACTIVATION_TOKEN");
+	}
+
+	void TearDown() override {
+		for (const auto &process : _running) {
+			if (process->state() != QProcess::NotRunning) {
+				process->kill();
+				process->waitForFinished();
+			}
+		}
+	}
+
+	QString runtime() const {
+		return _dir.path() + "/run";
+	}
+	QString workdir(const QString &name) const {
+		return _dir.path() + '/' + name + '/';
+	}
+	QString serverName() const {
+		const auto saved = qgetenv("XDG_RUNTIME_DIR");
+		qputenv("XDG_RUNTIME_DIR", runtime().toUtf8());
+		const auto info = QFileInfo(KORVID_INSTANCE_HELPER);
+		const auto result = Core::SingleInstanceServerName(
+			info.absoluteDir().absolutePath() + '/' + info.fileName());
+		qputenv("XDG_RUNTIME_DIR", saved);
+		return result;
+	}
+
+	QProcess *start(const QString &name, QStringList arguments) {
+		arguments = QStringList{ "-workdir", workdir(name) } + arguments;
+		auto process = std::make_unique<QProcess>();
+		process->setProcessEnvironment(_environment);
+		process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+		process->start(KORVID_INSTANCE_HELPER, arguments);
+		EXPECT_TRUE(process->waitForStarted());
+		_running.push_back(std::move(process));
+		return _running.back().get();
+	}
+
+	// Runs to the end; the exit code, or -1 on a crash or a time-out.
+	int run(const QString &name, const QStringList &arguments) {
+		const auto process = start(name, arguments);
+		if (!process->waitForFinished(kWait)
+			|| process->exitStatus() != QProcess::NormalExit) {
+			return -1;
+		}
+		return process->exitCode();
+	}
+
+	QStringList lines(const QString &path) const {
+		auto file = QFile(path);
+		return file.open(QIODevice::ReadOnly)
+			? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+			: QStringList();
+	}
+	QStringList events(const QString &name) const {
+		return lines(workdir(name) + "events.txt");
+	}
+	QString log(const QString &name) const {
+		return lines(workdir(name) + "log_start0.txt").join('\n');
+	}
+
+	bool waitFor(const std::function<bool()> &condition) const {
+		auto timer = QElapsedTimer();
+		timer.start();
+		while (!condition()) {
+			if (timer.elapsed() > kWait) {
+				return false;
+			}
+			QThread::msleep(20);
+		}
+		return true;
+	}
+
+	QProcess *startFirst() {
+		const auto first = start("first", {});
+		EXPECT_TRUE(waitFor([&] { return events("first").contains("window"); }));
+		return first;
+	}
+
+	QString touch(const QString &name) const {
+		const auto path = _dir.path() + '/' + name;
+		auto file = QFile(path);
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		return path;
+	}
+
+	QTemporaryDir _dir;
+	QProcessEnvironment _environment;
+	std::vector<std::unique_ptr<QProcess>> _running;
+};
+
+TEST_F(SingleInstanceTest, SecondStartHandsOverAndQuitEndsTheFirst) {
+	const auto first = startFirst();
+	const auto plain = touch("a.korvid");
+	const auto special = touch(QString::fromUtf8("caf\xc3\xa9 100%;x.korvid"));
+
+	EXPECT_EQ(run("second", { plain, special, "-key", "topsecret" }), 0);
+	EXPECT_TRUE(waitFor([&] { return events("first").size() >= 4; }));
+	// The command runs as it is read; the paths open after the read.
+	EXPECT_EQ(events("first"), QStringList({
+		"window",
+		"activate",
+		"open " + plain,
+		"open " + special,
+	}));
+	EXPECT_TRUE(events("second").isEmpty());
+	EXPECT_FALSE(log("second").contains("topsecret"));
+
+	EXPECT_EQ(run("third", { "-quit" }), 0);
+	ASSERT_TRUE(first->waitForFinished(kWait));
+	EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+	EXPECT_EQ(first->exitCode(), 0);
+	EXPECT_FALSE(QFile::exists(serverName()));
+}
+
+TEST_F(SingleInstanceTest, QuitWithoutRunningInstanceMakesNoWindow) {
+	EXPECT_EQ(run("alone", { "-quit" }), 0);
+	EXPECT_TRUE(events("alone").isEmpty());
+	EXPECT_TRUE(log("alone").contains("This is the only instance"));
+}
+
+TEST_F(SingleInstanceTest, StaleSocketIsReplaced) {
+	const auto path = QFile::encodeName(serverName());
+	const auto stale = socket(AF_UNIX, SOCK_STREAM, 0);
+	auto address = sockaddr_un();
+	address.sun_family = AF_UNIX;
+	std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+	ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+	close(stale);
+	ASSERT_TRUE(QFile::exists(serverName()));
+
+	const auto first = startFirst();
+	EXPECT_TRUE(log("first").contains(QString(
+		"Socket connect error %1, starting server and app..."
+	).arg(int(QLocalSocket::ConnectionRefusedError))));
+	EXPECT_EQ(run("second", {}), 0);
+	EXPECT_TRUE(waitFor([&] { return events("first").contains("activate"); }));
+	EXPECT_EQ(run("third", { "-quit" }), 0);
+	EXPECT_TRUE(first->waitForFinished(kWait));
+}
+
+TEST_F(SingleInstanceTest, SilentInstanceTimesOut) {
+	// A running instance that reads the commands and never answers.
+	auto server = QLocalServer();
+	ASSERT_TRUE(server.listen(serverName()));
+	const auto second = start("second", { "--", "korvid://open" });
+	auto accepted = false;
+	while (second->state() != QProcess::NotRunning) {
+		if (server.waitForNewConnection(100)) {
+			accepted = true;
+		}
+		second->waitForFinished(100);
+	}
+	EXPECT_TRUE(accepted);
+	EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+	EXPECT_EQ(second->exitCode(), 0);
+	EXPECT_TRUE(log("second").contains("no answer from the running instance"));
+}
+
+} // namespace
