@@ -29,7 +29,7 @@ bool Started = false;
 class Module_style_basic final : public style::internal::ModuleBase {
 public:
 	Module_style_basic() {
-		style::internal::registerModule(this);
+		style::internal::registerEngineModule(this);
 	}
 
 	void start(int scale) override {

@@ -23,6 +23,11 @@ std::vector<ModuleBase*> &Modules() {
 	return result;
 }
 
+std::vector<ModuleBase*> &EngineModules() {
+	static auto result = std::vector<ModuleBase*>();
+	return result;
+}
+
 rpl::event_stream<> &PaletteChangedStream() {
 	static auto result = rpl::event_stream<>();
 	return result;
@@ -37,6 +42,10 @@ rpl::variable<bool> &ShortAnimationPlayingVariable() {
 
 void registerModule(ModuleBase *module) {
 	Modules().push_back(module);
+}
+
+void registerEngineModule(ModuleBase *module) {
+	EngineModules().push_back(module);
 }
 
 void StartShortAnimation() {
@@ -118,6 +127,9 @@ void startManager(int scale) {
 		QStringLiteral("Open Sans"));
 	Assert(defaultFamily == 0);
 	for (const auto module : internal::Modules()) {
+		module->start(scale);
+	}
+	for (const auto module : internal::EngineModules()) {
 		module->start(scale);
 	}
 }

@@ -22,8 +22,10 @@ public:
 
 };
 
-// Modules register from their static initialisers, in link order.
+// Generated modules register in their fixed order; the palette and the
+// basic module register as engine modules, which always come after them.
 void registerModule(ModuleBase *module);
+void registerEngineModule(ModuleBase *module);
 
 // The once-only guard of a module's init: true on the first call only.
 [[nodiscard]] inline bool MarkModuleStarted(bool &started) {

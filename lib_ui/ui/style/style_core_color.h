@@ -33,6 +33,10 @@ public:
 	[[nodiscard]] ColorData *get() const {
 		return _data;
 	}
+	// The entry, as widget checks name it ("_st->shColor.v() != nullptr").
+	[[nodiscard]] ColorData *v() const {
+		return _data;
+	}
 	[[nodiscard]] explicit operator bool() const {
 		return _data != nullptr;
 	}

@@ -10,7 +10,8 @@ namespace style::internal {
 namespace {
 
 PartCaches<IconMask> IconCaches;
-IconData::Registry IconRegistry;
+// Never destroyed: style objects release their data from exit handlers.
+IconData::Registry &IconRegistry = *new IconData::Registry();
 
 [[nodiscard]] QImage PrepareIconMask(
 		gsl::not_null<const IconMask*> mask,

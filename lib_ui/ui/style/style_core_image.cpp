@@ -12,7 +12,8 @@ namespace style::internal {
 namespace {
 
 PartCaches<ImageMask> ImageCaches;
-ImageData::Registry ImageRegistry;
+// Never destroyed: style objects release their data from exit handlers.
+ImageData::Registry &ImageRegistry = *new ImageData::Registry();
 
 base::flat_set<const ImageMask*> ReportedMissing;
 QMutex ReportedMissingMutex;

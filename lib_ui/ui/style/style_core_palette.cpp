@@ -134,7 +134,7 @@ bool PaletteStarted = false;
 class Module_palette final : public ModuleBase {
 public:
 	Module_palette() {
-		registerModule(this);
+		registerEngineModule(this);
 	}
 
 	void start(int scale) override {
