@@ -24,6 +24,12 @@ for f in "$here"/deps/*.txt; do
   done < "$f"
 done
 
+# --list prints the packages instead of installing them.
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}" | sort -u
+  exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
