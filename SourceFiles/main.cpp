@@ -72,6 +72,10 @@ public:
 		LOG(("Opening file: %1").arg(path));
 	}
 
+	QWidget *widget() override {
+		return &_label;
+	}
+
 private:
 	QLabel _label;
 

@@ -1,11 +1,13 @@
 #include "core/application.h"
 
 #include "base/assertion.h"
+#include "base/concurrent_timer.h"
 #include "base/logs.h"
 #include "core/core_settings.h"
 #include "core/crash_reports.h"
 #include "core/device_manager.h"
 #include "core/settings_globals.h"
+#include "storage/storage_databases.h"
 #include "ui/effects/animations.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
@@ -14,9 +16,18 @@
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QTimer>
 #include <QtGui/QFileOpenEvent>
+#include <QtGui/QPixmap>
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QSplashScreen>
 
 #include <array>
 #include <cstdio>
+
+// The splash picture lives in a static library: its resource is
+// registered by name, outside any namespace.
+static void InitSplashResources() {
+	Q_INIT_RESOURCE(splash);
+}
 
 namespace Core {
 namespace {
@@ -37,14 +48,22 @@ void SetApplicationHooks(ApplicationHooks hooks) {
 }
 
 Application::Application(gsl::not_null<Launcher*> launcher)
-: _launcher(launcher)
-, _settings(std::make_unique<Settings>())
-, _language(Hooks().createLanguage ? Hooks().createLanguage() : nullptr)
-, _animationsManager(std::make_unique<Ui::Animations::Manager>())
-, _deviceManager(DeviceManager::Create()) {
+: _launcher(launcher) {
 	Expects(Instance == nullptr);
 
 	Instance = this;
+	_settings = std::make_unique<Settings>();
+	_timerEnvironment = std::make_unique<base::ConcurrentTimerEnvironment>();
+	_databases = std::make_unique<Storage::Databases>();
+	if (const auto &create = Hooks().createLanguage) {
+		_language = create();
+	}
+	_animationsManager = std::make_unique<Ui::Animations::Manager>();
+	_deviceManager = DeviceManager::Create();
+	if (const auto &create = Hooks().createSession) {
+		_session = create();
+	}
+	showSplash();
 }
 
 Application::~Application() {
@@ -52,12 +71,23 @@ Application::~Application() {
 	Instance = nullptr;
 	_lifetime.destroy();
 	_storage = nullptr;
+	_session = nullptr;
 	_deviceManager = nullptr;
 	_mainWindow = nullptr;
 	_animationsManager = nullptr;
 	_translator = nullptr;
 	_language = nullptr;
+	_databases = nullptr;
+	_timerEnvironment = nullptr;
 	_settings = nullptr;
+	_splash = nullptr;
+}
+
+void Application::showSplash() {
+	InitSplashResources();
+	_splash = std::make_unique<QSplashScreen>(QPixmap(_settings->startLogo()));
+	_splash->show();
+	QCoreApplication::processEvents();
 }
 
 void Application::run() {
@@ -88,6 +118,7 @@ void Application::run() {
 	}
 	_launched = true;
 	checkSendPaths();
+	_splash->finish(_mainWindow ? _mainWindow->widget() : nullptr);
 
 	const auto &records = Hooks().crashRecordFiles;
 	const auto &offer = Hooks().offerCrashRecords;
@@ -151,6 +182,14 @@ bool Application::isUnitsOfLengthMM() const {
 
 MainWindowHandle *Application::mainWindow() const {
 	return _mainWindow.get();
+}
+
+Storage::Databases &Application::cacheDatabases() {
+	return *_databases;
+}
+
+Service *Application::session() const {
+	return _session.get();
 }
 
 Service *Application::storage() const {

@@ -9,6 +9,17 @@
 #include <functional>
 #include <memory>
 
+class QSplashScreen;
+class QWidget;
+
+namespace base {
+class ConcurrentTimerEnvironment;
+} // namespace base
+
+namespace Storage {
+class Databases;
+} // namespace Storage
+
 namespace Ui::Animations {
 class Manager;
 } // namespace Ui::Animations
@@ -30,6 +41,8 @@ class MainWindowHandle : public Service {
 public:
 	virtual void activate() = 0;
 	virtual void openFile(const QString &path) = 0;
+	// The shown window; the splash screen closes once it is on screen.
+	[[nodiscard]] virtual QWidget *widget() = 0;
 };
 
 // Later layers plug their services into the start-up order here; a hook
@@ -37,6 +50,9 @@ public:
 struct ApplicationHooks {
 	// Made with the application: the language table and its switcher.
 	std::function<std::unique_ptr<Service>()> createLanguage;
+	// Made with the application after the device manager: the data
+	// session, which opens the cache database through cacheDatabases().
+	std::function<std::unique_ptr<Service>()> createSession;
 	// Made by run(): the translator of Qt's own texts, installed.
 	std::function<std::unique_ptr<Service>()> createTranslator;
 	// Made after the style manager started; reads the settings file.
@@ -73,7 +89,9 @@ public:
 	[[nodiscard]] bool isPortugal() const;
 	[[nodiscard]] bool isUnitsOfLengthMM() const;
 
+	[[nodiscard]] Storage::Databases &cacheDatabases();
 	[[nodiscard]] MainWindowHandle *mainWindow() const;
+	[[nodiscard]] Service *session() const;
 	[[nodiscard]] Service *storage() const;
 
 	// Activates the main window; false when there is none yet.
@@ -91,14 +109,21 @@ protected:
 	bool eventFilter(QObject *object, QEvent *e) override;
 
 private:
+	void showSplash();
+
+	std::unique_ptr<QSplashScreen> _splash;
 	bool _launched = false;
 	gsl::not_null<Launcher*> _launcher;
 	std::unique_ptr<Settings> _settings;
+	// The timer thread of the cache databases; outlives the registry.
+	std::unique_ptr<base::ConcurrentTimerEnvironment> _timerEnvironment;
+	std::unique_ptr<Storage::Databases> _databases;
 	std::unique_ptr<Service> _language;
 	std::unique_ptr<Service> _translator;
 	std::unique_ptr<Ui::Animations::Manager> _animationsManager;
 	std::unique_ptr<MainWindowHandle> _mainWindow;
 	std::unique_ptr<DeviceManager> _deviceManager;
+	std::unique_ptr<Service> _session;
 	std::unique_ptr<Service> _storage;
 	rpl::lifetime _lifetime;
 

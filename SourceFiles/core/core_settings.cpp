@@ -62,6 +62,23 @@ constexpr auto kUnknownLanguageName = "未知";
 
 } // namespace
 
+const char kOptionFreeType[] = "freetype";
+const char kOptionFractionalScalingEnabled[] = "fractional-scaling-enabled";
+
+base::options::option<bool> OptionFreeType({
+	.id = kOptionFreeType,
+	.name = "FreeType font engine",
+	.description = "Use the font engine from Linux instead of the system one.",
+	.restartRequired = true,
+});
+
+base::options::option<bool> OptionFractionalScalingEnabled({
+	.id = kOptionFractionalScalingEnabled,
+	.name = "Enable precise High DPI scaling",
+	.description = "Follow system interface scale settings exactly.",
+	.restartRequired = true,
+});
+
 QString Settings::LanguageName = kUnknownLanguageName;
 
 void SetSettingsWriter(std::function<void()> writer) {

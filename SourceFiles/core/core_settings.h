@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/options.h"
 #include "rpl/variable.h"
 
 #include <QtCore/QString>
@@ -8,6 +9,12 @@
 #include <functional>
 
 namespace Core {
+
+// Experimental switches, off unless turned on.
+extern const char kOptionFreeType[];
+extern const char kOptionFractionalScalingEnabled[];
+extern base::options::option<bool> OptionFreeType;
+extern base::options::option<bool> OptionFractionalScalingEnabled;
 
 struct WindowPosition {
 	qint32 moncrc = 0;

@@ -3,6 +3,7 @@
 #include "base/assertion.h"
 #include "base/logs.h"
 #include "base/platform/base_platform_file_utilities.h"
+#include "core/core_settings.h"
 #include "core/crash_reports.h"
 #include "core/runtime_config.h"
 #include "core/sandbox.h"
@@ -191,7 +192,9 @@ void Launcher::initHighDpi() {
 	QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 	QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
 	QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-		Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+		OptionFractionalScalingEnabled.value()
+			? Qt::HighDpiScaleFactorRoundingPolicy::PassThrough
+			: Qt::HighDpiScaleFactorRoundingPolicy::Floor);
 }
 
 void Launcher::init() {

@@ -1,8 +1,12 @@
+#include "base/bytes.h"
+#include "base/concurrent_timer.h"
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/crash_reports.h"
 #include "core/launcher.h"
 #include "core/settings_globals.h"
+#include "storage/storage_databases.h"
+#include "storage/storage_encryption.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
 
@@ -13,21 +17,69 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFileOpenEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QSplashScreen>
+
+#include <atomic>
+#include <optional>
 
 namespace {
 
 class RecordingWindow final : public Core::MainWindowHandle {
 public:
 	explicit RecordingWindow(QStringList &opened) : _opened(opened) {
+		_widget.resize(200, 100);
+		_widget.show();
 	}
 	void activate() override {
 	}
 	void openFile(const QString &path) override {
 		_opened.push_back(path);
 	}
+	QWidget *widget() override {
+		return &_widget;
+	}
 private:
 	QStringList &_opened;
+	QWidget _widget;
 };
+
+// Stands in for the data session: holds and opens the cache database.
+class CacheSession final : public Core::Service {
+public:
+	CacheSession(const QString &path, std::atomic<int> &opened)
+	: _database(Core::App().cacheDatabases().get(path, {})) {
+		auto key = std::vector<bytes::type>(Storage::EncryptionKey::kSize);
+		_database->open(
+			Storage::EncryptionKey(std::move(key)),
+			[&](Storage::Cache::Error error) {
+				opened = (error.type == Storage::Cache::Error::Type::None)
+					? 1
+					: -1;
+			});
+	}
+private:
+	Storage::DatabasePointer _database;
+};
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (!condition() && timer.elapsed() < 10000) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+	}
+	return condition();
+}
+
+QSplashScreen *FindSplash() {
+	for (const auto widget : QApplication::topLevelWidgets()) {
+		if (const auto splash = qobject_cast<QSplashScreen*>(widget)) {
+			return splash;
+		}
+	}
+	return nullptr;
+}
 
 class ApplicationTest : public ::testing::Test {
 protected:
@@ -93,6 +145,41 @@ TEST_F(ApplicationTest, FileRequestsWaitForTheWindowInOrder) {
 	EXPECT_TRUE(QCoreApplication::sendEvent(QCoreApplication::instance(), &event));
 	EXPECT_EQ(_opened.back(), "/b/third.korvid");
 	EXPECT_TRUE(app.activateMainWindow());
+}
+
+TEST_F(ApplicationTest, SplashShowsUntilTheWindowIsShown) {
+	auto app = std::optional<Core::Application>(std::in_place, launcher());
+	const auto splash = FindSplash();
+	ASSERT_NE(splash, nullptr);
+	EXPECT_TRUE(splash->isVisible());
+	EXPECT_FALSE(splash->pixmap().isNull());
+
+	app->run();
+	EXPECT_FALSE(splash->isVisible());
+	app.reset();
+	EXPECT_EQ(FindSplash(), nullptr);
+}
+
+TEST_F(ApplicationTest, SessionOpensTheCacheDatabaseAndReleasesIt) {
+	const auto path = _dir.path() + "/cache";
+	auto opened = std::atomic<int>(0);
+	auto timerFired = std::atomic<bool>(false);
+	Core::SetApplicationHooks({
+		.createSession = [&]() -> std::unique_ptr<Core::Service> {
+			base::ConcurrentTimerEnvironment::Schedule(
+				0,
+				Qt::PreciseTimer,
+				[&] { timerFired = true; });
+			return std::make_unique<CacheSession>(path, opened);
+		},
+	});
+	{
+		auto app = Core::Application(launcher());
+		EXPECT_NE(app.session(), nullptr);
+		EXPECT_TRUE(WaitFor([&] { return opened != 0 && timerFired; }));
+		EXPECT_EQ(opened, 1);
+		EXPECT_TRUE(QDir(path).exists());
+	}
 }
 
 // Each case runs in a test process of its own: the crash reports start

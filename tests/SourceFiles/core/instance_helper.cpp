@@ -27,6 +27,9 @@ public:
 	void openFile(const QString &path) override {
 		Record("open " + path);
 	}
+	QWidget *widget() override {
+		return nullptr;
+	}
 };
 
 } // namespace
