@@ -1,11 +1,14 @@
 #include "bluez_preparation.h"
 
+#include "base/assertion.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
 #include <QtDBus/QDBusVariant>
 
 namespace Ui::Platform {
@@ -16,6 +19,7 @@ constexpr auto kDevice = "org.bluez.Device1";
 constexpr auto kAdapter = "org.bluez.Adapter1";
 constexpr auto kProperties = "org.freedesktop.DBus.Properties";
 constexpr auto kPairTimeoutMs = 25000;
+constexpr auto kDefaultCallTimeoutMs = 25000;
 
 QString AdapterOf(const QString &devicePath) {
 	return devicePath.left(devicePath.lastIndexOf('/'));
@@ -26,10 +30,12 @@ QString AdapterOf(const QString &devicePath) {
 BluezPreparation::BluezPreparation(
 	QDBusConnection bus,
 	std::function<QString()> targetDevicePath,
-	std::function<PairingSecrets()> secrets)
+	std::function<PairingSecrets()> secrets,
+	PrinterClock &clock)
 : _bus(std::move(bus))
 , _targetDevicePath(std::move(targetDevicePath))
-, _secrets(std::move(secrets)) {
+, _secrets(std::move(secrets))
+, _clock(clock) {
 }
 
 BluezPreparation::~BluezPreparation() {
@@ -39,10 +45,11 @@ BluezPreparation::~BluezPreparation() {
 }
 
 bool BluezPreparation::waitUntil(const std::function<bool()> &predicate, int timeoutMs) {
+	const auto duration = _clock.waitDuration(timeoutMs).count();
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!predicate()) {
-		if (timer.elapsed() >= timeoutMs) {
+		if (timer.elapsed() >= duration) {
 			return predicate();
 		}
 		auto loop = QEventLoop();
@@ -50,6 +57,10 @@ bool BluezPreparation::waitUntil(const std::function<bool()> &predicate, int tim
 		loop.exec();
 	}
 	return true;
+}
+
+void BluezPreparation::settle(int ms) {
+	waitUntil([] { return false; }, ms);
 }
 
 QDBusMessage BluezPreparation::call(
@@ -60,7 +71,22 @@ QDBusMessage BluezPreparation::call(
 		int timeoutMs) {
 	auto message = QDBusMessage::createMethodCall(kService, path, interface, method);
 	message.setArguments(arguments);
-	return _bus.call(message, QDBus::BlockWithGui, timeoutMs);
+	// Waits with the event loop running, and never longer than the limit:
+	// a reply that does not come is a failed call.
+	const auto limit = int(_clock.waitDuration(
+		(timeoutMs < 0) ? kDefaultCallTimeoutMs : timeoutMs).count());
+	auto pending = _bus.asyncCall(message, limit);
+	auto watcher = QDBusPendingCallWatcher(pending);
+	if (!pending.isFinished()) {
+		auto loop = QEventLoop();
+		QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+		QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+		loop.exec();
+	}
+	if (!pending.isFinished()) {
+		return message.createErrorReply(QDBusError::Timeout, "No reply from BlueZ.");
+	}
+	return pending.reply();
 }
 
 QVariant BluezPreparation::property(
@@ -188,7 +214,7 @@ void BluezPreparation::prepareLinuxClassicLink(const QString &address) {
 		|| linuxBluezHasGattServices(path)) {
 		qDebug() << "BlueZ 先断开残留 LE/GATT，再交给 Qt ConnectProfile...";
 		linuxBluezDisconnectAndWait(path);
-		waitUntil([] { return false; }, 400);
+		settle(400);
 	}
 	if (!get("Paired").toBool()) {
 		qDebug() << "设备未配对，ConnectProfile 前先 Pair";
@@ -238,13 +264,61 @@ void BluezPreparation::prepareLinuxBleLink(const QString &address) {
 		|| (!connected && !le && (resolved || linuxBluezHasGattServices(path)))) {
 		qDebug() << "切换 BLE 前先断开 BlueZ 现有链路/残留 GATT...";
 		linuxBluezDisconnectAndWait(path);
-		waitUntil([] { return false; }, 400);
+		settle(400);
 	}
 	qDebug() << QString("BLE 预备结束 Connected=%1 Resolved=%2 Bearer=%3 GATT=%4")
 		.arg(get("Connected").toBool())
 		.arg(get("ServicesResolved").toBool())
 		.arg(get("PreferredBearer").toString())
 		.arg(linuxBluezHasGattServices(path));
+}
+
+BondRepair BluezPreparation::repairLinuxClassicBond(const QString &address) {
+	using Result = BondRepair::Result;
+	ensureLinuxBluezAgent();
+	qDebug() << QString("SPP ConnectProfile 失败，BlueZ 实测为配对密钥失效，开始重新配对 %1").arg(address);
+	const auto removed = linuxBluezDevicePath(address);
+	if (removed.isEmpty()) {
+		return { Result::NoDevice };
+	}
+	const auto adapter = AdapterOf(removed);
+	linuxBluezStopDiscoveryAndWait(adapter);
+	linuxBluezDisconnectAndWait(removed);
+	call(adapter, kAdapter, "RemoveDevice", { QVariant::fromValue(QDBusObjectPath(removed)) });
+	waitUntil([&] { return linuxBluezDevicePath(address).isEmpty(); }, 3000);
+
+	call(adapter, kAdapter, "StartDiscovery");
+	waitUntil([&] { return !linuxBluezDevicePath(address).isEmpty(); }, 12000);
+	linuxBluezStopDiscoveryAndWait(adapter);
+	settle(400);
+	const auto path = linuxBluezDevicePath(address);
+	if (path.isEmpty()) {
+		return { Result::DeviceNotBack };
+	}
+
+	linuxBluezSetDeviceProperty(path, "PreferredBearer", QString("bredr"));
+	const auto reply = call(path, kDevice, "Pair", {}, kPairTimeoutMs);
+	if (reply.type() == QDBusMessage::ErrorMessage) {
+		return { Result::PairFailed, reply.errorName(), reply.errorMessage() };
+	}
+	linuxBluezSetDeviceProperty(path, "Trusted", true);
+	linuxBluezSetDeviceProperty(path, "PreferredBearer", QString("bredr"));
+	qDebug() << QString("重新配对完成 Paired=%1 Trusted=%2，再次 ConnectProfile")
+		.arg(linuxBluezDeviceProperty(path, "Paired").toBool())
+		.arg(linuxBluezDeviceProperty(path, "Trusted").toBool());
+	return { Result::Repaired };
+}
+
+QString BondRepair::errorText() const {
+	switch (result) {
+	case Result::Repaired: return QString();
+	case Result::NoDevice: return "经典蓝牙错误: 重新配对失败（无 Device1）";
+	case Result::DeviceNotBack:
+		return "经典蓝牙错误: 重新配对失败（设备未再出现，确认开机且可被发现）";
+	case Result::PairFailed:
+		return QString("经典蓝牙错误: 重新配对失败: %1 %2").arg(errorName, errorMessage);
+	}
+	Unexpected("Result in BondRepair::errorText.");
 }
 
 } // namespace Ui::Platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bluez_pairing_agent.h"
+#include "printer_clock.h"
 
 #include <QtCore/QVariant>
 #include <QtDBus/QDBusConnection>
@@ -10,6 +11,22 @@
 
 namespace Ui::Platform {
 
+// The end of a new pairing after the stored key was refused.
+struct BondRepair {
+	enum class Result {
+		Repaired,
+		NoDevice,
+		DeviceNotBack,
+		PairFailed,
+	};
+	Result result = Result::Repaired;
+	QString errorName;
+	QString errorMessage;
+
+	// The text of the client's error report; empty when repaired.
+	[[nodiscard]] QString errorText() const;
+};
+
 // Steers BlueZ over D-Bus before and beside Qt's Bluetooth classes. Every
 // call blocks with the event loop running.
 class BluezPreparation {
@@ -17,12 +34,15 @@ public:
 	BluezPreparation(
 		QDBusConnection bus,
 		std::function<QString()> targetDevicePath,
-		std::function<PairingSecrets()> secrets);
+		std::function<PairingSecrets()> secrets,
+		PrinterClock &clock = PrinterClock::Default());
 	~BluezPreparation();
 
 	void ensureLinuxBluezAgent();
 	void prepareLinuxClassicLink(const QString &address);
 	void prepareLinuxBleLink(const QString &address);
+	// Removes the device from BlueZ, finds it again and pairs it anew.
+	[[nodiscard]] BondRepair repairLinuxClassicBond(const QString &address);
 
 	// For adapters 0 to 7, the first device path of the address that
 	// BlueZ knows; empty when none.
@@ -36,7 +56,9 @@ public:
 
 	// True once the predicate holds, running the event loop 80 ms between
 	// checks; after the time-out the predicate's last answer.
-	static bool waitUntil(const std::function<bool()> &predicate, int timeoutMs);
+	bool waitUntil(const std::function<bool()> &predicate, int timeoutMs);
+	// Runs the event loop for that long.
+	void settle(int ms);
 
 private:
 	QVariant property(const QString &path, const QString &interface, const QString &name);
@@ -50,6 +72,7 @@ private:
 	QDBusConnection _bus;
 	std::function<QString()> _targetDevicePath;
 	std::function<PairingSecrets()> _secrets;
+	PrinterClock &_clock;
 	std::unique_ptr<LinuxBluezPairingAgent> _agent;
 
 };

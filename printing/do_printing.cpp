@@ -1,6 +1,6 @@
 #include "do_printing.h"
 
-#include <QtCore/QDebug>
+#include "base/logs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,7 +104,7 @@ int doPrinting::start(PrinterBaseInfo *printer) {
 
 	if (!_usb || _usb->open(printer) != 0 || !heartbeat_check(0)) {
 		_pdp.setPrinterType(PrinterNone);
-		connectStateEvent.fire(3);
+		connectStateEvent.fire_forward(3);
 		return 3;
 	}
 	printer->connected = true;
@@ -123,7 +123,7 @@ int doPrinting::start(PrinterBaseInfo *printer) {
 
 	if (isRunUpdateTask) {
 		isRunPrintTask = false;
-		connectStateEvent.fire(1);
+		connectStateEvent.fire_forward(1);
 		return 0;
 	}
 	if (getVersion(printer->hardwareVersion, printer->firmwareVersion, printer->serialNumber)) {
@@ -138,7 +138,7 @@ int doPrinting::start(PrinterBaseInfo *printer) {
 		}
 	}
 	startPrintThread();
-	connectStateEvent.fire(1);
+	connectStateEvent.fire_forward(1);
 	return 0;
 }
 
@@ -198,7 +198,7 @@ int doPrinting::bluetoothStart(PrinterBaseInfo *printer) {
 		if (_host) {
 			_host->resetLabelRecord();
 		}
-		connectStateEvent.fire(1);
+		connectStateEvent.fire_forward(1);
 		startPrintThread();
 	}
 	return 0;
@@ -231,7 +231,7 @@ void doPrinting::stop(int reason) {
 	if (!active) {
 		return;
 	}
-	connectStateEvent.fire(0);
+	connectStateEvent.fire_forward(0);
 	auto previous = PrinterBaseInfo();
 	{
 		const auto guard = std::lock_guard(_printerMutex);
@@ -333,7 +333,7 @@ void doPrinting::printTask() {
 }
 
 void doPrinting::fireResult(int result, int number, int report) {
-	printResultEvent.fire({ result, number, report });
+	printResultEvent.fire_forward({ result, number, report });
 }
 
 void doPrinting::doPrint(_PrinterData job) {
@@ -562,7 +562,7 @@ doPrinting::Heartbeat doPrinting::heartbeat(bool withControl) {
 	}
 	auto replyLength = 0;
 	if (!exchange(Frames::Status(), &replyLength, true)) {
-		qDebug() << "UsbPrinter::printer_activity_check......error....";
+		DEBUG_LOG(("UsbPrinter::printer_activity_check......error...."));
 		lock.unlock();
 		stop(0);
 		return Heartbeat::Failed;
@@ -579,7 +579,7 @@ doPrinting::Heartbeat doPrinting::heartbeat(bool withControl) {
 		}
 		if (labelChanged) {
 			if (ReplyErrorCode(_reply)) {
-				statusChangedEvent.fire(0);
+				statusChangedEvent.fire_forward(0);
 			} else {
 				_newLabelName = GetLabelType(DeviceInfo::FromReply(_reply));
 				if (_newLabelName != _currentLabelName) {
@@ -588,7 +588,7 @@ doPrinting::Heartbeat doPrinting::heartbeat(bool withControl) {
 						_host->labelChanged(_currentLabelName);
 					}
 				}
-				statusChangedEvent.fire(1);
+				statusChangedEvent.fire_forward(1);
 			}
 		}
 	} else {
@@ -707,7 +707,7 @@ int doPrinting::doControlState() {
 		reinterpret_cast<const char*>(_reply + 10),
 		int(strnlen(reinterpret_cast<const char*>(_reply + 10), 10)));
 	if ((_reply[35] & 0x60) == 0 && model == "K27") {
-		pauseStateEvent.fire(control);
+		pauseStateEvent.fire_forward(control);
 	}
 	return control;
 }
@@ -727,14 +727,14 @@ void doPrinting::procPauseState(int replyLength) {
 	if (pause != _lastPause) {
 		_lastPause = pause;
 		if (pause) {
-			pauseStateEvent.fire((_lastControlSent == 3 && pause == 2) ? 3 : pause);
+			pauseStateEvent.fire_forward((_lastControlSent == 3 && pause == 2) ? 3 : pause);
 		}
 		_lastControlSent = 0;
 	}
 	const auto error = uint8_t(ReplyErrorCode(_reply));
 	if (error != _lastError) {
 		_lastError = error;
-		printerErrorEvent.fire(error);
+		printerErrorEvent.fire_forward(error);
 	}
 }
 

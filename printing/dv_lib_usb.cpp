@@ -1,8 +1,7 @@
 #include "dv_lib_usb.h"
 
+#include "base/logs.h"
 #include "printer_models.h"
-
-#include <QtCore/QDebug>
 
 #include <cstdio>
 #include <cstring>
@@ -197,8 +196,11 @@ bool DVLibUsb::usbWrite(
 			}
 		}
 	}
-	qDebug() << "DVLibUsb::usbWrite error: w " << w << _backend->errorName(w)
-		<< "  r " << r << _backend->errorName(r);
+	DEBUG_LOG(("DVLibUsb::usbWrite error: w %1 %2  r %3 %4").arg(
+		QString::number(w),
+		QString::fromUtf8(_backend->errorName(w)),
+		QString::number(r),
+		QString::fromUtf8(_backend->errorName(r))));
 	return false;
 }
 
@@ -262,7 +264,7 @@ std::list<PrinterBaseInfo> DVLibUsb::get_online_printers() {
 			_clock.sleep(200);
 			const auto serial = readSerial(handle, descriptor.serialNumberIndex);
 			if (!serial.isEmpty()) {
-				qDebug() << "  Serial Number:            " << serial;
+				DEBUG_LOG(("  Serial Number:            %1").arg(QString::fromLatin1(serial)));
 				auto record = RecordFromRow(
 					row,
 					_backend->busNumber(device),

@@ -79,7 +79,7 @@ bool doPrinting::updateFireware(const char *path) {
 			stop(1);
 		}
 		isRunUpdateTask = false;
-		firmwareProgressEvent.fire({
+		firmwareProgressEvent.fire_forward({
 			-1,
 			success ? kProgressSuccess : kProgressFailure,
 			0,
@@ -115,7 +115,7 @@ bool doPrinting::updateFireware(const char *path) {
 		if (!_connected) {
 			continue;
 		}
-		firmwareProgressEvent.fire({ -1, kProgressHeader, 0 });
+		firmwareProgressEvent.fire_forward({ -1, kProgressHeader, 0 });
 		replyLength = 0;
 		accepted = exchange(header, &replyLength, true)
 			&& _reply[4] == 1
@@ -138,7 +138,7 @@ bool doPrinting::updateFireware(const char *path) {
 		const auto from = index * kFirmwareChunkBytes;
 		const auto size = std::min(kFirmwareChunkBytes, int(length) - from);
 		const auto chunk = frame(0x54, U16(index) + fnBuff.mid(from, size));
-		firmwareProgressEvent.fire({ -1, total, index });
+		firmwareProgressEvent.fire_forward({ -1, total, index });
 		if (!exchange(chunk, &replyLength, true) || !acceptedReply()) {
 			return finish(false);
 		}

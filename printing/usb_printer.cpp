@@ -1,9 +1,11 @@
 #include "usb_printer.h"
 
+#include "bluetooth_link.h"
 #include "page_fit.h"
 
+#include "base/logs.h"
+
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
@@ -84,6 +86,18 @@ std::shared_ptr<UsbPrinter> UsbPrinter::getInstance() {
 
 doPrinting &UsbPrinter::connection() {
 	return *_connection;
+}
+
+rpl::producer<int> UsbPrinter::usbChangedEvent() const {
+	return _usbChangedEvent.events();
+}
+
+rpl::producer<std::tuple<int, QString, int>> UsbPrinter::bluetoothScaningEvent() const {
+	return _bluetoothScaningEvent.events();
+}
+
+rpl::producer<FirmwareNotice> UsbPrinter::noticeFirmwareUpdateEvent() const {
+	return _noticeFirmwareUpdateEvent.events();
 }
 
 std::list<PrinterBaseInfo> UsbPrinter::printers() const {
@@ -188,7 +202,7 @@ void UsbPrinter::usb_events_notice(int arrived, PrinterBaseInfo *printer) {
 			}
 		}
 		lock.unlock();
-		usbChangedEvent.fire(0);
+		_usbChangedEvent.fire_forward(0);
 	} else if (arrived) {
 		printer->presentOnUsb = true;
 		_pendingArrivals.push_front(*printer);
@@ -202,8 +216,9 @@ void UsbPrinter::slotsDeviceChanged(
 		unsigned int productId) {
 	Q_UNUSED(bus);
 	Q_UNUSED(address);
-	qDebug() << "UsbPrinter::slotsDeviceChanged:"
-		<< QString::number(vendorId, 16) + "  " + QString::number(productId, 16);
+	DEBUG_LOG(("UsbPrinter::slotsDeviceChanged: %1  %2").arg(
+		QString::number(vendorId, 16),
+		QString::number(productId, 16)));
 	auto arrivals = std::list<PrinterBaseInfo>();
 	{
 		const auto lock = std::lock_guard(_listMutex);
@@ -248,7 +263,19 @@ void UsbPrinter::slotsDeviceChanged(
 	if (!_connection->isConnected()) {
 		connect(&*first, 0);
 	}
-	usbChangedEvent.fire(1);
+	_usbChangedEvent.fire_forward(1);
+}
+
+// Any device may advertise a printer's name: the one chosen before is
+// known by its address too.
+bool UsbPrinter::chosenBluetoothPrinter(const QString &name) const {
+	if (!_services || !_bluetooth || name.isEmpty()) {
+		return false;
+	}
+	const auto address = _services->lastBluetoothAddress();
+	return (_services->lastBluetoothPrinter() == name)
+		&& !address.isEmpty()
+		&& !_bluetooth->deviceAddress(name).compare(address, Qt::CaseInsensitive);
 }
 
 void UsbPrinter::checkPrinterTask() {
@@ -321,8 +348,8 @@ int UsbPrinter::connect(PrinterBaseInfo *printer, int automatic) {
 			_services->setLastPrinterModel(getPrinterModel(printer->deviceName, 0));
 			_services->saveSettings();
 		}
-		_connection->connectStateEvent.fire(1);
-		usbChangedEvent.fire(1);
+		_connection->connectStateEvent.fire_forward(1);
+		_usbChangedEvent.fire_forward(1);
 		return 0;
 	}
 	// Bluetooth printers are connected by themselves only when the user
@@ -331,7 +358,11 @@ int UsbPrinter::connect(PrinterBaseInfo *printer, int automatic) {
 		|| (_services && _services->lastBluetoothPrinter() == QString(printer->deviceName));
 	if (printer->foundByBluetooth && _bluetooth && chosen) {
 		const auto name = QString(printer->deviceName);
-		postToGui([=, this] { _bluetooth->connectToDevice(name); });
+		postToGui([=, this] {
+			if (!automatic || chosenBluetoothPrinter(name)) {
+				_bluetooth->connectToDevice(name);
+			}
+		});
 	} else {
 		const auto lock = std::lock_guard(_listMutex);
 		if (_printers.size() > 1) {
@@ -422,7 +453,7 @@ void UsbPrinter::addPrinter(const QString &name, int kind) {
 	Q_UNUSED(kind);
 	const auto row = FindModelByName(name);
 	if (!row) {
-		qDebug() << "UsbPrinter::addPrinter~~~~~~ " << name;
+		DEBUG_LOG(("UsbPrinter::addPrinter~~~~~~ %1").arg(name));
 		return;
 	}
 	auto record = PrinterBaseInfo();
@@ -541,7 +572,7 @@ void UsbPrinter::firmwareInfoReceived(
 		const std::string &version,
 		const std::string &url,
 		int machineType) {
-	noticeFirmwareUpdateEvent.fire({ deviceName, version, url, machineType });
+	_noticeFirmwareUpdateEvent.fire_forward({ deviceName, version, url, machineType });
 }
 
 bool UsbPrinter::print(
@@ -637,17 +668,17 @@ void UsbPrinter::deviceDiscovered(const QString &name) {
 	if (name.isEmpty()) {
 		return;
 	}
-	qInfo() << "BluetoothClient::deviceDiscovered ......" << name;
+	LOG(("BluetoothClient::deviceDiscovered ...... %1").arg(name));
 	addPrinter(name, 2);
-	bluetoothScaningEvent.fire({ 1, name, -999 });
+	_bluetoothScaningEvent.fire_forward({ 1, name, -999 });
 }
 
 void UsbPrinter::discoveryFinished() {
 	_scanning = false;
-	qInfo() << "BluetoothClient::discoveryFinished ......";
-	bluetoothScaningEvent.fire({ 2, QString(), -999 });
+	LOG(("BluetoothClient::discoveryFinished ......"));
+	_bluetoothScaningEvent.fire_forward({ 2, QString(), -999 });
 	const auto last = _services ? _services->lastBluetoothPrinter() : QString();
-	if (_connection->isConnected() || !_connectAfterScan || last.isEmpty()) {
+	if (_connection->isConnected() || !_connectAfterScan || !chosenBluetoothPrinter(last)) {
 		return;
 	}
 	for (auto entry : printers()) {
@@ -660,9 +691,9 @@ void UsbPrinter::discoveryFinished() {
 
 void UsbPrinter::bluetoothConnected(const QString &name, int mode, bool isConnected) {
 	postToGui([=, this] {
-		qInfo() << "BluetoothClient::connected ...." << mode;
+		LOG(("BluetoothClient::connected .... %1").arg(ConnectionModeName(mode)));
 		if (!isConnected) {
-			bluetoothScaningEvent.fire({ 3, name, 3 });
+			_bluetoothScaningEvent.fire_forward({ 3, name, 3 });
 			if (_bluetooth && !_bluetooth->isManualReconnecting()) {
 				_bluetooth->disconnectDevice(false);
 			}
@@ -693,10 +724,11 @@ void UsbPrinter::bluetoothConnected(const QString &name, int mode, bool isConnec
 			}
 			if (_services) {
 				_services->setLastBluetoothPrinter(name);
+				_services->setLastBluetoothAddress(_bluetooth ? _bluetooth->deviceAddress(name) : QString());
 				_services->saveSettings();
 			}
-			usbChangedEvent.fire(1);
-			bluetoothScaningEvent.fire({ 3, name, mode });
+			_usbChangedEvent.fire_forward(1);
+			_bluetoothScaningEvent.fire_forward({ 3, name, mode });
 		} else if (_bluetooth && _bluetooth->isLinkConnected()) {
 			_bluetooth->disconnectDevice(false);
 		}
@@ -704,7 +736,7 @@ void UsbPrinter::bluetoothConnected(const QString &name, int mode, bool isConnec
 }
 
 void UsbPrinter::bluetoothDisconnected(const QString &name) {
-	qWarning() << "BluetoothClient::disconnected ...." << name;
+	LOG(("BluetoothClient::disconnected .... %1").arg(name));
 	_connection->stop(0);
 	{
 		const auto lock = std::lock_guard(_listMutex);
@@ -716,16 +748,16 @@ void UsbPrinter::bluetoothDisconnected(const QString &name) {
 			}
 		}
 	}
-	bluetoothScaningEvent.fire({ 4, name, -999 });
+	_bluetoothScaningEvent.fire_forward({ 4, name, -999 });
 }
 
 void UsbPrinter::bluetoothError(int number, const QString &text) {
-	qWarning() << "error(" << number << "): " << text;
-	bluetoothScaningEvent.fire({ 5, text, number });
+	LOG(("error(%1): %2").arg(number).arg(text));
+	_bluetoothScaningEvent.fire_forward({ 5, text, number });
 }
 
 void UsbPrinter::dataReceived(const QByteArray &bytes) {
-	qDebug() << "rx hex=" << bytes.toHex();
+	DEBUG_LOG(("rx hex=%1").arg(QString::fromLatin1(bytes.toHex())));
 	if (bytes.isEmpty()) {
 		return;
 	}
@@ -851,10 +883,11 @@ int UsbPrinter::bluetoothWrite(const uchar *data, int length, uchar *reply, int 
 		*replyLength = expected;
 		result = 0;
 	} else if (complete) {
-		qDebug() << "UsbPrinter::bluetoothWrite invalid expectLen=" << expected;
+		DEBUG_LOG(("UsbPrinter::bluetoothWrite invalid expectLen=%1").arg(expected));
 	} else {
-		qDebug() << "UsbPrinter::bluetoothWrite wait response timeout(2s)/incomplete, got="
-			<< _replyBytes.size() << " hex=" << _replyBytes.toHex();
+		DEBUG_LOG(("UsbPrinter::bluetoothWrite wait response timeout(2s)/incomplete, got=%1 hex=%2").arg(
+			QString::number(_replyBytes.size()),
+			QString::fromLatin1(_replyBytes.toHex())));
 	}
 	lock.unlock();
 	return finish(result);

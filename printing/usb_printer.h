@@ -18,6 +18,10 @@
 
 namespace Ui::Platform {
 
+// Newest firmware of a printer: device name, version, download URL,
+// machine type.
+using FirmwareNotice = std::tuple<std::string, std::string, std::string, int>;
+
 // One row of the local machine type table.
 struct MachineTypeRow {
 	QString serialPrefix;
@@ -32,8 +36,11 @@ public:
 	virtual ~PrinterManagerServices() = default;
 
 	[[nodiscard]] virtual QString lastBluetoothPrinter() const = 0;
+	// The radio address of that printer.
+	[[nodiscard]] virtual QString lastBluetoothAddress() const = 0;
 	virtual void setLastPrinterModel(const QString &model) = 0;
 	virtual void setLastBluetoothPrinter(const QString &name) = 0;
+	virtual void setLastBluetoothAddress(const QString &address) = 0;
 	virtual void saveSettings() = 0;
 	// The working folder followed by "Korvid/File/Printer/".
 	[[nodiscard]] virtual QString printerImagePath() const = 0;
@@ -58,6 +65,9 @@ public:
 	virtual void disconnectDevice(bool reconnect) = 0;
 	virtual bool sendData(const QByteArray &data) = 0;
 	virtual bool startDiscovery(int mode) = 0;
+	// The address of the printer of that name in the last scan; empty
+	// when the scan did not record it.
+	[[nodiscard]] virtual QString deviceAddress(const QString &name) const = 0;
 };
 
 // The process-wide printer manager.
@@ -123,9 +133,12 @@ public:
 	[[nodiscard]] doPrinting &connection();
 	[[nodiscard]] std::list<PrinterBaseInfo> printers() const;
 
-	PrinterEvent<int> usbChangedEvent;
-	PrinterEvent<std::tuple<int, QString, int>> bluetoothScaningEvent;
-	PrinterEvent<std::tuple<std::string, std::string, std::string, int>> noticeFirmwareUpdateEvent;
+	// 1 printer added or connected, 0 printer removed.
+	[[nodiscard]] rpl::producer<int> usbChangedEvent() const;
+	// (kind, text, value) of a Bluetooth event.
+	[[nodiscard]] rpl::producer<std::tuple<int, QString, int>> bluetoothScaningEvent() const;
+	// (device name, newest firmware version, download URL, machine type).
+	[[nodiscard]] rpl::producer<FirmwareNotice> noticeFirmwareUpdateEvent() const;
 
 	// PrinterHost.
 	int bluetoothWrite(const uchar *data, int length, uchar *reply, int *replyLength) override;
@@ -147,6 +160,7 @@ public:
 		int machineType) override;
 
 private:
+	[[nodiscard]] bool chosenBluetoothPrinter(const QString &name) const;
 	void checkPrinterTask();
 	void waitForPrintThread(int stepMs, int steps);
 	[[nodiscard]] bool onGuiThread() const;
@@ -176,6 +190,9 @@ private:
 	bool _scanning = false;
 	bool _connectAfterScan = false;
 	std::thread _checkThread;
+	PrinterEvent<int> _usbChangedEvent;
+	PrinterEvent<std::tuple<int, QString, int>> _bluetoothScaningEvent;
+	PrinterEvent<FirmwareNotice> _noticeFirmwareUpdateEvent;
 
 };
 

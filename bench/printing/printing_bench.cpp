@@ -106,9 +106,10 @@ void HundredPages(benchmark::State &state) {
 		CopyText(record.deviceName, "BENCH");
 		connection.start(&record);
 		auto done = std::atomic<int>(0);
-		connection.printResultEvent.subscribe([&](const std::tuple<int, int, int>&) {
+		auto lifetime = rpl::lifetime();
+		connection.printResultEvent.events() | rpl::start_with_next([&](const std::tuple<int, int, int>&) {
 			++done;
-		});
+		}, lifetime);
 		const auto fitted = FitPageToHead(
 			page,
 			connection.printer().getPrintHeaderWidth(),

@@ -12,8 +12,8 @@ namespace test::cache {
 
 Clock ManualClock::clock() {
 	return {
-		.unixtime = [this] { return seconds.load(); },
-		.now = [this] { return milliseconds.load(); },
+		.unixtime = [state = state] { return state->seconds.load(); },
+		.now = [state = state] { return state->milliseconds.load(); },
 	};
 }
 

@@ -17,9 +17,17 @@ using namespace Storage::Cache;
 using namespace Storage::Cache::details;
 
 // A clock the test moves by hand.
+// A clock the test sets by hand. The clocks it hands out share its state,
+// so a database that finishes closing on its queue after the test has
+// ended still reads a live clock.
 struct ManualClock {
-	std::atomic<std::int32_t> seconds = 1'700'000'000;
-	std::atomic<crl::time> milliseconds = 1'000'000;
+	struct State {
+		std::atomic<std::int32_t> seconds = 1'700'000'000;
+		std::atomic<crl::time> milliseconds = 1'000'000;
+	};
+	std::shared_ptr<State> state = std::make_shared<State>();
+	std::atomic<std::int32_t> &seconds = state->seconds;
+	std::atomic<crl::time> &milliseconds = state->milliseconds;
 
 	[[nodiscard]] Clock clock();
 };

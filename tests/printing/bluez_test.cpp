@@ -207,5 +207,72 @@ TEST_F(PrivateBus, LowEnergyPreparation) {
 	preparation.prepareLinuxBleLink("11:22:33:44:55:66");
 }
 
+// Waits of the re-pairing run at a twentieth of their length.
+class ShortWaits final : public PrinterClock {
+public:
+	std::chrono::milliseconds waitDuration(int ms) override {
+		return std::chrono::milliseconds(ms / 20);
+	}
+};
+
+TEST_F(PrivateBus, RepairingAStaleBond) {
+	using Result = BondRepair::Result;
+	struct Case {
+		const char *what;
+		bool known;
+		bool reappears;
+		bool agentForDevice;
+		Result result;
+		QString text;
+	};
+	const Case cases[] = {
+		{ "paired anew", true, true, true, Result::Repaired, QString() },
+		{ "no device object", false, true, true, Result::NoDevice, "经典蓝牙错误: 重新配对失败（无 Device1）" },
+		{ "device does not come back", true, false, true, Result::DeviceNotBack,
+			"经典蓝牙错误: 重新配对失败（设备未再出现，确认开机且可被发现）" },
+		{ "pairing refused", true, true, false, Result::PairFailed,
+			"经典蓝牙错误: 重新配对失败: org.bluez.Error.AuthenticationFailed Authentication Failed" },
+	};
+	auto clock = ShortWaits();
+	auto index = 0;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		auto bluez = Testing::FakeBluez(*bluezBus, agentBus->baseService());
+		const auto address = QString("AA:BB:CC:DD:EE:%1").arg(20 + index++);
+		const auto path = BluezDevicePath(0, address);
+		auto device = static_cast<Testing::FakeDevice*>(nullptr);
+		if (c.known) {
+			device = &bluez.addDevice(0, address, false);
+			device->_paired = true;
+			device->_connected = true;
+			device->_bearer = "le";
+			device->_reappears = c.reappears;
+		}
+		const auto target = c.agentForDevice ? path : BluezDevicePath(0, "00:00:00:00:00:01");
+		auto preparation = BluezPreparation(*agentBus, [&] { return target; }, nullptr, clock);
+		auto timer = QElapsedTimer();
+		timer.start();
+		const auto repair = preparation.repairLinuxClassicBond(address);
+		EXPECT_LT(timer.elapsed(), 5000);
+		EXPECT_EQ(repair.result, c.result);
+		EXPECT_EQ(repair.errorText(), c.text);
+		if (!device) {
+			continue;
+		}
+		EXPECT_EQ(bluez.adapter.calls.mid(0, 3), (QStringList{
+			"StopDiscovery",
+			"RemoveDevice " + path,
+			"StartDiscovery",
+		}));
+		EXPECT_EQ(device->calls.front(), "Disconnect");
+		EXPECT_EQ(device->paired(), c.result == Result::Repaired);
+		EXPECT_EQ(device->trusted(), c.result == Result::Repaired);
+		if (c.reappears) {
+			EXPECT_EQ(device->bearer(), "bredr");
+			EXPECT_EQ(device->calls.back(), "Pair");
+		}
+	}
+}
+
 } // namespace
 } // namespace Ui::Platform

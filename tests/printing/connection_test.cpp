@@ -72,10 +72,10 @@ template <typename Value>
 class Recorder {
 public:
 	explicit Recorder(PrinterEvent<Value> &event) {
-		event.subscribe([this](const Value &value) {
+		event.events() | rpl::start_with_next([this](const Value &value) {
 			const auto lock = std::lock_guard(_mutex);
 			_values.push_back(value);
-		});
+		}, _lifetime);
 	}
 	[[nodiscard]] std::vector<Value> values() const {
 		const auto lock = std::lock_guard(_mutex);
@@ -88,6 +88,7 @@ public:
 private:
 	mutable std::mutex _mutex;
 	std::vector<Value> _values;
+	rpl::lifetime _lifetime;
 
 };
 
@@ -311,11 +312,12 @@ TEST_F(Connection, ErrorCodesAndBusyWaitsAreReported) {
 
 TEST_F(Connection, CancelEndsJobAndEmptiesQueue) {
 	startUsb(3);
-	connection->printResultEvent.subscribe([&](const Result &result) {
+	auto lifetime = rpl::lifetime();
+	connection->printResultEvent.events() | rpl::start_with_next([&](const Result &result) {
 		if (result == Result{ 0, 1, 1 }) {
 			connection->setPendingControl(3);
 		}
-	});
+	}, lifetime);
 	const auto page = fitted(384, 100);
 	connection->print(Job(page, 1, 3));
 	connection->print(Job(page, 2));

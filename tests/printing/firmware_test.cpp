@@ -78,10 +78,11 @@ Outcome Update(
 	auto connection = doPrinting(simulator, nullptr, clock);
 	auto outcome = Outcome();
 	auto mutex = std::mutex();
-	connection.firmwareProgressEvent.subscribe([&](const Progress &value) {
+	auto lifetime = rpl::lifetime();
+	connection.firmwareProgressEvent.events() | rpl::start_with_next([&](const Progress &value) {
 		const auto lock = std::lock_guard(mutex);
 		outcome.progress.push_back(value);
-	});
+	}, lifetime);
 	auto record = PrinterBaseInfo();
 	record.type = type;
 	CopyText(record.deviceName, "FW-1");

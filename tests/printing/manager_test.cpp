@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <list>
+#include <map>
 #include <chrono>
 #include <thread>
 
@@ -44,6 +45,12 @@ public:
 	void setLastBluetoothPrinter(const QString &name) override {
 		lastBluetooth = name;
 	}
+	QString lastBluetoothAddress() const override {
+		return lastAddress;
+	}
+	void setLastBluetoothAddress(const QString &address) override {
+		lastAddress = address;
+	}
 	void saveSettings() override {
 		++saves;
 	}
@@ -71,6 +78,7 @@ public:
 	std::vector<QList<QPair<QString, QString>>> queries;
 	QJsonValue firmwareData;
 	QString lastBluetooth;
+	QString lastAddress;
 	QString lastModel;
 	std::atomic<int> saves = 0;
 	QString imagePath;
@@ -120,6 +128,10 @@ public:
 	bool startDiscovery(int) override {
 		return true;
 	}
+	QString deviceAddress(const QString &name) const override {
+		const auto i = addresses.find(name);
+		return (i != end(addresses)) ? i->second : QString();
+	}
 
 	UsbPrinter *manager = nullptr;
 	PrinterSimulator *printer = nullptr;
@@ -128,6 +140,7 @@ public:
 	std::vector<QByteArray> pieces;
 	std::vector<QByteArray> sent;
 	std::vector<QString> connectRequests;
+	std::map<QString, QString> addresses;
 	std::vector<bool> disconnects;
 };
 
@@ -152,10 +165,10 @@ protected:
 		usb = std::make_shared<DVLibUsb>(std::move(owned), clock);
 		manager = std::make_unique<UsbPrinter>(usb, &services, &link, clock);
 		link.manager = manager.get();
-		manager->usbChangedEvent.subscribe([&](int value) {
+		manager->usbChangedEvent() | rpl::start_with_next([&](int value) {
 			const auto lock = std::lock_guard(mutex);
 			usbChanges.push_back(value);
-		});
+		}, lifetime);
 	}
 	void TearDown() override {
 		manager = nullptr;
@@ -194,6 +207,7 @@ protected:
 	std::unique_ptr<UsbPrinter> manager;
 	std::mutex mutex;
 	std::vector<int> usbChanges;
+	rpl::lifetime lifetime;
 };
 
 TEST_F(Manager, ListsConnectsAndShowsPrinters) {
@@ -279,9 +293,10 @@ TEST_F(Manager, PrintedPageEqualsOneBitPageForEveryHeadFamily) {
 		printer.setRasterSwapped(ExchangesRasterBytes(manager->connection().printer().getPrinterType()));
 
 		auto result = std::atomic<int>(-100);
-		manager->connection().printResultEvent.subscribe([&](const std::tuple<int, int, int> &value) {
+		auto lifetime = rpl::lifetime();
+		manager->connection().printResultEvent.events() | rpl::start_with_next([&](const std::tuple<int, int, int> &value) {
 			result = std::get<0>(value);
-		});
+		}, lifetime);
 		auto page = QImage(c.pageWidth, c.pageHeight, QImage::Format_ARGB32);
 		for (auto y = 0; y != c.pageHeight; ++y) {
 			for (auto x = 0; x != c.pageWidth; ++x) {
@@ -314,10 +329,11 @@ TEST_F(Manager, HotplugAddsAndRemoves) {
 	manager->init_hotplug();
 	ASSERT_TRUE(manager->connection().isConnected());
 	auto states = std::vector<int>();
-	manager->connection().connectStateEvent.subscribe([&](int value) {
+	auto lifetime = rpl::lifetime();
+	manager->connection().connectStateEvent.events() | rpl::start_with_next([&](int value) {
 		const auto lock = std::lock_guard(mutex);
 		states.push_back(value);
-	});
+	}, lifetime);
 
 	// Another printer arrives while one is connected: listed, not connected.
 	auto &other = simulator();
@@ -372,6 +388,33 @@ TEST_F(Manager, BluetoothNamesAndScanResults) {
 	EXPECT_TRUE(manager->printers().empty());
 }
 
+TEST_F(Manager, ConnectsAfterScanOnlyToTheAddressChosenBefore) {
+	struct Case {
+		const char *what;
+		QString storedAddress;
+		QString scannedAddress;
+		bool connects;
+	};
+	const Case cases[] = {
+		{ "same printer", "AA:BB:CC:00:00:01", "aa:bb:cc:00:00:01", true },
+		{ "same name, another device", "AA:BB:CC:00:00:01", "11:22:33:44:55:66", false },
+		{ "a name without address", "", "AA:BB:CC:00:00:01", false },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		link.connectRequests.clear();
+		services.lastBluetooth = "K57-LAST";
+		services.lastAddress = c.storedAddress;
+		link.addresses = { { "K57-LAST", c.scannedAddress } };
+		ASSERT_TRUE(manager->scanBluetooth(0, true));
+		manager->deviceDiscovered("K57-LAST");
+		manager->discoveryFinished();
+		QCoreApplication::processEvents();
+		EXPECT_EQ(link.connectRequests.size(), c.connects ? 1u : 0u);
+		manager->clearPrinter("", 2);
+	}
+}
+
 TEST_F(Manager, PrintFitsAndQueuesOnlyWithoutName) {
 	auto page = QImage(200, 40, QImage::Format_ARGB32);
 	page.fill(Qt::black);
@@ -382,9 +425,10 @@ TEST_F(Manager, PrintFitsAndQueuesOnlyWithoutName) {
 	manager->init_hotplug();
 	ASSERT_TRUE(manager->connection().isConnected());
 	auto results = std::atomic<int>(0);
-	manager->connection().printResultEvent.subscribe([&](const std::tuple<int, int, int> &) {
+	auto lifetime = rpl::lifetime();
+	manager->connection().printResultEvent.events() | rpl::start_with_next([&](const std::tuple<int, int, int> &) {
 		++results;
-	});
+	}, lifetime);
 	EXPECT_TRUE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, "SN-A", {}));
 	EXPECT_FALSE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, QString(), {}));
 	ASSERT_TRUE(WaitFor([&] { return results == 1; }));
@@ -488,9 +532,10 @@ TEST_F(Manager, ModelLookupsAndSafePictureNames) {
 TEST_F(Manager, NewestFirmwareQuestion) {
 	using Notice = std::tuple<std::string, std::string, std::string, int>;
 	auto notices = std::vector<Notice>();
-	manager->noticeFirmwareUpdateEvent.subscribe([&](const Notice &notice) {
+	auto lifetime = rpl::lifetime();
+	manager->noticeFirmwareUpdateEvent() | rpl::start_with_next([&](const Notice &notice) {
 		notices.push_back(notice);
-	});
+	}, lifetime);
 	auto &printer = simulator();
 	printer.setVersions("HW2", "FW1", "");
 	plugPrinter("ZZ-100", 2, &printer);

@@ -221,9 +221,10 @@ TEST(UsbTransport, PageThroughConnectionOverUsb) {
 
 	auto connection = doPrinting(fixture.usb, nullptr, fixture.clock);
 	auto result = std::atomic<int>(-100);
-	connection.printResultEvent.subscribe([&](const std::tuple<int, int, int> &value) {
+	auto lifetime = rpl::lifetime();
+	connection.printResultEvent.events() | rpl::start_with_next([&](const std::tuple<int, int, int> &value) {
 		result = std::get<0>(value);
-	});
+	}, lifetime);
 	ASSERT_EQ(connection.start(&listed.front()), 0);
 	auto page = QImage(384, 600, QImage::Format_ARGB32);
 	page.fill(Qt::white);

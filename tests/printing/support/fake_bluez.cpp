@@ -2,6 +2,7 @@
 
 #include "printing/bluez_pairing_agent.h"
 
+#include <QtCore/QTimer>
 #include <QtDBus/QDBusMessage>
 
 namespace Ui::Platform::Testing {
@@ -28,6 +29,16 @@ void FakeAdapter::StopDiscovery() {
 void FakeAdapter::StartDiscovery() {
 	calls.push_back("StartDiscovery");
 	_discovering = true;
+	if (discoveryStarted) {
+		discoveryStarted();
+	}
+}
+
+void FakeAdapter::RemoveDevice(const QDBusObjectPath &path) {
+	calls.push_back("RemoveDevice " + path.path());
+	if (removeDevice) {
+		removeDevice(path.path());
+	}
 }
 
 FakeDevice::FakeDevice(QDBusConnection bus, QString address, QString agentService)
@@ -51,6 +62,9 @@ void FakeDevice::Pair() {
 		? reply.arguments().value(0).toString()
 		: reply.errorName();
 	_paired = (reply.type() == QDBusMessage::ReplyMessage);
+	if (!_paired && calledFromDBus()) {
+		sendErrorReply("org.bluez.Error.AuthenticationFailed", "Authentication Failed");
+	}
 }
 
 void FakeDevice::Disconnect() {
@@ -65,6 +79,36 @@ FakeBluez::FakeBluez(QDBusConnection bus, QString agentService)
 	_bus.registerObject("/org/bluez", &agentManager, QDBusConnection::ExportAllSlots);
 	_bus.registerObject("/org/bluez/hci0", &adapter, kExport);
 	_paths = QStringList{ "/org/bluez", "/org/bluez/hci0" };
+	// The object tree changes after the call that asked for it is done.
+	adapter.removeDevice = [this](const QString &path) {
+		QTimer::singleShot(0, &adapter, [=, this] { removed(path); });
+	};
+	adapter.discoveryStarted = [this] {
+		QTimer::singleShot(0, &adapter, [this] { discoveryStarted(); });
+	};
+}
+
+void FakeBluez::removed(const QString &path) {
+	const auto object = qobject_cast<FakeDevice*>(_bus.objectRegisteredAt(path));
+	if (!object) {
+		return;
+	}
+	_bus.unregisterObject(path, QDBusConnection::UnregisterTree);
+	object->_paired = false;
+	object->_trusted = false;
+	object->_connected = false;
+	_forgotten.emplace_back(path, object);
+}
+
+void FakeBluez::discoveryStarted() {
+	for (auto i = _forgotten.begin(); i != _forgotten.end();) {
+		if (i->second->_reappears) {
+			_bus.registerObject(i->first, i->second, kExport);
+			i = _forgotten.erase(i);
+		} else {
+			++i;
+		}
+	}
 }
 
 FakeBluez::~FakeBluez() {

@@ -3,8 +3,10 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusContext>
 #include <QtDBus/QDBusObjectPath>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,13 +38,16 @@ public:
 	QStringList calls;
 	bool _discovering = true;
 	bool _pairable = false;
+	std::function<void(const QString &path)> removeDevice;
+	std::function<void()> discoveryStarted;
 
 public Q_SLOTS:
 	void StopDiscovery();
 	void StartDiscovery();
+	void RemoveDevice(const QDBusObjectPath &path);
 };
 
-class FakeDevice final : public QObject {
+class FakeDevice final : public QObject, protected QDBusContext {
 	Q_OBJECT
 	Q_CLASSINFO("D-Bus Interface", "org.bluez.Device1")
 	Q_PROPERTY(QString Address READ address)
@@ -72,9 +77,12 @@ public:
 	bool _bearerSupported = true;
 	QString _bearer = "bredr";
 	bool _resolved = false;
+	// Found again by a scan after BlueZ forgot it.
+	bool _reappears = true;
 
 public Q_SLOTS:
-	// Pairs as BlueZ does: asks the registered agent for the PIN.
+	// Pairs as BlueZ does: asks the registered agent for the PIN, and fails
+	// when the agent refuses.
 	void Pair();
 	void Disconnect();
 
@@ -96,9 +104,13 @@ public:
 	FakeAdapter adapter;
 
 private:
+	void removed(const QString &path);
+	void discoveryStarted();
+
 	QDBusConnection _bus;
 	QString _agentService;
 	std::vector<std::unique_ptr<FakeDevice>> _devices;
+	std::vector<std::pair<QString, FakeDevice*>> _forgotten;
 	std::vector<std::unique_ptr<QObject>> _services;
 	QStringList _paths;
 };

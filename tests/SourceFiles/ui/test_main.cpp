@@ -1,0 +1,24 @@
+#include "support/test_application.h"
+#include "support/test_integration.h"
+#include "ui/style/style_core.h"
+#include "ui/style/style_core_font.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char *argv[]) {
+	testing::InitGoogleTest(&argc, argv);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	if (GTEST_FLAG_GET(list_tests)) {
+		return RUN_ALL_TESTS();
+	}
+	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+		qputenv("QT_QPA_PLATFORM", "offscreen");
+	}
+	test::InstallIntegration().setEchoToStderr(true);
+	test::EnsureApplication();
+	style::internal::StartFonts();
+	style::startManager(style::Scale());
+	const auto result = RUN_ALL_TESTS();
+	style::stopManager();
+	return result;
+}
