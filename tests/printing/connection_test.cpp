@@ -313,15 +313,17 @@ TEST_F(Connection, ErrorCodesAndBusyWaitsAreReported) {
 TEST_F(Connection, CancelEndsJobAndEmptiesQueue) {
 	startUsb(3);
 	auto lifetime = rpl::lifetime();
+	const auto page = fitted(384, 100);
+	// The two later jobs are queued from the result of the first copy, so
+	// they are surely waiting when the cancel arrives.
 	connection->printResultEvent.events() | rpl::start_with_next([&](const Result &result) {
 		if (result == Result{ 0, 1, 1 }) {
+			connection->print(Job(page, 2));
+			connection->print(Job(page, 3));
 			connection->setPendingControl(3);
 		}
 	}, lifetime);
-	const auto page = fitted(384, 100);
 	connection->print(Job(page, 1, 3));
-	connection->print(Job(page, 2));
-	connection->print(Job(page, 3));
 	ASSERT_TRUE(waitResults(2));
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	EXPECT_EQ(results->values(), (std::vector<Result>{ { 0, 1, 1 }, { 3, 1, 1 } }));
