@@ -2,6 +2,7 @@
 
 #include "rpl/lifetime.h"
 
+#include <atomic>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -54,15 +55,16 @@ public:
 	}
 
 	void terminate() {
-		if (!_terminated) {
-			_terminated = true;
+		if (!_terminated.exchange(true)) {
 			_lifetime.destroy();
 		}
 	}
 
 protected:
 	lifetime _lifetime;
-	bool _terminated = false;
+	// Atomic: producers that fire on several threads read it while another
+	// thread ends the subscription.
+	std::atomic<bool> _terminated = false;
 
 };
 
