@@ -12,6 +12,7 @@
 #include "lang/lang_cloud_manager.h"
 #include "lang/lang_instance.h"
 #include "lang/lang_translator.h"
+#include "ui/widgets/text_edit.h"
 
 #include <QtWidgets/QLabel>
 
@@ -109,6 +110,7 @@ void InstallServices() {
 		return Database::Settings{ .workingDir = gWorkingDir };
 	});
 	Database::InstallLabelTable();
+	Ui::TextEdit::SetQuittingCheck([] { return Global::isQuitingApp(); });
 	Global::SetEnvironment({
 		.newLabelText = [] {
 			return Lang::details::Current(lng_new_label_default_label);
