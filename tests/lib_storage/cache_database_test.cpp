@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@ using Storage::Cache::Database;
 
 class CacheDatabaseTest : public testing::Test {
 protected:
+	// A database finishes closing on the thread pool after its owner has
+	// gone; the test's folder must outlive that.
+	void TearDown() override {
+		QThreadPool::globalInstance()->waitForDone();
+	}
+
 	[[nodiscard]] std::unique_ptr<Database> make() {
 		auto result = std::make_unique<Database>(dir.filePath("cache"), FastSettings(), clock.clock());
 		result->open(MakeKey(1), nullptr);

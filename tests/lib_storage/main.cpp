@@ -3,6 +3,8 @@
 #include "support/test_integration.h"
 #include "ui/main_queue_processor.h"
 
+#include <QtCore/QThreadPool>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
@@ -11,5 +13,8 @@ int main(int argc, char **argv) {
 	test::EnsureApplication();
 	const auto processor = Ui::MainQueueProcessor();
 	const auto timers = base::ConcurrentTimerEnvironment();
-	return RUN_ALL_TESTS();
+	const auto result = RUN_ALL_TESTS();
+	// Work still closing on the thread pool needs the timers and the queue.
+	QThreadPool::globalInstance()->waitForDone();
+	return result;
 }
