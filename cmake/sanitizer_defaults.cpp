@@ -16,12 +16,14 @@ __attribute__((used)) const char *__ubsan_default_options() {
 }
 
 // Allocations that system libraries keep until exit and never free:
-// fontconfig's caches, D-Bus and GLib state, and the screen of Qt's
-// offscreen platform plugin.
+// fontconfig's caches, D-Bus and GLib state, OpenSSL's per-thread state of
+// pool threads still alive at exit, and the screen of Qt's offscreen
+// platform plugin.
 __attribute__((used)) const char *__lsan_default_suppressions() {
 	return "leak:libfontconfig.so\n"
 		"leak:libdbus-1.so\n"
 		"leak:libglib-2.0.so\n"
+		"leak:libcrypto.so\n"
 		"leak:libqoffscreen.so\n"
 		"leak:QGuiApplicationPrivate::createPlatformIntegration\n";
 }
