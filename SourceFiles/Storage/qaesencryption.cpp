@@ -5,6 +5,13 @@
 
 namespace {
 
+// block ^= chain over the first length bytes.
+void XorInto(uchar *block, const uchar *chain, int length) {
+	for (auto j = 0; j != length; ++j) {
+		block[j] ^= chain[j];
+	}
+}
+
 constexpr uchar kSbox[256] = {
 	0x63, 0x7c, 0x77, 0x7b, 0xf2, 0x6b, 0x6f, 0xc5, 0x30, 0x01, 0x67, 0x2b, 0xfe, 0xd7, 0xab, 0x76,
 	0xca, 0x82, 0xc9, 0x7d, 0xfa, 0x59, 0x47, 0xf0, 0xad, 0xd4, 0xa2, 0xaf, 0x9c, 0xa4, 0x72, 0xc0,
@@ -290,24 +297,18 @@ QByteArray QAESEncryption::encode(
 			cipher(roundKeys, block);
 			break;
 		case CBC:
-			for (auto j = 0; j != kBlockLength; ++j) {
-				block[j] ^= chain[j];
-			}
+			XorInto(block, chain, kBlockLength);
 			cipher(roundKeys, block);
 			std::memcpy(chain, block, kBlockLength);
 			break;
 		case CFB:
 			cipher(roundKeys, chain);
-			for (auto j = 0; j != kBlockLength; ++j) {
-				block[j] ^= chain[j];
-			}
+			XorInto(block, chain, kBlockLength);
 			std::memcpy(chain, block, kBlockLength);
 			break;
 		case OFB:
 			cipher(roundKeys, chain);
-			for (auto j = 0; j != kBlockLength; ++j) {
-				block[j] ^= chain[j];
-			}
+			XorInto(block, chain, kBlockLength);
 			break;
 		}
 	}
@@ -348,23 +349,17 @@ QByteArray QAESEncryption::decode(
 			break;
 		case CBC:
 			invCipher(roundKeys, block);
-			for (auto j = 0; j != kBlockLength; ++j) {
-				block[j] ^= chain[j];
-			}
+			XorInto(block, chain, kBlockLength);
 			std::memcpy(chain, saved, kBlockLength);
 			break;
 		case CFB:
 			cipher(roundKeys, chain);
-			for (auto j = 0; j != length; ++j) {
-				block[j] ^= chain[j];
-			}
+			XorInto(block, chain, length);
 			std::memcpy(chain, saved, kBlockLength);
 			break;
 		case OFB:
 			cipher(roundKeys, chain);
-			for (auto j = 0; j != length; ++j) {
-				block[j] ^= chain[j];
-			}
+			XorInto(block, chain, length);
 			break;
 		}
 	}
