@@ -1,5 +1,6 @@
 #include "ui/effects/animation_value.h"
 #include "ui/effects/animations.h"
+#include "ui/style/style_core.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -15,6 +16,7 @@ namespace {
 
 using Ui::Animations::Basic;
 using Ui::Animations::Manager;
+using Ui::Animations::Simple;
 
 // Runs the event loop until the condition holds or a second has passed.
 bool Pump(const std::function<bool()> &done) {
@@ -121,6 +123,58 @@ TEST(Animations, ChangesInsideAPass) {
 	EXPECT_EQ(log.size(), 5u);
 	EXPECT_FALSE(self.animating());
 	EXPECT_FALSE(b.animating());
+}
+
+TEST(SimpleAnimation, RunsToTargetAndCountsAsShort) {
+	Manager manager;
+	auto playing = false;
+	auto lifetime = rpl::lifetime();
+	style::ShortAnimationPlaying() | rpl::start_with_next([&](bool value) {
+		playing = value;
+	}, lifetime);
+
+	auto simple = Simple();
+	auto values = std::vector<double>();
+	simple.start([&] { values.push_back(simple.value(10.)); }, 2., 10., 60);
+	EXPECT_TRUE(simple.animating());
+	EXPECT_TRUE(playing);
+	EXPECT_EQ(simple.value(10.), 2.);
+	ASSERT_TRUE(Pump([&] { return !simple.animating(); }));
+	EXPECT_FALSE(playing);
+	ASSERT_FALSE(values.empty());
+	EXPECT_EQ(values.back(), 10.);
+	EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+
+	// Preparing a running animation keeps its value; an idle one jumps.
+	simple.prepare(0., 100);
+	simple.startPrepared(1., 1000);
+	ASSERT_TRUE(Pump([&] { return values.size() >= 3; }));
+	const auto midway = simple.value(1.);
+	simple.prepare(5., 100);
+	EXPECT_EQ(simple.value(1.), midway);
+	simple.stop();
+	EXPECT_FALSE(simple.animating());
+	EXPECT_EQ(simple.value(7.), 7.);
+	EXPECT_FALSE(playing);
+}
+
+TEST(SimpleAnimation, DisabledReachesTargetAtOnceAndOwnerMayDie) {
+	Manager manager;
+	anim::SetDisabled(true);
+	auto frames = 0;
+	auto simple = Simple();
+	simple.start([&] { ++frames; }, 0., 1., 10000);
+	ASSERT_TRUE(Pump([&] { return !simple.animating(); }));
+	EXPECT_EQ(frames, 1);
+	anim::SetDisabled(false);
+
+	// The frame callback destroys the animation that calls it.
+	auto owned = std::make_unique<Simple>();
+	auto calls = 0;
+	owned->start([&] { ++calls; owned = nullptr; }, 0., 1., 10000);
+	ASSERT_TRUE(Pump([&] { return owned == nullptr; }));
+	QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+	EXPECT_EQ(calls, 1);
 }
 
 TEST(AnimationsDeath, ManagerMisuse) {

@@ -2,6 +2,7 @@
 
 #include "base/assertion.h"
 #include "base/invoke_queued.h"
+#include "ui/style/style_core.h"
 
 #include <QtCore/QTimerEvent>
 
@@ -228,6 +229,118 @@ QObject *Manager::delayedCallGuard() const {
 void Manager::timerEvent(QTimerEvent *e) {
 	Q_UNUSED(e);
 	update();
+}
+
+} // namespace Ui::Animations
+
+namespace Ui::Animations {
+
+Simple::Data::Data(double initial) : value(initial) {
+}
+
+Simple::Data::~Data() {
+	if (markOnDelete) {
+		*markOnDelete = true;
+	}
+}
+
+Simple::~Simple() {
+	if (_data) {
+		if (_data->animation.animating()) {
+			_data->animation.stop();
+		}
+		StopTracking(*_data);
+	}
+}
+
+Simple &Simple::operator=(Simple &&other) {
+	if (this != &other) {
+		stop();
+		_data = std::move(other._data);
+	}
+	return *this;
+}
+
+void Simple::prepare(double from, crl::time duration) {
+	(void)duration;
+	if (!_data) {
+		_data = std::make_unique<Data>(from);
+	} else if (!animating()) {
+		_data->value = from;
+	}
+}
+
+void Simple::startPrepared(
+		double to,
+		crl::time duration,
+		anim::transition transition) {
+	Expects(_data != nullptr);
+
+	const auto data = _data.get();
+	data->from = data->value;
+	data->delta = to - data->from;
+	data->duration = double(duration) * anim::SlowMultiplier();
+	data->transition = transition ? std::move(transition) : anim::linear;
+	data->animation.init([=](crl::time now) {
+		const auto time = now - data->animation.started();
+		const auto finished = anim::Disabled()
+			|| data->duration <= 0.
+			|| double(time) >= data->duration;
+		data->value = finished
+			? (data->from + data->delta)
+			: (data->from
+				+ data->transition(data->delta, double(time) / data->duration));
+		if (finished) {
+			data->animation.stop();
+			StopTracking(*data);
+		}
+
+		// The callback may destroy the owner and with it this animation.
+		auto deleted = false;
+		data->markOnDelete = &deleted;
+		if (data->callback) {
+			const auto callback = data->callback;
+			callback();
+		}
+		if (deleted) {
+			return false;
+		}
+		data->markOnDelete = nullptr;
+		return !finished && data->animation.animating();
+	});
+	data->animation.start();
+	StartTracking(*data);
+}
+
+void Simple::stop() {
+	if (_data) {
+		if (_data->animation.animating()) {
+			_data->animation.stop();
+		}
+		StopTracking(*_data);
+	}
+}
+
+bool Simple::animating() const {
+	return _data && _data->animation.animating();
+}
+
+double Simple::value(double final) const {
+	return animating() ? _data->value : final;
+}
+
+void Simple::StartTracking(Data &data) {
+	if (!data.tracking) {
+		data.tracking = true;
+		style::internal::StartShortAnimation();
+	}
+}
+
+void Simple::StopTracking(Data &data) {
+	if (data.tracking) {
+		data.tracking = false;
+		style::internal::StopShortAnimation();
+	}
 }
 
 } // namespace Ui::Animations

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "crl/crl_time.h"
+#include "ui/effects/animation_value.h"
 #include "gsl/gsl"
 #include "rpl/rpl.h"
 
 #include <QtCore/QObject>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Ui::Animations {
@@ -113,6 +115,63 @@ private:
 	std::vector<ActiveBasicPointer> _active;
 	std::vector<ActiveBasicPointer> _starting;
 	rpl::lifetime _lifetime;
+
+};
+
+// A value running from one number to another over a duration along a
+// transition, owned by a widget; each frame calls the owner's callback.
+class Simple final {
+public:
+	Simple() = default;
+	Simple(const Simple &other) = delete;
+	Simple &operator=(const Simple &other) = delete;
+	Simple(Simple &&other) = default;
+	Simple &operator=(Simple &&other);
+	~Simple();
+
+	template <typename Callback>
+	void start(
+			Callback &&callback,
+			double from,
+			double to,
+			crl::time duration,
+			anim::transition transition = anim::linear) {
+		prepare(from, duration);
+		_data->callback = std::forward<Callback>(callback);
+		startPrepared(to, duration, std::move(transition));
+	}
+
+	// Sets the value to from unless already running; the callback stays.
+	void prepare(double from, crl::time duration);
+	void startPrepared(
+		double to,
+		crl::time duration,
+		anim::transition transition = anim::linear);
+
+	void stop();
+	[[nodiscard]] bool animating() const;
+	[[nodiscard]] double value(double final) const;
+
+private:
+	struct Data {
+		explicit Data(double initial);
+		~Data();
+
+		Basic animation;
+		anim::transition transition;
+		double from = 0.;
+		double delta = 0.;
+		double value = 0.;
+		double duration = 0.;
+		bool *markOnDelete = nullptr;
+		bool tracking = false;
+		std::function<void()> callback;
+	};
+
+	static void StartTracking(Data &data);
+	static void StopTracking(Data &data);
+
+	std::unique_ptr<Data> _data;
 
 };
 
