@@ -5,19 +5,13 @@
 #include "base/platform/linux/base_info_linux.h"
 #include "base/platform/linux/base_linux_xcb_utilities.h"
 #include "support/system_seams.h"
+#include "support/virtual_display.h"
 
 #include <QtGui/QGuiApplication>
 
 #include <xcb/bigreq.h>
 #include <xcb/xcb.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -27,63 +21,7 @@ namespace {
 
 namespace XCB = base::Platform::XCB;
 
-// An Xvfb on a display number that the server picks itself.
-class VirtualDisplay final {
-public:
-	VirtualDisplay() {
-		auto pipe = std::array<int, 2>();
-		if (::pipe(pipe.data()) != 0) {
-			return;
-		}
-		_pid = fork();
-		if (!_pid) {
-			// The server ends with the test, also when the test crashes.
-			prctl(PR_SET_PDEATHSIG, SIGTERM);
-			close(pipe[0]);
-			const auto null = open("/dev/null", O_WRONLY);
-			dup2(null, STDOUT_FILENO);
-			dup2(null, STDERR_FILENO);
-			const auto fd = std::to_string(pipe[1]);
-			execlp(
-				"Xvfb",
-				"Xvfb",
-				"-displayfd",
-				fd.c_str(),
-				"-nolisten",
-				"tcp",
-				"-screen",
-				"0",
-				"640x480x24",
-				static_cast<char*>(nullptr));
-			_exit(127);
-		}
-		close(pipe[1]);
-		auto number = std::string();
-		auto ch = char(0);
-		while (read(pipe[0], &ch, 1) == 1 && ch != '\n') {
-			number += ch;
-		}
-		close(pipe[0]);
-		if (!number.empty()) {
-			_name = ":" + number;
-		}
-	}
-	~VirtualDisplay() {
-		if (_pid > 0) {
-			kill(_pid, SIGTERM);
-			waitpid(_pid, nullptr, 0);
-		}
-	}
-
-	[[nodiscard]] const std::string &name() const {
-		return _name;
-	}
-
-private:
-	pid_t _pid = -1;
-	std::string _name;
-
-};
+using test::VirtualDisplay;
 
 class X11Test : public ::testing::Test {
 protected:
