@@ -3,6 +3,7 @@
 #include "support/test_application.h"
 #include "support/test_integration.h"
 #include "support/virtual_display.h"
+#include "ui/effects/animations.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 #include "gallery.h"
@@ -65,7 +66,9 @@ int main(int argc, char *argv[]) {
 	test::EnsureApplication();
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
+	auto animations = std::make_unique<Ui::Animations::Manager>();
 	const auto result = RUN_ALL_TESTS();
+	animations = nullptr;
 	style::stopManager();
 	return result;
 }

@@ -7,6 +7,7 @@
 #include "ui/widgets/label.h"
 #include "ui/widgets/labels_simple.h"
 #include "ui/widgets/push_button.h"
+#include "ui/widgets/scroll_area.h"
 #include "ui/widgets/slider.h"
 #include "ui/widgets/switch_button.h"
 #include "ui/widgets/text_edit.h"
@@ -167,6 +168,10 @@ TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
 	gif->setMovie(movie);
 	movie->start();
 	gallery.add<RoundPanel>(120, 60, parent);
+	const auto scroll = gallery.add<Ui::ScrollArea>(
+		200, 120, parent, st::defaultScrollArea, false);
+	const auto inner = scroll->setOwnedWidget(object_ptr<RoundPanel>(new RoundPanel(scroll)));
+	inner->resize(180, 600);
 
 	const auto window = gallery.window();
 	window->show();
@@ -174,6 +179,7 @@ TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
 		return window->windowHandle() && window->windowHandle()->isExposed();
 	}));
 	loading->setLoadingVisible(true);
+	scroll->scrollToY(200);
 
 	const auto tip = new Ui::ToolTipWidget(window);
 	tip->setTipText("A tool tip");
