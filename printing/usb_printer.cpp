@@ -1,5 +1,6 @@
 #include "usb_printer.h"
 
+#include "bluetooth_client.h"
 #include "bluetooth_link.h"
 #include "page_fit.h"
 
@@ -58,6 +59,10 @@ UsbPrinter::UsbPrinter(
 }
 
 UsbPrinter::~UsbPrinter() {
+	// The link's reports no longer reach a manager on its way out.
+	if (const auto object = dynamic_cast<QObject*>(_bluetooth)) {
+		QObject::disconnect(object, nullptr, this, nullptr);
+	}
 	{
 		const auto lock = std::lock_guard(_checkMutex);
 		_stopping = true;
@@ -76,10 +81,19 @@ std::shared_ptr<UsbPrinter> UsbPrinter::getInstance() {
 	static auto once = std::once_flag();
 	static auto instance = std::shared_ptr<UsbPrinter>();
 	std::call_once(once, [] {
+		// Without a link installed the manager gets the Bluetooth client
+		// as its child.
+		const auto client = DefaultBluetooth
+			? nullptr
+			: new BluetoothClient(nullptr);
 		instance = std::make_shared<UsbPrinter>(
 			std::make_shared<DVLibUsb>(),
 			DefaultServices,
-			DefaultBluetooth);
+			client ? client : DefaultBluetooth);
+		if (client) {
+			client->setParent(instance.get());
+			ConnectToManager(client, instance.get());
+		}
 	});
 	return instance;
 }

@@ -1,0 +1,413 @@
+#include "printing/bluetooth_client.h"
+#include "printing/usb_printer.h"
+#include "support/core_application.h"
+#include "support/fake_bluetooth_radio.h"
+#include "support/fake_usb_backend.h"
+#include "support/printer_simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace Ui::Platform {
+namespace {
+
+using Testing::FakeBluetooth;
+using Testing::FakeUsbBackend;
+using Testing::PrinterSimulator;
+
+class FastClock final : public PrinterClock {
+public:
+	void sleep(int ms) override {
+		std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
+	}
+	std::chrono::milliseconds waitDuration(int ms) override {
+		return std::chrono::milliseconds(std::max(ms / 100, 1));
+	}
+};
+
+class Services final : public PrinterManagerServices {
+public:
+	QString lastBluetoothPrinter() const override {
+		return lastBluetooth;
+	}
+	QString lastBluetoothAddress() const override {
+		return lastAddress;
+	}
+	void setLastPrinterModel(const QString &) override {
+	}
+	void setLastBluetoothPrinter(const QString &name) override {
+		lastBluetooth = name;
+	}
+	void setLastBluetoothAddress(const QString &address) override {
+		lastAddress = address;
+	}
+	void saveSettings() override {
+	}
+	QString printerImagePath() const override {
+		return QString();
+	}
+	std::vector<MachineTypeRow> machineTypes() const override {
+		return {};
+	}
+	void labelChanged(const QString &) override {
+	}
+	void resetLabelRecord() override {
+	}
+	int machineTypeFromPrinterName(const QString &) override {
+		return -1;
+	}
+	void requestFirmware(
+			const QList<QPair<QString, QString>> &,
+			std::function<void(const QJsonValue &data)>) override {
+	}
+
+	QString lastBluetooth;
+	QString lastAddress;
+};
+
+bool WaitFor(std::function<bool()> condition) {
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (!condition()) {
+		if (std::chrono::steady_clock::now() > until) {
+			return false;
+		}
+		QCoreApplication::processEvents();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return true;
+}
+
+// Runs the event loop for a while; for checks that something does not happen.
+void Settle(int ms) {
+	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+	while (std::chrono::steady_clock::now() < until) {
+		QCoreApplication::processEvents();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+}
+
+BluetoothDeviceRecord Printer(
+		QString name = "K57-BT1",
+		QString address = "AA:BB:CC:00:00:01",
+		bool classic = true,
+		bool lowEnergy = false) {
+	auto result = BluetoothDeviceRecord();
+	result.name = std::move(name);
+	result.address = std::move(address);
+	result.classic = classic;
+	result.lowEnergy = lowEnergy;
+	result.rssi = -50;
+	if (lowEnergy && result.address.isEmpty()) {
+		result.uuid = "{6b2f0000-0000-0000-0000-000000000001}";
+	}
+	return result;
+}
+
+class Client : public ::testing::Test {
+protected:
+	void SetUp() override {
+		Testing::EnsureCoreApplication();
+		auto dependencies = BluetoothClient::Dependencies();
+		dependencies.radio = Testing::CreateFakeBluetoothRadio(fake);
+		dependencies.clock = &clock;
+		dependencies.backendModels = [this] { return models; };
+		client = std::make_unique<BluetoothClient>(nullptr, std::move(dependencies));
+		QObject::connect(client.get(), &BluetoothClient::connected, [this](
+				const QString &name,
+				BluetoothConnectionMode mode,
+				bool ok) {
+			events.push_back(QString("connected %1 %2 %3").arg(name).arg(int(mode)).arg(ok));
+		});
+		QObject::connect(client.get(), &BluetoothClient::disconnected, [this](
+				const QString &name) {
+			events.push_back("disconnected " + name);
+		});
+		QObject::connect(client.get(), &BluetoothClient::errorOccurred, [this](
+				int number,
+				const QString &text) {
+			events.push_back(QString("error %1 %2").arg(number).arg(text));
+		});
+		QObject::connect(client.get(), &BluetoothClient::discoveryFinished, [this] {
+			events.push_back("finished");
+		});
+	}
+	void TearDown() override {
+		manager = nullptr;
+		client = nullptr;
+	}
+
+	void scan(std::vector<BluetoothDeviceRecord> devices) {
+		ASSERT_TRUE(client->startDiscovery(ModeAuto));
+		for (const auto &device : devices) {
+			fake.report(device);
+		}
+		fake.finishScan();
+	}
+	// Connects the first printer of a scan and waits until it answered.
+	void connectPrinter() {
+		fake.printer = &printer;
+		scan({ Printer() });
+		ASSERT_TRUE(client->connectToDevice("K57-BT1", ModeAuto));
+		ASSERT_TRUE(WaitFor([&] { return events.contains("connected K57-BT1 1 1"); }));
+		ASSERT_TRUE(client->isConnected());
+		events.clear();
+		fake.connects.clear();
+	}
+	void makeManager() {
+		auto backend = std::make_unique<FakeUsbBackend>();
+		usb = std::make_shared<DVLibUsb>(std::move(backend), clock);
+		manager = std::make_unique<UsbPrinter>(usb, &services, client.get(), clock);
+		ConnectToManager(client.get(), manager.get());
+	}
+	PrinterBaseInfo entry(const char *name) {
+		for (const auto &info : manager->printers()) {
+			if (QByteArray(info.deviceName) == name) {
+				return info;
+			}
+		}
+		return PrinterBaseInfo();
+	}
+
+	FastClock clock;
+	FakeBluetooth fake;
+	PrinterSimulator printer;
+	Services services;
+	std::map<int, QString> models;
+	QStringList events;
+	std::unique_ptr<BluetoothClient> client;
+	std::shared_ptr<DVLibUsb> usb;
+	std::unique_ptr<UsbPrinter> manager;
+};
+
+// The user picks a scanned printer; it connects over the serial port, the
+// manager's connection starts on it and a page reaches the printer.
+TEST_F(Client, PrintsThroughTheSerialLinkAndTheManager) {
+	makeManager();
+	fake.printer = &printer;
+	ASSERT_TRUE(manager->scanBluetooth(0, false));
+	fake.report(Printer());
+	fake.finishScan();
+	auto record = entry("K57-BT1");
+	ASSERT_TRUE(record.foundByBluetooth);
+
+	EXPECT_EQ(manager->connect(&record, 0), 0);
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	EXPECT_TRUE(entry("K57-BT1").connected);
+	EXPECT_EQ(services.lastBluetooth, "K57-BT1");
+	EXPECT_EQ(services.lastAddress, "AA:BB:CC:00:00:01");
+	EXPECT_TRUE(fake.log.contains("prepare AA:BB:CC:00:00:01"));
+	EXPECT_EQ(fake.written.front().toHex(), "660600100084");
+
+	// The print thread's exchanges go through the GUI thread to the socket.
+	auto result = std::atomic<int>(-100);
+	auto lifetime = rpl::lifetime();
+	manager->connection().printResultEvent.events() | rpl::start_with_next([&](
+			const std::tuple<int, int, int> &value) {
+		result = std::get<0>(value);
+	}, lifetime);
+	printer.setRasterSwapped(ExchangesRasterBytes(manager->connection().printer().getPrinterType()));
+	auto page = QImage(200, 80, QImage::Format_ARGB32);
+	page.fill(Qt::black);
+	ASSERT_FALSE(manager->print(page, LabelGap, -1, 6, 1, 1, 1, false, {}, QString(), {}));
+	ASSERT_TRUE(WaitFor([&] { return result != -100; }));
+	EXPECT_EQ(result, 0);
+	ASSERT_EQ(printer.pages().size(), 1u);
+	EXPECT_EQ(printer.pages()[0].height, 80);
+
+	// The printer going away ends the connection.
+	fake.dropLink();
+	EXPECT_TRUE(events.contains("disconnected K57-BT1"));
+	ASSERT_TRUE(WaitFor([&] { return !manager->connection().isConnected(); }));
+	EXPECT_FALSE(entry("K57-BT1").connected);
+	EXPECT_FALSE(client->isManualReconnecting());
+}
+
+// A close that asks for a reconnect: the manager's own disconnect, made
+// while it hears of the closing, does not cancel it.
+TEST_F(Client, CloseWithReconnectConnectsAgain) {
+	makeManager();
+	fake.printer = &printer;
+	ASSERT_TRUE(manager->scanBluetooth(0, false));
+	fake.report(Printer());
+	fake.finishScan();
+	auto record = entry("K57-BT1");
+	manager->connect(&record, 0);
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	fake.connects.clear();
+
+	record = entry("K57-BT1");
+	manager->close(&record, true);
+	EXPECT_TRUE(client->isManualReconnecting());
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	EXPECT_EQ(fake.connects, QStringList{ "AA:BB:CC:00:00:01" });
+	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+}
+
+// Automatic connections go only to the device chosen before, known by its
+// address: another device advertising the same name is left alone.
+TEST_F(Client, NoAutomaticConnectionToAnotherDeviceOfTheSameName) {
+	makeManager();
+	fake.printer = &printer;
+	services.lastBluetooth = "K57-BT1";
+	services.lastAddress = "AA:BB:CC:00:00:01";
+
+	ASSERT_TRUE(manager->scanBluetooth(0, true));
+	fake.report(Printer("K57-BT1", "11:22:33:44:55:66"));
+	fake.finishScan();
+	Settle(50);
+	EXPECT_TRUE(fake.connects.isEmpty());
+	EXPECT_FALSE(manager->connection().isConnected());
+
+	ASSERT_TRUE(manager->scanBluetooth(0, true));
+	fake.report(Printer("K57-BT1", "aa:bb:cc:00:00:01"));
+	fake.finishScan();
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	EXPECT_EQ(fake.connects, QStringList{ "aa:bb:cc:00:00:01" });
+
+	// The reconnect after a drop refuses the same name from another device.
+	fake.connects.clear();
+	fake.failingConnects = -1;
+	client->disconnectFromDevice(true);
+	scan({ Printer("K57-BT1", "11:22:33:44:55:66") });
+	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+	EXPECT_FALSE(fake.connects.contains("11:22:33:44:55:66"));
+}
+
+TEST_F(Client, ReconnectSupervisorIsBounded) {
+	// Nothing connected before: nothing to reconnect to.
+	client->disconnectFromDevice(true);
+	EXPECT_FALSE(client->isManualReconnecting());
+
+	connectPrinter();
+	// Every try fails: ten of them, then it gives up.
+	fake.failingConnects = -1;
+	client->disconnectFromDevice(true);
+	EXPECT_TRUE(events.contains("disconnected K57-BT1"));
+	EXPECT_TRUE(client->isManualReconnecting());
+	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+	EXPECT_EQ(fake.connects.size(), 10);
+	EXPECT_EQ(events.count("connected K57-BT1 1 0"), 10);
+	EXPECT_FALSE(client->isConnected());
+
+	// Two failures, then the printer is back.
+	fake.connects.clear();
+	fake.failingConnects = 2;
+	client->disconnectFromDevice(true);
+	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+	EXPECT_EQ(fake.connects.size(), 3);
+	EXPECT_TRUE(client->isConnected());
+
+	// A later disconnect ends a waiting supervisor: no try follows.
+	fake.connects.clear();
+	const auto generation = client->reconnectGeneration();
+	client->disconnectFromDevice(true);
+	client->disconnectFromDevice(false);
+	EXPECT_EQ(client->reconnectGeneration(), generation + 2);
+	EXPECT_FALSE(client->isManualReconnecting());
+	Settle(300);
+	EXPECT_TRUE(fake.connects.isEmpty());
+}
+
+// A client that goes while its supervisor waits ends it without waiting
+// for the GUI thread.
+TEST_F(Client, SupervisorEndsWithTheClient) {
+	connectPrinter();
+	fake.failingConnects = -1;
+	client->disconnectFromDevice(true);
+	client = nullptr;
+	Settle(100);
+	EXPECT_TRUE(fake.connects.isEmpty());
+}
+
+TEST_F(Client, SendsOnlyOverALiveLink) {
+	EXPECT_FALSE(client->sendData(QByteArray()));
+	EXPECT_TRUE(events.isEmpty());
+	EXPECT_FALSE(client->sendData("\x66\x06"));
+	EXPECT_EQ(events, QStringList{ "error 9 send failed: socket not connected" });
+	EXPECT_FALSE(client->connectToDevice("K57-NONE", ModeAuto));
+	EXPECT_TRUE(fake.connects.isEmpty());
+	EXPECT_EQ(client->pairingAddress(), "");
+
+	connectPrinter();
+	EXPECT_EQ(client->pairingAddress(), "AA:BB:CC:00:00:01");
+	EXPECT_TRUE(client->sendData(QByteArray::fromHex("660600100084")));
+	auto offThread = false;
+	std::thread([&] { offThread = client->isLinkConnected(); }).join();
+	EXPECT_TRUE(offThread);
+
+	// A name the scan did not record leaves the link alone.
+	EXPECT_FALSE(client->connectToDevice("K57-NONE", ModeAuto));
+	EXPECT_TRUE(client->isConnected());
+
+	// A new connection tears the old link down without reporting it.
+	ASSERT_TRUE(client->connectToDevice("K57-BT1", ModeAuto));
+	EXPECT_FALSE(events.contains("disconnected K57-BT1"));
+	std::thread([&] { offThread = client->isLinkConnected(); }).join();
+	EXPECT_FALSE(offThread);
+	EXPECT_FALSE(client->sendData("\x66\x06"));
+
+	// Once the link is closed the agent answers for no device.
+	client->disconnectFromDevice(false);
+	EXPECT_EQ(client->pairingAddress(), "");
+}
+
+TEST_F(Client, LowEnergyReportsItsFailure) {
+	struct Case {
+		const char *what;
+		BluetoothDeviceRecord device;
+		BluetoothConnectionMode mode;
+		// Tried over the serial port before the fall-back.
+		bool classicFirst;
+	};
+	const Case cases[] = {
+		{ "LE only", Printer("K57-LE", "", false, true), ModeAuto, false },
+		{ "asked for BLE", Printer(), ModeBle, false },
+		{ "N7 even when asked for the serial port", Printer("N7-01"), ModeClassicSpp, false },
+		{ "dual mode falls back", Printer("K57-DUAL", "AA:BB:CC:00:00:02", true, true), ModeAuto, true },
+	};
+	fake.failingConnects = -1;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		events.clear();
+		fake.connects.clear();
+		scan({ c.device });
+		ASSERT_TRUE(client->connectToDevice(c.device.name, c.mode));
+		const auto failed = QString("connected %1 2 0").arg(c.device.name);
+		ASSERT_TRUE(WaitFor([&] { return events.contains(failed); }));
+		EXPECT_EQ(events.count(failed), 1);
+		EXPECT_TRUE(events.contains("error 1 Bluetooth Low Energy link not available"));
+		EXPECT_FALSE(events.contains(QString("connected %1 1 0").arg(c.device.name)));
+		EXPECT_EQ(fake.connects.size(), c.classicFirst ? 1 : 0);
+		EXPECT_FALSE(client->isConnected());
+		EXPECT_FALSE(client->sendData("\x66\x06"));
+		client->disconnectFromDevice(false);
+		EXPECT_TRUE(events.contains("disconnected " + c.device.name));
+	}
+}
+
+TEST_F(Client, ScanPrefixesAndAdapter) {
+	models = { { 1, "K57" }, { 2, "" }, { 3, "K57" }, { 4, "Q1" }, { 5, "Q2" } };
+	scan({});
+	EXPECT_EQ(client->prefixes(), DefaultPrinterPrefixes());
+	models.emplace(6, "Q3");
+	scan({ Printer("Q3-7"), Printer("K37-1") });
+	EXPECT_EQ(client->prefixes(), (std::vector<QString>{ "K57", "Q1", "Q2", "Q3" }));
+	ASSERT_EQ(client->devices().size(), 1u);
+	EXPECT_EQ(client->deviceAddress("Q3-7"), "AA:BB:CC:00:00:01");
+	EXPECT_EQ(client->deviceAddress("K37-1"), "");
+
+	events.clear();
+	fake.adapter = false;
+	EXPECT_FALSE(client->startDiscovery(ModeAuto));
+	EXPECT_EQ(events, QStringList{ "finished" });
+}
+
+} // namespace
+} // namespace Ui::Platform
