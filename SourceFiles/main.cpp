@@ -12,6 +12,7 @@
 #include "lang/lang_cloud_manager.h"
 #include "lang/lang_instance.h"
 #include "lang/lang_translator.h"
+#include "ui/widgets/combo_box.h"
 #include "ui/widgets/text_edit.h"
 
 #include <QtWidgets/QLabel>
@@ -111,6 +112,9 @@ void InstallServices() {
 	});
 	Database::InstallLabelTable();
 	Ui::TextEdit::SetQuittingCheck([] { return Global::isQuitingApp(); });
+	Ui::CustomComboBox::SetQuittingCheck([] {
+		return Global::isQuitingApp();
+	});
 	Global::SetEnvironment({
 		.newLabelText = [] {
 			return Lang::details::Current(lng_new_label_default_label);

@@ -4,6 +4,7 @@
 #include "ui/round_rect.h"
 #include "ui/rp_widget.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/widgets/combo_box.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/labels_simple.h"
 #include "ui/widgets/push_button.h"
@@ -173,6 +174,12 @@ TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
 	const auto inner = scroll->setOwnedWidget(object_ptr<RoundPanel>(new RoundPanel(scroll)));
 	inner->resize(180, 600);
 
+	const auto combo = gallery.add<Ui::ComboBox>(180, 40, parent);
+	combo->addItems({ "50 x 30 mm", "40 x 30 mm", "60 x 40 mm" });
+	const auto progress = gallery.add<Ui::ProgressBar>(200, 20, parent);
+	progress->setRange(0, 100);
+	progress->setValue(60);
+
 	const auto window = gallery.window();
 	window->show();
 	ASSERT_TRUE(Pump([&] {
@@ -180,6 +187,9 @@ TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
 	}));
 	loading->setLoadingVisible(true);
 	scroll->scrollToY(200);
+
+	combo->showPopup();
+	ASSERT_TRUE(Pump([&] { return combo->isPopupShown(); }));
 
 	const auto tip = new Ui::ToolTipWidget(window);
 	tip->setTipText("A tool tip");
@@ -207,6 +217,7 @@ TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
 	}
 	EXPECT_TRUE(tip->isVisible());
 
+	combo->hidePopup();
 	loading->setLoadingVisible(false);
 	tip->closeToolTip();
 	window->hide();
