@@ -10,6 +10,8 @@
 namespace Ui {
 
 AbstractButton::AbstractButton(QWidget *parent) : RpWidget(parent) {
+	[[maybe_unused]] static const auto registered
+		= qRegisterMetaType<Ui::AbstractButton*>();
 	setAttribute(Qt::WA_MouseTracking);
 
 	shownValue(

@@ -3,6 +3,8 @@
 #include "base/flags.h"
 #include "ui/rp_widget.h"
 
+#include <QtCore/QMetaType>
+
 #include <functional>
 
 class QTimer;
@@ -166,3 +168,5 @@ private:
 };
 
 } // namespace Ui
+
+Q_DECLARE_METATYPE(Ui::AbstractButton*)

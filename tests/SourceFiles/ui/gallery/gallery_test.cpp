@@ -1,14 +1,17 @@
 #include "gallery.h"
 #include "support/test_integration.h"
+#include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
 #include "ui/round_rect.h"
 #include "ui/rp_widget.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/combo_box.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/labels_simple.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/scroll_area.h"
+#include "ui/widgets/shadow.h"
 #include "ui/widgets/slider.h"
 #include "ui/widgets/switch_button.h"
 #include "ui/widgets/text_edit.h"
@@ -27,7 +30,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace {
@@ -122,20 +124,17 @@ private:
 
 };
 
-// Distinct colours in a widget's area of the screen shot: more than one
-// means something was drawn there.
-int Colours(const QImage &shot, const QRect &area) {
-	auto seen = std::set<QRgb>();
+// Whether anything but the window's background shows in the area.
+bool Drawn(const QImage &shot, const QRect &area, QRgb background) {
 	const auto clipped = area.intersected(shot.rect());
-	for (auto y = clipped.top(); y <= clipped.bottom(); y += 2) {
-		for (auto x = clipped.left(); x <= clipped.right(); x += 2) {
-			seen.insert(shot.pixel(x, y));
-			if (seen.size() > 2) {
-				return int(seen.size());
+	for (auto y = clipped.top(); y <= clipped.bottom(); ++y) {
+		for (auto x = clipped.left(); x <= clipped.right(); ++x) {
+			if (shot.pixel(x, y) != background) {
+				return true;
 			}
 		}
 	}
-	return int(seen.size());
+	return false;
 }
 
 TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
@@ -174,6 +173,10 @@ TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
 	const auto inner = scroll->setOwnedWidget(object_ptr<RoundPanel>(new RoundPanel(scroll)));
 	inner->resize(180, 600);
 
+	const auto icon = new Ui::IconButton(parent, st::defaultIconButton, "Align");
+	gallery.place(icon, 80, 32);
+	gallery.add<Ui::IconButtonOld>(0, 0, parent, st::dialogCloseButtonA);
+	gallery.add<Ui::PlainShadow>(200, 2, parent, st::themeColor);
 	const auto combo = gallery.add<Ui::ComboBox>(180, 40, parent);
 	combo->addItems({ "50 x 30 mm", "40 x 30 mm", "60 x 40 mm" });
 	const auto progress = gallery.add<Ui::ProgressBar>(200, 20, parent);
@@ -206,6 +209,7 @@ TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
 		shot.save(QString::fromLocal8Bit(path));
 	}
 	const auto ratio = shot.devicePixelRatio();
+	const auto background = shot.pixel(shot.width() - 1, shot.height() - 1);
 	for (const auto widget : gallery.widgets()) {
 		SCOPED_TRACE(widget->metaObject()->className());
 		EXPECT_TRUE(widget->isVisible());
@@ -213,7 +217,7 @@ TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
 		const auto area = QRect(
 			widget->geometry().topLeft() * ratio,
 			widget->size() * ratio);
-		EXPECT_GT(Colours(shot, area), 1);
+		EXPECT_TRUE(Drawn(shot, area, background));
 	}
 	EXPECT_TRUE(tip->isVisible());
 

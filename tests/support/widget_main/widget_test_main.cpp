@@ -1,3 +1,5 @@
+// The main of the widget test programs: offscreen platform, embedded fonts
+// and the style modules at the current scale.
 #include "support/test_application.h"
 #include "support/test_integration.h"
 #include "ui/style/style_core.h"

@@ -1,0 +1,117 @@
+#include "Graphics/widgets/info_custom_spin_box.h"
+
+#include "core/global.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionSpinBox>
+
+namespace Graphics {
+
+InfoCustomSpinBox::InfoCustomSpinBox(QWidget *parent)
+: QDoubleSpinBox(parent) {
+	[[maybe_unused]] static const auto registered
+		= qRegisterMetaType<Graphics::InfoCustomSpinBox*>();
+}
+
+InfoCustomSpinBox::~InfoCustomSpinBox() {
+	popForbiddenCursor();
+}
+
+void InfoCustomSpinBox::setCustomStyle(
+		QString focusStyle,
+		QString normalStyle) {
+	_focusStyle = std::move(focusStyle);
+	_normalStyle = std::move(normalStyle);
+	applyStyleSheet(_normalStyle);
+}
+
+void InfoCustomSpinBox::applyStyleSheet(const QString &sheet) {
+	if (styleSheet() != sheet) {
+		setStyleSheet(sheet);
+	}
+}
+
+void InfoCustomSpinBox::pushForbiddenCursor() {
+	if (!_cursorPushed) {
+		_cursorPushed = true;
+		QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+	}
+}
+
+void InfoCustomSpinBox::popForbiddenCursor() {
+	if (_cursorPushed) {
+		_cursorPushed = false;
+		QApplication::restoreOverrideCursor();
+	}
+}
+
+void InfoCustomSpinBox::enterEvent(QEvent *e) {
+	_hovered = true;
+	if (!isEnabled()) {
+		pushForbiddenCursor();
+	}
+	QDoubleSpinBox::enterEvent(e);
+}
+
+void InfoCustomSpinBox::leaveEvent(QEvent *e) {
+	_hovered = false;
+	popForbiddenCursor();
+	QDoubleSpinBox::leaveEvent(e);
+}
+
+void InfoCustomSpinBox::changeEvent(QEvent *e) {
+	// Enabled while the pointer is inside: the forbidden cursor goes now,
+	// the leave will find nothing to restore.
+	if (e->type() == QEvent::EnabledChange && isEnabled()) {
+		popForbiddenCursor();
+	}
+	QDoubleSpinBox::changeEvent(e);
+}
+
+void InfoCustomSpinBox::paintEvent(QPaintEvent *e) {
+	Q_UNUSED(e);
+
+	auto option = QStyleOptionSpinBox();
+	initStyleOption(&option);
+	const auto buttons = QStyle::SubControls(QStyle::SC_SpinBoxUp)
+		| QStyle::SC_SpinBoxDown;
+	if (_hovered) {
+		option.subControls |= buttons;
+	} else {
+		option.subControls &= ~buttons;
+	}
+	auto p = QPainter(this);
+	style()->drawComplexControl(QStyle::CC_SpinBox, &option, &p, this);
+}
+
+void InfoCustomSpinBox::focusInEvent(QFocusEvent *e) {
+	applyStyleSheet(_focusStyle);
+	QAbstractSpinBox::focusInEvent(e);
+	Q_EMIT focused(this);
+}
+
+void InfoCustomSpinBox::focusOutEvent(QFocusEvent *e) {
+	applyStyleSheet(_normalStyle);
+	QAbstractSpinBox::focusOutEvent(e);
+	if (!Global::isQuitingApp()) {
+		Q_EMIT focused(this);
+	}
+}
+
+void InfoCustomSpinBox::keyPressEvent(QKeyEvent *e) {
+	QAbstractSpinBox::keyPressEvent(e);
+}
+
+void InfoCustomSpinBox::keyReleaseEvent(QKeyEvent *e) {
+	// Ends here: the parents' handlers of these keys must not see it.
+	if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+		e->accept();
+		return;
+	}
+	QAbstractSpinBox::keyReleaseEvent(e);
+}
+
+} // namespace Graphics

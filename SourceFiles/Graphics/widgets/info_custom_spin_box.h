@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+#include <QtWidgets/QDoubleSpinBox>
+
+namespace Graphics {
+
+// A number field of the position and size bar: its step buttons show only
+// while the pointer is over it, and it reports gaining and losing focus.
+class InfoCustomSpinBox : public QDoubleSpinBox {
+	Q_OBJECT
+
+public:
+	explicit InfoCustomSpinBox(QWidget *parent = nullptr);
+	~InfoCustomSpinBox();
+
+	// Keeps both sheets and applies the normal one at once.
+	void setCustomStyle(QString focusStyle, QString normalStyle);
+
+Q_SIGNALS:
+	void focused(Graphics::InfoCustomSpinBox *box);
+	void editingFinished(double value);
+
+protected:
+	void enterEvent(QEvent *e) override;
+	void leaveEvent(QEvent *e) override;
+	void changeEvent(QEvent *e) override;
+	void paintEvent(QPaintEvent *e) override;
+	void focusInEvent(QFocusEvent *e) override;
+	void focusOutEvent(QFocusEvent *e) override;
+	void keyPressEvent(QKeyEvent *e) override;
+	void keyReleaseEvent(QKeyEvent *e) override;
+
+private:
+	void applyStyleSheet(const QString &sheet);
+	void pushForbiddenCursor();
+	void popForbiddenCursor();
+
+	bool _hovered = false;
+	QString _normalStyle;
+	QString _focusStyle;
+
+	// Whether this box has an override cursor on the application's stack.
+	bool _cursorPushed = false;
+
+};
+
+} // namespace Graphics
+
+Q_DECLARE_METATYPE(Graphics::InfoCustomSpinBox*)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtCore/QMetaType>
+#include <QtWidgets/QDoubleSpinBox>
+
+// A spin box that reports gaining focus and shows the forbidden cursor
+// while the pointer is over it disabled.
+class CustomSpinBox : public QDoubleSpinBox {
+	Q_OBJECT
+
+public:
+	explicit CustomSpinBox(QWidget *parent = nullptr);
+	~CustomSpinBox();
+
+Q_SIGNALS:
+	void focused(CustomSpinBox *box);
+
+protected:
+	void focusInEvent(QFocusEvent *e) override;
+	void enterEvent(QEvent *e) override;
+	void leaveEvent(QEvent *e) override;
+	void changeEvent(QEvent *e) override;
+
+private:
+	void pushForbiddenCursor();
+	void popForbiddenCursor();
+
+	// Whether this box has an override cursor on the application's stack.
+	bool _cursorPushed = false;
+
+};
+
+Q_DECLARE_METATYPE(CustomSpinBox*)

@@ -1,0 +1,148 @@
+#include "Graphics/widgets/info_custom_spin_box.h"
+
+#include "core/global.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QVariant>
+#include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Graphics::InfoCustomSpinBox;
+
+[[nodiscard]] Qt::CursorShape TopCursor() {
+	const auto cursor = QApplication::overrideCursor();
+	return cursor ? cursor->shape() : Qt::ArrowCursor;
+}
+
+void Send(QWidget *widget, QEvent::Type type) {
+	auto e = QEvent(type);
+	QCoreApplication::sendEvent(widget, &e);
+}
+
+TEST(InfoCustomSpinBoxTest, ForbiddenCursorComesAndGoesInPairs) {
+	ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+
+	// Disabled: pushed at enter, popped at leave.
+	{
+		auto box = InfoCustomSpinBox();
+		box.setEnabled(false);
+		Send(&box, QEvent::Enter);
+		EXPECT_EQ(TopCursor(), Qt::ForbiddenCursor);
+		Send(&box, QEvent::Leave);
+		EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+		box.setEnabled(true);
+		Send(&box, QEvent::Enter);
+		EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+		Send(&box, QEvent::Leave);
+	}
+
+	// Somebody else's cursor below stays where it is, whatever changes
+	// while the pointer is inside.
+	QApplication::setOverrideCursor(Qt::WaitCursor);
+	{
+		auto box = InfoCustomSpinBox();
+		box.setEnabled(false);
+		Send(&box, QEvent::Enter);
+		EXPECT_EQ(TopCursor(), Qt::ForbiddenCursor);
+		box.setEnabled(true);
+		EXPECT_EQ(TopCursor(), Qt::WaitCursor);
+		Send(&box, QEvent::Leave);
+		EXPECT_EQ(TopCursor(), Qt::WaitCursor);
+
+		Send(&box, QEvent::Enter);
+		box.setEnabled(false);
+		Send(&box, QEvent::Leave);
+		EXPECT_EQ(TopCursor(), Qt::WaitCursor);
+
+		// Destroyed while the pointer is over the disabled box.
+		auto inside = std::make_unique<InfoCustomSpinBox>();
+		inside->setEnabled(false);
+		Send(inside.get(), QEvent::Enter);
+		EXPECT_EQ(TopCursor(), Qt::ForbiddenCursor);
+		inside = nullptr;
+		EXPECT_EQ(TopCursor(), Qt::WaitCursor);
+	}
+
+	// Exactly the one cursor of the test is left.
+	QApplication::restoreOverrideCursor();
+	EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Records the key releases that reach it.
+class Parent final : public QWidget {
+public:
+	std::vector<int> released;
+
+protected:
+	void keyReleaseEvent(QKeyEvent *e) override {
+		released.push_back(e->key());
+	}
+
+};
+
+TEST(InfoCustomSpinBoxTest, DeleteAndBackspaceReleasesStopAtTheBox) {
+	auto parent = Parent();
+	const auto box = new InfoCustomSpinBox(&parent);
+	for (const auto key : { Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_A }) {
+		auto e = QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier);
+		QCoreApplication::sendEvent(box, &e);
+	}
+	EXPECT_EQ(parent.released, (std::vector<int>{ Qt::Key_A }));
+}
+
+TEST(InfoCustomSpinBoxTest, ReportsFocusBothWaysUnlessQuitting) {
+	auto box = InfoCustomSpinBox();
+	box.setCustomStyle("QDoubleSpinBox { color: red; }", "QDoubleSpinBox {}");
+	EXPECT_EQ(box.styleSheet(), "QDoubleSpinBox {}");
+	auto reported = std::vector<QString>();
+	QObject::connect(&box, &InfoCustomSpinBox::focused, [&](auto sender) {
+		EXPECT_EQ(sender, &box);
+		reported.push_back(box.styleSheet());
+	});
+	const auto focus = [&](QEvent::Type type) {
+		auto e = QFocusEvent(type, Qt::OtherFocusReason);
+		QCoreApplication::sendEvent(&box, &e);
+	};
+	focus(QEvent::FocusIn);
+	focus(QEvent::FocusOut);
+	EXPECT_EQ(reported, (std::vector<QString>{
+		"QDoubleSpinBox { color: red; }",
+		"QDoubleSpinBox {}",
+	}));
+
+	Global::setIsQuitingApp(1);
+	focus(QEvent::FocusIn);
+	focus(QEvent::FocusOut);
+	Global::setIsQuitingApp(0);
+	EXPECT_EQ(reported.size(), 3u);
+	EXPECT_EQ(box.styleSheet(), "QDoubleSpinBox {}");
+}
+
+TEST(InfoCustomSpinBoxTest, StepButtonsOnlyWhileHovered) {
+	auto box = InfoCustomSpinBox();
+	box.resize(80, 24);
+	const auto plain = box.grab().toImage();
+	Send(&box, QEvent::Enter);
+	const auto hovered = box.grab().toImage();
+	Send(&box, QEvent::Leave);
+	EXPECT_NE(plain, hovered);
+	EXPECT_EQ(box.grab().toImage(), plain);
+}
+
+TEST(InfoCustomSpinBoxTest, PointerTravelsInVariants) {
+	auto box = InfoCustomSpinBox();
+	EXPECT_NE(QMetaType::type("Graphics::InfoCustomSpinBox*"), 0);
+	const auto variant = QVariant::fromValue(&box);
+	EXPECT_EQ(variant.value<InfoCustomSpinBox*>(), &box);
+}
+
+} // namespace
