@@ -1,0 +1,18 @@
+#include "panels/font_property.h"
+
+namespace RightBar {
+
+FontProperty::FontProperty(QWidget *parent)
+: DropDownWidget(parent)
+, _st(st::fontPageStyle) {
+}
+
+int FontProperty::showWidth() const {
+	return _st.size.width();
+}
+
+int FontProperty::showHeight() const {
+	return _st.size.height();
+}
+
+} // namespace RightBar
