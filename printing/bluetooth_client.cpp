@@ -1,5 +1,6 @@
 #include "bluetooth_client.h"
 
+#include "bluetooth_le_qt.h"
 #include "bluetooth_qt.h"
 #include "bluez_preparation.h"
 
@@ -8,6 +9,7 @@
 #include <QtCore/QTimer>
 #include <QtDBus/QDBusConnection>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,8 +21,6 @@ namespace {
 // How long the reconnect thread waits for the GUI thread to take up a
 // call before it takes the client for gone.
 constexpr auto kHandOverTimeout = std::chrono::seconds(10);
-
-constexpr auto kLowEnergyUnavailable = "Bluetooth Low Energy link not available";
 
 // The reconnect goes only to the device that was connected: another one
 // advertising the same name is not it.
@@ -76,6 +76,18 @@ public:
 	BondRepair repairClassicBond(const QString &address) override {
 		remember(address);
 		return _bluez.repairLinuxClassicBond(address);
+	}
+	std::unique_ptr<GattController> createController(
+			QObject *parent,
+			LowEnergyLink &link,
+			const BluetoothDeviceRecord &device) override {
+		return QtGattController::Create(parent, link, device);
+	}
+	void prepareBleLink(const QString &address) override {
+		if (!address.isEmpty()) {
+			remember(address);
+		}
+		_bluez.prepareLinuxBleLink(address);
 	}
 	BluetoothDeviceState deviceState() override {
 		return BluezDeviceState(_bluez);
@@ -138,7 +150,10 @@ public:
 		Q_EMIT _client.errorOccurred(number, text);
 	}
 	void scanEnded() override {
-		// A Low Energy connection waiting for the scan to stop goes on here.
+		// A Low Energy connection waiting for the scan to stop goes on.
+		if (_client._lowEnergy) {
+			_client._lowEnergy->maybeStartPendingConnect();
+		}
 	}
 
 private:
@@ -146,13 +161,43 @@ private:
 
 };
 
-class BluetoothClient::LinkHost final : public ClassicLinkHost {
+// Both links' host: their reports and delays are the same.
+class BluetoothClient::LinkHost final
+	: public ClassicLinkHost
+	, public LowEnergyLinkHost {
 public:
 	explicit LinkHost(BluetoothClient &client) : _client(client) {
 	}
 
 	std::unique_ptr<SerialSocket> createSocket(ClassicSerialLink &link) override {
 		return _client._radio->createSocket(&_client, link);
+	}
+	std::unique_ptr<GattController> createController(
+			LowEnergyLink &link,
+			const BluetoothDeviceRecord &device) override {
+		return _client._radio->createController(&_client, link, device);
+	}
+	const std::map<QString, BluetoothDeviceRecord> &scannedDevices() const override {
+		return _client.devices();
+	}
+	bool scannerActive() const override {
+		return _client._scanner->isActive();
+	}
+	void stopScanner() override {
+		_client.stopDiscovery();
+	}
+	void prepareBleLink(const QString &address) override {
+		_client._radio->prepareBleLink(address);
+	}
+	void bleNotifications(bool enabled) override {
+		Q_EMIT _client.bleNotifications(enabled);
+	}
+	void processEvents(int maxMs) override {
+		LowEnergyLinkHost::processEvents(
+			std::max(int(_client._clock.waitDuration(maxMs).count()), 1));
+	}
+	void sleep(int ms) override {
+		_client._clock.sleep(ms);
 	}
 	void schedule(int ms, std::function<void()> callback) override {
 		const auto delay = int(_client._clock.waitDuration(ms).count());
@@ -345,6 +390,7 @@ BluetoothClient::BluetoothClient(QObject *parent, Dependencies dependencies)
 		_radio->deviceState());
 	_radio->attachScanner(*_scanner, _discovery.get());
 	_classic = std::make_unique<ClassicSerialLink>(*_linkHost);
+	_lowEnergy = std::make_unique<LowEnergyLink>(*_linkHost);
 }
 
 BluetoothClient::~BluetoothClient() {
@@ -368,9 +414,10 @@ int BluetoothClient::reconnectGeneration() const {
 
 QString BluetoothClient::pairingAddress() const {
 	const auto live = connectInProgress()
-		|| _pendingBleConnect
+		|| _lowEnergy->pendingConnect()
+		|| _lowEnergy->reconnectScheduled()
 		|| isConnected()
-		|| (!_linkIsBle && _classic->classicActive());
+		|| (!linkIsBle() && _classic->classicActive());
 	return live ? _target.address : QString();
 }
 
@@ -400,7 +447,7 @@ void BluetoothClient::syncPrintPreFix() {
 
 bool BluetoothClient::startDiscovery(ConnectionMode mode) {
 	syncPrintPreFix();
-	_pendingBleConnect = false;
+	_lowEnergy->cancelPendingConnect();
 	if (!hasBluetoothDevice() || !isBluetoothAvailable()) {
 		Q_EMIT discoveryFinished();
 		return false;
@@ -432,8 +479,6 @@ bool BluetoothClient::connectToDevice(const QString &name, ConnectionMode mode) 
 	_target = i->second;
 	stopDiscovery();
 	resetAllConnections();
-	_linkIsBle = false;
-	_bleConnectInProgress = false;
 	const auto choice = ChooseLink(_target, mode);
 	_bleFamily = IsBleFamily(_target.name);
 	qDebug().noquote() << QString("BluetoothClient::connectToDevice: %1 %2").arg(
@@ -464,9 +509,16 @@ void BluetoothClient::disconnectFromDevice(bool reconnect) {
 		// The manager answers our own disconnection report with a
 		// disconnect of its own: the link is closing already.
 		return;
+	} else if (_lowEnergyClosing
+		&& linkIsBle()
+		&& _lowEnergy->controllerState() != GattController::State::Unconnected) {
+		// The GATT link reports its end later; the manager's connection
+		// gives up meanwhile and asks again.
+		qDebug().noquote() << "disconnectFromDevice: BLE link closing already";
+		return;
 	}
 	const auto name = _target.name;
-	const auto mode = _linkIsBle
+	const auto mode = linkIsBle()
 		? ModeBle
 		: (_classic->classicActive() || _classic->classicLinkReady())
 		? ModeClassicSpp
@@ -480,7 +532,8 @@ void BluetoothClient::disconnectFromDevice(bool reconnect) {
 	if (!reconnect) {
 		_manualReconnecting = false;
 	}
-	_pendingBleConnect = false;
+	// No automatic Low Energy reconnect follows, whatever the link.
+	_lowEnergy->stopAutomaticReconnects();
 	_linkUp = false;
 	stopDiscovery();
 	if (reconnect && !name.isEmpty()) {
@@ -492,15 +545,19 @@ void BluetoothClient::disconnectFromDevice(bool reconnect) {
 	}
 
 	_disconnecting = true;
-	if (!_linkIsBle) {
+	if (!linkIsBle()) {
 		if (!_classic->abortSocket()) {
 			_quietReset = true;
 			_classic->resetClassic();
 			_quietReset = false;
 			Q_EMIT disconnected(name);
 		}
-	} else if (!disconnectLowEnergy()) {
+	} else if (disconnectLowEnergy()) {
+		_lowEnergyClosing = true;
+	} else {
+		_quietReset = true;
 		resetLowEnergy();
+		_quietReset = false;
 		Q_EMIT disconnected(name);
 	}
 	_disconnecting = false;
@@ -511,14 +568,14 @@ void BluetoothClient::resetAllConnections() {
 	_classic->resetClassic();
 	resetLowEnergy();
 	_quietReset = quiet;
-	_linkIsBle = false;
+	_lowEnergyClosing = false;
 	_linkUp = false;
 }
 
 bool BluetoothClient::sendData(const QByteArray &data) {
 	if (data.isEmpty()) {
 		return false;
-	} else if (_linkIsBle) {
+	} else if (linkIsBle()) {
 		return sendLowEnergy(data);
 	}
 	return _classic->send(data);
@@ -529,7 +586,7 @@ void BluetoothClient::heartCheck() {
 }
 
 bool BluetoothClient::isConnected() const {
-	return _linkIsBle ? lowEnergyConnected() : _classic->isConnected();
+	return linkIsBle() ? lowEnergyConnected() : _classic->isConnected();
 }
 
 bool BluetoothClient::isLinkConnected() const {
@@ -548,11 +605,11 @@ QString BluetoothClient::deviceAddress(const QString &name) const {
 }
 
 // A classic attempt torn down before its socket connected is over, though
-// the link still marks it as started.
+// the link still marks it as started; so is one that fell back to Low
+// Energy, whose attempt goes on there.
 bool BluetoothClient::connectInProgress() const {
-	return _linkIsBle
-		? _bleConnectInProgress
-		: (_classic->connectInProgress() && _classic->classicActive());
+	return _lowEnergy->connectInProgress()
+		|| (_classic->connectInProgress() && _classic->classicActive());
 }
 
 ReconnectClient::Attempt BluetoothClient::attemptState() const {
@@ -560,10 +617,10 @@ ReconnectClient::Attempt BluetoothClient::attemptState() const {
 	if (isConnected()) {
 		return Attempt::Connected;
 	} else if (connectInProgress()
-		|| _pendingBleConnect
-		|| (_linkIsBle && lowEnergyInProgress())) {
+		|| _lowEnergy->pendingConnect()
+		|| lowEnergyInProgress()) {
 		return Attempt::Running;
-	} else if (!_linkIsBle && _classic->classicActive()) {
+	} else if (!linkIsBle() && _classic->classicActive()) {
 		const auto state = _classic->socketState();
 		if (state == SerialSocket::State::ServiceLookup
 			|| state == SerialSocket::State::Connecting) {
@@ -585,41 +642,51 @@ void BluetoothClient::linkDisconnected(const QString &name) {
 	_linkUp = false;
 	if (_quietReset) {
 		return;
+	} else if (std::exchange(_lowEnergyClosing, false)) {
+		const auto disconnecting = std::exchange(_disconnecting, true);
+		Q_EMIT disconnected(name);
+		_disconnecting = disconnecting;
+		return;
 	}
 	Q_EMIT disconnected(name);
 }
 
 void BluetoothClient::startLowEnergy(const BluetoothDeviceRecord &device) {
-	_linkIsBle = true;
-	_bleConnectInProgress = false;
-	_pendingBleConnect = false;
-	qDebug().noquote() << "BluetoothClient::startLowEnergy: no Low Energy link for"
-		<< device.name
-		<< DeviceIdentity(device);
-	linkConnected(_target.name, ModeBle, false);
-	Q_EMIT errorOccurred(1, kLowEnergyUnavailable);
+	_lowEnergy->connectToBle(device);
 }
 
 bool BluetoothClient::sendLowEnergy(const QByteArray &data) {
-	Q_UNUSED(data);
-	return false;
+	return _lowEnergy->send(data);
 }
 
 bool BluetoothClient::lowEnergyConnected() const {
-	return false;
+	return _lowEnergy->isConnected();
 }
 
 bool BluetoothClient::lowEnergyInProgress() const {
-	return false;
+	using State = GattController::State;
+	if (_lowEnergy->reconnectScheduled()) {
+		return true;
+	} else if (!linkIsBle()) {
+		return false;
+	}
+	const auto state = _lowEnergy->controllerState();
+	return (state == State::Connecting)
+		|| (state == State::Connected)
+		|| (state == State::Discovering);
 }
 
 bool BluetoothClient::disconnectLowEnergy() {
-	return false;
+	return _lowEnergy->disconnectController();
 }
 
+// Also ends the attempt: nothing of it reports later.
 void BluetoothClient::resetLowEnergy() {
-	_bleConnectInProgress = false;
-	_pendingBleConnect = false;
+	_lowEnergy->reset();
+}
+
+bool BluetoothClient::linkIsBle() const {
+	return _lowEnergy->linkIsBle();
 }
 
 void BluetoothClient::startSupervisor(

@@ -2,6 +2,7 @@
 
 #include "bluetooth_classic_link.h"
 #include "bluetooth_discovery.h"
+#include "bluetooth_le_link.h"
 #include "bluetooth_link.h"
 #include "bluez_pairing_agent.h"
 #include "printer_clock.h"
@@ -43,6 +44,13 @@ public:
 	virtual void prepareAdapter() = 0;
 	virtual void prepareClassicLink(const QString &address) = 0;
 	[[nodiscard]] virtual BondRepair repairClassicBond(const QString &address) = 0;
+	// The central controller for the device, its signals to the link; null
+	// when none can be made.
+	[[nodiscard]] virtual std::unique_ptr<GattController> createController(
+		QObject *parent,
+		LowEnergyLink &link,
+		const BluetoothDeviceRecord &device) = 0;
+	virtual void prepareBleLink(const QString &address) = 0;
 	// BlueZ's view of a device, for the scan reports held back.
 	[[nodiscard]] virtual BluetoothDeviceState deviceState() = 0;
 };
@@ -136,10 +144,13 @@ private:
 	void startLowEnergy(const BluetoothDeviceRecord &device);
 	bool sendLowEnergy(const QByteArray &data);
 	[[nodiscard]] bool lowEnergyConnected() const;
+	// A controller connecting, connected or discovering, or an automatic
+	// reconnect on its way.
 	[[nodiscard]] bool lowEnergyInProgress() const;
 	// True when a live link was asked to close; its end reports itself.
 	bool disconnectLowEnergy();
 	void resetLowEnergy();
+	[[nodiscard]] bool linkIsBle() const;
 
 	// Link events, where internal tear-downs are kept quiet.
 	void linkConnected(const QString &name, ConnectionMode mode, bool isConnected);
@@ -154,19 +165,20 @@ private:
 	std::unique_ptr<BluetoothScanner> _scanner;
 	std::unique_ptr<BluetoothDiscovery> _discovery;
 	std::unique_ptr<ClassicSerialLink> _classic;
+	std::unique_ptr<LowEnergyLink> _lowEnergy;
 
 	BluetoothDeviceRecord _target;
 	// The device the reconnect supervisor may connect to again.
 	BluetoothDeviceRecord _reconnectTarget;
-	bool _linkIsBle = false;
 	bool _bleFamily = false;
-	bool _bleConnectInProgress = false;
-	bool _pendingBleConnect = false;
 	// A tear-down of our own: the link's disconnection is not reported.
 	bool _quietReset = false;
 	// Inside disconnectFromDevice; a disconnect request coming back from
 	// its own report is the same request.
 	bool _disconnecting = false;
+	// disconnectFromDevice asked the GATT link to close; its disconnection
+	// is reported later and is still the same request.
+	bool _lowEnergyClosing = false;
 	// Mirrors a usable link for the threads that ask isLinkConnected().
 	std::atomic<bool> _linkUp = false;
 	std::atomic<bool> _manualReconnecting = false;

@@ -394,6 +394,16 @@ void LowEnergyLink::maybeStartPendingConnect() {
 	});
 }
 
+void LowEnergyLink::cancelPendingConnect() {
+	if (!_pendingBleConnect) {
+		return;
+	}
+	++_attemptSerial;
+	_pendingBleConnect = false;
+	_connectInProgress = false;
+	_linkIsBle = false;
+}
+
 void LowEnergyLink::startBleConnection(const BluetoothDeviceRecord &device) {
 	++_bleAttempt;
 	_gattRediscoveries = 0;

@@ -131,7 +131,8 @@ public:
 // - sendData on a BLE link calls send();
 // - disconnectFromDevice calls stopAutomaticReconnects() for every link
 //   kind and, on a BLE link, disconnectController(); when that answers
-//   false, resetBle() and disconnected(name) follow;
+//   false, reset() and disconnected(name) follow;
+// - startDiscovery calls cancelPendingConnect();
 // - resetAllConnections calls reset();
 // - isConnected and the reconnect supervisor's view of an attempt read
 //   isConnected(), connectInProgress(), pendingConnect(),
@@ -201,6 +202,9 @@ public:
 	// scanner has stopped.
 	void connectToBle(const BluetoothDeviceRecord &target);
 	void maybeStartPendingConnect();
+	// A new scan drops a connection still waiting for the last scan to
+	// stop; the attempt ends without a report.
+	void cancelPendingConnect();
 
 	// sendData over GATT: false when the link is not ready or a chunk
 	// failed (bytes of earlier chunks stay written).

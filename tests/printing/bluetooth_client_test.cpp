@@ -1,4 +1,5 @@
 #include "printing/bluetooth_client.h"
+#include "printing/page_fit.h"
 #include "printing/usb_printer.h"
 #include "support/core_application.h"
 #include "support/fake_bluetooth_radio.h"
@@ -19,6 +20,7 @@ namespace Ui::Platform {
 namespace {
 
 using Testing::FakeBluetooth;
+using Testing::GattPeripheral;
 using Testing::FakeUsbBackend;
 using Testing::PrinterSimulator;
 
@@ -114,6 +116,7 @@ class Client : public ::testing::Test {
 protected:
 	void SetUp() override {
 		Testing::EnsureCoreApplication();
+		fake.gatt.peripheral = Testing::SerialGattPrinter();
 		auto dependencies = BluetoothClient::Dependencies();
 		dependencies.radio = Testing::CreateFakeBluetoothRadio(fake);
 		dependencies.clock = &clock;
@@ -137,6 +140,10 @@ protected:
 		QObject::connect(client.get(), &BluetoothClient::discoveryFinished, [this] {
 			events.push_back("finished");
 		});
+		QObject::connect(client.get(), &BluetoothClient::bleNotifications, [this](
+				bool enabled) {
+			events.push_back(QString("notifications %1").arg(enabled));
+		});
 	}
 	void TearDown() override {
 		manager = nullptr;
@@ -159,6 +166,19 @@ protected:
 		ASSERT_TRUE(client->isConnected());
 		events.clear();
 		fake.connects.clear();
+	}
+	// Connects a Low Energy printer of a scan and waits until it is ready.
+	void connectLowEnergy(const BluetoothDeviceRecord &device) {
+		scan({ device });
+		ASSERT_TRUE(client->connectToDevice(device.name, ModeAuto));
+		const auto ready = QString("connected %1 2 1").arg(device.name);
+		ASSERT_TRUE(WaitFor([&] { return events.contains(ready); }));
+		ASSERT_TRUE(client->isConnected());
+		events.clear();
+		fake.gatt.log.clear();
+	}
+	[[nodiscard]] int controllers(const QString &address) const {
+		return int(fake.gatt.log.count("controller " + address));
 	}
 	void makeManager() {
 		auto backend = std::make_unique<FakeUsbBackend>();
@@ -358,38 +378,291 @@ TEST_F(Client, SendsOnlyOverALiveLink) {
 	EXPECT_EQ(client->pairingAddress(), "");
 }
 
-TEST_F(Client, LowEnergyReportsItsFailure) {
+// Every way to a GATT link: the link comes up over the printer's serial
+// service, carries paced writes and closes on request without a reconnect.
+TEST_F(Client, LowEnergyLinksByChoice) {
 	struct Case {
 		const char *what;
 		BluetoothDeviceRecord device;
 		BluetoothConnectionMode mode;
-		// Tried over the serial port before the fall-back.
-		bool classicFirst;
 	};
 	const Case cases[] = {
-		{ "LE only", Printer("K57-LE", "", false, true), ModeAuto, false },
-		{ "asked for BLE", Printer(), ModeBle, false },
-		{ "N7 even when asked for the serial port", Printer("N7-01"), ModeClassicSpp, false },
-		{ "dual mode falls back", Printer("K57-DUAL", "AA:BB:CC:00:00:02", true, true), ModeAuto, true },
+		{ "LE only", Printer("K57-LE", "", false, true), ModeAuto },
+		{ "asked for BLE", Printer("K57-DUAL", "AA:BB:CC:00:00:02", true, true), ModeBle },
+		{ "N7 even when asked for the serial port", Printer("N7-01", "AA:BB:CC:00:00:03", true, true), ModeClassicSpp },
 	};
-	fake.failingConnects = -1;
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		events.clear();
 		fake.connects.clear();
+		fake.gatt.log.clear();
+		fake.gatt.chunks.clear();
 		scan({ c.device });
+		events.clear();
 		ASSERT_TRUE(client->connectToDevice(c.device.name, c.mode));
-		const auto failed = QString("connected %1 2 0").arg(c.device.name);
-		ASSERT_TRUE(WaitFor([&] { return events.contains(failed); }));
-		EXPECT_EQ(events.count(failed), 1);
-		EXPECT_TRUE(events.contains("error 1 Bluetooth Low Energy link not available"));
-		EXPECT_FALSE(events.contains(QString("connected %1 1 0").arg(c.device.name)));
-		EXPECT_EQ(fake.connects.size(), c.classicFirst ? 1 : 0);
-		EXPECT_FALSE(client->isConnected());
+		EXPECT_EQ(client->pairingAddress(), c.device.address);
 		EXPECT_FALSE(client->sendData("\x66\x06"));
+		const auto ready = QString("connected %1 2 1").arg(c.device.name);
+		ASSERT_TRUE(WaitFor([&] { return events.contains(ready); }));
+		EXPECT_EQ(events, (QStringList{ "notifications 1", ready }));
+		EXPECT_TRUE(fake.connects.isEmpty());
+		EXPECT_TRUE(fake.log.contains("prepare ble " + c.device.address));
+		const auto made = fake.gatt.log.indexOf("controller " + c.device.address);
+		EXPECT_EQ(fake.gatt.log.mid(made, 4), (QStringList{
+			"controller " + c.device.address,
+			"public address",
+			"connect",
+			"discover",
+		}));
+		EXPECT_TRUE(fake.gatt.log.contains("cccd 2902 0100"));
+		ASSERT_TRUE(client->isConnected());
+		auto offThread = false;
+		std::thread([&] { offThread = client->isLinkConnected(); }).join();
+		EXPECT_TRUE(offThread);
+
+		// 20-byte writes with response, and notifications as data.
+		auto received = QByteArrayList();
+		const auto connection = QObject::connect(client.get(), &BluetoothClient::dataReceived, [&](
+				const QByteArray &data) {
+			received.push_back(data);
+		});
+		EXPECT_TRUE(client->sendData(QByteArray(45, '\x66')));
+		EXPECT_EQ(fake.gatt.chunks, (std::vector<int>{ 20, 20, 5 }));
+		ASSERT_TRUE(fake.gatt.service);
+		fake.gatt.service->notify(QByteArray::fromHex("6605a0"));
+		EXPECT_EQ(received, QByteArrayList{ QByteArray::fromHex("6605a0") });
+		QObject::disconnect(connection);
+
+		// The user's disconnect: reported once, no automatic reconnect.
 		client->disconnectFromDevice(false);
-		EXPECT_TRUE(events.contains("disconnected " + c.device.name));
+		const auto gone = "disconnected " + c.device.name;
+		ASSERT_TRUE(WaitFor([&] { return events.contains(gone); }));
+		Settle(100);
+		EXPECT_EQ(events.count(gone), 1);
+		EXPECT_EQ(controllers(c.device.address), 1);
+		EXPECT_FALSE(client->isConnected());
+		EXPECT_EQ(client->pairingAddress(), "");
 	}
+
+	// A record without Low Energy cannot go over GATT.
+	scan({ Printer() });
+	events.clear();
+	ASSERT_TRUE(client->connectToDevice("K57-BT1", ModeBle));
+	EXPECT_EQ(events, QStringList{ "error 1 Cannot use current scan result for BLE (missing LE/deviceUuid). Please keep advertising, rescan in BLE mode, then connect. Device: K57-BT1 [AA:BB:CC:00:00:01] (Classic)" });
+	Settle(50);
+	EXPECT_EQ(controllers("AA:BB:CC:00:00:01"), 0);
+}
+
+// A dual-mode printer in ModeAuto whose serial port fails is tried over
+// GATT, without a report of the failed serial attempt in between.
+TEST_F(Client, DualModeFallsBackFromTheSerialPortToLowEnergy) {
+	const auto dual = Printer("K57-DUAL", "AA:BB:CC:00:00:02", true, true);
+	fake.failingConnects = 1;
+	scan({ dual });
+	events.clear();
+	ASSERT_TRUE(client->connectToDevice("K57-DUAL", ModeAuto));
+	ASSERT_TRUE(WaitFor([&] { return events.contains("connected K57-DUAL 2 1"); }));
+	EXPECT_EQ(fake.connects, QStringList{ "AA:BB:CC:00:00:02" });
+	EXPECT_EQ(events, (QStringList{ "notifications 1", "connected K57-DUAL 2 1" }));
+	EXPECT_TRUE(client->isConnected());
+	EXPECT_EQ(client->pairingAddress(), "AA:BB:CC:00:00:02");
+
+	// The printer drops the established link: reported, not retried.
+	events.clear();
+	fake.gatt.log.clear();
+	ASSERT_TRUE(fake.gatt.controller);
+	fake.gatt.controller->drop();
+	EXPECT_EQ(events, QStringList{ "disconnected K57-DUAL" });
+	Settle(100);
+	EXPECT_EQ(controllers("AA:BB:CC:00:00:02"), 0);
+	EXPECT_FALSE(client->isConnected());
+
+	// A fall-back that cannot make a controller ends the attempt: nothing
+	// of it stays in progress.
+	events.clear();
+	fake.failingConnects = 1;
+	fake.gatt.failCreate = true;
+	ASSERT_TRUE(client->connectToDevice("K57-DUAL", ModeAuto));
+	ASSERT_TRUE(WaitFor([&] { return events.contains("connected K57-DUAL 2 0"); }));
+	EXPECT_EQ(events, (QStringList{
+		"connected K57-DUAL 2 0",
+		"error 1 无法创建 QLowEnergyController",
+	}));
+	EXPECT_EQ(client->pairingAddress(), "");
+	EXPECT_FALSE(client->isConnected());
+}
+
+// A disconnect while the GATT setup runs or an automatic reconnect waits
+// ends the attempt: no further controller is made.
+TEST_F(Client, DisconnectStopsLowEnergyReconnects) {
+	const auto device = Printer("K57-LE", "AA:BB:CC:00:00:04", false, true);
+	fake.gatt.peripheral.discovers = false;
+	scan({ device });
+	ASSERT_TRUE(client->connectToDevice("K57-LE", ModeAuto));
+	ASSERT_TRUE(WaitFor([&] { return fake.gatt.log.contains("discover"); }));
+	client->disconnectFromDevice(false);
+	ASSERT_TRUE(WaitFor([&] { return events.contains("disconnected K57-LE"); }));
+	Settle(100);
+	EXPECT_EQ(controllers(device.address), 1);
+	EXPECT_EQ(events.count("disconnected K57-LE"), 1);
+
+	// A drop during setup schedules a reconnect; the disconnect, now on
+	// no Low Energy link at all, still cancels it.
+	events.clear();
+	fake.gatt.log.clear();
+	ASSERT_TRUE(client->connectToDevice("K57-LE", ModeAuto));
+	ASSERT_TRUE(WaitFor([&] { return fake.gatt.log.contains("discover"); }));
+	ASSERT_TRUE(fake.gatt.controller);
+	fake.gatt.controller->drop();
+	EXPECT_TRUE(events.isEmpty());
+	client->disconnectFromDevice(false);
+	EXPECT_EQ(events, QStringList{ "disconnected K57-LE" });
+	Settle(100);
+	EXPECT_EQ(controllers(device.address), 1);
+
+	// Without the disconnect the same drop reconnects.
+	fake.gatt.log.clear();
+	fake.gatt.peripheral.discovers = true;
+	ASSERT_TRUE(client->connectToDevice("K57-LE", ModeAuto));
+	ASSERT_TRUE(WaitFor([&] { return fake.gatt.log.contains("connect"); }));
+	ASSERT_TRUE(WaitFor([&] { return fake.gatt.controller
+		&& fake.gatt.controller->current == GattController::State::Connected; }));
+	fake.gatt.controller->drop();
+	ASSERT_TRUE(WaitFor([&] { return events.contains("connected K57-LE 2 1"); }));
+	EXPECT_EQ(controllers(device.address), 2);
+}
+
+// A GATT connection waits until the scanner has really stopped; a scan
+// started meanwhile drops it.
+TEST_F(Client, LowEnergyWaitsForTheScanToStop) {
+	const auto device = Printer("K57-LE", "AA:BB:CC:00:00:04", false, true);
+	fake.deferCancel = true;
+	ASSERT_TRUE(client->startDiscovery(ModeAuto));
+	fake.report(device);
+	ASSERT_TRUE(client->connectToDevice("K57-LE", ModeAuto));
+	EXPECT_EQ(client->pairingAddress(), device.address);
+	Settle(50);
+	EXPECT_EQ(controllers(device.address), 0);
+	fake.cancelScan();
+	ASSERT_TRUE(WaitFor([&] { return events.contains("connected K57-LE 2 1"); }));
+	EXPECT_EQ(controllers(device.address), 1);
+
+	// The end of a scan lets a waiting connection go as well.
+	fake.gatt.log.clear();
+	fake.deferCancel = false;
+	client->disconnectFromDevice(false);
+	ASSERT_TRUE(client->startDiscovery(ModeAuto));
+	fake.report(device);
+	fake.deferCancel = true;
+	ASSERT_TRUE(client->connectToDevice("K57-LE", ModeAuto));
+	Settle(50);
+	EXPECT_EQ(controllers(device.address), 0);
+	fake.finishScan();
+	ASSERT_TRUE(WaitFor([&] { return controllers(device.address) == 1; }));
+
+	// A new scan while the connection waits: the attempt is dropped and
+	// nothing connects when the scan ends.
+	events.clear();
+	fake.gatt.log.clear();
+	ASSERT_TRUE(client->startDiscovery(ModeAuto));
+	fake.report(device);
+	ASSERT_TRUE(client->connectToDevice("K57-LE", ModeAuto));
+	ASSERT_TRUE(client->startDiscovery(ModeAuto));
+	EXPECT_EQ(client->pairingAddress(), "");
+	fake.finishScan();
+	Settle(100);
+	EXPECT_EQ(controllers(device.address), 0);
+	EXPECT_FALSE(events.contains("connected K57-LE 2 1"));
+}
+
+// A close that asks for a reconnect connects the GATT link again; the
+// manager's own disconnect, made when it hears of the closing that comes
+// later over GATT, does not cancel it.
+TEST_F(Client, LowEnergyCloseWithReconnectConnectsAgain) {
+	makeManager();
+	auto printer = PrinterSimulator(PrinterSimulator::Family::Ble);
+	fake.gatt.printer = &printer;
+	ASSERT_TRUE(manager->scanBluetooth(0, false));
+	fake.report(Printer("K54-LE1", "C4:7D:00:00:00:01", false, true));
+	fake.finishScan();
+	auto record = entry("K54-LE1");
+	manager->connect(&record, 0);
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	fake.gatt.log.clear();
+	events.clear();
+
+	record = entry("K54-LE1");
+	manager->close(&record, true);
+	EXPECT_TRUE(client->isManualReconnecting());
+	ASSERT_TRUE(WaitFor([&] { return events.contains("disconnected K54-LE1"); }));
+	EXPECT_TRUE(client->isManualReconnecting());
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+	EXPECT_EQ(controllers("C4:7D:00:00:00:01"), 1);
+	EXPECT_TRUE(fake.connects.isEmpty());
+	EXPECT_TRUE(client->isConnected());
+}
+
+// A K54 over GATT: the manager's connection starts on the link and a page
+// reaches the printer in the Low Energy family's frames.
+TEST_F(Client, PrintsOverLowEnergyThroughTheManager) {
+	makeManager();
+	auto printer = PrinterSimulator(PrinterSimulator::Family::Ble);
+	fake.gatt.printer = &printer;
+	ASSERT_TRUE(manager->scanBluetooth(0, false));
+	fake.report(Printer("K54-LE1", "C4:7D:00:00:00:01", false, true));
+	fake.finishScan();
+	auto record = entry("K54-LE1");
+	ASSERT_TRUE(record.foundByBluetooth);
+
+	EXPECT_EQ(manager->connect(&record, 0), 0);
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	EXPECT_TRUE(entry("K54-LE1").connected);
+	EXPECT_TRUE(fake.connects.isEmpty());
+	EXPECT_EQ(fake.gatt.log.mid(0, 2), (QStringList{
+		"controller C4:7D:00:00:00:01",
+		"random address",
+	}));
+	EXPECT_TRUE(printer.commands().contains(char(0xAE)));
+
+	auto result = std::atomic<int>(-100);
+	auto lifetime = rpl::lifetime();
+	manager->connection().printResultEvent.events() | rpl::start_with_next([&](
+			const std::tuple<int, int, int> &value) {
+		result = std::get<0>(value);
+	}, lifetime);
+	printer.setRasterSwapped(ExchangesRasterBytes(manager->connection().printer().getPrinterType()));
+	auto page = QImage(200, 120, QImage::Format_ARGB32);
+	for (auto y = 0; y != page.height(); ++y) {
+		for (auto x = 0; x != page.width(); ++x) {
+			page.setPixel(x, y, ((x / 8 + y / 5) % 2) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+		}
+	}
+	ASSERT_FALSE(manager->print(page, LabelGap, -1, 6, 1, 1, 1, false, {}, QString(), {}));
+	ASSERT_TRUE(WaitFor([&] { return result != -100; }));
+	EXPECT_EQ(result, 0);
+
+	const auto &head = manager->connection().printer();
+	const auto expected = FitPageToHead(page, head.getPrintHeaderWidth(), head.getMouldType(), true);
+	const auto bytesPerLine = head.getBytesPerLine();
+	auto lines = QByteArray();
+	for (auto y = 0; y != expected.height(); ++y) {
+		lines += QByteArray(reinterpret_cast<const char*>(expected.constScanLine(y)), bytesPerLine);
+	}
+	const auto pages = printer.pages();
+	ASSERT_EQ(pages.size(), 1u);
+	EXPECT_EQ(pages[0].height, page.height());
+	EXPECT_TRUE(pages[0].bits == lines);
+	EXPECT_TRUE(std::all_of(begin(fake.gatt.chunks), end(fake.gatt.chunks), [](int size) {
+		return size <= 20;
+	}));
+
+	// The printer going away ends the connection.
+	ASSERT_TRUE(fake.gatt.controller);
+	fake.gatt.controller->drop();
+	EXPECT_TRUE(events.contains("disconnected K54-LE1"));
+	ASSERT_TRUE(WaitFor([&] { return !manager->connection().isConnected(); }));
+	EXPECT_FALSE(entry("K54-LE1").connected);
 }
 
 TEST_F(Client, ScanPrefixesAndAdapter) {

@@ -1,6 +1,7 @@
 #include "printing/bluetooth_le_link.h"
 #include "printing/bluetooth_le_qt.h"
 #include "support/core_application.h"
+#include "support/fake_gatt.h"
 
 #include <gtest/gtest.h>
 
@@ -29,148 +30,35 @@ const auto kAbf0 = Uuid(0xABF0);
 const auto kNordic = Uuid("6E400001-B5A3-F393-E0A9-E50E24DCCA9E");
 const auto kCccd = Uuid(0x2902);
 
-QString Short(const QBluetoothUuid &uuid) {
-	auto ok = false;
-	const auto value = uuid.toUInt16(&ok);
-	return ok
-		? QString::number(value, 16)
-		: uuid.toString(QUuid::WithoutBraces).left(8).toLower();
-}
+using Peripheral = Testing::GattPeripheral;
+using Characteristics = Testing::FakeCharacteristics;
 
 GattCharacteristic Characteristic(
 		QBluetoothUuid uuid,
 		int properties,
 		int handle = 0,
 		bool configurable = true) {
-	auto result = GattCharacteristic();
-	result.uuid = uuid;
-	result.properties = properties;
-	result.handle = handle;
-	result.valid = true;
-	if (configurable && result.canNotify()) {
-		result.descriptors.push_back({ kCccd, handle + 100, QByteArray(), true });
-	}
-	return result;
+	return Testing::FakeCharacteristic(uuid, properties, handle, configurable);
 }
-
-using Characteristics = std::vector<GattCharacteristic>;
-
-// What the printer offers and how it answers.
-struct Peripheral {
-	enum class Cccd {
-		Confirm,
-		Reject,
-		Silent,
-	};
-
-	std::vector<std::pair<QBluetoothUuid, Characteristics>> services;
-	bool connects = true;
-	bool discovers = true;
-	Cccd cccd = Cccd::Confirm;
-	// Write confirmations after that many ms; never when negative.
-	int ackDelay = 3;
-	// Detail discoveries that fail with an operation error first.
-	int detailErrors = 0;
-	QString error = "Host down";
-};
 
 Peripheral SerialPrinter() {
-	auto result = Peripheral();
-	result.services = {
-		{ Uuid(0x1800), { Characteristic(Uuid(0x2A00), GattRead, 1) } },
-		{ Uuid(0xFEE7), {
-			Characteristic(Uuid(0xFEC7), GattWrite, 2),
-			Characteristic(Uuid(0xFEC8), GattIndicate, 3),
-		} },
-		{ Uuid(0x180A), { Characteristic(Uuid(0x2A29), GattRead, 4) } },
-		{ kAbf0, {
-			Characteristic(Uuid(0xABF1), GattWrite | GattWriteNoResponse, 10),
-			Characteristic(Uuid(0xABF2), GattNotify, 11),
-		} },
-	};
-	return result;
+	return Testing::SerialGattPrinter();
 }
-
-class Host;
-
-// Keeps a fake's delayed signals from outliving it.
-using Alive = std::shared_ptr<bool>;
-
-class FakeService final : public GattService {
-public:
-	FakeService(Host &host, QBluetoothUuid uuid, Characteristics list);
-	~FakeService();
-
-	State state() const override {
-		return current;
-	}
-	QBluetoothUuid serviceUuid() const override {
-		return _uuid;
-	}
-	void discoverDetails() override;
-	std::vector<GattCharacteristic> characteristics() const override {
-		return _list;
-	}
-	GattCharacteristic characteristic(const QBluetoothUuid &uuid) const override {
-		const auto i = std::find_if(begin(_list), end(_list), [&](const auto &c) {
-			return c.uuid == uuid;
-		});
-		return (i != end(_list)) ? *i : GattCharacteristic();
-	}
-	void writeCharacteristic(
-		const GattCharacteristic &characteristic,
-		const QByteArray &data,
-		WriteMode mode) override;
-	void writeDescriptor(const GattDescriptor &descriptor, const QByteArray &value) override;
-
-	State current = State::DiscoveryRequired;
-
-private:
-	Host &_host;
-	QBluetoothUuid _uuid;
-	Characteristics _list;
-	Alive _alive = std::make_shared<bool>(true);
-
-};
-
-class FakeController final : public GattController {
-public:
-	explicit FakeController(Host &host);
-	~FakeController();
-
-	State state() const override {
-		return current;
-	}
-	void setRemoteAddressType(bool random) override;
-	void connectToDevice() override;
-	void discoverServices() override;
-	std::vector<QBluetoothUuid> services() const override;
-	std::unique_ptr<GattService> createServiceObject(const QBluetoothUuid &uuid) override;
-	void disconnectFromDevice() override;
-	QString errorString() const override;
-
-	// The printer or the stack drops the link.
-	void drop();
-
-	State current = State::Unconnected;
-
-private:
-	Host &_host;
-	Alive _alive = std::make_shared<bool>(true);
-
-};
 
 // The client around the link, on virtual time.
 class Host final : public LowEnergyLinkHost {
 public:
+	Host() {
+		gatt.schedule = [this](int ms, std::function<void()> callback) {
+			schedule(ms, std::move(callback));
+		};
+		gatt.now = [this] { return clock; };
+	}
+
 	std::unique_ptr<GattController> createController(
-			LowEnergyLink &,
+			LowEnergyLink &link,
 			const BluetoothDeviceRecord &device) override {
-		log.push_back("controller " + device.address);
-		if (failCreate) {
-			return nullptr;
-		}
-		return std::make_unique<FakeController>(*this);
+		return gatt.createController(link, device);
 	}
 	void schedule(int ms, std::function<void()> callback) override {
 		timers.emplace(clock + ms, std::move(callback));
@@ -215,13 +103,6 @@ public:
 		return clock;
 	}
 
-	void later(const Alive &alive, int ms, std::function<void()> callback) {
-		schedule(ms, [weak = std::weak_ptr(alive), callback = std::move(callback)] {
-			if (weak.lock()) {
-				callback();
-			}
-		});
-	}
 	// Runs every callback due until the time.
 	void runUntil(qint64 time) {
 		while (!timers.empty() && timers.begin()->first <= time) {
@@ -241,162 +122,23 @@ public:
 	}
 
 	LowEnergyLink *link = nullptr;
-	Peripheral peripheral;
-	QStringList log;
 	std::multimap<qint64, std::function<void()>> timers;
 	qint64 clock = 0;
 	std::map<QString, BluetoothDeviceRecord> devices;
 	bool scanning = false;
-	bool failCreate = false;
-	FakeController *controller = nullptr;
-	FakeService *service = nullptr;
 
-	// What reached the printer's write characteristic.
-	QByteArray written;
-	std::vector<int> chunks;
-	std::vector<qint64> writeTimes;
-	std::vector<GattService::WriteMode> modes;
-	int outstanding = 0;
-	int maxOutstanding = 0;
+	// The printer's side and what it saw; the log holds both sides.
+	Testing::FakeGatt gatt;
+	QStringList &log = gatt.log;
+	Peripheral &peripheral = gatt.peripheral;
+	bool &failCreate = gatt.failCreate;
+	Testing::FakeGattController *&controller = gatt.controller;
+	QByteArray &written = gatt.written;
+	std::vector<int> &chunks = gatt.chunks;
+	std::vector<qint64> &writeTimes = gatt.writeTimes;
+	std::vector<GattService::WriteMode> &modes = gatt.modes;
+	int &maxOutstanding = gatt.maxOutstanding;
 };
-
-FakeService::FakeService(Host &host, QBluetoothUuid uuid, Characteristics list)
-: _host(host)
-, _uuid(uuid)
-, _list(std::move(list)) {
-	_host.service = this;
-	_host.log.push_back("service " + Short(uuid));
-}
-
-FakeService::~FakeService() {
-	if (_host.service == this) {
-		_host.service = nullptr;
-	}
-}
-
-void FakeService::discoverDetails() {
-	_host.log.push_back("details " + Short(_uuid));
-	current = State::Discovering;
-	_host.later(_alive, 10, [this] {
-		if (_host.peripheral.detailErrors > 0) {
-			--_host.peripheral.detailErrors;
-			_host.link->serviceError(Error::OperationError);
-			return;
-		}
-		current = State::Discovered;
-		_host.link->serviceStateChanged(current);
-	});
-}
-
-void FakeService::writeCharacteristic(
-		const GattCharacteristic &characteristic,
-		const QByteArray &data,
-		WriteMode mode) {
-	_host.written += data;
-	_host.chunks.push_back(int(data.size()));
-	_host.writeTimes.push_back(_host.clock);
-	_host.modes.push_back(mode);
-	_host.maxOutstanding = std::max(_host.maxOutstanding, ++_host.outstanding);
-	if (_host.peripheral.ackDelay >= 0) {
-		_host.later(_alive, _host.peripheral.ackDelay, [=, this] {
-			--_host.outstanding;
-			_host.link->characteristicWritten(characteristic, data);
-		});
-	}
-}
-
-void FakeService::writeDescriptor(const GattDescriptor &descriptor, const QByteArray &value) {
-	_host.log.push_back("cccd " + Short(descriptor.uuid) + " " + value.toHex());
-	switch (_host.peripheral.cccd) {
-	case Peripheral::Cccd::Confirm:
-		_host.later(_alive, 5, [=, this] {
-			_host.link->descriptorWritten(descriptor, value);
-		});
-		break;
-	case Peripheral::Cccd::Reject:
-		_host.later(_alive, 5, [this] {
-			_host.link->serviceError(Error::DescriptorWriteError);
-		});
-		break;
-	case Peripheral::Cccd::Silent:
-		break;
-	}
-}
-
-FakeController::FakeController(Host &host) : _host(host) {
-	_host.controller = this;
-}
-
-FakeController::~FakeController() {
-	if (_host.controller == this) {
-		_host.controller = nullptr;
-	}
-	_host.log.push_back((current == State::Unconnected)
-		? "release"
-		: "release and disconnect");
-}
-
-void FakeController::setRemoteAddressType(bool random) {
-	_host.log.push_back(random ? "random address" : "public address");
-}
-
-void FakeController::connectToDevice() {
-	_host.log.push_back("connect");
-	current = State::Connecting;
-	if (_host.peripheral.connects) {
-		_host.later(_alive, 50, [this] {
-			current = State::Connected;
-			_host.link->controllerConnected();
-		});
-	}
-}
-
-void FakeController::discoverServices() {
-	_host.log.push_back("discover");
-	if (!_host.peripheral.discovers) {
-		return;
-	}
-	current = State::Discovering;
-	_host.later(_alive, 20, [this] {
-		for (const auto &[uuid, list] : _host.peripheral.services) {
-			_host.link->serviceDiscovered(uuid);
-		}
-		current = State::Discovered;
-		_host.link->serviceScanDone();
-	});
-}
-
-std::vector<QBluetoothUuid> FakeController::services() const {
-	auto result = std::vector<QBluetoothUuid>();
-	for (const auto &[uuid, list] : _host.peripheral.services) {
-		result.push_back(uuid);
-	}
-	return result;
-}
-
-std::unique_ptr<GattService> FakeController::createServiceObject(const QBluetoothUuid &uuid) {
-	for (const auto &[known, list] : _host.peripheral.services) {
-		if (known == uuid) {
-			return std::make_unique<FakeService>(_host, uuid, list);
-		}
-	}
-	return nullptr;
-}
-
-void FakeController::disconnectFromDevice() {
-	_host.log.push_back("disconnect");
-	current = State::Closing;
-	_host.later(_alive, 10, [this] { drop(); });
-}
-
-QString FakeController::errorString() const {
-	return _host.peripheral.error;
-}
-
-void FakeController::drop() {
-	current = State::Unconnected;
-	_host.link->controllerDisconnected();
-}
 
 BluetoothDeviceRecord Printer() {
 	auto result = BluetoothDeviceRecord();

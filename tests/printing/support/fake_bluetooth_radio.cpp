@@ -2,6 +2,7 @@
 
 #include "support/printer_simulator.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
 namespace Ui::Platform::Testing {
@@ -10,6 +11,19 @@ namespace {
 class FakeRadio final : public BluetoothRadio {
 public:
 	explicit FakeRadio(FakeBluetooth &fake) : _fake(fake) {
+		if (!_fake.gatt.schedule) {
+			_fake.gatt.schedule = [](int ms, std::function<void()> callback) {
+				QTimer::singleShot(ms / 10, std::move(callback));
+			};
+		}
+		if (!_fake.gatt.now) {
+			_fake.gatt.now = [timer = std::make_shared<QElapsedTimer>()] {
+				if (!timer->isValid()) {
+					timer->start();
+				}
+				return timer->elapsed();
+			};
+		}
 	}
 
 	std::unique_ptr<BluetoothScanner> createScanner(QObject *) override {
@@ -41,6 +55,15 @@ public:
 		_fake.log.push_back("repair " + address);
 		return { BondRepair::Result::NoDevice };
 	}
+	std::unique_ptr<GattController> createController(
+			QObject *,
+			LowEnergyLink &link,
+			const BluetoothDeviceRecord &device) override {
+		return _fake.gatt.createController(link, device);
+	}
+	void prepareBleLink(const QString &address) override {
+		_fake.log.push_back("prepare ble " + address);
+	}
 	BluetoothDeviceState deviceState() override {
 		return [](const QString &) { return QVariantMap(); };
 	}
@@ -62,6 +85,16 @@ void FakeBluetooth::finishScan() {
 	if (scanner && scanner->discovery && scanner->active) {
 		scanner->active = false;
 		scanner->discovery->scanFinished();
+	}
+}
+
+void FakeBluetooth::cancelScan() {
+	if (scanner && scanner->stopping) {
+		scanner->stopping = false;
+		scanner->active = false;
+		if (scanner->discovery) {
+			scanner->discovery->scanCanceled();
+		}
 	}
 }
 
@@ -92,10 +125,13 @@ bool FakeBluetoothScanner::isActive() const {
 void FakeBluetoothScanner::start(int methods, int) {
 	_fake.log.push_back(QString("scan %1").arg(methods));
 	active = true;
+	stopping = false;
 }
 
 void FakeBluetoothScanner::stop() {
-	if (active) {
+	if (active && _fake.deferCancel) {
+		stopping = true;
+	} else if (active) {
 		active = false;
 		if (discovery) {
 			discovery->scanCanceled();

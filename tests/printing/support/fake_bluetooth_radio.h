@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/bluetooth_client.h"
+#include "support/fake_gatt.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -20,15 +21,22 @@ struct FakeBluetooth {
 	void report(const BluetoothDeviceRecord &device);
 	// The scan ends by itself.
 	void finishScan();
+	// A stop asked for while deferCancel was set takes effect.
+	void cancelScan();
 	// The printer drops the link.
 	void dropLink();
 
 	bool adapter = true;
+	// A stopped scan stays active until cancelScan(), as a radio may.
+	bool deferCancel = false;
 	// Socket connections that fail before one succeeds; -1 all fail.
 	int failingConnects = 0;
 	QString connectError = "Host is down";
 	// Answers the frames written to the socket, in two pieces each.
 	PrinterSimulator *printer = nullptr;
+	// The printers' GATT side; its steps run on the event loop, a tenth
+	// of their time.
+	FakeGatt gatt;
 
 	QStringList log;
 	// The addresses of every socket connection asked for.
@@ -50,6 +58,7 @@ public:
 
 	BluetoothDiscovery *discovery = nullptr;
 	bool active = false;
+	bool stopping = false;
 
 private:
 	FakeBluetooth &_fake;
