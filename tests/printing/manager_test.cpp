@@ -2,6 +2,7 @@
 #include "printing/usb_printer.h"
 #include "support/core_application.h"
 #include "support/fake_usb_backend.h"
+#include "support/fast_clock.h"
 #include "support/printer_simulator.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,8 @@ namespace Ui::Platform {
 namespace {
 
 using Testing::FakeUsbBackend;
+using Testing::FastClock;
 using Testing::PrinterSimulator;
-
-class FastClock final : public PrinterClock {
-public:
-	void sleep(int ms) override {
-		std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
-	}
-	std::chrono::milliseconds waitDuration(int ms) override {
-		return std::chrono::milliseconds(std::max(ms / 100, 1));
-	}
-};
 
 class Services final : public PrinterManagerServices {
 public:
