@@ -24,6 +24,7 @@ using Testing::FakeBluetooth;
 using Testing::GattPeripheral;
 using Testing::FakeUsbBackend;
 using Testing::FastClock;
+using Testing::FittedPageLines;
 using Testing::PrinterSimulator;
 
 class Services final : public PrinterManagerServices {
@@ -635,12 +636,7 @@ TEST_F(Client, PrintsOverLowEnergyThroughTheManager) {
 	EXPECT_EQ(result, 0);
 
 	const auto &head = manager->connection().printer();
-	const auto expected = FitPageToHead(page, head.getPrintHeaderWidth(), head.getMouldType(), true);
-	const auto bytesPerLine = head.getBytesPerLine();
-	auto lines = QByteArray();
-	for (auto y = 0; y != expected.height(); ++y) {
-		lines += QByteArray(reinterpret_cast<const char*>(expected.constScanLine(y)), bytesPerLine);
-	}
+	const auto lines = FittedPageLines(page, head);
 	const auto pages = printer.pages();
 	ASSERT_EQ(pages.size(), 1u);
 	EXPECT_EQ(pages[0].height, page.height());

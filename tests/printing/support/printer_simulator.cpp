@@ -1,5 +1,6 @@
 #include "support/printer_simulator.h"
 
+#include "printing/page_fit.h"
 #include "printing/pdp_printer.h"
 
 #include <lzo/lzo1x.h>
@@ -458,6 +459,22 @@ int PrinterSimulator::statusQueries() const {
 int PrinterSimulator::closed() const {
 	const auto lock = std::lock_guard(_mutex);
 	return _closed;
+}
+
+QByteArray FittedPageLines(const QImage &page, const PDP_Printer &head) {
+	const auto fitted = FitPageToHead(
+		page,
+		head.getPrintHeaderWidth(),
+		head.getMouldType(),
+		true);
+	const auto bytesPerLine = head.getBytesPerLine();
+	auto result = QByteArray();
+	for (auto y = 0; y != fitted.height(); ++y) {
+		result += QByteArray(
+			reinterpret_cast<const char*>(fitted.constScanLine(y)),
+			bytesPerLine);
+	}
+	return result;
 }
 
 } // namespace Ui::Platform::Testing

@@ -4,9 +4,14 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <mutex>
 #include <vector>
+
+namespace Ui::Platform {
+class PDP_Printer;
+} // namespace Ui::Platform
 
 namespace Ui::Platform::Testing {
 
@@ -123,5 +128,11 @@ private:
 	uchar _endStatus = 0;
 
 };
+
+// The raster lines the printer should rebuild for the page: the page
+// fitted to the head and reduced to one bit per dot.
+[[nodiscard]] QByteArray FittedPageLines(
+	const QImage &page,
+	const PDP_Printer &head);
 
 } // namespace Ui::Platform::Testing
