@@ -12,8 +12,7 @@
 #include "lang/lang_cloud_manager.h"
 #include "lang/lang_instance.h"
 #include "lang/lang_translator.h"
-#include "ui/widgets/combo_box.h"
-#include "ui/widgets/text_edit.h"
+#include "ui/quitting_check.h"
 
 #include <QtWidgets/QLabel>
 
@@ -111,10 +110,7 @@ void InstallServices() {
 		return Database::Settings{ .workingDir = gWorkingDir };
 	});
 	Database::InstallLabelTable();
-	Ui::TextEdit::SetQuittingCheck([] { return Global::isQuitingApp(); });
-	Ui::CustomComboBox::SetQuittingCheck([] {
-		return Global::isQuitingApp();
-	});
+	Ui::SetQuittingCheck([] { return Global::isQuitingApp(); });
 	Global::SetEnvironment({
 		.newLabelText = [] {
 			return Lang::details::Current(lng_new_label_default_label);

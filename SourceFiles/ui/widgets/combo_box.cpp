@@ -1,5 +1,6 @@
 #include "ui/widgets/combo_box.h"
 
+#include "ui/quitting_check.h"
 #include "ui/widgets/combo_popup.h"
 
 #include <QtCore/QTimer>
@@ -26,16 +27,6 @@ namespace Ui {
 namespace {
 
 constexpr auto kSearchTimeout = crl::time(1000);
-
-std::function<bool()> &QuittingCheck() {
-	static auto result = std::function<bool()>();
-	return result;
-}
-
-[[nodiscard]] bool IsQuitting() {
-	const auto &check = QuittingCheck();
-	return check && check();
-}
 
 [[nodiscard]] QColor ColorOf(const style::internal::Color &color) {
 	return color ? color->c : QColor();
@@ -183,10 +174,6 @@ CustomComboBox::~CustomComboBox() {
 		popup->close();
 		delete popup;
 	}
-}
-
-void CustomComboBox::SetQuittingCheck(std::function<bool()> check) {
-	QuittingCheck() = std::move(check);
 }
 
 QString CustomComboBox::rowText(int row) const {

@@ -71,9 +71,6 @@ public:
 	CustomComboBox(QWidget *parent, const style::ComboBox &st);
 	~CustomComboBox();
 
-	// Commits and line edit keys are skipped while this says the
-	// application quits.
-	static void SetQuittingCheck(std::function<bool()> check);
 	// Tells whether a watched object is the application's main window,
 	// whose moving closes an open popup.
 	static void SetMainWindowCheck(std::function<bool(QObject*)> check);

@@ -1,5 +1,6 @@
 #include "ui/widgets/text_edit.h"
 
+#include "ui/quitting_check.h"
 #include "ui/style/style_basic.h"
 
 #include <QtCore/QMimeData>
@@ -11,16 +12,6 @@
 
 namespace Ui {
 namespace {
-
-std::function<bool()> &QuittingCheck() {
-	static auto result = std::function<bool()>();
-	return result;
-}
-
-[[nodiscard]] bool IsQuitting() {
-	const auto &check = QuittingCheck();
-	return check && check();
-}
 
 [[nodiscard]] bool IsHexDigit(QChar ch) {
 	const auto c = ch.unicode();
@@ -63,10 +54,6 @@ TextEdit::TextEdit(QWidget *parent)
 	setAcceptRichText(false);
 	setFont(st::normalFont->font);
 	connect(this, &QTextEdit::textChanged, [this] { handleTextChanged(); });
-}
-
-void TextEdit::SetQuittingCheck(std::function<bool()> check) {
-	QuittingCheck() = std::move(check);
 }
 
 void TextEdit::setMaxLength(int maxLength) {

@@ -14,9 +14,6 @@ class TextEdit : public RpWidgetBase<QTextEdit, RpWidgetDefaultTraits> {
 public:
 	explicit TextEdit(QWidget *parent);
 
-	// Focus-out is not reported while this says the application quits.
-	static void SetQuittingCheck(std::function<bool()> check);
-
 	[[nodiscard]] int maxLength() const {
 		return _maxLength;
 	}

@@ -1,5 +1,6 @@
 #include "ui/widgets/combo_box.h"
 
+#include "ui/quitting_check.h"
 #include "ui/widgets/combo_popup.h"
 
 #include <QtCore/QCoreApplication>
@@ -410,13 +411,13 @@ TEST(ComboEditingTest, NothingWhileQuitting) {
 	auto f = Fixture({ "A" }, true, 0);
 	f.type("typed");
 	auto quitting = true;
-	CustomComboBox::SetQuittingCheck([&] { return quitting; });
+	Ui::SetQuittingCheck([&] { return quitting; });
 	EXPECT_FALSE(f.filtered(Qt::Key_Escape));
 	f.commit();
 	EXPECT_EQ(f.combo->count(), 1);
 	quitting = false;
 	f.commit();
-	CustomComboBox::SetQuittingCheck(nullptr);
+	Ui::SetQuittingCheck(nullptr);
 	EXPECT_EQ(f.combo->count(), 2);
 }
 

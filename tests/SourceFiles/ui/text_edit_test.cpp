@@ -1,4 +1,5 @@
 #include "ui/widgets/text_edit.h"
+#include "ui/quitting_check.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
@@ -229,9 +230,9 @@ TEST(TextEditTest, FocusOutIsSilentWhileQuitting) {
 	QCoreApplication::sendEvent(&f.edit, &in);
 	QCoreApplication::sendEvent(&f.edit, &out);
 	auto quitting = true;
-	Ui::TextEdit::SetQuittingCheck([&] { return quitting; });
+	Ui::SetQuittingCheck([&] { return quitting; });
 	QCoreApplication::sendEvent(&f.edit, &out);
-	Ui::TextEdit::SetQuittingCheck(nullptr);
+	Ui::SetQuittingCheck(nullptr);
 	EXPECT_EQ(events, (std::vector<std::string>{ "in", "out" }));
 }
 
