@@ -43,6 +43,10 @@ doPrinting::doPrinting(
 }
 
 doPrinting::~doPrinting() {
+	shutdown();
+}
+
+void doPrinting::shutdown() {
 	stop(0);
 	joinPrintThread();
 }

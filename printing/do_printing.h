@@ -66,6 +66,8 @@ public:
 	int bluetoothStart(PrinterBaseInfo *printer);
 	void stop(int reason);
 	int stop(PrinterBaseInfo *printer);
+	// Stops and waits for the print thread to end.
+	void shutdown();
 
 	void print(_PrinterData job);
 

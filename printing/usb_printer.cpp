@@ -69,6 +69,11 @@ UsbPrinter::~UsbPrinter() {
 	}
 	_checkWake.notify_all();
 	_checkThread.join();
+	// The print thread reaches the manager through _connection until it
+	// has ended.
+	if (_connection) {
+		_connection->shutdown();
+	}
 	_connection = nullptr;
 }
 
