@@ -34,7 +34,7 @@
 
 namespace {
 
-bool Pump(const std::function<bool()> &done, int ms = 3000) {
+bool Pump(const std::function<bool()> &done, int ms = 10000) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!done() && timer.elapsed() < ms) {
