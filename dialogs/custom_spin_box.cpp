@@ -1,28 +1,10 @@
 #include "dialogs/custom_spin_box.h"
 
-#include <QtWidgets/QApplication>
+#include <QtCore/QEvent>
 
 CustomSpinBox::CustomSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {
 	[[maybe_unused]] static const auto registered
 		= qRegisterMetaType<CustomSpinBox*>();
-}
-
-CustomSpinBox::~CustomSpinBox() {
-	popForbiddenCursor();
-}
-
-void CustomSpinBox::pushForbiddenCursor() {
-	if (!_cursorPushed) {
-		_cursorPushed = true;
-		QApplication::setOverrideCursor(Qt::ForbiddenCursor);
-	}
-}
-
-void CustomSpinBox::popForbiddenCursor() {
-	if (_cursorPushed) {
-		_cursorPushed = false;
-		QApplication::restoreOverrideCursor();
-	}
 }
 
 void CustomSpinBox::focusInEvent(QFocusEvent *e) {
@@ -32,20 +14,20 @@ void CustomSpinBox::focusInEvent(QFocusEvent *e) {
 
 void CustomSpinBox::enterEvent(QEvent *e) {
 	if (!isEnabled()) {
-		pushForbiddenCursor();
+		_forbidden.set(Qt::ForbiddenCursor);
 	}
 	QDoubleSpinBox::enterEvent(e);
 }
 
 void CustomSpinBox::leaveEvent(QEvent *e) {
-	popForbiddenCursor();
+	_forbidden.restore();
 	QDoubleSpinBox::leaveEvent(e);
 }
 
 void CustomSpinBox::changeEvent(QEvent *e) {
 	// Enabled while the pointer is inside: the forbidden cursor goes now.
 	if (e->type() == QEvent::EnabledChange && isEnabled()) {
-		popForbiddenCursor();
+		_forbidden.restore();
 	}
 	QDoubleSpinBox::changeEvent(e);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/override_cursor.h"
+
 #include <QtCore/QMetaType>
 #include <QtWidgets/QDoubleSpinBox>
 
@@ -10,7 +12,6 @@ class CustomSpinBox : public QDoubleSpinBox {
 
 public:
 	explicit CustomSpinBox(QWidget *parent = nullptr);
-	~CustomSpinBox();
 
 Q_SIGNALS:
 	void focused(CustomSpinBox *box);
@@ -22,11 +23,8 @@ protected:
 	void changeEvent(QEvent *e) override;
 
 private:
-	void pushForbiddenCursor();
-	void popForbiddenCursor();
-
-	// Whether this box has an override cursor on the application's stack.
-	bool _cursorPushed = false;
+	// Set while the pointer is over the disabled box.
+	Ui::OverrideCursor _forbidden;
 
 };
 

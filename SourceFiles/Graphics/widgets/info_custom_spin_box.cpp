@@ -4,7 +4,6 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionSpinBox>
 
@@ -14,10 +13,6 @@ InfoCustomSpinBox::InfoCustomSpinBox(QWidget *parent)
 : QDoubleSpinBox(parent) {
 	[[maybe_unused]] static const auto registered
 		= qRegisterMetaType<Graphics::InfoCustomSpinBox*>();
-}
-
-InfoCustomSpinBox::~InfoCustomSpinBox() {
-	popForbiddenCursor();
 }
 
 void InfoCustomSpinBox::setCustomStyle(
@@ -34,31 +29,17 @@ void InfoCustomSpinBox::applyStyleSheet(const QString &sheet) {
 	}
 }
 
-void InfoCustomSpinBox::pushForbiddenCursor() {
-	if (!_cursorPushed) {
-		_cursorPushed = true;
-		QApplication::setOverrideCursor(Qt::ForbiddenCursor);
-	}
-}
-
-void InfoCustomSpinBox::popForbiddenCursor() {
-	if (_cursorPushed) {
-		_cursorPushed = false;
-		QApplication::restoreOverrideCursor();
-	}
-}
-
 void InfoCustomSpinBox::enterEvent(QEvent *e) {
 	_hovered = true;
 	if (!isEnabled()) {
-		pushForbiddenCursor();
+		_forbidden.set(Qt::ForbiddenCursor);
 	}
 	QDoubleSpinBox::enterEvent(e);
 }
 
 void InfoCustomSpinBox::leaveEvent(QEvent *e) {
 	_hovered = false;
-	popForbiddenCursor();
+	_forbidden.restore();
 	QDoubleSpinBox::leaveEvent(e);
 }
 
@@ -66,7 +47,7 @@ void InfoCustomSpinBox::changeEvent(QEvent *e) {
 	// Enabled while the pointer is inside: the forbidden cursor goes now,
 	// the leave will find nothing to restore.
 	if (e->type() == QEvent::EnabledChange && isEnabled()) {
-		popForbiddenCursor();
+		_forbidden.restore();
 	}
 	QDoubleSpinBox::changeEvent(e);
 }

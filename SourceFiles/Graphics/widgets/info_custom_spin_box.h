@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/override_cursor.h"
+
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
 #include <QtWidgets/QDoubleSpinBox>
@@ -13,7 +15,6 @@ class InfoCustomSpinBox : public QDoubleSpinBox {
 
 public:
 	explicit InfoCustomSpinBox(QWidget *parent = nullptr);
-	~InfoCustomSpinBox();
 
 	// Keeps both sheets and applies the normal one at once.
 	void setCustomStyle(QString focusStyle, QString normalStyle);
@@ -34,15 +35,13 @@ protected:
 
 private:
 	void applyStyleSheet(const QString &sheet);
-	void pushForbiddenCursor();
-	void popForbiddenCursor();
 
 	bool _hovered = false;
 	QString _normalStyle;
 	QString _focusStyle;
 
-	// Whether this box has an override cursor on the application's stack.
-	bool _cursorPushed = false;
+	// Set while the pointer is over the disabled box.
+	Ui::OverrideCursor _forbidden;
 
 };
 
