@@ -1,10 +1,9 @@
 #pragma once
 
-#include "crl/crl_time.h"
+#include "support/fake_clock.h"
 
 #include <QtCore/QEvent>
 
-#include <cstdint>
 #include <functional>
 
 class QObject;
@@ -22,21 +21,5 @@ void SendUpdateRequest();
 
 // Runs the event loop until the condition holds; false after a minute.
 bool ProcessEventsUntil(const std::function<bool()> &condition);
-
-// While it lives, crl::now() moves only when advance() is called, and
-// the wall clock that crl::adjust_time() reads only by jumpWall().
-class FakeClock final {
-public:
-	FakeClock();
-	~FakeClock();
-
-	void advance(crl::time milliseconds);
-	void jumpWall(std::int64_t seconds);
-
-private:
-	static std::int64_t Read();
-	static std::int64_t ReadWall();
-
-};
 
 } // namespace test

@@ -1,5 +1,6 @@
 #include "ui/widgets/combo_box.h"
 
+#include "support/fake_clock.h"
 #include "ui/quitting_check.h"
 #include "ui/widgets/combo_popup.h"
 
@@ -22,26 +23,6 @@ namespace {
 
 using Ui::CustomComboBox;
 using Log = std::vector<std::string>;
-
-std::int64_t FakeNanoseconds = 0;
-
-std::int64_t ReadFakeClock() {
-	return FakeNanoseconds;
-}
-
-// Steers crl::now() for the scope.
-struct ScopedClock {
-	ScopedClock() {
-		FakeNanoseconds = crl::details::monotonic_nanoseconds();
-		crl::details::set_clock_source(ReadFakeClock);
-	}
-	~ScopedClock() {
-		crl::details::set_clock_source(nullptr);
-	}
-	void advance(crl::time milliseconds) {
-		FakeNanoseconds += milliseconds * 1'000'000;
-	}
-};
 
 struct Probe : CustomComboBox {
 	using CustomComboBox::CustomComboBox;
@@ -422,7 +403,7 @@ TEST(ComboEditingTest, NothingWhileQuitting) {
 }
 
 TEST(ComboEditingTest, TypeAheadWithTheClock) {
-	auto clock = ScopedClock();
+	auto clock = test::FakeClock();
 	auto f = Fixture({ "apple", "Banana", "bread", "cherry", "blue" });
 	const auto type = [&](const char *text) {
 		const auto value = QString::fromLatin1(text);
