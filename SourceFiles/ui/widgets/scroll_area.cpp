@@ -392,8 +392,8 @@ void ScrollBar::mousePressEvent(QMouseEvent *e) {
 			_vertical ? height() : width(),
 			_vertical ? outer->scrollTopMax() : outer->scrollLeftMax());
 		_connected->setValue(_startFrom);
+		setOverBar(true);
 	}
-	setOverBar(true);
 }
 
 void ScrollBar::mouseMoveEvent(QMouseEvent *e) {

@@ -194,6 +194,31 @@ TEST(ScrollBarTest, ThumbDragMovesWithThePointerAndClamps) {
 	f.mouse(horizontal, QEvent::MouseButtonRelease, QPoint(20, 5));
 }
 
+TEST(ScrollBarTest, ThumbHoverAfterAPressWithoutMoves) {
+	// A press on the track lights the thumb it moves under the pointer; a
+	// press on the thumb lights it only for the drag, the hover itself is
+	// left to the pointer's moves.
+	struct Case {
+		int press;
+		int red;
+	};
+	for (const auto &[press, red] : {
+			Case{ 50, 254 },
+			Case{ 150, 180 } }) {
+		auto f = Fixture(0);
+		const auto bar = f.vertical();
+		f.mouse(bar, QEvent::MouseButtonPress, QPoint(5, press));
+		f.mouse(bar, QEvent::MouseButtonRelease, QPoint(5, press));
+		for (auto i = 0; i != 2; ++i) {
+			f.clock.advance(f.style.st.fadeDuration);
+			Turn();
+		}
+		const auto color = f.grab().pixelColor(kBarX, kBarTop + press);
+		EXPECT_TRUE(IsThumb(color)) << press;
+		EXPECT_EQ(color.red(), red) << press;
+	}
+}
+
 TEST(ScrollBarTest, DragMathsHandleDegenerateBars) {
 	EXPECT_EQ(ThumbDragShift(10, 50, 50, 100), 0);
 	EXPECT_EQ(ThumbDragShift(10, 40, 50, 100), 0);

@@ -25,14 +25,12 @@
 namespace test::scroll {
 
 // crl::now() runs with the monotonic clock plus an offset that tests move
-// forward. Installed once, never taken back, so the time never goes back.
+// forward. Never taken back, so the time never goes back; installed again
+// by each fixture, since other tests of the binary swap their own in.
 class Clock final {
 public:
 	Clock() {
-		[[maybe_unused]] static const auto installed = [] {
-			crl::details::set_clock_source(Read);
-			return true;
-		}();
+		crl::details::set_clock_source(Read);
 	}
 
 	void advance(crl::time milliseconds) {
