@@ -98,7 +98,11 @@ QSize IconButton::sizeHint() const {
 }
 
 void IconButton::setChecked(bool checked) {
+	const auto weak = QPointer<IconButton>(this);
 	AbstractButton::setChecked(checked);
+	if (!weak) {
+		return;
+	}
 
 	// The own flag follows the base flag and the group even while the
 	// button is disabled; only a release of a disabled button is refused.
@@ -208,6 +212,10 @@ void IconButton::paintEvent(QPaintEvent *e) {
 	Q_UNUSED(e);
 
 	const auto state = chosenState();
+	if (_pixmap.isNull() && imageFor(state).empty()) {
+		// Nothing at all, not even the background.
+		return;
+	}
 	auto p = QPainter(this);
 	p.save();
 	p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

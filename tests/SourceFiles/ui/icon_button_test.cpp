@@ -253,16 +253,48 @@ TEST(IconButtonTest, AStateWithoutImageShowsTheNormalOne) {
 	EXPECT_EQ(At(button, 2, 2), c.bgHover.color()->c);
 	EXPECT_EQ(At(button, 20, 20), QColor(10, 20, 30));
 
-	// Without any image the background and the text still paint.
+	// Without any image nothing paints, neither background nor text,
+	// whatever the state; a replacement pixmap still does.
 	st.image = style::internal::Image();
 	st.imageChecked = style::internal::Image();
 	st.font = style::internal::Font(24, 0, 0);
 	st.imageSkip = 0;
 	auto text = IconButton(nullptr, st, "WWW");
+	const auto blank = [&] {
+		const auto shot = text.grab().toImage();
+		for (const auto &bg : { &c.bg, &c.bgHover, &c.bgChecked }) {
+			EXPECT_NE(shot.pixelColor(1, 1), bg->color()->c);
+		}
+		EXPECT_NE(shot.pixelColor(1, 1), c.bgDisabled.color()->c);
+		EXPECT_LT(ColumnsOf(shot, c.text.color()->c).first, 0);
+	};
+	blank();
+	text.setChecked(true);
+	blank();
 	text.setDisabled(true);
-	const auto shot = text.grab().toImage();
-	EXPECT_EQ(shot.pixelColor(1, 1), c.bgDisabled.color()->c);
-	EXPECT_GE(ColumnsOf(shot, c.text.color()->c).first, 0);
+	blank();
+	auto pixmap = QPixmap(20, 10);
+	pixmap.fill(QColor(5, 200, 5));
+	text.setButtonImage(pixmap);
+	EXPECT_EQ(At(text, 1, 1), c.bgDisabled.color()->c);
+	EXPECT_EQ(At(text, 20, 20), QColor(5, 200, 5));
+}
+
+TEST(IconButtonTest, CheckHandlerMayDestroyTheButton) {
+	auto button = new IconButton(nullptr, StateStyle());
+	button->setToggleOnRelease(true);
+	auto fired = 0;
+	button->statusChanged() | rpl::start_with_next([&](bool) {
+		++fired;
+	}, button->lifetime());
+	QObject::connect(
+		button,
+		&AbstractButton::buttonCheckStatusChange,
+		[&] { delete base::take(button); });
+	const auto watched = QPointer<IconButton>(button);
+	watched->setChecked(true);
+	EXPECT_FALSE(watched);
+	EXPECT_EQ(fired, 0);
 }
 
 TEST(IconButtonTest, ImageBoxScalesTheImageToTheTopLeft) {
@@ -361,10 +393,6 @@ TEST(IconButtonTest, BorderedShapes) {
 	st.radius = 10;
 	st.borderWidth = 2;
 	st.borderFg = c.border.color();
-	st.image = style::internal::Image();
-	st.imageHover = style::internal::Image();
-	st.imageChecked = style::internal::Image();
-	st.imageDisabled = style::internal::Image();
 	const auto bg = c.bg.color()->c;
 	const auto border = c.border.color()->c;
 	struct Case {

@@ -22,6 +22,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMovie>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
@@ -174,6 +175,9 @@ TEST(WidgetGallery, EveryWidgetShowsWithoutWarnings) {
 	inner->resize(180, 600);
 
 	const auto icon = new Ui::IconButton(parent, st::defaultIconButton, "Align");
+	auto picture = QPixmap(16, 16);
+	picture.fill(st::themeColor->c);
+	icon->setButtonImage(picture);
 	gallery.place(icon, 80, 32);
 	gallery.add<Ui::IconButtonOld>(0, 0, parent, st::dialogCloseButtonA);
 	gallery.add<Ui::PlainShadow>(200, 2, parent, st::themeColor);
