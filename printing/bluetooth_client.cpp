@@ -20,7 +20,7 @@ namespace {
 
 // How long the reconnect thread waits for the GUI thread to take up a
 // call before it takes the client for gone.
-constexpr auto kHandOverTimeout = std::chrono::seconds(10);
+constexpr auto kHandOverTimeoutMs = 10000;
 
 // The reconnect goes only to the device that was connected: another one
 // advertising the same name is not it.
@@ -335,7 +335,7 @@ struct BluetoothClient::Supervision final
 			}
 			self->wake.notify_all();
 		}, Qt::QueuedConnection);
-		wake.wait_for(lock, kHandOverTimeout, [&] {
+		wake.wait_for(lock, clock->waitDuration(kHandOverTimeoutMs), [&] {
 			return call->started || !client;
 		});
 		if (!call->started) {
@@ -345,6 +345,24 @@ struct BluetoothClient::Supervision final
 		// The GUI thread runs it now; its own waits are bounded.
 		wake.wait(lock, [&] { return call->done; });
 		return true;
+	}
+
+	// After a supervisor of the generation ended, however it ended, no
+	// reconnect is running for it. Does not wait.
+	void ended(int ofGeneration) {
+		const auto lock = std::lock_guard(mutex);
+		if (!client) {
+			return;
+		}
+		QMetaObject::invokeMethod(client, [
+				self = shared_from_this(),
+				ofGeneration] {
+			const auto lock = std::lock_guard(self->mutex);
+			if (self->client
+				&& self->client->_reconnectGeneration == ofGeneration) {
+				self->client->_manualReconnecting = false;
+			}
+		}, Qt::QueuedConnection);
 	}
 
 	std::mutex mutex;
@@ -550,7 +568,9 @@ void BluetoothClient::disconnectFromDevice(bool reconnect) {
 			_quietReset = true;
 			_classic->resetClassic();
 			_quietReset = false;
-			Q_EMIT disconnected(name);
+			if (!_reportingDisconnect) {
+				Q_EMIT disconnected(name);
+			}
 		}
 	} else if (disconnectLowEnergy()) {
 		_lowEnergyClosing = true;
@@ -558,7 +578,9 @@ void BluetoothClient::disconnectFromDevice(bool reconnect) {
 		_quietReset = true;
 		resetLowEnergy();
 		_quietReset = false;
-		Q_EMIT disconnected(name);
+		if (!_reportingDisconnect) {
+			Q_EMIT disconnected(name);
+		}
 	}
 	_disconnecting = false;
 }
@@ -648,7 +670,9 @@ void BluetoothClient::linkDisconnected(const QString &name) {
 		_disconnecting = disconnecting;
 		return;
 	}
+	const auto reporting = std::exchange(_reportingDisconnect, true);
 	Q_EMIT disconnected(name);
+	_reportingDisconnect = reporting;
 }
 
 void BluetoothClient::startLowEnergy(const BluetoothDeviceRecord &device) {
@@ -713,6 +737,7 @@ void BluetoothClient::startSupervisor(
 			mode,
 			generation,
 			clock);
+		state->ended(generation);
 		raw->finished = true;
 	});
 	_supervisors.push_back(std::move(entry));

@@ -179,6 +179,9 @@ private:
 	// disconnectFromDevice asked the GATT link to close; its disconnection
 	// is reported later and is still the same request.
 	bool _lowEnergyClosing = false;
+	// A link's end is being reported; a disconnect asked for meanwhile
+	// finds the link gone and does not report it again.
+	bool _reportingDisconnect = false;
 	// Mirrors a usable link for the threads that ask isLinkConnected().
 	std::atomic<bool> _linkUp = false;
 	std::atomic<bool> _manualReconnecting = false;

@@ -483,8 +483,10 @@ void LowEnergyLink::serviceScanDone() {
 
 void LowEnergyLink::tryNextBleServiceLater() {
 	const auto attempt = _bleAttempt;
+	const auto serial = _serviceSerial;
 	later(0, [=, this] {
-		if (attempt == _bleAttempt) {
+		// A reset or another service probed meanwhile ends this step.
+		if (attempt == _bleAttempt && serial == _serviceSerial) {
 			tryNextBleService();
 		}
 	});
@@ -677,7 +679,11 @@ void LowEnergyLink::descriptorWritten(
 	_host.bleNotifications(true);
 	const auto serial = _serviceSerial;
 	later(kConnectedDelayMs, [=, this] {
-		if (serial == _serviceSerial && _bleReady && _notificationsConfigured) {
+		// A link asked to close meanwhile is not reported as usable.
+		if (serial == _serviceSerial
+			&& _bleReady
+			&& _notificationsConfigured
+			&& !controllerGone()) {
 			_host.connected(_name, ModeBle, true);
 		}
 	});

@@ -234,9 +234,9 @@ TEST_F(Client, PrintsThroughTheSerialLinkAndTheManager) {
 	ASSERT_EQ(printer.pages().size(), 1u);
 	EXPECT_EQ(printer.pages()[0].height, 80);
 
-	// The printer going away ends the connection.
+	// The printer going away ends the connection, reported once.
 	fake.dropLink();
-	EXPECT_TRUE(events.contains("disconnected K57-BT1"));
+	EXPECT_EQ(events.count("disconnected K57-BT1"), 1);
 	ASSERT_TRUE(WaitFor([&] { return !manager->connection().isConnected(); }));
 	EXPECT_FALSE(entry("K57-BT1").connected);
 	EXPECT_FALSE(client->isManualReconnecting());
@@ -325,6 +325,19 @@ TEST_F(Client, ReconnectSupervisorIsBounded) {
 	EXPECT_EQ(client->reconnectGeneration(), generation + 2);
 	EXPECT_FALSE(client->isManualReconnecting());
 	Settle(300);
+	EXPECT_TRUE(fake.connects.isEmpty());
+}
+
+// A GUI thread too busy to take the supervisor's call up ends the
+// supervisor; the client then no longer counts as reconnecting.
+TEST_F(Client, SupervisorThatCannotHandOverEndsTheReconnect) {
+	connectPrinter();
+	fake.failingConnects = -1;
+	client->disconnectFromDevice(true);
+	EXPECT_TRUE(client->isManualReconnecting());
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+	Settle(100);
 	EXPECT_TRUE(fake.connects.isEmpty());
 }
 
@@ -645,10 +658,10 @@ TEST_F(Client, PrintsOverLowEnergyThroughTheManager) {
 		return size <= 20;
 	}));
 
-	// The printer going away ends the connection.
+	// The printer going away ends the connection, reported once.
 	ASSERT_TRUE(fake.gatt.controller);
 	fake.gatt.controller->drop();
-	EXPECT_TRUE(events.contains("disconnected K54-LE1"));
+	EXPECT_EQ(events.count("disconnected K54-LE1"), 1);
 	ASSERT_TRUE(WaitFor([&] { return !manager->connection().isConnected(); }));
 	EXPECT_FALSE(entry("K54-LE1").connected);
 }

@@ -423,6 +423,9 @@ TEST_F(LowEnergy, SilentDescriptorConfirmationGoesOnAfter500Ms) {
 	link.connectToBle(Printer());
 	host.run(1210);
 	EXPECT_EQ(host.log.back(), "cccd 2902 0100");
+	// Until the descriptor is confirmed writes are refused, quietly.
+	EXPECT_FALSE(link.send(QByteArray("x")));
+	EXPECT_EQ(host.log.back(), "cccd 2902 0100");
 	host.run(499);
 	EXPECT_FALSE(link.isConnected());
 	host.run(1);
@@ -433,6 +436,33 @@ TEST_F(LowEnergy, SilentDescriptorConfirmationGoesOnAfter500Ms) {
 	host.run(1000);
 	EXPECT_EQ(host.count(kReady), 1);
 	EXPECT_EQ(host.count("notifications 1"), 1);
+}
+
+// A link asked to close between the confirmation and its report is not
+// reported as usable.
+TEST_F(LowEnergy, LinkClosingBeforeItsReportIsNotConnected) {
+	link.connectToBle(Printer());
+	host.run(1220);
+	ASSERT_EQ(host.log.back(), "notifications 1");
+	host.controller->current = GattController::State::Closing;
+	host.run(1000);
+	EXPECT_EQ(host.count(kReady), 0);
+	EXPECT_FALSE(link.isConnected());
+}
+
+// The next service is probed on the next turn; a reset before it ends the
+// probing without an error.
+TEST_F(LowEnergy, ResetBeforeTheNextProbeReportsNothing) {
+	host.peripheral.services = { host.peripheral.services[2] };
+	link.connectToBle(Printer());
+	host.run(1071);
+	ASSERT_EQ(host.log.back(), "service 180a");
+	link.serviceStateChanged(GattService::State::Discovered);
+	link.reset();
+	host.log.clear();
+	settle();
+	EXPECT_TRUE(host.log.filter("error").isEmpty()) << host.log.join(", ").toStdString();
+	EXPECT_EQ(host.count(kController), 0);
 }
 
 TEST_F(LowEnergy, ControllerThatCannotBeMadeEndsTheAttempt) {
