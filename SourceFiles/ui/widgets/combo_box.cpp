@@ -146,11 +146,14 @@ CustomComboBox::CustomComboBox(QWidget *parent, const style::ComboBox &st)
 			const QString &text) {
 		handleTextChanged(text);
 	});
+	// Queued: a handler of activated may destroy the combo, and with it
+	// the list, which still works on its mouse release after clicked.
 	connect(
 		list,
 		&QAbstractItemView::clicked,
 		this,
-		&CustomComboBox::onItemClicked);
+		&CustomComboBox::onItemClicked,
+		Qt::QueuedConnection);
 	connectSelection();
 	connect(_arrowButton, &QPushButton::clicked, this, [this] {
 		const auto center = _arrowButton->geometry().center();
@@ -299,10 +302,14 @@ void CustomComboBox::removeItem(int index) {
 	const auto weak = QPointer<CustomComboBox>(this);
 	const auto previous = currentIndex();
 	const auto previousText = _lastText;
+	// The list moves its current row off the removed one, numbered as
+	// before the removal: that is not reported as a highlight.
+	_removingRow = true;
 	model->removeRow(index);
 	if (!weak) {
 		return;
 	}
+	_removingRow = false;
 	const auto rows = model->rowCount();
 	const auto now = (index == previous)
 		? (rows ? std::min(index, rows - 1) : -1)
@@ -707,7 +714,9 @@ void CustomComboBox::onListCurrentChanged(
 		const QModelIndex &current,
 		const QModelIndex &previous) {
 	Q_UNUSED(previous);
-	if (current.isValid()) {
+	if (_removingRow) {
+		return;
+	} else if (current.isValid()) {
 		reportHighlighted(current.row());
 	} else {
 		_highlightedIndex = -1;
@@ -902,7 +911,9 @@ bool CustomComboBox::eventFilter(QObject *watched, QEvent *e) {
 			if (_textEdited) {
 				commitEditableText(false);
 				if (!weak) {
-					return false;
+					// The line edit went with the combo: the event
+					// must not reach it.
+					return true;
 				}
 			}
 			if (_popupShown) {

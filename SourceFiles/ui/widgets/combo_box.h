@@ -249,6 +249,7 @@ private:
 	bool _textEdited = false;
 	bool _committing = false;
 	bool _forwardingKey = false;
+	bool _removingRow = false;
 	bool _noBorder = false;
 	bool _selectAllOnFocus = false;
 	ComboBoxAlignment _itemAlign = AlignmentLeft;

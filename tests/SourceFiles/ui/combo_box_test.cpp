@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringListModel>
 #include <QtGui/QCursor>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QHoverEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QLineEdit>
@@ -159,6 +160,31 @@ TEST(ComboBoxTest, RemoveItem) {
 		EXPECT_EQ(f.combo->currentIndex(), c.expectedRow) << c.remove;
 		EXPECT_EQ(f.combo->currentText(), c.expectedText) << c.remove;
 		EXPECT_EQ(f.recorder.take(), c.expectedLog) << c.remove;
+	}
+}
+
+// The list moves its own current row while a row goes; that move is no
+// highlight of the combo's, whose rows are renumbered only afterwards.
+TEST(ComboBoxTest, RemovingReportsNoStaleHighlight) {
+	struct Case {
+		int current;
+		int remove;
+		Log expected;
+	};
+	const auto cases = std::vector<Case>{
+		{ 0, 0, { "text:B" } },
+		{ 2, 2, { "index:1", "text:B" } },
+		{ 1, 1, { "text:C" } },
+	};
+	for (const auto &c : cases) {
+		auto f = Fixture({ "A", "B", "C" });
+		f.combo->setCurrentIndex(c.current);
+		auto highlights = Recorder(f.combo, true);
+		f.combo->removeItem(c.remove);
+		EXPECT_EQ(highlights.take(), c.expected) << c.remove;
+		EXPECT_EQ(
+			f.combo->getHighlightedText(QModelIndex()),
+			f.combo->currentText()) << c.remove;
 	}
 }
 
@@ -331,6 +357,14 @@ TEST(ComboBoxTest, HandlersMayDestroyTheCombo) {
 		combo->setEditable(true);
 		combo->lineEdit()->setText("typed");
 		auto e = QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+		QCoreApplication::sendEvent(combo->lineEdit(), &e);
+	});
+	// The focus leaving commits the typed text.
+	run(onActivated, [](CustomComboBox *combo) {
+		combo->setEditable(true);
+		combo->lineEdit()->setText("typed");
+		QCursor::setPos(790, 590);
+		auto e = QFocusEvent(QEvent::FocusOut, Qt::OtherFocusReason);
 		QCoreApplication::sendEvent(combo->lineEdit(), &e);
 	});
 }

@@ -12,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
@@ -351,6 +352,27 @@ TEST(ComboPopupTest, HoverHighlightsAndReturnChooses) {
 	EXPECT_FALSE(f.combo->isPopupShown());
 }
 
+// A press and a release on a row of the list.
+void ClickRow(QListView *list, int row) {
+	const auto viewport = list->viewport();
+	const auto position = list->visualRect(
+		list->model()->index(row, 0)).center();
+	for (const auto type : {
+			QEvent::MouseButtonPress,
+			QEvent::MouseButtonRelease }) {
+		auto e = QMouseEvent(
+			type,
+			position,
+			viewport->mapToGlobal(position),
+			Qt::LeftButton,
+			(type == QEvent::MouseButtonPress
+				? Qt::LeftButton
+				: Qt::NoButton),
+			Qt::NoModifier);
+		QCoreApplication::sendEvent(viewport, &e);
+	}
+}
+
 TEST(ComboPopupTest, ClickOnAnItemChoosesIt) {
 	auto f = Fixture(5);
 	f.combo->showPopup();
@@ -359,10 +381,23 @@ TEST(ComboPopupTest, ClickOnAnItemChoosesIt) {
 	QObject::connect(f.combo, &CustomComboBox::activated, [&](int row) {
 		activated.push_back(row);
 	});
-	emit list->clicked(list->model()->index(4, 0));
+	ClickRow(list, 4);
+	QCoreApplication::processEvents();
 	EXPECT_EQ(activated, std::vector<int>{ 4 });
 	EXPECT_EQ(f.combo->currentText(), "Item 4");
 	EXPECT_FALSE(f.combo->isPopupShown());
+}
+
+TEST(ComboPopupTest, ChoosingByClickMayDestroyTheCombo) {
+	auto f = Fixture(3);
+	f.combo->showPopup();
+	const auto combo = QPointer<CustomComboBox>(f.combo);
+	QObject::connect(f.combo, &CustomComboBox::activated, [=] {
+		delete combo.data();
+	});
+	ClickRow(f.combo->view(), 1);
+	QCoreApplication::processEvents();
+	EXPECT_TRUE(combo.isNull());
 }
 
 TEST(ComboPopupTest, IconAfterTextIsOneCentredGroup) {
