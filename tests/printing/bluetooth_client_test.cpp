@@ -3,6 +3,7 @@
 #include "printing/usb_printer.h"
 #include "support/core_application.h"
 #include "support/fake_bluetooth_radio.h"
+#include "support/fake_manager_services.h"
 #include "support/fake_usb_backend.h"
 #include "support/fast_clock.h"
 #include "support/printer_simulator.h"
@@ -22,50 +23,12 @@ namespace {
 
 using Testing::FakeBluetooth;
 using Testing::GattPeripheral;
+using Testing::FakeManagerServices;
 using Testing::FakeUsbBackend;
 using Testing::FastClock;
+using Testing::FindPrinter;
 using Testing::FittedPageLines;
 using Testing::PrinterSimulator;
-
-class Services final : public PrinterManagerServices {
-public:
-	QString lastBluetoothPrinter() const override {
-		return lastBluetooth;
-	}
-	QString lastBluetoothAddress() const override {
-		return lastAddress;
-	}
-	void setLastPrinterModel(const QString &) override {
-	}
-	void setLastBluetoothPrinter(const QString &name) override {
-		lastBluetooth = name;
-	}
-	void setLastBluetoothAddress(const QString &address) override {
-		lastAddress = address;
-	}
-	void saveSettings() override {
-	}
-	QString printerImagePath() const override {
-		return QString();
-	}
-	std::vector<MachineTypeRow> machineTypes() const override {
-		return {};
-	}
-	void labelChanged(const QString &) override {
-	}
-	void resetLabelRecord() override {
-	}
-	int machineTypeFromPrinterName(const QString &) override {
-		return -1;
-	}
-	void requestFirmware(
-			const QList<QPair<QString, QString>> &,
-			std::function<void(const QJsonValue &data)>) override {
-	}
-
-	QString lastBluetooth;
-	QString lastAddress;
-};
 
 bool WaitFor(std::function<bool()> condition) {
 	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -109,6 +72,7 @@ class Client : public ::testing::Test {
 protected:
 	void SetUp() override {
 		Testing::EnsureCoreApplication();
+		services.answerFirmware = false;
 		fake.gatt.peripheral = Testing::SerialGattPrinter();
 		auto dependencies = BluetoothClient::Dependencies();
 		dependencies.radio = Testing::CreateFakeBluetoothRadio(fake);
@@ -180,18 +144,13 @@ protected:
 		ConnectToManager(client.get(), manager.get());
 	}
 	PrinterBaseInfo entry(const char *name) {
-		for (const auto &info : manager->printers()) {
-			if (QByteArray(info.deviceName) == name) {
-				return info;
-			}
-		}
-		return PrinterBaseInfo();
+		return FindPrinter(*manager, name);
 	}
 
 	FastClock clock;
 	FakeBluetooth fake;
 	PrinterSimulator printer;
-	Services services;
+	FakeManagerServices services;
 	std::map<int, QString> models;
 	QStringList events;
 	std::unique_ptr<BluetoothClient> client;

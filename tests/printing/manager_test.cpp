@@ -1,6 +1,7 @@
 #include "printing/page_fit.h"
 #include "printing/usb_printer.h"
 #include "support/core_application.h"
+#include "support/fake_manager_services.h"
 #include "support/fake_usb_backend.h"
 #include "support/fast_clock.h"
 #include "support/printer_simulator.h"
@@ -22,61 +23,12 @@
 namespace Ui::Platform {
 namespace {
 
+using Testing::FakeManagerServices;
 using Testing::FakeUsbBackend;
 using Testing::FastClock;
+using Testing::FindPrinter;
 using Testing::FittedPageLines;
 using Testing::PrinterSimulator;
-
-class Services final : public PrinterManagerServices {
-public:
-	QString lastBluetoothPrinter() const override {
-		return lastBluetooth;
-	}
-	void setLastPrinterModel(const QString &model) override {
-		lastModel = model;
-	}
-	void setLastBluetoothPrinter(const QString &name) override {
-		lastBluetooth = name;
-	}
-	QString lastBluetoothAddress() const override {
-		return lastAddress;
-	}
-	void setLastBluetoothAddress(const QString &address) override {
-		lastAddress = address;
-	}
-	void saveSettings() override {
-		++saves;
-	}
-	QString printerImagePath() const override {
-		return imagePath;
-	}
-	std::vector<MachineTypeRow> machineTypes() const override {
-		return rows;
-	}
-	void labelChanged(const QString &) override {
-	}
-	void resetLabelRecord() override {
-	}
-	int machineTypeFromPrinterName(const QString &) override {
-		return backEndMachineType;
-	}
-	void requestFirmware(
-			const QList<QPair<QString, QString>> &query,
-			std::function<void(const QJsonValue &data)> onData) override {
-		queries.push_back(query);
-		onData(firmwareData);
-	}
-
-	int backEndMachineType = -1;
-	std::vector<QList<QPair<QString, QString>>> queries;
-	QJsonValue firmwareData;
-	QString lastBluetooth;
-	QString lastAddress;
-	QString lastModel;
-	std::atomic<int> saves = 0;
-	QString imagePath;
-	std::vector<MachineTypeRow> rows;
-};
 
 // A Bluetooth link whose printer answers in scripted pieces.
 class FakeLink final : public BluetoothLink {
@@ -183,16 +135,11 @@ protected:
 		return simulators.emplace_back(family);
 	}
 	PrinterBaseInfo entry(const char *name) {
-		for (const auto &info : manager->printers()) {
-			if (QByteArray(info.deviceName) == name) {
-				return info;
-			}
-		}
-		return PrinterBaseInfo();
+		return FindPrinter(*manager, name);
 	}
 
 	FastClock clock;
-	Services services;
+	FakeManagerServices services;
 	FakeLink link;
 	std::list<PrinterSimulator> simulators;
 	FakeUsbBackend *backend = nullptr;
