@@ -27,20 +27,9 @@ using Testing::FakeManagerServices;
 using Testing::FakeUsbBackend;
 using Testing::FastClock;
 using Testing::FindPrinter;
+using Testing::WaitFor;
 using Testing::FittedPageLines;
 using Testing::PrinterSimulator;
-
-bool WaitFor(std::function<bool()> condition) {
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > until) {
-			return false;
-		}
-		QCoreApplication::processEvents();
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
-}
 
 // Runs the event loop for a while; for checks that something does not happen.
 void Settle(int ms) {

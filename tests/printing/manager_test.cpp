@@ -27,6 +27,7 @@ using Testing::FakeManagerServices;
 using Testing::FakeUsbBackend;
 using Testing::FastClock;
 using Testing::FindPrinter;
+using Testing::WaitFor;
 using Testing::FittedPageLines;
 using Testing::PrinterSimulator;
 
@@ -88,18 +89,6 @@ public:
 	std::map<QString, QString> addresses;
 	std::vector<bool> disconnects;
 };
-
-bool WaitFor(std::function<bool()> condition) {
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > until) {
-			return false;
-		}
-		QCoreApplication::processEvents();
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return true;
-}
 
 class Manager : public ::testing::Test {
 protected:

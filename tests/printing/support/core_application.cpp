@@ -1,5 +1,8 @@
 #include "support/core_application.h"
 
+#include <chrono>
+#include <thread>
+
 namespace Ui::Platform::Testing {
 
 QCoreApplication &EnsureCoreApplication() {
@@ -8,6 +11,18 @@ QCoreApplication &EnsureCoreApplication() {
 	static char *argv[] = { name, nullptr };
 	static auto app = QCoreApplication(argc, argv);
 	return app;
+}
+
+bool WaitFor(const std::function<bool()> &condition) {
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (!condition()) {
+		if (std::chrono::steady_clock::now() > until) {
+			return false;
+		}
+		QCoreApplication::processEvents();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return true;
 }
 
 } // namespace Ui::Platform::Testing

@@ -2,9 +2,14 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <functional>
+
 namespace Ui::Platform::Testing {
 
 // The one application object of the printing tests, made on first use.
 QCoreApplication &EnsureCoreApplication();
+
+// Runs the event loop until the condition holds; false after 20 s.
+bool WaitFor(const std::function<bool()> &condition);
 
 } // namespace Ui::Platform::Testing
