@@ -14,6 +14,7 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Util {
@@ -33,7 +34,7 @@ constexpr auto kEmptySourceSide = 500;
 		QRegularExpression::CaseInsensitiveOption);
 }
 
-[[nodiscard]] const std::vector<QRegularExpression> &ColourPatterns() {
+[[nodiscard]] const std::vector<QRegularExpression> &AttributePatterns() {
 	static const auto result = std::vector<QRegularExpression>{
 		Pattern(R"((?<![-a-zA-Z])fill\s*=\s*"[^"]*")"),
 		Pattern(R"((?<![-a-zA-Z])fill\s*=\s*'[^']*')"),
@@ -41,10 +42,63 @@ constexpr auto kEmptySourceSide = 500;
 		Pattern(R"((?<![-a-zA-Z])stroke\s*=\s*'[^']*')"),
 		Pattern(R"((?<![-a-zA-Z])stroke-width\s*=\s*"[^"]*")"),
 		Pattern(R"((?<![-a-zA-Z])stroke-width\s*=\s*'[^']*')"),
-		Pattern(R"((?<![-a-zA-Z])fill\s*:\s*[^;"]+;?)"),
-		Pattern(R"((?<![-a-zA-Z])stroke-width\s*:\s*[^;"]+;?)"),
-		Pattern(R"((?<![-a-zA-Z])stroke\s*:\s*[^;"]+;?)"),
 	};
+	return result;
+}
+
+// Colour declarations inside one style attribute (the text between its
+// quotes, so the closing quote of either kind ends the last one) or one
+// style element (where "}" ends a declaration too).
+[[nodiscard]] const std::vector<QRegularExpression> &DeclarationPatterns(
+		bool sheet) {
+	static const auto attribute = std::vector<QRegularExpression>{
+		Pattern(R"((?<![-a-zA-Z])fill\s*:\s*[^;]+;?)"),
+		Pattern(R"((?<![-a-zA-Z])stroke-width\s*:\s*[^;]+;?)"),
+		Pattern(R"((?<![-a-zA-Z])stroke\s*:\s*[^;]+;?)"),
+	};
+	static const auto element = std::vector<QRegularExpression>{
+		Pattern(R"((?<![-a-zA-Z])fill\s*:\s*[^;}]+;?)"),
+		Pattern(R"((?<![-a-zA-Z])stroke-width\s*:\s*[^;}]+;?)"),
+		Pattern(R"((?<![-a-zA-Z])stroke\s*:\s*[^;}]+;?)"),
+	};
+	return sheet ? element : attribute;
+}
+
+[[nodiscard]] QString WithoutDeclarations(QString css, bool sheet) {
+	for (const auto &pattern : DeclarationPatterns(sheet)) {
+		css.remove(pattern);
+	}
+	return css;
+}
+
+// Removes every colour and stroke attribute, then the colour declarations
+// of style attributes and style elements; nothing else is touched.
+[[nodiscard]] QString WithoutColours(QString text) {
+	for (const auto &pattern : AttributePatterns()) {
+		text.remove(pattern);
+	}
+	static const auto styled = QRegularExpression(
+		R"(<style\b[^>]*>(.*?)(?:</style\s*>|\z))"
+		R"x(|(?<![-a-zA-Z])style\s*=\s*(?:"([^"]*)"|'([^']*)'))x",
+		QRegularExpression::CaseInsensitiveOption
+			| QRegularExpression::DotMatchesEverythingOption);
+	auto result = QString();
+	result.reserve(text.size());
+	auto copied = 0;
+	auto matches = styled.globalMatch(text);
+	while (matches.hasNext()) {
+		const auto match = matches.next();
+		for (auto group = 1; group != 4; ++group) {
+			if (match.capturedStart(group) < 0) {
+				continue;
+			}
+			const auto start = match.capturedStart(group);
+			result += QStringView(text).mid(copied, start - copied);
+			result += WithoutDeclarations(match.captured(group), group == 1);
+			copied = match.capturedEnd(group);
+		}
+	}
+	result += QStringView(text).mid(copied);
 	return result;
 }
 
@@ -102,9 +156,7 @@ constexpr auto kEmptySourceSide = 500;
 	if (text.isEmpty()) {
 		return bytes;
 	}
-	for (const auto &pattern : ColourPatterns()) {
-		text.remove(pattern);
-	}
+	text = WithoutColours(std::move(text));
 	auto rule = QString();
 	auto attributes = QString();
 	if (fill) {

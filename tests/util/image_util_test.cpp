@@ -102,6 +102,34 @@ TEST_F(ImageUtilTest, StrokeModeWidensTheViewBox) {
 	EXPECT_EQ(qRed(drawn.pixel(50, 10)), 0);
 }
 
+// A declaration ends at ";", at the quote closing its attribute (either
+// kind) or at "}" in a style element; what follows stays as it is.
+TEST_F(ImageUtilTest, DeclarationsEndWhereTheirAttributeEnds) {
+	const char *styles[] = {
+		R"(<rect style='fill:red;stroke-width:3')",
+		R"(<rect style='fill:red;stroke-width:3;')",
+		R"(<rect style="fill:red;stroke-width:3")",
+		R"x(<rect style="stroke:red;fill:url('#none')")x",
+		R"(<style>.a{stroke:red;fill:red}</style><rect class="a")",
+	};
+	for (const auto style : styles) {
+		const auto svg = QString(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+			R"(width="24" height="24">%1 x="2" y="2" width="20" )"
+			R"(height="20"/><title>kept</title></svg>)").arg(style);
+		const auto data = QString::fromUtf8(ImageUtil::svgRenderData(
+			write("quoted.svg", svg.toUtf8()),
+			QSize(24, 24),
+			true,
+			1));
+		EXPECT_FALSE(data.contains("red")) << style;
+		EXPECT_TRUE(data.contains(R"(x="2" y="2" width="20" height="20"/><title>kept</title></svg>)"))
+			<< data.toStdString();
+		const auto image = ImageUtil::svgToQImage(svg, QSize(48, 48), false, true, 1, false);
+		ASSERT_FALSE(image.isNull()) << style;
+		EXPECT_EQ(QColor(image.pixel(24, 24)), QColor(Qt::black)) << style;
+	}
+}
+
 TEST_F(ImageUtilTest, RenderSizes) {
 	const struct {
 		int width;
