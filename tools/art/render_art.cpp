@@ -8,7 +8,9 @@
 // 3x shape at (0, 2h), white where the shape is opaque.
 // Options: ink=#RRGGBB replaces the sources' ink colour #53565A,
 // opacity=F fades the picture, ground=#RRGGBB fills it first.
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTextStream>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -84,6 +86,10 @@ bool Run(const Job &job) {
 		p.drawImage(0, 0, AlphaMask(Render(svg, job, w, h)));
 		p.drawImage(w, 0, AlphaMask(Render(svg, job, 2 * w, 2 * h)));
 		p.drawImage(0, 2 * h, AlphaMask(Render(svg, job, 3 * w, 3 * h)));
+	}
+	const auto folder = QFileInfo(job.output).absolutePath();
+	if (!QDir().mkpath(folder)) {
+		return Fail("cannot create " + folder);
 	}
 	if (!result.save(job.output, "PNG")) {
 		return Fail("cannot write " + job.output);
