@@ -16,7 +16,7 @@ class AuthKey;
 
 namespace details {
 
-class EncryptedDescriptor;
+struct EncryptedDescriptor;
 
 inline constexpr char kMagic[] = { 'K', 'o', 'r', 'v', 'i', 'd', '$' };
 inline constexpr int kMagicSize = 7;

@@ -10,7 +10,7 @@
 namespace Global {
 namespace {
 
-constexpr auto kCableSceneId = QLatin1String("10");
+const auto kCableSceneId = QLatin1String("10");
 
 std::atomic<int> QuitingApp = 0;
 int CheckLabelBlocks = 0;
