@@ -4,6 +4,7 @@
 #include "ui/rp_widget.h"
 
 #include <QtCore/QMetaType>
+#include <QtCore/QPointer>
 
 #include <functional>
 
@@ -155,7 +156,8 @@ private:
 	rpl::event_stream<> _repeatFinished;
 
 	bool _checked = false;
-	ButtonGroup *_group = nullptr;
+	// Cleared when the button leaves the group or the group goes.
+	QPointer<ButtonGroup> _group;
 
 	bool _longClickMode = false;
 	int _autoRepeatDelay = 500;

@@ -194,6 +194,7 @@ TEST(AbstractButtonTest, HidingClearsPressAndHoverButKeepsDisabled) {
 TEST(AbstractButtonTest, ExclusiveGroupUnchecksOthersSilently) {
 	auto parent = QWidget();
 	auto group = Ui::ButtonGroup();
+	group.setExclusive(true);
 	const auto first = new AbstractButton(&parent);
 	const auto second = new AbstractButton(&parent);
 	group.addButton(first, 7);

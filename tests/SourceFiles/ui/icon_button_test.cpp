@@ -511,6 +511,7 @@ TEST(IconButtonTest, ReleaseHandlerMayDestroyTheButton) {
 
 TEST(IconButtonTest, DisabledSetCheckedKeepsOwnFlagAndGroupTogether) {
 	auto group = Ui::ButtonGroup();
+	group.setExclusive(true);
 	auto first = Fixture();
 	auto second = Fixture();
 	group.addButton(first.button);
