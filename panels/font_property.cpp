@@ -2,8 +2,8 @@
 
 namespace RightBar {
 
-FontProperty::FontProperty(QWidget *parent)
-: DropDownWidget(parent)
+FontProperty::FontProperty(Ui::DropDownController *field)
+: DropDownWidget(field)
 , _st(st::fontPageStyle) {
 }
 

@@ -10,7 +10,7 @@ class FontProperty : public Ui::DropDownWidget {
 	Q_OBJECT
 
 public:
-	explicit FontProperty(QWidget *parent = nullptr);
+	explicit FontProperty(Ui::DropDownController *field);
 
 	[[nodiscard]] int showWidth() const override;
 	[[nodiscard]] int showHeight() const override;
