@@ -138,11 +138,11 @@ void WriteBinlog(const QString &path, QByteArray data) {
 	ASSERT_TRUE(file.write(bytes::make_detached_span(data)));
 }
 
-QByteArray Header(bool timed, int format = 0) {
+QByteArray Header(bool timed, int format = 0, std::int32_t time = 100) {
 	auto header = BasicHeader();
 	header.format = format;
 	header.flags.set(timed ? BasicHeader::kTrackEstimatedTime : 0);
-	header.systemTime = timed ? 100 : 0;
+	header.systemTime = timed ? time : 0;
 	return QByteArray(reinterpret_cast<const char*>(&header), sizeof(header));
 }
 
@@ -158,6 +158,7 @@ TEST(CacheFormatTest, ReadHeader) {
 			Case{ Header(true), true },
 			Case{ Header(false), false },
 			Case{ Header(true, 1), false },
+			Case{ Header(true, 0, -1), false }, // no time before 1970
 			Case{ QByteArray(), false },
 	}) {
 		WriteBinlog(path, data);

@@ -1,4 +1,5 @@
 #include "cache_test_support.h"
+#include "storage/storage_encrypted_file.h"
 
 #include <QtCore/QFile>
 
@@ -186,6 +187,55 @@ TEST_F(CacheLimitsTest, ChangesInOneStepGiveOnePush) {
 	EXPECT_EQ(pushes->back().overall.count, 2);
 	EXPECT_EQ(pushes->back().overall.totalSize, 11);
 	engine->sync([=](DatabaseObject &) { *lifetime = rpl::lifetime(); });
+}
+
+template <typename Record>
+QByteArray Raw(const Record &record) {
+	return QByteArray(reinterpret_cast<const char*>(&record), sizeof(record));
+}
+
+// A record whose time lies near the 64-bit limit is damaged: the replay
+// stops at it, and the database opens and stores afterwards.
+TEST_F(CacheLimitsTest, RecordTimeFarAheadIsDamaged) {
+	const auto now = clock.seconds.load();
+	const auto far = std::numeric_limits<std::uint64_t>::max() - 5;
+	auto header = BasicHeader();
+	header.flags.set(BasicHeader::kTrackEstimatedTime);
+	header.systemTime = now;
+	auto good = StoreWithTime();
+	good.key = Key{ 1, 1 };
+	good.setSize(10);
+	good.setTime({ std::uint64_t(now), now });
+	auto store = good;
+	store.key = Key{ 1, 2 };
+	store.relative = far;
+	const auto access = MultiAccess({ far, now }, 1);
+	const auto damaged = {
+		Raw(store),
+		Raw(access) + Raw(good.key),
+	};
+	const auto binlog = dir.filePath("cache/0/binlog");
+	for (const auto &record : damaged) {
+		ASSERT_TRUE(QDir(dir.filePath("cache")).removeRecursively());
+		ASSERT_TRUE(QDir().mkpath(dir.filePath("cache/0")));
+		{
+			auto file = Storage::File();
+			ASSERT_EQ(file.open(binlog, Storage::File::Mode::Write, key), Storage::File::Result::Success);
+			auto data = Raw(header) + Raw(good) + record;
+			ASSERT_TRUE(file.write(bytes::make_detached_span(data)));
+		}
+		auto engine = make(FastSettings());
+		ASSERT_EQ(engine->open(key).type, Error::Type::None);
+		EXPECT_TRUE(present(*engine, Key{ 1, 1 }));
+		EXPECT_FALSE(present(*engine, Key{ 1, 2 }));
+		ASSERT_EQ(engine->put(Key{ 1, 3 }, Bytes(10, 'n')).type, Error::Type::None);
+		engine->close();
+		EXPECT_EQ(ReadBinlogData(binlog, key).size(), 16 + 48 + 48);
+
+		ASSERT_EQ(engine->open(key).type, Error::Type::None);
+		EXPECT_EQ(engine->get(Key{ 1, 3 }).bytes, Bytes(10, 'n'));
+		engine->close();
+	}
 }
 
 TEST(CompactorBackOffTest, DelayDoublesUpToADay) {

@@ -109,7 +109,8 @@ std::optional<BasicHeader> BinlogWrapper::ReadHeader(
 	auto result = BasicHeader();
 	if (binlog.read(AsBytes(result)) != sizeof(result)) {
 		return std::nullopt;
-	} else if (result.format != 0) {
+	} else if (result.format != 0 || result.systemTime < 0) {
+		// Our headers never hold a time before 1970 (0 without tracking).
 		return std::nullopt;
 	}
 	const auto tracking = (result.flags.get()

@@ -14,6 +14,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace Storage::Cache::details {
@@ -28,6 +29,22 @@ void Invoke(Callback &callback, Args &&...args) {
 
 [[nodiscard]] std::uint32_t CountChecksum(const QByteArray &bytes) {
 	return XXH32(bytes.constData(), std::size_t(bytes.size()), 0);
+}
+
+// How far a record's use time may run ahead of the use clock: more is a
+// damaged record, whose time would make the clock's sums wrap.
+constexpr auto kMaxTimeLead = std::uint64_t(100) * 366 * 24 * 60 * 60;
+
+[[nodiscard]] std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+	const auto max = std::numeric_limits<std::uint64_t>::max();
+	return (a > max - b) ? max : (a + b);
+}
+
+// Seconds of the use clock as milliseconds, saturating.
+[[nodiscard]] crl::time Milliseconds(std::uint64_t seconds) {
+	constexpr auto kMax = std::uint64_t(
+		std::numeric_limits<crl::time>::max() / 1000);
+	return crl::time(std::min(seconds, kMax)) * 1000;
 }
 
 [[nodiscard]] bytes::span KeysBytes(std::vector<Key> &keys) {
@@ -294,6 +311,9 @@ bool DatabaseObject::processRecord(bytes::const_span record) {
 			Assert(record.size() == sizeof(MultiAccess)
 				+ count * sizeof(Key));
 			const auto time = head.getTime();
+			if (!acceptableTime(time)) {
+				return false;
+			}
 			applyTimePoint(time);
 			_binlogExcessLength += record.size();
 			for (auto i = size_type(0); i != count; ++i) {
@@ -325,6 +345,9 @@ bool DatabaseObject::processRecordStore(const StoreRecord &record) {
 		size,
 		_timePoint.relative);
 	if constexpr (kTimed) {
+		if (!acceptableTime(record.getTime())) {
+			return false;
+		}
 		entry.useTime = record.relative;
 		applyTimePoint(record.getTime());
 	}
@@ -347,7 +370,11 @@ std::uint64_t DatabaseObject::countRelativeTime() const {
 	const auto delta = std::max(
 		std::int64_t(now) - std::int64_t(_timePoint.system),
 		std::int64_t(0));
-	return _timePoint.relative + std::uint64_t(delta);
+	return SaturatingAdd(_timePoint.relative, std::uint64_t(delta));
+}
+
+bool DatabaseObject::acceptableTime(const EstimatedTimePoint &time) const {
+	return time.relative <= SaturatingAdd(countRelativeTime(), kMaxTimeLead);
 }
 
 EstimatedTimePoint DatabaseObject::countTimePoint() const {
@@ -363,8 +390,8 @@ void DatabaseObject::applyTimePoint(EstimatedTimePoint time) {
 EstimatedTimePoint DatabaseObject::storeTimePoint() const {
 	const auto writing = countTimePoint();
 	Assert(writing.relative >= _timePoint.relative);
-	const auto step = crl::time(writing.relative - _timePoint.relative);
-	return (step * 1000 < _settings.bundleWriteDelay) ? _timePoint : writing;
+	const auto step = Milliseconds(writing.relative - _timePoint.relative);
+	return (step < _settings.bundleWriteDelay) ? _timePoint : writing;
 }
 
 void DatabaseObject::setMapEntry(const Key &key, Entry &&entry) {
@@ -811,7 +838,7 @@ bool DatabaseObject::startDelayedPruning() {
 		&& _minimalEntryTime != 0
 		&& _minimalEntryTime > before) {
 		if (!_pruneTimer.isActive()) {
-			const auto wait = crl::time(_minimalEntryTime - before) * 1000;
+			const auto wait = Milliseconds(_minimalEntryTime - before);
 			_pruneTimer.callOnce(std::min(wait, _settings.maxPruneCheckDelay));
 		}
 		return false;

@@ -169,6 +169,7 @@ private:
 	void writeBundles();
 
 	[[nodiscard]] std::uint64_t countRelativeTime() const;
+	[[nodiscard]] bool acceptableTime(const EstimatedTimePoint &time) const;
 	[[nodiscard]] EstimatedTimePoint countTimePoint() const;
 	void applyTimePoint(EstimatedTimePoint time);
 
