@@ -16,6 +16,127 @@ namespace {
 
 const auto kLegacyMagic = QByteArray("Korvid$");
 
+// Deeper nesting is refused when parsing and cut off when converting, so
+// that no conversion recurses without bound.
+constexpr auto kMaxDepth = 200;
+
+// Whether arrays and objects nest deeper than kMaxDepth (brackets inside
+// strings do not count).
+[[nodiscard]] bool TooDeep(const char *data, qsizetype size) {
+	auto depth = 0;
+	auto inString = false;
+	for (auto i = qsizetype(0); i != size; ++i) {
+		const auto ch = data[i];
+		if (inString) {
+			if (ch == '\\') {
+				++i;
+			} else if (ch == '"') {
+				inString = false;
+			}
+		} else if (ch == '"') {
+			inString = true;
+		} else if (ch == '[' || ch == '{') {
+			if (++depth > kMaxDepth) {
+				return true;
+			}
+		} else if (ch == ']' || ch == '}') {
+			--depth;
+		}
+	}
+	return false;
+}
+
+[[nodiscard]] QJsonDocument Parse(const QByteArray &utf8) {
+	return TooDeep(utf8.constData(), utf8.size())
+		? QJsonDocument()
+		: QJsonDocument::fromJson(utf8);
+}
+
+[[nodiscard]] QVariant ToVariant(const nlohmann::json &value, int depth);
+
+[[nodiscard]] QMap<QString, QVariant> ToVariantMap(
+		const nlohmann::json &value,
+		int depth) {
+	auto result = QMap<QString, QVariant>();
+	if (value.is_object() && depth <= kMaxDepth) {
+		for (const auto &[key, member] : value.items()) {
+			result.insert(
+				QString::fromStdString(key),
+				ToVariant(member, depth + 1));
+		}
+	}
+	return result;
+}
+
+[[nodiscard]] QList<QVariant> ToVariantList(
+		const nlohmann::json &value,
+		int depth) {
+	auto result = QList<QVariant>();
+	if (value.is_array() && depth <= kMaxDepth) {
+		for (const auto &member : value) {
+			result.push_back(ToVariant(member, depth + 1));
+		}
+	}
+	return result;
+}
+
+QVariant ToVariant(const nlohmann::json &value, int depth) {
+	switch (value.type()) {
+	case nlohmann::json::value_t::string:
+		return QString::fromStdString(value.get_ref<const std::string&>());
+	case nlohmann::json::value_t::number_integer:
+	case nlohmann::json::value_t::number_unsigned:
+	case nlohmann::json::value_t::number_float:
+		return value.get<double>();
+	case nlohmann::json::value_t::boolean:
+		return value.get<bool>();
+	case nlohmann::json::value_t::object:
+		return ToVariantMap(value, depth);
+	case nlohmann::json::value_t::array:
+		return ToVariantList(value, depth);
+	default:
+		return QVariant();
+	}
+}
+
+[[nodiscard]] nlohmann::json FromVariant(const QVariant &value, int depth);
+
+[[nodiscard]] nlohmann::json FromVariantMap(
+		const QMap<QString, QVariant> &map,
+		int depth) {
+	auto result = nlohmann::json::object();
+	if (depth <= kMaxDepth) {
+		for (auto i = map.cbegin(); i != map.cend(); ++i) {
+			result[i.key().toStdString()] = FromVariant(i.value(), depth + 1);
+		}
+	}
+	return result;
+}
+
+[[nodiscard]] nlohmann::json FromVariantList(
+		const QList<QVariant> &list,
+		int depth) {
+	auto result = nlohmann::json::array();
+	if (depth <= kMaxDepth) {
+		for (const auto &value : list) {
+			result.push_back(FromVariant(value, depth + 1));
+		}
+	}
+	return result;
+}
+
+nlohmann::json FromVariant(const QVariant &value, int depth) {
+	switch (value.userType()) {
+	case QMetaType::Bool: return value.toBool();
+	case QMetaType::Int: return value.toInt();
+	case QMetaType::Double: return value.toDouble();
+	case QMetaType::QVariantMap: return FromVariantMap(value.toMap(), depth);
+	case QMetaType::QVariantList: return FromVariantList(value.toList(), depth);
+	case QMetaType::QString: return value.toString().toStdString();
+	default: return nullptr;
+	}
+}
+
 QMutex LegacyReaderMutex;
 JsonUtil::LegacyReader LegacyReaderValue;
 
@@ -63,7 +184,7 @@ bool SaveDocument(const QJsonDocument &document, const QString &path) {
 	}
 	const auto bytes = file.readAll();
 	file.close();
-	return QJsonDocument::fromJson(JsonUtil::ReadStoredText(bytes).toUtf8());
+	return Parse(JsonUtil::ReadStoredText(bytes).toUtf8());
 }
 
 } // namespace
@@ -99,7 +220,7 @@ int JsonUtil::jsonToInt(const nlohmann::json &value) {
 }
 
 QJsonObject JsonUtil::qstringToQJsonObject(const QString &text) {
-	return QJsonDocument::fromJson(text.toUtf8()).object();
+	return Parse(text.toUtf8()).object();
 }
 
 QVariant JsonUtil::getValue(
@@ -131,7 +252,7 @@ void JsonUtil::setValue(
 }
 
 QJsonObject JsonUtil::jsonObjectToQJsonObject(const nlohmann::json &value) {
-	return QJsonDocument::fromJson(Dump(value).toUtf8()).object();
+	return Parse(Dump(value).toUtf8()).object();
 }
 
 QString JsonUtil::qJsonToQString(const QJsonObject &object) {
@@ -143,7 +264,7 @@ QString JsonUtil::qJsonToQString(const QJsonArray &array) {
 }
 
 QJsonArray JsonUtil::qstringToQJsonArray(const QString &text) {
-	return QJsonDocument::fromJson(text.toUtf8()).array();
+	return Parse(text.toUtf8()).array();
 }
 
 QJsonObject JsonUtil::qVariantMapToQJson(const QMap<QString, QVariant> &map) {
@@ -177,16 +298,21 @@ QJsonObject JsonUtil::merge(
 }
 
 bool JsonUtil::isJsonObject(const QString &text) {
-	return QJsonDocument::fromJson(text.toUtf8()).isObject();
+	return Parse(text.toUtf8()).isObject();
 }
 
 bool JsonUtil::isJsonArray(const QString &text) {
-	return QJsonDocument::fromJson(text.toUtf8()).isArray();
+	return Parse(text.toUtf8()).isArray();
 }
 
 nlohmann::json JsonUtil::qstringToJson(const QString &text, QString &error) {
+	const auto utf8 = text.toStdString();
+	if (TooDeep(utf8.data(), qsizetype(utf8.size()))) {
+		error = QString("exceeded maximum nesting depth");
+		return nullptr;
+	}
 	try {
-		return nlohmann::json::parse(text.toStdString());
+		return nlohmann::json::parse(utf8);
 	} catch (const nlohmann::json::exception &e) {
 		error = QString::fromUtf8(e.what());
 	}
@@ -203,70 +329,27 @@ nlohmann::json JsonUtil::qJsonObjectTojsonObject(const QJsonObject &object) {
 }
 
 QVariant JsonUtil::jsonToQVariant(const nlohmann::json &value) {
-	switch (value.type()) {
-	case nlohmann::json::value_t::string:
-		return QString::fromStdString(value.get_ref<const std::string&>());
-	case nlohmann::json::value_t::number_integer:
-	case nlohmann::json::value_t::number_unsigned:
-	case nlohmann::json::value_t::number_float:
-		return value.get<double>();
-	case nlohmann::json::value_t::boolean:
-		return value.get<bool>();
-	case nlohmann::json::value_t::object:
-		return jsonToQVariantMap(value);
-	case nlohmann::json::value_t::array:
-		return jsonToQVariantList(value);
-	default:
-		return QVariant();
-	}
+	return ToVariant(value, 1);
 }
 
 QMap<QString, QVariant> JsonUtil::jsonToQVariantMap(const nlohmann::json &value) {
-	auto result = QMap<QString, QVariant>();
-	if (value.is_object()) {
-		for (const auto &[key, member] : value.items()) {
-			result.insert(QString::fromStdString(key), jsonToQVariant(member));
-		}
-	}
-	return result;
+	return ToVariantMap(value, 1);
 }
 
 QList<QVariant> JsonUtil::jsonToQVariantList(const nlohmann::json &value) {
-	auto result = QList<QVariant>();
-	if (value.is_array()) {
-		for (const auto &member : value) {
-			result.push_back(jsonToQVariant(member));
-		}
-	}
-	return result;
+	return ToVariantList(value, 1);
 }
 
 nlohmann::json JsonUtil::qvariantToJson(const QVariant &value) {
-	switch (value.userType()) {
-	case QMetaType::Bool: return value.toBool();
-	case QMetaType::Int: return value.toInt();
-	case QMetaType::Double: return value.toDouble();
-	case QMetaType::QVariantMap: return qvariantMapToJson(value.toMap());
-	case QMetaType::QVariantList: return qvariantListToJson(value.toList());
-	case QMetaType::QString: return value.toString().toStdString();
-	default: return nullptr;
-	}
+	return FromVariant(value, 1);
 }
 
 nlohmann::json JsonUtil::qvariantMapToJson(const QMap<QString, QVariant> &map) {
-	auto result = nlohmann::json::object();
-	for (auto i = map.cbegin(); i != map.cend(); ++i) {
-		result[i.key().toStdString()] = qvariantToJson(i.value());
-	}
-	return result;
+	return FromVariantMap(map, 1);
 }
 
 nlohmann::json JsonUtil::qvariantListToJson(const QList<QVariant> &list) {
-	auto result = nlohmann::json::array();
-	for (const auto &value : list) {
-		result.push_back(qvariantToJson(value));
-	}
-	return result;
+	return FromVariantList(list, 1);
 }
 
 bool JsonUtil::saveJsonToFile(const QJsonArray &array, const QString &path) {

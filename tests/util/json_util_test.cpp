@@ -127,6 +127,44 @@ TEST(JsonUtil, VariantConversions) {
 	EXPECT_TRUE(JsonUtil::jsonToQVariantList(parsed).isEmpty());
 }
 
+// Nesting deeper than 200 levels is refused by every parser, so no
+// conversion recurses past it (100 KB of brackets overflowed the stack).
+TEST(JsonUtil, NestingLimit) {
+	const auto nested = [](int depth, const QString &inner = QString()) {
+		return QString("[").repeated(depth) + inner + QString("]").repeated(depth);
+	};
+	const auto objects = [](int depth) {
+		return QString(R"({"a":)").repeated(depth) + R"("x")" + QString("}").repeated(depth);
+	};
+	const struct {
+		QString text;
+		bool parses;
+	} cases[] = {
+		{ nested(200), true },
+		{ nested(201), false },
+		{ nested(100'000), false },
+		{ QString("[").repeated(100'000), false },
+		{ objects(200), true },
+		{ objects(201), false },
+		{ nested(200, R"("[[[{{{")"), true }, // brackets in strings do not count
+		{ nested(199, R"("\"[")"), true }, // nor after an escaped quote
+	};
+	for (const auto &[text, parses] : cases) {
+		SCOPED_TRACE(text.left(20).toStdString());
+		auto error = QString();
+		const auto json = JsonUtil::qstringToJson(text, error);
+		EXPECT_EQ(!json.is_null(), parses);
+		EXPECT_EQ(error.isEmpty(), parses);
+		if (parses) {
+			EXPECT_TRUE(JsonUtil::jsonToQVariant(json).isValid());
+			EXPECT_EQ(JsonUtil::qvariantToJson(JsonUtil::jsonToQVariant(json)).dump(), json.dump());
+		}
+		EXPECT_EQ(JsonUtil::isJsonArray(text) || JsonUtil::isJsonObject(text), parses);
+		EXPECT_TRUE(JsonUtil::qstringToQJsonObject(text).isEmpty()
+			== (!parses || text.startsWith('[')));
+	}
+}
+
 TEST(JsonUtil, TextConversionsAndMerge) {
 	auto error = QString("untouched");
 	EXPECT_EQ(JsonUtil::qstringToJson(R"({"b":2,"a":1})", error), json({ { "a", 1 }, { "b", 2 } }));
