@@ -66,6 +66,57 @@ TEST(ImageRead, PixelLimit) {
 	EXPECT_FALSE(read.animated);
 }
 
+// An icon of one entry whose directory claims 16 x 16 around the given
+// picture data.
+[[nodiscard]] QByteArray Icon(const QByteArray &picture) {
+	auto result = QByteArray();
+	const auto little = [&](std::uint32_t value, int bytes) {
+		for (auto i = 0; i != bytes; ++i) {
+			result.push_back(char((value >> (8 * i)) & 0xFF));
+		}
+	};
+	little(0, 2); // reserved
+	little(1, 2); // icon
+	little(1, 2); // one entry
+	little(16, 1); // width
+	little(16, 1); // height
+	little(0, 2); // colours, reserved
+	little(1, 2); // planes
+	little(32, 2); // bits
+	little(std::uint32_t(picture.size()), 4);
+	little(22, 4); // offset
+	return result + picture;
+}
+
+// The limit holds for the picture an icon holds, not the size its
+// directory states.
+TEST(ImageRead, IconPixelLimit) {
+	auto small = QImage(16, 16, QImage::Format_ARGB32);
+	small.fill(Qt::red);
+	const auto read = ReadBytes(Icon(Encoded(small, "PNG")));
+	EXPECT_EQ(read.image.size(), QSize(16, 16));
+
+	auto mono = QImage(10421, 10420, QImage::Format_Mono);
+	mono.fill(0);
+	EXPECT_TRUE(ReadBytes(Icon(Encoded(mono, "PNG"))).image.isNull());
+
+	// A bitmap entry whose own header is too large (its height counts the
+	// mask as well), and a directory pointing past the data.
+	auto bitmap = QByteArray(40, char(0));
+	bitmap[0] = 40;
+	const auto set = [&](int at, std::uint32_t value) {
+		for (auto i = 0; i != 4; ++i) {
+			bitmap[at + i] = char((value >> (8 * i)) & 0xFF);
+		}
+	};
+	set(4, 20000);
+	set(8, 40000);
+	EXPECT_TRUE(ReadBytes(Icon(bitmap)).image.isNull());
+	auto broken = Icon(Encoded(small, "PNG"));
+	broken[18] = char(0xFF);
+	EXPECT_TRUE(ReadBytes(broken).image.isNull());
+}
+
 TEST(ImageRead, JpegComesBackUpright) {
 	// 32 x 16: red left, blue right; orientation 6 turns it clockwise.
 	auto image = QImage(32, 16, QImage::Format_RGB32);
