@@ -286,7 +286,8 @@ QString Storage::Impl::readTemplate(const QString &path) const {
 		const auto bytes = file.readAll();
 		file.close();
 		if (!bytes.startsWith(QByteArray(details::kMagic, details::kMagicSize))) {
-			const auto text = QString::fromUtf8(bytes).trimmed();
+			// With their sizes: the text may hold U+0000.
+			const auto text = QString::fromUtf8(bytes.constData(), bytes.size()).trimmed();
 			if (text.startsWith('{') && text.endsWith('}')) {
 				return text;
 			}
@@ -301,7 +302,9 @@ QString Storage::Impl::readTemplate(const QString &path) const {
 				compact,
 				QByteArray::AbortOnBase64DecodingErrors);
 			if (decoded && !decoded.decoded.isEmpty()) {
-				return QString::fromUtf8(decoded.decoded);
+				return QString::fromUtf8(
+					decoded.decoded.constData(),
+					decoded.decoded.size());
 			}
 		}
 	}

@@ -321,6 +321,11 @@ TEST_F(TemplateFileTest, WrittenFilesReadBack) {
 	EXPECT_EQ(storage->readTemplate(label), json);
 	EXPECT_FALSE(storage->writeTemplate(gWorkingDir + "no/such/folder/x.korvid", json));
 
+	// A text holding U+0000 reads back whole.
+	const auto zero = QString("{\"a\": \"x") + QChar(0) + QString("y\"}");
+	ASSERT_TRUE(storage->writeTemplate(label, zero));
+	EXPECT_EQ(storage->readTemplate(label), zero);
+
 	const auto stickers = gWorkingDir + "Korvid/File/Stickers/catalogue";
 	storage->writeStickers(stickers, "[1,2,3]");
 	EXPECT_EQ(storage->readStickers(stickers), "[1,2,3]");
