@@ -490,6 +490,11 @@ QString Storage::readStickers(const QString &path) const {
 	if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
 		return QString();
 	}
+	// A container (an empty catalogue, or a damaged one) is never plain text.
+	if (file.peek(details::kMagicSize)
+		== QByteArray(details::kMagic, details::kMagicSize)) {
+		return QString();
+	}
 	auto stream = QTextStream(&file);
 	stream.setCodec("UTF-8");
 	return stream.readAll();

@@ -330,6 +330,8 @@ TEST_F(TemplateFileTest, WrittenFilesReadBack) {
 	storage->writeStickers(stickers, "[1,2,3]");
 	EXPECT_EQ(storage->readStickers(stickers), "[1,2,3]");
 	EXPECT_EQ(storage->readTemplate(stickers), "[1,2,3]");
+	storage->writeStickers(stickers, QString());
+	EXPECT_EQ(storage->readStickers(stickers), QString());
 }
 
 TEST_F(TemplateFileTest, ContainerWithShortSaltIsRefused) {
