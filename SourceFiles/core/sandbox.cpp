@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLockFile>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -121,6 +122,24 @@ QString UnescapeCommandText(const QString &text) {
 			result.append(text[i]);
 		}
 	}
+	return result;
+}
+
+ChannelMessages TakeChannelMessages(QByteArray &buffer) {
+	auto result = ChannelMessages();
+	auto from = 0;
+	for (auto till = buffer.indexOf(';'); till >= 0; till = buffer.indexOf(';', from)) {
+		const auto message = QByteArray::fromRawData(
+			buffer.constData() + from,
+			till - from);
+		from = till + 1;
+		if (message.contains('\0')) {
+			++result.malformed;
+		} else {
+			result.messages.push_back(QString::fromLatin1(message));
+		}
+	}
+	buffer.remove(0, from);
 	return result;
 }
 
@@ -485,16 +504,18 @@ void Sandbox::newInstanceConnected() {
 
 void Sandbox::readClients() {
 	auto paths = QStringList();
+	auto dropped = std::vector<QPointer<QLocalSocket>>();
 	for (auto &client : _clients) {
 		client.buffer.append(client.socket->readAll());
 		if (client.buffer.isEmpty()) {
 			continue;
 		}
-		const auto text = Latin1UpToZero(client.buffer);
-		auto from = 0;
-		for (auto till = text.indexOf(';'); till >= 0; till = text.indexOf(';', from)) {
-			const auto message = text.mid(from, till - from);
-			from = till + 1;
+		const auto taken = TakeChannelMessages(client.buffer);
+		if (taken.malformed) {
+			LOG(("Sandbox Error: %1 malformed messages dropped from local socket"
+				).arg(taken.malformed));
+		}
+		for (const auto &message : taken.messages) {
 			if (message.startsWith("CMD:")) {
 				const auto result = execExternal(message.mid(4));
 				client.socket->write(QString("RES:%1_%2;").arg(
@@ -513,7 +534,18 @@ void Sandbox::readClients() {
 					).arg(message));
 			}
 		}
-		client.buffer = client.buffer.mid(from);
+		if (client.buffer.size() > kMaxChannelBuffer) {
+			LOG(("Sandbox Error: local socket client sent %1 bytes without "
+				"an end of message, disconnecting").arg(client.buffer.size()));
+			client.buffer = QByteArray();
+			dropped.push_back(client.socket);
+		}
+	}
+	// Aborting removes the client from the list: after the loop.
+	for (const auto &socket : dropped) {
+		if (socket) {
+			socket->abort();
+		}
 	}
 	if (!paths.isEmpty()) {
 		cSetSendPaths(gSendPaths + paths);

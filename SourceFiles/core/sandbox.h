@@ -46,6 +46,19 @@ void QuitAttempt();
 [[nodiscard]] QString EscapeCommandText(const QString &text);
 [[nodiscard]] QString UnescapeCommandText(const QString &text);
 
+// The complete messages (each ended by ";") at the front of a client's
+// unread bytes, in order; the bytes after the last ";" stay in `buffer`.
+// A message holding a zero byte is malformed: it is dropped alone and
+// counted.
+struct ChannelMessages {
+	QStringList messages;
+	int malformed = 0;
+};
+[[nodiscard]] ChannelMessages TakeChannelMessages(QByteArray &buffer);
+
+// A client whose unread bytes pass this bound is disconnected.
+inline constexpr auto kMaxChannelBuffer = 1024 * 1024;
+
 // The per-user folder of the single-instance channel: XDG_RUNTIME_DIR, or
 // a private folder under the temporary folder.
 [[nodiscard]] QString SingleInstanceFolder();

@@ -36,6 +36,35 @@ TEST(SandboxTest, CommandTextEscaping) {
 	EXPECT_EQ(Core::UnescapeCommandText("%00E9"), "%00E9");
 }
 
+// A message holding a zero byte is dropped alone; the bytes after the
+// last ";" wait for the rest of their message.
+TEST(SandboxTest, ChannelMessages) {
+	using namespace std::string_literals;
+	const auto bytes = [](const std::string &text) {
+		return QByteArray(text.data(), int(text.size()));
+	};
+	const struct {
+		std::string bytes;
+		QStringList messages;
+		int malformed;
+		std::string rest;
+	} cases[] = {
+		{ "CMD:show;", { "CMD:show" }, 0, "" },
+		{ "SEND:a;CMD:sh", { "SEND:a" }, 0, "CMD:sh" },
+		{ "SEND:a\0b;CMD:show;SEND:c;"s, { "CMD:show", "SEND:c" }, 1, "" },
+		{ "\0;\0;x"s, {}, 2, "x" },
+		{ "SEND:\0"s, {}, 0, "SEND:\0"s },
+		{ ";;", { "", "" }, 0, "" },
+	};
+	for (const auto &c : cases) {
+		auto buffer = bytes(c.bytes);
+		const auto taken = Core::TakeChannelMessages(buffer);
+		EXPECT_EQ(taken.messages, c.messages) << c.bytes;
+		EXPECT_EQ(taken.malformed, c.malformed) << c.bytes;
+		EXPECT_EQ(buffer, bytes(c.rest)) << c.bytes;
+	}
+}
+
 TEST(SandboxTest, ScaleMaths) {
 	const struct {
 		double ratio;

@@ -149,6 +149,35 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverAndQuitEndsTheFirst) {
 	EXPECT_FALSE(QFile::exists(serverName()));
 }
 
+// A zero byte spoils only its own message; a client that never ends its
+// message is cut off once its bytes pass the bound.
+TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAlone) {
+	const auto first = startFirst();
+	auto client = QLocalSocket();
+	client.connectToServer(serverName());
+	ASSERT_TRUE(client.waitForConnected(kWait));
+	client.write(QByteArray("SEND:a\0b;CMD:show;", 19));
+	ASSERT_TRUE(client.waitForBytesWritten(kWait));
+	auto reply = QByteArray();
+	EXPECT_TRUE(waitFor([&] {
+		client.waitForReadyRead(20);
+		reply += client.readAll();
+		return reply.endsWith("_1;");
+	})) << reply.toStdString();
+	EXPECT_TRUE(log("first").contains("1 malformed messages dropped"));
+
+	client.write(QByteArray(Core::kMaxChannelBuffer + 1, 'x'));
+	EXPECT_TRUE(waitFor([&] {
+		client.waitForDisconnected(20);
+		return client.state() == QLocalSocket::UnconnectedState;
+	}));
+	EXPECT_TRUE(waitFor([&] {
+		return log("first").contains("without an end of message, disconnecting");
+	}));
+	EXPECT_EQ(run("second", { "-quit" }), 0);
+	EXPECT_TRUE(first->waitForFinished(kWait));
+}
+
 TEST_F(SingleInstanceTest, QuitWithoutRunningInstanceMakesNoWindow) {
 	EXPECT_EQ(run("alone", { "-quit" }), 0);
 	EXPECT_TRUE(events("alone").isEmpty());
