@@ -1,3 +1,6 @@
+#include "label_pages.h"
+#include "reference_ratio.h"
+#include "two_level_reference.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_icon.h"
@@ -11,6 +14,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -82,15 +87,35 @@ void BM_ColorizePerChannel(benchmark::State &state) {
 }
 BENCHMARK(BM_ColorizePerChannel)->Arg(64)->Arg(512);
 
-void BM_ConvertToGrayscale(benchmark::State &state) {
-	const auto image = Photo(int(state.range(0)), int(state.range(1)));
-	for (auto _ : state) {
+// The two-level conversion of a label page and of a photo, against the
+// plain pixel-by-pixel form.
+void TwoLevel(benchmark::State &state, const std::string &key, const QImage &image) {
+	const auto reference = bench::ReferenceSeconds(key, [&] {
+		benchmark::DoNotOptimize(test::ReferenceConvertToGrayscale(image));
+	});
+	bench::RunAgainstReference(state, reference, [&] {
 		benchmark::DoNotOptimize(Images::ConvertToGrayscale(image));
-	}
+	});
 	state.SetItemsProcessed(state.iterations() * image.width() * image.height());
 }
-BENCHMARK(BM_ConvertToGrayscale)->Args({ 800, 1200 })->Args({ 2000, 3000 })
-	->Unit(benchmark::kMillisecond);
+
+void BM_TwoLevelLabel(benchmark::State &state) {
+	const auto dpi = int(state.range(0));
+	static auto pages = std::map<int, QImage>();
+	auto &page = pages[dpi];
+	if (page.isNull()) {
+		page = test::LabelPage(dpi);
+	}
+	TwoLevel(state, "label " + std::to_string(dpi), page);
+}
+BENCHMARK(BM_TwoLevelLabel)->ArgName("dpi")->Arg(203)->Arg(300)
+	->Unit(benchmark::kMicrosecond);
+
+void BM_TwoLevelPhoto(benchmark::State &state) {
+	static const auto photo = test::PhotoPage(2000, 3000);
+	TwoLevel(state, "photo", photo);
+}
+BENCHMARK(BM_TwoLevelPhoto)->Unit(benchmark::kMillisecond);
 
 // The cost per pixel should be the same at both sizes.
 void BM_Blur(benchmark::State &state) {

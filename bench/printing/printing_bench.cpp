@@ -1,6 +1,11 @@
+#include "label_pages.h"
 #include "printing/do_printing.h"
 #include "printing/page_fit.h"
+#include "reference_ratio.h"
+#include "support/page_fit_reference.h"
 #include "support/printer_simulator.h"
+#include "two_level_reference.h"
+#include "ui/image/image_prepare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace Ui::Platform {
@@ -68,6 +74,53 @@ BENCHMARK(FullPage)
 	->ArgName("type")
 	->Arg(3)->Arg(6)->Arg(9)->Arg(11)->Arg(14)->Arg(16)->Arg(22)
 	->Unit(benchmark::kMillisecond);
+
+// Everything a rendered page goes through before it is sent: the
+// two-level conversion, the fit to the head with its one bit per dot,
+// the raster packing and the compressed frames.
+template <typename Convert, typename Fit>
+int PostRender(const QImage &rendered, PDP_Printer &printer, int type, Convert convert, Fit fit) {
+	const auto fitted = fit(
+		convert(rendered),
+		printer.getPrintHeaderWidth(),
+		printer.getMouldType(),
+		true);
+	auto header = _dvPrinterData();
+	header.width = fitted.width();
+	header.height = fitted.height();
+	header.copies = 1;
+	header.sourceBytesPerLine = int(fitted.sizeInBytes() / fitted.height());
+	header.bits = fitted.constBits();
+	printer.set_print_data(header, ExchangesRasterBytes(type));
+	auto bytes = 0;
+	for (auto block = 0; block != printer.getBlockCount(); ++block) {
+		auto length = 0;
+		benchmark::DoNotOptimize(printer.get_data(block, &length));
+		bytes += length;
+	}
+	printer.print_over();
+	return bytes;
+}
+
+// A 50 x 30 mm label page: 203 dpi on a 576-dot head, 300 dpi on a
+// 640-dot head.
+void LabelPostRender(benchmark::State &state) {
+	const auto dpi = int(state.range(0));
+	const auto type = (dpi < 300) ? int(PrinterV24) : int(PrinterRL04);
+	const auto page = test::LabelPage(dpi);
+	auto printer = PDP_Printer();
+	printer.set_device_parm(type, 0);
+	const auto reference = bench::ReferenceSeconds(std::to_string(dpi), [&] {
+		PostRender(page, printer, type, test::ReferenceConvertToGrayscale, ::Testing::ReferenceFitPageToHead);
+	});
+	auto bytes = 0;
+	bench::RunAgainstReference(state, reference, [&] {
+		bytes = PostRender(page, printer, type, Images::ConvertToGrayscale, FitPageToHead);
+	});
+	state.counters["frame_bytes"] = bytes;
+}
+BENCHMARK(LabelPostRender)->ArgName("dpi")->Arg(203)->Arg(300)
+	->Unit(benchmark::kMicrosecond);
 
 class NoWaits final : public PrinterClock {
 public:
