@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace Images {
@@ -70,55 +71,67 @@ constexpr auto kRowSlack = 2 * kBlock + 2;
 	return true;
 }
 
-// Greys of a row from to[1] on, with to[0] and to[width + 1] repeating
-// the end pixels. A source without alpha is read as opaque.
-void GrayRow(const uint32 *from, int width, bool opaqueSource, uchar *to) {
-	const auto out = to + 1;
+// Greys of 16 pixels; false when they are all opaque white.
+[[nodiscard]] inline bool GrayBlock(const uint32 *from, bool opaqueSource, uchar *to) {
 	const auto ones = _mm_set1_epi32(-1);
 	const auto alpha = _mm_set1_epi32(int(kOpaqueBlack));
 	const auto forced = opaqueSource ? alpha : _mm_setzero_si128();
+	const auto p = reinterpret_cast<const __m128i*>(from);
+	__m128i v[4];
+	for (auto k = 0; k != 4; ++k) {
+		v[k] = _mm_or_si128(_mm_loadu_si128(p + k), forced);
+	}
+	const auto all = _mm_and_si128(
+		_mm_and_si128(v[0], v[1]),
+		_mm_and_si128(v[2], v[3]));
+	if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, ones)) == 0xFFFF) {
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(to), ones);
+		return false;
+	}
+	const auto opaque = _mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha);
+	if (_mm_movemask_epi8(opaque) != 0xFFFF) {
+		const auto forcedAlpha = opaqueSource ? kOpaqueBlack : uint32(0);
+		for (auto i = 0; i != kBlock; ++i) {
+			to[i] = uchar(Gray(from[i] | forcedAlpha));
+		}
+		return true;
+	}
 	const auto weights = _mm_setr_epi16(5, 16, 11, 0, 5, 16, 11, 0);
 	const auto pairs = _mm_set1_epi16(1);
 	const auto zero = _mm_setzero_si128();
-	const auto forcedAlpha = opaqueSource ? kOpaqueBlack : uint32(0);
+	__m128i g[4];
+	for (auto k = 0; k != 4; ++k) {
+		const auto lo = _mm_madd_epi16(_mm_unpacklo_epi8(v[k], zero), weights);
+		const auto hi = _mm_madd_epi16(_mm_unpackhi_epi8(v[k], zero), weights);
+		g[k] = _mm_srli_epi32(_mm_madd_epi16(_mm_packs_epi32(lo, hi), pairs), 5);
+	}
+	_mm_storeu_si128(
+		reinterpret_cast<__m128i*>(to),
+		_mm_packus_epi16(
+			_mm_packs_epi32(g[0], g[1]),
+			_mm_packs_epi32(g[2], g[3])));
+	return true;
+}
+
+// Greys of a row from to[1] on, with to[0] and to[width + 1] repeating
+// the end pixels; false when the row is all opaque white. A source
+// without alpha is read as opaque.
+[[nodiscard]] bool GrayRow(const uint32 *from, int width, bool opaqueSource, uchar *to) {
+	const auto out = to + 1;
+	auto marked = false;
 	auto x = 0;
 	for (; x + kBlock <= width; x += kBlock) {
-		const auto p = reinterpret_cast<const __m128i*>(from + x);
-		__m128i v[4];
-		for (auto k = 0; k != 4; ++k) {
-			v[k] = _mm_or_si128(_mm_loadu_si128(p + k), forced);
-		}
-		const auto all = _mm_and_si128(
-			_mm_and_si128(v[0], v[1]),
-			_mm_and_si128(v[2], v[3]));
-		if (_mm_movemask_epi8(_mm_cmpeq_epi32(all, ones)) == 0xFFFF) {
-			_mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), ones);
-			continue;
-		}
-		const auto opaque = _mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha);
-		if (_mm_movemask_epi8(opaque) != 0xFFFF) {
-			for (auto i = x; i != x + kBlock; ++i) {
-				out[i] = uchar(Gray(from[i] | forcedAlpha));
-			}
-			continue;
-		}
-		__m128i g[4];
-		for (auto k = 0; k != 4; ++k) {
-			const auto lo = _mm_madd_epi16(_mm_unpacklo_epi8(v[k], zero), weights);
-			const auto hi = _mm_madd_epi16(_mm_unpackhi_epi8(v[k], zero), weights);
-			g[k] = _mm_srli_epi32(_mm_madd_epi16(_mm_packs_epi32(lo, hi), pairs), 5);
-		}
-		_mm_storeu_si128(
-			reinterpret_cast<__m128i*>(out + x),
-			_mm_packus_epi16(
-				_mm_packs_epi32(g[0], g[1]),
-				_mm_packs_epi32(g[2], g[3])));
+		marked |= GrayBlock(from + x, opaqueSource, out + x);
 	}
-	for (; x != width; ++x) {
-		out[x] = uchar(Gray(from[x] | forcedAlpha));
+	if (x < width) {
+		uint32 pixels[kBlock];
+		std::fill(std::begin(pixels), std::end(pixels), kOpaqueWhite);
+		std::memcpy(pixels, from + x, size_t(width - x) * sizeof(uint32));
+		marked |= GrayBlock(pixels, opaqueSource, out + x);
 	}
 	to[0] = to[1];
 	to[width + 1] = to[width];
+	return marked;
 }
 
 // Writes 16 pixels, black where the byte mask is set.
@@ -171,6 +184,7 @@ private:
 	const int _blocks = 0;
 
 	std::vector<uchar> _grays[3];
+	bool _marked[3] = { false, false, false };
 	std::vector<uint32> _smooth;
 	int _firstSmooth = 0;
 	int _lastSmooth = 0;
@@ -187,6 +201,7 @@ private:
 	size_t _resultStride = 0;
 
 	std::vector<uint32> _specks;
+	std::vector<uint32> _rowSpecks;
 
 };
 
@@ -199,6 +214,7 @@ Converter::Converter(const QImage &source, bool opaqueSource, QImage &result)
 		row.resize(size_t(_width) + kRowSlack);
 	}
 	_smooth.resize(size_t(_blocks));
+	_rowSpecks.resize(size_t(_width) + 1);
 	for (auto &row : _errors) {
 		row.resize(size_t(_width) + 2);
 	}
@@ -210,7 +226,7 @@ Converter::Converter(const QImage &source, bool opaqueSource, QImage &result)
 }
 
 void Converter::prepareRow(int y) {
-	GrayRow(
+	_marked[y % 3] = GrayRow(
 		reinterpret_cast<const uint32*>(_sourceBits + size_t(y) * _sourceStride),
 		_width,
 		_opaqueSource,
@@ -218,10 +234,14 @@ void Converter::prepareRow(int y) {
 }
 
 bool Converter::classifyRow(int y) {
+	const auto out = reinterpret_cast<uint32*>(_resultBits + size_t(y) * _resultStride);
+	if (!_marked[y % 3]) {
+		std::memset(out, 0xFF, size_t(_width) * sizeof(uint32));
+		return false;
+	}
 	const auto cur = _grays[y % 3].data();
 	const auto up = _grays[((y > 0) ? (y - 1) : y) % 3].data();
 	const auto down = _grays[((y + 1 < _height) ? (y + 1) : y) % 3].data();
-	const auto out = reinterpret_cast<uint32*>(_resultBits + size_t(y) * _resultStride);
 	const auto six = _mm_set1_epi8(6);
 	auto any = false;
 	for (auto b = 0; b != _blocks; ++b) {
@@ -279,26 +299,37 @@ void Converter::diffuseRow(int y) {
 	const auto out = reinterpret_cast<uint32*>(_resultBits + size_t(y) * _resultStride);
 	const auto forward = (y % 2) == 0;
 	const auto step = forward ? 1 : -1;
-	const auto specks = (_width > 2) && (y > 0) && (y < _height - 1);
+	// Specks are looked for on inner pixels: x - 1 below this, unsigned.
+	const auto inner = ((_width > 2) && (y > 0) && (y < _height - 1))
+		? uint32(_width - 2)
+		: uint32(0);
+	const auto rowStart = uint32(y) * uint32(_width);
+	auto found = 0;
+
+	// The error carried to the next pixel in walking direction is read
+	// by that pixel alone, so it stays in a register: it applies only
+	// when that pixel is the next one diffused.
+	auto carried = 0;
+	auto carriedTo = -2;
 	const auto diffuse = [&](int x) {
 		const auto g = int(gray[x]);
-		const auto e = current[x + 1];
-		const auto correction = (e >= 0) ? ((e + 8) >> 4) : -((8 - e) / 16);
+		const auto e = current[x + 1] + ((x == carriedTo) ? carried : 0);
+		// Sixteenths rounded half away from zero: (e + 8) / 16 rounded
+		// down for e >= 0, (e + 7) / 16 rounded down below.
+		const auto correction = (e + 8 + (e >> 31)) >> 4;
 		const auto v = std::clamp(g + correction, 0, 255);
 		const auto white = (v > 127);
 		out[x] = white ? kOpaqueWhite : kOpaqueBlack;
 		const auto err = v - (white ? 255 : 0);
-		current[x + 1 + step] += 7 * err;
+		carried = 7 * err;
+		carriedTo = x + step;
 		next[x + 1 - step] += 3 * err;
 		next[x + 1] += 5 * err;
 		next[x + 1 + step] += err;
-		if (!white
-			&& g >= kSpeckGray
-			&& specks
-			&& x > 0
-			&& x < _width - 1) {
-			_specks.push_back(uint32(y) * uint32(_width) + uint32(x));
-		}
+		_rowSpecks[found] = rowStart + uint32(x);
+		found += int(!white)
+			& int(g >= kSpeckGray)
+			& int(uint32(x - 1) < inner);
 	};
 	if (forward) {
 		for (auto b = _firstSmooth; b <= _lastSmooth; ++b) {
@@ -315,6 +346,8 @@ void Converter::diffuseRow(int y) {
 			}
 		}
 	}
+	_specks.insert(_specks.end(), _rowSpecks.begin(), _rowSpecks.begin() + found);
+
 	// Cells x to x + 2 around every pixel walked.
 	const auto from = _firstSmooth * kBlock;
 	const auto till = std::min(_lastSmooth * kBlock + kBlock - 1, _width - 1) + 2;
