@@ -19,6 +19,22 @@ constexpr int LzoWorstCase(int in) {
 constexpr int kFrameBufferSize = std::max(65536, LzoWorstCase(kMaxBlockBytes) + 32);
 constexpr int kMaxFrameLength = 0xFFFF;
 
+// Exchanges the two bytes of every 16-bit word, eight bytes at a time;
+// an odd last byte stays.
+void ExchangeBytePairs(uchar *data, size_t size) {
+	constexpr auto kLow = uint64_t(0x00FF00FF00FF00FFULL);
+	auto i = size_t(0);
+	for (; i + 8 <= size; i += 8) {
+		auto word = uint64_t();
+		std::memcpy(&word, data + i, 8);
+		word = ((word & kLow) << 8) | ((word >> 8) & kLow);
+		std::memcpy(data + i, &word, 8);
+	}
+	for (; i + 1 < size; i += 2) {
+		std::swap(data[i], data[i + 1]);
+	}
+}
+
 void InitLzo() {
 	static std::once_flag once;
 	std::call_once(once, [] { lzo_init(); });
@@ -302,9 +318,7 @@ int PDP_Printer::set_print_data(const _dvPrinterData &header, bool exchangeBytes
 		? int((N + _linesPerBlock - 1) / _linesPerBlock)
 		: 1;
 	if (exchangeBytes) {
-		for (auto i = size_t(0); i + 1 < _raster.size(); i += 2) {
-			std::swap(_raster[i], _raster[i + 1]);
-		}
+		ExchangeBytePairs(_raster.data(), _raster.size());
 	}
 	return 0;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Ui::Platform {
 namespace {
@@ -112,6 +113,75 @@ QByteArray Frames(const QImage &page, int type) {
 
 QByteArray Digest(const QByteArray &bytes) {
 	return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+// Equal formats, sizes, colours, descriptions and the bytes of every
+// line that hold pixels.
+testing::AssertionResult SameFit(const QImage &a, const QImage &b) {
+	if (a.isNull() != b.isNull()
+		|| a.format() != b.format()
+		|| a.size() != b.size()
+		|| a.colorTable() != b.colorTable()
+		|| a.devicePixelRatio() != b.devicePixelRatio()
+		|| a.dotsPerMeterX() != b.dotsPerMeterX()
+		|| a.dotsPerMeterY() != b.dotsPerMeterY()
+		|| a.offset() != b.offset()
+		|| a.textKeys() != b.textKeys()) {
+		return testing::AssertionFailure() << "format, size or description differ";
+	}
+	const auto bytes = (size_t(a.width()) * a.depth() + 7) / 8;
+	for (auto y = 0; y != a.height(); ++y) {
+		if (std::memcmp(a.constScanLine(y), b.constScanLine(y), bytes)) {
+			return testing::AssertionFailure() << "line " << y << " differs";
+		}
+	}
+	return testing::AssertionSuccess();
+}
+
+TEST(PagePipeline, FitMatchesThePlainFit) {
+	auto described = TwoLevelPage(576, 40);
+	described.setDevicePixelRatio(2.);
+	described.setDotsPerMeterX(8000);
+	described.setText("page", "1");
+	auto oneGrey = TwoLevelPage(399, 60);
+	oneGrey.setPixel(398, 59, qRgb(128, 128, 128));
+	auto clear = TwoLevelPage(399, 60);
+	clear.setPixel(200, 0, qRgba(255, 255, 255, 0));
+	const struct {
+		const char *name;
+		QImage page;
+	} pages[] = {
+		{ "two-level", TwoLevelPage(399, 239) },
+		{ "two-level without alpha", TwoLevelPage(399, 120, QImage::Format_RGB32) },
+		{ "two-level premultiplied", TwoLevelPage(399, 120, QImage::Format_ARGB32_Premultiplied) },
+		{ "two-level of odd width", TwoLevelPage(37, 30) },
+		{ "one dot wide", TwoLevelPage(1, 30) },
+		{ "two-level with a description", described },
+		{ "grey", GreyPage(399, 120) },
+		{ "one grey dot at the end", oneGrey },
+		{ "one transparent dot", clear },
+		{ "grey scale", GreyPage(300, 50).convertToFormat(QImage::Format_Grayscale8) },
+		{ "one bit", TwoLevelPage(399, 50).convertToFormat(QImage::Format_Mono) },
+	};
+	const struct {
+		int head;
+		int mould;
+	} heads[] = {
+		{ 576, 0 }, { 576, 1 }, { 576, 2 },
+		{ 640, 1 }, { 400, 1 }, { 384, 0 }, { 384, 1 }, { 384, 2 },
+		{ 383, 1 }, { 36, 1 }, { 8, 2 }, { 1, 0 }, { 0, 1 },
+	};
+	for (const auto &[name, page] : pages) {
+		for (const auto &[head, mould] : heads) {
+			for (const auto oneBit : { true, false }) {
+				EXPECT_TRUE(SameFit(
+					FitPageToHead(page, head, mould, oneBit),
+					Testing::ReferenceFitPageToHead(page, head, mould, oneBit)))
+					<< name << " on " << head << " dots, mould " << mould
+					<< (oneBit ? ", one bit" : "");
+			}
+		}
+	}
 }
 
 TEST(PagePipeline, FramesOfFixturePagesStayTheSame) {
