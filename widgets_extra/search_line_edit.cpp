@@ -78,6 +78,7 @@ void SearchLineEdit::prepare() {
 	_buttonFont = font;
 	_buttonFont.setWeight(57);
 	_searchButton->setOverrideFont(&_buttonFont);
+	_searchButton->initButtonSize();
 	_searchButton->hide();
 
 	_searchButton->assignClickCallback([this] { _searches.fire(text()); });
