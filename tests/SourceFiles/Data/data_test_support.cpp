@@ -105,4 +105,12 @@ bool WaitFor(const std::function<bool()> &condition) {
 	return condition();
 }
 
+void RunEventsFor(int ms) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (timer.elapsed() < ms) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+	}
+}
+
 } // namespace test::data

@@ -53,5 +53,6 @@ private:
 
 // Runs the event loop until the condition holds or 10 s passed.
 bool WaitFor(const std::function<bool()> &condition);
+void RunEventsFor(int ms);
 
 } // namespace test::data

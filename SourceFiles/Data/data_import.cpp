@@ -1,0 +1,270 @@
+#include "Data/data_import.h"
+
+#include "Storage/storage.h"
+#include "core/application.h"
+#include "core/core_settings.h"
+#include "core/settings_globals.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr auto kCallbackDelay = 100;
+const auto kEmptyHistory = QStringLiteral("{\"Data\": []}");
+
+QString FileOf(const QJsonValue &entry) {
+	return entry.toObject().value(QStringLiteral("File")).toString();
+}
+
+QString NameOf(const QJsonValue &entry) {
+	return entry.toObject().value(QStringLiteral("FileName")).toString();
+}
+
+// The base name and the extension of a display name. The base name ends at
+// the last dot, so that names holding dots keep them.
+std::pair<QString, QString> SplitName(const QString &path) {
+	const auto info = QFileInfo(path);
+	return { info.completeBaseName(), '.' + info.suffix() };
+}
+
+void CallLater(std::function<void()> callback) {
+	if (callback) {
+		QTimer::singleShot(kCallbackDelay, std::move(callback));
+	}
+}
+
+} // namespace
+
+DataImport::DataImport()
+: _excelFolder(Core::IsAppLaunched()
+	? Core::App().settings().excelFolder()
+	: (gWorkingDir + "Korvid/File/Excel"))
+, _historyPath(gWorkingDir + "Korvid/DataHistory") {
+	while (_excelFolder.endsWith('/') && _excelFolder.size() > 1) {
+		_excelFolder.chop(1);
+	}
+	load();
+}
+
+void DataImport::load() {
+	const auto text = Storage::instance().readTemplate(_historyPath);
+	_entries = QJsonArray();
+	if (text.isEmpty()) {
+		if (QFile::exists(_historyPath)) {
+			// The working copies stay: labels may still name them.
+			write();
+		}
+		return;
+	}
+	auto error = QJsonParseError();
+	const auto document = QJsonDocument::fromJson(text.toUtf8(), &error);
+	if (error.error == QJsonParseError::NoError) {
+		_entries = document.object().value(QStringLiteral("Data")).toArray();
+	}
+}
+
+void DataImport::write() const {
+	const auto text = _entries.isEmpty()
+		? kEmptyHistory
+		: QString::fromUtf8(QJsonDocument(QJsonObject{
+			{ QStringLiteral("Data"), _entries },
+		}).toJson(QJsonDocument::Compact));
+	Storage::instance().writeTemplate(_historyPath, text);
+}
+
+void DataImport::removeWorkingCopy(const QString &path) const {
+	if (path.isEmpty()) {
+		return;
+	}
+	const auto info = QFileInfo(path);
+	if (!info.exists() && !info.isSymLink()) {
+		return;
+	}
+	// Only the folder's own entries go, whatever the history names.
+	const auto folder = QDir(_excelFolder).canonicalPath();
+	const auto parent = QDir(info.absolutePath()).canonicalPath();
+	if (folder.isEmpty() || parent != folder || info.fileName() == "..") {
+		return;
+	}
+	QFile::remove(info.absoluteFilePath());
+}
+
+void DataImport::removeEntry(int position) {
+	_entries.removeAt(position);
+}
+
+QString DataImport::renameHistoryFileName(const QString &importedPath) const {
+	const auto fileName = QFileInfo(importedPath).fileName();
+	const auto [base, extension] = SplitName(importedPath);
+	auto number = 0;
+	for (const auto &entry : _entries) {
+		const auto [entryBase, entryExtension] = SplitName(NameOf(entry));
+		if (entryExtension != extension) {
+			continue;
+		}
+		const auto dash = entryBase.lastIndexOf('-');
+		if (dash >= 0 && entryBase.left(dash) == base) {
+			const auto counted = entryBase.mid(dash + 1).toInt();
+			number = std::max(number, counted) + 1;
+		} else if (entryBase == base) {
+			++number;
+		}
+	}
+	return number
+		? QString("%1-%2%3").arg(base).arg(number).arg(extension)
+		: fileName;
+}
+
+void DataImport::addHistoryFile(
+		QString importedPath,
+		QString copyPath,
+		std::function<void(const QString&)> callback,
+		bool direct) {
+	load();
+	const auto name = renameHistoryFileName(importedPath);
+	_entries.push_back(QJsonObject{
+		{ QStringLiteral("Index"), _entries.size() + 1 },
+		{
+			QStringLiteral("Time"),
+			QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")),
+		},
+		{ QStringLiteral("File"), copyPath },
+		{ QStringLiteral("FileName"), name },
+	});
+	write();
+	if (!callback) {
+		return;
+	} else if (direct) {
+		callback(name);
+	} else {
+		CallLater([=] { callback(name); });
+	}
+}
+
+QList<QString> DataImport::initHistoryFileList() const {
+	auto result = QList<QString>();
+	for (auto i = _entries.size(); i > 0;) {
+		const auto &entry = _entries[--i];
+		const auto file = FileOf(entry);
+		if (file.isEmpty()) {
+			continue;
+		}
+		auto name = NameOf(entry);
+		if (name.isEmpty()) {
+			name = QFileInfo(file).fileName();
+		}
+		result.push_back(file + '|' + name);
+	}
+	return result;
+}
+
+QString DataImport::getLastHistoryFileName() const {
+	if (_entries.isEmpty()) {
+		return QString();
+	}
+	const auto &entry = _entries.last();
+	if (const auto name = NameOf(entry); !name.isEmpty()) {
+		return name;
+	}
+	const auto file = FileOf(entry);
+	return (!file.isEmpty() && QFileInfo::exists(file))
+		? QFileInfo(file).fileName()
+		: QString();
+}
+
+QString DataImport::readExcelRealName(QString copyPath) const {
+	if (copyPath.isEmpty()) {
+		return QString();
+	}
+	for (const auto &entry : _entries) {
+		if (FileOf(entry) == copyPath) {
+			return NameOf(entry);
+		}
+	}
+	return QString();
+}
+
+void DataImport::deleteHistoryFile(
+		const int &position,
+		std::function<void()> callback) {
+	load();
+	if (position < 0 || position >= _entries.size()) {
+		return;
+	}
+	removeWorkingCopy(FileOf(_entries[position]));
+	removeEntry(position);
+	write();
+	CallLater(std::move(callback));
+}
+
+void DataImport::deleteHistoryFile(
+		const QString &copyPath,
+		std::function<void()> callback) {
+	if (copyPath.isEmpty()) {
+		return;
+	}
+	load();
+	removeWorkingCopy(copyPath);
+	for (auto i = _entries.size(); i > 0;) {
+		if (FileOf(_entries[--i]) == copyPath) {
+			removeEntry(i);
+			break;
+		}
+	}
+	write();
+	CallLater(std::move(callback));
+}
+
+void DataImport::deleteLastHistoryFile(std::function<void()> callback) {
+	load();
+	if (!_entries.isEmpty()) {
+		deleteHistoryFile(_entries.size() - 1, std::move(callback));
+	}
+}
+
+void DataImport::deleteHistoryFileList(
+		const QList<int> &positions,
+		std::function<void()> callback) {
+	load();
+	if (_entries.isEmpty()) {
+		return;
+	}
+	auto listed = std::vector<int>();
+	for (const auto position : positions) {
+		if (position >= 0 && position < _entries.size()) {
+			listed.push_back(position);
+		}
+	}
+	std::sort(begin(listed), end(listed), std::greater<>());
+	listed.erase(std::unique(begin(listed), end(listed)), end(listed));
+	for (const auto position : listed) {
+		removeWorkingCopy(FileOf(_entries[position]));
+	}
+	for (const auto position : listed) {
+		removeEntry(position);
+	}
+	write();
+	CallLater(std::move(callback));
+}
+
+void DataImport::clearHistoryFile(std::function<void()> callback) {
+	const auto folder = QDir(_excelFolder);
+	if (folder.exists()) {
+		const auto files = folder.entryInfoList(
+			QDir::Files | QDir::Hidden | QDir::System);
+		for (const auto &file : files) {
+			QFile::remove(file.absoluteFilePath());
+		}
+	}
+	_entries = QJsonArray();
+	write();
+	CallLater(std::move(callback));
+}
