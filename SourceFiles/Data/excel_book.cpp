@@ -105,6 +105,13 @@ std::optional<double> SerialDate(const DateParts &parts, bool date1904) {
 }
 
 QString NumberText(double value) {
+	// Whole numbers below 10^15 print the same as integers, much faster.
+	constexpr auto kExact = 1e15;
+	if (value > -kExact && value < kExact && value == std::trunc(value)) {
+		return (value == 0. && std::signbit(value))
+			? QStringLiteral("-0")
+			: QString::number(qint64(value));
+	}
 	return QString::number(value, 'g', 15);
 }
 

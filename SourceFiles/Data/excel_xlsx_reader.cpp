@@ -697,7 +697,7 @@ bool XlsxReader::readCell(
 		return false;
 	}
 	column = cell.column;
-	const auto type = attributes.value(QLatin1String("t")).toString();
+	const auto type = attributes.value(QLatin1String("t"));
 	const auto date = styleIsDate(attributes.value(QLatin1String("s")));
 
 	auto value = QString();

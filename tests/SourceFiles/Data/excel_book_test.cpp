@@ -105,6 +105,9 @@ TEST(ExcelBook, NumberTextsIgnoreTheCLocale) {
 		{ -2.5, "-2.5" },
 		{ 1.5e-7, "1.5e-07" },
 		{ 0.1 + 0.2, "0.3" },
+		{ 999999999999999., "999999999999999" },
+		{ -123., "-123" },
+		{ -0., "-0" },
 	};
 	for (const auto &entry : cases) {
 		EXPECT_EQ(NumberText(entry.value), entry.text);
