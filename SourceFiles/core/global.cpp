@@ -220,6 +220,10 @@ Core::Label getLabelById(QString labelId, bool cable) {
 	return result;
 }
 
+std::optional<Core::Label> findLabelById(const QString &labelId) {
+	return Table ? Table->findById(labelId) : std::nullopt;
+}
+
 Core::Label getLabelByName(QString labelName) {
 	const auto found = Table ? Table->findByName(labelName) : std::nullopt;
 	return found.value_or(Core::Label());

@@ -103,6 +103,8 @@ void notifySwitchLabelChanged(const Core::Label &label, bool all);
 [[nodiscard]] QString resolveLabelPreviewPath(const Core::Label &label);
 
 [[nodiscard]] Core::Label getLabelById(QString labelId, bool cable);
+// The stored stock of the id, without the built-in fall-back.
+[[nodiscard]] std::optional<Core::Label> findLabelById(const QString &labelId);
 [[nodiscard]] Core::Label getLabelByName(QString labelName);
 bool insertOrReplaceLabel(Core::Label label);
 bool cacheLabel(const Core::Label &label);

@@ -1,0 +1,93 @@
+#include "Graphics/Item/item_mirror.h"
+
+#include "Graphics/Item/item_base.h"
+#include "styles/style_Graphics.h"
+
+#include <QtGui/QCursor>
+#include <QtGui/QPen>
+#include <QtWidgets/QGraphicsScene>
+
+namespace Graphics::Item {
+namespace {
+
+[[nodiscard]] QPointF LabelCentre(const QGraphicsItem *item) {
+	const auto scene = item->scene();
+	return scene ? scene->sceneRect().center() : QPointF();
+}
+
+} // namespace
+
+void Mirror::itemSelected(const QList<QGraphicsItem*> &items) {
+	for (const auto item : items) {
+		const auto element = CovertBaseItem(item);
+		if (!element || element->mirrorId().isEmpty()) {
+			continue;
+		}
+		const auto partner = element->mirrorItem();
+		if (partner && partner->scene() && !partner->isSelected()) {
+			partner->setSelected(true);
+		}
+	}
+}
+
+MultiSelectBorder::MultiSelectBorder() {
+	auto pen = QPen(
+		st::itemBorder.color->c,
+		1,
+		Qt::DashLine,
+		Qt::SquareCap,
+		Qt::BevelJoin);
+	setPen(pen);
+	setBrush(Qt::NoBrush);
+	setZValue(kZValue);
+	setAcceptHoverEvents(true);
+}
+
+void MultiSelectBorder::hoverEnterEvent(QGraphicsSceneHoverEvent *e) {
+	setCursor(Qt::ClosedHandCursor);
+	QGraphicsRectItem::hoverEnterEvent(e);
+}
+
+void MultiSelectBorder::hoverLeaveEvent(QGraphicsSceneHoverEvent *e) {
+	setCursor(Qt::ArrowCursor);
+	QGraphicsRectItem::hoverLeaveEvent(e);
+}
+
+void Base::moveMirrorItem() {
+	const auto partner = mirrorItem();
+	if (!partner) {
+		return;
+	}
+	const auto a = mapToScene(paintRect().topLeft());
+	const auto b = partner->mapToScene(partner->paintRect().topLeft());
+	const auto c = LabelCentre(this);
+	moveBy(2 * c.x() - b.x() - a.x(), 2 * c.y() - b.y() - a.y());
+}
+
+void Base::syncToMirrorObj() {
+	const auto partner = mirrorItem();
+	if (getIsMirrorSelected() || mirrorId().isEmpty() || !partner) {
+		return;
+	}
+	partner->setRect(boundingRect(), true);
+	partner->moveMirrorItem();
+}
+
+void Base::followByMirror() {
+	const auto partner = mirrorItem();
+	if (mirrorId().isEmpty() || !partner) {
+		return;
+	}
+	const auto follows = getIsMirrorSelected()
+		? (pressed && !isMultiSelection())
+		: (!partner->pressed || isMultiSelection());
+	if (!follows) {
+		return;
+	}
+	const auto c = LabelCentre(this);
+	const auto p = mapToScene(paintRect().center());
+	const auto q = partner->mapToScene(partner->paintRect().center());
+	partner->setPos(partner->pos() + 2 * c - p - q);
+}
+
+} // namespace Graphics::Item

@@ -1,0 +1,44 @@
+#include "Graphics/graphics_hooks.h"
+
+#include <QtGui/QFontDatabase>
+
+namespace Graphics {
+namespace {
+
+EditorHooks &Hooks() {
+	static auto result = EditorHooks();
+	return result;
+}
+
+} // namespace
+
+void SetEditorHooks(EditorHooks hooks) {
+	Hooks() = std::move(hooks);
+}
+
+const EditorHooks &InstalledEditorHooks() {
+	return Hooks();
+}
+
+Scene *CurrentScene() {
+	const auto &hooks = Hooks();
+	return hooks.currentScene ? hooks.currentScene() : nullptr;
+}
+
+QWidget *MainWidget() {
+	const auto &hooks = Hooks();
+	return hooks.mainWidget ? hooks.mainWidget() : nullptr;
+}
+
+void ShowToast(const QString &text, Ui::Toast::IconType type, int duration) {
+	if (const auto widget = MainWidget()) {
+		Ui::Toast::showToast(widget, text, type, duration);
+	}
+}
+
+bool FontDatabaseContains(const QString &family) {
+	return !family.isEmpty()
+		&& QFontDatabase().families().contains(family, Qt::CaseInsensitive);
+}
+
+} // namespace Graphics

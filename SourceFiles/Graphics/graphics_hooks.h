@@ -1,0 +1,80 @@
+#pragma once
+
+#include "crl/crl_time.h"
+#include "database/tables.h"
+#include "ui/widgets/toast.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace Graphics {
+
+class Scene;
+
+namespace Item {
+class Image;
+} // namespace Item
+
+// What the stock catalogue gives of a label stock.
+struct LabelDetail {
+	int labelType = 0;
+	QString labelId;
+	QString previewUrl;
+	int printBackground = 0;
+	QString sceneType;
+	QString elementSelectColor;
+	QString labelSize;
+};
+
+// Services of the editor's higher layers that the label elements and the
+// document header use. Each one may be left empty; the elements then do
+// without (no toast, no tip owner, no catalogue, no downloaded fonts).
+struct EditorHooks {
+	// The editor window.
+
+	// The scene of the current document tab; null when none is open.
+	std::function<Scene*()> currentScene;
+	// The main widget: toasts show over it and tool-tip bubbles of the
+	// canvas are its children.
+	std::function<QWidget*()> mainWidget;
+	// Opens the sticker list; with show type 2 beside the image element,
+	// whose picture the chosen sticker then replaces.
+	std::function<void(int showType, Item::Image *image)> showStickerList;
+
+	// Data of the back end and the local database.
+
+	// Asks the stock catalogue for a label by machine type (none: any) and
+	// trimmed name. Must return at once; `done` runs later on the GUI
+	// thread, once, with nothing when the request failed or timed out.
+	std::function<void(
+		std::optional<int> machineType,
+		const QString &labelName,
+		crl::time timeout,
+		std::function<void(std::optional<LabelDetail>)> done)> requestLabelDetail;
+	// The local record of a downloaded font, by font id and by family.
+	std::function<std::optional<Database::Dao::RemoteFont>(int fontId)>
+		remoteFontById;
+	std::function<std::optional<Database::Dao::RemoteFont>(
+		const QString &family)> remoteFontByFamily;
+	// Starts downloading the fonts that a label document names and that
+	// are not installed yet.
+	std::function<void(const QString &json)> downloadFonts;
+};
+
+void SetEditorHooks(EditorHooks hooks);
+[[nodiscard]] const EditorHooks &InstalledEditorHooks();
+
+// Shorthands over the installed hooks.
+[[nodiscard]] Scene *CurrentScene();
+[[nodiscard]] QWidget *MainWidget();
+// Over the main widget; nothing without one.
+void ShowToast(const QString &text, Ui::Toast::IconType type, int duration);
+
+// Whether Qt's font database knows the family.
+[[nodiscard]] bool FontDatabaseContains(const QString &family);
+
+} // namespace Graphics

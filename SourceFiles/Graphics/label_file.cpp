@@ -1,0 +1,197 @@
+#include "Graphics/label_file.h"
+
+#include "Graphics/Item/item_json.h"
+#include "base/logs.h"
+#include "util/json_util.h"
+
+#include <QtCore/QDataStream>
+
+#include <algorithm>
+
+namespace Graphics::LabelFile {
+namespace {
+
+using nlohmann::json;
+
+constexpr auto kMissingKind = 9999;
+
+[[nodiscard]] std::string Utf8(const QString &text) {
+	return text.toStdString();
+}
+
+template <typename Container>
+[[nodiscard]] json Integers(const Container &values) {
+	auto result = json::array();
+	for (const auto value : values) {
+		result.push_back(value);
+	}
+	return result;
+}
+
+// Every integer of an array key, in order.
+[[nodiscard]] std::vector<int> ReadIntegers(const json &document, const char *key) {
+	auto result = std::vector<int>();
+	if (const auto array = Item::Json::OptionalArray(document, key)) {
+		for (const auto &value : *array) {
+			if (value.is_number_integer()) {
+				result.push_back(Util::JsonUtil::jsonToInt(value));
+			}
+		}
+	}
+	return result;
+}
+
+} // namespace
+
+json WriteSize(const DocumentHeader &header) {
+	const auto &label = header.label;
+	return json{
+		{ "labelId", (header.forCloud && label.isCustom)
+			? std::string("0")
+			: Utf8(label.labelId) },
+		{ "width", double(label.width) },
+		{ "height", double(label.height) },
+		{ "editTop", label.editTop },
+		{ "editBottom", label.editBottom },
+		{ "editLeft", label.editLeft },
+		{ "editRight", label.editRight },
+		{ "labelName", Utf8(label.labelName) },
+		{ "isCustom", label.isCustom },
+		{ "direction", label.direction },
+		{ "previewUrl", Utf8(label.previewUrl) },
+		{ "lang", header.language },
+	};
+}
+
+json WriteDocument(const DocumentHeader &header, json layers) {
+	const auto &label = header.label;
+	const auto continuous = (label.labelType == 1);
+	return json{
+		{ "editorType", label.labelType },
+		{ "direct", (header.direction == DirectionTurned) ? 1 : 0 },
+		{ "size", WriteSize(header) },
+		{ "lang", header.language },
+		{ "version", kVersion },
+		{ "layers", layers.is_array() ? std::move(layers) : json::array() },
+		{ "width", double(label.width) },
+		{ "height", double(label.height) },
+		{ "isLockLabel", (continuous && !header.adaptiveLength) ? 1 : 0 },
+		{ "pageDirect", (header.pageDirection == DirectionTurned) ? 1 : 0 },
+	};
+}
+
+void WriteSheetKeys(json &document, const SheetKeys &keys) {
+	document["excelPath"] = Utf8(keys.excelPath);
+	document["excelSelectedRows"] = Integers(keys.selectedRows);
+	document["excelSelectedColumns"] = Integers(keys.selectedColumns);
+	document["excelVisibledColumns"] = Integers(keys.visibleColumns);
+	document["excelSelectedSheet"] = keys.selectedSheet;
+	document["excelFirstRowAsHeader"] = keys.firstRowAsHeader;
+	document["excelVerticalArrangement"] = keys.verticalArrangement;
+	document["excelSelectedSheetColTypes"] = Utf8(keys.columnKinds.value_or(QString()));
+	document["excelSelectedRowIndex"] = keys.rowIndex.value_or(1);
+}
+
+std::optional<SheetKeys> ReadSheetKeys(const json &document) {
+	using namespace Item::Json;
+	const auto path = OptionalString(document, "excelPath");
+	if (!path || !OptionalArray(document, "layers")) {
+		return std::nullopt;
+	}
+	auto result = SheetKeys();
+	result.excelPath = *path;
+	for (const auto row : ReadIntegers(document, "excelSelectedRows")) {
+		result.selectedRows.insert(row);
+	}
+	result.selectedColumns = ReadIntegers(document, "excelSelectedColumns");
+	for (const auto column : ReadIntegers(document, "excelVisibledColumns")) {
+		result.visibleColumns.insert(column);
+	}
+	result.selectedSheet = OptionalInt(document, "excelSelectedSheet").value_or(0);
+	result.firstRowAsHeader = OptionalBool(
+		document,
+		"excelFirstRowAsHeader").value_or(false);
+	result.verticalArrangement = OptionalBool(
+		document,
+		"excelVerticalArrangement").value_or(false);
+	result.columnKinds = OptionalString(document, "excelSelectedSheetColTypes");
+	result.rowIndex = OptionalInt(document, "excelSelectedRowIndex");
+	return result;
+}
+
+int CurrentRowFromIndex(int rowIndex) {
+	return std::max(rowIndex, 1) - 1;
+}
+
+ColumnKinds ColumnKindsFromLayers(const json &layers) {
+	using namespace Item::Json;
+	auto result = ColumnKinds();
+	if (!layers.is_array()) {
+		return result;
+	}
+	for (const auto &record : layers) {
+		if (!record.is_object()
+			|| !OptionalBool(record, "isMatchExcel").value_or(false)
+			|| OptionalBool(record, "isMirrorSelected").value_or(false)) {
+			continue;
+		}
+		const auto column = OptionalInt(record, "excelTextColumn");
+		if (!column || *column < 0) {
+			continue;
+		}
+		const auto kind = OptionalInt(record, "type").value_or(kMissingKind);
+		const auto codes = (kind == 5 || kind == 9 || kind == 14)
+			? [&] {
+				const auto value = Find(record, "codes");
+				return value ? Util::JsonUtil::jsonToInt(*value) : 0;
+			}()
+			: 0;
+		if (std::find(result.columns.begin(), result.columns.end(), *column)
+			== result.columns.end()) {
+			result.columns.push_back(*column);
+		}
+		if (result.kinds.size() <= std::size_t(*column)) {
+			result.kinds.resize(std::size_t(*column) + 1);
+		}
+		result.kinds[*column].push_back({ { kind, codes } });
+	}
+	return result;
+}
+
+QByteArray WriteClipboard(const QList<QByteArray> &records) {
+	auto result = QByteArray();
+	auto stream = QDataStream(&result, QIODevice::WriteOnly);
+	for (const auto &record : records) {
+		stream << record;
+	}
+	return result;
+}
+
+QList<QByteArray> ReadClipboard(const QByteArray &data) {
+	auto result = QList<QByteArray>();
+	auto stream = QDataStream(data);
+	while (!stream.atEnd()) {
+		auto record = QByteArray();
+		stream >> record;
+		if (stream.status() != QDataStream::Ok) {
+			break;
+		}
+		result.push_back(record);
+	}
+	return result;
+}
+
+std::optional<json> ParseRecord(const QByteArray &text) {
+	try {
+		auto result = json::parse(text.begin(), text.end());
+		if (result.is_object()) {
+			return result;
+		}
+		DEBUG_LOG(("Error desc: not a JSON object"));
+	} catch (const json::parse_error &error) {
+		DEBUG_LOG(("Error desc: %1").arg(QString::fromUtf8(error.what())));
+	}
+	return std::nullopt;
+}
+
+} // namespace Graphics::LabelFile

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Graphics/graphics_template.h"
+#include "core/label.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+// The label document format: the envelope and its "size" header, the
+// spreadsheet-binding keys and the clipboard form of elements. The keys of
+// the element records are in Item/item_json.h.
+namespace Graphics::LabelFile {
+
+// The clipboard and drag data of elements.
+inline constexpr auto kClipboardMimeType = "application/x-korvid-qgraphicsite";
+inline constexpr auto kDragProperty = "Korvid-Drag";
+inline constexpr auto kVersion = 1000;
+
+// What the document writer puts around the element records.
+struct DocumentHeader {
+	Core::Label label;
+	Direction direction = DirectionNormal;
+	Direction pageDirection = DirectionNormal;
+	// The interface language setting.
+	int language = 0;
+	// The length of a continuous label follows its content.
+	bool adaptiveLength = false;
+	// Written for the cloud: a custom stock is written with the id "0".
+	bool forCloud = false;
+};
+
+[[nodiscard]] nlohmann::json WriteSize(const DocumentHeader &header);
+// The top-level object with the records, topmost first.
+[[nodiscard]] nlohmann::json WriteDocument(
+	const DocumentHeader &header,
+	nlohmann::json layers);
+
+// The spreadsheet binding of a document.
+struct SheetKeys {
+	QString excelPath;
+	std::set<int> selectedRows;
+	std::vector<int> selectedColumns;
+	std::set<int> visibleColumns;
+	int selectedSheet = 0;
+	bool firstRowAsHeader = false;
+	bool verticalArrangement = false;
+	// The element kinds per column, as the spreadsheet selection writes it.
+	std::optional<QString> columnKinds;
+	// The row the bound elements carry, counted from 1.
+	std::optional<int> rowIndex;
+};
+
+void WriteSheetKeys(nlohmann::json &document, const SheetKeys &keys);
+// Nothing unless "excelPath" is a string and "layers" an array.
+[[nodiscard]] std::optional<SheetKeys> ReadSheetKeys(const nlohmann::json &document);
+// The scene's current row (from 0) for a read "excelSelectedRowIndex".
+[[nodiscard]] int CurrentRowFromIndex(int rowIndex);
+
+// The bound columns of the records and the element kinds per column,
+// when a document gives none: {kind: sub-kind} maps, the sub-kind being
+// "codes" for codes and RFID, 0 otherwise.
+struct ColumnKinds {
+	std::vector<int> columns;
+	std::vector<std::vector<std::map<int, int>>> kinds;
+};
+[[nodiscard]] ColumnKinds ColumnKindsFromLayers(const nlohmann::json &layers);
+
+// Element records on the clipboard: each record's UTF-8 JSON text,
+// length-prefixed in a Qt data stream.
+[[nodiscard]] QByteArray WriteClipboard(const QList<QByteArray> &records);
+[[nodiscard]] QList<QByteArray> ReadClipboard(const QByteArray &data);
+// One record's text parsed; nothing (and the parser's message in the debug
+// log) when it is no JSON object.
+[[nodiscard]] std::optional<nlohmann::json> ParseRecord(const QByteArray &text);
+
+} // namespace Graphics::LabelFile
