@@ -103,8 +103,15 @@ TEST(HoverEventTableWidgetTest, RepaintsOnlyOnAChange) {
 	EXPECT_EQ(f.table.tableHoverRow(), -1);
 }
 
+// A body that declares nothing.
+class EmptyBody final : public Dialog::Content {
+protected:
+	void prepare() override {
+	}
+};
+
 TEST(DialogContentTest, ParentResizedDoesNothingByDefault) {
-	auto content = Dialog::Content();
+	auto content = EmptyBody();
 	content.resize(50, 40);
 	content.parentResized();
 	EXPECT_EQ(content.size(), QSize(50, 40));

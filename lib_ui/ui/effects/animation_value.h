@@ -12,6 +12,12 @@ class QRectF;
 
 namespace anim {
 
+// How a change appears: animated or at once.
+enum class type {
+	normal = 0,
+	instant = 1,
+};
+
 // Part of delta reached at dt, the elapsed share of the duration.
 using transition = std::function<double(double delta, double dt)>;
 
