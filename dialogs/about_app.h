@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dialogs/dialog_content.h"
+
+#include <QtGui/QFont>
+
+class QLabel;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace Ui {
+class IconButtonOld;
+class PushButton;
+} // namespace Ui
+
+namespace Dialog {
+
+// The program's name and version, with the links to the maker's web
+// site, the user agreement, the privacy policy and the withdrawal of the
+// consent to both.
+class AboutApp final : public Content {
+public:
+	explicit AboutApp(QWidget *parent = nullptr);
+
+	[[nodiscard]] QLabel *nameLabel() const {
+		return _name;
+	}
+	[[nodiscard]] QLabel *versionLabel() const {
+		return _version;
+	}
+	[[nodiscard]] QLabel *logoLabel() const {
+		return _logo;
+	}
+	[[nodiscard]] Ui::IconButtonOld *closeButton() const {
+		return _close;
+	}
+	[[nodiscard]] Ui::PushButton *websiteButton() const {
+		return _website;
+	}
+	[[nodiscard]] Ui::PushButton *agreementButton() const {
+		return _agreement;
+	}
+	[[nodiscard]] Ui::PushButton *privacyButton() const {
+		return _privacy;
+	}
+	[[nodiscard]] Ui::PushButton *withdrawButton() const {
+		return _withdraw;
+	}
+
+protected:
+	void prepare() override;
+	void resizeEvent(QResizeEvent *e) override;
+
+private:
+	QLabel *_logo = nullptr;
+	QLabel *_name = nullptr;
+	QLabel *_version = nullptr;
+	Ui::IconButtonOld *_close = nullptr;
+	Ui::PushButton *_website = nullptr;
+	Ui::PushButton *_agreement = nullptr;
+	Ui::PushButton *_privacy = nullptr;
+	Ui::PushButton *_withdraw = nullptr;
+	QFont _font;
+
+};
+
+// The version line: the language text with the version in place of its
+// tag; a text without the tag stands as it is.
+[[nodiscard]] QString AboutVersionText(const QString &version);
+
+} // namespace Dialog
