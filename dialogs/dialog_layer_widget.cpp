@@ -1,13 +1,13 @@
 #include "dialogs/dialog_layer_widget.h"
 
 #include "dialogs/dialog_title.h"
-#include "dialogs/progress_overlay.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
 #include "ui/painter.h"
 #include "ui/style/style_core.h"
 #include "ui/widgets/abstract_button.h"
 #include "ui/widgets/checkbox.h"
+#include "widgets_extra/progress_widget.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -177,7 +177,14 @@ void DialogLayerWidget::setProgressWidgetEnabled(bool enabled) {
 		if (_progress) {
 			return;
 		}
-		_progress = new ProgressOverlay(this, st::defaultProgressBar);
+		_progress = new Ui::ProgressWidget(this, st::defaultProgressBar);
+		_progress->initProgress(
+			0,
+			Ui::ProgressStyle::Ring,
+			false,
+			false,
+			false,
+			true);
 		_progress->setMaskLayer(st::boxRadius);
 		_progress->setInputBlocking(true);
 		_progress->setGeometry(rect());

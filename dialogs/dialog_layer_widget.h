@@ -7,9 +7,11 @@
 
 #include <vector>
 
-namespace Dialog {
+namespace Ui {
+class ProgressWidget;
+} // namespace Ui
 
-class ProgressOverlay;
+namespace Dialog {
 
 // The layer that hosts a dialog body: the title bar on top, the body, the
 // bottom buttons (the first at the right edge), the check box and the
@@ -75,7 +77,7 @@ private:
 	int _checkBoxLeftMargin = 0;
 	int _checkBoxBottomMargin = 0;
 	int _checkBoxButtonCenterOffsetY = 0;
-	ProgressOverlay *_progress = nullptr;
+	Ui::ProgressWidget *_progress = nullptr;
 
 };
 
