@@ -25,7 +25,7 @@ constexpr auto kMaxDepth = 200;
 [[nodiscard]] bool TooDeep(const char *data, qsizetype size) {
 	auto depth = 0;
 	auto inString = false;
-	for (auto i = qsizetype(0); i != size; ++i) {
+	for (auto i = qsizetype(0); i < size; ++i) {
 		const auto ch = data[i];
 		if (inString) {
 			if (ch == '\\') {

@@ -148,6 +148,7 @@ TEST(JsonUtil, NestingLimit) {
 		{ objects(201), false },
 		{ nested(200, R"("[[[{{{")"), true }, // brackets in strings do not count
 		{ nested(199, R"("\"[")"), true }, // nor after an escaped quote
+		{ R"(["\)", false }, // a text that ends in its escape
 	};
 	for (const auto &[text, parses] : cases) {
 		SCOPED_TRACE(text.left(20).toStdString());
