@@ -7,6 +7,15 @@ if(KORVID_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing: every library gets libFuzzer's coverage hooks; the fuzz targets
+# link libFuzzer itself (tests/fuzz).
+if(KORVID_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KORVID_FUZZ needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # korvid_warnings(target): our own code builds with warnings on.
 function(korvid_warnings target)
   get_target_property(type ${target} TYPE)

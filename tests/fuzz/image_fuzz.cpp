@@ -1,0 +1,122 @@
+// Image reading: every raster format Qt reads, SVG packed with gzip or
+// plain, and the recolouring of SVG icons and stickers.
+#include "fuzz_support.h"
+
+#include "ui/image/image_prepare.h"
+#include "util/image_util.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <zlib.h>
+
+namespace {
+
+enum Mode {
+	kRaster,
+	kGzipSvg,
+	kRecolour,
+	kModes,
+};
+
+QByteArray Encoded(const QImage &image, const char *format) {
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, format);
+	return result;
+}
+
+QByteArray Gzip(const QByteArray &data) {
+	auto stream = z_stream();
+	deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+	auto result = QByteArray(int(deflateBound(&stream, uLong(data.size()))) + 32, char(0));
+	stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+	stream.avail_in = uInt(data.size());
+	stream.next_out = reinterpret_cast<Bytef*>(result.data());
+	stream.avail_out = uInt(result.size());
+	deflate(&stream, Z_FINISH);
+	result.resize(int(stream.total_out));
+	deflateEnd(&stream);
+	return result;
+}
+
+// An icon of one entry whose directory claims 16 x 16 around the picture.
+QByteArray Icon(const QByteArray &picture) {
+	auto result = QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14);
+	const auto little = [&](quint32 value) {
+		for (auto i = 0; i != 4; ++i) {
+			result.push_back(char((value >> (8 * i)) & 0xFF));
+		}
+	};
+	little(quint32(picture.size()));
+	little(22);
+	return result + picture;
+}
+
+void WriteSeeds(const QString &folder) {
+	auto picture = QImage(24, 16, QImage::Format_ARGB32);
+	picture.fill(Qt::transparent);
+	{
+		auto p = QPainter(&picture);
+		p.fillRect(2, 2, 12, 8, QColor(200, 30, 30, 180));
+	}
+	for (const auto format : { "PNG", "JPEG", "BMP", "ICO", "PPM", "XPM" }) {
+		fuzz::Seed(folder, QString("picture.") + format, kRaster, Encoded(picture, format));
+	}
+	// Qt writes no GIF: one pixel by hand.
+	fuzz::Seed(folder, "picture.GIF", kRaster, QByteArray(
+		"GIF89a\1\0\1\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\4\1\0\0\0\0"
+		",\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 43));
+	fuzz::Seed(folder, "icon_png", kRaster, Icon(Encoded(picture, "PNG")));
+	// An icon whose directory understates its picture, past the limit.
+	auto mono = QImage(10421, 10420, QImage::Format_Mono);
+	mono.fill(0);
+	fuzz::Seed(folder, "icon_too_large", kRaster, Icon(Encoded(mono, "PNG")));
+
+	const auto svg = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(width="24" height="24" viewBox="0 0 24 24" fill="red">)"
+		R"(<style>.a{stroke:red;fill:blue}</style>)"
+		R"(<rect class="a" x="2" y="2" width="20" height="20"/>)"
+		R"(<path style='fill:red;stroke-width:3' d="M4 4h8v8H4z"/></svg>)");
+	fuzz::Seed(folder, "svg.gz", kGzipSvg, Gzip(svg));
+	fuzz::Seed(folder, "svg_plain", kGzipSvg, svg);
+	fuzz::Seed(folder, "svg_fill", kRecolour, svg);
+	fuzz::Seed(folder, "svg_stroke", kRecolour + kModes, svg);
+	// A single-quoted style without a last ";" once swallowed the file.
+	fuzz::Seed(folder, "svg_quoted", kRecolour, R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(width="8" height="8"><rect style='fill:red;stroke-width:3' )"
+		R"(width="8" height="8"/></svg>)");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	fuzz::Initialize(WriteSeeds);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+	const auto input = fuzz::Split(data, size, 2 * kModes);
+	switch (input.mode % kModes) {
+	case kRaster:
+		(void)Images::Read({ .content = input.data, .forceOpaque = true });
+		break;
+	case kGzipSvg:
+		(void)Images::Read({
+			.content = input.data,
+			.maxSize = QSize(64, 64),
+			.gzipSvg = true,
+		});
+		break;
+	case kRecolour: {
+		const auto fill = (input.mode < kModes);
+		const auto path = fuzz::FreshFolder() + "icon.svg";
+		fuzz::WriteFile(path, input.data);
+		(void)Util::ImageUtil::svgRenderData(path, QSize(32, 32), fill, 2);
+		(void)Util::ImageUtil::svgToQImage(path, QSize(32, 32), true, fill, 2, false);
+	} break;
+	}
+	return 0;
+}
