@@ -1,4 +1,5 @@
 // Korvid Label Design.
+#include "Data/data_session.h"
 #include "Storage/passcode_store.h"
 #include "Storage/storage.h"
 #include "base/logs.h"
@@ -12,6 +13,9 @@
 #include "lang/lang_cloud_manager.h"
 #include "lang/lang_instance.h"
 #include "lang/lang_translator.h"
+#include "network/data_machine_type.h"
+#include "network/data_manager.h"
+#include "network/network_services.h"
 #include "ui/quitting_check.h"
 
 #include <QtWidgets/QLabel>
@@ -91,6 +95,9 @@ void InstallServices() {
 			CurrentLanguage = result.get();
 			return result;
 		},
+		.createSession = []() -> std::unique_ptr<Core::Service> {
+			return std::make_unique<Data::Session>();
+		},
 		.createTranslator = []() -> std::unique_ptr<Core::Service> {
 			return std::make_unique<Translator>();
 		},
@@ -103,13 +110,18 @@ void InstallServices() {
 			CurrentLanguage->load(file);
 		},
 		.createMainWindow = [] {
-			return std::make_unique<PlaceholderWindow>();
+			auto result = std::make_unique<PlaceholderWindow>();
+			// The sticker client asks for the printer models once the panels
+			// exist; until then the stand-in window does.
+			Data::Manager::instance()->machineType().reqMachineTypeList(nullptr);
+			return result;
 		},
 	});
 	Database::SetSettingsProvider([] {
 		return Database::Settings{ .workingDir = gWorkingDir };
 	});
 	Database::InstallLabelTable();
+	Net::InstallServices();
 	Ui::SetQuittingCheck([] { return Global::isQuitingApp(); });
 	Global::SetEnvironment({
 		.newLabelText = [] {

@@ -1,0 +1,483 @@
+#include "network/net_rest_client.h"
+
+#include "network/data_environment.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QThread>
+#include <QtCore/QThreadStorage>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkRequest>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Net {
+namespace {
+
+enum class Method {
+	Get,
+	Post,
+	Put,
+	Download,
+	Probe,
+};
+
+std::mutex TimeoutsMutex;
+RestClient::Timeouts TimeoutValues;
+
+// Never destroyed: managers of threads still running at exit stay valid.
+QThreadStorage<QNetworkAccessManager*> &Managers() {
+	static const auto result = new QThreadStorage<QNetworkAccessManager*>();
+	return *result;
+}
+
+void ReleaseThreadManager() {
+	if (Managers().hasLocalData()) {
+		Managers().setLocalData(nullptr);
+	}
+}
+
+[[nodiscard]] int TransferTimeout(Method method) {
+	const auto timeouts = RestClient::CurrentTimeouts();
+	switch (method) {
+	case Method::Get: return timeouts.get;
+	case Method::Post:
+	case Method::Put: return timeouts.post;
+	case Method::Download: return timeouts.download;
+	case Method::Probe: return 0;
+	}
+	return 0;
+}
+
+// Only web addresses: the network layer would also read local files.
+[[nodiscard]] bool IsWebUrl(const QUrl &url) {
+	const auto scheme = url.scheme().toLower();
+	return url.isValid()
+		&& !url.host().isEmpty()
+		&& (scheme == "http" || scheme == "https");
+}
+
+[[nodiscard]] QNetworkRequest PrepareRequest(
+		const QUrl &url,
+		Method method,
+		const Headers &headers) {
+	auto result = QNetworkRequest(url);
+	result.setRawHeader("Connection", "close");
+	if (const auto timeout = TransferTimeout(method)) {
+		result.setTransferTimeout(timeout);
+	}
+	for (auto i = headers.cbegin(); i != headers.cend(); ++i) {
+		result.setRawHeader(i.key().toUtf8(), i.value().toUtf8());
+	}
+	return result;
+}
+
+[[nodiscard]] QNetworkReply *Issue(
+		Method method,
+		const QNetworkRequest &request,
+		const QByteArray &body) {
+	const auto manager = RestClient::manager();
+	switch (method) {
+	case Method::Get:
+	case Method::Download:
+	case Method::Probe: return manager->get(request);
+	case Method::Post: return manager->post(request, body);
+	case Method::Put: return manager->put(request, body);
+	}
+	return nullptr;
+}
+
+[[nodiscard]] bool OnOtherThread() {
+	const auto app = QCoreApplication::instance();
+	return app && (QThread::currentThread() != app->thread());
+}
+
+// A positive Content-Length that the body does not match.
+[[nodiscard]] bool LengthMismatch(QNetworkReply *reply, const QByteArray &body) {
+	if (!reply->hasRawHeader("Content-Length")) {
+		return false;
+	}
+	const auto length = reply->header(
+		QNetworkRequest::ContentLengthHeader).toLongLong();
+	return (length > 0) && (length != body.size());
+}
+
+bool Request(
+		Method method,
+		const QString &url,
+		const QByteArray &body,
+		bool sync,
+		const Headers &headers,
+		const Query *query,
+		DataCallback onData,
+		ErrorCallback onError) {
+	if (!sync && OnOtherThread()) {
+		const auto queryCopy = query ? *query : Query();
+		const auto hasQuery = (query != nullptr);
+		QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+			Request(
+				method,
+				url,
+				body,
+				false,
+				headers,
+				hasQuery ? &queryCopy : nullptr,
+				onData,
+				onError);
+		}, Qt::QueuedConnection);
+		return true;
+	}
+	auto parsed = QUrl(url, QUrl::TolerantMode);
+	if (query) {
+		// Whatever query the text carried is replaced by the map's.
+		if (query->isEmpty()) {
+			parsed.setQuery(QString());
+		} else {
+			// Every reserved character encoded, "+" included.
+			auto items = QStringList();
+			for (auto i = query->cbegin(); i != query->cend(); ++i) {
+				items.push_back(QString::fromLatin1(
+					QUrl::toPercentEncoding(i.key())
+					+ '='
+					+ QUrl::toPercentEncoding(i.value())));
+			}
+			parsed.setQuery(items.join('&'), QUrl::StrictMode);
+		}
+	}
+	if (!IsWebUrl(parsed)) {
+		return false;
+	}
+	const auto reply = Issue(method, PrepareRequest(parsed, method, headers), body);
+	if (!reply) {
+		return false;
+	}
+	if (sync) {
+		auto loop = QEventLoop();
+		QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+		if (!reply->isFinished()) {
+			loop.exec((method == Method::Get)
+				? QEventLoop::AllEvents
+				: QEventLoop::ExcludeUserInputEvents);
+		}
+		const auto data = reply->readAll();
+		const auto status = reply->attribute(
+			QNetworkRequest::HttpStatusCodeAttribute).toInt();
+		const auto redirect = reply->attribute(
+			QNetworkRequest::RedirectionTargetAttribute);
+		const auto error = reply->error();
+		const auto failed = (status == 300)
+			|| (error != QNetworkReply::NoError)
+			|| redirect.isValid()
+			|| (method == Method::Get && LengthMismatch(reply, data));
+		reply->close();
+		delete reply;
+		if (failed) {
+			if (onError) {
+				onError(error);
+			}
+		} else if (onData) {
+			onData(data);
+		}
+		return true;
+	}
+	QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
+		const auto error = reply->error();
+		if (error != QNetworkReply::NoError) {
+			if (onError) {
+				onError(error);
+			}
+		} else {
+			const auto data = reply->readAll();
+			if (method == Method::Get && LengthMismatch(reply, data)) {
+				if (onError) {
+					onError(QNetworkReply::NoError);
+				}
+			} else if (onData) {
+				onData(data);
+			}
+		}
+		reply->close();
+		reply->deleteLater();
+	});
+	return true;
+}
+
+template <typename Callback, typename Value>
+void PostToGui(const Callback &callback, Value value) {
+	const auto app = QCoreApplication::instance();
+	if (!callback || !app || QCoreApplication::closingDown()) {
+		return;
+	}
+	QMetaObject::invokeMethod(app, [=] {
+		if (!QCoreApplication::closingDown()) {
+			callback(value);
+		}
+	}, Qt::QueuedConnection);
+}
+
+void InBackground(
+		Method method,
+		const QString &url,
+		const QByteArray &body,
+		const Headers &headers,
+		const Query &query,
+		DataCallback onData,
+		ErrorCallback onError) {
+	std::thread([=] {
+		const auto data = [=](QByteArray bytes) {
+			PostToGui(onData, std::move(bytes));
+		};
+		const auto error = [=](QNetworkReply::NetworkError code) {
+			PostToGui(onError, code);
+		};
+		const auto issued = Request(
+			method,
+			url,
+			body,
+			true,
+			headers,
+			(method == Method::Get) ? &query : nullptr,
+			data,
+			error);
+		if (!issued) {
+			error(RestClient::kNotIssuedError);
+		}
+		ReleaseThreadManager();
+	}).detach();
+}
+
+} // namespace
+
+bool RestClient::get(
+		const QString &url,
+		bool sync,
+		const Headers &headers,
+		const Query &query,
+		DataCallback onData,
+		ErrorCallback onError) {
+	return Request(
+		Method::Get,
+		url,
+		QByteArray(),
+		sync,
+		headers,
+		&query,
+		std::move(onData),
+		std::move(onError));
+}
+
+bool RestClient::post(
+		const QString &url,
+		const QByteArray &body,
+		bool sync,
+		const Headers &headers,
+		DataCallback onData,
+		ErrorCallback onError) {
+	return Request(
+		Method::Post,
+		url,
+		body,
+		sync,
+		headers,
+		nullptr,
+		std::move(onData),
+		std::move(onError));
+}
+
+bool RestClient::put(
+		const QString &url,
+		const QByteArray &body,
+		bool sync,
+		const Headers &headers,
+		DataCallback onData,
+		ErrorCallback onError) {
+	return Request(
+		Method::Put,
+		url,
+		body,
+		sync,
+		headers,
+		nullptr,
+		std::move(onData),
+		std::move(onError));
+}
+
+bool RestClient::download(
+		const QString &url,
+		bool sync,
+		std::function<void()> onFinished,
+		std::function<void(QByteArray chunk)> onChunk,
+		std::function<void(qint64 received, qint64 total)> onProgress,
+		ErrorCallback onError,
+		std::function<void(qint64 size)> onSize) {
+	const auto parsed = QUrl(url, QUrl::TolerantMode);
+	if (!IsWebUrl(parsed)) {
+		return false;
+	}
+	const auto reply = Issue(
+		Method::Download,
+		PrepareRequest(parsed, Method::Download, {}),
+		QByteArray());
+	if (!reply) {
+		return false;
+	}
+	const auto attach = [=](QObject *context) {
+		QObject::connect(
+			reply,
+			&QNetworkReply::downloadProgress,
+			context,
+			[=](qint64 received, qint64 total) {
+				if (onProgress) {
+					onProgress(received, total);
+				}
+			});
+		QObject::connect(reply, &QNetworkReply::readyRead, context, [=] {
+			if (onChunk) {
+				onChunk(reply->readAll());
+			}
+		});
+		QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [=] {
+			if (onSize && reply->hasRawHeader("Content-Length")) {
+				onSize(reply->header(
+					QNetworkRequest::ContentLengthHeader).toLongLong());
+			}
+		});
+	};
+	if (sync) {
+		auto loop = QEventLoop();
+		attach(&loop);
+		QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+		if (!reply->isFinished()) {
+			loop.exec();
+		}
+		const auto status = reply->attribute(
+			QNetworkRequest::HttpStatusCodeAttribute).toInt();
+		const auto redirect = reply->attribute(
+			QNetworkRequest::RedirectionTargetAttribute);
+		const auto error = reply->error();
+		const auto failed = (status == 300)
+			|| (error != QNetworkReply::NoError)
+			|| redirect.isValid();
+		delete reply;
+		if (failed) {
+			if (onError) {
+				onError(error);
+			}
+		} else if (onFinished) {
+			onFinished();
+		}
+		return true;
+	}
+	attach(reply);
+	// One failure report per download, also when the end follows an error.
+	const auto reported = std::make_shared<bool>(false);
+	QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [=](
+			QNetworkReply::NetworkError error) {
+		if (!std::exchange(*reported, true) && onError) {
+			onError(error);
+		}
+		reply->close();
+		reply->deleteLater();
+	});
+	QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
+		const auto error = reply->error();
+		if (error != QNetworkReply::NoError) {
+			if (!std::exchange(*reported, true) && onError) {
+				onError(error);
+			}
+		} else if (onFinished) {
+			onFinished();
+		}
+		reply->close();
+		reply->deleteLater();
+	});
+	return true;
+}
+
+void RestClient::getInBackground(
+		const QString &url,
+		const Headers &headers,
+		const Query &query,
+		DataCallback onData,
+		ErrorCallback onError) {
+	InBackground(
+		Method::Get,
+		url,
+		QByteArray(),
+		headers,
+		query,
+		std::move(onData),
+		std::move(onError));
+}
+
+void RestClient::postInBackground(
+		const QString &url,
+		const QByteArray &body,
+		const Headers &headers,
+		DataCallback onData,
+		ErrorCallback onError) {
+	InBackground(
+		Method::Post,
+		url,
+		body,
+		headers,
+		Query(),
+		std::move(onData),
+		std::move(onError));
+}
+
+bool RestClient::isNetworkAvailable() {
+	const auto url = QUrl(Data::baseUrl(), QUrl::TolerantMode);
+	if (!IsWebUrl(url)) {
+		return false;
+	}
+	const auto reply = Issue(
+		Method::Probe,
+		PrepareRequest(url, Method::Probe, {}),
+		QByteArray());
+	if (!reply) {
+		return false;
+	}
+	auto loop = QEventLoop();
+	auto timer = QTimer();
+	auto timedOut = false;
+	timer.setSingleShot(true);
+	QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+		timedOut = true;
+		reply->abort();
+		loop.quit();
+	});
+	QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+	if (!reply->isFinished()) {
+		timer.start(CurrentTimeouts().probe);
+		loop.exec();
+	}
+	const auto result = !timedOut && (reply->error() == QNetworkReply::NoError);
+	delete reply;
+	return result;
+}
+
+QNetworkAccessManager *RestClient::manager() {
+	auto &managers = Managers();
+	if (!managers.hasLocalData()) {
+		managers.setLocalData(new QNetworkAccessManager());
+	}
+	return managers.localData();
+}
+
+RestClient::Timeouts RestClient::CurrentTimeouts() {
+	const auto lock = std::lock_guard(TimeoutsMutex);
+	return TimeoutValues;
+}
+
+void RestClient::SetTimeouts(Timeouts timeouts) {
+	const auto lock = std::lock_guard(TimeoutsMutex);
+	TimeoutValues = timeouts;
+}
+
+} // namespace Net

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtNetwork/QNetworkReply>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace Net {
+
+using Headers = QMap<QString, QString>;
+using Query = QMap<QString, QString>;
+using DataCallback = std::function<void(QByteArray body)>;
+using ErrorCallback = std::function<void(QNetworkReply::NetworkError error)>;
+
+// The one HTTP client of the back end. Every call builds a fresh request
+// ("Connection" "close", a transfer time-out, the caller's raw headers) on
+// the calling thread's own network manager. Asynchronous get, post and put
+// from another thread move to the GUI thread, so their callbacks run
+// there; synchronous calls wait in a local event loop. Only http and
+// https addresses are requested. Nothing is logged or retried.
+class RestClient final : public QObject {
+public:
+	// The error given to a background request that could not be made.
+	static constexpr auto kNotIssuedError = QNetworkReply::NetworkError(99);
+
+	// False when no request could be made (no callback runs then).
+	static bool get(
+		const QString &url,
+		bool sync,
+		const Headers &headers,
+		const Query &query,
+		DataCallback onData,
+		ErrorCallback onError);
+	static bool post(
+		const QString &url,
+		const QByteArray &body,
+		bool sync,
+		const Headers &headers,
+		DataCallback onData,
+		ErrorCallback onError);
+	static bool put(
+		const QString &url,
+		const QByteArray &body,
+		bool sync,
+		const Headers &headers,
+		DataCallback onData,
+		ErrorCallback onError);
+	// Always on the calling thread, which must run an event loop when not
+	// sync.
+	static bool download(
+		const QString &url,
+		bool sync,
+		std::function<void()> onFinished,
+		std::function<void(QByteArray chunk)> onChunk,
+		std::function<void(qint64 received, qint64 total)> onProgress,
+		ErrorCallback onError,
+		std::function<void(qint64 size)> onSize);
+
+	// On a detached thread of their own; the callbacks run on the GUI thread.
+	static void getInBackground(
+		const QString &url,
+		const Headers &headers,
+		const Query &query,
+		DataCallback onData,
+		ErrorCallback onError);
+	static void postInBackground(
+		const QString &url,
+		const QByteArray &body,
+		const Headers &headers,
+		DataCallback onData,
+		ErrorCallback onError);
+
+	// A GET of the bare base URL: true when it answers without an error
+	// within the probe time.
+	static bool isNetworkAvailable();
+
+	// The calling thread's manager, made on its first request.
+	[[nodiscard]] static QNetworkAccessManager *manager();
+
+	// Milliseconds without a byte moving after which a transfer fails, and
+	// the probe's limit.
+	struct Timeouts {
+		int get = 15000;
+		int post = 8000;
+		int download = 10000;
+		int probe = 5000;
+	};
+	[[nodiscard]] static Timeouts CurrentTimeouts();
+	// For tests.
+	static void SetTimeouts(Timeouts timeouts);
+
+private:
+	RestClient() = delete;
+
+};
+
+} // namespace Net

@@ -1,0 +1,92 @@
+#include "network_test_support.h"
+
+#include "support/test_integration.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+
+#include <mutex>
+
+namespace test {
+namespace {
+
+std::mutex MessagesMutex;
+QStringList Messages;
+QtMessageHandler Previous = nullptr;
+
+void KeepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+	{
+		const auto lock = std::lock_guard(MessagesMutex);
+		Messages.push_back(text);
+	}
+	if (Previous) {
+		Previous(type, context, text);
+	}
+}
+
+} // namespace
+
+bool WaitUntil(const std::function<bool()> &condition, int timeout) {
+	const auto deadline = QDeadlineTimer(timeout);
+	while (!condition()) {
+		if (deadline.hasExpired()) {
+			return condition();
+		}
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+		QThread::msleep(1);
+	}
+	return true;
+}
+
+void RunEventsFor(int milliseconds) {
+	const auto deadline = QDeadlineTimer(milliseconds);
+	while (!deadline.hasExpired()) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+		QThread::msleep(1);
+	}
+}
+
+QStringList AllLogLines() {
+	auto &integration = InstallIntegration();
+	auto result = integration.mainLines() + integration.debugLines();
+	const auto lock = std::lock_guard(MessagesMutex);
+	return result + Messages;
+}
+
+void ClearLogLines() {
+	InstallIntegration().clear();
+	const auto lock = std::lock_guard(MessagesMutex);
+	Messages.clear();
+}
+
+void CaptureQtMessages() {
+	static auto once = std::once_flag();
+	std::call_once(once, [] {
+		Previous = qInstallMessageHandler(KeepMessage);
+	});
+}
+
+void WaitForBackgroundWork() {
+	RunEventsFor(50);
+	QThreadPool::globalInstance()->waitForDone();
+	RunEventsFor(50);
+}
+
+ScopedEnvironment::ScopedEnvironment(const char *name, const QString &value)
+: _name(name)
+, _previous(qgetenv(name))
+, _wasSet(qEnvironmentVariableIsSet(name)) {
+	qputenv(name, value.toUtf8());
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+	if (_wasSet) {
+		qputenv(_name, _previous);
+	} else {
+		qunsetenv(_name);
+	}
+}
+
+} // namespace test

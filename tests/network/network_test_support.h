@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+namespace test {
+
+// Runs the GUI thread's events until the condition holds; false when it
+// did not within the time.
+bool WaitUntil(const std::function<bool()> &condition, int timeout = 10000);
+
+// Runs the GUI thread's events for a while.
+void RunEventsFor(int milliseconds);
+
+// Every main and debug log line so far, and the Qt messages.
+[[nodiscard]] QStringList AllLogLines();
+void ClearLogLines();
+
+// Keeps the Qt messages of the process from now on.
+void CaptureQtMessages();
+
+// Lets background requests, the cache and the thread pool settle.
+void WaitForBackgroundWork();
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment final {
+public:
+	ScopedEnvironment(const char *name, const QString &value);
+	~ScopedEnvironment();
+
+private:
+	const char *_name = nullptr;
+	QByteArray _previous;
+	bool _wasSet = false;
+
+};
+
+} // namespace test

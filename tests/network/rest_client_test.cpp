@@ -1,0 +1,302 @@
+#include "network/net_rest_client.h"
+#include "network_test_support.h"
+#include "support/loopback_http.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using test::HttpRequest;
+using test::HttpResponse;
+using test::LoopbackHttpServer;
+
+struct Outcome {
+	std::optional<QByteArray> data;
+	std::optional<int> error;
+	QThread *thread = nullptr;
+	int calls = 0;
+
+	[[nodiscard]] bool done() const {
+		return calls > 0;
+	}
+};
+
+Net::DataCallback KeepData(Outcome &outcome) {
+	return [&](QByteArray body) {
+		outcome.data = body;
+		outcome.thread = QThread::currentThread();
+		++outcome.calls;
+	};
+}
+
+Net::ErrorCallback KeepError(Outcome &outcome) {
+	return [&](QNetworkReply::NetworkError error) {
+		outcome.error = int(error);
+		outcome.thread = QThread::currentThread();
+		++outcome.calls;
+	};
+}
+
+// Shorter transfer limits for the tests that wait for them.
+class ShortTimeouts final {
+public:
+	ShortTimeouts() : _saved(Net::RestClient::CurrentTimeouts()) {
+		Net::RestClient::SetTimeouts({
+			.get = 400,
+			.post = 300,
+			.download = 350,
+			.probe = 300,
+		});
+	}
+	~ShortTimeouts() {
+		Net::RestClient::SetTimeouts(_saved);
+	}
+
+private:
+	Net::RestClient::Timeouts _saved;
+
+};
+
+enum class Method {
+	Get,
+	Post,
+};
+
+struct RuleCase {
+	const char *name;
+	Method method;
+	bool sync;
+	HttpResponse response;
+	std::optional<QByteArray> data;
+	std::optional<int> error;
+};
+
+class RestRuleTest : public ::testing::TestWithParam<RuleCase> {
+};
+
+// A length the body does not match: chunked framing decides the body, the
+// Content-Length beside it stays on the reply.
+HttpResponse WrongLength() {
+	auto result = HttpResponse();
+	result.chunked = true;
+	result.pieces = { { "12345", 0 }, { "6789", 0 } };
+	result.contentLength = 10;
+	return result;
+}
+
+// Compressed: the network layer hands on the inflated body.
+HttpResponse Deflated() {
+	auto result = HttpResponse();
+	result.headers.push_back({ "Content-Encoding", "deflate" });
+	result.body = qCompress(QByteArray(64, 'x')).mid(4);
+	return result;
+}
+
+HttpResponse Moved(int status) {
+	auto result = HttpResponse::Redirect(status, "/elsewhere");
+	result.body = "moved";
+	return result;
+}
+
+HttpResponse Body(int status, const QByteArray &body) {
+	auto result = HttpResponse::Status(status);
+	result.body = body;
+	return result;
+}
+
+TEST_P(RestRuleTest, ReachesTheRightCallback) {
+	const auto &param = GetParam();
+	auto server = LoopbackHttpServer();
+	server.route("/r", [=](const HttpRequest &) { return param.response; });
+	auto outcome = Outcome();
+	const auto issued = (param.method == Method::Get)
+		? Net::RestClient::get(server.url("/r"), param.sync, {}, {}, KeepData(outcome), KeepError(outcome))
+		: Net::RestClient::post(server.url("/r"), "{}", param.sync, {}, KeepData(outcome), KeepError(outcome));
+	ASSERT_TRUE(issued);
+	if (param.sync) {
+		EXPECT_TRUE(outcome.done());
+	}
+	ASSERT_TRUE(test::WaitUntil([&] { return outcome.done(); }));
+	test::RunEventsFor(20);
+	EXPECT_EQ(outcome.calls, 1);
+	EXPECT_EQ(outcome.data, param.data);
+	EXPECT_EQ(outcome.error, param.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestRuleTest, ::testing::Values(
+	RuleCase{ "SyncGet", Method::Get, true, Body(200, "hello"), "hello", std::nullopt },
+	RuleCase{ "AsyncGet", Method::Get, false, Body(200, "hello"), "hello", std::nullopt },
+	RuleCase{ "SyncGetLengthMismatch", Method::Get, true, WrongLength(), std::nullopt, 0 },
+	RuleCase{ "AsyncGetLengthMismatch", Method::Get, false, WrongLength(), std::nullopt, 0 },
+	RuleCase{ "SyncPostLengthMismatch", Method::Post, true, WrongLength(), "123456789", std::nullopt },
+	RuleCase{ "SyncGetCompressed", Method::Get, true, Deflated(), QByteArray(64, 'x'), std::nullopt },
+	RuleCase{ "SyncPost302", Method::Post, true, Moved(302), std::nullopt, 0 },
+	RuleCase{ "AsyncPost302", Method::Post, false, Moved(302), "moved", std::nullopt },
+	RuleCase{ "SyncGet300", Method::Get, true, Body(300, "choices"), std::nullopt, 0 },
+	RuleCase{ "SyncGet404", Method::Get, true, Body(404, "{\"code\":404}"),
+		std::nullopt, int(QNetworkReply::ContentNotFoundError) },
+	RuleCase{ "AsyncPost500", Method::Post, false, Body(500, "{\"code\":500}"),
+		std::nullopt, int(QNetworkReply::InternalServerError) }
+), [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RestClient, SendsHeadersAndReplacesTheQuery) {
+	auto server = LoopbackHttpServer();
+	server.route("/q", [](const HttpRequest &) { return Body(200, "{}"); });
+	auto outcome = Outcome();
+	ASSERT_TRUE(Net::RestClient::get(
+		server.url("/q?old=1&token=x"),
+		true,
+		{ { "Authorization", "tok en" }, { "Content-Type", "application/json" } },
+		{ { "b", "x+y&z=1" }, { "a", "\xe6\x96\x87" } },
+		KeepData(outcome),
+		KeepError(outcome)));
+	ASSERT_TRUE(Net::RestClient::get(server.url("/q?old=1"), true, {}, {}, KeepData(outcome), KeepError(outcome)));
+	const auto requests = server.requests();
+	ASSERT_EQ(requests.size(), 2u);
+	EXPECT_EQ(requests[0].header("connection"), "close");
+	EXPECT_EQ(requests[0].header("authorization"), "tok en");
+	EXPECT_EQ(requests[0].header("content-type"), "application/json");
+	EXPECT_EQ(requests[0].query.queryItems(QUrl::FullyDecoded).size(), 2);
+	EXPECT_EQ(requests[0].queryValue("a"), QString::fromUtf8("\xe6\x96\x87"));
+	EXPECT_EQ(requests[0].queryValue("b"), "x+y&z=1");
+	EXPECT_EQ(requests[1].target, "/q");
+}
+
+TEST(RestClient, AsyncCallFromAWorkerRunsOnTheGuiThread) {
+	auto server = LoopbackHttpServer();
+	server.route("/w", [](const HttpRequest &) { return Body(200, "ok"); });
+	auto outcome = Outcome();
+	auto returned = std::atomic<bool>(false);
+	auto worker = std::thread([&] {
+		returned = Net::RestClient::get(server.url("/w"), false, {}, {}, KeepData(outcome), KeepError(outcome));
+	});
+	worker.join();
+	// Nothing was sent from the worker: the request waits for the GUI thread.
+	EXPECT_TRUE(returned);
+	EXPECT_EQ(server.requests().size(), 0u);
+	ASSERT_TRUE(test::WaitUntil([&] { return outcome.done(); }));
+	EXPECT_EQ(outcome.data, QByteArray("ok"));
+	EXPECT_EQ(outcome.thread, QCoreApplication::instance()->thread());
+}
+
+TEST(RestClient, BackgroundRequestsReportOnTheGuiThread) {
+	auto server = LoopbackHttpServer();
+	server.route("/b", [](const HttpRequest &request) {
+		return Body(200, "got " + request.body);
+	});
+	auto posted = Outcome();
+	Net::RestClient::postInBackground(server.url("/b"), "x", {}, KeepData(posted), KeepError(posted));
+	auto refused = Outcome();
+	Net::RestClient::getInBackground("notaurl", {}, {}, KeepData(refused), KeepError(refused));
+	ASSERT_TRUE(test::WaitUntil([&] { return posted.done() && refused.done(); }));
+	EXPECT_EQ(posted.data, QByteArray("got x"));
+	EXPECT_EQ(posted.thread, QCoreApplication::instance()->thread());
+	EXPECT_EQ(refused.error, 99);
+	EXPECT_EQ(refused.thread, QCoreApplication::instance()->thread());
+}
+
+TEST(RestClient, OnlyWebAddressesAreRequested) {
+	auto outcome = Outcome();
+	for (const auto url : { "file:///etc/hostname", "data:text/plain,x", "qrc:/a", "" }) {
+		EXPECT_FALSE(Net::RestClient::get(url, true, {}, {}, KeepData(outcome), KeepError(outcome)));
+		EXPECT_FALSE(Net::RestClient::download(url, true, nullptr, nullptr, nullptr, KeepError(outcome), nullptr));
+	}
+	EXPECT_FALSE(outcome.done());
+}
+
+TEST(RestClient, StalledTransfersFailAfterTheirTimeout) {
+	const auto timeouts = ShortTimeouts();
+	auto server = LoopbackHttpServer();
+	server.route("/stall", [](const HttpRequest &) {
+		auto result = HttpResponse();
+		result.contentLength = 100;
+		result.pieces = { { "part", 0 } };
+		result.keepOpen = true;
+		return result;
+	});
+	auto get = Outcome();
+	auto post = Outcome();
+	auto downloaded = Outcome();
+	Net::RestClient::get(server.url("/stall"), true, {}, {}, KeepData(get), KeepError(get));
+	Net::RestClient::post(server.url("/stall"), "x", true, {}, KeepData(post), KeepError(post));
+	Net::RestClient::download(server.url("/stall"), true, nullptr, nullptr, nullptr, KeepError(downloaded), nullptr);
+	for (const auto outcome : { &get, &post, &downloaded }) {
+		EXPECT_FALSE(outcome->data.has_value());
+		EXPECT_EQ(outcome->error, int(QNetworkReply::OperationCanceledError));
+	}
+	server.dropConnections();
+}
+
+TEST(RestClient, ProbeNeedsAnAnswerWithoutError) {
+	const auto timeouts = ShortTimeouts();
+	auto server = LoopbackHttpServer();
+	const auto base = test::ScopedEnvironment(
+		"KORVID_CONNECT_BASE_URL",
+		server.url("/api"));
+	auto status = std::make_shared<std::atomic<int>>(200);
+	server.route("/api", [=](const HttpRequest &) {
+		auto result = HttpResponse::Status(*status);
+		if (*status == 0) {
+			result.delay = 5000;
+		}
+		return result;
+	});
+	EXPECT_TRUE(Net::RestClient::isNetworkAvailable());
+	*status = 404;
+	EXPECT_FALSE(Net::RestClient::isNetworkAvailable());
+	*status = 0;
+	EXPECT_FALSE(Net::RestClient::isNetworkAvailable());
+	EXPECT_EQ(server.count("/api"), 3);
+	EXPECT_EQ(server.requests().front().header("connection"), "close");
+}
+
+TEST(RestClient, DownloadReportsItsPartsAndOneFailure) {
+	auto server = LoopbackHttpServer();
+	server.route("/file", [](const HttpRequest &) {
+		auto result = HttpResponse();
+		result.pieces = { { "abc", 0 }, { "def", 30 } };
+		return result;
+	});
+	server.route("/missing", [](const HttpRequest &) {
+		return Body(404, "nothing");
+	});
+	auto chunks = QByteArray();
+	auto size = qint64(-1);
+	auto lastProgress = std::pair<qint64, qint64>();
+	auto finished = 0;
+	auto errors = 0;
+	ASSERT_TRUE(Net::RestClient::download(
+		server.url("/file"),
+		false,
+		[&] { ++finished; },
+		[&](QByteArray chunk) { chunks += chunk; },
+		[&](qint64 received, qint64 total) { lastProgress = { received, total }; },
+		[&](QNetworkReply::NetworkError) { ++errors; },
+		[&](qint64 value) { size = value; }));
+	ASSERT_TRUE(test::WaitUntil([&] { return finished > 0; }));
+	EXPECT_EQ(chunks, "abcdef");
+	EXPECT_EQ(size, 6);
+	EXPECT_EQ(lastProgress, std::make_pair(qint64(6), qint64(6)));
+
+	ASSERT_TRUE(Net::RestClient::download(
+		server.url("/missing"),
+		false,
+		[&] { ++finished; },
+		nullptr,
+		nullptr,
+		[&](QNetworkReply::NetworkError) { ++errors; },
+		nullptr));
+	ASSERT_TRUE(test::WaitUntil([&] { return errors > 0; }));
+	test::RunEventsFor(50);
+	EXPECT_EQ(errors, 1);
+	EXPECT_EQ(finished, 1);
+}
+
+} // namespace

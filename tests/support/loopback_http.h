@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QUrlQuery>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSslCertificate;
+class QSslKey;
+
+namespace test {
+
+// One request as the loopback server received it.
+struct HttpRequest {
+	QByteArray method;
+	// The request target as sent: path and query, still encoded.
+	QByteArray target;
+	// The decoded path.
+	QString path;
+	QUrlQuery query;
+	// Header names in lower case.
+	QMap<QByteArray, QByteArray> headers;
+	QByteArray body;
+	// Connections are numbered from 1 in the order they were accepted.
+	int connection = 0;
+
+	[[nodiscard]] QByteArray header(const QByteArray &name) const;
+	[[nodiscard]] bool hasHeader(const QByteArray &name) const;
+	[[nodiscard]] QString queryValue(const QString &key) const;
+};
+
+// What the server answers; every field has a plain default, so a handler
+// sets only what its case needs.
+struct HttpResponse {
+	struct Piece {
+		QByteArray bytes;
+		// Milliseconds to wait before this piece is written.
+		int delay = 0;
+	};
+
+	int status = 200;
+	QList<QPair<QByteArray, QByteArray>> headers;
+	QByteArray body;
+	// When set, written one after another in place of the body.
+	std::vector<Piece> pieces;
+	// "Transfer-Encoding: chunked", one chunk per piece (or the body).
+	bool chunked = false;
+	// The announced Content-Length; by default the length of what is sent.
+	// Set together with chunked, both headers go out.
+	std::optional<qint64> contentLength;
+	// No length at all: the end of the body is the end of the connection.
+	bool noContentLength = false;
+	// After the last piece the connection stays open (a stall, or a stream
+	// that push() feeds); it ends with dropConnections() or the server.
+	bool keepOpen = false;
+	// Milliseconds to wait before the status line.
+	int delay = 0;
+
+	[[nodiscard]] static HttpResponse Json(
+		const QByteArray &json,
+		int status = 200);
+	[[nodiscard]] static HttpResponse Redirect(
+		int status,
+		const QByteArray &location);
+	[[nodiscard]] static HttpResponse Status(int status);
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest &request)>;
+
+// An HTTP/1.1 server on 127.0.0.1 (plain or TLS), on a thread of its own,
+// answering each path with a handler. Handlers run on the server's thread.
+// One request per connection; the answer closes it unless kept open.
+class LoopbackHttpServer final {
+public:
+	enum class Scheme {
+		Http,
+		Https,
+	};
+
+	explicit LoopbackHttpServer(Scheme scheme = Scheme::Http, quint16 port = 0);
+	~LoopbackHttpServer();
+
+	// 0 when listening failed.
+	[[nodiscard]] quint16 port() const;
+	// "http://127.0.0.1:<port>" or "https://...".
+	[[nodiscard]] QString origin() const;
+	// The origin with the host "localhost": the same server under another
+	// host name.
+	[[nodiscard]] QString localhostOrigin() const;
+	[[nodiscard]] QString url(const QString &pathAndQuery) const;
+
+	// The handler of one exact decoded path; a later one replaces it.
+	void route(const QString &path, HttpHandler handler);
+	// Paths without a route; 404 by default.
+	void fallback(HttpHandler handler);
+
+	[[nodiscard]] std::vector<HttpRequest> requests() const;
+	[[nodiscard]] int count(const QString &path) const;
+	void clearRequests();
+	// Runs the calling thread's events until that many requests arrived.
+	bool waitForRequests(int count, int timeout = 10000) const;
+
+	// Writes bytes to every kept-open connection (as one chunk where the
+	// answer is chunked).
+	void push(const QByteArray &bytes);
+	// Ends every open connection at once.
+	void dropConnections();
+	[[nodiscard]] int openConnections() const;
+
+	// The server's TLS identity: a self-signed certificate for 127.0.0.1
+	// and localhost, made once per process.
+	[[nodiscard]] static QSslCertificate Certificate();
+	[[nodiscard]] static QSslKey PrivateKey();
+	// A PEM file holding the certificate, for clients that take a CA file.
+	[[nodiscard]] static QString CertificateFile();
+	// Adds the certificate to Qt's default TLS configuration.
+	static void TrustCertificate();
+
+private:
+	class Worker;
+
+	const Scheme _scheme;
+	std::unique_ptr<Worker> _worker;
+
+};
+
+} // namespace test
