@@ -1,7 +1,11 @@
 #include "network/network_services.h"
 
 #include "Data/DataImage/data_image.h"
+#include "Data/data_login_state.h"
+#include "Data/data_util.h"
 #include "Data/data_web_fetcher.h"
+#include "Data/excel_backend.h"
+#include "network/data_manager.h"
 #include "network/net_rest_client.h"
 
 namespace Net {
@@ -23,9 +27,60 @@ public:
 	}
 };
 
+class ExcelRequests final : public Data::ExcelBackend {
+public:
+	bool get(
+			const QString &url,
+			bool sync,
+			const Headers &headers,
+			const Query &query,
+			DataCallback data,
+			ErrorCallback error) override {
+		return RestClient::get(url, sync, headers, query, data, error);
+	}
+	bool post(
+			const QString &url,
+			const QByteArray &body,
+			bool sync,
+			const Headers &headers,
+			DataCallback data,
+			ErrorCallback error) override {
+		return RestClient::post(url, body, sync, headers, data, error);
+	}
+	bool download(
+			const QString &url,
+			bool sync,
+			std::function<void()> finished,
+			std::function<void(QByteArray block)> block,
+			std::function<void(qint64 received, qint64 total)> progress,
+			ErrorCallback error,
+			std::function<void(qint64 total)> size) override {
+		return RestClient::download(url, sync, finished, block, progress, error, size);
+	}
+	bool parseJson(
+			const QByteArray &body,
+			const std::function<void(const nlohmann::json &data)> &callback) override {
+		return Data::DataUtil::instance()->parseJson(body, callback);
+	}
+	QString excelFileListUrl() const override {
+		return Data::Manager::excelFileListUrl();
+	}
+	QString uploadExcelUrl() const override {
+		return Data::Manager::uploadExcelUrl();
+	}
+	QString excelDeleteFileUrl() const override {
+		return Data::Manager::excelDeleteFileUrl();
+	}
+	int userId() const override {
+		const auto &login = Data::CurrentLogin();
+		return login.loggedIn() ? login.userId() : -1;
+	}
+};
+
 } // namespace
 
 void InstallServices() {
+	Data::SetExcelBackend(std::make_shared<ExcelRequests>());
 	Data::SetWebFetcher(std::make_shared<RestFetcher>());
 	Data::InstallRecentImageReader();
 }

@@ -119,10 +119,10 @@ TEST(Endpoints, UrlsAreTheBaseFollowedByThePath) {
 }
 
 TEST(Endpoints, BuiltInHostsAreSecureOrLoopback) {
-	for (const auto url : { Production, PreRelease }) {
+	for (const auto &url : { Production, PreRelease }) {
 		EXPECT_TRUE(url.startsWith("https://")) << url.toStdString();
 	}
-	for (const auto url : { Testing, Development }) {
+	for (const auto &url : { Testing, Development }) {
 		EXPECT_TRUE(Data::IsAcceptableBaseUrl(url)) << url.toStdString();
 	}
 }
