@@ -279,13 +279,24 @@ TEST_F(WebLoadTest, BadStatusesFail) {
 	_server.fallback([](const HttpRequest &request) {
 		return HttpResponse::Status(request.path.mid(1).toInt());
 	});
-	for (const auto status : { 303, 307, 404 }) {
-		auto &watched = load(_server.url(Unique("/" + QString::number(status))));
+	for (const auto status : { 303, 307, 308, 404 }) {
+		test::ClearLogLines();
+		const auto path = "/" + QString::number(status);
+		auto &watched = load(_server.url(Unique(path)));
 		ASSERT_TRUE(test::WaitUntil([&] { return watched.ended(); }));
 		EXPECT_TRUE(watched.failure.has_value());
-		EXPECT_EQ(networkErrors().filter(
+		const auto bad = networkErrors().filter(
 			"Bad HTTP status received in WebLoadManager::onProgress() "
-			+ QString::number(status)).size(), 1);
+			+ QString::number(status));
+		if (status != 404) {
+			EXPECT_EQ(bad.size(), 1) << status;
+		} else {
+			// The network layer reports 404 as an error too, in either order
+			// with its progress: the first report fails the request.
+			const auto failed = networkErrors().filter(
+				"Failed to request '" + _server.origin() + path);
+			EXPECT_GE(bad.size() + failed.size(), 1);
+		}
 	}
 }
 
