@@ -11,6 +11,7 @@
 #include <QtWidgets/QGraphicsScene>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace Graphics::Item {
@@ -18,6 +19,11 @@ namespace {
 
 constexpr auto kTableType = 15;
 constexpr auto kTextType = 4;
+
+[[nodiscard]] quint64 NextElementId() {
+	static auto last = std::atomic<quint64>(0);
+	return ++last;
+}
 
 [[nodiscard]] bool Same(double a, double b) {
 	return qFuzzyCompare(a, b) || (qFuzzyIsNull(a) && qFuzzyIsNull(b));
@@ -50,6 +56,7 @@ int fromLinePenStyle(Qt::PenStyle style) {
 
 Base::Base(QGraphicsItem *parent, bool isMirrorSelected)
 : QGraphicsObject(parent)
+, _elementId(NextElementId())
 , _isMirrorSelected(isMirrorSelected) {
 	setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
 	setAcceptHoverEvents(true);
@@ -705,6 +712,10 @@ void Base::setMirrorItem(Base *partner) {
 	if (partner) {
 		partner->setMirrorItem(this);
 	}
+}
+
+quint64 Base::elementId() const {
+	return _elementId;
 }
 
 Graphics::Scene *Base::graphicsScene() const {

@@ -208,6 +208,10 @@ public:
 	void moveMirrorItem();
 	void syncToMirrorObj();
 
+	// A number given at construction, unique among the elements of the
+	// process and never reused; undo commands find elements again by it.
+	[[nodiscard]] quint64 elementId() const;
+
 	// The scene and view the element is shown in, or null.
 	[[nodiscard]] Graphics::Scene *graphicsScene() const;
 	[[nodiscard]] Graphics::View *graphicsView() const;
@@ -243,6 +247,7 @@ private:
 	[[nodiscard]] bool selectionAnswer(bool value, Graphics::Scene *scene);
 	void followByMirror();
 
+	const quint64 _elementId = 0;
 	rpl::event_stream<> _lockIconClicks;
 	bool _fixedWidth = false;
 	bool _locked = false;

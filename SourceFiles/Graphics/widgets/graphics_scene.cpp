@@ -1,5 +1,6 @@
 #include "Graphics/widgets/graphics_scene.h"
 
+#include "Graphics/Item/Command/command_base.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_factory.h"
 #include "Graphics/Item/item_mirror.h"
@@ -157,6 +158,25 @@ Item::Base *Scene::addMirrorItem(Item::Base *item) {
 	result->setZValue(item->zValue());
 	result->setFlag(QGraphicsItem::ItemIsMovable, false);
 	return result;
+}
+
+void Scene::onUndoCommandCallback(int id, Item::Command::Action action) {
+	updateSelectionBound();
+	if (const auto shown = view()) {
+		shown->setSaved(false);
+	}
+	_undoCommandChanged.fire({ id, action });
+}
+
+std::function<void(int, Item::Command::Action)> Scene::undoCallback() {
+	return [this](int id, Item::Command::Action action) {
+		onUndoCommandCallback(id, action);
+	};
+}
+
+auto Scene::undoCommandChanged() const
+-> rpl::producer<std::tuple<int, Item::Command::Action>> {
+	return _undoCommandChanged.events();
 }
 
 void Scene::updateSelectionBound() {

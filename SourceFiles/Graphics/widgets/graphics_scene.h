@@ -2,13 +2,18 @@
 
 #include "core/label.h"
 
+#include "rpl/event_stream.h"
+#include "rpl/producer.h"
+
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtWidgets/QGraphicsScene>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace Graphics {
 
@@ -19,6 +24,10 @@ namespace Item {
 class Base;
 class MultiSelectBorder;
 } // namespace Item
+
+namespace Item::Command {
+enum class Action : int;
+} // namespace Item::Command
 
 // The elements of one label document on the canvas.
 class Scene : public QGraphicsScene {
@@ -78,6 +87,14 @@ public:
 	// Builds, pairs, places and selects the mirror copy of an element.
 	Item::Base *addMirrorItem(Item::Base *item);
 
+	// Undo commands built by the scene report through this callback; it
+	// refreshes the selection frame, marks the document unsaved and fires
+	// undoCommandChanged.
+	void onUndoCommandCallback(int id, Item::Command::Action action);
+	[[nodiscard]] std::function<void(int, Item::Command::Action)> undoCallback();
+	[[nodiscard]] auto undoCommandChanged() const
+	-> rpl::producer<std::tuple<int, Item::Command::Action>>;
+
 	// The frame around a multiple selection.
 	void updateSelectionBound();
 	void hideSelectionBound();
@@ -109,6 +126,7 @@ private:
 	QColor _selectColor;
 	Item::MultiSelectBorder *_selectionBound = nullptr;
 	PointerState _pointer;
+	rpl::event_stream<std::tuple<int, Item::Command::Action>> _undoCommandChanged;
 
 };
 

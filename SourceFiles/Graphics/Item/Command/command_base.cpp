@@ -1,0 +1,209 @@
+#include "Graphics/Item/Command/command_base.h"
+
+#include "Graphics/Item/item_base.h"
+#include "Graphics/widgets/graphics_scene.h"
+
+#include <QtWidgets/QUndoStack>
+
+#include <array>
+#include <utility>
+
+namespace Graphics::Item::Command {
+namespace {
+
+struct Entry {
+	int id = 0;
+	const char *text = "";
+};
+
+constexpr auto kTexts = std::array{
+	Entry{ Id::Add, "Add item" },
+	Entry{ Id::Cut, "Cut item" },
+	Entry{ Id::Paste, "Paste item" },
+	Entry{ Id::Delete, "Delete item" },
+	Entry{ Id::LockItem, "Lock item" },
+	Entry{ Id::UnlockItem, "Unlock item" },
+	Entry{ Id::Move, "Move item" },
+	Entry{ Id::DragMove, "Move item" },
+	Entry{ Id::Rotate, "Rotate" },
+	Entry{ Id::LeftAlignItem, "Left-align item" },
+	Entry{ Id::TopAlignItem, "Top-align item" },
+	Entry{ Id::RightAlignItem, "right-align item" },
+	Entry{ Id::BottomAlignItem, "Bottom-align item" },
+	Entry{ Id::HCenterAlignItem, "Horizontally center align item" },
+	Entry{ Id::VCenterAlignItem, "Vertically center align item" },
+	Entry{ Id::LeftAlignLabel, "Left-align label" },
+	Entry{ Id::TopAlignLabel, "Top-align label" },
+	Entry{ Id::RightAlignLabel, "right-align label" },
+	Entry{ Id::BottomAlignLabel, "Bottom-align label" },
+	Entry{ Id::HCenterAlignLabel, "Horizontally center align label" },
+	Entry{ Id::VCenterAlignLabel, "Vertically center align label" },
+	Entry{ Id::BringForward, "Bring forward" },
+	Entry{ Id::SendBackward, "Send backward" },
+	Entry{ Id::BringToFront, "Bring to front" },
+	Entry{ Id::SendToBack, "Send to back" },
+	Entry{ Id::ChangeSize, "Change size" },
+	Entry{ Id::DragScale, "Drag scale" },
+	Entry{ Id::ChangeType, "Eidt item type" },
+	Entry{ Id::FontFamily, "Font family" },
+	Entry{ Id::FontSize, "Font size" },
+	Entry{ Id::FontItalic, "Font italic" },
+	Entry{ Id::FontBold, "Font bold" },
+	Entry{ Id::FontUnderline, "Font underline" },
+	Entry{ Id::FontAlign, "Font align" },
+	Entry{ Id::FontTextDirection, "Font text direction" },
+	Entry{ Id::LetterSpacing, "Letter spacing" },
+	Entry{ Id::RowSpacing, "Letter spacing" },
+	Entry{ Id::BarCodeType, "BarCode type" },
+	Entry{ Id::BarCodeTextPos, "BarCode text position" },
+	Entry{ Id::QrCodeFormat, "QrCode format" },
+	Entry{ Id::QrCodeErrLevel, "QrCode err level" },
+	Entry{ Id::Image, "Set image" },
+	Entry{ Id::ImageParm, "Set ImageParms" },
+	Entry{ Id::Shape, "Change shape" },
+	Entry{ Id::LineStyle, "Change line style" },
+	Entry{ Id::LineWidth, "Change line width" },
+	Entry{ Id::DateFormat, "Date format" },
+	Entry{ Id::TimeFormat, "Time format" },
+	Entry{ Id::DateTime, "DateTime" },
+	Entry{ Id::TextContent, "Text content" },
+	Entry{ Id::BarCodeContent, "BarCode content" },
+	Entry{ Id::QrCodeContent, "QrCode content" },
+	Entry{ Id::Mirror, "Mirror item" },
+	Entry{ Id::SerialNumber, "SerialNumber Parms" },
+	Entry{ Id::ImportExcel, "Import excel item" },
+	Entry{ Id::TableContent, "Table content" },
+	Entry{ Id::TableFontFamily, "Table font family" },
+	Entry{ Id::TableFontSize, "Table font size" },
+	Entry{ Id::TableFontItalic, "Table font italic" },
+	Entry{ Id::TableFontBold, "Table font bold" },
+	Entry{ Id::TableFontUnderline, "Table font underline" },
+	Entry{ Id::TableFontAlign, "Table font align" },
+	Entry{ Id::TableLetterSpacing, "Table letter spacing" },
+	Entry{ Id::TableRowSpacing, "Table row spacing" },
+	Entry{ Id::TableInsertRow, "Table insert row" },
+	Entry{ Id::TableInsertColumn, "Table insert column" },
+	Entry{ Id::TableDeleteRow, "Table delete row" },
+	Entry{ Id::TableDeleteColumn, "Table delete column" },
+	Entry{ Id::TableMergeCell, "Table merge cell" },
+	Entry{ Id::TableSplitCell, "Table split cell" },
+	Entry{ Id::TableSetRowHeight, "Table set row height" },
+	Entry{ Id::TableSetColumnWidth, "Table set column width" },
+	Entry{ Id::TextHighlight, "Text Highlight" },
+	Entry{ Id::RfidProperty, "Rfid propertys" },
+	Entry{ Id::BoundTextLayout, "Bound text layout" },
+	Entry{ Id::AutoPixelSize, "Auto pixel size" },
+};
+
+} // namespace
+
+QString Text(int id) {
+	for (const auto &entry : kTexts) {
+		if (entry.id == id) {
+			return QString::fromLatin1(entry.text);
+		}
+	}
+	return QString();
+}
+
+ItemKey KeyOf(const QGraphicsItem *item) {
+	const auto element = dynamic_cast<const Item::Base*>(item);
+	return element ? element->elementId() : 0;
+}
+
+void Remap(QGraphicsItem *&item, const MirrorMap &map) {
+	if (!item) {
+		return;
+	}
+	const auto i = map.constFind(KeyOf(item));
+	if (i != map.cend()) {
+		item = i.value();
+	}
+}
+
+void Remap(Item::Base *&item, const MirrorMap &map) {
+	if (!item) {
+		return;
+	}
+	const auto i = map.constFind(item->elementId());
+	if (i != map.cend()) {
+		item = CovertBaseItem(i.value());
+	}
+}
+
+Base::Base(
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: QUndoCommand(text, parent)
+, _scene(scene)
+, _callback(std::move(callback)) {
+}
+
+void Base::undo() {
+	selectItems();
+	callBack(Action::Undo);
+}
+
+void Base::redo() {
+	selectItems();
+	callBack(Action::Redo);
+}
+
+int Base::id() const {
+	return Id::None;
+}
+
+bool Base::mergeWith(const QUndoCommand *other) {
+	(void)other;
+	return false;
+}
+
+void Base::updateMirrorItem(const MirrorMap &map) {
+	(void)map;
+}
+
+QList<QGraphicsItem*> Base::getItems() const {
+	return {};
+}
+
+void Base::selectItems() {
+	const auto mine = getItems();
+	for (const auto item : _scene->itemList(false)) {
+		const auto wanted = mine.contains(item);
+		if (item->isSelected() != wanted) {
+			item->setSelected(wanted);
+		}
+	}
+}
+
+Graphics::Scene *Base::scene() const {
+	return _scene;
+}
+
+const Callback &Base::callback() const {
+	return _callback;
+}
+
+void Base::callBack(Action action) const {
+	if (_callback) {
+		_callback(id(), action);
+	}
+}
+
+void UpdateMirrorItems(QUndoStack *stack, const MirrorMap &map) {
+	if (!stack) {
+		return;
+	}
+	for (auto i = 0, count = stack->count(); i != count; ++i) {
+		// The stack hands its commands out as const; remapping changes
+		// only the references the command keeps.
+		const auto command = const_cast<QUndoCommand*>(stack->command(i));
+		if (const auto base = dynamic_cast<Base*>(command)) {
+			base->updateMirrorItem(map);
+		}
+	}
+}
+
+} // namespace Graphics::Item::Command
