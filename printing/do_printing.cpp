@@ -647,8 +647,9 @@ void doPrinting::syncK34Staus() {
 
 int doPrinting::waitOk() {
 	auto replyLength = 0;
-	for (auto waited = 0;; waited += kBusyPollMs) {
-		if (!_connected || waited >= kBusyWaitLimitMs) {
+	const auto start = _clock.now();
+	while (true) {
+		if (!_connected || _clock.now() - start >= kBusyWaitLimitMs) {
 			return 1;
 		}
 		if (!exchange(Frames::Status(), &replyLength, true)) {

@@ -12,6 +12,11 @@ std::chrono::milliseconds PrinterClock::waitDuration(int ms) {
 	return std::chrono::milliseconds(ms);
 }
 
+std::int64_t PrinterClock::now() {
+	return std::chrono::duration_cast<std::chrono::milliseconds>(
+		std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 PrinterClock &PrinterClock::Default() {
 	static auto clock = PrinterClock();
 	return clock;

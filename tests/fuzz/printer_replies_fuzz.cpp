@@ -42,11 +42,19 @@ constexpr auto kModes = int(std::size(kPrinters));
 // comes before the idle heartbeats.
 class NoWaits final : public PrinterClock {
 public:
-	void sleep(int) override {
+	void sleep(int ms) override {
+		_now += ms;
 	}
 	std::chrono::milliseconds waitDuration(int) override {
 		return std::chrono::milliseconds(50);
 	}
+	std::int64_t now() override {
+		return _now;
+	}
+
+private:
+	std::atomic<std::int64_t> _now = 0;
+
 };
 
 // Replies from a list, or from a simulator whose replies are recorded.

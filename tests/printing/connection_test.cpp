@@ -17,7 +17,8 @@ namespace {
 using Testing::PrinterSimulator;
 using Result = std::tuple<int, int, int>;
 
-// Fixed waits pass fifty times faster and are added up.
+// Fixed waits pass fifty times faster and are added up: the clock's time
+// (the printer simulator's replies take theirs on it too).
 class FastClock final : public PrinterClock {
 public:
 	void sleep(int ms) override {
@@ -26,6 +27,9 @@ public:
 	}
 	std::chrono::milliseconds waitDuration(int ms) override {
 		return std::chrono::milliseconds(std::max(ms / 50, 1));
+	}
+	std::int64_t now() override {
+		return _virtual;
 	}
 	[[nodiscard]] int64_t elapsed() const {
 		return _virtual;
@@ -308,6 +312,22 @@ TEST_F(Connection, ErrorCodesAndBusyWaitsAreReported) {
 	ASSERT_TRUE(waitResults(1));
 	EXPECT_EQ(results->values().front(), (Result{ 1, 1, 1 }));
 	EXPECT_GE(clock.elapsed() - before, 60'000);
+}
+
+// The bound of a busy printer is on the time passed, replies included: a
+// printer that answers "busy" after 200 ms ends the job at 60 s, not 300.
+TEST_F(Connection, SlowBusyPrinterEndsTheJobAtTheBound) {
+	startUsb(3);
+	simulator->setReplyTime(200, &clock);
+	simulator->setBusyPolls(1 << 30);
+	const auto before = clock.now();
+	connection->print(Job(fitted(384, 10), 1));
+	ASSERT_TRUE(waitResults(1));
+	EXPECT_EQ(results->values().front(), (Result{ 1, 1, 1 }));
+	const auto elapsed = clock.now() - before;
+	EXPECT_GE(elapsed, 60'000);
+	EXPECT_LT(elapsed, 62'000);
+	connection->stop(0);
 }
 
 TEST_F(Connection, CancelEndsJobAndEmptiesQueue) {

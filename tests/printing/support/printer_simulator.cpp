@@ -105,7 +105,13 @@ bool PrinterSimulator::usbWrite(
 		int replyCapacity,
 		int *replyLength) {
 	*replyLength = -1;
-	const auto lock = std::lock_guard(_mutex);
+	auto lock = std::unique_lock(_mutex);
+	if (const auto clock = _replyClock; clock && _replyTime > 0) {
+		const auto time = _replyTime;
+		lock.unlock();
+		clock->sleep(time);
+		lock.lock();
+	}
 	if (failing()) {
 		return false;
 	}
@@ -199,10 +205,11 @@ QByteArray PrinterSimulator::handleMain(const QByteArray &frame) {
 		_rfid = frame.mid(4, frame.size() - 5);
 		return statusReply(uchar(_pauseValue << 5));
 	case 0x1B: {
-		if (_resendBlocks > 0) {
-			--_resendBlocks;
+		if (_resendBlocks > 0 || _busyResendBlocks > 0) {
+			const auto busy = (_resendBlocks == 0);
+			--(busy ? _busyResendBlocks : _resendBlocks);
 			auto reply = statusReply(uchar(_pauseValue << 5));
-			reply[4] = char(uchar(reply[4]) | 0x40);
+			reply[4] = char(uchar(reply[4]) | 0x40 | (busy ? 0x80 : 0));
 			return WithChecksum(reply.left(reply.size() - 1));
 		}
 		const auto lines = U16(frame, 13);
@@ -429,6 +436,17 @@ void PrinterSimulator::setOpenResult(int result) {
 void PrinterSimulator::setUnplugged(bool unplugged) {
 	const auto lock = std::lock_guard(_mutex);
 	_unplugged = unplugged;
+}
+
+void PrinterSimulator::setBusyResendBlocks(int count) {
+	const auto lock = std::lock_guard(_mutex);
+	_busyResendBlocks = count;
+}
+
+void PrinterSimulator::setReplyTime(int ms, PrinterClock *clock) {
+	const auto lock = std::lock_guard(_mutex);
+	_replyTime = ms;
+	_replyClock = clock;
 }
 
 void PrinterSimulator::failAfter(int exchanges) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/printer_clock.h"
 #include "printing/printer_transport.h"
 
 #include <QtCore/QByteArray>
@@ -57,6 +58,11 @@ public:
 	void setSpecialReply(const QByteArray &entries);
 	void setBusyPolls(int count);
 	void setResendBlocks(int count);
+	// Block frames answered with both busy and send again; the printer is
+	// ready at its next status query.
+	void setBusyResendBlocks(int count);
+	// Every reply takes this long on the clock.
+	void setReplyTime(int ms, PrinterClock *clock);
 	void setErrorCode(int code);
 	void setQueryRefusals(int count);
 	void setOpenResult(int result);
@@ -109,6 +115,9 @@ private:
 	QByteArray _special;
 	int _busyPolls = 0;
 	int _resendBlocks = 0;
+	int _busyResendBlocks = 0;
+	int _replyTime = 0;
+	PrinterClock *_replyClock = nullptr;
 	int _errorCode = 0;
 	int _pauseValue = 0;
 	bool _swapped = true;
