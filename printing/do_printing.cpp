@@ -434,11 +434,12 @@ int doPrinting::doPrintMain(const _PrinterData &job) {
 					return release(3);
 				} else if (lastState == 7) {
 					return release(7);
-				} else if (lastState != 4) {
+				} else if (lastState != 4 && !lastStatusAsksResend()) {
 					break;
 				} else if (resend == kMaxResends) {
 					return release(4);
 				}
+				// Sent again once the printer is ready, busy or not.
 				_clock.sleep(20);
 				if (const auto ready = waitOk()) {
 					return release(ready);
@@ -690,6 +691,11 @@ bool doPrinting::send_ae_k54(int &variant) {
 	}
 	variant = _reply[4];
 	return _reply[3] == 0;
+}
+
+bool doPrinting::lastStatusAsksResend() const {
+	const auto lock = std::lock_guard(_statusMutex);
+	return ReplyAsksResend(_lastStatus);
 }
 
 int doPrinting::protocolState() const {

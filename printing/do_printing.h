@@ -134,6 +134,7 @@ private:
 	int waitOk_k34();
 	bool send_ae_k54(int &variant);
 	int protocolState() const;
+	[[nodiscard]] bool lastStatusAsksResend() const;
 	int doControlState();
 	void procPauseState(int replyLength);
 	void syncK34Info();

@@ -57,6 +57,10 @@ struct DeviceInfo {
 [[nodiscard]] inline int ReplyErrorCode(const uchar *reply) {
 	return reply[4] & 0x3F;
 }
+// The printer asks for the last frame again (its state may say busy too).
+[[nodiscard]] inline bool ReplyAsksResend(const uchar *reply) {
+	return (reply[4] & 0x40) != 0;
+}
 [[nodiscard]] inline int ReplyPauseValue(const uchar *reply) {
 	return (reply[35] >> 5) & 0x03;
 }

@@ -264,6 +264,8 @@ TEST_F(Connection, MainFamilyJobScenarios) {
 			{ { 0, 1, 2 } }, 1 },
 		{ "send again", [](PrinterSimulator &s) { s.setResendBlocks(2); }, 3, 1,
 			{ { 0, 1, 2 } }, 1 },
+		{ "busy and send again", [](PrinterSimulator &s) { s.setBusyResendBlocks(2); }, 3, 1,
+			{ { 0, 1, 2 } }, 1 },
 		{ "paper out", [](PrinterSimulator &s) { s.setErrorCode(3); }, 3, 1,
 			{ { 7, 2, 2 } }, 0 },
 		{ "cover open", [](PrinterSimulator &s) { s.setErrorCode(6); }, 3, 2,
