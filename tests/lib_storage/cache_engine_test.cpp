@@ -2,7 +2,9 @@
 #include "storage/storage_encrypted_file.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QMap>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,31 @@ protected:
 	Storage::EncryptionKey key = MakeKey(1);
 };
 
+// The value files of a version folder, to put back when a test replays an
+// earlier binlog again (an open removes the values its binlog does not name).
+[[nodiscard]] QMap<QString, QByteArray> ValueFiles(const QString &folder) {
+	auto result = QMap<QString, QByteArray>();
+	auto i = QDirIterator(folder, QDir::Files, QDirIterator::Subdirectories);
+	while (i.hasNext()) {
+		const auto path = i.next();
+		if (QFileInfo(path).dir() != QDir(folder)) {
+			auto file = QFile(path);
+			EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+			result.insert(path, file.readAll());
+		}
+	}
+	return result;
+}
+
+void PutBack(const QMap<QString, QByteArray> &files) {
+	for (auto i = files.begin(); i != files.end(); ++i) {
+		QDir().mkpath(QFileInfo(i.key()).absolutePath());
+		auto file = QFile(i.key());
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(i.value());
+	}
+}
+
 TEST_F(CacheEngineTest, PutGetRemoveSurviveReopen) {
 	auto engine = make();
 	ASSERT_EQ(engine->open(key).type, Error::Type::None);
@@ -65,6 +92,45 @@ TEST_F(CacheEngineTest, PutGetRemoveSurviveReopen) {
 	ASSERT_TRUE(stats.byTag.contains(5));
 	EXPECT_EQ(stats.byTag.find(5)->second.count, 1);
 	EXPECT_FALSE(stats.byTag.contains(0));
+}
+
+// A value file whose store record never reached the binlog (the program
+// was killed between the two) is removed at the next open; the named ones
+// and files of other names stay.
+TEST_F(CacheEngineTest, OrphanValueFilesGoAtOpen) {
+	auto engine = make();
+	ASSERT_EQ(engine->open(key).type, Error::Type::None);
+	ASSERT_EQ(engine->put(kA, Bytes(100, 'a')).type, Error::Type::None);
+	ASSERT_EQ(engine->put(kB, Bytes(16, 'b')).type, Error::Type::None);
+	ASSERT_EQ(engine->move(kB, kC).type, Error::Type::None);
+	engine->close();
+	ASSERT_EQ(CountValueFiles(version(0)), 2);
+
+	const auto valueFolder = QDir(version(0)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).front();
+	const auto named = QDir(version(0) + valueFolder).entryList(QDir::Files).front();
+	const auto orphans = QStringList{
+		version(0) + valueFolder + "/0123456789AB",
+		version(0) + "FF/00112233AAFF",
+	};
+	const auto others = QStringList{
+		version(0) + valueFolder + "/notes.txt",
+		version(0) + "FF/0123456789ab",
+	};
+	ASSERT_TRUE(QDir().mkpath(version(0) + "FF"));
+	for (const auto &file : orphans + others) {
+		ASSERT_TRUE(QFile::copy(version(0) + valueFolder + '/' + named, file));
+	}
+
+	ASSERT_EQ(engine->open(key).type, Error::Type::None);
+	for (const auto &file : orphans) {
+		EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+	}
+	for (const auto &file : others) {
+		EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+	}
+	EXPECT_EQ(engine->get(kA).bytes, Bytes(100, 'a'));
+	EXPECT_EQ(engine->get(kC).bytes, Bytes(16, 'b'));
+	EXPECT_TRUE(engine->get(kB).bytes.isEmpty());
 }
 
 TEST_F(CacheEngineTest, PutWritesOnlyWhatChanged) {
@@ -351,6 +417,7 @@ TEST_F(CacheEngineTest, TornBinlogAtEveryLength) {
 		return file.readAll();
 	}();
 	ASSERT_EQ(full.size(), File::kDataOffset + 16 + kRecords * 48);
+	const auto values = ValueFiles(version(0));
 
 	for (auto length = File::kDataOffset; length <= full.size(); ++length) {
 		SCOPED_TRACE(length);
@@ -359,6 +426,7 @@ TEST_F(CacheEngineTest, TornBinlogAtEveryLength) {
 			ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 			file.write(full.left(length));
 		}
+		PutBack(values);
 		// Without a whole header the binlog counts as empty.
 		const auto data = (length - File::kDataOffset) / 16 * 16;
 		const auto kept = std::max((data - 16) / 48, 0);
@@ -396,6 +464,7 @@ TEST_F(CacheEngineTest, DamagedByteAtEveryPosition) {
 		return file.readAll();
 	};
 	const auto full = read(binlog());
+	const auto values = ValueFiles(version(0));
 
 	for (auto position = 16; position != 16 + kRecords * 48; ++position) {
 		SCOPED_TRACE(position);
@@ -407,6 +476,7 @@ TEST_F(CacheEngineTest, DamagedByteAtEveryPosition) {
 			ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 			file.write(damaged);
 		}
+		PutBack(values);
 		const auto record = (position - 16) / 48;
 		auto engine = make();
 		ASSERT_EQ(engine->open(key).type, Error::Type::None);

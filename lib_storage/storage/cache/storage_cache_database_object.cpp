@@ -9,7 +9,9 @@
 #include "storage/cache/storage_cache_cleaner.h"
 #include "storage/cache/storage_cache_compactor.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 
 #include <xxhash.h>
 
@@ -244,8 +246,46 @@ void DatabaseObject::readBinlog() {
 	} else {
 		readBinlogHelper<Store>();
 	}
+	removeOrphanValues();
 	adjustRelativeTime();
 	optimize();
+}
+
+// A value file written just before the program ended, whose store record
+// never reached the binlog, is named by no entry: it goes once per open.
+void DatabaseObject::removeOrphanValues() {
+	if (!_binlog.isOpen()) {
+		return;
+	}
+	const auto isName = [](const QString &name, int length) {
+		if (name.size() != length) {
+			return false;
+		}
+		for (const auto ch : name) {
+			if (!(ch >= '0' && ch <= '9') && !(ch >= 'A' && ch <= 'F')) {
+				return false;
+			}
+		}
+		return true;
+	};
+	auto named = QSet<QString>();
+	named.reserve(int(_map.size()));
+	for (const auto &[key, entry] : _map) {
+		named.insert(PlaceFromId(entry.place));
+	}
+	const auto version = QDir(_versionPath);
+	const auto folders = version.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+	for (const auto &folder : folders) {
+		if (!isName(folder, 2)) {
+			continue;
+		}
+		const auto files = QDir(_versionPath + folder).entryList(QDir::Files);
+		for (const auto &file : files) {
+			if (isName(file, 12) && !named.contains(folder + '/' + file)) {
+				QFile::remove(_versionPath + folder + '/' + file);
+			}
+		}
+	}
 }
 
 template <typename StoreRecord>

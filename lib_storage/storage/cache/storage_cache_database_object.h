@@ -136,6 +136,7 @@ private:
 	[[nodiscard]] bool writeHeader();
 
 	void readBinlog();
+	void removeOrphanValues();
 	template <typename StoreRecord>
 	void readBinlogHelper();
 	template <typename StoreRecord>
