@@ -1,5 +1,7 @@
 #include "util/json_util.h"
 
+#include "base/platform/base_platform_file_utilities.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -173,6 +175,8 @@ bool SaveDocument(const QJsonDocument &document, const QString &path) {
 		qWarning() << "Couldn't write file:" << path;
 		return false;
 	}
+	base::Platform::SyncParentDirectory(path);
+	base::Platform::RemoveStaleSaveFiles(path);
 	return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Storage/storage_file.h"
 #include "base/assertion.h"
 #include "base/logs.h"
+#include "base/platform/base_platform_file_utilities.h"
 #include "base/random.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
@@ -470,7 +471,12 @@ bool Storage::writeTemplate(const QString &path, const QString &json) {
 		return false;
 	}
 	const auto bytes = json.toUtf8().toBase64();
-	return (file.write(bytes) == bytes.size()) && file.commit();
+	if (file.write(bytes) != bytes.size() || !file.commit()) {
+		return false;
+	}
+	base::Platform::SyncParentDirectory(path);
+	base::Platform::RemoveStaleSaveFiles(path);
+	return true;
 }
 
 QString Storage::readTemplate(const QString &path) const {

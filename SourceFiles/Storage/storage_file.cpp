@@ -60,6 +60,8 @@ void WriteFile(const WriteEntry &entry) {
 			QFile::remove(fallbackName);
 			QFile::remove(oldName);
 			if (base::Platform::RenameWithOverwrite(saveName, path)) {
+				base::Platform::SyncParentDirectory(path);
+				base::Platform::RemoveStaleSaveFiles(saveName);
 				return;
 			}
 		}
@@ -82,6 +84,8 @@ void WriteFile(const WriteEntry &entry) {
 	if (!base::Platform::RenameWithOverwrite(fallbackName, path)) {
 		LOG(("Storage Error: Could not rename '%1' to '%2'."
 			).arg(fallbackName, path));
+	} else {
+		base::Platform::SyncParentDirectory(path);
 	}
 }
 

@@ -1,6 +1,7 @@
 #include "storage/storage_encrypted_file.h"
 
 #include "base/assertion.h"
+#include "base/platform/base_platform_file_utilities.h"
 #include "base/random.h"
 
 #include <QtCore/QDir>
@@ -268,7 +269,11 @@ bool File::Move(const QString &from, const QString &to) {
 			return false;
 		}
 	}
-	return QFile::rename(from, to);
+	if (!QFile::rename(from, to)) {
+		return false;
+	}
+	base::Platform::SyncParentDirectory(to);
+	return true;
 }
 
 } // namespace Storage

@@ -95,6 +95,52 @@ TEST(FileUtilities, FlushFileDataWritesTheBuffer) {
 	EXPECT_EQ(ReadFile(path), "buffered");
 }
 
+TEST(FileUtilities, SyncDirectoryIsSeen) {
+	auto folder = QTemporaryDir();
+	auto seen = QStringList();
+	base::Platform::SetSyncDirectoryObserver([&](const QString &path) {
+		seen.push_back(path);
+	});
+	EXPECT_TRUE(base::Platform::SyncDirectory(folder.path()));
+	EXPECT_TRUE(base::Platform::SyncParentDirectory(folder.filePath("file")));
+	EXPECT_FALSE(base::Platform::SyncDirectory(folder.filePath("missing")));
+	base::Platform::SetSyncDirectoryObserver(nullptr);
+	EXPECT_EQ(seen, (QStringList{
+		QDir::cleanPath(folder.path()),
+		QDir::cleanPath(folder.path()),
+		QDir::cleanPath(folder.filePath("missing")),
+	}));
+}
+
+// Only the temporary names of a save file of that very file go.
+TEST(FileUtilities, StaleSaveFilesOfTheFileGo) {
+	auto folder = QTemporaryDir();
+	const auto target = folder.filePath("label.korvid");
+	const struct {
+		const char *name;
+		bool removed;
+	} cases[] = {
+		{ "label.korvid.aB3xY9", true },
+		{ "label.korvid.QWERTY", true },
+		{ "label.korvid.123456", true },
+		{ "label.korvid.backup", false }, // a word: the user's
+		{ "label.korvid.aB3xY", false },
+		{ "label.korvid.aB3xY9z", false },
+		{ "label.korvid.aB-xY9", false },
+		{ "other.korvid.aB3xY9", false },
+		{ "label.korvid", false },
+	};
+	for (const auto &c : cases) {
+		WriteFile(folder.filePath(c.name), "x");
+	}
+	ASSERT_TRUE(QFile::link(folder.filePath("label.korvid"), folder.filePath("label.korvid.Lnk001")));
+	base::Platform::RemoveStaleSaveFiles(target);
+	for (const auto &c : cases) {
+		EXPECT_EQ(QFile::exists(folder.filePath(c.name)), !c.removed) << c.name;
+	}
+	EXPECT_TRUE(QFileInfo(folder.filePath("label.korvid.Lnk001")).isSymLink());
+}
+
 TEST(FileUtilities, DeleteDirectoryKeepsLinkTargets) {
 	auto folder = QTemporaryDir();
 	const auto outside = folder.filePath("outside");

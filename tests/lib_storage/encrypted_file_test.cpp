@@ -1,7 +1,9 @@
 #include "cache_test_support.h"
+#include "base/platform/base_platform_file_utilities.h"
 #include "storage/storage_encrypted_file.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -175,7 +177,14 @@ TEST_F(EncryptedFileTest, TruncateHereDropsTheTail) {
 TEST_F(EncryptedFileTest, Move) {
 	const auto from = make("from", QByteArray(16, 'f'));
 	const auto to = make("to", QByteArray(32, 't'));
+	auto synced = QStringList();
+	base::Platform::SetSyncDirectoryObserver([&](const QString &path) {
+		synced.push_back(path);
+	});
 	EXPECT_TRUE(File::Move(from, to));
+	base::Platform::SetSyncDirectoryObserver(nullptr);
+	// The folder is synced, so that the binlog swap survives a power cut.
+	EXPECT_EQ(synced, QStringList{ QFileInfo(to).absolutePath() });
 	EXPECT_FALSE(QFile::exists(from));
 	EXPECT_EQ(QFile(to).size(), File::kDataOffset + 16);
 

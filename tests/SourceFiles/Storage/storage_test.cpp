@@ -3,6 +3,7 @@
 #include "Storage/local_key.h"
 #include "Storage/passcode_store.h"
 #include "Storage/storage_file.h"
+#include "base/platform/base_platform_file_utilities.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
 #include "support/test_integration.h"
@@ -332,6 +333,32 @@ TEST_F(TemplateFileTest, WrittenFilesReadBack) {
 	EXPECT_EQ(storage->readTemplate(stickers), "[1,2,3]");
 	storage->writeStickers(stickers, QString());
 	EXPECT_EQ(storage->readStickers(stickers), QString());
+}
+
+// A save is followed by a sync of its folder, so that the renamed file
+// survives a power cut, and drops what an interrupted save left beside it.
+TEST_F(TemplateFileTest, SavesSyncTheFolderAndDropStaleTemporaries) {
+	auto synced = std::make_shared<QStringList>();
+	base::Platform::SetSyncDirectoryObserver([=](const QString &path) {
+		synced->push_back(path);
+	});
+	Settings settings;
+	auto storage = open(settings);
+	const auto label = gWorkingDir + "label.korvid";
+	const auto stale = write("label.korvid.aB3xY9", "interrupted");
+	const auto kept = write("label.korvid.backup", "the user's");
+	ASSERT_TRUE(storage->writeTemplate(label, "{}"));
+	EXPECT_TRUE(synced->contains(QDir::cleanPath(gWorkingDir)));
+	EXPECT_FALSE(QFile::exists(stale));
+	EXPECT_TRUE(QFile::exists(kept));
+
+	synced->clear();
+	const auto staleSettings = write("Korvid/settings.Zz0000", "interrupted");
+	storage->writeSettings();
+	WaitForWrites();
+	EXPECT_TRUE(synced->contains(QDir::cleanPath(gWorkingDir + "Korvid")));
+	base::Platform::SetSyncDirectoryObserver(nullptr);
+	EXPECT_FALSE(QFile::exists(staleSettings));
 }
 
 TEST_F(TemplateFileTest, ContainerWithShortSaltIsRefused) {

@@ -8,11 +8,13 @@
 #include <QtCore/QStandardPaths>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace base::Platform {
 namespace {
@@ -74,6 +76,74 @@ void FlushFileData(QFile &file) {
 	file.flush();
 	if (const auto descriptor = file.handle()) {
 		fsync(descriptor);
+	}
+}
+
+namespace {
+
+std::mutex SyncObserverMutex;
+std::function<void(const QString &path)> SyncObserver;
+
+[[nodiscard]] bool IsStaleSaveSuffix(const QString &suffix) {
+	if (suffix.size() != 6) {
+		return false;
+	}
+	auto lowerOnly = true;
+	for (const auto ch : suffix) {
+		if (ch >= 'a' && ch <= 'z') {
+			continue;
+		} else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
+			lowerOnly = false;
+		} else {
+			return false;
+		}
+	}
+	return !lowerOnly;
+}
+
+} // namespace
+
+bool SyncDirectory(const QString &path) {
+	{
+		const auto lock = std::lock_guard(SyncObserverMutex);
+		if (SyncObserver) {
+			SyncObserver(QDir::cleanPath(path));
+		}
+	}
+	const auto name = QFile::encodeName(path);
+	const auto descriptor = open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (descriptor < 0) {
+		return false;
+	}
+	const auto result = (fsync(descriptor) == 0);
+	close(descriptor);
+	return result;
+}
+
+bool SyncParentDirectory(const QString &filePath) {
+	return SyncDirectory(QFileInfo(filePath).absolutePath());
+}
+
+void SetSyncDirectoryObserver(
+		std::function<void(const QString &path)> observer) {
+	const auto lock = std::lock_guard(SyncObserverMutex);
+	SyncObserver = std::move(observer);
+}
+
+void RemoveStaleSaveFiles(const QString &filePath) {
+	const auto info = QFileInfo(filePath);
+	const auto prefix = info.fileName() + '.';
+	const auto folder = QDir(info.absolutePath());
+	const auto names = folder.entryList(QDir::Files | QDir::Hidden);
+	for (const auto &name : names) {
+		if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) {
+			continue;
+		}
+		const auto path = folder.filePath(name);
+		if (IsStaleSaveSuffix(name.mid(prefix.size()))
+			&& !QFileInfo(path).isSymLink()) {
+			QFile::remove(path);
+		}
 	}
 }
 
