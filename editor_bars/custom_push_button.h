@@ -11,6 +11,9 @@ class CustomPushButton : public QPushButton {
 
 public:
 	explicit CustomPushButton(QWidget *parent = nullptr);
+	// A tab of a popup's tab row: position 1 rounds its top-left corner,
+	// any other its top-right one. The current tab is the disabled one.
+	CustomPushButton(int position, QWidget *parent);
 
 protected:
 	void enterEvent(QEvent *e) override;

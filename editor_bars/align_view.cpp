@@ -1,0 +1,340 @@
+#include "editor_bars/align_view.h"
+
+#include "editor_bars/create_image.h"
+#include "editor_bars/cursor_source.h"
+#include "editor_bars/custom_push_button.h"
+#include "lang/lang_instance.h"
+#include "ui/style/style_core_scale.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+namespace ToolBar {
+namespace {
+
+struct AlignEntry {
+	int index = 0;
+	ushort key = 0;
+	const char *icon = nullptr;
+};
+
+const AlignEntry kEntries[] = {
+	{ 11, lng_toolbar_left, ":/ToolBar/left" },
+	{ 12, lng_toolbar_center, ":/ToolBar/vMiddle" },
+	{ 13, lng_toolbar_right, ":/ToolBar/right" },
+	{ 14, lng_toolbar_top, ":/ToolBar/top" },
+	{ 15, lng_toolbar_middle, ":/ToolBar/hMiddle" },
+	{ 16, lng_toolbar_bottom, ":/ToolBar/bottom" },
+	{ 17, lng_toolbar_hDistance, ":/ToolBar/leftRight" },
+	{ 18, lng_toolbar_vDistance, ":/ToolBar/topBottom" },
+};
+constexpr auto kAlignRows = 6;
+constexpr auto kRowHeight = 32;
+
+} // namespace
+
+QSize AlignViewSize(int count, int group) {
+	if (count <= 0) {
+		return QSize();
+	} else if (count == 1) {
+		return QSize(192, 208);
+	}
+	return (group == kAlignObjectGroup && count > 2)
+		? QSize(192, 313)
+		: QSize(192, 240);
+}
+
+AlignItem::AlignItem(
+	QWidget *parent,
+	int group,
+	int index,
+	QString text,
+	QString iconName)
+: QWidget(parent)
+, _group(group)
+, _index(index)
+, _icon(new QLabel(this))
+, _text(new QLabel(this)) {
+	_text->setText(text);
+	_text->setFixedHeight(style::ConvertScale(20));
+	_icon->setFixedSize(style::ConvertScale(16), style::ConvertScale(16));
+	_icon->setPixmap(FitPicture(
+		createImage(iconName),
+		_icon->size(),
+		devicePixelRatioF()));
+	auto palette = _text->palette();
+	palette.setColor(QPalette::All, QPalette::WindowText, QColor(0x1F, 0x21, 0x24));
+	_text->setPalette(palette);
+	setFixedSize(168, kRowHeight);
+	_icon->show();
+	_text->show();
+	hide();
+	setAttribute(Qt::WA_StyledBackground);
+	setStyleSheet("QWidget{background: #ffffff; border: none;}"
+		"          "
+		"QWidget:hover{background: #f7f7f7; border: none;}");
+	_text->setStyleSheet("QLabel{background: transparent; border: none;}");
+}
+
+rpl::producer<std::tuple<int, int>> AlignItem::clickEvent() const {
+	return _clicks.events();
+}
+
+int AlignItem::group() const {
+	return _group;
+}
+
+int AlignItem::index() const {
+	return _index;
+}
+
+QLabel *AlignItem::textLabel() const {
+	return _text;
+}
+
+void AlignItem::mousePressEvent(QMouseEvent *e) {
+	e->accept();
+	_clicks.fire({ _group, _index });
+}
+
+void AlignItem::enterEvent(QEvent *e) {
+	Q_UNUSED(e);
+	setCursor(Qt::PointingHandCursor);
+}
+
+void AlignItem::leaveEvent(QEvent *e) {
+	Q_UNUSED(e);
+	setCursor(Qt::ArrowCursor);
+}
+
+void AlignItem::paintEvent(QPaintEvent *e) {
+	Q_UNUSED(e);
+}
+
+void AlignItem::resizeEvent(QResizeEvent *e) {
+	Q_UNUSED(e);
+	_icon->move(0, 8);
+	_text->move(24, 6);
+}
+
+AlignView::AlignView(int count, QWidget *parent)
+: QWidget(parent)
+, _count(count)
+, _labelTab(new CustomPushButton(1, this))
+, _objectTab(new CustomPushButton(2, this))
+, _labelContainer(new QWidget(this))
+, _objectContainer(new QWidget(this)) {
+	if (count <= 0) {
+		// Nothing to align: closed, and gone at the next turn of the loop.
+		setAttribute(Qt::WA_DeleteOnClose);
+		hide();
+		close();
+		return;
+	}
+	_group = kAlignLabelGroup;
+	for (auto i = 0; i != int(std::size(kEntries)); ++i) {
+		const auto &entry = kEntries[i];
+		const auto text = Lang::details::Current(entry.key);
+		if (i < kAlignRows) {
+			_labelRows.push_back(new AlignItem(
+				this,
+				kAlignLabelGroup,
+				entry.index,
+				text,
+				entry.icon));
+		}
+		_objectRows.push_back(new AlignItem(
+			this,
+			kAlignObjectGroup,
+			entry.index,
+			text,
+			entry.icon));
+	}
+	_labelContainer->show();
+	_objectContainer->hide();
+	_labelTab->hide();
+	_objectTab->hide();
+	_labelTab->setFixedSize(96, 32);
+	_objectTab->setFixedSize(96, 32);
+	_labelTab->setText(Lang::details::Current(lng_leftbar_label));
+	_objectTab->setText(Lang::details::Current(lng_toolbar_object));
+	QObject::connect(_labelTab, &QPushButton::clicked, this, [=, this] {
+		showGroup(kAlignLabelGroup);
+	});
+	QObject::connect(_objectTab, &QPushButton::clicked, this, [=, this] {
+		showGroup(kAlignObjectGroup);
+	});
+
+	setAttribute(Qt::WA_TranslucentBackground);
+	setAttribute(Qt::WA_DeleteOnClose);
+	setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+
+	intitChlidWidget();
+	intitWidget();
+
+	show();
+	qApp->installEventFilter(this);
+	_filterInstalled = true;
+}
+
+AlignView::~AlignView() {
+	if (_filterInstalled) {
+		qApp->removeEventFilter(this);
+	}
+	_lifetime.destroy();
+	_clicks.fire_done();
+}
+
+void AlignView::subscribe(AlignItem *row) {
+	row->clickEvent(
+	) | rpl::start_with_next([=, this](const std::tuple<int, int> &click) {
+		_clicks.fire({ std::get<1>(click), std::get<0>(click) });
+	}, _lifetime);
+}
+
+void AlignView::intitChlidWidget() {
+	_labelContainer->setFixedSize(168, 192);
+	for (auto i = 0; i != int(_labelRows.size()); ++i) {
+		const auto row = _labelRows[i];
+		row->setParent(_labelContainer);
+		row->move(0, kRowHeight * i);
+		row->show();
+		subscribe(row);
+	}
+	if (_count == 2) {
+		_objectContainer->setFixedSize(168, 192);
+	} else if (_count > 2) {
+		_objectContainer->setFixedSize(168, 265);
+		for (auto i = kAlignRows; i != int(_objectRows.size()); ++i) {
+			const auto row = _objectRows[i];
+			row->setParent(_objectContainer);
+			row->move(0, kRowHeight * i + 9);
+			row->show();
+			subscribe(row);
+		}
+	}
+	if (_count >= 2) {
+		for (auto i = 0; i != kAlignRows; ++i) {
+			const auto row = _objectRows[i];
+			row->setParent(_objectContainer);
+			row->move(0, kRowHeight * i);
+			row->show();
+			subscribe(row);
+		}
+	}
+}
+
+void AlignView::intitWidget() {
+	if (_count == 1) {
+		setFixedSize(AlignViewSize(_count, kAlignLabelGroup));
+		_labelContainer->move(12, 8);
+		return;
+	}
+	_labelTab->move(0, 1);
+	_objectTab->move(96, 1);
+	_labelContainer->move(12, 40);
+	_objectContainer->move(12, 40);
+	_labelTab->show();
+	_objectTab->show();
+	_labelTab->setEnabled(false);
+	setFixedSize(AlignViewSize(_count, kAlignLabelGroup));
+}
+
+void AlignView::showGroup(int group) {
+	const auto label = (group == kAlignLabelGroup);
+	_labelTab->setEnabled(!label);
+	_objectTab->setEnabled(label);
+	_labelContainer->setVisible(label);
+	_objectContainer->setVisible(!label);
+	setFixedSize(AlignViewSize(_count, group));
+	_group = group;
+	update();
+}
+
+rpl::producer<std::tuple<int, int>> AlignView::clicked() const {
+	return _clicks.events();
+}
+
+int AlignView::group() const {
+	return _group;
+}
+
+int AlignView::count() const {
+	return _count;
+}
+
+CustomPushButton *AlignView::labelTab() const {
+	return _labelTab;
+}
+
+CustomPushButton *AlignView::objectTab() const {
+	return _objectTab;
+}
+
+QWidget *AlignView::labelContainer() const {
+	return _labelContainer;
+}
+
+QWidget *AlignView::objectContainer() const {
+	return _objectContainer;
+}
+
+const std::vector<AlignItem*> &AlignView::labelRows() const {
+	return _labelRows;
+}
+
+const std::vector<AlignItem*> &AlignView::objectRows() const {
+	return _objectRows;
+}
+
+void AlignView::setVisible(bool visible) {
+	if (visible && _count <= 0) {
+		return;
+	}
+	QWidget::setVisible(visible);
+}
+
+bool AlignView::eventFilter(QObject *watched, QEvent *e) {
+	if (e->type() == QEvent::Leave && isVisible()) {
+		if (watched == this) {
+			close();
+		} else {
+			QTimer::singleShot(kLeaveCheckMs, this, [=, this] {
+				const auto global = QRect(mapToGlobal(QPoint()), size());
+				if (!global.contains(CursorPosition())) {
+					close();
+				}
+			});
+		}
+	}
+	return QWidget::eventFilter(watched, e);
+}
+
+void AlignView::mousePressEvent(QMouseEvent *e) {
+	// A press on the popup's own surface closes it; hidden popups would
+	// keep their application-wide filter.
+	e->accept();
+	close();
+}
+
+void AlignView::paintEvent(QPaintEvent *e) {
+	Q_UNUSED(e);
+	auto p = QPainter(this);
+	p.setRenderHint(QPainter::Antialiasing);
+	p.setPen(QPen(QColor(0xDD, 0xDD, 0xDD), 1));
+	p.setBrush(Qt::white);
+	p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+	if (_count > 2 && _group == kAlignObjectGroup) {
+		p.setPen(QPen(QColor(0xE6, 0xEB, 0xE9), 1));
+		p.drawLine(12, 236, 180, 236);
+	}
+}
+
+void AlignView::resizeEvent(QResizeEvent *e) {
+	Q_UNUSED(e);
+}
+
+} // namespace ToolBar

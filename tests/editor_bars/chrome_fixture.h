@@ -1,0 +1,126 @@
+#pragma once
+
+#include "editor_bars/chrome_services.h"
+#include "editor_bars/device_view.h"
+#include "printing/usb_printer.h"
+#include "support/fake_manager_services.h"
+#include "support/fake_usb_backend.h"
+#include "support/fast_clock.h"
+#include "support/printer_simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPoint>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace ChromeTest {
+
+// The chrome services of the main widget, recording what they are asked.
+class RecordingServices final : public Chrome::Services {
+public:
+	QWidget *mainWindow() override {
+		return window;
+	}
+	void setDeviceSearchShown(bool shown) override {
+		searchMarks.push_back(shown);
+	}
+	void showDeviceDetails(bool homePage, QWidget *popup) override {
+		details.emplace_back(homePage, popup);
+		detailsShown = true;
+	}
+	bool deviceDetailsShown() override {
+		return detailsShown;
+	}
+
+	QWidget *window = nullptr;
+	std::vector<bool> searchMarks;
+	std::vector<std::pair<bool, QWidget*>> details;
+	bool detailsShown = false;
+};
+
+// A Bluetooth link that records what the manager asks of it.
+class RecordingLink final : public Ui::Platform::BluetoothLink {
+public:
+	bool isLinkConnected() const override {
+		return false;
+	}
+	bool isManualReconnecting() const override {
+		return false;
+	}
+	bool connectToDevice(const QString &name) override {
+		connectRequests.push_back(name);
+		return true;
+	}
+	void disconnectDevice(bool reconnect) override {
+		disconnects.push_back(reconnect);
+	}
+	bool sendData(const QByteArray &data) override {
+		Q_UNUSED(data);
+		return false;
+	}
+	bool startDiscovery(int mode) override {
+		discoveries.push_back(mode);
+		return true;
+	}
+	QString deviceAddress(const QString &name) const override {
+		Q_UNUSED(name);
+		return QString();
+	}
+
+	std::vector<QString> connectRequests;
+	std::vector<bool> disconnects;
+	std::vector<int> discoveries;
+};
+
+// Runs the event loop (and the main queue) until the condition holds;
+// false after 20 s.
+bool WaitFor(const std::function<bool()> &condition);
+
+// Runs the event loop for about ms milliseconds.
+void Spin(int ms = 20);
+
+// A left click at a point of the widget, the pointer being there.
+void Press(QWidget *widget, QPoint local);
+
+// The pointer's position as the chrome reads it.
+void SetCursor(QPoint global);
+
+// The landed printer manager over fake USB printers and a recording
+// Bluetooth link, installed for the chrome together with recording chrome
+// services and a main window.
+class PrinterFixture : public ::testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// A USB printer answering through a simulator.
+	Ui::Platform::Testing::PrinterSimulator &plugPrinter(
+		const char *serial,
+		uint8_t address,
+		uint16_t productId = 0xA4C1);
+	// Lists the USB printers plugged so far; the first one connects.
+	void startHotplug();
+	// A printer the Bluetooth discovery reports.
+	void discover(const char *name);
+	// Opens the popup as the tool-bar indicator does.
+	ToolBar::DeviceView *openPopup();
+	[[nodiscard]] Ui::Platform::PrinterBaseInfo listed(const char *name);
+
+	Ui::Platform::Testing::FastClock clock;
+	Ui::Platform::Testing::FakeManagerServices services;
+	RecordingLink link;
+	std::list<Ui::Platform::Testing::PrinterSimulator> simulators;
+	Ui::Platform::Testing::FakeUsbBackend *backend = nullptr;
+	std::shared_ptr<Ui::Platform::DVLibUsb> usb;
+	std::shared_ptr<Ui::Platform::UsbPrinter> manager;
+	RecordingServices chrome;
+	std::unique_ptr<QWidget> window;
+};
+
+} // namespace ChromeTest
