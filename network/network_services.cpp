@@ -7,6 +7,7 @@
 #include "Data/excel_backend.h"
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
+#include "network/sticker_backend.h"
 
 namespace Net {
 namespace {
@@ -83,6 +84,7 @@ void InstallServices() {
 	Data::SetExcelBackend(std::make_shared<ExcelRequests>());
 	Data::SetWebFetcher(std::make_shared<RestFetcher>());
 	Data::InstallRecentImageReader();
+	InstallStickerBackend();
 }
 
 } // namespace Net

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+namespace RightBar::Sticker {
+
+// The number of the first "major.minor.patch" found in a text, as
+// major * 1000000 + minor * 1000 + patch; nothing without one.
+//
+// A minor or patch part of 1000 or more spills into the next weight, so
+// "1.2000.0" counts as newer than "2.999.0". The back end's numbering
+// never goes there, and the rule is kept as the released clients have it.
+[[nodiscard]] std::optional<qint64> VersionNumber(const QString &text);
+
+// The "languageType" of the version request: the effective language id
+// when it is 1 to 7, otherwise 3.
+[[nodiscard]] int VersionLanguageType(int languageId);
+
+// The query items of the version request.
+[[nodiscard]] QMap<QString, QString> VersionQuery(
+	int cpuType,
+	int languageId);
+
+// A release newer than the running one, as the update dialog shows it.
+struct UpdateOffer {
+	QString note;
+	QString version;
+	QString url;
+};
+
+// Opens the software update dialog over the main window, keeping the
+// layers already shown. The update dialog's layer installs it; until then
+// a newer version is only logged.
+void SetUpdateDialogHook(std::function<void(const UpdateOffer &offer)> hook);
+
+// A tip box over the main window with only its confirm button, keeping the
+// layers already shown. The dialog layer installs it; until then the tip
+// is only logged.
+struct TipBoxRequest {
+	// 0, 2 or 3: the icon; 3 also centres the content.
+	int kind = 0;
+	QString title;
+	QString text;
+	QString confirm;
+};
+void SetTipBoxHook(std::function<void(const TipBoxRequest &request)> hook);
+
+// Acts on the "data" of a successful version reply: a newer release opens
+// the update dialog; a manual check otherwise tells that the running
+// version is the latest.
+void HandleVersionData(const nlohmann::json &data, bool manual);
+
+} // namespace RightBar::Sticker

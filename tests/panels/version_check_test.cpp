@@ -1,0 +1,231 @@
+#include "panels/version_check.h"
+
+#include "Storage/passcode_store.h"
+#include "Storage/storage.h"
+#include "core/core_settings.h"
+#include "core/settings_globals.h"
+#include "lang/lang_instance.h"
+#include "panels/sticker_control.h"
+#include "sticker_fixture.h"
+#include "support/loopback_http.h"
+#include "support/system_seams.h"
+#include "support/test_integration.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace RightBar::Sticker;
+using Language = Core::Settings::Language;
+
+TEST(VersionNumberTest, Table) {
+	struct Case {
+		const char *text;
+		std::optional<qint64> number;
+	};
+	const Case cases[] = {
+		{ "1.9.0", 1009000 },
+		{ "1.9.1", 1009001 },
+		{ "1.10.0", 1010000 },
+		{ "1.8.999", 1008999 },
+		{ "1.2000.0", 3000000 },
+		{ "2.999.0", 2999000 },
+		{ "1.9.3-beta", 1009003 },
+		{ "v2.1.3 build 7", 2001003 },
+		{ "2.0", std::nullopt },
+		{ "", std::nullopt },
+		{ "1.99999999999.0", std::nullopt },
+	};
+	for (const auto &entry : cases) {
+		EXPECT_EQ(VersionNumber(entry.text), entry.number) << entry.text;
+	}
+	// Kept as released: a minor part of 1000 spills into the major one.
+	EXPECT_GT(*VersionNumber("1.2000.0"), *VersionNumber("2.999.0"));
+}
+
+TEST(VersionNumberTest, QueryLanguage) {
+	for (auto id = 1; id <= 7; ++id) {
+		EXPECT_EQ(VersionLanguageType(id), id);
+	}
+	for (const auto id : { 0, 8, 9, 10, 11, 12 }) {
+		EXPECT_EQ(VersionLanguageType(id), 3) << id;
+	}
+	const auto query = VersionQuery(10002, 9);
+	EXPECT_EQ(query.value("systemType"), "10002");
+	EXPECT_EQ(query.value("languageType"), "3");
+	EXPECT_EQ(query.value("editor"), "0");
+	EXPECT_EQ(query.size(), 3);
+}
+
+class VersionCheckTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		_lang = std::make_unique<Lang::Instance>();
+		Lang::SetInstance(_lang.get());
+		SetUpdateDialogHook([this](const UpdateOffer &offer) {
+			offers.push_back(offer);
+		});
+		SetTipBoxHook([this](const TipBoxRequest &request) {
+			tips.push_back(request);
+		});
+		log.clear();
+	}
+	void TearDown() override {
+		SetUpdateDialogHook(nullptr);
+		SetTipBoxHook(nullptr);
+		Lang::SetInstance(nullptr);
+	}
+
+	[[nodiscard]] static nlohmann::json Release(const char *version) {
+		return {
+			{ "versionNum", version },
+			{ "note", "Faster printing" },
+			{ "resourceUrl", "https://cdn.example/korvid.deb" },
+		};
+	}
+
+	test::Integration &log = test::InstallIntegration();
+	std::vector<UpdateOffer> offers;
+	std::vector<TipBoxRequest> tips;
+
+private:
+	std::unique_ptr<Lang::Instance> _lang;
+
+};
+
+TEST_F(VersionCheckTest, ManualAgainstStartUp) {
+	struct Case {
+		const char *version;
+		bool offered;
+		// The tip of a manual check: its kind, -1 for none.
+		int manualTip;
+	};
+	const Case cases[] = {
+		{ "1.9.0", false, 3 },
+		{ "1.9.1", true, -1 },
+		{ "1.10.0", true, -1 },
+		{ "1.8.999", false, 3 },
+		{ "1.2000.0", true, -1 },
+		{ "1.9.3-beta", true, -1 },
+		{ "2.0", false, -1 },
+	};
+	for (const auto &entry : cases) {
+		SCOPED_TRACE(entry.version);
+		for (const auto manual : { false, true }) {
+			offers.clear();
+			tips.clear();
+			HandleVersionData(Release(entry.version), manual);
+			ASSERT_EQ(offers.size(), entry.offered ? 1u : 0u);
+			if (entry.offered) {
+				EXPECT_EQ(offers[0].version, entry.version);
+				EXPECT_EQ(offers[0].note, "Faster printing");
+				EXPECT_EQ(offers[0].url, "https://cdn.example/korvid.deb");
+			}
+			const auto tip = manual ? entry.manualTip : -1;
+			ASSERT_EQ(tips.size(), (tip >= 0) ? 1u : 0u);
+			if (tip >= 0) {
+				EXPECT_EQ(tips[0].kind, tip);
+				EXPECT_EQ(tips[0].title, "Software Update");
+				EXPECT_EQ(tips[0].text, "Version v1.9.0 is already latest");
+				EXPECT_EQ(tips[0].confirm, "Confirm");
+			}
+		}
+	}
+	EXPECT_EQ(log.mainLines().count("Error version: 2.0."), 2);
+
+	// A "data" that is no object: only a manual check answers, kind 0.
+	tips.clear();
+	HandleVersionData("1.9.1", false);
+	EXPECT_TRUE(tips.empty());
+	HandleVersionData("1.9.1", true);
+	ASSERT_EQ(tips.size(), 1u);
+	EXPECT_EQ(tips[0].kind, 0);
+	EXPECT_TRUE(offers.empty());
+}
+
+TEST_F(VersionCheckTest, NewerVersionIsLoggedUntilTheDialogIsInstalled) {
+	SetUpdateDialogHook(nullptr);
+	HandleVersionData(Release("1.9.1"), true);
+	EXPECT_TRUE(offers.empty());
+	EXPECT_TRUE(tips.empty());
+	EXPECT_TRUE(log.mainLines().contains(
+		"Software update: version 1.9.1 is available."));
+}
+
+class MemoryPasscodes final : public Storage::PasscodeStore {
+public:
+	bool available() override {
+		return true;
+	}
+	std::optional<QByteArray> load() override {
+		return std::nullopt;
+	}
+	bool save(const QByteArray &) override {
+		return true;
+	}
+};
+
+TEST_F(VersionCheckTest, RequestOnTheLoopbackServer) {
+	auto dir = QTemporaryDir();
+	ASSERT_TRUE(dir.isValid());
+	gWorkingDir = dir.path() + '/';
+	auto settings = Core::Settings();
+	auto storage = Storage::Storage(settings, std::make_unique<MemoryPasscodes>());
+	const auto machine = test::ScopedMachineName("x86_64");
+	auto server = test::LoopbackHttpServer();
+	const auto backend = std::make_shared<test::FakeStickerBackend>(
+		server.origin());
+	SetBackend(backend);
+	auto control = Control(settings);
+	auto check = [&](bool manual) {
+		const auto before = backend->parsed;
+		control.checkVersion(manual);
+		ASSERT_TRUE(test::WaitFor([&] { return backend->parsed > before; }));
+	};
+
+	server.route("/version", [](const test::HttpRequest &) {
+		return test::Envelope(
+			"{\"versionNum\":\"1.9.1\",\"note\":\"n\",\"resourceUrl\":\"u\"}");
+	});
+	settings.setLanguage(Language::Japanese);
+	check(false);
+	ASSERT_EQ(server.requests().size(), 1u);
+	const auto request = server.requests().back();
+	EXPECT_EQ(request.path, "/version");
+	EXPECT_EQ(request.query.queryItemValue("systemType"), "10001");
+	EXPECT_EQ(request.query.queryItemValue("languageType"), "3");
+	EXPECT_EQ(request.query.queryItemValue("editor"), "0");
+	EXPECT_EQ(request.header("connection"), "close");
+	ASSERT_EQ(offers.size(), 1u);
+	EXPECT_EQ(offers[0].version, "1.9.1");
+
+	settings.setLanguage(Language::German);
+	check(false);
+	EXPECT_EQ(server.requests().back().query.queryItemValue("languageType"), "6");
+
+	// No answer, or a refused envelope: nothing, also when manual.
+	server.route("/version", [](const test::HttpRequest &) {
+		auto result = test::HttpResponse();
+		result.contentLength = 100;
+		result.keepOpen = true;
+		return result;
+	});
+	const auto before = backend->parsed;
+	control.checkVersion(true);
+	ASSERT_TRUE(test::WaitFor([&] { return server.openConnections() > 0; }));
+	server.dropConnections();
+	ASSERT_TRUE(test::WaitFor([&] { return backend->parsed > before; }));
+	server.route("/version", [](const test::HttpRequest &) {
+		return test::Envelope("{}", 500);
+	});
+	check(true);
+	EXPECT_TRUE(tips.empty());
+	EXPECT_EQ(offers.size(), 2u);
+
+	SetBackend(nullptr);
+	gWorkingDir = QString();
+}
+
+} // namespace
