@@ -5,6 +5,7 @@
 #include "core/launcher.h"
 #include "core/settings_globals.h"
 #include "core/version.h"
+#include "platform/linux/specific_linux.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -66,11 +67,6 @@ QString DefaultWorkingDir() {
 	return QString();
 }
 
-QString LegacyDataPath() {
-	const auto home = QDir::homePath();
-	return home.isEmpty() ? QString() : (home + "/.Korvid/");
-}
-
 } // namespace
 
 QString MainLine(const QDateTime &time, const QString &text) {
@@ -122,7 +118,7 @@ void start(gsl::not_null<Core::Launcher*> launcher) {
 	if (!chosen) {
 		cForceWorkingDir(gExeDir);
 		if (!OpenMain()) {
-			cForceWorkingDir(LegacyDataPath());
+			cForceWorkingDir(psAppDataPath());
 		}
 	}
 	QDir::setCurrent(gWorkingDir);

@@ -16,8 +16,12 @@
 #include "network/data_machine_type.h"
 #include "network/data_manager.h"
 #include "network/network_services.h"
+#include "platform/linux/main_window_linux.h"
+#include "ui/platform/ui_platform_menu_actions.h"
 #include "ui/quitting_check.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 
 namespace {
@@ -56,21 +60,44 @@ private:
 
 };
 
-// Stands in for the main window until the window layer provides it.
+// Stands in for the main window until the main-window layer provides it:
+// the framed window with its title bar, the program's name and version in
+// its body.
 class PlaceholderWindow final : public Core::MainWindowHandle {
 public:
-	PlaceholderWindow() {
+	PlaceholderWindow() : _label(_window.body()) {
 		_label.setText(QString("Korvid Label Design %1").arg(KORVID_VERSION));
 		_label.setAlignment(Qt::AlignCenter);
-		_label.resize(480, 240);
-		_label.setWindowTitle(QCoreApplication::applicationName());
-		_label.show();
+		_window.body()->sizeValue(
+		) | rpl::start_with_next([=, this](QSize size) {
+			_label.setGeometry(QRect(QPoint(), size));
+		}, _label.lifetime());
+
+		Ui::Platform::Triggered(
+		) | rpl::start_with_next([](Ui::Platform::MenuActionType action) {
+			LOG(("App Info: menu action %1 has no handler yet."
+				).arg(int(action)));
+		}, _label.lifetime());
+
+		_window.init();
+		_window.setTitle(QCoreApplication::applicationName());
+		_window.setMinimumSize(QSize(480, 240));
+		const auto size = QSize(720, 440);
+		const auto screen = QGuiApplication::primaryScreen();
+		const auto available = screen
+			? screen->availableGeometry()
+			: QRect(QPoint(), size);
+		_window.setGeometry(QRect(
+			available.center() - QPoint(size.width() / 2, size.height() / 2),
+			size));
+		_window.createGlobalMenu();
+		_window.show();
 	}
 
 	void activate() override {
-		_label.show();
-		_label.raise();
-		_label.activateWindow();
+		_window.show();
+		_window.raise();
+		_window.activateWindow();
 	}
 
 	void openFile(const QString &path) override {
@@ -78,11 +105,12 @@ public:
 	}
 
 	QWidget *widget() override {
-		return &_label;
+		return &_window;
 	}
 
 private:
-	QLabel _label;
+	Platform::MainWindow _window;
+	Ui::RpWidgetBase<QLabel> _label;
 
 };
 

@@ -8,6 +8,7 @@
 #include "core/application.h"
 #include "core/settings_globals.h"
 #include "crl/crl.h"
+#include "platform/linux/specific_linux.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QCryptographicHash>
@@ -38,7 +39,6 @@ static void InitStyleResources() {
 namespace Core {
 namespace {
 
-constexpr auto kServerIdentifier = "KorvidLabelDesign-5f2c0d8e";
 constexpr auto kAnswerTimeout = 5000;
 
 LaunchState GlobalLaunchState = LaunchState::Running;
@@ -168,11 +168,7 @@ QString SingleInstanceServerName(const QString &executablePath) {
 	const auto hex = QCryptographicHash::hash(
 		executablePath.toLocal8Bit(),
 		QCryptographicHash::Md5).toHex();
-	return SingleInstanceFolder()
-		+ '/'
-		+ QString::fromLatin1(hex)
-		+ '-'
-		+ kServerIdentifier;
+	return Platform::SingleInstanceLocalServerName(QString::fromLatin1(hex));
 }
 
 bool PeerIsSameUser(qintptr descriptor) {
@@ -214,9 +210,11 @@ Sandbox::Sandbox(gsl::not_null<Launcher*> launcher, int &argc, char **argv)
 	_localSocket = new QLocalSocket();
 	setQuitOnLastWindowClosed(true);
 	crl::set_main_update_requests(SandboxUpdateRequests);
+	Platform::start();
 }
 
 Sandbox::~Sandbox() {
+	Platform::finish();
 	crl::set_main_update_requests(nullptr);
 	_answerTimeout = nullptr;
 	_clients.clear();

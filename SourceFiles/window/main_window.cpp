@@ -2,7 +2,14 @@
 
 namespace Window {
 
-MainWindow::MainWindow() : RpWidget(nullptr) {
+MainWindow::MainWindow() : RpWindow(nullptr) {
+}
+
+void MainWindow::init() {
+	createWinId();
+	initHook();
+	setNativeFrame(false);
+	updateWindowIcon();
 }
 
 bool MainWindow::isActiveForTrayMenu() {
@@ -20,6 +27,9 @@ void MainWindow::setInnerFocus() {
 void MainWindow::checkActivation() {
 }
 
+void MainWindow::initHook() {
+}
+
 void MainWindow::handleVisibleChangedHook(bool visible) {
 	Q_UNUSED(visible);
 }
@@ -31,8 +41,21 @@ void MainWindow::stateChangedHook(Qt::WindowState state) {
 	Q_UNUSED(state);
 }
 
+void MainWindow::unreadCounterChangedHook() {
+}
+
 void MainWindow::closeWithoutDestroy() {
 	hide();
+}
+
+void MainWindow::updateGlobalMenuHook() {
+}
+
+void MainWindow::createGlobalMenu() {
+}
+
+void MainWindow::workmodeUpdated(Core::Settings::WorkMode mode) {
+	Q_UNUSED(mode);
 }
 
 bool MainWindow::initGeometryFromSystem() {

@@ -1,8 +1,12 @@
+#include "platform/linux/main_window_linux.h"
 #include "window/main_window.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +23,26 @@ bool Pump(const std::function<bool()> &done) {
 	return done();
 }
 
+class TestWindow final : public Window::MainWindow {
+public:
+	void updateWindowIcon() override {
+		++iconUpdates;
+	}
+	void initHook() override {
+		hadNativeWindowInInitHook = (windowHandle() != nullptr);
+	}
+
+	int iconUpdates = 0;
+	bool hadNativeWindowInInitHook = false;
+};
+
+[[nodiscard]] QImage IconImage(const QIcon &icon) {
+	return icon.pixmap(QSize(64, 64)).toImage().convertToFormat(
+		QImage::Format_ARGB32);
+}
+
 TEST(MainWindowTest, HiddenWindowIsNotActiveForTheTrayMenu) {
-	auto window = Window::MainWindow();
+	auto window = TestWindow();
 	EXPECT_FALSE(window.isActiveForTrayMenu());
 
 	window.resize(300, 200);
@@ -35,20 +57,90 @@ TEST(MainWindowTest, HiddenWindowIsNotActiveForTheTrayMenu) {
 	EXPECT_FALSE(window.isActiveForTrayMenu());
 }
 
-TEST(MainWindowTest, DefaultHooks) {
-	auto window = Window::MainWindow();
+TEST(MainWindowTest, InitRunsTheHooksInOrderAndShowsTheTitle) {
+	auto window = TestWindow();
 	EXPECT_FALSE(window.initGeometryFromSystem());
-	window.fixOrder();
-	window.checkActivation();
-	window.handleVisibleChangedHook(true);
-	window.clearWidgetsHook();
-	window.stateChangedHook(Qt::WindowMaximized);
+	window.setNativeFrame(true);
+	EXPECT_EQ(window.body()->y(), 0);
+
+	window.init();
+	EXPECT_TRUE(window.hadNativeWindowInInitHook);
+	EXPECT_EQ(window.iconUpdates, 1);
+	EXPECT_GT(window.frameMargins().top(), 0);
 	EXPECT_TRUE(window.isHidden());
 
 	window.show();
 	QApplication::setActiveWindow(&window);
 	window.setInnerFocus();
 	EXPECT_EQ(QApplication::focusWidget(), &window);
+}
+
+TEST(PlatformMainWindowTest, IconIsTheLogoBesideTheProgramOrTheEmbeddedOne) {
+	const auto embedded = IconImage(QIcon(":/App/app_icon.png"));
+	ASSERT_FALSE(embedded.isNull());
+
+	auto folder = QTemporaryDir();
+	ASSERT_TRUE(folder.isValid());
+	EXPECT_EQ(IconImage(Platform::details::LoadWindowIcon(folder.path())), embedded);
+
+	// A file that is no picture does not count.
+	auto broken = QFile(folder.filePath("logo.png"));
+	ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+	broken.write("not a picture");
+	broken.close();
+	EXPECT_EQ(IconImage(Platform::details::LoadWindowIcon(folder.path())), embedded);
+
+	auto logo = QImage(32, 32, QImage::Format_ARGB32);
+	logo.fill(QColor(200, 30, 40));
+	ASSERT_TRUE(logo.save(folder.filePath("logo.png")));
+	const auto loaded = IconImage(Platform::details::LoadWindowIcon(folder.path()));
+	EXPECT_EQ(loaded.pixelColor(10, 10), QColor(200, 30, 40));
+}
+
+TEST(PlatformMainWindowTest, AppliesItsIconAndMakesOneHiddenGlobalMenu) {
+	auto window = Platform::MainWindow();
+	window.init();
+	EXPECT_EQ(IconImage(window.windowIcon()), IconImage(QApplication::windowIcon()));
+	EXPECT_FALSE(window.windowIcon().isNull());
+
+	EXPECT_TRUE(window.findChildren<QMenuBar*>(
+		QString(),
+		Qt::FindDirectChildrenOnly).isEmpty());
+	window.createGlobalMenu();
+	window.show();
+	const auto bars = window.findChildren<QMenuBar*>(
+		QString(),
+		Qt::FindDirectChildrenOnly);
+	ASSERT_EQ(bars.size(), 1);
+	EXPECT_TRUE(bars[0]->isHidden());
+	EXPECT_TRUE(bars[0]->actions().isEmpty());
+	// The title menu bar is there too, inside the title.
+	EXPECT_EQ(window.findChildren<QMenuBar*>().size(), 2);
+}
+
+TEST(PlatformMainWindowTest, CustomToolTipTakesOnlyTheToolTipEvent) {
+	auto window = Platform::MainWindow();
+	window.resize(300, 200);
+	window.setToolTip(QString("Hint"));
+	auto presses = 0;
+	auto toolTips = 0;
+	window.events() | rpl::start_with_next([&](gsl::not_null<QEvent*> e) {
+		presses += (e->type() == QEvent::MouseButtonPress) ? 1 : 0;
+		toolTips += (e->type() == QEvent::ToolTip) ? 1 : 0;
+	}, window.lifetime());
+
+	auto help = QHelpEvent(QEvent::ToolTip, QPoint(5, 5), QPoint(5, 5));
+	QCoreApplication::sendEvent(&window, &help);
+	auto press = QMouseEvent(
+		QEvent::MouseButtonPress,
+		QPointF(5, 5),
+		QPointF(5, 5),
+		Qt::LeftButton,
+		Qt::LeftButton,
+		Qt::NoModifier);
+	QCoreApplication::sendEvent(&window, &press);
+	EXPECT_EQ(toolTips, 0);
+	EXPECT_EQ(presses, 1);
 }
 
 } // namespace
