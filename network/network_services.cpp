@@ -5,9 +5,11 @@
 #include "Data/data_util.h"
 #include "Data/data_web_fetcher.h"
 #include "Data/excel_backend.h"
+#include "network/alibaba_oss.h"
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
 #include "network/sticker_backend.h"
+#include "util/file_util.h"
 
 namespace Net {
 namespace {
@@ -78,9 +80,31 @@ public:
 	}
 };
 
+// The uploader is made on first use: making it asks the back end for
+// credentials.
+class ObjectStoreUploader final : public Util::ObjectUploader {
+public:
+	bool uploadFile(
+			const std::string &key,
+			const std::string &path,
+			Done done,
+			Progress progress) override {
+		return Storage::alibabaOss::getInstance()->uploadFile(
+			key,
+			path,
+			std::move(done),
+			std::move(progress));
+	}
+	QString publicDomain() const override {
+		return QString::fromStdString(
+			Storage::alibabaOss::getInstance()->domainName());
+	}
+};
+
 } // namespace
 
 void InstallServices() {
+	Util::FileUtil::SetObjectUploader(std::make_shared<ObjectStoreUploader>());
 	Data::SetExcelBackend(std::make_shared<ExcelRequests>());
 	Data::SetWebFetcher(std::make_shared<RestFetcher>());
 	Data::InstallRecentImageReader();

@@ -1,11 +1,13 @@
 #include "database/database.h"
 #include "network/data_machine_type.h"
 #include "network/data_manager.h"
+#include "network/printer_back_end.h"
 #include "network_test_support.h"
 #include "support/loopback_http.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,48 @@ TEST_F(MachineTypeTest, FirstRunWithoutTheBackEndStaysEmpty) {
 	EXPECT_FALSE(request().has_value());
 	EXPECT_TRUE(models().machineTypes().empty());
 	EXPECT_EQ(Data::Manager::instance()->getMachineTypeFromPrinterName("K57"), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MachineTypeTest, PrinterManagerSeesTheStoredModelsAndFirmware) {
+	reply(R"({"code":200,"data":[{"typeId":2,"typeName":"K57","serialNumberPrefix":"K57","imageUrl":"https://cdn.example.test/k57.png"}]})");
+	ASSERT_TRUE(request().has_value());
+	struct Services final : Net::PrinterBackEnd {
+		QString lastBluetoothPrinter() const override { return QString(); }
+		QString lastBluetoothAddress() const override { return QString(); }
+		void setLastPrinterModel(const QString &) override {}
+		void setLastBluetoothPrinter(const QString &) override {}
+		void setLastBluetoothAddress(const QString &) override {}
+		void saveSettings() override {}
+		void labelChanged(const QString &) override {}
+		void resetLabelRecord() override {}
+	};
+	auto services = Services();
+	const auto rows = services.machineTypes();
+	ASSERT_EQ(rows.size(), 1u);
+	EXPECT_EQ(rows[0].serialPrefix, "K57");
+	EXPECT_EQ(rows[0].imageUrl, "https://cdn.example.test/k57.png");
+	EXPECT_EQ(services.machineTypeFromPrinterName("K57-123"), 2);
+	EXPECT_TRUE(services.printerImagePath().endsWith("Korvid/File/Printer/"));
+
+	_server.route("/api/version/firmware", [](const HttpRequest &request) {
+		return HttpResponse::Json(
+			"{\"code\":200,\"data\":{\"firmwareVersionNum\":\"2.0\",\"resourceUrl\":\"https://cdn.example.test/f.bin\",\"machineType\":"
+			+ request.queryValue("machineType").toUtf8() + "}}");
+	});
+	auto data = std::optional<QJsonValue>();
+	services.requestFirmware({ { "machineType", "2" }, { "sn", "K57-123" } }, [&](const QJsonValue &value) {
+		data = value;
+	});
+	ASSERT_TRUE(test::WaitUntil([&] { return data.has_value(); }));
+	EXPECT_EQ(data->toObject().value("firmwareVersionNum").toString(), "2.0");
+	EXPECT_EQ(data->toObject().value("machineType").toInt(), 2);
+	const auto asked = _server.requests().back();
+	EXPECT_EQ(asked.queryValue("sn"), "K57-123");
+	EXPECT_EQ(asked.header("content-type"), "application/x-www-form-urlencoded");
 }
 
 } // namespace

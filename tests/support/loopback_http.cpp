@@ -99,6 +99,7 @@ QByteArray ReasonPhrase(int status) {
 	switch (status) {
 	case 100: return "Continue";
 	case 200: return "OK";
+	case 204: return "No Content";
 	case 206: return "Partial Content";
 	case 300: return "Multiple Choices";
 	case 301: return "Moved Permanently";
@@ -111,6 +112,7 @@ QByteArray ReasonPhrase(int status) {
 	case 401: return "Unauthorized";
 	case 403: return "Forbidden";
 	case 404: return "Not Found";
+	case 405: return "Method Not Allowed";
 	case 416: return "Range Not Satisfiable";
 	case 500: return "Internal Server Error";
 	case 503: return "Service Unavailable";

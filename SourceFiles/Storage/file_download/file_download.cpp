@@ -321,6 +321,11 @@ bool FileLoader::writeResultPart(std::int64_t offset, QByteArray bytes) {
 		}
 		return true;
 	}
+	if (_data.isEmpty() && offset == 0) {
+		// The whole body in one part: shared, not copied.
+		_data = std::move(bytes);
+		return true;
+	}
 	_data.reserve(offset + bytes.size());
 	if (offset > _data.size()) {
 		_skippedBytes += offset - _data.size();

@@ -1,0 +1,204 @@
+// Web downloads against a plain network manager, the reply envelope check
+// against the bare JSON parse, and the event-stream parser by read size.
+#include "Data/data_session.h"
+#include "Data/data_util.h"
+#include "Storage/file_download/web_load_manager.h"
+#include "core/application.h"
+#include "core/launcher.h"
+#include "core/settings_globals.h"
+#include "network/event_stream_parser.h"
+#include "support/loopback_http.h"
+#include "support/test_application.h"
+#include "support/test_integration.h"
+#include "ui/main_queue_processor.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr auto kBodies = 8;
+constexpr auto kBodySize = 10 * 1024 * 1024;
+
+test::LoopbackHttpServer &Server() {
+	static auto result = [] {
+		auto server = std::make_unique<test::LoopbackHttpServer>();
+		const auto body = QByteArray(kBodySize, 'b');
+		server->fallback([=](const test::HttpRequest &) {
+			auto response = test::HttpResponse();
+			response.body = body;
+			return response;
+		});
+		return server;
+	}();
+	return *result;
+}
+
+int Counter = 0;
+
+void BM_WebLoadManager(benchmark::State &state) {
+	for (auto _ : state) {
+		auto loaders = std::vector<std::unique_ptr<webFileLoader>>();
+		auto left = kBodies;
+		auto loop = QEventLoop();
+		for (auto i = 0; i != kBodies; ++i) {
+			// New addresses every time: nothing comes from the cache.
+			const auto url = Server().url("/body?n=" + QString::number(++Counter));
+			auto loader = std::make_unique<webFileLoader>(url, QString(), LoadFromCloudOrLocal, true, 2);
+			loader->lifetime().add(loader->updates().start([](rpl::empty_value) {
+			}, [&](const FileLoader::Error &) {
+				if (!--left) loop.quit();
+			}, [&] {
+				if (!--left) loop.quit();
+			}));
+			loader->start();
+			loaders.push_back(std::move(loader));
+		}
+		loop.exec();
+		benchmark::DoNotOptimize(loaders.front()->loadedBytes().size());
+	}
+	state.SetBytesProcessed(state.iterations() * kBodies * std::int64_t(kBodySize));
+}
+BENCHMARK(BM_WebLoadManager)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+void BM_PlainNetworkManager(benchmark::State &state) {
+	auto manager = QNetworkAccessManager();
+	for (auto _ : state) {
+		auto left = kBodies;
+		auto loop = QEventLoop();
+		auto sizes = std::vector<int>(kBodies);
+		for (auto i = 0; i != kBodies; ++i) {
+			const auto url = Server().url("/body?n=" + QString::number(++Counter));
+			const auto reply = manager.get(QNetworkRequest(QUrl(url)));
+			QObject::connect(reply, &QNetworkReply::finished, [&, reply, i] {
+				sizes[i] = reply->readAll().size();
+				reply->deleteLater();
+				if (!--left) loop.quit();
+			});
+		}
+		loop.exec();
+		benchmark::DoNotOptimize(sizes.front());
+	}
+	state.SetBytesProcessed(state.iterations() * kBodies * std::int64_t(kBodySize));
+}
+BENCHMARK(BM_PlainNetworkManager)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+QByteArray Envelope() {
+	static const auto result = [] {
+		auto items = QByteArray();
+		for (auto i = 0; i != 10000; ++i) {
+			if (i) {
+				items += ',';
+			}
+			items += "{\"typeId\":" + QByteArray::number(i)
+				+ ",\"typeName\":\"Model " + QByteArray::number(i)
+				+ "\",\"serialNumberPrefix\":\"K" + QByteArray::number(i)
+				+ "\",\"imageUrl\":\"https://cdn.example.test/" + QByteArray::number(i) + ".png\"}";
+		}
+		return "{\"code\":200,\"msg\":\"\",\"data\":[" + items + "]}";
+	}();
+	return result;
+}
+
+void BM_EnvelopeCheck(benchmark::State &state) {
+	const auto body = Envelope();
+	for (auto _ : state) {
+		auto count = size_t(0);
+		Data::DataUtil::instance()->parseJson(body, [&](const nlohmann::json &data) {
+			count = data.size();
+		});
+		benchmark::DoNotOptimize(count);
+	}
+	state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_EnvelopeCheck)->Unit(benchmark::kMillisecond);
+
+void BM_BareJsonParse(benchmark::State &state) {
+	const auto body = Envelope();
+	for (auto _ : state) {
+		const auto json = nlohmann::json::parse(
+			body.constData(),
+			body.constData() + body.size(),
+			nullptr,
+			false);
+		benchmark::DoNotOptimize(json.size());
+	}
+	state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
+
+QByteArray Stream() {
+	static const auto result = [] {
+		auto stream = QByteArray();
+		auto i = 0;
+		while (stream.size() < 1024 * 1024) {
+			stream += ": keep-alive\n"
+				"event: status\n"
+				"data: {\"status\":\"SCAN\",\n"
+				"data: \"info\":\"" + QByteArray::number(++i) + "\"}\n\n";
+		}
+		return stream;
+	}();
+	return result;
+}
+
+void BM_EventStreamOneRead(benchmark::State &state) {
+	const auto stream = Stream();
+	for (auto _ : state) {
+		auto parser = Net::EventStreamParser();
+		benchmark::DoNotOptimize(parser.feed(stream).size());
+	}
+	state.SetBytesProcessed(state.iterations() * stream.size());
+}
+BENCHMARK(BM_EventStreamOneRead)->Unit(benchmark::kMillisecond);
+
+void BM_EventStreamByteReads(benchmark::State &state) {
+	const auto stream = Stream();
+	for (auto _ : state) {
+		auto parser = Net::EventStreamParser();
+		auto events = size_t(0);
+		for (auto i = 0; i != stream.size(); ++i) {
+			events += parser.feed(QByteArray::fromRawData(stream.constData() + i, 1)).size();
+		}
+		benchmark::DoNotOptimize(events);
+	}
+	state.SetBytesProcessed(state.iterations() * stream.size());
+}
+BENCHMARK(BM_EventStreamByteReads)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+	benchmark::Initialize(&argc, argv);
+	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+		qputenv("QT_QPA_PLATFORM", "offscreen");
+	}
+	test::EnsureApplication();
+	auto folder = QTemporaryDir();
+	gWorkingDir = QDir(folder.path()).absolutePath() + '/';
+	QDir::setCurrent(gWorkingDir);
+	static char program[] = "korvid";
+	static char *launcherArgv[] = { program, nullptr };
+	const auto launcher = Core::Launcher::Create(1, launcherArgv);
+	base::Integration::Set(&test::InstallIntegration());
+	const auto processor = Ui::MainQueueProcessor();
+	Core::SetApplicationHooks({
+		.createSession = []() -> std::unique_ptr<Core::Service> {
+			return std::make_unique<Data::Session>();
+		},
+	});
+	{
+		auto application = Core::Application(launcher.get());
+		benchmark::RunSpecifiedBenchmarks();
+	}
+	QThreadPool::globalInstance()->waitForDone();
+	Core::SetApplicationHooks({});
+	benchmark::Shutdown();
+	return 0;
+}
