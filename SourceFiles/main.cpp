@@ -13,9 +13,8 @@
 #include "lang/lang_cloud_manager.h"
 #include "lang/lang_instance.h"
 #include "lang/lang_translator.h"
-#include "network/data_machine_type.h"
-#include "network/data_manager.h"
 #include "network/network_services.h"
+#include "panels/sticker_control.h"
 #include "platform/linux/main_window_linux.h"
 #include "ui/platform/ui_platform_menu_actions.h"
 #include "ui/quitting_check.h"
@@ -139,9 +138,10 @@ void InstallServices() {
 		},
 		.createMainWindow = [] {
 			auto result = std::make_unique<PlaceholderWindow>();
-			// The sticker client asks for the printer models once the panels
-			// exist; until then the stand-in window does.
-			Data::Manager::instance()->machineType().reqMachineTypeList(nullptr);
+			// The panels make the sticker client (which asks for the printer
+			// models) and check its catalogue; until they exist the stand-in
+			// window does.
+			RightBar::Sticker::Control::instance().checkIsNeedToUpdateStickers();
 			return result;
 		},
 	});
