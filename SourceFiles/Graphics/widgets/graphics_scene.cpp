@@ -1,13 +1,17 @@
 #include "Graphics/widgets/graphics_scene.h"
 
 #include "Graphics/Item/Command/command_base.h"
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_factory.h"
 #include "Graphics/Item/item_mirror.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "styles/style_Graphics.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QUuid>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
@@ -160,6 +164,187 @@ Item::Base *Scene::addMirrorItem(Item::Base *item) {
 	return result;
 }
 
+std::shared_ptr<Data::DataExcelDocument> Scene::excelDoc() const {
+	return _excelDocument;
+}
+
+void Scene::setExcelDoc(std::shared_ptr<Data::DataExcelDocument> document) {
+	_excelDocument = std::move(document);
+}
+
+std::shared_ptr<Data::DataExcelSelected> Scene::excelSelected() const {
+	return _excelSelected;
+}
+
+void Scene::setExcelSelected(std::shared_ptr<Data::DataExcelSelected> selection) {
+	_excelSelected = std::move(selection);
+}
+
+int Scene::selectExcelRowIndex() const {
+	return _excelRowIndex;
+}
+
+void Scene::setSelectExcelRowIndex(int row) {
+	_excelRowIndex = row;
+}
+
+int Scene::lastExcelRowIndex() const {
+	return _lastExcelRowIndex;
+}
+
+void Scene::setLastExcelRowIndex(int row) {
+	_lastExcelRowIndex = row;
+}
+
+void Scene::addExcelTextItem(Item::Excel *item) {
+	if (item && !item->getIsMirrorSelected() && !isContainsExcelTextItem(item)) {
+		_excelTextItems.push_back(item);
+	}
+}
+
+void Scene::removeExcelTextItem(Item::Excel *item) {
+	_excelTextItems.erase(
+		std::remove_if(
+			_excelTextItems.begin(),
+			_excelTextItems.end(),
+			[&](const QPointer<Item::Excel> &bound) {
+				return !bound || bound.data() == item;
+			}),
+		_excelTextItems.end());
+}
+
+bool Scene::isContainsExcelTextItem(Item::Excel *item) const {
+	return item && std::any_of(
+		_excelTextItems.begin(),
+		_excelTextItems.end(),
+		[&](const QPointer<Item::Excel> &bound) { return bound.data() == item; });
+}
+
+int Scene::excelTextItemsCount() const {
+	return int(std::count_if(
+		_excelTextItems.begin(),
+		_excelTextItems.end(),
+		[](const QPointer<Item::Excel> &bound) { return !bound.isNull(); }));
+}
+
+QList<Item::Excel*> Scene::findExcelItemByColumn(int column) const {
+	auto result = QList<Item::Excel*>();
+	if (column < 0) {
+		return result;
+	}
+	for (const auto &bound : _excelTextItems) {
+		if (bound && bound->excelTextColumn == column) {
+			result.push_back(bound.data());
+		}
+	}
+	return result;
+}
+
+void Scene::removeElem(const QList<QGraphicsItem*> &items) {
+	takeOut(items, false);
+}
+
+void Scene::doDeleteNewItem(const QList<QGraphicsItem*> &items) {
+	if (!items.isEmpty()) {
+		takeOut(items, true);
+	}
+}
+
+void Scene::takeOut(const QList<QGraphicsItem*> &items, bool evenLocked) {
+	auto removed = false;
+	for (const auto item : items) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!element
+			|| element->scene() != this
+			|| (!evenLocked && element->isLocked())) {
+			continue;
+		}
+		const auto bindable = dynamic_cast<Item::Excel*>(element);
+		if (bindable) {
+			removeExcelTextItem(bindable);
+		}
+		removeItem(element);
+		removed = true;
+		const auto column = bindable ? bindable->excelTextColumn : -1;
+		if (column >= 0
+			&& _excelSelected
+			&& _excelSelected->selectedColumns.count(column)
+			&& findExcelItemByColumn(column).isEmpty()) {
+			// The selection may be shared with undo commands.
+			_excelSelected = _excelSelected->copy();
+			_excelSelected->removeColSelected(column);
+		}
+	}
+	if (removed) {
+		if (const auto shown = view()) {
+			shown->setSaved(false);
+		}
+	}
+}
+
+void Scene::doAddOldItem(
+		QList<QGraphicsItem*> items,
+		const QString &excelPath,
+		std::shared_ptr<Data::DataExcelSelected> selection,
+		int rowIndex,
+		bool restoreBinding) {
+	if (restoreBinding) {
+		if (!excelPath.isEmpty()
+			&& QFileInfo(excelPath).isFile()
+			&& !(_excelDocument && _excelDocument->path == excelPath)) {
+			_excelDocument = std::make_shared<Data::DataExcelDocument>(
+				excelPath);
+		}
+		const auto headerBefore = !_excelSelected
+			|| _excelSelected->firstRowAsHeader;
+		_excelSelected = selection ? selection->copy() : nullptr;
+		const auto headerAfter = !_excelSelected
+			|| _excelSelected->firstRowAsHeader;
+		_lastExcelRowIndex = _excelRowIndex;
+		_excelRowIndex = std::max(rowIndex, 0);
+		if (items.isEmpty() && headerBefore != headerAfter) {
+			for (const auto item : itemList(false)) {
+				if (dynamic_cast<Item::Excel*>(item)) {
+					items.push_back(item);
+				}
+			}
+		}
+	}
+	for (const auto item : items) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!element) {
+			continue;
+		}
+		// Every element comes back, so none is lost; a bound one takes
+		// the row's text only while a binding is there to give it.
+		if (element->scene() != this) {
+			addItem(element);
+		}
+		const auto bindable = dynamic_cast<Item::Excel*>(element);
+		if (!bindable
+			|| !bindable->isMatchExcel()
+			|| bindable->getIsMirrorSelected()
+			|| !_excelDocument
+			|| !_excelSelected) {
+			continue;
+		}
+		const auto column = bindable->excelTextColumn;
+		if (const auto text = safeExcelDisplayText(
+				_excelDocument,
+				_excelSelected,
+				_excelRowIndex,
+				column,
+				Core::GraphicsType(bindable->type()))) {
+			bindable->setText(*text);
+		}
+		if (column >= 0 && !_excelSelected->selectedColumns.count(column)) {
+			_excelSelected = _excelSelected->copy();
+			_excelSelected->setColSelected(column);
+		}
+		addExcelTextItem(bindable);
+	}
+}
+
 void Scene::onUndoCommandCallback(int id, Item::Command::Action action) {
 	updateSelectionBound();
 	if (const auto shown = view()) {
@@ -298,6 +483,50 @@ void Scene::mouseReleaseEvent(QGraphicsSceneMouseEvent *e) {
 	QGraphicsScene::mouseReleaseEvent(e);
 	_pointer.pressed = nullptr;
 	_pointer.mouseModifiers = {};
+}
+
+bool isCodeLikeGraphicsType(Core::GraphicsType type) {
+	return (type == Core::GraphicsType::QrCode)
+		|| (type == Core::GraphicsType::BarCode)
+		|| (type == Core::GraphicsType::Rfid);
+}
+
+std::optional<QString> safeExcelDisplayText(
+		const std::shared_ptr<Data::DataExcelDocument> &document,
+		const std::shared_ptr<Data::DataExcelSelected> &selection,
+		int position,
+		int column,
+		Core::GraphicsType type) {
+	if (!document
+		|| !selection
+		|| document->sheetCount < 1
+		|| selection->selectedSheet < 0
+		|| selection->selectedSheet >= document->sheetCount
+		|| selection->selectedRows.empty()) {
+		return std::nullopt;
+	}
+	const auto &sheet = document->sheetData(selection->selectedSheet);
+	if (sheet.rowCount < 1 || column < 0 || column >= sheet.colCount) {
+		return std::nullopt;
+	}
+	const auto rows = selection->rowSelected();
+	const auto clamped = std::clamp(position, 0, int(rows.size()) - 1);
+	const auto row = rows[clamped];
+	if (row < 0 || row >= sheet.rowCount || row >= int(sheet.rows.size())) {
+		return std::nullopt;
+	}
+	const auto &cells = sheet.rows[row];
+	if (column >= int(cells.size())) {
+		return std::nullopt;
+	}
+	const auto &text = cells[column];
+	if (isCodeLikeGraphicsType(type) || !selection->firstRowAsHeader) {
+		return text;
+	}
+	if (sheet.rows.empty() || column >= int(sheet.rows.front().size())) {
+		return std::nullopt;
+	}
+	return QString("%1:%2").arg(sheet.rows.front()[column], text);
 }
 
 } // namespace Graphics

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/graphics_type.h"
 #include "core/label.h"
 
 #include "rpl/event_stream.h"
@@ -15,6 +16,11 @@
 #include <optional>
 #include <tuple>
 
+namespace Data {
+class DataExcelDocument;
+class DataExcelSelected;
+} // namespace Data
+
 namespace Graphics {
 
 class Template;
@@ -22,6 +28,7 @@ class View;
 
 namespace Item {
 class Base;
+class Excel;
 class MultiSelectBorder;
 } // namespace Item
 
@@ -87,6 +94,42 @@ public:
 	// Builds, pairs, places and selects the mirror copy of an element.
 	Item::Base *addMirrorItem(Item::Base *item);
 
+	// Spreadsheet binding: the bound document and selection (the scene's
+	// own objects, null when none), the row shown (a position within the
+	// selected rows), the row shown before it, and the bound elements in the
+	// order they were bound (never a mirror copy).
+	[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> excelDoc() const;
+	void setExcelDoc(std::shared_ptr<Data::DataExcelDocument> document);
+	[[nodiscard]] std::shared_ptr<Data::DataExcelSelected> excelSelected() const;
+	void setExcelSelected(std::shared_ptr<Data::DataExcelSelected> selection);
+	[[nodiscard]] int selectExcelRowIndex() const;
+	void setSelectExcelRowIndex(int row);
+	[[nodiscard]] int lastExcelRowIndex() const;
+	void setLastExcelRowIndex(int row);
+	void addExcelTextItem(Item::Excel *item);
+	void removeExcelTextItem(Item::Excel *item);
+	[[nodiscard]] bool isContainsExcelTextItem(Item::Excel *item) const;
+	[[nodiscard]] int excelTextItemsCount() const;
+	[[nodiscard]] QList<Item::Excel*> findExcelItemByColumn(int column) const;
+
+	// Taking elements out and putting them back, for the undo commands.
+	// Takes the unlocked items out of the scene without an undo step; bound
+	// ones leave the binding, and a column no bound element shows any more
+	// leaves the selection's columns.
+	void removeElem(const QList<QGraphicsItem*> &items);
+	// Undo of an add, redo of a delete: takes the items out whatever their
+	// lock.
+	void doDeleteNewItem(const QList<QGraphicsItem*> &items);
+	// Undo of a delete, redo of an add: with restoreBinding, first makes the
+	// path, a copy of the selection and the row the scene's binding; then
+	// puts the items back, bound ones showing the current row's text.
+	void doAddOldItem(
+		QList<QGraphicsItem*> items,
+		const QString &excelPath,
+		std::shared_ptr<Data::DataExcelSelected> selection,
+		int rowIndex,
+		bool restoreBinding);
+
 	// Undo commands built by the scene report through this callback; it
 	// refreshes the selection frame, marks the document unsaved and fires
 	// undoCommandChanged.
@@ -128,6 +171,29 @@ private:
 	PointerState _pointer;
 	rpl::event_stream<std::tuple<int, Item::Command::Action>> _undoCommandChanged;
 
+	void takeOut(const QList<QGraphicsItem*> &items, bool evenLocked);
+
+	std::shared_ptr<Data::DataExcelDocument> _excelDocument;
+	std::shared_ptr<Data::DataExcelSelected> _excelSelected;
+	int _excelRowIndex = 0;
+	int _lastExcelRowIndex = -1;
+	QList<QPointer<Item::Excel>> _excelTextItems;
+
 };
+
+// Whether elements of the kind show a code (two-dimensional code, bar
+// code, RFID) rather than a text.
+[[nodiscard]] bool isCodeLikeGraphicsType(Core::GraphicsType type);
+
+// The text a bound element of the type shows for a column at a position
+// within the selected rows (clamped to them); nothing when the document,
+// the selection, the sheet, the row or the column is missing. A text kind
+// shows "header:cell" while the first row is the header.
+[[nodiscard]] std::optional<QString> safeExcelDisplayText(
+	const std::shared_ptr<Data::DataExcelDocument> &document,
+	const std::shared_ptr<Data::DataExcelSelected> &selection,
+	int position,
+	int column,
+	Core::GraphicsType type);
 
 } // namespace Graphics

@@ -1,6 +1,7 @@
 #include "Graphics/Item/Command/command_base.h"
 
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_excel.h"
 #include "Graphics/widgets/graphics_scene.h"
 
 #include <QtWidgets/QUndoStack>
@@ -128,6 +129,67 @@ void Remap(Item::Base *&item, const MirrorMap &map) {
 	const auto i = map.constFind(item->elementId());
 	if (i != map.cend()) {
 		item = CovertBaseItem(i.value());
+	}
+}
+
+ElementPtr Guard(QGraphicsItem *item) {
+	return ElementPtr(CovertBaseItem(item));
+}
+
+QList<ElementPtr> Guard(const QList<QGraphicsItem*> &items) {
+	auto result = QList<ElementPtr>();
+	result.reserve(items.size());
+	for (const auto item : items) {
+		result.push_back(Guard(item));
+	}
+	return result;
+}
+
+QGraphicsItem *ItemOf(const ElementPtr &element) {
+	return element.data();
+}
+
+QList<QGraphicsItem*> ItemsOf(const QList<ElementPtr> &elements) {
+	auto result = QList<QGraphicsItem*>();
+	result.reserve(elements.size());
+	for (const auto &element : elements) {
+		result.push_back(element.data());
+	}
+	return result;
+}
+
+void Remap(ElementPtr &element, const MirrorMap &map) {
+	if (!element || map.isEmpty()) {
+		return;
+	}
+	const auto i = map.constFind(element->elementId());
+	if (i != map.cend()) {
+		element = CovertBaseItem(i.value());
+	}
+}
+
+void Remap(QList<ElementPtr> &elements, const MirrorMap &map) {
+	if (map.isEmpty()) {
+		return;
+	}
+	for (auto &element : elements) {
+		Remap(element, map);
+	}
+}
+
+bool ContainsBound(const QList<QGraphicsItem*> &items) {
+	for (const auto item : items) {
+		const auto bindable = dynamic_cast<const Excel*>(item);
+		if (bindable && bindable->isMatchExcel()) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void FreeOutOfScene(const ElementPtr &element) {
+	if (element && !element->scene()) {
+		delete element.data();
 	}
 }
 

@@ -4,6 +4,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QUndoCommand>
 
@@ -138,6 +139,25 @@ using MirrorMap = QMap<ItemKey, QGraphicsItem*>;
 // null references and references not in the map stay.
 void Remap(QGraphicsItem *&item, const MirrorMap &map);
 void Remap(Item::Base *&item, const MirrorMap &map);
+
+// How commands hold elements: a destroyed element reads as null and is
+// skipped like a null entry.
+using ElementPtr = QPointer<Item::Base>;
+// The element behind an item; null for null and for items that are no
+// element.
+[[nodiscard]] ElementPtr Guard(QGraphicsItem *item);
+[[nodiscard]] QList<ElementPtr> Guard(const QList<QGraphicsItem*> &items);
+// The elements as items, a null entry for each destroyed one.
+[[nodiscard]] QList<QGraphicsItem*> ItemsOf(const QList<ElementPtr> &elements);
+[[nodiscard]] QGraphicsItem *ItemOf(const ElementPtr &element);
+void Remap(ElementPtr &element, const MirrorMap &map);
+void Remap(QList<ElementPtr> &elements, const MirrorMap &map);
+// Whether any of the elements is a bound element (an Item::Excel bound to a
+// spreadsheet column): the restore-binding flag of the commands that hand
+// elements back to the scene.
+[[nodiscard]] bool ContainsBound(const QList<QGraphicsItem*> &items);
+// Frees an element that is in no scene; nothing for one in a scene.
+void FreeOutOfScene(const ElementPtr &element);
 
 // The base of every undo command: the scene and the callback, and the
 // closing steps of each undo and redo (select exactly the command's

@@ -1,0 +1,424 @@
+#include "Graphics/Item/Command/command_exchange.h"
+
+#include "Data/data_excel_selected.h"
+#include "Graphics/Item/item_base.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Graphics::Item::Command {
+
+ExchangeRecords::ExchangeRecords(
+		const QList<ExchangeItem> &oldItems,
+		const QList<ExchangeItem> &newItems) {
+	for (const auto &item : oldItems) {
+		_old.push_back({ ElementPtr(item.item), item.removed });
+	}
+	for (const auto &item : newItems) {
+		_new.push_back({ ElementPtr(item.item), item.removed });
+	}
+}
+
+ExchangeRecords::~ExchangeRecords() {
+	for (const auto list : { &_new, &_old }) {
+		for (const auto &record : *list) {
+			if (record.removed) {
+				FreeOutOfScene(record.item);
+			}
+		}
+	}
+}
+
+QList<ExchangeRecords::Record> &ExchangeRecords::side(bool newSide) {
+	return newSide ? _new : _old;
+}
+
+const QList<ExchangeRecords::Record> &ExchangeRecords::side(
+		bool newSide) const {
+	return newSide ? _new : _old;
+}
+
+void ExchangeRecords::takeOut(Graphics::Scene *scene, bool newSide) {
+	auto list = QList<QGraphicsItem*>();
+	for (const auto &record : side(newSide)) {
+		if (record.item && record.item->scene()) {
+			list.push_back(record.item.data());
+		}
+	}
+	scene->doDeleteNewItem(list);
+	mark(newSide);
+}
+
+QList<QGraphicsItem*> ExchangeRecords::outside(bool newSide) const {
+	auto result = QList<QGraphicsItem*>();
+	for (const auto &record : side(newSide)) {
+		if (record.item && !record.item->scene()) {
+			result.push_back(record.item.data());
+		}
+	}
+	return result;
+}
+
+void ExchangeRecords::mark(bool newSide) {
+	for (auto &record : side(newSide)) {
+		record.removed = record.item && !record.item->scene();
+	}
+}
+
+void ExchangeRecords::remap(const MirrorMap &map) {
+	for (const auto list : { &_new, &_old }) {
+		for (auto &record : *list) {
+			Remap(record.item, map);
+		}
+	}
+}
+
+bool ExchangeRecords::removed(bool newSide, int index) const {
+	const auto &list = side(newSide);
+	return (index >= 0 && index < list.size()) && list[index].removed;
+}
+
+namespace {
+
+[[nodiscard]] QList<ElementPtr> Elements(const QList<ExchangeItem> &items) {
+	auto result = QList<ElementPtr>();
+	for (const auto &item : items) {
+		result.push_back(ElementPtr(item.item));
+	}
+	return result;
+}
+
+} // namespace
+
+ChangeType::ChangeType(
+	gsl::not_null<Graphics::Scene*> scene,
+	const QList<Item> &oldItems,
+	const QList<Item> &newItems,
+	const QString &text,
+	QString excelPath,
+	std::shared_ptr<Data::DataExcelSelected> selectionBefore,
+	std::shared_ptr<Data::DataExcelSelected> selectionAfter,
+	int rowIndex,
+	Callback callback,
+	Base *parent)
+: Base(text, scene, std::move(callback), parent)
+, _records(oldItems, newItems)
+, _excelPath(std::move(excelPath))
+, _selectionBefore(std::move(selectionBefore))
+, _selectionAfter(std::move(selectionAfter))
+, _rowIndex(rowIndex)
+, _oldItems(Elements(oldItems))
+, _newItems(Elements(newItems)) {
+}
+
+ChangeType::ChangeType(
+	gsl::not_null<Graphics::Scene*> scene,
+	const QList<Item> &oldItems,
+	const QList<Item> &newItems,
+	QString excelPath,
+	std::shared_ptr<Data::DataExcelSelected> selectionBefore,
+	std::shared_ptr<Data::DataExcelSelected> selectionAfter,
+	int rowIndex,
+	Callback callback,
+	Base *parent)
+: ChangeType(
+	scene,
+	oldItems,
+	newItems,
+	Text(Id::ChangeType),
+	std::move(excelPath),
+	std::move(selectionBefore),
+	std::move(selectionAfter),
+	rowIndex,
+	std::move(callback),
+	parent) {
+}
+
+void ChangeType::undo() {
+	_lastAction = 0;
+	_records.takeOut(scene(), true);
+	const auto list = _records.outside(false);
+	scene()->doAddOldItem(
+		list,
+		_excelPath,
+		_selectionBefore,
+		_rowIndex,
+		ContainsBound(list));
+	_records.mark(false);
+	Base::undo();
+}
+
+void ChangeType::redo() {
+	if (!_firstRedo) {
+		// The scene has exchanged the elements: the old ones out of it are
+		// the command's from now on.
+		_firstRedo = true;
+		_records.mark(false);
+		_records.mark(true);
+		return;
+	}
+	_lastAction = 1;
+	const auto list = _records.outside(true);
+	scene()->doAddOldItem(
+		list,
+		_excelPath,
+		_selectionAfter,
+		scene()->lastExcelRowIndex(),
+		ContainsBound(list));
+	_records.mark(true);
+	_records.takeOut(scene(), false);
+	Base::redo();
+}
+
+int ChangeType::id() const {
+	return Id::ChangeType;
+}
+
+void ChangeType::updateMirrorItem(const MirrorMap &map) {
+	_records.remap(map);
+	Remap(_newItems, map);
+	Remap(_oldItems, map);
+}
+
+QList<QGraphicsItem*> ChangeType::getItems() const {
+	return ItemsOf((_lastAction == 1) ? _newItems : _oldItems);
+}
+
+bool ChangeType::removed(bool newSide, int index) const {
+	return _records.removed(newSide, index);
+}
+
+ImportExcel::ImportExcel(
+	gsl::not_null<Graphics::Scene*> scene,
+	const QList<Item> &oldItems,
+	const QList<Item> &newItems,
+	const QString &text,
+	QString excelPathBefore,
+	std::shared_ptr<Data::DataExcelSelected> selectionBefore,
+	int rowIndexBefore,
+	QString excelPathAfter,
+	std::shared_ptr<Data::DataExcelSelected> selectionAfter,
+	QList<QGraphicsItem*> selectAfterUndo,
+	Callback callback,
+	Base *parent)
+: Base(text, scene, std::move(callback), parent)
+, _records(oldItems, newItems)
+, _excelPathBefore(std::move(excelPathBefore))
+, _selectionBefore(std::move(selectionBefore))
+, _rowIndexBefore(rowIndexBefore)
+, _excelPathAfter(std::move(excelPathAfter))
+, _selectionAfter(std::move(selectionAfter))
+, _selectAfterUndo(Guard(selectAfterUndo)) {
+	_selectAfterRedo = newItems.isEmpty()
+		? _selectAfterUndo
+		: QList<ElementPtr>{ ElementPtr(newItems.front().item) };
+}
+
+ImportExcel::ImportExcel(
+	gsl::not_null<Graphics::Scene*> scene,
+	const QList<Item> &oldItems,
+	const QList<Item> &newItems,
+	QString excelPathBefore,
+	std::shared_ptr<Data::DataExcelSelected> selectionBefore,
+	int rowIndexBefore,
+	QString excelPathAfter,
+	std::shared_ptr<Data::DataExcelSelected> selectionAfter,
+	QList<QGraphicsItem*> selectAfterUndo,
+	Callback callback,
+	Base *parent)
+: ImportExcel(
+	scene,
+	oldItems,
+	newItems,
+	Text(Id::ImportExcel),
+	std::move(excelPathBefore),
+	std::move(selectionBefore),
+	rowIndexBefore,
+	std::move(excelPathAfter),
+	std::move(selectionAfter),
+	std::move(selectAfterUndo),
+	std::move(callback),
+	parent) {
+}
+
+bool ImportExcel::restoreBinding(const QList<QGraphicsItem*> &items) const {
+	return ContainsBound(items)
+		|| (_selectionBefore
+			&& _selectionAfter
+			&& (_selectionBefore->firstRowAsHeader
+				!= _selectionAfter->firstRowAsHeader));
+}
+
+void ImportExcel::undo() {
+	_lastAction = 0;
+	_records.takeOut(scene(), true);
+	const auto list = _records.outside(false);
+	scene()->doAddOldItem(
+		list,
+		_excelPathBefore,
+		_selectionBefore,
+		_rowIndexBefore,
+		restoreBinding(list));
+	_records.mark(false);
+	Base::undo();
+}
+
+void ImportExcel::redo() {
+	if (!_firstRedo) {
+		_firstRedo = true;
+		_records.mark(false);
+		_records.mark(true);
+		return;
+	}
+	_lastAction = 1;
+	const auto list = _records.outside(true);
+	scene()->doAddOldItem(
+		list,
+		_excelPathAfter,
+		_selectionAfter,
+		scene()->lastExcelRowIndex(),
+		restoreBinding(list));
+	_records.mark(true);
+	_records.takeOut(scene(), false);
+	Base::redo();
+}
+
+int ImportExcel::id() const {
+	return Id::ImportExcel;
+}
+
+void ImportExcel::updateMirrorItem(const MirrorMap &map) {
+	_records.remap(map);
+	Remap(_selectAfterUndo, map);
+	Remap(_selectAfterRedo, map);
+}
+
+QList<QGraphicsItem*> ImportExcel::getItems() const {
+	return ItemsOf((_lastAction == 1) ? _selectAfterRedo : _selectAfterUndo);
+}
+
+bool ImportExcel::removed(bool newSide, int index) const {
+	return _records.removed(newSide, index);
+}
+
+Mirror::Mirror(
+	gsl::not_null<Graphics::Scene*> scene,
+	const QList<Graphics::Item::Base*> &elements,
+	std::shared_ptr<Data::DataExcelSelected> selection,
+	bool removeMode,
+	Callback callback)
+: Base(Text(Id::Mirror), scene, std::move(callback))
+, _removeMode(removeMode)
+, _selection(std::move(selection)) {
+	for (const auto element : elements) {
+		_elements.push_back(ElementPtr(element));
+	}
+}
+
+Mirror::~Mirror() {
+	freeHeld();
+}
+
+void Mirror::freeHeld() {
+	for (const auto &copy : std::exchange(_held, {})) {
+		FreeOutOfScene(copy);
+	}
+}
+
+void Mirror::remove() {
+	_removedCopies.clear();
+	for (const auto &element : _elements) {
+		if (!element) {
+			continue;
+		}
+		const auto copy = element->mirrorItem();
+		if (!element->mirrorId().isEmpty() && copy) {
+			if (const auto holder = copy->scene()) {
+				holder->removeItem(copy);
+			}
+			_removedCopies.insert(element->elementId(), copy->elementId());
+			_held.push_back(ElementPtr(copy));
+		}
+		element->setMirrorId(QString());
+		element->setMirrorItem(nullptr);
+	}
+}
+
+void Mirror::add() {
+	auto map = MirrorMap();
+	// A copy an element still has is replaced too, and freed once the
+	// stack points at its replacement.
+	auto stale = QList<ElementPtr>();
+	for (const auto &element : _elements) {
+		if (!element) {
+			continue;
+		}
+		const auto old = ElementPtr(element->mirrorItem());
+		if (old) {
+			stale.push_back(old);
+		}
+		const auto copy = scene()->addMirrorItem(element.data());
+		if (!copy) {
+			if (old) {
+				element->setMirrorItem(nullptr);
+			}
+			continue;
+		}
+		const auto i = _removedCopies.constFind(element->elementId());
+		if (i != _removedCopies.cend()) {
+			map.insert(i.value(), copy);
+		}
+		if (old) {
+			map.insert(old->elementId(), copy);
+		}
+	}
+	if (const auto view = scene()->view()) {
+		UpdateMirrorItems(view->undoStack(), map);
+	}
+	for (const auto &old : stale) {
+		delete old.data();
+	}
+	// Every command now points at the new copies; a copy that got no
+	// replacement reads as null wherever it was held.
+	freeHeld();
+}
+
+void Mirror::undo() {
+	if (_removeMode) {
+		add();
+	} else {
+		remove();
+	}
+	Base::undo();
+}
+
+void Mirror::redo() {
+	if (_removeMode) {
+		remove();
+	} else {
+		add();
+	}
+	Base::redo();
+}
+
+int Mirror::id() const {
+	return Id::Mirror;
+}
+
+void Mirror::updateMirrorItem(const MirrorMap &map) {
+	Remap(_elements, map);
+}
+
+QList<QGraphicsItem*> Mirror::getItems() const {
+	return ItemsOf(_elements);
+}
+
+int Mirror::heldCopies() const {
+	return int(std::count_if(_held.begin(), _held.end(), [](const ElementPtr &copy) {
+		return !copy.isNull();
+	}));
+}
+
+} // namespace Graphics::Item::Command

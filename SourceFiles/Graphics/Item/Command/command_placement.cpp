@@ -1,0 +1,360 @@
+#include "Graphics/Item/Command/command_placement.h"
+
+#include "Graphics/Item/item_excel.h"
+
+#include <QtWidgets/QGraphicsScene>
+
+namespace Graphics::Item::Command {
+namespace {
+
+// The label alignment an alignment field leaves on an element.
+[[nodiscard]] int AlignmentAfter(int field, int current) {
+	if (field == kNoAlign) {
+		return current;
+	}
+	return (field >= 1 && field <= 3) ? field : 0;
+}
+
+} // namespace
+
+LockState::LockState(
+	const QList<QGraphicsItem*> &items,
+	const QString &text,
+	Graphics::Scene *scene,
+	Callback callback,
+	Base *parent,
+	bool lock)
+: Base(text, scene, std::move(callback), parent)
+, _items(Guard(items))
+, _lock(lock) {
+}
+
+void LockState::apply(bool locked) {
+	for (const auto &item : _items) {
+		if (item) {
+			item->setLocked(locked);
+		}
+	}
+}
+
+void LockState::undo() {
+	apply(!_lock);
+	Base::undo();
+}
+
+void LockState::redo() {
+	if (!_firstRedo) {
+		_firstRedo = true;
+		return;
+	}
+	apply(_lock);
+	Base::redo();
+}
+
+void LockState::updateMirrorItem(const MirrorMap &map) {
+	Remap(_items, map);
+}
+
+QList<QGraphicsItem*> LockState::getItems() const {
+	return ItemsOf(_items);
+}
+
+LockItem::LockItem(
+	const QList<QGraphicsItem*> &items,
+	const QString &text,
+	Graphics::Scene *scene,
+	Callback callback,
+	Base *parent)
+: LockState(items, text, scene, std::move(callback), parent, true) {
+}
+
+LockItem::LockItem(
+	const QList<QGraphicsItem*> &items,
+	Graphics::Scene *scene,
+	Callback callback,
+	Base *parent)
+: LockItem(items, Text(Id::LockItem), scene, std::move(callback), parent) {
+}
+
+int LockItem::id() const {
+	return Id::LockItem;
+}
+
+UnlockItem::UnlockItem(
+	const QList<QGraphicsItem*> &items,
+	const QString &text,
+	Graphics::Scene *scene,
+	Callback callback,
+	Base *parent)
+: LockState(items, text, scene, std::move(callback), parent, false) {
+}
+
+UnlockItem::UnlockItem(
+	const QList<QGraphicsItem*> &items,
+	Graphics::Scene *scene,
+	Callback callback,
+	Base *parent)
+: UnlockItem(items, Text(Id::UnlockItem), scene, std::move(callback), parent) {
+}
+
+int UnlockItem::id() const {
+	return Id::UnlockItem;
+}
+
+Move::Move(
+	const MoveState &state,
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: Base(text, scene, std::move(callback), parent)
+, _items(Guard(state.items))
+, _offsets(state.offsets)
+, _undoHorizontalAlign(state.undoHorizontalAlign)
+, _undoVerticalAlign(state.undoVerticalAlign)
+, _redoHorizontalAlign(state.redoHorizontalAlign)
+, _redoVerticalAlign(state.redoVerticalAlign)
+, _undoContentLeft(state.undoContentLeft)
+, _skipFirstAlign(state.skipFirstAlign) {
+}
+
+Move::Move(
+	const MoveState &state,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: Move(state, Text(Id::Move), scene, std::move(callback), parent) {
+}
+
+void Move::align(Graphics::Item::Excel *element, int horizontal, int vertical) {
+	const auto scene = element ? element->scene() : nullptr;
+	if (!scene) {
+		return;
+	}
+	const auto label = scene->sceneRect();
+	auto content = element->sceneContentRect();
+	switch (horizontal) {
+	case 1: element->moveBy(label.left() - content.left(), 0.); break;
+	case 2: element->moveBy(label.center().x() - content.center().x(), 0.); break;
+	case 3: element->moveBy(label.right() - content.right(), 0.); break;
+	default: break;
+	}
+	content = element->sceneContentRect();
+	switch (vertical) {
+	case 1: element->moveBy(0., label.top() - content.top()); break;
+	case 2: element->moveBy(0., label.center().y() - content.center().y()); break;
+	case 3: element->moveBy(0., label.bottom() - content.bottom()); break;
+	default: break;
+	}
+	element->horizontalAlign = AlignmentAfter(horizontal, element->horizontalAlign);
+	element->verticalAlign = AlignmentAfter(vertical, element->verticalAlign);
+}
+
+void Move::undoItemAlign(Graphics::Item::Excel *element) {
+	align(element, _undoHorizontalAlign, _undoVerticalAlign);
+}
+
+void Move::redoItemAlign(Graphics::Item::Excel *element) {
+	align(element, _redoHorizontalAlign, _redoVerticalAlign);
+}
+
+void Move::undo() {
+	for (auto i = 0; i != _items.size(); ++i) {
+		const auto &item = _items[i];
+		if (!item) {
+			continue;
+		}
+		if (i < _offsets.size()) {
+			item->moveBy(-_offsets[i].x(), -_offsets[i].y());
+		}
+		const auto bindable = dynamic_cast<Graphics::Item::Excel*>(item.data());
+		if (!bindable) {
+			continue;
+		}
+		undoItemAlign(bindable);
+		if (_undoContentLeft != kNoContentLeft) {
+			bindable->moveBy(
+				_undoContentLeft - bindable->sceneContentRect().left(),
+				0.);
+		}
+	}
+	Base::undo();
+}
+
+void Move::redo() {
+	for (auto i = 0; i != _items.size(); ++i) {
+		const auto &item = _items[i];
+		if (!item) {
+			continue;
+		}
+		if (i < _offsets.size()) {
+			item->moveBy(_offsets[i].x(), _offsets[i].y());
+		}
+		if (!_skipFirstAlign) {
+			redoItemAlign(dynamic_cast<Graphics::Item::Excel*>(item.data()));
+		}
+	}
+	_skipFirstAlign = false;
+	Base::redo();
+}
+
+int Move::id() const {
+	return Id::Move;
+}
+
+bool Move::mergeWith(const QUndoCommand *other) {
+	const auto move = dynamic_cast<const Move*>(other);
+	if (!move || other->id() != id()) {
+		return false;
+	}
+	if (move->_items.size() != _items.size()
+		|| move->_offsets.size() != _offsets.size()) {
+		return false;
+	}
+	for (auto i = 0; i != _items.size(); ++i) {
+		if (move->_items[i].data() != _items[i].data()) {
+			return false;
+		}
+	}
+	for (auto i = 0; i != _offsets.size(); ++i) {
+		_offsets[i] += move->_offsets[i];
+	}
+	return true;
+}
+
+void Move::updateMirrorItem(const MirrorMap &map) {
+	Remap(_items, map);
+}
+
+QList<QGraphicsItem*> Move::getItems() const {
+	return ItemsOf(_items);
+}
+
+const QList<QVector2D> &Move::offsets() const {
+	return _offsets;
+}
+
+DragMove::DragMove(
+	const MoveState &state,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: Move(state, scene, std::move(callback), parent) {
+}
+
+void DragMove::redo() {
+	if (_skipNextRedo) {
+		_skipNextRedo = false;
+		return;
+	}
+	Move::redo();
+}
+
+int DragMove::id() const {
+	return Id::DragMove;
+}
+
+bool DragMove::mergeWith(const QUndoCommand *other) {
+	(void)other;
+	return false;
+}
+
+Rotate::Rotate(
+	const RotateState &state,
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: Base(text, scene, std::move(callback), parent)
+, _items(Guard(state.items))
+, _clockwise(state.clockwise) {
+}
+
+Rotate::Rotate(
+	const RotateState &state,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: Rotate(state, Text(Id::Rotate), scene, std::move(callback), parent) {
+}
+
+void Rotate::turn(bool clockwise) {
+	for (const auto &item : _items) {
+		if (item) {
+			item->rotate(clockwise);
+		}
+	}
+}
+
+void Rotate::undo() {
+	turn(!_clockwise);
+	Base::undo();
+}
+
+void Rotate::redo() {
+	turn(_clockwise);
+	Base::redo();
+}
+
+int Rotate::id() const {
+	return Id::Rotate;
+}
+
+void Rotate::updateMirrorItem(const MirrorMap &map) {
+	Remap(_items, map);
+}
+
+QList<QGraphicsItem*> Rotate::getItems() const {
+	return ItemsOf(_items);
+}
+
+Equidistant::Equidistant(
+	const QList<QPair<QGraphicsItem*, QPointF>> &pairs,
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback)
+: Base(text, scene, std::move(callback)) {
+	_pairs.reserve(pairs.size());
+	for (const auto &pair : pairs) {
+		_pairs.push_back({ Guard(pair.first), pair.second });
+	}
+}
+
+void Equidistant::shift(double sign) {
+	for (const auto &[item, displacement] : _pairs) {
+		if (item && !displacement.isNull()) {
+			item->moveBy(sign * displacement.x(), sign * displacement.y());
+		}
+	}
+}
+
+void Equidistant::undo() {
+	shift(-1.);
+	Base::undo();
+}
+
+void Equidistant::redo() {
+	shift(1.);
+	Base::redo();
+}
+
+int Equidistant::id() const {
+	return Id::Equidistant;
+}
+
+void Equidistant::updateMirrorItem(const MirrorMap &map) {
+	for (auto &pair : _pairs) {
+		Remap(pair.first, map);
+	}
+}
+
+QList<QGraphicsItem*> Equidistant::getItems() const {
+	auto result = QList<QGraphicsItem*>();
+	result.reserve(_pairs.size());
+	for (const auto &pair : _pairs) {
+		result.push_back(pair.first.data());
+	}
+	return result;
+}
+
+} // namespace Graphics::Item::Command

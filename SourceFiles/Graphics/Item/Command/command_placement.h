@@ -1,0 +1,250 @@
+#pragma once
+
+#include "Graphics/Item/Command/command_base.h"
+
+#include <QtCore/QPair>
+#include <QtCore/QPointF>
+#include <QtGui/QVector2D>
+
+namespace Graphics::Item {
+class Excel;
+} // namespace Graphics::Item
+
+namespace Graphics::Item::Command {
+
+// The lock state of elements; the push changes nothing (the scene has
+// locked or unlocked them already).
+class LockState : public Base {
+public:
+	void undo() override;
+	void redo() override;
+	void updateMirrorItem(const MirrorMap &map) override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+protected:
+	LockState(
+		const QList<QGraphicsItem*> &items,
+		const QString &text,
+		Graphics::Scene *scene,
+		Callback callback,
+		Base *parent,
+		bool lock);
+
+private:
+	void apply(bool locked);
+
+	QList<ElementPtr> _items;
+	bool _lock = true;
+	bool _firstRedo = false;
+
+};
+
+// Elements the scene has just locked (id 4).
+class LockItem final : public LockState {
+public:
+	LockItem(
+		const QList<QGraphicsItem*> &items,
+		const QString &text,
+		Graphics::Scene *scene,
+		Callback callback,
+		Base *parent = nullptr);
+	LockItem(
+		const QList<QGraphicsItem*> &items,
+		Graphics::Scene *scene,
+		Callback callback,
+		Base *parent = nullptr);
+
+	[[nodiscard]] int id() const override;
+
+};
+
+// Elements the scene has just unlocked (id 5).
+class UnlockItem final : public LockState {
+public:
+	UnlockItem(
+		const QList<QGraphicsItem*> &items,
+		const QString &text,
+		Graphics::Scene *scene,
+		Callback callback,
+		Base *parent = nullptr);
+	UnlockItem(
+		const QList<QGraphicsItem*> &items,
+		Graphics::Scene *scene,
+		Callback callback,
+		Base *parent = nullptr);
+
+	[[nodiscard]] int id() const override;
+
+};
+
+// The alignment fields say nothing with this value.
+inline constexpr auto kNoAlign = -1;
+// undoContentLeft says nothing with this value.
+inline constexpr auto kNoContentLeft = -9999.;
+
+// A move of elements, each by its own offset (scene units), with the label
+// alignment of bindable elements for undo and redo (1 left or top,
+// 2 centre, 3 right or bottom, kNoAlign leaves it, any other value none)
+// and the content left edge an undo gives them back.
+struct MoveState {
+	QList<QGraphicsItem*> items;
+	QList<QVector2D> offsets;
+	int undoHorizontalAlign = kNoAlign;
+	int undoVerticalAlign = kNoAlign;
+	int redoHorizontalAlign = kNoAlign;
+	int redoVerticalAlign = kNoAlign;
+	double undoContentLeft = kNoContentLeft;
+	// The next redo moves without the alignment step.
+	bool skipFirstAlign = true;
+};
+
+// A move from the position bar (id 6); the only commands that merge: a
+// move of the same elements with as many offsets adds its offsets.
+class Move : public Base {
+public:
+	Move(
+		const MoveState &state,
+		const QString &text,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr);
+	Move(
+		const MoveState &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	bool mergeWith(const QUndoCommand *other) override;
+	void updateMirrorItem(const MirrorMap &map) override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+	[[nodiscard]] const QList<QVector2D> &offsets() const;
+
+	void undoItemAlign(Graphics::Item::Excel *element);
+	void redoItemAlign(Graphics::Item::Excel *element);
+
+private:
+	void align(Graphics::Item::Excel *element, int horizontal, int vertical);
+
+	QList<ElementPtr> _items;
+	QList<QVector2D> _offsets;
+	int _undoHorizontalAlign = kNoAlign;
+	int _undoVerticalAlign = kNoAlign;
+	int _redoHorizontalAlign = kNoAlign;
+	int _redoVerticalAlign = kNoAlign;
+	double _undoContentLeft = kNoContentLeft;
+	bool _skipFirstAlign = true;
+
+};
+
+// A drag of elements (id 7): the push changes nothing, and it never
+// merges.
+class DragMove final : public Move {
+public:
+	DragMove(
+		const MoveState &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr);
+
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	bool mergeWith(const QUndoCommand *other) override;
+
+private:
+	bool _skipNextRedo = true;
+
+};
+
+// The twelve alignments of the tool bar, each a Move of its own id.
+template <int kId>
+class Align final : public Move {
+public:
+	Align(
+		const MoveState &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr)
+	: Move(state, Text(kId), scene, std::move(callback), parent) {
+	}
+
+	[[nodiscard]] int id() const override {
+		return kId;
+	}
+
+};
+
+using LeftAlignItem = Align<Id::LeftAlignItem>;
+using TopAlignItem = Align<Id::TopAlignItem>;
+using RightAlignItem = Align<Id::RightAlignItem>;
+using BottomAlignItem = Align<Id::BottomAlignItem>;
+using HCenterAlignItem = Align<Id::HCenterAlignItem>;
+using VCenterAlignItem = Align<Id::VCenterAlignItem>;
+using LeftAlignLabel = Align<Id::LeftAlignLabel>;
+using TopAlignLabel = Align<Id::TopAlignLabel>;
+using RightAlignLabel = Align<Id::RightAlignLabel>;
+using BottomAlignLabel = Align<Id::BottomAlignLabel>;
+using HCenterAlignLabel = Align<Id::HCenterAlignLabel>;
+using VCenterAlignLabel = Align<Id::VCenterAlignLabel>;
+
+// A quarter turn of elements (id 8); the push turns them.
+class Rotate final : public Base {
+public:
+	struct RotateState {
+		QList<QGraphicsItem*> items;
+		bool clockwise = true;
+	};
+
+	Rotate(
+		const RotateState &state,
+		const QString &text,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr);
+	Rotate(
+		const RotateState &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	void updateMirrorItem(const MirrorMap &map) override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+private:
+	void turn(bool clockwise);
+
+	QList<ElementPtr> _items;
+	bool _clockwise = true;
+
+};
+
+// Equal spacing (id 77): each element with the displacement redo gives it;
+// the push moves them. The caller chooses the text.
+class Equidistant final : public Base {
+public:
+	Equidistant(
+		const QList<QPair<QGraphicsItem*, QPointF>> &pairs,
+		const QString &text,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	void updateMirrorItem(const MirrorMap &map) override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+private:
+	void shift(double sign);
+
+	QList<QPair<ElementPtr, QPointF>> _pairs;
+
+};
+
+} // namespace Graphics::Item::Command

@@ -1,0 +1,157 @@
+#include "Graphics/Item/Command/command_size.h"
+
+#include "Graphics/Item/item_excel.h"
+
+namespace Graphics::Item::Command {
+
+ChangeSize::ChangeSize(
+	const SizeState &state,
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: Base(text, scene, std::move(callback), parent)
+, _item(Guard(state.item))
+, _oldSize(state.oldSize)
+, _newSize(state.newSize)
+, _oldFixedWidth(state.oldFixedWidth)
+, _newFixedWidth(state.newFixedWidth) {
+}
+
+ChangeSize::ChangeSize(
+	const SizeState &state,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: ChangeSize(state, Text(Id::ChangeSize), scene, std::move(callback), parent) {
+}
+
+void ChangeSize::apply(QSizeF size, bool fixedWidth) {
+	auto rect = _item->boundingRect();
+	rect.setSize(size);
+	_item->setIsFixedWidth(fixedWidth);
+	_item->setRect(rect, true);
+}
+
+void ChangeSize::undo() {
+	if (!_item) {
+		return;
+	}
+	apply(_oldSize, _oldFixedWidth);
+	Base::undo();
+}
+
+void ChangeSize::redo() {
+	if (!_item) {
+		return;
+	}
+	apply(_newSize, _newFixedWidth);
+	Base::redo();
+}
+
+int ChangeSize::id() const {
+	return Id::ChangeSize;
+}
+
+void ChangeSize::updateMirrorItem(const MirrorMap &map) {
+	Remap(_item, map);
+}
+
+QList<QGraphicsItem*> ChangeSize::getItems() const {
+	return { _item.data() };
+}
+
+const ElementPtr &ChangeSize::element() const {
+	return _item;
+}
+
+QSizeF ChangeSize::oldSize() const {
+	return _oldSize;
+}
+
+QSizeF ChangeSize::newSize() const {
+	return _newSize;
+}
+
+DragScale::DragScale(
+	const ScaleInfo &info,
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: Base(text, scene, std::move(callback), parent)
+, _item(Guard(info.item))
+, _info(info) {
+	_info.item = nullptr;
+}
+
+DragScale::DragScale(
+	const ScaleInfo &info,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: DragScale(info, Text(Id::DragScale), scene, std::move(callback), parent) {
+}
+
+void DragScale::apply(
+		QPointF pos,
+		const QRectF &rect,
+		bool fixedWidth,
+		double textWidth) {
+	const auto element = _item.data();
+	element->setPos(pos);
+	element->setRect(rect, true);
+	if (element->rotation() != 0.) {
+		// The turn pivots about the centre of the new rectangle.
+		const auto bounds = element->boundingRect();
+		element->setTransformOriginPoint(
+			bounds.x() + 0.5 * bounds.width(),
+			bounds.y() + 0.5 * bounds.height());
+		element->setRotation(element->rotation());
+	}
+	element->setIsFixedWidth(fixedWidth);
+	// Only text elements break their lines at a width.
+	if (const auto bindable = dynamic_cast<Graphics::Item::Excel*>(element)) {
+		bindable->setTextWidth(textWidth);
+	}
+	const auto copy = element->mirrorItem();
+	if (!element->getIsMirrorSelected()
+		&& !element->mirrorId().isEmpty()
+		&& copy) {
+		copy->setPos(element->pos());
+		copy->moveMirrorItem();
+	}
+}
+
+void DragScale::undo() {
+	if (!_item) {
+		return;
+	}
+	apply(_info.oldPos, _info.oldRect, _info.oldFixedWidth, _info.oldTextWidth);
+	Base::undo();
+}
+
+void DragScale::redo() {
+	if (!_firstRedo) {
+		_firstRedo = true;
+		return;
+	} else if (!_item) {
+		return;
+	}
+	apply(_info.newPos, _info.newRect, true, _info.newTextWidth);
+	Base::redo();
+}
+
+int DragScale::id() const {
+	return Id::DragScale;
+}
+
+void DragScale::updateMirrorItem(const MirrorMap &map) {
+	Remap(_item, map);
+}
+
+QList<QGraphicsItem*> DragScale::getItems() const {
+	return { _item.data() };
+}
+
+} // namespace Graphics::Item::Command
