@@ -79,6 +79,9 @@ void Document::save(
 		return;
 	}
 	if (url.isEmpty()) {
+		// Nothing to download: the download ends at once without a picture.
+		destroyLoader();
+		_loaded.fire({});
 		return;
 	}
 	destroyLoader();

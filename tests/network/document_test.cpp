@@ -102,6 +102,16 @@ TEST_F(DocumentTest, EmptyUrlNeverDownloads) {
 	EXPECT_TRUE(document.localPath().isEmpty());
 	EXPECT_TRUE(document.image(QSize(10, 10), true, 1, false).isNull());
 	EXPECT_FALSE(document.loading());
+
+	// Asked to save, it ends at once without a picture.
+	auto fired = 0;
+	auto lifetime = rpl::lifetime();
+	document.loaded() | rpl::start_with_next([&](rpl::empty_value) {
+		++fired;
+	}, lifetime);
+	document.save(QString(), folder(), LoadFromCloudOrLocal, true);
+	EXPECT_EQ(fired, 1);
+	EXPECT_FALSE(document.loading());
 }
 
 TEST_F(DocumentTest, ExistingFileIsUsedWithoutTheNetwork) {
