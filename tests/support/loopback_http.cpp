@@ -269,6 +269,11 @@ LoopbackHttpServer::Worker::~Worker() {
 	_thread.quit();
 	_thread.wait();
 	_context = nullptr;
+	// Under the lock: the server thread wrote them.
+	const auto lock = std::lock_guard(_mutex);
+	_requests.clear();
+	_routes.clear();
+	_fallback = nullptr;
 }
 
 void LoopbackHttpServer::Worker::start(quint16 port) {
