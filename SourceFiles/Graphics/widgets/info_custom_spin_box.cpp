@@ -3,7 +3,9 @@
 #include "core/global.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtCore/QLocale>
 #include <QtGui/QPainter>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionSpinBox>
 
@@ -13,6 +15,22 @@ InfoCustomSpinBox::InfoCustomSpinBox(QWidget *parent)
 : QDoubleSpinBox(parent) {
 	[[maybe_unused]] static const auto registered
 		= qRegisterMetaType<Graphics::InfoCustomSpinBox*>();
+	setMouseTracking(true);
+	setDecimals(1);
+	setKeyboardTracking(false);
+	connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+		if (Global::isQuitingApp()) {
+			return;
+		}
+		auto ok = false;
+		const auto number = QLocale().toDouble(lineEdit()->text(), &ok);
+		const auto value = ok
+			? number
+			: QLocale::c().toDouble(lineEdit()->text(), &ok);
+		if (ok) {
+			Q_EMIT editingFinished(value);
+		}
+	});
 }
 
 void InfoCustomSpinBox::setCustomStyle(

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "rpl/event_stream.h"
+#include "rpl/producer.h"
+#include "ui/object_ptr.h"
+#include "ui/rp_widget.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+
+#include <array>
+#include <tuple>
+
+class QGraphicsItem;
+class QHBoxLayout;
+class QLabel;
+
+namespace Graphics {
+
+class InfoCustomSpinBox;
+
+namespace Item {
+class Base;
+} // namespace Item
+
+// (field 1 x, 2 y, 3 width, 4 height; old; new) in scene units.
+using BaseInfoChange = std::tuple<int, double, double>;
+
+// The strip a canvas view may carry across its top.
+class ViewTopBar : public Ui::RpWidget {
+public:
+	using RpWidget::RpWidget;
+
+	virtual void onSelectedItemsChanged(const QList<QGraphicsItem*> &items);
+	[[nodiscard]] virtual rpl::producer<BaseInfoChange> baseInfoChangedNotice();
+	virtual bool applyDeltaMM(int axis, double delta);
+
+};
+
+// The position and size bar: X, Y, width and height of the selection in
+// the unit of length; edits are reported as change triples.
+class ItemBaseInfo : public ViewTopBar {
+public:
+	enum Field {
+		X = 0,
+		Y = 1,
+		Width = 2,
+		Height = 3,
+	};
+
+	explicit ItemBaseInfo(QWidget *parent);
+	~ItemBaseInfo();
+
+	void onSelectedItemsChanged(const QList<QGraphicsItem*> &items) override;
+	void sceneSelectedItems(QList<QGraphicsItem*> items);
+	[[nodiscard]] rpl::producer<BaseInfoChange> baseInfoChangedNotice() override;
+	bool applyDeltaMM(int axis, double delta) override;
+
+	void setXPosMM(double value);
+	void setYPosMM(double value);
+	void setValues(double x, double y, double width, double height);
+	void setEnable(bool x, bool y, bool width, bool height);
+
+	[[nodiscard]] double mmToPixels(double value) const;
+	[[nodiscard]] double pixelsToMM(double dots) const;
+	[[nodiscard]] static double MmToPixels(double value, bool millimetres);
+	[[nodiscard]] static double PixelsToMM(double dots, bool millimetres);
+
+	void setCustomStyle();
+
+	[[nodiscard]] InfoCustomSpinBox *field(Field which) const;
+	[[nodiscard]] double lastValue() const;
+	[[nodiscard]] bool unitsAreMM() const;
+
+protected:
+	void paintEvent(QPaintEvent *e) override;
+	void resizeEvent(QResizeEvent *e) override;
+
+private:
+	void report(int field, double old, double now);
+	void positionChanged(Field which, double value, bool finished);
+	void sizeChanged(Field which, double value);
+
+	double _lastValue = 0.;
+	object_ptr<QWidget> _content;
+	object_ptr<QHBoxLayout> _outerLayout;
+	std::array<object_ptr<QLabel>, 4> _names;
+	std::array<object_ptr<QLabel>, 4> _units;
+	std::array<object_ptr<InfoCustomSpinBox>, 4> _fields;
+	object_ptr<QHBoxLayout> _rowLayout;
+	QString _normalStyle;
+	QString _focusStyle;
+	bool _unitsAreMM = true;
+	rpl::event_stream<BaseInfoChange> _changes;
+	QPointer<Item::Base> _referenceItem;
+
+};
+
+} // namespace Graphics

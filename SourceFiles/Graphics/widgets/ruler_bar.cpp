@@ -1,0 +1,272 @@
+#include "Graphics/widgets/ruler_bar.h"
+
+#include "core/application.h"
+#include "styles/style_Graphics.h"
+#include "styles/style_widgets.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QStyleOption>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace Graphics {
+namespace {
+
+constexpr auto kLabelSteps = 16;
+constexpr auto kLevels = 5;
+
+constexpr auto kMillimetreSteps = std::array<double, kLabelSteps>{
+	1, 2, 5, 10, 25, 50, 100, 250, 500, 1000, 2500, 5000, 10000, 25000,
+	50000, 100000 };
+constexpr auto kMillimetreSubdivisions = std::array<double, kLevels>{
+	1, 5, 10, 50, 100 };
+constexpr auto kInchSteps = std::array<double, kLabelSteps>{
+	0.25, 0.5, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096,
+	8192 };
+constexpr auto kInchSubdivisions = std::array<double, kLevels>{
+	1, 2, 4, 8, 16 };
+
+const auto kTickColor = QColor(0xDB, 0xDB, 0xDB);
+const auto kTextColor = QColor(0x7A, 0x7A, 0x7A);
+const auto kBandColor = QColor(10, 151, 115, 41);
+
+// A tick loop of more levels than this is refused (a bad range).
+constexpr auto kMaxTicksPerLevel = 100000;
+
+[[nodiscard]] bool UnitsAreMillimetres() {
+	return !Core::IsAppLaunched() || Core::App().isUnitsOfLengthMM();
+}
+
+} // namespace
+
+std::vector<RulerTick> ComputeRulerTicks(const RulerScale &scale) {
+	auto result = std::vector<RulerTick>();
+	const auto range = scale.upper - scale.lower;
+	if (!std::isfinite(scale.lower)
+		|| !std::isfinite(scale.upper)
+		|| !std::isfinite(scale.maxSize)
+		|| range == 0.
+		|| scale.length <= 0) {
+		return result;
+	}
+	const auto &steps = scale.millimetres ? kMillimetreSteps : kInchSteps;
+	const auto &subdivisions = scale.millimetres
+		? kMillimetreSubdivisions
+		: kInchSubdivisions;
+	const auto increment = scale.length / range;
+	const auto h = scale.digitHeight;
+
+	const auto digits = QString::number(
+		static_cast<long long>(std::ceil(scale.maxSize))).size();
+	auto s = kLabelSteps - 1;
+	for (auto i = 0; i != kLabelSteps; ++i) {
+		if (steps[i] * std::abs(increment) > 2. * (digits * h + 1)) {
+			s = i;
+			break;
+		}
+	}
+	const auto labelSpacing = std::abs(increment * steps[s]);
+
+	auto tickLength = 0;
+	for (auto i = kLevels - 1; i >= 0; --i) {
+		const auto spacing = (i == 1 && s == 1)
+			? 1.
+			: steps[s] / subdivisions[i];
+		if (!(spacing * std::abs(increment) > scale.minStep)) {
+			continue;
+		}
+		const auto ideal = scale.thickness / (i + 1) - 1;
+		tickLength = std::max(tickLength + 1, ideal);
+		const auto low = std::min(scale.lower, scale.upper);
+		const auto high = std::max(scale.lower, scale.upper);
+		const auto start = std::floor(low / spacing) * spacing;
+		const auto end = std::ceil(high / spacing) * spacing;
+		if ((end - start) / spacing > kMaxTicksPerLevel) {
+			continue;
+		}
+		auto k = 0;
+		for (auto v = start; v <= end; v += spacing, ++k) {
+			const auto pos = int(std::floor(
+				(v - scale.lower) * increment + 1e-12 + 0.5));
+			auto tick = RulerTick{
+				.position = pos,
+				.length = tickLength,
+				.value = v,
+			};
+			if (i == 0) {
+				const auto isZero = (std::abs(v) < 1e-9);
+				tick.labeled = (labelSpacing > 6. * h || k % 2 == 0 || isZero)
+					&& (labelSpacing > 3. * h || k % 4 == 0 || isZero);
+			}
+			result.push_back(tick);
+		}
+	}
+	return result;
+}
+
+QString RulerLabel(double value, bool millimetres) {
+	const auto integer = static_cast<long long>(std::trunc(value));
+	if (millimetres
+		&& std::llabs(integer) >= 2000
+		&& integer % 1000 == 0) {
+		return QString::number(integer / 1000) + 'k';
+	}
+	if (std::abs(value) < 1e-9) {
+		value = 0.;
+	}
+	const auto nearest = std::floor(value + 0.5);
+	char buffer[64] = { 0 };
+	if (std::abs(value - nearest) < 1e-9) {
+		std::snprintf(buffer, sizeof(buffer), "%d", int(nearest));
+	} else {
+		std::snprintf(buffer, sizeof(buffer), "%.1f", value);
+	}
+	return QString::fromLatin1(buffer);
+}
+
+RulerBar::RulerBar(Qt::Orientation orientation, QGraphicsView *view)
+: RpWidget(view)
+, _orientation(orientation) {
+	setFont(st::normalFont);
+	setStyleSheet("QWidget{background-color: #efefef;}");
+}
+
+void RulerBar::setRange(double lower, double upper, double maxSize) {
+	_lower = lower;
+	_upper = upper;
+	_maxSize = maxSize;
+	update();
+}
+
+void RulerBar::updatePojection(double start, double end) {
+	_projectionStart = start;
+	_projectionEnd = end;
+	update();
+}
+
+Qt::Orientation RulerBar::orientation() const {
+	return _orientation;
+}
+
+double RulerBar::lower() const {
+	return _lower;
+}
+
+double RulerBar::upper() const {
+	return _upper;
+}
+
+double RulerBar::maxSize() const {
+	return _maxSize;
+}
+
+double RulerBar::projectionStart() const {
+	return _projectionStart;
+}
+
+double RulerBar::projectionEnd() const {
+	return _projectionEnd;
+}
+
+RulerScale RulerBar::scale() const {
+	const auto horizontal = (_orientation == Qt::Horizontal);
+	return RulerScale{
+		.lower = _lower,
+		.upper = _upper,
+		.maxSize = _maxSize,
+		.length = horizontal ? width() : height(),
+		.thickness = horizontal ? height() : width(),
+		.digitHeight = QFontMetrics(font()).height(),
+		.minStep = st::rulerBar.minStep,
+		.millimetres = UnitsAreMillimetres(),
+	};
+}
+
+void RulerBar::paintEvent(QPaintEvent*) {
+	auto p = QPainter(this);
+	auto font = this->font();
+	font.setPixelSize(std::max(1, style::ConvertScale(10)));
+	p.setFont(font);
+
+	p.fillRect(rect(), _background);
+	auto option = QStyleOption();
+	option.initFrom(this);
+	style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
+
+	drawProjection(&p);
+
+	p.setPen(QPen(kTickColor, 1, Qt::SolidLine));
+	if (_orientation == Qt::Horizontal) {
+		p.drawLine(0, height() - 1, width() - 1, height() - 1);
+	} else {
+		p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+	}
+	drawTicker(&p);
+}
+
+void RulerBar::drawProjection(QPainter *p) {
+	if (std::abs(_projectionStart - _projectionEnd) < 0.001) {
+		return;
+	}
+	p->save();
+	p->setPen(Qt::NoPen);
+	p->setBrush(kBandColor);
+	const auto start = int(_projectionStart);
+	const auto length = int(_projectionEnd - _projectionStart);
+	if (_orientation == Qt::Horizontal) {
+		p->drawRect(QRect(start, 0, length, height()));
+	} else {
+		p->drawRect(QRect(0, start, width(), length));
+	}
+	p->restore();
+}
+
+void RulerBar::drawTicker(QPainter *p) {
+	const auto current = scale();
+	const auto thickness = current.thickness;
+	const auto boxHeight = st::rulerBar.textHeight;
+	const auto metrics = QFontMetrics(font());
+	const auto horizontal = (_orientation == Qt::Horizontal);
+	for (const auto &tick : ComputeRulerTicks(current)) {
+		p->setPen(QPen(kTickColor, 1, Qt::SolidLine));
+		if (horizontal) {
+			p->drawLine(
+				tick.position,
+				thickness - tick.length,
+				tick.position,
+				thickness - 1);
+		} else {
+			p->drawLine(
+				thickness - tick.length,
+				tick.position,
+				thickness - 1,
+				tick.position);
+		}
+		if (!tick.labeled) {
+			continue;
+		}
+		const auto text = RulerLabel(tick.value, current.millimetres);
+		const auto w = metrics.horizontalAdvance(text);
+		p->setPen(QPen(kTextColor, 1, Qt::SolidLine));
+		if (horizontal) {
+			p->drawText(
+				QRect(tick.position + 2, 0, w, boxHeight),
+				Qt::AlignLeft | Qt::AlignTop,
+				text);
+		} else {
+			p->save();
+			p->translate(4, tick.position + w / 2 + 2);
+			p->rotate(90);
+			p->drawText(
+				QRect(-(w / 2), -(boxHeight / 2) - 3, w, boxHeight),
+				Qt::AlignRight,
+				text);
+			p->restore();
+		}
+	}
+}
+
+} // namespace Graphics

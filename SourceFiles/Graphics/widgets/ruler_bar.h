@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ui/rp_widget.h"
+
+#include <QtGui/QColor>
+
+#include <vector>
+
+class QGraphicsView;
+class QPainter;
+
+namespace Graphics {
+
+// One tick of a ruler: its pixel along the axis, its length from the edge
+// that faces the canvas, and whether it carries a number.
+struct RulerTick {
+	int position = 0;
+	int length = 0;
+	bool labeled = false;
+	double value = 0.;
+};
+
+// What the ticks are computed from.
+struct RulerScale {
+	double lower = 0.;
+	double upper = 0.;
+	double maxSize = 0.;
+	// Pixels along and across the axis.
+	int length = 0;
+	int thickness = 0;
+	// The height of a digit of the widget font.
+	int digitHeight = 0;
+	// The smallest distance between two drawn ticks.
+	int minStep = 5;
+	bool millimetres = true;
+};
+
+// The ticks of every drawn level, coarse levels last; nothing for an empty
+// or a non-finite range.
+[[nodiscard]] std::vector<RulerTick> ComputeRulerTicks(const RulerScale &scale);
+
+// The number printed at a tick.
+[[nodiscard]] QString RulerLabel(double value, bool millimetres);
+
+// A ruler along the top or the left side of a canvas view: graduated ticks
+// with numbers in the unit of length and the selection's extent as a band.
+class RulerBar : public Ui::RpWidget {
+public:
+	RulerBar(Qt::Orientation orientation, QGraphicsView *view);
+
+	void setRange(double lower, double upper, double maxSize);
+	void updatePojection(double start, double end);
+
+	[[nodiscard]] Qt::Orientation orientation() const;
+	[[nodiscard]] double lower() const;
+	[[nodiscard]] double upper() const;
+	[[nodiscard]] double maxSize() const;
+	[[nodiscard]] double projectionStart() const;
+	[[nodiscard]] double projectionEnd() const;
+
+	// The scale of the ticks as the ruler would paint them now.
+	[[nodiscard]] RulerScale scale() const;
+
+protected:
+	void paintEvent(QPaintEvent *e) override;
+
+private:
+	void drawProjection(QPainter *p);
+	void drawTicker(QPainter *p);
+
+	Qt::Orientation _orientation = Qt::Horizontal;
+	QColor _background = Qt::white;
+	double _lower = 0.;
+	double _upper = 0.;
+	double _maxSize = 0.;
+	double _projectionStart = 0.;
+	double _projectionEnd = 0.;
+
+};
+
+} // namespace Graphics

@@ -1,0 +1,214 @@
+#include "Graphics/widgets/item_base_info.h"
+#include "Graphics/widgets/info_custom_spin_box.h"
+#include "Graphics/widgets/ruler_bar.h"
+#include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Graphics::ItemBaseInfo;
+using Graphics::RulerLabel;
+using Graphics::RulerScale;
+
+TEST(RulerTest, LabelsFollowTheUnit) {
+	struct Case {
+		double value;
+		bool mm;
+		const char *text;
+	};
+	const auto cases = std::vector<Case>{
+		{ 2000., true, "2k" },
+		{ -3000., true, "-3k" },
+		{ 1000., true, "1000" },
+		{ 2500., true, "2500" },
+		{ 2000., false, "2000" },
+		{ 0., false, "0" },
+		{ 1e-12, true, "0" },
+		{ 0.25, false, "0.2" },
+		{ 0.5, false, "0.5" },
+		{ 0.75, false, "0.8" },
+		{ 1., false, "1" },
+		{ 12.000000000001, true, "12" },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(RulerLabel(c.value, c.mm), c.text) << c.value;
+	}
+}
+
+TEST(RulerTest, TicksOfAHundredMillimetres) {
+	const auto ticks = Graphics::ComputeRulerTicks(RulerScale{
+		.lower = 0.,
+		.upper = 100.,
+		.maxSize = 100.,
+		.length = 800,
+		.thickness = 16,
+		.digitHeight = 14,
+		.minStep = 5,
+		.millimetres = true,
+	});
+	ASSERT_FALSE(ticks.empty());
+	auto labeled = std::vector<double>();
+	for (const auto &tick : ticks) {
+		EXPECT_GE(tick.position, 0);
+		EXPECT_LE(tick.position, 800);
+		if (tick.labeled) {
+			labeled.push_back(tick.value);
+		}
+	}
+	// 8 pixels per mm; 3 digits of 14 need a step above 86 pixels: 25 mm.
+	EXPECT_EQ(labeled, (std::vector<double>{ 0., 25., 50., 75., 100. }));
+	// Coarser levels have longer ticks.
+	EXPECT_GT(ticks.back().length, ticks.front().length);
+}
+
+TEST(RulerTest, ZeroIsAlwaysLabeledAndBadRangesDrawNothing) {
+	auto crowded = RulerScale{
+		.lower = -1000.,
+		.upper = 1000.,
+		.maxSize = 100000.,
+		.length = 200,
+		.thickness = 16,
+		.digitHeight = 14,
+		.millimetres = true,
+	};
+	auto zero = false;
+	for (const auto &tick : Graphics::ComputeRulerTicks(crowded)) {
+		zero = zero || (tick.labeled && tick.value == 0.);
+	}
+	EXPECT_TRUE(zero);
+
+	const auto infinity = std::numeric_limits<double>::infinity();
+	for (const auto &[lower, upper] : std::vector<std::pair<double, double>>{
+			{ 0., 0. },
+			{ -infinity, infinity },
+			{ 0., std::nan("") } }) {
+		auto scale = crowded;
+		scale.lower = lower;
+		scale.upper = upper;
+		scale.maxSize = upper - lower;
+		EXPECT_TRUE(Graphics::ComputeRulerTicks(scale).empty()) << lower;
+	}
+}
+
+TEST(PositionBarTest, ConversionsRoundToTenthsOfMillimetres) {
+	EXPECT_DOUBLE_EQ(ItemBaseInfo::PixelsToMM(12.34 * 8., true), 12.3);
+	EXPECT_DOUBLE_EQ(ItemBaseInfo::PixelsToMM(25.4 * 8., false), 1.);
+	EXPECT_DOUBLE_EQ(ItemBaseInfo::PixelsToMM(0.4, true), 0.1);
+	EXPECT_DOUBLE_EQ(ItemBaseInfo::MmToPixels(0.1, true), 0.8);
+	EXPECT_DOUBLE_EQ(ItemBaseInfo::MmToPixels(0.1, false), 20.32);
+}
+
+struct BarFixture {
+	test::graphics::Canvas canvas;
+	ItemBaseInfo bar = ItemBaseInfo(nullptr);
+	std::vector<Graphics::BaseInfoChange> changes;
+	rpl::lifetime lifetime;
+
+	BarFixture() {
+		bar.baseInfoChangedNotice(
+		) | rpl::start_with_next([this](Graphics::BaseInfoChange change) {
+			changes.push_back(change);
+		}, lifetime);
+	}
+	[[nodiscard]] test::graphics::PlainElement *add(
+			int kind,
+			QRectF content,
+			bool locked = false) {
+		auto options = test::graphics::ElementOptions();
+		options.kind = kind;
+		const auto result = canvas.add(
+			std::make_unique<test::graphics::PlainElement>(options),
+			content);
+		if (locked) {
+			result->setLocked(true);
+		}
+		return result;
+	}
+	[[nodiscard]] std::array<bool, 4> enabled() const {
+		auto result = std::array<bool, 4>();
+		for (auto i = 0; i != 4; ++i) {
+			result[i] = bar.field(ItemBaseInfo::Field(i))->isEnabled();
+		}
+		return result;
+	}
+};
+
+TEST(PositionBarTest, ShowsAndNudgesTheSelection) {
+	auto fixture = BarFixture();
+	auto &bar = fixture.bar;
+	EXPECT_EQ(fixture.enabled(), (std::array<bool, 4>{}));
+	EXPECT_EQ(bar.lastValue(), 0.);
+
+	const auto element = fixture.add(0, QRectF(12.34 * 8, 8., 160., 80.));
+	bar.onSelectedItemsChanged({ element });
+	EXPECT_EQ(bar.field(ItemBaseInfo::X)->text(), "12.3");
+	EXPECT_EQ(fixture.enabled(), (std::array<bool, 4>{ true, true, true, true }));
+
+	ASSERT_TRUE(bar.applyDeltaMM(0, 0.1));
+	ASSERT_EQ(fixture.changes.size(), 1u);
+	const auto [field, old, now] = fixture.changes.front();
+	EXPECT_EQ(field, 1);
+	EXPECT_NEAR(now - old, 0.8, 1e-9);
+	EXPECT_EQ(bar.field(ItemBaseInfo::X)->text(), "12.4");
+	EXPECT_FALSE(bar.applyDeltaMM(2, 0.1));
+}
+
+TEST(PositionBarTest, EnablesByKindAndLock) {
+	struct Case {
+		int kind;
+		bool locked;
+		std::array<bool, 4> enabled;
+	};
+	const auto cases = std::vector<Case>{
+		{ 0, false, { true, true, true, true } },
+		{ 5, false, { true, true, true, true } },
+		{ 15, false, { true, true, true, true } },
+		{ 90, false, { true, true, true, true } },
+		{ 4, false, { true, true, false, false } },
+		{ 10, false, { true, true, false, false } },
+		{ 14, false, { false, false, false, false } },
+		{ 0, true, { false, false, false, false } },
+	};
+	for (const auto &c : cases) {
+		auto fixture = BarFixture();
+		const auto element = fixture.add(c.kind, QRectF(0, 0, 80, 80), c.locked);
+		fixture.bar.onSelectedItemsChanged({ element });
+		EXPECT_EQ(fixture.enabled(), c.enabled) << c.kind;
+	}
+	auto fixture = BarFixture();
+	const auto first = fixture.add(0, QRectF(0, 0, 80, 80));
+	const auto second = fixture.add(4, QRectF(100, 0, 80, 80));
+	fixture.bar.onSelectedItemsChanged({ first, second });
+	EXPECT_EQ(fixture.enabled(), (std::array<bool, 4>{ true, true, false, false }));
+}
+
+TEST(PositionBarTest, WidthBelowTheMinimumReportsTheMinimumOnce) {
+	auto fixture = BarFixture();
+	auto options = test::graphics::ElementOptions();
+	options.kind = 0;
+	options.minimum = QSizeF(80., 8.);
+	const auto element = fixture.canvas.add(
+		std::make_unique<test::graphics::PlainElement>(options),
+		QRectF(0, 0, 160, 80));
+	auto &bar = fixture.bar;
+	bar.onSelectedItemsChanged({ element });
+	const auto width = bar.field(ItemBaseInfo::Width);
+	const auto offset = element->paintRectOffsetSize().width();
+	Q_EMIT width->focused(width);
+	width->setValue(2.);
+	ASSERT_EQ(fixture.changes.size(), 1u);
+	EXPECT_EQ(std::get<0>(fixture.changes[0]), 3);
+	EXPECT_DOUBLE_EQ(std::get<2>(fixture.changes[0]), 80. - offset + offset);
+	EXPECT_DOUBLE_EQ(bar.lastValue(), 80. - offset);
+
+	// Again below the minimum while at it: nothing more is reported.
+	width->setValue(1.);
+	EXPECT_EQ(fixture.changes.size(), 1u);
+}
+
+} // namespace
