@@ -40,9 +40,15 @@ std::string Describe(const Base *element) {
 			+ (copy->isLocked() ? " locked" : "");
 	}
 	if (const auto bindable = dynamic_cast<const Excel*>(element)) {
-		line += QString(" align %1,%2")
+		line += QString(" align %1,%2 text \"%3\" serial %4+%5 %6/%7/%8")
 			.arg(bindable->horizontalAlign)
-			.arg(bindable->verticalAlign);
+			.arg(bindable->verticalAlign)
+			.arg(bindable->text())
+			.arg(bindable->serialNoStart)
+			.arg(bindable->serialNoIncrement)
+			.arg(bindable->serialNoPrefix)
+			.arg(bindable->serialNoLength)
+			.arg(bindable->serialNoSuffix);
 	}
 	return line.toStdString();
 }

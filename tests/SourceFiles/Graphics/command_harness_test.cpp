@@ -4,6 +4,7 @@
 // change already made skip the push.
 #include "command_fixture.h"
 
+#include "Graphics/Item/Command/command_data.h"
 #include "Graphics/Item/Command/command_exchange.h"
 #include "Graphics/Item/Command/command_placement.h"
 #include "Graphics/Item/Command/command_size.h"
@@ -191,6 +192,24 @@ std::vector<Case> Cases() {
 			return new ImportExcel(desk.scene(), { { desk.d, false } }, { { desk.made.front(), false } }, QString(), nullptr, 0, QString(), nullptr, { desk.d }, desk.recorder());
 		},
 		ExpectFreed });
+	add({ "SerialNumber", Id::SerialNumber, true,
+		[](Desk &desk) {
+			desk.d->serialNoPrefix = "A-";
+			desk.d->setNumberLength(2);
+		},
+		[](Desk &desk) {
+			// The serial-number page applies the values itself.
+			desk.d->setStart(7);
+			desk.d->setIncrement(3);
+			desk.d->serialNoPrefix = "B";
+			desk.d->serialNoSuffix = "z";
+			desk.d->setNumberLength(4);
+			desk.d->updateSerialNumberText();
+		},
+		[](Desk &desk) -> QUndoCommand* {
+			auto parms = SerialNumber::SerialNumberParms{ 7, 1, 3, 1, "B", "A-", "z", "", 4, 2 };
+			return new SerialNumber({ { desk.d, parms } }, desk.scene(), desk.recorder());
+		} });
 	add({ "MirrorAdd", Id::Mirror, false, nullptr, nullptr,
 		[](Desk &desk) -> QUndoCommand* {
 			return new Command::Mirror(desk.scene(), { desk.a, desk.b }, nullptr, false, desk.recorder());
