@@ -1,0 +1,186 @@
+// The canvas page of the gallery as a user edits it: each edit is made on
+// the shown view and recorded as the canvas records it, then every step is
+// undone and redone through the view's undo stack. The label must look as
+// it did before the edits, and as it did after them.
+#include "../graphics_fixture.h"
+#include "Graphics/Item/Command/command_exchange.h"
+#include "Graphics/Item/Command/command_placement.h"
+#include "Graphics/Item/Command/command_size.h"
+#include "Graphics/Item/item_json.h"
+#include "gallery.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace test::graphics;
+using namespace Graphics::Item;
+
+constexpr auto kSampleKind = 92;
+
+void PumpFor(int ms) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (timer.elapsed() < ms) {
+		QApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+}
+
+// An element that fills its content and names itself.
+class Sample final : public Base {
+public:
+	explicit Sample(QString name)
+	: Base(nullptr, false)
+	, _name(std::move(name)) {
+	}
+	Sample(const nlohmann::json &record, const ReadContext &context)
+	: Base(nullptr, context.mirror)
+	, _name(Json::OptionalString(record, "name").value_or(QString())) {
+		ApplyUsualGeometry(*this, ReadContentRect(record, context.ratio), ReadRotation(record));
+		setZValue(ReadZIndex(record, ZBand::Text));
+	}
+
+	int ID() const override {
+		return kSampleKind;
+	}
+	nlohmann::json serialization() const override {
+		auto result = nlohmann::json::object();
+		WriteCommonKeys(result, UsualCommonKeys(*this));
+		result["name"] = _name.toStdString();
+		return result;
+	}
+	void paint(
+			QPainter *painter,
+			const QStyleOptionGraphicsItem *option,
+			QWidget *widget) override {
+		painter->fillRect(paintRect(), QColor(0xe8, 0xf4, 0xf3));
+		painter->setPen(Qt::black);
+		painter->drawRect(paintRect());
+		painter->drawText(paintRect(), Qt::AlignCenter, _name);
+		Base::paint(painter, option, widget);
+	}
+
+private:
+	QString _name;
+
+};
+
+QImage Shot(Graphics::View *view, const QString &suffix) {
+	view->scene()->clearSelection();
+	PumpFor(200);
+	const auto shot = view->windowHandle()->screen()->grabWindow(view->winId()).toImage();
+	if (const auto path = qgetenv("KORVID_GALLERY_SHOT"); !path.isEmpty()) {
+		auto name = QString::fromLocal8Bit(path);
+		const auto dot = name.lastIndexOf('.');
+		name.insert((dot > name.lastIndexOf('/')) ? dot : name.size(), "-undo-" + suffix);
+		shot.save(name);
+	}
+	return shot;
+}
+
+// The share of pixels that differ clearly between two shots.
+double Difference(const QImage &a, const QImage &b) {
+	if (a.size() != b.size()) {
+		return 1.;
+	}
+	auto differ = 0;
+	for (auto y = 0; y != a.height(); ++y) {
+		for (auto x = 0; x != a.width(); ++x) {
+			const auto p = QColor(a.pixel(x, y));
+			const auto q = QColor(b.pixel(x, y));
+			if (std::abs(p.red() - q.red()) > 48
+				|| std::abs(p.green() - q.green()) > 48
+				|| std::abs(p.blue() - q.blue()) > 48) {
+				++differ;
+			}
+		}
+	}
+	return double(differ) / (a.width() * a.height());
+}
+
+TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
+	(void)gallery::TakeMessages();
+	RegisterKind(kSampleKind, [](const nlohmann::json &record, const ReadContext &context) {
+		return std::make_unique<Sample>(record, context);
+	});
+	auto canvas = Canvas(QSizeF(400., 240.));
+	const auto view = canvas.view();
+	const auto scene = canvas.scene();
+	view->setWindowTitle("Canvas gallery: undo");
+	view->setZoomValue(200);
+	view->resize(900, 560);
+	PumpFor(300);
+	ASSERT_TRUE(view->windowHandle() && view->windowHandle()->isExposed());
+
+	const auto moved = canvas.add(std::make_unique<Sample>("Move"), QRectF(20., 20., 90., 40.));
+	const auto sized = canvas.add(std::make_unique<Sample>("Size"), QRectF(150., 20., 90., 40.));
+	const auto locked = canvas.add(std::make_unique<Sample>("Lock"), QRectF(280., 20., 90., 40.));
+	const auto turned = canvas.add(std::make_unique<Sample>("Turn"), QRectF(30., 110., 90., 40.));
+	const auto mirrored = canvas.add(std::make_unique<Sample>("Mirror"), QRectF(150., 100., 70., 30.));
+	const auto callback = scene->undoCallback();
+	const auto stack = view->undoStack();
+	const auto before = Shot(view, "before");
+
+	// Drag an element by its body; the canvas records the drag.
+	const auto from = moved->sceneContentRect().center();
+	const auto start = moved->pos();
+	canvas.drag(from, from + QPointF(40., 30.));
+	const auto offset = moved->pos() - start;
+	ASSERT_FALSE(offset.isNull());
+	auto move = Command::MoveState();
+	move.items = { moved };
+	move.offsets = { QVector2D(offset) };
+	view->push(new Command::DragMove(move, scene, callback));
+
+	// Drag the right handle of another.
+	canvas.click(sized->sceneContentRect().center());
+	auto scale = Command::DragScale::ScaleInfo();
+	scale.item = sized;
+	scale.oldRect = sized->rect();
+	scale.oldPos = sized->pos();
+	scale.oldFixedWidth = sized->isFixedWidth();
+	const auto handle = QPointF(
+		sized->sceneContentRect().right(),
+		sized->sceneContentRect().center().y());
+	canvas.drag(handle, handle + QPointF(30., 0.));
+	scale.newRect = sized->rect();
+	scale.newPos = sized->pos();
+	ASSERT_NE(scale.newRect, scale.oldRect);
+	view->push(new Command::DragScale(scale, scene, callback));
+
+	// Lock one, turn one, mirror one.
+	locked->setLocked(true);
+	view->push(new Command::LockItem({ locked }, scene, callback));
+	view->push(new Command::Rotate({ { turned }, true }, scene, callback));
+	view->push(new Command::Mirror(scene, { mirrored }, nullptr, false, callback));
+	ASSERT_NE(mirrored->mirrorItem(), nullptr);
+	const auto edited = Shot(view, "edited");
+	EXPECT_GT(Difference(before, edited), 0.001);
+
+	while (stack->canUndo()) {
+		stack->undo();
+	}
+	EXPECT_FALSE(locked->isLocked());
+	EXPECT_EQ(mirrored->mirrorItem(), nullptr);
+	EXPECT_LT(Difference(before, Shot(view, "undone")), 0.0005);
+
+	while (stack->canRedo()) {
+		stack->redo();
+	}
+	EXPECT_TRUE(locked->isLocked());
+	EXPECT_NE(mirrored->mirrorItem(), nullptr);
+	EXPECT_LT(Difference(edited, Shot(view, "redone")), 0.0005);
+
+	view->hide();
+	PumpFor(50);
+	EXPECT_EQ(gallery::TakeMessages(), QStringList());
+}
+
+} // namespace
