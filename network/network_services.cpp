@@ -7,6 +7,7 @@
 #include "Data/excel_backend.h"
 #include "network/alibaba_oss.h"
 #include "network/data_manager.h"
+#include "network/firmware_downloader.h"
 #include "network/net_rest_client.h"
 #include "network/sticker_backend.h"
 #include "util/file_util.h"
@@ -109,6 +110,7 @@ void InstallServices() {
 	Data::SetWebFetcher(std::make_shared<RestFetcher>());
 	Data::InstallRecentImageReader();
 	InstallStickerBackend();
+	InstallFirmwareDownloader();
 }
 
 } // namespace Net

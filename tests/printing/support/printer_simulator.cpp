@@ -134,6 +134,7 @@ int PrinterSimulator::bluetoothWrite(
 }
 
 QByteArray PrinterSimulator::handle(const QByteArray &frame) {
+	_frames.push_back(frame);
 	switch (_family) {
 	case Family::Main: return handleMain(frame);
 	case Family::K34: return handleK34(frame);
@@ -157,6 +158,13 @@ QByteArray PrinterSimulator::statusReply(uchar pauseBits) {
 	payload[31] = char(pauseBits);
 	payload[32] = 1;
 	payload[33] = 70;
+	for (const auto &[at, bytes] : _statusBytes) {
+		for (auto i = 0; i != bytes.size(); ++i) {
+			if (at - 4 + i >= 0 && at - 4 + i < payload.size()) {
+				payload[at - 4 + i] = bytes[i];
+			}
+		}
+	}
 	return MainReply(0x10, payload);
 }
 
@@ -228,7 +236,7 @@ QByteArray PrinterSimulator::handleMain(const QByteArray &frame) {
 		return MainReply(0x15, _special);
 	case 0x14:
 	case 0x16:
-		return MainReply(command, QByteArray(1, char(1)));
+		return MainReply(command, QByteArray(1, char(_specialResult)));
 	}
 	return QByteArray();
 }
@@ -467,6 +475,21 @@ std::vector<PrintedPage> PrinterSimulator::pages() const {
 QByteArray PrinterSimulator::commands() const {
 	const auto lock = std::lock_guard(_mutex);
 	return _commands;
+}
+
+std::vector<QByteArray> PrinterSimulator::frames() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _frames;
+}
+
+void PrinterSimulator::setStatusBytes(int replyByte, const QByteArray &bytes) {
+	const auto lock = std::lock_guard(_mutex);
+	_statusBytes.emplace_back(replyByte, bytes);
+}
+
+void PrinterSimulator::setSpecialResult(uchar result) {
+	const auto lock = std::lock_guard(_mutex);
+	_specialResult = result;
 }
 
 int PrinterSimulator::statusQueries() const {

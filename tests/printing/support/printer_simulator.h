@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Ui::Platform {
@@ -73,6 +74,12 @@ public:
 	// Whether the raster arrives with the bytes of its words exchanged.
 	void setRasterSwapped(bool swapped);
 
+	// Status replies carry these bytes from that reply position on.
+	void setStatusBytes(int replyByte, const QByteArray &bytes);
+	// Byte 4 of the replies to special-parameter writes and actions (1
+	// accepted).
+	void setSpecialResult(uchar result);
+
 	// Firmware: the chunk index rejected (-1 none) and the type-6 end status.
 	void setFirmwareRejectedChunk(int index);
 	void setFirmwareEndStatus(uchar status);
@@ -92,6 +99,8 @@ public:
 	[[nodiscard]] std::vector<PrintedPage> pages() const;
 	// Command bytes of every frame received, in order.
 	[[nodiscard]] QByteArray commands() const;
+	// Every frame received, in order.
+	[[nodiscard]] std::vector<QByteArray> frames() const;
 	[[nodiscard]] int statusQueries() const;
 	[[nodiscard]] int closed() const;
 
@@ -126,6 +135,9 @@ private:
 	bool _unplugged = false;
 	int _failAfter = -1;
 	QByteArray _commands;
+	std::vector<QByteArray> _frames;
+	std::vector<std::pair<int, QByteArray>> _statusBytes;
+	uchar _specialResult = 1;
 	int _statusQueries = 0;
 	int _closed = 0;
 	QByteArray _rfid;

@@ -1,0 +1,54 @@
+#include "dialogs/device_pictures.h"
+
+#include "ui/widgets/toast.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QLabel>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dialog {
+namespace {
+
+[[nodiscard]] int PictureFactor(const QWidget &widget) {
+	const auto ratio = widget.devicePixelRatioF();
+	return (ratio > 2.5) ? 3 : (ratio > 1.5) ? 2 : 1;
+}
+
+void SetScaled(QLabel &label, QImage image, QSize size) {
+	if (image.isNull() || size.isEmpty()) {
+		return;
+	}
+	const auto factor = PictureFactor(label);
+	image = image.scaled(
+		size * factor,
+		Qt::KeepAspectRatio,
+		Qt::SmoothTransformation);
+	// The pixmap's logical size is the label's.
+	image.setDevicePixelRatio(factor);
+	label.setPixmap(QPixmap::fromImage(std::move(image)));
+}
+
+} // namespace
+
+void SetPreparedPicture(QLabel &label, const QString &resource) {
+	SetScaled(label, QImage(Ui::imageName(resource)), label.size());
+}
+
+void SetPrinterPicture(QLabel &label, const QString &path) {
+	const auto image = QImage(path);
+	if (image.isNull()) {
+		return;
+	}
+	const auto scale = std::min(
+		double(label.width()) / image.width(),
+		double(label.height()) / image.height());
+	const auto size = QSize(
+		int(image.width() * scale),
+		int(image.height() * scale));
+	SetScaled(label, image, size);
+}
+
+} // namespace Dialog

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "dialog_fixture.h"
+#include "dialogs/device_access.h"
+#include "printing/usb_printer.h"
+#include "support/fake_manager_services.h"
+#include "support/fake_usb_backend.h"
+#include "support/fast_clock.h"
+#include "support/printer_simulator.h"
+
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
+
+#include <algorithm>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace test::dialogs {
+
+// Runs the event loop until the condition holds. Printer threads, TLS and
+// large transfers take long on a loaded machine: the cap only keeps a
+// broken test from hanging.
+inline bool WaitLong(const std::function<bool()> &condition) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (!condition()) {
+		if (timer.elapsed() > 60000) {
+			return false;
+		}
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+		QThread::msleep(1);
+	}
+	return true;
+}
+
+// No Bluetooth printer is ever linked.
+class NoBluetooth final : public Ui::Platform::BluetoothLink {
+public:
+	bool isLinkConnected() const override {
+		return false;
+	}
+	bool isManualReconnecting() const override {
+		return false;
+	}
+	bool connectToDevice(const QString &) override {
+		return false;
+	}
+	void disconnectDevice(bool) override {
+	}
+	bool sendData(const QByteArray &) override {
+		return false;
+	}
+	bool startDiscovery(int) override {
+		return false;
+	}
+	QString deviceAddress(const QString &) const override {
+		return QString();
+	}
+};
+
+// The dialogs' fixed waits at a hundredth of their time; every wait asked
+// for is kept.
+class ShortWaits final : public Dialog::DeviceClock {
+public:
+	void callAfter(
+			int ms,
+			QObject *context,
+			std::function<void()> callback) override {
+		{
+			const auto lock = std::lock_guard(mutex);
+			asked.push_back(ms);
+			if (holdAfter >= 0 && int(asked.size()) > holdAfter) {
+				held.push_back({ QPointer<QObject>(context), std::move(callback) });
+				return;
+			}
+		}
+		QTimer::singleShot(ms / 100, context, std::move(callback));
+	}
+
+	[[nodiscard]] std::vector<int> waits() {
+		const auto lock = std::lock_guard(mutex);
+		return asked;
+	}
+	[[nodiscard]] int count(int ms) {
+		const auto lock = std::lock_guard(mutex);
+		return int(std::count(begin(asked), end(asked), ms));
+	}
+
+	std::mutex mutex;
+	std::vector<int> asked;
+	// Waits after the first holdAfter (when not negative) are kept here
+	// and never end.
+	int holdAfter = -1;
+	std::vector<std::pair<QPointer<QObject>, std::function<void()>>> held;
+};
+
+// The dialog window with the landed printer manager over the fake USB
+// backend and the printer simulator, installed for the device dialogs.
+class DeviceTest : public DialogsTest {
+public:
+	using Simulator = Ui::Platform::Testing::PrinterSimulator;
+
+	void SetUp() override {
+		DialogsTest::SetUp();
+		waits = std::make_shared<ShortWaits>();
+		Dialog::SetDeviceClock(waits);
+		auto owned = std::make_unique<Ui::Platform::Testing::FakeUsbBackend>();
+		backend = owned.get();
+		usb = std::make_shared<Ui::Platform::DVLibUsb>(std::move(owned), clock);
+		manager = std::make_shared<Ui::Platform::UsbPrinter>(
+			usb,
+			&services,
+			&bluetooth,
+			clock);
+		Dialog::SetPrinterManager(manager);
+	}
+	void TearDown() override {
+		DialogsTest::TearDown();
+		Dialog::SetPrinterManager(nullptr);
+		Dialog::SetDeviceClock(nullptr);
+		// Firmware updates on the thread pool hold the manager.
+		QThreadPool::globalInstance()->waitForDone();
+		Flush();
+		manager = nullptr;
+		Ui::Platform::doPrinting::isRunUpdateTask = false;
+	}
+
+	// Printers outlive the manager that talks to them.
+	Simulator &simulator() {
+		return simulators.emplace_back();
+	}
+
+	// Plugs a printer of that serial number in and connects it.
+	bool connect(const char *serial, Simulator &printer, uint16_t productId = 0xA4C1) {
+		auto device = Ui::Platform::Testing::FakeUsbBackend::Device();
+		device.serials = { serial };
+		device.productId = productId;
+		device.printer = &printer;
+		backend->add(device);
+		manager->init_hotplug();
+		return WaitLong([&] { return manager->connection().isConnected(); });
+	}
+
+	// The printer is unplugged: the manager reports it.
+	void unplug() {
+		auto left = manager->connection().connectedPrinter();
+		manager->usb_events_notice(0, &left);
+	}
+
+	Ui::Platform::doPrinting &connection() {
+		return manager->connection();
+	}
+
+	Ui::Platform::Testing::FastClock clock;
+	Ui::Platform::Testing::FakeManagerServices services;
+	NoBluetooth bluetooth;
+	std::list<Simulator> simulators;
+	Ui::Platform::Testing::FakeUsbBackend *backend = nullptr;
+	std::shared_ptr<Ui::Platform::DVLibUsb> usb;
+	std::shared_ptr<Ui::Platform::UsbPrinter> manager;
+	std::shared_ptr<ShortWaits> waits;
+
+};
+
+} // namespace test::dialogs
