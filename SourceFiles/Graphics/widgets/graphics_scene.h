@@ -4,22 +4,75 @@
 #include "core/label.h"
 
 #include "rpl/event_stream.h"
+#include "rpl/lifetime.h"
 #include "rpl/producer.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
+#include <QtGui/QCursor>
+#include <QtGui/QImage>
 #include <QtWidgets/QGraphicsScene>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <vector>
+
+#include "gsl/gsl"
+
+class QAction;
+class QMenu;
+class QPixmap;
 
 namespace Data {
 class DataExcelDocument;
 class DataExcelSelected;
+class Image;
 } // namespace Data
+
+namespace ToolBar {
+// The editor command ids of the tool bar, the title menu and the element
+// handles (0 new and 1 open are the main widget's own).
+enum class Index : int {
+	New = 0,
+	Open = 1,
+	Save = 2,
+	Undo = 3,
+	Redo = 4,
+	Align = 5,
+	Clockwise = 6,
+	Mirror = 7,
+	Lock = 8,
+	Unlock = 9,
+	SelectAll = 10,
+	AlignLeft = 11,
+	AlignHorCenter = 12,
+	AlignRight = 13,
+	AlignTop = 14,
+	AlignVerCenter = 15,
+	AlignBottom = 16,
+	HorizontalEquidistant = 17,
+	VerticalEquidistant = 18,
+	ViewData = 19,
+	Anticlockwise = 20,
+	BringToFront = 21,
+	SendBackward = 22,
+	BringForward = 23,
+	SendToBack = 24,
+	Delete = 25,
+	Copy = 26,
+	Cut = 27,
+	Paste = 28,
+};
+} // namespace ToolBar
 
 namespace Graphics {
 
@@ -30,21 +83,76 @@ namespace Item {
 class Base;
 class Excel;
 class MultiSelectBorder;
+
+// The errors an element reports to its scene.
+enum class ItemError : int {
+	// A locked element joined a multiple selection.
+	NotSupportMultiSelection = 0,
+};
 } // namespace Item
 
 namespace Item::Command {
 enum class Action : int;
 } // namespace Item::Command
 
-// The elements of one label document on the canvas.
+// Kinds whose content is a code: two-dimensional code, bar code, RFID.
+[[nodiscard]] bool isCodeLikeGraphicsType(Core::GraphicsType type);
+
+// The text of (column, kind) in the selected row at rowIndex (clamped to
+// the selected rows); nothing when the document, sheet, row or cell is
+// missing. The one cell lookup of every path that shows a cell.
+[[nodiscard]] std::optional<QString> safeExcelDisplayText(
+	const std::shared_ptr<Data::DataExcelDocument> &document,
+	const std::shared_ptr<Data::DataExcelSelected> &selection,
+	int rowIndex,
+	int column,
+	Core::GraphicsType type);
+
+// A text element that is not of fixed width takes the size of its text.
+void syncTextWidthAfterExcelConversion(Item::Excel *element);
+
+// The elements of one label document on the canvas: the editor scene of a
+// document tab or a render scene of one previewed or printed page.
+//
+// The members are implemented per area:
+//   graphics_scene.cpp         the scene object, element factory, selection
+//   graphics_scene_load.cpp    loading a document, label stock, background
+//   graphics_scene_render.cpp  painting and images
+//   graphics_scene_input.cpp   pointer, keys, context menu
+//   graphics_scene_place.cpp   placing new elements and drops
+//   graphics_scene_edit.cpp    tool-bar commands, clipboard, guides,
+//                              alignment, position edits, mirror copies
+//                              (snapping and the guide state in
+//                              scene_snapping.*)
+//   graphics_scene_excel.cpp   the spreadsheet binding
 class Scene : public QGraphicsScene {
 	Q_OBJECT
 
 public:
-	// What the scene's pointer and keyboard handling keeps for the
-	// elements' selection rules.
+	struct Impl;
+
+	// The context-menu actions, in menu order.
+	enum class ActionType : int {
+		Delete = 0,
+		Cut = 1,
+		Copy = 2,
+		Paste = 3,
+	};
+
+	// A label alignment of a bindable element: 0 none, 1 left or top,
+	// 2 centre, 3 right or bottom.
+	enum class AlignDirection : int {
+		None = 0,
+		LeftOrTop = 1,
+		Center = 2,
+		RightOrBottom = 3,
+	};
+
+	// What the pointer and keyboard handling keeps for the elements'
+	// selection rules.
 	struct PointerState {
-		// The elements selected when Ctrl went down, kept until it goes up.
+		// The elements selected when Ctrl went down, kept until it goes up
+		// or another key is pressed.
 		QList<QPointer<Item::Base>> ctrlSelected;
 		// The elements the scene drags, from the press that starts the
 		// drag to its release.
@@ -60,63 +168,374 @@ public:
 		Qt::KeyboardModifiers mouseModifiers;
 	};
 
-	// A scene of the editor (both flags off), of a preview or of a print.
+	// One (column, kind) entry of a binding with its text for the shown row.
+	struct ExcelTextLoadItem {
+		int column = -1;
+		Core::GraphicsType type = Core::GraphicsType::Text;
+		int codeFormat = 0;
+		QString text;
+	};
+
+	// The entries of a binding computed off the GUI thread.
+	struct ExcelTextApplyPlan {
+		std::vector<ExcelTextLoadItem> items;
+		// The file, sheet and row could be read.
+		bool ready = false;
+	};
+
+	struct ExcelTextApplyOptions {
+		int applyKind = 0;
+		// The application is one undo step (never in a preview scene).
+		bool recordUndo = true;
+		// Another file than the bound one: its elements leave first.
+		bool clearOnFileChange = false;
+	};
+
+	// 0 the editor's label; 1 and 2 the selection dialog's live preview.
+	enum class ExcelTextAsyncLayoutMode : int {
+		Editor = 0,
+		PreviewRelayout = 1,
+		PreviewKeep = 2,
+	};
+
+	// A bound element's position handed from a preview to the label.
+	struct ExcelItemLayoutSnapshot {
+		int column = -1;
+		Core::GraphicsType type = Core::GraphicsType::Text;
+		QPointF pos;
+	};
+
+	// The code settings that applying a binding changed on existing
+	// elements; the main widget turns it into a code-property command.
+	struct CodePropertyUndoRequest {
+		Core::GraphicsType type = Core::GraphicsType::BarCode;
+		QList<QGraphicsItem*> items;
+		QList<int> oldValues;
+		int newValue = 0;
+		std::shared_ptr<Data::DataExcelSelected> oldSelected;
+		std::shared_ptr<Data::DataExcelSelected> newSelected;
+		int oldStorageArea = 0;
+		int newStorageArea = 0;
+		QString oldText;
+		QString newText;
+	};
+
+	using UndoCallback = std::function<void(int, Item::Command::Action)>;
+	using ExcelBindDone = std::function<void(
+		std::shared_ptr<Data::DataExcelDocument>,
+		std::shared_ptr<Data::DataExcelSelected>,
+		bool)>;
+
+	static constexpr auto kEditorDpi = 203;
+	static constexpr auto kNoChosenType = 9999;
+
+	// The editor scene (all flags off; empty until init), or a scene that
+	// only renders: a preview or a print.
 	Scene(
 		std::shared_ptr<Graphics::Template> header,
 		QObject *parent = nullptr,
-		bool renderOnly = false,
-		bool printRendering = false);
+		bool previewMode = false,
+		bool printMode = false);
+	// A render scene of one page (1-based) at ratio = target dpi / 203,
+	// loaded at once.
+	Scene(
+		std::shared_ptr<Graphics::Template> header,
+		const nlohmann::json &json,
+		float ratio,
+		int page,
+		std::shared_ptr<QPixmap> background,
+		bool previewMode,
+		bool printMode,
+		QObject *parent = nullptr,
+		bool lineFlag = false,
+		bool keepUneditedTexts = false);
 	~Scene();
 
-	// The document.
+	// The scene object and its bindings.
+
+	// The view showing the scene; null without one (render scenes).
+	void setView(gsl::not_null<View*> view);
+	[[nodiscard]] View *view() const;
 	[[nodiscard]] std::shared_ptr<Graphics::Template> Template() const;
 	[[nodiscard]] Core::Label currentLabel() const;
-	// Binds the record (template name cut to 30 characters) to the header.
-	void setCurrentLabel(Core::Label label);
-	// The label rectangle in scene units.
+	[[nodiscard]] bool isRenderOnly() const;
+	[[nodiscard]] bool isPreviewScene() const;
+	void setPreviewScene(bool preview);
+	// The print mark: the scene renders the label for printing.
+	[[nodiscard]] bool isPrintRendering() const;
+	[[nodiscard]] bool isPrintScene() const;
+	void setPrintScene(bool print);
+	[[nodiscard]] bool keepPlaceholderTexts() const;
+	// A preview paints the label area only with this flag.
+	[[nodiscard]] bool previewBackground() const;
+	void setPreviewBackground(bool paint);
+	[[nodiscard]] bool lineRenderFlag() const;
+	// Target dpi / 203; 1 in the editor.
+	[[nodiscard]] float ratio() const;
+
+	// Tool-bar 2, 3 and 4, and the save entry points.
+	void save();
+	void revocation();
+	void restore();
+	void saveAsCloud();
+	void saveAsLocal();
+	// The document JSON of the view's writer; empty without a view.
+	[[nodiscard]] nlohmann::json contentsJson(int row, bool cloud);
+
+	// Undo commands built by the scene report through this callback; it
+	// refreshes the view chrome and the selection frame, marks the document
+	// unsaved and fires undoCommandChanged.
+	void onUndoCommandCallback(int id, Item::Command::Action action);
+	[[nodiscard]] UndoCallback undoCallback();
+
+	// Streams.
+	[[nodiscard]] auto undoCommandChanged() const
+	-> rpl::producer<std::tuple<int, Item::Command::Action>>;
+	// The header's size, fired once a document is loaded.
+	[[nodiscard]] rpl::producer<QSizeF> labelSizeChanges() const;
+	[[nodiscard]] rpl::producer<int> selectExcelRowCountChanged() const;
+	[[nodiscard]] rpl::producer<int> selectExcelColumnCountChanged() const;
+	[[nodiscard]] rpl::producer<bool> importExcelNotify() const;
+	// The placement cursor of the kind chosen in the element palette.
+	[[nodiscard]] rpl::producer<QCursor> chooseChanged() const;
+	// Pan offsets of a middle-button drag, in screen pixels.
+	[[nodiscard]] rpl::producer<QPoint> pressedMouseMoved() const;
+	[[nodiscard]] rpl::producer<QString> excelPreviewContentChanged() const;
+	[[nodiscard]] auto excelCodeTypeChanged() const
+	-> rpl::producer<std::tuple<Core::GraphicsType, int>>;
+	[[nodiscard]] auto codePropertyUndoRequested() const
+	-> rpl::producer<CodePropertyUndoRequest>;
+	[[nodiscard]] rpl::producer<ActionType> actionTriggered() const;
+	// The spreadsheet row shown, after an undone delete restored a binding
+	// and (0) after the binding was removed.
+	[[nodiscard]] rpl::producer<int> rowIndexEvents() const;
+	// The selected elements, during every move or resize step and when a
+	// table's rectangle changes.
+	[[nodiscard]] auto itemsGeometryChanging() const
+	-> rpl::producer<QList<QGraphicsItem*>>;
+	// After each move or resize step (after the snapping).
+	[[nodiscard]] rpl::producer<> itemsMoving() const;
+	// A left release that ended a move or a resize.
+	[[nodiscard]] rpl::producer<> itemsMoveFinished() const;
+	// Every mouse release.
+	[[nodiscard]] rpl::producer<> mouseReleased() const;
+
+	// Context menu.
+	[[nodiscard]] QMenu *contextMenu() const;
+	void setActionEnable(const ActionType &action, bool enabled);
+	void setActionVisible(const ActionType &action, bool visible);
+
+	void itemErrorHandle(Item::ItemError error);
+	[[nodiscard]] bool isCtrlKeyPressed() const;
+
+	// The whole label around the scene rectangle at the scene's ratio.
 	[[nodiscard]] QRectF sceneBackgroundRect() const;
+	// The whole label at ratio 1 without page direction.
+	[[nodiscard]] QRectF getLabelRect() const;
+	[[nodiscard]] bool isContinueLabel() const;
 	// Whether the length of a continuous label follows its content.
 	[[nodiscard]] bool isNeededAdaptiveContinousLabel() const;
 	void setNeededAdaptiveContinousLabel(bool adaptive);
-	[[nodiscard]] bool isRenderOnly() const;
-	// The print mark: the scene renders the label for printing.
-	[[nodiscard]] bool isPrintRendering() const;
-	// The view showing the scene; null without one.
-	[[nodiscard]] View *view() const;
+	// A text element is being edited in place.
+	[[nodiscard]] bool isTextEditing() const;
+	void setTextEditing(bool editing);
+	// replaceAllItems is rebuilding the scene.
+	[[nodiscard]] bool isReplacingItems() const;
 
-	// Elements.
-	// Topmost first; true leaves out mirror copies.
-	[[nodiscard]] QList<QGraphicsItem*> itemList(bool withoutMirrors) const;
-	[[nodiscard]] QList<QGraphicsItem*> selectedItemList(bool withoutMirrors) const;
+	[[nodiscard]] bool containsTable(const QList<QGraphicsItem*> &items) const;
 	[[nodiscard]] static bool containsRfid(const QList<QGraphicsItem*> &items);
-	// Raises an element above the others.
+	[[nodiscard]] Item::Base *getRfidItem() const;
+	void refreshRfidItemSize(const QRectF &rect);
+
+	void setElementSelectColor(const QColor &color);
+	[[nodiscard]] QColor elementSelectColor() const;
+
+	// Two stacking levels of the private part.
+	[[nodiscard]] double maxLevel() const;
+	[[nodiscard]] double minLevel() const;
+
+	// Element factory and placement.
+
+	// A new element, not in a scene, or null: render flags A (preview) and
+	// B (print); the text placeholder rule drops unedited texts in prints.
+	[[nodiscard]] Item::Base *newItem(
+		const nlohmann::json &object,
+		float ratio,
+		int row,
+		bool previewMode,
+		bool printMode,
+		bool mirrorCopy);
+	[[nodiscard]] Item::Base *newItem(const std::string &json);
+	[[nodiscard]] Item::Base *newItem(const QString &json);
+	[[nodiscard]] Item::Base *newItem(const QByteArray &json);
+	[[nodiscard]] Item::Base *newExcelItemByJson(
+		const nlohmann::json &object,
+		float ratio,
+		int row,
+		bool mirrorCopy,
+		bool previewMode,
+		bool printMode);
+	// The z value of a new element of the kind, inside the kind's band.
+	[[nodiscard]] double generateNextZValue(Core::GraphicsType kind);
+	// Element wiring: lock changes and element changes.
+	void itemZValueChanged(Item::Base *element);
+	void clearSaved(Item::Base *element);
+	void initItemPos(QGraphicsItem *item);
+	void initPositionByDirection(QGraphicsItem *item);
+	void initRotateByDirection(QGraphicsItem *item);
+	void applyInitialItemSizeLimit(Item::Base *element);
+	[[nodiscard]] double initialItemHeightLimit();
+	[[nodiscard]] int initialTextPixelSize(const QString &text, bool useCache);
+	[[nodiscard]] int initialTextPixelSize();
+	[[nodiscard]] double getAdaptiveLabelWidth(float ratio, bool inSceneUnits);
+	[[nodiscard]] double getAdaptiveLabelHeight(float ratio, bool inSceneUnits);
+	// Runs the action over the editable selection, marking the view unsaved
+	// after each element, then the final action.
+	void apply(
+		std::function<void(Item::Base*)> action,
+		bool skipMirrorCopies,
+		std::function<void()> done);
+
+	// Selection, hit testing and stacking.
+
+	// Elements topmost first; true leaves out mirror copies.
+	[[nodiscard]] QList<QGraphicsItem*> itemList(bool withoutMirrors) const;
+	// Items (elements or not) at a point (second exactly (0, 0)) or in the
+	// normalised rectangle.
+	[[nodiscard]] QList<QGraphicsItem*> itemList(
+		const QPointF &first,
+		const QPointF &second,
+		Qt::SortOrder order) const;
+	[[nodiscard]] QList<QGraphicsItem*> selectedItemList(bool withoutMirrors) const;
+	// The selected elements that a press at the point grabs.
+	[[nodiscard]] QList<QGraphicsItem*> selectedItemList(const QPointF &point) const;
+	[[nodiscard]] bool hitItemSelectedTest(const QPointF &point);
+	[[nodiscard]] bool hitItemNodeTest(const QPointF &point);
+	[[nodiscard]] bool hitItemContentTest(const QPointF &point);
+	[[nodiscard]] QRectF selectedItemsBoundRect(bool sourceOfPair) const;
+	// The frame around a multiple selection.
+	Item::MultiSelectBorder *ensureSelectionBound();
+	void updateSelectionBound();
+	void showSelectionBound(const QRectF &rect);
+	void hideSelectionBound();
+	// The elements whose paint rectangle meets the rubber band.
+	[[nodiscard]] QList<QGraphicsItem*> getDragAreaItems() const;
+	void updateCtrlPressedAndSelectedItems(QList<QGraphicsItem*> items);
+	[[nodiscard]] QList<QGraphicsItem*> orderItemsWithTransparentArea(
+		QList<QGraphicsItem*> items,
+		const QPointF &point);
+	// Raises an element within its stacking group (with its mirror copy).
 	void bringForward(QGraphicsItem *item);
-	// Builds, pairs, places and selects the mirror copy of an element.
-	Item::Base *addMirrorItem(Item::Base *item);
+	void selectAll();
+	void clearSelection(QGraphicsItem *except);
+	using QGraphicsScene::clearSelection;
+	// Some non-null element of the list is locked.
+	[[nodiscard]] static bool containsLocked(const QList<QGraphicsItem*> &items);
+	// Some element of the list is unlocked and no RFID element.
+	[[nodiscard]] static bool containsUnlockedNonRfid(
+		const QList<QGraphicsItem*> &items);
+	void showRfidSelectedWarning();
 
-	// Spreadsheet binding: the bound document and selection (the scene's
-	// own objects, null when none), the row shown (a position within the
-	// selected rows), the row shown before it, and the bound elements in the
-	// order they were bound (never a mirror copy).
-	[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> excelDoc() const;
-	void setExcelDoc(std::shared_ptr<Data::DataExcelDocument> document);
-	[[nodiscard]] std::shared_ptr<Data::DataExcelSelected> excelSelected() const;
-	void setExcelSelected(std::shared_ptr<Data::DataExcelSelected> selection);
-	[[nodiscard]] int selectExcelRowIndex() const;
-	void setSelectExcelRowIndex(int row);
-	[[nodiscard]] int lastExcelRowIndex() const;
-	void setLastExcelRowIndex(int row);
-	void addExcelTextItem(Item::Excel *item);
-	void removeExcelTextItem(Item::Excel *item);
-	[[nodiscard]] bool isContainsExcelTextItem(Item::Excel *item) const;
-	[[nodiscard]] int excelTextItemsCount() const;
-	[[nodiscard]] QList<Item::Excel*> findExcelItemByColumn(int column) const;
+	// Pointer and keyboard state.
+	[[nodiscard]] PointerState &pointerState();
+	[[nodiscard]] const PointerState &pointerState() const;
+	[[nodiscard]] QList<QGraphicsItem*> ctrlSelectedItemList() const;
+	// The resize handle of the last node hit test.
+	[[nodiscard]] int pressedHandle() const;
+	// The press that started the drag landed on a mirror copy.
+	[[nodiscard]] bool isMirrorPressed() const;
+	[[nodiscard]] QCursor makeCursor() const;
 
-	// Taking elements out and putting them back, for the undo commands.
+	// Loading a document, the label stock and the background.
+
+	// Loads a document into a constructed scene: page 0 for the editor.
+	void init(const nlohmann::json &json, float ratio, int page);
+	void parseLayers(
+		const nlohmann::json &json,
+		float ratio,
+		int page,
+		bool previewMode,
+		bool printMode);
+	void parseExcel(const nlohmann::json &json);
+	// Makes sure the bound spreadsheet exists locally: true with the local
+	// path and its display name. A file it opens or deletes lies in the
+	// spreadsheet folder; a cloud file is fetched in the background (the
+	// scene rebinds when it arrives) and gives false meanwhile.
+	bool checkExcel(QString &path, QString &name);
+	// Replaces the label stock (name cut to 30 characters).
+	void setCurrentLabel(Core::Label label);
+	void updateBackground();
+	[[nodiscard]] std::shared_ptr<QPixmap> background() const;
+	// Replaces every element by those of another label document, without
+	// undo history.
+	void replaceAllItems(QString json);
+
+	// Painting.
+
+	// The label as an image: the whole label (scale x label size), or the
+	// printable area into the given or a new image of size.
+	[[nodiscard]] QImage toImage(
+		double scale,
+		bool wholeLabel,
+		QImage image,
+		QSize size);
+	// The printable area in image pixels for the page direction.
+	[[nodiscard]] QRect printableImageRect() const;
+
+	// Placing new elements and drops.
+
+	template <typename T, typename ...Args>
+	T *add(Args &&...args);
+	Item::Base *addRfid();
+	Item::Base *addImage(const QPointF &pos);
+	Item::Base *addSticker(const QPointF &pos, std::shared_ptr<Data::Image> image);
+	Item::Base *addStickerInCenter(std::shared_ptr<Data::Image> image);
+	void addLocalImage();
+	void onGraphicsChoose(const Core::GraphicsType &kind);
+	[[nodiscard]] int chosenType() const;
+	Item::Base *addAddress(const QPointF &pos);
+	Item::Base *addText(const QString &text, const QPointF &pos);
+	Item::Base *addSerialNo(const QPointF &pos);
+	Item::Base *addTime(const QPointF &pos);
+	Item::Base *addQrCode(const QPointF &pos);
+	Item::Base *addTable(const QPointF &pos);
+	Item::Base *addShape(const QPointF &pos);
+	Item::Base *addLine(const QPointF &pos);
+	Item::Base *addBarCode(const QPointF &pos);
+	// A palette click: by kind at the initial position, with the limits.
+	void onGraphicsApplies(
+		const Core::GraphicsType &kind,
+		const QString &text,
+		bool edited);
+	// A placement at a point, without the limits.
+	void addByType(const Core::GraphicsType &kind, const QPointF &pos);
+	// Wires an element that entered the scene: ruler, lock icon, errors;
+	// text and table notifications; edit commits.
+	void connectElement(Item::Base *element);
+	// Pushes the Add command of freshly placed elements.
+	void pushAddCommand(const QList<Item::Base*> &elements);
+
+	// Tool-bar dispatch.
+	void onToolBarClicked(const ToolBar::Index &index);
+	void onToolBarAlignClicked(std::tuple<ToolBar::Index, int> choice);
+	void bindMethods();
+	void align();
+	void viewData();
+
+	// Clipboard, cut, paste and removal.
+	[[nodiscard]] bool hasGraphicsMimeData() const;
+	[[nodiscard]] static const char *graphicsDragPropertyName();
+	void copySelectedItem();
+	void cutSelectedItem();
+	void paste();
+	void remove();
+	void removeElem(bool skipElementInTextEdit);
 	// Takes the unlocked items out of the scene without an undo step; bound
 	// ones leave the binding, and a column no bound element shows any more
 	// leaves the selection's columns.
 	void removeElem(const QList<QGraphicsItem*> &items);
+	// A braced list of elements is a list, never the bool above.
+	void removeElem(std::initializer_list<QGraphicsItem*> items);
 	// Undo of an add, redo of a delete: takes the items out whatever their
 	// lock.
 	void doDeleteNewItem(const QList<QGraphicsItem*> &items);
@@ -129,71 +548,246 @@ public:
 		std::shared_ptr<Data::DataExcelSelected> selection,
 		int rowIndex,
 		bool restoreBinding);
+	// Selects only the RFID element and deletes it as one undo step.
+	void removeRfidItemByUndo();
+	void removeRfidItem();
+	[[nodiscard]] int pasteCounter() const;
 
-	// Undo commands built by the scene report through this callback; it
-	// refreshes the selection frame, marks the document unsaved and fires
-	// undoCommandChanged.
-	void onUndoCommandCallback(int id, Item::Command::Action action);
-	[[nodiscard]] std::function<void(int, Item::Command::Action)> undoCallback();
-	[[nodiscard]] auto undoCommandChanged() const
-	-> rpl::producer<std::tuple<int, Item::Command::Action>>;
+	// Guides while moving.
+	void showEditAreaBound();
+	void hideEditAreaBound();
+	void delayHideEditAreaBound();
+	void showLabelHorCenterLine();
+	void showLabelVerCenterLine();
+	void hideLabelHorCenterLine();
+	void hideLabelVerCenterLine();
+	void delayHideLabelCenterLine();
+	void movingItemAuxiliaryLine();
+	void clearMovingItemAuxiliaryLine();
+	void delayClearMovingItemAuxiliaryLine();
+	void moveItemsBeyondEdgeAuxiliaryLine();
+	void clearItemsBeyondEdgeAuxiliaryLine();
+	void delayClearItemsBeyondEdgeAuxiliaryLine();
+	[[nodiscard]] bool isEditAreaBoundShown() const;
+	[[nodiscard]] bool isLabelHorCenterLineShown() const;
+	[[nodiscard]] bool isLabelVerCenterLineShown() const;
+	[[nodiscard]] const QList<QLineF> &movingItemGuideLines() const;
+	[[nodiscard]] const QList<QLineF> &beyondEdgeGuideLines() const;
 
-	// The frame around a multiple selection.
-	void updateSelectionBound();
-	void hideSelectionBound();
-	Item::MultiSelectBorder *ensureSelectionBound();
-	void setElementSelectColor(const QColor &color);
-	[[nodiscard]] QColor elementSelectColor() const;
+	// Alignment, rotation, lock and equidistant arrangement.
+	void moveLeft();
+	void moveHorCenter();
+	void moveRight();
+	void moveTop();
+	void moveVerCenter();
+	void moveBottom();
+	void horizontalEquidistant();
+	void verticalEquidistant();
+	void arrangeEquidistant(bool horizontal);
+	void clockwise();
+	void anticlockwise();
+	void lock();
+	void unlock();
+	[[nodiscard]] Item::Base *findLeftUnLockItem() const;
+	[[nodiscard]] Item::Base *findRightUnLockItem() const;
+	[[nodiscard]] Item::Base *findTopUnLockItem() const;
+	[[nodiscard]] Item::Base *findBottomUnLockItem() const;
+	[[nodiscard]] Item::Base *findMatchUnLockItem(
+		std::function<bool(const Item::Base*, const Item::Base*)> better) const;
+	[[nodiscard]] QRectF selectionUnLockArea() const;
+	// Whether several elements align to the selection (true) or to the
+	// label; one switch for the whole program.
+	[[nodiscard]] static bool alignToSelection();
+	static void setAlignToSelection(bool value);
 
-	// Pointer and keyboard state.
-	[[nodiscard]] PointerState &pointerState();
-	[[nodiscard]] const PointerState &pointerState() const;
-	[[nodiscard]] bool isCtrlKeyPressed() const;
-	[[nodiscard]] QList<QGraphicsItem*> ctrlSelectedItemList() const;
-	// The elements whose content meets the rubber band.
-	[[nodiscard]] QList<QGraphicsItem*> getDragAreaItems() const;
+	// Position and size edits of the position bar: (field 1 x, 2 y,
+	// 3 width, 4 height; old; new) in scene units.
+	void baseInfoChanged(std::tuple<int, double, double> edit);
+
+	// Mirror copies.
+	void mirror();
+	// Builds, pairs, places and selects the mirror copy of an element.
+	Item::Base *addMirrorItem(Item::Base *item);
+	void reCreateAllMirrorItem();
+	void removeAllMirrorItem();
+	[[nodiscard]] bool isExistMirrorItem() const;
+
+	// Spreadsheet import.
+	void importExcel(
+		QString name,
+		QString path,
+		std::shared_ptr<Data::DataExcelSelected> selection,
+		std::function<void()> cancel,
+		ExcelBindDone done);
+	void removeExcel();
+	[[nodiscard]] bool checkExcelFileMimeType(const QString &path);
+	[[nodiscard]] bool isCurrentExcelFile(const QString &path) const;
+	[[nodiscard]] bool isFirstImportFile() const;
+	void addExcelTextItem(Item::Excel *element);
+	void removeExcelTextItem(Item::Excel *element);
+	[[nodiscard]] bool isContainsExcelTextItem(Item::Excel *element) const;
+	[[nodiscard]] int excelTextItemsCount() const;
+	[[nodiscard]] QList<Item::Excel*> findExcelItemByColumn(int column) const;
+	void addExcelItemColSelTypes(Item::Excel *element);
+	void removeExcelItemColSelTypes(int column);
+	[[nodiscard]] bool isContainsRfidColType(
+		QList<QMap<Core::GraphicsType, int>> &kinds);
+	[[nodiscard]] QList<QMap<Core::GraphicsType, int>> noMatchExcelItemColSelTypes(
+		QList<QMap<Core::GraphicsType, int>> &kinds,
+		QList<Item::Excel*> &items);
+	[[nodiscard]] QList<Item::Excel*> removeNoMatchColSelTypeExcelItems(
+		QList<QMap<Core::GraphicsType, int>> &kinds,
+		QList<Item::Excel*> &items);
+	void changeItemsCodeFormat(int column, Core::GraphicsType type, int code);
+	void updateExcelItemCodeTypeToDataSelected(
+		QGraphicsItem *item,
+		int value,
+		std::shared_ptr<Data::DataExcelSelected> &selection);
+	// The bound document and selection (the scene's own objects, null when
+	// none), and the row shown (a position within the selected rows).
+	[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> excelDoc() const;
+	void setExcelDoc(std::shared_ptr<Data::DataExcelDocument> document);
+	[[nodiscard]] std::shared_ptr<Data::DataExcelSelected> excelSelected() const;
+	void setExcelSelected(std::shared_ptr<Data::DataExcelSelected> selection);
+	[[nodiscard]] int selectExcelRowIndex() const;
+	void setSelectExcelRowIndex(int row);
+	[[nodiscard]] int selectExcelRowCount() const;
+	[[nodiscard]] int lastExcelRowIndex() const;
+	void setLastExcelRowIndex(int row);
+	// The row (0-based) the row pager shows while it is visible, else -1.
+	[[nodiscard]] int getExcelCurrentInt() const;
+	void setExcelCurrentInt(int row);
+	void setSelectExcelRowCount(int count);
+	[[nodiscard]] bool isExcelRebindPending() const;
+
+	// Layout of spreadsheet-bound texts.
+	void initExcelTextLayout(
+		QList<Item::Excel*> items,
+		bool relayoutAll,
+		bool ordered);
+	void initExcelTextHorizontalLayout(QList<Item::Excel*> items);
+	void initExcelTextVerticalLayout(QList<Item::Excel*> items);
+	void excelTextHorizonLayout(QList<Item::Excel*> items);
+	void excelTextHorizonLayoutWithVer(QList<Item::Excel*> items);
+	void excelTextVerticalLayout(QList<Item::Excel*> items);
+	void excelTextVerticalLayoutWithVer(QList<Item::Excel*> items);
+	[[nodiscard]] double excelImportVerticalStep(const Item::Excel *element) const;
+	[[nodiscard]] double excelImportHorizontalStep(const Item::Excel *element) const;
+	[[nodiscard]] Item::Excel *displayedExcelImportAnchor(
+		const QList<Item::Excel*> &items) const;
+	[[nodiscard]] QList<Item::Excel*> buildOrderedExcelLayoutItems() const;
+	[[nodiscard]] std::vector<ExcelItemLayoutSnapshot>
+	captureExcelItemLayoutSnapshot() const;
+	void setPendingExcelPreviewLayout(std::vector<ExcelItemLayoutSnapshot> snapshots);
+	bool applyPendingExcelPreviewLayout();
+	void excelItemAlign(AlignDirection direction, int vertical);
+
+	// Spreadsheet text on bound elements.
+	Item::Excel *addExcel(
+		const QString &text,
+		const QPointF &pos,
+		Core::GraphicsType type,
+		bool mirror,
+		bool serial);
+	void initExcelText(
+		std::shared_ptr<Data::DataExcelDocument> document,
+		std::shared_ptr<Data::DataExcelSelected> selection);
+	void initExcelTextAsync(
+		std::shared_ptr<Data::DataExcelDocument> document,
+		std::shared_ptr<Data::DataExcelSelected> selection,
+		std::function<void()> done,
+		int rowIndex,
+		ExcelTextAsyncLayoutMode mode);
+	void bindExcelText(
+		std::shared_ptr<Data::DataExcelDocument> document,
+		std::shared_ptr<Data::DataExcelSelected> selection);
+	void applyExcelText(
+		std::shared_ptr<Data::DataExcelDocument> document,
+		std::shared_ptr<Data::DataExcelSelected> selection,
+		const ExcelTextApplyOptions &options,
+		const ExcelTextApplyPlan *plan);
+	void processExcelTextItemLoad(int generation);
+	[[nodiscard]] bool canLoadExcelTextAsync(
+		std::shared_ptr<Data::DataExcelDocument> document,
+		std::shared_ptr<Data::DataExcelSelected> selection) const;
+	void startExcelTextItemLoad(
+		std::shared_ptr<Data::DataExcelDocument> document,
+		std::shared_ptr<Data::DataExcelSelected> selection,
+		ExcelTextApplyOptions options,
+		bool incremental,
+		ExcelTextAsyncLayoutMode mode,
+		std::function<void()> done);
+	[[nodiscard]] static ExcelTextApplyPlan buildExcelTextApplyPlan(
+		const QString &path,
+		std::shared_ptr<Data::DataExcelSelected> selection,
+		int rowIndex,
+		bool continuous);
+	void reconcileExcelTextLoadItems();
+	void finishExcelTextItemLoad(int generation);
+	void cancelExcelTextItemLoad();
+	void waitForExcelTextItemLoads();
+	// The completion handlers of the selection and bind-list dialogs.
+	[[nodiscard]] ExcelBindDone excelImportHandler();
+	// The text of a bound record's column in the 1-based row, and the
+	// record with its "data" replaced by it.
+	[[nodiscard]] QString loadExcelText(const nlohmann::json &object, int row);
+	[[nodiscard]] nlohmann::json reloadText(const nlohmann::json &object, int row);
+
+	// Row preview and bound text layout.
+	void previewExcelText(int row);
+	void setExcelPreviewSourceData(
+		std::shared_ptr<Data::DataExcelDocument> document,
+		std::shared_ptr<Data::DataExcelSelected> selection,
+		bool keep,
+		bool keepOrigins);
+	void hideExcelPreviewItems();
+	void clearExcelPreviewItems();
+	void removeHiddenExcelPreviewItems(bool restoreKept);
+	void applyBoundTextLayout(int layout);
+	void relayoutBoundTexts();
+
+	// In-place edit commits: the text before editing, and a command when
+	// the edit ends with a change.
+	void connectTextEditCommit(Item::Base *text);
+	void connectTableEditCommit(Item::Base *table);
+
+	// Changing the kind of bound elements.
+	Item::Base *editExcel(QGraphicsItem *item, Core::GraphicsType type);
+	Item::Base *editSerialNumber(QGraphicsItem *item, Core::GraphicsType type);
+	void changeItemsType(Core::GraphicsType kind);
+	void changeSerialNumberItemsType(Core::GraphicsType kind);
+
+	[[nodiscard]] Impl &impl() const;
+	[[nodiscard]] rpl::lifetime &lifetime();
 
 protected:
+	void contextMenuEvent(QGraphicsSceneContextMenuEvent *e) override;
+	void dragEnterEvent(QGraphicsSceneDragDropEvent *e) override;
+	void dragMoveEvent(QGraphicsSceneDragDropEvent *e) override;
+	void dropEvent(QGraphicsSceneDragDropEvent *e) override;
+	void focusOutEvent(QFocusEvent *e) override;
 	void keyPressEvent(QKeyEvent *e) override;
 	void keyReleaseEvent(QKeyEvent *e) override;
 	void mousePressEvent(QGraphicsSceneMouseEvent *e) override;
 	void mouseMoveEvent(QGraphicsSceneMouseEvent *e) override;
 	void mouseReleaseEvent(QGraphicsSceneMouseEvent *e) override;
+	void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e) override;
+	void drawBackground(QPainter *painter, const QRectF &rect) override;
+	void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
-	std::shared_ptr<Graphics::Template> _header;
-	Core::Label _label;
-	bool _renderOnly = false;
-	bool _printRendering = false;
-	bool _adaptiveLength = false;
-	QColor _selectColor;
-	Item::MultiSelectBorder *_selectionBound = nullptr;
-	PointerState _pointer;
-	rpl::event_stream<std::tuple<int, Item::Command::Action>> _undoCommandChanged;
-
+	void construct();
+	void wireAdded(Item::Base *element);
+	void startResize();
+	void startGroupMove();
+	void leftPress(QGraphicsSceneMouseEvent *e);
+	void rightPress(QGraphicsSceneMouseEvent *e);
+	void leftRelease(QGraphicsSceneMouseEvent *e);
+	void recomputeSceneRect(float ratio);
 	void takeOut(const QList<QGraphicsItem*> &items, bool evenLocked);
 
-	std::shared_ptr<Data::DataExcelDocument> _excelDocument;
-	std::shared_ptr<Data::DataExcelSelected> _excelSelected;
-	int _excelRowIndex = 0;
-	int _lastExcelRowIndex = -1;
-	QList<QPointer<Item::Excel>> _excelTextItems;
+	const std::unique_ptr<Impl> _impl;
 
 };
-
-// Whether elements of the kind show a code (two-dimensional code, bar
-// code, RFID) rather than a text.
-[[nodiscard]] bool isCodeLikeGraphicsType(Core::GraphicsType type);
-
-// The text a bound element of the type shows for a column at a position
-// within the selected rows (clamped to them); nothing when the document,
-// the selection, the sheet, the row or the column is missing. A text kind
-// shows "header:cell" while the first row is the header.
-[[nodiscard]] std::optional<QString> safeExcelDisplayText(
-	const std::shared_ptr<Data::DataExcelDocument> &document,
-	const std::shared_ptr<Data::DataExcelSelected> &selection,
-	int position,
-	int column,
-	Core::GraphicsType type);
 
 } // namespace Graphics

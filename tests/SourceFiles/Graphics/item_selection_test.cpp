@@ -139,8 +139,8 @@ TEST(ElementSelection, ViewMarksMultipleSelectionsAndFramesThem) {
 	EXPECT_TRUE(b->isMultiSelection());
 	const auto frame = canvas.scene()->ensureSelectionBound();
 	EXPECT_TRUE(frame->isVisible());
-	EXPECT_TRUE(frame->rect().contains(a->sceneBoundingRect()));
-	EXPECT_TRUE(frame->rect().contains(b->sceneBoundingRect()));
+	EXPECT_TRUE(frame->rect().contains(a->sceneContentRect()));
+	EXPECT_TRUE(frame->rect().contains(b->sceneContentRect()));
 	EXPECT_EQ(frame->zValue(), Graphics::Item::MultiSelectBorder::kZValue);
 
 	b->setSelected(false);

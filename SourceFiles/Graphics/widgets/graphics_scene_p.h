@@ -1,0 +1,117 @@
+#pragma once
+
+// The private part of the scene, shared by the scene's source files.
+
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_scene_excel.h"
+#include "Graphics/widgets/scene_snapping.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLineF>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QMenu>
+
+#include <limits>
+#include <map>
+
+namespace Graphics {
+
+struct Scene::Impl {
+	explicit Impl(Scene *scene);
+
+	// The z value a raised element gets: the top of its stacking group,
+	// renumbering the group from its floor when that would leave the band.
+	[[nodiscard]] double calculateBringForwardZValue(QGraphicsItem *item);
+	[[nodiscard]] static bool containsMirrorItem(const QList<QGraphicsItem*> &items);
+
+	Scene *const scene = nullptr;
+	double maxLevel = -std::numeric_limits<double>::infinity();
+	double minLevel = 0.;
+
+	std::shared_ptr<Graphics::Template> header;
+	Core::Label label;
+	float ratio = 1.f;
+	bool previewMode = false;
+	bool printMode = false;
+	bool keepPlaceholderTexts = false;
+	bool previewBackground = false;
+	bool lineFlag = false;
+	bool adaptiveLength = false;
+	bool textEditing = false;
+	bool replacing = false;
+	bool errorToastShown = false;
+	bool initialised = false;
+
+	QPointer<View> view;
+	std::shared_ptr<QPixmap> background;
+	Item::MultiSelectBorder *selectionBound = nullptr;
+	QColor selectColor;
+	UndoCallback undoCallback;
+
+	std::unique_ptr<QMenu> contextMenu;
+	QList<QAction*> actions;
+
+	int chosenType = kNoChosenType;
+	int cachedTextPixelSize = 0;
+	double cachedHeightLimit = 0.;
+
+	// Pointer and keyboard handling.
+	PointerState pointer;
+	bool panning = false;
+	QPoint lastScreenPos;
+	QElapsedTimer panTimer;
+	qint64 lastPanTime = 0;
+	int pressedHandle = 0;
+	bool moving = false;
+	bool scaling = false;
+	bool mirrorPressed = false;
+	bool noDrag = false;
+	bool lockedDrag = false;
+	bool areaDragStarted = false;
+	bool pressedRfidSelectable = false;
+	QPointer<Item::Base> pressedRfid;
+	QPointF pressPos;
+	QPointF currentPos;
+	QRectF startRect;
+	bool startFixedWidth = false;
+	double startTextWidth = 0.;
+	QLineF startLine;
+	double startRotation = 0.;
+	std::map<qint64, bool> startCellSelection;
+	QList<QGraphicsItem*> movingItems;
+	QMap<QGraphicsItem*, QPointF> startPositions;
+	QPointer<Item::Base> pressedTable;
+	bool pressedTableOverlay = false;
+
+	SceneEditState edit;
+	SceneSnapping snapping;
+	SceneExcelState excel;
+
+	rpl::event_stream<QSizeF> labelSizeChanges;
+	rpl::event_stream<std::tuple<Core::GraphicsType, int>> excelCodeTypeChanged;
+	rpl::event_stream<QString> excelPreviewContentChanged;
+	rpl::event_stream<CodePropertyUndoRequest> codePropertyUndoRequested;
+	rpl::event_stream<std::tuple<int, Item::Command::Action>> undoCommandChanged;
+	rpl::event_stream<ActionType> actionTriggered;
+	rpl::event_stream<int> selectExcelRowCountChanged;
+	rpl::event_stream<int> selectExcelColumnCountChanged;
+	rpl::event_stream<bool> importExcelNotify;
+	rpl::event_stream<int> rowIndexEvents;
+	rpl::event_stream<> mouseReleased;
+	rpl::event_stream<QCursor> chooseChanged;
+	rpl::event_stream<QPoint> pressedMouseMoved;
+	rpl::event_stream<QList<QGraphicsItem*>> itemsGeometryChanging;
+	rpl::event_stream<> itemsMoving;
+	rpl::event_stream<> itemsMoveFinished;
+
+	// Last: the subscriptions end before the state they use.
+	rpl::lifetime lifetime;
+};
+
+// The stacking band of a z value: 0 RFID, 1 shapes and tables, 2 images
+// and stickers, 3 every other kind.
+[[nodiscard]] int ZBandOf(double z);
+// The band a kind's new elements go to.
+[[nodiscard]] int ZBandOfKind(int kind);
+
+} // namespace Graphics
