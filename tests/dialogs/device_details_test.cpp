@@ -3,6 +3,7 @@
 #include "dialogs/firmware_update_dialog.h"
 #include "ui/widgets/toast.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
@@ -87,7 +88,10 @@ public:
 
 	// As the printer list opens the details.
 	void open() {
-		connection().getSpecialParms(nullptr);
+		// Refused while the print thread polls the printer.
+		for (auto i = 0; i != 100 && !connection().getSpecialParms(nullptr); ++i) {
+			QThread::msleep(5);
+		}
 		details = new DeviceDetails(false, window.get());
 		details->viewDetails(view);
 		view->hide();
@@ -312,8 +316,17 @@ TEST_F(Details, SettingsFrames) {
 		QString frame;
 		QString toast;
 	};
+	const auto choose = [&](int index) {
+		const auto choice = panel->powerOffChoice();
+		{
+			// A refused choice stays chosen: choose it anew.
+			const auto blocker = QSignalBlocker(choice);
+			choice->setCurrentIndex(index ? 0 : 1);
+		}
+		choice->setCurrentIndex(index);
+	};
 	const Case cases[] = {
-		{ "30 min", [&] { panel->powerOffChoice()->setCurrentIndex(2); },
+		{ "30 min", [&] { choose(2); },
 			"66 08 00 14 02 01 1E 5D", "Operation Succeeded" },
 		{ "sound on", [&] { Click(panel->soundSwitch()); },
 			"66 08 00 14 01 01 00 7C", "Sound on" },
@@ -332,8 +345,12 @@ TEST_F(Details, SettingsFrames) {
 			}
 		}
 		const auto before = commands().size();
-		c.act();
-		Flush();
+		// While the print thread polls the printer a command is refused
+		// without being sent; the user would try again.
+		for (auto i = 0; i != 100 && commands().size() == before; ++i) {
+			c.act();
+			Flush();
+		}
 		const auto sent = commands();
 		ASSERT_EQ(sent.size(), before + 1);
 		EXPECT_EQ(sent.back(), c.frame);
@@ -360,15 +377,25 @@ TEST_F(Details, RefusedSettingsLeaveThePrinterAsItWas) {
 		}
 		return result;
 	};
-	Click(panel->soundSwitch());
-	Flush();
-	// Back on, without a second command.
-	EXPECT_TRUE(panel->soundSwitch()->checked());
+	// A command refused while the print thread polls is not sent at all:
+	// try until one reaches the printer.
+	for (auto i = 0; i != 100 && !writes(); ++i) {
+		Click(panel->soundSwitch());
+		Flush();
+		// Back on, without a second command.
+		EXPECT_TRUE(panel->soundSwitch()->checked());
+		EXPECT_EQ(ShownToast(), "Operation Faile");
+	}
 	EXPECT_EQ(writes(), 1);
-	EXPECT_EQ(ShownToast(), "Operation Faile");
 
-	panel->powerOffChoice()->setCurrentIndex(0);
-	Flush();
+	for (auto i = 0; i != 100 && writes() == 1; ++i) {
+		{
+			const auto blocker = QSignalBlocker(panel->powerOffChoice());
+			panel->powerOffChoice()->setCurrentIndex(1);
+		}
+		panel->powerOffChoice()->setCurrentIndex(0);
+		Flush();
+	}
 	EXPECT_EQ(writes(), 2);
 	EXPECT_EQ(ShownToast(), "Operation Faile");
 	EXPECT_EQ(panel->powerOffChoice()->currentIndex(), 0);

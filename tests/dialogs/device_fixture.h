@@ -5,13 +5,15 @@
 #include "printing/usb_printer.h"
 #include "support/fake_manager_services.h"
 #include "support/fake_usb_backend.h"
-#include "support/fast_clock.h"
 #include "support/printer_simulator.h"
 
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -59,6 +61,32 @@ public:
 	QString deviceAddress(const QString &) const override {
 		return QString();
 	}
+};
+
+// The printer link's waits at a hundredth of their time, except that a
+// firmware update waiting for its printer to come back waits until the
+// printer manager has connected it again: on a loaded machine a
+// reconnection may take longer than the shortened window.
+class DeviceTestClock final : public Ui::Platform::PrinterClock {
+public:
+	void sleep(int ms) override {
+		const auto waitForPrinter = (ms == 1000)
+			&& Ui::Platform::doPrinting::isRunUpdateTask
+			&& connection.load();
+		if (waitForPrinter) {
+			auto timer = QElapsedTimer();
+			timer.start();
+			while (!connection.load()->isConnected() && timer.elapsed() < 30000) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
+	}
+	std::chrono::milliseconds waitDuration(int ms) override {
+		return std::chrono::milliseconds(std::max(ms / 100, 1));
+	}
+
+	std::atomic<Ui::Platform::doPrinting*> connection = nullptr;
 };
 
 // The dialogs' fixed waits at a hundredth of their time; every wait asked
@@ -116,6 +144,7 @@ public:
 			&bluetooth,
 			clock);
 		Dialog::SetPrinterManager(manager);
+		clock.connection = &manager->connection();
 	}
 	void TearDown() override {
 		DialogsTest::TearDown();
@@ -124,6 +153,7 @@ public:
 		// Firmware updates on the thread pool hold the manager.
 		QThreadPool::globalInstance()->waitForDone();
 		Flush();
+		clock.connection = nullptr;
 		manager = nullptr;
 		Ui::Platform::doPrinting::isRunUpdateTask = false;
 	}
@@ -154,7 +184,7 @@ public:
 		return manager->connection();
 	}
 
-	Ui::Platform::Testing::FastClock clock;
+	DeviceTestClock clock;
 	Ui::Platform::Testing::FakeManagerServices services;
 	NoBluetooth bluetooth;
 	std::list<Simulator> simulators;
