@@ -101,6 +101,10 @@ void FileUtil::copyFilesToClipboard(const QStringList &paths) {
 	QGuiApplication::clipboard()->setMimeData(data);
 }
 
+std::shared_ptr<ObjectUploader> FileUtil::objectUploader() {
+	return Uploader();
+}
+
 void FileUtil::SetObjectUploader(std::shared_ptr<ObjectUploader> uploader) {
 	const auto lock = QMutexLocker(&UploaderMutex);
 	UploaderValue = std::move(uploader);

@@ -47,6 +47,8 @@ public:
 	static void copyFilesToClipboard(const QStringList &paths);
 
 	static void SetObjectUploader(std::shared_ptr<ObjectUploader> uploader);
+	// The installed uploader, or null.
+	[[nodiscard]] static std::shared_ptr<ObjectUploader> objectUploader();
 
 };
 

@@ -2,6 +2,8 @@
 
 #include "Graphics/Item/item_base.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace Graphics::Item {
@@ -62,8 +64,65 @@ int LiftZ(int zIndex, ZBand band) {
 
 namespace Json {
 
+namespace {
+
+void DumpTo(std::string &out, const json &value) {
+	switch (value.type()) {
+	case json::value_t::object: {
+		out += '{';
+		auto first = true;
+		for (const auto &[key, member] : value.items()) {
+			if (!first) {
+				out += ',';
+			}
+			first = false;
+			out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+			out += ':';
+			DumpTo(out, member);
+		}
+		out += '}';
+	} break;
+	case json::value_t::array: {
+		out += '[';
+		auto first = true;
+		for (const auto &member : value) {
+			if (!first) {
+				out += ',';
+			}
+			first = false;
+			DumpTo(out, member);
+		}
+		out += ']';
+	} break;
+	case json::value_t::number_float: {
+		const auto number = value.get<double>();
+		if (!std::isfinite(number)) {
+			out += "null";
+		} else {
+			// The general format with 6 significant digits, whatever the
+			// locale.
+			char buffer[32];
+			const auto result = std::to_chars(
+				buffer,
+				buffer + sizeof(buffer),
+				number,
+				std::chars_format::general,
+				6);
+			out.append(buffer, result.ptr);
+		}
+	} break;
+	default:
+		out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+		break;
+	}
+}
+
+} // namespace
+
 std::string Dump(const json &value) {
-	return value.dump(-1, ' ', false, json::error_handler_t::replace);
+	auto result = std::string();
+	DumpTo(result, value);
+	return result;
 }
 
 int TruncateToInt(double value) {

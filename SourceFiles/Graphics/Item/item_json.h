@@ -46,7 +46,10 @@ enum class ZBand : int {
 namespace Json {
 
 // Compact JSON text with the object keys in byte order; invalid UTF-8 in
-// strings is replaced. Never throws.
+// strings is replaced. Integers are written as integers, other numbers in
+// the general format with 6 significant digits (C locale), a non-finite
+// number as null: the one form of label documents and element records.
+// Never throws.
 [[nodiscard]] std::string Dump(const nlohmann::json &value);
 
 // A number truncated toward zero and held at the int range.

@@ -17,8 +17,8 @@ DirectView::DirectView(QWidget *parent)
 	_normal->setChecked(true);
 	_rotated->setChecked(false);
 	_rotated->hide();
-	_normal->assignClickCallback([=, this] { setValue(1, true); });
-	_rotated->assignClickCallback([=, this] { setValue(0, true); });
+	_normal->assignClickCallback([=, this] { setValue(DirectionTurned, true); });
+	_rotated->assignClickCallback([=, this] { setValue(DirectionNormal, true); });
 }
 
 DirectView::~DirectView() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Graphics/graphics_template.h"
 #include "rpl/event_stream.h"
 #include "rpl/producer.h"
 #include "ui/object_ptr.h"
@@ -10,9 +11,6 @@ class IconButton;
 } // namespace Ui
 
 namespace Graphics {
-
-// A page direction: 0 upright, 1 turned by 90 degrees.
-using Direction = int;
 
 // The page-direction selector: two buttons of which the one of the current
 // direction shows; a click switches to the other direction.
@@ -37,7 +35,7 @@ private:
 	object_ptr<Ui::IconButton> _normal;
 	object_ptr<Ui::IconButton> _rotated;
 	rpl::event_stream<Direction> _changes;
-	Direction _value = 0;
+	Direction _value = DirectionNormal;
 
 };
 

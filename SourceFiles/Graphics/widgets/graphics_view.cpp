@@ -1,94 +1,543 @@
 #include "Graphics/widgets/graphics_view.h"
 
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_mirror.h"
 #include "Graphics/graphics_hooks.h"
-#include "Graphics/graphics_template.h"
+#include "Graphics/label_file.h"
+#include "Graphics/widgets/crash_records.h"
+#include "Graphics/widgets/direct_view.h"
+#include "Graphics/widgets/excel_preview.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_tab_widget.h"
+#include "Graphics/widgets/item_base_info.h"
+#include "Graphics/widgets/label_writer.h"
+#include "Graphics/widgets/research_view.h"
+#include "Graphics/widgets/ruler_bar.h"
+#include "Graphics/widgets/tab_bar.h"
+#include "Graphics/widgets/view_services.h"
+#include "Graphics/widgets/zoom_view.h"
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_selected.h"
+#include "Data/data_login_state.h"
+#include "base/random.h"
+#include "core/application.h"
+#include "core/core_settings.h"
+#include "core/global.h"
 #include "lang/lang_instance.h"
+#include "styles/style_Graphics.h"
+#include "ui/widgets/abstract_button.h"
+#include "util/file_util.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
+#include <QtCore/QUuid>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QGesture>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QUndoStack>
 
-namespace Graphics {
+#include <algorithm>
+#include <cmath>
 
-View::View(
-	QWidget *parent,
-	std::shared_ptr<Graphics::Template> header,
-	EditorKind kind)
-: QGraphicsView(parent)
-, _header(std::move(header))
-, _kind(kind)
-, _scene(std::make_unique<Scene>(_header))
-, _undoStack(std::make_unique<QUndoStack>())
-, _mirror(std::make_unique<Item::Mirror>()) {
-	_undoStack->setUndoLimit(kUndoLimit);
-	setScene(_scene.get());
-	setMouseTracking(true);
-	connect(_scene.get(), &QGraphicsScene::selectionChanged, this, [this] {
-		scheduleSelectionFollowUp();
-	});
-	_lockedDrags.events(
-	) | rpl::start_with_next([this](rpl::empty_value) {
-		if (!_lockedToastShown) {
-			_lockedToastShown = true;
-			ShowToast(
-				Lang::details::Current(lng_existence_element_locked),
-				Ui::Toast::Warning,
-				3000);
+namespace Graphics {
+namespace {
+
+constexpr auto kRulerDelay = 5;
+constexpr auto kSelectorDelay = 20;
+constexpr auto kBackgroundDelay = 10;
+constexpr auto kFitDelay = 100;
+constexpr auto kRemeasureDelay = 300;
+constexpr auto kGuideDelay = 500;
+constexpr auto kNudgeStep = 0.1;
+// Scene units per unit of length on the rulers: 7.99 per millimetre.
+constexpr auto kRulerMillimetre = 7.99;
+constexpr auto kRulerInch = 7.99 * 25.4;
+
+[[nodiscard]] bool UnitsAreMillimetres() {
+	return !Core::IsAppLaunched() || Core::App().isUnitsOfLengthMM();
+}
+
+[[nodiscard]] int CurrentLanguage() {
+	return Core::IsAppLaunched()
+		? int(Core::App().settings().language())
+		: 0;
+}
+
+} // namespace
+
+class View::Button final : public Ui::AbstractButton {
+public:
+	using AbstractButton::AbstractButton;
+
+};
+
+int FitZoom(double s, int present) {
+	if (s >= 1.05) {
+		return 100;
+	} else if (s >= 1.) {
+		return present;
+	}
+	const auto z = int(std::floor(std::min(0.8, 0.96 * s) * 100. / 10.) * 10.);
+	return std::clamp(z, View::kMinZoom, View::kMaxZoom);
+}
+
+int ZoomStep(int zoom, bool in) {
+	return std::clamp(
+		in ? (zoom + 10) : (zoom - 10),
+		View::kMinZoom,
+		View::kMaxZoom);
+}
+
+View::View(QWidget *parent, gsl::not_null<Graphics::Scene*> scene)
+: RpWidgetBase<QGraphicsView>(parent)
+, _scene(scene.get()) {
+	construct();
+}
+
+View::View(QWidget *parent, std::shared_ptr<Graphics::Template> header)
+: View(parent, gsl::not_null<Graphics::Scene*>(new Graphics::Scene(std::move(header)))) {
+}
+
+void View::construct() {
+	setScene(_scene);
+	_horizontalRuler = object_ptr<RulerBar>(new RulerBar(Qt::Horizontal, this));
+	_verticalRuler = object_ptr<RulerBar>(new RulerBar(Qt::Vertical, this));
+	_zoomView = object_ptr<ZoomView>(new ZoomView(this));
+	_directView = object_ptr<DirectView>(new DirectView(this));
+	_excelPreview = object_ptr<ExcelPreview>(
+		new ExcelPreview(this, st::excelPreview));
+	_researchView = object_ptr<ResearchView>(new ResearchView(this));
+	_mirror = std::make_unique<Item::Mirror>();
+	_corner = object_ptr<Button>(new Button(this));
+	_corner->resize(st::cornerSize);
+	_undoStack = std::make_unique<QUndoStack>();
+	_viewId = QUuid::createUuid().toRfc4122().toHex();
+
+	StartCrashRecordWatcher([] {
+		if (!Core::IsAppLaunched() || Core::Quitting()) {
+			return;
 		}
-	}, _lifetime);
+		const auto &services = InstalledViewServices();
+		const auto tabs = services.tabWidget ? services.tabWidget() : nullptr;
+		if (!tabs) {
+			return;
+		}
+		for (auto i = 0; i != tabs->count(); ++i) {
+			if (const auto view = tabs->view(i); view && view->needCrashRecord()) {
+				view->crashRecord(true);
+			}
+		}
+	});
+
+	_directView->show();
+	_scene->setParent(this);
+	_corner->hide();
+
+	setRenderHint(QPainter::Antialiasing);
+	setRenderHint(QPainter::SmoothPixmapTransform);
+	setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing);
+	setOptimizationFlag(QGraphicsView::DontSavePainterState);
+	setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+	setDragMode(QGraphicsView::NoDrag);
+	setAcceptDrops(true);
+	setMouseTracking(true);
+	grabGesture(Qt::PinchGesture);
+
+	const auto header = Template();
+	_scene->setProperty("direct", int(header->direction()));
+
+	subscribe();
+
+	_undoStack->setUndoLimit(kUndoLimit);
+	if (header->direction() == DirectionTurned) {
+		rotate(90);
+	}
+	const auto label = header->label();
+	if (label.labelType == 1) {
+		_scene->setNeededAdaptiveContinousLabel(label.isLockLabel != 1);
+	}
+	_directView->setValue(header->getPageDirect(), false);
+	initExcelPreview();
+	layoutTopChrome();
 }
 
 View::~View() {
-	disconnect(_scene.get(), nullptr, this, nullptr);
+	crashRecord(false);
+	if (_remeasure) {
+		_remeasure->stop();
+	}
+	_topBarLifetime.destroy();
+	lifetime().destroy();
+	_horizontalRuler.destroy();
+	_verticalRuler.destroy();
+	disconnect(_scene, nullptr, this, nullptr);
+	disconnect(_undoStack.get(), nullptr, this, nullptr);
+	_undoStack->clear();
 	setScene(nullptr);
+	delete _scene;
 	_scene = nullptr;
 }
 
-Scene *View::scene() const {
-	return _scene.get();
+void View::subscribe() {
+	const auto header = Template();
+	header->directionChanges(
+	) | rpl::start_with_next([=, this](Direction d) {
+		setSaved(false);
+		rotate((d == DirectionTurned) ? 90 : -90);
+		_scene->setProperty("direct", int(d));
+		updateRuler();
+	}, lifetime());
+
+	connect(_scene, &QGraphicsScene::selectionChanged, this, [this] {
+		scheduleSelectionUpdate();
+	});
+	connect(_scene, &QGraphicsScene::changed, this, [this] {
+		countElements();
+	});
+	connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+		updateRuler();
+	});
+	connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+		updateRuler();
+	});
+	connect(_undoStack.get(), &QUndoStack::canUndoChanged, this, [this](bool u) {
+		_undoChanges.fire((u ? 1 : 0) | (canRedo() ? 2 : 0));
+	});
+	connect(_undoStack.get(), &QUndoStack::canRedoChanged, this, [this](bool r) {
+		_undoChanges.fire((r ? 2 : 0) | (canUndo() ? 1 : 0));
+	});
+
+	header->update(
+	) | rpl::start_with_next([=, this](rpl::empty_value) {
+		const auto header = Template();
+		_labelSizeChanged.fire(QSizeF(header->width(), header->height()));
+	}, lifetime());
+	header->sizeChanges(
+	) | rpl::start_with_next([this](QSizeF) {
+		updateRuler();
+	}, lifetime());
+	header->labelSwitched(
+	) | rpl::start_with_next([this](rpl::empty_value) {
+		labelStockSwitched();
+	}, lifetime());
+
+	_selectedChanges.events(
+	) | rpl::start_with_next([this](const QList<QGraphicsItem*> &list) {
+		if (_topBar) {
+			_topBar->onSelectedItemsChanged(list);
+		}
+		_mirror->itemSelected(list);
+	}, lifetime());
+
+	_zoomView->valueChanges(
+	) | rpl::start_with_next([this](int percent) {
+		setZoomValue(percent);
+	}, lifetime());
+	_directView->directChanged(
+	) | rpl::start_with_next([this](Direction d) {
+		setPageDirectValue(d);
+	}, lifetime());
+
+	lockedItemsDragged.events(
+	) | rpl::start_with_next([this](rpl::empty_value) {
+		if (_lockedToastShown) {
+			return;
+		}
+		_lockedToastShown = true;
+		ShowToast(
+			Lang::details::Current(lng_existence_element_locked),
+			Ui::Toast::Warning,
+			3000);
+	}, lifetime());
+}
+
+Graphics::Scene *View::Scene() const {
+	Expects(_scene != nullptr);
+	return _scene;
+}
+
+std::shared_ptr<Graphics::Template> View::Template() const {
+	return Scene()->Template();
+}
+
+Graphics::Scene *View::scene() const {
+	return Scene();
 }
 
 std::shared_ptr<Graphics::Template> View::header() const {
-	return _header;
+	return Template();
 }
 
-View::EditorKind View::editorKind() const {
-	return _kind;
-}
+// Chrome.
 
-int View::zoomValue() const {
-	return _zoom;
-}
-
-int View::getZoomValue() const {
-	return _zoom;
-}
-
-void View::setZoomValue(int percent) {
-	if (percent <= 0 || percent == _zoom) {
+void View::setTopBar(object_ptr<ViewTopBar> bar) {
+	_topBarLifetime.destroy();
+	_topBar.destroy();
+	_topBar = std::move(bar);
+	if (!_topBar) {
+		layoutTopChrome();
 		return;
 	}
-	_zoom = percent;
-	const auto scale = percent / 100.;
-	setTransform(QTransform::fromScale(scale, scale));
+	_topBar->setParent(this);
+	_topBar->move(0, 0);
+	_topBar->show();
+	_topBar->onSelectedItemsChanged(_scene->selectedItemList(false));
+	_topBar->baseInfoChangedNotice(
+	) | rpl::start_with_next([this](BaseInfoChange change) {
+		Q_UNUSED(change);
+		// The scene applies the edit to its selection.
+		updateRulerProjection();
+	}, _topBarLifetime);
+	_topBar->sizeValue(
+	) | rpl::start_with_next([this](QSize) {
+		layoutTopChrome();
+	}, _topBarLifetime);
+	layoutTopChrome();
 }
 
-void View::push(QUndoCommand *command) {
-	_undoStack->push(command);
+ViewTopBar *View::topBar() const {
+	return _topBar.data();
 }
 
-QUndoStack *View::undoStack() const {
-	return _undoStack.get();
+int View::topBarHeight() const {
+	return _topBar ? _topBar->height() : 0;
 }
 
-void View::setSaved(bool saved) {
-	_saved = saved;
+int View::getVerRulerBarRight() const {
+	return _rulersVisible ? _corner->width() : 0;
 }
 
-bool View::isSaved() const {
-	return _saved;
+int View::getHorRulerBarBottom() const {
+	return (_rulersVisible ? _corner->height() : 0) + topBarHeight();
+}
+
+void View::layoutTopChrome() {
+	const auto left = getVerRulerBarRight();
+	const auto top = getHorRulerBarBottom();
+	setViewportMargins(
+		(left > 0) ? (left + 1) : 0,
+		(top > 0) ? (top + 1) : 0,
+		0,
+		0);
+	const auto t = topBarHeight();
+	if (_topBar) {
+		_topBar->move(0, 0);
+		_topBar->setFixedWidth(width());
+	}
+	if (_rulersVisible && _horizontalRuler && _verticalRuler) {
+		const auto cw = _corner->width();
+		const auto ch = _corner->height();
+		_corner->move(isRightToLeft() ? (width() - cw) : 0, t);
+		_horizontalRuler->setGeometry(cw, t, width() - cw, ch);
+		_verticalRuler->setGeometry(
+			0,
+			t + _horizontalRuler->height(),
+			cw,
+			height() - ch);
+	}
+}
+
+void View::setRulersVisible(bool visible) {
+	if (_rulersVisible == visible) {
+		return;
+	}
+	_rulersVisible = visible;
+	_horizontalRuler->setVisible(visible);
+	_verticalRuler->setVisible(visible);
+	layoutTopChrome();
+	if (visible) {
+		updateRuler();
+	}
+}
+
+bool View::rulersVisible() const {
+	return _rulersVisible;
+}
+
+void View::updateRuler() {
+	if (!_rulersVisible || !_scene) {
+		return;
+	}
+	QTimer::singleShot(kRulerDelay, this, [this] { applyRulerRanges(); });
+}
+
+void View::applyRulerRanges() {
+	if (!_horizontalRuler || !_verticalRuler || !_scene) {
+		return;
+	}
+	// The scale of the view along the screen axes: finite also when the
+	// view is turned by 90 degrees.
+	const auto t = transform();
+	const auto scale = std::hypot(t.m11(), t.m12());
+	if (!(scale > 0.) || !std::isfinite(scale)) {
+		return;
+	}
+	const auto k = 1. / scale;
+	const auto o = mapFromScene(_scene->sceneRect().topLeft());
+	const auto u = UnitsAreMillimetres() ? kRulerMillimetre : kRulerInch;
+	const auto cw = _corner->width();
+	const auto ch = _corner->height();
+	const auto hStart = (0 - o.x()) * k;
+	const auto hEnd = (width() - cw - o.x()) * k;
+	_horizontalRuler->setRange(hStart / u, hEnd / u, (hEnd - hStart) / u);
+	const auto vStart = (0 - o.y()) * k;
+	const auto vEnd = (height() - ch - o.y()) * k;
+	_verticalRuler->setRange(vStart / u, vEnd / u, (vEnd - vStart) / u);
+	updateRulerProjection();
+}
+
+QRectF View::selectedItemsBoundRect() const {
+	auto result = QRectF();
+	for (const auto item : _scene->selectedItemList(true)) {
+		const auto element = Item::CovertBaseItem(item);
+		const auto rect = element->mapRectToScene(element->paintRect());
+		result = result.isNull() ? rect : result.united(rect);
+	}
+	return result;
+}
+
+void View::updateRulerProjection() {
+	if (!_rulersVisible) {
+		return;
+	}
+	const auto r = selectedItemsBoundRect();
+	const auto a = mapFromScene(r.topLeft());
+	const auto b = mapFromScene(r.bottomRight());
+	if (_horizontalRuler) {
+		_horizontalRuler->updatePojection(a.x(), b.x());
+	}
+	if (_verticalRuler) {
+		_verticalRuler->updatePojection(a.y(), b.y());
+	}
+}
+
+void View::setDirectViewVisible(bool visible) {
+	if (_selectorVisible == visible) {
+		return;
+	}
+	_selectorVisible = visible;
+	_directView->setVisible(visible);
+}
+
+bool View::directViewVisible() const {
+	return _selectorVisible;
+}
+
+void View::setDirectViewValue(Direction direction) {
+	if (_directView->getValue() == direction) {
+		return;
+	}
+	QTimer::singleShot(kSelectorDelay, this, [this, direction] {
+		_directView->setValue(direction, true);
+	});
+}
+
+void View::setPageDirectValue(Direction direction) {
+	const auto header = Template();
+	if (header->getPageDirect() != direction) {
+		const auto rect = _scene->sceneRect();
+		_scene->setSceneRect(QRectF(
+			rect.topLeft(),
+			QSizeF(rect.height(), rect.width())));
+		header->setPageDirect(direction);
+	}
+	updateRuler();
+	QTimer::singleShot(kBackgroundDelay, this, [this] {
+		_scene->update();
+	});
+}
+
+void View::initExcelPreview() {
+	_excelPreview->showExcelPreview(false);
+	_excelPreview->indexChanges(
+	) | rpl::start_with_next([this](int) {
+		updateContinuousLabelWidth(false);
+		updateRulerProjection();
+		updateViewItemBaseInfo();
+		_scene->updateSelectionBound();
+	}, lifetime());
+}
+
+RulerBar *View::horizontalRuler() const {
+	return _horizontalRuler.data();
+}
+
+RulerBar *View::verticalRuler() const {
+	return _verticalRuler.data();
+}
+
+ZoomView *View::zoomView() const {
+	return _zoomView.data();
+}
+
+DirectView *View::directView() const {
+	return _directView.data();
+}
+
+ExcelPreview *View::excelPreview() const {
+	return _excelPreview.data();
+}
+
+ResearchView *View::researchView() const {
+	return _researchView.data();
+}
+
+// Selection.
+
+void View::updateViewItemBaseInfo() {
+	if (_topBar) {
+		_topBar->onSelectedItemsChanged(_scene->selectedItemList(true));
+	}
+}
+
+void View::updateViewTextItem() {
+	for (const auto item : _scene->itemList(false)) {
+		Q_UNUSED(item);
+	}
+}
+
+void View::updateContinuousLabelWidth(bool skip) {
+	if (skip || !_scene->isNeededAdaptiveContinousLabel()) {
+		return;
+	}
+	updateViewTextItem();
+}
+
+bool View::copyable() const {
+	for (const auto item : _scene->selectedItemList(false)) {
+		if (Item::CovertBaseItem(item)->isCopyable()) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool View::cuttable() const {
+	const auto selected = _scene->selectedItemList(false);
+	if (selected.isEmpty()) {
+		return false;
+	}
+	for (const auto item : selected) {
+		const auto element = Item::CovertBaseItem(item);
+		if (element->isLocked() || !element->isCuttable()) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool View::allSelectedIsLocked() const {
+	for (const auto item : _scene->selectedItems()) {
+		if (const auto element = dynamic_cast<Item::Base*>(item)) {
+			if (!element->isLocked()) {
+				return false;
+			}
+		}
+	}
+	return true;
 }
 
 bool View::allSelectedContainLocked() const {
@@ -100,69 +549,661 @@ bool View::allSelectedContainLocked() const {
 	return false;
 }
 
-void View::notifyLockedDrag() {
-	_lockedDrags.fire({});
+bool View::canMoveToTop() const {
+	const auto selected = _scene->selectedItemList(true);
+	if (selected.size() != 1) {
+		return false;
+	}
+	for (const auto item : _scene->itemList(true)) {
+		if (item != selected.front() && item->zValue() >= selected.front()->zValue()) {
+			return true;
+		}
+	}
+	return false;
 }
 
-rpl::producer<> View::lockedDragEvents() const {
-	return _lockedDrags.events();
-}
-
-rpl::producer<QList<QGraphicsItem*>> View::selectionChanges() const {
-	return _selectionChanges.events();
+bool View::canMoveToBottom() const {
+	const auto selected = _scene->selectedItemList(true);
+	if (selected.size() != 1) {
+		return false;
+	}
+	for (const auto item : _scene->itemList(true)) {
+		if (item != selected.front() && item->zValue() <= selected.front()->zValue()) {
+			return true;
+		}
+	}
+	return false;
 }
 
 Item::Mirror *View::mirror() const {
 	return _mirror.get();
 }
 
-int View::getVerRulerBarRight() const {
-	return viewport()->x();
-}
-
-int View::getHorRulerBarBottom() const {
-	return viewport()->y();
-}
-
-void View::mousePressEvent(QMouseEvent *e) {
-	_lockedToastShown = false;
-	QGraphicsView::mousePressEvent(e);
-}
-
-void View::scheduleSelectionFollowUp() {
-	if (_selectionFollowUpPending) {
+void View::scheduleSelectionUpdate() {
+	if (_selectionUpdatePending) {
 		return;
 	}
-	_selectionFollowUpPending = true;
-	QTimer::singleShot(0, this, [this] { followSelection(); });
+	_selectionUpdatePending = true;
+	// Two turns: the scene has finished changing its selection by then.
+	QMetaObject::invokeMethod(this, [this] {
+		QTimer::singleShot(0, this, [this] { updateSelection(); });
+	}, Qt::QueuedConnection);
 }
 
-void View::followSelection() {
-	_selectionFollowUpPending = false;
-	const auto selected = _scene->selectedItemList(false);
-	auto sources = 0;
-	for (const auto item : selected) {
+void View::updateSelection() {
+	_selectionUpdatePending = false;
+	const auto list = _scene->selectedItemList(false);
+	_selectedChanges.fire_copy(list);
+	auto count = 0;
+	for (const auto item : list) {
 		if (!Item::CovertBaseItem(item)->getIsMirrorSelected()) {
-			++sources;
+			++count;
 		}
 	}
-	_selectionChanges.fire_copy(selected);
+	// Elements that left the selection are no longer part of a multiple one.
 	for (const auto &item : std::exchange(_lastSelection, {})) {
 		if (item && !item->isSelected()) {
 			item->setMultiSelection(false);
 		}
 	}
-	for (const auto item : selected) {
+	for (const auto item : list) {
 		const auto element = Item::CovertBaseItem(item);
-		element->setMultiSelection(sources > 1);
+		element->setMultiSelection(count > 1);
 		_lastSelection.push_back(element);
 	}
-	if (sources > 1) {
-		_scene->updateSelectionBound();
-	} else {
+	if (count < 2) {
 		_scene->hideSelectionBound();
+	} else {
+		_scene->updateSelectionBound();
 	}
-	_mirror->itemSelected(selected);
+	updateRulerProjection();
+}
+
+void View::countElements() {
+	const auto n = int(_scene->itemList(false).size());
+	if (n != _itemsCount) {
+		_itemsCount = n;
+		_itemsNumsChanged.fire_copy(n);
+	}
+}
+
+void View::centreGuideCheck() {
+	const auto c1 = selectedItemsBoundRect().center();
+	const auto c2 = _scene->sceneRect().center();
+	const auto f = (_zoom >= 1 && _zoom <= 99) ? (100. / _zoom) : 1.;
+	const auto threshold = 0.4 * f;
+	Q_UNUSED(c1);
+	Q_UNUSED(c2);
+	Q_UNUSED(threshold);
+}
+
+bool View::isCurrentTabView() const {
+	const auto &services = InstalledViewServices();
+	const auto tabs = services.tabWidget ? services.tabWidget() : nullptr;
+	return tabs && (tabs->currentView() == this);
+}
+
+void View::labelStockSwitched() {
+	const auto label = _scene->currentLabel();
+	if (label.labelType == 1) {
+		const auto adaptive = (label.isLockLabel != 1);
+		_scene->setNeededAdaptiveContinousLabel(adaptive);
+		if (adaptive) {
+			updateContinuousLabelWidth(false);
+		}
+		if (isCurrentTabView()) {
+			_labelAdaptiveUiChanged.fire_copy(adaptive);
+			_templateWidthUiChanged.fire(int(Template()->width()));
+		}
+	} else {
+		_scene->setNeededAdaptiveContinousLabel(false);
+	}
+	updateViewTextItem();
+	scheduleAutoZoom();
+}
+
+// Streams.
+
+rpl::producer<QList<QGraphicsItem*>> View::selectedChanges() const {
+	return _selectedChanges.events();
+}
+
+rpl::producer<QList<QGraphicsItem*>> View::selectionChanges() const {
+	return _selectedChanges.events();
+}
+
+rpl::producer<int> View::undoChanges() const {
+	return _undoChanges.events();
+}
+
+rpl::producer<> View::viewChanges() const {
+	return _viewChanges.events();
+}
+
+rpl::producer<int> View::zoomValueChanged() const {
+	return _zoomValueChanged.events();
+}
+
+rpl::producer<QSizeF> View::labelSizeChanged() const {
+	return _labelSizeChanged.events();
+}
+
+rpl::producer<int> View::templateWidthUiChanged() const {
+	return _templateWidthUiChanged.events();
+}
+
+rpl::producer<bool> View::labelAdaptiveUiChanged() const {
+	return _labelAdaptiveUiChanged.events();
+}
+
+rpl::producer<int> View::itemsNumsChanged() const {
+	return _itemsNumsChanged.events();
+}
+
+void View::notifyLockedDrag() {
+	lockedItemsDragged.fire({});
+}
+
+rpl::producer<> View::lockedDragEvents() const {
+	return lockedItemsDragged.events();
+}
+
+// Undo stack.
+
+void View::push(QUndoCommand *command) {
+	_undoStack->push(command);
+}
+
+void View::undo() {
+	if (_undoStack->canUndo()) {
+		_undoStack->undo();
+	}
+}
+
+void View::redo() {
+	if (_undoStack->canRedo()) {
+		_undoStack->redo();
+	}
+}
+
+bool View::canUndo() const {
+	return _undoStack->canUndo();
+}
+
+bool View::canRedo() const {
+	return _undoStack->canRedo();
+}
+
+int View::undoStackFlag() const {
+	return (canUndo() ? 1 : 0) | (canRedo() ? 2 : 0);
+}
+
+QList<QUndoCommand*> View::getUndoStack() const {
+	auto result = QList<QUndoCommand*>();
+	for (auto i = 0; i != _undoStack->count(); ++i) {
+		result.push_back(const_cast<QUndoCommand*>(_undoStack->command(i)));
+	}
+	return result;
+}
+
+QUndoStack *View::undoStack() const {
+	return _undoStack.get();
+}
+
+// Saving.
+
+bool View::save(bool force, int resultId, bool wait) {
+	if (!force && _scene->itemList(false).isEmpty()) {
+		return false;
+	}
+	const auto header = Template();
+	const auto dialog = (header->templateId <= 0)
+		|| (header->templateKind == 2 && Data::CurrentLogin().token().isEmpty());
+	const auto way = dialog
+		? SaveWay::Dialog
+		: (header->templateKind == 1)
+		? SaveWay::Local
+		: SaveWay::Cloud;
+	const auto &services = InstalledViewServices();
+	if (!dialog && services.addUsageEvent) {
+		services.addUsageEvent(
+			"template_save",
+			QString::fromUtf8("保存方式：%1").arg((way == SaveWay::Local)
+				? QString::fromUtf8("本地模板")
+				: QString::fromUtf8("云模板")));
+	}
+	const auto saver = services.saver;
+	if (!saver) {
+		return true;
+	}
+	const auto weak = QPointer<View>(this);
+	saver->save(this, way, SaveRequest{
+		.force = force,
+		.resultId = resultId,
+		.wait = wait,
+	}, [weak, resultId](bool saved) {
+		if (!saved || !weak) {
+			return;
+		}
+		weak->setSaved(true);
+		if (resultId >= 0) {
+			Global::saveTemplateDialogClosed(resultId);
+		}
+	});
+	return true;
+}
+
+void View::setSaved(bool saved) {
+	_crashRecording = !saved;
+	if (Template()->templateKind == 3 || editorKind == int(EditorKind::Cable)) {
+		return;
+	}
+	if (TabBar::TabBar::isInited && isCurrentTabView()) {
+		if (const auto &enable = InstalledViewServices().enableSave) {
+			enable(!_scene->itemList(false).isEmpty());
+		}
+	}
+	_saved = saved;
+}
+
+bool View::alreadySaved() const {
+	return _scene->itemList(false).isEmpty() || _saved;
+}
+
+bool View::isSaved() const {
+	return _saved;
+}
+
+bool View::needCrashRecord() const {
+	return _crashRecording;
+}
+
+// The label file writer.
+
+nlohmann::json View::contentsJson(
+		char *keywords,
+		QString excelPath,
+		bool cloud,
+		int row,
+		bool *complete) {
+	const auto scene = Scene();
+	const auto header = Template();
+	const auto label = header->label();
+	Q_UNUSED(row);
+
+	auto keywordText = header->templateName() + ','
+		+ label.labelName + ','
+		+ LabelWriter::KeywordSize(label.width, label.height) + ',';
+
+	const auto now = QDateTime::currentDateTime();
+	const auto userId = Data::CurrentLogin().loggedIn()
+		? Data::CurrentLogin().userId()
+		: -1;
+	const auto uploader = cloud ? Util::FileUtil::objectUploader() : nullptr;
+	auto layers = nlohmann::json::array();
+	for (const auto item : scene->itemList(false)) {
+		const auto element = Item::CovertBaseItem(item);
+		auto object = element->serialization();
+		if (cloud && LabelWriter::IsLocalImageRecord(object)) {
+			const auto path = QString::fromStdString(
+				object["data"].get<std::string>());
+			const auto url = uploader
+				? LabelWriter::UploadImage(
+					*uploader,
+					path,
+					now,
+					userId,
+					base::RandomIndex(10000))
+				: std::nullopt;
+			if (url) {
+				object["data"] = url->toStdString();
+			} else if (complete) {
+				*complete = false;
+			}
+		}
+		if (object.is_object()) {
+			const auto type = object.find("type");
+			if (type != object.end()
+				&& type->is_number()
+				&& type->get<double>() == 9.) {
+				const auto codes = object.find("codes");
+				object["codes"] = LabelWriter::BarCodeFileNumber(
+					(codes != object.end()) ? *codes : nlohmann::json());
+			}
+		}
+		layers.push_back(std::move(object));
+		if (keywords) {
+			keywordText += element->text() + ',';
+		}
+	}
+
+	auto document = LabelFile::WriteDocument(LabelFile::DocumentHeader{
+		.label = label,
+		.direction = header->direction(),
+		.pageDirection = header->getPageDirect(),
+		.language = CurrentLanguage(),
+		.adaptiveLength = scene->isNeededAdaptiveContinousLabel(),
+		.forCloud = cloud,
+	}, std::move(layers));
+
+	const auto excel = scene->excelDoc();
+	const auto selection = scene->excelSelected();
+	if (excel && selection && scene->excelTextItemsCount() > 0) {
+		auto keys = LabelFile::SheetKeys();
+		keys.excelPath = excelPath.isEmpty() ? excel->path : excelPath;
+		keys.selectedRows = selection->selectedRows;
+		keys.selectedColumns = selection->columnOrder;
+		keys.visibleColumns = selection->visibleColumns;
+		keys.selectedSheet = selection->selectedSheet;
+		keys.firstRowAsHeader = selection->firstRowAsHeader;
+		keys.verticalArrangement = (selection->verticalArrangement != 0);
+		keys.columnKinds = selection->convertColsTypesListToJsonString();
+		keys.rowIndex = scene->selectExcelRowIndex() + 1;
+		LabelFile::WriteSheetKeys(document, keys);
+		if (keywords) {
+			keywordText += excel->path;
+		}
+	}
+	if (keywords) {
+		LabelWriter::CopyKeywords(keywordText, keywords);
+	}
+	return document;
+}
+
+// Crash records.
+
+void View::crashRecord(bool write) {
+	QDir().mkpath(CrashRecordFolder());
+	if (editorKind == 0) {
+		return;
+	}
+	const auto name = CrashRecordFileName(
+		editorKind,
+		_scene->currentLabel().templateName,
+		_viewId);
+	if (_crashRecordName.isEmpty()) {
+		_crashRecordName = name;
+	} else if (_crashRecordName != name) {
+		RemoveCrashRecord(CrashRecordFolder() + _crashRecordName);
+		_crashRecordName = name;
+	}
+	const auto path = CrashRecordFolder() + _crashRecordName;
+	if (!write) {
+		RemoveCrashRecord(path);
+		return;
+	} else if (!_crashRecording) {
+		return;
+	}
+	const auto document = contentsJson(
+		nullptr,
+		QString(),
+		false,
+		_scene->selectExcelRowIndex());
+	WriteCrashRecord(path, QByteArray::fromStdString(Item::Json::Dump(document)));
+}
+
+QString View::crashRecordName() const {
+	return _crashRecordName;
+}
+
+QString View::viewId() const {
+	return _viewId;
+}
+
+// Zoom.
+
+void View::setZoomValue(int percent) {
+	if (percent == _zoom) {
+		return;
+	}
+	setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+	auto matrix = QTransform();
+	if (Template()->direction() == DirectionTurned) {
+		matrix.rotate(90);
+	}
+	matrix.scale(percent / 100., percent / 100.);
+	setTransform(matrix);
+	updateRuler();
+	_zoom = percent;
+	_zoomValueChanged.fire_copy(percent);
+	_viewChanges.fire({});
+	// The zoom control follows (its notification finds the zoom applied).
+	_zoomView->setValue(false, percent);
+}
+
+void View::zoomCustom(bool in) {
+	setZoomValue(ZoomStep(_zoom, in));
+}
+
+int View::zoomValue() const {
+	return _zoom;
+}
+
+bool View::zoomIsMin() const {
+	return _zoom == kMinZoom;
+}
+
+bool View::zoomIsMax() const {
+	return _zoom == kMaxZoom;
+}
+
+void View::setZoomViewValue(int percent) {
+	_zoomView->setValue(false, percent);
+}
+
+int View::getZoomValue() const {
+	return _zoomView->getValue();
+}
+
+int View::calcInitialZoomValue() const {
+	const auto port = viewport();
+	if (!port || port->width() <= 0 || port->height() <= 0) {
+		return 100;
+	}
+	const auto aw = double(port->width() - getVerRulerBarRight());
+	const auto ah = double(port->height() - getHorRulerBarBottom());
+	const auto r = _scene->sceneBackgroundRect();
+	auto w = r.width();
+	auto h = r.height();
+	if (Template()->direction() == DirectionTurned) {
+		std::swap(w, h);
+	}
+	if (w <= 0. || h <= 0.) {
+		return 100;
+	}
+	return FitZoom(std::min(aw / w, ah / h), _zoom);
+}
+
+void View::scheduleAutoZoom() {
+	_autoZoomPending = true;
+	QTimer::singleShot(0, this, [this] { tryApplyAutoZoom(); });
+}
+
+void View::tryApplyAutoZoom() {
+	if (!_autoZoomPending || width() <= 0 || height() <= 0) {
+		return;
+	}
+	_autoZoomPending = false;
+	_zoomView->setValue(true, calcInitialZoomValue());
+}
+
+void View::movePosition(QPoint offset) {
+	if (offset.isNull()) {
+		return;
+	}
+	const auto h = horizontalScrollBar();
+	const auto v = verticalScrollBar();
+	h->setValue(std::clamp(
+		std::max(0, h->value() - offset.x()),
+		h->minimum(),
+		h->maximum()));
+	v->setValue(std::clamp(
+		std::max(0, v->value() - offset.y()),
+		v->minimum(),
+		v->maximum()));
+}
+
+void View::onPinch(Qt::GestureState state, double scaleFactor) {
+	if (state == Qt::GestureUpdated) {
+		zoomCustom(scaleFactor > 1.);
+	}
+}
+
+void View::onGraphicsChoose(const Core::GraphicsType &kind) {
+	Q_UNUSED(kind);
+}
+
+void View::onGraphicsApplies(
+		const Core::GraphicsType &kind,
+		const QString &text,
+		bool edited) {
+	Q_UNUSED(kind);
+	Q_UNUSED(text);
+	Q_UNUSED(edited);
+	if (_topBar) {
+		_topBar->onSelectedItemsChanged(_scene->selectedItemList(false));
+	}
+	updateRulerProjection();
+}
+
+// Events.
+
+bool View::event(QEvent *e) {
+	if (e->type() == QEvent::Gesture) {
+		const auto gesture = static_cast<QGestureEvent*>(e);
+		const auto pinch = static_cast<QPinchGesture*>(
+			gesture->gesture(Qt::PinchGesture));
+		if (!pinch) {
+			return false;
+		}
+		onPinch(pinch->state(), pinch->scaleFactor());
+		return true;
+	}
+	return RpWidgetBase<QGraphicsView>::event(e);
+}
+
+void View::mousePressEvent(QMouseEvent *e) {
+	_lockedToastShown = false;
+	if (e->button() == Qt::LeftButton) {
+		setDragMode(QGraphicsView::RubberBandDrag);
+	}
+	QGraphicsView::mousePressEvent(e);
+}
+
+void View::mouseReleaseEvent(QMouseEvent *e) {
+	if (e->button() == Qt::LeftButton) {
+		setDragMode(QGraphicsView::NoDrag);
+	}
+	QGraphicsView::mouseReleaseEvent(e);
+}
+
+void View::wheelEvent(QWheelEvent *e) {
+	const auto delta = e->angleDelta();
+	if (e->modifiers() & Qt::ControlModifier) {
+		zoomCustom(delta.y() > 0);
+		e->accept();
+	} else if (e->modifiers() & Qt::ShiftModifier) {
+		const auto h = horizontalScrollBar();
+		h->setValue(h->value() - delta.y());
+	} else {
+		const auto v = verticalScrollBar();
+		v->setValue(v->value() - delta.y());
+		const auto h = horizontalScrollBar();
+		h->setValue(h->value() - delta.x());
+	}
+}
+
+void View::keyPressEvent(QKeyEvent *e) {
+	auto axis = -1;
+	auto delta = 0.;
+	switch (e->key()) {
+	case Qt::Key_Left: axis = 0; delta = -kNudgeStep; break;
+	case Qt::Key_Right: axis = 0; delta = kNudgeStep; break;
+	case Qt::Key_Up: axis = 1; delta = -kNudgeStep; break;
+	case Qt::Key_Down: axis = 1; delta = kNudgeStep; break;
+	default: break;
+	}
+	const auto blocked = _scene->selectedItemList(false).isEmpty();
+	if (axis >= 0 && !blocked && _topBar && _topBar->applyDeltaMM(axis, delta)) {
+		centreGuideCheck();
+		if (!_remeasure) {
+			_remeasure = new QTimer(this);
+			_remeasure->setSingleShot(true);
+			connect(_remeasure, &QTimer::timeout, this, [this] {
+				updateContinuousLabelWidth(false);
+			});
+		}
+		_remeasure->start(kRemeasureDelay);
+	}
+	QGraphicsView::keyPressEvent(e);
+}
+
+void View::resizeEvent(QResizeEvent *e) {
+	QGraphicsView::resizeEvent(e);
+	layoutTopChrome();
+	const auto W = width();
+	const auto H = height();
+	_zoomView->move(W - _zoomView->width() - 40, H - 32 - _zoomView->height());
+	_directView->move(
+		W - _zoomView->width() - _directView->width() - 56,
+		H - 32 - _directView->height());
+	_researchView->move(
+		(W - _researchView->width()) / 2,
+		H - _researchView->height() - 80);
+	_excelPreview->move(
+		(W - _excelPreview->width()) / 2,
+		H - _excelPreview->height() - 32);
+	updateRuler();
+	tryApplyAutoZoom();
+}
+
+void View::showEvent(QShowEvent *e) {
+	QGraphicsView::showEvent(e);
+	offerGuide();
+}
+
+void View::offerGuide() {
+	const auto &services = InstalledViewServices();
+	if (editorKind == int(EditorKind::Cable)) {
+		if (services.guideShowing && services.guideShowing() && services.closeGuide) {
+			services.closeGuide();
+		}
+		_directView->setValue(Template()->getPageDirect(), false);
+		return;
+	}
+	if (!Core::IsAppLaunched()) {
+		return;
+	}
+	auto &settings = Core::App().settings();
+	if (settings.viewGuideState() != 0) {
+		return;
+	}
+	const auto weak = QPointer<View>(this);
+	const auto checkLater = [weak] {
+		QTimer::singleShot(kGuideDelay, weak, [] {
+			if (const auto &check = InstalledViewServices().checkLabelAgain) {
+				check();
+			}
+		});
+	};
+	if (services.hasRecentlyUsed && services.hasRecentlyUsed()) {
+		settings.setViewGuideState(1);
+		checkLater();
+		return;
+	}
+	_directView->setValue(Template()->getPageDirect(), false);
+	QTimer::singleShot(kGuideDelay, this, [this] {
+		const auto &services = InstalledViewServices();
+		const auto showing = services.guideShowing && services.guideShowing();
+		if (!showing && services.showEditLabelGuide) {
+			services.showEditLabelGuide();
+		}
+		QTimer::singleShot(kGuideDelay, this, [] {
+			if (const auto &check = InstalledViewServices().checkLabelAgain) {
+				check();
+			}
+		});
+	});
 }
 
 } // namespace Graphics

@@ -97,13 +97,15 @@ TEST(DirectViewTest, OneButtonShowsAndClicksToggle) {
 	auto selector = Graphics::DirectView(nullptr);
 	selector.show();
 	auto fired = Recorder<int>();
-	fired.listen(selector.directChanged());
+	fired.listen(selector.directChanged() | rpl::map([](Graphics::Direction d) {
+		return int(d);
+	}));
 
-	selector.setValue(1, false);
+	selector.setValue(Graphics::DirectionTurned, false);
 	EXPECT_TRUE(fired.values.empty());
 	EXPECT_TRUE(selector.rotatedButton()->isVisible());
 	EXPECT_FALSE(selector.normalButton()->isVisible());
-	selector.setValue(1, true);
+	selector.setValue(Graphics::DirectionTurned, true);
 	EXPECT_TRUE(fired.values.empty());
 
 	Click(selector.rotatedButton());

@@ -17,7 +17,7 @@ TEST(FontDescription, NewDescriptionWritesItsDefaults) {
 		Graphics::Item::Json::Dump(font.textAttribution()),
 		R"({"alignment":1,"direct":0,"fontId":0,"fontName":"Alibaba PuHuiTi 2.0",)"
 		R"("fontSize":12,"fontUrl":"","isBold":false,"isHighlight":false,)"
-		R"("isItalic":false,"isUnderLine":false,"letterSpaces":0.0,"lineSpacing":1.0})");
+		R"("isItalic":false,"isUnderLine":false,"letterSpaces":0,"lineSpacing":1})");
 }
 
 TEST(FontDescription, AlignmentAndWeightSurviveAsTheFileHoldsThem) {

@@ -41,11 +41,11 @@ TEST(LabelFile, PlainDocumentKeysInByteOrder) {
 	header.language = 2;
 	EXPECT_EQ(
 		Json::Dump(Graphics::LabelFile::WriteDocument(header, json::array())),
-		R"({"direct":0,"editorType":0,"height":30.0,"isLockLabel":0,"lang":2,)"
-		R"("layers":[],"pageDirect":0,"size":{"direction":0,"editBottom":0.0,)"
-		R"("editLeft":0.0,"editRight":0.0,"editTop":0.0,"height":30.0,)"
+		R"({"direct":0,"editorType":0,"height":30,"isLockLabel":0,"lang":2,)"
+		R"("layers":[],"pageDirect":0,"size":{"direction":0,"editBottom":0,)"
+		R"("editLeft":0,"editRight":0,"editTop":0,"height":30,)"
 		R"("isCustom":true,"labelId":"7","labelName":"K50-30","lang":2,)"
-		R"("previewUrl":"","width":50.0},"version":1000,"width":50.0})");
+		R"("previewUrl":"","width":50},"version":1000,"width":50})");
 
 	header.forCloud = true;
 	header.label.labelType = 1;

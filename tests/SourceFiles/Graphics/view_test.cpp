@@ -1,0 +1,399 @@
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/item_base_info.h"
+#include "Graphics/widgets/ruler_bar.h"
+#include "Graphics/widgets/view_services.h"
+#include "Graphics/widgets/zoom_view.h"
+#include "core/global.h"
+#include "graphics_fixture.h"
+
+#include <QtTest/QTest>
+#include "styles/style_Graphics.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QUndoCommand>
+#include <QtWidgets/QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Graphics::SaveWay;
+
+template <typename Value>
+struct Recorder {
+	std::vector<Value> values;
+	rpl::lifetime lifetime;
+
+	void listen(rpl::producer<Value> producer) {
+		std::move(producer) | rpl::start_with_next([this](Value value) {
+			values.push_back(value);
+		}, lifetime);
+	}
+};
+
+struct Count {
+	int fired = 0;
+	rpl::lifetime lifetime;
+
+	void listen(rpl::producer<> producer) {
+		std::move(producer) | rpl::start_with_next([this](rpl::empty_value) {
+			++fired;
+		}, lifetime);
+	}
+};
+
+TEST(ViewZoomTest, FitsAndSteps) {
+	struct Fit {
+		double s;
+		int present;
+		int zoom;
+	};
+	for (const auto &c : std::vector<Fit>{
+			{ 0.9, 100, 80 },
+			{ 0.5, 100, 40 },
+			{ 0.05, 100, 10 },
+			{ 1.03, 130, 130 },
+			{ 1.05, 300, 100 },
+			{ 4.0, 60, 100 } }) {
+		EXPECT_EQ(Graphics::FitZoom(c.s, c.present), c.zoom) << c.s;
+	}
+	struct Step {
+		int zoom;
+		bool in;
+		int result;
+	};
+	for (const auto &c : std::vector<Step>{
+			{ 95, true, 105 },
+			{ 95, false, 85 },
+			{ 500, true, 500 },
+			{ 10, false, 10 } }) {
+		EXPECT_EQ(Graphics::ZoomStep(c.zoom, c.in), c.result) << c.zoom;
+	}
+}
+
+TEST(ViewZoomTest, SameValueFiresNothingAndCtrlWheelZooms) {
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+	view->setZoomValue(100);
+	auto zooms = Recorder<int>();
+	zooms.listen(view->zoomValueChanged());
+	auto changes = Count();
+	changes.listen(view->viewChanges());
+
+	view->setZoomValue(view->zoomValue());
+	EXPECT_TRUE(zooms.values.empty());
+	EXPECT_EQ(changes.fired, 0);
+
+	auto wheel = QWheelEvent(
+		QPointF(10, 10),
+		view->mapToGlobal(QPoint(10, 10)),
+		QPoint(),
+		QPoint(0, -120),
+		Qt::NoButton,
+		Qt::ControlModifier,
+		Qt::NoScrollPhase,
+		false);
+	const auto vertical = view->verticalScrollBar()->value();
+	QApplication::sendEvent(view->viewport(), &wheel);
+	EXPECT_EQ(zooms.values, std::vector<int>{ 90 });
+	EXPECT_EQ(changes.fired, 1);
+	EXPECT_EQ(view->verticalScrollBar()->value(), vertical);
+}
+
+class Step final : public QUndoCommand {
+public:
+	explicit Step(int *alive) : _alive(alive) {
+		++*_alive;
+	}
+	~Step() {
+		--*_alive;
+	}
+
+private:
+	int *_alive = nullptr;
+
+};
+
+TEST(ViewUndoTest, FlagsFireTwiceAndTheLimitHolds) {
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+	auto flags = Recorder<int>();
+	flags.listen(view->undoChanges());
+	auto alive = 0;
+
+	EXPECT_EQ(view->undoStackFlag(), 0);
+	view->undo();
+	EXPECT_TRUE(flags.values.empty());
+	view->push(new Step(&alive));
+	EXPECT_EQ(view->undoStackFlag(), 1);
+	view->undo();
+	EXPECT_EQ(view->undoStackFlag(), 2);
+	view->redo();
+	EXPECT_EQ(view->undoStackFlag(), 1);
+	EXPECT_EQ(flags.values, (std::vector<int>{ 1, 1, 2, 2, 1, 1 }));
+
+	const auto first = view->getUndoStack().front();
+	for (auto i = 0; i != 50; ++i) {
+		view->push(new Step(&alive));
+	}
+	EXPECT_EQ(view->getUndoStack().size(), 50);
+	EXPECT_FALSE(view->getUndoStack().contains(first));
+	EXPECT_EQ(alive, 50);
+
+	view->undo();
+	const auto undone = view->getUndoStack().back();
+	EXPECT_EQ(view->getUndoStack().size(), 50);
+	view->push(new Step(&alive));
+	EXPECT_FALSE(view->getUndoStack().contains(undone));
+
+	flags.values.clear();
+	view->undoStack()->clear();
+	EXPECT_EQ(view->undoStackFlag(), 0);
+	EXPECT_EQ(flags.values, (std::vector<int>{ 0, 0 }));
+	flags.values.clear();
+	view->undoStack()->clear();
+	EXPECT_TRUE(flags.values.empty());
+}
+
+// Records the saves and answers them as told.
+class FakeSaver final : public Graphics::TemplateSaver {
+public:
+	struct Call {
+		Graphics::View *view = nullptr;
+		SaveWay way = SaveWay::Dialog;
+		Graphics::SaveRequest request;
+	};
+
+	void save(
+			Graphics::View *view,
+			SaveWay way,
+			Graphics::SaveRequest request,
+			Done done) override {
+		calls.push_back({ view, way, request });
+		pending.push_back(std::move(done));
+		if (answer) {
+			answerAll(*answer);
+		}
+	}
+	void answerAll(bool saved) {
+		for (auto &done : std::exchange(pending, {})) {
+			done(saved);
+		}
+	}
+
+	std::vector<Call> calls;
+	std::vector<Done> pending;
+	std::optional<bool> answer;
+
+};
+
+struct SaveFixture {
+	test::graphics::Canvas canvas;
+	std::shared_ptr<FakeSaver> saver = std::make_shared<FakeSaver>();
+	Recorder<int> results;
+	std::vector<std::pair<QString, QString>> events;
+
+	SaveFixture() {
+		auto services = Graphics::ViewServices();
+		services.saver = saver;
+		services.addUsageEvent = [this](const QString &key, const QString &value) {
+			events.emplace_back(key, value);
+		};
+		Graphics::SetViewServices(std::move(services));
+		results.listen(Global::notifySaveTemplateDialogClosed());
+	}
+	~SaveFixture() {
+		Graphics::SetViewServices({});
+	}
+	void addElement() {
+		canvas.add(
+			std::make_unique<test::graphics::PlainElement>(),
+			QRectF(0, 0, 40, 40));
+	}
+};
+
+TEST(ViewSaveTest, DecisionTable) {
+	struct Case {
+		int templateId;
+		int kind;
+		bool elements;
+		bool force;
+		bool returned;
+		std::optional<SaveWay> way;
+	};
+	const auto cases = std::vector<Case>{
+		{ 0, 1, true, false, true, SaveWay::Dialog },
+		{ 0, 2, true, false, true, SaveWay::Dialog },
+		{ 5, 1, true, false, true, SaveWay::Local },
+		// A cloud document while nobody is logged in.
+		{ 5, 2, true, false, true, SaveWay::Dialog },
+		{ 5, 1, false, false, false, std::nullopt },
+		{ 5, 1, false, true, true, SaveWay::Local },
+	};
+	for (const auto &c : cases) {
+		auto fixture = SaveFixture();
+		const auto view = fixture.canvas.view();
+		view->Template()->templateId = c.templateId;
+		view->Template()->templateKind = c.kind;
+		if (c.elements) {
+			fixture.addElement();
+		}
+		EXPECT_EQ(view->save(c.force, -1, false), c.returned);
+		if (c.way) {
+			ASSERT_EQ(fixture.saver->calls.size(), 1u);
+			EXPECT_EQ(fixture.saver->calls[0].way, *c.way);
+			EXPECT_EQ(fixture.saver->calls[0].view, view);
+		} else {
+			EXPECT_TRUE(fixture.saver->calls.empty());
+		}
+	}
+}
+
+TEST(ViewSaveTest, SavedAndResultOnlyOnSuccess) {
+	auto fixture = SaveFixture();
+	const auto view = fixture.canvas.view();
+	view->Template()->templateId = 5;
+	fixture.addElement();
+	view->setSaved(false);
+	EXPECT_FALSE(view->alreadySaved());
+	EXPECT_TRUE(view->needCrashRecord());
+
+	view->save(false, 9999, true);
+	EXPECT_EQ(fixture.saver->calls[0].request.resultId, 9999);
+	EXPECT_TRUE(fixture.saver->calls[0].request.wait);
+	fixture.saver->answerAll(false);
+	EXPECT_FALSE(view->alreadySaved());
+	EXPECT_TRUE(fixture.results.values.empty());
+
+	view->save(false, 9999, true);
+	fixture.saver->answerAll(true);
+	EXPECT_TRUE(view->alreadySaved());
+	EXPECT_FALSE(view->needCrashRecord());
+	EXPECT_EQ(fixture.results.values, std::vector<int>{ 9999 });
+	ASSERT_EQ(fixture.events.size(), 2u);
+	EXPECT_EQ(fixture.events[0].first, "template_save");
+	EXPECT_EQ(fixture.events[0].second, QString::fromUtf8("保存方式：本地模板"));
+
+	view->save(false, -1, false);
+	fixture.saver->answerAll(true);
+	EXPECT_EQ(fixture.results.values, std::vector<int>{ 9999 });
+}
+
+TEST(ViewSaveTest, CableViewsAndEmptyDocumentsCountAsSaved) {
+	auto fixture = SaveFixture();
+	const auto view = fixture.canvas.view();
+	view->setSaved(false);
+	EXPECT_TRUE(view->alreadySaved());
+
+	view->setSaved(true);
+	fixture.addElement();
+	view->editorKind = 2;
+	view->setSaved(false);
+	EXPECT_TRUE(view->needCrashRecord());
+	EXPECT_TRUE(view->alreadySaved());
+}
+
+// The viewport's margins inside the view's frame.
+[[nodiscard]] QPoint Margins(Graphics::View *view) {
+	const auto frame = view->frameWidth();
+	return view->viewport()->geometry().topLeft() - QPoint(frame, frame);
+}
+
+TEST(ViewChromeTest, MarginsRulersAndPageDirection) {
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+	const auto corner = st::cornerSize;
+	EXPECT_EQ(Margins(view).x(), corner.width() + 1);
+	EXPECT_EQ(Margins(view).y(), corner.height() + 1);
+
+	auto bar = object_ptr<Graphics::ViewTopBar>(new Graphics::ItemBaseInfo(nullptr));
+	const auto barHeight = bar->height();
+	view->setTopBar(std::move(bar));
+	EXPECT_EQ(Margins(view).y(), corner.height() + barHeight + 1);
+	view->setRulersVisible(false);
+	EXPECT_EQ(Margins(view).x(), 0);
+	EXPECT_EQ(Margins(view).y(), barHeight + 1);
+	view->setRulersVisible(true);
+
+	// The range of a rotated view stays finite.
+	view->Template()->setDirection(Graphics::DirectionTurned);
+	view->applyRulerRanges();
+	EXPECT_TRUE(std::isfinite(view->horizontalRuler()->lower()));
+	EXPECT_TRUE(std::isfinite(view->horizontalRuler()->upper()));
+	EXPECT_LT(view->horizontalRuler()->lower(), view->horizontalRuler()->upper());
+
+	const auto rect = canvas.scene()->sceneRect();
+	view->setPageDirectValue(Graphics::DirectionNormal);
+	EXPECT_EQ(canvas.scene()->sceneRect(), rect);
+	view->setPageDirectValue(Graphics::DirectionTurned);
+	EXPECT_EQ(canvas.scene()->sceneRect().size(), rect.size().transposed());
+	view->setPageDirectValue(Graphics::DirectionTurned);
+	EXPECT_EQ(canvas.scene()->sceneRect().size(), rect.size().transposed());
+	EXPECT_EQ(view->Template()->getPageDirect(), Graphics::DirectionTurned);
+}
+
+TEST(ViewStreamsTest, SelectionTwoTurnsLaterAndElementCount) {
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+	auto selections = Recorder<QList<QGraphicsItem*>>();
+	selections.listen(view->selectedChanges());
+	auto counts = Recorder<int>();
+	counts.listen(view->itemsNumsChanged());
+
+	const auto element = canvas.add(
+		std::make_unique<test::graphics::PlainElement>(),
+		QRectF(0, 0, 40, 40));
+	QApplication::processEvents();
+	QApplication::processEvents();
+	EXPECT_EQ(counts.values, std::vector<int>{ 1 });
+	selections.values.clear();
+
+	element->setSelected(true);
+	EXPECT_TRUE(selections.values.empty());
+	QApplication::processEvents();
+	QApplication::processEvents();
+	ASSERT_EQ(selections.values.size(), 1u);
+	EXPECT_EQ(selections.values[0], QList<QGraphicsItem*>{ element });
+
+	canvas.scene()->update();
+	QApplication::processEvents();
+	EXPECT_EQ(counts.values, std::vector<int>{ 1 });
+
+	EXPECT_FALSE(view->allSelectedContainLocked());
+	element->setLocked(true);
+	EXPECT_TRUE(view->allSelectedIsLocked());
+	EXPECT_FALSE(view->cuttable());
+	element->setSelected(false);
+	EXPECT_TRUE(view->allSelectedIsLocked());
+	EXPECT_FALSE(view->allSelectedContainLocked());
+}
+
+TEST(ViewNudgeTest, ArrowKeysMoveThroughTheBar) {
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+	const auto bar = new Graphics::ItemBaseInfo(nullptr);
+	view->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
+	auto changes = Recorder<Graphics::BaseInfoChange>();
+	changes.listen(bar->baseInfoChangedNotice());
+
+	QTest::keyClick(view, Qt::Key_Right);
+	EXPECT_TRUE(changes.values.empty());
+
+	const auto element = canvas.add(
+		std::make_unique<test::graphics::PlainElement>(),
+		QRectF(80, 80, 40, 40));
+	element->setSelected(true);
+	bar->onSelectedItemsChanged({ element });
+	QTest::keyClick(view, Qt::Key_Down);
+	ASSERT_EQ(changes.values.size(), 1u);
+	const auto [field, old, now] = changes.values[0];
+	EXPECT_EQ(field, 2);
+	EXPECT_NEAR(now - old, 0.8, 1e-9);
+}
+
+} // namespace
