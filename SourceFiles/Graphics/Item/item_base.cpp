@@ -644,6 +644,10 @@ rpl::producer<> Base::changes() const {
 	return _changes->events();
 }
 
+void Base::notifyLockIconClicked() {
+	_lockIconClicks.fire({});
+}
+
 rpl::producer<> Base::lockIconClicked() const {
 	return _lockIconClicks.events();
 }

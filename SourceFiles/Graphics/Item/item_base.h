@@ -193,6 +193,8 @@ public:
 	[[nodiscard]] rpl::producer<> changes() const;
 	[[nodiscard]] rpl::producer<> lockIconClicked() const;
 	void notifyChanged();
+	// Fires lockIconClicked(), for elements whose chrome takes the click.
+	void notifyLockIconClicked();
 
 	// The record as compact JSON text, keys in byte order.
 	[[nodiscard]] std::string toStdString() const;

@@ -1,5 +1,6 @@
 // The element kinds of the label files and their builders.
 #include "Graphics/Item/item_factory.h"
+#include "Graphics/Item/item_table.h"
 
 namespace Graphics::Item {
 
@@ -8,6 +9,9 @@ void RegisterStandardKinds() {
 	// RegisterKind(4, [](const auto &record, const ReadContext &context) {
 	// 	return std::make_unique<Text>(record, context);
 	// });
+	RegisterKind(15, [](const auto &record, const ReadContext &context) {
+		return std::make_unique<Table>(record, context);
+	});
 }
 
 } // namespace Graphics::Item

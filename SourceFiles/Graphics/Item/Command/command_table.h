@@ -1,0 +1,393 @@
+#pragma once
+
+#include "Graphics/Item/Command/command_base.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+class QTableWidgetItem;
+
+namespace Graphics::Item {
+class Table;
+} // namespace Graphics::Item
+
+namespace Graphics::Item::Command::Table {
+
+using Element = Graphics::Item::Table;
+// Cell keys as the table's helpers make them (CellKey).
+using CellKeyMap = std::map<qint64, bool>;
+
+// One changed cell of a cell property command.
+template <typename T>
+struct CellState {
+	QTableWidgetItem *item = nullptr; // Owned by the table.
+	T oldValue = T();
+	T newValue = T();
+};
+
+// Saves, clears and puts back the JSON init draw states of cells.
+class InitDrawStates final {
+public:
+	void record(const Element *table, const QList<QTableWidgetItem*> &items);
+	void record(const Element *table, int top, int left, int rows, int columns);
+	[[nodiscard]] bool value(int row, int column) const;
+	[[nodiscard]] bool value(const Element *table, const QTableWidgetItem *item) const;
+	[[nodiscard]] const CellKeyMap &values() const;
+	void setValues(CellKeyMap values);
+
+private:
+	CellKeyMap _values;
+
+};
+
+// A change of one property of some cells, each with its old and new
+// value; a whole-table change also sets the table's default for new
+// cells. The members give the property (runUndo, runRedo) and the default
+// as it is (getTableState).
+template <typename T>
+class CellBase : public Command::Base {
+public:
+	CellBase(
+		const QString &text,
+		Element *table,
+		const QList<CellState<T>> &states,
+		bool wholeTable,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+	[[nodiscard]] const QList<CellState<T>> &states() const;
+	[[nodiscard]] bool wholeTable() const;
+
+protected:
+	virtual void runUndo();
+	virtual void runRedo();
+	[[nodiscard]] virtual T getTableState() const;
+
+	void initCellChangedState();
+	void setCellChangedState() const;
+	void resetCellChangedState() const;
+	void selectCells();
+
+	[[nodiscard]] Element *table() const;
+	[[nodiscard]] const T &tableState() const;
+
+private:
+	Element *_table = nullptr;
+	QList<CellState<T>> _states;
+	InitDrawStates _cellInitDraw;
+	bool _wholeTable = false;
+	T _tableState = T();
+	bool _firstRun = true;
+
+};
+
+// The texts of cells (id 56).
+class Content final : public CellBase<QString> {
+public:
+	Content(
+		Element *table,
+		const QList<CellState<QString>> &states,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback);
+
+	[[nodiscard]] int id() const override;
+
+protected:
+	void runUndo() override;
+	void runRedo() override;
+
+};
+
+struct InsertRowState {
+	int row = 0;
+	int count = 0;
+	int height = 0;
+};
+struct InsertColumnState {
+	int column = 0;
+	int count = 0;
+	int width = 0;
+};
+struct DeleteRowState {
+	int row = 0;
+	int count = 0;
+};
+struct DeleteColumnState {
+	int column = 0;
+	int count = 0;
+};
+struct SpanCellState {
+	int row = 0;
+	int column = 0;
+	int rowSpan = 1;
+	int columnSpan = 1;
+	QString text;
+};
+struct SpanState {
+	using CellState = SpanCellState;
+
+	int row = 0;
+	int column = 0;
+	int rowCount = 0;
+	int columnCount = 0;
+	std::map<qint64, SpanCellState> cells;
+};
+struct SetRowHeightState {
+	int row = 0;
+	int oldHeight = 0;
+	int newHeight = 0;
+	int nextRow = -1;
+	int nextOldHeight = 0;
+	int nextNewHeight = 0;
+	CellKeyMap cellInitDraw;
+};
+struct SetColumnWidthState {
+	int column = 0;
+	int oldWidth = 0;
+	int newWidth = 0;
+	int nextColumn = -1;
+	int nextOldWidth = 0;
+	int nextNewWidth = 0;
+	CellKeyMap cellInitDraw;
+};
+
+// Cells taken out of the table, one vector per row (or column), owned by
+// the command while they are out.
+class SavedCells final {
+public:
+	SavedCells() = default;
+	SavedCells(const SavedCells &other) = delete;
+	SavedCells &operator=(const SavedCells &other) = delete;
+	~SavedCells();
+
+	[[nodiscard]] bool empty() const;
+	[[nodiscard]] QTableWidgetItem *item(int line, int index) const;
+	void setItem(int line, int index, int length, QTableWidgetItem *item);
+	void setOwned(bool owned);
+	[[nodiscard]] bool owned() const;
+
+private:
+	std::map<int, std::vector<QTableWidgetItem*>> _items;
+	bool _owned = false;
+
+};
+
+// Rows inserted at a position (id 65).
+class InsertRow final : public Command::Base {
+public:
+	using State = InsertRowState;
+	InsertRow(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+	[[nodiscard]] QTableWidgetItem *item(int row, int column) const;
+	[[nodiscard]] bool ownsItems() const;
+
+private:
+	Element *_table = nullptr;
+	State _state;
+	SavedCells _items;
+
+};
+
+// Columns inserted at a position (id 66).
+class InsertColumn final : public Command::Base {
+public:
+	using State = InsertColumnState;
+	InsertColumn(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+	[[nodiscard]] QTableWidgetItem *item(int row, int column) const;
+	[[nodiscard]] bool ownsItems() const;
+
+private:
+	Element *_table = nullptr;
+	State _state;
+	SavedCells _items;
+
+};
+
+// Rows deleted with their cells, sizes and spans (id 67).
+class DeleteRow final : public Command::Base {
+public:
+	using State = DeleteRowState;
+	DeleteRow(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+	[[nodiscard]] QTableWidgetItem *item(int row, int column) const;
+	[[nodiscard]] bool ownsItems() const;
+	[[nodiscard]] int rowHeight(int row) const;
+
+private:
+	Element *_table = nullptr;
+	State _state;
+	SavedCells _items;
+	std::map<qint64, std::tuple<int, int>> _spans;
+	std::map<int, int> _heights;
+
+};
+
+// Columns deleted with their cells, sizes and spans (id 68).
+class DeleteColumn final : public Command::Base {
+public:
+	using State = DeleteColumnState;
+	DeleteColumn(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+	[[nodiscard]] QTableWidgetItem *item(int row, int column) const;
+	[[nodiscard]] bool ownsItems() const;
+	[[nodiscard]] int columnWidth(int column) const;
+
+private:
+	Element *_table = nullptr;
+	State _state;
+	SavedCells _items;
+	std::map<qint64, std::tuple<int, int>> _spans;
+	std::map<int, int> _widths;
+
+};
+
+// One span over a rectangle of cells (id 69).
+class MergeCell final : public Command::Base {
+public:
+	using State = SpanState;
+	MergeCell(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+private:
+	void selectCells(bool withCurrent);
+
+	Element *_table = nullptr;
+	State _state;
+	InitDrawStates _cellInitDraw;
+	bool _firstRun = true;
+
+};
+
+// A merged cell split back into its cells (id 70); undo brings back the
+// texts the split emptied.
+class SplitCell final : public Command::Base {
+public:
+	using State = SpanState;
+	SplitCell(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+private:
+	void selectCells();
+
+	Element *_table = nullptr;
+	State _state;
+	InitDrawStates _cellInitDraw;
+	bool _firstRun = true;
+
+};
+
+// The row heights a border drag left (id 71); the first redo, run by the
+// push, changes nothing.
+class SetRowHeight final : public Command::Base {
+public:
+	using State = SetRowHeightState;
+	SetRowHeight(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+private:
+	Element *_table = nullptr;
+	State _state;
+	bool _firstRun = true;
+
+};
+
+// The column widths a border drag left (id 72).
+class SetColumnWidth final : public Command::Base {
+public:
+	using State = SetColumnWidthState;
+	SetColumnWidth(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+private:
+	Element *_table = nullptr;
+	State _state;
+	bool _firstRun = true;
+
+};
+
+} // namespace Graphics::Item::Command::Table
