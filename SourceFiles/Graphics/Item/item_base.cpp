@@ -601,6 +601,10 @@ bool Base::isMultiSelection() const {
 	return _multiSelection;
 }
 
+bool Base::isMovedByMouse() const {
+	return movedByMouse;
+}
+
 void Base::setHighLight(bool highLight) {
 	if (_highLight != highLight) {
 		_highLight = highLight;

@@ -157,6 +157,8 @@ public:
 	[[nodiscard]] bool isLocked() const;
 	void setLocked(bool locked);
 	[[nodiscard]] bool isMultiSelection() const;
+	// A mouse drag is moving the element (not resizing it).
+	[[nodiscard]] bool isMovedByMouse() const;
 	void setHighLight(bool highLight);
 	[[nodiscard]] bool isHighLight() const;
 

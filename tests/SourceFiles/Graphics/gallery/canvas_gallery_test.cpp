@@ -2,11 +2,17 @@
 // real X server. Each element kind adds its samples to AddSamples().
 #include "../graphics_fixture.h"
 #include "../table_fixture.h"
+#include "Graphics/Item/item_address.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/Item/item_rfid.h"
+#include "Graphics/Item/item_serial_number.h"
 #include "Graphics/Item/item_table.h"
+#include "Graphics/Item/item_text.h"
+#include "Graphics/Item/item_time.h"
 #include "Graphics/Item/table_overlay.h"
 #include "Graphics/Item/table_parts.h"
 #include "Graphics/Item/table_widget.h"
+#include "lang/lang_instance.h"
 #include "gallery.h"
 #include "support/test_integration.h"
 
@@ -46,6 +52,29 @@ void PumpFor(int ms) {
 	while (timer.elapsed() < ms) {
 		QApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
+}
+
+// Press, release, double click and release, as a mouse sends them; the
+// double click and its release go straight to the viewport (the window
+// system would judge them by the time between the presses).
+void DoubleClick(QWidget *viewport, QPoint point) {
+	QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+	auto e = QMouseEvent(
+		QEvent::MouseButtonDblClick,
+		point,
+		viewport->mapToGlobal(point),
+		Qt::LeftButton,
+		Qt::LeftButton,
+		Qt::NoModifier);
+	QApplication::sendEvent(viewport, &e);
+	auto release = QMouseEvent(
+		QEvent::MouseButtonRelease,
+		point,
+		viewport->mapToGlobal(point),
+		Qt::LeftButton,
+		Qt::NoButton,
+		Qt::NoModifier);
+	QApplication::sendEvent(viewport, &release);
 }
 
 // A bindable element that fills its content and names itself, standing in
@@ -95,13 +124,32 @@ struct Samples {
 	Base *locked = nullptr;
 	Base *mirrored = nullptr;
 	Table *table = nullptr;
+	Text *text = nullptr;
+	Text *placeholder = nullptr;
 };
+
+// Adds a text-like element at a scene point, deselected.
+template <typename Element>
+Element *Place(Canvas &canvas, std::unique_ptr<Element> element, QPointF pos, int pixelSize) {
+	const auto result = element.release();
+	result->setFamily("DejaVu Sans");
+	result->setPixelSize(pixelSize);
+	result->setPos(pos);
+	result->setZValue(2001.);
+	canvas.scene()->addItem(result);
+	result->setSelected(false);
+	return result;
+}
 
 Samples AddSamples(Canvas &canvas) {
 	RegisterKind(kSampleKind, [](const nlohmann::json &record, const ReadContext &context) {
 		return std::make_unique<Sample>(record, context);
 	});
 	auto result = Samples();
+	// The RFID data lies under every other element.
+	const auto rfid = new Rfid(false, false);
+	canvas.scene()->addItem(rfid);
+	rfid->setSelected(false);
 	result.plain = canvas.add(std::make_unique<Sample>("Plain", false, false), QRectF(20., 20., 110., 50.));
 	result.bound = canvas.add(std::make_unique<Sample>("Column", true, false), QRectF(160., 30., 110., 50.));
 	canvas.add(std::make_unique<Sample>("Serial", false, true), QRectF(290., 30., 90., 50.));
@@ -115,8 +163,33 @@ Samples AddSamples(Canvas &canvas) {
 	result.table->setSelected(false);
 	result.table->item(0, 0)->setText("Table");
 	result.table->item(1, 1)->setText("2 x 2");
-	// Text, codes, images, shapes, lines, time, serial numbers and RFID
-	// add their samples here.
+	// Texts, date and time, serial number, address and the RFID data.
+	const auto text = [](const QString &value) {
+		return std::make_unique<Text>(QPointF(), value, false, false, false, false, false);
+	};
+	result.text = Place(canvas, text("Text"), QPointF(240., 96.), 18);
+	result.placeholder = Place(
+		canvas,
+		text(Lang::details::Current(lng_draw_default_text)),
+		QPointF(140., 158.),
+		12);
+	result.placeholder->setIsEdited(false);
+	const auto locked = Place(canvas, text("Locked text"), QPointF(20., 172.), 12);
+	locked->setLocked(true);
+	const auto time = Place(canvas, std::make_unique<Time>(QPointF()), QPointF(20., 200.), 12);
+	time->setDateTime(QDateTime(QDate(2024, 1, 5), QTime(13, 45, 10), Qt::LocalTime));
+	const auto serial = Place(canvas, std::make_unique<SerialNumber>(QPointF()), QPointF(150., 177.), 14);
+	serial->serialNoPrefix = "No.";
+	serial->serialNoLength = 4;
+	serial->setStart(17);
+	const auto address = Place(
+		canvas,
+		std::make_unique<Address>(QPointF(), "Jane Doe\n1 Main Street"),
+		QPointF(22., 80.),
+		10);
+	address->setTextWidth(80.);
+	address->refreshSize();
+	// Codes, images, shapes and lines add their samples here.
 	return result;
 }
 
@@ -157,6 +230,37 @@ TEST(CanvasGallery, ElementsShowAndAnswerTheMouse) {
 	const auto copy = samples.mirrored->mirrorItem()->sceneContentRect();
 	samples.mirrored->moveBy(10., 0.);
 	EXPECT_EQ(samples.mirrored->mirrorItem()->sceneContentRect(), copy.translated(-10., 0.));
+	// Double-click the text and type, then drag its right handle. Without
+	// a window manager the window is made active by hand, for the focus.
+	const auto viewport = view->viewport();
+	QApplication::setActiveWindow(view);
+	viewport->setFocus();
+	canvas.settle();
+	const auto inText = canvas.at(samples.text->sceneContentRect().center());
+
+	DoubleClick(viewport, inText);
+	QTest::keyClick(viewport, Qt::Key_End);
+	QTest::keyClicks(viewport, " typed");
+	canvas.settle();
+	EXPECT_TRUE(samples.text->isEditing());
+	EXPECT_EQ(samples.text->text(), "Text typed");
+	canvas.click(QPointF(380., 60.));
+	EXPECT_FALSE(samples.text->isEditing());
+	canvas.click(samples.text->sceneContentRect().center());
+	const auto textRect = samples.text->sceneContentRect();
+	const auto textHandle = QPointF(textRect.right(), textRect.center().y());
+	canvas.drag(textHandle, textHandle + QPointF(30., 0.));
+	EXPECT_TRUE(samples.text->isFixedWidth());
+	EXPECT_NEAR(samples.text->sceneContentRect().width(), textRect.width() + 30., 0.5);
+
+	// Start editing the placeholder: it empties.
+	const auto inPlaceholder = canvas.at(samples.placeholder->sceneContentRect().center());
+	DoubleClick(viewport, inPlaceholder);
+	canvas.settle();
+	EXPECT_EQ(samples.placeholder->text(), QString());
+	canvas.click(QPointF(380., 60.));
+	EXPECT_EQ(samples.placeholder->text(), Lang::details::Current(lng_draw_default_text));
+
 	canvas.click(samples.bound->sceneContentRect().center());
 	PumpFor(300);
 

@@ -1,0 +1,121 @@
+// The private part of the text element, shared by its source files.
+#pragma once
+
+#include "Graphics/Item/item_text.h"
+#include "Graphics/Item/item_text_control.h"
+#include "util/font_description.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QMenu>
+
+#include <array>
+#include <optional>
+
+namespace Graphics::Item {
+
+class EmojiDetectWorker;
+
+struct Text::Impl {
+	explicit Impl(Text *owner, double ratio);
+	~Impl();
+
+	// The control, created on first use.
+	TextControl *ensureControl();
+
+	// The font in which lines are broken: the unscaled one of the file.
+	[[nodiscard]] Font layoutFont() const;
+	// The reading ratio, 1 when it is not above 0.
+	[[nodiscard]] double ratio() const;
+	// The scene free widths are capped by: the element's own, else the
+	// one it was made for.
+	[[nodiscard]] QGraphicsScene *measureScene() const;
+
+	// Lines, document width and wrap mode of the text.
+	void checkDocumentSizeChanged();
+	// The element rectangle from the text; an empty size measures.
+	void updateBoundingRect(QSizeF size);
+	// A document size reported by the control.
+	void documentSizeReported(QSizeF size);
+	void scheduleEditingRectUpdate(const QRectF &rect);
+	void cancelEditingRectUpdate();
+	[[nodiscard]] QPointF controlOffset() const;
+	void update(const QRectF &rect);
+	void ensureVisible(const QRectF &rect);
+	[[nodiscard]] double italicOffset() const;
+	void setWrapMode(QTextOption::WrapMode mode);
+	// Sets the control's text width unless it already has it.
+	void setControlTextWidth(double width);
+	// Applies the line height of the line spacing to every block.
+	void applyLineHeights();
+	void initEmojiDetectWorker();
+	void feedEmojiWorker();
+	void sendControlEvent(QEvent *e, QWidget *widget = nullptr);
+
+	TextControl *control = nullptr;
+	Text *q = nullptr;
+	Font font;
+	bool framePress = false;
+	bool clickCausedFocus = false;
+	QPointer<QMenu> contextMenu;
+	rpl::event_stream<QString> textChanging;
+	QPointer<QGraphicsScene> scene;
+	bool emojiDetectionAllowed = false;
+	EmojiDetectWorker *emojiWorker = nullptr;
+	QTimer *editingRectTimer = nullptr;
+	QRectF pendingRect;
+	double scaleRatio = 1.;
+	int sourceFontSize = 0;
+	double sourceLetterSpacing = 0.;
+
+	// Bookkeeping of ours.
+	bool updatingRect = false;
+	bool applyingFormat = false;
+	bool contextMenuShown = false;
+	bool painting = false;
+	bool settingText = false;
+	// A printed text is read without laying out every property on its way:
+	// the record gives its geometry.
+	bool reading = false;
+	double printTextWidth = -1.;
+	// The widest user-visible character of the last text in the font.
+	struct ClusterCache {
+		QFont font;
+		bool italic = false;
+		QString text;
+		double widest = 0.;
+	};
+	std::optional<ClusterCache> clusterCache;
+	[[nodiscard]] double widestCluster(const QString &text);
+
+	// Breaking and measuring, remembering the last results: one change of
+	// the text breaks and measures it for the lines and again for the size.
+	[[nodiscard]] QStringList split(
+		const QString &text,
+		double width,
+		const Util::FontDescription &font);
+	[[nodiscard]] QSizeF measure(
+		const QStringList &lines,
+		const Util::FontDescription &font);
+	struct SplitMemo {
+		QString text;
+		double width = 0.;
+		Util::FontDescription font;
+		QStringList lines;
+	};
+	struct MeasureMemo {
+		QStringList lines;
+		Util::FontDescription font;
+		QSizeF size;
+	};
+	std::array<std::optional<SplitMemo>, 2> splits;
+	int nextSplit = 0;
+	std::array<std::optional<MeasureMemo>, 2> measures;
+	int nextMeasure = 0;
+	QString seenText;
+	QColor textColor = Qt::black;
+};
+
+} // namespace Graphics::Item

@@ -1,0 +1,232 @@
+// The text element's lines, size, fit and drawing.
+#include "graphics_fixture.h"
+#include "text_fixture.h"
+
+#include "Graphics/Item/item_text_fit.h"
+#include "util/text_util.h"
+
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace test::graphics;
+using namespace Graphics::Item;
+
+constexpr auto kLong = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod";
+
+double WidestLine(const Text &text) {
+	auto result = 0.;
+	for (const auto &line : text.textList()) {
+		result = std::max(
+			result,
+			Util::TextUtil::paintMeasureTextSize(line, text.getFont(), true).width());
+	}
+	return result;
+}
+
+TEST(TextLayout, FreeTextWrapsAtTheLabelWidth) {
+	auto canvas = Canvas(QSizeF(400., 240.));
+	auto owned = MakeText(kLong);
+	const auto text = owned.get();
+	canvas.scene()->addItem(owned.release());
+	text->refreshSize();
+	EXPECT_GT(text->textList().size(), 1);
+	EXPECT_LE(WidestLine(*text), 400. + 0.5);
+	EXPECT_LE(text->contentRect().width(), 400.);
+	EXPECT_FALSE(text->isFixedWidth());
+
+	// A continuous label whose length follows its content does not cap.
+	canvas.scene()->setNeededAdaptiveContinousLabel(true);
+	text->refreshSize();
+	EXPECT_EQ(text->textList().size(), 1);
+	EXPECT_GT(text->contentRect().width(), 400.);
+}
+
+TEST(TextLayout, FixedWidthWrapsInsideWords) {
+	auto text = MakeText("Abcdefghijklmnopqrstuvwxyz");
+	text->setIsFixedWidth(true);
+	text->setTextWidth(100.);
+	text->refreshSize();
+	ASSERT_GT(text->textList().size(), 2);
+	EXPECT_EQ(text->textList().join(QString()), "Abcdefghijklmnopqrstuvwxyz");
+	EXPECT_LE(WidestLine(*text), 100. + 0.5);
+	EXPECT_DOUBLE_EQ(text->contentRect().width(), 100.);
+}
+
+TEST(TextLayout, EmptyTextHasTheMinimumSize) {
+	const auto text = MakeText("");
+	const auto metrics = QFontMetricsF(text->getFont().font());
+	const auto s = Base::stretchSize().width();
+	EXPECT_EQ(text->minimumSize(), QSizeF(s + metrics.maxWidth(), metrics.height()));
+	EXPECT_EQ(text->rect().size(), text->minimumSize());
+}
+
+TEST(TextLayout, SearchFindsTheLargestPassingSize) {
+	// Monotone tests passing up to a threshold, from several starts.
+	for (const auto threshold : { 0, 1, 2, 37, 149, 150 }) {
+		for (const auto start : { -4, 1, 34, 150, 400 }) {
+			auto calls = 0;
+			const auto found = SearchLargestPassing(start, [&](int size) {
+				++calls;
+				return size <= threshold;
+			});
+			EXPECT_EQ(found, std::max(threshold, 1)) << threshold << " from " << start;
+			EXPECT_LE(calls, 20) << threshold << " from " << start;
+		}
+	}
+}
+
+TEST(TextLayout, FitEdges) {
+	auto font = Font();
+	font.setFamily(kFixtureFamily);
+	font.setPixelSize(34);
+	struct Case {
+		const char *text;
+		QSizeF box;
+		int expected;
+	};
+	for (const auto &[text, box, expected] : {
+			Case{ "A", QSizeF(5000., 5000.), 150 },
+			Case{ "Hello world", QSizeF(2., 2.), 1 },
+		}) {
+		auto fit = PixelSizeFit(text, font, box.width(), box.height());
+		EXPECT_EQ(fit.run(34).pixelSize, expected) << text;
+	}
+
+	// A middle size: passes, and one more does not.
+	auto fit = PixelSizeFit(kLong, font, 384., 104.);
+	const auto result = fit.run(34);
+	EXPECT_GT(result.pixelSize, 1);
+	EXPECT_LT(result.pixelSize, 150);
+	EXPECT_LE(result.size.width(), 384.5);
+	EXPECT_LE(result.size.height(), 104.5);
+	EXPECT_TRUE(fit.exact(result.pixelSize));
+	EXPECT_FALSE(fit.exact(result.pixelSize + 1));
+	// The estimate leaves a handful of wraps, not a scan.
+	auto counted = PixelSizeFit(kLong, font, 384., 104.);
+	(void)counted.run(34);
+	EXPECT_LE(counted.exactRuns(), 8);
+
+	// An empty text fits as a single space.
+	auto empty = PixelSizeFit("", font, 200., 40.);
+	auto space = PixelSizeFit(" ", font, 200., 40.);
+	EXPECT_EQ(empty.run(34).pixelSize, space.run(34).pixelSize);
+}
+
+TEST(TextLayout, BoundTextFitsItsBox) {
+	auto text = MakeText(kLong);
+	text->setBoundLayoutEnabled(true);
+	text->setRect(QRectF(0., 0., 384., 104.), false);
+	text->setAutoPixelSize(true);
+	const auto fitted = text->pixelSize();
+	auto font = Font(text->getFont());
+	auto fit = PixelSizeFit(kLong, font, 384., 104.);
+	EXPECT_EQ(fitted, fit.run(34).pixelSize);
+	const auto size = Util::TextUtil::paintMeasureTextSize(text->textList(), text->getFont());
+	EXPECT_LE(size.height(), 104.5);
+
+	// Too thin or too flat a box changes nothing.
+	for (const auto box : { QSizeF(1., 50.), QSizeF(50., 1.) }) {
+		text->setRect(QRectF(QPointF(), box), false);
+		text->fitPixelSizeToRect();
+		EXPECT_EQ(text->pixelSize(), fitted);
+	}
+}
+
+TEST(TextLayout, EditingReportLosesTheLastLineSpacing) {
+	auto canvas = Canvas();
+	auto owned = MakeText("Edit me");
+	const auto text = owned.get();
+	canvas.scene()->addItem(owned.release());
+	text->setRowSpacing(1.5);
+	text->setEditStart(true);
+	const auto height = QFontMetricsF(text->document()->defaultFont()).height();
+	Q_EMIT text->document()->documentLayout()->documentSizeChanged(QSizeF(80., 100.));
+	ASSERT_TRUE(PumpUntil([&] {
+		return std::abs(text->rect().height() - (100. - 0.5 * height)) < 1e-9;
+	}));
+	EXPECT_DOUBLE_EQ(text->rect().width(), 80. + Base::stretchSize().width());
+}
+
+TEST(TextLayout, StoredLinesStayUntilTheFontChanges) {
+	auto record = TextRecord("abcd");
+	record["stringList"] = { "ab", "cd" };
+	auto context = ReadContext();
+	auto built = BuildFromRecord(record, context);
+	const auto text = dynamic_cast<Text*>(built.get());
+	ASSERT_NE(text, nullptr);
+	(void)PaintElement(text);
+	EXPECT_EQ(text->textList(), QStringList({ "ab", "cd" }));
+	text->setBold(true);
+	EXPECT_EQ(text->textList(), QStringList({ "abcd" }));
+}
+
+TEST(TextLayout, HighlightCutsTheTextOutOfABlock) {
+	auto text = MakeText("Highlight");
+	text->setHighlightText(true);
+	const auto content = text->contentRect().size();
+	const auto area = int(content.width() * content.height());
+	const auto edited = DarkPixels(PaintElement(text.get()));
+	EXPECT_GT(edited, area * 6 / 10);
+
+	// A placeholder with highlight is drawn normally, in gray.
+	text->setIsEdited(false);
+	const auto placeholder = PaintElement(text.get());
+	EXPECT_LT(DarkPixels(placeholder), area / 10);
+	auto grays = 0;
+	for (auto y = 0; y != placeholder.height(); ++y) {
+		for (auto x = 0; x != placeholder.width(); ++x) {
+			const auto color = QColor(placeholder.pixel(x, y));
+			grays += (color == QColor(Qt::gray)) ? 1 : 0;
+		}
+	}
+	EXPECT_GT(grays, 0);
+}
+
+TEST(TextLayout, PrintDrawsWholeDotsWithoutAntialiasing) {
+	const auto levels = [](const QImage &image) {
+		auto result = std::set<int>();
+		for (auto y = 0; y != image.height(); ++y) {
+			for (auto x = 0; x != image.width(); ++x) {
+				result.insert(qGray(image.pixel(x, y)));
+			}
+		}
+		return result;
+	};
+	auto record = TextRecord("Print 123 qg", 20);
+	record["x"] = 10.3;
+	record["y"] = 7.6;
+	auto context = ReadContext();
+	auto editor = BuildFromRecord(record, context);
+	context.printRendering = true;
+	auto print = BuildFromRecord(record, context);
+	editor->setSelected(false);
+	print->setSelected(false);
+
+	EXPECT_GT(levels(PaintElement(editor.get())).size(), 2);
+	EXPECT_EQ(levels(PaintElement(print.get())), std::set<int>({ 0, 255 }));
+	EXPECT_TRUE(dynamic_cast<Text*>(print.get())->font().styleStrategy() & QFont::NoAntialias);
+}
+
+TEST(TextLayout, JustifiedSingleCharacterDrawsLeft) {
+	auto left = MakeText("W");
+	left->setAlignment(Qt::AlignLeft);
+	auto justified = MakeText("W");
+	justified->setAlignment(Qt::AlignJustify);
+	EXPECT_EQ(PaintElement(left.get()), PaintElement(justified.get()));
+}
+
+TEST(TextLayout, EmojiDrawsWithoutTheVariationSelector) {
+	auto plain = MakeText(QString::fromUtf8("\xE2\x9D\xA4"));
+	auto selector = MakeText(QString::fromUtf8("\xE2\x9D\xA4\xEF\xB8\x8F"));
+	const auto a = PaintElement(plain.get());
+	const auto b = PaintElement(selector.get());
+	EXPECT_GT(DarkPixels(a), 0);
+	EXPECT_EQ(DarkPixels(a), DarkPixels(b));
+}
+
+} // namespace
