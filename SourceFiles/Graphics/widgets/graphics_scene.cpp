@@ -767,33 +767,6 @@ bool Scene::isMirrorPressed() const {
 	return _impl->mirrorPressed;
 }
 
-Item::Base *Scene::addMirrorItem(Item::Base *item) {
-	if (!item || item->isRfidItem()) {
-		return nullptr;
-	}
-	auto context = Item::ReadContext();
-	context.mirror = true;
-	context.header = _impl->header;
-	auto copy = Item::BuildFromRecord(item->serialization(), context);
-	if (!copy) {
-		return nullptr;
-	}
-	const auto result = copy.release();
-	const auto id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-	item->setMirrorId(id);
-	result->setMirrorId(id);
-	result->setMirrorItem(item);
-	result->setIsMirrorSelected(true);
-	result->setTransformOriginPoint(result->boundingRect().center());
-	result->setRotation(std::fmod(item->rotation() + 180., 360.));
-	addItem(result);
-	result->moveMirrorItem();
-	result->setSelected(true);
-	result->setZValue(item->zValue());
-	result->setFlag(QGraphicsItem::ItemIsMovable, false);
-	return result;
-}
-
 void Scene::connectElement(Item::Base *element) {
 	(void)element;
 }

@@ -4,23 +4,617 @@
 
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
+#include "Graphics/Item/Command/command_exchange.h"
+#include "Graphics/Item/Command/command_placement.h"
+#include "Graphics/Item/Command/command_size.h"
+#include "Graphics/Item/Command/command_structure.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
-#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/Item/item_json.h"
+#include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_template.h"
 #include "Graphics/label_file.h"
 #include "Graphics/widgets/graphics_scene_p.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/scene_arrange.h"
+#include "Graphics/widgets/scene_services.h"
+#include "lang/lang_instance.h"
+#include "ui/style/style_core_scale.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtCore/QUuid>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QVector2D>
+#include <QtWidgets/QUndoStack>
+
+#include <cmath>
 
 namespace Graphics {
 namespace {
 
+using Type = Core::GraphicsType;
+using Index = ToolBar::Index;
+namespace Command = Item::Command;
+
+constexpr auto kGuideHideDelay = crl::time(300);
+constexpr auto kPasteStep = 30;
+constexpr auto kGuideTolerance = 0.4;
+constexpr auto kGuideExtension = 20;
+
 bool AlignToSelection = true;
+
+using Method = void (Scene::*)();
+std::map<Index, Method> Methods;
+
+// The usage events of the tracked commands: key and label.
+struct Tracked {
+	const char *key = nullptr;
+	const char *label = nullptr;
+};
+
+[[nodiscard]] std::optional<Tracked> TrackedOf(Index index) {
+	constexpr auto kOperate = "edit_element_operate";
+	constexpr auto kAlign = "edit_element_align";
+	switch (index) {
+	case Index::Undo: return Tracked{ kOperate, "撤销" };
+	case Index::Redo: return Tracked{ kOperate, "恢复" };
+	case Index::Clockwise: return Tracked{ kOperate, "旋转" };
+	case Index::Mirror: return Tracked{ kOperate, "镜像" };
+	case Index::Lock:
+	case Index::Unlock: return Tracked{ kOperate, "锁定" };
+	case Index::AlignLeft: return Tracked{ kAlign, "左对齐" };
+	case Index::AlignHorCenter: return Tracked{ kAlign, "居中对齐" };
+	case Index::AlignRight: return Tracked{ kAlign, "右对齐" };
+	case Index::AlignTop: return Tracked{ kAlign, "上对齐" };
+	case Index::AlignVerCenter: return Tracked{ kAlign, "垂直对齐" };
+	case Index::AlignBottom: return Tracked{ kAlign, "下对齐" };
+	default: return std::nullopt;
+	}
+}
+
+void Warn(ushort key) {
+	ShowToast(Lang::details::Current(key), Ui::Toast::Warning, 3000);
+}
+
+[[nodiscard]] bool IsCableView(const Scene *scene) {
+	const auto view = scene->view();
+	return view && (view->editorKind == int(View::EditorKind::Cable));
+}
+
+[[nodiscard]] bool IsKind(const Item::Base *element, Type type) {
+	return element && element->ID() == int(type);
+}
+
+[[nodiscard]] bool IsRfid(const Item::Base *element) {
+	return element && (element->isRfidItem() || IsKind(element, Type::Rfid));
+}
+
+[[nodiscard]] bool IsTable(const QList<QGraphicsItem*> &items) {
+	return std::any_of(items.begin(), items.end(), [](QGraphicsItem *item) {
+		return IsKind(Item::CovertBaseItem(item), Type::Table);
+	});
+}
+
+[[nodiscard]] Item::Excel *BoundOf(Item::Base *element) {
+	const auto bindable = dynamic_cast<Item::Excel*>(element);
+	return (bindable && bindable->isMatchExcel()) ? bindable : nullptr;
+}
+
+// Pushes on the scene's view; a scene without one records nothing.
+void Push(Scene *scene, QUndoCommand *command) {
+	if (const auto view = scene->view()) {
+		view->push(command);
+	} else {
+		delete command;
+	}
+}
+
+void SetSaved(Scene *scene) {
+	if (const auto view = scene->view()) {
+		view->setSaved(false);
+	}
+}
+
+void RefreshTitleMenu(Scene *scene) {
+	const auto &services = InstalledSceneServices();
+	if (services.updateTitleMenuBar) {
+		services.updateTitleMenuBar(scene->view());
+	}
+}
+
+// The element's record as the clipboard holds it: a bound element is
+// written as unbound, with the content it shows.
+[[nodiscard]] QByteArray ClipboardRecord(Item::Base *element) {
+	const auto bound = BoundOf(element);
+	if (!bound) {
+		return element->toQByteArray();
+	}
+	bound->setMatchExcel(false);
+	const auto result = element->toQByteArray();
+	bound->setMatchExcel(true);
+	return result;
+}
+
+void PutOnClipboard(const QList<QByteArray> &records) {
+	auto data = new QMimeData();
+	data->setData(
+		QString::fromLatin1(LabelFile::kClipboardMimeType),
+		LabelFile::WriteClipboard(records));
+	QGuiApplication::clipboard()->setMimeData(data);
+}
+
+[[nodiscard]] std::optional<int> ZoomOf(const Scene *scene) {
+	const auto view = scene->view();
+	return view ? std::make_optional(view->zoomValue()) : std::nullopt;
+}
+
+[[nodiscard]] Command::MoveState MoveOf(
+		const QList<QGraphicsItem*> &items,
+		const std::vector<QPointF> &offsets) {
+	auto result = Command::MoveState();
+	result.items = items;
+	for (const auto &offset : offsets) {
+		result.offsets.push_back(QVector2D(offset));
+	}
+	return result;
+}
+
+[[nodiscard]] QUndoCommand *MakeAlign(
+		Arrange::AlignKind kind,
+		bool toLabel,
+		const Command::MoveState &state,
+		Scene *scene,
+		Command::Callback callback) {
+	using Kind = Arrange::AlignKind;
+	switch (kind) {
+	case Kind::Left: return toLabel
+		? (QUndoCommand*)new Command::LeftAlignLabel(state, scene, callback)
+		: new Command::LeftAlignItem(state, scene, callback);
+	case Kind::HorCenter: return toLabel
+		? (QUndoCommand*)new Command::HCenterAlignLabel(state, scene, callback)
+		: new Command::HCenterAlignItem(state, scene, callback);
+	case Kind::Right: return toLabel
+		? (QUndoCommand*)new Command::RightAlignLabel(state, scene, callback)
+		: new Command::RightAlignItem(state, scene, callback);
+	case Kind::Top: return toLabel
+		? (QUndoCommand*)new Command::TopAlignLabel(state, scene, callback)
+		: new Command::TopAlignItem(state, scene, callback);
+	case Kind::VerCenter: return toLabel
+		? (QUndoCommand*)new Command::VCenterAlignLabel(state, scene, callback)
+		: new Command::VCenterAlignItem(state, scene, callback);
+	case Kind::Bottom: return toLabel
+		? (QUndoCommand*)new Command::BottomAlignLabel(state, scene, callback)
+		: new Command::BottomAlignItem(state, scene, callback);
+	}
+	return nullptr;
+}
+
+// Restarts a guide timer as one shot; render scenes have none.
+void Restart(
+		Scene *scene,
+		std::unique_ptr<base::Timer> &timer,
+		std::function<void()> callback) {
+	if (!timer) {
+		if (scene->isRenderOnly()) {
+			return;
+		}
+		timer = std::make_unique<base::Timer>(std::move(callback));
+	}
+	timer->cancel();
+	timer->start(
+		kGuideHideDelay,
+		Qt::CoarseTimer,
+		base::Timer::Repeat::SingleShot);
+}
+
+void AlignSelection(Scene *scene, ToolBar::Index index) {
+	const auto choice = Arrange::AlignFor(
+		index,
+		int(scene->Template()->direction()));
+	if (!choice) {
+		return;
+	}
+	const auto kind = choice->kind;
+	const auto label = scene->sceneRect();
+	if (scene->selectedItemList(true).size() == 1) {
+		scene->apply([&](Item::Base *element) {
+			const auto content = element->sceneContentRect();
+			auto state = MoveOf(
+				{ element },
+				{ Arrange::SingleOffset(kind, label, content) });
+			if (const auto bindable = dynamic_cast<Item::Excel*>(element)) {
+				const auto anchor = Arrange::AnchorOf(kind);
+				const auto horizontal = Arrange::IsHorizontal(kind);
+				state.undoHorizontalAlign = bindable->horizontalAlign;
+				state.undoVerticalAlign = bindable->verticalAlign;
+				state.redoHorizontalAlign = horizontal
+					? anchor
+					: bindable->horizontalAlign;
+				state.redoVerticalAlign = horizontal
+					? bindable->verticalAlign
+					: anchor;
+				if (horizontal) {
+					state.undoContentLeft = content.left();
+				}
+			}
+			Push(scene, MakeAlign(kind, false, state, scene, scene->undoCallback()));
+		}, true, nullptr);
+	} else {
+		auto items = QList<QGraphicsItem*>();
+		auto elements = std::vector<Arrange::AlignElement>();
+		for (const auto item : scene->selectedItemList(true)) {
+			const auto element = Item::CovertBaseItem(item);
+			if (!element->isLocked()) {
+				items.push_back(item);
+				elements.push_back({
+					element->sceneContentRect(),
+					element->sceneBoundingRect(),
+				});
+			}
+		}
+		const auto toSelection = Scene::alignToSelection();
+		const auto offsets = Arrange::GroupOffsets(
+			kind,
+			label,
+			elements,
+			toSelection);
+		if (!offsets) {
+			return;
+		}
+		Push(scene, MakeAlign(
+			kind,
+			!toSelection,
+			MoveOf(items, *offsets),
+			scene,
+			scene->undoCallback()));
+	}
+	scene->excelItemAlign(choice->anchor, choice->axis);
+}
+
+void RotateSelection(Scene *scene, bool clockwise) {
+	const auto selected = scene->selectedItemList(false);
+	if (clockwise && Scene::containsLocked(selected)) {
+		Warn(lng_existence_element_locked);
+		return;
+	} else if (IsTable(selected)) {
+		Warn(lng_table_not_support_rotation);
+		return;
+	} else if (Scene::containsRfid(selected)) {
+		Warn(lng_rfid_not_support_rotation);
+		return;
+	}
+	auto state = Command::Rotate::RotateState();
+	state.clockwise = clockwise;
+	for (const auto item : selected) {
+		if (!Item::CovertBaseItem(item)->isLocked()) {
+			state.items.push_back(item);
+			SetSaved(scene);
+		}
+	}
+	if (state.items.isEmpty()) {
+		return;
+	}
+	Push(scene, new Command::Rotate(state, scene, scene->undoCallback()));
+}
+
+void LockSelection(Scene *scene, bool locked) {
+	const auto selected = scene->selectedItemList(true);
+	for (const auto item : selected) {
+		Item::CovertBaseItem(item)->setLocked(locked);
+	}
+	if (selected.isEmpty()) {
+		return;
+	}
+	if (locked) {
+		Push(scene, new Command::LockItem(selected, scene, scene->undoCallback()));
+	} else {
+		Push(scene, new Command::UnlockItem(selected, scene, scene->undoCallback()));
+	}
+	SetSaved(scene);
+}
 
 } // namespace
 
 const char *Scene::graphicsDragPropertyName() {
 	return LabelFile::kDragProperty;
+}
+
+// Tool-bar dispatch.
+
+void Scene::bindMethods() {
+	const auto bind = [](Index index, Method method) {
+		Methods.emplace(index, method);
+	};
+	bind(Index::Save, &Scene::save);
+	bind(Index::Undo, &Scene::revocation);
+	bind(Index::Redo, &Scene::restore);
+	bind(Index::Align, &Scene::align);
+	bind(Index::Clockwise, &Scene::clockwise);
+	bind(Index::Mirror, &Scene::mirror);
+	bind(Index::Lock, &Scene::lock);
+	bind(Index::Unlock, &Scene::unlock);
+	bind(Index::SelectAll, &Scene::selectAll);
+	bind(Index::AlignLeft, &Scene::moveLeft);
+	bind(Index::AlignHorCenter, &Scene::moveHorCenter);
+	bind(Index::AlignRight, &Scene::moveRight);
+	bind(Index::AlignTop, &Scene::moveTop);
+	bind(Index::AlignVerCenter, &Scene::moveVerCenter);
+	bind(Index::AlignBottom, &Scene::moveBottom);
+	bind(Index::HorizontalEquidistant, &Scene::horizontalEquidistant);
+	bind(Index::VerticalEquidistant, &Scene::verticalEquidistant);
+	bind(Index::ViewData, &Scene::viewData);
+	bind(Index::Anticlockwise, &Scene::anticlockwise);
+	bind(Index::Delete, &Scene::remove);
+	bind(Index::Copy, &Scene::copySelectedItem);
+	bind(Index::Cut, &Scene::cutSelectedItem);
+	bind(Index::Paste, &Scene::paste);
+}
+
+void Scene::onToolBarClicked(const ToolBar::Index &index) {
+	if (Methods.empty()) {
+		bindMethods();
+	}
+	const auto i = Methods.find(index);
+	if (i == Methods.end()) {
+		return;
+	}
+	if (const auto tracked = TrackedOf(index)) {
+		const auto &services = InstalledSceneServices();
+		if (services.addUsageEvent) {
+			services.addUsageEvent(
+				QString::fromUtf8(tracked->key),
+				QString::fromUtf8(tracked->label));
+		}
+	}
+	(this->*(i->second))();
+	if (const auto shown = view()) {
+		shown->setFocus();
+	}
+}
+
+void Scene::onToolBarAlignClicked(std::tuple<ToolBar::Index, int> choice) {
+	const auto [index, mode] = choice;
+	const auto count = selectedItemList(true).size();
+	if (count == 1 && mode == 1) {
+		setAlignToSelection(true);
+		onToolBarClicked(index);
+		return;
+	} else if (mode == 2 && int(index) <= int(Index::AlignBottom)) {
+		setAlignToSelection(true);
+		onToolBarClicked(index);
+		return;
+	} else if (mode == 1 && count > 1) {
+		setAlignToSelection(false);
+		onToolBarClicked(index);
+		setAlignToSelection(true);
+		return;
+	}
+	if (index == Index::HorizontalEquidistant) {
+		horizontalEquidistant();
+	} else if (index == Index::VerticalEquidistant) {
+		verticalEquidistant();
+	}
+	if (const auto shown = view()) {
+		shown->setFocus();
+	}
+}
+
+void Scene::align() {
+	const auto &services = InstalledSceneServices();
+	if (services.showAlignPopup) {
+		services.showAlignPopup();
+	}
+}
+
+void Scene::viewData() {
+}
+
+// Clipboard, cut, paste and removal.
+
+bool Scene::hasGraphicsMimeData() const {
+	const auto data = QGuiApplication::clipboard()->mimeData();
+	return data
+		&& data->hasFormat(QString::fromLatin1(LabelFile::kClipboardMimeType));
+}
+
+void Scene::copySelectedItem() {
+	if (IsCableView(this)) {
+		return;
+	}
+	const auto selected = selectedItemList(false);
+	if (selected.isEmpty()) {
+		return;
+	} else if (containsRfid(selected)) {
+		Warn(lng_rfid_not_support_copy);
+		return;
+	}
+	auto records = QList<QByteArray>();
+	for (const auto item : selected) {
+		const auto element = Item::CovertBaseItem(item);
+		if (element->isCopyable()) {
+			records.push_back(ClipboardRecord(element));
+		}
+	}
+	PutOnClipboard(records);
+	RefreshTitleMenu(this);
+	_impl->edit.pasteCounter = 1;
+}
+
+void Scene::cutSelectedItem() {
+	if (IsCableView(this)) {
+		return;
+	}
+	const auto selected = selectedItemList(false);
+	if (selected.isEmpty()) {
+		return;
+	} else if (containsRfid(selected)) {
+		Warn(lng_rfid_not_support_cut);
+		return;
+	}
+	auto records = QList<QByteArray>();
+	auto cut = QList<QGraphicsItem*>();
+	auto path = QString();
+	auto selection = std::shared_ptr<Data::DataExcelSelected>();
+	auto row = -1;
+	auto boundMet = false;
+	for (const auto item : selected) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!element->isCuttable()) {
+			continue;
+		}
+		records.push_back(ClipboardRecord(element));
+		// A locked element stays where it is: it is copied, not cut.
+		if (element->isLocked()) {
+			continue;
+		}
+		cut.push_back(item);
+		if (!boundMet && BoundOf(element)) {
+			boundMet = true;
+			const auto &excel = _impl->excel;
+			path = excel.document ? excel.document->path : QString();
+			selection = excel.selection ? excel.selection->copy() : nullptr;
+			row = excel.rowIndex;
+		}
+	}
+	PutOnClipboard(records);
+	RefreshTitleMenu(this);
+	if (!cut.isEmpty()) {
+		removeElem(cut);
+		Push(this, new Command::Cut(
+			this,
+			cut,
+			path,
+			selection,
+			row,
+			_impl->undoCallback));
+	}
+	_impl->edit.pasteCounter = 1;
+}
+
+void Scene::paste() {
+	if (IsCableView(this) || !hasGraphicsMimeData()) {
+		return;
+	}
+	const auto data = QGuiApplication::clipboard()->mimeData()->data(
+		QString::fromLatin1(LabelFile::kClipboardMimeType));
+	clearSelection(nullptr);
+	const auto step = style::ConvertScale(kPasteStep);
+	const auto shift = double(_impl->edit.pasteCounter * step);
+	auto pasted = QList<Command::Add::Item>();
+	auto lastInside = false;
+	for (const auto &bytes : LabelFile::ReadClipboard(data)) {
+		auto record = LabelFile::ParseRecord(bytes);
+		if (!record
+			|| Item::Json::OptionalBool(*record, "isMirrorSelected").value_or(false)) {
+			// A mirror copy comes with its source, made anew.
+			continue;
+		}
+		// Pasted elements are plain: a binding stays with its label.
+		if (record->contains("isMatchExcel")) {
+			(*record)["isMatchExcel"] = false;
+		}
+		const auto element = newItem(*record, 1.f, 1, false, false, false);
+		if (!element) {
+			continue;
+		}
+		if (IsKind(element, Type::Table) && containsTable(itemList(false))) {
+			Warn(lng_insert_at_most_one_table);
+			delete element;
+			continue;
+		} else if (IsRfid(element) && isContinueLabel()) {
+			Warn(lng_rfid_add_error_msg2);
+			delete element;
+			continue;
+		} else if (IsRfid(element)
+			&& (getRfidItem() || containsRfid(itemList(false)))) {
+			Warn(lng_rfid_add_error_msg);
+			delete element;
+			continue;
+		}
+		element->moveBy(shift, shift);
+		lastInside = [&] {
+			const auto shown = view();
+			if (!shown) {
+				return false;
+			}
+			const auto bounds = element->boundingRect();
+			const auto corner = shown->mapFromScene(QPointF(
+				std::trunc(element->pos().x() + bounds.width()),
+				std::trunc(element->pos().y() + bounds.height())));
+			const auto viewport = shown->viewport();
+			return corner.x() <= viewport->width() - 1
+				&& corner.y() <= viewport->height() - 1;
+		}();
+		addItem(element);
+		element->setSelected(true);
+		element->setZValue(generateNextZValue(Type(element->ID())));
+		itemZValueChanged(element);
+		clearSaved(element);
+		connectElement(element);
+		if (!element->getIsMirrorSelected() && !element->mirrorId().isEmpty()) {
+			if (const auto copy = addMirrorItem(element)) {
+				pasted.push_back({ copy, false });
+			}
+		}
+		pasted.push_back({ element, false });
+	}
+	if (pasted.isEmpty()) {
+		return;
+	}
+	Push(this, new Command::Paste(
+		this,
+		pasted,
+		QString(),
+		nullptr,
+		-1,
+		_impl->undoCallback));
+	if (lastInside) {
+		++_impl->edit.pasteCounter;
+	}
+	SetSaved(this);
+}
+
+void Scene::remove() {
+	removeElem(false);
+}
+
+void Scene::removeElem(bool skipElementInTextEdit) {
+	if (IsCableView(this)) {
+		return;
+	}
+	auto deleted = QList<QGraphicsItem*>();
+	auto path = QString();
+	auto selection = std::shared_ptr<Data::DataExcelSelected>();
+	auto boundMet = false;
+	apply([&](Item::Base *element) {
+		if (skipElementInTextEdit && element->isInFocus()) {
+			return;
+		}
+		if (!boundMet && BoundOf(element)) {
+			boundMet = true;
+			const auto &excel = _impl->excel;
+			path = excel.document ? excel.document->path : QString();
+			selection = excel.selection ? excel.selection->copy() : nullptr;
+		}
+		deleted.push_back(element);
+	}, false, nullptr);
+	if (deleted.isEmpty()) {
+		return;
+	}
+	takeOut(deleted, false);
+	Push(this, new Command::Delete(
+		this,
+		deleted,
+		path,
+		selection,
+		_impl->excel.rowIndex,
+		_impl->undoCallback));
+	if (const auto shown = view()) {
+		shown->setSaved(false);
+		shown->updateContinuousLabelWidth(false);
+	}
 }
 
 void Scene::removeElem(const QList<QGraphicsItem*> &items) {
@@ -32,35 +626,53 @@ void Scene::removeElem(std::initializer_list<QGraphicsItem*> items) {
 }
 
 void Scene::doDeleteNewItem(const QList<QGraphicsItem*> &items) {
-	if (!items.isEmpty()) {
-		takeOut(items, true);
+	if (items.isEmpty()) {
+		return;
+	}
+	takeOut(items, true);
+	const auto &selection = _impl->excel.selection;
+	if (!selection || selection->selectedRows.empty()) {
+		_impl->selectExcelRowCountChanged.fire(0);
 	}
 }
 
 void Scene::takeOut(const QList<QGraphicsItem*> &items, bool evenLocked) {
 	auto removed = false;
+	auto columnsChanged = false;
+	auto &counter = _impl->edit.pasteCounter;
 	for (const auto item : items) {
-		const auto element = Item::CovertBaseItem(item);
+		const auto element = item ? Item::CovertBaseItem(item) : nullptr;
 		if (!element
 			|| element->scene() != this
 			|| (!evenLocked && element->isLocked())) {
 			continue;
 		}
 		const auto bindable = dynamic_cast<Item::Excel*>(element);
+		const auto column = bindable ? bindable->excelTextColumn : -1;
 		if (bindable) {
 			removeExcelTextItem(bindable);
+			if (bindable->isMatchExcel()) {
+				removeExcelItemColSelTypes(column);
+			}
 		}
 		removeItem(element);
 		removed = true;
-		const auto column = bindable ? bindable->excelTextColumn : -1;
-		if (column >= 0
-			&& _impl->excel.selection
-			&& _impl->excel.selection->selectedColumns.count(column)
-			&& findExcelItemByColumn(column).isEmpty()) {
-			// The selection may be shared with undo commands.
-			_impl->excel.selection = _impl->excel.selection->copy();
-			_impl->excel.selection->removeColSelected(column);
+		if (column >= 0 && findExcelItemByColumn(column).isEmpty()) {
+			auto &selection = _impl->excel.selection;
+			if (selection && selection->selectedColumns.count(column)) {
+				// The selection may be shared with undo commands.
+				selection = selection->copy();
+				selection->removeColSelected(column);
+			}
+			columnsChanged = true;
 		}
+		--counter;
+	}
+	counter = std::max(counter, 0);
+	if (columnsChanged) {
+		const auto &selection = _impl->excel.selection;
+		_impl->selectExcelColumnCountChanged.fire(
+			selection ? int(selection->selectedColumns.size()) : 0);
 	}
 	if (removed) {
 		if (const auto shown = view()) {
@@ -97,8 +709,11 @@ void Scene::doAddOldItem(
 			}
 		}
 	}
+	if (items.isEmpty()) {
+		return;
+	}
 	for (const auto item : items) {
-		const auto element = Item::CovertBaseItem(item);
+		const auto element = item ? Item::CovertBaseItem(item) : nullptr;
 		if (!element) {
 			continue;
 		}
@@ -130,103 +745,187 @@ void Scene::doAddOldItem(
 		}
 		addExcelTextItem(bindable);
 	}
-}
-
-bool Scene::alignToSelection() {
-	return AlignToSelection;
-}
-
-void Scene::setAlignToSelection(bool value) {
-	AlignToSelection = value;
-}
-
-void Scene::onToolBarClicked(const ToolBar::Index &index) {
-	(void)index;
-}
-
-void Scene::onToolBarAlignClicked(std::tuple<ToolBar::Index, int> choice) {
-	(void)choice;
-}
-
-void Scene::bindMethods() {
-}
-
-void Scene::align() {
-}
-
-void Scene::viewData() {
-}
-
-bool Scene::hasGraphicsMimeData() const {
-	return false;
-}
-
-void Scene::copySelectedItem() {
-}
-
-void Scene::cutSelectedItem() {
-}
-
-void Scene::paste() {
-}
-
-void Scene::remove() {
-}
-
-void Scene::removeElem(bool skipElementInTextEdit) {
-	(void)skipElementInTextEdit;
+	const auto &current = _impl->excel.selection;
+	_impl->selectExcelRowCountChanged.fire(
+		current ? int(current->selectedRows.size()) : 0);
+	_impl->rowIndexEvents.fire_copy(_impl->excel.rowIndex);
 }
 
 void Scene::removeRfidItemByUndo() {
+	for (const auto item : itemList(false)) {
+		item->setSelected(IsRfid(Item::CovertBaseItem(item)));
+	}
+	removeElem(false);
 }
 
 void Scene::removeRfidItem() {
+	for (const auto item : items()) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!IsKind(element, Type::Rfid)) {
+			continue;
+		}
+		if (const auto bindable = dynamic_cast<Item::Excel*>(element)) {
+			removeExcelTextItem(bindable);
+			if (bindable->isMatchExcel()) {
+				removeExcelItemColSelTypes(bindable->excelTextColumn);
+			}
+		}
+		removeItem(element);
+		delete element;
+		return;
+	}
 }
 
 int Scene::pasteCounter() const {
 	return _impl->edit.pasteCounter;
 }
 
+// Guides while moving.
+
 void Scene::showEditAreaBound() {
+	auto &edit = _impl->edit;
+	if (edit.editAreaTimer) {
+		edit.editAreaTimer->cancel();
+	}
+	if (!edit.editAreaBoundShown) {
+		edit.editAreaBoundShown = true;
+		update();
+	}
 }
 
 void Scene::hideEditAreaBound() {
+	auto &edit = _impl->edit;
+	if (edit.editAreaBoundShown) {
+		edit.editAreaBoundShown = false;
+		update();
+	}
 }
 
 void Scene::delayHideEditAreaBound() {
+	Restart(this, _impl->edit.editAreaTimer, [=, this] {
+		hideEditAreaBound();
+	});
 }
 
 void Scene::showLabelHorCenterLine() {
+	auto &edit = _impl->edit;
+	if (!edit.horCenterLineShown) {
+		if (edit.centerLineTimer) {
+			edit.centerLineTimer->cancel();
+		}
+		edit.horCenterLineShown = true;
+		update();
+	}
 }
 
 void Scene::showLabelVerCenterLine() {
+	auto &edit = _impl->edit;
+	if (!edit.verCenterLineShown) {
+		if (edit.centerLineTimer) {
+			edit.centerLineTimer->cancel();
+		}
+		edit.verCenterLineShown = true;
+		update();
+	}
 }
 
 void Scene::hideLabelHorCenterLine() {
+	auto &edit = _impl->edit;
+	if (edit.horCenterLineShown) {
+		edit.horCenterLineShown = false;
+		update();
+	}
 }
 
 void Scene::hideLabelVerCenterLine() {
+	auto &edit = _impl->edit;
+	if (edit.verCenterLineShown) {
+		edit.verCenterLineShown = false;
+		update();
+	}
 }
 
 void Scene::delayHideLabelCenterLine() {
+	Restart(this, _impl->edit.centerLineTimer, [=, this] {
+		hideLabelHorCenterLine();
+		hideLabelVerCenterLine();
+	});
 }
 
 void Scene::movingItemAuxiliaryLine() {
+	auto &lines = _impl->edit.movingItemLines;
+	lines.clear();
+	const auto selected = selectedItemList(false);
+	if (selected.isEmpty()
+		|| (selected.size() > 2 && Impl::containsMirrorItem(selected))) {
+		return;
+	}
+	const auto selection = selectedItemsBoundRect(true);
+	const auto tolerance = kGuideTolerance * Snap::ZoomFactor(ZoomOf(this));
+	for (const auto item : itemList(false)) {
+		const auto element = Item::CovertBaseItem(item);
+		if (element->isSelected() || element->getIsMirrorSelected()) {
+			element->setHighLight(false);
+			continue;
+		}
+		const auto found = Snap::ElementGuides(
+			selection,
+			element->sceneContentRect(),
+			tolerance);
+		lines.append(found);
+		element->setHighLight(!found.isEmpty());
+	}
+	update();
 }
 
 void Scene::clearMovingItemAuxiliaryLine() {
+	_impl->edit.movingItemLines.clear();
+	for (const auto item : itemList(false)) {
+		Item::CovertBaseItem(item)->setHighLight(false);
+	}
+	update();
 }
 
 void Scene::delayClearMovingItemAuxiliaryLine() {
+	Restart(this, _impl->edit.movingLinesTimer, [=, this] {
+		clearMovingItemAuxiliaryLine();
+	});
 }
 
 void Scene::moveItemsBeyondEdgeAuxiliaryLine() {
+	auto &lines = _impl->edit.beyondEdgeLines;
+	lines.clear();
+	if (selectedItemList(false).isEmpty()) {
+		return;
+	}
+	const auto &label = _impl->header->label();
+	const auto reach = style::ConvertScale(kGuideExtension);
+	const auto extension = QMarginsF(
+		8. * label.editLeft + reach,
+		8. * label.editTop + reach,
+		8. * label.editRight + reach,
+		8. * label.editBottom + reach);
+	// The tolerance scales with the interface; rounding it to whole
+	// pixels would leave none at 100 %.
+	const auto tolerance = Snap::ZoomFactor(ZoomOf(this))
+		* kGuideTolerance
+		* style::Scale() / 100.;
+	lines = Snap::EdgeGuides(
+		sceneRect(),
+		selectedItemsBoundRect(false),
+		tolerance,
+		extension);
+	update();
 }
 
 void Scene::clearItemsBeyondEdgeAuxiliaryLine() {
+	_impl->edit.beyondEdgeLines.clear();
 }
 
 void Scene::delayClearItemsBeyondEdgeAuxiliaryLine() {
+	Restart(this, _impl->edit.beyondEdgeTimer, [=, this] {
+		clearItemsBeyondEdgeAuxiliaryLine();
+	});
 }
 
 bool Scene::isEditAreaBoundShown() const {
@@ -249,87 +948,327 @@ const QList<QLineF> &Scene::beyondEdgeGuideLines() const {
 	return _impl->edit.beyondEdgeLines;
 }
 
+// Alignment, rotation, lock and equidistant arrangement.
+
+bool Scene::alignToSelection() {
+	return AlignToSelection;
+}
+
+void Scene::setAlignToSelection(bool value) {
+	AlignToSelection = value;
+}
+
 void Scene::moveLeft() {
+	AlignSelection(this, Index::AlignLeft);
 }
 
 void Scene::moveHorCenter() {
+	AlignSelection(this, Index::AlignHorCenter);
 }
 
 void Scene::moveRight() {
+	AlignSelection(this, Index::AlignRight);
 }
 
 void Scene::moveTop() {
+	AlignSelection(this, Index::AlignTop);
 }
 
 void Scene::moveVerCenter() {
+	AlignSelection(this, Index::AlignVerCenter);
 }
 
 void Scene::moveBottom() {
+	AlignSelection(this, Index::AlignBottom);
 }
 
+
 void Scene::horizontalEquidistant() {
+	arrangeEquidistant(true);
 }
 
 void Scene::verticalEquidistant() {
+	arrangeEquidistant(false);
 }
 
 void Scene::arrangeEquidistant(bool horizontal) {
-	(void)horizontal;
+	auto items = QList<QGraphicsItem*>();
+	auto spans = std::vector<Arrange::Span>();
+	for (const auto item : selectedItemList(true)) {
+		if (Item::CovertBaseItem(item)->isLocked()) {
+			continue;
+		}
+		const auto rect = item->sceneBoundingRect();
+		items.push_back(item);
+		spans.push_back(horizontal
+			? Arrange::Span{ rect.x(), rect.x() + rect.width() }
+			: Arrange::Span{ rect.y(), rect.y() + rect.height() });
+	}
+	const auto spacing = Arrange::EquidistantOffsets(spans);
+	if (spacing.empty()) {
+		return;
+	}
+	auto pairs = QList<QPair<QGraphicsItem*, QPointF>>();
+	for (const auto &[index, offset] : spacing) {
+		pairs.push_back({
+			items[index],
+			horizontal ? QPointF(offset, 0.) : QPointF(0., offset),
+		});
+	}
+	Push(this, new Command::Equidistant(
+		pairs,
+		QString::fromLatin1(horizontal
+			? Command::kHorizontalEquidistantText
+			: Command::kVerticalEquidistantText),
+		this,
+		_impl->undoCallback));
 }
 
 void Scene::clockwise() {
+	RotateSelection(this, true);
 }
 
 void Scene::anticlockwise() {
+	RotateSelection(this, false);
 }
 
+
 void Scene::lock() {
+	LockSelection(this, true);
 }
 
 void Scene::unlock() {
+	LockSelection(this, false);
 }
 
+
 Item::Base *Scene::findLeftUnLockItem() const {
-	return nullptr;
+	return findMatchUnLockItem([](const Item::Base *best, const Item::Base *candidate) {
+		return candidate->sceneBoundingRect().left()
+			< best->sceneBoundingRect().left();
+	});
 }
 
 Item::Base *Scene::findRightUnLockItem() const {
-	return nullptr;
+	return findMatchUnLockItem([](const Item::Base *best, const Item::Base *candidate) {
+		const auto a = best->sceneBoundingRect();
+		const auto b = candidate->sceneBoundingRect();
+		return b.x() + b.width() > a.x() + a.width();
+	});
 }
 
 Item::Base *Scene::findTopUnLockItem() const {
-	return nullptr;
+	return findMatchUnLockItem([](const Item::Base *best, const Item::Base *candidate) {
+		return candidate->mapRectToScene(candidate->paintRect()).top()
+			< best->mapRectToScene(best->paintRect()).top();
+	});
 }
 
 Item::Base *Scene::findBottomUnLockItem() const {
-	return nullptr;
+	return findMatchUnLockItem([](const Item::Base *best, const Item::Base *candidate) {
+		const auto a = best->sceneBoundingRect();
+		const auto b = candidate->sceneBoundingRect();
+		return b.y() + b.height() > a.y() + a.height();
+	});
 }
 
 Item::Base *Scene::findMatchUnLockItem(
 		std::function<bool(const Item::Base*, const Item::Base*)> better) const {
-	(void)better;
-	return nullptr;
+	auto result = (Item::Base*)nullptr;
+	for (const auto item : selectedItemList(true)) {
+		const auto element = Item::CovertBaseItem(item);
+		if (element->isLocked()) {
+			continue;
+		} else if (!result || better(result, element)) {
+			result = element;
+		}
+	}
+	return result;
 }
 
 QRectF Scene::selectionUnLockArea() const {
-	return QRectF();
+	auto result = QRectF();
+	for (const auto item : selectedItemList(true)) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!element->isLocked()) {
+			result |= element->sceneContentRect();
+		}
+	}
+	return result;
 }
+
+// Position and size edits of the position bar.
 
 void Scene::baseInfoChanged(std::tuple<int, double, double> edit) {
-	(void)edit;
+	const auto [field, before, after] = edit;
+	const auto selected = selectedItemList(false);
+	if (field == 1 || field == 2) {
+		const auto offset = (field == 1)
+			? QPointF(after - before, 0.)
+			: QPointF(0., after - before);
+		auto state = MoveOf(
+			selected,
+			std::vector<QPointF>(selected.size(), offset));
+		Push(this, new Command::Move(state, this, _impl->undoCallback));
+	} else if (field == 3 || field == 4) {
+		for (const auto item : selected) {
+			const auto element = Item::CovertBaseItem(item);
+			const auto bindable = dynamic_cast<Item::Excel*>(element);
+			auto state = Command::ChangeSize::SizeState();
+			state.item = item;
+			state.oldSize = IsKind(element, Type::Table)
+				? element->contentRect().size()
+				: element->boundingRect().size();
+			state.newSize = Arrange::EditedSize(
+				element->ID(),
+				bindable ? bindable->codeFormat() : 0,
+				state.oldSize,
+				element->minimumSize(),
+				field,
+				after);
+			state.oldFixedWidth = element->isFixedWidth();
+			state.newFixedWidth = (field == 3)
+				&& (after != state.oldSize.width());
+			Push(this, new Command::ChangeSize(state, this, _impl->undoCallback));
+		}
+	}
 }
 
+// Mirror copies.
+
 void Scene::mirror() {
+	const auto selected = selectedItemList(false);
+	if (containsLocked(selected)) {
+		Warn(lng_existence_element_locked);
+		return;
+	} else if (IsTable(selected)) {
+		Warn(lng_table_not_support_mirror);
+		return;
+	} else if (containsRfid(selected)) {
+		Warn(lng_rfid_not_support_mirror);
+		return;
+	}
+	auto copies = QList<Item::Base*>();
+	auto sources = QList<Item::Base*>();
+	auto unmirrored = QList<Item::Base*>();
+	for (const auto item : selected) {
+		const auto element = Item::CovertBaseItem(item);
+		if (element->isLocked()) {
+			continue;
+		}
+		const auto partner = element->mirrorItem();
+		if (element->getIsMirrorSelected()) {
+			copies.push_back(element);
+		} else if ((partner && partner->scene())
+			|| (!partner && !element->mirrorId().isEmpty())) {
+			sources.push_back(element);
+		} else {
+			unmirrored.push_back(element);
+		}
+	}
+	const auto selection = _impl->excel.selection
+		? _impl->excel.selection->copy()
+		: nullptr;
+	if (!unmirrored.isEmpty()) {
+		Push(this, new Command::Mirror(
+			this,
+			unmirrored,
+			selection,
+			false,
+			_impl->undoCallback));
+	} else if (!copies.isEmpty() && !sources.isEmpty()) {
+		Push(this, new Command::Mirror(
+			this,
+			sources,
+			selection,
+			true,
+			_impl->undoCallback));
+	}
+}
+
+Item::Base *Scene::addMirrorItem(Item::Base *item) {
+	if (!item || IsRfid(item)) {
+		return nullptr;
+	}
+	const auto copy = newItem(
+		item->serialization(),
+		1.f,
+		_impl->excel.rowIndex + 1,
+		false,
+		false,
+		true);
+	if (!copy) {
+		return nullptr;
+	}
+	const auto id = QUuid::createUuid().toString();
+	item->setMirrorId(id);
+	copy->setMirrorItem(item);
+	copy->setIsMirrorSelected(true);
+	copy->setMirrorId(id);
+	copy->setTransformOriginPoint(copy->boundingRect().center());
+	copy->setRotation(std::fmod(item->rotation() + 180., 360.));
+	addItem(copy);
+	copy->moveMirrorItem();
+	copy->setSelected(true);
+	copy->setZValue(item->zValue());
+	copy->setFlag(QGraphicsItem::ItemIsMovable, false);
+	itemZValueChanged(copy);
+	clearSaved(copy);
+	connectElement(copy);
+	return copy;
 }
 
 void Scene::reCreateAllMirrorItem() {
+	auto map = Command::MirrorMap();
+	auto stale = QList<QPointer<Item::Base>>();
+	for (const auto item : itemList(false)) {
+		const auto copy = Item::CovertBaseItem(item);
+		const auto source = copy->getIsMirrorSelected()
+			? copy->mirrorItem()
+			: nullptr;
+		if (!source) {
+			continue;
+		}
+		const auto locked = source->isLocked();
+		source->setLocked(false);
+		source->setMirrorId(QString());
+		source->setMirrorItem(nullptr);
+		if (const auto rebuilt = addMirrorItem(source)) {
+			map.insert(copy->elementId(), rebuilt);
+		}
+		removeItem(copy);
+		stale.push_back(copy);
+		source->setLocked(locked);
+	}
+	// Older commands follow the new copies before the old ones go.
+	if (const auto shown = view(); shown && !map.isEmpty()) {
+		Command::UpdateMirrorItems(shown->undoStack(), map);
+	}
+	for (const auto &copy : stale) {
+		delete copy.data();
+	}
 }
 
 void Scene::removeAllMirrorItem() {
+	for (const auto item : itemList(false)) {
+		const auto copy = Item::CovertBaseItem(item);
+		if (!copy->getIsMirrorSelected()) {
+			continue;
+		}
+		if (const auto source = copy->mirrorItem()) {
+			source->setMirrorId(QString());
+			source->setMirrorItem(nullptr);
+		}
+		removeItem(copy);
+		delete copy;
+	}
 }
 
 bool Scene::isExistMirrorItem() const {
-	return false;
+	const auto elements = itemList(false);
+	return std::any_of(elements.begin(), elements.end(), [](QGraphicsItem *item) {
+		return Item::CovertBaseItem(item)->getIsMirrorSelected();
+	});
 }
 
 } // namespace Graphics
