@@ -262,7 +262,6 @@ void TabWidget::addTab(
 		const QString &name,
 		std::shared_ptr<Graphics::Template> header,
 		const nlohmann::json &document) {
-	Q_UNUSED(document);
 	const auto factory = _impl->factory;
 	Scene *scene = nullptr;
 	View *created = nullptr;
@@ -282,6 +281,7 @@ void TabWidget::addTab(
 	_impl->stack->addWidget(created);
 	_impl->stack->setCurrentWidget(created);
 
+	scene->init(document, 1.f, 0);
 	if (factory) {
 		factory->afterSceneInit(scene);
 	}

@@ -3,6 +3,7 @@
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_mirror.h"
+#include "Graphics/Item/item_table.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/label_file.h"
 #include "Graphics/widgets/crash_records.h"
@@ -84,6 +85,10 @@ int FitZoom(double s, int present) {
 	return std::clamp(z, View::kMinZoom, View::kMaxZoom);
 }
 
+double CentreGuideThreshold(int zoom) {
+	return 0.4 * ((zoom >= 1 && zoom <= 99) ? (100. / zoom) : 1.);
+}
+
 int ZoomStep(int zoom, bool in) {
 	return std::clamp(
 		in ? (zoom + 10) : (zoom - 10),
@@ -134,6 +139,7 @@ void View::construct() {
 
 	_directView->show();
 	_scene->setParent(this);
+	_scene->setView(this);
 	_corner->hide();
 
 	setRenderHint(QPainter::Antialiasing);
@@ -203,6 +209,23 @@ void View::subscribe() {
 	connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
 		updateRuler();
 	});
+	_scene->chooseChanged(
+	) | rpl::start_with_next([this](const QCursor &cursor) {
+		// The scene's no-choice cursor (a custom shape, which Qt keeps as
+		// its default shape) leaves the viewport's cursor as it is.
+		static const auto kNoChoice = QCursor(Qt::CustomCursor).shape();
+		if (cursor.shape() != Qt::CustomCursor && cursor.shape() != kNoChoice) {
+			viewport()->setCursor(cursor);
+		}
+	}, lifetime());
+	_scene->pressedMouseMoved(
+	) | rpl::start_with_next([this](QPoint offset) {
+		movePosition(offset);
+	}, lifetime());
+	_scene->itemsMoveFinished(
+	) | rpl::start_with_next([this](rpl::empty_value) {
+		updateContinuousLabelWidth(false);
+	}, lifetime());
 	connect(_undoStack.get(), &QUndoStack::canUndoChanged, this, [this](bool u) {
 		_undoChanges.fire((u ? 1 : 0) | (canRedo() ? 2 : 0));
 	});
@@ -230,6 +253,17 @@ void View::subscribe() {
 			_topBar->onSelectedItemsChanged(list);
 		}
 		_mirror->itemSelected(list);
+	}, lifetime());
+	_scene->itemsGeometryChanging(
+	) | rpl::start_with_next([this](const QList<QGraphicsItem*> &list) {
+		if (_topBar) {
+			_topBar->onSelectedItemsChanged(list);
+		}
+		updateRulerProjection();
+	}, lifetime());
+	_scene->itemsMoving(
+	) | rpl::start_with_next([this](rpl::empty_value) {
+		centreGuideCheck();
 	}, lifetime());
 
 	_zoomView->valueChanges(
@@ -287,8 +321,7 @@ void View::setTopBar(object_ptr<ViewTopBar> bar) {
 	_topBar->onSelectedItemsChanged(_scene->selectedItemList(false));
 	_topBar->baseInfoChangedNotice(
 	) | rpl::start_with_next([this](BaseInfoChange change) {
-		Q_UNUSED(change);
-		// The scene applies the edit to its selection.
+		_scene->baseInfoChanged(change);
 		updateRulerProjection();
 	}, _topBarLifetime);
 	_topBar->sizeValue(
@@ -390,13 +423,7 @@ void View::applyRulerRanges() {
 }
 
 QRectF View::selectedItemsBoundRect() const {
-	auto result = QRectF();
-	for (const auto item : _scene->selectedItemList(true)) {
-		const auto element = Item::CovertBaseItem(item);
-		const auto rect = element->mapRectToScene(element->paintRect());
-		result = result.isNull() ? rect : result.united(rect);
-	}
-	return result;
+	return _scene->selectedItemsBoundRect(true);
 }
 
 void View::updateRulerProjection() {
@@ -446,18 +473,40 @@ void View::setPageDirectValue(Direction direction) {
 	}
 	updateRuler();
 	QTimer::singleShot(kBackgroundDelay, this, [this] {
-		_scene->update();
+		_scene->updateBackground();
 	});
 }
 
 void View::initExcelPreview() {
 	_excelPreview->showExcelPreview(false);
 	_excelPreview->indexChanges(
-	) | rpl::start_with_next([this](int) {
+	) | rpl::start_with_next([this](int row) {
+		_scene->previewExcelText(row);
 		updateContinuousLabelWidth(false);
 		updateRulerProjection();
 		updateViewItemBaseInfo();
 		_scene->updateSelectionBound();
+	}, lifetime());
+	_scene->importExcelNotify(
+	) | rpl::start_with_next([this](bool bound) {
+		_excelPreview->showExcelPreview(bound);
+	}, lifetime());
+	_scene->selectExcelRowCountChanged(
+	) | rpl::start_with_next([this](int count) {
+		if (count != 0) {
+			_excelPreview->initExcelPreview(0, count);
+			_excelPreview->showExcelPreview(true);
+		} else {
+			_excelPreview->showExcelPreview(false);
+		}
+	}, lifetime());
+	_scene->selectExcelColumnCountChanged(
+	) | rpl::start_with_next([this](int count) {
+		_excelPreview->showExcelPreview(count != 0);
+	}, lifetime());
+	_scene->rowIndexEvents(
+	) | rpl::start_with_next([this](int row) {
+		_excelPreview->showExcelPreviewByIndex(row);
 	}, lifetime());
 }
 
@@ -504,6 +553,35 @@ void View::updateContinuousLabelWidth(bool skip) {
 		return;
 	}
 	updateViewTextItem();
+	const auto weak = QPointer<View>(this);
+	QTimer::singleShot(kFitDelay, [weak] {
+		if (weak) {
+			weak->fitContinuousLabelLength();
+		}
+	});
+}
+
+void View::fitContinuousLabelLength() {
+	if (!_scene->isNeededAdaptiveContinousLabel()) {
+		return;
+	}
+	const auto header = Template();
+	const auto length = (header->getPageDirect() != DirectionNormal)
+		? _scene->getAdaptiveLabelHeight(1.f, false)
+		: _scene->getAdaptiveLabelWidth(1.f, false);
+	if (!(length > 0.) || !std::isfinite(length)) {
+		// Nothing measurable: the label keeps its length.
+		return;
+	}
+	auto label = _scene->currentLabel();
+	if (label.width != float(length)) {
+		label.width = float(length);
+		_scene->setCurrentLabel(label);
+		header->setSize(QSizeF(length, header->height()));
+	}
+	if (isCurrentTabView()) {
+		_templateWidthUiChanged.fire(int(length));
+	}
 }
 
 bool View::copyable() const {
@@ -580,7 +658,7 @@ Item::Mirror *View::mirror() const {
 }
 
 void View::scheduleSelectionUpdate() {
-	if (_selectionUpdatePending) {
+	if (_selectionUpdatePending || _scene->isReplacingItems()) {
 		return;
 	}
 	_selectionUpdatePending = true;
@@ -592,6 +670,9 @@ void View::scheduleSelectionUpdate() {
 
 void View::updateSelection() {
 	_selectionUpdatePending = false;
+	if (_scene->isReplacingItems()) {
+		return;
+	}
 	const auto list = _scene->selectedItemList(false);
 	_selectedChanges.fire_copy(list);
 	auto count = 0;
@@ -611,15 +692,19 @@ void View::updateSelection() {
 		element->setMultiSelection(count > 1);
 		_lastSelection.push_back(element);
 	}
+	const auto rect = _scene->selectedItemsBoundRect(true);
 	if (count < 2) {
 		_scene->hideSelectionBound();
 	} else {
-		_scene->updateSelectionBound();
+		_scene->showSelectionBound(rect);
 	}
 	updateRulerProjection();
 }
 
 void View::countElements() {
+	if (_scene->isReplacingItems()) {
+		return;
+	}
 	const auto n = int(_scene->itemList(false).size());
 	if (n != _itemsCount) {
 		_itemsCount = n;
@@ -628,13 +713,21 @@ void View::countElements() {
 }
 
 void View::centreGuideCheck() {
-	const auto c1 = selectedItemsBoundRect().center();
+	const auto c1 = _scene->selectedItemsBoundRect(true).center();
 	const auto c2 = _scene->sceneRect().center();
-	const auto f = (_zoom >= 1 && _zoom <= 99) ? (100. / _zoom) : 1.;
-	const auto threshold = 0.4 * f;
-	Q_UNUSED(c1);
-	Q_UNUSED(c2);
-	Q_UNUSED(threshold);
+	const auto threshold = CentreGuideThreshold(_zoom);
+	if (std::abs(c1.x() - c2.x()) < threshold) {
+		_scene->showLabelHorCenterLine();
+	} else {
+		_scene->hideLabelHorCenterLine();
+	}
+	if (std::abs(c1.y() - c2.y()) < threshold) {
+		_scene->showLabelVerCenterLine();
+	} else {
+		_scene->hideLabelVerCenterLine();
+	}
+	_scene->movingItemAuxiliaryLine();
+	_scene->moveItemsBeyondEdgeAuxiliaryLine();
 }
 
 bool View::isCurrentTabView() const {
@@ -828,8 +921,19 @@ nlohmann::json View::contentsJson(
 		bool *complete) {
 	const auto scene = Scene();
 	const auto header = Template();
+
+	// The bound elements carry the requested row while the document is
+	// written; the canvas shows its own row again afterwards.
+	const auto shownRow = scene->selectExcelRowIndex();
+	if (row != shownRow) {
+		showSheetRow(row);
+	}
+	const auto restore = gsl::finally([&] {
+		if (scene->selectExcelRowIndex() != shownRow) {
+			showSheetRow(shownRow);
+		}
+	});
 	const auto label = header->label();
-	Q_UNUSED(row);
 
 	auto keywordText = header->templateName() + ','
 		+ label.labelName + ','
@@ -908,6 +1012,17 @@ nlohmann::json View::contentsJson(
 		LabelWriter::CopyKeywords(keywordText, keywords);
 	}
 	return document;
+}
+
+void View::showSheetRow(int row) {
+	const auto scene = Scene();
+	scene->previewExcelText(row);
+	scene->update(QRectF());
+	if (scene->isNeededAdaptiveContinousLabel()) {
+		auto label = scene->currentLabel();
+		label.width = float(scene->getAdaptiveLabelWidth(1.f, false));
+		scene->setCurrentLabel(label);
+	}
 }
 
 // Crash records.
@@ -1002,7 +1117,7 @@ int View::calcInitialZoomValue() const {
 	}
 	const auto aw = double(port->width() - getVerRulerBarRight());
 	const auto ah = double(port->height() - getHorRulerBarBottom());
-	const auto r = _scene->sceneBackgroundRect();
+	const auto r = _scene->getLabelRect();
 	auto w = r.width();
 	auto h = r.height();
 	if (Template()->direction() == DirectionTurned) {
@@ -1050,16 +1165,14 @@ void View::onPinch(Qt::GestureState state, double scaleFactor) {
 }
 
 void View::onGraphicsChoose(const Core::GraphicsType &kind) {
-	Q_UNUSED(kind);
+	_scene->onGraphicsChoose(kind);
 }
 
 void View::onGraphicsApplies(
 		const Core::GraphicsType &kind,
 		const QString &text,
 		bool edited) {
-	Q_UNUSED(kind);
-	Q_UNUSED(text);
-	Q_UNUSED(edited);
+	_scene->onGraphicsApplies(kind, text, edited);
 	if (_topBar) {
 		_topBar->onSelectedItemsChanged(_scene->selectedItemList(false));
 	}
@@ -1114,6 +1227,15 @@ void View::wheelEvent(QWheelEvent *e) {
 }
 
 void View::keyPressEvent(QKeyEvent *e) {
+	// Arrow keys walk the cells of a table whose cell range is selected.
+	const auto one = _scene->selectedItemList(true);
+	if (one.size() == 1) {
+		const auto table = dynamic_cast<Item::Table*>(Item::CovertBaseItem(one.front()));
+		if (table && table->isSelectedRange()) {
+			QGraphicsView::keyPressEvent(e);
+			return;
+		}
+	}
 	auto axis = -1;
 	auto delta = 0.;
 	switch (e->key()) {
@@ -1123,9 +1245,15 @@ void View::keyPressEvent(QKeyEvent *e) {
 	case Qt::Key_Down: axis = 1; delta = kNudgeStep; break;
 	default: break;
 	}
-	const auto blocked = _scene->selectedItemList(false).isEmpty();
+	const auto blocked = _scene->selectedItemList(false).isEmpty()
+		|| _scene->isTextEditing();
 	if (axis >= 0 && !blocked && _topBar && _topBar->applyDeltaMM(axis, delta)) {
 		centreGuideCheck();
+		_scene->showEditAreaBound();
+		_scene->delayHideLabelCenterLine();
+		_scene->delayHideEditAreaBound();
+		_scene->delayClearMovingItemAuxiliaryLine();
+		_scene->delayClearItemsBeyondEdgeAuxiliaryLine();
 		if (!_remeasure) {
 			_remeasure = new QTimer(this);
 			_remeasure->setSingleShot(true);

@@ -42,6 +42,10 @@ class Mirror;
 // largest multiple of 10 under min(0.8, 0.96 s), within 10 and 500.
 [[nodiscard]] int FitZoom(double s, int present);
 
+// How close (scene units) the selection's centre must come to the label's
+// for a centre guide: 0.4, widened below 100 %.
+[[nodiscard]] double CentreGuideThreshold(int zoom);
+
 // A zoom step of 10 within 10 and 500.
 [[nodiscard]] int ZoomStep(int zoom, bool in);
 
@@ -208,6 +212,9 @@ private:
 	void updateSelection();
 	void countElements();
 	void centreGuideCheck();
+	void fitContinuousLabelLength();
+	// Shows a spreadsheet row on the canvas for the writer.
+	void showSheetRow(int row);
 	void labelStockSwitched();
 	void offerGuide();
 	[[nodiscard]] bool isCurrentTabView() const;

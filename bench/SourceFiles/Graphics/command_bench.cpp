@@ -8,6 +8,7 @@
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "lang/lang_instance.h"
 #include "ui/style/style_core.h"
 
 #include <QtWidgets/QApplication>
@@ -103,9 +104,13 @@ int main(int argc, char *argv[]) {
 	}
 	QApplication app(argc, argv);
 	style::startManager(style::Scale());
+	// The view's widgets read their texts.
+	auto language = Lang::Instance();
+	Lang::SetInstance(&language);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
+	Lang::SetInstance(nullptr);
 	style::stopManager();
 	return 0;
 }

@@ -1,5 +1,9 @@
 #include "Graphics/widgets/graphics_view.h"
+#include "Graphics/Item/item_table.h"
+#include "Graphics/Item/table_widget.h"
+#include "Graphics/widgets/excel_preview.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/item_base_info.h"
 #include "Graphics/widgets/ruler_bar.h"
 #include "Graphics/widgets/view_services.h"
@@ -394,6 +398,115 @@ TEST(ViewNudgeTest, ArrowKeysMoveThroughTheBar) {
 	const auto [field, old, now] = changes.values[0];
 	EXPECT_EQ(field, 2);
 	EXPECT_NEAR(now - old, 0.8, 1e-9);
+}
+
+// A top bar that records what the view hands it.
+class RecordingBar final : public Graphics::ViewTopBar {
+public:
+	using ViewTopBar::ViewTopBar;
+
+	void onSelectedItemsChanged(const QList<QGraphicsItem*> &items) override {
+		lists.push_back(items);
+	}
+	bool applyDeltaMM(int axis, double delta) override {
+		nudges.push_back({ axis, delta });
+		return true;
+	}
+
+	std::vector<QList<QGraphicsItem*>> lists;
+	std::vector<std::pair<int, double>> nudges;
+
+};
+
+TEST(ViewStreamsTest, SceneStreamsReachTheChrome) {
+	auto canvas = test::graphics::Canvas(QSizeF(3000., 3000.));
+	const auto view = canvas.view();
+	view->resize(400, 300);
+	canvas.settle();
+	auto &impl = canvas.scene()->impl();
+	const auto bar = new RecordingBar(nullptr);
+	view->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
+
+	// A placement cursor is taken, the scene's no-choice cursor is not.
+	impl.chooseChanged.fire(QCursor(Qt::CrossCursor));
+	EXPECT_EQ(view->viewport()->cursor().shape(), Qt::CrossCursor);
+	impl.chooseChanged.fire(canvas.scene()->makeCursor());
+	EXPECT_EQ(view->viewport()->cursor().shape(), Qt::CrossCursor);
+	auto shape = QPixmap(8, 8);
+	shape.fill(Qt::black);
+	impl.chooseChanged.fire(QCursor(shape));
+	EXPECT_EQ(view->viewport()->cursor().shape(), Qt::BitmapCursor);
+
+	// Panning moves the scroll bars against the offset, not below 0.
+	const auto h = view->horizontalScrollBar();
+	const auto v = view->verticalScrollBar();
+	ASSERT_GT(h->maximum(), 100);
+	ASSERT_GT(v->maximum(), 100);
+	h->setValue(100);
+	v->setValue(100);
+	impl.pressedMouseMoved.fire(QPoint(30, -20));
+	EXPECT_EQ(h->value(), 70);
+	EXPECT_EQ(v->value(), 120);
+	impl.pressedMouseMoved.fire(QPoint(500, 500));
+	EXPECT_EQ(h->value(), 0);
+	EXPECT_EQ(v->value(), 0);
+
+	const auto element = canvas.add(
+		std::make_unique<test::graphics::PlainElement>(),
+		QRectF(80, 80, 40, 40));
+	bar->lists.clear();
+	impl.itemsGeometryChanging.fire(QList<QGraphicsItem*>{ element });
+	ASSERT_EQ(bar->lists.size(), 1u);
+	EXPECT_EQ(bar->lists[0], QList<QGraphicsItem*>{ element });
+
+	// The row pager follows the binding's row count and shown row.
+	const auto pager = view->excelPreview();
+	EXPECT_TRUE(pager->isHidden());
+	impl.selectExcelRowCountChanged.fire(5);
+	EXPECT_FALSE(pager->isHidden());
+	EXPECT_EQ(pager->count(), 5);
+	impl.rowIndexEvents.fire(3);
+	EXPECT_EQ(pager->index(), 3);
+	impl.selectExcelRowCountChanged.fire(0);
+	EXPECT_TRUE(pager->isHidden());
+
+	// No nudge without a selection or while a text is edited in place.
+	QTest::keyClick(view, Qt::Key_Left);
+	element->setSelected(true);
+	canvas.scene()->setTextEditing(true);
+	QTest::keyClick(view, Qt::Key_Left);
+	EXPECT_TRUE(bar->nudges.empty());
+	canvas.scene()->setTextEditing(false);
+	QTest::keyClick(view, Qt::Key_Left);
+	ASSERT_EQ(bar->nudges.size(), 1u);
+	EXPECT_EQ(bar->nudges[0].first, 0);
+	EXPECT_DOUBLE_EQ(bar->nudges[0].second, -0.1);
+
+	// A table with a cell range selected keeps the arrow keys for its cells.
+	element->setSelected(false);
+	const auto table = new Graphics::Item::Table(QPointF(200., 200.), nullptr);
+	canvas.scene()->addItem(table);
+	table->setSelected(true);
+	table->tableWidget()->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 1), true);
+	ASSERT_TRUE(table->isSelectedRange());
+	QTest::keyClick(view, Qt::Key_Down);
+	EXPECT_EQ(bar->nudges.size(), 1u);
+	table->tableWidget()->clearSelection();
+	QTest::keyClick(view, Qt::Key_Down);
+	EXPECT_EQ(bar->nudges.size(), 2u);
+}
+
+TEST(ViewStreamsTest, CentreGuideThreshold) {
+	for (const auto &[zoom, threshold] : std::vector<std::pair<int, double>>{
+			{ 100, 0.4 },
+			{ 50, 0.8 },
+			{ 10, 4. },
+			{ 99, 0.4 * 100. / 99. },
+			{ 500, 0.4 },
+			{ 0, 0.4 },
+		}) {
+		EXPECT_DOUBLE_EQ(Graphics::CentreGuideThreshold(zoom), threshold) << zoom;
+	}
 }
 
 } // namespace
