@@ -1,6 +1,10 @@
 #include "Graphics/Item/Command/command_size.h"
 
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_table.h"
+#include "Graphics/Item/table_helper.h"
+
+#include <QtWidgets/QTableWidgetItem>
 
 namespace Graphics::Item::Command {
 
@@ -71,6 +75,130 @@ QSizeF ChangeSize::oldSize() const {
 
 QSizeF ChangeSize::newSize() const {
 	return _newSize;
+}
+
+CellInitDraw CaptureCellInitDraw(const Graphics::Item::Table *table) {
+	auto result = CellInitDraw();
+	for (auto row = 0; row != table->rowCount(); ++row) {
+		for (auto column = 0; column != table->columnCount(); ++column) {
+			result[Graphics::Item::CellKey(row, column)]
+				= Graphics::Item::jsonInitDrawState(table->item(row, column));
+		}
+	}
+	return result;
+}
+
+void ClearCellInitDraw(Graphics::Item::Table *table) {
+	for (auto row = 0; row != table->rowCount(); ++row) {
+		for (auto column = 0; column != table->columnCount(); ++column) {
+			if (const auto item = table->item(row, column)) {
+				Graphics::Item::setJsonInitDrawState(item, false);
+			}
+		}
+	}
+}
+
+void RestoreCellInitDraw(Graphics::Item::Table *table, const CellInitDraw &states) {
+	for (auto row = 0; row != table->rowCount(); ++row) {
+		for (auto column = 0; column != table->columnCount(); ++column) {
+			if (const auto item = table->item(row, column)) {
+				const auto i = states.find(Graphics::Item::CellKey(row, column));
+				Graphics::Item::setJsonInitDrawState(
+					item,
+					(i != states.end()) && i->second);
+			}
+		}
+	}
+}
+
+void ChangeTableSize::redo() {
+	const auto table = dynamic_cast<Graphics::Item::Table*>(element().data());
+	if (!table) {
+		return;
+	}
+	const auto wanted = newSize();
+	const auto dw = int(wanted.width() - oldSize().width());
+	const auto dh = int(wanted.height() - oldSize().height());
+	if (_capturePending) {
+		_cellInitDraw = CaptureCellInitDraw(table);
+		_capturePending = false;
+	}
+	ClearCellInitDraw(table);
+	auto rect = table->contentRect();
+	rect.setSize(wanted);
+	table->setContentRect(rect, true);
+	// A shrink of one side the table could not follow: keep what it took.
+	const auto reached = table->contentRect();
+	const auto short_ = (dw < 0 && dh == 0)
+		? (int(wanted.width() - reached.width()) < 0)
+		: (dw == 0 && dh < 0)
+		? (int(wanted.height() - reached.height()) < 0)
+		: false;
+	if (short_) {
+		table->setContentRect(reached, true);
+	}
+	Base::redo();
+}
+
+void ChangeTableSize::undo() {
+	const auto table = dynamic_cast<Graphics::Item::Table*>(element().data());
+	if (!table) {
+		return;
+	}
+	RestoreCellInitDraw(table, _cellInitDraw);
+	auto rect = table->contentRect();
+	rect.setSize(oldSize());
+	table->setContentRect(rect, true);
+	Base::undo();
+}
+
+DragTableScale::DragTableScale(
+	const ScaleInfo &info,
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: Base(text, scene, std::move(callback), parent)
+, _item(ElementPtr(info.item))
+, _oldRect(info.oldRect)
+, _newRect(info.newRect)
+, _cellInitDraw(info.cellInitDraw) {
+}
+
+DragTableScale::DragTableScale(
+	const ScaleInfo &info,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: DragTableScale(info, Text(Id::DragScale), scene, std::move(callback), parent) {
+}
+
+void DragTableScale::undo() {
+	if (const auto table = dynamic_cast<Graphics::Item::Table*>(_item.data())) {
+		RestoreCellInitDraw(table, _cellInitDraw);
+		table->setRect(_oldRect, true);
+	}
+	Base::undo();
+}
+
+void DragTableScale::redo() {
+	if (const auto table = dynamic_cast<Graphics::Item::Table*>(_item.data())) {
+		ClearCellInitDraw(table);
+		table->setRect(_newRect, true);
+	}
+	Base::redo();
+}
+
+int DragTableScale::id() const {
+	return Id::DragScale;
+}
+
+void DragTableScale::updateMirrorItem(const MirrorMap &map) {
+	Remap(_item, map);
+}
+
+QList<QGraphicsItem*> DragTableScale::getItems() const {
+	return { _item.data() };
 }
 
 DragScale::DragScale(

@@ -7,6 +7,12 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
 
+#include <map>
+
+namespace Graphics::Item {
+class Table;
+} // namespace Graphics::Item
+
 namespace Graphics::Item::Command {
 
 // A width or height typed into the size bar (id 25); the push applies it.
@@ -51,6 +57,69 @@ private:
 	QSizeF _newSize;
 	bool _oldFixedWidth = false;
 	bool _newFixedWidth = false;
+
+};
+
+// The JSON init draw states of table cells, by cell key (the column
+// shifted left by 32 bits, or-ed with the row).
+using CellInitDraw = std::map<qint64, bool>;
+
+// The states of every cell of a table; false where a cell has none.
+[[nodiscard]] CellInitDraw CaptureCellInitDraw(const Graphics::Item::Table *table);
+// Clears the state of every cell.
+void ClearCellInitDraw(Graphics::Item::Table *table);
+// Gives every cell its recorded state, false where none is recorded.
+void RestoreCellInitDraw(Graphics::Item::Table *table, const CellInitDraw &states);
+
+// A width or height of a table typed into the size bar (id 25): the cells
+// are laid out afresh, and undo gives their stored lines back.
+class ChangeTableSize final : public ChangeSize {
+public:
+	using ChangeSize::ChangeSize;
+
+	void undo() override;
+	void redo() override;
+
+private:
+	CellInitDraw _cellInitDraw;
+	bool _capturePending = true;
+
+};
+
+// A resize of a table with the mouse (id 26); the push lays the cells out
+// afresh, as every redo does.
+class DragTableScale final : public Base {
+public:
+	struct ScaleInfo {
+		Graphics::Item::Table *item = nullptr;
+		QRectF oldRect;
+		QRectF newRect;
+		CellInitDraw cellInitDraw;
+	};
+
+	DragTableScale(
+		const ScaleInfo &info,
+		const QString &text,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr);
+	DragTableScale(
+		const ScaleInfo &info,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	void updateMirrorItem(const MirrorMap &map) override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+private:
+	ElementPtr _item;
+	QRectF _oldRect;
+	QRectF _newRect;
+	CellInitDraw _cellInitDraw;
 
 };
 

@@ -1,6 +1,6 @@
 // The canvas page of the gallery as a user edits it: each edit is made on
 // the shown view and recorded as the canvas records it, then every step is
-// undone and redone through the view's undo stack. The label must look as
+// undone and redone through the view. The label must look as
 // it did before the edits, and as it did after them.
 #include "../graphics_fixture.h"
 #include "Graphics/Item/Command/command_exchange.h"
@@ -165,14 +165,14 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 	EXPECT_GT(Difference(before, edited), 0.001);
 
 	while (stack->canUndo()) {
-		stack->undo();
+		view->undo();
 	}
 	EXPECT_FALSE(locked->isLocked());
 	EXPECT_EQ(mirrored->mirrorItem(), nullptr);
 	EXPECT_LT(Difference(before, Shot(view, "undone")), 0.0005);
 
 	while (stack->canRedo()) {
-		stack->redo();
+		view->redo();
 	}
 	EXPECT_TRUE(locked->isLocked());
 	EXPECT_NE(mirrored->mirrorItem(), nullptr);
