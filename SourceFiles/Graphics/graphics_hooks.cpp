@@ -30,6 +30,13 @@ QWidget *MainWidget() {
 	return hooks.mainWidget ? hooks.mainWidget() : nullptr;
 }
 
+int LabelPrinterDpi() {
+	constexpr auto kDefault = 203;
+	const auto &hooks = Hooks();
+	const auto dpi = hooks.labelPrinterDpi ? hooks.labelPrinterDpi() : 0;
+	return (dpi > 0) ? dpi : kDefault;
+}
+
 void ShowToast(const QString &text, Ui::Toast::IconType type, int duration) {
 	if (const auto widget = MainWidget()) {
 		Ui::Toast::showToast(widget, text, type, duration);

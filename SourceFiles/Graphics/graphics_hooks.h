@@ -45,6 +45,14 @@ struct EditorHooks {
 	// whose picture the chosen sticker then replaces.
 	std::function<void(int showType, Item::Image *image)> showStickerList;
 
+	// Runs a command of the canvas tool bar on a scene (6 turns the
+	// selection clockwise by 90 degrees); the line's top button sends it.
+	std::function<void(Scene *scene, int index)> runCanvasCommand;
+
+	// The resolution in dots per inch of the printer the current label
+	// prints on; codes are laid out in its whole dots (203 when empty).
+	std::function<int()> labelPrinterDpi;
+
 	// Data of the back end and the local database.
 
 	// Asks the stock catalogue for a label by machine type (none: any) and
@@ -71,6 +79,8 @@ void SetEditorHooks(EditorHooks hooks);
 // Shorthands over the installed hooks.
 [[nodiscard]] Scene *CurrentScene();
 [[nodiscard]] QWidget *MainWidget();
+// The label printer's resolution; 203 without one.
+[[nodiscard]] int LabelPrinterDpi();
 // Over the main widget; nothing without one.
 void ShowToast(const QString &text, Ui::Toast::IconType type, int duration);
 

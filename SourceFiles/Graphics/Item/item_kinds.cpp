@@ -9,6 +9,12 @@
 #include "Graphics/Item/item_text.h"
 #include "Graphics/Item/item_time.h"
 
+#include "Graphics/Item/item_barcode.h"
+#include "Graphics/Item/item_image.h"
+#include "Graphics/Item/item_line.h"
+#include "Graphics/Item/item_qrcode.h"
+#include "Graphics/Item/item_shape.h"
+
 namespace Graphics::Item {
 namespace {
 
@@ -71,6 +77,23 @@ void RegisterStandardKinds() {
 	});
 	RegisterKind(15, [](const auto &record, const ReadContext &context) {
 		return std::make_unique<Table>(record, context);
+	});
+	const auto image = [](const nlohmann::json &record, const ReadContext &context) {
+		return std::make_unique<Image>(record, context.header, float(context.ratio), context.parent, context.printRendering);
+	};
+	RegisterKind(0, image);
+	RegisterKind(2, image);
+	RegisterKind(10, [](const nlohmann::json &record, const ReadContext &context) {
+		return std::make_unique<Line>(record, float(context.ratio), context.parent, false, context.printRendering);
+	});
+	RegisterKind(11, [](const nlohmann::json &record, const ReadContext &context) {
+		return std::make_unique<Shape>(record, float(context.ratio), context.parent, false);
+	});
+	RegisterKind(5, [](const nlohmann::json &record, const ReadContext &context) {
+		return std::make_unique<QrCode>(record, float(context.ratio), context.matchExcel, context.matchSerialNumber, context.mirror, context.parent, context.printRendering);
+	});
+	RegisterKind(9, [](const nlohmann::json &record, const ReadContext &context) {
+		return std::make_unique<BarCode>(record, float(context.ratio), context.matchExcel, context.matchSerialNumber, context.mirror, context.parent, context.printRendering);
 	});
 }
 

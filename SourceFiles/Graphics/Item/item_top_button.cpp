@@ -1,93 +1,92 @@
 #include "Graphics/Item/item_top_button.h"
 
 #include "Graphics/Item/item_base.h"
-#include "base/algorithm.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
-#include "ui/style/style_core_scale.h"
 #include "ui/style/style_palette.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/tooltip_widget.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace Graphics::Item {
 namespace {
 
-constexpr auto kImageType = 0;
-constexpr auto kStickerType = 2;
-constexpr auto kLineType = 10;
+constexpr auto kImageKind = 0;
+constexpr auto kStickerKind = 2;
+constexpr auto kLineKind = 10;
+constexpr auto kIconInset = 4;
+constexpr auto kGap = 10;
+constexpr auto kTipLift = 15;
 constexpr auto kOuterRadius = 8.;
-constexpr auto kInnerSide = 32.;
-constexpr auto kInnerRadius = 4.;
-constexpr auto kIconSide = 24.;
 
 [[nodiscard]] int Round(double value) {
 	return int(std::floor(value + 0.5));
-}
-
-[[nodiscard]] bool IsPicture(int kind) {
-	return kind == kImageType || kind == kStickerType;
 }
 
 } // namespace
 
 ItemTopButton::ItemTopButton(
 	Base *element,
-	std::function<void()> clicked,
+	std::function<void()> callback,
 	ItemTopButtonShape shape)
 : _element(element)
-, _clicked(std::move(clicked))
+, _callback(std::move(callback))
 , _shape(shape) {
-	setZValue(element->zValue() + 0.5);
+	setZValue(element ? (element->zValue() + 0.5) : 0.5);
 	setCursor(Qt::PointingHandCursor);
 	setAcceptHoverEvents(true);
 	setAcceptTouchEvents(true);
 	setAcceptedMouseButtons(Qt::AllButtons);
-
+	if (!element) {
+		return;
+	}
 	const auto kind = element->ID();
-	if (IsPicture(kind)) {
+	if (kind == kImageKind || kind == kStickerKind) {
 		setToolTip(Lang::details::Current(lng_sticker_replace));
-	} else if (kind == kLineType) {
+	} else if (kind == kLineKind) {
 		setToolTip(Lang::details::Current(lng_title_layout_action_rotate));
 	} else if (element->isRfidItem()) {
 		setToolTip(Lang::details::Current(lng_rfid_delete_button_tips));
 	}
 
-	auto &lifetime = _lifetime;
 	element->selectedChanges(
-	) | rpl::start_with_next([=, this](bool) {
+	) | rpl::start_with_next([this](bool) {
 		setShowOrHide();
-	}, lifetime);
+	}, _lifetime);
 	element->rectChanges(
-	) | rpl::start_with_next([=, this](const QRectF &) {
+	) | rpl::start_with_next([this](const QRectF &) {
 		fixPosition();
 		setShowOrHide();
-	}, lifetime);
+	}, _lifetime);
 	element->positionChanging(
-	) | rpl::start_with_next([=, this](const QRectF &) {
+	) | rpl::start_with_next([this](const QRectF &) {
 		hide();
-	}, lifetime);
+	}, _lifetime);
 	element->positionChanged(
-	) | rpl::start_with_next([=, this](const QRectF &) {
+	) | rpl::start_with_next([this](const QRectF &) {
 		setShowOrHide();
 		fixPosition();
-	}, lifetime);
+	}, _lifetime);
 	element->lockedChanges(
-	) | rpl::start_with_next([=, this](bool) {
+	) | rpl::start_with_next([this](bool) {
 		setShowOrHide();
-	}, lifetime);
+	}, _lifetime);
 }
 
 ItemTopButton::~ItemTopButton() {
-	if (const auto callback = base::take(_destroyed)) {
-		callback();
+	*_alive = false;
+	if (const auto destroyed = std::exchange(_destroyed, nullptr)) {
+		destroyed();
 	}
 }
 
@@ -95,26 +94,25 @@ void ItemTopButton::setDestroyedCallback(std::function<void()> callback) {
 	_destroyed = std::move(callback);
 }
 
-QSizeF ItemTopButton::size() const {
-	return (_shape == ItemTopButtonShape::Circle)
-		? QSizeF(st::defaultImageItem.topButtonLeft, st::defaultImageItem.topButtonTop)
-		: QSizeF(st::defaultRfidItem.topButtonLeft, st::defaultRfidItem.topButtonTop);
+int ItemTopButton::kind() const {
+	return _element ? _element->ID() : -1;
 }
 
 bool ItemTopButton::isRfid() const {
 	return _element && _element->isRfidItem();
 }
 
+QSize ItemTopButton::ButtonSize(ItemTopButtonShape shape) {
+	if (shape == ItemTopButtonShape::RoundedRect) {
+		const auto &st = st::defaultRfidItem;
+		return QSize(st.topButtonLeft, st.topButtonTop);
+	}
+	const auto &st = st::defaultImageItem;
+	return QSize(st.topButtonLeft, st.topButtonTop);
+}
+
 QRectF ItemTopButton::boundingRect() const {
-	return QRectF(QPointF(), size());
-}
-
-Ui::ToolTipWidget *ItemTopButton::toolTip() const {
-	return _tip.data();
-}
-
-ItemTopButtonShape ItemTopButton::form() const {
-	return _shape;
+	return QRectF(QPointF(), QSizeF(ButtonSize(_shape)));
 }
 
 void ItemTopButton::setShowOrHide() {
@@ -136,43 +134,63 @@ void ItemTopButton::fixPosition() {
 	const auto top = Round(content.y());
 	const auto right = Round(content.x() + content.width()) - 1;
 	const auto bottom = Round(content.y() + content.height()) - 1;
-	const auto button = size();
-	const auto gap = style::ConvertScale(10);
-	const auto half = int(button.width()) / 2;
+	const auto size = ButtonSize(_shape);
+	const auto gap = style::ConvertScale(kGap);
+	const auto half = size.width() / 2;
 	const auto centre = QPoint((left + right) / 2, (top + bottom) / 2);
-	if (_element->ID() == kLineType && (bottom - top) > (right - left)) {
-		setPos(left - gap - button.width(), centre.y() - half);
+	if (kind() == kLineKind && (bottom - top) > (right - left)) {
+		setPos(left - gap - size.width(), centre.y() - half);
 	} else {
-		setPos(centre.x() - half, top - gap - button.height());
+		setPos(centre.x() - half, top - gap - size.height());
+	}
+}
+
+void ItemTopButton::chooseIcon() {
+	const auto id = kind();
+	if (id == kImageKind || id == kStickerKind) {
+		_icon = st::defaultImageItem.topButtonImage.ensureImage();
+	} else if (id == kLineKind) {
+		_icon = st::defaultLineItem.topButtonImage.ensureImage();
+	} else if (isRfid() && _icon.isNull()) {
+		_icon = st::defaultRfidItem.topButtonImage.ensureImage();
 	}
 }
 
 void ItemTopButton::resetImage() {
-	if (!_element) {
-		return;
-	}
-	const auto kind = _element->ID();
-	if (IsPicture(kind)) {
+	const auto id = kind();
+	if (id == kImageKind || id == kStickerKind) {
 		_icon = st::defaultImageItem.topButtonImage.ensureImage();
-	} else if (kind == kLineType) {
+	} else if (id == kLineKind) {
 		_icon = st::defaultLineItem.topButtonImage.ensureImage();
 	} else if (isRfid()) {
 		_icon = st::defaultRfidItem.topButtonImage.ensureImage();
 		_background = st::defaultRfidItem.topButtonBg->c;
 	}
 	if (scene()) {
-		update(boundingRect());
+		update();
 	}
 }
 
 void ItemTopButton::setToolTip(const QString &text) {
-	const auto parent = MainWidget();
-	if (!parent || _tip) {
+	const auto main = MainWidget();
+	const auto window = main ? main->window() : nullptr;
+	if (!window) {
 		return;
 	}
-	_tip = new Ui::ToolTipWidget(parent);
-	_tip->setTipText(text);
-	_tip->setObjectWidget(parent);
+	const auto tip = new Ui::ToolTipWidget(window);
+	tip->setTipText(text);
+	tip->setObjectWidget(window);
+	_tip = tip;
+}
+
+Ui::ToolTipWidget *ItemTopButton::tipWidget() const {
+	return _tip.data();
+}
+
+void ItemTopButton::closeToolTip() {
+	if (_tip) {
+		_tip->closeToolTip();
+	}
 }
 
 void ItemTopButton::paint(
@@ -181,9 +199,10 @@ void ItemTopButton::paint(
 		QWidget *widget) {
 	(void)option;
 	(void)widget;
-	const auto button = size();
-	const auto w = button.width();
-	const auto h = button.height();
+	const auto size = ButtonSize(_shape);
+	const auto w = size.width();
+	const auto h = size.height();
+	painter->setRenderHint(QPainter::Antialiasing, true);
 	auto outline = QPainterPath();
 	if (_shape == ItemTopButtonShape::Circle) {
 		outline.addEllipse(QRectF(0., 0., w, h));
@@ -191,41 +210,38 @@ void ItemTopButton::paint(
 		outline.addRoundedRect(QRectF(0., 0., w, h), kOuterRadius, kOuterRadius);
 	}
 	painter->save();
-	painter->setRenderHint(QPainter::Antialiasing, true);
-	painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-	painter->setClipPath(outline);
-
-	auto target = QRectF();
+	painter->setClipPath(outline, Qt::ReplaceClip);
+	auto iconRect = QRectF();
 	if (_shape == ItemTopButtonShape::Circle) {
-		painter->fillPath(outline, st::themeColor->c);
-		const auto m = style::ConvertScale(4);
-		target = QRectF(m, m, w - 2 * m, h - 2 * m);
+		painter->fillPath(outline, st::themeColor->b);
+		const auto m = style::ConvertScale(kIconInset);
+		iconRect = QRectF(m, m, w - 2 * m, h - 2 * m);
 	} else {
-		painter->setPen(QPen(st::comboBoxListViewBorderColor->c, 1.));
-		painter->setBrush(st::white->c);
+		const auto &st = st::defaultRfidItem;
+		painter->setPen(QPen(st.topButtonBorder->c, 1.));
+		painter->setBrush(st.topButtonFill->c);
 		painter->drawRoundedRect(QRectF(0., 0., w, h), kOuterRadius, kOuterRadius);
 		if (!_background.isValid()) {
 			_background = st::white->c;
 		}
 		painter->setPen(Qt::NoPen);
 		painter->setBrush(_background);
+		const auto inner = QSizeF(st.topButtonWidth, st.topButtonHeight);
 		painter->drawRoundedRect(
-			QRectF((w - kInnerSide) / 2., (h - kInnerSide) / 2., kInnerSide, kInnerSide),
-			kInnerRadius,
-			kInnerRadius);
-		target = QRectF((w - kIconSide) / 2., (h - kIconSide) / 2., kIconSide, kIconSide);
+			QRectF(
+				QPointF((w - inner.width()) / 2., (h - inner.height()) / 2.),
+				inner),
+			st.topButtonRadius,
+			st.topButtonRadius);
+		const auto icon = QSizeF(st.topButtonImageWidth, st.topButtonImageHeight);
+		iconRect = QRectF(
+			QPointF((w - icon.width()) / 2., (h - icon.height()) / 2.),
+			icon);
 	}
-
-	const auto kind = _element ? _element->ID() : -1;
-	if (IsPicture(kind)) {
-		_icon = st::defaultImageItem.topButtonImage.ensureImage();
-	} else if (kind == kLineType) {
-		_icon = st::defaultLineItem.topButtonImage.ensureImage();
-	} else if (isRfid() && _icon.isNull()) {
-		_icon = st::defaultRfidItem.topButtonImage.ensureImage();
-	}
+	chooseIcon();
 	if (!_icon.isNull()) {
-		painter->drawImage(target, _icon);
+		painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+		painter->drawImage(iconRect, _icon);
 	}
 	painter->restore();
 }
@@ -236,14 +252,17 @@ void ItemTopButton::hoverEnterEvent(QGraphicsSceneHoverEvent *e) {
 		_background = st::defaultRfidItem.topButtonBgOver->c;
 		update();
 	}
-	const auto graphics = qobject_cast<Graphics::Scene*>(scene());
-	const auto view = graphics ? graphics->view() : nullptr;
+	// The tip's point: the middle of the button's top edge, 15 pixels up,
+	// past the rulers between the view and its viewport.
+	const auto graphicsScene = qobject_cast<Graphics::Scene*>(scene());
+	const auto view = graphicsScene ? graphicsScene->view() : nullptr;
 	if (_tip && view) {
-		const auto anchor = scenePos() + QPointF(int(boundingRect().width() / 2), 0.);
-		auto global = view->mapToGlobal(view->mapFromScene(anchor));
-		global += QPoint(
-			view->getVerRulerBarRight(),
-			view->getHorRulerBarBottom() - style::ConvertScale(15));
+		const auto anchor = scenePos()
+			+ QPointF(int(boundingRect().width() / 2.), 0.);
+		const auto global = view->mapToGlobal(view->mapFromScene(anchor))
+			+ QPoint(
+				view->getVerRulerBarRight(),
+				view->getHorRulerBarBottom() - style::ConvertScale(kTipLift));
 		_tip->showToolTip(global);
 	}
 	QGraphicsItem::hoverEnterEvent(e);
@@ -255,22 +274,63 @@ void ItemTopButton::hoverLeaveEvent(QGraphicsSceneHoverEvent *e) {
 		_background = st::defaultRfidItem.topButtonBg->c;
 		update();
 	}
-	if (_tip) {
-		_tip->closeToolTip();
-	}
+	closeToolTip();
 	QGraphicsItem::hoverLeaveEvent(e);
 }
 
 void ItemTopButton::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 	if (e->button() == Qt::LeftButton) {
-		if (_clicked) {
-			_clicked();
+		if (_callback) {
+			_callback();
 		}
-		if (_tip) {
-			_tip->closeToolTip();
-		}
+		closeToolTip();
 	}
 	e->accept();
+}
+
+} // namespace Graphics::Item
+
+namespace Graphics::Item {
+
+TopButtonHolder::~TopButtonHolder() {
+	if (const auto button = get()) {
+		removeFromScene();
+		delete button;
+	}
+}
+
+void TopButtonHolder::create(
+		Base *element,
+		std::function<void()> callback,
+		ItemTopButtonShape shape) {
+	if (get()) {
+		return;
+	}
+	_button = new ItemTopButton(element, std::move(callback), shape);
+	_alive = _button->aliveFlag();
+}
+
+ItemTopButton *TopButtonHolder::get() const {
+	return (_alive && *_alive) ? _button : nullptr;
+}
+
+void TopButtonHolder::addTo(QGraphicsScene *scene) {
+	const auto button = get();
+	if (!button || !scene || button->scene() == scene) {
+		return;
+	} else if (const auto previous = button->scene()) {
+		previous->removeItem(button);
+	}
+	scene->addItem(button);
+}
+
+void TopButtonHolder::removeFromScene() {
+	if (const auto button = get()) {
+		button->closeToolTip();
+		if (const auto scene = button->scene()) {
+			scene->removeItem(button);
+		}
+	}
 }
 
 } // namespace Graphics::Item

@@ -9,14 +9,28 @@
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/Item/item_time.h"
+#include "Data/DataImage/data_image.h"
+#include "Data/DataImage/sticker.h"
+#include "Data/data_document.h"
+#include "Graphics/Item/item_barcode.h"
+#include "Graphics/Item/item_image.h"
+#include "Graphics/Item/item_line.h"
+#include "Graphics/Item/item_qrcode.h"
+#include "Graphics/Item/item_shape.h"
+#include "Graphics/Item/item_top_button.h"
 #include "Graphics/Item/table_overlay.h"
 #include "Graphics/Item/table_parts.h"
 #include "Graphics/Item/table_widget.h"
 #include "lang/lang_instance.h"
 #include "gallery.h"
+#include "gsl/gsl"
 #include "support/test_integration.h"
+#include "ui/widgets/tooltip_widget.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -126,6 +140,11 @@ struct Samples {
 	Table *table = nullptr;
 	Text *text = nullptr;
 	Text *placeholder = nullptr;
+	BarCode *barCode = nullptr;
+	QrCode *qrCode = nullptr;
+	Line *line = nullptr;
+	Image *image = nullptr;
+	Image *sticker = nullptr;
 };
 
 // Adds a text-like element at a scene point, deselected.
@@ -139,6 +158,51 @@ Element *Place(Canvas &canvas, std::unique_ptr<Element> element, QPointF pos, in
 	canvas.scene()->addItem(result);
 	result->setSelected(false);
 	return result;
+}
+
+// An element built from its record as a label file gives it, placed with
+// its content at the scene point.
+template <typename Element>
+Element *AddRecord(Canvas &canvas, nlohmann::json record) {
+	auto context = ReadContext();
+	context.header = canvas.scene()->Template();
+	auto built = BuildFromRecord(record, context);
+	const auto result = dynamic_cast<Element*>(built.get());
+	if (!result) {
+		return nullptr;
+	}
+	built.release();
+	canvas.scene()->addItem(result);
+	result->setSelected(false);
+	canvas.settle();
+	return result;
+}
+
+nlohmann::json CodeRecord(int kind, QPointF at, double width, double height) {
+	return nlohmann::json{
+		{ "type", kind },
+		{ "x", at.x() },
+		{ "y", at.y() },
+		{ "width", width },
+		{ "height", height },
+		{ "rotationAngle", 0 },
+		{ "locked", false },
+		{ "zIndex", 1 },
+	};
+}
+
+// The sticker's picture, already in the sticker folder under the current
+// folder, so that nothing is downloaded.
+QString WriteStickerPicture(const QString &url) {
+	const auto file = Data::Document::LocalPath(
+		RightBar::Sticker::Sticker::Folder(),
+		url);
+	QDir().mkpath(QFileInfo(file).absolutePath());
+	auto svg = QFile(file);
+	if (svg.open(QIODevice::WriteOnly)) {
+		svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100"><path d="M50 6l13 30 32 3-24 21 7 32-28-17-28 17 7-32L5 39l32-3z" fill="#1FABA5" stroke="#0B5F5B" stroke-width="4"/></svg>)");
+	}
+	return file;
 }
 
 Samples AddSamples(Canvas &canvas) {
@@ -189,7 +253,58 @@ Samples AddSamples(Canvas &canvas) {
 		10);
 	address->setTextWidth(80.);
 	address->refreshSize();
-	// Codes, images, shapes and lines add their samples here.
+
+	// Pictures: a local image and a sticker, then a line.
+	result.image = canvas.add(
+		std::make_unique<Image>(QPointF(), canvas.scene()->Template(), nullptr),
+		QRectF(480., 40., 80., 80.));
+	auto sticker = CodeRecord(2, QPointF(590., 40.), 80., 80.);
+	sticker["data"] = "https://stickers.example/star.svg";
+	sticker["stickerId"] = 7;
+	sticker["typeIds"] = "1";
+	result.sticker = AddRecord<Image>(canvas, sticker);
+	result.line = canvas.add(std::make_unique<Line>(QPointF(), nullptr), QRectF(830., 60., 120., 20.));
+
+	// The three two-dimensional codes.
+	for (const auto format : { 0, 1, 2 }) {
+		auto record = CodeRecord(5, QPointF((format == 0) ? 480. : (format == 1) ? 590. : 730., 150.), 78., (format == 1) ? 30. : 78.);
+		record["data"] = (format == 2) ? "KORVID-DM" : "https://korvid.example";
+		record["codes"] = format;
+		record["errorCorrectionLevel"] = 1;
+		const auto code = AddRecord<QrCode>(canvas, record);
+		if (format == 0) {
+			result.qrCode = code;
+		}
+	}
+	// Every symbology, as a label file carries them.
+	const char *symbologies[] = {
+		"code128", "code39", "code93", "ean8", "ean13", "code128a", "code128b",
+		"code128c", "upca", "upce", "gs1128", "codabar", "itf14", "itf25",
+	};
+	const char *contents[] = {
+		"KORVID-128", "K39", "K93", "9638507", "400638133393", "ABC_12", "abc12",
+		"12345678", "03600029145", "0123456", "(01)12345678901231", "A1234B",
+		"1234567890123", "123456",
+	};
+	for (auto i = 0; i != 14; ++i) {
+		auto record = CodeRecord(9, QPointF(20. + (i % 4) * 245., 262. + (i / 4) * 80.), 170., 58.);
+		record["data"] = contents[i];
+		record["codes"] = symbologies[i];
+		record["layout"] = "0";
+		record["textAttribution"] = { { "fontSize", 16 } };
+		const auto code = AddRecord<BarCode>(canvas, record);
+		if (i == 0) {
+			result.barCode = code;
+		}
+	}
+	// Each shape.
+	for (auto kind = 0; kind != 9; ++kind) {
+		auto record = CodeRecord(11, QPointF(20. + kind * 78., 590.), 64., 44.);
+		record["shape"] = std::to_string(kind);
+		record["pattern"] = kind % 5;
+		record["thickness"] = 1 + (kind % 3);
+		AddRecord<Shape>(canvas, record);
+	}
 	return result;
 }
 
@@ -197,11 +312,17 @@ TEST(CanvasGallery, ElementsShowAndAnswerTheMouse) {
 	test::InstallIntegration().clear();
 	(void)gallery::TakeMessages();
 
-	auto canvas = Canvas(QSizeF(400., 240.));
+	// The sticker's folder lies under the current folder.
+	auto folder = QTemporaryDir();
+	const auto previous = QDir::currentPath();
+	QDir::setCurrent(folder.path());
+	const auto back = gsl::finally([&] { QDir::setCurrent(previous); });
+	WriteStickerPicture("https://stickers.example/star.svg");
+
+	auto canvas = Canvas(QSizeF(980., 660.));
 	const auto view = canvas.view();
 	view->setWindowTitle("Canvas gallery");
-	view->setZoomValue(200);
-	view->resize(900, 560);
+	view->resize(1000, 700);
 	ASSERT_TRUE(Pump([&] {
 		return view->windowHandle() && view->windowHandle()->isExposed();
 	}));
@@ -261,6 +382,45 @@ TEST(CanvasGallery, ElementsShowAndAnswerTheMouse) {
 	canvas.click(QPointF(380., 60.));
 	EXPECT_EQ(samples.placeholder->text(), Lang::details::Current(lng_draw_default_text));
 
+
+	// Resize the QR Code by its corner: it stays square.
+	const auto qr = samples.qrCode;
+	ASSERT_NE(qr, nullptr);
+	canvas.click(qr->sceneContentRect().center());
+	const auto qrRect = qr->sceneContentRect();
+	canvas.drag(qrRect.bottomRight(), qrRect.bottomRight() + QPointF(24., 10.));
+	EXPECT_GT(qr->sceneContentRect().width(), qrRect.width());
+	EXPECT_EQ(qr->sceneContentRect().width(), qr->sceneContentRect().height());
+	// Widen the bar code: the bars are drawn again at the new width.
+	const auto bar = samples.barCode;
+	ASSERT_NE(bar, nullptr);
+	canvas.click(bar->sceneContentRect().center());
+	const auto barRect = bar->sceneContentRect();
+	const auto right = QPointF(barRect.right(), barRect.center().y());
+	canvas.drag(right, right + QPointF(16., 0.));
+	EXPECT_GT(bar->sceneContentRect().width(), barRect.width());
+	EXPECT_EQ(bar->image().width(), int(bar->paintRect().width()));
+	// Drag the line's end down: it snaps upright on its other end.
+	const auto line = samples.line;
+	canvas.click(line->sceneContentRect().center());
+	const auto fixed = line->mapToScene(line->line().p1());
+	const auto end = line->mapToScene(line->line().p2());
+	canvas.drag(end, fixed + QPointF(30., 70.));
+	EXPECT_EQ(line->mapToScene(line->line().p1()), fixed);
+	EXPECT_NEAR(line->mapToScene(line->line().p2()).x(), fixed.x(), 1e-6);
+	// Hover the image's top button: its tip comes up.
+	ASSERT_NE(samples.image, nullptr);
+	canvas.click(samples.image->sceneContentRect().center());
+	const auto button = samples.image->topButton();
+	ASSERT_NE(button, nullptr);
+	ASSERT_TRUE(button->isVisible());
+	canvas.hover(button->sceneBoundingRect().center() + QPointF(0., 30.));
+	canvas.hover(button->sceneBoundingRect().center());
+	PumpFor(100);
+	if (const auto tip = button->tipWidget()) {
+		EXPECT_TRUE(tip->isVisible());
+	}
+	canvas.hover(button->sceneBoundingRect().center() + QPointF(0., 60.));
 	canvas.click(samples.bound->sceneContentRect().center());
 	PumpFor(300);
 
@@ -289,6 +449,36 @@ TEST(CanvasGallery, ElementsShowAndAnswerTheMouse) {
 		}
 	}
 	EXPECT_TRUE(themed);
+	// The two-dimensional code shows black modules on the screen.
+	auto dark = 0;
+	const auto code = qr->sceneContentRect();
+	for (auto x = code.left() + 2.; x < code.right(); x += 3.) {
+		const auto at = view->viewport()->mapTo(view, view->mapFromScene(QPointF(x, code.center().y())))
+			* shot.devicePixelRatio();
+		if (shot.rect().contains(at) && QColor(shot.pixel(at)).lightness() < 60) {
+			++dark;
+		}
+	}
+	EXPECT_GT(dark, 3);
+
+	// The image selected with its top button under the pointer.
+	canvas.click(samples.image->sceneContentRect().center());
+	canvas.hover(button->sceneBoundingRect().center());
+	PumpFor(300);
+	EXPECT_TRUE(button->isVisible());
+	const auto buttonShot = screen->grabWindow(view->winId()).toImage();
+	if (const auto path = qgetenv("KORVID_GALLERY_SHOT"); !path.isEmpty()) {
+		auto name = QString::fromLocal8Bit(path);
+		const auto dot = name.lastIndexOf('.');
+		name.insert((dot > name.lastIndexOf('/')) ? dot : name.size(), "-canvas-button");
+		buttonShot.save(name);
+	}
+	// The button is drawn in the theme colour.
+	const auto middle = view->viewport()->mapTo(view, view->mapFromScene(button->sceneBoundingRect().center() + QPointF(0., 7.)))
+		* buttonShot.devicePixelRatio();
+	ASSERT_TRUE(buttonShot.rect().contains(middle));
+	const auto themeColor = QColor(buttonShot.pixel(middle));
+	EXPECT_GT(themeColor.green(), themeColor.red() + 60);
 
 	view->hide();
 	PumpFor(50);

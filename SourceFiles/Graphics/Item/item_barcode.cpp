@@ -1,0 +1,893 @@
+#include "Graphics/Item/item_barcode.h"
+
+#include "Graphics/Item/code_art.h"
+#include "Graphics/Item/item_code_keys.h"
+#include "Graphics/Item/item_json.h"
+#include "Graphics/Item/zint_painter.h"
+#include "Graphics/graphics_hooks.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "gsl/gsl"
+#include "styles/style_Graphics.h"
+#include "ui/style/style_core_scale.h"
+#include "util/code_util.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Graphics::Item {
+namespace {
+
+constexpr auto kKind = 9;
+constexpr auto kParts = 255;
+constexpr auto kDefaultContent = "123456789";
+// Measured in place of content that cannot be encoded.
+constexpr auto kErrorPlaceholder = "123456789";
+constexpr auto kFontPixelSize = 22;
+constexpr auto kFontHeightExtra = 5.;
+constexpr auto kEditorDpi = 203.;
+constexpr auto kGuardModules = 5.;
+constexpr auto kUnderlineSkip = 3;
+
+[[nodiscard]] int InsetH() {
+	return st::defaultBarCodeItem.paddingHorizontal;
+}
+
+[[nodiscard]] int InsetV() {
+	return st::defaultBarCodeItem.paddingVertical;
+}
+
+[[nodiscard]] double Handle() {
+	return Base::stretchSize().width();
+}
+
+[[nodiscard]] double EditorDotsPerUnit() {
+	return LabelPrinterDpi() / kEditorDpi;
+}
+
+// A key looked up without a test of its type: only a missing key fails.
+[[nodiscard]] const nlohmann::json &RequiredValue(
+		const nlohmann::json &record,
+		const char *key) {
+	const auto i = record.find(key);
+	if (i == record.end()) {
+		throw RecordError(key);
+	}
+	return *i;
+}
+
+[[nodiscard]] int LeadingInt(const std::string &text) {
+	return std::atoi(text.c_str());
+}
+
+} // namespace
+
+class BarCode::Impl {
+public:
+	Impl();
+
+	[[nodiscard]] QString displayText() const;
+	[[nodiscard]] QString encodingText() const;
+	[[nodiscard]] double fontHeight(const QString &text) const;
+	// The text measured for the line: the placeholder while in error.
+	[[nodiscard]] QString measuredText() const;
+	[[nodiscard]] bool valid(const QString &content) const;
+	void revalidate();
+	[[nodiscard]] BarCodeTextPos effectivePos() const;
+	QImage createBarCodeUseZint(const QSize &size);
+
+	bool error = false;
+	BarCodeType type = BarCodeType::code128;
+	BarCodeTextPos textPos = BarCodeTextPos::Below;
+	QString content = kDefaultContent;
+	Font font;
+	QImage image;
+	Qt::Alignment alignment = Qt::AlignCenter;
+	bool complete = true;
+
+	Zint::QZint zint;
+	double dotsPerUnit = 1.;
+	// The module width and the symbol's left edge in the image, in scene
+	// units: the EAN/UPC digits follow the whole-dot layout.
+	double moduleUnits = 0.;
+	double symbolLeft = 0.;
+	// What the kept image was rendered for.
+	QSize renderedSize;
+	double renderedDots = 0.;
+	int renderedGeneration = -1;
+	// Rendering waits while the element is being read.
+	int deferred = 0;
+	int depth = 0;
+
+private:
+	mutable QFont _heightFont;
+	mutable QString _heightText;
+	mutable double _heightValue = -1.;
+
+};
+
+BarCode::Impl::Impl() {
+	font.setPixelSize(kFontPixelSize);
+	EnsureCodeArt();
+}
+
+QString BarCode::Impl::displayText() const {
+	auto display = QString();
+	return Util::CodeUtil::deriveBarcode(content, type, complete, &display, nullptr)
+		? display
+		: content;
+}
+
+QString BarCode::Impl::encodingText() const {
+	if (type == BarCodeType::gs1128) {
+		return displayText();
+	}
+	auto encoding = QString();
+	if (!Util::CodeUtil::deriveBarcode(content, type, complete, nullptr, &encoding)) {
+		return content;
+	} else if (type == BarCodeType::itf14) {
+		// zint 2.11 takes the 13 data digits and adds the check digit.
+		return encoding.left(13);
+	}
+	return encoding;
+}
+
+double BarCode::Impl::fontHeight(const QString &text) const {
+	const auto &current = font.font();
+	if (_heightValue < 0. || _heightText != text || _heightFont != current) {
+		_heightFont = current;
+		_heightText = text;
+		_heightValue = QFontMetricsF(current).tightBoundingRect(text).height()
+			+ kFontHeightExtra;
+	}
+	return _heightValue;
+}
+
+QString BarCode::Impl::measuredText() const {
+	return error ? QString(kErrorPlaceholder) : displayText();
+}
+
+bool BarCode::Impl::valid(const QString &value) const {
+	return !value.isEmpty()
+		&& Util::CodeUtil::isValidBarcode(value, type, complete);
+}
+
+void BarCode::Impl::revalidate() {
+	error = !valid(content);
+}
+
+BarCodeTextPos BarCode::Impl::effectivePos() const {
+	return isEanUpcBarCodeType(type) ? BarCodeTextPos::Below : textPos;
+}
+
+QImage BarCode::Impl::createBarCodeUseZint(const QSize &size) {
+	image = QImage();
+	moduleUnits = symbolLeft = 0.;
+	if (size.width() <= 0 || size.height() <= 0) {
+		return image;
+	}
+	CodeRender::SetupBarCodeSymbol(zint, type, encodingText());
+	// Encoding once tells the symbol's size; zint codes up to 4 are
+	// warnings.
+	if (!zint.encode()) {
+		return image;
+	}
+	const auto vw = zint.vectorWidth();
+	const auto vh = zint.vectorHeight();
+	const auto dots = QSize(
+		std::max(int(std::lround(size.width() * dotsPerUnit)), 1),
+		std::max(int(std::lround(size.height() * dotsPerUnit)), 1));
+	const auto guards = CodeRender::GuardRows(type, dots.height());
+	if (const auto layout = Zint::FitWholeDotsAcross(vw, dots)) {
+		image = Zint::PaintWholeDotsAcross(zint, dots, *layout, guards);
+		moduleUnits = layout->moduleWidth / dotsPerUnit;
+		symbolLeft = layout->offset.x() / dotsPerUnit;
+		return image;
+	}
+	// Less than a dot per module: the symbol is stretched over the width.
+	const auto width = dots.width();
+	const auto height = std::max(qRound(vh * width / vw), 1);
+	auto render = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+	render.fill(Qt::transparent);
+	{
+		auto painter = QPainter(&render);
+		painter.setRenderHint(QPainter::Antialiasing, false);
+		zint.render(painter, QRectF(0, 0, width, height), Qt::IgnoreAspectRatio);
+	}
+	image = (render.size() == dots)
+		? render
+		: render.scaled(dots, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+	moduleUnits = size.width() / double(vw);
+	return image;
+}
+
+BarCode::BarCode(
+	const QPointF &pos,
+	bool matchExcel,
+	bool matchSerialNumber,
+	bool isMirrorSelected,
+	QGraphicsItem *parent)
+: Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
+, _impl(std::make_unique<Impl>()) {
+	_impl->dotsPerUnit = EditorDotsPerUnit();
+	refreshCompletion();
+	_impl->revalidate();
+	const auto &st = st::defaultBarCodeItem;
+	auto size = QSizeF(st.defaultWidth, st.defaultHeight);
+	if (CurrentScene()) {
+		if (const auto side = getInitHeight(); side < st.defaultHeight) {
+			size = QSizeF(side, side);
+		}
+	}
+	setRect(
+		QRectF(
+			QPointF(),
+			size + QSizeF(Handle(), getItemOffsetHeight())),
+		false);
+	setPos(pos);
+	init();
+	const auto topLeft = rect().topLeft();
+	updateCode(QRectF(QPointF(int(topLeft.x()), int(topLeft.y())), size));
+}
+
+BarCode::BarCode(
+	const nlohmann::json &record,
+	float ratio,
+	bool matchExcel,
+	bool matchSerialNumber,
+	bool isMirrorSelected,
+	QGraphicsItem *parent,
+	bool printRendering)
+: Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
+, _impl(std::make_unique<Impl>()) {
+	_impl->dotsPerUnit = printRendering ? 1. : EditorDotsPerUnit();
+	++_impl->deferred;
+	setZValue(ReadZIndex(record, ZBand::Text));
+	setText(Json::RequiredString(record, "data"));
+	if (Json::OptionalBool(record, "isFixedWidth").value_or(false)) {
+		setIsFixedWidth(true);
+	}
+	const auto height = Json::RequiredNumber(record, "height");
+	const auto width = Json::RequiredNumber(record, "width");
+	setRect(
+		QRectF(
+			0.,
+			0.,
+			width * ratio + Handle(),
+			height * ratio + getItemOffsetHeight()),
+		false);
+	setTextPos(ReadLayout(RequiredValue(record, "layout")));
+	setCodeType(ReadCodes(RequiredValue(record, "codes")));
+	const auto y = Json::RequiredNumber(record, "y") * ratio;
+	const auto x = Json::RequiredNumber(record, "x") * ratio;
+	init();
+	if (const auto attribution = Json::OptionalObject(record, "textAttribution")) {
+		const auto read = Font::ReadForBarCode(*attribution, ratio);
+		_impl->font.setAlignment(read.alignment);
+		_impl->font.setBold(read.bold);
+		_impl->font.setPixelSize(read.pixelSize);
+	}
+	_impl->font.setFamily(kDefaultFontFamily);
+	if (const auto align = Json::OptionalInt(record, "barCodeAlignType")) {
+		_impl->alignment = ReadAlignType(*align);
+	}
+	const auto locked = ReadLocked(record);
+	const auto rotation = ReadRotation(record);
+	const auto mirror = ReadMirrorKeys(record, isMirrorSelected);
+	--_impl->deferred;
+	updateCode(QRectF());
+	CodeKeys::Place(*this, QPointF(x, y), rotation);
+	setLocked(locked);
+	setMirrorId(mirror.mirrorId);
+	CodeKeys::ReadBinding(record, *this, matchExcel, matchSerialNumber);
+}
+
+BarCode::~BarCode() = default;
+
+void BarCode::init() {
+	_impl->font.updateRequests(
+	) | rpl::start_with_next([this](rpl::empty_value) {
+		updateCode(QRectF());
+	}, lifetime());
+}
+
+int BarCode::ID() const {
+	return kKind;
+}
+
+QString BarCode::text() const {
+	return _impl->content;
+}
+
+int BarCode::part() const {
+	return kParts;
+}
+
+BarCodeType BarCode::codeType() const {
+	return _impl->type;
+}
+
+BarCodeTextPos BarCode::textPos() const {
+	return _impl->textPos;
+}
+
+bool BarCode::isError() const {
+	return _impl->error;
+}
+
+Qt::Alignment BarCode::barCodeAlignType() const {
+	return _impl->alignment;
+}
+
+int BarCode::barCodeAlignmentToInt() const {
+	const auto value = _impl->alignment;
+	return (value == Qt::AlignHCenter)
+		? 0
+		: (value == Qt::AlignJustify)
+		? 1
+		: (value == Qt::AlignLeft)
+		? 2
+		: (value == Qt::AlignRight)
+		? 3
+		: 0;
+}
+
+Font &BarCode::font() {
+	return _impl->font;
+}
+
+const Font &BarCode::font() const {
+	return _impl->font;
+}
+
+QString BarCode::family() const {
+	return _impl->font.family();
+}
+
+int BarCode::pixelSize() const {
+	return _impl->font.pixelSize();
+}
+
+bool BarCode::bold() const {
+	return _impl->font.bold();
+}
+
+bool BarCode::italic() const {
+	return _impl->font.italic();
+}
+
+bool BarCode::underline() const {
+	return _impl->font.underline();
+}
+
+int BarCode::fontId() const {
+	return _impl->font.fontId();
+}
+
+QString BarCode::fontUrl() const {
+	return _impl->font.fontUrl();
+}
+
+QString BarCode::displayText() const {
+	return _impl->displayText();
+}
+
+QImage BarCode::image() const {
+	return _impl->image;
+}
+
+QSizeF BarCode::symbolModules() const {
+	if (_impl->error) {
+		return QSizeF();
+	}
+	auto &zint = _impl->zint;
+	CodeRender::SetupBarCodeSymbol(zint, _impl->type, _impl->encodingText());
+	return zint.encode()
+		? QSizeF(zint.vectorWidth(), zint.vectorHeight())
+		: QSizeF();
+}
+
+int BarCode::codeFormat() const {
+	return barCodeFileNumber(_impl->type);
+}
+
+void BarCode::setCodeFormat(int format) {
+	setCodeType(barCodeTypeFromFileNumber(format));
+}
+
+int BarCode::noPaintHeight() const {
+	const auto icon = st::defaultExcelTextItem.iconHeight;
+	return int((icon - getHandleSize().height()) * 0.5);
+}
+
+double BarCode::dotsPerUnit() const {
+	return _impl->dotsPerUnit;
+}
+
+void BarCode::setDotsPerUnit(double dots) {
+	if (_impl->dotsPerUnit != dots) {
+		_impl->dotsPerUnit = dots;
+		updateCode(QRectF());
+	}
+}
+
+void BarCode::refreshCompletion() {
+	_impl->complete = !isMatchExcel();
+}
+
+void BarCode::revalidate() {
+	_impl->revalidate();
+}
+
+BarCodeType BarCode::ReadCodes(const nlohmann::json &value) {
+	if (value.is_number()) {
+		return barCodeTypeFromFileNumber(Json::TruncateToInt(value.get<double>()));
+	}
+	return barCodeTypeFromStr(value.is_string()
+		? value.get_ref<const std::string&>()
+		: std::string());
+}
+
+BarCodeTextPos BarCode::ReadLayout(const nlohmann::json &value) {
+	auto result = 0;
+	if (value.is_string()) {
+		result = LeadingInt(value.get_ref<const std::string&>());
+	} else if (value.is_number()) {
+		result = Json::TruncateToInt(value.get<double>());
+	}
+	return BarCodeTextPos(result);
+}
+
+Qt::Alignment BarCode::ReadAlignType(int value) {
+	switch (value) {
+	case 0: return Qt::AlignCenter;
+	case 2: return Qt::AlignLeft;
+	case 3: return Qt::AlignRight;
+	default: return Qt::AlignJustify;
+	}
+}
+
+QSizeF BarCode::minimumSize() const {
+	const auto complete = !isMatchExcel();
+	if (_impl->complete != complete) {
+		_impl->complete = complete;
+	}
+	const auto eanUpc = isEanUpcBarCodeType(_impl->type);
+	const auto pos = _impl->effectivePos();
+	auto height = double(st::defaultBarCodeItem.minCodeHeight);
+	const auto measured = _impl->measuredText();
+	if (pos != BarCodeTextPos::Hidden) {
+		height = int(height + _impl->fontHeight(measured));
+	}
+	auto width = 2. * height;
+	if (_impl->error) {
+		if (eanUpc) {
+			width = std::max(
+				width,
+				std::ceil(paintRect().width() - 2. * InsetH()));
+		}
+	} else if (eanUpc) {
+		const auto total = CodeRender::EanUpcGeometry(_impl->type).total();
+		if (total > 0) {
+			const auto metrics = QFontMetricsF(_impl->font.font());
+			const auto chunks = CodeRender::EanUpcChunks(
+				_impl->type,
+				_impl->displayText());
+			// Units per module that every group's digits need.
+			auto module = 0.;
+			for (const auto &chunk : chunks) {
+				if (chunk.text.isEmpty() || chunk.end <= chunk.start) {
+					continue;
+				}
+				auto advance = metrics.horizontalAdvance(chunk.text);
+				if (advance < 2.) {
+					advance = 1.;
+				}
+				module = std::max(module, (advance + 2.) / (chunk.end - chunk.start));
+			}
+			// The modules are laid out in whole dots: the digits need as
+			// many whole dots per module as cover their share.
+			const auto dots = _impl->dotsPerUnit;
+			const auto whole = std::ceil(module * dots - 1e-9) / dots;
+			width = std::max(width, std::ceil(std::max(module, whole) * total));
+		}
+	} else {
+		const auto display = (pos == BarCodeTextPos::Hidden)
+			? QString()
+			: _impl->displayText();
+		width = std::max(
+			width,
+			double(_impl->font.width(display)) + style::ConvertScale(
+				st::defaultBarCodeItem.textPadding));
+	}
+	return QSizeF(
+		width + 2. * InsetH() + Handle(),
+		height + 2. * InsetV() + getItemOffsetHeight());
+}
+
+QSize BarCode::imageSize(QSize size) const {
+	if (size.isEmpty()) {
+		const auto paint = paintRect();
+		size = QSize(
+			int(paint.width() - 2. * InsetH()),
+			int(paint.height() - 2. * InsetV()));
+	}
+	const auto pos = _impl->effectivePos();
+	if (!isEanUpcBarCodeType(_impl->type) && pos != BarCodeTextPos::Hidden) {
+		size.setHeight(int(size.height()
+			- _impl->fontHeight(_impl->measuredText())
+			- 2. * InsetV()));
+	}
+	return size;
+}
+
+void BarCode::updateCode(QRectF r) {
+	// A new rectangle brings the element back here; a few rounds settle
+	// it, more would only repeat them.
+	constexpr auto kDepthLimit = 4;
+	if (_impl->deferred > 0 || _impl->depth >= kDepthLimit) {
+		return;
+	}
+	++_impl->depth;
+	const auto guard = gsl::finally([&] { --_impl->depth; });
+	refreshCompletion();
+	const auto minimum = minimumSize();
+	const auto bounds = boundingRect();
+	if (minimum.width() > bounds.width() + 0.5
+		|| minimum.height() > bounds.height() + 0.5) {
+		setRect(
+			QRectF(
+				bounds.topLeft(),
+				QSizeF(
+					std::max(minimum.width(), bounds.width()),
+					std::max(minimum.height(), bounds.height()))),
+			true);
+		return;
+	}
+	if (r.width() <= 0. || r.height() <= 0.) {
+		r = paintRect();
+		if (r.isEmpty()) {
+			return;
+		}
+	}
+	const auto w = int(r.width() - 2. * InsetH());
+	const auto h = int(r.height() - 2. * InsetV());
+	const auto size = imageSize(QSize(w, h));
+	if (!_impl->error) {
+		// The symbol's settings tell whether the content changed; a new
+		// size alone only paints the kept encoding again.
+		CodeRender::SetupBarCodeSymbol(_impl->zint, _impl->type, _impl->encodingText());
+		const auto generation = _impl->zint.generation();
+		if (_impl->renderedGeneration != generation
+			|| _impl->renderedSize != size
+			|| _impl->renderedDots != _impl->dotsPerUnit) {
+			_impl->createBarCodeUseZint(size);
+			_impl->renderedGeneration = generation;
+			_impl->renderedSize = size;
+			_impl->renderedDots = _impl->dotsPerUnit;
+		}
+	}
+	if (size.width() <= 0 || size.height() <= 0) {
+		update();
+		return;
+	}
+	const auto wanted = QSizeF(
+		std::max(minimum.width(), w + Handle()),
+		std::max(minimum.height(), getItemOffsetHeight() + h));
+	if (qRound(wanted.width()) != qRound(bounds.width())
+		|| qRound(wanted.height()) != qRound(bounds.height())) {
+		setRect(QRectF(bounds.topLeft(), wanted), false);
+	}
+	update();
+}
+
+void BarCode::setText(const QString &text) {
+	refreshCompletion();
+	if (isMatchExcel() && !_hasKeptWidth && scene()) {
+		if (const auto width = paintRect().width(); width > 0.) {
+			_keptWidth = width;
+			_hasKeptWidth = true;
+		}
+	}
+	if (text == _impl->content) {
+		_impl->revalidate();
+		return;
+	}
+	const auto width = (isMatchExcel() && _hasKeptWidth)
+		? _keptWidth
+		: double(st::defaultBarCodeItem.defaultWidth);
+	_impl->error = !_impl->valid(text);
+	_impl->content = text;
+	_impl->font.fireUpdate();
+	if (!isFixedWidth()) {
+		const auto topLeft = rect().topLeft();
+		updateCode(QRectF(
+			int(topLeft.x()),
+			int(topLeft.y()),
+			int(width),
+			int(paintRect().height())));
+	}
+	notifyChanged();
+}
+
+void BarCode::setCodeType(const BarCodeType &type) {
+	if (_impl->type == type) {
+		return;
+	}
+	refreshCompletion();
+	_impl->type = type;
+	_impl->revalidate();
+	_impl->font.fireUpdate();
+	updateCode(QRectF());
+	notifyChanged();
+}
+
+void BarCode::setTextPos(const BarCodeTextPos &pos) {
+	if (_impl->textPos != pos) {
+		_impl->textPos = pos;
+		_impl->font.fireUpdate();
+	}
+	notifyChanged();
+}
+
+void BarCode::setFamily(const QString &family, bool force) {
+	if (isLocked() || (!force && _impl->font.family() == family)) {
+		return;
+	}
+	_impl->font.setFamily(family);
+	notifyChanged();
+}
+
+void BarCode::setPixelSize(int size) {
+	if (isLocked() || _impl->font.pixelSize() == size) {
+		return;
+	}
+	_impl->font.setPixelSize(size);
+	notifyChanged();
+}
+
+void BarCode::setBold(bool bold) {
+	if (isLocked() || _impl->font.bold() == bold) {
+		return;
+	}
+	_impl->font.setBold(bold);
+	notifyChanged();
+}
+
+void BarCode::setItalic(bool italic) {
+	if (isLocked() || _impl->font.italic() == italic) {
+		return;
+	}
+	_impl->font.setItalic(italic);
+	notifyChanged();
+}
+
+void BarCode::setUnderline(bool underline) {
+	if (isLocked() || _impl->font.underline() == underline) {
+		return;
+	}
+	_impl->font.setUnderline(underline);
+	notifyChanged();
+}
+
+void BarCode::setBarCodeAlignType(Qt::Alignment alignment) {
+	if (isLocked() || _impl->alignment == alignment) {
+		return;
+	}
+	_impl->alignment = alignment;
+	update();
+	notifyChanged();
+}
+
+void BarCode::setFontId(int id) {
+	if (_fontId != id) {
+		_fontId = id;
+		_impl->font.setFontId(id);
+	}
+}
+
+void BarCode::setFontUrl(const QString &url) {
+	if (_fontUrl != url) {
+		_fontUrl = url;
+		_impl->font.setFontUrl(url);
+	}
+}
+
+void BarCode::setError(bool error) {
+	refreshCompletion();
+	if (isMatchExcel()) {
+		_impl->revalidate();
+	} else if (_impl->error == error) {
+		return;
+	} else {
+		_impl->error = error;
+	}
+	update();
+}
+
+void BarCode::setMatchExcel(bool match) {
+	Excel::setMatchExcel(match);
+	refreshCompletion();
+	_impl->revalidate();
+	updateCode(QRectF());
+}
+
+void BarCode::updatePaintRect() {
+	Excel::updatePaintRect();
+	updateCode(QRectF());
+}
+
+QVariant BarCode::itemChange(GraphicsItemChange change, const QVariant &value) {
+	if (change == ItemSceneHasChanged) {
+		const auto scene = graphicsScene();
+		if (scene && scene->isPrintRendering()) {
+			setDotsPerUnit(1.);
+		} else if (scene) {
+			setDotsPerUnit(EditorDotsPerUnit());
+		}
+	}
+	return Excel::itemChange(change, value);
+}
+
+nlohmann::json BarCode::serialization() const {
+	auto result = nlohmann::json::object();
+	CodeKeys::WriteCommon(result, *this);
+	result["data"] = _impl->content.toStdString();
+	result["textAttribution"] = _impl->font.textAttribution();
+	result["codes"] = barCodeTypeName(_impl->type);
+	result["layout"] = std::to_string(int(_impl->textPos));
+	result["isFixedWidth"] = isFixedWidth();
+	result["barCodeAlignType"] = barCodeAlignmentToInt();
+	return result;
+}
+
+void BarCode::paint(
+		QPainter *painter,
+		const QStyleOptionGraphicsItem *option,
+		QWidget *widget) {
+	refreshCompletion();
+	drawCustomBackground(painter);
+	const auto paint = paintRect();
+	painter->save();
+	auto font = _impl->font.font();
+	if (_impl->alignment == Qt::AlignJustify) {
+		font.setUnderline(false);
+	}
+	painter->setFont(font);
+	painter->setPen(Qt::black);
+	painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+	if (_impl->error) {
+		const auto mark = CodeRender::ErrorMarkRect(paint, ErrorMarkSize());
+		DrawErrorPicture(*painter, CodeArt::BarCodePlaceholder, mark, paint);
+	} else if (isEanUpcBarCodeType(_impl->type)) {
+		drawEanUpc(*painter, paint);
+	} else {
+		drawOrdinary(*painter, paint);
+	}
+	painter->restore();
+	Excel::paint(painter, option, widget);
+}
+
+void BarCode::drawOrdinary(QPainter &p, const QRectF &paint) {
+	const auto left = paint.x() + InsetH();
+	const auto top = paint.y() + InsetV();
+	const auto W = paint.width() - 2. * InsetH();
+	const auto display = _impl->displayText();
+	const auto pos = _impl->textPos;
+	const auto fh = (pos == BarCodeTextPos::Hidden)
+		? 0.
+		: _impl->fontHeight(display);
+	const auto bars = int(paint.height() - fh - 2. * InsetV());
+	auto text = QRectF(int(left), int(top), W, fh);
+	auto barsTop = int(top);
+	if (pos == BarCodeTextPos::Below) {
+		text.moveTop(int(top) + bars - 1);
+	} else if (pos == BarCodeTextPos::Above) {
+		barsTop = int(top + fh);
+	}
+	p.setPen(st::defaultBarCodeItem.barColor->c);
+	if (fh > 0.) {
+		const auto underline = _impl->font.underline();
+		if (_impl->alignment == Qt::AlignJustify && display.size() >= 2) {
+			const auto metrics = QFontMetrics(p.font());
+			auto advances = QVector<int>();
+			advances.reserve(display.size());
+			for (const auto ch : display) {
+				advances.push_back(metrics.horizontalAdvance(ch));
+			}
+			const auto start = Handle() / 2.;
+			const auto xs = CodeRender::JustifiedPositions(advances, start, int(W));
+			for (auto i = 0; i != display.size(); ++i) {
+				p.drawText(
+					QRectF(xs[i], text.top(), advances[i], text.height()),
+					Qt::AlignVCenter | Qt::AlignLeft,
+					QString(display[i]));
+			}
+			if (underline) {
+				const auto skip = std::max(style::ConvertScale(kUnderlineSkip), 1);
+				const auto y = int(text.top() + metrics.ascent() + skip);
+				p.drawLine(
+					QPointF(start, y),
+					QPointF(int(start + paint.width()), y));
+			}
+		} else if (_impl->alignment == Qt::AlignJustify) {
+			p.drawText(text, Qt::AlignCenter, display);
+		} else {
+			p.drawText(text, int(_impl->alignment | Qt::AlignVCenter), display);
+		}
+	}
+	if (!_impl->image.isNull() && bars > 0) {
+		p.drawImage(QRectF(int(left), barsTop, int(W), bars), _impl->image);
+	}
+}
+
+void BarCode::drawEanUpc(QPainter &p, const QRectF &paint) {
+	const auto left = paint.x() + InsetH();
+	const auto top = paint.y() + InsetV();
+	const auto W = paint.width() - 2. * InsetH();
+	const auto H = paint.height() - 2. * InsetV();
+	const auto display = _impl->displayText();
+	const auto fh = _impl->fontHeight(display);
+	const auto total = CodeRender::EanUpcGeometry(_impl->type).total();
+	// The modules as laid out in the image: whole dots, centred.
+	const auto module = (_impl->moduleUnits > 0.)
+		? _impl->moduleUnits
+		: (total > 0) ? (W / total) : 1.;
+	const auto symbolLeft = left + _impl->symbolLeft;
+	const auto bh = std::max(H - fh, 1.);
+	const auto bandTop = top + bh;
+	const auto bandHeight = H - bh;
+	const auto th = std::min(fh, bandHeight);
+	const auto text = QRectF(left, bandTop + bandHeight - th, W, th);
+	const auto &image = _impl->image;
+	if (!image.isNull() && image.width() > 0 && image.height() > 0) {
+		const auto guards = CodeRender::GuardRows(_impl->type, image.height());
+		const auto upper = image.height() - guards;
+		p.drawImage(
+			QRectF(left, top, W, bh).toRect(),
+			image,
+			QRect(0, 0, image.width(), upper));
+		if (bandHeight > 0.) {
+			p.drawImage(
+				QRect(
+					qRound(left),
+					qRound(bandTop),
+					qRound(W),
+					std::max(1, qRound(std::min(kGuardModules * module, bandHeight)))),
+				image,
+				QRect(0, upper, image.width(), guards));
+		}
+	}
+	p.setPen(st::defaultBarCodeItem.barColor->c);
+	if (display.isEmpty() || W <= 0. || H <= 0. || th <= 0. || total <= 0) {
+		return;
+	}
+	const auto chunks = CodeRender::EanUpcChunks(_impl->type, display);
+	if (chunks.empty()) {
+		p.drawText(text, int(_impl->alignment | Qt::AlignVCenter), display);
+		return;
+	}
+	const auto metrics = QFontMetricsF(p.font());
+	for (const auto &chunk : chunks) {
+		if (chunk.text.isEmpty()) {
+			continue;
+		}
+		const auto x0 = symbolLeft + chunk.start * module;
+		const auto x1 = symbolLeft + chunk.end * module;
+		const auto span = x1 - x0;
+		if (span < 1.) {
+			continue;
+		}
+		auto tw = std::min(metrics.horizontalAdvance(chunk.text), span);
+		if (tw <= 1.) {
+			tw = 1.;
+		}
+		const auto x = CodeRender::ChunkTextLeft(chunk.alignment, x0, x1, tw);
+		p.drawText(QRectF(x, text.top(), tw, th), Qt::AlignCenter, chunk.text);
+	}
+}
+
+} // namespace Graphics::Item

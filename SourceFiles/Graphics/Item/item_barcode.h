@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Graphics/Item/barcode_render.h"
+#include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_font.h"
+
+#include <QtGui/QImage>
+
+#include <memory>
+
+namespace Graphics::Item {
+
+// A one-dimensional bar code: content, symbology, the human-readable line
+// with its font and alignment, and the error state of content that the
+// symbology cannot encode. The bars are rendered by zint into an image of
+// the paint size; painting only draws that image and the text.
+class BarCode final : public Excel {
+	Q_OBJECT
+
+public:
+	BarCode(
+		const QPointF &pos,
+		bool matchExcel,
+		bool matchSerialNumber,
+		bool isMirrorSelected,
+		QGraphicsItem *parent);
+	// `printRendering`: the element is read for a print scene, whose units
+	// are the printer's dots.
+	BarCode(
+		const nlohmann::json &record,
+		float ratio,
+		bool matchExcel,
+		bool matchSerialNumber,
+		bool isMirrorSelected,
+		QGraphicsItem *parent,
+		bool printRendering = false);
+	~BarCode();
+
+	[[nodiscard]] int ID() const override;
+	[[nodiscard]] QString text() const override;
+	void paint(
+		QPainter *painter,
+		const QStyleOptionGraphicsItem *option,
+		QWidget *widget) override;
+	[[nodiscard]] int part() const override;
+	[[nodiscard]] QSizeF minimumSize() const override;
+	[[nodiscard]] nlohmann::json serialization() const override;
+	void setMatchExcel(bool match) override;
+	void updatePaintRect() override;
+	void setText(const QString &text) override;
+	void setCodeFormat(int format) override;
+	[[nodiscard]] int codeFormat() const override;
+	[[nodiscard]] int noPaintHeight() const override;
+
+	// Reading.
+	[[nodiscard]] BarCodeType codeType() const;
+	[[nodiscard]] BarCodeTextPos textPos() const;
+	[[nodiscard]] bool isError() const;
+	[[nodiscard]] Qt::Alignment barCodeAlignType() const;
+	// The integer written as "barCodeAlignType".
+	[[nodiscard]] int barCodeAlignmentToInt() const;
+	[[nodiscard]] Font &font();
+	[[nodiscard]] const Font &font() const;
+	[[nodiscard]] QString family() const;
+	[[nodiscard]] int pixelSize() const;
+	[[nodiscard]] bool bold() const;
+	[[nodiscard]] bool italic() const;
+	[[nodiscard]] bool underline() const;
+	[[nodiscard]] int fontId() const;
+	[[nodiscard]] QString fontUrl() const;
+	// The human-readable text (with check digits and completion).
+	[[nodiscard]] QString displayText() const;
+	// The bars last rendered; null when none.
+	[[nodiscard]] QImage image() const;
+	// The symbol's size in modules (quiet zones of EAN/UPC included);
+	// empty when the content cannot be encoded.
+	[[nodiscard]] QSizeF symbolModules() const;
+
+	// Changing.
+	void setCodeType(const BarCodeType &type);
+	void setTextPos(const BarCodeTextPos &pos);
+	void setFamily(const QString &family, bool force = false);
+	void setPixelSize(int size);
+	void setBold(bool bold);
+	void setItalic(bool italic);
+	void setUnderline(bool underline);
+	void setBarCodeAlignType(Qt::Alignment alignment);
+	void setFontId(int id);
+	void setFontUrl(const QString &url);
+	// The property page's verdict; a bound element checks for itself.
+	void setError(bool error);
+
+	// Geometry and rendering.
+	// The size of the bars image for a paint size (the paint rectangle
+	// when empty).
+	[[nodiscard]] QSize imageSize(QSize size) const;
+	// Re-renders for the rectangle (the paint rectangle when empty) and
+	// resizes the element to what the content needs.
+	void updateCode(QRectF rect);
+
+	// Printer dots per scene unit: 1 in a print scene, the label printer's
+	// resolution over 203 elsewhere. Codes are laid out in whole dots.
+	[[nodiscard]] double dotsPerUnit() const;
+
+	// "codes", "layout" and "barCodeAlignType" as the reader takes them.
+	[[nodiscard]] static BarCodeType ReadCodes(const nlohmann::json &value);
+	[[nodiscard]] static BarCodeTextPos ReadLayout(const nlohmann::json &value);
+	[[nodiscard]] static Qt::Alignment ReadAlignType(int value);
+
+	class Impl;
+
+protected:
+	QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+	void init();
+	void refreshCompletion();
+	void revalidate();
+	void setDotsPerUnit(double dots);
+	void drawOrdinary(QPainter &p, const QRectF &paint);
+	void drawEanUpc(QPainter &p, const QRectF &paint);
+
+	const std::unique_ptr<Impl> _impl;
+	double _keptWidth = 0.;
+	bool _hasKeptWidth = false;
+	int _fontId = 0;
+	QString _fontUrl;
+
+};
+
+} // namespace Graphics::Item

@@ -1,0 +1,833 @@
+#include "Graphics/Item/item_image.h"
+
+#include "Data/DataImage/data_image.h"
+#include "Data/DataImage/sticker.h"
+#include "Graphics/Item/item_json.h"
+#include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Storage/storage.h"
+#include "core/application.h"
+#include "core/core_settings.h"
+#include "core/settings_globals.h"
+#include "styles/style_Graphics.h"
+#include "ui/image/image_prepare.h"
+#include "ui/style/style_core_scale.h"
+#include "util/dither_helper.h"
+#include "util/image_util.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Graphics::Item {
+namespace {
+
+constexpr auto kLocalKind = 0;
+constexpr auto kStickerKind = 2;
+// The four corner handles.
+constexpr auto kParts = 165;
+constexpr auto kMinThickness = 1;
+constexpr auto kMaxThickness = 10;
+constexpr auto kShowBesideElement = 2;
+constexpr auto kButtonDelay = 10;
+constexpr auto kHashLength = 32;
+
+[[nodiscard]] ImageServices &Services() {
+	static auto result = ImageServices();
+	return result;
+}
+
+[[nodiscard]] QSet<QString> &Chosen() {
+	static auto result = QSet<QString>();
+	return result;
+}
+
+[[nodiscard]] double Handle() {
+	return Base::stretchSize().width();
+}
+
+[[nodiscard]] int InitSide() {
+	return CurrentScene()
+		? Base::getInitHeight()
+		: st::defaultImageItem.defaultHeight;
+}
+
+[[nodiscard]] bool Running() {
+	return Core::IsAppLaunched() && Core::App().storage();
+}
+
+[[nodiscard]] QString Canonical(const QString &path) {
+	const auto canonical = QFileInfo(path).canonicalFilePath();
+	return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+[[nodiscard]] bool Inside(const QString &path, const QString &folder) {
+	if (folder.isEmpty()) {
+		return false;
+	}
+	auto root = Canonical(folder);
+	if (!root.endsWith('/')) {
+		root += '/';
+	}
+	return Canonical(path).startsWith(root);
+}
+
+[[nodiscard]] QString LabelFolder() {
+	if (const auto &custom = Services().labelFolder) {
+		return custom();
+	} else if (Core::IsAppLaunched()) {
+		return Core::App().settings().labelFolder();
+	}
+	return gWorkingDir + "Korvid/File/Label/";
+}
+
+[[nodiscard]] QString DownloadFolder() {
+	if (const auto &custom = Services().downloadFolder) {
+		return custom();
+	}
+	return Data::Image().stickersSavePath();
+}
+
+[[nodiscard]] QStringList RecentPaths() {
+	if (const auto &custom = Services().recentPaths) {
+		return custom();
+	} else if (!Running()) {
+		return {};
+	}
+	auto result = QStringList();
+	for (const auto &image : Storage::instance().getRecentImages()) {
+		if (image && !image->isSticker()) {
+			result.push_back(image->localPath());
+		}
+	}
+	return result;
+}
+
+void PushRecent(const std::shared_ptr<Data::Image> &image) {
+	if (const auto &custom = Services().pushRecent) {
+		custom(image);
+	} else if (Running()) {
+		auto recent = std::shared_ptr<Storage::RecentImage>(image);
+		Storage::instance().pushRecentImage(recent);
+	}
+}
+
+// A file that Qt reads as a picture of at most the pixel limit.
+[[nodiscard]] bool LoadsAsImage(const QString &path) {
+	if (path.isEmpty()) {
+		return false;
+	}
+	auto reader = QImageReader(path);
+	reader.setDecideFormatFromContent(true);
+	const auto size = reader.size();
+	return reader.canRead()
+		&& (!size.isValid()
+			|| std::int64_t(size.width()) * size.height() <= Images::kReadMaxPixels);
+}
+
+[[nodiscard]] QString Hashed(const QByteArray &bytes) {
+	return QString::fromLatin1(QCryptographicHash::hash(
+		bytes,
+		QCryptographicHash::Sha256).toHex().left(kHashLength));
+}
+
+[[nodiscard]] std::shared_ptr<Data::Image> Placeholder() {
+	return std::make_shared<Data::Image>(QString(Image::kPlaceholder));
+}
+
+} // namespace
+
+void SetImageServices(ImageServices services) {
+	Services() = std::move(services);
+}
+
+void RememberChosenImage(const QString &path) {
+	if (!path.isEmpty() && !path.startsWith(QLatin1String(":/"))) {
+		Chosen().insert(Canonical(path));
+	}
+}
+
+bool IsReadableImagePath(const QString &path) {
+	if (path.isEmpty()) {
+		return false;
+	} else if (path.startsWith(QLatin1String(":/"))) {
+		return true;
+	}
+	if (Inside(path, gWorkingDir)
+		|| Inside(path, LabelFolder())
+		|| Inside(path, DownloadFolder())) {
+		return true;
+	}
+	const auto canonical = Canonical(path);
+	if (Chosen().contains(canonical)) {
+		return true;
+	}
+	for (const auto &recent : RecentPaths()) {
+		if (!recent.isEmpty() && Canonical(recent) == canonical) {
+			return true;
+		}
+	}
+	return false;
+}
+
+QString Image::RestoreBase64(const QString &base64) {
+	// The decoded size is known from the text before decoding.
+	if (std::int64_t(base64.size()) / 4 * 3 > Images::kReadMaxFileSize) {
+		return QString();
+	}
+	const auto bytes = QByteArray::fromBase64(base64.toLatin1());
+	if (bytes.isEmpty()) {
+		return QString();
+	}
+	{
+		auto buffer = QBuffer();
+		buffer.setData(bytes);
+		buffer.open(QIODevice::ReadOnly);
+		auto reader = QImageReader(&buffer);
+		const auto size = reader.size();
+		if (!reader.canRead()
+			|| !size.isValid()
+			|| std::int64_t(size.width()) * size.height() > Images::kReadMaxPixels) {
+			return QString();
+		}
+	}
+	auto folder = LabelFolder();
+	if (folder.isEmpty()) {
+		return QString();
+	} else if (!folder.endsWith('/')) {
+		folder += '/';
+	}
+	QDir().mkpath(folder);
+	const auto path = folder + Hashed(bytes) + ".png";
+	auto existing = QFile(path);
+	if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly)) {
+		if (existing.readAll() == bytes) {
+			return path;
+		}
+		existing.close();
+	}
+	auto file = QSaveFile(path);
+	if (!file.open(QIODevice::WriteOnly)
+		|| file.write(bytes) != bytes.size()
+		|| !file.commit()) {
+		return QString();
+	}
+	return path;
+}
+
+QString Image::DownloadPath(const QString &url) {
+	auto suffix = QFileInfo(QUrl(url).fileName()).suffix().toLower();
+	const auto plain = std::all_of(suffix.begin(), suffix.end(), [](QChar ch) {
+		return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+	});
+	if (!plain || suffix.size() > 5) {
+		suffix.clear();
+	}
+	return DownloadFolder()
+		+ '/'
+		+ Hashed(url.toUtf8())
+		+ (suffix.isEmpty() ? QString() : ('.' + suffix));
+}
+
+Image::Image(
+	const QPointF &position,
+	std::shared_ptr<Graphics::Template> header,
+	QGraphicsItem *parent)
+: Base(parent, false)
+, _header(std::move(header)) {
+	init();
+	const auto &st = st::defaultImageItem;
+	const auto side = std::min(InitSide(), st.defaultHeight);
+	setRect(QRectF(0., 0., side + Handle(), side + Handle()), false);
+	setPos(position);
+	updateImageData(Placeholder(), false, false);
+}
+
+Image::Image(
+	const nlohmann::json &element,
+	std::shared_ptr<Graphics::Template> header,
+	float ratio,
+	QGraphicsItem *parent,
+	bool printRendering)
+: Base(parent, false)
+, _header(std::move(header))
+, _printRendering(printRendering) {
+	init();
+	setZValue(ReadZIndex(element, ZBand::Image));
+	const auto width = Json::RequiredNumber(element, "width");
+	const auto height = Json::RequiredNumber(element, "height");
+	setRect(
+		QRectF(0., 0., width * ratio + Handle(), height * ratio + Handle()),
+		false);
+	const auto half = int(Handle()) / 2;
+	const auto x = Json::RequiredNumber(element, "x");
+	const auto y = Json::RequiredNumber(element, "y");
+	setPos(x * ratio - half, y * ratio - half);
+
+	if (const auto filter = Json::OptionalInt(element, "filterType")) {
+		_filterType = *filter;
+	}
+	if (const auto contrast = Json::OptionalInt(element, "contrast")) {
+		_contrast = (*contrast == 0) ? kDefaultContrast : *contrast;
+	}
+	if (const auto keep = Json::OptionalBool(element, "isAspectRatio")) {
+		_isAspectRatio = *keep;
+	}
+	if (const auto thickness = Json::OptionalInt(element, "thickness")) {
+		_thickness = std::clamp(*thickness, kMinThickness, kMaxThickness);
+	}
+	if (const auto fill = Json::OptionalBool(element, "isFill")) {
+		_isFill = *fill;
+	}
+	const auto type = Json::RequiredInt(element, "type");
+	if (type != kLocalKind) {
+		const auto typeIds = Json::OptionalString(element, "typeIds").value_or(
+			Json::OptionalString(element, "typeId").value_or(QString()));
+		// Read again as the sticker record keeps them.
+		if (element.contains("isFill")) {
+			_isFill = Json::OptionalBool(element, "isFill").value_or(false);
+		}
+		if (element.contains("isAspectRatio")) {
+			_isAspectRatio = Json::OptionalBool(element, "isAspectRatio").value_or(false);
+		}
+		const auto url = Json::RequiredString(element, "data");
+		const auto id = Json::RequiredInt(element, "stickerId");
+		auto sticker = std::make_shared<RightBar::Sticker::Sticker>(
+			id,
+			typeIds,
+			QString(),
+			url,
+			_isAspectRatio,
+			_isFill,
+			_thickness);
+		updateImageData(std::make_shared<Data::Image>(std::move(sticker)), false, true);
+	} else {
+		const auto data = Json::RequiredString(element, "data");
+		const auto path = localPathForRecord(data, element);
+		updateImageData(std::make_shared<Data::Image>(path), false, true);
+	}
+	setLocked(ReadLocked(element));
+	setTransformOriginPoint(boundingRect().center());
+	setRotation(ReadRotation(element));
+	const auto mirror = ReadMirrorKeys(element, false);
+	setIsMirrorSelected(mirror.isMirrorSelected);
+	setMirrorId(mirror.mirrorId);
+}
+
+Image::~Image() = default;
+
+void Image::init() {
+	setAcceptHoverEvents(true);
+	setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+QString Image::localPathForRecord(
+		const QString &data,
+		const nlohmann::json &element) {
+	auto path = data;
+	if (path.startsWith(QLatin1String("http"))) {
+		const auto local = DownloadPath(path);
+		if (LoadsAsImage(local)) {
+			path = local;
+		} else if (path.startsWith(QLatin1String("https://"))) {
+			// Shown as the placeholder until the picture is in.
+			startDownload(path, local);
+			return QString(kPlaceholder);
+		} else {
+			// Pictures are fetched over https only.
+			path = QString();
+		}
+	}
+	if (IsReadableImagePath(path) && LoadsAsImage(path)) {
+		return path;
+	} else if (const auto base64 = Json::OptionalString(element, "base64Data")) {
+		const auto restored = RestoreBase64(*base64);
+		if (!restored.isEmpty() && LoadsAsImage(restored)) {
+			return restored;
+		}
+	}
+	return QString(kPlaceholder);
+}
+
+void Image::startDownload(const QString &url, const QString &target) {
+	_pendingUrl = url;
+	QDir().mkpath(QFileInfo(target).absolutePath());
+	const auto weak = QPointer<Image>(this);
+	Data::Image().downloadImage([=](bool done, QString path) {
+		if (!weak || weak->_pendingUrl != url) {
+			return;
+		}
+		weak->_pendingUrl.clear();
+		if (!done
+			|| QFileInfo(path).size() > Images::kReadMaxFileSize
+			|| !LoadsAsImage(path)) {
+			QFile::remove(path);
+			return;
+		}
+		weak->updateImageData(std::make_shared<Data::Image>(path), false, true);
+	}, url, target, false);
+}
+
+int Image::ID() const {
+	if (!_imageData || !_imageData->hasData()) {
+		return kLocalKind;
+	}
+	return _imageData->match([](const Data::LocalImage &) {
+		return kLocalKind;
+	}, [](const Data::StickerImage &) {
+		return kStickerKind;
+	});
+}
+
+int Image::part() const {
+	return kParts;
+}
+
+std::shared_ptr<Data::Image> Image::imageData() const {
+	return _imageData;
+}
+
+std::shared_ptr<Data::Image> Image::srcImageData() const {
+	return _srcImageData;
+}
+
+QImage Image::blackgoundImage() {
+	if (_blackgroundImage.isNull() && _imageData) {
+		_blackgroundImage = _imageData->image(QSize(-1, -1));
+	}
+	return _blackgroundImage;
+}
+
+int Image::filterType() const {
+	return _filterType;
+}
+
+int Image::contrast() const {
+	return _contrast;
+}
+
+bool Image::isAspectRatio() const {
+	return _isAspectRatio;
+}
+
+int Image::thickness() const {
+	return _thickness;
+}
+
+bool Image::isFillSvg() const {
+	return _isFill;
+}
+
+QSize Image::naturalSize() const {
+	return QSize(_naturalWidth, _naturalHeight);
+}
+
+QString Image::pendingDownload() const {
+	return _pendingUrl;
+}
+
+ItemTopButton *Image::topButton() const {
+	return _topButton.get();
+}
+
+double Image::widthDivHeight() const {
+	if (!_isAspectRatio) {
+		return 0.;
+	} else if (_naturalWidth > 0 && _naturalHeight > 0) {
+		return double(_naturalWidth) / _naturalHeight;
+	}
+	return 1.;
+}
+
+QSizeF Image::minimumSize() const {
+	const auto &st = st::defaultImageItem;
+	return QSizeF(
+		st.minWidth * (_isAspectRatio ? widthDivHeight() : 1.) + Handle(),
+		st.minHeight + Handle());
+}
+
+QRectF Image::rectForAspectRatio(const QRectF &rect) const {
+	auto ratio = 0.;
+	if (_naturalWidth > 0 && _naturalHeight > 0) {
+		ratio = double(_naturalWidth) / _naturalHeight;
+	} else if (!_blackgroundImage.isNull() && _blackgroundImage.height() > 0) {
+		ratio = double(_blackgroundImage.width()) / _blackgroundImage.height();
+	}
+	if (ratio <= 0.) {
+		return rect;
+	}
+	const auto b = Handle();
+	return QRectF(
+		rect.left(),
+		rect.top(),
+		rect.width(),
+		std::max(0., rect.width() - b) / ratio + b);
+}
+
+bool Image::hitMoveAreaTest(QPointF scenePoint) const {
+	if (isSelected() && !isLocked() && !isMultiSelection()) {
+		auto area = sceneBoundingRect();
+		if (const auto button = _topButton.get(); button && button->isVisible()) {
+			area = area.united(button->sceneBoundingRect());
+		}
+		return area.contains(scenePoint);
+	}
+	return sceneContentRect().contains(scenePoint);
+}
+
+void Image::setMultiSelection(bool multiSelection) {
+	Base::setMultiSelection(multiSelection);
+	if (const auto button = _topButton.get()) {
+		button->setShowOrHide();
+	}
+}
+
+void Image::followSticker() {
+	_stickerLifetime.destroy();
+	if (!_imageData || !_imageData->isSticker()) {
+		return;
+	}
+	const auto sticker = _imageData->stickerImage()->sticker();
+	sticker->update(
+	) | rpl::start_with_next([this](rpl::empty_value) {
+		// The picture came in or its look changed.
+		_blackgroundImage = _imageData->image(QSize(-1, -1));
+		if (_naturalWidth <= 0 || _naturalHeight <= 0) {
+			_naturalWidth = _blackgroundImage.width();
+			_naturalHeight = _blackgroundImage.height();
+		}
+		update();
+	}, _stickerLifetime);
+}
+
+void Image::updateImageData(
+		std::shared_ptr<Data::Image> image,
+		bool addToRecent,
+		bool keepSize) {
+	if (isLocked() || !image || image == _imageData) {
+		return;
+	}
+	if (image->isSticker()) {
+		const auto source = image->stickerImage()->sticker();
+		image = std::make_shared<Data::Image>(
+			std::make_shared<RightBar::Sticker::Sticker>(
+				source->stickerId(),
+				source->typeIds(),
+				source->stickerName(),
+				source->imageUrl(),
+				_isAspectRatio,
+				_isFill,
+				_thickness));
+	} else if (addToRecent) {
+		RememberChosenImage(image->localPath());
+	}
+	_imageData = image;
+	_blackgroundImage = _imageData->image(QSize(-1, -1));
+	_naturalWidth = _blackgroundImage.width();
+	_naturalHeight = _blackgroundImage.height();
+	_srcImageData = std::make_shared<Data::Image>(*_imageData);
+	_printed = QImage();
+	followSticker();
+	if (!_imageData->isSticker()) {
+		contrastConvert();
+	}
+	if (!keepSize) {
+		const auto &st = st::defaultImageItem;
+		auto height = double(std::min({ _naturalHeight, InitSide(), st.defaultHeight }));
+		const auto least = minimumSize().height();
+		if (height < least) {
+			height = least;
+		}
+		const auto bounds = boundingRect();
+		auto width = bounds.width();
+		if (_isAspectRatio) {
+			width = widthDivHeight() * height + Handle();
+		}
+		setRect(QRectF(bounds.left(), bounds.top(), width, height + Handle()), true);
+	}
+	update();
+	if (addToRecent) {
+		PushRecent(_imageData);
+		notifyChanged();
+	}
+	if (!mirrorId().isEmpty()) {
+		if (const auto partner = dynamic_cast<Image*>(mirrorItem())) {
+			partner->updateImageData(image, true, false);
+		}
+	}
+}
+
+void Image::contrastConvert() {
+	if (!_srcImageData || !_imageData || _imageData->isSticker()) {
+		return;
+	}
+	const auto source = _srcImageData->image(QSize(-1, -1));
+	if (source.isNull() || _imageData->image(QSize(-1, -1)).isNull()) {
+		return;
+	}
+	auto picture = source.convertToFormat(QImage::Format_ARGB32);
+	picture.setDevicePixelRatio(source.devicePixelRatio());
+	auto result = Util::DitherHelper::grayscaleWithContrast(picture, _contrast);
+	if (_filterType != 0 && !result.isNull()) {
+		result = Util::DitherHelper::printThresholdImage(result, _contrast, true);
+	}
+	if (!result.isNull()) {
+		_imageData->setCachedImage(result);
+		_printed = QImage();
+		update();
+	}
+}
+
+void Image::setFilterType(int type) {
+	if (_filterType != type) {
+		_filterType = type;
+		contrastConvert();
+		notifyChanged();
+	}
+}
+
+void Image::setContrast(int value, bool force) {
+	if (value >= 0 && value <= 255) {
+		_contrast = value;
+	} else if (!force) {
+		return;
+	}
+	contrastConvert();
+	notifyChanged();
+}
+
+void Image::setAspectRatio(bool keep, bool adjustRect) {
+	const auto was = _isAspectRatio;
+	_isAspectRatio = keep;
+	if (!was && keep && adjustRect) {
+		const auto corner = mapToScene(boundingRect().topLeft());
+		setRect(rectForAspectRatio(rect()), true);
+		setTransformOriginPoint(boundingRect().center());
+		const auto moved = mapToScene(boundingRect().topLeft());
+		if (const auto parent = parentItem()) {
+			setPos(pos() + parent->mapFromScene(corner) - parent->mapFromScene(moved));
+		} else {
+			setPos(pos() + corner - moved);
+		}
+		syncToMirrorObj();
+		if (const auto button = _topButton.get()) {
+			button->fixPosition();
+		}
+	}
+	if (_imageData && _imageData->isSticker()) {
+		const_cast<RightBar::Sticker::Sticker*>(
+			_imageData->stickerImage()->sticker())->setAspectRatio(keep);
+	}
+	notifyChanged();
+}
+
+void Image::setThickness(int thickness) {
+	thickness = std::clamp(thickness, kMinThickness, kMaxThickness);
+	if (_thickness == thickness) {
+		return;
+	}
+	_thickness = thickness;
+	if (_imageData && _imageData->isSticker()) {
+		const_cast<RightBar::Sticker::Sticker*>(
+			_imageData->stickerImage()->sticker())->setThickness(thickness);
+		_blackgroundImage = _imageData->image(QSize(-1, -1));
+	}
+	update();
+	notifyChanged();
+}
+
+void Image::setIsFillSvg(bool fill) {
+	if (_isFill == fill) {
+		return;
+	}
+	_isFill = fill;
+	if (_imageData && _imageData->isSticker()) {
+		const_cast<RightBar::Sticker::Sticker*>(
+			_imageData->stickerImage()->sticker())->setFill(fill);
+	}
+	update();
+	notifyChanged();
+	if (!mirrorId().isEmpty()) {
+		if (const auto partner = dynamic_cast<Image*>(mirrorItem())) {
+			partner->setIsFillSvg(fill);
+		}
+	}
+}
+
+void Image::showStickerList() {
+	if (isLocked()) {
+		return;
+	}
+	if (const auto &show = InstalledEditorHooks().showStickerList) {
+		show(kShowBesideElement, this);
+	}
+}
+
+void Image::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e) {
+	showStickerList();
+	e->accept();
+}
+
+void Image::addTopButton() {
+	if (!_topButton) {
+		_topButton.create(this, [this] {
+			showStickerList();
+		}, ItemTopButtonShape::Circle);
+	}
+	_topButton.addTo(scene());
+	_topButton->setShowOrHide();
+	const auto button = _topButton.get();
+	const auto alive = button->aliveFlag();
+	QTimer::singleShot(kButtonDelay, [=] {
+		if (*alive) {
+			button->fixPosition();
+		}
+	});
+}
+
+QVariant Image::itemChange(GraphicsItemChange change, const QVariant &value) {
+	switch (change) {
+	case ItemPositionHasChanged:
+	case ItemSelectedHasChanged:
+	case ItemRotationHasChanged:
+	case ItemScaleHasChanged:
+	case ItemTransformOriginPointHasChanged:
+		if (const auto button = _topButton.get()) {
+			button->fixPosition();
+			button->setShowOrHide();
+		}
+		break;
+	case ItemSceneHasChanged:
+		if (!value.value<QGraphicsScene*>()) {
+			_topButton.removeFromScene();
+		} else {
+			if (const auto scene = graphicsScene(); scene && scene->isPrintRendering()) {
+				_printRendering = true;
+			}
+			if (!getIsMirrorSelected()) {
+				addTopButton();
+			}
+		}
+		break;
+	default:
+		break;
+	}
+	return Base::itemChange(change, value);
+}
+
+QString Image::base64Data() const {
+	const auto path = _imageData ? _imageData->localPath() : QString();
+	const auto info = QFileInfo(path);
+	const auto stamp = info.lastModified();
+	const auto size = info.size();
+	if (_base64Path != path || _base64Stamp != stamp || _base64Size != size) {
+		_base64 = Util::ImageUtil::imageToBase64(path);
+		if (_base64.isNull()) {
+			_base64 = QString("");
+		}
+		_base64Path = path;
+		_base64Stamp = stamp;
+		_base64Size = size;
+	}
+	return _base64;
+}
+
+nlohmann::json Image::serialization() const {
+	auto result = nlohmann::json::object();
+	WriteCommonKeys(result, UsualCommonKeys(*this));
+	result["light"] = 0;
+	result["isFlip"] = 0;
+	if (_imageData && _imageData->isSticker()) {
+		const auto sticker = _imageData->stickerImage()->sticker();
+		result["data"] = sticker->imageUrl().toStdString();
+		result["stickerId"] = sticker->stickerId();
+		result["typeIds"] = sticker->typeIds().toStdString();
+		result["internet"] = true;
+		result["thickness"] = sticker->thickness();
+		result["isFill"] = sticker->isFill();
+		result["isAspectRatio"] = sticker->isAspectRatio();
+		return result;
+	}
+	// A picture still coming in is written by its address.
+	const auto path = !_pendingUrl.isEmpty()
+		? _pendingUrl
+		: _imageData
+		? _imageData->localPath()
+		: QString();
+	result["data"] = path.toStdString();
+	result["internet"] = false;
+	result["base64Data"] = _pendingUrl.isEmpty()
+		? base64Data().toStdString()
+		: std::string();
+	result["filterType"] = _filterType;
+	result["contrast"] = _contrast;
+	result["isAspectRatio"] = _isAspectRatio;
+	return result;
+}
+
+void Image::paint(
+		QPainter *painter,
+		const QStyleOptionGraphicsItem *option,
+		QWidget *widget) {
+	const auto &st = st::defaultImageItem;
+	const auto bounds = boundingRect();
+	const auto half = int(Handle()) / 2;
+	auto area = QRectF(
+		bounds.left() + st.paddingHorizontal + half,
+		bounds.top() + st.paddingVertical + half,
+		std::max(0., bounds.width() - 2. * st.paddingHorizontal - Handle()),
+		std::max(0., bounds.height() - 2. * st.paddingVertical - Handle()));
+	area.translate(0.5, 0.5);
+	auto painted = false;
+	if (_imageData && _imageData->isSticker()) {
+		const auto sticker = const_cast<RightBar::Sticker::Sticker*>(
+			_imageData->stickerImage()->sticker());
+		painted = sticker->paintSvg(painter, area);
+	}
+	if (!painted && _imageData) {
+		auto picture = _imageData->image(
+			QSize(qRound(area.width()), qRound(area.height())));
+		if (!picture.isNull()) {
+			painter->save();
+			painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+			if (_printRendering) {
+				const auto device = painter->worldTransform().mapRect(area);
+				const auto size = QSize(
+					std::max(qRound(device.width()), 1),
+					std::max(qRound(device.height()), 1));
+				// Scaled once for a device size; painting again reuses it.
+				const auto key = picture.cacheKey();
+				if (_printed.isNull()
+					|| _printed.size() != size
+					|| _printedKey != key) {
+					_printed = (picture.size() == size)
+						? picture
+						: picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+					_printed.setDevicePixelRatio(1.);
+					_printedKey = key;
+				}
+				painter->drawImage(area, _printed);
+			} else {
+				picture.setDevicePixelRatio(style::DevicePixelRatio());
+				painter->drawImage(area, picture);
+			}
+			painter->restore();
+		}
+	}
+	Base::paint(painter, option, widget);
+}
+
+} // namespace Graphics::Item

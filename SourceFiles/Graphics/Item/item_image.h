@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_top_button.h"
+
+#include <QtCore/QDateTime>
+#include <QtGui/QImage>
+
+#include <functional>
+#include <memory>
+
+namespace Data {
+class Image;
+} // namespace Data
+
+namespace Graphics {
+class Template;
+} // namespace Graphics
+
+namespace Graphics::Item {
+
+// What the image element needs of the storage and the settings; each
+// service left empty takes the application's own when it runs.
+struct ImageServices {
+	// Puts a picture the user chose first in the recently used images.
+	std::function<void(std::shared_ptr<Data::Image> image)> pushRecent;
+	// The local files of the recently used images.
+	std::function<QStringList()> recentPaths;
+	// Where pictures restored from a label's Base64 are written.
+	std::function<QString()> labelFolder;
+	// Where downloaded pictures are kept.
+	std::function<QString()> downloadFolder;
+};
+void SetImageServices(ImageServices services);
+
+// A local picture file the user chose in this run (the file dialog, the
+// recent images); such files may be read from a label's "data".
+void RememberChosenImage(const QString &path);
+// Whether a label's "data" path may be read: an embedded picture, a file
+// under the program's folders, or one the user chose.
+[[nodiscard]] bool IsReadableImagePath(const QString &path);
+
+// The picture element: a local image file (kind 0), shown in grey scale
+// or black and white with a contrast, or a sticker of the sticker library
+// (kind 2), filled or outlined. It can keep the picture's proportions
+// while resized, and a top button replaces the picture.
+class Image final : public Base {
+	Q_OBJECT
+
+public:
+	static constexpr auto kDefaultContrast = 150;
+	static constexpr auto kPlaceholder = ":/Graphics/image_default.png";
+
+	Image(
+		const QPointF &position,
+		std::shared_ptr<Graphics::Template> header,
+		QGraphicsItem *parent);
+	Image(
+		const nlohmann::json &element,
+		std::shared_ptr<Graphics::Template> header,
+		float ratio,
+		QGraphicsItem *parent,
+		bool printRendering = false);
+	~Image();
+
+	[[nodiscard]] int ID() const override;
+	void paint(
+		QPainter *painter,
+		const QStyleOptionGraphicsItem *option,
+		QWidget *widget) override;
+	[[nodiscard]] int part() const override;
+	[[nodiscard]] QSizeF minimumSize() const override;
+	[[nodiscard]] nlohmann::json serialization() const override;
+	[[nodiscard]] bool hitMoveAreaTest(QPointF scenePoint) const override;
+	void setMultiSelection(bool multiSelection) override;
+	[[nodiscard]] double widthDivHeight() const override;
+
+	[[nodiscard]] std::shared_ptr<Data::Image> imageData() const;
+	[[nodiscard]] std::shared_ptr<Data::Image> srcImageData() const;
+	[[nodiscard]] QImage blackgoundImage();
+	[[nodiscard]] int filterType() const;
+	[[nodiscard]] int contrast() const;
+	[[nodiscard]] bool isAspectRatio() const;
+	[[nodiscard]] int thickness() const;
+	[[nodiscard]] bool isFillSvg() const;
+	[[nodiscard]] QSize naturalSize() const;
+	// The address of a picture still being downloaded; empty when none.
+	[[nodiscard]] QString pendingDownload() const;
+	[[nodiscard]] ItemTopButton *topButton() const;
+
+	[[nodiscard]] QRectF rectForAspectRatio(const QRectF &rect) const;
+
+	void updateImageData(
+		std::shared_ptr<Data::Image> image,
+		bool addToRecent,
+		bool keepSize);
+	void setFilterType(int type);
+	void setContrast(int value, bool force);
+	void setAspectRatio(bool keep, bool adjustRect);
+	void setThickness(int thickness);
+	void setIsFillSvg(bool fill);
+	void contrastConvert();
+
+	// The file a label's Base64 picture is restored to: the label folder's
+	// file of the same content (written when missing); empty when the text
+	// is no picture or too large.
+	[[nodiscard]] static QString RestoreBase64(const QString &base64);
+	// Where a downloaded picture of the address is kept.
+	[[nodiscard]] static QString DownloadPath(const QString &url);
+
+protected:
+	QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+	void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e) override;
+
+private:
+	void init();
+	void addTopButton();
+	void showStickerList();
+	void startDownload(const QString &url, const QString &target);
+	[[nodiscard]] QString localPathForRecord(
+		const QString &data,
+		const nlohmann::json &element);
+	[[nodiscard]] QString base64Data() const;
+	void followSticker();
+
+	std::shared_ptr<Data::Image> _srcImageData;
+	std::shared_ptr<Data::Image> _imageData;
+	std::shared_ptr<Graphics::Template> _header;
+	TopButtonHolder _topButton;
+	int _naturalWidth = 0;
+	int _naturalHeight = 0;
+	QImage _blackgroundImage;
+	int _filterType = 1;
+	int _contrast = kDefaultContrast;
+	bool _isAspectRatio = true;
+	int _thickness = 1;
+	bool _isFill = true;
+
+	bool _printRendering = false;
+	QString _pendingUrl;
+	// The picture scaled for printing, for its device size.
+	QImage _printed;
+	qint64 _printedKey = 0;
+	// The Base64 text of the local file, kept while the file is unchanged.
+	mutable QString _base64;
+	mutable QString _base64Path;
+	mutable QDateTime _base64Stamp;
+	mutable qint64 _base64Size = -1;
+	rpl::lifetime _stickerLifetime;
+
+};
+
+} // namespace Graphics::Item

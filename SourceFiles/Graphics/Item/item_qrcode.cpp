@@ -1,0 +1,505 @@
+#include "Graphics/Item/item_qrcode.h"
+
+#include "Graphics/Item/code_art.h"
+#include "Graphics/Item/item_code_keys.h"
+#include "Graphics/Item/item_json.h"
+#include "Graphics/Item/zint_painter.h"
+#include "Graphics/graphics_hooks.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "gsl/gsl"
+#include "styles/style_Graphics.h"
+#include "util/code_util.h"
+
+#include <QtGui/QPainter>
+
+#include <zint.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Graphics::Item {
+namespace {
+
+constexpr auto kKind = 5;
+// The four corner handles.
+constexpr auto kParts = 165;
+constexpr auto kDefaultContent = "123456789";
+constexpr auto kEditorDpi = 203.;
+constexpr auto kMarkShare = 0.4;
+
+[[nodiscard]] int Inset() {
+	return st::defaultQrCodeItem.paddingHorizontal;
+}
+
+[[nodiscard]] int InsetV() {
+	return st::defaultQrCodeItem.paddingVertical;
+}
+
+[[nodiscard]] double Handle() {
+	return Base::stretchSize().width();
+}
+
+[[nodiscard]] double EditorDotsPerUnit() {
+	return LabelPrinterDpi() / kEditorDpi;
+}
+
+[[nodiscard]] bool Same(double a, double b) {
+	return qFuzzyCompare(a, b) || (qFuzzyIsNull(a) && qFuzzyIsNull(b));
+}
+
+} // namespace
+
+class QrCode::Impl {
+public:
+	QString content = kDefaultContent;
+	QrcodeFormat format = QrcodeFormat::QR;
+	QrcodeErrLevel level = QrcodeErrLevel::Low;
+	QImage image;
+	QSize imageUnits;
+	bool freeZoom = false;
+
+	Zint::QZint zint;
+	double dotsPerUnit = 1.;
+	// What the kept image was rendered for.
+	int renderedGeneration = -1;
+	QSize renderedRequest;
+	double renderedDots = 0.;
+	bool renderedFreeZoom = false;
+	int deferred = 0;
+	int depth = 0;
+};
+
+QrCode::QrCode(
+	const QPointF &pos,
+	bool matchExcel,
+	bool matchSerialNumber,
+	bool isMirrorSelected,
+	QGraphicsItem *parent)
+: Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
+, _impl(std::make_unique<Impl>()) {
+	EnsureCodeArt();
+	_impl->dotsPerUnit = EditorDotsPerUnit();
+	const auto &st = st::defaultQrCodeItem;
+	auto size = QSizeF(st.defaultWidth, st.defaultHeight);
+	if (CurrentScene()) {
+		if (const auto side = getInitHeight(); side < st.defaultHeight) {
+			size = QSizeF(side, side);
+		}
+	}
+	++_impl->deferred;
+	setRect(
+		QRectF(QPointF(), size + QSizeF(Handle(), Handle())),
+		false);
+	setText(kDefaultContent);
+	setPos(pos);
+	--_impl->deferred;
+	const auto topLeft = rect().topLeft();
+	updateCode(QRectF(QPointF(int(topLeft.x()), int(topLeft.y())), size));
+}
+
+QrCode::QrCode(
+	const nlohmann::json &record,
+	float ratio,
+	bool matchExcel,
+	bool matchSerialNumber,
+	bool isMirrorSelected,
+	QGraphicsItem *parent,
+	bool printRendering)
+: Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
+, _impl(std::make_unique<Impl>()) {
+	_impl->dotsPerUnit = printRendering ? 1. : EditorDotsPerUnit();
+	++_impl->deferred;
+	_impl->freeZoom = true;
+	setZValue(ReadZIndex(record, ZBand::Text));
+	setText(Json::RequiredString(record, "data"));
+	const auto codes = record.find("codes");
+	if (codes == record.end()) {
+		throw RecordError("codes");
+	}
+	setFormat(codes->is_number()
+		? QrcodeFormat(Json::TruncateToInt(codes->get<double>()))
+		: QrcodeFormat::QR);
+	const auto height = Json::RequiredNumber(record, "height");
+	const auto width = Json::RequiredNumber(record, "width");
+	setRect(
+		QRectF(
+			0.,
+			0.,
+			width * ratio + Handle(),
+			height * ratio + Handle()),
+		false);
+	setErrLevel(QrcodeErrLevel(Json::RequiredInt(record, "errorCorrectionLevel")));
+	const auto y = Json::RequiredNumber(record, "y") * ratio;
+	const auto x = Json::RequiredNumber(record, "x") * ratio;
+	const auto locked = ReadLocked(record);
+	const auto rotation = ReadRotation(record);
+	const auto mirror = ReadMirrorKeys(record, isMirrorSelected);
+	--_impl->deferred;
+	updateCode(QRectF());
+	CodeKeys::Place(*this, QPointF(x, y), rotation);
+	setLocked(locked);
+	setMirrorId(mirror.mirrorId);
+	CodeKeys::ReadBinding(record, *this, matchExcel, matchSerialNumber);
+	EnsureCodeArt();
+}
+
+QrCode::~QrCode() = default;
+
+int QrCode::ID() const {
+	return kKind;
+}
+
+QString QrCode::text() const {
+	return _impl->content;
+}
+
+int QrCode::part() const {
+	return kParts;
+}
+
+QrcodeFormat QrCode::format() const {
+	return _impl->format;
+}
+
+QrcodeErrLevel QrCode::errLevel() const {
+	return _impl->level;
+}
+
+bool QrCode::isFreeZoom() const {
+	return _impl->freeZoom;
+}
+
+QImage QrCode::image() const {
+	return _impl->image;
+}
+
+QSizeF QrCode::imageSize() const {
+	return QSizeF(_impl->imageUnits);
+}
+
+QSizeF QrCode::symbolModules() const {
+	auto &zint = _impl->zint;
+	return (!_impl->image.isNull() && zint.encode())
+		? QSizeF(zint.vectorWidth(), zint.vectorHeight())
+		: QSizeF();
+}
+
+double QrCode::dotsPerUnit() const {
+	return _impl->dotsPerUnit;
+}
+
+QrcodeFormat QrCode::drawnFormat() const {
+	const auto format = _impl->format;
+	return (format == QrcodeFormat::PDF417 || format == QrcodeFormat::DataMatrix)
+		? format
+		: QrcodeFormat::QR;
+}
+
+int QrCode::codeFormat() const {
+	return int(drawnFormat());
+}
+
+void QrCode::setCodeFormat(int format) {
+	setFormat((format == 1 || format == 2)
+		? QrcodeFormat(format)
+		: QrcodeFormat::QR);
+}
+
+bool QrCode::canShowContent() const {
+	const auto &content = _impl->content;
+	if (content.isEmpty() || content.size() > kMaxContentLength) {
+		return false;
+	} else if (drawnFormat() == QrcodeFormat::DataMatrix) {
+		return Util::CodeUtil::isValidQrcode(content, QrcodeFormat::DataMatrix);
+	}
+	return true;
+}
+
+bool QrCode::pdf417NotAscii() const {
+	if (drawnFormat() != QrcodeFormat::PDF417) {
+		return false;
+	}
+	const auto &content = _impl->content;
+	return content.isEmpty() || content.toUtf8().size() != content.size();
+}
+
+int QrCode::ZintSymbology(QrcodeFormat format) {
+	switch (format) {
+	case QrcodeFormat::PDF417: return BARCODE_PDF417;
+	case QrcodeFormat::DataMatrix: return BARCODE_DATAMATRIX;
+	default: return BARCODE_QRCODE;
+	}
+}
+
+int QrCode::ZintOption(QrcodeFormat format, QrcodeErrLevel level) {
+	// A level from a file outside 0..3 is held at the nearest one.
+	const auto value = std::clamp(int(level), 0, 3);
+	switch (format) {
+	case QrcodeFormat::PDF417: return 2 * value + 2;
+	case QrcodeFormat::DataMatrix: return -1;
+	default: return value + 1;
+	}
+}
+
+QSizeF QrCode::minimumSize() const {
+	const auto &st = st::defaultQrCodeItem;
+	const auto width = st.minWidth + 2. * Inset() + Handle();
+	auto height = st.minHeight + 2. * InsetV() + Handle();
+	if (pdf417NotAscii()) {
+		height = int(width) / 3;
+	}
+	return QSizeF(width, height);
+}
+
+double QrCode::widthDivHeight() const {
+	if (drawnFormat() == QrcodeFormat::QR) {
+		return 1.;
+	} else if (pdf417NotAscii()) {
+		return 3.;
+	}
+	const auto image = _impl->imageUnits;
+	return (image.width() + 2. * Inset() + Handle())
+		/ (image.height() + 2. * InsetV() + Handle());
+}
+
+void QrCode::setText(const QString &text) {
+	if (isLocked() || _impl->content == text) {
+		return;
+	}
+	_impl->content = text;
+	updateCode(QRectF());
+}
+
+void QrCode::setFormat(QrcodeFormat format) {
+	if (isLocked()) {
+		return;
+	}
+	_impl->format = format;
+	updateCode(QRectF());
+	notifyChanged();
+}
+
+void QrCode::setErrLevel(QrcodeErrLevel level) {
+	if (isLocked()) {
+		return;
+	}
+	_impl->level = level;
+	updateCode(QRectF());
+	notifyChanged();
+}
+
+void QrCode::setFreeZoom(bool freeZoom) {
+	_impl->freeZoom = freeZoom;
+}
+
+void QrCode::setDotsPerUnit(double dots) {
+	if (_impl->dotsPerUnit != dots) {
+		_impl->dotsPerUnit = dots;
+		updateCode(QRectF());
+	}
+}
+
+void QrCode::updatePaintRect() {
+	Excel::updatePaintRect();
+	updateCode(QRectF());
+}
+
+QImage QrCode::createQrCodeUseZint(QSize &size) {
+	auto &impl = *_impl;
+	const auto format = drawnFormat();
+	const auto square = (format != QrcodeFormat::PDF417);
+	if (square) {
+		size.setHeight(size.width());
+	}
+	if (size.width() <= 0 || (!square && size.height() <= 0)) {
+		impl.image = QImage();
+		impl.imageUnits = QSize();
+		return impl.image;
+	}
+	auto &zint = impl.zint;
+	zint.setSymbol(ZintSymbology(format));
+	zint.setShowText(false);
+	zint.setWhitespace(0);
+	zint.setBorderWidth(0);
+	zint.setBorderTypeValue(0);
+	zint.setNoQuietZones(true);
+	zint.setCompliantHeight(false);
+	zint.setFgColor(Qt::black);
+	zint.setBgColor(Qt::transparent);
+	zint.setInputMode(UNICODE_MODE);
+	zint.setText(impl.content);
+	zint.setOption1(ZintOption(format, impl.level));
+	const auto generation = zint.generation();
+	if (impl.renderedGeneration == generation
+		&& impl.renderedRequest == size
+		&& impl.renderedDots == impl.dotsPerUnit
+		&& impl.renderedFreeZoom == impl.freeZoom) {
+		if (!impl.image.isNull()) {
+			size = impl.imageUnits;
+		}
+		return impl.image;
+	}
+	impl.renderedGeneration = generation;
+	impl.renderedRequest = size;
+	impl.renderedDots = impl.dotsPerUnit;
+	impl.renderedFreeZoom = impl.freeZoom;
+	impl.image = QImage();
+	impl.imageUnits = QSize();
+	if (!zint.encode()) {
+		return impl.image;
+	}
+	const auto vw = zint.vectorWidth();
+	const auto vh = zint.vectorHeight();
+	auto width = size.width();
+	auto height = std::max(qRound(width * vh / vw), 1);
+	if (impl.freeZoom
+		&& size.height() > 0
+		&& size.height() != size.width()) {
+		height = size.height();
+		width = std::max(qRound(height * vw / vh), 1);
+	}
+	const auto dots = QSize(
+		std::max(int(std::lround(width * impl.dotsPerUnit)), 1),
+		std::max(int(std::lround(height * impl.dotsPerUnit)), 1));
+	if (const auto layout = Zint::FitWholeDots(QSizeF(vw, vh), dots, true)) {
+		impl.image = Zint::PaintWholeDots(zint, dots, *layout);
+	} else {
+		// Less than a dot per module: the symbol is stretched.
+		auto render = QImage(dots, QImage::Format_ARGB32_Premultiplied);
+		render.fill(Qt::transparent);
+		auto painter = QPainter(&render);
+		painter.setRenderHint(QPainter::Antialiasing, false);
+		zint.render(painter, QRectF(QPointF(), QSizeF(dots)), Qt::IgnoreAspectRatio);
+		painter.end();
+		impl.image = render;
+	}
+	impl.imageUnits = QSize(width, height);
+	size = impl.imageUnits;
+	return impl.image;
+}
+
+void QrCode::updateCode(QRectF r) {
+	// A new rectangle brings the element back here; a few rounds settle
+	// it, more would only repeat them.
+	constexpr auto kDepthLimit = 4;
+	if (_impl->deferred > 0 || _impl->depth >= kDepthLimit) {
+		return;
+	}
+	++_impl->depth;
+	const auto guard = gsl::finally([&] { --_impl->depth; });
+	if (r.width() <= 0. || r.height() <= 0.) {
+		r = paintRect();
+		if (r.isEmpty()) {
+			return;
+		}
+	}
+	const auto bounds = boundingRect();
+	const auto paint = paintRect();
+	const auto w = int(r.width() - 2. * Inset());
+	const auto h = int(r.height() - 2. * InsetV());
+	const auto format = drawnFormat();
+	if (!canShowContent()) {
+		auto height = bounds.height();
+		if (format == QrcodeFormat::PDF417 && paint.height() == paint.width()) {
+			height = std::round(bounds.width() / 3.);
+		} else if (format != QrcodeFormat::PDF417
+			&& paint.width() > paint.height()) {
+			height = bounds.width();
+		}
+		if (height != bounds.height()) {
+			setRect(QRectF(bounds.topLeft(), QSizeF(bounds.width(), height)), false);
+		}
+		update();
+		return;
+	}
+	auto requested = (format == QrcodeFormat::PDF417 && !_impl->freeZoom)
+		? QSize(w, 1)
+		: QSize(w, h);
+	const auto image = createQrCodeUseZint(requested);
+	if (requested.width() <= 0 || requested.height() <= 0 || image.isNull()) {
+		// A symbol zint cannot make leaves the rectangle as it is.
+		update();
+		return;
+	}
+	const auto wanted = QSizeF(
+		_impl->imageUnits.width() + 2. * Inset(),
+		_impl->imageUnits.height() + 2. * InsetV());
+	if (Same(wanted.width(), paint.width()) && Same(wanted.height(), paint.height())) {
+		update();
+		return;
+	}
+	// The bindable base adds the tab of a bound element below the handle.
+	const auto size = QSizeF(wanted.width() + Handle(), wanted.height() + Handle());
+	auto y = bounds.y();
+	if (pressed
+		&& (currentPart == DirectPart::TopLeft
+			|| currentPart == DirectPart::TopRight)) {
+		y -= size.height() - bounds.height();
+	}
+	setRect(QRectF(QPointF(bounds.x(), y), size), false);
+	update();
+}
+
+QVariant QrCode::itemChange(GraphicsItemChange change, const QVariant &value) {
+	if (change == ItemSceneHasChanged) {
+		const auto scene = graphicsScene();
+		if (scene && scene->isPrintRendering()) {
+			setDotsPerUnit(1.);
+		} else if (scene) {
+			setDotsPerUnit(EditorDotsPerUnit());
+		}
+	}
+	return Excel::itemChange(change, value);
+}
+
+nlohmann::json QrCode::serialization() const {
+	auto result = nlohmann::json::object();
+	CodeKeys::WriteCommon(result, *this);
+	result["data"] = _impl->content.toStdString();
+	result["codes"] = int(_impl->format);
+	result["errorCorrectionLevel"] = int(_impl->level);
+	return result;
+}
+
+void QrCode::drawEmptyBg(QPainter *painter) {
+	const auto paint = paintRect();
+	DrawCodeArt(
+		*painter,
+		(drawnFormat() == QrcodeFormat::PDF417)
+			? CodeArt::Pdf417Placeholder
+			: CodeArt::QrCodePlaceholder,
+		paint);
+	const auto side = kMarkShare * paint.height();
+	const auto corner = QPointF(int(paint.x()), int(paint.y()));
+	const auto mark = QRect(
+		int(std::lround(corner.x() + (paint.width() - side) / 2.)),
+		int(std::lround(corner.y() + (paint.height() - side) / 2.)),
+		int(side),
+		int(side));
+	DrawCodeArt(*painter, CodeArt::ErrorMark, mark);
+}
+
+void QrCode::paint(
+		QPainter *painter,
+		const QStyleOptionGraphicsItem *option,
+		QWidget *widget) {
+	drawCustomBackground(painter);
+	const auto paint = paintRect();
+	if (canShowContent()) {
+		if (!_impl->image.isNull()) {
+			painter->save();
+			painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+			painter->drawImage(
+				QRectF(
+					QPointF(paint.x() + Inset(), paint.y() + InsetV()),
+					QSizeF(_impl->imageUnits)),
+				_impl->image);
+			painter->restore();
+		}
+	} else {
+		drawEmptyBg(painter);
+	}
+	Excel::paint(painter, option, widget);
+}
+
+} // namespace Graphics::Item

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Graphics/Item/item_excel.h"
+#include "util/code_types.h"
+
+#include <QtGui/QImage>
+
+#include <memory>
+
+namespace Graphics::Item {
+
+// The error-correction level of a two-dimensional code, lowest first.
+enum class QrcodeErrLevel : int {
+	Low = 0,
+	Medium = 1,
+	Quartile = 2,
+	High = 3,
+};
+
+// A two-dimensional code: QR Code, PDF417 or Data Matrix. Its rectangle
+// follows the rendered symbol: square for QR Code and Data Matrix, the
+// symbol's proportions for PDF417.
+class QrCode final : public Excel {
+	Q_OBJECT
+
+public:
+	static constexpr auto kMaxContentLength = 500;
+
+	QrCode(
+		const QPointF &pos,
+		bool matchExcel,
+		bool matchSerialNumber,
+		bool isMirrorSelected,
+		QGraphicsItem *parent);
+	// `printRendering`: the element is read for a print scene, whose units
+	// are the printer's dots.
+	QrCode(
+		const nlohmann::json &record,
+		float ratio,
+		bool matchExcel,
+		bool matchSerialNumber,
+		bool isMirrorSelected,
+		QGraphicsItem *parent,
+		bool printRendering = false);
+	~QrCode();
+
+	[[nodiscard]] int ID() const override;
+	[[nodiscard]] QString text() const override;
+	void paint(
+		QPainter *painter,
+		const QStyleOptionGraphicsItem *option,
+		QWidget *widget) override;
+	[[nodiscard]] int part() const override;
+	[[nodiscard]] QSizeF minimumSize() const override;
+	[[nodiscard]] nlohmann::json serialization() const override;
+	void updatePaintRect() override;
+	[[nodiscard]] double widthDivHeight() const override;
+	void setText(const QString &text) override;
+	void setCodeFormat(int format) override;
+	[[nodiscard]] int codeFormat() const override;
+
+	[[nodiscard]] QrcodeFormat format() const;
+	[[nodiscard]] QrcodeErrLevel errLevel() const;
+	[[nodiscard]] bool isFreeZoom() const;
+	// Not empty, at most 500 characters, printable ASCII for Data Matrix.
+	[[nodiscard]] bool canShowContent() const;
+	// The symbol last rendered (null when none) and its size in scene
+	// units.
+	[[nodiscard]] QImage image() const;
+	[[nodiscard]] QSizeF imageSize() const;
+	// The symbol's size in modules; empty when none was rendered.
+	[[nodiscard]] QSizeF symbolModules() const;
+
+	void setFormat(QrcodeFormat format);
+	void setErrLevel(QrcodeErrLevel level);
+	void setFreeZoom(bool freeZoom);
+
+	// Renders for the size (scene units); QR Code and Data Matrix take the
+	// width as the height. Gives the image and sets `size` to its size.
+	QImage createQrCodeUseZint(QSize &size);
+	// Re-renders for the rectangle (the paint rectangle when empty) and
+	// fits the element to the symbol.
+	void updateCode(QRectF rect);
+	void drawEmptyBg(QPainter *painter);
+
+	// Printer dots per scene unit: 1 in a print scene, the label printer's
+	// resolution over 203 elsewhere. Symbols are laid out in whole dots.
+	[[nodiscard]] double dotsPerUnit() const;
+
+	// zint's first option for a format and level; -1 for none.
+	[[nodiscard]] static int ZintOption(QrcodeFormat format, QrcodeErrLevel level);
+	[[nodiscard]] static int ZintSymbology(QrcodeFormat format);
+
+	class Impl;
+
+protected:
+	QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+	void setDotsPerUnit(double dots);
+	[[nodiscard]] QrcodeFormat drawnFormat() const;
+	[[nodiscard]] bool pdf417NotAscii() const;
+
+	const std::unique_ptr<Impl> _impl;
+
+};
+
+} // namespace Graphics::Item

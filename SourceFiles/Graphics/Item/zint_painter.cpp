@@ -1,0 +1,350 @@
+#include "Graphics/Item/zint_painter.h"
+
+#include <QtGui/QPainter>
+
+#include <zint.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zint {
+namespace {
+
+// With half the default scale zint's vector lengths are modules.
+constexpr auto kModuleScale = 0.5f;
+// zint's foreground rectangles; 8 is white.
+constexpr auto kWhite = 8;
+
+struct SymbolDeleter {
+	void operator()(zint_symbol *symbol) const {
+		ZBarcode_Delete(symbol);
+	}
+};
+
+[[nodiscard]] int Snap(float value) {
+	return int(std::lround(value));
+}
+
+} // namespace
+
+QZint::QZint() = default;
+
+QZint::~QZint() = default;
+
+void QZint::changed() {
+	_stale = true;
+	++_generation;
+}
+
+void QZint::setSymbol(int symbology) {
+	if (_symbology != symbology) {
+		_symbology = symbology;
+		changed();
+	}
+}
+
+void QZint::setShowText(bool show) {
+	if (_showText != show) {
+		_showText = show;
+		changed();
+	}
+}
+
+void QZint::setWhitespace(int width) {
+	if (_whitespace != width) {
+		_whitespace = width;
+		changed();
+	}
+}
+
+void QZint::setBorderWidth(int width) {
+	if (_borderWidth != width) {
+		_borderWidth = width;
+		changed();
+	}
+}
+
+void QZint::setBorderTypeValue(int type) {
+	if (_borderType != type) {
+		_borderType = type;
+		changed();
+	}
+}
+
+void QZint::setNoQuietZones(bool noQuietZones) {
+	if (_noQuietZones != noQuietZones) {
+		_noQuietZones = noQuietZones;
+		changed();
+	}
+}
+
+void QZint::setCompliantHeight(bool compliant) {
+	if (_compliantHeight != compliant) {
+		_compliantHeight = compliant;
+		changed();
+	}
+}
+
+void QZint::setGuardDescent(float descent) {
+	if (_guardDescent != descent) {
+		_guardDescent = descent;
+		changed();
+	}
+}
+
+void QZint::setTextGap(float gap) {
+	// zint 2.11 knows no text gap; the element draws its own text.
+	(void)gap;
+}
+
+void QZint::setGuardWhitespace(bool whitespace) {
+	// zint 2.11 knows no whitespace beside the EAN/UPC guards.
+	(void)whitespace;
+}
+
+void QZint::setFgColor(const QColor &color) {
+	_fg = color;
+}
+
+void QZint::setBgColor(const QColor &color) {
+	_bg = color;
+}
+
+void QZint::setInputMode(int mode) {
+	if (_inputMode != mode) {
+		_inputMode = mode;
+		changed();
+	}
+}
+
+void QZint::setText(const QString &text) {
+	auto bytes = text.toUtf8();
+	if (_text != bytes) {
+		_text = std::move(bytes);
+		changed();
+	}
+}
+
+void QZint::setOption1(int option) {
+	if (_option1 != option) {
+		_option1 = option;
+		changed();
+	}
+}
+
+void QZint::ensureEncoded() {
+	if (!_stale) {
+		return;
+	}
+	_stale = false;
+	_bars.clear();
+	_width = _height = 0.f;
+	_errorText.clear();
+	const auto symbol = std::unique_ptr<zint_symbol, SymbolDeleter>(
+		ZBarcode_Create());
+	if (!symbol) {
+		_error = ZINT_ERROR_MEMORY;
+		return;
+	}
+	symbol->symbology = _symbology;
+	symbol->show_hrt = _showText ? 1 : 0;
+	symbol->whitespace_width = _whitespace;
+	symbol->border_width = _borderWidth;
+	symbol->output_options = _borderType
+		| (_noQuietZones ? BARCODE_NO_QUIET_ZONES : 0)
+		| (_compliantHeight ? COMPLIANT_HEIGHT : 0);
+	symbol->guard_descent = _guardDescent;
+	symbol->input_mode = _inputMode;
+	symbol->scale = kModuleScale;
+	if (_option1 >= 0) {
+		symbol->option_1 = _option1;
+	}
+	const auto data = reinterpret_cast<const unsigned char*>(_text.constData());
+	_error = ZBarcode_Encode(symbol.get(), data, int(_text.size()));
+	if (_error < ZINT_ERROR) {
+		const auto vector = ZBarcode_Buffer_Vector(symbol.get(), 0);
+		if (vector >= ZINT_ERROR) {
+			_error = vector;
+		}
+	}
+	_errorText = QString::fromUtf8(symbol->errtxt);
+	if (_error >= ZINT_ERROR || !symbol->vector) {
+		return;
+	}
+	_width = symbol->vector->width;
+	_height = symbol->vector->height;
+	for (auto rect = symbol->vector->rectangles; rect; rect = rect->next) {
+		_bars.push_back(Bar{
+			.x = rect->x,
+			.y = rect->y,
+			.width = rect->width,
+			.height = rect->height,
+			.background = (rect->colour == kWhite),
+		});
+	}
+}
+
+bool QZint::encode() {
+	ensureEncoded();
+	return _error < ZINT_ERROR && _width > 0.f && _height > 0.f;
+}
+
+int QZint::getError() {
+	ensureEncoded();
+	return _error;
+}
+
+QString QZint::lastError() {
+	ensureEncoded();
+	return _errorText;
+}
+
+float QZint::vectorWidth() {
+	ensureEncoded();
+	return _width;
+}
+
+float QZint::vectorHeight() {
+	ensureEncoded();
+	return _height;
+}
+
+const std::vector<QZint::Bar> &QZint::bars() {
+	ensureEncoded();
+	return _bars;
+}
+
+void QZint::render(
+		QPainter &painter,
+		const QRectF &rect,
+		Qt::AspectRatioMode mode) {
+	if (!encode() || rect.isEmpty()) {
+		return;
+	}
+	auto sx = rect.width() / _width;
+	auto sy = rect.height() / _height;
+	auto origin = rect.topLeft();
+	if (mode != Qt::IgnoreAspectRatio) {
+		const auto scale = (mode == Qt::KeepAspectRatio)
+			? std::min(sx, sy)
+			: std::max(sx, sy);
+		sx = sy = scale;
+		origin += QPointF(
+			(rect.width() - _width * scale) / 2.,
+			(rect.height() - _height * scale) / 2.);
+	}
+	if (_bg.alpha() > 0) {
+		painter.fillRect(
+			QRectF(origin, QSizeF(_width * sx, _height * sy)),
+			_bg);
+	}
+	for (const auto &bar : _bars) {
+		painter.fillRect(
+			QRectF(
+				origin.x() + bar.x * sx,
+				origin.y() + bar.y * sy,
+				bar.width * sx,
+				bar.height * sy),
+			bar.background ? _bg : _fg);
+	}
+}
+
+std::optional<DotLayout> FitWholeDots(
+		QSizeF modules,
+		QSize dots,
+		bool squareModules) {
+	if (modules.width() <= 0. || modules.height() <= 0.) {
+		return std::nullopt;
+	}
+	auto across = int(std::floor(dots.width() / modules.width()));
+	auto down = int(std::floor(dots.height() / modules.height()));
+	if (squareModules) {
+		across = down = std::min(across, down);
+	}
+	if (across < 1 || down < 1) {
+		return std::nullopt;
+	}
+	const auto width = int(std::lround(modules.width() * across));
+	const auto height = int(std::lround(modules.height() * down));
+	return DotLayout{
+		.moduleWidth = across,
+		.moduleHeight = down,
+		.offset = QPoint(
+			(dots.width() - width) / 2,
+			(dots.height() - height) / 2),
+	};
+}
+
+std::optional<DotLayout> FitWholeDotsAcross(float modules, QSize dots) {
+	if (modules <= 0.f || dots.height() < 1) {
+		return std::nullopt;
+	}
+	const auto across = int(std::floor(dots.width() / double(modules)));
+	if (across < 1) {
+		return std::nullopt;
+	}
+	const auto width = int(std::lround(modules * across));
+	return DotLayout{
+		.moduleWidth = across,
+		.moduleHeight = 0,
+		.offset = QPoint((dots.width() - width) / 2, 0),
+	};
+}
+
+QImage PaintWholeDots(QZint &symbol, QSize dots, const DotLayout &layout) {
+	if (!symbol.encode() || dots.isEmpty()) {
+		return QImage();
+	}
+	auto result = QImage(dots, QImage::Format_ARGB32_Premultiplied);
+	result.fill(Qt::transparent);
+	auto painter = QPainter(&result);
+	painter.setRenderHint(QPainter::Antialiasing, false);
+	const auto mx = layout.moduleWidth;
+	const auto my = layout.moduleHeight;
+	for (const auto &bar : symbol.bars()) {
+		painter.fillRect(
+			QRect(
+				layout.offset.x() + Snap(bar.x) * mx,
+				layout.offset.y() + Snap(bar.y) * my,
+				Snap(bar.width) * mx,
+				Snap(bar.height) * my),
+			bar.background ? symbol.bgColor() : symbol.fgColor());
+	}
+	return result;
+}
+
+QImage PaintWholeDotsAcross(
+		QZint &symbol,
+		QSize dots,
+		const DotLayout &layout,
+		int guardRows) {
+	if (!symbol.encode() || dots.isEmpty()) {
+		return QImage();
+	}
+	const auto full = symbol.vectorHeight();
+	const auto rows = dots.height();
+	const auto shorter = std::clamp(rows - guardRows, 1, rows);
+	auto result = QImage(dots, QImage::Format_ARGB32_Premultiplied);
+	result.fill(Qt::transparent);
+	auto painter = QPainter(&result);
+	painter.setRenderHint(QPainter::Antialiasing, false);
+	const auto mx = layout.moduleWidth;
+	for (const auto &bar : symbol.bars()) {
+		const auto top = int(std::lround(bar.y / full * rows));
+		const auto reaches = (bar.y + bar.height) >= full - 0.01f;
+		const auto bottom = reaches ? rows : shorter;
+		if (bottom <= top) {
+			continue;
+		}
+		painter.fillRect(
+			QRect(
+				layout.offset.x() + Snap(bar.x) * mx,
+				top,
+				Snap(bar.width) * mx,
+				bottom - top),
+			bar.background ? symbol.bgColor() : symbol.fgColor());
+	}
+	return result;
+}
+
+} // namespace Zint

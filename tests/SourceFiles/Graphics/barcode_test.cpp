@@ -1,0 +1,387 @@
+#include "graphics_fixture.h"
+#include "paint_recorder.h"
+
+#include "Graphics/Item/item_barcode.h"
+#include "Graphics/Item/item_json.h"
+#include "styles/style_Graphics.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QStyleOptionGraphicsItem>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace test::graphics;
+using namespace Graphics::Item;
+using Type = BarCodeType;
+
+double Handle() {
+	return Base::stretchSize().width();
+}
+
+nlohmann::json Record(const char *codes, const char *content, double width = 200.) {
+	return nlohmann::json{
+		{ "type", 9 },
+		{ "x", 40. },
+		{ "y", 30. },
+		{ "width", width },
+		{ "height", 90. },
+		{ "rotationAngle", 0 },
+		{ "locked", false },
+		{ "zIndex", 1 },
+		{ "data", content },
+		{ "codes", codes },
+		{ "layout", "0" },
+		{ "textAttribution", { { "fontSize", 22 } } },
+	};
+}
+
+std::unique_ptr<BarCode> Read(const nlohmann::json &record) {
+	return std::make_unique<BarCode>(record, 1.f, false, false, false, nullptr);
+}
+
+Recording Painted(BarCode &code) {
+	auto device = PaintRecorder();
+	auto painter = QPainter(&device);
+	auto option = QStyleOptionGraphicsItem();
+	code.paint(&painter, &option, nullptr);
+	painter.end();
+	return device.recording;
+}
+
+TEST(BarCode, NewElementShowsTheDefaultCode) {
+	auto code = BarCode(QPointF(10., 20.), false, false, false, nullptr);
+	EXPECT_EQ(code.text(), "123456789");
+	EXPECT_EQ(code.codeType(), Type::code128);
+	EXPECT_EQ(code.textPos(), BarCodeTextPos::Below);
+	EXPECT_EQ(code.pixelSize(), 22);
+	EXPECT_EQ(code.barCodeAlignType(), Qt::AlignCenter);
+	EXPECT_FALSE(code.isError());
+	EXPECT_EQ(code.paintRect().size(), QSizeF(160., 80.));
+	EXPECT_EQ(code.rect().size(), QSizeF(160. + Handle(), 80. + code.getItemOffsetHeight()));
+	EXPECT_EQ(code.pos(), QPointF(10., 20.));
+	// The bars fill the paint width; the digits take the bottom.
+	EXPECT_EQ(code.image().width(), 160);
+	EXPECT_LT(code.image().height(), 80);
+	const auto painted = Painted(code);
+	ASSERT_EQ(painted.texts.size(), 1u);
+	EXPECT_EQ(painted.texts[0].text, "123456789");
+	EXPECT_GT(painted.texts[0].baseline.y(), painted.images[0].target.bottom() - 2.);
+}
+
+TEST(BarCode, ReadingTables) {
+	struct Codes {
+		nlohmann::json value;
+		Type type;
+	};
+	const Codes codes[] = {
+		{ 0, Type::code128 }, { "code128", Type::code128 }, { 1, Type::code39 },
+		{ "code39", Type::code39 }, { 2, Type::code93 }, { 4, Type::ean13 },
+		{ 13, Type::itf25 }, { 14, Type::code128 }, { -1, Type::code128 },
+		{ "CODE39", Type::code128 }, { true, Type::code128 }, { nullptr, Type::code128 },
+		{ 4.7, Type::ean13 }, { "upce", Type::upce },
+	};
+	for (const auto &c : codes) {
+		EXPECT_EQ(BarCode::ReadCodes(c.value), c.type) << c.value.dump();
+	}
+	struct Layout {
+		nlohmann::json value;
+		BarCodeTextPos pos;
+	};
+	const Layout layouts[] = {
+		{ "1", BarCodeTextPos::Above }, { 1, BarCodeTextPos::Above },
+		{ "1abc", BarCodeTextPos::Above }, { true, BarCodeTextPos::Below },
+		{ "2", BarCodeTextPos::Hidden }, { nullptr, BarCodeTextPos::Below },
+		{ "x", BarCodeTextPos::Below },
+	};
+	for (const auto &c : layouts) {
+		EXPECT_EQ(BarCode::ReadLayout(c.value), c.pos) << c.value.dump();
+	}
+	struct Align {
+		int value;
+		Qt::Alignment alignment;
+	};
+	const Align aligns[] = {
+		{ 0, Qt::AlignCenter }, { 1, Qt::AlignJustify }, { 2, Qt::AlignLeft },
+		{ 3, Qt::AlignRight }, { 7, Qt::AlignJustify }, { -1, Qt::AlignJustify },
+	};
+	for (const auto &c : aligns) {
+		EXPECT_EQ(BarCode::ReadAlignType(c.value), c.alignment) << c.value;
+	}
+
+	// Writing: the default centre is 0 and reads back as the centre; a
+	// missing key keeps the default.
+	auto record = Record("code128", "123456789");
+	EXPECT_EQ(Read(record)->barCodeAlignType(), Qt::AlignCenter);
+	EXPECT_EQ(Read(record)->serialization()["barCodeAlignType"], 0);
+	record["barCodeAlignType"] = 1;
+	EXPECT_EQ(Read(record)->barCodeAlignType(), Qt::AlignJustify);
+	record["barCodeAlignType"] = 3;
+	EXPECT_EQ(Read(record)->serialization()["barCodeAlignType"], 3);
+}
+
+TEST(BarCode, RecordRoundTrip) {
+	auto record = Record("ean13", "400638133393", 240.);
+	record["layout"] = 1;
+	record["rotationAngle"] = 90;
+	record["zIndex"] = 5;
+	const auto code = Read(record);
+	EXPECT_EQ(code->zValue(), 2006.);
+	EXPECT_EQ(code->codeFormat(), 4);
+	EXPECT_EQ(code->displayText(), "4006381333931");
+	const auto written = code->serialization();
+	EXPECT_EQ(written["codes"], "ean13");
+	EXPECT_EQ(written["layout"], "1");
+	EXPECT_EQ(written["type"], 9);
+	EXPECT_EQ(written["rotationAngle"], 90.);
+	EXPECT_DOUBLE_EQ(written["x"].get<double>(), 40.);
+	EXPECT_DOUBLE_EQ(written["y"].get<double>(), 30.);
+	EXPECT_DOUBLE_EQ(written["width"].get<double>(), 240.);
+	EXPECT_DOUBLE_EQ(written["height"].get<double>(), 90.);
+	// Read again, it writes the same record.
+	EXPECT_EQ(Json::Dump(Read(written)->serialization()), Json::Dump(written));
+
+	// The label file's number reads as the name does.
+	auto numbered = written;
+	numbered["codes"] = 4;
+	EXPECT_EQ(Read(numbered)->codeType(), Type::ean13);
+
+	// A record without a required key gives no element.
+	auto broken = written;
+	broken.erase("layout");
+	EXPECT_THROW(Read(broken), RecordError);
+}
+
+TEST(BarCode, EanUpcDigitGroups) {
+	struct Case {
+		Type type;
+		const char *display;
+		std::vector<EanUpcHriChunk> chunks;
+	};
+	const auto C = Qt::AlignHCenter;
+	const auto L = Qt::AlignLeft;
+	const auto R = Qt::AlignRight;
+	const Case cases[] = {
+		{ Type::ean13, "1234567890128", {
+			{ "1", 0, 11, R }, { "234567", 14, 56, C }, { "890128", 61, 103, C } } },
+		{ Type::ean8, "12345670", { { "1234", 10, 38, C }, { "5670", 43, 71, C } } },
+		{ Type::upca, "036000291452", {
+			{ "0", 0, 9, R }, { "36000", 19, 54, C }, { "29145", 59, 94, C },
+			{ "2", 104, 113, L } } },
+		{ Type::upce, "01234565", {
+			{ "0", 0, 9, R }, { "123456", 12, 54, C }, { "5", 60, 67, L } } },
+		{ Type::ean13, "123456789012", {} },
+		{ Type::code128, "1234567890128", {} },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(CodeRender::EanUpcChunks(c.type, c.display), c.chunks) << c.display;
+	}
+	EXPECT_EQ(CodeRender::EanUpcGeometry(Type::ean13).total(), 113);
+	EXPECT_EQ(CodeRender::EanUpcGeometry(Type::upce).total(), 67);
+	EXPECT_EQ(CodeRender::EanUpcGeometry(Type::code39).total(), 0);
+}
+
+TEST(BarCode, EanDigitsAndGuardsAreDrawnBelowTheBars) {
+	// EAN-13: the digits under their groups, the guards at the top of the
+	// text band, even with the line asked above.
+	auto record = Record("ean13", "123456789012", 226.);
+	record["layout"] = "1";
+	const auto code = Read(record);
+	EXPECT_EQ(code->displayText(), "1234567890128");
+	const auto painted = Painted(*code);
+	auto texts = QStringList();
+	for (const auto &text : painted.texts) {
+		texts.push_back(text.text);
+	}
+	EXPECT_EQ(texts, QStringList({ "1", "234567", "890128" }));
+	ASSERT_EQ(painted.images.size(), 2u);
+	const auto &bars = painted.images[0].target;
+	const auto &guards = painted.images[1].target;
+	const auto paint = code->paintRect();
+	// 226 dots over 113 modules: two dots a module.
+	EXPECT_EQ(code->image().width(), 226);
+	EXPECT_EQ(bars.top(), paint.top());
+	EXPECT_EQ(guards.top(), bars.bottom());
+	EXPECT_EQ(guards.height(), 10.);
+	for (const auto &text : painted.texts) {
+		EXPECT_GT(text.baseline.y(), bars.bottom());
+	}
+	// The first digit stands in the left quiet zone, the groups under
+	// their halves.
+	EXPECT_LT(painted.texts[0].baseline.x(), paint.left() + 22.);
+	EXPECT_GT(painted.texts[1].baseline.x(), paint.left() + 22.);
+	EXPECT_LT(painted.texts[1].baseline.x(), paint.left() + 2. * 56.);
+	EXPECT_GT(painted.texts[2].baseline.x(), paint.left() + 2. * 61.);
+
+	// UPC-A: the last digit right of the bars.
+	const auto upca = Read(Record("upca", "03600029145", 226.));
+	const auto digits = Painted(*upca).texts;
+	ASSERT_EQ(digits.size(), 4u);
+	EXPECT_EQ(digits[3].text, "2");
+	EXPECT_GE(digits[3].baseline.x(), upca->paintRect().left() + 2. * 104.);
+
+	// EAN-8 with a check digit completed.
+	const auto ean8 = Read(Record("ean8", "1234567", 162.));
+	EXPECT_EQ(ean8->displayText(), "12345670");
+	const auto groups = Painted(*ean8).texts;
+	ASSERT_EQ(groups.size(), 2u);
+	EXPECT_EQ(groups[0].text, "1234");
+	EXPECT_EQ(groups[1].text, "5670");
+}
+
+TEST(BarCode, OrdinaryLineAboveBelowOrHidden) {
+	auto record = Record("code128", "ABC123", 200.);
+	record["layout"] = "1";
+	const auto above = Read(record);
+	auto painted = Painted(*above);
+	// The fall-back fonts may split the line into runs.
+	ASSERT_EQ(painted.images.size(), 1u);
+	ASSERT_FALSE(painted.texts.empty());
+	auto line = QString();
+	for (const auto &text : painted.texts) {
+		line += text.text;
+		EXPECT_LT(text.baseline.y(), painted.images[0].target.top() + 1.);
+	}
+	EXPECT_EQ(line, "ABC123");
+
+	record["layout"] = "2";
+	const auto hidden = Read(record);
+	painted = Painted(*hidden);
+	EXPECT_TRUE(painted.texts.empty());
+	ASSERT_EQ(painted.images.size(), 1u);
+	EXPECT_EQ(painted.images[0].target.height(), hidden->paintRect().height());
+	EXPECT_EQ(hidden->image().height(), 90);
+}
+
+TEST(BarCode, JustifiedLineSpreadsItsCharacters) {
+	auto record = Record("code39", "ABC", 300.);
+	record["barCodeAlignType"] = 1;
+	const auto code = Read(record);
+	const auto painted = Painted(*code);
+	ASSERT_EQ(painted.texts.size(), 3u);
+	const auto start = Handle() / 2.;
+	EXPECT_DOUBLE_EQ(painted.texts[0].baseline.x(), start);
+	const auto metrics = QFontMetrics(code->font().font());
+	const auto lastRight = painted.texts[2].baseline.x() + metrics.horizontalAdvance('C');
+	EXPECT_NEAR(lastRight, start + int(code->paintRect().width()), 0.01);
+
+	// One character is centred.
+	const auto single = CodeRender::JustifiedPositions({ 10 }, 4., 100);
+	EXPECT_TRUE(single.isEmpty());
+	EXPECT_EQ(CodeRender::JustifiedPositions({ 10, 10, 10 }, 4., 100), (QVector<double>{ 4., 49., 94. }));
+}
+
+TEST(BarCode, InvalidContentShowsThePlaceholderNeverBars) {
+	const auto code = Read(Record("ean13", "12345abc", 300.));
+	EXPECT_TRUE(code->isError());
+	const auto painted = Painted(*code);
+	ASSERT_EQ(painted.images.size(), 2u);
+	const auto paint = code->paintRect();
+	EXPECT_EQ(painted.images[0].target, QRectF(paint.toRect()));
+	// The grey placeholder and the red mark, no black bar anywhere.
+	const auto &mark = painted.images[1];
+	EXPECT_EQ(mark.target.size(), QSizeF(36., 36.));
+	const auto centre = mark.image.pixelColor(mark.image.width() / 4, mark.image.height() / 2);
+	EXPECT_GT(centre.red(), 180);
+	EXPECT_LT(centre.green(), 80);
+	for (const auto &image : painted.images) {
+		for (auto y = 0; y < image.image.height(); y += 3) {
+			for (auto x = 0; x < image.image.width(); x += 3) {
+				const auto color = image.image.pixelColor(x, y);
+				EXPECT_FALSE(color.alpha() > 200 && color.lightness() < 60);
+			}
+		}
+	}
+	// Empty content is an error for every type.
+	EXPECT_TRUE(Read(Record("code128", ""))->isError());
+
+	EXPECT_EQ(CodeRender::ErrorMarkRect(QRectF(0, 0, 300, 60), QSizeF(24, 24)), QRect(138, 18, 24, 24));
+	EXPECT_EQ(CodeRender::ErrorMarkRect(QRectF(0, 0, 40, 100), QSizeF(24, 24)), QRect(12, 42, 16, 16));
+}
+
+TEST(BarCode, ContentChangesAndWidth) {
+	auto code = BarCode(QPointF(), false, false, false, nullptr);
+	auto changes = 0;
+	auto lifetime = rpl::lifetime();
+	code.changes() | rpl::start_with_next([&](rpl::empty_value) { ++changes; }, lifetime);
+
+	code.setRect(QRectF(0., 0., 300. + Handle(), 88.), true);
+	changes = 0;
+	// The same content neither notifies nor resets the width.
+	code.setText("123456789");
+	EXPECT_EQ(changes, 0);
+	EXPECT_EQ(code.paintRect().width(), 300.);
+	// New content resets it to 160, or widens to what the content needs.
+	code.setText("12");
+	EXPECT_EQ(changes, 1);
+	EXPECT_EQ(code.paintRect().width(), 160.);
+	const auto longer = QString("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+	code.setText(longer);
+	EXPECT_GT(code.paintRect().width(), 160.);
+	EXPECT_GE(code.rect().width(), code.minimumSize().width());
+	// With a fixed width the width stays unless the minimum is larger.
+	code.setRect(QRectF(0., 0., 500. + Handle(), 88.), true);
+	code.setIsFixedWidth(true);
+	code.setText("12");
+	EXPECT_EQ(code.paintRect().width(), 500.);
+
+	// Resizing renders the bars at the new size.
+	code.setIsFixedWidth(false);
+	code.setText("123456789");
+	code.setRect(QRectF(0., 0., 330. + Handle(), 88.), true);
+	EXPECT_EQ(code.image().width(), 330);
+
+	// A locked element still takes a text position, not a bold font.
+	code.setLocked(true);
+	code.setTextPos(BarCodeTextPos::Above);
+	EXPECT_EQ(code.textPos(), BarCodeTextPos::Above);
+	code.setBold(true);
+	EXPECT_FALSE(code.bold());
+}
+
+TEST(BarCode, BoundElementKeepsItsFirstWidth) {
+	auto canvas = Canvas(QSizeF(600., 300.));
+	const auto code = canvas.add(
+		std::make_unique<BarCode>(QPointF(), true, false, false, nullptr),
+		QRectF(20., 40., 260., 80.));
+	ASSERT_TRUE(code->isMatchExcel());
+	const auto width = code->paintRect().width();
+	code->setText("1");
+	EXPECT_EQ(code->paintRect().width(), width);
+	code->setText("22");
+	EXPECT_EQ(code->paintRect().width(), width);
+	// A bound element carries complete content: no zero filling.
+	code->setCodeType(Type::ean13);
+	code->setText("123");
+	EXPECT_TRUE(code->isError());
+	code->setError(false);
+	EXPECT_TRUE(code->isError());
+}
+
+TEST(BarCode, WholeDotsFollowThePrinterResolution) {
+	// The editor shows what a 300 dpi printer prints: 300 dots across a
+	// 203-unit code of 101 modules give two dots a module and the symbol
+	// centred.
+	auto hooks = Graphics::EditorHooks();
+	hooks.labelPrinterDpi = [] { return 300; };
+	const auto guard = HooksGuard(hooks);
+	const auto code = Read(Record("code128", "123456789", 203.));
+	EXPECT_DOUBLE_EQ(code->dotsPerUnit(), 300. / 203.);
+	const auto image = code->image();
+	ASSERT_EQ(image.width(), 300);
+	auto first = -1;
+	auto last = -1;
+	for (auto x = 0; x != image.width(); ++x) {
+		if (qAlpha(image.pixel(x, 0)) > 0) {
+			last = x;
+			first = (first < 0) ? x : first;
+		}
+	}
+	EXPECT_EQ(last - first + 1, 202);
+	EXPECT_EQ(first, 49);
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// Codes read back from the page the printer gets: each element is built
+// from its record in a print scene, the label rendered and reduced to one
+// bit per dot by the printer link, and the page decoded.
+#include "code_pages.h"
+
+#include "Graphics/Item/item_barcode.h"
+#include "Graphics/Item/item_qrcode.h"
+#include "styles/style_Graphics.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+#include <ZXing/BarcodeFormat.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using namespace test::graphics;
+using namespace Graphics::Item;
+using F = ZXing::BarcodeFormat;
+
+// Where the code stands on the label, in editor units.
+constexpr auto kLeft = 40.;
+constexpr auto kTop = 40.;
+
+struct Case {
+	int kind = 9;
+	const char *codes = nullptr; // Bar codes: the name under "codes".
+	int format = 0; // Two-dimensional codes: "codes".
+	const char *content = nullptr;
+	const char *expected = nullptr; // The text a reader gives.
+	F reader = F::None;
+	// zbarimg's text; nullptr where it does not read the symbology.
+	const char *zbar = nullptr;
+	int level = 0;
+};
+
+std::ostream &operator<<(std::ostream &out, const Case &c) {
+	return out << (c.codes ? c.codes : "2d") << '/' << c.format << " \"" << c.content << '"';
+}
+
+const Case kCases[] = {
+	{ 9, "code128", 0, "123456789", "123456789", F::Code128, "123456789" },
+	{ 9, "code128", 0, "Korvid-13", "Korvid-13", F::Code128, "Korvid-13" },
+	{ 9, "code128a", 0, "ABC_123 XY", "ABC_123 XY", F::Code128, "ABC_123 XY" },
+	{ 9, "code128b", 0, "abc def", "abc def", F::Code128, "abc def" },
+	{ 9, "code128c", 0, "12345678", "12345678", F::Code128, "12345678" },
+	{ 9, "code39", 0, "ABC-123", "ABC-123", F::Code39, "ABC-123" },
+	{ 9, "code93", 0, "CODE 93", "CODE 93", F::Code93, "CODE 93" },
+	{ 9, "ean8", 0, "9638507", "96385074", F::EAN8, "96385074" },
+	{ 9, "ean13", 0, "400638133393", "4006381333931", F::EAN13, "4006381333931" },
+	// zbarimg gives UPC-A and UPC-E as EAN-13.
+	{ 9, "upca", 0, "03600029145", "036000291452", F::UPCA, "0036000291452" },
+	{ 9, "upce", 0, "0123456", "01234565", F::UPCE, "0012345000065" },
+	{ 9, "gs1128", 0, "(01)12345678901231", "0112345678901231", F::Code128, "0112345678901231" },
+	{ 9, "codabar", 0, "A1234B", "A1234B", F::Codabar, "A1234B" },
+	{ 9, "itf14", 0, "1234567890123", "12345678901231", F::ITF, "12345678901231" },
+	{ 9, "itf25", 0, "12345678", "12345678", F::ITF, "12345678" },
+	{ 5, nullptr, 0, "123456789", "123456789", F::QRCode, "123456789" },
+	{ 5, nullptr, 0, "https://korvid.example/l?id=1300", "https://korvid.example/l?id=1300", F::QRCode, "https://korvid.example/l?id=1300", 3 },
+	// zbarimg takes the Latin-1 bytes zint writes for a sharp s for another
+	// character set.
+	{ 5, nullptr, 0, "Stra\xc3\x9f" "e 12", "Stra\xc3\x9f" "e 12", F::QRCode, nullptr },
+	{ 5, nullptr, 1, "Korvid PDF417 0042", "Korvid PDF417 0042", F::PDF417, nullptr, 1 },
+	{ 5, nullptr, 2, "KORVID-DM-0042", "KORVID-DM-0042", F::DataMatrix, nullptr },
+};
+
+enum class Width {
+	// A new element's width (a wider PDF417, whose modules would not fit).
+	Default,
+	// The element's own minimum, or one dot per module when that is more.
+	Minimum,
+	// Two and a half dots per module: stretching gives uneven bars.
+	Odd,
+};
+
+const char *Name(Width width) {
+	switch (width) {
+	case Width::Default: return "default";
+	case Width::Minimum: return "minimum";
+	case Width::Odd: return "odd";
+	}
+	return "";
+}
+
+double DefaultWidth(const Case &c) {
+	return (c.kind == 9) ? 160. : (c.format == 1) ? 160. : 80.;
+}
+
+nlohmann::json Record(const Case &c, double width) {
+	auto result = nlohmann::json{
+		{ "type", c.kind },
+		{ "x", kLeft },
+		{ "y", kTop },
+		{ "width", width },
+		{ "height", (c.kind == 9) ? 80. : width },
+		{ "rotationAngle", 0 },
+		{ "locked", false },
+		{ "zIndex", 1 },
+		{ "data", c.content },
+	};
+	if (c.kind == 9) {
+		result["codes"] = c.codes;
+		result["layout"] = "0";
+		result["textAttribution"] = { { "fontSize", 22 }, { "alignment", 1 } };
+	} else {
+		result["codes"] = c.format;
+		result["errorCorrectionLevel"] = c.level;
+	}
+	return result;
+}
+
+QSizeF Modules(Base *element) {
+	if (const auto bar = dynamic_cast<BarCode*>(element)) {
+		return bar->symbolModules();
+	} else if (const auto code = dynamic_cast<QrCode*>(element)) {
+		return code->symbolModules();
+	}
+	return QSizeF();
+}
+
+// The text zbarimg or dmtxread reads in the page; nothing when the tool
+// is missing.
+std::optional<std::string> ReadWithTool(
+		const QString &tool,
+		const QStringList &arguments,
+		const QImage &page) {
+	const auto program = QStandardPaths::findExecutable(tool);
+	if (program.isEmpty()) {
+		return std::nullopt;
+	}
+	auto folder = QTemporaryDir();
+	const auto path = folder.filePath("page.png");
+	if (!page.save(path)) {
+		return std::string("(not saved)");
+	}
+	auto process = QProcess();
+	process.start(program, arguments + QStringList{ path });
+	process.waitForFinished(30000);
+	auto output = process.readAllStandardOutput();
+	while (output.endsWith('\n') || output.endsWith('\r')) {
+		output.chop(1);
+	}
+	return output.toStdString();
+}
+
+TEST(CodeDecode, EveryCodeReadsBackFromTheOneBitPage) {
+	for (const auto &c : kCases) {
+		for (const auto dpi : { 203, 300 }) {
+			// The symbol's size at this resolution, from a default element.
+			auto probe = PrintPage(dpi);
+			const auto first = probe.add(Record(c, DefaultWidth(c)));
+			ASSERT_NE(first, nullptr) << c;
+			const auto modules = Modules(first);
+			ASSERT_FALSE(modules.isEmpty()) << c << " at " << dpi;
+			const auto ratio = probe.ratio();
+			for (const auto width : { Width::Default, Width::Minimum, Width::Odd }) {
+				const auto minimum = (c.kind == 9)
+					? 1.
+					: st::defaultQrCodeItem.minWidth * ratio;
+				const auto dots = (width == Width::Minimum)
+					? std::max(std::ceil(modules.width()), minimum)
+					: (width == Width::Odd)
+					? std::ceil(2.5 * modules.width()) + 1.
+					: 0.;
+				const auto units = (width == Width::Default)
+					? DefaultWidth(c)
+					: (dots + 0.25) / ratio;
+				auto page = PrintPage(dpi);
+				const auto element = page.add(Record(c, units));
+				ASSERT_NE(element, nullptr);
+				const auto image = page.renderOneBit();
+				ASSERT_EQ(image.format(), QImage::Format_Mono);
+				const auto where = ::testing::Message() << c << " at " << dpi
+					<< " dpi, " << Name(width) << " width";
+				const auto read = ReadWithZXing(image, int(c.reader));
+				EXPECT_EQ(read, c.expected) << where;
+				if (read != c.expected) {
+					// Set to a folder to look at the pages that fail.
+					if (const auto folder = qEnvironmentVariable("KORVID_CODE_PAGES"); !folder.isEmpty()) {
+						image.save(QDir(folder).filePath(QString("%1-%2-%3-%4.png").arg(c.kind).arg(c.codes ? c.codes : "2d").arg(dpi).arg(Name(width))));
+					}
+				}
+				// zbarimg needs two dots per module.
+				const auto dotsPerModule = int(element->paintRect().width() / modules.width());
+				if (c.zbar && dotsPerModule >= 2) {
+					const auto zbar = ReadWithTool("zbarimg", { "-q", "--raw" }, image);
+					if (zbar) {
+						EXPECT_EQ(*zbar, c.zbar) << where << " (zbarimg)";
+					}
+				}
+				if (c.reader == F::DataMatrix) {
+					const auto dmtx = ReadWithTool("dmtxread", { "-n" }, image);
+					if (dmtx) {
+						EXPECT_EQ(*dmtx, c.expected) << where << " (dmtxread)";
+					}
+				}
+			}
+		}
+	}
+}
+
+} // namespace
