@@ -89,7 +89,9 @@ DropDownController::DropDownController(
 	}
 	connect(_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
 		if (!signalsBlocked() && _popup) {
-			Q_EMIT currentTextChanged(_popup->currentOriginalText(text));
+			// An elided text is reported as the whole text it stands for.
+			Q_EMIT currentTextChanged(_popup->currentOriginalText(
+				(text == _editText) ? _shownText : text));
 		}
 	});
 	connectPopup();
@@ -371,18 +373,18 @@ void DropDownController::refreshText() {
 		return;
 	}
 	const auto shown = popup->currentShowText(_text);
+	_shownText = shown;
 	const auto margins = _edit->textMargins();
 	const auto available = _edit->contentsRect().width()
 		- margins.left()
 		- margins.right();
-	if (!_edit->isEnabled() && available > 0) {
-		_edit->setText(QFontMetrics(_edit->font()).elidedText(
-			_text,
+	_editText = (!_edit->isEnabled() && available > 0)
+		? QFontMetrics(_edit->font()).elidedText(
+			shown,
 			Qt::ElideRight,
-			available));
-	} else {
-		_edit->setText(shown);
-	}
+			available)
+		: shown;
+	_edit->setText(_editText);
 	_edit->setCursorPosition(_edit->isEnabled() ? _edit->text().size() : 0);
 }
 

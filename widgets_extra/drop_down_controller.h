@@ -113,6 +113,9 @@ private:
 	QLineEdit *_edit = nullptr;
 	QPointer<QCheckBox> _checkBox;
 	QString _text;
+	// The popup's text for _text and the (possibly elided) edit text.
+	QString _shownText;
+	QString _editText;
 	bool _hovered = false;
 	bool _open = false;
 	QColor _bg;

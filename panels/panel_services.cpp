@@ -1,0 +1,238 @@
+#include "panels/panel_services.h"
+
+#include "Data/data_document.h"
+#include "core/application.h"
+#include "core/core_settings.h"
+#include "lang/lang_instance.h"
+#include "lang_auto.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+#include <QtGui/QFontDatabase>
+
+namespace RightBar {
+namespace {
+
+std::shared_ptr<PanelServices> &Installed() {
+	static auto result = std::shared_ptr<PanelServices>();
+	return result;
+}
+
+[[nodiscard]] int IntOf(const QJsonObject &object, const char *key) {
+	const auto value = object.value(QLatin1String(key));
+	if (value.isDouble()) {
+		return value.toInt();
+	} else if (value.isString()) {
+		return value.toString().toInt();
+	}
+	return 0;
+}
+
+[[nodiscard]] QString TextOf(const QJsonObject &object, const char *key) {
+	return object.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+QString DefaultFontShownName() {
+	return Lang::details::Current(lng_rightbar_recently_system_font);
+}
+
+std::unique_ptr<FontData> FontDataFromJson(const QJsonObject &object) {
+	auto result = std::make_unique<FontData>();
+	result->totalCount = IntOf(object, "totalCount");
+	result->fontID = IntOf(object, "fontID");
+	result->fontName = TextOf(object, "fontName");
+	result->fontTypeID = IntOf(object, "fontTypeID");
+	result->fontCoverUrl = TextOf(object, "fontCoverUrl");
+	result->fontResourceUrl = TextOf(object, "fontResourceUrl");
+	result->fontPcCoverUrl = TextOf(object, "fontPcCoverUrl");
+	result->savedName = TextOf(object, "savedName");
+	result->isDownloading = object.value("isDownloading").toBool();
+	result->fontDatabaseName = TextOf(object, "fontDatabaseName");
+	const auto folder = Services().fontCoverFolder();
+	if (!folder.isEmpty() && !result->fontPcCoverUrl.isEmpty()) {
+		result->cover = std::make_shared<Data::Document>(
+			result->fontPcCoverUrl,
+			folder,
+			true);
+	}
+	return result;
+}
+
+QJsonObject FontDataToJson(const FontData &data) {
+	return QJsonObject{
+		{ "totalCount", data.totalCount },
+		{ "fontID", data.fontID },
+		{ "fontName", data.fontName },
+		{ "fontTypeID", data.fontTypeID },
+		{ "fontCoverUrl", data.fontCoverUrl },
+		{ "fontResourceUrl", data.fontResourceUrl },
+		{ "fontPcCoverUrl", data.fontPcCoverUrl },
+		{ "savedName", data.savedName },
+		{ "isDownloading", false },
+		{ "fontDatabaseName", data.fontDatabaseName },
+	};
+}
+
+QString FontSavedName(const QString &url, const QUuid &uuid) {
+	const auto digits = uuid.toString(QUuid::Id128).toLower();
+	const auto path = QUrl(url).path();
+	const auto segment = path.mid(path.lastIndexOf('/') + 1);
+	const auto dot = segment.lastIndexOf('.');
+	const auto suffix = (dot >= 0) ? segment.mid(dot + 1) : QString();
+	const auto lower = suffix.toLower();
+	const auto known = (lower == QStringLiteral("ttf"))
+		|| (lower == QStringLiteral("otf"))
+		|| (lower == QStringLiteral("ttc"));
+	return digits + '.' + (known ? suffix : QStringLiteral("ttf"));
+}
+
+bool IsPlainFontFileName(const QString &name) {
+	if (name.isEmpty()
+		|| name == QStringLiteral(".")
+		|| name == QStringLiteral("..")) {
+		return false;
+	}
+	for (const auto ch : name) {
+		if (ch == '/' || ch == '\\' || ch == QChar(0) || ch == ':') {
+			return false;
+		}
+	}
+	return true;
+}
+
+QString SavedFontPath(const QString &savedName) {
+	const auto folder = Services().fontFolder();
+	return (folder.isEmpty() || !IsPlainFontFileName(savedName))
+		? QString()
+		: (folder + savedName);
+}
+
+bool FontFileExists(const FontData &data) {
+	const auto path = SavedFontPath(data.savedName);
+	return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+Graphics::Scene *PanelServices::currentScene() {
+	return nullptr;
+}
+
+void PanelServices::showStickerList(int, Graphics::Item::Image*) {
+}
+
+void PanelServices::showLabelLibrary() {
+}
+
+int PanelServices::labelGuideState() {
+	return Core::IsAppLaunched()
+		? Core::App().settings().labelGuideState()
+		: 2;
+}
+
+bool PanelServices::isGuideLayerShowing() {
+	return false;
+}
+
+void PanelServices::showLabelLengthGuide(QWidget*, const QString&) {
+}
+
+void PanelServices::closeGuideLayer() {
+}
+
+void PanelServices::addEvent(
+		const QString&,
+		const QString&,
+		const QString&,
+		const QString&) {
+}
+
+bool PanelServices::isChinese() {
+	return Core::IsAppLaunched() && Core::App().isChinese();
+}
+
+bool PanelServices::isUnitsOfLengthMM() {
+	return !Core::IsAppLaunched() || Core::App().isUnitsOfLengthMM();
+}
+
+void PanelServices::checkStickerUpdates() {
+}
+
+QString PanelServices::fontFolder() {
+	if (!Core::IsAppLaunched()) {
+		return QString();
+	}
+	auto result = Core::App().settings().fontFolder();
+	if (!result.isEmpty() && !result.endsWith('/')) {
+		result += '/';
+	}
+	return result;
+}
+
+void PanelServices::ensureFontCacheReady(bool) {
+}
+
+QString PanelServices::fontCacheFilePath() {
+	return QString();
+}
+
+QString PanelServices::remoteFontName(const QString&) {
+	return QString();
+}
+
+std::optional<RemoteFontRow> PanelServices::remoteFontFromDatabase(int) {
+	return std::nullopt;
+}
+
+std::optional<RemoteFontRow> PanelServices::remoteFontFromDatabase(
+		const QString&) {
+	return std::nullopt;
+}
+
+void PanelServices::addRemoteFontToDatabase(const FontData&) {
+}
+
+int PanelServices::addFontToFontDatabase(const QString &path) {
+	const auto id = QFontDatabase::addApplicationFont(path);
+	if (id >= 0) {
+		return id;
+	}
+	auto file = QFile(path);
+	if (!file.open(QIODevice::ReadOnly)) {
+		return -1;
+	}
+	return QFontDatabase::addApplicationFontFromData(file.readAll());
+}
+
+QString PanelServices::fontFamilyNameByID(int id) {
+	return QFontDatabase::applicationFontFamilies(id).value(0);
+}
+
+void PanelServices::downloadFontFile(
+		const QString&,
+		const QString&,
+		std::function<void(bool)> done,
+		std::function<void(qint64, qint64)>) {
+	if (done) {
+		done(false);
+	}
+}
+
+QString PanelServices::fontCoverFolder() {
+	return QString();
+}
+
+void SetPanelServices(std::shared_ptr<PanelServices> services) {
+	Installed() = std::move(services);
+}
+
+PanelServices &Services() {
+	auto &installed = Installed();
+	if (!installed) {
+		installed = std::make_shared<PanelServices>();
+	}
+	return *installed;
+}
+
+} // namespace RightBar

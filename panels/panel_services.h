@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace Data {
+class Document;
+} // namespace Data
+
+namespace Graphics {
+class Scene;
+} // namespace Graphics
+
+namespace Graphics::Item {
+class Image;
+} // namespace Graphics::Item
+
+namespace RightBar {
+
+// The family of the embedded default face and how it is shown.
+inline constexpr auto kDefaultFontFamily = "Alibaba PuHuiTi 2.0";
+[[nodiscard]] QString DefaultFontShownName();
+
+// One font of the font chooser: a cloud font of the catalogue, a recently
+// used one read back from its file, or a local family.
+struct FontData {
+	int totalCount = 0;
+	int fontID = -1;
+	QString fontName;
+	int fontTypeID = -1;
+	QString fontCoverUrl;
+	QString fontResourceUrl;
+	QString fontPcCoverUrl;
+	QString savedName;
+	bool isDownloading = false;
+	QString fontDatabaseName;
+	std::shared_ptr<Data::Document> cover;
+};
+
+// A record from its object form; missing keys read as 0, false or empty.
+// The cover document is made (and its download started) when the services
+// give a cover folder and the record names a cover.
+[[nodiscard]] std::unique_ptr<FontData> FontDataFromJson(
+	const QJsonObject &object);
+// The object form; "isDownloading" is always false.
+[[nodiscard]] QJsonObject FontDataToJson(const FontData &data);
+
+// The file name a downloaded font is saved under: the UUID's 32 hex
+// digits, ".", and the suffix of the URL path's last segment when it is
+// ttf, otf or ttc (any case), else "ttf".
+[[nodiscard]] QString FontSavedName(const QString &url, const QUuid &uuid);
+// Whether a saved name read back may be used: a plain file name, no
+// folders, no "." or "..".
+[[nodiscard]] bool IsPlainFontFileName(const QString &name);
+
+// The path of a saved font file in the font folder; empty when the name is
+// not a plain file name or there is no font folder.
+[[nodiscard]] QString SavedFontPath(const QString &savedName);
+// Whether the record's font file is on disk.
+[[nodiscard]] bool FontFileExists(const FontData &data);
+
+// A row of the local table of downloaded fonts.
+struct RemoteFontRow {
+	int fontID = -1;
+	QString fontName;
+	QString savedName;
+	QString familyName;
+	QString url;
+};
+
+// What the property panels need of the layers above them; the main widget
+// installs the real one, tests a recorder. Every member has a harmless
+// default so that the panels work (and tests run) without it.
+class PanelServices {
+public:
+	virtual ~PanelServices() = default;
+
+	// The scene of the current document, null when none.
+	[[nodiscard]] virtual Graphics::Scene *currentScene();
+	// Opens the sticker picker beside the right bar (show type 1) for the
+	// element whose picture it replaces.
+	virtual void showStickerList(int showType, Graphics::Item::Image *image);
+	// The label stock library in switch mode (close button, no back
+	// button): a pick replaces the current document's label stock.
+	virtual void showLabelLibrary();
+
+	// The label-length guide: its state in the settings (0 and 1 not shown
+	// yet, 2 shown), whether any guide layer is up, showing it beside the
+	// widget with a body text (empty: the guide's own), closing it.
+	[[nodiscard]] virtual int labelGuideState();
+	[[nodiscard]] virtual bool isGuideLayerShowing();
+	virtual void showLabelLengthGuide(QWidget *target, const QString &text);
+	virtual void closeGuideLayer();
+
+	// Records one usage event.
+	virtual void addEvent(
+		const QString &key,
+		const QString &value,
+		const QString &element,
+		const QString &type);
+
+	// The interface language and the unit of length.
+	[[nodiscard]] virtual bool isChinese();
+	[[nodiscard]] virtual bool isUnitsOfLengthMM();
+
+	// Asks the sticker library whether its catalogue changed.
+	virtual void checkStickerUpdates();
+
+	// Remote fonts. The font folder ends in "/".
+	[[nodiscard]] virtual QString fontFolder();
+	virtual void ensureFontCacheReady(bool force);
+	[[nodiscard]] virtual QString fontCacheFilePath();
+	[[nodiscard]] virtual QString remoteFontName(const QString &name);
+	[[nodiscard]] virtual std::optional<RemoteFontRow> remoteFontFromDatabase(
+		int fontID);
+	[[nodiscard]] virtual std::optional<RemoteFontRow> remoteFontFromDatabase(
+		const QString &name);
+	virtual void addRemoteFontToDatabase(const FontData &data);
+	// The application font id of a font file, -1 on failure.
+	[[nodiscard]] virtual int addFontToFontDatabase(const QString &path);
+	[[nodiscard]] virtual QString fontFamilyNameByID(int id);
+	// Downloads the URL into the file; both callbacks on the GUI thread.
+	virtual void downloadFontFile(
+		const QString &url,
+		const QString &path,
+		std::function<void(bool ok)> done,
+		std::function<void(qint64 received, qint64 total)> progress);
+	// The folder of the cover pictures of the catalogue, empty: no covers.
+	[[nodiscard]] virtual QString fontCoverFolder();
+
+};
+
+void SetPanelServices(std::shared_ptr<PanelServices> services);
+[[nodiscard]] PanelServices &Services();
+
+} // namespace RightBar
+
+Q_DECLARE_METATYPE(RightBar::FontData*)
