@@ -1129,7 +1129,12 @@ void Scene::baseInfoChanged(std::tuple<int, double, double> edit) {
 			state.oldFixedWidth = element->isFixedWidth();
 			state.newFixedWidth = (field == 3)
 				&& (after != state.oldSize.width());
-			Push(this, new Command::ChangeSize(state, this, _impl->undoCallback));
+			// A table lays its cells out afresh and keeps their lines.
+			if (IsKind(element, Type::Table)) {
+				Push(this, new Command::ChangeTableSize(state, this, _impl->undoCallback));
+			} else {
+				Push(this, new Command::ChangeSize(state, this, _impl->undoCallback));
+			}
 		}
 	}
 }

@@ -5,6 +5,8 @@
 
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/Command/command_placement.h"
+#include "Graphics/Item/Command/command_size.h"
+#include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/label_file.h"
 #include "Graphics/widgets/scene_services.h"
@@ -667,6 +669,20 @@ TEST_F(SceneEdit, PositionBarEditsMoveTheSelectionAndSizeEachElement) {
 		scene()->baseInfoChanged({ field, 0., 10. });
 		EXPECT_EQ(stack()->count(), before) << field;
 	}
+
+	// A table's typed width lays out its cells and undoes to its old size.
+	const auto table = new Table(QPointF(20., 100.), nullptr);
+	scene()->addItem(table);
+	select({ table });
+	const auto size = table->contentRect().size();
+	scene()->baseInfoChanged({ 3, size.width(), size.width() + 40. });
+	ASSERT_NE(
+		dynamic_cast<const Command::ChangeTableSize*>(
+			stack()->command(stack()->index() - 1)),
+		nullptr);
+	EXPECT_EQ(table->contentRect().width(), size.width() + 40.);
+	stack()->undo();
+	EXPECT_EQ(table->contentRect().size(), size);
 }
 
 TEST_F(SceneEdit, MirrorTogglesCopiesForTheUnmirroredFirst) {
