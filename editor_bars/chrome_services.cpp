@@ -2,6 +2,8 @@
 
 #include "base/logs.h"
 
+#include <QtWidgets/QWidget>
+
 namespace Chrome {
 namespace {
 
@@ -16,6 +18,42 @@ Services::~Services() {
 QWidget *Services::mainWindow() {
 	absent("main window");
 	return nullptr;
+}
+
+QWidget *Services::mainWidget() {
+	absent("main widget");
+	return nullptr;
+}
+
+Graphics::Scene *Services::currentScene() {
+	absent("current scene");
+	return nullptr;
+}
+
+QWidget *Services::createRightBar(
+		QWidget *host,
+		const RightBar::Config &config) {
+	Q_UNUSED(host);
+	Q_UNUSED(config);
+	absent("property panel");
+	return nullptr;
+}
+
+QWidget *Services::createExcelImportList() {
+	absent("spreadsheet import list");
+	return nullptr;
+}
+
+void Services::showExcelImportList(QWidget *list, QPoint position) {
+	if (list) {
+		list->move(position);
+		list->show();
+		list->raise();
+	}
+}
+
+void Services::showIdentifyImages() {
+	absent("image recognition");
 }
 
 void Services::setDeviceSearchShown(bool shown) {

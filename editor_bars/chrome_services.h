@@ -2,12 +2,21 @@
 
 #include "editor_bars/printer_worker.h"
 
+#include <QtCore/QPoint>
 #include <QtCore/QString>
 
 #include <set>
 #include <string>
 
 class QWidget;
+
+namespace Graphics {
+class Scene;
+} // namespace Graphics
+
+namespace RightBar {
+struct Config;
+} // namespace RightBar
 
 namespace Chrome {
 
@@ -25,6 +34,26 @@ public:
 
 	// The main window: parent and coordinate space of the chrome's popups.
 	[[nodiscard]] virtual QWidget *mainWindow();
+
+	// The editor host (main widget): where the chrome's toasts appear.
+	[[nodiscard]] virtual QWidget *mainWidget();
+
+	// The scene of the current document tab; null without one.
+	[[nodiscard]] virtual Graphics::Scene *currentScene();
+
+	// A property panel with the given pages, child of the host.
+	[[nodiscard]] virtual QWidget *createRightBar(
+		QWidget *host,
+		const RightBar::Config &config);
+
+	// The spreadsheet import list of the palette, made once without a
+	// parent; showing it (with its opening animation) once it is placed.
+	[[nodiscard]] virtual QWidget *createExcelImportList();
+	// The list keeps the position as its own and moves there.
+	virtual void showExcelImportList(QWidget *list, QPoint position);
+
+	// Opens the image recognition dialog over the main window.
+	virtual void showIdentifyImages();
 
 	// The main widget's mark that the printer list is shown (the label check
 	// waits longer while it is on).

@@ -2,6 +2,7 @@
 
 #include "editor_bars/chrome_services.h"
 #include "editor_bars/device_view.h"
+#include "editor_bars/right_bar_config.h"
 #include "printing/usb_printer.h"
 #include "support/fake_manager_services.h"
 #include "support/fake_usb_backend.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QPoint>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -19,11 +21,23 @@
 #include <utility>
 #include <vector>
 
+namespace Graphics {
+class Scene;
+} // namespace Graphics
+
 namespace ChromeTest {
 
 // The chrome services of the main widget, recording what they are asked.
 class RecordingServices final : public Chrome::Services {
 public:
+	~RecordingServices() {
+		for (const auto &list : ownedLists) {
+			if (list && !list->parentWidget()) {
+				delete list.data();
+			}
+		}
+	}
+
 	QWidget *mainWindow() override {
 		return window;
 	}
@@ -38,7 +52,53 @@ public:
 		return detailsShown;
 	}
 
+	QWidget *mainWidget() override {
+		return widget ? widget : window;
+	}
+	Graphics::Scene *currentScene() override {
+		return scene;
+	}
+	QWidget *createRightBar(
+			QWidget *host,
+			const RightBar::Config &config) override {
+		rightBarConfigs.push_back(config);
+		const auto result = new QWidget(host);
+		result->setFixedWidth(kRightBarWidth);
+		return result;
+	}
+	void addUsageEvent(
+			const QString &key,
+			const QString &value,
+			const QString &element,
+			const QString &type) override {
+		usage.push_back({ key, value, element, type });
+	}
+	QWidget *createExcelImportList() override {
+		++importListsMade;
+		const auto result = new QWidget();
+		result->resize(importListSize);
+		ownedLists.emplace_back(result);
+		return result;
+	}
+	void showExcelImportList(QWidget *list, QPoint position) override {
+		importListShows.emplace_back(list, position);
+	}
+	void showIdentifyImages() override {
+		++identifyShows;
+	}
+
+	static constexpr auto kRightBarWidth = 300;
+
 	QWidget *window = nullptr;
+	QWidget *widget = nullptr;
+	Graphics::Scene *scene = nullptr;
+	std::vector<RightBar::Config> rightBarConfigs;
+	std::vector<std::vector<QString>> usage;
+	int importListsMade = 0;
+	QSize importListSize = QSize(200, 300);
+	std::vector<QPointer<QWidget>> ownedLists;
+	std::vector<std::pair<QWidget*, QPoint>> importListShows;
+	int identifyShows = 0;
 	std::vector<bool> searchMarks;
 	std::vector<std::pair<bool, QWidget*>> details;
 	bool detailsShown = false;
