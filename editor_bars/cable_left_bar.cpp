@@ -41,6 +41,7 @@ LeftBar::LeftBar(QWidget *parent)
 	for (auto i = 0; i != kModels; ++i) {
 		_buttons[i] = object_ptr<Ui::IconButton>(
 			new Ui::IconButton(this, *styles[i]));
+		_buttons[i]->setFixedSize(_buttons[i]->calcSize());
 	}
 
 	const auto layout = new QVBoxLayout(this);

@@ -217,7 +217,12 @@ Inner::Inner(QWidget *parent) : RpWidget(parent) {
 	placeGroups();
 }
 
-Inner::~Inner() = default;
+Inner::~Inner() {
+	// A list never opened has no parent to take it.
+	if (_importList && !_importList->parentWidget()) {
+		delete _importList.data();
+	}
+}
 
 int Inner::getButtonsContentWidth() const {
 	return _contentWidth;

@@ -1,4 +1,9 @@
+#include "Graphics/Item/item_text.h"
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_scene.h"
 #include "editor_bars/chrome_services.h"
+#include "editor_bars/editor_chromes.h"
+#include "editor_bars/tool_bar.h"
 #include "editor_bars/device_view.h"
 #include "editor_bars/printer_access.h"
 #include "lang/lang_instance.h"
@@ -24,8 +29,12 @@ public:
 	void setDeviceSearchShown(bool shown) override {
 		Q_UNUSED(shown);
 	}
+	Graphics::Scene *currentScene() override {
+		return scene;
+	}
 
 	QWidget window;
+	Graphics::Scene *scene = nullptr;
 };
 
 // A Bluetooth link that finds nothing and connects nothing.
@@ -79,6 +88,43 @@ void BM_DeviceViewRefresh(benchmark::State &state) {
 	ToolBar::SetPrinterManager(nullptr);
 }
 BENCHMARK(BM_DeviceViewRefresh)->Arg(3)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+// The tool bar's update for a selection of n elements, every other one
+// locked, on a gap label.
+void BM_ToolBarSelection(benchmark::State &state) {
+	auto label = Core::Label();
+	label.labelId = "1";
+	label.width = 50.f;
+	label.height = 20.f;
+	auto scene = Graphics::Scene(
+		std::make_shared<Graphics::Template>("Bench", label));
+	auto items = QList<QGraphicsItem*>();
+	for (auto i = 0; i != state.range(0); ++i) {
+		const auto text = new Graphics::Item::Text(
+			QPointF(i, 0.),
+			QStringLiteral("t"),
+			false,
+			false,
+			false,
+			false,
+			false);
+		scene.addItem(text);
+		text->setLocked(i % 2 == 1);
+		items.push_back(text);
+	}
+	auto services = Services();
+	services.scene = &scene;
+	Chrome::SetServices(&services);
+	{
+		auto bar = ToolBar::ToolBar(&services.window);
+		bar.applyConfig(Editors::GeneralToolBarConfig());
+		for (auto _ : state) {
+			bar.onSelectedItemsChanged(items, false);
+		}
+	}
+	Chrome::SetServices(nullptr);
+}
+BENCHMARK(BM_ToolBarSelection)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
