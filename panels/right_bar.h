@@ -2,6 +2,7 @@
 
 #include "core/graphics_type.h"
 #include "core/label.h"
+#include "editor_bars/right_bar_config.h"
 #include "gsl/gsl"
 #include "panels/page.h"
 #include "panels/property_change.h"
@@ -28,24 +29,6 @@ namespace RightBar {
 
 class LabelInfo;
 class RightBar;
-
-// The pages a panel is built with.
-struct Config {
-	bool labelInfo = true;
-	bool text = true;
-	bool address = true;
-	bool image = true;
-	bool shape = true;
-	bool line = true;
-	bool barCode = true;
-	bool qrCode = true;
-	bool time = true;
-	bool serialNumber = true;
-	bool excel = true;
-	bool table = true;
-	bool rfid = true;
-	int maxFontSize = 1000;
-};
 
 // The general editor's panel: every page.
 [[nodiscard]] Config GeneralConfig();
