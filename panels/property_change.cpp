@@ -19,6 +19,9 @@ struct PropertyChange::TablePreview {
 	bool wholeTable = false;
 	QList<QTableWidgetItem*> cells;
 	QList<int> oldSizes;
+	// The default font's size before a whole-table preview changed it.
+	int oldDefaultSize = 0;
+	bool defaultChanged = false;
 	int size = 0;
 };
 
@@ -196,6 +199,8 @@ void PropertyChange::previewTableFontSize(
 		preview.guard = table;
 		preview.wholeTable = wholeTable;
 		preview.cells = cells;
+		preview.oldDefaultSize = table->defaultFont().pixelSize();
+		preview.defaultChanged = false;
 		preview.oldSizes.clear();
 		for (const auto cell : cells) {
 			preview.oldSizes.push_back(
@@ -207,6 +212,7 @@ void PropertyChange::previewTableFontSize(
 		auto font = table->defaultFont();
 		font.setPixelSize(size);
 		table->setDefaultFont(font);
+		preview.defaultChanged = true;
 	}
 	for (const auto cell : cells) {
 		auto font = cell->data(Qt::FontRole).value<QFont>();
@@ -225,9 +231,18 @@ void PropertyChange::commitTableFontSizePreview() {
 	const auto cells = std::exchange(preview.cells, {});
 	const auto oldSizes = std::exchange(preview.oldSizes, {});
 	const auto size = preview.size;
+	const auto oldDefaultSize = preview.oldDefaultSize;
+	const auto defaultChanged = std::exchange(preview.defaultChanged, false);
 	preview.active = false;
 	preview.table = nullptr;
 	preview.guard = nullptr;
+	if (table && defaultChanged) {
+		// The command keeps the default it finds for its undo: give it the
+		// one from before the preview.
+		auto font = table->defaultFont();
+		font.setPixelSize(oldDefaultSize);
+		table->setDefaultFont(font);
+	}
 	const auto changed = std::any_of(
 		oldSizes.begin(),
 		oldSizes.end(),

@@ -283,6 +283,14 @@ private:
 		const QList<Value> &oldValues,
 		const QVariant &newValue) const;
 
+	template <typename Command, typename Value>
+	void pushTableCells(
+		Graphics::Item::Table *table,
+		bool wholeTable,
+		const Cells &cells,
+		const QList<Value> &oldValues,
+		const Value &value) const;
+
 	// The view to push on and the callback; null before the first scene.
 	[[nodiscard]] bool canPush() const;
 	void push(QUndoCommand *command) const;

@@ -1,5 +1,6 @@
 #include "panels/property_change.h"
 
+#include "Graphics/Item/Command/command_table_cell.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/widgets/graphics_scene.h"
 
@@ -298,16 +299,58 @@ namespace {
 	return {};
 }
 
+// One record per cell: cell i pairs with old value i.
+template <typename Value>
+[[nodiscard]] QList<Graphics::Item::Command::Table::CellState<Value>> CellStates(
+		const QList<QTableWidgetItem*> &cells,
+		const QList<Value> &oldValues,
+		const Value &value) {
+	auto result = QList<Graphics::Item::Command::Table::CellState<Value>>();
+	result.reserve(cells.size());
+	for (auto i = 0; i != cells.size(); ++i) {
+		result.push_back({
+			.item = cells[i],
+			.oldValue = oldValues.value(i),
+			.newValue = value,
+		});
+	}
+	return result;
+}
+
 } // namespace
+
+template <typename Command, typename Value>
+void PropertyChange::pushTableCells(
+		Graphics::Item::Table *table,
+		bool wholeTable,
+		const Cells &cells,
+		const QList<Value> &oldValues,
+		const Value &value) const {
+	if (cells.isEmpty() || !canPush()) {
+		return;
+	}
+	push(new Command(
+		table,
+		CellStates(cells, oldValues, value),
+		wholeTable,
+		gsl::not_null(scene()),
+		_callback));
+}
 
 void PropertyChange::onTableContentChanged(
 		Graphics::Item::Table *table,
 		const Cells &cells,
 		const QList<QString> &oldValues,
 		const QString &value) {
-	Q_UNUSED(table);
-	Q_UNUSED(cells);
 	record("onTableContentChanged", NoItems(), oldValues, value);
+	if (cells.isEmpty() || !canPush()) {
+		return;
+	}
+	push(new Graphics::Item::Command::Table::Content(
+		table,
+		CellStates(cells, oldValues, value),
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onTableFontFamilyChanged(
@@ -316,10 +359,9 @@ void PropertyChange::onTableFontFamilyChanged(
 		const Cells &cells,
 		const QList<QString> &oldValues,
 		const QString &value) {
-	Q_UNUSED(table);
-	Q_UNUSED(wholeTable);
-	Q_UNUSED(cells);
 	record("onTableFontFamilyChanged", NoItems(), oldValues, value);
+	pushTableCells<Graphics::Item::Command::Table::FontFamily>(
+		table, wholeTable, cells, oldValues, value);
 }
 
 void PropertyChange::onTableFontSizeChanged(
@@ -333,6 +375,8 @@ void PropertyChange::onTableFontSizeChanged(
 		return;
 	}
 	record("onTableFontSizeChanged", NoItems(), oldValues, value);
+	pushTableCells<Graphics::Item::Command::Table::FontSize>(
+		table, wholeTable, cells, oldValues, value);
 }
 
 void PropertyChange::onTableFontAlignChanged(
@@ -341,10 +385,9 @@ void PropertyChange::onTableFontAlignChanged(
 		const Cells &cells,
 		const QList<int> &oldValues,
 		int value) {
-	Q_UNUSED(table);
-	Q_UNUSED(wholeTable);
-	Q_UNUSED(cells);
 	record("onTableFontAlignChanged", NoItems(), oldValues, value);
+	pushTableCells<Graphics::Item::Command::Table::FontAlign>(
+		table, wholeTable, cells, oldValues, value);
 }
 
 void PropertyChange::onTableLetterSpacingChanged(
@@ -353,10 +396,9 @@ void PropertyChange::onTableLetterSpacingChanged(
 		const Cells &cells,
 		const QList<int> &oldValues,
 		int value) {
-	Q_UNUSED(table);
-	Q_UNUSED(wholeTable);
-	Q_UNUSED(cells);
 	record("onTableLetterSpacingChanged", NoItems(), oldValues, value);
+	pushTableCells<Graphics::Item::Command::Table::LetterSpacing>(
+		table, wholeTable, cells, oldValues, value);
 }
 
 void PropertyChange::onTableFontItalicChanged(
@@ -365,10 +407,9 @@ void PropertyChange::onTableFontItalicChanged(
 		const Cells &cells,
 		const QList<bool> &oldValues,
 		bool value) {
-	Q_UNUSED(table);
-	Q_UNUSED(wholeTable);
-	Q_UNUSED(cells);
 	record("onTableFontItalicChanged", NoItems(), oldValues, value);
+	pushTableCells<Graphics::Item::Command::Table::FontItalic>(
+		table, wholeTable, cells, oldValues, value);
 }
 
 void PropertyChange::onTableFontBoldChanged(
@@ -377,10 +418,9 @@ void PropertyChange::onTableFontBoldChanged(
 		const Cells &cells,
 		const QList<bool> &oldValues,
 		bool value) {
-	Q_UNUSED(table);
-	Q_UNUSED(wholeTable);
-	Q_UNUSED(cells);
 	record("onTableFontBoldChanged", NoItems(), oldValues, value);
+	pushTableCells<Graphics::Item::Command::Table::FontBold>(
+		table, wholeTable, cells, oldValues, value);
 }
 
 void PropertyChange::onTableFontUnderlineChanged(
@@ -389,10 +429,9 @@ void PropertyChange::onTableFontUnderlineChanged(
 		const Cells &cells,
 		const QList<bool> &oldValues,
 		bool value) {
-	Q_UNUSED(table);
-	Q_UNUSED(wholeTable);
-	Q_UNUSED(cells);
 	record("onTableFontUnderlineChanged", NoItems(), oldValues, value);
+	pushTableCells<Graphics::Item::Command::Table::FontUnderline>(
+		table, wholeTable, cells, oldValues, value);
 }
 
 void PropertyChange::onTableRowSpacingChanged(
@@ -401,10 +440,9 @@ void PropertyChange::onTableRowSpacingChanged(
 		const Cells &cells,
 		const QList<double> &oldValues,
 		double value) {
-	Q_UNUSED(table);
-	Q_UNUSED(wholeTable);
-	Q_UNUSED(cells);
 	record("onTableRowSpacingChanged", NoItems(), oldValues, value);
+	pushTableCells<Graphics::Item::Command::Table::RowSpacing>(
+		table, wholeTable, cells, oldValues, value);
 }
 
 } // namespace RightBar
