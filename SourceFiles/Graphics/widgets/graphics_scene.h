@@ -627,6 +627,8 @@ public:
 	void removeExcelTextItem(Item::Excel *element);
 	[[nodiscard]] bool isContainsExcelTextItem(Item::Excel *element) const;
 	[[nodiscard]] int excelTextItemsCount() const;
+	// The bound elements in binding order.
+	[[nodiscard]] QList<Item::Excel*> excelTextItems() const;
 	[[nodiscard]] QList<Item::Excel*> findExcelItemByColumn(int column) const;
 	void addExcelItemColSelTypes(Item::Excel *element);
 	void removeExcelItemColSelTypes(int column);
@@ -728,6 +730,10 @@ public:
 	void waitForExcelTextItemLoads();
 	// The completion handlers of the selection and bind-list dialogs.
 	[[nodiscard]] ExcelBindDone excelImportHandler();
+	// The completion of the bind list offered when the label's spreadsheet
+	// could not be opened: selects the first rows (at most 1000) of a
+	// binding without rows, then binds.
+	[[nodiscard]] ExcelBindDone excelRebindHandler();
 	// The text of a bound record's column in the 1-based row, and the
 	// record with its "data" replaced by it.
 	[[nodiscard]] QString loadExcelText(const nlohmann::json &object, int row);

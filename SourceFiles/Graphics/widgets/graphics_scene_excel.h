@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,71 @@ struct SceneExcelState {
 	std::vector<Scene::ExcelTextLoadItem> loadItems;
 	int loadCursor = 0;
 	std::function<void()> loadDone;
+	Scene::ExcelTextAsyncLayoutMode loadMode = Scene::ExcelTextAsyncLayoutMode::Editor;
+	// Elements created since the last layout pass.
+	QList<QPointer<Item::Excel>> loadBatch;
+	// Every element the running load created (hidden ones go when it is
+	// cancelled), and those its undo step records.
+	QList<QPointer<Item::Excel>> loadMade;
+	QList<QPointer<Item::Excel>> loadCreated;
+	// Elements the reconcile took out of the scene, with their mirror
+	// copies, for the undo step.
+	QList<QPointer<Item::Base>> loadRemoved;
+	bool layoutPending = false;
+	bool relayoutAll = false;
+	bool keepLayout = false;
+	bool hadItems = false;
+	bool sheetSwitched = false;
+	bool recordUndo = false;
+	QString undoOldPath;
+	std::shared_ptr<Data::DataExcelSelected> undoOldSelection;
+	int undoOldRowIndex = -1;
+	QList<QPointer<Item::Base>> undoOldSelectedItems;
+
+	// The selected rows in ascending order, read once per selection object
+	// (a row change looks its row up without walking the row set).
+	std::weak_ptr<const Data::DataExcelSelected> rowsOwner;
+	std::vector<int> rows;
+
+	// A preview scene of the selection dialog: the bound elements it had
+	// before the dialog changed them, and their texts.
+	QList<QPointer<Item::Excel>> previewOriginItems;
+	bool previewOriginSaved = false;
+	std::map<std::pair<int, int>, QString> originTexts;
+	bool previewKeepOrigins = false;
 };
+
+// The binding's text rule on one row's cells: the cell, or for a text
+// kind with a header row "header:cell"; nothing when the row (or the
+// header) has no cell at the column.
+[[nodiscard]] std::optional<QString> BoundCellText(
+	const std::vector<QString> &values,
+	const std::vector<QString> *header,
+	int column,
+	Core::GraphicsType type);
+
+// The plan entries of one row: the dialog's pick order first, then every
+// kind of every checked column; one entry per (column, kind); no RFID on a
+// continuous label.
+[[nodiscard]] std::vector<Scene::ExcelTextLoadItem> ExcelPlanItems(
+	const Data::DataExcelSelected &selection,
+	const std::vector<QString> &values,
+	const std::vector<QString> *header,
+	bool continuous);
+
+// The selected rows of a selection in ascending order, kept in the state
+// while the same selection object is bound.
+[[nodiscard]] const std::vector<int> &SelectedRows(
+	SceneExcelState &state,
+	const std::shared_ptr<Data::DataExcelSelected> &selection);
+
+// The cell lookup of safeExcelDisplayText with the rows given.
+[[nodiscard]] std::optional<QString> ExcelDisplayText(
+	Data::DataExcelDocument &document,
+	const Data::DataExcelSelected &selection,
+	const std::vector<int> &rows,
+	int position,
+	int column,
+	Core::GraphicsType type);
 
 } // namespace Graphics

@@ -1,0 +1,108 @@
+// In-place edits of texts and table cells become undo steps when they end
+// with a change.
+#include "Graphics/widgets/graphics_scene.h"
+
+#include "Graphics/Item/Command/command_content.h"
+#include "Graphics/Item/Command/command_table.h"
+#include "Graphics/Item/item_table.h"
+#include "Graphics/Item/item_text.h"
+#include "Graphics/widgets/graphics_scene_p.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "core/global.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QTableWidgetItem>
+
+#include <memory>
+
+namespace Graphics {
+namespace {
+
+struct TextEditStart {
+	QString text;
+	QRectF rect;
+	bool edited = false;
+};
+
+} // namespace
+
+void Scene::connectTextEditCommit(Item::Base *element) {
+	const auto text = qobject_cast<Item::Text*>(element);
+	if (!text) {
+		return;
+	}
+	const auto start = std::make_shared<TextEditStart>();
+	const auto weak = QPointer<Item::Text>(text);
+	text->editStatusChanged(
+	) | rpl::start_with_next([=, this](bool editing) {
+		_impl->textEditing = editing;
+		if (!weak) {
+			return;
+		} else if (editing) {
+			*start = { weak->text(), weak->rect(), weak->isEdited() };
+			return;
+		}
+		// An emptied text has lost its edited flag by now; it still is a
+		// change of the user's text.
+		const auto now = weak->text();
+		if (!weak->isEdited() && !(start->edited && now.isEmpty())) {
+			return;
+		} else if (now == start->text) {
+			return;
+		}
+		weak->setText(now);
+		auto state = Item::Command::Content::ContentState();
+		state.items = { weak.data() };
+		state.oldTexts = { start->text };
+		state.oldEdited = { start->edited };
+		state.newText = now;
+		state.newEdited = now.isEmpty() ? false : weak->isEdited();
+		state.oldRects = { start->rect };
+		state.newRects = { weak->rect() };
+		if (const auto shown = view()) {
+			shown->push(new Item::Command::TextContent(
+				state,
+				this,
+				_impl->undoCallback));
+		}
+	}, _impl->lifetime);
+}
+
+void Scene::connectTableEditCommit(Item::Base *element) {
+	const auto table = dynamic_cast<Item::Table*>(element);
+	if (!table) {
+		return;
+	}
+	const auto old = std::make_shared<QString>();
+	const auto weak = QPointer<Item::Table>(table);
+	table->beginEditEvent(
+	) | rpl::start_with_next([=](std::tuple<int, int> cell) {
+		const auto &[row, column] = cell;
+		const auto item = weak ? weak->item(row, column) : nullptr;
+		*old = item ? item->text() : QString();
+	}, table->lifetime());
+	table->endEditEvent(
+	) | rpl::start_with_next([=, this](std::tuple<int, int> cell) {
+		if (Global::isQuitingApp() || !weak) {
+			return;
+		}
+		const auto &[row, column] = cell;
+		const auto item = weak->item(row, column);
+		if (!item || item->text() == *old) {
+			return;
+		}
+		auto state = Item::Command::Table::CellState<QString>();
+		state.item = item;
+		state.oldValue = *old;
+		state.newValue = item->text();
+		if (const auto shown = view()) {
+			shown->push(new Item::Command::Table::Content(
+				weak.data(),
+				{ state },
+				this,
+				_impl->undoCallback));
+		}
+	}, table->lifetime());
+}
+
+} // namespace Graphics
