@@ -1,5 +1,24 @@
 // Korvid Label Design.
 #include "Data/data_session.h"
+#include "Graphics/widgets/crash_records.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/view_services.h"
+#include "core/sandbox.h"
+#include "dialogs/about_app.h"
+#include "dialogs/privacy_settings.h"
+#include "dialogs/tip_box.h"
+#include "main_widget/main_services.h"
+#include "main_widget/main_widget.h"
+#include "main_widget/window_controller.h"
+#include "network/data_environment.h"
+#include "network/printer_back_end.h"
+#include "printing/usb_printer.h"
+#include "ui/platform/ui_linux_window.h"
+#include "ui/platform/ui_platform_menu_bar.h"
+#include "widgets_extra/extra_texts.h"
+#include "widgets_extra/popup_host.h"
+#include "window/dialog_host.h"
 #include "Storage/passcode_store.h"
 #include "Storage/storage.h"
 #include "base/logs.h"
@@ -21,9 +40,13 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
-#include <QtWidgets/QLabel>
+#include <QtCore/QProcess>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
 
 namespace {
+
+QString SingleInstanceName;
 
 // The language table of the running application and its switcher.
 class Language final : public Core::Service {
@@ -59,59 +82,266 @@ private:
 
 };
 
-// Stands in for the main window until the main-window layer provides it:
-// the framed window with its title bar, the program's name and version in
-// its body.
-class PlaceholderWindow final : public Core::MainWindowHandle {
+// The main window of the application through its controller.
+class MainWindowHandle final : public Core::MainWindowHandle {
 public:
-	PlaceholderWindow() : _label(_window.body()) {
-		_label.setText(QString("Korvid Label Design %1").arg(KORVID_VERSION));
-		_label.setAlignment(Qt::AlignCenter);
-		_window.body()->sizeValue(
-		) | rpl::start_with_next([=, this](QSize size) {
-			_label.setGeometry(QRect(QPoint(), size));
-		}, _label.lifetime());
-
-		Ui::Platform::Triggered(
-		) | rpl::start_with_next([](Ui::Platform::MenuActionType action) {
-			LOG(("App Info: menu action %1 has no handler yet."
-				).arg(int(action)));
-		}, _label.lifetime());
-
-		_window.init();
-		_window.setTitle(QCoreApplication::applicationName());
-		_window.setMinimumSize(QSize(480, 240));
-		const auto size = QSize(720, 440);
-		const auto screen = QGuiApplication::primaryScreen();
-		const auto available = screen
-			? screen->availableGeometry()
-			: QRect(QPoint(), size);
-		_window.setGeometry(QRect(
-			available.center() - QPoint(size.width() / 2, size.height() / 2),
-			size));
-		_window.createGlobalMenu();
-		_window.show();
+	MainWindowHandle() {
+		_controller.finishFirstShow();
 	}
 
 	void activate() override {
-		_window.show();
-		_window.raise();
-		_window.activateWindow();
+		_controller.widget()->activate();
 	}
 
 	void openFile(const QString &path) override {
-		LOG(("Opening file: %1").arg(path));
+		_controller.widget()->loadTemplateFromFile(path, -1, QString(), -1);
 	}
 
 	QWidget *widget() override {
-		return &_window;
+		return _controller.widget();
+	}
+
+	[[nodiscard]] MainWidget *mainWidget() {
+		return _controller.widget()->mainWidget();
 	}
 
 private:
-	Platform::MainWindow _window;
-	Ui::RpWidgetBase<QLabel> _label;
+	Window::Controller _controller;
 
 };
+
+MainWindowHandle *CurrentWindow = nullptr;
+
+[[nodiscard]] MainWidget *CurrentMainWidget() {
+	return CurrentWindow ? CurrentWindow->mainWidget() : nullptr;
+}
+
+// The settings half of the printer manager's services over the
+// application's settings; the back-end half is the client's.
+class PrinterServices final : public Net::PrinterBackEnd {
+public:
+	QString lastBluetoothPrinter() const override {
+		return Core::App().settings().lastBluetoothPrinter();
+	}
+	QString lastBluetoothAddress() const override {
+		return _address;
+	}
+	void setLastPrinterModel(const QString &model) override {
+		Core::App().settings().setLastPrinterModel(model);
+	}
+	void setLastBluetoothPrinter(const QString &name) override {
+		Core::App().settings().setLastBluetoothPrinter(name);
+	}
+	void setLastBluetoothAddress(const QString &address) override {
+		_address = address;
+	}
+	void saveSettings() override {
+		Storage::instance().writeSettings();
+	}
+	void labelChanged(const QString &name) override {
+		Q_UNUSED(name);
+	}
+	void resetLabelRecord() override {
+	}
+
+private:
+	QString _address;
+
+};
+
+// The popup widgets' view of the main window.
+class PopupHost final : public Ui::PopupHost {
+public:
+	bool isMainWindow(QObject *object) const override {
+		return CurrentWindow && object == CurrentWindow->widget();
+	}
+	QWidget *mainWindow() const override {
+		return CurrentWindow ? CurrentWindow->widget() : nullptr;
+	}
+	QWidget *mainWidget() const override {
+		return CurrentMainWidget();
+	}
+	QRect rightBarGeometry() const override {
+		return QRect();
+	}
+};
+
+// The popup widgets' texts in the chosen language.
+class ExtraTexts final : public Ui::ExtraTextSource {
+public:
+	bool isChinese() const override {
+		return Core::IsAppLaunched() && Core::App().isChinese();
+	}
+	QString text(Ui::ExtraText key) const override {
+		using Key = Ui::ExtraText;
+		switch (key) {
+		case Key::Today:
+			return Lang::details::Current(lng_rightbar_date_today_button);
+		case Key::Now:
+			return Lang::details::Current(lng_rightbar_time_now_button);
+		case Key::Ok: return Lang::details::Current(lng_ok);
+		case Key::Format: return Lang::details::Current(lng_qrcode_format);
+		case Key::RealTimeTitle: return Lang::details::Current(lng_msg_1_9_0_40);
+		case Key::RealTimeHint: return Lang::details::Current(lng_msg_1_9_0_39);
+		case Key::ProgressIntro: return Lang::details::Current(lng_progress_intro);
+		case Key::Search:
+			return Lang::details::Current(lng_new_template_search);
+		case Key::Disconnect:
+			return Lang::details::Current(lng_bottom_device_disconnect);
+		case Key::Year: return Lang::details::Current(lng_time_year);
+		}
+		return ExtraTextSource::text(key);
+	}
+	QString monthName(int month) const override {
+		return (month >= 1 && month <= 12)
+			? Lang::details::Current(ushort(lng_month1 + month - 1))
+			: ExtraTextSource::monthName(month);
+	}
+	QString weekdayName(int day) const override {
+		return (day >= 1 && day <= 7)
+			? Lang::details::Current(ushort(lng_weekday1 + day - 1))
+			: ExtraTextSource::weekdayName(day);
+	}
+	QString weekdaySmall(int day) const override {
+		return (day >= 1 && day <= 7)
+			? Lang::details::Current(ushort(lng_weekday1_small + day - 1))
+			: ExtraTextSource::weekdaySmall(day);
+	}
+	QString chineseDatePattern(bool withWeekday) const override {
+		return Lang::details::Current(withWeekday
+			? lng_time_date_format_zhcn_ymdw
+			: lng_time_date_format_zhcn_ymd);
+	}
+};
+
+void ShowTipBox(Main::TipBoxRequest request) {
+	const auto window = Window::DialogWindow();
+	if (!window) {
+		return;
+	}
+	const auto answer = request.answer;
+	Dialog::showTipBox(std::make_unique<Dialog::TipBox>(
+		Dialog::TipBox::Option{
+			.type = request.kind,
+			.title = request.title,
+			.info = request.text,
+			.confirmText = request.confirm,
+			.cancelText = request.cancel,
+		},
+		window,
+		answer ? std::function<void()>([=] { answer(true); }) : nullptr,
+		answer ? std::function<void()>([=] { answer(false); }) : nullptr),
+		Dialog::LayerOption(2));
+}
+
+void InstallMainServices() {
+	Main::SetServices({
+		.showTipBox = ShowTipBox,
+		.showAbout = [] {
+			Dialog::show(
+				object_ptr<Dialog::AboutApp>(
+					new Dialog::AboutApp(Window::DialogWindow())),
+				Dialog::LayerOption(2));
+		},
+		.showPrivacySettings = [] {
+			Dialog::show(
+				object_ptr<Dialog::PrivacySettings>(
+					new Dialog::PrivacySettings(Window::DialogWindow())),
+				Dialog::LayerOption(2));
+		},
+		.baseUrl = [] { return Data::baseUrl(); },
+		.startDetached = [](
+				const QString &program,
+				const QStringList &arguments,
+				const QString &folder) {
+			return QProcess::startDetached(program, arguments, folder);
+		},
+		.closeSingleInstance = [] {
+			if (const auto server = Core::Sandbox::_localServer) {
+				SingleInstanceName = server->serverName();
+				server->close();
+			}
+			if (const auto socket = Core::Sandbox::_localSocket) {
+				socket->close();
+			}
+		},
+		.reopenSingleInstance = [] {
+			const auto server = Core::Sandbox::_localServer;
+			if (server && !SingleInstanceName.isEmpty()) {
+				server->listen(SingleInstanceName);
+			}
+		},
+		.writeSettings = [] { Storage::instance().writeSettings(); },
+		.checkVersion = [](bool manual) {
+			RightBar::Sticker::Control::instance().checkVersion(manual);
+		},
+	});
+
+	auto view = Graphics::InstalledViewServices();
+	view.askToSave = [](
+			const QString &title,
+			const QString &text,
+			const QString &confirm,
+			const QString &cancel,
+			std::function<void(Graphics::SavePromptAnswer)> answer) {
+		const auto window = Window::DialogWindow();
+		if (!window) {
+			return;
+		}
+		// The box's own close button answers neither button.
+		const auto answered = std::make_shared<bool>(false);
+		const auto box = new Dialog::TipBox(
+			Dialog::TipBox::Option{
+				.type = 1,
+				.title = title,
+				.info = text,
+				.confirmText = confirm,
+				.cancelText = cancel,
+			},
+			window,
+			[=] {
+				*answered = true;
+				answer(Graphics::SavePromptAnswer::Save);
+			},
+			[=] {
+				*answered = true;
+				answer(Graphics::SavePromptAnswer::DontSave);
+			});
+		QObject::connect(box, &QObject::destroyed, [=] {
+			if (!*answered) {
+				answer(Graphics::SavePromptAnswer::Closed);
+			}
+		});
+		Dialog::showTipBox(
+			std::unique_ptr<Dialog::TipBox>(box),
+			Dialog::LayerOption(2));
+	};
+	view.openUrl = [](const QString &url) {
+		QDesktopServices::openUrl(QUrl(url));
+	};
+	view.writeSettings = [] { Storage::instance().writeSettings(); };
+	Graphics::SetViewServices(std::move(view));
+
+	Ui::Platform::SetViewProbe({
+		.object = [](gsl::not_null<Graphics::View*> view) -> QObject* {
+			return view.get();
+		},
+		.editorKind = [](gsl::not_null<Graphics::View*> view) {
+			return view->editorKind;
+		},
+		.hasItems = [](gsl::not_null<Graphics::View*> view) {
+			return !view->Scene()->itemList(false).isEmpty();
+		},
+	});
+	Ui::SetPopupHost(std::make_shared<PopupHost>());
+	Ui::SetExtraTextSource(std::make_unique<ExtraTexts>());
+
+	static auto printerServices = PrinterServices();
+	Ui::Platform::UsbPrinter::SetDefaults(&printerServices, nullptr);
+	Ui::Platform::SetHotplugStart([] {
+		Ui::Platform::UsbPrinter::getInstance()->init_hotplug();
+	});
+}
 
 Language *CurrentLanguage = nullptr;
 
@@ -137,12 +367,22 @@ void InstallServices() {
 			CurrentLanguage->load(file);
 		},
 		.createMainWindow = [] {
-			auto result = std::make_unique<PlaceholderWindow>();
-			// The panels make the sticker client (which asks for the printer
-			// models) and check its catalogue; until they exist the stand-in
-			// window does.
+			InstallMainServices();
+			auto result = std::make_unique<MainWindowHandle>();
+			CurrentWindow = result.get();
+			// The sticker client asks for the printer models and checks its
+			// catalogue once the window is up.
 			RightBar::Sticker::Control::instance().checkIsNeedToUpdateStickers();
 			return result;
+		},
+		.crashRecordFiles = [] {
+			return Graphics::crashRecordFiles();
+		},
+		.offerCrashRecords = [](const QStringList &files) {
+			Q_UNUSED(files);
+			if (const auto main = CurrentMainWidget()) {
+				main->recover();
+			}
 		},
 	});
 	Database::SetSettingsProvider([] {

@@ -1,15 +1,185 @@
 #include "window/main_window.h"
 
+#include "styles/style_window.h"
+#include "ui/style/style_core.h"
+#include "ui/style/style_palette.h"
+#include "ui/ui_utility.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+
+#include <algorithm>
+
 namespace Window {
+namespace {
+
+constexpr auto kFullBandWidth = 1440;
+constexpr auto kMiddleBandWidth = 2560;
+constexpr auto kMaxFirstHeight = 1000;
+
+} // namespace
+
+QRect FirstGeometry(
+		QSize screenSize,
+		QRect available,
+		QMargins frame,
+		int maxWidth,
+		int maxHeight) {
+	const auto inner = available.marginsRemoved(frame);
+	const auto sw = screenSize.width();
+	const auto sh = screenSize.height();
+	auto width = sw;
+	auto height = sh;
+	if (sw > kMiddleBandWidth) {
+		width = int(sw * 0.7);
+		height = int(sh * 0.7);
+	} else if (sw > kFullBandWidth) {
+		width = int(sw * 0.8);
+		height = int(sh * 0.75);
+	}
+	width = std::min({ width, maxWidth, inner.width() });
+	height = std::min({ height, maxHeight, inner.height() });
+
+	// Centred as Qt's integer rectangles compute a centre and a move to it.
+	const auto left = std::int64_t(inner.left());
+	const auto top = std::int64_t(inner.top());
+	const auto right = left + inner.width() - 1;
+	const auto bottom = top + inner.height() - 1;
+	const auto cx = int((left + right) / 2);
+	const auto cy = int((top + bottom) / 2);
+	return QRect(
+		cx - (width - 1) / 2,
+		cy - (height - 1) / 2,
+		width,
+		height);
+}
 
 MainWindow::MainWindow() : RpWindow(nullptr) {
+	construct();
+}
+
+MainWindow::MainWindow(gsl::not_null<Controller*> controller)
+: RpWindow(nullptr)
+, _controller(controller.get()) {
+	construct();
+}
+
+MainWindow::~MainWindow() {
+	hide();
+}
+
+void MainWindow::construct() {
+	_body = object_ptr<Ui::RpWidget>(new Ui::RpWidget(body()));
+	style::PaletteChanged(
+	) | rpl::start_with_next([=, this](rpl::empty_value) {
+		updatePalette();
+	}, lifetime());
+	body()->sizeValue(
+	) | rpl::start_with_next([=, this](QSize) {
+		updateControlsGeometry();
+	}, lifetime());
+}
+
+Controller *MainWindow::controller() const {
+	return _controller;
+}
+
+Ui::RpWidget *MainWindow::bodyWidget() const {
+	return _body.data();
 }
 
 void MainWindow::init() {
 	createWinId();
 	initHook();
-	setNativeFrame(false);
+	if (const auto handle = windowHandle()) {
+		QObject::connect(
+			handle,
+			&QWindow::activeChanged,
+			this,
+			[=, this] { handleActiveChanged(); },
+			Qt::QueuedConnection);
+		QObject::connect(
+			handle,
+			&QWindow::windowStateChanged,
+			this,
+			[=, this](Qt::WindowState state) { handleStateChanged(state); });
+		QObject::connect(
+			handle,
+			&QWindow::visibleChanged,
+			this,
+			[=, this](bool visible) { handleVisibleChanged(visible); });
+	}
+	updatePalette();
+	refreshTitleWidget();
+	initGeometry();
 	updateWindowIcon();
+}
+
+void MainWindow::refreshTitleWidget() {
+	setNativeFrame(false);
+}
+
+int MainWindow::computeMinWidth() const {
+	return st::windowMinWidth;
+}
+
+int MainWindow::computeMinHeight() const {
+	return st::windowMinHeight;
+}
+
+void MainWindow::updateMinimumSize() {
+	setMinimumSize(QSize(computeMinWidth(), computeMinHeight()));
+}
+
+void MainWindow::initGeometry() {
+	updateMinimumSize();
+	if (initGeometryFromSystem()) {
+		return;
+	}
+	const auto screen = QGuiApplication::primaryScreen();
+	if (!screen) {
+		return;
+	}
+	setGeometry(FirstGeometry(
+		screen->size(),
+		screen->availableGeometry(),
+		frameMargins(),
+		st::windowMaxWidth,
+		style::ConvertScale(kMaxFirstHeight)));
+}
+
+void MainWindow::updatePalette() {
+	Ui::ForceFullRepaint(this);
+	auto p = palette();
+	p.setBrush(QPalette::Window, QBrush(st::windowBg->c));
+	setPalette(p);
+}
+
+void MainWindow::updateControlsGeometry() {
+	if (_body) {
+		_body->setGeometry(QRect(QPoint(), body()->size()));
+	}
+}
+
+void MainWindow::handleStateChanged(Qt::WindowState state) {
+	stateChangedHook(state);
+	updateControlsGeometry();
+}
+
+void MainWindow::handleVisibleChanged(bool visible) {
+	handleVisibleChangedHook(visible);
+}
+
+void MainWindow::handleActiveChanged() {
+	checkActivation();
+}
+
+void MainWindow::activate() {
+	setWindowState(windowState() & ~Qt::WindowMinimized);
+	setVisible(true);
+	raise();
+	activateWindow();
 }
 
 bool MainWindow::isActiveForTrayMenu() {
@@ -62,10 +232,27 @@ bool MainWindow::initGeometryFromSystem() {
 	return false;
 }
 
+QRect MainWindow::computeDesktopRect() const {
+	const auto handle = windowHandle();
+	const auto screen = handle ? handle->screen() : nullptr;
+	return screen
+		? screen->availableGeometry()
+		: QGuiApplication::primaryScreen()->availableGeometry();
+}
+
 void MainWindow::updateIsActive() {
 	_isActive = isActiveWindow()
 		&& isVisible()
 		&& !(windowState() & Qt::WindowMinimized);
+}
+
+rpl::producer<> MainWindow::leaveEvents() const {
+	return _leaveEvents.events();
+}
+
+void MainWindow::leaveEventHook(QEvent *e) {
+	RpWindow::leaveEventHook(e);
+	_leaveEvents.fire({});
 }
 
 } // namespace Window

@@ -21,6 +21,11 @@ MainWindow::MainWindow()
 : _icon(details::LoadWindowIcon(QCoreApplication::applicationDirPath())) {
 }
 
+MainWindow::MainWindow(gsl::not_null<Window::Controller*> controller)
+: Window::MainWindow(controller)
+, _icon(details::LoadWindowIcon(QCoreApplication::applicationDirPath())) {
+}
+
 MainWindow::~MainWindow() = default;
 
 void MainWindow::updateWindowIcon() {

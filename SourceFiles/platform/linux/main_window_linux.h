@@ -20,6 +20,7 @@ namespace details {
 class MainWindow : public Window::MainWindow {
 public:
 	MainWindow();
+	explicit MainWindow(gsl::not_null<Window::Controller*> controller);
 	~MainWindow();
 
 	void updateWindowIcon() override;

@@ -1,0 +1,308 @@
+#include "main_widget/local_saver.h"
+
+#include "Graphics/Item/item_json.h"
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/label_name.h"
+#include "Storage/storage.h"
+#include "Data/data_excel_document.h"
+#include "Data/data_login_state.h"
+#include "base/logs.h"
+#include "database/database.h"
+#include "database/tables.h"
+#include "core/application.h"
+#include "core/core_settings.h"
+#include "lang/lang_instance.h"
+#include "ui/widgets/toast.h"
+#include "window/dialog_host.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QUuid>
+#include <QtGui/QPainter>
+
+namespace Main {
+namespace {
+
+QString &FolderOverride() {
+	static auto result = QString();
+	return result;
+}
+
+[[nodiscard]] QString NewLocalStem() {
+	return QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
+}
+
+void ShowResultToast(bool saved) {
+	const auto host = Window::DialogWindow();
+	if (!host) {
+		return;
+	}
+	Ui::Toast::showToast(
+		host,
+		Lang::details::Current(saved ? lng_saved_success : lng_saved_fail),
+		saved ? Ui::Toast::Success : Ui::Toast::Fail,
+		3000);
+}
+
+} // namespace
+
+QImage PreviewImage(Graphics::View *view) {
+	const auto scene = view->Scene();
+	const auto label = view->Template()->label();
+	auto w = int(label.width * 8);
+	auto h = int(label.height * 8);
+	if (int(view->Template()->getPageDirect()) == 1) {
+		std::swap(w, h);
+	}
+	w = std::max(w, 1);
+	h = std::max(h, 1);
+	auto background = QImage();
+	if (const auto picture = scene->background(); picture && !picture->isNull()) {
+		background = picture->scaled(
+			w,
+			h,
+			Qt::IgnoreAspectRatio,
+			Qt::FastTransformation).toImage();
+	} else {
+		background = QImage(w, h, QImage::Format_RGB32);
+		background.fill(Qt::white);
+	}
+	return scene->toImage(1.0, true, background, QSize());
+}
+
+QString LabelSizeText(double width, double height) {
+	return QString::asprintf("%g*%gmm", width, height).trimmed();
+}
+
+bool SaveTemplateToLocal(
+		Graphics::View *view,
+		const QString &templateName,
+		const std::shared_ptr<Graphics::Template> &header,
+		bool saveAs) {
+	Expects(view != nullptr);
+	Expects(header != nullptr);
+
+	const auto scene = view->Scene();
+	auto recordId = header->templateId;
+	const auto folder = LocalTemplateSaver::Folder();
+	QDir().mkpath(folder);
+	const auto stem = NewLocalStem();
+	auto labelPath = folder + stem + ".korvid";
+	auto picturePath = folder + stem + ".png";
+	const auto excel = scene->excelDoc();
+
+	if (!saveAs) {
+		if (header->templateName() != templateName) {
+			header->setTemplateName(templateName);
+			auto label = view->Template()->label();
+			label.templateName = templateName;
+			scene->setCurrentLabel(label);
+		}
+	} else {
+		recordId = 0;
+	}
+	const auto label = header->label();
+	const auto now = QDateTime::currentSecsSinceEpoch();
+	const auto userId = Data::CurrentLogin().userId();
+
+	auto record = Database::Dao::TemplateRecord();
+	record.udt = now;
+	record.labelid = label.isCustom ? 0 : label.labelId.toInt();
+	record.labelType = label.isCustom ? 0 : label.labelType;
+	record.width = int(label.width);
+	record.height = int(label.height);
+	record.labelSize = label.savedLabelSize.toStdString();
+	record.templateName = templateName.toStdString();
+	record.isExcel = (excel != nullptr);
+	record.excelPath = excel ? excel->path.toStdString() : std::string();
+	record.labelName = label.labelName.toStdString();
+
+	auto recent = Database::Dao::RecentlyUsed();
+	recent.udt = now;
+	recent.labelSize = LabelSizeText(label.width, label.height).toStdString();
+	recent.templateName = record.templateName;
+	recent.isCloud = false;
+	recent.isExcel = record.isExcel;
+	recent.labelType = label.isCustom ? 0 : label.labelType;
+	recent.userId = userId;
+	recent.labelName = record.labelName;
+
+	const auto database = Database::Database::instance()->database();
+	auto newRecord = true;
+	if (header->templateKind != 2 && recordId > 0) {
+		auto existing = Database::Dao::TemplateRecord();
+		if (!Database::Database::instance()->getTemplateRecord(
+				recordId,
+				existing)) {
+			return false;
+		}
+		newRecord = false;
+		labelPath = QString::fromStdString(existing.json);
+		picturePath = QString::fromStdString(existing.image);
+	}
+	if (newRecord) {
+		record.cdt = record.udt;
+		recent.cdt = recent.udt;
+	}
+	record.json = labelPath.toStdString();
+	record.image = picturePath.toStdString();
+	recent.image = record.image;
+
+	char keywords[4096] = { 0 };
+	const auto json = view->contentsJson(keywords, QString(), false, 0);
+	const auto text = QString::fromStdString(Graphics::Item::Json::Dump(json));
+
+	// The label file is replaced atomically, so a failed write keeps the
+	// old one.
+	if (!Storage::instance().writeTemplate(labelPath, text)) {
+		LOG(("Local save: could not write the label file."));
+		ShowResultToast(false);
+		return false;
+	}
+	QFile::remove(picturePath);
+	PreviewImage(view).save(picturePath);
+	record.msgKey = keywords;
+	recent.msgKey = keywords;
+
+	auto result = false;
+	if (newRecord) {
+		record.isAutoIncrement = true;
+		if (database->insertObject(record, Database::kTemplateRecordTable)) {
+			const auto id = int(*record.lastInsertedRowID);
+			if (header->templateKind == 1 && !saveAs) {
+				header->templateId = id;
+				header->setFilename(labelPath);
+			}
+			recent.templateId = unsigned(id);
+			recent.isAutoIncrement = true;
+			database->insertObject(recent, Database::kRecentlyUsedTable);
+			result = true;
+		}
+	} else {
+		using Orm::Column;
+		database->updateRows(
+			Database::kTemplateRecordTable,
+			record,
+			{ "udt", "isExcel", "templateName", "msgKey", "image",
+				"excelPath", "labelType", "labelName", "labelSize", "width",
+				"height" },
+			Column("id") == recordId);
+		const auto where = (Column("templateId") == recordId)
+			&& (Column("isCloud") == false);
+		const auto row = database->getFirstObject<Database::Dao::RecentlyUsed>(
+			Database::kRecentlyUsedTable,
+			where);
+		recent.templateId = unsigned(recordId);
+		if (!row) {
+			recent.cdt = now;
+			recent.isAutoIncrement = true;
+			database->insertObject(recent, Database::kRecentlyUsedTable);
+		} else {
+			database->updateRows(
+				Database::kRecentlyUsedTable,
+				recent,
+				{ "udt", "labelSize", "templateName", "isCloud", "isExcel",
+					"labelType", "image", "msgKey", "labelName", "userId" },
+				where);
+		}
+		result = true;
+	}
+	ShowResultToast(result);
+	return result;
+}
+
+void LocalTemplateSaver::SetFolderOverride(QString folder) {
+	FolderOverride() = std::move(folder);
+}
+
+QString LocalTemplateSaver::Folder() {
+	if (!FolderOverride().isEmpty()) {
+		return FolderOverride();
+	}
+	return Core::App().settings().userFolder();
+}
+
+void LocalTemplateSaver::setNameAsker(NameAsker asker) {
+	_askName = std::move(asker);
+}
+
+void LocalTemplateSaver::askName(
+		Graphics::View *view,
+		const QString &proposed,
+		std::function<void(std::optional<QString> name)> done) {
+	if (_askName) {
+		_askName(view, proposed, std::move(done));
+	} else if (done) {
+		done(std::nullopt);
+	}
+}
+
+void LocalTemplateSaver::setFinished(
+		std::function<void(Graphics::View*, bool)> finished) {
+	_finished = std::move(finished);
+}
+
+void LocalTemplateSaver::finish(
+		Graphics::View *view,
+		bool saved,
+		const Done &done) {
+	if (done) {
+		done(saved);
+	}
+	if (_finished) {
+		_finished(view, saved);
+	}
+}
+
+void LocalTemplateSaver::save(
+		Graphics::View *view,
+		Graphics::SaveWay way,
+		Graphics::SaveRequest request,
+		Done done) {
+	Q_UNUSED(request);
+	if (!view) {
+		finish(view, false, done);
+		return;
+	}
+	const auto header = view->Template();
+	switch (way) {
+	case Graphics::SaveWay::Local:
+		finish(
+			view,
+			SaveTemplateToLocal(view, header->templateName(), header, false),
+			done);
+		return;
+	case Graphics::SaveWay::Cloud:
+		LOG(("Local save: cloud templates are saved by the cloud-data layer."));
+		ShowResultToast(false);
+		finish(view, false, done);
+		return;
+	case Graphics::SaveWay::Dialog:
+		break;
+	}
+	if (!_askName) {
+		finish(view, false, done);
+		return;
+	}
+	const auto weak = QPointer<Graphics::View>(view);
+	_askName(view, header->templateName(), [=, this](
+			std::optional<QString> name) {
+		if (!weak || !name || name->trimmed().isEmpty()) {
+			finish(weak.data(), false, done);
+			return;
+		}
+		const auto header = weak->Template();
+		// A document saved through the dialog becomes a local template.
+		header->templateKind = 1;
+		finish(
+			weak.data(),
+			SaveTemplateToLocal(weak.data(), name->trimmed(), header, false),
+			done);
+	});
+}
+
+} // namespace Main

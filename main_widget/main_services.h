@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class MainWidget;
+
+namespace Main {
+
+// The start page as the main widget uses it. The home-page layer installs
+// its own; until then a plain page with the program's name stands in.
+class HomePage {
+public:
+	virtual ~HomePage() = default;
+
+	[[nodiscard]] virtual QWidget *widget() = 0;
+	// Reloads the template list.
+	virtual void reloadData() = 0;
+	// The first-run guide of the page.
+	virtual void startGuide() = 0;
+	// The printer indicator of the page follows the printer's state.
+	virtual void updatePrinterIndicator() = 0;
+};
+
+// A tip box with up to two buttons; `answer` gets true for the confirm
+// button, false for the cancel button; the box's close button calls
+// neither.
+struct TipBoxRequest {
+	int kind = 0;
+	QString title;
+	QString text;
+	QString confirm;
+	QString cancel;
+	std::function<void(bool confirmed)> answer;
+};
+
+// Services of the higher layers (dialogs, pages, the back end, the
+// desktop) that the main widget uses. The program installs them at start;
+// each one left empty is skipped or replaced by a plain stand-in.
+struct Services {
+	// The start page, made with the main widget.
+	std::function<std::unique_ptr<HomePage>(QWidget *parent)> createHomePage;
+
+	// Dialogs.
+	std::function<void(TipBoxRequest request)> showTipBox;
+	// The label picker: a new document on the label the user picks.
+	std::function<void()> showLabelList;
+	// The template-opening dialog.
+	std::function<void()> showOpenTemplate;
+	std::function<void()> showAbout;
+	std::function<void()> showPrivacySettings;
+	// The usage-policy dialog with its agreement kind; `destroyed` runs
+	// when the dialog is gone.
+	std::function<void(int kind, std::function<void()> destroyed)>
+		showUsagePolicy;
+	std::function<void()> showLogin;
+	// The template save-as dialog: kind 1 local, 2 cloud.
+	std::function<void(int kind, const QString &proposed)> showTemplateSaveAs;
+
+	// The catalogue worker.
+	std::function<void()> saveCatalogueCache;
+	std::function<void()> stopCatalogueDownloads;
+	std::function<bool()> catalogueHasDownloadWork;
+
+	// The back end and the account.
+	std::function<QString()> baseUrl;
+	std::function<void()> logout;
+
+	// The desktop.
+	std::function<void(const QString &url)> openUrl;
+	// Starts a program detached; false when it could not be started.
+	std::function<bool(
+		const QString &program,
+		const QStringList &arguments,
+		const QString &workingDirectory)> startDetached;
+	// Ends the program (Core::Quit by default).
+	std::function<void()> quit;
+	// Ends the event loop for a restart (QCoreApplication::exit by default).
+	std::function<void()> exitForRestart;
+	// Closes and reopens the single-instance channel around a restart.
+	std::function<void()> closeSingleInstance;
+	std::function<void()> reopenSingleInstance;
+	// Writes the settings file.
+	std::function<void()> writeSettings;
+	// The usage tracking.
+	std::function<void(const QString &key, const QString &value)>
+		addUsageEvent;
+	// The software version check (true: asked from the menu).
+	std::function<void(bool manual)> checkVersion;
+};
+
+void SetServices(Services services);
+[[nodiscard]] const Services &InstalledServices();
+
+// Web addresses and the support e-mail address of the maker.
+struct Links {
+	QString shop = "https://shop.korvid.example/";
+	QString support = "https://support.korvid.example/drivers";
+	QString tutorials = "https://help.korvid.example/videos";
+	QString email = "support@korvid.example";
+};
+void SetLinks(Links links);
+[[nodiscard]] const Links &InstalledLinks();
+
+} // namespace Main

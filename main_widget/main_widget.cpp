@@ -1,0 +1,766 @@
+#include "main_widget/main_widget.h"
+
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/crash_records.h"
+#include "base/algorithm.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_tab_widget.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/label_name.h"
+#include "Graphics/widgets/tab_bar.h"
+#include "Graphics/widgets/view_services.h"
+#include "base/logs.h"
+#include "core/application.h"
+#include "core/global.h"
+#include "core/sandbox.h"
+#include "lang/lang_instance.h"
+#include "main_widget/home_page_stand_in.h"
+#include "main_widget/local_saver.h"
+#include "main_widget/main_services.h"
+#include "ui/widgets/toast.h"
+#include "window/dialog_host.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+constexpr auto kToastDuration = 3000;
+constexpr auto kUsagePolicyDelay = 50;
+
+} // namespace
+
+// The close and quit steps.
+class MainWidget::Impl {
+public:
+	explicit Impl(gsl::not_null<MainWidget*> widget) : _widget(widget) {
+	}
+
+	void closeCurrentTab();
+	void quit();
+	void checkNextView(
+		std::function<void()> onDone,
+		std::function<void()> onCancel,
+		bool closeSaved);
+	void promptToSave(
+		Graphics::View *view,
+		std::function<void()> onDone,
+		std::function<void()> onCancel,
+		bool closeTab);
+
+	// Removes the view's tab and shows the home page when none is left.
+	void removeTab(Graphics::View *view);
+
+private:
+	const gsl::not_null<MainWidget*> _widget;
+
+};
+
+std::map<Ui::Platform::MenuActionType, MainWidget::Method>
+	MainWidget::_methods;
+
+namespace {
+
+void AskToSave(
+		Graphics::View *view,
+		std::function<void(Graphics::SavePromptAnswer)> answer) {
+	const auto &ask = Graphics::InstalledViewServices().askToSave;
+	if (!ask) {
+		LOG(("Main widget: no save prompt installed."));
+		return;
+	}
+	ask(
+		Lang::details::Current(lng_save_template_title),
+		Lang::details::Current(lng_save_file_desc1).arg(
+			view->Template()->templateName()),
+		Lang::details::Current(lng_save),
+		Lang::details::Current(lng_save_not),
+		std::move(answer));
+}
+
+[[nodiscard]] bool IsCable(const Graphics::View *view) {
+	return view && view->editorKind == 2;
+}
+
+} // namespace
+
+void MainWidget::Impl::removeTab(Graphics::View *view) {
+	const auto tabs = _widget->tabWidget();
+	tabs->removeTabWithView(view);
+	if (!tabs->count()) {
+		_widget->showHomePage(true, true);
+	}
+}
+
+void MainWidget::Impl::closeCurrentTab() {
+	const auto view = _widget->currentView();
+	if (!view) {
+		return;
+	}
+	if (!IsCable(view) && !view->alreadySaved()) {
+		const auto weak = QPointer<Graphics::View>(view);
+		AskToSave(view, [=, this](Graphics::SavePromptAnswer answer) {
+			if (!weak) {
+				return;
+			}
+			switch (answer) {
+			case Graphics::SavePromptAnswer::Save:
+				if (_widget->tabWidget()->currentView() != weak) {
+					return;
+				}
+				_widget->saveView(false);
+				// A document without a name has its save dialog open now;
+				// its tab stays until it is saved.
+				if (weak && weak->alreadySaved()) {
+					removeTab(weak);
+				}
+				return;
+			case Graphics::SavePromptAnswer::DontSave:
+				removeTab(weak);
+				return;
+			case Graphics::SavePromptAnswer::Closed:
+				return;
+			}
+		});
+		return;
+	}
+	removeTab(view);
+}
+
+void MainWidget::Impl::quit() {
+	const auto done = [] {
+		Graphics::clearCrashRecordFiles();
+		if (const auto &quit = Main::InstalledServices().quit) {
+			quit();
+		} else {
+			Core::Quit(Core::QuitReason::Normal);
+		}
+	};
+	const auto view = _widget->currentView();
+	if (!view) {
+		done();
+		return;
+	}
+	if (view->alreadySaved() || IsCable(view)) {
+		_widget->tabWidget()->removeTabWithView(view);
+		checkNextView(done, nullptr, true);
+	} else {
+		promptToSave(view, done, nullptr, true);
+	}
+}
+
+void MainWidget::Impl::checkNextView(
+		std::function<void()> onDone,
+		std::function<void()> onCancel,
+		bool closeSaved) {
+	const auto view = _widget->currentView();
+	if (!view) {
+		if (onDone) {
+			onDone();
+		}
+		return;
+	}
+	if (view->alreadySaved()) {
+		if (closeSaved) {
+			_widget->tabWidget()->removeTabWithView(view);
+		}
+		checkNextView(std::move(onDone), std::move(onCancel), true);
+	} else {
+		promptToSave(view, std::move(onDone), std::move(onCancel), true);
+	}
+}
+
+void MainWidget::Impl::promptToSave(
+		Graphics::View *view,
+		std::function<void()> onDone,
+		std::function<void()> onCancel,
+		bool closeTab) {
+	const auto weak = QPointer<Graphics::View>(view);
+	AskToSave(view, [=, this](Graphics::SavePromptAnswer answer) {
+		if (!weak) {
+			return;
+		}
+		switch (answer) {
+		case Graphics::SavePromptAnswer::Save:
+			if (!_widget->saveView(false)) {
+				if (onCancel) {
+					onCancel();
+				}
+				return;
+			}
+			if (weak && weak->alreadySaved() && closeTab) {
+				_widget->tabWidget()->removeTabWithView(weak);
+				checkNextView(onDone, onCancel, true);
+			}
+			return;
+		case Graphics::SavePromptAnswer::DontSave:
+			if (closeTab) {
+				_widget->tabWidget()->removeTabWithView(weak);
+				checkNextView(onDone, onCancel, true);
+			}
+			return;
+		case Graphics::SavePromptAnswer::Closed:
+			return;
+		}
+	});
+}
+
+MainWidget::MainWidget(
+	QWidget *parent,
+	std::function<void(Graphics::View*)> titleMenuUpdater)
+: RpWidget(parent)
+, _impl(std::make_unique<Impl>(this))
+, _tabBar(new TabBar::TabBar(this))
+, _tabWidget(new Graphics::TabWidget(this, _tabBar.data()))
+, _updateTitleMenu(std::move(titleMenuUpdater))
+, _saver(std::make_shared<Main::LocalTemplateSaver>()) {
+	const auto &services = Main::InstalledServices();
+	_homePage = services.createHomePage
+		? services.createHomePage(this)
+		: std::make_unique<Main::HomePageStandIn>(this);
+
+	bind();
+	bindSaver();
+
+	subscribeToTabs();
+
+	Ui::Platform::Triggered(
+	) | rpl::start_with_next([=, this](Ui::Platform::MenuActionType action) {
+		invokeMenuAction(action);
+	}, lifetime());
+
+	_tabWidget->labelChanged(
+	) | rpl::start_with_next([=, this](const Core::Label &) {
+		updateTitleMenu();
+	}, lifetime());
+
+	Global::saveTemplateNameChanged(
+	) | rpl::start_with_next([=, this](const QString &name) {
+		if (!currentView()) {
+			return;
+		}
+		const auto scene = currentScene();
+		auto label = scene->currentLabel();
+		label.templateName = name;
+		scene->setCurrentLabel(label);
+		Global::insertOrReplaceLabel(scene->currentLabel());
+	}, lifetime());
+
+	Global::createLabelChanged(
+	) | rpl::start_with_next([=, this](const Core::Label &label) {
+		createDocument(label);
+	}, lifetime());
+
+	Global::notifySaveTemplateDialogClosed(
+	) | rpl::start_with_next([=, this](int) {
+		if (_exitPending) {
+			requestRestartApp();
+		}
+	}, lifetime());
+
+	if (const auto clipboard = QGuiApplication::clipboard()) {
+		connect(clipboard, &QClipboard::dataChanged, this, [=, this] {
+			clipboardDataChanged();
+		});
+	}
+
+	if (services.checkVersion) {
+		services.checkVersion(false);
+	}
+
+	showHomePage(true, true);
+
+	if (Core::IsAppLaunched()
+		&& Core::App().settings().usagePolicyState() < 0) {
+		QTimer::singleShot(kUsagePolicyDelay, this, [=, this] {
+			if (const auto &show = Main::InstalledServices().showUsagePolicy) {
+				show(0, nullptr);
+			}
+		});
+	}
+
+	installBrowseOnlyGuard();
+}
+
+MainWidget::~MainWidget() {
+	removeBrowseOnlyGuard();
+	auto services = Graphics::InstalledViewServices();
+	if (services.saver == _saver) {
+		services.saver = nullptr;
+		services.showHomePage = nullptr;
+		services.isHomePageShown = nullptr;
+		services.enableSave = nullptr;
+		services.tabWidget = nullptr;
+		services.addDefaultNewTable = nullptr;
+		services.showLabelList = nullptr;
+		Graphics::SetViewServices(std::move(services));
+	}
+	_saver->setFinished(nullptr);
+	_saver->setNameAsker(nullptr);
+}
+
+void MainWidget::bindSaver() {
+	_saver->setFinished([=, this](Graphics::View *view, bool saved) {
+		saveFinished(view, saved);
+	});
+	_saver->setNameAsker([=, this](
+			Graphics::View *view,
+			const QString &proposed,
+			std::function<void(std::optional<QString>)> done) {
+		Q_UNUSED(view);
+		const auto dialog = new Graphics::LabelName(proposed, window());
+		dialog->setAttribute(Qt::WA_DeleteOnClose);
+		const auto answered = std::make_shared<bool>(false);
+		const auto shared = std::make_shared<decltype(done)>(std::move(done));
+		dialog->show([=](const QString &name) {
+			if (!std::exchange(*answered, true)) {
+				(*shared)(name);
+			}
+		}, [=] {
+			if (!std::exchange(*answered, true)) {
+				(*shared)(std::nullopt);
+			}
+		});
+		QObject::connect(dialog, &QObject::destroyed, [=] {
+			if (!std::exchange(*answered, true)) {
+				(*shared)(std::nullopt);
+			}
+		});
+	});
+
+	auto services = Graphics::InstalledViewServices();
+	services.saver = _saver;
+	services.showHomePage = [=, this](bool home, bool reload) {
+		showHomePage(home, reload);
+	};
+	services.isHomePageShown = [=, this] {
+		return isShowingHomePage();
+	};
+	services.enableSave = [](bool) {};
+	services.tabWidget = [=, this] {
+		return _tabWidget.data();
+	};
+	services.addDefaultNewTable = [=, this] {
+		addDefaultNewTable();
+	};
+	services.showLabelList = [=, this] {
+		showLabelPicker();
+	};
+	Graphics::SetViewServices(std::move(services));
+}
+
+void MainWidget::subscribeToTabs() {
+	_tabWidget->viewCreated(
+	) | rpl::start_with_next([=, this](rpl::empty_value) {
+		updateTitleMenu();
+	}, lifetime());
+
+	_tabWidget->currentViewChanged(
+	) | rpl::start_with_next([=, this](rpl::empty_value) {
+		if (!_showingHomePage) {
+			if (const auto view = currentView()) {
+				setEditorKind(view->editorKind);
+			}
+		}
+	}, lifetime());
+
+	setFocusPolicy(Qt::StrongFocus);
+	setAcceptDrops(true);
+
+	_tabWidget->selectedChanges(
+	) | rpl::start_with_next([=, this](const QList<QGraphicsItem*> &items) {
+		onSelectionChanged(items);
+	}, lifetime());
+
+	_tabWidget->itemsNumsChanged(
+	) | rpl::start_with_next([=, this](int) {
+		updateTitleMenu();
+	}, lifetime());
+
+	_tabWidget->countChanged(
+	) | rpl::start_with_next([=, this](int) {
+		updateTitleMenu();
+	}, lifetime());
+
+	_tabWidget->viewChanges(
+	) | rpl::start_with_next([=, this](rpl::empty_value) {
+		updateTitleMenu();
+	}, lifetime());
+
+	_tabWidget->currentViewChanged(
+	) | rpl::start_with_next([=, this](rpl::empty_value) {
+		onCurrentViewChanged();
+	}, lifetime());
+
+	_tabWidget->zoomValueChanged(
+	) | rpl::start_with_next([=, this](int value) {
+		if (const auto view = currentView()) {
+			view->setZoomViewValue(value);
+		}
+	}, lifetime());
+}
+
+void MainWidget::onSelectionChanged(const QList<QGraphicsItem*> &items) {
+	Q_UNUSED(items);
+	updateTitleMenu();
+}
+
+void MainWidget::onCurrentViewChanged() {
+	updateTitleMenu();
+}
+
+void MainWidget::updateTitleMenu() {
+	if (_updateTitleMenu) {
+		_updateTitleMenu(currentView());
+	}
+}
+
+void MainWidget::clipboardDataChanged() {
+	updateTitleMenu();
+}
+
+TabBar::TabBar *MainWidget::tab() const {
+	return _tabBar.data();
+}
+
+Graphics::TabWidget *MainWidget::tabWidget() const {
+	return _tabWidget.data();
+}
+
+Main::HomePage *MainWidget::homepage() const {
+	return _homePage.get();
+}
+
+Main::LocalTemplateSaver *MainWidget::saver() const {
+	return _saver.get();
+}
+
+Graphics::View *MainWidget::currentView() const {
+	return _tabWidget ? _tabWidget->currentView() : nullptr;
+}
+
+Graphics::Scene *MainWidget::currentScene() const {
+	const auto view = currentView();
+	Expects(view != nullptr);
+	return view->Scene();
+}
+
+int MainWidget::tabWidgetCount() const {
+	return _tabWidget->count();
+}
+
+bool MainWidget::tabWidgetVisible() const {
+	return _tabWidget->isVisible() && !_showingHomePage;
+}
+
+bool MainWidget::isOpened(int templateId) const {
+	return _tabWidget->isOpened(templateId);
+}
+
+int MainWidget::getOpenedIndex(int templateId) const {
+	return _tabWidget->getOpenedIndex(templateId);
+}
+
+rpl::producer<std::tuple<int, int>> MainWidget::tabClosedEvent() const {
+	return _tabWidget->tabClosedEvent();
+}
+
+bool MainWidget::isSaved() const {
+	const auto view = currentView();
+	return !view || view->alreadySaved();
+}
+
+bool MainWidget::saveView(bool flag) {
+	const auto view = currentView();
+	if (!view) {
+		return true;
+	}
+	if (!view->save(flag, -1, false)) {
+		return false;
+	}
+	updateTitleMenu();
+	return true;
+}
+
+void MainWidget::restSize() {
+	if (const auto view = currentView()) {
+		view->setZoomValue(100);
+	}
+}
+
+void MainWidget::setIsShowingDeviceSearchDialog(bool shown) {
+	_isShowingDeviceSearchDialog = shown;
+}
+
+int MainWidget::currentKind() const {
+	return _showingHomePage ? 0 : _kind;
+}
+
+int MainWidget::editorKind() const {
+	return currentKind();
+}
+
+bool MainWidget::isShowingHomePage() const {
+	return _showingHomePage;
+}
+
+void MainWidget::applyWorkspaceLayout() {
+	const auto kind = currentKind();
+	const auto w = width();
+	const auto h = height();
+	const auto t = _tabBar->height();
+	_tabWidget->setVisible(kind != 0);
+	if (const auto home = _homePage->widget()) {
+		home->setGeometry(0, t, w, h - t);
+	}
+	_tabBar->setFixedWidth(w);
+	_tabWidget->setGeometry(0, t, w, h - t);
+}
+
+void MainWidget::setEditorKind(int kind) {
+	if (kind == 0) {
+		showHomePage(true, true);
+		return;
+	}
+	_kind = kind;
+	if (_showingHomePage) {
+		return;
+	}
+	applyWorkspaceLayout();
+	_tabWidget->raise();
+}
+
+void MainWidget::showHomePage(bool show, bool reload) {
+	_showingHomePage = show;
+	if (show) {
+		applyWorkspaceLayout();
+		if (reload) {
+			_homePage->reloadData();
+		}
+		if (const auto home = _homePage->widget()) {
+			home->show();
+			home->raise();
+		}
+		Ui::Platform::setNotifyMenuOption(1);
+		return;
+	}
+	if (const auto view = currentView()) {
+		setEditorKind(view->editorKind);
+	} else {
+		applyWorkspaceLayout();
+		_tabWidget->raise();
+	}
+	Ui::Platform::setNotifyMenuOption(2);
+}
+
+void MainWidget::showToast(const QString &text, int icon) {
+	Ui::Toast::showToast(
+		this,
+		text,
+		Ui::Toast::IconType(icon),
+		kToastDuration);
+}
+
+bool MainWidget::refuseAtTabLimit() {
+	if (_tabWidget->count() < Graphics::TabWidget::kTabLimit) {
+		return false;
+	}
+	showToast(
+		Lang::details::Current(lng_tabbar_tab_limits),
+		Ui::Toast::Warning);
+	return true;
+}
+
+void MainWidget::focusInEvent(QFocusEvent *e) {
+	RpWidget::focusInEvent(e);
+	updateTitleMenu();
+}
+
+void MainWidget::paintEvent(QPaintEvent *e) {
+	Q_UNUSED(e);
+	auto p = QPainter(this);
+	p.fillRect(rect(), QColor(230, 235, 233));
+}
+
+void MainWidget::resizeEvent(QResizeEvent *e) {
+	RpWidget::resizeEvent(e);
+	_tabWidget->closeMenu();
+	applyWorkspaceLayout();
+}
+
+// Closing and quitting.
+
+void MainWidget::requestCloseTab() {
+	_impl->closeCurrentTab();
+}
+
+void MainWidget::closeTabWithNotSave() {
+	while (_tabWidget->count() > 0) {
+		const auto view = currentView();
+		if (!view) {
+			break;
+		}
+		_tabWidget->removeTabWithView(view);
+	}
+	showHomePage(true, true);
+}
+
+void MainWidget::requestQuitApp() {
+	removeBrowseOnlyGuard();
+	const auto &services = Main::InstalledServices();
+	if (services.saveCatalogueCache) {
+		services.saveCatalogueCache();
+	}
+	_tabWidget->closeMenu();
+	Global::setIsQuitingApp(1);
+	if (services.stopCatalogueDownloads) {
+		services.stopCatalogueDownloads();
+	}
+	_exitPending = true;
+	_exitAction = 1;
+	requestRestartApp();
+}
+
+void MainWidget::quit() {
+	requestQuitApp();
+}
+
+bool MainWidget::exitPending() const {
+	return _exitPending;
+}
+
+void MainWidget::stopExit() {
+	if (!_exitPending) {
+		return;
+	}
+	_exitPending = false;
+	_exitSaving = nullptr;
+	if (_exitAction == 1) {
+		Global::setIsQuitingApp(0);
+		installBrowseOnlyGuard();
+	}
+}
+
+void MainWidget::saveFinished(Graphics::View *view, bool saved) {
+	// A failed or cancelled save during a quit or a restart stops it: the
+	// document keeps its changes and the program goes on.
+	if (!saved && _exitPending && (!_exitSaving || _exitSaving == view)) {
+		stopExit();
+	}
+}
+
+void MainWidget::requestRestartApp() {
+	for (auto i = 0; i != _tabWidget->count(); ++i) {
+		const auto view = _tabWidget->view(i);
+		if (!view || view->alreadySaved() || IsCable(view)) {
+			continue;
+		}
+		const auto weak = QPointer<Graphics::View>(view);
+		AskToSave(view, [=, this](Graphics::SavePromptAnswer answer) {
+			if (!weak || !_exitPending) {
+				return;
+			}
+			switch (answer) {
+			case Graphics::SavePromptAnswer::Save: {
+				for (auto j = 0; j != _tabWidget->count(); ++j) {
+					if (_tabWidget->view(j) == weak) {
+						_tabBar->setCurrentIndex(j);
+					}
+				}
+				_exitSaving = weak;
+				// The loop goes on once the save reports success.
+				if (!weak->save(false, 9999, true)) {
+					stopExit();
+				}
+			} return;
+			case Graphics::SavePromptAnswer::DontSave:
+				weak->setSaved(true);
+				requestRestartApp();
+				return;
+			case Graphics::SavePromptAnswer::Closed:
+				stopExit();
+				return;
+			}
+		});
+		return;
+	}
+	_exitPending = false;
+	_exitSaving = nullptr;
+	if (_exitAction == 2) {
+		reStartApp();
+	} else if (_exitAction == 1) {
+		_impl->quit();
+	}
+}
+
+void MainWidget::reStartApp() {
+	QTimer::singleShot(250, [] {
+		const auto &services = Main::InstalledServices();
+		const auto program = QCoreApplication::applicationFilePath();
+		const auto arguments = QCoreApplication::arguments().mid(1);
+		const auto folder = QCoreApplication::applicationDirPath();
+		if (services.closeSingleInstance) {
+			services.closeSingleInstance();
+		}
+		const auto started = services.startDetached
+			? services.startDetached(program, arguments, folder)
+			: false;
+		if (started) {
+			if (services.exitForRestart) {
+				services.exitForRestart();
+			} else {
+				QCoreApplication::exit(0);
+			}
+			return;
+		}
+		qWarning() << "Failed to restart application:" << program;
+		if (services.reopenSingleInstance) {
+			services.reopenSingleInstance();
+		}
+	});
+}
+
+// Drops.
+
+void MainWidget::dragEnterEvent(QDragEnterEvent *e) {
+	_droppedFiles.clear();
+	const auto data = e->mimeData();
+	if (data && data->hasUrls()) {
+		for (const auto &url : data->urls()) {
+			const auto path = url.toLocalFile();
+			if (path.isEmpty()) {
+				continue;
+			}
+			const auto info = QFileInfo(path);
+			const auto suffix = info.suffix().toLower();
+			if (info.exists()
+				&& info.isFile()
+				&& (suffix == "korvid" || suffix == "json")) {
+				_droppedFiles.push_back(path);
+			}
+		}
+	}
+	if (!_droppedFiles.isEmpty()) {
+		e->acceptProposedAction();
+	} else {
+		e->ignore();
+	}
+}
+
+void MainWidget::dropEvent(QDropEvent *e) {
+	if (_droppedFiles.isEmpty()) {
+		e->ignore();
+		return;
+	}
+	const auto files = base::take(_droppedFiles);
+	for (const auto &path : files) {
+		loadTemplateFromFile(path, -1, QString());
+	}
+	e->acceptProposedAction();
+}

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "core/core_settings.h"
+#include "core/label.h"
+#include "rpl/event_stream.h"
+#include "ui/object_ptr.h"
+#include "ui/platform/ui_platform_menu_actions.h"
+#include "ui/rp_widget.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
+
+class QGraphicsItem;
+
+namespace TabBar {
+class TabBar;
+} // namespace TabBar
+
+namespace Graphics {
+class Scene;
+class TabWidget;
+class View;
+} // namespace Graphics
+
+namespace Main {
+class HomePage;
+class LocalTemplateSaver;
+} // namespace Main
+
+// The editor: the document tab strip, the document tabs, the home page and
+// the editors' bars, and the switchboard between them.
+class MainWidget : public Ui::RpWidget {
+public:
+	using Method = void (MainWidget::*)();
+
+	MainWidget(
+		QWidget *parent,
+		std::function<void(Graphics::View*)> updateTitleMenu);
+	~MainWidget();
+
+	[[nodiscard]] TabBar::TabBar *tab() const;
+	[[nodiscard]] Graphics::TabWidget *tabWidget() const;
+	[[nodiscard]] Main::HomePage *homepage() const;
+	[[nodiscard]] Graphics::Scene *currentScene() const;
+	[[nodiscard]] Graphics::View *currentView() const;
+	[[nodiscard]] int tabWidgetCount() const;
+	[[nodiscard]] bool tabWidgetVisible() const;
+	[[nodiscard]] bool isOpened(int templateId) const;
+	[[nodiscard]] int getOpenedIndex(int templateId) const;
+	[[nodiscard]] rpl::producer<std::tuple<int, int>> tabClosedEvent() const;
+	[[nodiscard]] bool isSaved() const;
+	bool saveView(bool flag);
+	void restSize();
+	void setIsShowingDeviceSearchDialog(bool shown);
+
+	// Editor kind: 0 home page, 1 general, 2 cable.
+	[[nodiscard]] int currentKind() const;
+	[[nodiscard]] int editorKind() const;
+	[[nodiscard]] bool isShowingHomePage() const;
+	void setEditorKind(int kind);
+	void showHomePage(bool show, bool reload);
+	void applyWorkspaceLayout();
+
+	// Closing and quitting.
+	void requestCloseTab();
+	void closeTabWithNotSave();
+	void requestQuitApp();
+	void requestRestartApp();
+	void reStartApp();
+	[[nodiscard]] bool exitPending() const;
+
+	void clipboardDataChanged();
+
+	// The menu action table.
+	static void bind();
+	[[nodiscard]] static const std::map<
+		Ui::Platform::MenuActionType,
+		Method> &methods();
+	void invokeMenuAction(Ui::Platform::MenuActionType action);
+
+	// Documents.
+	void newFile();
+	void openFile();
+	void addDefaultNewTable();
+	void loadTemplateFromFile(
+		const QString &path,
+		int templateId,
+		QString templateName);
+	void loadTemplateFromJson(
+		const QString &templateName,
+		const QString &json,
+		int templateId);
+	int getAllTemplateID(QList<int> &ids) const;
+	bool closeALLCloudTemplate();
+	void createDocument(Core::Label label);
+	void showLabelPicker();
+	void recover();
+	void recoverFiles(const QStringList &files);
+
+	// Saving.
+	bool save();
+	bool saveAs();
+	void saveAsCloud();
+	void saveAsLocal();
+	bool saveAsLocalProc(QString name);
+	void saveAction();
+	void saveAsAction();
+	[[nodiscard]] Main::LocalTemplateSaver *saver() const;
+
+	// Printing.
+	void print();
+	void doPrint();
+
+	// Menu operations.
+	void quit();
+	void backout();
+	void copy();
+	void paste();
+	void cut();
+	void remove();
+	void selectAll();
+	void reset();
+	void update();
+	void rule();
+	void subline();
+	void lockLabel();
+	void inch();
+	void millimeter();
+	void setEnglish();
+	void setZhCn();
+	void setItalian();
+	void setFrench();
+	void setGerman();
+	void setSpanish();
+	void setJapanese();
+	void setPortugal();
+	void setKorean();
+	void unitOfLengthMM();
+	void unitOfLengthInch();
+	void setUnitOfLength(Core::Settings::UnitOfLength unit);
+	void setApiEnvironmentAuto();
+	void setApiEnvironmentProduction();
+	void setApiEnvironmentTesting();
+	void setApiEnvironmentPreRelease();
+	void setApiEnvironmentDevelopment();
+	void setApiEnvironment(Core::Settings::ApiEnvironment environment);
+	void raise();
+	void lower();
+	void top();
+	void bottom();
+	void left();
+	void horCenter();
+	void right();
+	void alignTop();
+	void verCenter();
+	void alignBottom();
+	void lock();
+	void zoomIn();
+	void zoomOut();
+	void actualSize();
+	void autoView();
+	void userTrain();
+	void about();
+	void purchase();
+	void driverDownload();
+	void videoTutorial();
+	void operationGuide();
+	void copyEmail();
+	void privacySettings();
+
+	// Browse-only guard.
+	[[nodiscard]] bool isBrowseOnlyMode() const;
+	void installBrowseOnlyGuard();
+	void removeBrowseOnlyGuard();
+	[[nodiscard]] bool isAllowedBrowseOnlyTarget(QObject *target) const;
+	[[nodiscard]] bool browseOnlyGuardInstalled() const;
+	void showUsagePolicyDialog();
+	[[nodiscard]] bool usagePolicyShown() const;
+
+	// The tab-limit toast when 10 documents are open; true when refused.
+	bool refuseAtTabLimit();
+
+	bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+	void focusInEvent(QFocusEvent *e) override;
+	void paintEvent(QPaintEvent *e) override;
+	void resizeEvent(QResizeEvent *e) override;
+	void dragEnterEvent(QDragEnterEvent *e) override;
+	void dropEvent(QDropEvent *e) override;
+
+private:
+	class Impl;
+
+	void subscribeToTabs();
+	void onSelectionChanged(const QList<QGraphicsItem*> &items);
+	void onCurrentViewChanged();
+	void updateTitleMenu();
+	void sceneCommand(int index);
+	void switchLanguage(int id, const QString &name);
+	void promptRestart(const QString &text, std::function<void()> confirmed);
+	void showToast(const QString &text, int icon);
+	void saveFinished(Graphics::View *view, bool saved);
+	void stopExit();
+	void bindSaver();
+
+	static std::map<Ui::Platform::MenuActionType, Method> _methods;
+
+	std::unique_ptr<Impl> _impl;
+	object_ptr<TabBar::TabBar> _tabBar;
+	object_ptr<Graphics::TabWidget> _tabWidget;
+	std::unique_ptr<Main::HomePage> _homePage;
+	std::function<void(Graphics::View*)> _updateTitleMenu;
+	std::shared_ptr<Main::LocalTemplateSaver> _saver;
+	bool _isShowingDeviceSearchDialog = false;
+	bool _labelDetailPending = false;
+	bool _exitPending = false;
+	int _exitAction = 1;
+	bool _showingHomePage = false;
+	bool _browseOnlyGuardInstalled = false;
+	bool _usagePolicyShown = false;
+	int _kind = 1;
+	QList<QString> _droppedFiles;
+	QPointer<Graphics::View> _exitSaving;
+
+};

@@ -1,0 +1,62 @@
+#include "main_widget/window_controller.h"
+
+#include <QtWidgets/QFileDialog>
+
+namespace Window {
+namespace {
+
+struct FileDialogs {
+	std::function<QString(QString, QString, QString)> one;
+	std::function<QStringList(QString, QString, QString)> many;
+};
+
+FileDialogs &Dialogs() {
+	static auto result = FileDialogs();
+	return result;
+}
+
+} // namespace
+
+void Controller::SetFileDialogs(
+		std::function<QString(QString, QString, QString)> one,
+		std::function<QStringList(QString, QString, QString)> many) {
+	Dialogs() = { std::move(one), std::move(many) };
+}
+
+Controller::Controller() : _window(this) {
+	_window.init();
+}
+
+Controller::~Controller() {
+	_lifetime.destroy();
+}
+
+::MainWindow *Controller::widget() {
+	return &_window;
+}
+
+void Controller::finishFirstShow() {
+	_window.finishFirstShow();
+}
+
+QString Controller::getFileDialog(
+		const QString &caption,
+		const QString &directory,
+		const QString &filter) {
+	if (Dialogs().one) {
+		return Dialogs().one(caption, directory, filter);
+	}
+	return QFileDialog::getOpenFileName(&_window, caption, directory, filter);
+}
+
+QStringList Controller::getFilesDialog(
+		const QString &caption,
+		const QString &directory,
+		const QString &filter) {
+	if (Dialogs().many) {
+		return Dialogs().many(caption, directory, filter);
+	}
+	return QFileDialog::getOpenFileNames(&_window, caption, directory, filter);
+}
+
+} // namespace Window

@@ -1,0 +1,102 @@
+#include "main_fixture.h"
+
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "database/database.h"
+#include "database/tables.h"
+#include "main_widget/local_saver.h"
+#include "main_widget/main_widget.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::main::Fixture;
+
+[[nodiscard]] std::vector<Database::Dao::TemplateRecord> Records(
+		const QString &name) {
+	return Database::Database::instance()->database()->getAllObjects<
+		Database::Dao::TemplateRecord>(
+			Database::kTemplateRecordTable,
+			Orm::Column("templateName") == name.toStdString());
+}
+
+[[nodiscard]] std::vector<Database::Dao::RecentlyUsed> Recent(int id) {
+	return Database::Database::instance()->database()->getAllObjects<
+		Database::Dao::RecentlyUsed>(
+			Database::kRecentlyUsedTable,
+			Orm::Column("templateId") == id);
+}
+
+TEST(LocalSaverTest, FirstSaveBindsTheDocumentAndLaterSavesReuseItsFiles) {
+	auto fixture = Fixture();
+	fixture.open();
+	fixture.change(0);
+	const auto view = fixture.view(0);
+	const auto header = view->Template();
+
+	fixture.dialogName = "Pantry";
+	ASSERT_TRUE(fixture.main()->save());
+	EXPECT_EQ(fixture.nameAsked, 1);
+	EXPECT_TRUE(view->alreadySaved());
+	const auto id = header->templateId;
+	ASSERT_GT(id, 0);
+	const auto path = header->filename();
+	const auto info = QFileInfo(path);
+	EXPECT_EQ(info.absolutePath() + '/', fixture.folder.path() + '/');
+	EXPECT_EQ(info.suffix(), "korvid");
+	EXPECT_EQ(info.completeBaseName().size(), 32);
+	const auto picture = info.absolutePath() + '/'
+		+ info.completeBaseName() + ".png";
+	EXPECT_TRUE(QFile::exists(path));
+	EXPECT_TRUE(QFile::exists(picture));
+	ASSERT_EQ(Records("Pantry").size(), 1u);
+	EXPECT_EQ(Records("Pantry")[0].json, path.toStdString());
+	EXPECT_EQ(Recent(id).size(), 1u);
+
+	// The file reads back as the same document.
+	auto loaded = Graphics::Template::loadFromFile(path);
+	const auto read = std::get_if<
+		std::tuple<std::shared_ptr<Graphics::Template>, nlohmann::json>>(
+			&loaded);
+	ASSERT_NE(read, nullptr);
+	EXPECT_EQ(std::get<1>(*read).value("layers", nlohmann::json()).size(), 1u);
+
+	fixture.change(0);
+	ASSERT_TRUE(fixture.main()->save());
+	EXPECT_EQ(fixture.nameAsked, 1);
+	EXPECT_EQ(header->templateId, id);
+	EXPECT_EQ(header->filename(), path);
+	EXPECT_EQ(Records("Pantry").size(), 1u);
+	EXPECT_EQ(Recent(id).size(), 1u);
+
+	// Save as: a new record and new files, the document untouched.
+	EXPECT_TRUE(fixture.main()->saveAsLocalProc("Pantry copy"));
+	ASSERT_EQ(Records("Pantry copy").size(), 1u);
+	EXPECT_NE(Records("Pantry copy")[0].json, path.toStdString());
+	EXPECT_EQ(header->templateId, id);
+	EXPECT_EQ(header->filename(), path);
+	EXPECT_EQ(header->templateName(), "Pantry");
+}
+
+TEST(LocalSaverTest, CancelledOrMissingRecordSavesNothing) {
+	auto fixture = Fixture();
+	fixture.open();
+	fixture.change(0);
+	const auto view = fixture.view(0);
+	fixture.dialogName = std::nullopt;
+	fixture.main()->save();
+	EXPECT_FALSE(view->alreadySaved());
+	EXPECT_EQ(view->Template()->templateId, 0);
+
+	// A record id that the table does not know fails without a file.
+	view->Template()->templateId = 999999;
+	fixture.main()->save();
+	EXPECT_FALSE(view->alreadySaved());
+	EXPECT_TRUE(QDir(fixture.folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace

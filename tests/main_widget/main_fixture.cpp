@@ -1,0 +1,113 @@
+#include "main_fixture.h"
+
+#include "graphics_fixture.h"
+
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_tab_widget.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "core/global.h"
+#include "main_widget/local_saver.h"
+#include "main_widget/main_widget.h"
+#include "main_widget/window_controller.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+namespace test::main {
+
+Fixture::Fixture() {
+	Main::SetServices({
+		.showTipBox = [this](Main::TipBoxRequest request) {
+			tipBoxes.push_back(std::move(request));
+		},
+		.showUsagePolicy = [this](int, std::function<void()> destroyed) {
+			++usagePolicyShown;
+			usagePolicyDestroyed = std::move(destroyed);
+		},
+		.startDetached = [this](
+				const QString &program,
+				const QStringList &arguments,
+				const QString &) {
+			startedProgram = program;
+			startedArguments = arguments;
+			return startSucceeds;
+		},
+		.quit = [this] { ++quits; },
+		.exitForRestart = [this] { ++restartExits; },
+		.closeSingleInstance = [this] { ++channelCloses; },
+		.reopenSingleInstance = [this] { ++channelReopens; },
+	});
+	auto services = Graphics::ViewServices();
+	services.askToSave = [this](
+			const QString &,
+			const QString &text,
+			const QString &,
+			const QString &,
+			std::function<void(Graphics::SavePromptAnswer)> answer) {
+		prompts.push_back(text);
+		if (answers.empty()) {
+			pendingAnswer = std::move(answer);
+			return;
+		}
+		const auto next = answers.front();
+		answers.pop_front();
+		answer(next);
+	};
+	Graphics::SetViewServices(std::move(services));
+	Main::LocalTemplateSaver::SetFolderOverride(folder.path() + '/');
+
+	_controller = std::make_unique<Window::Controller>();
+	main()->saver()->setNameAsker([this](
+			Graphics::View *,
+			const QString &,
+			std::function<void(std::optional<QString>)> done) {
+		++nameAsked;
+		done(dialogName);
+	});
+	main()->resize(1000, 700);
+}
+
+Fixture::~Fixture() {
+	_controller = nullptr;
+	Graphics::SetViewServices({});
+	Main::SetServices({});
+	Main::LocalTemplateSaver::SetFolderOverride(QString());
+	Global::setIsQuitingApp(0);
+}
+
+MainWidget *Fixture::main() const {
+	return _controller->widget()->mainWidget();
+}
+
+MainWindow *Fixture::window() const {
+	return _controller->widget();
+}
+
+Graphics::View *Fixture::view(int index) const {
+	return main()->tabWidget()->view(index);
+}
+
+int Fixture::count() const {
+	return main()->tabWidgetCount();
+}
+
+void Fixture::open() {
+	main()->addDefaultNewTable();
+}
+
+void Fixture::change(int index) {
+	const auto view = this->view(index);
+	view->Scene()->addItem(new test::graphics::PlainElement());
+	view->setSaved(false);
+}
+
+bool Fixture::waitFor(const std::function<bool()> &condition) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (!condition() && timer.elapsed() < 5000) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+	return condition();
+}
+
+} // namespace test::main

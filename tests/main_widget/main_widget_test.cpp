@@ -1,0 +1,410 @@
+#include "main_fixture.h"
+
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_tab_widget.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "core/application.h"
+#include "core/global.h"
+#include "main_widget/main_widget.h"
+#include "main_widget/main_window.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QUndoCommand>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::main::Fixture;
+using Answer = Graphics::SavePromptAnswer;
+using Type = Ui::Platform::MenuActionType;
+
+TEST(MainWidgetTest, StartsOnTheHomePageWithNothingToSave) {
+	auto fixture = Fixture();
+	const auto main = fixture.main();
+	EXPECT_TRUE(main->isShowingHomePage());
+	EXPECT_EQ(main->editorKind(), 0);
+	EXPECT_TRUE(main->isSaved());
+	EXPECT_TRUE(main->saveView(false));
+	main->restSize();
+	EXPECT_EQ(fixture.count(), 0);
+
+	main->setEditorKind(0);
+	EXPECT_TRUE(main->isShowingHomePage());
+	main->showHomePage(false, false);
+	EXPECT_EQ(main->currentKind(), 1);
+	EXPECT_FALSE(main->isShowingHomePage());
+}
+
+TEST(MainWidgetTest, MenuTableHoldsEveryValueOnceAndIgnoresTheRest) {
+	auto fixture = Fixture();
+	const auto before = MainWidget::methods();
+	EXPECT_EQ(before.size(), 61u);
+	for (const auto value : { 0, 55, 63, 100 }) {
+		EXPECT_EQ(before.count(Type(value)), 0u) << value;
+		fixture.main()->invokeMenuAction(Type(value));
+	}
+	EXPECT_EQ(before.at(Type::About), before.at(Type::AboutAgain));
+	MainWidget::bind();
+	auto second = Fixture();
+	EXPECT_EQ(MainWidget::methods(), before);
+}
+
+TEST(MainWidgetTest, NewDocumentsAreNumberedAndLeaveTheHomePage) {
+	auto fixture = Fixture();
+	const auto main = fixture.main();
+	main->newFile();
+	main->newFile();
+	ASSERT_EQ(fixture.count(), 2);
+	const auto first = fixture.view(0)->Template()->templateName();
+	const auto second = fixture.view(1)->Template()->templateName();
+	ASSERT_TRUE(first.startsWith("Label"));
+	EXPECT_EQ(second, "Label" + QString::number(first.mid(5).toInt() + 1));
+	EXPECT_FALSE(main->isShowingHomePage());
+	EXPECT_EQ(main->editorKind(), 1);
+
+	// A chosen stock that has a name keeps it; the counter still moves.
+	auto label = Global::defaultLabel();
+	label.templateName = "Shelf";
+	Global::notifyCreateLabelChanged(label);
+	main->newFile();
+	EXPECT_EQ(fixture.view(2)->Template()->templateName(), "Shelf");
+	EXPECT_EQ(
+		fixture.view(3)->Template()->templateName(),
+		"Label" + QString::number(first.mid(5).toInt() + 3));
+}
+
+TEST(MainWidgetTest, TheTabLimitHoldsOnEveryRoad) {
+	auto fixture = Fixture();
+	const auto main = fixture.main();
+	for (auto i = 0; i != 10; ++i) {
+		fixture.open();
+	}
+	ASSERT_EQ(fixture.count(), 10);
+	main->newFile();
+	main->openFile();
+	main->loadTemplateFromFile("missing.korvid", -1, QString());
+	main->loadTemplateFromJson("x", "{}", -1);
+	main->recoverFiles({ "crash_1_a_b.korvid" });
+	EXPECT_EQ(fixture.count(), 10);
+	EXPECT_TRUE(main->refuseAtTabLimit());
+}
+
+TEST(MainWidgetTest, OpenTemplateIdsAndClosingCloudTabs) {
+	auto fixture = Fixture();
+	const auto main = fixture.main();
+	struct Tab {
+		int id = 0;
+		int kind = 1;
+		int record = 0;
+	};
+	// local, cloud, never saved, print record, local
+	const auto tabs = std::vector<Tab>{
+		{ 4, 1, 0 }, { 7, 2, 0 }, { 0, 1, 0 }, { 0, 1, 9 }, { -1, 1, 0 } };
+	for (auto i = 0; i != int(tabs.size()); ++i) {
+		fixture.open();
+		const auto header = fixture.view(i)->Template();
+		header->templateId = tabs[i].id;
+		header->templateKind = tabs[i].kind;
+		header->recordId = tabs[i].record;
+	}
+	auto ids = QList<int>{ 100 };
+	EXPECT_EQ(main->getAllTemplateID(ids), 5);
+	EXPECT_EQ(ids, (QList<int>{ 4, 7, 9, -1 }));
+
+	EXPECT_TRUE(main->closeALLCloudTemplate());
+	ASSERT_EQ(fixture.count(), 3);
+	EXPECT_EQ(fixture.view(0)->Template()->templateId, 4);
+	EXPECT_EQ(fixture.view(1)->Template()->templateId, 0);
+	EXPECT_EQ(fixture.view(2)->Template()->templateId, -1);
+	EXPECT_TRUE(fixture.prompts.isEmpty());
+}
+
+TEST(MainWidgetTest, ClosingTheCurrentTab) {
+	struct Case {
+		const char *name;
+		bool changed;
+		bool cable;
+		std::optional<Answer> answer;
+		std::optional<QString> dialogName;
+		int prompts;
+		int tabsLeft;
+	};
+	const auto cases = std::vector<Case>{
+		{ "saved", false, false, std::nullopt, std::nullopt, 0, 0 },
+		{ "cable", true, true, std::nullopt, std::nullopt, 0, 0 },
+		{ "dont save", true, false, Answer::DontSave, std::nullopt, 1, 0 },
+		{ "save named", true, false, Answer::Save, QString("Box"), 1, 0 },
+		{ "save cancelled", true, false, Answer::Save, std::nullopt, 1, 1 },
+		{ "closed", true, false, Answer::Closed, std::nullopt, 1, 1 },
+	};
+	for (const auto &c : cases) {
+		auto fixture = Fixture();
+		fixture.open();
+		if (c.changed) {
+			fixture.change(0);
+		}
+		if (c.cable) {
+			fixture.view(0)->editorKind = 2;
+		}
+		if (c.answer) {
+			fixture.answers.push_back(*c.answer);
+		}
+		fixture.dialogName = c.dialogName;
+		fixture.main()->requestCloseTab();
+		EXPECT_EQ(fixture.prompts.size(), c.prompts) << c.name;
+		EXPECT_EQ(fixture.count(), c.tabsLeft) << c.name;
+		EXPECT_EQ(fixture.main()->isShowingHomePage(), !c.tabsLeft) << c.name;
+	}
+}
+
+TEST(MainWidgetTest, QuitAsksForEachUnsavedGeneralDocument) {
+	struct Case {
+		const char *name;
+		int tabs;
+		std::vector<int> changed;
+		std::vector<int> cable;
+		std::vector<Answer> answers;
+		std::optional<QString> dialogName;
+		int prompts;
+		bool quits;
+	};
+	const auto cases = std::vector<Case>{
+		{ "no tab", 0, {}, {}, {}, std::nullopt, 0, true },
+		{ "saved only", 2, {}, {}, {}, std::nullopt, 0, true },
+		{ "dont save twice", 3, { 0, 2 }, {}, { Answer::DontSave, Answer::DontSave }, std::nullopt, 2, true },
+		// The current cable document closes unasked; the chain then asks
+		// about the other one.
+		{ "cable", 2, { 0, 1 }, { 0, 1 }, { Answer::DontSave }, std::nullopt, 1, true },
+		{ "saved by dialog", 1, { 0 }, {}, { Answer::Save }, QString("Kept"), 1, true },
+		{ "dialog cancelled", 2, { 0, 1 }, {}, { Answer::Save }, std::nullopt, 1, false },
+		{ "prompt closed", 1, { 0 }, {}, { Answer::Closed }, std::nullopt, 1, false },
+	};
+	for (const auto &c : cases) {
+		auto fixture = Fixture();
+		for (auto i = 0; i != c.tabs; ++i) {
+			fixture.open();
+		}
+		for (const auto i : c.changed) {
+			fixture.change(i);
+		}
+		for (const auto i : c.cable) {
+			fixture.view(i)->editorKind = 2;
+		}
+		fixture.answers = { c.answers.begin(), c.answers.end() };
+		fixture.dialogName = c.dialogName;
+		fixture.main()->requestQuitApp();
+		EXPECT_EQ(fixture.prompts.size(), c.prompts) << c.name;
+		EXPECT_EQ(fixture.quits, c.quits ? 1 : 0) << c.name;
+		if (c.quits) {
+			EXPECT_EQ(fixture.count(), 0) << c.name;
+		} else {
+			// A stopped quit leaves the program as it was.
+			EXPECT_FALSE(Global::isQuitingApp()) << c.name;
+			EXPECT_FALSE(fixture.main()->exitPending()) << c.name;
+			EXPECT_EQ(fixture.count(), c.tabs) << c.name;
+			EXPECT_TRUE(fixture.main()->browseOnlyGuardInstalled()) << c.name;
+		}
+	}
+}
+
+TEST(MainWidgetTest, RestartAsksInTabOrderAndStartsWithoutTheProgramPath) {
+	auto fixture = Fixture();
+	for (auto i = 0; i != 3; ++i) {
+		fixture.open();
+	}
+	fixture.change(0);
+	fixture.change(2);
+	fixture.view(0)->Template()->setTemplateName("First");
+	fixture.view(2)->Template()->setTemplateName("Third");
+	fixture.answers = { Answer::DontSave, Answer::DontSave };
+	fixture.main()->setUnitOfLength(
+		Core::App().settings().unitOfLength()
+			== Core::Settings::UnitOfLength::Inch
+		? Core::Settings::UnitOfLength::Millimetre
+		: Core::Settings::UnitOfLength::Inch);
+	ASSERT_EQ(fixture.tipBoxes.size(), 1u);
+	fixture.tipBoxes[0].answer(true);
+	ASSERT_EQ(fixture.prompts.size(), 2);
+	EXPECT_TRUE(fixture.prompts[0].contains("First"));
+	EXPECT_TRUE(fixture.prompts[1].contains("Third"));
+	ASSERT_TRUE(fixture.waitFor([&] { return fixture.restartExits > 0; }));
+	EXPECT_EQ(fixture.startedArguments, QCoreApplication::arguments().mid(1));
+	EXPECT_EQ(fixture.startedProgram, QCoreApplication::applicationFilePath());
+	EXPECT_EQ(fixture.channelCloses, 1);
+	EXPECT_EQ(fixture.channelReopens, 0);
+	EXPECT_EQ(fixture.quits, 0);
+	Core::App().settings().setRestartSettings(QString());
+}
+
+TEST(MainWidgetTest, FailedRestartOpensTheChannelAgain) {
+	auto fixture = Fixture();
+	fixture.startSucceeds = false;
+	auto &settings = Core::App().settings();
+	const auto unit = settings.unitOfLength();
+	fixture.main()->setUnitOfLength(
+		(unit == Core::Settings::UnitOfLength::Inch)
+			? Core::Settings::UnitOfLength::Millimetre
+			: Core::Settings::UnitOfLength::Inch);
+	ASSERT_EQ(fixture.tipBoxes.size(), 1u);
+	fixture.tipBoxes[0].answer(true);
+	ASSERT_TRUE(fixture.waitFor([&] { return fixture.channelReopens > 0; }));
+	EXPECT_EQ(fixture.channelCloses, 1);
+	EXPECT_EQ(fixture.restartExits, 0);
+	EXPECT_EQ(fixture.quits, 0);
+	settings.setRestartSettings(QString());
+}
+
+TEST(MainWidgetTest, ShortcutsWorkOnlyWithAShownDocument) {
+	auto fixture = Fixture();
+	const auto press = [&](QKeySequence::StandardKey key) {
+		const auto sequence = QKeySequence(key);
+		auto event = QKeyEvent(
+			QEvent::KeyPress,
+			sequence[0] & ~Qt::KeyboardModifierMask,
+			Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+		event.setAccepted(false);
+		QCoreApplication::sendEvent(fixture.window(), &event);
+		return event.isAccepted();
+	};
+	EXPECT_FALSE(press(QKeySequence::Close));
+
+	fixture.open();
+	fixture.open();
+	fixture.main()->showHomePage(true, false);
+	// Close still works on the home page.
+	press(QKeySequence::Close);
+	EXPECT_EQ(fixture.count(), 1);
+
+	fixture.main()->showHomePage(false, false);
+	fixture.window()->show();
+	fixture.view(0)->push(new QUndoCommand("step"));
+	ASSERT_TRUE(fixture.view(0)->canUndo());
+	EXPECT_TRUE(press(QKeySequence::Undo));
+	EXPECT_FALSE(fixture.view(0)->canUndo());
+	EXPECT_TRUE(press(QKeySequence::Redo));
+	EXPECT_TRUE(fixture.view(0)->canUndo());
+}
+
+TEST(MainWidgetTest, HideDialogsAndThenRunsOnceOnALaterTurn) {
+	auto fixture = Fixture();
+	auto runs = 0;
+	fixture.window()->hideDialogsAndThen([&] { ++runs; });
+	EXPECT_EQ(runs, 0);
+	ASSERT_TRUE(fixture.waitFor([&] { return runs > 0; }));
+	QCoreApplication::processEvents();
+	EXPECT_EQ(runs, 1);
+	EXPECT_EQ(fixture.window()->toastHostWidget(), nullptr);
+}
+
+TEST(MainWidgetTest, DropsAcceptLabelFilesOnly) {
+	auto fixture = Fixture();
+	const auto folder = fixture.folder.path() + '/';
+	for (const auto &name : { "a.KORVID", "b.Json", "c.png", "d" }) {
+		auto file = QFile(folder + name);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+	}
+	const auto enter = [&](QList<QUrl> urls) {
+		auto data = QMimeData();
+		data.setUrls(urls);
+		auto event = QDragEnterEvent(
+			QPoint(5, 5),
+			Qt::CopyAction,
+			&data,
+			Qt::LeftButton,
+			Qt::NoModifier);
+		event.setAccepted(false);
+		QCoreApplication::sendEvent(fixture.main(), &event);
+		return event.isAccepted();
+	};
+	const auto local = [&](const QString &name) {
+		return QUrl::fromLocalFile(folder + name);
+	};
+	EXPECT_TRUE(enter({ local("a.KORVID"), local("b.Json"), local("c.png") }));
+	EXPECT_FALSE(enter({ local("c.png"), local("d"), local("") }));
+	EXPECT_FALSE(enter({ QUrl("https://example.com/x.korvid") }));
+	EXPECT_FALSE(enter({ QUrl::fromLocalFile(folder) }));
+	EXPECT_FALSE(enter({ local("gone.korvid") }));
+}
+
+class PressCounter final : public QWidget {
+public:
+	using QWidget::QWidget;
+	int presses = 0;
+
+protected:
+	void mousePressEvent(QMouseEvent *e) override {
+		++presses;
+		e->accept();
+	}
+	void mouseDoubleClickEvent(QMouseEvent *e) override {
+		++presses;
+		e->accept();
+	}
+};
+
+void Press(QWidget *target, QEvent::Type type = QEvent::MouseButtonPress) {
+	auto event = QMouseEvent(
+		type,
+		QPointF(1, 1),
+		Qt::LeftButton,
+		Qt::LeftButton,
+		Qt::NoModifier);
+	QCoreApplication::sendEvent(target, &event);
+}
+
+TEST(MainWidgetTest, BrowseOnlyGuardTurnsPressesIntoOneConsentDialog) {
+	auto &settings = Core::App().settings();
+	const auto state = settings.usagePolicyState();
+	auto fixture = Fixture();
+	const auto main = fixture.main();
+	auto button = PressCounter(main);
+	auto close = PressCounter(main);
+	close.setObjectName("window_close_button");
+	auto closeChild = PressCounter(&close);
+	auto modal = PressCounter();
+	modal.setWindowModality(Qt::ApplicationModal);
+	auto modalChild = PressCounter(&modal);
+
+	settings.setUsagePolicyState(1);
+	ASSERT_TRUE(main->isBrowseOnlyMode());
+	ASSERT_TRUE(main->browseOnlyGuardInstalled());
+	Press(&button);
+	EXPECT_EQ(button.presses, 0);
+	EXPECT_EQ(fixture.usagePolicyShown, 1);
+	// While the dialog is up every click goes through.
+	Press(&button);
+	EXPECT_EQ(button.presses, 1);
+	EXPECT_EQ(fixture.usagePolicyShown, 1);
+	ASSERT_TRUE(fixture.usagePolicyDestroyed);
+	fixture.usagePolicyDestroyed();
+	Press(&button, QEvent::MouseButtonDblClick);
+	EXPECT_EQ(button.presses, 1);
+	EXPECT_EQ(fixture.usagePolicyShown, 2);
+	fixture.usagePolicyDestroyed();
+
+	Press(&closeChild);
+	Press(&modalChild);
+	EXPECT_EQ(closeChild.presses, 1);
+	EXPECT_EQ(modalChild.presses, 1);
+	auto key = QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+	EXPECT_FALSE(main->eventFilter(&button, &key));
+
+	settings.setUsagePolicyState(0);
+	Press(&button);
+	EXPECT_EQ(button.presses, 2);
+	EXPECT_EQ(fixture.usagePolicyShown, 2);
+
+	settings.setUsagePolicyState(1);
+	main->removeBrowseOnlyGuard();
+	Press(&button);
+	EXPECT_EQ(button.presses, 3);
+	settings.setUsagePolicyState(state);
+}
+
+} // namespace
