@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main_widget/print_entry.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -8,6 +10,10 @@
 
 class QWidget;
 class MainWidget;
+
+namespace Graphics {
+class Scene;
+} // namespace Graphics
 
 namespace Main {
 
@@ -38,6 +44,16 @@ struct TipBoxRequest {
 	std::function<void(bool confirmed)> answer;
 };
 
+// A confirmation box: style 0 the label mismatch, 1 the RFID refusal.
+struct ConfirmRequest {
+	int style = 0;
+	QString title;
+	QString text;
+	QString confirm;
+	QString cancel;
+	std::function<void()> confirmed;
+};
+
 // Services of the higher layers (dialogs, pages, the back end, the
 // desktop) that the main widget uses. The program installs them at start;
 // each one left empty is skipped or replaced by a plain stand-in.
@@ -60,6 +76,17 @@ struct Services {
 	std::function<void()> showLogin;
 	// The template save-as dialog: kind 1 local, 2 cloud.
 	std::function<void(int kind, const QString &proposed)> showTemplateSaveAs;
+
+	std::function<void(ConfirmRequest request)> showConfirm;
+
+	// Printing: the printer's state (the printer link's by default), the
+	// printer list of the tool bar, the print preview.
+	std::function<PrinterState()> printerState;
+	std::function<void()> showPrinterList;
+	std::function<void(Graphics::Scene *scene)> showPrintPreview;
+	std::function<bool()> printPreviewOpen;
+	// The label name of the override file in place of the printer's.
+	std::function<QString(QString name)> customInputLabelName;
 
 	// The catalogue worker.
 	std::function<void()> saveCatalogueCache;

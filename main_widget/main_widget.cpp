@@ -257,6 +257,12 @@ MainWidget::MainWidget(
 		createDocument(label);
 	}, lifetime());
 
+	Global::switchLabelChanged(
+	) | rpl::start_with_next([=, this](
+			const std::tuple<Core::Label, bool> &value) {
+		switchLabel(std::get<0>(value), std::get<1>(value));
+	}, lifetime());
+
 	Global::notifySaveTemplateDialogClosed(
 	) | rpl::start_with_next([=, this](int) {
 		if (_exitPending) {
@@ -409,6 +415,10 @@ void MainWidget::subscribeToTabs() {
 void MainWidget::onSelectionChanged(const QList<QGraphicsItem*> &items) {
 	Q_UNUSED(items);
 	updateTitleMenu();
+}
+
+void MainWidget::updateToolBarForLabel(const Core::Label &label) {
+	Q_UNUSED(label);
 }
 
 void MainWidget::onCurrentViewChanged() {

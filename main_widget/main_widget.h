@@ -29,6 +29,7 @@ class View;
 } // namespace Graphics
 
 namespace Main {
+struct PrinterState;
 class HomePage;
 class LocalTemplateSaver;
 } // namespace Main
@@ -113,9 +114,21 @@ public:
 	void saveAsAction();
 	[[nodiscard]] Main::LocalTemplateSaver *saver() const;
 
+	// Label stock changes: a switch of the current or every document, and
+	// the label settings page's edits.
+	void switchLabel(const Core::Label &label, bool all);
+	void onLabelSizeEdited(const Core::Label &label);
+	void onTemplateWidthEdited(int width);
+	void onWidthAdaptiveEdited(bool adaptive);
+
 	// Printing.
 	void print();
 	void doPrint();
+	[[nodiscard]] QString currentInstalledLabelName() const;
+	// Switches the current document to the printer's label stock, fetched
+	// from the catalogue when the local table lacks it.
+	void switchToInstalledLabel(const QString &installed);
+	[[nodiscard]] bool labelDetailPending() const;
 
 	// Menu operations.
 	void quit();
@@ -209,6 +222,16 @@ private:
 	void saveFinished(Graphics::View *view, bool saved);
 	void stopExit();
 	void bindSaver();
+	void applyLabel(Graphics::View *view, Core::Label label);
+	void updateToolBarForLabel(const Core::Label &label);
+	void printContinue(
+		QPointer<Graphics::View> view,
+		const Main::PrinterState &printer,
+		const QString &installed,
+		bool skipLabelCompare);
+	void downloadLabelPreview(
+		Core::Label label,
+		std::function<void(bool ok)> done);
 
 	static std::map<Ui::Platform::MenuActionType, Method> _methods;
 

@@ -373,10 +373,10 @@ void MainWidget::recoverFiles(const QStringList &files) {
 
 // Printing.
 
-void MainWidget::print() {
-	LOG(("Main widget: the print preview is not available yet."));
-}
-
 void MainWidget::doPrint() {
 	print();
+}
+
+bool MainWidget::labelDetailPending() const {
+	return _labelDetailPending;
 }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <functional>
+
+namespace Main {
+
+// What the print entry reads of the printer link, afresh each time.
+struct PrinterState {
+	bool connected = false;
+	// The low six bits of the status's first byte; 0 is no error.
+	int errorCode = 0;
+	// Bit 6 of the status's third byte.
+	bool rfidCapable = false;
+	// The label name the printer reports.
+	QString labelName;
+	int type = 0;
+	QString model;
+	// The model is one that reports its label.
+	bool checksLabel = false;
+	bool jobBusy = false;
+	bool updateRunning = false;
+};
+
+// The printer state of the connected printer (the printer link's).
+[[nodiscard]] PrinterState ReadPrinterState();
+
+struct PrintDocument {
+	bool open = false;
+	bool hasRfid = false;
+	bool rfidContentError = false;
+};
+
+// Where the print entry stops before the preview, in the order of the
+// checks; None lets the road go on.
+enum class PrintStop {
+	None,
+	UnrecognisedLabel,
+	NoPrinter,
+	UpdateRunning,
+	Busy,
+	RfidContentError,
+	RfidUnsupported,
+	NoDocument,
+};
+
+[[nodiscard]] PrintStop FirstPrintStop(
+	const PrinterState &printer,
+	const PrintDocument &document);
+
+// Whether the label stock of the document is compared with the printer's
+// for a printer type (and model).
+[[nodiscard]] bool ComparesLabelStock(int type, const QString &model);
+
+// The label name installed in the printer: empty while the status shows an
+// error or the name holds "unknown"; the override replaces the reported
+// name when it is set.
+[[nodiscard]] QString InstalledLabelName(
+	const PrinterState &printer,
+	const std::function<QString(QString)> &override);
+
+// Whether two label names denote the same label stock by the catalogue's
+// rule.
+[[nodiscard]] bool LabelCompartRule(QString a, QString b);
+
+} // namespace Main
