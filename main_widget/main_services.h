@@ -2,6 +2,7 @@
 
 #include "main_widget/print_entry.h"
 
+#include <QtCore/QPoint>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 class QWidget;
+class QGraphicsItem;
 class MainWidget;
 
 namespace Graphics {
@@ -74,6 +76,10 @@ struct Services {
 	std::function<void(int kind, std::function<void()> destroyed)>
 		showUsagePolicy;
 	std::function<void()> showLogin;
+	// The sticker picker at a position of the main widget, for an image
+	// element or none.
+	std::function<void(int type, QPoint position, QGraphicsItem *image)>
+		showStickerList;
 	// The template save-as dialog: kind 1 local, 2 cloud.
 	std::function<void(int kind, const QString &proposed)> showTemplateSaveAs;
 

@@ -1,7 +1,19 @@
 #include "main_widget/main_widget.h"
 
+#include "Graphics/Item/Command/command_base.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/crash_records.h"
+#include "editor_bars/cable_left_bar.h"
+#include "editor_bars/editor_chromes.h"
+#include "editor_bars/left_bar.h"
+#include "editor_bars/left_bar_button.h"
+#include "editor_bars/tool_bar.h"
+#include "editor_bars/workspace.h"
+#include "main_widget/chrome_services_impl.h"
+#include "panels/label_info.h"
+#include "panels/property_change.h"
+#include "panels/right_bar.h"
+#include "ui/widgets/icon_button.h"
 #include "base/algorithm.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_tab_widget.h"
@@ -224,9 +236,20 @@ MainWidget::MainWidget(
 	_homePage = services.createHomePage
 		? services.createHomePage(this)
 		: std::make_unique<Main::HomePageStandIn>(this);
+	_chromeServices = std::make_unique<Main::ChromeServices>(this);
+	Chrome::SetServices(_chromeServices.get());
+	_generalChrome = std::make_unique<Editors::General::Chrome>(this);
+	_cableChrome = std::make_unique<Editors::Cable::Chrome>(this);
 
 	bind();
 	bindSaver();
+	_tabWidget->setCanvasFactory(_generalChrome->canvasFactory());
+	bindToolBar(_generalChrome->toolBar());
+	bindToolBar(_cableChrome->toolBar());
+	bindSharedRightBar(
+		dynamic_cast<RightBar::RightBar*>(_generalChrome->rightBar()));
+	bindSharedRightBar(
+		dynamic_cast<RightBar::RightBar*>(_cableChrome->rightBar()));
 
 	subscribeToTabs();
 
@@ -235,9 +258,28 @@ MainWidget::MainWidget(
 		invokeMenuAction(action);
 	}, lifetime());
 
+	if (const auto palette = leftBar()) {
+		palette->graphicsApplies(
+		) | rpl::start_with_next([=, this](LeftBar::Button *button) {
+			if (button->type() == Core::GraphicsType::Sticker) {
+				showStickerList(0);
+			} else if (const auto view = currentView()) {
+				view->onGraphicsApplies(button->type(), QString(), false);
+			}
+		}, lifetime());
+		palette->graphicsChoose(
+		) | rpl::start_with_next([=, this](Core::GraphicsType type) {
+			if (const auto view = currentView()) {
+				view->onGraphicsChoose(type);
+			}
+		}, lifetime());
+	}
+
 	_tabWidget->labelChanged(
-	) | rpl::start_with_next([=, this](const Core::Label &) {
-		updateTitleMenu();
+	) | rpl::start_with_next([=, this](const Core::Label &label) {
+		if (const auto right = rightBar()) {
+			right->setLabel(label);
+		}
 	}, lifetime());
 
 	Global::saveTemplateNameChanged(
@@ -249,6 +291,9 @@ MainWidget::MainWidget(
 		auto label = scene->currentLabel();
 		label.templateName = name;
 		scene->setCurrentLabel(label);
+		if (const auto right = rightBar()) {
+			right->setLabel(scene->currentLabel());
+		}
 		Global::insertOrReplaceLabel(scene->currentLabel());
 	}, lifetime());
 
@@ -296,6 +341,9 @@ MainWidget::MainWidget(
 
 MainWidget::~MainWidget() {
 	removeBrowseOnlyGuard();
+	_cableChrome = nullptr;
+	_generalChrome = nullptr;
+	Chrome::SetServices(nullptr);
 	auto services = Graphics::InstalledViewServices();
 	if (services.saver == _saver) {
 		services.saver = nullptr;
@@ -348,7 +396,9 @@ void MainWidget::bindSaver() {
 	services.isHomePageShown = [=, this] {
 		return isShowingHomePage();
 	};
-	services.enableSave = [](bool) {};
+	services.enableSave = [=, this](bool enabled) {
+		enableSave(enabled);
+	};
 	services.tabWidget = [=, this] {
 		return _tabWidget.data();
 	};
@@ -364,7 +414,7 @@ void MainWidget::bindSaver() {
 void MainWidget::subscribeToTabs() {
 	_tabWidget->viewCreated(
 	) | rpl::start_with_next([=, this](rpl::empty_value) {
-		updateTitleMenu();
+		bindGeneralCanvasUi(currentView());
 	}, lifetime());
 
 	_tabWidget->currentViewChanged(
@@ -389,8 +439,24 @@ void MainWidget::subscribeToTabs() {
 		updateTitleMenu();
 	}, lifetime());
 
+	_tabWidget->undoChanges(
+	) | rpl::start_with_next([=, this](int flags) {
+		if (const auto tool = toolBar()) {
+			tool->updateUndoOrRedo(flags);
+		}
+	}, lifetime());
+
 	_tabWidget->countChanged(
-	) | rpl::start_with_next([=, this](int) {
+	) | rpl::start_with_next([=, this](int count) {
+		if (const auto palette = leftBar()) {
+			palette->enable(count != 0);
+		}
+		// With no document left Undo and Redo have nothing to act on.
+		if (!count) {
+			if (const auto tool = toolBar()) {
+				tool->updateUndoOrRedo(0);
+			}
+		}
 		updateTitleMenu();
 	}, lifetime());
 
@@ -404,6 +470,13 @@ void MainWidget::subscribeToTabs() {
 		onCurrentViewChanged();
 	}, lifetime());
 
+	_tabWidget->labelSizeChanged(
+	) | rpl::start_with_next([=, this](QSizeF size) {
+		if (const auto right = rightBar()) {
+			right->setLabelSize(size);
+		}
+	}, lifetime());
+
 	_tabWidget->zoomValueChanged(
 	) | rpl::start_with_next([=, this](int value) {
 		if (const auto view = currentView()) {
@@ -413,16 +486,207 @@ void MainWidget::subscribeToTabs() {
 }
 
 void MainWidget::onSelectionChanged(const QList<QGraphicsItem*> &items) {
-	Q_UNUSED(items);
+	const auto tool = toolBar();
+	const auto right = rightBar();
+	if (items.isEmpty() || !currentView()) {
+		if (tool) {
+			tool->onSelectedItemsChanged({}, false);
+		}
+		if (right) {
+			right->onSelectedItemsChanged({});
+		}
+	} else {
+		if (tool) {
+			const auto own = currentScene()->selectedItemList(true);
+			tool->onSelectedItemsChanged(own, Graphics::Scene::containsRfid(own));
+		}
+		if (right) {
+			right->onSelectedItemsChanged(items);
+		}
+	}
 	updateTitleMenu();
 }
 
 void MainWidget::updateToolBarForLabel(const Core::Label &label) {
-	Q_UNUSED(label);
+	if (const auto tool = toolBar()) {
+		tool->setMirrorBtnVisable(label.labelType == 0 || label.labelType == 2);
+		if (currentView()) {
+			const auto selected = currentScene()->selectedItemList(false);
+			tool->onSelectedItemsChanged(
+				selected,
+				Graphics::Scene::containsRfid(selected));
+		}
+	}
+}
+
+void MainWidget::updateToolBarForView(Graphics::View *view) {
+	const auto tool = toolBar();
+	if (!tool || !view) {
+		return;
+	}
+	tool->enableSave(!view->alreadySaved());
+	tool->updateUndoOrRedo(view->undoStackFlag());
+	const auto type = view->Template()->label().labelType;
+	tool->setMirrorBtnVisable(type == 0 || type == 2);
 }
 
 void MainWidget::onCurrentViewChanged() {
+	const auto view = currentView();
+	if (!view) {
+		updateTitleMenu();
+		return;
+	}
+	if (const auto right = rightBar()) {
+		right->onSelectedSceneChanged(view->Scene());
+	}
+	if (const auto side = cableLeftBar()) {
+		side->bindScene((view->editorKind == 2) ? view->Scene() : nullptr);
+	}
+	updateToolBarForView(view);
 	updateTitleMenu();
+}
+
+void MainWidget::bindToolBar(ToolBar::ToolBar *bar) {
+	if (!bar) {
+		return;
+	}
+	bar->update();
+	if (const auto right = bar->rightBar()) {
+		if (const auto button = right->printButton()) {
+			button->assignClickCallback([=, this] { print(); });
+		}
+	}
+	bar->clicked(
+	) | rpl::start_with_next([=, this](ToolBar::Index index) {
+		if (index == ToolBar::Index::New) {
+			newFile();
+		} else if (index == ToolBar::Index::Open) {
+			openFile();
+		} else if (currentView()) {
+			currentScene()->onToolBarClicked(index);
+		}
+	}, lifetime());
+	bar->alignClicks(
+	) | rpl::start_with_next([=, this](std::tuple<ToolBar::Index, int> value) {
+		if (currentView()) {
+			currentScene()->onToolBarAlignClicked(value);
+		}
+	}, lifetime());
+}
+
+void MainWidget::bindSharedRightBar(RightBar::RightBar *bar) {
+	if (!bar) {
+		return;
+	}
+	if (const auto info = bar->labelInfoPage()) {
+		info->labelWidthChanged(
+		) | rpl::start_with_next([=, this](int width) {
+			onTemplateWidthEdited(width);
+		}, lifetime());
+		info->labelWidthAdaptiveChanged(
+		) | rpl::start_with_next([=, this](bool adaptive) {
+			onWidthAdaptiveEdited(adaptive);
+		}, lifetime());
+	}
+	bar->labelInfoChangeEvent(
+	) | rpl::start_with_next([=, this](std::tuple<int, Core::Label> value) {
+		onLabelSizeEdited(std::get<1>(value));
+	}, lifetime());
+	if (const auto change = bar->propertyChange()) {
+		change->undoCommandEvent(
+		) | rpl::start_with_next([=, this](
+				std::tuple<int, Graphics::Item::Command::Action> value) {
+			if (currentView()) {
+				currentScene()->onUndoCommandCallback(
+					std::get<0>(value),
+					std::get<1>(value));
+			}
+		}, lifetime());
+	}
+}
+
+void MainWidget::bindGeneralCanvasUi(Graphics::View *view) {
+	if (!view) {
+		return;
+	}
+	const auto scene = view->Scene();
+	scene->excelCodeTypeChanged(
+	) | rpl::start_with_next([=, this](
+			std::tuple<Core::GraphicsType, int> value) {
+		if (const auto right = rightBar()) {
+			right->setExcelCodeType(std::get<0>(value), std::get<1>(value));
+		}
+	}, view->lifetime());
+	scene->excelPreviewContentChanged(
+	) | rpl::start_with_next([=, this](const QString &text) {
+		if (const auto right = rightBar()) {
+			right->setExcelPreviewContent(text);
+		}
+	}, view->lifetime());
+	view->templateWidthUiChanged(
+	) | rpl::start_with_next([=, this](int width) {
+		if (const auto right = rightBar()) {
+			if (const auto info = right->labelInfoPage()) {
+				info->setTemplateWidth(width, true);
+			}
+		}
+	}, view->lifetime());
+	view->labelAdaptiveUiChanged(
+	) | rpl::start_with_next([=, this](bool adaptive) {
+		if (const auto right = rightBar()) {
+			if (const auto info = right->labelInfoPage()) {
+				info->setLabelWidthAdaptive(adaptive);
+			}
+		}
+	}, view->lifetime());
+}
+
+ToolBar::ToolBar *MainWidget::toolBar() const {
+	if (_kind == 2) {
+		return _cableChrome ? _cableChrome->toolBar() : nullptr;
+	}
+	return _generalChrome ? _generalChrome->toolBar() : nullptr;
+}
+
+RightBar::RightBar *MainWidget::rightBar() const {
+	const auto bar = (_kind == 2)
+		? (_cableChrome ? _cableChrome->rightBar() : nullptr)
+		: (_generalChrome ? _generalChrome->rightBar() : nullptr);
+	return dynamic_cast<RightBar::RightBar*>(bar);
+}
+
+LeftBar::LeftBar *MainWidget::leftBar() const {
+	return _generalChrome ? _generalChrome->leftBar() : nullptr;
+}
+
+Editors::Cable::LeftBar *MainWidget::cableLeftBar() const {
+	return _cableChrome ? _cableChrome->leftBar() : nullptr;
+}
+
+QWidget *MainWidget::guideInsertLayer() const {
+	const auto palette = leftBar();
+	return (_kind != 2 && palette) ? palette->getCommonLayer() : nullptr;
+}
+
+void MainWidget::toolbarAlignView() {
+	if (const auto tool = toolBar()) {
+		tool->alignView();
+	}
+}
+
+void MainWidget::enableSave(bool enabled) {
+	const auto tool = toolBar();
+	const auto &open = Main::InstalledServices().printPreviewOpen;
+	if (tool && !(open && open())) {
+		tool->enableSave(enabled);
+	}
+}
+
+Workspace::EditorChrome *MainWidget::currentChrome() const {
+	if (_kind == 2) {
+		return _cableChrome.get();
+	}
+	return _generalChrome.get();
 }
 
 void MainWidget::updateTitleMenu() {
@@ -522,15 +786,31 @@ bool MainWidget::isShowingHomePage() const {
 
 void MainWidget::applyWorkspaceLayout() {
 	const auto kind = currentKind();
-	const auto w = width();
-	const auto h = height();
-	const auto t = _tabBar->height();
-	_tabWidget->setVisible(kind != 0);
-	if (const auto home = _homePage->widget()) {
-		home->setGeometry(0, t, w, h - t);
+	if (_generalChrome && _cableChrome) {
+		if (kind == 1) {
+			_cableChrome->setActive(false);
+			_generalChrome->setActive(true);
+		} else if (kind == 2) {
+			_generalChrome->setActive(false);
+			_cableChrome->setActive(true);
+		} else {
+			_generalChrome->setActive(false);
+			_cableChrome->setActive(false);
+		}
 	}
-	_tabBar->setFixedWidth(w);
-	_tabWidget->setGeometry(0, t, w, h - t);
+	const auto panels = Workspace::Panels{
+		.tabBar = _tabBar.data(),
+		.canvas = _tabWidget.data(),
+		.homePage = _homePage->widget(),
+	};
+	_tabBar->setFixedWidth(width());
+	Workspace::applyHostLayout(
+		this,
+		panels,
+		(kind == 2)
+			? static_cast<Workspace::EditorChrome*>(_cableChrome.get())
+			: static_cast<Workspace::EditorChrome*>(_generalChrome.get()),
+		Workspace::EditorKind(kind));
 }
 
 void MainWidget::setEditorKind(int kind) {
@@ -539,11 +819,19 @@ void MainWidget::setEditorKind(int kind) {
 		return;
 	}
 	_kind = kind;
+	const auto chrome = currentChrome();
+	if (chrome) {
+		_tabWidget->setCanvasFactory(chrome->canvasFactory());
+	}
 	if (_showingHomePage) {
 		return;
 	}
 	applyWorkspaceLayout();
+	if (chrome) {
+		chrome->raiseBars();
+	}
 	_tabWidget->raise();
+	updateToolBarForView(currentView());
 }
 
 void MainWidget::showHomePage(bool show, bool reload) {
@@ -564,6 +852,9 @@ void MainWidget::showHomePage(bool show, bool reload) {
 		setEditorKind(view->editorKind);
 	} else {
 		applyWorkspaceLayout();
+		if (const auto chrome = currentChrome()) {
+			chrome->raiseBars();
+		}
 		_tabWidget->raise();
 	}
 	Ui::Platform::setNotifyMenuOption(2);

@@ -23,12 +23,42 @@ class TabBar;
 } // namespace TabBar
 
 namespace Graphics {
+namespace Item {
+class Image;
+} // namespace Item
 class Scene;
 class TabWidget;
 class View;
 } // namespace Graphics
 
+namespace ToolBar {
+class ToolBar;
+} // namespace ToolBar
+
+namespace LeftBar {
+class LeftBar;
+class Button;
+} // namespace LeftBar
+
+namespace RightBar {
+class RightBar;
+} // namespace RightBar
+
+namespace Workspace {
+class EditorChrome;
+} // namespace Workspace
+
+namespace Editors::General {
+class Chrome;
+} // namespace Editors::General
+
+namespace Editors::Cable {
+class Chrome;
+class LeftBar;
+} // namespace Editors::Cable
+
 namespace Main {
+class ChromeServices;
 struct PrinterState;
 class HomePage;
 class LocalTemplateSaver;
@@ -60,10 +90,20 @@ public:
 	void restSize();
 	void setIsShowingDeviceSearchDialog(bool shown);
 
+	// The bars of the editor last chosen; the general editor's palette.
+	[[nodiscard]] ToolBar::ToolBar *toolBar() const;
+	[[nodiscard]] RightBar::RightBar *rightBar() const;
+	[[nodiscard]] LeftBar::LeftBar *leftBar() const;
+	[[nodiscard]] Editors::Cable::LeftBar *cableLeftBar() const;
+	[[nodiscard]] QWidget *guideInsertLayer() const;
+	void toolbarAlignView();
+	void enableSave(bool enabled);
+
 	// Editor kind: 0 home page, 1 general, 2 cable.
 	[[nodiscard]] int currentKind() const;
 	[[nodiscard]] int editorKind() const;
 	[[nodiscard]] bool isShowingHomePage() const;
+	[[nodiscard]] Workspace::EditorChrome *currentChrome() const;
 	void setEditorKind(int kind);
 	void showHomePage(bool show, bool reload);
 	void applyWorkspaceLayout();
@@ -77,6 +117,8 @@ public:
 	[[nodiscard]] bool exitPending() const;
 
 	void clipboardDataChanged();
+	void bindGeneralCanvasUi(Graphics::View *view);
+	void bindSharedRightBar(RightBar::RightBar *bar);
 
 	// The menu action table.
 	static void bind();
@@ -120,6 +162,10 @@ public:
 	void onLabelSizeEdited(const Core::Label &label);
 	void onTemplateWidthEdited(int width);
 	void onWidthAdaptiveEdited(bool adaptive);
+
+	// The sticker picker: 0 from the palette, 1 from the right bar, 2 next
+	// to an image element.
+	void showStickerList(int type, Graphics::Item::Image *image = nullptr);
 
 	// Printing.
 	void print();
@@ -222,6 +268,8 @@ private:
 	void saveFinished(Graphics::View *view, bool saved);
 	void stopExit();
 	void bindSaver();
+	void bindToolBar(ToolBar::ToolBar *bar);
+	void updateToolBarForView(Graphics::View *view);
 	void applyLabel(Graphics::View *view, Core::Label label);
 	void updateToolBarForLabel(const Core::Label &label);
 	void printContinue(
@@ -239,6 +287,9 @@ private:
 	object_ptr<TabBar::TabBar> _tabBar;
 	object_ptr<Graphics::TabWidget> _tabWidget;
 	std::unique_ptr<Main::HomePage> _homePage;
+	std::unique_ptr<Main::ChromeServices> _chromeServices;
+	std::unique_ptr<Editors::General::Chrome> _generalChrome;
+	std::unique_ptr<Editors::Cable::Chrome> _cableChrome;
 	std::function<void(Graphics::View*)> _updateTitleMenu;
 	std::shared_ptr<Main::LocalTemplateSaver> _saver;
 	bool _isShowingDeviceSearchDialog = false;

@@ -7,7 +7,14 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "core/application.h"
 #include "core/global.h"
+#include "Graphics/Item/item_image.h"
+#include "editor_bars/left_bar.h"
+#include "editor_bars/tool_bar.h"
 #include "main_widget/main_services.h"
+#include "main_widget/sticker_place.h"
+#include "panels/right_bar.h"
+#include "styles/style_Dialog.h"
+#include "styles/style_Graphics.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QUndoStack>
@@ -136,4 +143,37 @@ void MainWidget::onWidthAdaptiveEdited(bool adaptive) {
 	view->Template()->setLockLabel(locked != 0);
 	scene->setNeededAdaptiveContinousLabel(adaptive);
 	view->updateContinuousLabelWidth(false);
+}
+
+void MainWidget::showStickerList(int type, Graphics::Item::Image *image) {
+	const auto &show = Main::InstalledServices().showStickerList;
+	if (!show) {
+		return;
+	}
+	auto place = Main::StickerPlacement{
+		.type = Main::StickerShowType(type),
+		.picker = st::stickerList.size,
+		.toolBarHeight = toolBar() ? toolBar()->height() : 0,
+		.corner = st::cornerSize,
+		.mainSize = size(),
+	};
+	if (const auto palette = leftBar()) {
+		place.leftBar = palette->geometry();
+	}
+	if (const auto right = rightBar()) {
+		place.rightBar = right->geometry();
+	}
+	const auto view = currentView();
+	if (type == 2 && image && view) {
+		const auto rect = image->mapRectToScene(image->boundingRect());
+		place.hasView = true;
+		place.rulerBottom = view->getHorRulerBarBottom();
+		place.topLeft = view->mapFromScene(rect.topLeft());
+		place.bottomRight = view->mapFromScene(rect.bottomRight());
+		place.elementHeight = rect.height();
+		place.mapToParent = [=](QPoint point) {
+			return view->mapToParent(point);
+		};
+	}
+	show(type, Main::StickerListPosition(place), image);
 }

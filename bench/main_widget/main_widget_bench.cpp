@@ -46,9 +46,10 @@ void Deliver(benchmark::State &state, bool guard, bool browseOnly) {
 	if (!guard) {
 		main->removeBrowseOnlyGuard();
 	}
-	auto close = QWidget(main.get());
-	close.setObjectName("window_close_button");
-	auto target = Sink(&close);
+	// Owned by the main widget.
+	const auto close = new QWidget(main.get());
+	close->setObjectName("window_close_button");
+	const auto target = new Sink(close);
 	auto press = QMouseEvent(
 		QEvent::MouseButtonPress,
 		QPointF(1, 1),
@@ -63,7 +64,7 @@ void Deliver(benchmark::State &state, bool guard, bool browseOnly) {
 		Qt::NoModifier);
 	for (auto _ : state) {
 		for (auto i = 0; i != kEvents; ++i) {
-			QCoreApplication::sendEvent(&target, (i & 1) ? &move : &press);
+			QCoreApplication::sendEvent(target, (i & 1) ? &move : &press);
 		}
 	}
 	state.SetItemsProcessed(state.iterations() * kEvents);

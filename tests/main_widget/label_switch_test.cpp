@@ -47,8 +47,9 @@ TEST(LabelSwitchTest, SwitchAppliesToEachViewOnceAndSparesCableTabs) {
 		EXPECT_EQ(fixture.view(0)->Scene()->currentLabel().templateName, name);
 		// Every switched view is refreshed itself, not the current one
 		// again and again.
-		ASSERT_TRUE(fixture.waitFor([&] { return !fixture.view(0)->isSaved(); }));
-		EXPECT_FALSE(fixture.view(2)->isSaved());
+		EXPECT_TRUE(fixture.waitFor([&] {
+			return !fixture.view(0)->isSaved() && !fixture.view(2)->isSaved();
+		}));
 	}
 }
 
