@@ -221,6 +221,37 @@ TEST(SceneExcelKind, ABoundTextBecomesTheOnlyRfidOfTheLabel) {
 	EXPECT_TRUE(f.scene()->excelSelected()->columnTypes[0].front().contains(Type::Text));
 }
 
+TEST(SceneExcelKind, ABoundTextBecomesABarCodeInItsPlace) {
+	auto f = KindDesk();
+	const auto name = QPointer<Graphics::Item::Excel>(f.column(0));
+	name->setPos(40., 50.);
+	name->setZValue(3.7);
+	const auto corner = name->mapToScene(name->boundingRect().topLeft());
+	f.select(name);
+	f.scene()->changeItemsType(Type::BarCode);
+	const auto made = f.column(0);
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(made->ID(), int(Type::BarCode));
+	EXPECT_EQ(made->text(), "Alice");
+	EXPECT_EQ(made->mapToScene(made->boundingRect().topLeft()), corner);
+	EXPECT_DOUBLE_EQ(made->zValue(), 3.);
+	EXPECT_EQ(f.scene()->excelTextItems().count(made), 1);
+	EXPECT_FALSE(f.scene()->isContainsExcelTextItem(name));
+
+	// Two columns at once: the kinds after hold the new kind for each.
+	f.stack()->undo();
+	const auto code = f.column(1);
+	f.scene()->clearSelection();
+	name->setSelected(true);
+	code->setSelected(true);
+	f.scene()->changeItemsType(Type::QrCode);
+	const auto kinds = f.scene()->excelSelected()->columnTypes;
+	EXPECT_TRUE(kinds[0].front().contains(Type::QrCode));
+	EXPECT_TRUE(kinds[1].front().contains(Type::QrCode));
+	EXPECT_EQ(f.column(0)->ID(), int(Type::QrCode));
+	EXPECT_EQ(f.column(1)->ID(), int(Type::QrCode));
+}
+
 TEST(SceneExcelKind, ElementsWithoutTextOrOfTheKindAreLeftAlone) {
 	auto f = KindDesk();
 	const auto steps = f.stack()->count();

@@ -14,6 +14,7 @@
 #include <QtWidgets/QUndoStack>
 
 #include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,25 @@ TEST(SceneExcelLayout, NewElementsStandOneUnderAnother) {
 	EXPECT_FALSE(f.scene()->applyPendingExcelPreviewLayout());
 }
 
+TEST(SceneExcelLayout, OnATurnedLabelTheVerticalArrangementStandsSideBySide) {
+	auto f = Sheet();
+	f.scene()->Template()->setDirection(Graphics::DirectionTurned);
+	auto selection = Binding(3, { 0, 1, 2 }, { 1 });
+	selection->verticalArrangement = 1;
+	f.bind(selection);
+	const auto items = f.scene()->buildOrderedExcelLayoutItems();
+	ASSERT_EQ(items.size(), 3);
+	const auto label = f.scene()->sceneRect();
+	EXPECT_NEAR(items[0]->sceneBoundingRect().left(), label.left(), 0.01);
+	auto left = label.left() - 1.;
+	for (const auto element : items) {
+		const auto rect = element->sceneBoundingRect();
+		EXPECT_NEAR(rect.bottom(), label.bottom(), 0.01);
+		EXPECT_GT(rect.left(), left);
+		left = rect.left();
+	}
+}
+
 TEST(SceneExcelLayout, WithoutRowsTheFirstNewElementIsCentred) {
 	auto f = Sheet();
 	auto selection = Binding(3, { 0 }, {});
@@ -406,6 +426,64 @@ TEST(SceneExcelRowText, RecordsTakeTheTextOfTheRow) {
 	EXPECT_EQ(f.scene()->loadExcelText(record, 2), "Bob");
 	EXPECT_EQ(f.scene()->loadExcelText(record, 4), "stored");
 	EXPECT_EQ(f.scene()->reloadText(record, 3).at("data"), "Cy");
+}
+
+TEST(SceneExcelApply, ANewBarCodeKindOfAColumnIsHandedToTheUndo) {
+	auto f = Sheet();
+	auto selection = Binding(3, { 2 }, { 1 });
+	selection->columnTypes[2] = { Kind(Type::BarCode, 3) };
+	f.bind(selection);
+	ASSERT_EQ(f.bound().size(), 1);
+	const auto code = f.bound().front();
+	EXPECT_EQ(code->ID(), int(Type::BarCode));
+	EXPECT_EQ(code->text(), "111");
+	EXPECT_EQ(code->codeFormat(), 3);
+
+	auto changes = std::vector<std::tuple<Type, int>>();
+	auto requests = std::vector<Scene::CodePropertyUndoRequest>();
+	auto lifetime = rpl::lifetime();
+	f.scene()->excelCodeTypeChanged(
+	) | rpl::start_with_next([&](std::tuple<Type, int> change) {
+		changes.push_back(change);
+	}, lifetime);
+	f.scene()->codePropertyUndoRequested(
+	) | rpl::start_with_next([&](Scene::CodePropertyUndoRequest request) {
+		requests.push_back(request);
+	}, lifetime);
+	auto next = selection->copy();
+	next->columnTypes[2] = { Kind(Type::BarCode, 5) };
+	f.bind(next);
+	EXPECT_EQ(f.bound(), QList<Graphics::Item::Excel*>{ code });
+	EXPECT_EQ(code->codeFormat(), 5);
+	EXPECT_EQ(changes, (std::vector<std::tuple<Type, int>>{ { Type::BarCode, 5 } }));
+	ASSERT_EQ(requests.size(), 1u);
+	const auto &request = requests.front();
+	EXPECT_EQ(request.type, Type::BarCode);
+	EXPECT_EQ(request.items, QList<QGraphicsItem*>{ code });
+	EXPECT_EQ(request.oldValues, QList<int>{ 3 });
+	EXPECT_EQ(request.newValue, 5);
+	ASSERT_NE(request.oldSelected, nullptr);
+	EXPECT_EQ(request.oldSelected->columnTypes[2].front().value(Type::BarCode), 3);
+	EXPECT_EQ(request.newSelected->columnTypes[2].front().value(Type::BarCode), 5);
+	// The property command of the main widget is the step, not an import.
+	EXPECT_EQ(f.stack()->count(), 1);
+}
+
+TEST(SceneExcelApply, AContinuousLabelGetsNoRfidAndOneToast) {
+	auto f = Sheet();
+	auto label = f.scene()->Template()->label();
+	label.labelType = 1;
+	f.scene()->Template()->bindLabel(label);
+	ASSERT_TRUE(f.scene()->isContinueLabel());
+	auto selection = Binding(3, { 0, 1 }, { 1 });
+	selection->columnTypes[0] = { Kind(Type::Text), Kind(Type::Rfid, 1) };
+	selection->columnTypes[1] = { Kind(Type::Rfid, 1) };
+	f.bind(selection);
+	EXPECT_EQ(Texts(f.bound()), QStringList{ "Name:Alice" });
+	EXPECT_EQ(f.scene()->getRfidItem(), nullptr);
+	EXPECT_EQ(
+		ToastTexts(f.canvas.mainWidget()),
+		QStringList{ Tr(lng_rfid_add_error_msg2) });
 }
 
 // Loading through the plan computed off the GUI thread.
