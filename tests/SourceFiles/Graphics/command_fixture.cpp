@@ -116,4 +116,32 @@ QList<QGraphicsItem*> Desk::expectedSelection(const QUndoCommand *command) const
 	return result;
 }
 
+Walk WalkCommand(
+		Desk &desk,
+		QUndoCommand *command,
+		const std::function<std::string()> &read) {
+	auto result = Walk();
+	desk.calls.clear();
+	result.states.push_back(read());
+	const auto step = [&](const std::function<void()> &action, bool selects) {
+		action();
+		result.states.push_back(read());
+		if (selects && desk.selected() != desk.expectedSelection(command)) {
+			result.selectionFollowed = false;
+		}
+	};
+	const auto stack = desk.stack();
+	const auto before = desk.calls.size();
+	step([&] { desk.push(command); }, false);
+	// A push that ran the command's change ends with its selection.
+	if (desk.calls.size() != before && desk.selected() != desk.expectedSelection(command)) {
+		result.selectionFollowed = false;
+	}
+	step([&] { stack->undo(); }, true);
+	step([&] { stack->redo(); }, true);
+	step([&] { stack->undo(); }, true);
+	result.calls = desk.calls;
+	return result;
+}
+
 } // namespace test::graphics

@@ -6,6 +6,7 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -53,5 +54,18 @@ struct Desk {
 	Calls calls;
 
 };
+
+// What a property read from the elements gives before a push and after
+// each step of push, undo, redo, undo; the callbacks heard; and whether
+// every step left exactly the command's elements selected.
+struct Walk {
+	std::vector<std::string> states;
+	Calls calls;
+	bool selectionFollowed = true;
+};
+[[nodiscard]] Walk WalkCommand(
+	Desk &desk,
+	QUndoCommand *command,
+	const std::function<std::string()> &read);
 
 } // namespace test::graphics

@@ -1,6 +1,7 @@
 #include "Graphics/Item/Command/command_size.h"
 
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_line.h"
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/table_helper.h"
 
@@ -279,6 +280,57 @@ void DragScale::updateMirrorItem(const MirrorMap &map) {
 }
 
 QList<QGraphicsItem*> DragScale::getItems() const {
+	return { _item.data() };
+}
+
+DragLineScale::DragLineScale(
+	const LineInfo &info,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: Base(kDragLineScaleText, scene, std::move(callback), parent)
+, _item(info.item)
+, _info(info) {
+	_info.item = nullptr;
+}
+
+Graphics::Item::Line *DragLineScale::line() const {
+	return dynamic_cast<Graphics::Item::Line*>(_item.data());
+}
+
+void DragLineScale::undo() {
+	const auto element = line();
+	if (!element) {
+		return;
+	}
+	element->resetRotation(_info.oldRotation);
+	element->setLine(_info.oldLine);
+	Base::undo();
+}
+
+void DragLineScale::redo() {
+	if (!_firstRedo) {
+		_firstRedo = true;
+		return;
+	}
+	const auto element = line();
+	if (!element) {
+		return;
+	}
+	element->setLine(_info.newLine);
+	element->resetRotation(_info.newRotation);
+	Base::redo();
+}
+
+int DragLineScale::id() const {
+	return Id::DragScale;
+}
+
+void DragLineScale::updateMirrorItem(const MirrorMap &map) {
+	Remap(_item, map);
+}
+
+QList<QGraphicsItem*> DragLineScale::getItems() const {
 	return { _item.data() };
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 
 namespace Graphics::Item {
+class Line;
 class Table;
 } // namespace Graphics::Item
 
@@ -161,6 +162,39 @@ private:
 
 	ElementPtr _item;
 	ScaleInfo _info;
+	bool _firstRedo = false;
+
+};
+
+// An end drag of a line (id 26, its own text); the push changes nothing.
+// Undo gives the rotation back before the ends, redo the ends first.
+class DragLineScale final : public Base {
+public:
+	struct LineInfo {
+		Graphics::Item::Line *item = nullptr;
+		QLineF oldLine;
+		double oldRotation = 0.;
+		QLineF newLine;
+		double newRotation = 0.;
+	};
+
+	DragLineScale(
+		const LineInfo &info,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	void updateMirrorItem(const MirrorMap &map) override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+private:
+	[[nodiscard]] Graphics::Item::Line *line() const;
+
+	ElementPtr _item;
+	LineInfo _info;
 	bool _firstRedo = false;
 
 };

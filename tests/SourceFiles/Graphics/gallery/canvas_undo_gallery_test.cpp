@@ -3,10 +3,14 @@
 // undone and redone through the view. The label must look as
 // it did before the edits, and as it did after them.
 #include "../graphics_fixture.h"
+#include "Graphics/Item/Command/command_code.h"
 #include "Graphics/Item/Command/command_exchange.h"
+#include "Graphics/Item/Command/command_font.h"
 #include "Graphics/Item/Command/command_placement.h"
 #include "Graphics/Item/Command/command_size.h"
+#include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/Item/item_text.h"
 #include "gallery.h"
 
 #include <QtCore/QElapsedTimer>
@@ -60,10 +64,12 @@ public:
 			QPainter *painter,
 			const QStyleOptionGraphicsItem *option,
 			QWidget *widget) override {
+		painter->save();
 		painter->fillRect(paintRect(), QColor(0xe8, 0xf4, 0xf3));
 		painter->setPen(Qt::black);
 		painter->drawRect(paintRect());
 		painter->drawText(paintRect(), Qt::AlignCenter, _name);
+		painter->restore();
 		Base::paint(painter, option, widget);
 	}
 
@@ -124,6 +130,18 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 	const auto locked = canvas.add(std::make_unique<Sample>("Lock"), QRectF(280., 20., 90., 40.));
 	const auto turned = canvas.add(std::make_unique<Sample>("Turn"), QRectF(30., 110., 90., 40.));
 	const auto mirrored = canvas.add(std::make_unique<Sample>("Mirror"), QRectF(150., 100., 70., 30.));
+	const auto text = new Graphics::Item::Text(QPointF(), "Font", false, false, false, false, false);
+	text->setFamily("DejaVu Sans");
+	text->setPixelSize(20);
+	text->setPos(QPointF(260., 110.));
+	text->setZValue(2001.);
+	scene->addItem(text);
+	text->setSelected(false);
+	const auto code = canvas.add(
+		std::make_unique<BarCode>(QPointF(), false, false, false, nullptr),
+		QRectF(40., 170., 200., 50.));
+	code->setCodeType(Graphics::Item::BarCodeType::code128);
+	code->setText("KORVID-128");
 	const auto callback = scene->undoCallback();
 	const auto stack = view->undoStack();
 	const auto before = Shot(view, "before");
@@ -161,6 +179,22 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 	view->push(new Command::Rotate({ { turned }, true }, scene, callback));
 	view->push(new Command::Mirror(scene, { mirrored }, nullptr, false, callback));
 	ASSERT_NE(mirrored->mirrorItem(), nullptr);
+
+	// Make a text bold, larger and serif, as the font page does.
+	view->push(new Command::TextFontBold({ { text, false, true } }, scene, callback));
+	view->push(new Command::TextFontSize({ { text, 20, 30 } }, scene, callback));
+	view->push(new Command::TextFontFamily({ { text, "DejaVu Sans", "DejaVu Serif" } }, scene, callback));
+	ASSERT_TRUE(text->bold());
+
+	// Switch the bar code to another symbology, as the code page does.
+	using Type = Graphics::Item::BarCodeType;
+	view->push(new Command::BarCodeType(
+		{ { code, Type::code128, Type::code39 } },
+		scene,
+		scene->excelSelected(),
+		scene->excelSelected(),
+		callback));
+	ASSERT_EQ(code->codeType(), Type::code39);
 	const auto edited = Shot(view, "edited");
 	EXPECT_GT(Difference(before, edited), 0.001);
 
@@ -169,6 +203,9 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 	}
 	EXPECT_FALSE(locked->isLocked());
 	EXPECT_EQ(mirrored->mirrorItem(), nullptr);
+	EXPECT_FALSE(text->bold());
+	EXPECT_EQ(code->codeType(), Graphics::Item::BarCodeType::code128);
+	EXPECT_EQ(text->pixelSize(), 20);
 	EXPECT_LT(Difference(before, Shot(view, "undone")), 0.0005);
 
 	while (stack->canRedo()) {
@@ -176,6 +213,7 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 	}
 	EXPECT_TRUE(locked->isLocked());
 	EXPECT_NE(mirrored->mirrorItem(), nullptr);
+	EXPECT_EQ(text->family(), "DejaVu Serif");
 	EXPECT_LT(Difference(edited, Shot(view, "redone")), 0.0005);
 
 	view->hide();

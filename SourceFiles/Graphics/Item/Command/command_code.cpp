@@ -1,0 +1,185 @@
+#include "Graphics/Item/Command/command_code.h"
+
+#include "Data/data_excel_selected.h"
+#include "Graphics/Item/Command/command_selection.h"
+#include "Graphics/Item/item_barcode.h"
+#include "Graphics/Item/item_qrcode.h"
+
+namespace Graphics::Item::Command {
+namespace {
+
+using BarCodeElement = Graphics::Item::BarCode;
+using QrCodeElement = Graphics::Item::QrCode;
+
+} // namespace
+
+void BarCodeTextPos::undo() {
+	forEach<BarCodeElement>([](BarCodeElement *code, const BarCodeTextPosState &state) {
+		code->setTextPos(state.oldTextPos);
+		code->setRect(state.oldRect, true);
+		code->setPos(state.oldPos);
+	});
+	Base::undo();
+}
+
+void BarCodeTextPos::redo() {
+	forEach<BarCodeElement>([](BarCodeElement *code, const BarCodeTextPosState &state) {
+		code->setTextPos(state.newTextPos);
+	});
+	Base::redo();
+}
+
+BarCodeType::BarCodeType(
+	const QList<BarCodeTypeState> &states,
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	std::shared_ptr<Data::DataExcelSelected> before,
+	std::shared_ptr<Data::DataExcelSelected> after,
+	Callback callback,
+	Base *parent)
+: StateCommand(states, text, scene, std::move(callback), parent)
+, _before(std::move(before))
+, _after(std::move(after)) {
+}
+
+BarCodeType::BarCodeType(
+	const QList<BarCodeTypeState> &states,
+	gsl::not_null<Graphics::Scene*> scene,
+	std::shared_ptr<Data::DataExcelSelected> before,
+	std::shared_ptr<Data::DataExcelSelected> after,
+	Callback callback,
+	Base *parent)
+: BarCodeType(
+	states,
+	Text(Id::BarCodeType),
+	scene,
+	std::move(before),
+	std::move(after),
+	std::move(callback),
+	parent) {
+}
+
+void BarCodeType::apply(bool redo) {
+	const auto &selection = redo ? _after : _before;
+	forEach<BarCodeElement>([&](BarCodeElement *code, const BarCodeTypeState &state) {
+		// The selection goes in before the bound element's own update.
+		if (code->isMatchExcel()) {
+			PutExcelSelected(scene(), selection);
+		}
+		code->setCodeType(redo ? state.newType : state.oldType);
+	});
+}
+
+void BarCodeType::undo() {
+	apply(false);
+	Base::undo();
+}
+
+void BarCodeType::redo() {
+	apply(true);
+	Base::redo();
+}
+
+int BarCodeType::id() const {
+	return Id::BarCodeType;
+}
+
+QrCodeFormat::QrCodeFormat(
+	const QrCodeFormatState &state,
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	std::shared_ptr<Data::DataExcelSelected> before,
+	std::shared_ptr<Data::DataExcelSelected> after,
+	Callback callback,
+	Base *parent)
+: ListCommand(state.items, text, scene, std::move(callback), parent)
+, _oldFormats(state.oldFormats)
+, _newFormat(state.newFormat)
+, _before(std::move(before))
+, _after(std::move(after)) {
+}
+
+QrCodeFormat::QrCodeFormat(
+	const QrCodeFormatState &state,
+	gsl::not_null<Graphics::Scene*> scene,
+	std::shared_ptr<Data::DataExcelSelected> before,
+	std::shared_ptr<Data::DataExcelSelected> after,
+	Callback callback,
+	Base *parent)
+: QrCodeFormat(
+	state,
+	Text(Id::QrCodeFormat),
+	scene,
+	std::move(before),
+	std::move(after),
+	std::move(callback),
+	parent) {
+}
+
+void QrCodeFormat::undo() {
+	forEach<QrCodeElement>([&](QrCodeElement *code, int i) {
+		if (i >= _oldFormats.size()) {
+			return;
+		}
+		if (code->isMatchExcel()) {
+			PutExcelSelected(scene(), _before);
+		}
+		code->setFormat(Graphics::Item::QrcodeFormat(_oldFormats[i]));
+	});
+	Base::undo();
+}
+
+void QrCodeFormat::redo() {
+	forEach<QrCodeElement>([&](QrCodeElement *code, int) {
+		if (code->isMatchExcel()) {
+			PutExcelSelected(scene(), _after);
+		}
+		code->setFormat(Graphics::Item::QrcodeFormat(_newFormat));
+	});
+	Base::redo();
+}
+
+int QrCodeFormat::id() const {
+	return Id::QrCodeFormat;
+}
+
+QrCodeErrLevel::QrCodeErrLevel(
+	const QrCodeErrLevelState &state,
+	const QString &text,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: ListCommand(state.items, text, scene, std::move(callback), parent)
+, _oldLevels(state.oldLevels)
+, _newLevel(state.newLevel) {
+}
+
+QrCodeErrLevel::QrCodeErrLevel(
+	const QrCodeErrLevelState &state,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Base *parent)
+: QrCodeErrLevel(state, Text(Id::QrCodeErrLevel), scene, std::move(callback), parent) {
+}
+
+void QrCodeErrLevel::undo() {
+	forEach<QrCodeElement>([&](QrCodeElement *code, int i) {
+		if (i < _oldLevels.size()) {
+			code->setErrLevel(Graphics::Item::QrcodeErrLevel(_oldLevels[i]));
+		}
+	});
+	Base::undo();
+}
+
+void QrCodeErrLevel::redo() {
+	forEach<QrCodeElement>([&](QrCodeElement *code, int) {
+		code->setErrLevel(Graphics::Item::QrcodeErrLevel(_newLevel));
+	});
+	Base::redo();
+}
+
+int QrCodeErrLevel::id() const {
+	return Id::QrCodeErrLevel;
+}
+
+} // namespace Graphics::Item::Command

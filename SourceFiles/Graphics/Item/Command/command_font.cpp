@@ -1,0 +1,204 @@
+#include "Graphics/Item/Command/command_font.h"
+
+#include "Graphics/Item/item_text.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+
+namespace Graphics::Item::Command {
+namespace {
+
+using TextElement = Graphics::Item::Text;
+
+[[nodiscard]] bool InCableEditor(const Graphics::Scene *scene) {
+	const auto view = scene->view();
+	return view && view->editorKind == int(Graphics::View::EditorKind::Cable);
+}
+
+} // namespace
+
+void TextFontFamily::undo() {
+	forEach<TextElement>([](TextElement *text, const FontFamilyState &state) {
+		text->setFamily(state.oldFamily, true);
+	});
+	Base::undo();
+}
+
+void TextFontFamily::redo() {
+	forEach<TextElement>([](TextElement *text, const FontFamilyState &state) {
+		text->setFamily(state.newFamily, true);
+	});
+	Base::redo();
+}
+
+void TextFontSize::undo() {
+	const auto cable = InCableEditor(scene());
+	forEach<TextElement>([&](TextElement *text, const FontSizeState &state) {
+		// Setting the size switches a bound text's automatic sizing off.
+		text->setPixelSize(state.oldSize);
+		if (cable && text->isBoundLayoutEnabled() && state.autoPixelSizeApplies) {
+			text->setAutoPixelSize(state.oldAutoPixelSize);
+		}
+	});
+	Base::undo();
+}
+
+void TextFontSize::redo() {
+	const auto cable = InCableEditor(scene());
+	forEach<TextElement>([&](TextElement *text, const FontSizeState &state) {
+		text->setPixelSize(state.newSize);
+		if (cable && text->isBoundLayoutEnabled() && state.autoPixelSizeApplies) {
+			text->setAutoPixelSize(state.newAutoPixelSize);
+		}
+	});
+	Base::redo();
+}
+
+void TextFontItalic::undo() {
+	forEach<TextElement>([](TextElement *text, const FontItalicState &state) {
+		text->setItalic(state.oldValue);
+	});
+	Base::undo();
+}
+
+void TextFontItalic::redo() {
+	forEach<TextElement>([](TextElement *text, const FontItalicState &state) {
+		text->setItalic(state.newValue);
+	});
+	Base::redo();
+}
+
+void TextFontBold::undo() {
+	forEach<TextElement>([](TextElement *text, const FontBoldState &state) {
+		text->setBold(state.oldValue);
+	});
+	Base::undo();
+}
+
+void TextFontBold::redo() {
+	forEach<TextElement>([](TextElement *text, const FontBoldState &state) {
+		text->setBold(state.newValue);
+	});
+	Base::redo();
+}
+
+void TextFontUnderline::undo() {
+	forEach<TextElement>([](TextElement *text, const FontUnderlineState &state) {
+		text->setUnderline(state.oldValue);
+	});
+	Base::undo();
+}
+
+void TextFontUnderline::redo() {
+	forEach<TextElement>([](TextElement *text, const FontUnderlineState &state) {
+		text->setUnderline(state.newValue);
+	});
+	Base::redo();
+}
+
+void TextFontAlign::undo() {
+	forEach<TextElement>([](TextElement *text, const FontAlignState &state) {
+		text->setAlignment(state.oldAlignment);
+	});
+	Base::undo();
+}
+
+void TextFontAlign::redo() {
+	forEach<TextElement>([](TextElement *text, const FontAlignState &state) {
+		text->setAlignment(state.newAlignment);
+	});
+	Base::redo();
+}
+
+void FontTextDirection::undo() {
+	forEach<TextElement>([](TextElement *text, const FontTextDirectionState &state) {
+		text->setDirection(state.oldDirection);
+	});
+	Base::undo();
+}
+
+void FontTextDirection::redo() {
+	forEach<TextElement>([](TextElement *text, const FontTextDirectionState &state) {
+		text->setDirection(state.newDirection);
+	});
+	Base::redo();
+}
+
+void LetterSpacing::undo() {
+	forEach<TextElement>([](TextElement *text, const LetterSpacingState &state) {
+		text->setLetterSpacing(state.oldSpacing);
+	});
+	Base::undo();
+}
+
+void LetterSpacing::redo() {
+	forEach<TextElement>([](TextElement *text, const LetterSpacingState &state) {
+		text->setLetterSpacing(state.newSpacing);
+	});
+	Base::redo();
+}
+
+void RowSpacing::undo() {
+	forEach<TextElement>([](TextElement *text, const RowSpacingState &state) {
+		text->setRowSpacing(state.oldSpacing);
+	});
+	Base::undo();
+}
+
+void RowSpacing::redo() {
+	forEach<TextElement>([](TextElement *text, const RowSpacingState &state) {
+		text->setRowSpacing(state.newSpacing);
+	});
+	Base::redo();
+}
+
+void TextHighlight::apply(bool redo) {
+	forEach<TextElement>([&](TextElement *text, const TextHighlightState &state) {
+		text->setHighlightText((redo ? state.newHighlight : state.oldHighlight) != 0);
+	});
+}
+
+void TextHighlight::undo() {
+	apply(false);
+	Base::undo();
+}
+
+void TextHighlight::redo() {
+	if (!_firstRedo) {
+		_firstRedo = true;
+		return;
+	}
+	apply(true);
+	Base::redo();
+}
+
+void AutoPixelSize::apply(bool automatic, int size, QGraphicsItem *element) const {
+	const auto text = dynamic_cast<TextElement*>(element);
+	if (!text) {
+		return;
+	}
+	text->setAutoPixelSize(automatic);
+	if (!automatic && size != text->pixelSize()) {
+		text->setPixelSize(size);
+		text->syncBoundFollowerText();
+	}
+}
+
+void AutoPixelSize::undo() {
+	const auto items = getItems();
+	for (auto i = 0; i != items.size(); ++i) {
+		const auto &state = states()[i];
+		apply(state.oldAutoPixelSize, state.pixelSize, items[i]);
+	}
+	Base::undo();
+}
+
+void AutoPixelSize::redo() {
+	const auto items = getItems();
+	for (auto i = 0; i != items.size(); ++i) {
+		const auto &state = states()[i];
+		apply(state.newAutoPixelSize, state.pixelSize, items[i]);
+	}
+	Base::redo();
+}
+
+} // namespace Graphics::Item::Command

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "Graphics/Item/Command/command_records.h"
+#include "Graphics/Item/item_font.h"
+
+#include <QtCore/QString>
+
+namespace Graphics::Item::Command {
+namespace details {
+
+struct FontFamilyState {
+	QGraphicsItem *item = nullptr;
+	QString oldFamily;
+	QString newFamily;
+};
+
+struct FontSizeState {
+	QGraphicsItem *item = nullptr;
+	int oldSize = 0;
+	int newSize = 0;
+	// The element's automatic sizing before the edit.
+	bool oldAutoPixelSize = false;
+	// Set only for a bound-layout text in a cable-label editor.
+	bool autoPixelSizeApplies = false;
+	// The automatic sizing the element keeps after the edit.
+	bool newAutoPixelSize = false;
+};
+
+struct FontFlagState {
+	QGraphicsItem *item = nullptr;
+	bool oldValue = false;
+	bool newValue = false;
+};
+
+struct FontAlignState {
+	QGraphicsItem *item = nullptr;
+	Qt::Alignment oldAlignment;
+	Qt::Alignment newAlignment;
+};
+
+struct FontTextDirectionState {
+	QGraphicsItem *item = nullptr;
+	TextDirection oldDirection = HorizontalText;
+	TextDirection newDirection = HorizontalText;
+};
+
+struct SpacingState {
+	QGraphicsItem *item = nullptr;
+	double oldSpacing = 0.;
+	double newSpacing = 0.;
+};
+
+struct TextHighlightState {
+	QGraphicsItem *item = nullptr;
+	int oldHighlight = 0; // Non-zero: on.
+	int newHighlight = 0;
+};
+
+struct AutoPixelSizeState {
+	QGraphicsItem *item = nullptr;
+	bool oldAutoPixelSize = false;
+	bool newAutoPixelSize = false;
+	// The element's pixel size when the command was built.
+	int pixelSize = 0;
+};
+
+} // namespace details
+
+// The family bases hold the records; their two subclasses, one for text
+// elements and one for bar codes, make the calls. A family base is never
+// pushed by itself.
+class FontFamily : public PropertyCommand<details::FontFamilyState, Id::FontFamily> {
+public:
+	using FontFamilyState = details::FontFamilyState;
+	using PropertyCommand::PropertyCommand;
+};
+
+class FontSize : public PropertyCommand<details::FontSizeState, Id::FontSize> {
+public:
+	using FontSizeState = details::FontSizeState;
+	using PropertyCommand::PropertyCommand;
+};
+
+class FontItalic : public PropertyCommand<details::FontFlagState, Id::FontItalic> {
+public:
+	using FontItalicState = details::FontFlagState;
+	using PropertyCommand::PropertyCommand;
+};
+
+class FontBold : public PropertyCommand<details::FontFlagState, Id::FontBold> {
+public:
+	using FontBoldState = details::FontFlagState;
+	using PropertyCommand::PropertyCommand;
+};
+
+class FontUnderline : public PropertyCommand<details::FontFlagState, Id::FontUnderline> {
+public:
+	using FontUnderlineState = details::FontFlagState;
+	using PropertyCommand::PropertyCommand;
+};
+
+class FontAlign : public PropertyCommand<details::FontAlignState, Id::FontAlign> {
+public:
+	using FontAlignState = details::FontAlignState;
+	using PropertyCommand::PropertyCommand;
+};
+
+#define KORVID_COMMAND_VARIANT(Name, FamilyBase) \
+class Name final : public FamilyBase { \
+public: \
+	using FamilyBase::FamilyBase; \
+	void undo() override; \
+	void redo() override; \
+}
+
+KORVID_COMMAND_VARIANT(TextFontFamily, FontFamily);
+KORVID_COMMAND_VARIANT(BarCodeFontFamily, FontFamily);
+// The text variant also sets the automatic sizing of a bound text in a
+// cable-label editor, after the size.
+KORVID_COMMAND_VARIANT(TextFontSize, FontSize);
+KORVID_COMMAND_VARIANT(BarCodeFontSize, FontSize);
+KORVID_COMMAND_VARIANT(TextFontItalic, FontItalic);
+KORVID_COMMAND_VARIANT(BarCodeFontItalic, FontItalic);
+KORVID_COMMAND_VARIANT(TextFontBold, FontBold);
+KORVID_COMMAND_VARIANT(BarCodeFontBold, FontBold);
+KORVID_COMMAND_VARIANT(TextFontUnderline, FontUnderline);
+KORVID_COMMAND_VARIANT(BarCodeFontUnderline, FontUnderline);
+KORVID_COMMAND_VARIANT(TextFontAlign, FontAlign);
+// The alignment of the human-readable text.
+KORVID_COMMAND_VARIANT(BarCodeFontAlign, FontAlign);
+
+#undef KORVID_COMMAND_VARIANT
+
+// The commands of text elements alone.
+class FontTextDirection final
+	: public PropertyCommand<details::FontTextDirectionState, Id::FontTextDirection> {
+public:
+	using FontTextDirectionState = details::FontTextDirectionState;
+	using PropertyCommand::PropertyCommand;
+
+	void undo() override;
+	void redo() override;
+};
+
+class LetterSpacing final
+	: public PropertyCommand<details::SpacingState, Id::LetterSpacing> {
+public:
+	using LetterSpacingState = details::SpacingState;
+	using PropertyCommand::PropertyCommand;
+
+	void undo() override;
+	void redo() override;
+};
+
+// The line spacing; it carries the text of LetterSpacing.
+class RowSpacing final
+	: public PropertyCommand<details::SpacingState, Id::RowSpacing> {
+public:
+	using RowSpacingState = details::SpacingState;
+	using PropertyCommand::PropertyCommand;
+
+	void undo() override;
+	void redo() override;
+};
+
+// The push changes nothing: the panel has applied the highlight.
+class TextHighlight final
+	: public PropertyCommand<details::TextHighlightState, Id::TextHighlight> {
+public:
+	using TextHighlightState = details::TextHighlightState;
+	using PropertyCommand::PropertyCommand;
+
+	void undo() override;
+	void redo() override;
+
+private:
+	void apply(bool redo);
+
+	bool _firstRedo = false;
+
+};
+
+class AutoPixelSize final
+	: public PropertyCommand<details::AutoPixelSizeState, Id::AutoPixelSize> {
+public:
+	using AutoPixelSizeState = details::AutoPixelSizeState;
+	using PropertyCommand::PropertyCommand;
+
+	void undo() override;
+	void redo() override;
+
+	// Sets the automatic sizing; switching it off gives the text back the
+	// size (the bound follower comes along).
+	void apply(bool automatic, int size, QGraphicsItem *element) const;
+};
+
+} // namespace Graphics::Item::Command
