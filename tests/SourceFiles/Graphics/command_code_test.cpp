@@ -4,6 +4,7 @@
 
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/Command/command_code.h"
+#include "Graphics/Item/Command/command_code_content.h"
 #include "Graphics/Item/Command/command_font.h"
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_qrcode.h"
@@ -257,6 +258,56 @@ TEST(CodeCommands, TwoDimensionalKindsAndLevelsGoBackPerElement) {
 	EXPECT_EQ(walk.states, (std::vector<std::string>{ before, "0:2 1:2 2:2 ", before, "0:2 1:2 2:2 ", before }));
 	EXPECT_EQ(walk.calls.front(), std::make_tuple(40, Action::Redo));
 	EXPECT_TRUE(bar->isSelected());
+}
+
+// The data of codes: the code gets its text, every element its recorded
+// rectangle.
+TEST(CodeCommands, ContentSetsCodeDataAndEveryRecordedRectangle) {
+	auto codes = Codes();
+	const auto qr = codes.desk.canvas.add(
+		std::make_unique<QrCodeElement>(QPointF(), false, false, false, nullptr),
+		QRectF(250., 20., 80., 80.));
+	qr->setText("OLD");
+	const auto text = codes.text;
+	const auto shown = text->toPlainText();
+	const auto oldRects = QList<QRectF>{ codes.first->rect(), text->rect(), qr->rect() };
+	const auto newRects = QList<QRectF>{
+		oldRects[0].adjusted(0., 0., 30., 0.),
+		oldRects[1].adjusted(0., 0., 10., 0.),
+		oldRects[2].adjusted(0., 0., 8., 8.),
+	};
+	const auto items = QList<QGraphicsItem*>{ codes.first, text, qr };
+	const auto read = [&] {
+		return (codes.first->text() + ' ' + qr->text() + ' ' + text->toPlainText()).toStdString();
+	};
+	const auto bar = new Command::BarCodeContent(
+		{ items, { "12345", shown, "OLD" }, {}, "999", true, oldRects, newRects },
+		codes.desk.scene(),
+		codes.desk.recorder());
+	EXPECT_EQ(bar->id(), 50);
+	EXPECT_EQ(bar->text(), "BarCode content");
+	auto walk = WalkCommand(codes.desk, bar, read);
+	const auto before = walk.states[0];
+	EXPECT_EQ(walk.states[1], "999 OLD " + shown.toStdString());
+	EXPECT_EQ(walk.states[2], before);
+	EXPECT_EQ(walk.calls.front(), std::make_tuple(50, Action::Redo));
+	EXPECT_EQ(text->rect(), oldRects[1]);
+	codes.desk.stack()->redo();
+	EXPECT_EQ(text->rect(), newRects[1]);
+	EXPECT_EQ(codes.first->rect(), newRects[0]);
+
+	const auto code = new Command::QrCodeContent(
+		{ items, { "999", shown, "OLD" }, {}, "NEW", true, newRects, oldRects },
+		codes.desk.scene(),
+		nullptr);
+	EXPECT_EQ(code->id(), 51);
+	codes.desk.push(code);
+	EXPECT_EQ(qr->text(), "NEW");
+	EXPECT_EQ(codes.first->text(), "999");
+	EXPECT_EQ(text->rect(), oldRects[1]);
+	codes.desk.stack()->undo();
+	EXPECT_EQ(qr->text(), "OLD");
+	EXPECT_EQ(text->toPlainText(), shown);
 }
 
 } // namespace
