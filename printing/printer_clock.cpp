@@ -18,8 +18,10 @@ std::int64_t PrinterClock::now() {
 }
 
 PrinterClock &PrinterClock::Default() {
-	static auto clock = PrinterClock();
-	return clock;
+	// Never destroyed: the printer manager, a static object itself, may
+	// still wait on it from its threads while static objects go.
+	static const auto clock = new PrinterClock();
+	return *clock;
 }
 
 } // namespace Ui::Platform
