@@ -147,6 +147,8 @@ void MainWidget::Impl::closeCurrentTab() {
 
 void MainWidget::Impl::quit() {
 	const auto done = [] {
+		// The printer list's operations end before the printer manager.
+		Chrome::Current().stopPrinterWork();
 		Graphics::clearCrashRecordFiles();
 		if (const auto &quit = Main::InstalledServices().quit) {
 			quit();
