@@ -499,10 +499,17 @@ void ToolBar::alignView() {
 	popup->move(point + QPoint(-12, 68));
 	popup->raise();
 	popup->show();
-	popup->clicked() | rpl::start_with_next([=, this](std::tuple<int, int> choice) {
+	// The subscription ends with the popup, so that opened popups leave
+	// nothing behind in the tool bar.
+	const auto subscription = std::make_shared<rpl::lifetime>();
+	QObject::connect(popup, &QObject::destroyed, [subscription] {});
+	const auto weak = QPointer<ToolBar>(this);
+	popup->clicked() | rpl::start_with_next([=](std::tuple<int, int> choice) {
 		const auto [command, group] = choice;
-		_alignClicks.fire({ Index(command), group });
-	}, lifetime());
+		if (weak) {
+			weak->_alignClicks.fire({ Index(command), group });
+		}
+	}, *subscription);
 }
 
 QWidget *ToolBar::middleBar() const {

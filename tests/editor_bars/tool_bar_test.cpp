@@ -309,6 +309,32 @@ TEST_F(ToolBarFixture, AlignWithLockedElementShowsTheToast) {
 	EXPECT_EQ(services.usage.size(), 1u);
 }
 
+TEST_F(ToolBarFixture, PopupOutlivingTheToolBarIsHarmless) {
+	auto bar = std::make_unique<ToolBar::ToolBar>(&window);
+	bar->applyConfig(Editors::GeneralToolBarConfig());
+	window.show();
+	makeScene(0, 1, 0);
+	bar->onSelectedItemsChanged(items, false);
+	bar->alignView();
+	bar->alignView();
+	const auto popups = Find<ToolBar::AlignView>(&window);
+	ASSERT_EQ(popups.size(), 2u);
+
+	// Every popup forwards its choices while the tool bar lives.
+	auto aligned = 0;
+	bar->alignClicks() | rpl::start_with_next([&](auto) {
+		++aligned;
+	}, bar->lifetime());
+	QTest::mouseClick(Find<ToolBar::AlignItem>(popups[0]).front(), Qt::LeftButton);
+	QTest::mouseClick(Find<ToolBar::AlignItem>(popups[1]).front(), Qt::LeftButton);
+	EXPECT_EQ(aligned, 2);
+
+	delete popups[0];
+	bar = nullptr;
+	QTest::mouseClick(Find<ToolBar::AlignItem>(popups[1]).front(), Qt::LeftButton);
+	EXPECT_EQ(aligned, 2);
+}
+
 TEST(ToolBarButton, WidthFollowsTheCaption) {
 	const auto &st = st::toolCreateButton;
 	auto empty = ToolBar::Button(nullptr, QString(), st);
