@@ -10,6 +10,10 @@
 #include "Graphics/Item/item_font.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_mirror.h"
+#include "Graphics/Item/item_rfid.h"
+#include "Graphics/Item/item_table.h"
+#include "Graphics/Item/item_text.h"
+#include "Graphics/Item/item_time.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene_p.h"
@@ -69,8 +73,8 @@ constexpr double kBandTops[] = {
 
 // A real-time clock element rewriting its own text.
 [[nodiscard]] bool IsRefreshingRealTime(const Item::Base *element) {
-	(void)element;
-	return false;
+	const auto time = dynamic_cast<const Item::Time*>(element);
+	return time && time->isRefreshingRealTime();
 }
 
 // One element record; a parse error is logged without the text.
@@ -94,22 +98,24 @@ constexpr double kBandTops[] = {
 } // namespace
 
 bool TableHasSelectedRange(const Item::Base *table) {
-	(void)table;
-	return false;
+	const auto cast = dynamic_cast<const Item::Table*>(table);
+	return cast && cast->isSelectedRange();
 }
 
 bool TableIsEditing(const Item::Base *table) {
-	(void)table;
-	return false;
+	const auto cast = dynamic_cast<const Item::Table*>(table);
+	return cast && cast->isEditing();
 }
 
 void CloseTableEditing(Item::Base *table) {
-	(void)table;
+	if (const auto cast = dynamic_cast<Item::Table*>(table)) {
+		cast->closeCurrentEditor();
+	}
 }
 
 double TextWidthOf(const Item::Excel *text) {
-	(void)text;
-	return 0.;
+	const auto cast = dynamic_cast<const Item::Text*>(text);
+	return cast ? cast->textWidth() : 0.;
 }
 
 bool IsTextKind(const Item::Base *element) {
@@ -122,13 +128,15 @@ bool IsTextKind(const Item::Base *element) {
 }
 
 void SetTextEdited(Item::Base *text, bool edited) {
-	(void)text;
-	(void)edited;
+	if (const auto cast = dynamic_cast<Item::Text*>(text)) {
+		cast->setIsEdited(edited);
+	}
 }
 
 void SetTextEditable(Item::Base *text, bool editable) {
-	(void)text;
-	(void)editable;
+	if (const auto cast = dynamic_cast<Item::Text*>(text)) {
+		cast->setEditable(editable);
+	}
 }
 
 int ZBandOf(double z) {
@@ -536,7 +544,15 @@ Item::Base *Scene::getRfidItem() const {
 }
 
 void Scene::refreshRfidItemSize(const QRectF &rect) {
-	(void)rect;
+	for (const auto item : itemList(false)) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!element || !element->isRfidItem()) {
+			continue;
+		} else if (const auto rfid = dynamic_cast<Item::Rfid*>(element)) {
+			rfid->resetRect(rect);
+			return;
+		}
+	}
 }
 
 void Scene::setElementSelectColor(const QColor &color) {
@@ -1288,7 +1304,6 @@ bool Scene::isMirrorPressed() const {
 }
 
 void Scene::connectElement(Item::Base *element) {
-	using Type = Core::GraphicsType;
 	clearSaved(element);
 	element->lockIconClicked(
 	) | rpl::start_with_next([=, this](rpl::empty_value) {
@@ -1307,13 +1322,36 @@ void Scene::connectElement(Item::Base *element) {
 			shown->updateRulerProjection();
 		}
 	}, _impl->lifetime);
-	if (IsTextKind(element)) {
+	if (const auto text = qobject_cast<Item::Text*>(element)) {
+		text->textChanging(
+		) | rpl::start_with_next([=, this](const QString &) {
+			if (const auto shown = view()) {
+				shown->updateRulerProjection();
+				shown->updateContinuousLabelWidth(false);
+			}
+		}, _impl->lifetime);
 		connectTextEditCommit(element);
-	} else if (element->ID() == int(Type::Table)) {
-		element->rectChanges(
+	} else if (const auto table = dynamic_cast<Item::Table*>(element)) {
+		table->setDeleteItem([=, this] {
+			removeElem(false);
+		});
+		table->rectChanges(
 		) | rpl::start_with_next([=, this](QRectF) {
 			_impl->itemsGeometryChanging.fire_copy(selectedItemList(false));
 		}, _impl->lifetime);
+		const auto fitLength = [=, this] {
+			if (const auto shown = view()) {
+				shown->updateContinuousLabelWidth(false);
+			}
+		};
+		table->dragCellBorderEndEvent(
+		) | rpl::start_with_next([=](rpl::empty_value) {
+			fitLength();
+		}, _impl->lifetime);
+		table->rowCountChanges(
+		) | rpl::start_with_next([=](int) { fitLength(); }, _impl->lifetime);
+		table->columnCountChanges(
+		) | rpl::start_with_next([=](int) { fitLength(); }, _impl->lifetime);
 		connectTableEditCommit(element);
 	}
 }

@@ -6,7 +6,13 @@
 #include "Graphics/Item/Command/command_placement.h"
 #include "Graphics/Item/Command/command_structure.h"
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_address.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_rfid.h"
+#include "Graphics/Item/item_serial_number.h"
+#include "Graphics/Item/item_table.h"
+#include "Graphics/Item/item_text.h"
+#include "Graphics/Item/item_time.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene_p.h"
@@ -33,6 +39,9 @@ using Type = Core::GraphicsType;
 
 // Dropped pictures larger than this are not decoded.
 constexpr auto kMaxDroppedPixels = qint64(64) * 1024 * 1024;
+
+// The text a new address element starts with.
+constexpr auto kDefaultAddress = "Anna Berg\n12 Harbour Road, Leeds\nLS1 4AB";
 
 void Warn(ushort key) {
 	ShowToast(Lang::details::Current(key), Ui::Toast::Warning, 3000);
@@ -82,7 +91,7 @@ T *Scene::add(Args &&...args) {
 }
 
 Item::Base *Scene::addRfid() {
-	return nullptr;
+	return add<Item::Rfid>(false, false);
 }
 
 Item::Base *Scene::addImage(const QPointF &pos) {
@@ -140,24 +149,34 @@ int Scene::chosenType() const {
 }
 
 Item::Base *Scene::addAddress(const QPointF &pos) {
-	(void)pos;
-	return nullptr;
+	const auto result = add<Item::Address>(
+		pos,
+		QString::fromUtf8(kDefaultAddress));
+	result->setPixelSize(initialTextPixelSize(result->text(), false));
+	return result;
 }
 
 Item::Base *Scene::addText(const QString &text, const QPointF &pos) {
-	(void)text;
-	(void)pos;
-	return nullptr;
+	const auto result = add<Item::Text>(
+		pos,
+		text,
+		false,
+		false,
+		false,
+		false,
+		false);
+	result->setPixelSize(initialTextPixelSize(result->text(), false));
+	return result;
 }
 
 Item::Base *Scene::addSerialNo(const QPointF &pos) {
-	(void)pos;
-	return nullptr;
+	return add<Item::SerialNumber>(pos);
 }
 
 Item::Base *Scene::addTime(const QPointF &pos) {
-	(void)pos;
-	return nullptr;
+	const auto result = add<Item::Time>(pos);
+	result->setPixelSize(initialTextPixelSize(result->text(), false));
+	return result;
 }
 
 Item::Base *Scene::addQrCode(const QPointF &pos) {
@@ -166,8 +185,7 @@ Item::Base *Scene::addQrCode(const QPointF &pos) {
 }
 
 Item::Base *Scene::addTable(const QPointF &pos) {
-	(void)pos;
-	return nullptr;
+	return add<Item::Table>(pos, nullptr);
 }
 
 Item::Base *Scene::addShape(const QPointF &pos) {
@@ -314,6 +332,7 @@ void Scene::pushAddCommand(const QList<Item::Base*> &elements) {
 		nullptr,
 		-1,
 		_impl->undoCallback));
+	shown->updateContinuousLabelWidth(false);
 }
 
 void Scene::dragEnterEvent(QGraphicsSceneDragDropEvent *e) {
