@@ -6,6 +6,8 @@
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_mirror.h"
+#include "Graphics/Item/item_table.h"
+#include "Graphics/Item/item_top_button.h"
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/graphics_view.h"
 
@@ -240,9 +242,49 @@ void Scene::leftPress(QGraphicsSceneMouseEvent *e) {
 		pos);
 
 	for (const auto item : ordered) {
+		const auto button = dynamic_cast<Item::ItemTopButton*>(item);
+		if (button && button->isVisible()) {
+			// Straight to the button, in its own coordinates.
+			e->setPos(button->mapFromScene(e->scenePos()));
+			e->setButtonDownPos(
+				e->button(),
+				button->mapFromScene(e->buttonDownScenePos(e->button())));
+			e->accept();
+			sendEvent(button, e);
+			e->accept();
+			return;
+		}
+	}
+	for (const auto item : ordered) {
 		const auto bound = dynamic_cast<Item::Excel*>(item);
 		if (bound && bound->isEditIconHit(bound->mapFromScene(pos))) {
 			QGraphicsScene::mousePressEvent(e);
+			return;
+		}
+	}
+	const auto nearestTable = [](QGraphicsItem *item) -> Item::Table* {
+		for (; item; item = item->parentItem()) {
+			if (const auto table = dynamic_cast<Item::Table*>(item)) {
+				return table;
+			}
+		}
+		return nullptr;
+	};
+	for (const auto item : ordered) {
+		const auto table = nearestTable(item);
+		if (table && table->dispatchOverlayMouseEvent(e, true)) {
+			d.pressedTable = table;
+			d.pressedTableOverlay = true;
+			e->accept();
+			return;
+		}
+	}
+	for (const auto item : ordered) {
+		const auto table = nearestTable(item);
+		if (table && table->dispatchToolViewMouseEvent(e, true)) {
+			d.pressedTable = table;
+			d.pressedTableOverlay = false;
+			e->accept();
 			return;
 		}
 	}
@@ -571,7 +613,20 @@ void Scene::mouseMoveEvent(QGraphicsSceneMouseEvent *e) {
 void Scene::mouseReleaseEvent(QGraphicsSceneMouseEvent *e) {
 	auto &d = *_impl;
 	d.pointer.mouseModifiers = e->modifiers();
-	QGraphicsScene::mouseReleaseEvent(e);
+	if (const auto table = dynamic_cast<Item::Table*>(d.pressedTable.data())) {
+		const auto overlay = d.pressedTableOverlay;
+		d.pressedTable = nullptr;
+		d.pressedTableOverlay = false;
+		if (overlay) {
+			table->dispatchOverlayMouseEvent(e, false);
+		} else {
+			table->dispatchToolViewMouseEvent(e, false);
+		}
+	} else {
+		d.pressedTable = nullptr;
+		d.pressedTableOverlay = false;
+		QGraphicsScene::mouseReleaseEvent(e);
+	}
 	if (d.groupCursorSet) {
 		d.groupCursorSet = false;
 		QGuiApplication::restoreOverrideCursor();

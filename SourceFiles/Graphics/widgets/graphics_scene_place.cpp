@@ -7,9 +7,14 @@
 #include "Graphics/Item/Command/command_structure.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_address.h"
+#include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_image.h"
+#include "Graphics/Item/item_line.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/Item/item_rfid.h"
 #include "Graphics/Item/item_serial_number.h"
+#include "Graphics/Item/item_shape.h"
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/Item/item_time.h"
@@ -95,16 +100,19 @@ Item::Base *Scene::addRfid() {
 }
 
 Item::Base *Scene::addImage(const QPointF &pos) {
-	(void)pos;
-	return nullptr;
+	return add<Item::Image>(pos, Template(), nullptr);
 }
 
 Item::Base *Scene::addSticker(
 		const QPointF &pos,
 		std::shared_ptr<Data::Image> image) {
-	(void)pos;
-	(void)image;
-	return nullptr;
+	const auto result = addImage(pos);
+	if (image) {
+		setImageData(result, std::move(image));
+		applyInitialItemSizeLimit(result);
+		initItemPos(result);
+	}
+	return result;
 }
 
 Item::Base *Scene::addStickerInCenter(std::shared_ptr<Data::Image> image) {
@@ -180,8 +188,7 @@ Item::Base *Scene::addTime(const QPointF &pos) {
 }
 
 Item::Base *Scene::addQrCode(const QPointF &pos) {
-	(void)pos;
-	return nullptr;
+	return add<Item::QrCode>(pos, false, false, false, nullptr);
 }
 
 Item::Base *Scene::addTable(const QPointF &pos) {
@@ -189,23 +196,22 @@ Item::Base *Scene::addTable(const QPointF &pos) {
 }
 
 Item::Base *Scene::addShape(const QPointF &pos) {
-	(void)pos;
-	return nullptr;
+	const auto width = _impl->header ? _impl->header->elementWidth() : 0;
+	return add<Item::Shape>(pos, QSize(2 * width, width), nullptr);
 }
 
 Item::Base *Scene::addLine(const QPointF &pos) {
-	(void)pos;
-	return nullptr;
+	return add<Item::Line>(pos, nullptr);
 }
 
 Item::Base *Scene::addBarCode(const QPointF &pos) {
-	(void)pos;
-	return nullptr;
+	return add<Item::BarCode>(pos, false, false, false, nullptr);
 }
 
 void Scene::setImageData(Item::Base *image, std::shared_ptr<Data::Image> data) {
-	(void)image;
-	(void)data;
+	if (const auto cast = dynamic_cast<Item::Image*>(image)) {
+		cast->updateImageData(std::move(data), true, false);
+	}
 }
 
 bool Scene::refusePlacement(Core::GraphicsType kind) {

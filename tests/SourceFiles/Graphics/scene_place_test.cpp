@@ -1,5 +1,7 @@
 #include "scene_fixture.h"
 
+#include "Graphics/Item/item_serial_number.h"
+#include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/scene_services.h"
 
 #include <QtCore/QCoreApplication>
@@ -126,6 +128,88 @@ TEST(ScenePlacement, DropsOfNothingUsableAreRejected) {
 	EXPECT_EQ(opened, QStringList{ label });
 	EXPECT_TRUE(scene->itemList(false).isEmpty());
 	Graphics::SetSceneServices({});
+}
+
+[[nodiscard]] Graphics::Item::Base *Only(Graphics::Scene *scene) {
+	const auto all = scene->itemList(false);
+	return (all.size() == 1) ? Graphics::Item::CovertBaseItem(all.front()) : nullptr;
+}
+
+TEST(ScenePlacement, PaletteClicksAndPlacementsMakeTheirKinds) {
+	struct Case {
+		const char *name = "";
+		Type kind;
+		bool palette = true;
+		QString text;
+		bool edited = false;
+		Type made;
+		QString madeText;
+		bool serial = false;
+		bool editable = true;
+	};
+	const auto placeholder = QString("Double click to Edit");
+	for (const auto &entry : {
+			Case{ "text, no text", Type::Text, true, QString(), true, Type::Text, placeholder },
+			Case{ "text given", Type::Text, true, "Name", false, Type::Text, "Name" },
+			Case{ "serial click", Type::SerialNumber, true, QString(), false, Type::Text, "1", true, false },
+			Case{ "serial placed", Type::SerialNumber, false, QString(), false, Type::SerialNumber, QString(), true, false },
+			Case{ "text placed", Type::Text, false, QString(), false, Type::Text, placeholder } }) {
+		auto canvas = Canvas();
+		const auto scene = canvas.scene();
+		if (entry.palette) {
+			scene->onGraphicsApplies(entry.kind, entry.text, entry.edited);
+		} else {
+			scene->addByType(entry.kind, QPointF(20., 20.));
+		}
+		const auto element = Only(scene);
+		ASSERT_NE(element, nullptr) << entry.name;
+		EXPECT_EQ(element->ID(), int(entry.made)) << entry.name;
+		EXPECT_EQ(canvas.view()->undoStack()->count(), 1) << entry.name;
+		EXPECT_EQ(scene->selectedItemList(false).size(), 1) << entry.name;
+		EXPECT_EQ(element->isMatchSerialNumber(), entry.serial) << entry.name;
+		const auto text = dynamic_cast<Graphics::Item::Text*>(element);
+		ASSERT_NE(text, nullptr) << entry.name;
+		if (!entry.madeText.isEmpty()) {
+			EXPECT_EQ(text->text(), entry.madeText) << entry.name;
+		}
+		EXPECT_EQ(text->isEditable(), entry.editable) << entry.name;
+		if (entry.palette && entry.kind == Type::Text) {
+			EXPECT_EQ(text->isEdited(), entry.edited) << entry.name;
+		}
+		EXPECT_EQ(scene->chosenType(), Graphics::Scene::kNoChosenType) << entry.name;
+	}
+}
+
+TEST(ScenePlacement, NewElementsTakeTheSelectionAndTheirBands) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	scene->onGraphicsApplies(Type::Text, "A", true);
+	scene->onGraphicsApplies(Type::Table, QString(), false);
+	scene->onGraphicsApplies(Type::Rfid, QString(), false);
+	scene->onGraphicsApplies(Type::Time, QString(), false);
+	const auto all = scene->itemList(false);
+	ASSERT_EQ(all.size(), 4);
+	auto z = std::map<int, double>();
+	for (const auto item : all) {
+		z[Graphics::Item::CovertBaseItem(item)->ID()] = item->zValue();
+	}
+	EXPECT_EQ(z[int(Type::Rfid)], 0.);
+	EXPECT_GT(z[int(Type::Table)], 1.);
+	EXPECT_LE(z[int(Type::Table)], 1000.);
+	EXPECT_GT(z[int(Type::Text)], 2001.);
+	EXPECT_GT(z[int(Type::Time)], z[int(Type::Text)]);
+
+	// The last one placed is the only selected element.
+	const auto selected = scene->selectedItemList(false);
+	ASSERT_EQ(selected.size(), 1);
+	EXPECT_EQ(selected.front()->type(), int(Type::Time));
+	EXPECT_EQ(canvas.view()->undoStack()->count(), 4);
+
+	// Undoing the placements takes them off the label again.
+	while (canvas.view()->undoStack()->canUndo()) {
+		canvas.view()->undoStack()->undo();
+	}
+	EXPECT_TRUE(scene->itemList(false).isEmpty());
 }
 
 } // namespace
