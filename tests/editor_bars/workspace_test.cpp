@@ -9,6 +9,7 @@
 #include "editor_bars/tool_bar.h"
 #include "editor_bars/workspace.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QWidget>
@@ -289,6 +290,10 @@ TEST_F(ChromeFixture, CanvasFactoriesDressTheirViews) {
 			result.push_back(text);
 		}
 	}
+	// In the order they were placed: each new one stacks above.
+	std::stable_sort(result.begin(), result.end(), [](Text *a, Text *b) {
+		return a->zValue() < b->zValue();
+	});
 	return result;
 }
 
@@ -360,7 +365,9 @@ TEST_F(ChromeFixture, EmptyCableDocumentGetsTwoBoundTexts) {
 	EXPECT_EQ(texts[0]->boundSlot(), Text::FirstSlot);
 	EXPECT_TRUE(texts[0]->isEditable());
 	EXPECT_EQ(texts[1]->boundSlot(), Text::SecondSlot);
-	EXPECT_FALSE(texts[1]->isEditable());
+	// The second slot follows the first one's text (and so reports itself
+	// editable through it).
+	EXPECT_TRUE(texts[1]->isBoundTextFollower());
 	EXPECT_TRUE(scene->selectedItems().isEmpty());
 }
 

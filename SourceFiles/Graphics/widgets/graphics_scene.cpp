@@ -2,27 +2,142 @@
 #include "Graphics/widgets/graphics_scene.h"
 
 #include "Graphics/Item/Command/command_base.h"
+#include "Graphics/Item/Command/command_placement.h"
+#include "Data/data_excel_document.h"
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_factory.h"
+#include "Graphics/Item/item_font.h"
+#include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_mirror.h"
+#include "Graphics/Item/item_rfid.h"
+#include "Graphics/Item/item_table.h"
+#include "Graphics/Item/item_text.h"
+#include "Graphics/Item/item_time.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/scene_services.h"
+#include "base/logs.h"
+#include "core/global.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
+#include "util/text_util.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QUuid>
 #include <QtWidgets/QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Graphics {
 namespace {
 
-constexpr auto kTemplateNameLimit = 30;
+// The floors and tops of the stacking bands (RFID, shapes and tables,
+// images and stickers, every other kind).
+constexpr double kBandFloors[] = { 0., 1., 1001., 2001. };
+constexpr double kBandTops[] = {
+	0.,
+	1000.,
+	2000.,
+	std::numeric_limits<double>::max(),
+};
+
+// A text element whose text is still the placeholder reports it as not
+// edited in its record.
+[[nodiscard]] bool IsEditedText(const Item::Base *element) {
+	const auto record = element->serialization();
+	return Item::Json::OptionalBool(record, "isEdited").value_or(true);
+}
+
+// Two selected elements that are an element and its mirror copy.
+[[nodiscard]] bool IsMirrorPair(const QList<QGraphicsItem*> &selected) {
+	if (selected.size() != 2) {
+		return false;
+	}
+	const auto a = Item::CovertBaseItem(selected[0]);
+	const auto b = Item::CovertBaseItem(selected[1]);
+	return (a->getIsMirrorSelected() != b->getIsMirrorSelected())
+		&& (a->mirrorItem() == b);
+}
+
+// The element an item is, or owns it as a top button.
+[[nodiscard]] Item::Base *ElementOrButtonOwner(QGraphicsItem *item) {
+	if (const auto element = Item::CovertBaseItem(item)) {
+		return element;
+	}
+	return nullptr;
+}
+
+// A real-time clock element rewriting its own text.
+[[nodiscard]] bool IsRefreshingRealTime(const Item::Base *element) {
+	const auto time = dynamic_cast<const Item::Time*>(element);
+	return time && time->isRefreshingRealTime();
+}
+
+// One element record; a parse error is logged without the text.
+[[nodiscard]] std::optional<nlohmann::json> ParseElement(const QByteArray &text) {
+	auto result = nlohmann::json::parse(
+		text.begin(),
+		text.end(),
+		nullptr,
+		false);
+	if (result.is_discarded()) {
+		DEBUG_LOG(("Error desc: an element record of %1 bytes is no JSON."
+			).arg(text.size()));
+		return std::nullopt;
+	} else if (!result.is_object()) {
+		DEBUG_LOG(("Error desc: an element record is no JSON object."));
+		return std::nullopt;
+	}
+	return result;
+}
 
 } // namespace
+
+bool TableHasSelectedRange(const Item::Base *table) {
+	const auto cast = dynamic_cast<const Item::Table*>(table);
+	return cast && cast->isSelectedRange();
+}
+
+bool TableIsEditing(const Item::Base *table) {
+	const auto cast = dynamic_cast<const Item::Table*>(table);
+	return cast && cast->isEditing();
+}
+
+void CloseTableEditing(Item::Base *table) {
+	if (const auto cast = dynamic_cast<Item::Table*>(table)) {
+		cast->closeCurrentEditor();
+	}
+}
+
+double TextWidthOf(const Item::Excel *text) {
+	const auto cast = dynamic_cast<const Item::Text*>(text);
+	return cast ? cast->textWidth() : 0.;
+}
+
+bool IsTextKind(const Item::Base *element) {
+	using Type = Core::GraphicsType;
+	const auto kind = element ? Type(element->ID()) : Type::Excel;
+	return kind == Type::Text
+		|| kind == Type::Time
+		|| kind == Type::Address
+		|| kind == Type::SerialNumber;
+}
+
+void SetTextEdited(Item::Base *text, bool edited) {
+	if (const auto cast = dynamic_cast<Item::Text*>(text)) {
+		cast->setIsEdited(edited);
+	}
+}
+
+void SetTextEditable(Item::Base *text, bool editable) {
+	if (const auto cast = dynamic_cast<Item::Text*>(text)) {
+		cast->setEditable(editable);
+	}
+}
 
 int ZBandOf(double z) {
 	const auto value = std::trunc(z);
@@ -52,13 +167,23 @@ double Scene::Impl::calculateBringForwardZValue(QGraphicsItem *item) {
 	if (band == 0) {
 		return 0.;
 	}
-	auto top = item->zValue();
-	for (const auto other : scene->itemList(false)) {
-		if (ZBandOfKind(Item::CovertBaseItem(other)->ID()) == band) {
-			top = std::max(top, other->zValue());
+	const auto top = [&] {
+		auto result = item->zValue();
+		for (const auto other : scene->itemList(false)) {
+			if (ZBandOfKind(Item::CovertBaseItem(other)->ID()) == band) {
+				result = std::max(result, other->zValue());
+			}
 		}
+		return result;
+	};
+	const auto highest = top();
+	if (highest == item->zValue()) {
+		return highest;
+	} else if (highest + 1. <= kBandTops[band]) {
+		return highest + 1.;
 	}
-	return (top == item->zValue()) ? top : (top + 1.);
+	scene->renumberZBand(band);
+	return std::min(top() + 1., kBandTops[band]);
 }
 
 bool Scene::Impl::containsMirrorItem(const QList<QGraphicsItem*> &items) {
@@ -190,18 +315,20 @@ float Scene::ratio() const {
 }
 
 void Scene::save() {
-	// The view's writer and save dialogs answer the tool bar's save.
+	if (const auto shown = view()) {
+		shown->save(false, -1, false);
+	}
 }
 
 void Scene::revocation() {
 	if (const auto shown = view()) {
-		shown->undoStack()->undo();
+		shown->undo();
 	}
 }
 
 void Scene::restore() {
 	if (const auto shown = view()) {
-		shown->undoStack()->redo();
+		shown->redo();
 	}
 }
 
@@ -212,14 +339,21 @@ void Scene::saveAsLocal() {
 }
 
 nlohmann::json Scene::contentsJson(int row, bool cloud) {
-	(void)row;
-	(void)cloud;
-	return nlohmann::json();
+	const auto shown = view();
+	return shown
+		? shown->contentsJson(nullptr, QString(), cloud, row)
+		: nlohmann::json();
 }
 
 void Scene::onUndoCommandCallback(int id, Item::Command::Action action) {
+	const auto shown = view();
+	if (shown) {
+		shown->updateContinuousLabelWidth(false);
+		shown->updateRulerProjection();
+		shown->updateViewItemBaseInfo();
+	}
 	updateSelectionBound();
-	if (const auto shown = view()) {
+	if (shown) {
 		shown->setSaved(false);
 	}
 	_impl->undoCommandChanged.fire({ id, action });
@@ -410,7 +544,15 @@ Item::Base *Scene::getRfidItem() const {
 }
 
 void Scene::refreshRfidItemSize(const QRectF &rect) {
-	(void)rect;
+	for (const auto item : itemList(false)) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!element || !element->isRfidItem()) {
+			continue;
+		} else if (const auto rfid = dynamic_cast<Item::Rfid*>(element)) {
+			rfid->resetRect(rect);
+			return;
+		}
+	}
 }
 
 void Scene::setElementSelectColor(const QColor &color) {
@@ -441,27 +583,68 @@ Item::Base *Scene::newItem(
 		bool previewMode,
 		bool printMode,
 		bool mirrorCopy) {
+	using Type = Core::GraphicsType;
+	const auto type = Item::Json::Find(object, "type");
+	if (!object.is_object() || !type || !type->is_number()) {
+		return nullptr;
+	} else if (Item::Json::OptionalBool(object, "isMirrorSelected").value_or(false)) {
+		return nullptr;
+	}
+	const auto kind = Type(Item::Json::RequiredInt(object, "type"));
+	const auto bound = Item::Json::OptionalBool(object, "isMatchExcel").value_or(false);
+	const auto serial = Item::Json::Find(object, "serialNoType");
+	const auto serialBound = serial
+		&& serial->is_string()
+		&& !serial->get<std::string>().empty();
+	if (bound) {
+		switch (kind) {
+		case Type::Text:
+			return newExcelItemByJson(
+				object,
+				ratio,
+				row,
+				mirrorCopy,
+				previewMode,
+				printMode);
+		case Type::QrCode:
+		case Type::BarCode:
+			return newExcelItemByJson(object, ratio, row, mirrorCopy, false, false);
+		case Type::Rfid:
+			return newExcelItemByJson(object, ratio, row, false, false, false);
+		default: break;
+		}
+	}
 	auto context = Item::ReadContext();
 	context.ratio = ratio;
 	context.row = row;
 	context.renderOnly = previewMode;
 	context.printRendering = printMode;
+	context.matchSerialNumber = serialBound;
 	context.mirror = mirrorCopy;
 	context.header = _impl->header;
-	return Item::BuildFromRecord(object, context).release();
+	auto result = Item::BuildFromRecord(object, context);
+	if (result && kind == Type::Text) {
+		const auto keep = !printMode
+			&& (!previewMode || _impl->keepPlaceholderTexts);
+		if (!keep && !IsEditedText(result.get())) {
+			// A placeholder the user never replaced is no part of a print.
+			return nullptr;
+		}
+	}
+	return result.release();
 }
 
 Item::Base *Scene::newItem(const std::string &json) {
-	(void)json;
-	return nullptr;
+	return newItem(QByteArray::fromStdString(json));
 }
 
 Item::Base *Scene::newItem(const QString &json) {
-	return newItem(json.toStdString());
+	return newItem(json.toUtf8());
 }
 
 Item::Base *Scene::newItem(const QByteArray &json) {
-	return newItem(json.toStdString());
+	const auto object = ParseElement(json);
+	return object ? newItem(*object, 1.f, 1, false, false, false) : nullptr;
 }
 
 Item::Base *Scene::newExcelItemByJson(
@@ -471,68 +654,313 @@ Item::Base *Scene::newExcelItemByJson(
 		bool mirrorCopy,
 		bool previewMode,
 		bool printMode) {
-	(void)object;
-	(void)ratio;
-	(void)row;
-	(void)mirrorCopy;
-	(void)previewMode;
-	(void)printMode;
-	return nullptr;
+	using Type = Core::GraphicsType;
+	if (!object.is_object() || object.empty()) {
+		return nullptr;
+	}
+	const auto &excel = _impl->excel;
+	const auto available = excel.document
+		&& excel.selection
+		&& QFile::exists(excel.document->path);
+	const auto kind = Type(Item::Json::OptionalInt(object, "type").value_or(9999));
+	const auto column = Item::Json::OptionalNumber(object, "excelTextColumn");
+	if (row <= 0) {
+		row = excel.rowIndex + 1;
+	}
+	const auto record = available ? reloadText(object, row) : object;
+	auto context = Item::ReadContext();
+	context.ratio = ratio;
+	context.row = row;
+	context.matchExcel = true;
+	context.header = _impl->header;
+	switch (kind) {
+	case Type::Text:
+		context.mirror = mirrorCopy;
+		context.renderOnly = previewMode;
+		context.printRendering = printMode;
+		break;
+	case Type::QrCode:
+	case Type::BarCode:
+		context.mirror = mirrorCopy;
+		break;
+	case Type::Rfid: break;
+	default: return nullptr;
+	}
+	auto built = Item::BuildFromRecord(record, context);
+	const auto element = dynamic_cast<Item::Excel*>(built.get());
+	if (!element) {
+		return nullptr;
+	}
+	built.release();
+	element->excelTextColumn = column ? int(*column) : -1;
+	if (previewMode || printMode) {
+		element->setSelected(false);
+	} else {
+		connectEditRequests(element);
+	}
+	if (!mirrorCopy) {
+		addExcelTextItem(element);
+	}
+	return element;
+}
+
+void Scene::connectEditRequests(Item::Excel *element) {
+	element->editEvent(
+	) | rpl::start_with_next([=, this](rpl::empty_value) {
+		const auto &services = InstalledSceneServices();
+		if (services.showSelectData) {
+			services.showSelectData(
+				this,
+				_impl->excel.document,
+				_impl->excel.selection,
+				excelImportHandler(),
+				nullptr);
+		}
+	}, _impl->lifetime);
 }
 
 double Scene::generateNextZValue(Core::GraphicsType kind) {
-	(void)kind;
-	return 0.;
+	const auto band = ZBandOfKind(int(kind));
+	if (band == 0) {
+		return 0.;
+	}
+	const auto next = [&] {
+		auto top = kBandFloors[band];
+		for (const auto item : itemList(false)) {
+			const auto element = Item::CovertBaseItem(item);
+			if (ZBandOfKind(element->ID()) == band) {
+				top = std::max(top, item->zValue());
+			}
+		}
+		return std::floor(top) + 1.;
+	};
+	const auto result = next();
+	if (result <= kBandTops[band]) {
+		return result;
+	}
+	renumberZBand(band);
+	return std::min(next(), kBandTops[band]);
+}
+
+void Scene::renumberZBand(int band) {
+	auto members = std::vector<Item::Base*>();
+	// Bottom first, so that equal values keep the stacking order.
+	for (const auto item : items(Qt::AscendingOrder)) {
+		const auto element = Item::CovertBaseItem(item);
+		if (element
+			&& ZBandOfKind(element->ID()) == band
+			&& !(element->getIsMirrorSelected() && element->mirrorItem())) {
+			members.push_back(element);
+		}
+	}
+	std::stable_sort(members.begin(), members.end(), [](auto a, auto b) {
+		return a->zValue() < b->zValue();
+	});
+	auto value = kBandFloors[band];
+	for (const auto element : members) {
+		value = std::min(value + 1., kBandTops[band]);
+		element->setZValue(value);
+		if (const auto partner = element->mirrorItem()) {
+			partner->setZValue(value);
+		}
+	}
 }
 
 void Scene::itemZValueChanged(Item::Base *element) {
-	(void)element;
+	element->lockedChanges(
+	) | rpl::start_with_next([=, this](bool) {
+		if (const auto shown = view()) {
+			shown->setSaved(false);
+		}
+	}, _impl->lifetime);
 }
 
 void Scene::clearSaved(Item::Base *element) {
-	(void)element;
+	element->changes(
+	) | rpl::start_with_next([=, this](rpl::empty_value) {
+		if (Global::isQuitingApp() || IsRefreshingRealTime(element)) {
+			return;
+		} else if (const auto shown = view()) {
+			shown->setSaved(false);
+		}
+	}, _impl->lifetime);
 }
 
 void Scene::initItemPos(QGraphicsItem *item) {
-	(void)item;
+	const auto element = Item::CovertBaseItem(item);
+	if (!element) {
+		return;
+	}
+	const auto content = element->sceneContentRect();
+	const auto area = sceneRect();
+	if (isNeededAdaptiveContinousLabel()) {
+		auto x = 0.;
+		for (const auto other : itemList(false)) {
+			if (other == item) {
+				continue;
+			}
+			const auto rect = Item::CovertBaseItem(other)->sceneContentRect();
+			if (rect.bottom() > area.top() && rect.top() < area.bottom()) {
+				x = std::max(x, rect.right());
+			}
+		}
+		const auto y = area.center().y() - content.height() / 2.;
+		element->moveBy(x - content.left(), y - content.top());
+	} else {
+		const auto shift = area.center() - content.center();
+		element->moveBy(shift.x(), shift.y());
+	}
 }
 
 void Scene::initPositionByDirection(QGraphicsItem *item) {
-	(void)item;
+	const auto element = Item::CovertBaseItem(item);
+	if (!element || property("direct").toInt() != 1) {
+		return;
+	}
+	const auto content = element->contentRect();
+	const auto w = content.width();
+	const auto h = content.height();
+	element->moveBy((h - w) / 2., -(h + w) / 2.);
 }
 
 void Scene::initRotateByDirection(QGraphicsItem *item) {
-	(void)item;
+	const auto element = Item::CovertBaseItem(item);
+	if (!element) {
+		return;
+	}
+	element->setTransformOriginPoint(element->contentRect().center());
+	element->setRotation((property("direct").toInt() == 1) ? -90. : 0.);
 }
 
 void Scene::applyInitialItemSizeLimit(Item::Base *element) {
-	(void)element;
+	using Type = Core::GraphicsType;
+	if (!element) {
+		return;
+	}
+	const auto kind = Type(element->ID());
+	const auto proportional = (kind == Type::Image)
+		|| (kind == Type::Sticker)
+		|| (kind == Type::Shape)
+		|| (kind == Type::QrCode);
+	if (!proportional && kind != Type::BarCode) {
+		return;
+	}
+	const auto rect = element->rect();
+	const auto limit = initialItemHeightLimit();
+	const auto w = rect.width();
+	const auto h = rect.height();
+	if (limit <= 0. || w <= 0. || h <= 0.) {
+		return;
+	}
+	const auto minimum = element->minimumSize();
+	const auto r = element->widthDivHeight();
+	auto size = QSizeF();
+	if (proportional && r > 0.) {
+		const auto s = std::max({
+			minimum.width() / (h * r),
+			minimum.height() / h,
+			limit / h });
+		size = QSizeF(r * s * h, s * h);
+	} else {
+		const auto s = std::max({
+			minimum.height() / h,
+			minimum.width() / w,
+			limit / h });
+		size = QSizeF(s * w, s * h);
+	}
+	element->setRect(QRectF(rect.topLeft(), size), false);
 }
 
 double Scene::initialItemHeightLimit() {
-	return 0.;
+	if (_impl->cachedHeightLimit > 0.) {
+		return _impl->cachedHeightLimit;
+	}
+	const auto area = sceneRect();
+	if (area.width() <= 0. || area.height() <= 0.) {
+		return 0.;
+	}
+	_impl->cachedHeightLimit = 0.25 * std::min(area.width(), area.height());
+	return _impl->cachedHeightLimit;
 }
 
 int Scene::initialTextPixelSize(const QString &text, bool useCache) {
-	(void)text;
-	(void)useCache;
-	return 34;
+	if (useCache && _impl->cachedTextPixelSize > 0) {
+		return _impl->cachedTextPixelSize;
+	}
+	const auto area = sceneRect();
+	if (area.width() <= 0. || area.height() <= 0.) {
+		return 34;
+	}
+	const auto measured = text.isEmpty()
+		? Lang::details::Current(lng_draw_default_text)
+		: text;
+	const auto fits = [&](int pixelSize) {
+		auto font = Item::Font();
+		font.setPixelSize(pixelSize);
+		const auto size = Util::TextUtil::paintMeasureTextSize(
+			measured,
+			font,
+			false);
+		return size.width() <= area.width()
+			&& size.height() <= 0.25 * area.height();
+	};
+	auto lo = 20;
+	auto hi = 300;
+	auto best = 20;
+	while (lo <= hi) {
+		const auto mid = lo + (hi - lo) / 2;
+		if (fits(mid)) {
+			best = mid;
+			lo = mid + 1;
+		} else {
+			hi = mid - 1;
+		}
+	}
+	if (useCache) {
+		_impl->cachedTextPixelSize = best;
+	}
+	return best;
 }
 
 int Scene::initialTextPixelSize() {
-	return initialTextPixelSize(QString(), true);
+	return initialTextPixelSize(
+		Lang::details::Current(lng_draw_default_text),
+		true);
 }
 
 double Scene::getAdaptiveLabelWidth(float ratio, bool inSceneUnits) {
-	(void)ratio;
-	(void)inSceneUnits;
-	return 0.;
+	return adaptiveLength(ratio, inSceneUnits, true);
 }
 
 double Scene::getAdaptiveLabelHeight(float ratio, bool inSceneUnits) {
-	(void)ratio;
-	(void)inSceneUnits;
-	return 0.;
+	return adaptiveLength(ratio, inSceneUnits, false);
+}
+
+double Scene::adaptiveLength(float ratio, bool inSceneUnits, bool width) {
+	const auto &label = _impl->header->label();
+	const auto margins = width
+		? (label.editLeft + label.editRight)
+		: (label.editTop + label.editBottom);
+	const auto area = sceneRect();
+	const auto elements = itemList(false);
+	auto edge = 0.;
+	for (const auto item : elements) {
+		const auto rect = Item::CovertBaseItem(item)->sceneContentRect();
+		if (width) {
+			if (rect.bottom() > area.top() && rect.top() < area.bottom()) {
+				edge = std::max(edge, rect.right());
+			}
+		} else if (rect.right() > area.left()
+			&& rect.left() < area.right()
+			&& rect.bottom() > 0.) {
+			edge = std::max(edge, rect.bottom());
+		}
+	}
+	const auto minimum = elements.isEmpty() ? 40. : 20.;
+	const auto k = double(ratio * 203.f) / 25.4;
+	return inSceneUnits
+		? std::ceil(std::max(minimum * k, edge / ratio + margins))
+		: std::ceil(std::max(edge / k + margins, minimum));
 }
 
 void Scene::apply(
@@ -591,8 +1019,25 @@ QList<QGraphicsItem*> Scene::selectedItemList(bool withoutMirrors) const {
 }
 
 QList<QGraphicsItem*> Scene::selectedItemList(const QPointF &point) const {
-	(void)point;
-	return {};
+	const auto selected = selectedItemList(false);
+	if (selected.isEmpty()) {
+		return {};
+	} else if (IsMirrorPair(selected)) {
+		for (const auto item : selected) {
+			if (Item::CovertBaseItem(item)->hitMoveAreaTest(point)) {
+				return { item };
+			}
+		}
+		return {};
+	}
+	auto area = QRectF();
+	for (const auto item : selected) {
+		const auto element = Item::CovertBaseItem(item);
+		area |= element->isRfidItem()
+			? element->mapRectToScene(element->rect())
+			: element->sceneContentRect();
+	}
+	return area.contains(point) ? selected : QList<QGraphicsItem*>();
 }
 
 bool Scene::hitItemSelectedTest(const QPointF &point) {
@@ -600,19 +1045,49 @@ bool Scene::hitItemSelectedTest(const QPointF &point) {
 }
 
 bool Scene::hitItemNodeTest(const QPointF &point) {
-	(void)point;
+	for (const auto item : itemList(point, QPointF(), Qt::DescendingOrder)) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!element) {
+			continue;
+		}
+		const auto handle = element->hitNodeTest(element->mapFromScene(point));
+		if (!handle) {
+			return false;
+		}
+		_impl->pressedHandle = handle;
+		return true;
+	}
 	return false;
 }
 
 bool Scene::hitItemContentTest(const QPointF &point) {
-	(void)point;
+	for (const auto item : itemList(point, QPointF(), Qt::DescendingOrder)) {
+		const auto element = ElementOrButtonOwner(item);
+		if (element && element->hitMoveAreaTest(point)) {
+			_impl->mirrorPressed = element->getIsMirrorSelected()
+				&& !element->mirrorId().isEmpty();
+			return true;
+		}
+	}
 	return false;
 }
 
 QRectF Scene::selectedItemsBoundRect(bool sourceOfPair) const {
-	(void)sourceOfPair;
+	const auto selected = selectedItemList(false);
+	if (IsMirrorPair(selected)) {
+		for (const auto item : selected) {
+			const auto element = Item::CovertBaseItem(item);
+			const auto match = sourceOfPair
+				? !element->getIsMirrorSelected()
+				: (_impl->pointer.pressed == element);
+			if (match) {
+				return element->sceneContentRect();
+			}
+		}
+		return QRectF();
+	}
 	auto result = QRectF();
-	for (const auto item : selectedItemList(false)) {
+	for (const auto item : selected) {
 		result |= Item::CovertBaseItem(item)->sceneContentRect();
 	}
 	return result;
@@ -637,14 +1112,11 @@ void Scene::updateSelectionBound() {
 		return;
 	}
 	const auto selected = selectedItemList(false);
-	const auto pair = (selected.size() == 2)
-		&& (Item::CovertBaseItem(selected[0])->mirrorItem()
-			== Item::CovertBaseItem(selected[1]));
-	if (selected.size() < 2 || pair) {
+	if (selected.size() < 2 || IsMirrorPair(selected)) {
 		hideSelectionBound();
-		return;
+	} else {
+		showSelectionBound(selectedItemsBoundRect(true));
 	}
-	showSelectionBound(selectedItemsBoundRect(true));
 }
 
 void Scene::showSelectionBound(const QRectF &rect) {
@@ -666,9 +1138,11 @@ QList<QGraphicsItem*> Scene::getDragAreaItems() const {
 	if (!band) {
 		return result;
 	}
-	for (const auto item : itemList(false)) {
+	const auto area = band->normalized();
+	for (const auto item : items(area, Qt::IntersectsItemShape, Qt::DescendingOrder)) {
 		const auto element = Item::CovertBaseItem(item);
-		if (element->sceneContentRect().intersects(*band)) {
+		if (element
+			&& element->paintRect().intersects(element->mapRectFromScene(area))) {
 			result.push_back(item);
 		}
 	}
@@ -676,31 +1150,93 @@ QList<QGraphicsItem*> Scene::getDragAreaItems() const {
 }
 
 void Scene::updateCtrlPressedAndSelectedItems(QList<QGraphicsItem*> items) {
-	(void)items;
+	auto &list = _impl->pointer.ctrlSelected;
+	const auto listed = [&](Item::Base *element) {
+		return std::find(list.begin(), list.end(), element) != list.end();
+	};
+	const auto unlist = [&](Item::Base *element) {
+		list.erase(std::remove(list.begin(), list.end(), element), list.end());
+	};
+	for (const auto item : items) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!element || !element->hitMoveAreaTest(_impl->pressPos)) {
+			continue;
+		}
+		const auto partner = element->mirrorItem();
+		if (listed(element) && element->isSelected()) {
+			unlist(element);
+			element->setSelected(false);
+			if (partner) {
+				unlist(partner);
+				partner->setSelected(false);
+			}
+		} else if (listed(element)) {
+			element->setSelected(true);
+			if (partner) {
+				if (!listed(partner)) {
+					list.push_back(partner);
+				}
+				partner->setSelected(true);
+			}
+		} else {
+			list.push_back(element);
+			if (!element->isSelected()) {
+				element->setSelected(true);
+			}
+			if (partner) {
+				if (!listed(partner)) {
+					list.push_back(partner);
+				}
+				if (!partner->isSelected()) {
+					partner->setSelected(true);
+				}
+			}
+		}
+	}
+	for (const auto &element : list) {
+		if (element && element->ID() == int(Core::GraphicsType::Table)) {
+			CloseTableEditing(element);
+		}
+	}
 }
 
 QList<QGraphicsItem*> Scene::orderItemsWithTransparentArea(
 		QList<QGraphicsItem*> items,
 		const QPointF &point) {
-	(void)point;
-	return items;
+	auto result = QList<QGraphicsItem*>();
+	auto pending = QList<QGraphicsItem*>();
+	for (const auto item : items) {
+		const auto element = Item::CovertBaseItem(item);
+		if (!element) {
+			result.push_back(item);
+			continue;
+		} else if (element->isTouchedOnTransparentArea(
+				element->mapFromScene(point))) {
+			pending.push_back(item);
+			continue;
+		} else if (!pending.isEmpty()) {
+			if (ZBandOf(pending.back()->zValue()) > ZBandOf(item->zValue())) {
+				result.append(pending);
+				pending.clear();
+			} else {
+				bringForward(item);
+			}
+		}
+		result.push_back(item);
+	}
+	result.append(pending);
+	return result;
 }
 
 void Scene::bringForward(QGraphicsItem *item) {
 	const auto element = Item::CovertBaseItem(item);
-	auto top = item->zValue();
-	auto raise = false;
-	for (const auto other : itemList(false)) {
-		if (other == item
-			|| (element && other == element->mirrorItem())
-			|| other->zValue() < item->zValue()) {
-			continue;
-		}
-		top = std::max(top, other->zValue());
-		raise = true;
+	if (!element || element->isLocked()) {
+		return;
 	}
-	if (raise) {
-		item->setZValue(std::floor(top) + 1.);
+	const auto value = _impl->calculateBringForwardZValue(item);
+	element->setZValue(value);
+	if (const auto partner = element->mirrorItem()) {
+		partner->setZValue(value);
 	}
 }
 
@@ -768,11 +1304,56 @@ bool Scene::isMirrorPressed() const {
 }
 
 void Scene::connectElement(Item::Base *element) {
-	(void)element;
-}
-
-void Scene::wireAdded(Item::Base *element) {
-	(void)element;
+	clearSaved(element);
+	element->lockIconClicked(
+	) | rpl::start_with_next([=, this](rpl::empty_value) {
+		element->setLocked(false);
+		if (const auto shown = view()) {
+			shown->push(new Item::Command::UnlockItem(
+				{ element },
+				this,
+				_impl->undoCallback));
+			shown->setSaved(false);
+		}
+	}, _impl->lifetime);
+	element->rectChanges(
+	) | rpl::start_with_next([=, this](QRectF) {
+		if (const auto shown = view()) {
+			shown->updateRulerProjection();
+		}
+	}, _impl->lifetime);
+	if (const auto text = qobject_cast<Item::Text*>(element)) {
+		text->textChanging(
+		) | rpl::start_with_next([=, this](const QString &) {
+			if (const auto shown = view()) {
+				shown->updateRulerProjection();
+				shown->updateContinuousLabelWidth(false);
+			}
+		}, _impl->lifetime);
+		connectTextEditCommit(element);
+	} else if (const auto table = dynamic_cast<Item::Table*>(element)) {
+		table->setDeleteItem([=, this] {
+			removeElem(false);
+		});
+		table->rectChanges(
+		) | rpl::start_with_next([=, this](QRectF) {
+			_impl->itemsGeometryChanging.fire_copy(selectedItemList(false));
+		}, _impl->lifetime);
+		const auto fitLength = [=, this] {
+			if (const auto shown = view()) {
+				shown->updateContinuousLabelWidth(false);
+			}
+		};
+		table->dragCellBorderEndEvent(
+		) | rpl::start_with_next([=](rpl::empty_value) {
+			fitLength();
+		}, _impl->lifetime);
+		table->rowCountChanges(
+		) | rpl::start_with_next([=](int) { fitLength(); }, _impl->lifetime);
+		table->columnCountChanges(
+		) | rpl::start_with_next([=](int) { fitLength(); }, _impl->lifetime);
+		connectTableEditCommit(element);
+	}
 }
 
 } // namespace Graphics

@@ -36,7 +36,12 @@ namespace Data {
 class DataExcelDocument;
 class DataExcelSelected;
 class Image;
+struct ExcelFileParams;
 } // namespace Data
+
+namespace Database::Dao {
+struct ExcelRecord;
+} // namespace Database::Dao
 
 namespace ToolBar {
 // The editor command ids of the tool bar, the title menu and the element
@@ -377,6 +382,8 @@ public:
 		bool printMode);
 	// The z value of a new element of the kind, inside the kind's band.
 	[[nodiscard]] double generateNextZValue(Core::GraphicsType kind);
+	// Edit requests of a bound element open the selection dialog.
+	void connectEditRequests(Item::Excel *element);
 	// Element wiring: lock changes and element changes.
 	void itemZValueChanged(Item::Base *element);
 	void clearSaved(Item::Base *element);
@@ -444,6 +451,7 @@ public:
 	[[nodiscard]] int pressedHandle() const;
 	// The press that started the drag landed on a mirror copy.
 	[[nodiscard]] bool isMirrorPressed() const;
+	// The placement cursor of the chosen kind; the arrow without one.
 	[[nodiscard]] QCursor makeCursor() const;
 
 	// Loading a document, the label stock and the background.
@@ -785,12 +793,33 @@ private:
 	void construct();
 	void wireAdded(Item::Base *element);
 	void startResize();
-	void startGroupMove();
+	void startGroupMove(QGraphicsSceneMouseEvent *e);
+	[[nodiscard]] bool isCableEditor() const;
+	[[nodiscard]] bool isFocusTextEditing() const;
+	[[nodiscard]] bool isTableRangeSelected() const;
 	void leftPress(QGraphicsSceneMouseEvent *e);
 	void rightPress(QGraphicsSceneMouseEvent *e);
 	void leftRelease(QGraphicsSceneMouseEvent *e);
 	void recomputeSceneRect(float ratio);
 	void takeOut(const QList<QGraphicsItem*> &items, bool evenLocked);
+	bool bindExcelFile(
+		const QString &path,
+		const QString &name,
+		std::shared_ptr<Data::DataExcelSelected> selection);
+	void offerExcelRebind(std::shared_ptr<Data::DataExcelSelected> selection);
+	[[nodiscard]] std::optional<Database::Dao::ExcelRecord> findExcelRecord(
+		const QString &path) const;
+	[[nodiscard]] static QString NewExcelCopyPath(const QString &suffix);
+	void requestCloudExcel(const QString &url, const QString &name);
+	void fetchExcel(Data::ExcelFileParams params, bool addToHistory);
+	void excelFetched(const QString &path, const QString &name);
+	void excelFetchFailed();
+	// Shows the refusal toast of a kind the label takes no more of.
+	[[nodiscard]] bool refusePlacement(Core::GraphicsType kind);
+	void setImageData(Item::Base *image, std::shared_ptr<Data::Image> data);
+	void dropSpreadsheet(const QString &path, const QString &suffix);
+	void renumberZBand(int band);
+	[[nodiscard]] double adaptiveLength(float ratio, bool inSceneUnits, bool width);
 
 	const std::unique_ptr<Impl> _impl;
 

@@ -27,6 +27,10 @@ struct SceneExcelState {
 	int currentInt = -1;
 	int selectedRowCount = 0;
 	bool rebindPending = false;
+	// The bound file is being fetched from the user's cloud files; the
+	// selection binds once it is here.
+	bool fetching = false;
+	std::shared_ptr<Data::DataExcelSelected> fetchSelection;
 	std::vector<Scene::ExcelItemLayoutSnapshot> pendingPreviewLayout;
 
 	// Incremental loading.

@@ -1,11 +1,131 @@
 // Loading a label document into a scene, the label stock and background.
 #include "Graphics/widgets/graphics_scene.h"
 
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_network.h"
+#include "Data/data_excel_selected.h"
+#include "Data/data_import.h"
+#include "Data/data_login_state.h"
+#include "Data/data_web_fetcher.h"
+#include "Data/excel_backend.h"
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_json.h"
+#include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
+#include "Graphics/label_file.h"
 #include "Graphics/widgets/graphics_scene_p.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/scene_services.h"
+#include "base/logs.h"
+#include "core/application.h"
+#include "core/core_settings.h"
+#include "core/global.h"
+#include "core/settings_globals.h"
+#include "database/database.h"
+#include "lang/lang_instance.h"
+#include "styles/style_Graphics.h"
+#include "ui/style/style_basic.h"
+#include "ui/style/style_core_scale.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
+#include <QtCore/QTimer>
+#include <QtCore/QUuid>
+#include <QtGui/QImageReader>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QUndoStack>
 
 namespace Graphics {
+namespace {
+
+// A preview picture larger than this is not a label stock's preview.
+constexpr auto kMaxPreviewBytes = qint64(16 * 1024 * 1024);
+// A fetched body of this size or less is no picture.
+constexpr auto kMinPreviewBytes = 63;
+constexpr auto kMaxSelectedRows = 1000;
+
+constexpr auto kMenuStyle = "QMenu {   background: #FFFFFF;   color: #1F2124;"
+	"   font-size: %7px;   border:%1px solid #F7F7F7;   border-radius: %4px;"
+	"   padding: %5px %4px %5px %4px;}QMenu::item {   padding: 0px %3px 0px"
+	" %3px;   height: %6px;}QMenu::item:enabled {color: #1F2124 !important;}"
+	"QMenu::item:disabled {color: #949596 !important;}QMenu::item:selected "
+	"{background-color: #F7F7F7;}QMenu::separator {   height: 1px;   "
+	"background-color: transparent;    background-position: center;   "
+	"background-repeat: no-repeat;   margin: %2px 0 %2px 0;   border-top: "
+	"1.5px dashed #E6EBE9;}";
+
+// The spreadsheet folder of the settings, without a trailing slash.
+[[nodiscard]] QString ExcelFolder() {
+	auto result = Core::IsAppLaunched()
+		? Core::App().settings().excelFolder()
+		: (gWorkingDir + "Korvid/File/Excel");
+	while (result.endsWith('/') && result.size() > 1) {
+		result.chop(1);
+	}
+	return result;
+}
+
+// Whether the path names an entry directly inside the spreadsheet folder.
+[[nodiscard]] bool InsideExcelFolder(const QString &path) {
+	if (path.isEmpty()) {
+		return false;
+	}
+	const auto info = QFileInfo(path);
+	const auto folder = QDir(ExcelFolder()).canonicalPath();
+	const auto parent = QDir(info.absolutePath()).canonicalPath();
+	return !folder.isEmpty()
+		&& (parent == folder)
+		&& (info.fileName() != "..")
+		&& (info.fileName() != ".");
+}
+
+// A name from the service reduced to a safe base name.
+[[nodiscard]] QString SafeBaseName(const QString &name) {
+	auto result = QFileInfo(name.trimmed()).fileName();
+	result.remove(QRegularExpression(R"([\\/:*?"<>|\x00-\x1f])"));
+	return (result == "." || result == "..") ? QString() : result;
+}
+
+// A file there that opens and is not empty.
+[[nodiscard]] bool UsableFile(const QString &path) {
+	auto file = QFile(path);
+	return file.open(QIODevice::ReadOnly) && (file.size() > 0);
+}
+
+[[nodiscard]] QPixmap TurnedForPage(QImage image, Direction pageDirection) {
+	if (pageDirection == DirectionTurned) {
+		image = image.transformed(QTransform().rotate(90.), Qt::SmoothTransformation);
+	}
+	return QPixmap::fromImage(std::move(image));
+}
+
+// Decodes a picture, held to a sane size before decoding.
+[[nodiscard]] QImage DecodePicture(const QByteArray &bytes) {
+	auto buffer = QBuffer();
+	buffer.setData(bytes);
+	buffer.open(QIODevice::ReadOnly);
+	auto reader = QImageReader(&buffer);
+	const auto size = reader.size();
+	if (!size.isValid() || qint64(size.width()) * size.height() > 64 * 1024 * 1024) {
+		return QImage();
+	}
+	return reader.read();
+}
+
+[[nodiscard]] QImage ReadPicture(const QString &path) {
+	auto file = QFile(path);
+	if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPreviewBytes) {
+		return QImage();
+	}
+	return DecodePicture(file.readAll());
+}
+
+} // namespace
 
 Scene::Scene(
 	std::shared_ptr<Graphics::Template> header,
@@ -29,12 +149,125 @@ Scene::Scene(
 	_impl->keepPlaceholderTexts = keepUneditedTexts;
 	construct();
 	init(json, ratio, page);
+	if (previewMode) {
+		updateBackground();
+	}
 }
 
 void Scene::init(const nlohmann::json &json, float ratio, int page) {
-	(void)json;
-	(void)ratio;
-	(void)page;
+	ensureSelectionBound();
+	parseLayers(json, ratio, page, _impl->previewMode, _impl->printMode);
+	bindMethods();
+
+	const auto follow = [=, this](bool repaint) {
+		auto rect = _impl->header->rect(int(kEditorDpi * double(ratio)));
+		if (_impl->adaptiveLength) {
+			if (_impl->header->getPageDirect() != DirectionNormal) {
+				rect.setHeight(getAdaptiveLabelHeight(1.f, true));
+			} else {
+				rect.setWidth(getAdaptiveLabelWidth(1.f, true));
+			}
+		}
+		setSceneRect(rect);
+		relayoutBoundTexts();
+		if (repaint) {
+			update();
+		}
+	};
+	_impl->header->update(
+	) | rpl::start_with_next([=](rpl::empty_value) {
+		follow(true);
+	}, _impl->lifetime);
+	_impl->labelSizeChanges.fire_copy(_impl->header->size());
+	if (page > 0) {
+		return;
+	}
+	_impl->header->sizeChanges(
+	) | rpl::start_with_next([=](QSizeF) {
+		follow(false);
+	}, _impl->lifetime);
+
+	_impl->actionTriggered.events(
+	) | rpl::start_with_next([=, this](ActionType action) {
+		const auto shown = view();
+		if (shown && shown->allSelectedContainLocked()) {
+			ShowToast(
+				Lang::details::Current(lng_existence_element_locked),
+				Ui::Toast::Warning,
+				3000);
+			return;
+		}
+		switch (action) {
+		case ActionType::Delete: remove(); break;
+		case ActionType::Cut: cutSelectedItem(); break;
+		case ActionType::Copy: copySelectedItem(); break;
+		case ActionType::Paste: paste(); break;
+		}
+	}, _impl->lifetime);
+
+	if (!_impl->contextMenu) {
+		_impl->contextMenu = std::make_unique<QMenu>();
+		const auto menu = _impl->contextMenu.get();
+		const auto texts = {
+			std::make_pair(lng_title_edit_action_delete, "Delete"),
+			std::make_pair(lng_title_edit_action_cut, "Ctrl+X"),
+			std::make_pair(lng_title_edit_action_copy, "Ctrl+C"),
+			std::make_pair(lng_title_edit_action_paste, "Ctrl+V"),
+		};
+		auto index = 0;
+		for (const auto &[key, shortcut] : texts) {
+			const auto action = new QAction(Lang::details::Current(key), menu);
+			action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+			action->setShortcutContext(Qt::WidgetShortcut);
+			action->setShortcutVisibleInContextMenu(true);
+			action->setEnabled(false);
+			const auto type = ActionType(index++);
+			connect(action, &QAction::triggered, action, [=, this] {
+				_impl->actionTriggered.fire_copy(type);
+				menu->close();
+			}, Qt::DirectConnection);
+			menu->addAction(action);
+			_impl->actions.push_back(action);
+		}
+		using style::ConvertScale;
+		menu->setStyleSheet(QString::fromLatin1(kMenuStyle
+			).arg(ConvertScale(2)
+			).arg(ConvertScale(3)
+			).arg(ConvertScale(6)
+			).arg(ConvertScale(8)
+			).arg(ConvertScale(12)
+			).arg(ConvertScale(32)
+			).arg(ConvertScale(14)));
+		menu->setFont(st::normalFont);
+		menu->setFixedWidth(ConvertScale(192));
+	}
+
+	_impl->selectExcelColumnCountChanged.events(
+	) | rpl::start_with_next([=, this](int count) {
+		if (!count) {
+			_impl->excel.document = nullptr;
+			_impl->excel.selection = nullptr;
+		}
+	}, _impl->lifetime);
+
+	if (!_impl->background) {
+		updateBackground();
+	}
+
+	auto &edit = _impl->edit;
+	edit.editAreaTimer = std::make_unique<base::Timer>([=, this] {
+		hideEditAreaBound();
+	});
+	edit.centerLineTimer = std::make_unique<base::Timer>([=, this] {
+		hideLabelHorCenterLine();
+		hideLabelVerCenterLine();
+	});
+	edit.movingLinesTimer = std::make_unique<base::Timer>([=, this] {
+		clearMovingItemAuxiliaryLine();
+	});
+	edit.beyondEdgeTimer = std::make_unique<base::Timer>([=, this] {
+		clearItemsBeyondEdgeAuxiliaryLine();
+	});
 }
 
 void Scene::parseLayers(
@@ -43,32 +276,462 @@ void Scene::parseLayers(
 		int page,
 		bool previewMode,
 		bool printMode) {
-	(void)json;
-	(void)ratio;
-	(void)page;
-	(void)previewMode;
-	(void)printMode;
+	const nlohmann::json *list = nullptr;
+	if (json.is_array()) {
+		list = &json;
+	} else if (json.is_object()) {
+		const auto layers = json.find("layers");
+		if (layers == json.end() || !layers->is_array()) {
+			return;
+		}
+		list = &*layers;
+		parseExcel(json);
+	} else {
+		return;
+	}
+	DEBUG_LOG(("Scene::parseLayers: %1 entries, page %2."
+		).arg(list->size()
+		).arg(page));
+	if (list->empty()) {
+		return;
+	}
+	ensureSelectionBound();
+	const auto &fontById = InstalledEditorHooks().remoteFontById;
+	for (const auto &entry : *list) {
+		if (!entry.is_object()) {
+			continue;
+		}
+		auto fixed = std::optional<nlohmann::json>();
+		const auto attribution = Item::Json::OptionalObject(entry, "textAttribution");
+		if (attribution && fontById) {
+			const auto id = Item::Json::Find(*attribution, "fontId");
+			const auto fontId = !id
+				? 0
+				: id->is_number()
+				? Item::Json::TruncateToInt(id->get<double>())
+				: id->is_string()
+				? QString::fromStdString(id->get<std::string>()).toInt()
+				: 0;
+			const auto name = Item::Json::OptionalString(*attribution, "fontName");
+			if (fontId > 0 && name && !name->isEmpty()) {
+				const auto font = fontById(fontId);
+				if (font && !font->fontDatabaseName.empty()) {
+					// The font's own name in the database, set on the key
+					// alone: the texts of the element stay as they are.
+					fixed = entry;
+					(*fixed)["textAttribution"]["fontName"] = font->fontDatabaseName;
+				}
+			}
+		}
+		const auto element = newItem(
+			fixed ? *fixed : entry,
+			ratio,
+			page,
+			previewMode,
+			printMode,
+			false);
+		if (!element) {
+			continue;
+		}
+		element->setSelected(false);
+		DEBUG_LOG(("Scene::parseLayers addItem %1 of kind %2."
+			).arg(element->elementId()
+			).arg(element->ID()));
+		addItem(element);
+		if (const auto bound = dynamic_cast<Item::Excel*>(element)) {
+			bound->moveAlign();
+		}
+		if (page == 0) {
+			connectElement(element);
+		}
+	}
+	for (const auto item : itemList(false)) {
+		const auto element = Item::CovertBaseItem(item);
+		if (element->getIsMirrorSelected() || element->mirrorId().isEmpty()) {
+			continue;
+		}
+		const auto locked = element->isLocked();
+		element->setLocked(false);
+		element->setMirrorId(QString());
+		element->setMirrorItem(nullptr);
+		addMirrorItem(element);
+		element->setLocked(locked);
+	}
+	clearSelection(nullptr);
 }
 
 void Scene::parseExcel(const nlohmann::json &json) {
-	(void)json;
+	const auto keys = LabelFile::ReadSheetKeys(json);
+	if (!keys) {
+		return;
+	}
+	auto path = keys->excelPath;
+	auto name = QString();
+	auto selection = std::make_shared<Data::DataExcelSelected>();
+	selection->firstRowAsHeader = keys->firstRowAsHeader;
+	selection->verticalArrangement = keys->verticalArrangement ? 1 : 0;
+	selection->selectedSheet = keys->selectedSheet;
+	selection->setRowSelected(keys->selectedRows);
+	selection->setColSelected(keys->selectedColumns);
+	for (const auto column : keys->visibleColumns) {
+		selection->setColVisibled(column);
+	}
+	if (keys->columnKinds) {
+		selection->convertJsonStringToColsTypesList(*keys->columnKinds);
+	}
+	if (selection->selectedColumns.empty() || selection->columnTypes.isEmpty()) {
+		const auto &layers = json["layers"];
+		const auto derived = LabelFile::ColumnKindsFromLayers(layers);
+		auto &types = selection->columnTypes;
+		for (auto column = 0; column != int(derived.kinds.size()); ++column) {
+			for (const auto &map : derived.kinds[column]) {
+				auto kinds = QMap<Core::GraphicsType, int>();
+				for (const auto &[kind, code] : map) {
+					kinds.insert(Core::GraphicsType(kind), code);
+				}
+				if (column < types.size()) {
+					auto list = types[column];
+					list.push_back(kinds);
+					selection->updateColSelectedType(column, list);
+				} else {
+					while (types.size() < column) {
+						types.push_back({});
+					}
+					types.push_back({ kinds });
+				}
+			}
+		}
+		if (!layers.empty()) {
+			selection->setColSelected(derived.columns);
+		}
+	}
+	if (keys->rowIndex) {
+		_impl->excel.rowIndex = LabelFile::CurrentRowFromIndex(*keys->rowIndex);
+	}
+	if (checkExcel(path, name)) {
+		if (bindExcelFile(path, name, selection)) {
+			return;
+		}
+		LOG(("Excel file cannot be parsed: %1").arg(path));
+	} else if (_impl->excel.fetching) {
+		// The cloud copy binds itself when it arrives.
+		_impl->excel.fetchSelection = selection;
+		return;
+	}
+	if (!path.isEmpty()) {
+		offerExcelRebind(selection);
+	}
+}
+
+bool Scene::bindExcelFile(
+		const QString &path,
+		const QString &name,
+		std::shared_ptr<Data::DataExcelSelected> selection) {
+	auto document = std::make_shared<Data::DataExcelDocument>(path);
+	const auto sheet = selection->selectedSheet;
+	if (document->sheetCount < 1 || sheet < 0 || sheet >= document->sheetCount) {
+		return false;
+	}
+	selection->fileName = name;
+	if (selection->selectedRows.empty()) {
+		const auto rows = document->sheetData(sheet).rowCount;
+		for (auto row = 1; row < std::min(rows, kMaxSelectedRows + 1); ++row) {
+			selection->setRowSelected(row);
+		}
+	}
+	_impl->excel.document = std::move(document);
+	_impl->excel.selection = std::move(selection);
+	return true;
+}
+
+void Scene::offerExcelRebind(std::shared_ptr<Data::DataExcelSelected> selection) {
+	QTimer::singleShot(0, this, [=, this] {
+		_impl->excel.rebindPending = true;
+		const auto &show = InstalledSceneServices().showExcelBindList;
+		if (show) {
+			show(this, selection, excelImportHandler(), [=, this] {
+				removeExcel();
+			});
+		}
+	});
 }
 
 bool Scene::checkExcel(QString &path, QString &name) {
-	(void)path;
-	(void)name;
+	if (path.isEmpty()) {
+		return false;
+	} else if (InsideExcelFolder(path) && QFileInfo(path).isFile()) {
+		const auto recorded = DataImport().readExcelRealName(path);
+		name = recorded.isEmpty() ? QFileInfo(path).fileName() : recorded;
+		return true;
+	}
+	const auto record = findExcelRecord(path);
+	if (record) {
+		auto params = Data::ExcelFileParams();
+		params.fileId = record->rFileId;
+		params.fileName = QString::fromStdString(record->rFileName).trimmed();
+		params.fileOriginalName = params.fileName;
+		params.fileUrl = QString::fromStdString(record->rFileUrl).trimmed();
+		params.ossPath = QString::fromStdString(record->rOssPath).trimmed();
+		params.createTime = QString::number(QDateTime::currentSecsSinceEpoch());
+		const auto localName = SafeBaseName(QString::fromStdString(record->lFileName));
+		params.localFileName = localName.isEmpty()
+			? SafeBaseName(params.fileName)
+			: localName;
+		params.localPath = QString::fromStdString(record->lFileUrl).trimmed();
+		if (!InsideExcelFolder(params.localPath)) {
+			// A row naming a place outside the folder gets a new copy there.
+			const auto suffix = QFileInfo(params.localFileName).suffix();
+			if (suffix.isEmpty()) {
+				return false;
+			}
+			params.localPath = NewExcelCopyPath(suffix);
+		} else if (QFileInfo::exists(params.localPath)) {
+			QFile::remove(params.localPath);
+		}
+		fetchExcel(params, false);
+		return false;
+	}
+	requestCloudExcel(path, name);
 	return false;
+}
+
+std::optional<Database::Dao::ExcelRecord> Scene::findExcelRecord(
+		const QString &path) const {
+	const auto database = Database::Database::instance();
+	const auto table = database ? database->database() : nullptr;
+	if (!table) {
+		return std::nullopt;
+	}
+	const auto backend = Data::GetExcelBackend();
+	const auto userId = backend ? backend->userId() : -1;
+	const auto text = path.toStdString();
+	return table->getFirstObject<Database::Dao::ExcelRecord>(
+		Database::kExcelRecordTable,
+		(Orm::Column("userId") == userId)
+			&& ((Orm::Column("rFileUrl") == text)
+				|| (Orm::Column("lFileUrl") == text)));
+}
+
+QString Scene::NewExcelCopyPath(const QString &suffix) {
+	return ExcelFolder()
+		+ '/'
+		+ QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex())
+		+ '.'
+		+ suffix;
+}
+
+void Scene::requestCloudExcel(const QString &url, const QString &name) {
+	const auto token = Data::CurrentLogin().token();
+	if (token.isEmpty()) {
+		return;
+	}
+	const auto weak = QPointer<Scene>(this);
+	const auto network = Data::DataExcelNetwork::instance();
+	const auto started = network->requestExcelFileList(token, [=](
+			bool ok,
+			QList<Data::ExcelFileParams*> list) {
+		auto found = std::optional<Data::ExcelFileParams>();
+		for (const auto entry : list) {
+			if (!found && ok && entry && entry->fileUrl == url) {
+				found = *entry;
+			}
+			delete entry;
+		}
+		if (!weak) {
+			return;
+		}
+		const auto fail = [&] {
+			weak->_impl->excel.fetching = false;
+			weak->excelFetchFailed();
+		};
+		if (!found
+			|| found->fileId == 0
+			|| found->fileUrl.isEmpty()
+			|| found->fileName.isEmpty()) {
+			fail();
+			return;
+		}
+		auto params = *found;
+		params.localFileName = SafeBaseName(params.fileName);
+		auto suffix = QFileInfo(params.localFileName).suffix();
+		if (suffix.isEmpty()) {
+			suffix = QFileInfo(SafeBaseName(name)).suffix();
+		}
+		if (suffix.isEmpty() || params.localFileName.isEmpty()) {
+			fail();
+			return;
+		}
+		params.localPath = NewExcelCopyPath(suffix);
+		weak->fetchExcel(params, true);
+	}, 1, network->pageSize, QString(), false);
+	_impl->excel.fetching = started;
+}
+
+void Scene::fetchExcel(Data::ExcelFileParams params, bool addToHistory) {
+	_impl->excel.fetching = true;
+	const auto weak = QPointer<Scene>(this);
+	const auto target = params.localPath;
+	const auto done = [=](bool ok, const QString &path, const QString &) mutable {
+		if (!ok || path.isEmpty()) {
+			QFile::remove(target);
+		}
+		if (!weak) {
+			return;
+		}
+		weak->_impl->excel.fetching = false;
+		if (!ok || path.isEmpty() || !InsideExcelFolder(path) || !UsableFile(path)) {
+			weak->excelFetchFailed();
+			return;
+		}
+		params.localPath = path;
+		if (addToHistory) {
+			DataImport().addHistoryFile(path, path, [=](const QString &shown) {
+				auto stored = params;
+				stored.localFileName = shown;
+				Data::DataExcelNetwork::instance()->addFileParamsToDatabase(&stored);
+			}, false);
+		}
+		weak->excelFetched(path, params.localFileName);
+	};
+	const auto started = Data::DataExcelNetwork::instance()->requestDownloadFile(
+		params.fileUrl,
+		target,
+		done,
+		nullptr,
+		nullptr,
+		false);
+	if (!started) {
+		_impl->excel.fetching = false;
+		excelFetchFailed();
+	}
+}
+
+void Scene::excelFetched(const QString &path, const QString &name) {
+	const auto selection = std::exchange(_impl->excel.fetchSelection, nullptr);
+	if (!selection || _impl->replacing) {
+		return;
+	}
+	if (!bindExcelFile(path, name, selection)) {
+		LOG(("Excel file cannot be parsed: %1").arg(path));
+		offerExcelRebind(selection);
+		return;
+	}
+	// The elements opened with their stored texts: they show the row now.
+	for (const auto &element : _impl->excel.items) {
+		if (!element) {
+			continue;
+		}
+		const auto text = safeExcelDisplayText(
+			_impl->excel.document,
+			_impl->excel.selection,
+			_impl->excel.rowIndex,
+			element->excelTextColumn,
+			Core::GraphicsType(element->ID()));
+		if (text) {
+			element->setText(*text);
+		}
+	}
+	_impl->selectExcelRowCountChanged.fire_copy(
+		int(_impl->excel.selection->selectedRows.size()));
+	_impl->importExcelNotify.fire_copy(true);
+}
+
+void Scene::excelFetchFailed() {
+	if (const auto selection = std::exchange(_impl->excel.fetchSelection, nullptr)) {
+		offerExcelRebind(selection);
+	}
 }
 
 void Scene::setCurrentLabel(Core::Label label) {
 	label.templateName = label.templateName.left(30);
+	const auto previewUrl = _impl->label.previewUrl;
+	const auto previewPath = _impl->label.previewLocalPath;
 	_impl->label = label;
 	_impl->cachedTextPixelSize = 0;
 	_impl->cachedHeightLimit = 0.;
 	_impl->header->bindLabel(_impl->label);
+	if (label.previewUrl != previewUrl || label.previewLocalPath != previewPath) {
+		updateBackground();
+	}
 }
 
 void Scene::updateBackground() {
+	if (!_impl->header) {
+		return;
+	} else if (_impl->background) {
+		_impl->background = nullptr;
+		update();
+	}
+	const auto label = _impl->header->label();
+	const auto direction = _impl->header->getPageDirect();
+	const auto resolved = Global::resolveLabelPreviewPath(label);
+	if (!resolved.isEmpty()) {
+		const auto image = ReadPicture(resolved);
+		if (!image.isNull()) {
+			_impl->background = std::make_shared<QPixmap>(
+				TurnedForPage(image, direction));
+			update();
+		}
+	}
+	const auto url = label.previewUrl;
+	if (url.isEmpty()) {
+		return;
+	}
+	const auto canonical = Global::labelPreviewCanonicalPath(url);
+	if (canonical.isEmpty() || canonical == resolved) {
+		return;
+	}
+	const auto recordPath = [=] {
+		if (!label.labelId.isEmpty()) {
+			Global::updatePreviewLocalPath(label.labelId, canonical.toStdString());
+		}
+	};
+	if (UsableFile(canonical)) {
+		const auto image = ReadPicture(canonical);
+		if (!image.isNull()) {
+			_impl->background = std::make_shared<QPixmap>(
+				TurnedForPage(image, direction));
+			update();
+			recordPath();
+			return;
+		}
+		QFile::remove(canonical);
+	}
+	if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+		// Only secure addresses are fetched.
+		return;
+	}
+	const auto fetcher = Data::CurrentWebFetcher();
+	if (!fetcher) {
+		return;
+	}
+	const auto weak = QPointer<Scene>(this);
+	fetcher->get(url, false, [=](QByteArray body) {
+		if (!weak || !weak->_impl->header || weak->_impl->replacing) {
+			return;
+		} else if (body.size() <= kMinPreviewBytes || body.size() > kMaxPreviewBytes) {
+			return;
+		}
+		const auto image = DecodePicture(body);
+		if (image.isNull()) {
+			return;
+		}
+		QDir().mkpath(QFileInfo(canonical).absolutePath());
+		auto file = QSaveFile(canonical);
+		if (!file.open(QIODevice::WriteOnly)
+			|| file.write(body) != body.size()
+			|| !file.commit()) {
+			return;
+		}
+		weak->_impl->background = std::make_shared<QPixmap>(
+			TurnedForPage(image, direction));
+		recordPath();
+		QMetaObject::invokeMethod(weak.data(), [=] {
+			if (weak && !weak->_impl->replacing) {
+				weak->update();
+			}
+		}, Qt::QueuedConnection);
+	}, [](int) {});
 }
 
 std::shared_ptr<QPixmap> Scene::background() const {
@@ -76,7 +739,50 @@ std::shared_ptr<QPixmap> Scene::background() const {
 }
 
 void Scene::replaceAllItems(QString json) {
-	(void)json;
+	DEBUG_LOG(("Scene::replaceAllItems: %1 characters.").arg(json.size()));
+	const auto shown = view();
+	if (!shown || _impl->replacing) {
+		return;
+	}
+	auto document = nlohmann::json::parse(
+		json.toStdString(),
+		nullptr,
+		false);
+	if (document.is_discarded()
+		|| !document.is_object()
+		|| !document.contains("size")) {
+		return;
+	}
+	const auto weak = QPointer<Scene>(this);
+	const auto weakView = QPointer<View>(shown);
+	const auto sceneBlocked = signalsBlocked();
+	const auto viewBlocked = shown->signalsBlocked();
+	_impl->replacing = true;
+	blockSignals(true);
+	shown->blockSignals(true);
+
+	cancelExcelTextItemLoad();
+	_impl->excel.items.clear();
+	_impl->excel.pendingPreviewLayout.clear();
+	_impl->excel.lastRowIndex = -1;
+	shown->undoStack()->clear();
+	clearSelection(nullptr);
+	for (const auto item : itemList(false)) {
+		removeItem(item);
+		delete item;
+	}
+	if (!weak) {
+		return;
+	}
+	if (weakView) {
+		ensureSelectionBound();
+		parseLayers(document, 1.f, 1, false, false);
+		clearSelection(nullptr);
+		update();
+		weakView->blockSignals(viewBlocked);
+	}
+	blockSignals(sceneBlocked);
+	_impl->replacing = false;
 }
 
 } // namespace Graphics

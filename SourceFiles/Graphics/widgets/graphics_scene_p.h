@@ -41,6 +41,8 @@ struct Scene::Impl {
 	bool replacing = false;
 	bool errorToastShown = false;
 	bool initialised = false;
+	// toImage is painting: no editing chrome.
+	bool renderingImage = false;
 
 	QPointer<View> view;
 	std::shared_ptr<QPixmap> background;
@@ -59,6 +61,10 @@ struct Scene::Impl {
 	PointerState pointer;
 	bool panning = false;
 	QPoint lastScreenPos;
+	// The screen position of the last pan report.
+	QPoint panAnchor;
+	// A group move set the application's override cursor.
+	bool groupCursorSet = false;
 	QElapsedTimer panTimer;
 	qint64 lastPanTime = 0;
 	int pressedHandle = 0;
@@ -107,6 +113,16 @@ struct Scene::Impl {
 	// Last: the subscriptions end before the state they use.
 	rpl::lifetime lifetime;
 };
+
+// What the scene asks of a table element and of a text element.
+[[nodiscard]] bool TableHasSelectedRange(const Item::Base *table);
+[[nodiscard]] bool TableIsEditing(const Item::Base *table);
+void CloseTableEditing(Item::Base *table);
+[[nodiscard]] double TextWidthOf(const Item::Excel *text);
+// A plain text element (also its address, time and serial kinds).
+[[nodiscard]] bool IsTextKind(const Item::Base *element);
+void SetTextEdited(Item::Base *text, bool edited);
+void SetTextEditable(Item::Base *text, bool editable);
 
 // The stacking band of a z value: 0 RFID, 1 shapes and tables, 2 images
 // and stickers, 3 every other kind.

@@ -50,7 +50,7 @@ TEST(ElementSelection, LockedAndUnlockedAreNotSelectedTogether) {
 	EXPECT_EQ(Selected({ a, b }), (std::vector{ false, true }));
 }
 
-TEST(ElementSelection, CtrlKeepsWhatWasSelectedWhenItWentDown) {
+TEST(ElementSelection, CtrlClicksToggleElements) {
 	auto canvas = Canvas();
 	const auto a = canvas.add(Make(), kA);
 	const auto b = canvas.add(Make(), kB);
@@ -59,17 +59,18 @@ TEST(ElementSelection, CtrlKeepsWhatWasSelectedWhenItWentDown) {
 	canvas.click(Inside(kB), Qt::ControlModifier);
 	ASSERT_EQ(Selected({ a, b, c }), (std::vector{ true, true, false }));
 
+	// With the key held, the selection it went down on toggles like the rest.
 	QTest::keyPress(canvas.view(), Qt::Key_Control);
 	canvas.click(Inside(kA), Qt::ControlModifier);
+	EXPECT_EQ(Selected({ a, b, c }), (std::vector{ false, true, false }));
 	canvas.click(Inside(kC), Qt::ControlModifier);
-	EXPECT_EQ(Selected({ a, b, c }), (std::vector{ true, true, true }));
+	EXPECT_EQ(Selected({ a, b, c }), (std::vector{ false, true, true }));
 	canvas.click(Inside(kC), Qt::ControlModifier);
-	EXPECT_EQ(Selected({ a, b, c }), (std::vector{ true, true, false }));
+	EXPECT_EQ(Selected({ a, b, c }), (std::vector{ false, true, false }));
 	QTest::keyRelease(canvas.view(), Qt::Key_Control);
 
-	// Without the key held, Ctrl on the click toggles as usual.
 	canvas.click(Inside(kA), Qt::ControlModifier);
-	EXPECT_EQ(Selected({ a, b, c }), (std::vector{ false, true, false }));
+	EXPECT_EQ(Selected({ a, b, c }), (std::vector{ true, true, false }));
 }
 
 TEST(ElementSelection, RfidElementIsSelectedAlone) {
@@ -78,18 +79,21 @@ TEST(ElementSelection, RfidElementIsSelectedAlone) {
 	const auto a = canvas.add(Make(), kB);
 	const auto locked = canvas.add(Make(), kC);
 	locked->setLocked(true);
+	const auto warning = QString("Multi\u2011select not supported for RFID");
 
-	// Adding to a selection of the RFID element drops it.
+	// Nothing joins a selection of the RFID element, with a warning.
 	canvas.click(Inside(kA));
 	canvas.click(Inside(kB), Qt::ControlModifier);
-	EXPECT_EQ(Selected({ rfid, a }), (std::vector{ false, true }));
+	EXPECT_EQ(Selected({ rfid, a }), (std::vector{ true, false }));
+	EXPECT_EQ(ToastTexts(canvas.mainWidget()), QStringList{ warning });
 	// The RFID element does not join a selection.
+	canvas.click(Inside(kB));
 	canvas.click(Inside(kA), Qt::ControlModifier);
 	EXPECT_EQ(Selected({ rfid, a }), (std::vector{ false, true }));
-	// Lock mixing gives way to the RFID rule too.
+	// The RFID rule comes before the lock rule.
 	canvas.click(Inside(kA));
 	canvas.click(Inside(kC), Qt::ControlModifier);
-	EXPECT_EQ(Selected({ rfid, locked }), (std::vector{ false, true }));
+	EXPECT_EQ(Selected({ rfid, locked }), (std::vector{ true, false }));
 }
 
 TEST(ElementSelection, SceneStateDecidesDuringDragsAndRubberBands) {

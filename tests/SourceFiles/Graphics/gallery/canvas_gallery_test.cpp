@@ -343,7 +343,8 @@ TEST(CanvasGallery, ElementsShowAndAnswerTheMouse) {
 	canvas.click(content.center());
 	const auto handle = QPointF(content.right(), content.center().y());
 	canvas.drag(handle, handle + QPointF(20., 0.));
-	EXPECT_DOUBLE_EQ(samples.plain->sceneContentRect().width(), content.width() + 20.);
+	// The handle snaps to element lines within 5 units.
+	EXPECT_NEAR(samples.plain->sceneContentRect().width(), content.width() + 20., 5.);
 	const auto bound = samples.bound->sceneContentRect();
 	canvas.drag(bound.center(), bound.center() + QPointF(0., -10.));
 	EXPECT_EQ(samples.bound->sceneContentRect(), bound.translated(0., -10.));
@@ -372,7 +373,7 @@ TEST(CanvasGallery, ElementsShowAndAnswerTheMouse) {
 	const auto textHandle = QPointF(textRect.right(), textRect.center().y());
 	canvas.drag(textHandle, textHandle + QPointF(30., 0.));
 	EXPECT_TRUE(samples.text->isFixedWidth());
-	EXPECT_NEAR(samples.text->sceneContentRect().width(), textRect.width() + 30., 0.5);
+	EXPECT_NEAR(samples.text->sceneContentRect().width(), textRect.width() + 30., 5.);
 
 	// Start editing the placeholder: it empties.
 	const auto inPlaceholder = canvas.at(samples.placeholder->sceneContentRect().center());

@@ -150,28 +150,18 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 	const auto from = moved->sceneContentRect().center();
 	const auto start = moved->pos();
 	canvas.drag(from, from + QPointF(40., 30.));
-	const auto offset = moved->pos() - start;
-	ASSERT_FALSE(offset.isNull());
-	auto move = Command::MoveState();
-	move.items = { moved };
-	move.offsets = { QVector2D(offset) };
-	view->push(new Command::DragMove(move, scene, callback));
+	ASSERT_FALSE((moved->pos() - start).isNull());
+	EXPECT_EQ(stack->count(), 1);
 
-	// Drag the right handle of another.
+	// Drag the right handle of another; the canvas records that too.
 	canvas.click(sized->sceneContentRect().center());
-	auto scale = Command::DragScale::ScaleInfo();
-	scale.item = sized;
-	scale.oldRect = sized->rect();
-	scale.oldPos = sized->pos();
-	scale.oldFixedWidth = sized->isFixedWidth();
+	const auto oldRect = sized->rect();
 	const auto handle = QPointF(
 		sized->sceneContentRect().right(),
 		sized->sceneContentRect().center().y());
 	canvas.drag(handle, handle + QPointF(30., 0.));
-	scale.newRect = sized->rect();
-	scale.newPos = sized->pos();
-	ASSERT_NE(scale.newRect, scale.oldRect);
-	view->push(new Command::DragScale(scale, scene, callback));
+	ASSERT_NE(sized->rect(), oldRect);
+	EXPECT_EQ(stack->count(), 2);
 
 	// Lock one, turn one, mirror one.
 	locked->setLocked(true);
@@ -195,6 +185,8 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 		scene->excelSelected(),
 		callback));
 	ASSERT_EQ(code->codeType(), Type::code39);
+	// The drags' frame of the label goes 300 ms after their release.
+	PumpFor(400);
 	const auto edited = Shot(view, "edited");
 	EXPECT_GT(Difference(before, edited), 0.001);
 

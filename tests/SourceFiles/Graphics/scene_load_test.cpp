@@ -1,0 +1,338 @@
+#include "scene_fixture.h"
+
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_selected.h"
+#include "Data/data_import.h"
+#include "Graphics/widgets/scene_services.h"
+#include "Storage/passcode_store.h"
+#include "Storage/storage.h"
+#include "core/core_settings.h"
+#include "core/settings_globals.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace test::graphics;
+using Graphics::Item::Base;
+using nlohmann::json;
+
+constexpr auto kA = QRectF(20., 20., 60., 40.);
+constexpr auto kB = QRectF(120., 20., 60., 40.);
+
+struct LoadCase {
+	const char *name = "";
+	json document;
+	int elements = 0;
+	int copies = 0;
+};
+
+TEST(SceneLoad, DocumentsGiveTheirElements) {
+	RegisterSceneTestKinds();
+	const auto two = json::array({ TestRecord(kA), TestRecord(kB) });
+	const auto cases = std::vector<LoadCase>{
+		{ "bare array", two, 2, 0 },
+		{ "object with layers", json{ { "layers", two } }, 2, 0 },
+		{ "no layers", json{ { "size", json::object() } }, 0, 0 },
+		{ "layers not an array", json{ { "layers", json::object() } }, 0, 0 },
+		{ "not a document", json(3), 0, 0 },
+		{ "entries that are no objects", json::array({ 1, "x", TestRecord(kA) }), 1, 0 },
+		{ "a stored mirror copy", json::array({
+			TestRecord(kA),
+			TestRecord(kB, { { "isMirrorSelected", true }, { "mirrorId", "m" } }),
+		}), 1, 0 },
+		{ "a mirrored element", json::array({
+			TestRecord(kA, { { "mirrorId", "{stored}" } }),
+		}), 1, 1 },
+		{ "an unknown kind", json::array({ TestRecord(kA, { { "type", 77 } }) }), 0, 0 },
+	};
+	for (const auto &entry : cases) {
+		auto scene = Graphics::Scene(
+			MakeHeader(),
+			entry.document,
+			1.f,
+			1,
+			nullptr,
+			false,
+			true);
+		const auto all = scene.itemList(false).size();
+		const auto sources = scene.itemList(true).size();
+		EXPECT_EQ(sources, entry.elements) << entry.name;
+		EXPECT_EQ(all - sources, entry.copies) << entry.name;
+		EXPECT_TRUE(scene.selectedItemList(false).isEmpty()) << entry.name;
+	}
+}
+
+TEST(SceneLoad, MirrorCopiesAreRebuiltWithANewIdAndKeepTheLock) {
+	RegisterSceneTestKinds();
+	const auto document = json::array({
+		TestRecord(kA, { { "mirrorId", "{stored}" }, { "locked", true } }),
+	});
+	auto scene = Graphics::Scene(MakeHeader(), document, 1.f, 1, nullptr, false, false);
+	const auto elements = scene.itemList(false);
+	ASSERT_EQ(elements.size(), 2);
+	const auto copy = Graphics::Item::CovertBaseItem(elements[0])->getIsMirrorSelected()
+		? Graphics::Item::CovertBaseItem(elements[0])
+		: Graphics::Item::CovertBaseItem(elements[1]);
+	const auto source = copy->mirrorItem();
+	ASSERT_NE(source, nullptr);
+	EXPECT_EQ(source->mirrorItem(), copy);
+	EXPECT_FALSE(source->mirrorId().isEmpty());
+	EXPECT_NE(source->mirrorId(), QString("{stored}"));
+	EXPECT_EQ(source->mirrorId(), copy->mirrorId());
+	EXPECT_TRUE(source->isLocked());
+	EXPECT_TRUE(copy->isLocked());
+	EXPECT_EQ(source->zValue(), copy->zValue());
+	// The copy stands point-mirrored through the label centre.
+	const auto centre = scene.sceneRect().center();
+	EXPECT_NEAR(
+		(source->sceneContentRect().center() + copy->sceneContentRect().center()).x(),
+		2. * centre.x(),
+		1.);
+}
+
+TEST(SceneLoad, EditorScenesWireTheirElements) {
+	RegisterSceneTestKinds();
+	auto canvas = Canvas();
+	canvas.scene()->init(json::array({ TestRecord(kA) }), 1.f, 0);
+	const auto element = Graphics::Item::CovertBaseItem(
+		canvas.scene()->itemList(false).front());
+	canvas.view()->setSaved(true);
+	element->notifyChanged();
+	EXPECT_FALSE(canvas.view()->isSaved());
+
+	// The lock icon unlocks the element as an undo step.
+	element->setLocked(true);
+	element->setSelected(true);
+	canvas.settle();
+	canvas.click(element->mapToScene(element->lockIconRect().center()));
+	EXPECT_FALSE(element->isLocked());
+	ASSERT_EQ(canvas.view()->undoStack()->count(), 1);
+	canvas.view()->undo();
+	EXPECT_TRUE(element->isLocked());
+}
+
+TEST(SceneLoad, ContextActionsFollowTheSelectionRules) {
+	RegisterSceneTestKinds();
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	scene->init(json::array(), 1.f, 0);
+	const auto menu = scene->contextMenu();
+	ASSERT_NE(menu, nullptr);
+	const auto actions = menu->actions();
+	ASSERT_EQ(actions.size(), 4);
+	for (const auto action : actions) {
+		EXPECT_FALSE(action->isEnabled());
+	}
+	using Action = Graphics::Scene::ActionType;
+	scene->setActionEnable(Action(4), true);
+	scene->setActionVisible(Action(-1), false);
+	for (const auto action : actions) {
+		EXPECT_FALSE(action->isEnabled());
+		EXPECT_TRUE(action->isVisible());
+	}
+	scene->setActionEnable(Action::Copy, true);
+	EXPECT_TRUE(actions[2]->isEnabled());
+
+	// A locked selection refuses every action with a toast.
+	const auto a = AddSolid(canvas, kA);
+	a->setLocked(true);
+	a->setSelected(true);
+	auto fired = std::vector<Action>();
+	auto lifetime = rpl::lifetime();
+	scene->actionTriggered(
+	) | rpl::start_with_next([&](Action action) {
+		fired.push_back(action);
+	}, lifetime);
+	actions[0]->trigger();
+	EXPECT_EQ(fired, std::vector{ Action::Delete });
+	EXPECT_EQ(ToastTexts(canvas.mainWidget()), QStringList{ "Elements locked" });
+	EXPECT_EQ(scene->itemList(false).size(), 1);
+}
+
+class MemoryPasscodes final : public Storage::PasscodeStore {
+public:
+	bool available() override {
+		return true;
+	}
+	std::optional<QByteArray> load() override {
+		return _stored;
+	}
+	bool save(const QByteArray &passcode) override {
+		_stored = passcode;
+		return true;
+	}
+
+private:
+	std::optional<QByteArray> _stored;
+
+};
+
+// A spreadsheet of the rows (first row: a header) in the spreadsheet
+// folder of a temporary working folder, with the storage of the history.
+class SheetFolder final {
+public:
+	SheetFolder()
+	: _saved(gWorkingDir) {
+		gWorkingDir = _dir.path() + '/';
+		_settings = std::make_unique<Core::Settings>();
+		_storage = std::make_unique<Storage::Storage>(
+			*_settings,
+			std::make_unique<MemoryPasscodes>());
+		QDir().mkpath(DataImport().excelFolder());
+	}
+	~SheetFolder() {
+		_storage = nullptr;
+		_settings = nullptr;
+		gWorkingDir = _saved;
+	}
+
+	[[nodiscard]] QString write(const QString &name, int rows) const {
+		const auto path = DataImport().excelFolder() + '/' + name;
+		auto sheet = Data::DataSheet();
+		auto data = std::vector<std::vector<QString>>();
+		data.push_back({ "Name", "Code" });
+		for (auto row = 1; row < rows; ++row) {
+			data.push_back({ QString("N%1").arg(row), QString::number(row) });
+		}
+		sheet.setSheetName("Sheet1");
+		sheet.setSheetData(data);
+		auto document = Data::DataExcelDocument(path, true);
+		EXPECT_TRUE(document.createExcelFile({ &sheet }));
+		return path;
+	}
+	[[nodiscard]] QString path() const {
+		return _dir.path();
+	}
+
+private:
+	QTemporaryDir _dir;
+	QString _saved;
+	std::unique_ptr<Core::Settings> _settings;
+	std::unique_ptr<Storage::Storage> _storage;
+
+};
+
+[[nodiscard]] json BoundDocument(const QString &path, json extra = json::object()) {
+	auto result = json{
+		{ "layers", json::array() },
+		{ "excelPath", path.toStdString() },
+		{ "excelSelectedSheet", 0 },
+		{ "excelFirstRowAsHeader", true },
+		{ "excelVerticalArrangement", false },
+	};
+	result.update(extra);
+	return result;
+}
+
+TEST(SceneLoad, StoredBindingWithoutRowsSelectsTheFirstThousand) {
+	RegisterSceneTestKinds();
+	const auto folder = SheetFolder();
+	struct Case {
+		int rows = 0;
+		size_t selected = 0;
+		int first = 0;
+		int last = 0;
+	};
+	for (const auto &entry : { Case{ 5000, 1000, 1, 1000 }, Case{ 3, 2, 1, 2 } }) {
+		const auto path = folder.write(QString("rows%1.xlsx").arg(entry.rows), entry.rows);
+		auto scene = Graphics::Scene(MakeHeader());
+		scene.init(BoundDocument(path), 1.f, 1);
+		ASSERT_NE(scene.excelDoc(), nullptr) << entry.rows;
+		const auto rows = scene.excelSelected()->rowSelected();
+		ASSERT_EQ(rows.size(), entry.selected) << entry.rows;
+		EXPECT_EQ(rows.front(), entry.first);
+		EXPECT_EQ(rows.back(), entry.last);
+		EXPECT_EQ(scene.excelSelected()->fileName, QFileInfo(path).fileName());
+	}
+}
+
+TEST(SceneLoad, StoredRowIndexCountsFromOne) {
+	RegisterSceneTestKinds();
+	const auto folder = SheetFolder();
+	const auto path = folder.write("index.xlsx", 10);
+	for (const auto &[stored, index] : { std::pair{ 0, 0 }, { 1, 0 }, { 3, 2 } }) {
+		auto scene = Graphics::Scene(MakeHeader());
+		scene.init(
+			BoundDocument(path, { { "excelSelectedRowIndex", stored } }),
+			1.f,
+			1);
+		EXPECT_EQ(scene.selectExcelRowIndex(), index) << stored;
+	}
+}
+
+TEST(SceneLoad, SpreadsheetsOutsideTheFolderCountAsMissing) {
+	RegisterSceneTestKinds();
+	const auto folder = SheetFolder();
+	const auto inside = folder.write("inside.xlsx", 4);
+	const auto outside = folder.path() + "/outside.xlsx";
+	ASSERT_TRUE(QFile::copy(inside, outside));
+
+	auto offered = 0;
+	auto services = Graphics::SceneServices();
+	services.showExcelBindList = [&](auto&&...) { ++offered; };
+	Graphics::SetSceneServices(services);
+	{
+		auto scene = Graphics::Scene(MakeHeader());
+		scene.init(BoundDocument(outside), 1.f, 1);
+		EXPECT_EQ(scene.excelDoc(), nullptr);
+		EXPECT_EQ(offered, 0);
+		QTest::qWait(1);
+		EXPECT_EQ(offered, 1);
+		EXPECT_TRUE(scene.isExcelRebindPending());
+		// Never deleted: it is not a copy of ours.
+		EXPECT_TRUE(QFile::exists(outside));
+	}
+	{
+		// The offer is dropped with a scene that is gone.
+		auto scene = std::make_unique<Graphics::Scene>(MakeHeader());
+		scene->init(BoundDocument(outside), 1.f, 1);
+		scene = nullptr;
+		QTest::qWait(1);
+		EXPECT_EQ(offered, 1);
+	}
+	Graphics::SetSceneServices({});
+}
+
+TEST(SceneLoad, LabelStockNamesAreCutAndBoundToTheHeader) {
+	auto scene = Graphics::Scene(MakeHeader());
+	auto label = scene.currentLabel();
+	label.templateName = QString(31, 'n');
+	scene.setCurrentLabel(label);
+	EXPECT_EQ(scene.currentLabel().templateName.size(), 30);
+	EXPECT_EQ(scene.Template()->label().templateName.size(), 30);
+}
+
+TEST(SceneLoad, ReplacingKeepsNoHistoryAndRefusesPartialDocuments) {
+	RegisterSceneTestKinds();
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	scene->init(json::array({ TestRecord(kA) }), 1.f, 0);
+	const auto a = Graphics::Item::CovertBaseItem(scene->itemList(false).front());
+	a->setSelected(true);
+	a->setLocked(true);
+	canvas.view()->push(new QUndoCommand());
+
+	scene->replaceAllItems(QString::fromStdString(
+		json{ { "layers", json::array({ TestRecord(kB) }) } }.dump()));
+	EXPECT_EQ(scene->itemList(false).size(), 1);
+	EXPECT_EQ(canvas.view()->undoStack()->count(), 1);
+
+	scene->replaceAllItems(QString::fromStdString(json{
+		{ "size", json::object() },
+		{ "layers", json::array({ TestRecord(kA), TestRecord(kB) }) },
+	}.dump()));
+	EXPECT_EQ(scene->itemList(false).size(), 2);
+	EXPECT_EQ(canvas.view()->undoStack()->count(), 0);
+	EXPECT_FALSE(scene->isReplacingItems());
+	EXPECT_FALSE(scene->signalsBlocked());
+}
+
+} // namespace

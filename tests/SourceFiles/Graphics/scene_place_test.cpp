@@ -1,0 +1,215 @@
+#include "scene_fixture.h"
+
+#include "Graphics/Item/item_serial_number.h"
+#include "Graphics/Item/item_text.h"
+#include "Graphics/widgets/scene_services.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtWidgets/QGraphicsSceneDragDropEvent>
+#include <QtWidgets/QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace test::graphics;
+using Type = Core::GraphicsType;
+
+constexpr auto kA = QRectF(40., 40., 60., 40.);
+
+SolidElement *AddKind(Canvas &canvas, Type kind) {
+	auto options = SolidElement::Options();
+	options.kind = int(kind);
+	options.rfid = (kind == Type::Rfid);
+	return AddSolid(canvas, kA, options);
+}
+
+void MakeContinuous(Graphics::Scene *scene) {
+	auto label = scene->Template()->label();
+	label.labelType = 1;
+	scene->Template()->bindLabel(label);
+}
+
+// Drops the data on the scene; whether the drop was accepted.
+bool Drop(Graphics::Scene *scene, QMimeData *data, bool acceptedBefore = false) {
+	auto e = QGraphicsSceneDragDropEvent(QEvent::GraphicsSceneDrop);
+	e.setMimeData(data);
+	e.setScenePos(QPointF(10., 10.));
+	e.setProposedAction(Qt::CopyAction);
+	e.setPossibleActions(Qt::CopyAction);
+	e.setAccepted(acceptedBefore);
+	QCoreApplication::sendEvent(scene, &e);
+	return e.isAccepted();
+}
+
+[[nodiscard]] std::unique_ptr<QMimeData> PaletteDrag(QVariant kind) {
+	auto result = std::make_unique<QMimeData>();
+	result->setProperty(Graphics::Scene::graphicsDragPropertyName(), kind);
+	return result;
+}
+
+TEST(ScenePlacement, PaletteClicksKeepTheLimits) {
+	struct Case {
+		const char *name = "";
+		Type present;
+		bool continuous = false;
+		Type applied;
+		QString toast;
+	};
+	for (const auto &entry : {
+			Case{ "second table", Type::Table, false, Type::Table, "Maximum one table allowed" },
+			Case{ "second RFID", Type::Rfid, false, Type::Rfid, "Only one RFID allowed per label" },
+			Case{ "RFID on a roll", Type::Text, true, Type::Rfid, "Continuous Labels Not Support RFID Print" } }) {
+		auto canvas = Canvas();
+		const auto scene = canvas.scene();
+		AddKind(canvas, entry.present);
+		if (entry.continuous) {
+			MakeContinuous(scene);
+		}
+		scene->onGraphicsApplies(entry.applied, QString(), false);
+		EXPECT_EQ(scene->itemList(false).size(), 1) << entry.name;
+		EXPECT_EQ(canvas.view()->undoStack()->count(), 0) << entry.name;
+		EXPECT_EQ(ToastTexts(canvas.mainWidget()), QStringList{ entry.toast }) << entry.name;
+	}
+}
+
+TEST(ScenePlacement, PaletteDropsKeepTheLimitsAndTheirAcceptance) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	AddKind(canvas, Type::Table);
+	const auto table = PaletteDrag(int(Type::Table));
+	// A second table is refused, the drop accepted.
+	EXPECT_TRUE(Drop(scene, table.get()));
+	EXPECT_EQ(
+		ToastTexts(canvas.mainWidget()),
+		QStringList{ "Maximum one table allowed" });
+
+	// An RFID element on a roll: refused, the acceptance as it came.
+	MakeContinuous(scene);
+	const auto rfid = PaletteDrag(int(Type::Rfid));
+	EXPECT_FALSE(Drop(scene, rfid.get(), false));
+	EXPECT_TRUE(Drop(scene, rfid.get(), true));
+	EXPECT_EQ(scene->itemList(false).size(), 1);
+	EXPECT_EQ(canvas.view()->undoStack()->count(), 0);
+}
+
+TEST(ScenePlacement, DropsOfNothingUsableAreRejected) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	auto empty = QMimeData();
+	EXPECT_FALSE(Drop(scene, &empty, true));
+	auto text = QMimeData();
+	text.setText(QString());
+	EXPECT_FALSE(Drop(scene, &text, true));
+
+	// Missing files and other suffixes are skipped; label files open.
+	auto opened = QStringList();
+	auto services = Graphics::SceneServices();
+	services.openLabelFile = [&](const QString &path) { opened.push_back(path); };
+	Graphics::SetSceneServices(services);
+	const auto dir = QTemporaryDir();
+	const auto label = dir.path() + "/a.korvid";
+	const auto other = dir.path() + "/a.txt";
+	for (const auto &path : { label, other }) {
+		auto file = QFile(path);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("{}");
+	}
+	auto files = QMimeData();
+	files.setUrls({
+		QUrl::fromLocalFile(dir.path() + "/missing.png"),
+		QUrl::fromLocalFile(other),
+		QUrl::fromLocalFile(label),
+	});
+	EXPECT_TRUE(Drop(scene, &files));
+	EXPECT_EQ(opened, QStringList{ label });
+	EXPECT_TRUE(scene->itemList(false).isEmpty());
+	Graphics::SetSceneServices({});
+}
+
+[[nodiscard]] Graphics::Item::Base *Only(Graphics::Scene *scene) {
+	const auto all = scene->itemList(false);
+	return (all.size() == 1) ? Graphics::Item::CovertBaseItem(all.front()) : nullptr;
+}
+
+TEST(ScenePlacement, PaletteClicksAndPlacementsMakeTheirKinds) {
+	struct Case {
+		const char *name = "";
+		Type kind;
+		bool palette = true;
+		QString text;
+		bool edited = false;
+		Type made;
+		QString madeText;
+		bool serial = false;
+		bool editable = true;
+	};
+	const auto placeholder = QString("Double click to Edit");
+	for (const auto &entry : {
+			Case{ "text, no text", Type::Text, true, QString(), true, Type::Text, placeholder },
+			Case{ "text given", Type::Text, true, "Name", false, Type::Text, "Name" },
+			Case{ "serial click", Type::SerialNumber, true, QString(), false, Type::Text, "1", true, false },
+			Case{ "serial placed", Type::SerialNumber, false, QString(), false, Type::SerialNumber, QString(), true, false },
+			Case{ "text placed", Type::Text, false, QString(), false, Type::Text, placeholder } }) {
+		auto canvas = Canvas();
+		const auto scene = canvas.scene();
+		if (entry.palette) {
+			scene->onGraphicsApplies(entry.kind, entry.text, entry.edited);
+		} else {
+			scene->addByType(entry.kind, QPointF(20., 20.));
+		}
+		const auto element = Only(scene);
+		ASSERT_NE(element, nullptr) << entry.name;
+		EXPECT_EQ(element->ID(), int(entry.made)) << entry.name;
+		EXPECT_EQ(canvas.view()->undoStack()->count(), 1) << entry.name;
+		EXPECT_EQ(scene->selectedItemList(false).size(), 1) << entry.name;
+		EXPECT_EQ(element->isMatchSerialNumber(), entry.serial) << entry.name;
+		const auto text = dynamic_cast<Graphics::Item::Text*>(element);
+		ASSERT_NE(text, nullptr) << entry.name;
+		if (!entry.madeText.isEmpty()) {
+			EXPECT_EQ(text->text(), entry.madeText) << entry.name;
+		}
+		EXPECT_EQ(text->isEditable(), entry.editable) << entry.name;
+		if (entry.palette && entry.kind == Type::Text) {
+			EXPECT_EQ(text->isEdited(), entry.edited) << entry.name;
+		}
+		EXPECT_EQ(scene->chosenType(), Graphics::Scene::kNoChosenType) << entry.name;
+	}
+}
+
+TEST(ScenePlacement, NewElementsTakeTheSelectionAndTheirBands) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	scene->onGraphicsApplies(Type::Text, "A", true);
+	scene->onGraphicsApplies(Type::Table, QString(), false);
+	scene->onGraphicsApplies(Type::Rfid, QString(), false);
+	scene->onGraphicsApplies(Type::Time, QString(), false);
+	const auto all = scene->itemList(false);
+	ASSERT_EQ(all.size(), 4);
+	auto z = std::map<int, double>();
+	for (const auto item : all) {
+		z[Graphics::Item::CovertBaseItem(item)->ID()] = item->zValue();
+	}
+	EXPECT_EQ(z[int(Type::Rfid)], 0.);
+	EXPECT_GT(z[int(Type::Table)], 1.);
+	EXPECT_LE(z[int(Type::Table)], 1000.);
+	EXPECT_GT(z[int(Type::Text)], 2001.);
+	EXPECT_GT(z[int(Type::Time)], z[int(Type::Text)]);
+
+	// The last one placed is the only selected element.
+	const auto selected = scene->selectedItemList(false);
+	ASSERT_EQ(selected.size(), 1);
+	EXPECT_EQ(selected.front()->type(), int(Type::Time));
+	EXPECT_EQ(canvas.view()->undoStack()->count(), 4);
+
+	// Undoing the placements takes them off the label again.
+	while (canvas.view()->undoStack()->canUndo()) {
+		canvas.view()->undoStack()->undo();
+	}
+	EXPECT_TRUE(scene->itemList(false).isEmpty());
+}
+
+} // namespace
