@@ -5,10 +5,7 @@
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_network.h"
 #include "Data/data_excel_selected.h"
-#if __has_include("Graphics/Item/item_barcode.h")
 #include "Graphics/Item/item_barcode.h"
-#define KORVID_HAS_BARCODE 1
-#endif
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_rfid.h"
 #include "Graphics/graphics_template.h"
@@ -197,7 +194,6 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 	const auto scene = _printScene.get();
 
 	// Content the printer cannot take ends the run before its job.
-#ifdef KORVID_HAS_BARCODE
 	for (const auto item : scene->itemList(false)) {
 		const auto code = dynamic_cast<Graphics::Item::BarCode*>(
 			Graphics::Item::CovertBaseItem(item));
@@ -221,7 +217,6 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 		}
 		return PrintStop{ message, true, 0 };
 	}
-#endif // KORVID_HAS_BARCODE
 
 	const auto stock = scene->currentLabel();
 	auto width = stock.width;
