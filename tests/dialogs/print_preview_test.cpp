@@ -1,4 +1,5 @@
 #include "device_fixture.h"
+#include "Graphics/Item/item_serial_number.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "dialogs/print_preview.h"
@@ -88,6 +89,84 @@ TEST_F(PrintPreviewTest, PrintOnConnectedPrinterCountsToTheEnd) {
 	ASSERT_TRUE(preview->loop()->running());
 	ASSERT_TRUE(WaitLong([&] { return !preview; }));
 	EXPECT_EQ(printer.pages().size(), 2u);
+}
+
+} // namespace
+} // namespace test::dialogs
+
+namespace test::dialogs {
+namespace {
+
+class SerialPreviewTest : public PrintPreviewTest {
+public:
+	void SetUp() override {
+		PrintPreviewTest::SetUp();
+		scene->addItem(new Graphics::Item::SerialNumber(QPointF(40., 40.)));
+	}
+
+	void leave(QLineEdit *field) {
+		auto e = QFocusEvent(QEvent::FocusOut);
+		QCoreApplication::sendEvent(field, &e);
+	}
+};
+
+TEST_F(SerialPreviewTest, OpensOnTheFirstFivePages) {
+	show();
+	ASSERT_TRUE(preview);
+	EXPECT_TRUE(preview->hasSerialNumbers());
+	EXPECT_EQ(preview->pageCount(), 999);
+	EXPECT_TRUE(preview->customButton()->isChecked());
+	EXPECT_EQ(preview->fromField()->text(), "1");
+	EXPECT_EQ(preview->toField()->text(), "5");
+	EXPECT_EQ(preview->pageCounterText(), "1/5");
+	EXPECT_FALSE(preview->allButton()->isVisible());
+}
+
+TEST_F(SerialPreviewTest, RangeFields) {
+	show();
+	ASSERT_TRUE(preview);
+	const auto from = preview->fromField();
+	const auto to = preview->toField();
+	to->setText("9");
+	EXPECT_EQ(to->text(), "9");
+	to->setText("1200");
+	EXPECT_EQ(to->text(), "999");
+	to->setText("3");
+	from->setText("7");
+	leave(from);
+	EXPECT_EQ(from->text(), "3");
+	EXPECT_EQ(to->text(), "3");
+	to->setText("");
+	leave(to);
+	EXPECT_EQ(to->text(), "3");
+
+	to->setText("6");
+	leave(to);
+	EXPECT_EQ(preview->pageCounterText(), "1/4");
+	for (const auto counter : { "2/4", "3/4", "4/4" }) {
+		preview->stepPage(true);
+		EXPECT_EQ(preview->pageCounterText(), counter);
+	}
+	EXPECT_EQ(preview->shownPage(), 6);
+	EXPECT_TRUE(preview->nextButton()->isHidden());
+}
+
+TEST_F(SerialPreviewTest, PrintsTheFivePages) {
+	auto &printer = simulator();
+	ASSERT_TRUE(connect("K57-0001", printer));
+	show();
+	ASSERT_TRUE(preview);
+	preview->printClicked();
+	ASSERT_TRUE(preview->loop()->running());
+	auto counter = QString();
+	ASSERT_TRUE(WaitLong([&] {
+		if (preview && preview->loop()->progress()) {
+			counter = preview->loop()->progress()->counterLabel()->text();
+		}
+		return !preview;
+	}));
+	EXPECT_EQ(printer.pages().size(), 5u);
+	EXPECT_TRUE(counter.contains("5/5")) << counter.toStdString();
 }
 
 } // namespace
