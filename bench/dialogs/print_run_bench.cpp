@@ -7,7 +7,10 @@
 
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "core/core_settings.h"
 #include "dialogs/device_access.h"
+#include "dialogs/dialog_hooks.h"
+#include "lang/lang_instance.h"
 #include "dialogs/print_loop.h"
 #include "dialogs/print_offset.h"
 #include "dialogs/print_rules.h"
@@ -109,6 +112,10 @@ struct RunResult {
 // One print run of rows labels; the rows' texts are set on the print
 // scene's elements page by page, as the spreadsheet binding does.
 RunResult RunInProcess(int rows) {
+	auto lang = Lang::Instance();
+	Lang::SetInstance(&lang);
+	auto settings = Core::Settings();
+	Dialog::SetSettingsSource([&]() -> Core::Settings& { return settings; });
 	auto window = QWidget();
 	window.resize(800, 600);
 	window.show();
@@ -185,6 +192,8 @@ RunResult RunInProcess(int rows) {
 	Dialog::SetPrinterManager(nullptr);
 	Dialog::SetDeviceClock(nullptr);
 	Window::SetDialogWindow(nullptr);
+	Dialog::SetSettingsSource(nullptr);
+	Lang::SetInstance(nullptr);
 	return result;
 }
 

@@ -230,7 +230,8 @@ TEST_F(PrintLoopTest, PrinterLostEndsTheRun) {
 	run(1, 5, 1);
 	ASSERT_TRUE(waitEnd());
 	EXPECT_EQ(jobs.size(), 2u);
-	EXPECT_EQ(previewCloses, 1);
+	// The job may find the printer gone before the report of the loss.
+	EXPECT_TRUE(WaitLong([&] { return previewCloses == 1; }));
 	EXPECT_FALSE(loop->progress());
 }
 
