@@ -185,7 +185,10 @@ void PrinterSimulator::acceptBlock(const QByteArray &lines, int bytesPerLine, bo
 			std::swap(bytes[i], bytes[i + 1]);
 		}
 	}
-	_pages.push_back(std::move(page));
+	++_pageCount;
+	if (_keepPages) {
+		_pages.push_back(std::move(page));
+	}
 }
 
 QByteArray PrinterSimulator::handleMain(const QByteArray &frame) {
@@ -465,6 +468,16 @@ void PrinterSimulator::failAfter(int exchanges) {
 void PrinterSimulator::setRasterSwapped(bool swapped) {
 	const auto lock = std::lock_guard(_mutex);
 	_swapped = swapped;
+}
+
+void PrinterSimulator::setKeepPages(bool keep) {
+	const auto lock = std::lock_guard(_mutex);
+	_keepPages = keep;
+}
+
+int PrinterSimulator::pageCount() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _pageCount;
 }
 
 std::vector<PrintedPage> PrinterSimulator::pages() const {

@@ -97,6 +97,9 @@ public:
 	[[nodiscard]] Firmware firmware() const;
 
 	[[nodiscard]] std::vector<PrintedPage> pages() const;
+	// Long runs count their pages without keeping them.
+	void setKeepPages(bool keep);
+	[[nodiscard]] int pageCount() const;
 	// Command bytes of every frame received, in order.
 	[[nodiscard]] QByteArray commands() const;
 	// Every frame received, in order.
@@ -144,6 +147,8 @@ private:
 	QByteArray _current;
 	int _currentBytesPerLine = 0;
 	std::vector<PrintedPage> _pages;
+	bool _keepPages = true;
+	int _pageCount = 0;
 	Firmware _firmware;
 	int _rejectedChunk = -1;
 	uchar _endStatus = 0;

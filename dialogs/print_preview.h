@@ -1,0 +1,282 @@
+#pragma once
+
+#include "dialogs/dialog_content.h"
+#include "dialogs/print_loop.h"
+#include "dialogs/print_record.h"
+#include "gsl/gsl"
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QTimer;
+class QGraphicsItem;
+class QPixmap;
+
+namespace Data {
+class DataExcelDocument;
+class DataExcelSelected;
+} // namespace Data
+
+namespace Graphics {
+class Scene;
+namespace Item {
+class Excel;
+} // namespace Item
+} // namespace Graphics
+
+namespace Ui {
+class ComboBox;
+class CustomDoubleSpinBox;
+class IconButton;
+class PushButton;
+
+// The print range's radio buttons.
+class RadioButton final : public QRadioButton {
+public:
+	RadioButton(const QString &text, QWidget *parent);
+
+	void initParams();
+
+};
+
+} // namespace Ui
+
+namespace Dialog {
+
+class OffsetSpinView;
+
+// A number field with a lower and an upper bound (0: none); Return or
+// Enter ends the editing.
+class CopyLineEdit final : public QLineEdit {
+public:
+	explicit CopyLineEdit(QWidget *parent = nullptr);
+
+	void setBounds(int lower, int upper);
+	// Runs when the field loses the focus, before the bounds apply.
+	void setFocusOutAction(std::function<void()> action);
+
+protected:
+	void keyPressEvent(QKeyEvent *e) override;
+	void focusOutEvent(QFocusEvent *e) override;
+
+private:
+	std::function<void()> _focusOut;
+	int _lower = 0;
+	int _upper = 0;
+
+};
+
+// The print preview: one page of the label at a time on the left, the
+// print settings on the right, and the print run of its Print button.
+class PrintPreview final : public Content {
+public:
+	PrintPreview(gsl::not_null<Graphics::Scene*> scene, QWidget *parent = nullptr);
+	~PrintPreview();
+
+	// True while a preview exists.
+	static bool isInitPrintView;
+
+	void checkLabelTypeAndCutModeByPrinterName();
+	void refreshPageView();
+	void setCutterCombo();
+	void saveCutterComboSelected();
+	void clearLineEditFocus();
+	void setLabelInfo();
+
+	// Pages.
+	[[nodiscard]] bool isExistSerialNo(const QList<QGraphicsItem*> &items);
+	void setSerialNoIndex(int index);
+	[[nodiscard]] bool useCustomPreviewRange() const;
+	void schedulePreviewRefresh();
+	void refreshPreviewView();
+	[[nodiscard]] QImage rePaintImage(int page, bool fit);
+
+	// The print loop.
+	void preparePrint();
+	void initPrintScene();
+	[[nodiscard]] QImage paintPrintImage(int page, float ratio, bool, double dotsPerMm);
+	// The job of one page, or why the run stops there.
+	[[nodiscard]] PrintJobOutcome buildJob(int page, int index, int total);
+
+	// The Print button's handler.
+	void printClicked();
+
+	// For the tests and the window.
+	[[nodiscard]] int pageCount() const {
+		return _pageCount;
+	}
+	[[nodiscard]] int currentPreviewPage() const {
+		return _currentPreviewPage;
+	}
+	[[nodiscard]] int shownPage() const;
+	[[nodiscard]] QString pageCounterText() const;
+	[[nodiscard]] bool hasRows() const {
+		return _hasRows;
+	}
+	[[nodiscard]] bool hasSerialNumbers() const {
+		return _hasSerialNumbers;
+	}
+	[[nodiscard]] CopyLineEdit *fromField() const {
+		return _from;
+	}
+	[[nodiscard]] CopyLineEdit *toField() const {
+		return _to;
+	}
+	[[nodiscard]] Ui::RadioButton *allButton() const {
+		return _all;
+	}
+	[[nodiscard]] Ui::RadioButton *customButton() const {
+		return _custom;
+	}
+	[[nodiscard]] Ui::IconButton *previousButton() const {
+		return _previous;
+	}
+	[[nodiscard]] Ui::IconButton *nextButton() const {
+		return _next;
+	}
+	[[nodiscard]] Ui::PushButton *printButton() const {
+		return _print;
+	}
+	[[nodiscard]] Ui::PushButton *cancelButton() const {
+		return _cancel;
+	}
+	[[nodiscard]] Ui::CustomDoubleSpinBox *copiesBox() const {
+		return _copies;
+	}
+	[[nodiscard]] Ui::CustomDoubleSpinBox *darknessBox() const {
+		return _darkness;
+	}
+	[[nodiscard]] Ui::ComboBox *labelTypeBox() const {
+		return _labelType;
+	}
+	[[nodiscard]] Ui::ComboBox *cutterBox() const {
+		return _cutter;
+	}
+	[[nodiscard]] Ui::ComboBox *printModeBox() const {
+		return _printMode;
+	}
+	[[nodiscard]] Ui::ComboBox *printerBox() const {
+		return _printer;
+	}
+	[[nodiscard]] OffsetSpinView *offsetPanel() const {
+		return _offsets;
+	}
+	[[nodiscard]] QLabel *labelNameLabel() const {
+		return _labelName;
+	}
+	[[nodiscard]] QLabel *labelSizeLabel() const {
+		return _labelSize;
+	}
+	[[nodiscard]] PrintLoop *loop() const {
+		return _loop;
+	}
+	[[nodiscard]] QImage previewImage() const {
+		return _previewImage;
+	}
+	[[nodiscard]] const PrintRecordConect &record() const {
+		return _record;
+	}
+	void stepPage(bool forward);
+
+protected:
+	void prepare() override;
+	void resizeEvent(QResizeEvent *e) override;
+	void paintEvent(QPaintEvent *e) override;
+
+private:
+	void printInitialize();
+	void initPreviewScene();
+	void rangeTyped(bool fromField);
+	void rangeLeft(bool fromField);
+	void updateNavigation(int position, int count);
+	void fillRecordFromScene();
+	void completeRecord();
+	void applyAdaptiveLength(Graphics::Scene *scene, float ratio, bool turned);
+	[[nodiscard]] QString connectedPrinterName() const;
+	[[nodiscard]] bool customSelected() const;
+
+	const gsl::not_null<Graphics::Scene*> _scene;
+
+	// Controls.
+	QLabel *_printerCaption = nullptr;
+	Ui::ComboBox *_printer = nullptr;
+	QLabel *_darknessCaption = nullptr;
+	Ui::CustomDoubleSpinBox *_darkness = nullptr;
+	QLabel *_copiesCaption = nullptr;
+	Ui::CustomDoubleSpinBox *_copies = nullptr;
+	QLabel *_labelTypeCaption = nullptr;
+	Ui::ComboBox *_labelType = nullptr;
+	QLabel *_cutterCaption = nullptr;
+	QLabel *_printModeCaption = nullptr;
+	QLabel *_offsetsCaption = nullptr;
+	Ui::ComboBox *_cutter = nullptr;
+	Ui::ComboBox *_printMode = nullptr;
+	QLabel *_rangeCaption = nullptr;
+	Ui::RadioButton *_all = nullptr;
+	Ui::RadioButton *_custom = nullptr;
+	Ui::IconButton *_previous = nullptr;
+	Ui::IconButton *_next = nullptr;
+	Ui::IconButton *_offsetsCollapse = nullptr;
+	Ui::IconButton *_offsetsExpand = nullptr;
+	QLabel *_pageCounter = nullptr;
+	QLabel *_rangeDash = nullptr;
+	CopyLineEdit *_from = nullptr;
+	CopyLineEdit *_to = nullptr;
+	Ui::PushButton *_cancel = nullptr;
+	Ui::PushButton *_print = nullptr;
+	std::shared_ptr<QPixmap> _stockPicture;
+	QLabel *_labelName = nullptr;
+	QLabel *_directionCaption = nullptr;
+	QLabel *_directionIcon = nullptr;
+	QLabel *_labelSize = nullptr;
+	OffsetSpinView *_offsets = nullptr;
+
+	QStringList _labelTypeItems;
+	QStringList _cutterItems;
+	QStringList _printModeItems;
+	QString _printerName;
+	bool _labelTypeShown = false;
+	bool _cutterShown = false;
+	bool _printModeShown = false;
+	bool _manualCut = false;
+	bool _surveyPrompted = false;
+
+	// Pages.
+	std::shared_ptr<Graphics::Scene> _previewScene;
+	int _pageCount = 1;
+	int _currentPreviewPage = 1;
+	int _customPageCount = 1;
+	int _customPreviewIndex = 1;
+	int _sceneRow = 1;
+	bool _hasRows = false;
+	bool _hasSerialNumbers = false;
+	QList<Graphics::Item::Excel*> _serialNumberElements;
+	std::shared_ptr<Data::DataExcelDocument> _excelDocument;
+	std::shared_ptr<Data::DataExcelSelected> _excelSelection;
+	QImage _previewImage;
+	QImage _shownImage;
+	int _paintedPage = 0;
+	bool _previewDirty = true;
+	QRect _rangeFrame;
+	QTimer *_refreshTimer = nullptr;
+
+	// The print run.
+	std::shared_ptr<Graphics::Scene> _printScene;
+	int _firstPage = 1;
+	int _lastPage = 1;
+	int _horizontalOffset = 0;
+	int _verticalOffset = 0;
+	bool _recordSaved = false;
+	PrintRecordConect _record;
+	PrintLoop *_loop = nullptr;
+
+};
+
+} // namespace Dialog

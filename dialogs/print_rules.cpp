@@ -1,0 +1,201 @@
+#include "dialogs/print_rules.h"
+
+#include "dialogs/device_access.h"
+#include "printing/usb_printer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Dialog {
+namespace {
+
+[[nodiscard]] int RoundAway(double value) {
+	return int(std::round(value));
+}
+
+[[nodiscard]] bool IsK57(const QString &deviceName) {
+	return deviceName.startsWith(QLatin1String("K57"))
+		|| deviceName.startsWith(QLatin1String("HK57"));
+}
+
+// A range field's number; 0 for an empty or unreadable text.
+[[nodiscard]] int FieldNumber(const QString &text) {
+	auto ok = false;
+	const auto value = text.toInt(&ok);
+	return ok ? value : 0;
+}
+
+} // namespace
+
+int DpiForResolutionIndex(int index) {
+	constexpr int kTable[] = { 203, 300, 600, 180, 288 };
+	return (index >= 0 && index < 5) ? kTable[index] : 300;
+}
+
+int CurrentPrinterDPI(const QString &printerName) {
+	(void)printerName;
+	// Zeros while no printer is connected: index 0, 203 dpi.
+	const auto reply = PrinterManager()->connection().deviceInfo();
+	return DpiForResolutionIndex(reply.bytes[6 - 4] & 0x07);
+}
+
+double CurrentPrinterDots(const QString &printerName) {
+	return CurrentPrinterDPI(printerName) / 25.4;
+}
+
+Ui::Platform::LabelType LabelTypeFor(bool boxShown, int index) {
+	if (!boxShown) {
+		return Ui::Platform::LabelPrinterSetting;
+	}
+	switch (index) {
+	case 1: return Ui::Platform::LabelGap;
+	case 2: return Ui::Platform::LabelContinuous;
+	case 3: return Ui::Platform::LabelBlackMark;
+	}
+	return Ui::Platform::LabelPrinterSetting;
+}
+
+Ui::Platform::CutOption CutOptionFor(const CutChoice &choice) {
+	if (choice.cutterShown) {
+		switch (choice.cutterIndex) {
+		case 0: return choice.manualCut ? 4 : -1;
+		case 1: return 2;
+		case 2: return 3;
+		case 3: return 1;
+		}
+		return -1;
+	}
+	if (choice.printModeShown) {
+		return (choice.printModeIndex == 1) ? 4 : 3;
+	}
+	return -1;
+}
+
+QSize PrinterCanvasSize(
+		const QString &deviceName,
+		float widthMm,
+		float heightMm,
+		double dotsPerMm) {
+	const auto width = IsK57(deviceName)
+		? 288
+		: int(int(widthMm) * dotsPerMm);
+	const auto height = int(int(heightMm) * dotsPerMm);
+	return QSize(width, height);
+}
+
+int K57PageLeft(
+		const QString &deviceName,
+		const QString &labelName,
+		float labelHeightMm,
+		double dotsPerMm) {
+	if (!IsK57(deviceName) || !labelName.toUpper().startsWith('G')) {
+		return 0;
+	}
+	const auto margin = (labelHeightMm < 12.f) ? 3.0 : 2.5;
+	return RoundAway(
+		(288 - labelHeightMm * dotsPerMm) / 2. - margin * dotsPerMm);
+}
+
+int PageTurnDegrees(int pageDirection, int labelDirection) {
+	if (pageDirection == 0) {
+		switch (labelDirection) {
+		case 1: return 90;
+		case 2: return 180;
+		case 3: return -90;
+		}
+		return 0;
+	}
+	switch (labelDirection) {
+	case 0: return -90;
+	case 2: return 90;
+	}
+	return 0;
+}
+
+QSize ContentSizeDots(
+		double widthMm,
+		double heightMm,
+		double editLeft,
+		double editTop,
+		double editRight,
+		double editBottom,
+		double dotsPerMm,
+		int pageDirection) {
+	const auto width = RoundAway((widthMm - editLeft - editRight) * dotsPerMm);
+	const auto height = RoundAway((heightMm - editTop - editBottom) * dotsPerMm);
+	return (pageDirection == 1) ? QSize(height, width) : QSize(width, height);
+}
+
+QString RecordLabelSize(float widthMm, float heightMm) {
+	return QString("%1mm*%2mm").arg(double(heightMm)).arg(double(widthMm));
+}
+
+QString ShownLabelSize(float widthMm, float heightMm) {
+	return QString("%1mm*%2mm").arg(double(widthMm)).arg(double(heightMm));
+}
+
+QSize PreviewFitSize(QSize image) {
+	if (image.isEmpty()) {
+		return QSize();
+	}
+	const auto width = double(image.width());
+	const auto height = double(image.height());
+	if (width > height) {
+		return QSize(280, int(280. * height / width));
+	}
+	return QSize(int(180. / (height / width)), 180);
+}
+
+QSize PreviewDrawnSize(QSize logical) {
+	if (logical.isEmpty()) {
+		return QSize();
+	}
+	auto width = 280;
+	auto height = int(logical.height() * 280. / logical.width());
+	if (height > 180) {
+		height = 180;
+		width = int(logical.width() * 180. / logical.height());
+	}
+	return QSize(width, height);
+}
+
+int BarcodeErrorRow(
+		int page,
+		const std::vector<int> &rows,
+		bool firstRowIsHeader) {
+	auto result = page;
+	if (page - 1 >= 0 && page - 1 < int(rows.size())) {
+		result = rows[page - 1] + 1 - (firstRowIsHeader ? 1 : 0);
+	}
+	return std::max(result, 1);
+}
+
+int TypedFrom(int typed, int to) {
+	return std::min(std::max(typed, 1), to);
+}
+
+int TypedTo(int typed, int pageCount) {
+	return std::min(std::max(typed, 1), pageCount);
+}
+
+PageRange FromLeft(const QString &from, const QString &to) {
+	auto first = from.isEmpty() ? 1 : FieldNumber(from);
+	const auto last = FieldNumber(to);
+	if (to.isEmpty()) {
+		// Nothing to compare with yet; the other field fills itself.
+		return { std::max(first, 1), last };
+	}
+	if (first <= 0 || first > last) {
+		first = last;
+	}
+	return { first, last };
+}
+
+PageRange ToLeft(const QString &from, const QString &to, int pageCount) {
+	const auto first = FieldNumber(from);
+	const auto last = to.isEmpty() ? first : FieldNumber(to);
+	const auto c = std::min(pageCount, last);
+	return { first, (first < c && c > 0) ? c : first };
+}
+
+} // namespace Dialog

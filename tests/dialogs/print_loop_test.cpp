@@ -1,0 +1,261 @@
+#include "device_fixture.h"
+#include "dialogs/print_loop.h"
+#include "dialogs/tip_box.h"
+#include "ui/widgets/push_button.h"
+
+#include <QtGui/QPainter>
+
+namespace test::dialogs {
+namespace {
+
+using Dialog::PrintJob;
+using Dialog::PrintJobOutcome;
+using Dialog::PrintLoop;
+using Dialog::PrintStop;
+
+// A page that tells its page number by the width of a black bar.
+QImage NumberedPage(int page) {
+	auto result = QImage(288, 64, QImage::Format_ARGB32);
+	result.fill(Qt::white);
+	auto p = QPainter(&result);
+	p.fillRect(0, 8, 16 * page, 24, Qt::black);
+	return result;
+}
+
+class PrintLoopTest : public DeviceTest {
+public:
+	void SetUp() override {
+		DeviceTest::SetUp();
+		printer = &simulator();
+		ASSERT_TRUE(connect("K57-0001", *printer));
+		loop = std::make_unique<PrintLoop>(
+			[=, this](int page, int index, int total) {
+				return job(page, index, total);
+			},
+			[=, this] { ++previewCloses; });
+	}
+	void TearDown() override {
+		loop = nullptr;
+		Flush();
+		DeviceTest::TearDown();
+	}
+
+	PrintJobOutcome job(int page, int index, int total) {
+		jobs.push_back({ page, index, total });
+		if (onJob) {
+			onJob(page, index);
+		}
+		if (stopAt == index) {
+			return PrintStop{ "stopped", true, 0 };
+		}
+		auto result = PrintJob();
+		result.page = NumberedPage(page);
+		result.printerName = printerName;
+		return result;
+	}
+
+	void run(int first, int last, int copies) {
+		auto setup = PrintLoop::Setup();
+		setup.firstPage = first;
+		setup.lastPage = last;
+		setup.copies = copies;
+		loop->preparePrint(setup);
+	}
+
+	bool waitEnd() {
+		return WaitLong([&] { return !loop->running(); });
+	}
+
+	// The pages the printer rebuilt, as page numbers of NumberedPage.
+	std::vector<int> printedPages() {
+		auto result = std::vector<int>();
+		const auto &head = connection().printer();
+		for (const auto &page : printer->pages()) {
+			auto number = 0;
+			for (auto candidate = 1; candidate != 12; ++candidate) {
+				if (page.bits == Ui::Platform::Testing::FittedPageLines(
+						NumberedPage(candidate),
+						head)) {
+					number = candidate;
+				}
+			}
+			result.push_back(number);
+		}
+		return result;
+	}
+
+	struct Job {
+		int page = 0;
+		int index = 0;
+		int total = 0;
+		friend bool operator==(const Job &a, const Job &b) = default;
+	};
+
+	Simulator *printer = nullptr;
+	std::unique_ptr<PrintLoop> loop;
+	std::vector<Job> jobs;
+	std::function<void(int, int)> onJob;
+	int stopAt = -1;
+	QString printerName;
+	int previewCloses = 0;
+};
+
+TEST_F(PrintLoopTest, JobOrder) {
+	run(1, 2, 3);
+	ASSERT_TRUE(waitEnd());
+	const auto expected = std::vector<Job>{
+		{ 1, 1, 6 }, { 1, 2, 6 }, { 1, 3, 6 },
+		{ 2, 4, 6 }, { 2, 5, 6 }, { 2, 6, 6 },
+	};
+	EXPECT_EQ(jobs, expected);
+	EXPECT_EQ(printedPages(), (std::vector<int>{ 1, 1, 1, 2, 2, 2 }));
+	EXPECT_EQ(previewCloses, 1);
+	EXPECT_FALSE(loop->progress());
+	EXPECT_EQ(waits->count(500), 1);
+}
+
+TEST_F(PrintLoopTest, CustomRange) {
+	run(3, 5, 1);
+	ASSERT_TRUE(waitEnd());
+	const auto expected = std::vector<Job>{ { 3, 1, 3 }, { 4, 2, 3 }, { 5, 3, 3 } };
+	EXPECT_EQ(jobs, expected);
+	EXPECT_EQ(printedPages(), (std::vector<int>{ 3, 4, 5 }));
+}
+
+TEST_F(PrintLoopTest, ButtonsHideWithTheLastJob) {
+	auto hiddenAt = std::vector<bool>();
+	onJob = [&](int, int) {
+		hiddenAt.push_back(loop->progress()
+			&& loop->progress()->pauseButton()->isHidden());
+	};
+	run(1, 1, 3);
+	ASSERT_TRUE(waitEnd());
+	EXPECT_EQ(hiddenAt, (std::vector<bool>{ false, false, true }));
+}
+
+TEST_F(PrintLoopTest, FailedCopyIsPrintedAgain) {
+	// Copy 2 of 3 meets a printer error; once it clears, copy 2 goes again.
+	auto failed = false;
+	onJob = [&](int, int index) {
+		if (index == 2 && !failed) {
+			failed = true;
+			printer->setErrorCode(3);
+		}
+	};
+	run(1, 1, 3);
+	ASSERT_TRUE(WaitLong([&] { return loop->halted() && jobs.size() == 2; }));
+	EXPECT_EQ(printer->pages().size(), 1u);
+	printer->setErrorCode(0);
+	ASSERT_TRUE(waitEnd());
+	const auto expected = std::vector<Job>{
+		{ 1, 1, 3 }, { 1, 2, 3 }, { 1, 2, 3 }, { 1, 3, 3 },
+	};
+	EXPECT_EQ(jobs, expected);
+	EXPECT_EQ(printer->pages().size(), 3u);
+}
+
+TEST_F(PrintLoopTest, PausedPrinterIsResumedFirst) {
+	connection().setPendingControl(1);
+	ASSERT_TRUE(WaitLong([&] {
+		return ((connection().deviceInfo().bytes[31] >> 5) & 3) == 1;
+	}));
+	run(1, 2, 1);
+	ASSERT_TRUE(waitEnd());
+	EXPECT_EQ(jobs.size(), 2u);
+	EXPECT_EQ(printedPages(), (std::vector<int>{ 1, 2 }));
+	// The resume request went out before the first page.
+	const auto frames = printer->frames();
+	const auto resume = std::find_if(frames.begin(), frames.end(), [](const QByteArray &f) {
+		return f.size() >= 5 && uchar(f[3]) == 0x10 && uchar(f[4]) == 2;
+	});
+	const auto block = std::find_if(frames.begin(), frames.end(), [](const QByteArray &f) {
+		return f.size() >= 5 && uchar(f[3]) == 0x1B;
+	});
+	EXPECT_TRUE(resume < block);
+}
+
+TEST_F(PrintLoopTest, TogglingPauseStatePrintsEachCopyOnce) {
+	// The printer reports "printing" anew around every job: each report
+	// may continue a waiting result, never one already continued.
+	auto flip = false;
+	onJob = [&](int, int) {
+		flip = !flip;
+		printer->setStatusBytes(35, QByteArray(1, char(flip ? 0x40 : 0x00)));
+	};
+	run(1, 2, 3);
+	ASSERT_TRUE(waitEnd());
+	EXPECT_EQ(jobs.size(), 6u);
+	EXPECT_EQ(printedPages(), (std::vector<int>{ 1, 1, 1, 2, 2, 2 }));
+}
+
+TEST_F(PrintLoopTest, PauseAndResume) {
+	onJob = [&](int, int index) {
+		if (index == 1) {
+			loop->pause();
+		}
+	};
+	run(1, 1, 2);
+	ASSERT_TRUE(WaitLong([&] {
+		return loop->halted() && printer->pages().size() == 1;
+	}));
+	Spin(50);
+	EXPECT_EQ(jobs.size(), 1u);
+	loop->resume();
+	ASSERT_TRUE(waitEnd());
+	EXPECT_EQ(jobs.size(), 2u);
+	EXPECT_EQ(printer->pages().size(), 2u);
+}
+
+TEST_F(PrintLoopTest, CancelEndsTheRun) {
+	onJob = [&](int, int index) {
+		if (index == 2) {
+			loop->cancel();
+		}
+	};
+	run(1, 5, 1);
+	ASSERT_TRUE(waitEnd());
+	EXPECT_LE(jobs.size(), 2u);
+	EXPECT_LE(printer->pages().size(), 2u);
+	EXPECT_EQ(previewCloses, 1);
+	EXPECT_FALSE(loop->progress());
+	EXPECT_EQ(waits->count(100) >= 1, true);
+}
+
+TEST_F(PrintLoopTest, PrinterLostEndsTheRun) {
+	onJob = [&](int, int index) {
+		if (index == 2) {
+			unplug();
+		}
+	};
+	run(1, 5, 1);
+	ASSERT_TRUE(waitEnd());
+	EXPECT_EQ(jobs.size(), 2u);
+	// The job may find the printer gone before the report of the loss.
+	EXPECT_TRUE(WaitLong([&] { return previewCloses == 1; }));
+	EXPECT_FALSE(loop->progress());
+}
+
+TEST_F(PrintLoopTest, ContentStopSendsCancelAndTip) {
+	stopAt = 2;
+	run(1, 3, 1);
+	ASSERT_TRUE(waitEnd());
+	EXPECT_EQ(jobs.size(), 2u);
+	EXPECT_EQ(previewCloses, 1);
+	ASSERT_TRUE(WaitLong([&] { return dynamic_cast<Dialog::TipBox*>(top()); }));
+	EXPECT_FALSE(loop->progress());
+}
+
+TEST_F(PrintLoopTest, JobNotQueuedEndsTheRunWithATip) {
+	// The manager queues jobs only for the connected printer.
+	printerName = "elsewhere";
+	run(1, 3, 1);
+	ASSERT_TRUE(waitEnd());
+	EXPECT_EQ(jobs.size(), 1u);
+	EXPECT_FALSE(loop->progress());
+	ASSERT_TRUE(WaitLong([&] { return dynamic_cast<Dialog::TipBox*>(top()); }));
+	EXPECT_EQ(previewCloses, 0);
+	EXPECT_TRUE(printer->pages().empty());
+}
+
+} // namespace
+} // namespace test::dialogs
