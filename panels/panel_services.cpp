@@ -223,6 +223,13 @@ QString PanelServices::fontCoverFolder() {
 	return QString();
 }
 
+void PanelServices::showConfirm(
+		const ConfirmRequest &request,
+		std::function<void()> confirmed) {
+	Q_UNUSED(request);
+	Q_UNUSED(confirmed);
+}
+
 void SetPanelServices(std::shared_ptr<PanelServices> services) {
 	Installed() = std::move(services);
 }

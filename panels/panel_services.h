@@ -79,6 +79,27 @@ struct RemoteFontRow {
 // What the property panels need of the layers above them; the main widget
 // installs the real one, tests a recorder. Every member has a harmless
 // default so that the panels work (and tests run) without it.
+// A confirmation box a page asks for: the texts (an empty cancel text
+// means no cancel button, an empty check text no check box), the title bar
+// kind (true: the confirmation title bar with the header text), whether
+// the confirm button is checkable, the layer options and the box style.
+struct ConfirmRequest {
+	enum class Style {
+		DisconnectExcel,
+	};
+
+	QString header;
+	QString title;
+	QString text;
+	QString confirmText;
+	QString cancelText;
+	QString checkText;
+	Style style = Style::DisconnectExcel;
+	bool confirmTitleBar = true;
+	bool checkableConfirm = false;
+	int layerOptions = 2;
+};
+
 class PanelServices {
 public:
 	virtual ~PanelServices() = default;
@@ -135,6 +156,13 @@ public:
 		std::function<void(qint64 received, qint64 total)> progress);
 	// The folder of the cover pictures of the catalogue, empty: no covers.
 	[[nodiscard]] virtual QString fontCoverFolder();
+
+	// A confirmation box over the main window; confirmed runs on its
+	// confirm button only (never on cancel or close). Default: no box,
+	// nothing confirmed.
+	virtual void showConfirm(
+		const ConfirmRequest &request,
+		std::function<void()> confirmed);
 
 };
 

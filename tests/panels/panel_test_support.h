@@ -93,6 +93,19 @@ public:
 		std::function<void(bool ok)> done,
 		std::function<void(qint64 received, qint64 total)> progress) override;
 
+	void showConfirm(
+			const RightBar::ConfirmRequest &request,
+			std::function<void()> confirmed) override {
+		confirms.push_back({ request, std::move(confirmed) });
+	}
+
+	// A confirmation box as asked; the test answers it.
+	struct Confirm {
+		RightBar::ConfirmRequest request;
+		std::function<void()> confirmed;
+	};
+	std::vector<Confirm> confirms;
+
 	// A download as asked; the test finishes it.
 	struct Download {
 		QString url;

@@ -115,6 +115,7 @@ void Rfid::setText(const QString &text) {
 		_text = text;
 		update();
 		notifyChanged();
+		_textChanges.fire_copy(_text);
 	}
 }
 
@@ -123,6 +124,7 @@ void Rfid::setRfidStorageArea(int area) {
 		_storageArea = area;
 		update();
 		notifyChanged();
+		_storageAreaChanges.fire_copy(_storageArea);
 	}
 }
 
@@ -131,7 +133,20 @@ void Rfid::setRfidDataType(int type) {
 		_dataType = type;
 		update();
 		notifyChanged();
+		_dataTypeChanges.fire_copy(_dataType);
 	}
+}
+
+rpl::producer<QString> Rfid::textChanges() const {
+	return _textChanges.events();
+}
+
+rpl::producer<int> Rfid::storageAreaChanges() const {
+	return _storageAreaChanges.events();
+}
+
+rpl::producer<int> Rfid::dataTypeChanges() const {
+	return _dataTypeChanges.events();
 }
 
 void Rfid::setCodeFormat(int format) {

@@ -55,6 +55,10 @@ public:
 	[[nodiscard]] int rfidDataType() const;
 	void setRfidStorageArea(int area);
 	void setRfidDataType(int type);
+	// Each value change, after the element's general change notification.
+	[[nodiscard]] rpl::producer<QString> textChanges() const;
+	[[nodiscard]] rpl::producer<int> storageAreaChanges() const;
+	[[nodiscard]] rpl::producer<int> dataTypeChanges() const;
 	// Empty or non-printable ASCII text, or hexadecimal data holding
 	// anything but hex digits.
 	[[nodiscard]] bool isErrorRfidContent() const;
@@ -89,6 +93,9 @@ private:
 	bool _hover = false;
 	std::unique_ptr<ItemTopButton> _deleteButton;
 	QRectF _content;
+	rpl::event_stream<QString> _textChanges;
+	rpl::event_stream<int> _storageAreaChanges;
+	rpl::event_stream<int> _dataTypeChanges;
 
 };
 
