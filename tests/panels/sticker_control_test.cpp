@@ -291,7 +291,6 @@ TEST_F(StickerClientTest, CacheIsNotReadWhileDownloadingUnlessForced) {
 // A reply that hangs or fails ends the download, so that the next one
 // goes out.
 TEST_F(StickerClientTest, StalledOrFailedReplyClearsDownloading) {
-	Control::SetTransferTimeout(300);
 	enum class Failure {
 		Stalled,
 		Dropped,
@@ -312,6 +311,9 @@ TEST_F(StickerClientTest, StalledOrFailedReplyClearsDownloading) {
 				? test::HttpResponse::Json("oops", 500)
 				: Stalled();
 		});
+		// Short only while the reply is meant to fail: a loaded machine
+		// must not time the good reply out.
+		Control::SetTransferTimeout(300);
 		auto control = Control(*settings);
 		control.getStickers();
 		ASSERT_TRUE(control.downloading());
@@ -326,6 +328,7 @@ TEST_F(StickerClientTest, StalledOrFailedReplyClearsDownloading) {
 		EXPECT_TRUE(control.currentStickerDatas().empty());
 
 		*failing = false;
+		Control::SetTransferTimeout(Control::kTransferTimeout);
 		const auto before = server.count("/sticker/index");
 		control.loadLocalJsonSticker(false);
 		settle(control);
