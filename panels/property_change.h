@@ -26,6 +26,10 @@ class DataExcelSelected;
 class Image;
 } // namespace Data
 
+namespace Core {
+enum class GraphicsType : int;
+} // namespace Core
+
 namespace Graphics {
 class Scene;
 } // namespace Graphics
@@ -283,6 +287,14 @@ private:
 		const QList<Value> &oldValues,
 		const QVariant &newValue) const;
 
+	// The text command for texts first, the bar-code twin for a bar code
+	// first, nothing else.
+	template <typename TextCommand, typename BarCodeCommand, typename State>
+	void pushFontCommand(const Items &items, const QList<State> &states) const;
+	template <typename TextCommand, typename State>
+	void pushTextCommand(const Items &items, const QList<State> &states) const;
+	// A bound first element brings its column's code kind in line.
+	void bringColumnInLine(QGraphicsItem *first, Core::GraphicsType type) const;
 	template <typename Command, typename Value>
 	void pushTableCells(
 		Graphics::Item::Table *table,

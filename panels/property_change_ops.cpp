@@ -1,6 +1,13 @@
 #include "panels/property_change.h"
 
+#include "Graphics/Item/Command/command_code.h"
+#include "Graphics/Item/Command/command_font.h"
+#include "Graphics/Item/Command/command_image.h"
+#include "Graphics/Item/Command/command_rfid.h"
 #include "Graphics/Item/Command/command_table_cell.h"
+#include "Graphics/Item/Command/command_time.h"
+#include "Graphics/Item/item_text.h"
+#include "core/graphics_type.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/widgets/graphics_scene.h"
 
@@ -48,11 +55,80 @@ void PropertyChange::record(
 	});
 }
 
+namespace {
+
+namespace Command = Graphics::Item::Command;
+using Core::GraphicsType;
+
+[[nodiscard]] int FirstType(const QList<QGraphicsItem*> &items) {
+	return (items.isEmpty() || !items.front()) ? -1 : items.front()->type();
+}
+
+[[nodiscard]] bool Is(int type, GraphicsType kind) {
+	return type == int(kind);
+}
+
+// Time, text, address and serial-number elements are all texts.
+[[nodiscard]] bool IsTextType(int type) {
+	return Is(type, GraphicsType::Time)
+		|| Is(type, GraphicsType::Text)
+		|| Is(type, GraphicsType::Address)
+		|| Is(type, GraphicsType::SerialNumber);
+}
+
+[[nodiscard]] bool IsImageType(int type) {
+	return Is(type, GraphicsType::Image) || Is(type, GraphicsType::Sticker);
+}
+
+// One record per element: element i pairs with old value i, every record
+// gets the new value.
+template <typename State, typename Old, typename New>
+[[nodiscard]] QList<State> Records(
+		const QList<QGraphicsItem*> &items,
+		const QList<Old> &oldValues,
+		const New &value) {
+	auto result = QList<State>();
+	result.reserve(items.size());
+	for (auto i = 0; i != items.size(); ++i) {
+		result.push_back(State{ items[i], oldValues.value(i), value });
+	}
+	return result;
+}
+
+} // namespace
+
+template <typename TextCommand, typename BarCodeCommand, typename State>
+void PropertyChange::pushFontCommand(
+		const Items &items,
+		const QList<State> &states) const {
+	const auto type = FirstType(items);
+	if (IsTextType(type)) {
+		push(new TextCommand(states, gsl::not_null(scene()), _callback));
+	} else if (Is(type, GraphicsType::BarCode)) {
+		push(new BarCodeCommand(states, gsl::not_null(scene()), _callback));
+	}
+}
+
+template <typename TextCommand, typename State>
+void PropertyChange::pushTextCommand(
+		const Items &items,
+		const QList<State> &states) const {
+	if (IsTextType(FirstType(items))) {
+		push(new TextCommand(states, gsl::not_null(scene()), _callback));
+	}
+}
+
 void PropertyChange::onFontFamilyChanged(
 		const Items &items,
 		const QList<QString> &oldFamilies,
 		const QString &family) {
 	record("onFontFamilyChanged", items, oldFamilies, family);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	pushFontCommand<Command::TextFontFamily, Command::BarCodeFontFamily>(
+		items,
+		Records<Command::FontFamily::FontFamilyState>(items, oldFamilies, family));
 }
 
 void PropertyChange::onFontSizeChanged(
@@ -64,8 +140,36 @@ void PropertyChange::onFontSizeChanged(
 		previewFontSize(items, size);
 		return;
 	}
-	Q_UNUSED(oldAutoSizes);
 	record("onFontSizeChanged", items, oldSizes, size);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	// A size typed for a fitted bound text of the cable editor switches
+	// the fitting off, unless the size stays or the text is locked.
+	const auto cable = isCableEditor();
+	auto states = QList<Command::FontSize::FontSizeState>();
+	states.reserve(items.size());
+	for (auto i = 0; i != items.size(); ++i) {
+		auto state = Command::FontSize::FontSizeState{
+			.item = items[i],
+			.oldSize = oldSizes.value(i),
+			.newSize = size,
+		};
+		const auto text = dynamic_cast<Graphics::Item::Text*>(items[i]);
+		if (cable && text && text->isBoundLayoutEnabled()) {
+			const auto current = text->autoPixelSize();
+			state.autoPixelSizeApplies = true;
+			state.oldAutoPixelSize = (oldAutoSizes.size() == items.size())
+				? oldAutoSizes[i]
+				: current;
+			state.newAutoPixelSize = current
+				&& (text->isLocked() || size == text->pixelSize());
+		}
+		states.push_back(state);
+	}
+	pushFontCommand<Command::TextFontSize, Command::BarCodeFontSize>(
+		items,
+		states);
 }
 
 void PropertyChange::onFontItalicChanged(
@@ -73,6 +177,12 @@ void PropertyChange::onFontItalicChanged(
 		const QList<bool> &oldValues,
 		bool value) {
 	record("onFontItalicChanged", items, oldValues, value);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	pushFontCommand<Command::TextFontItalic, Command::BarCodeFontItalic>(
+		items,
+		Records<Command::FontItalic::FontItalicState>(items, oldValues, value));
 }
 
 void PropertyChange::onFontBoldChanged(
@@ -80,6 +190,12 @@ void PropertyChange::onFontBoldChanged(
 		const QList<bool> &oldValues,
 		bool value) {
 	record("onFontBoldChanged", items, oldValues, value);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	pushFontCommand<Command::TextFontBold, Command::BarCodeFontBold>(
+		items,
+		Records<Command::FontBold::FontBoldState>(items, oldValues, value));
 }
 
 void PropertyChange::onFontUnderlineChanged(
@@ -87,6 +203,15 @@ void PropertyChange::onFontUnderlineChanged(
 		const QList<bool> &oldValues,
 		bool value) {
 	record("onFontUnderlineChanged", items, oldValues, value);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	pushFontCommand<Command::TextFontUnderline, Command::BarCodeFontUnderline>(
+		items,
+		Records<Command::FontUnderline::FontUnderlineState>(
+			items,
+			oldValues,
+			value));
 }
 
 void PropertyChange::onFontAlignChanged(
@@ -94,6 +219,15 @@ void PropertyChange::onFontAlignChanged(
 		const QList<Qt::Alignment> &oldAlignments,
 		Qt::Alignment alignment) {
 	record("onFontAlignChanged", items, oldAlignments, int(alignment));
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	pushFontCommand<Command::TextFontAlign, Command::BarCodeFontAlign>(
+		items,
+		Records<Command::FontAlign::FontAlignState>(
+			items,
+			oldAlignments,
+			alignment));
 }
 
 void PropertyChange::onLetterSpacingChanged(
@@ -101,6 +235,15 @@ void PropertyChange::onLetterSpacingChanged(
 		const QList<double> &oldValues,
 		double value) {
 	record("onLetterSpacingChanged", items, oldValues, value);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	pushTextCommand<Command::LetterSpacing>(
+		items,
+		Records<Command::LetterSpacing::LetterSpacingState>(
+			items,
+			oldValues,
+			value));
 }
 
 void PropertyChange::onRowSpacingChanged(
@@ -108,6 +251,12 @@ void PropertyChange::onRowSpacingChanged(
 		const QList<double> &oldValues,
 		double value) {
 	record("onRowSpacingChanged", items, oldValues, value);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	pushTextCommand<Command::RowSpacing>(
+		items,
+		Records<Command::RowSpacing::RowSpacingState>(items, oldValues, value));
 }
 
 void PropertyChange::onTextDirectionChanged(
@@ -115,6 +264,15 @@ void PropertyChange::onTextDirectionChanged(
 		const QList<Graphics::Item::TextDirection> &oldValues,
 		Graphics::Item::TextDirection value) {
 	record("onTextDirectionChanged", items, oldValues, int(value));
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	pushTextCommand<Command::FontTextDirection>(
+		items,
+		Records<Command::FontTextDirection::FontTextDirectionState>(
+			items,
+			oldValues,
+			value));
 }
 
 void PropertyChange::onTextHighlightChanged(
@@ -122,6 +280,22 @@ void PropertyChange::onTextHighlightChanged(
 		const QList<bool> &oldValues,
 		bool value) {
 	record("onTextHighlightChanged", items, oldValues, value);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	auto states = QList<Command::TextHighlight::TextHighlightState>();
+	states.reserve(items.size());
+	for (auto i = 0; i != items.size(); ++i) {
+		states.push_back({
+			.item = items[i],
+			.oldHighlight = oldValues.value(i) ? 1 : 0,
+			.newHighlight = value ? 1 : 0,
+		});
+	}
+	push(new Command::TextHighlight(
+		states,
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onAutoPixelSizeChanged(
@@ -129,6 +303,24 @@ void PropertyChange::onAutoPixelSizeChanged(
 		const QList<bool> &oldValues,
 		bool value) {
 	record("onAutoPixelSizeChanged", items, oldValues, value);
+	if (items.isEmpty() || items.size() != oldValues.size() || !canPush()) {
+		return;
+	}
+	auto states = QList<Command::AutoPixelSize::AutoPixelSizeState>();
+	states.reserve(items.size());
+	for (auto i = 0; i != items.size(); ++i) {
+		const auto text = dynamic_cast<Graphics::Item::Text*>(items[i]);
+		states.push_back({
+			.item = items[i],
+			.oldAutoPixelSize = oldValues[i],
+			.newAutoPixelSize = value,
+			.pixelSize = text ? text->pixelSize() : 0,
+		});
+	}
+	push(new Command::AutoPixelSize(
+		states,
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onBarCodePositionChanged(
@@ -137,9 +329,38 @@ void PropertyChange::onBarCodePositionChanged(
 		const QList<QRectF> &oldRects,
 		const QList<QPointF> &oldPositionsInScene,
 		int position) {
-	Q_UNUSED(oldRects);
-	Q_UNUSED(oldPositionsInScene);
 	record("onBarCodePositionChanged", items, oldPositions, position);
+	if (!Is(FirstType(items), GraphicsType::BarCode) || !canPush()) {
+		return;
+	}
+	using Position = Graphics::Item::BarCodeTextPos;
+	auto states = QList<Command::BarCodeTextPos::BarCodeTextPosState>();
+	states.reserve(items.size());
+	for (auto i = 0; i != items.size(); ++i) {
+		states.push_back({
+			.item = items[i],
+			.oldTextPos = Position(oldPositions.value(i)),
+			.oldRect = oldRects.value(i),
+			.oldPos = oldPositionsInScene.value(i),
+			.newTextPos = Position(position),
+		});
+	}
+	push(new Command::BarCodeTextPos(
+		states,
+		gsl::not_null(scene()),
+		_callback));
+}
+
+void PropertyChange::bringColumnInLine(
+		QGraphicsItem *first,
+		Core::GraphicsType type) const {
+	const auto excel = dynamic_cast<Graphics::Item::Excel*>(first);
+	if (excel && excel->isMatchExcel()) {
+		scene()->changeItemsCodeFormat(
+			excel->excelTextColumn,
+			type,
+			excel->codeFormat());
+	}
 }
 
 void PropertyChange::onBarCodeTypeChanged(
@@ -148,9 +369,31 @@ void PropertyChange::onBarCodeTypeChanged(
 		int type,
 		Selection before,
 		Selection after) {
-	Q_UNUSED(before);
-	Q_UNUSED(after);
 	record("onBarCodeTypeChanged", items, oldTypes, type);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	using Symbology = Graphics::Item::BarCodeType;
+	auto states = QList<Command::BarCodeType::BarCodeTypeState>();
+	states.reserve(items.size());
+	for (auto i = 0; i != items.size(); ++i) {
+		scene()->updateExcelItemCodeTypeToDataSelected(items[i], type, after);
+		states.push_back({
+			.item = items[i],
+			.oldType = Symbology(oldTypes.value(i)),
+			.newType = Symbology(type),
+		});
+	}
+	if (!Is(FirstType(items), GraphicsType::BarCode)) {
+		return;
+	}
+	push(new Command::BarCodeType(
+		states,
+		gsl::not_null(scene()),
+		before,
+		after,
+		_callback));
+	bringColumnInLine(items.front(), GraphicsType::BarCode);
 }
 
 void PropertyChange::onQrCodeFormatChanged(
@@ -159,9 +402,23 @@ void PropertyChange::onQrCodeFormatChanged(
 		int format,
 		Selection before,
 		Selection after) {
-	Q_UNUSED(before);
-	Q_UNUSED(after);
 	record("onQrCodeFormatChanged", items, oldFormats, format);
+	if (items.isEmpty() || !canPush()) {
+		return;
+	}
+	for (const auto item : items) {
+		scene()->updateExcelItemCodeTypeToDataSelected(item, format, after);
+	}
+	if (!Is(FirstType(items), GraphicsType::QrCode)) {
+		return;
+	}
+	push(new Command::QrCodeFormat(
+		{ .items = items, .oldFormats = oldFormats, .newFormat = format },
+		gsl::not_null(scene()),
+		before,
+		after,
+		_callback));
+	bringColumnInLine(items.front(), GraphicsType::QrCode);
 }
 
 void PropertyChange::onQrCodeErrLevelChanged(
@@ -169,6 +426,13 @@ void PropertyChange::onQrCodeErrLevelChanged(
 		const QList<int> &oldLevels,
 		int level) {
 	record("onQrCodeErrLevelChanged", items, oldLevels, level);
+	if (!Is(FirstType(items), GraphicsType::QrCode) || !canPush()) {
+		return;
+	}
+	push(new Command::QrCodeErrLevel(
+		{ .items = items, .oldLevels = oldLevels, .newLevel = level },
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onContentChanged(
@@ -187,6 +451,13 @@ void PropertyChange::onTimeFormatChanged(
 		const QList<int> &oldFormats,
 		int format) {
 	record("onTimeFormatChanged", items, oldFormats, format);
+	if (!Is(FirstType(items), GraphicsType::Time) || !canPush()) {
+		return;
+	}
+	push(new Command::TimeFormat(
+		{ .items = items, .oldFormats = oldFormats, .newFormat = format },
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onDateFormatChanged(
@@ -194,6 +465,13 @@ void PropertyChange::onDateFormatChanged(
 		const QList<int> &oldFormats,
 		int format) {
 	record("onDateFormatChanged", items, oldFormats, format);
+	if (!Is(FirstType(items), GraphicsType::Time) || !canPush()) {
+		return;
+	}
+	push(new Command::DateFormat(
+		{ .items = items, .oldFormats = oldFormats, .newFormat = format },
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onDateTimeChanged(
@@ -204,11 +482,22 @@ void PropertyChange::onDateTimeChanged(
 		const QDateTime &value,
 		int dateFormat,
 		int timeFormat) {
-	Q_UNUSED(oldDateFormats);
-	Q_UNUSED(oldTimeFormats);
-	Q_UNUSED(dateFormat);
-	Q_UNUSED(timeFormat);
 	record("onDateTimeChanged", items, oldValues, value);
+	if (!Is(FirstType(items), GraphicsType::Time) || !canPush()) {
+		return;
+	}
+	push(new Command::DateTime(
+		{
+			.items = items,
+			.oldDateTimes = oldValues,
+			.oldDateFormats = oldDateFormats,
+			.oldTimeFormats = oldTimeFormats,
+			.newDateTime = value,
+			.newDateFormat = dateFormat,
+			.newTimeFormat = timeFormat,
+		},
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onLineStyleChanged(
@@ -216,6 +505,26 @@ void PropertyChange::onLineStyleChanged(
 		const QList<int> &oldPatterns,
 		int pattern) {
 	record("onLineStyleChanged", items, oldPatterns, pattern);
+	if (!canPush()) {
+		return;
+	}
+	const auto type = FirstType(items);
+	const auto state = Command::LineStyle::LineStyleState{
+		.items = items,
+		.oldPatterns = oldPatterns,
+		.newPattern = pattern,
+	};
+	if (Is(type, GraphicsType::Shape)) {
+		push(new Command::ShapeLineStyle(
+			state,
+			gsl::not_null(scene()),
+			_callback));
+	} else if (Is(type, GraphicsType::Line)) {
+		push(new Command::LineLineStyle(
+			state,
+			gsl::not_null(scene()),
+			_callback));
+	}
 }
 
 void PropertyChange::onLineWidthChanged(
@@ -223,6 +532,26 @@ void PropertyChange::onLineWidthChanged(
 		const QList<double> &oldWidths,
 		double width) {
 	record("onLineWidthChanged", items, oldWidths, width);
+	if (!canPush()) {
+		return;
+	}
+	const auto type = FirstType(items);
+	const auto state = Command::LineWidth::LineWidthState{
+		.items = items,
+		.oldWidths = oldWidths,
+		.newWidth = width,
+	};
+	if (Is(type, GraphicsType::Shape)) {
+		push(new Command::ShapeLineWidth(
+			state,
+			gsl::not_null(scene()),
+			_callback));
+	} else if (Is(type, GraphicsType::Line)) {
+		push(new Command::LineLineWidth(
+			state,
+			gsl::not_null(scene()),
+			_callback));
+	}
 }
 
 void PropertyChange::onShapeChanged(
@@ -230,17 +559,33 @@ void PropertyChange::onShapeChanged(
 		const QList<int> &oldKinds,
 		const QList<QRectF> &oldRects,
 		int kind) {
-	Q_UNUSED(oldRects);
 	record("onShapeChanged", items, oldKinds, kind);
+	if (!Is(FirstType(items), GraphicsType::Shape) || !canPush()) {
+		return;
+	}
+	push(new Command::Shape(
+		{
+			.items = items,
+			.oldKinds = oldKinds,
+			.oldRects = oldRects,
+			.newKind = kind,
+		},
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onImageChanged(
 		const Items &items,
 		const QList<std::shared_ptr<Data::Image>> &oldImages,
 		std::shared_ptr<Data::Image> image) {
-	Q_UNUSED(oldImages);
-	Q_UNUSED(image);
 	record("onImageChanged", items, QList<int>(), QVariant());
+	if (!IsImageType(FirstType(items)) || !canPush()) {
+		return;
+	}
+	push(new Command::Image(
+		{ .items = items, .oldImages = oldImages, .newImage = image },
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onImageStatusChanged(
@@ -253,6 +598,18 @@ void PropertyChange::onImageStatusChanged(
 		items,
 		QList<int>{ kind, oldValue },
 		newValue);
+	if (!IsImageType(FirstType(items)) || !canPush()) {
+		return;
+	}
+	push(new Command::ImageParm(
+		{
+			.items = items,
+			.kind = kind,
+			.oldValue = oldValue,
+			.newValue = newValue,
+		},
+		gsl::not_null(scene()),
+		_callback));
 }
 
 void PropertyChange::onSerialNumberParamChanged(
@@ -281,16 +638,28 @@ void PropertyChange::onRfidPropertysChanged(
 		const QString &newText,
 		Selection before,
 		Selection after) {
-	Q_UNUSED(oldStorageArea);
-	Q_UNUSED(oldText);
-	Q_UNUSED(newStorageArea);
-	Q_UNUSED(before);
-	Q_UNUSED(after);
 	record(
 		"onRfidPropertysChanged",
 		item ? Items{ item } : Items(),
 		QList<int>{ oldDataType },
 		QVariantList{ newDataType, newText });
+	if (!item || !canPush()) {
+		return;
+	}
+	push(new Command::RfidProperty(
+		{
+			.item = item,
+			.oldDataType = oldDataType,
+			.oldStorageArea = oldStorageArea,
+			.oldText = oldText,
+			.newDataType = newDataType,
+			.newStorageArea = newStorageArea,
+			.newText = newText,
+		},
+		gsl::not_null(scene()),
+		before,
+		after,
+		_callback));
 }
 
 namespace {

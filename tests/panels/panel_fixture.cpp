@@ -74,6 +74,7 @@ void PanelFixture::select(const QList<QGraphicsItem*> &items) {
 }
 
 std::vector<RightBar::PropertyChange::Call> PanelFixture::takeCalls() {
+	_undoSeen = undoCount();
 	return std::exchange(calls, {});
 }
 

@@ -43,7 +43,8 @@ public:
 		return dynamic_cast<Page*>(bar()->currentPage());
 	}
 
-	// The calls since the last take, then none.
+	// The calls since the last take, then none; pushes up to now count as
+	// taken too.
 	std::vector<RightBar::PropertyChange::Call> takeCalls();
 	std::vector<UsageEvent> takeEvents();
 	// Whether nothing was recorded, pushed or called since the last take.

@@ -88,7 +88,9 @@ void CheckControls(
 		const std::vector<ControlCase> &cases) {
 	for (const auto &[name, act, operation, olds, value, event] : cases) {
 		SCOPED_TRACE(name);
+		const auto pushed = f.undoCount();
 		act(block);
+		EXPECT_EQ(f.undoCount(), pushed + 1);
 		const auto calls = f.takeCalls();
 		ASSERT_EQ(calls.size(), 1u);
 		EXPECT_EQ(calls[0].operation, operation);
@@ -126,7 +128,8 @@ TEST(TextPageTest, BindRefreshAndEveryControl) {
 	CheckControls(f, block, text, cases);
 
 	// The checked direction pushes and records nothing.
-	QTest::mouseClick(block->directionHBtn(), Qt::LeftButton);
+	EXPECT_EQ(text->direction(), Graphics::Item::VerticalText);
+	QTest::mouseClick(block->directionVBtn(), Qt::LeftButton);
 	EXPECT_TRUE(f.quiet());
 
 	// A local family chosen in the font list.
@@ -135,12 +138,14 @@ TEST(TextPageTest, BindRefreshAndEveryControl) {
 	ASSERT_NE(chooser, nullptr);
 	const auto row = chooser->localList()->model()->index(1, 0);
 	const auto family = row.data().toString();
+	const auto oldFamily = text->family();
 	field->setCurrentIndex(row);
 	const auto calls = f.takeCalls();
 	ASSERT_EQ(calls.size(), 1u);
 	EXPECT_EQ(calls[0].operation, "onFontFamilyChanged");
 	EXPECT_EQ(calls[0].newValue, family);
-	EXPECT_EQ(calls[0].oldValues, QVariantList{ text->family() });
+	EXPECT_EQ(calls[0].oldValues, QVariantList{ oldFamily });
+	EXPECT_EQ(text->family(), family);
 	EXPECT_EQ(
 		f.takeEvents(),
 		(std::vector<test::UsageEvent>{
