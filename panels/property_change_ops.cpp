@@ -1,6 +1,7 @@
 #include "panels/property_change.h"
 
 #include "Graphics/Item/Command/command_code.h"
+#include "Graphics/Item/Command/command_code_content.h"
 #include "Graphics/Item/Command/command_font.h"
 #include "Graphics/Item/Command/command_image.h"
 #include "Graphics/Item/Command/command_rfid.h"
@@ -441,9 +442,29 @@ void PropertyChange::onContentChanged(
 		const QString &content,
 		const QList<QRectF> &oldRects,
 		const QList<QRectF> &newRects) {
-	Q_UNUSED(oldRects);
-	Q_UNUSED(newRects);
 	record("onContentChanged", items, oldContents, content);
+	const auto type = FirstType(items);
+	if (!canPush()) {
+		return;
+	}
+	const auto state = Command::Content::ContentState{
+		.items = items,
+		.oldTexts = oldContents,
+		.newText = content,
+		.oldRects = oldRects,
+		.newRects = newRects,
+	};
+	if (Is(type, GraphicsType::BarCode)) {
+		push(new Command::BarCodeContent(
+			state,
+			gsl::not_null(scene()),
+			_callback));
+	} else if (Is(type, GraphicsType::QrCode)) {
+		push(new Command::QrCodeContent(
+			state,
+			gsl::not_null(scene()),
+			_callback));
+	}
 }
 
 void PropertyChange::onTimeFormatChanged(

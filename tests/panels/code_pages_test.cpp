@@ -149,6 +149,42 @@ TEST(BarCodePageTest, SnapshotElementsMakeTheCommit) {
 	EXPECT_EQ(calls[0].oldValues, QVariantList{ "AAA" });
 }
 
+// A content edit is one undo step over the unlocked elements only.
+TEST(BarCodePageTest, ContentEditIsOneUndoStep) {
+	auto f = test::PanelFixture();
+	const auto a = MakeBarCode(f, BarCodeType::code128, "AAA");
+	const auto b = MakeBarCode(f, BarCodeType::code128, "BBB");
+	b->setIsMirrorSelected(true);
+	b->setLocked(true);
+	f.select({ a, b });
+	const auto stack = f.view()->undoStack();
+	const auto base = stack->count();
+	const auto oldRect = a->rect();
+	const auto input = f.page<RightBar::BarCode>()->inner()->input();
+	QApplication::setActiveWindow(f.bar()->window());
+	input->setFocus();
+	QApplication::processEvents();
+	for (const auto text : { "1", "12", "1234567890" }) {
+		input->setPlainText(text);
+	}
+	input->clearFocus();
+	QApplication::processEvents();
+	ASSERT_EQ(stack->count(), base + 1);
+	EXPECT_EQ(a->text(), "1234567890");
+	EXPECT_EQ(b->text(), "BBB");
+	const auto newRect = a->rect();
+
+	stack->undo();
+	EXPECT_EQ(a->text(), "AAA");
+	EXPECT_EQ(a->rect(), oldRect);
+	EXPECT_EQ(b->text(), "BBB");
+	EXPECT_EQ(input->toPlainText(), "AAA");
+	stack->redo();
+	EXPECT_EQ(a->text(), "1234567890");
+	EXPECT_EQ(a->rect(), newRect);
+	EXPECT_EQ(b->text(), "BBB");
+}
+
 TEST(BarCodePageTest, EanUpcAndTwoCodes) {
 	auto f = test::PanelFixture();
 	const auto ean = MakeBarCode(f, BarCodeType::ean13, "123456789012");

@@ -4,6 +4,7 @@
 #include "Graphics/Item/item_address.h"
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_line.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/Item/item_shape.h"
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
@@ -16,6 +17,7 @@ namespace {
 
 using Graphics::Item::Address;
 using Graphics::Item::BarCode;
+using Graphics::Item::QrCode;
 using Graphics::Item::Table;
 using Graphics::Item::Text;
 using Items = QList<QGraphicsItem*>;
@@ -114,6 +116,60 @@ TEST(PropertyChangeTest, OutlineCommandsByFirstElement) {
 	change->onImageStatusChanged({ shape }, 4, 10, 0);
 	EXPECT_EQ(stack->count(), count);
 	EXPECT_EQ(shape->linePattern(), 2);
+}
+
+// Content commands: the first element's kind picks the bar-code or the
+// two-dimensional code command; undo and redo set each element's own text
+// and rectangle.
+TEST(PropertyChangeTest, CodeContentByFirstElement) {
+	auto f = test::PanelFixture();
+	const auto change = f.change();
+	const auto stack = f.view()->undoStack();
+	const auto code = MakeBarCode(f);
+	const auto qr = f.add(new QrCode(QPointF(), false, false, false, nullptr));
+	const auto text = MakeText(f);
+	code->setText("111");
+	qr->setText("old");
+	const auto codeRect = code->rect();
+	const auto qrRect = qr->rect();
+
+	code->setText("2222222222");
+	change->onContentChanged(
+		{ code },
+		{ "111" },
+		"2222222222",
+		{ codeRect },
+		{ code->rect() });
+	qr->setText(QString(200, 'q'));
+	const auto qrNew = qrRect.adjusted(0, 0, 12, 12);
+	change->onContentChanged(
+		{ qr, code },
+		{ "old", "2222222222" },
+		QString(200, 'q'),
+		{ qrRect, code->rect() },
+		{ qrNew, code->rect() });
+	ASSERT_EQ(stack->count(), 2);
+	EXPECT_EQ(code->text(), "2222222222"); // Not a two-dimensional code.
+	EXPECT_EQ(qr->rect(), qrNew);
+
+	stack->undo();
+	EXPECT_EQ(qr->text(), "old");
+	EXPECT_EQ(qr->rect(), qrRect);
+	EXPECT_EQ(code->text(), "2222222222");
+	stack->undo();
+	EXPECT_EQ(code->text(), "111");
+	EXPECT_EQ(code->rect(), codeRect);
+	stack->redo();
+	stack->redo();
+	EXPECT_EQ(code->text(), "2222222222");
+	EXPECT_EQ(qr->text(), QString(200, 'q'));
+	EXPECT_EQ(qr->rect(), qrNew);
+
+	// Other first elements and empty lists push nothing.
+	change->onContentChanged({ text, code }, { "abc", "1" }, "x", {}, {});
+	change->onContentChanged({}, {}, "x", {}, {});
+	EXPECT_EQ(stack->count(), 2);
+	EXPECT_EQ(code->text(), "2222222222");
 }
 
 TEST(PropertyChangeTest, HighlightIsAppliedByThePageAndUndoneByEach) {
