@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 class QMenu;
@@ -191,6 +192,13 @@ private:
 	void setRectFromWidgetSize(QSize size);
 	[[nodiscard]] Graphics::Scene *editScene() const;
 	void pushCommand(QUndoCommand *command);
+	// Pushes a table command built from its state, when there is a view.
+	template <typename CommandType>
+	void pushEdit(const typename CommandType::State &state);
+	// The first selected range, when one more row (column) fits; a full
+	// table shows its warning.
+	[[nodiscard]] std::optional<QTableWidgetSelectionRange> insertionRange(
+		bool rows);
 	void toast(int key);
 	void columnBorderDragBegin(int column);
 	void columnBorderDragEnd(int column);

@@ -2,6 +2,7 @@
 #include "Graphics/Item/item_table.h"
 
 #include "Graphics/Item/Command/command_table.h"
+#include "Graphics/Item/Command/command_table_lines.h"
 #include "Graphics/Item/item_table_impl.h"
 #include "Graphics/Item/table_widget.h"
 #include "Graphics/graphics_hooks.h"
@@ -13,6 +14,8 @@
 #include <QtCore/QTimer>
 
 #include <limits>
+#include <map>
+#include <optional>
 
 namespace Graphics::Item {
 namespace {
@@ -42,92 +45,66 @@ void Table::toast(int key) {
 		3000);
 }
 
-void Table::insertOneRowUp() {
+std::optional<QTableWidgetSelectionRange> Table::insertionRange(bool rows) {
 	const auto ranges = _tableWidget->selectedRanges();
 	if (ranges.isEmpty() || !editScene()) {
-		return;
-	} else if (rowCount() >= kTableMaxRows) {
-		toast(lng_table_max_ten_row);
-		return;
+		return std::nullopt;
+	} else if (rows ? (rowCount() >= kTableMaxRows) : (columnCount() >= kTableMaxColumns)) {
+		toast(rows ? lng_table_max_ten_row : lng_table_max_ten_col);
+		return std::nullopt;
 	}
-	const auto top = ranges.front().topRow();
-	insertRow(top, 1, rowHeight((top > 0) ? (top - 1) : 0));
+	return ranges.front();
+}
+
+void Table::insertOneRowUp() {
+	if (const auto range = insertionRange(true)) {
+		const auto top = range->topRow();
+		insertRow(top, 1, rowHeight((top > 0) ? (top - 1) : 0));
+	}
 }
 
 void Table::insertOneRowDown() {
-	const auto ranges = _tableWidget->selectedRanges();
-	if (ranges.isEmpty() || !editScene()) {
-		return;
-	} else if (rowCount() >= kTableMaxRows) {
-		toast(lng_table_max_ten_row);
-		return;
+	if (const auto range = insertionRange(true)) {
+		const auto bottom = range->bottomRow();
+		insertRow(bottom + 1, 1, rowHeight((bottom > 0) ? (bottom - 1) : 0));
 	}
-	const auto bottom = ranges.front().bottomRow();
-	insertRow(bottom + 1, 1, rowHeight((bottom > 0) ? (bottom - 1) : 0));
 }
 
 void Table::insertOneColLeft() {
-	const auto ranges = _tableWidget->selectedRanges();
-	if (ranges.isEmpty() || !editScene()) {
-		return;
-	} else if (columnCount() >= kTableMaxColumns) {
-		toast(lng_table_max_ten_col);
-		return;
+	if (const auto range = insertionRange(false)) {
+		const auto left = range->leftColumn();
+		insertColumn(left, 1, columnWidth((left > 0) ? (left - 1) : 0));
 	}
-	const auto left = ranges.front().leftColumn();
-	insertColumn(left, 1, columnWidth((left > 0) ? (left - 1) : 0));
 }
 
 void Table::insertOneColRight() {
-	const auto ranges = _tableWidget->selectedRanges();
-	if (ranges.isEmpty() || !editScene()) {
-		return;
-	} else if (columnCount() >= kTableMaxColumns) {
-		toast(lng_table_max_ten_col);
-		return;
+	if (const auto range = insertionRange(false)) {
+		const auto right = range->rightColumn();
+		insertColumn(right + 1, 1, columnWidth((right > 0) ? (right - 1) : 0));
 	}
-	const auto right = ranges.front().rightColumn();
-	insertColumn(right + 1, 1, columnWidth((right > 0) ? (right - 1) : 0));
+}
+
+template <typename CommandType>
+void Table::pushEdit(const typename CommandType::State &state) {
+	if (const auto scene = editScene()) {
+		pushCommand(new CommandType(this, state, scene, _impl->undoCallback));
+	}
 }
 
 void Table::insertRow(int position, int count, int height) {
-	if (const auto scene = editScene()) {
-		pushCommand(new C::InsertRow(
-			this,
-			{ position, count, height },
-			scene,
-			_impl->undoCallback));
-	}
+	pushEdit<C::InsertRow>({ position, count, height });
 }
 
 void Table::insertColumn(int position, int count, int width) {
-	if (const auto scene = editScene()) {
-		pushCommand(new C::InsertColumn(
-			this,
-			{ position, count, width },
-			scene,
-			_impl->undoCallback));
-	}
+	pushEdit<C::InsertColumn>({ position, count, width });
 }
 
 void Table::deleteRow(int position, int count) {
-	if (const auto scene = editScene()) {
-		pushCommand(new C::DeleteRow(
-			this,
-			{ position, count },
-			scene,
-			_impl->undoCallback));
-	}
+	pushEdit<C::DeleteRow>({ position, count });
 }
 
 void Table::deleteColumn(int position, int count) {
-	if (const auto scene = editScene()) {
-		pushCommand(new C::DeleteColumn(
-			this,
-			{ position, count },
-			scene,
-			_impl->undoCallback));
-	}
+	pushEdit<C::DeleteColumn>({ position, count });
 }
 
 void Table::deleteWholeTable() {
@@ -140,17 +117,31 @@ void Table::deleteWholeTable() {
 	}
 }
 
+namespace {
+
+// Whether some row (column) of the table is wholly selected.
+[[nodiscard]] bool AnyWholeLine(const Table *table, bool rows) {
+	const auto selection = table->selectionModel();
+	const auto count = rows ? table->rowCount() : table->columnCount();
+	for (auto line = 0; line != count; ++line) {
+		if (rows
+			? selection->isRowSelected(line, QModelIndex())
+			: selection->isColumnSelected(line, QModelIndex())) {
+			return true;
+		}
+	}
+	return false;
+}
+
+} // namespace
+
 void Table::deleteSelectedRow() {
 	const auto ranges = _tableWidget->selectedRanges();
 	if (ranges.isEmpty()) {
 		return;
-	}
-	const auto selection = selectionModel();
-	for (auto column = 0; column != columnCount(); ++column) {
-		if (selection->isColumnSelected(column, QModelIndex())) {
-			deleteWholeTable();
-			return;
-		}
+	} else if (AnyWholeLine(this, false)) {
+		deleteWholeTable();
+		return;
 	}
 	const auto &range = ranges.front();
 	deleteRow(range.topRow(), range.bottomRow() - range.topRow() + 1);
@@ -160,13 +151,9 @@ void Table::deleteSelectedCol() {
 	const auto ranges = _tableWidget->selectedRanges();
 	if (ranges.isEmpty()) {
 		return;
-	}
-	const auto selection = selectionModel();
-	for (auto row = 0; row != rowCount(); ++row) {
-		if (selection->isRowSelected(row, QModelIndex())) {
-			deleteWholeTable();
-			return;
-		}
+	} else if (AnyWholeLine(this, true)) {
+		deleteWholeTable();
+		return;
 	}
 	const auto &range = ranges.front();
 	deleteColumn(
@@ -175,15 +162,8 @@ void Table::deleteSelectedCol() {
 }
 
 void Table::deleteFromToolView() {
-	const auto selection = selectionModel();
-	auto wholeRow = false;
-	auto wholeColumn = false;
-	for (auto row = 0; row != rowCount() && !wholeRow; ++row) {
-		wholeRow = selection->isRowSelected(row, QModelIndex());
-	}
-	for (auto column = 0; column != columnCount() && !wholeColumn; ++column) {
-		wholeColumn = selection->isColumnSelected(column, QModelIndex());
-	}
+	const auto wholeRow = AnyWholeLine(this, true);
+	const auto wholeColumn = AnyWholeLine(this, false);
 	if (wholeRow && wholeColumn) {
 		deleteWholeTable();
 	} else if (wholeRow) {
@@ -255,8 +235,7 @@ namespace {
 } // namespace
 
 void Table::mergeCell() {
-	const auto scene = editScene();
-	if (!scene || _tableWidget->isSelectedMergedCell()) {
+	if (!editScene() || _tableWidget->isSelectedMergedCell()) {
 		return;
 	}
 	const auto rect = SelectedRectangle(_tableWidget);
@@ -264,11 +243,7 @@ void Table::mergeCell() {
 		// Nothing selected, or one plain cell: no span to make.
 		return;
 	}
-	pushCommand(new C::MergeCell(
-		this,
-		SpanStateOf(this, rect),
-		scene,
-		_impl->undoCallback));
+	pushEdit<C::MergeCell>(SpanStateOf(this, rect));
 	const auto widget = QPointer<TableWidget>(_tableWidget.get());
 	QTimer::singleShot(0, widget, [=] {
 		if (widget) {
@@ -279,85 +254,106 @@ void Table::mergeCell() {
 }
 
 void Table::splitCell() {
-	const auto scene = editScene();
-	if (!scene || !_tableWidget->isSelectedMergedCell()) {
+	if (!editScene() || !_tableWidget->isSelectedMergedCell()) {
 		return;
 	}
 	const auto rect = SelectedRectangle(_tableWidget);
 	if (rect.isEmpty()) {
 		return;
 	}
-	pushCommand(new C::SplitCell(
-		this,
-		SpanStateOf(this, rect),
-		scene,
-		_impl->undoCallback));
+	pushEdit<C::SplitCell>(SpanStateOf(this, rect));
 }
 
-void Table::columnBorderDragBegin(int column) {
-	_impl->oldColumnWidth = columnWidth(column);
-	_impl->oldNextColumnWidth = (column < columnCount() - 1)
-		? columnWidth(column + 1)
-		: 0;
-	_impl->savedDrawStates.clear();
-	for (auto row = 0; row != rowCount(); ++row) {
-		const auto cell = item(row, column);
-		_impl->savedDrawStates[CellKey(row, column)] = jsonInitDrawState(cell);
+namespace {
+
+// Keeps the sizes a border drag starts from and the init draw states of
+// the dragged line's cells, which the drag clears.
+template <C::Axis A>
+void BeginBorderDrag(
+		Table *table,
+		int line,
+		int &oldSize,
+		int &oldNextSize,
+		std::map<qint64, bool> &savedDrawStates) {
+	using L = C::Along<A>;
+	oldSize = L::size(table, line);
+	oldNextSize = (line < L::count(table) - 1) ? L::size(table, line + 1) : 0;
+	savedDrawStates.clear();
+	for (auto index = 0; index != L::across(table); ++index) {
+		const auto cell = L::item(table, line, index);
+		savedDrawStates[CellKey(L::row(line, index), L::column(line, index))]
+			= jsonInitDrawState(cell);
 		setJsonInitDrawState(cell, false);
 	}
 }
 
+// What a finished border drag changed; the next line counts when the
+// drag resized it too.
+template <C::Axis A>
+[[nodiscard]] typename C::ResizeLine<A>::State EndBorderDrag(
+		const Table *table,
+		int line,
+		int oldSize,
+		int oldNextSize,
+		const std::map<qint64, bool> &savedDrawStates) {
+	using L = C::Along<A>;
+	const auto last = (line == L::count(table) - 1);
+	const auto next = (oldNextSize > 0 && !last) ? (line + 1) : -1;
+	return {
+		line,
+		oldSize,
+		L::size(table, line),
+		next,
+		oldNextSize,
+		(next >= 0) ? L::size(table, next) : 0,
+		savedDrawStates,
+	};
+}
+
+} // namespace
+
+void Table::columnBorderDragBegin(int column) {
+	BeginBorderDrag<C::Axis::Column>(
+		this,
+		column,
+		_impl->oldColumnWidth,
+		_impl->oldNextColumnWidth,
+		_impl->savedDrawStates);
+}
+
 void Table::columnBorderDragEnd(int column) {
-	if (columnWidth(column) == _impl->oldColumnWidth) {
+	if (columnWidth(column) == _impl->oldColumnWidth || !editScene()) {
 		return;
 	}
-	const auto scene = editScene();
-	if (!scene) {
-		return;
-	}
-	auto state = C::SetColumnWidthState();
-	state.column = column;
-	state.oldWidth = _impl->oldColumnWidth;
-	state.newWidth = columnWidth(column);
-	const auto last = (column == columnCount() - 1);
-	state.nextColumn = (_impl->oldNextColumnWidth > 0 && !last) ? (column + 1) : -1;
-	state.nextOldWidth = _impl->oldNextColumnWidth;
-	state.nextNewWidth = (state.nextColumn >= 0) ? columnWidth(state.nextColumn) : 0;
-	state.cellInitDraw = _impl->savedDrawStates;
-	pushCommand(new C::SetColumnWidth(this, state, scene, _impl->undoCallback));
+	pushEdit<C::SetColumnWidth>(EndBorderDrag<C::Axis::Column>(
+		this,
+		column,
+		_impl->oldColumnWidth,
+		_impl->oldNextColumnWidth,
+		_impl->savedDrawStates));
 	_impl->oldColumnWidth = 0;
 	_impl->oldNextColumnWidth = 0;
 }
 
 void Table::rowBorderDragBegin(int row) {
-	_impl->oldRowHeight = rowHeight(row);
-	_impl->oldNextRowHeight = (row < rowCount() - 1) ? rowHeight(row + 1) : 0;
-	_impl->savedDrawStates.clear();
-	for (auto column = 0; column != columnCount(); ++column) {
-		const auto cell = item(row, column);
-		_impl->savedDrawStates[CellKey(row, column)] = jsonInitDrawState(cell);
-		setJsonInitDrawState(cell, false);
-	}
+	BeginBorderDrag<C::Axis::Row>(
+		this,
+		row,
+		_impl->oldRowHeight,
+		_impl->oldNextRowHeight,
+		_impl->savedDrawStates);
 }
 
 void Table::rowBorderDragEnd(int row) {
-	if (rowHeight(row) == _impl->oldRowHeight) {
+	if (rowHeight(row) == _impl->oldRowHeight || !editScene()) {
 		return;
 	}
-	const auto scene = editScene();
-	if (!scene) {
-		return;
-	}
-	auto state = C::SetRowHeightState();
-	state.row = row;
-	state.oldHeight = _impl->oldRowHeight;
-	state.newHeight = rowHeight(row);
-	const auto last = (row == rowCount() - 1);
-	state.nextRow = (_impl->oldNextRowHeight > 0 && !last) ? (row + 1) : -1;
-	state.nextOldHeight = _impl->oldNextRowHeight;
-	state.nextNewHeight = (state.nextRow >= 0) ? rowHeight(state.nextRow) : 0;
-	state.cellInitDraw = _impl->savedDrawStates;
-	pushCommand(new C::SetRowHeight(this, state, scene, _impl->undoCallback));
+	pushEdit<C::SetRowHeight>(EndBorderDrag<C::Axis::Row>(
+		this,
+		row,
+		_impl->oldRowHeight,
+		_impl->oldNextRowHeight,
+		_impl->savedDrawStates));
 	_impl->oldRowHeight = 0;
 	_impl->oldNextRowHeight = 0;
 }

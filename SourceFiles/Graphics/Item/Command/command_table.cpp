@@ -1,5 +1,6 @@
 #include "Graphics/Item/Command/command_table.h"
 
+#include "Graphics/Item/Command/command_table_lines.h"
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/table_helper.h"
 
@@ -326,35 +327,116 @@ bool SavedCells::owned() const {
 	return _owned;
 }
 
-InsertRow::InsertRow(
+namespace {
+
+// Selects every cell of `count` lines from `first`, all across: the
+// rectangle (first, 0, count, across) read along the axis.
+template <Axis A>
+void SelectLines(Element *table, int first, int count) {
+	using L = Along<A>;
+	const auto across = L::across(table);
+	SelectRectangle(
+		table,
+		L::row(first, 0),
+		L::column(first, 0),
+		L::row(count, across),
+		L::column(count, across),
+		false);
+}
+
+// The first line, count and size of an insertion or deletion.
+struct LineRun {
+	int first = 0;
+	int count = 0;
+	int size = 0;
+};
+
+[[nodiscard]] LineRun Run(const InsertRowState &state) {
+	return { state.row, state.count, state.height };
+}
+[[nodiscard]] LineRun Run(const InsertColumnState &state) {
+	return { state.column, state.count, state.width };
+}
+[[nodiscard]] LineRun Run(const DeleteRowState &state) {
+	return { state.row, state.count, 0 };
+}
+[[nodiscard]] LineRun Run(const DeleteColumnState &state) {
+	return { state.column, state.count, 0 };
+}
+
+// One side (old or new) of a border drag.
+struct LineSizes {
+	int line = 0;
+	int size = 0;
+	int next = -1;
+	int nextSize = 0;
+};
+
+[[nodiscard]] LineSizes Sizes(const SetRowHeightState &state, bool after) {
+	return {
+		state.row,
+		after ? state.newHeight : state.oldHeight,
+		state.nextRow,
+		after ? state.nextNewHeight : state.nextOldHeight,
+	};
+}
+[[nodiscard]] LineSizes Sizes(const SetColumnWidthState &state, bool after) {
+	return {
+		state.column,
+		after ? state.newWidth : state.oldWidth,
+		state.nextColumn,
+		after ? state.nextNewWidth : state.nextOldWidth,
+	};
+}
+
+template <Axis A>
+inline constexpr auto kInsertId = (A == Axis::Row)
+	? Id::TableInsertRow
+	: Id::TableInsertColumn;
+template <Axis A>
+inline constexpr auto kDeleteId = (A == Axis::Row)
+	? Id::TableDeleteRow
+	: Id::TableDeleteColumn;
+template <Axis A>
+inline constexpr auto kResizeId = (A == Axis::Row)
+	? Id::TableSetRowHeight
+	: Id::TableSetColumnWidth;
+
+} // namespace
+
+template <Axis A>
+InsertLines<A>::InsertLines(
 	Element *table,
 	const State &state,
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Command::Base *parent)
-: Base(Text(Id::TableInsertRow), scene, std::move(callback), parent)
+: Base(Text(kInsertId<A>), scene, std::move(callback), parent)
 , _table(table)
 , _state(state) {
 }
 
-void InsertRow::redo() {
+template <Axis A>
+void InsertLines<A>::redo() {
+	using L = Along<A>;
 	if (!_table) {
 		return;
 	}
+	const auto run = Run(_state);
 	const auto saved = !_items.empty();
-	const auto columns = _table->columnCount();
-	for (auto i = 0; i < _state.count; ++i) {
-		const auto r = _state.row + i;
-		_table->insertRow(r);
-		_table->setRowHeight(r, _state.height, true);
-		for (auto c = 0; c != columns; ++c) {
-			auto item = saved ? _items.item(r, c) : nullptr;
+	const auto across = L::across(_table);
+	for (auto i = 0; i < run.count; ++i) {
+		const auto line = run.first + i;
+		L::insert(_table, line);
+		L::setSize(_table, line, run.size, true);
+		for (auto index = 0; index != across; ++index) {
+			auto item = saved ? _items.item(line, index) : nullptr;
 			if (!saved) {
 				item = _table->createItem(QString());
-				_items.setItem(r, c, columns, item);
+				_items.setItem(line, index, across, item);
 			}
 			if (item) {
-				_table->setItem(r, c, item);
+				_table->setItem(L::row(line, index), L::column(line, index), item);
 			}
 		}
 	}
@@ -364,16 +446,21 @@ void InsertRow::redo() {
 	callBack(Action::Redo);
 }
 
-void InsertRow::undo() {
+template <Axis A>
+void InsertLines<A>::undo() {
+	using L = Along<A>;
 	if (!_table) {
 		return;
 	}
-	const auto columns = _table->columnCount();
-	for (auto i = 0; i < _state.count; ++i) {
-		for (auto c = 0; c != columns; ++c) {
-			(void)_table->takeItem(_state.row, c);
+	const auto run = Run(_state);
+	const auto across = L::across(_table);
+	for (auto i = 0; i < run.count; ++i) {
+		for (auto index = 0; index != across; ++index) {
+			(void)_table->takeItem(
+				L::row(run.first, index),
+				L::column(run.first, index));
 		}
-		_table->removeRow(_state.row);
+		L::remove(_table, run.first);
 	}
 	_items.setOwned(true);
 	selectItems();
@@ -381,132 +468,76 @@ void InsertRow::undo() {
 	callBack(Action::Undo);
 }
 
-int InsertRow::id() const {
-	return Id::TableInsertRow;
+template <Axis A>
+int InsertLines<A>::id() const {
+	return kInsertId<A>;
 }
 
-QList<QGraphicsItem*> InsertRow::getItems() const {
+template <Axis A>
+QList<QGraphicsItem*> InsertLines<A>::getItems() const {
 	return OnlyTable(_table);
 }
 
-QTableWidgetItem *InsertRow::item(int row, int column) const {
-	return _items.item(row, column);
+template <Axis A>
+QTableWidgetItem *InsertLines<A>::item(int row, int column) const {
+	return _items.item(Along<A>::line(row, column), Along<A>::index(row, column));
 }
 
-bool InsertRow::ownsItems() const {
+template <Axis A>
+bool InsertLines<A>::ownsItems() const {
 	return _items.owned();
 }
 
-InsertColumn::InsertColumn(
+template class InsertLines<Axis::Row>;
+template class InsertLines<Axis::Column>;
+
+template <Axis A>
+DeleteLines<A>::DeleteLines(
 	Element *table,
 	const State &state,
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Command::Base *parent)
-: Base(Text(Id::TableInsertColumn), scene, std::move(callback), parent)
+: Base(Text(kDeleteId<A>), scene, std::move(callback), parent)
 , _table(table)
 , _state(state) {
 }
 
-void InsertColumn::redo() {
+template <Axis A>
+void DeleteLines<A>::redo() {
+	using L = Along<A>;
 	if (!_table) {
 		return;
 	}
-	const auto saved = !_items.empty();
-	const auto rows = _table->rowCount();
-	for (auto i = 0; i < _state.count; ++i) {
-		const auto c = _state.column + i;
-		_table->insertColumn(c);
-		_table->setColumnWidth(c, _state.width, true);
-		for (auto r = 0; r != rows; ++r) {
-			auto item = saved ? _items.item(c, r) : nullptr;
-			if (!saved) {
-				item = _table->createItem(QString());
-				_items.setItem(c, r, rows, item);
-			}
-			if (item) {
-				_table->setItem(r, c, item);
-			}
-		}
-	}
-	_items.setOwned(false);
-	selectItems();
-	_table->clearSelection();
-	callBack(Action::Redo);
-}
-
-void InsertColumn::undo() {
-	if (!_table) {
-		return;
-	}
-	const auto rows = _table->rowCount();
-	for (auto i = 0; i < _state.count; ++i) {
-		for (auto r = 0; r != rows; ++r) {
-			(void)_table->takeItem(r, _state.column);
-		}
-		_table->removeColumn(_state.column);
-	}
-	_items.setOwned(true);
-	selectItems();
-	_table->clearSelection();
-	callBack(Action::Undo);
-}
-
-int InsertColumn::id() const {
-	return Id::TableInsertColumn;
-}
-
-QList<QGraphicsItem*> InsertColumn::getItems() const {
-	return OnlyTable(_table);
-}
-
-QTableWidgetItem *InsertColumn::item(int row, int column) const {
-	return _items.item(column, row);
-}
-
-bool InsertColumn::ownsItems() const {
-	return _items.owned();
-}
-
-DeleteRow::DeleteRow(
-	Element *table,
-	const State &state,
-	gsl::not_null<Graphics::Scene*> scene,
-	Callback callback,
-	Command::Base *parent)
-: Base(Text(Id::TableDeleteRow), scene, std::move(callback), parent)
-, _table(table)
-, _state(state) {
-}
-
-void DeleteRow::redo() {
-	if (!_table) {
-		return;
-	}
-	const auto first = _items.empty() && _heights.empty();
-	const auto columns = _table->columnCount();
+	const auto run = Run(_state);
+	const auto first = _items.empty() && _sizes.empty();
+	const auto across = L::across(_table);
 	if (first) {
-		for (auto r = _state.row; r != _state.row + _state.count; ++r) {
-			for (auto c = 0; c != columns; ++c) {
+		for (auto line = run.first; line != run.first + run.count; ++line) {
+			for (auto index = 0; index != across; ++index) {
+				const auto r = L::row(line, index);
+				const auto c = L::column(line, index);
 				const auto rows = _table->rowSpan(r, c);
-				const auto cols = _table->columnSpan(r, c);
-				if ((rows > 1 || cols > 1) && _table->isMergeStartCell(r, c)) {
-					_spans.emplace(CellKey(r, c), std::make_tuple(rows, cols));
+				const auto columns = _table->columnSpan(r, c);
+				if ((rows > 1 || columns > 1) && _table->isMergeStartCell(r, c)) {
+					_spans.emplace(CellKey(r, c), std::make_tuple(rows, columns));
 				}
 			}
 		}
 	}
-	for (auto i = 0; i < _state.count; ++i) {
-		for (auto c = 0; c != columns; ++c) {
-			const auto item = _table->takeItem(_state.row, c);
+	for (auto i = 0; i < run.count; ++i) {
+		for (auto index = 0; index != across; ++index) {
+			const auto item = _table->takeItem(
+				L::row(run.first, index),
+				L::column(run.first, index));
 			if (first && item) {
-				_items.setItem(_state.row + i, c, columns, item);
+				_items.setItem(run.first + i, index, across, item);
 			}
 		}
 		if (first) {
-			_heights[_state.row + i] = _table->rowHeight(_state.row);
+			_sizes[run.first + i] = L::size(_table, run.first);
 		}
-		_table->removeRow(_state.row);
+		L::remove(_table, run.first);
 	}
 	_items.setOwned(true);
 	selectItems();
@@ -514,18 +545,21 @@ void DeleteRow::redo() {
 	callBack(Action::Redo);
 }
 
-void DeleteRow::undo() {
+template <Axis A>
+void DeleteLines<A>::undo() {
+	using L = Along<A>;
 	if (!_table) {
 		return;
 	}
-	const auto columns = _table->columnCount();
-	for (auto i = 0; i < _state.count; ++i) {
-		const auto r = _state.row + i;
-		_table->insertRow(r);
-		_table->setRowHeight(r, rowHeight(r), true);
-		for (auto c = 0; c != columns; ++c) {
-			if (const auto item = _items.item(r, c)) {
-				_table->setItem(r, c, item);
+	const auto run = Run(_state);
+	const auto across = L::across(_table);
+	for (auto i = 0; i < run.count; ++i) {
+		const auto line = run.first + i;
+		L::insert(_table, line);
+		L::setSize(_table, line, savedSize(line), true);
+		for (auto index = 0; index != across; ++index) {
+			if (const auto item = _items.item(line, index)) {
+				_table->setItem(L::row(line, index), L::column(line, index), item);
 			}
 		}
 	}
@@ -536,125 +570,174 @@ void DeleteRow::undo() {
 	}
 	_items.setOwned(false);
 	selectItems();
-	SelectRectangle(_table, _state.row, 0, _state.count, columns, false);
+	SelectLines<A>(_table, run.first, run.count);
 	callBack(Action::Undo);
 }
 
-int DeleteRow::id() const {
-	return Id::TableDeleteRow;
+template <Axis A>
+int DeleteLines<A>::id() const {
+	return kDeleteId<A>;
 }
 
-QList<QGraphicsItem*> DeleteRow::getItems() const {
+template <Axis A>
+QList<QGraphicsItem*> DeleteLines<A>::getItems() const {
 	return OnlyTable(_table);
 }
 
-QTableWidgetItem *DeleteRow::item(int row, int column) const {
-	return _items.item(row, column);
+template <Axis A>
+QTableWidgetItem *DeleteLines<A>::item(int row, int column) const {
+	return _items.item(Along<A>::line(row, column), Along<A>::index(row, column));
 }
 
-bool DeleteRow::ownsItems() const {
+template <Axis A>
+bool DeleteLines<A>::ownsItems() const {
 	return _items.owned();
 }
 
-int DeleteRow::rowHeight(int row) const {
-	const auto i = _heights.find(row);
-	return (i != _heights.end()) ? i->second : 0;
+template <Axis A>
+int DeleteLines<A>::savedSize(int line) const {
+	const auto i = _sizes.find(line);
+	return (i != _sizes.end()) ? i->second : 0;
 }
 
-DeleteColumn::DeleteColumn(
+template class DeleteLines<Axis::Row>;
+template class DeleteLines<Axis::Column>;
+
+template <Axis A>
+ResizeLine<A>::ResizeLine(
 	Element *table,
 	const State &state,
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Command::Base *parent)
-: Base(Text(Id::TableDeleteColumn), scene, std::move(callback), parent)
+: Base(Text(kResizeId<A>), scene, std::move(callback), parent)
 , _table(table)
 , _state(state) {
 }
 
-void DeleteColumn::redo() {
+namespace {
+
+// Sets one side of a border drag: the dragged line reports the new cell
+// area when it is the outer one, an inner border sets two lines quietly.
+template <Axis A>
+void ApplySizes(Element *table, const LineSizes &sizes) {
+	const auto outer = (sizes.next == -1);
+	Along<A>::setSize(table, sizes.line, sizes.size, outer);
+	if (outer) {
+		table->notifyCellsSizeChanged();
+	} else {
+		Along<A>::setSize(table, sizes.next, sizes.nextSize, false);
+	}
+}
+
+} // namespace
+
+template <Axis A>
+void ResizeLine<A>::redo() {
+	using L = Along<A>;
+	if (_firstRun) {
+		// The drag has already set both sizes.
+		_firstRun = false;
+		return;
+	}
 	if (!_table) {
 		return;
 	}
-	const auto first = _items.empty() && _widths.empty();
-	const auto rows = _table->rowCount();
-	if (first) {
-		for (auto c = _state.column; c != _state.column + _state.count; ++c) {
-			for (auto r = 0; r != rows; ++r) {
-				const auto spanRows = _table->rowSpan(r, c);
-				const auto spanColumns = _table->columnSpan(r, c);
-				if ((spanRows > 1 || spanColumns > 1)
-					&& _table->isMergeStartCell(r, c)) {
-					_spans.emplace(
-						CellKey(r, c),
-						std::make_tuple(spanRows, spanColumns));
-				}
-			}
-		}
+	const auto sizes = Sizes(_state, true);
+	for (auto index = 0, across = L::across(_table); index != across; ++index) {
+		setJsonInitDrawState(L::item(_table, sizes.line, index), false);
 	}
-	for (auto i = 0; i < _state.count; ++i) {
-		for (auto r = 0; r != rows; ++r) {
-			const auto item = _table->takeItem(r, _state.column);
-			if (first && item) {
-				_items.setItem(_state.column + i, r, rows, item);
-			}
-		}
-		if (first) {
-			_widths[_state.column + i] = _table->columnWidth(_state.column);
-		}
-		_table->removeColumn(_state.column);
-	}
-	_items.setOwned(true);
+	ApplySizes<A>(_table, sizes);
 	selectItems();
-	_table->clearSelection();
 	callBack(Action::Redo);
 }
 
-void DeleteColumn::undo() {
+template <Axis A>
+void ResizeLine<A>::undo() {
+	using L = Along<A>;
 	if (!_table) {
 		return;
 	}
-	const auto rows = _table->rowCount();
-	for (auto i = 0; i < _state.count; ++i) {
-		const auto c = _state.column + i;
-		_table->insertColumn(c);
-		_table->setColumnWidth(c, columnWidth(c), true);
-		for (auto r = 0; r != rows; ++r) {
-			if (const auto item = _items.item(c, r)) {
-				_table->setItem(r, c, item);
-			}
+	const auto sizes = Sizes(_state, false);
+	const auto &recorded = _state.cellInitDraw;
+	for (auto index = 0, across = L::across(_table); index != across; ++index) {
+		if (const auto item = L::item(_table, sizes.line, index)) {
+			const auto i = recorded.find(CellKey(
+				L::row(sizes.line, index),
+				L::column(sizes.line, index)));
+			setJsonInitDrawState(item, (i != recorded.end()) && i->second);
 		}
 	}
-	for (const auto &[key, span] : _spans) {
-		const auto row = int(key & 0xFFFFFFFF);
-		const auto column = int(key >> 32);
-		_table->setSpan(row, column, std::get<0>(span), std::get<1>(span));
-	}
-	_items.setOwned(false);
+	ApplySizes<A>(_table, sizes);
 	selectItems();
-	SelectRectangle(_table, 0, _state.column, rows, _state.count, false);
 	callBack(Action::Undo);
 }
 
-int DeleteColumn::id() const {
-	return Id::TableDeleteColumn;
+template <Axis A>
+int ResizeLine<A>::id() const {
+	return kResizeId<A>;
 }
 
-QList<QGraphicsItem*> DeleteColumn::getItems() const {
+template <Axis A>
+QList<QGraphicsItem*> ResizeLine<A>::getItems() const {
 	return OnlyTable(_table);
 }
 
-QTableWidgetItem *DeleteColumn::item(int row, int column) const {
-	return _items.item(column, row);
+template class ResizeLine<Axis::Row>;
+template class ResizeLine<Axis::Column>;
+
+SpanBase::SpanBase(
+	const QString &text,
+	Element *table,
+	const State &state,
+	gsl::not_null<Graphics::Scene*> scene,
+	Callback callback,
+	Command::Base *parent)
+: Base(text, scene, std::move(callback), parent)
+, _table(table)
+, _state(state) {
 }
 
-bool DeleteColumn::ownsItems() const {
-	return _items.owned();
+QList<QGraphicsItem*> SpanBase::getItems() const {
+	return OnlyTable(_table);
 }
 
-int DeleteColumn::columnWidth(int column) const {
-	const auto i = _widths.find(column);
-	return (i != _widths.end()) ? i->second : 0;
+Element *SpanBase::table() const {
+	return _table;
+}
+
+const SpanBase::State &SpanBase::state() const {
+	return _state;
+}
+
+void SpanBase::setCellChangedState() {
+	const auto &s = _state;
+	if (_firstRun) {
+		_cellInitDraw.record(_table, s.row, s.column, s.rowCount, s.columnCount);
+		_firstRun = false;
+	}
+	ClearRectangle(_table, s.row, s.column, s.rowCount, s.columnCount);
+}
+
+void SpanBase::resetCellChangedState() const {
+	const auto &s = _state;
+	RestoreRectangle(
+		_table,
+		_cellInitDraw,
+		s.row,
+		s.column,
+		s.rowCount,
+		s.columnCount);
+}
+
+void SpanBase::selectCells(bool withCurrent) {
+	SelectRectangle(
+		_table,
+		_state.row,
+		_state.column,
+		_state.rowCount,
+		_state.columnCount,
+		withCurrent);
 }
 
 MergeCell::MergeCell(
@@ -663,41 +746,43 @@ MergeCell::MergeCell(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Command::Base *parent)
-: Base(Text(Id::TableMergeCell), scene, std::move(callback), parent)
-, _table(table)
-, _state(state) {
+: SpanBase(
+	Text(Id::TableMergeCell),
+	table,
+	state,
+	scene,
+	std::move(callback),
+	parent) {
 }
 
 void MergeCell::redo() {
-	if (!_table) {
+	const auto t = table();
+	if (!t) {
 		return;
 	}
-	const auto &s = _state;
-	if (_firstRun) {
-		_cellInitDraw.record(_table, s.row, s.column, s.rowCount, s.columnCount);
-		_firstRun = false;
-	}
-	ClearRectangle(_table, s.row, s.column, s.rowCount, s.columnCount);
+	const auto &s = state();
+	setCellChangedState();
 	for (auto r = s.row; r != s.row + s.rowCount; ++r) {
 		for (auto c = s.column; c != s.column + s.columnCount; ++c) {
-			if (_table->isMergeStartCell(r, c)) {
-				_table->setSpan(r, c, 1, 1);
+			if (t->isMergeStartCell(r, c)) {
+				t->setSpan(r, c, 1, 1);
 			}
 		}
 	}
-	_table->setSpan(s.row, s.column, s.rowCount, s.columnCount);
+	t->setSpan(s.row, s.column, s.rowCount, s.columnCount);
 	selectItems();
 	selectCells(true);
 	callBack(Action::Redo);
 }
 
 void MergeCell::undo() {
-	if (!_table) {
+	const auto t = table();
+	if (!t) {
 		return;
 	}
-	const auto &s = _state;
-	RestoreRectangle(_table, _cellInitDraw, s.row, s.column, s.rowCount, s.columnCount);
-	_table->setSpan(s.row, s.column, 1, 1);
+	const auto &s = state();
+	resetCellChangedState();
+	t->setSpan(s.row, s.column, 1, 1);
 	for (auto r = s.row; r != s.row + s.rowCount; ++r) {
 		for (auto c = s.column; c != s.column + s.columnCount; ++c) {
 			const auto i = s.cells.find(CellKey(r, c));
@@ -706,9 +791,9 @@ void MergeCell::undo() {
 			}
 			const auto &cell = i->second;
 			if (cell.rowSpan > 1 || cell.columnSpan > 1) {
-				_table->setSpan(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+				t->setSpan(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
 			}
-			if (const auto item = _table->item(cell.row, cell.column)) {
+			if (const auto item = t->item(cell.row, cell.column)) {
 				item->setData(Qt::DisplayRole, cell.text);
 			}
 		}
@@ -722,223 +807,68 @@ int MergeCell::id() const {
 	return Id::TableMergeCell;
 }
 
-QList<QGraphicsItem*> MergeCell::getItems() const {
-	return OnlyTable(_table);
-}
-
-void MergeCell::selectCells(bool withCurrent) {
-	SelectRectangle(
-		_table,
-		_state.row,
-		_state.column,
-		_state.rowCount,
-		_state.columnCount,
-		withCurrent);
-}
-
 SplitCell::SplitCell(
 	Element *table,
 	const State &state,
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Command::Base *parent)
-: Base(Text(Id::TableSplitCell), scene, std::move(callback), parent)
-, _table(table)
-, _state(state) {
+: SpanBase(
+	Text(Id::TableSplitCell),
+	table,
+	state,
+	scene,
+	std::move(callback),
+	parent) {
 }
 
 void SplitCell::redo() {
-	if (!_table) {
+	const auto t = table();
+	if (!t) {
 		return;
 	}
-	const auto &s = _state;
-	if (_firstRun) {
-		_cellInitDraw.record(_table, s.row, s.column, s.rowCount, s.columnCount);
-		_firstRun = false;
-	}
-	ClearRectangle(_table, s.row, s.column, s.rowCount, s.columnCount);
+	const auto &s = state();
+	setCellChangedState();
 	for (auto r = s.row; r != s.row + s.rowCount; ++r) {
 		for (auto c = s.column; c != s.column + s.columnCount; ++c) {
-			if (_table->isMergeStartCell(r, c)) {
-				_table->setSpan(r, c, 1, 1);
+			if (t->isMergeStartCell(r, c)) {
+				t->setSpan(r, c, 1, 1);
 			}
-			const auto item = _table->item(r, c);
+			const auto item = t->item(r, c);
 			if (item && (r != s.row || c != s.column)) {
 				item->setData(Qt::DisplayRole, QString());
 			}
 		}
 	}
 	selectItems();
-	selectCells();
+	selectCells(false);
 	callBack(Action::Redo);
 }
 
 void SplitCell::undo() {
-	if (!_table) {
+	const auto t = table();
+	if (!t) {
 		return;
 	}
-	const auto &s = _state;
-	RestoreRectangle(_table, _cellInitDraw, s.row, s.column, s.rowCount, s.columnCount);
-	_table->setSpan(s.row, s.column, s.rowCount, s.columnCount);
+	const auto &s = state();
+	resetCellChangedState();
+	t->setSpan(s.row, s.column, s.rowCount, s.columnCount);
 	// The texts the split emptied come back, hidden under the span again.
 	for (const auto &[key, cell] : s.cells) {
 		if (cell.row == s.row && cell.column == s.column) {
 			continue;
 		}
-		if (const auto item = _table->item(cell.row, cell.column)) {
+		if (const auto item = t->item(cell.row, cell.column)) {
 			item->setData(Qt::DisplayRole, cell.text);
 		}
 	}
 	selectItems();
-	selectCells();
+	selectCells(false);
 	callBack(Action::Undo);
 }
 
 int SplitCell::id() const {
 	return Id::TableSplitCell;
-}
-
-QList<QGraphicsItem*> SplitCell::getItems() const {
-	return OnlyTable(_table);
-}
-
-void SplitCell::selectCells() {
-	SelectRectangle(
-		_table,
-		_state.row,
-		_state.column,
-		_state.rowCount,
-		_state.columnCount,
-		false);
-}
-
-SetRowHeight::SetRowHeight(
-	Element *table,
-	const State &state,
-	gsl::not_null<Graphics::Scene*> scene,
-	Callback callback,
-	Command::Base *parent)
-: Base(Text(Id::TableSetRowHeight), scene, std::move(callback), parent)
-, _table(table)
-, _state(state) {
-}
-
-void SetRowHeight::redo() {
-	if (_firstRun) {
-		// The drag has already set both heights.
-		_firstRun = false;
-		return;
-	}
-	if (!_table) {
-		return;
-	}
-	const auto &s = _state;
-	for (auto c = 0, columns = _table->columnCount(); c != columns; ++c) {
-		setJsonInitDrawState(_table->item(s.row, c), false);
-	}
-	const auto outer = (s.nextRow == -1);
-	_table->setRowHeight(s.row, s.newHeight, outer);
-	if (outer) {
-		_table->notifyCellsSizeChanged();
-	} else {
-		_table->setRowHeight(s.nextRow, s.nextNewHeight, false);
-	}
-	selectItems();
-	callBack(Action::Redo);
-}
-
-void SetRowHeight::undo() {
-	if (!_table) {
-		return;
-	}
-	const auto &s = _state;
-	for (auto c = 0, columns = _table->columnCount(); c != columns; ++c) {
-		if (const auto item = _table->item(s.row, c)) {
-			const auto i = s.cellInitDraw.find(CellKey(s.row, c));
-			setJsonInitDrawState(item, (i != s.cellInitDraw.end()) && i->second);
-		}
-	}
-	const auto outer = (s.nextRow == -1);
-	_table->setRowHeight(s.row, s.oldHeight, outer);
-	if (outer) {
-		_table->notifyCellsSizeChanged();
-	} else {
-		_table->setRowHeight(s.nextRow, s.nextOldHeight, false);
-	}
-	selectItems();
-	callBack(Action::Undo);
-}
-
-int SetRowHeight::id() const {
-	return Id::TableSetRowHeight;
-}
-
-QList<QGraphicsItem*> SetRowHeight::getItems() const {
-	return OnlyTable(_table);
-}
-
-SetColumnWidth::SetColumnWidth(
-	Element *table,
-	const State &state,
-	gsl::not_null<Graphics::Scene*> scene,
-	Callback callback,
-	Command::Base *parent)
-: Base(Text(Id::TableSetColumnWidth), scene, std::move(callback), parent)
-, _table(table)
-, _state(state) {
-}
-
-void SetColumnWidth::redo() {
-	if (_firstRun) {
-		_firstRun = false;
-		return;
-	}
-	if (!_table) {
-		return;
-	}
-	const auto &s = _state;
-	for (auto r = 0, rows = _table->rowCount(); r != rows; ++r) {
-		setJsonInitDrawState(_table->item(r, s.column), false);
-	}
-	const auto outer = (s.nextColumn == -1);
-	_table->setColumnWidth(s.column, s.newWidth, outer);
-	if (outer) {
-		_table->notifyCellsSizeChanged();
-	} else {
-		_table->setColumnWidth(s.nextColumn, s.nextNewWidth, false);
-	}
-	selectItems();
-	callBack(Action::Redo);
-}
-
-void SetColumnWidth::undo() {
-	if (!_table) {
-		return;
-	}
-	const auto &s = _state;
-	for (auto r = 0, rows = _table->rowCount(); r != rows; ++r) {
-		if (const auto item = _table->item(r, s.column)) {
-			const auto i = s.cellInitDraw.find(CellKey(r, s.column));
-			setJsonInitDrawState(item, (i != s.cellInitDraw.end()) && i->second);
-		}
-	}
-	const auto outer = (s.nextColumn == -1);
-	_table->setColumnWidth(s.column, s.oldWidth, outer);
-	if (outer) {
-		_table->notifyCellsSizeChanged();
-	} else {
-		_table->setColumnWidth(s.nextColumn, s.nextOldWidth, false);
-	}
-	selectItems();
-	callBack(Action::Undo);
-}
-
-int SetColumnWidth::id() const {
-	return Id::TableSetColumnWidth;
-}
-
-QList<QGraphicsItem*> SetColumnWidth::getItems() const {
-	return OnlyTable(_table);
 }
 
 } // namespace Graphics::Item::Command::Table

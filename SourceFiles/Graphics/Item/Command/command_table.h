@@ -7,6 +7,7 @@
 
 #include <map>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 class QTableWidgetItem;
@@ -180,11 +181,22 @@ private:
 
 };
 
-// Rows inserted at a position (id 65).
-class InsertRow final : public Command::Base {
+// Which way a structure command runs: over rows or over columns.
+enum class Axis {
+	Row,
+	Column,
+};
+
+// Rows or columns inserted at a position; the first redo creates the
+// cells, later ones put the same items back.
+template <Axis A>
+class InsertLines : public Command::Base {
 public:
-	using State = InsertRowState;
-	InsertRow(
+	using State = std::conditional_t<
+		A == Axis::Row,
+		InsertRowState,
+		InsertColumnState>;
+	InsertLines(
 		Element *table,
 		const State &state,
 		gsl::not_null<Graphics::Scene*> scene,
@@ -204,96 +216,140 @@ private:
 	State _state;
 	SavedCells _items;
 
+};
+
+// Rows or columns deleted with their cells, sizes and spans.
+template <Axis A>
+class DeleteLines : public Command::Base {
+public:
+	using State = std::conditional_t<
+		A == Axis::Row,
+		DeleteRowState,
+		DeleteColumnState>;
+	DeleteLines(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+	[[nodiscard]] QTableWidgetItem *item(int row, int column) const;
+	[[nodiscard]] bool ownsItems() const;
+
+protected:
+	// The saved height of a row (width of a column), 0 when none is saved.
+	[[nodiscard]] int savedSize(int line) const;
+
+private:
+	Element *_table = nullptr;
+	State _state;
+	SavedCells _items;
+	std::map<qint64, std::tuple<int, int>> _spans;
+	std::map<int, int> _sizes;
+
+};
+
+// The size of a row or column a border drag left; the first redo, run by
+// the push, changes nothing.
+template <Axis A>
+class ResizeLine : public Command::Base {
+public:
+	using State = std::conditional_t<
+		A == Axis::Row,
+		SetRowHeightState,
+		SetColumnWidthState>;
+	ResizeLine(
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent = nullptr);
+
+	void undo() override;
+	void redo() override;
+	[[nodiscard]] int id() const override;
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+private:
+	Element *_table = nullptr;
+	State _state;
+	bool _firstRun = true;
+
+};
+
+// A rectangle of cells whose spans change; keeps the init draw states
+// of its cells from the first redo.
+class SpanBase : public Command::Base {
+public:
+	using State = SpanState;
+	SpanBase(
+		const QString &text,
+		Element *table,
+		const State &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Command::Base *parent);
+
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+
+protected:
+	[[nodiscard]] Element *table() const;
+	[[nodiscard]] const State &state() const;
+
+	// Records the states on the first run, then clears them.
+	void setCellChangedState();
+	// Puts the recorded states back on the cells that have an item.
+	void resetCellChangedState() const;
+	void selectCells(bool withCurrent);
+
+private:
+	Element *_table = nullptr;
+	State _state;
+	InitDrawStates _cellInitDraw;
+	bool _firstRun = true;
+
+};
+
+// Rows inserted at a position (id 65).
+class InsertRow final : public InsertLines<Axis::Row> {
+public:
+	using InsertLines::InsertLines;
 };
 
 // Columns inserted at a position (id 66).
-class InsertColumn final : public Command::Base {
+class InsertColumn final : public InsertLines<Axis::Column> {
 public:
-	using State = InsertColumnState;
-	InsertColumn(
-		Element *table,
-		const State &state,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Command::Base *parent = nullptr);
-
-	void undo() override;
-	void redo() override;
-	[[nodiscard]] int id() const override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
-
-	[[nodiscard]] QTableWidgetItem *item(int row, int column) const;
-	[[nodiscard]] bool ownsItems() const;
-
-private:
-	Element *_table = nullptr;
-	State _state;
-	SavedCells _items;
-
+	using InsertLines::InsertLines;
 };
 
 // Rows deleted with their cells, sizes and spans (id 67).
-class DeleteRow final : public Command::Base {
+class DeleteRow final : public DeleteLines<Axis::Row> {
 public:
-	using State = DeleteRowState;
-	DeleteRow(
-		Element *table,
-		const State &state,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Command::Base *parent = nullptr);
+	using DeleteLines::DeleteLines;
 
-	void undo() override;
-	void redo() override;
-	[[nodiscard]] int id() const override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
-
-	[[nodiscard]] QTableWidgetItem *item(int row, int column) const;
-	[[nodiscard]] bool ownsItems() const;
-	[[nodiscard]] int rowHeight(int row) const;
-
-private:
-	Element *_table = nullptr;
-	State _state;
-	SavedCells _items;
-	std::map<qint64, std::tuple<int, int>> _spans;
-	std::map<int, int> _heights;
-
+	[[nodiscard]] int rowHeight(int row) const {
+		return savedSize(row);
+	}
 };
 
 // Columns deleted with their cells, sizes and spans (id 68).
-class DeleteColumn final : public Command::Base {
+class DeleteColumn final : public DeleteLines<Axis::Column> {
 public:
-	using State = DeleteColumnState;
-	DeleteColumn(
-		Element *table,
-		const State &state,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Command::Base *parent = nullptr);
+	using DeleteLines::DeleteLines;
 
-	void undo() override;
-	void redo() override;
-	[[nodiscard]] int id() const override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
-
-	[[nodiscard]] QTableWidgetItem *item(int row, int column) const;
-	[[nodiscard]] bool ownsItems() const;
-	[[nodiscard]] int columnWidth(int column) const;
-
-private:
-	Element *_table = nullptr;
-	State _state;
-	SavedCells _items;
-	std::map<qint64, std::tuple<int, int>> _spans;
-	std::map<int, int> _widths;
-
+	[[nodiscard]] int columnWidth(int column) const {
+		return savedSize(column);
+	}
 };
 
 // One span over a rectangle of cells (id 69).
-class MergeCell final : public Command::Base {
+class MergeCell final : public SpanBase {
 public:
-	using State = SpanState;
 	MergeCell(
 		Element *table,
 		const State &state,
@@ -304,23 +360,13 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
-
-private:
-	void selectCells(bool withCurrent);
-
-	Element *_table = nullptr;
-	State _state;
-	InitDrawStates _cellInitDraw;
-	bool _firstRun = true;
 
 };
 
 // A merged cell split back into its cells (id 70); undo brings back the
 // texts the split emptied.
-class SplitCell final : public Command::Base {
+class SplitCell final : public SpanBase {
 public:
-	using State = SpanState;
 	SplitCell(
 		Element *table,
 		const State &state,
@@ -331,63 +377,19 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
-
-private:
-	void selectCells();
-
-	Element *_table = nullptr;
-	State _state;
-	InitDrawStates _cellInitDraw;
-	bool _firstRun = true;
 
 };
 
-// The row heights a border drag left (id 71); the first redo, run by the
-// push, changes nothing.
-class SetRowHeight final : public Command::Base {
+// The row heights a border drag left (id 71).
+class SetRowHeight final : public ResizeLine<Axis::Row> {
 public:
-	using State = SetRowHeightState;
-	SetRowHeight(
-		Element *table,
-		const State &state,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Command::Base *parent = nullptr);
-
-	void undo() override;
-	void redo() override;
-	[[nodiscard]] int id() const override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
-
-private:
-	Element *_table = nullptr;
-	State _state;
-	bool _firstRun = true;
-
+	using ResizeLine::ResizeLine;
 };
 
 // The column widths a border drag left (id 72).
-class SetColumnWidth final : public Command::Base {
+class SetColumnWidth final : public ResizeLine<Axis::Column> {
 public:
-	using State = SetColumnWidthState;
-	SetColumnWidth(
-		Element *table,
-		const State &state,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Command::Base *parent = nullptr);
-
-	void undo() override;
-	void redo() override;
-	[[nodiscard]] int id() const override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
-
-private:
-	Element *_table = nullptr;
-	State _state;
-	bool _firstRun = true;
-
+	using ResizeLine::ResizeLine;
 };
 
 } // namespace Graphics::Item::Command::Table
