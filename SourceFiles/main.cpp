@@ -6,12 +6,16 @@
 #include "Graphics/widgets/view_services.h"
 #include "core/sandbox.h"
 #include "dialogs/about_app.h"
+#include "dialogs/confirm_box.h"
+#include "dialogs/dialog_hooks.h"
+#include "dialogs/loading_box.h"
 #include "dialogs/privacy_settings.h"
 #include "dialogs/tip_box.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/window_controller.h"
 #include "network/data_environment.h"
+#include "network/net_rest_client.h"
 #include "network/printer_back_end.h"
 #include "printing/usb_printer.h"
 #include "ui/platform/ui_linux_window.h"
@@ -37,6 +41,11 @@
 #include "platform/linux/main_window_linux.h"
 #include "ui/platform/ui_platform_menu_actions.h"
 #include "ui/quitting_check.h"
+#include "ui/widgets/push_button.h"
+#include "dialogs/dialog_title.h"
+#include <QtWidgets/QLabel>
+#include "crl/crl_main_queue.h"
+#include "styles/style_Dialog.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -140,6 +149,12 @@ public:
 	}
 	void labelChanged(const QString &name) override {
 		Q_UNUSED(name);
+		// From the printer's thread: the check runs on the GUI thread.
+		crl::on_main([] {
+			if (const auto main = CurrentMainWidget()) {
+				main->checkLabel();
+			}
+		});
 	}
 	void resetLabelRecord() override {
 	}
@@ -214,6 +229,108 @@ public:
 	}
 };
 
+// The incompatible-label prompt of the cable editor until the label
+// dialogs' own prompt exists: its text and three answers.
+class CableMismatchBox final : public Dialog::Content {
+public:
+	CableMismatchBox(Main::SwitchLabelRequest request, QWidget *parent)
+	: Content(parent)
+	, _request(std::move(request)) {
+	}
+
+protected:
+	void prepare() override {
+		setTitle(object_ptr<Dialog::Title>(new Dialog::DefaultTitle(
+			Lang::details::Current(lng_cable_label_mismatch_title),
+			this,
+			nullptr)));
+		_text = new QLabel(
+			Lang::details::Current(lng_cable_label_mismatch_info),
+			this);
+		_text->setWordWrap(true);
+		_text->setAlignment(Qt::AlignCenter);
+		const auto &st = st::unMatchLabelConfirm;
+		const auto add = [&](
+				ushort key,
+				const style::PushButton &button,
+				std::function<void()> Main::SwitchLabelRequest::*answer) {
+			addButton(
+				object_ptr<Ui::AbstractButton>(new Ui::PushButton(
+					Lang::details::Current(key),
+					this,
+					button,
+					false)),
+				[=, this] {
+					// Closed first; the answer may open another box.
+					const auto callback = _request.*answer;
+					closeDialog();
+					if (callback) {
+						callback();
+					}
+				});
+		};
+		add(
+			lng_cable_label_open_general,
+			st.cancelButton,
+			&Main::SwitchLabelRequest::onOpenGeneral);
+		add(lng_cable_label_exit, st.cancelButton, &Main::SwitchLabelRequest::onExit);
+		add(
+			lng_cable_label_continue,
+			st.confirmButton,
+			&Main::SwitchLabelRequest::onSecond);
+		setButtonMargins(st.buttonMargins);
+		setSize(st.size);
+	}
+	void resizeEvent(QResizeEvent *e) override {
+		Content::resizeEvent(e);
+		if (_text) {
+			const auto skip = st::unMatchLabelConfirm.buttonMargins.left();
+			_text->setGeometry(skip, skip, width() - 2 * skip, height() / 2);
+		}
+	}
+
+private:
+	Main::SwitchLabelRequest _request;
+	QPointer<QLabel> _text;
+
+};
+
+QWidget *ShowSwitchLabel(Main::SwitchLabelRequest request) {
+	const auto window = Window::DialogWindow();
+	if (!window) {
+		return nullptr;
+	}
+	auto box = (Dialog::Content*)nullptr;
+	if (request.cableMode) {
+		box = new CableMismatchBox(std::move(request), window);
+	} else {
+		const auto all = request.showApplyToAll;
+		const auto onSwitch = request.onSwitch;
+		box = new Dialog::Confirm(
+			Lang::details::Current(lng_label_switch_title),
+			request.text,
+			Lang::details::Current(lng_label_switch_advice),
+			Lang::details::Current(lng_switch),
+			Lang::details::Current(lng_ignore),
+			all ? Lang::details::Current(lng_label_switch_sync_label) : QString(),
+			[=](bool checked) {
+				if (onSwitch) {
+					onSwitch(all && checked);
+				}
+			},
+			request.onSecond,
+			st::unMatchLabelConfirm,
+			false,
+			false,
+			window);
+	}
+	const auto result = QPointer<QWidget>(box);
+	Dialog::show(
+		object_ptr<Dialog::Content>(box),
+		Dialog::LayerOption::ReplaceShown);
+	return result.data();
+}
+
 void ShowTipBox(Main::TipBoxRequest request) {
 	const auto window = Window::DialogWindow();
 	if (!window) {
@@ -248,6 +365,12 @@ void InstallMainServices() {
 				object_ptr<Dialog::PrivacySettings>(
 					new Dialog::PrivacySettings(Window::DialogWindow())),
 				Dialog::LayerOption(2));
+		},
+		.showSwitchLabel = ShowSwitchLabel,
+		.closeSwitchLabel = [](QWidget *prompt) {
+			if (const auto box = dynamic_cast<Dialog::Content*>(prompt)) {
+				box->closeDialog();
+			}
 		},
 		.baseUrl = [] { return Data::baseUrl(); },
 		.startDetached = [](
@@ -320,7 +443,36 @@ void InstallMainServices() {
 		QDesktopServices::openUrl(QUrl(url));
 	};
 	view.writeSettings = [] { Storage::instance().writeSettings(); };
+	view.showLoading = [](QWidget *over) -> std::function<void()> {
+		const auto box = Dialog::showLoading(over, Dialog::LayerOption::KeepShown);
+		return [=] {
+			if (box) {
+				box->dissmiss();
+			}
+		};
+	};
+	view.download = [](const QString &url, Graphics::DownloadHandlers handlers) {
+		const auto started = Net::RestClient::download(
+			url,
+			false,
+			handlers.finished,
+			handlers.chunk,
+			nullptr,
+			[=](QNetworkReply::NetworkError) {
+				if (handlers.failed) {
+					handlers.failed();
+				}
+			},
+			nullptr);
+		if (!started && handlers.failed) {
+			handlers.failed();
+		}
+	};
 	Graphics::SetViewServices(std::move(view));
+	Dialog::SetCableEditorOpener([] {
+		const auto main = CurrentMainWidget();
+		return main && main->openCableEditor();
+	});
 
 	Ui::Platform::SetViewProbe({
 		.object = [](gsl::not_null<Graphics::View*> view) -> QObject* {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QWidget;
 class QGraphicsItem;
 class MainWidget;
@@ -56,6 +57,23 @@ struct ConfirmRequest {
 	std::function<void()> confirmed;
 };
 
+// The label-switch prompt. Normal mode: `text`, the advice line, the
+// "Apply to all windows" box when `showApplyToAll`, and the buttons Switch
+// (`onSwitch` with the box's state) and Ignore (`onSecond`). Cable mode: the
+// incompatible-label text and the buttons Open General Canvas
+// (`onOpenGeneral`), Exit (`onExit`) and Continue (`onSecond`). Every button
+// closes the prompt before it calls; the close button only closes.
+struct SwitchLabelRequest {
+	QString text;
+	bool showApplyToAll = false;
+	QString labelName;
+	bool cableMode = false;
+	std::function<void(bool applyToAll)> onSwitch;
+	std::function<void()> onSecond;
+	std::function<void()> onExit;
+	std::function<void()> onOpenGeneral;
+};
+
 // Services of the higher layers (dialogs, pages, the back end, the
 // desktop) that the main widget uses. The program installs them at start;
 // each one left empty is skipped or replaced by a plain stand-in.
@@ -84,6 +102,11 @@ struct Services {
 	std::function<void(int kind, const QString &proposed)> showTemplateSaveAs;
 
 	std::function<void(ConfirmRequest request)> showConfirm;
+	// Shows the label-switch prompt over the main window, replacing any box
+	// on screen; the result is the prompt (null when none could be shown).
+	std::function<QWidget*(SwitchLabelRequest request)> showSwitchLabel;
+	// Closes a prompt of showSwitchLabel without any answer.
+	std::function<void(QWidget *prompt)> closeSwitchLabel;
 
 	// Printing: the printer's state (the printer link's by default), the
 	// printer list of the tool bar, the print preview.
@@ -127,6 +150,31 @@ struct Services {
 };
 
 void SetServices(Services services);
+
+// Every delay of the label checks goes through this, so that tests can run
+// the delays when they choose.
+class DelayRunner {
+public:
+	virtual ~DelayRunner() = default;
+
+	// Calls back on the context's thread after ms, unless the context is
+	// gone by then.
+	virtual void callAfter(
+		int ms,
+		QObject *context,
+		std::function<void()> callback) = 0;
+};
+
+// The printer's state through the installed reader, else the printer
+// link's; whether a print preview is open.
+[[nodiscard]] PrinterState CurrentPrinterState();
+[[nodiscard]] bool PrintPreviewOpen();
+// A toast over the dialog window (icon: Ui::Toast::IconType), 3000 ms.
+void ShowWindowToast(const QString &text, int icon);
+
+// Null restores the Qt timers.
+void SetDelayRunner(std::shared_ptr<DelayRunner> runner);
+void CallAfter(int ms, QObject *context, std::function<void()> callback);
 [[nodiscard]] const Services &InstalledServices();
 
 // Web addresses and the support e-mail address of the maker.

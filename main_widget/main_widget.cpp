@@ -100,6 +100,48 @@ void AskToSave(
 	return view && view->editorKind == 2;
 }
 
+// A code change the scene made while binding becomes the matching undo
+// command of the property panel.
+void ForwardCodePropertyUndo(
+		RightBar::PropertyChange *change,
+		const Graphics::Scene::CodePropertyUndoRequest &request) {
+	using Type = Core::GraphicsType;
+	switch (request.type) {
+	case Type::BarCode:
+		change->onBarCodeTypeChanged(
+			request.items,
+			request.oldValues,
+			request.newValue,
+			request.oldSelected,
+			request.newSelected);
+		break;
+	case Type::QrCode:
+		change->onQrCodeFormatChanged(
+			request.items,
+			request.oldValues,
+			request.newValue,
+			request.oldSelected,
+			request.newSelected);
+		break;
+	case Type::Rfid:
+		if (!request.items.isEmpty()) {
+			change->onRfidPropertysChanged(
+				request.items.front(),
+				request.oldValues.isEmpty() ? 0 : request.oldValues.front(),
+				request.oldStorageArea,
+				request.oldText,
+				request.newValue,
+				request.newStorageArea,
+				request.newText,
+				request.oldSelected,
+				request.newSelected);
+		}
+		break;
+	default:
+		break;
+	}
+}
+
 } // namespace
 
 void MainWidget::Impl::removeTab(Graphics::View *view) {
@@ -355,6 +397,8 @@ MainWidget::~MainWidget() {
 		services.tabWidget = nullptr;
 		services.addDefaultNewTable = nullptr;
 		services.showLabelList = nullptr;
+		services.openCableEditor = nullptr;
+		services.checkLabelAgain = nullptr;
 		Graphics::SetViewServices(std::move(services));
 	}
 	_saver->setFinished(nullptr);
@@ -409,6 +453,12 @@ void MainWidget::bindSaver() {
 	};
 	services.showLabelList = [=, this] {
 		showLabelPicker();
+	};
+	services.openCableEditor = [=, this] {
+		openCableEditor();
+	};
+	services.checkLabelAgain = [=, this] {
+		checkLabelAgain();
 	};
 	Graphics::SetViewServices(std::move(services));
 }
@@ -623,6 +673,15 @@ void MainWidget::bindGeneralCanvasUi(Graphics::View *view) {
 	) | rpl::start_with_next([=, this](const QString &text) {
 		if (const auto right = rightBar()) {
 			right->setExcelPreviewContent(text);
+		}
+	}, view->lifetime());
+	scene->codePropertyUndoRequested(
+	) | rpl::start_with_next([=, this](
+			const Graphics::Scene::CodePropertyUndoRequest &request) {
+		const auto right = rightBar();
+		const auto change = right ? right->propertyChange() : nullptr;
+		if (change) {
+			ForwardCodePropertyUndo(change, request);
 		}
 	}, view->lifetime());
 	view->templateWidthUiChanged(

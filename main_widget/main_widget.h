@@ -11,6 +11,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -167,6 +168,47 @@ public:
 	// to an image element.
 	void showStickerList(int type, Graphics::Item::Image *image = nullptr);
 
+	// Label checks against the label stock installed in the printer.
+	struct CableLabelCheck {
+		QPointer<Graphics::View> view;
+		QString labelName;
+		std::function<void(bool continued)> onFinished;
+		std::function<void(Core::Label, bool fromLocal)> onResolved;
+		QPointer<QWidget> dialog;
+		bool mismatchShown = false;
+	};
+	// The printer reported another label: a check runs on the GUI thread.
+	// May be called from any thread.
+	void printerLabelChanged();
+	void checkLabel();
+	void checkLabelAfterTemplateCreated();
+	void closeLabelCheckDialog();
+	// The deferred check of a view shown after a mismatch found while the
+	// home page was on top.
+	void checkLabelAgain();
+	[[nodiscard]] bool labelNeedsCheckAgain() const;
+	[[nodiscard]] QWidget *labelCheckDialog() const;
+	[[nodiscard]] std::shared_ptr<CableLabelCheck> cableLabelCheck() const;
+	void checkCableLabel(
+		Graphics::View *view,
+		const QString &labelName,
+		std::function<void(Core::Label, bool)> onResolved,
+		std::function<void(bool)> onFinished);
+	void resolveCableLabel(
+		const QString &labelName,
+		std::function<void(Core::Label, bool)> onResolved,
+		std::function<void()> onFailed);
+	void finishCableLabelCheck(
+		std::shared_ptr<CableLabelCheck> check,
+		bool continued);
+	void showCableLabelMismatch(
+		const std::shared_ptr<CableLabelCheck> &check,
+		const Core::Label &label);
+
+	// Cable-label documents.
+	bool openCableEditor();
+	void openCableInGeneralEditor(Graphics::View *view, Core::Label label);
+
 	// Printing.
 	void print();
 	void doPrint();
@@ -280,6 +322,31 @@ private:
 	void downloadLabelPreview(
 		Core::Label label,
 		std::function<void(bool ok)> done);
+	// Fetches the preview picture of a catalogue record, then switches.
+	void switchAfterPreview(const Core::Label &label, bool all);
+	void labelCheckStep(std::uint64_t serial, QPointer<Graphics::View> view);
+	void labelCheckWatchdog(std::uint64_t serial, QPointer<QWidget> prompt);
+	void abandonLabelCheck(Graphics::View *view, bool dropPending);
+	void showSwitchPrompt(
+		std::uint64_t serial,
+		QPointer<Graphics::View> view,
+		const QString &installed,
+		const Core::Label &record,
+		bool fromLocal);
+	void switchPromptAnswered(
+		std::uint64_t serial,
+		QPointer<Graphics::View> view,
+		const QString &installed,
+		const Core::Label &record,
+		bool fromLocal,
+		bool all);
+	void cableLabelResolved(
+		const std::shared_ptr<CableLabelCheck> &check,
+		const Core::Label &record,
+		bool fromLocal);
+	void cableLabelFailed(const std::shared_ptr<CableLabelCheck> &check);
+	void dropCableCheckWithoutDialog(std::shared_ptr<CableLabelCheck> check);
+	[[nodiscard]] bool isCurrent(const QPointer<Graphics::View> &view) const;
 
 	static std::map<Ui::Platform::MenuActionType, Method> _methods;
 
@@ -294,6 +361,12 @@ private:
 	std::shared_ptr<Main::LocalTemplateSaver> _saver;
 	bool _isShowingDeviceSearchDialog = false;
 	bool _labelDetailPending = false;
+	std::shared_ptr<CableLabelCheck> _cableLabelCheck;
+	QPointer<QWidget> _labelCheckDialog;
+	QPointer<Graphics::View> _labelCheckView;
+	QString _labelCheckLabelName;
+	std::uint64_t _labelCheckSerial = 0;
+	bool _labelNeedsCheckAgain = false;
 	bool _exitPending = false;
 	int _exitAction = 1;
 	bool _showingHomePage = false;

@@ -9,7 +9,6 @@
 #include "Graphics/widgets/excel_preview.h"
 #include "Graphics/widgets/tab_bar.h"
 #include "Data/data_login_state.h"
-#include "base/logs.h"
 #include "core/application.h"
 #include "core/global.h"
 #include "lang/lang_instance.h"
@@ -69,7 +68,7 @@ void SetupRowPager(Graphics::View *view) {
 
 void MainWidget::newFile() {
 	if (_kind == 2) {
-		LOG(("Main widget: cable labels are not available yet."));
+		openCableEditor();
 		return;
 	}
 	if (refuseAtTabLimit()) {
@@ -125,6 +124,7 @@ void MainWidget::createDocument(Core::Label label) {
 		label);
 	_tabWidget->addTab(label.templateName, header, nlohmann::json());
 	showHomePage(false, true);
+	checkLabelAfterTemplateCreated();
 }
 
 void MainWidget::addDefaultNewTable() {
@@ -141,6 +141,7 @@ void MainWidget::addDefaultNewTable() {
 		label);
 	_tabWidget->addTab(label.templateName, header, nlohmann::json());
 	showHomePage(false, true);
+	checkLabelAfterTemplateCreated();
 }
 
 void MainWidget::loadTemplateFromFile(

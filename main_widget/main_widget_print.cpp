@@ -22,20 +22,14 @@
 
 namespace {
 
-[[nodiscard]] Main::PrinterState CurrentPrinterState() {
-	const auto &read = Main::InstalledServices().printerState;
-	return read ? read() : Main::ReadPrinterState();
-}
+using Main::CurrentPrinterState;
 
 [[nodiscard]] bool PreviewOpen() {
-	const auto &open = Main::InstalledServices().printPreviewOpen;
-	return open && open();
+	return Main::PrintPreviewOpen();
 }
 
 void WindowToast(const QString &text, Ui::Toast::IconType icon) {
-	if (const auto window = Window::DialogWindow()) {
-		Ui::Toast::showToast(window, text, icon, 3000);
-	}
+	Main::ShowWindowToast(text, int(icon));
 }
 
 } // namespace
@@ -111,13 +105,26 @@ void MainWidget::print() {
 	case Main::PrintStop::None:
 		break;
 	}
-	// The cable-label check of the printer's stock is not part of this
-	// road yet; a cable document goes on as if it had passed.
-	printContinue(
-		QPointer<Graphics::View>(view),
-		printer,
-		currentInstalledLabelName(),
-		false);
+	const auto weak = QPointer<Graphics::View>(view);
+	const auto installed = currentInstalledLabelName();
+	if (view->editorKind == 2 && !installed.isEmpty()) {
+		// A cable label goes on once its stock is known to carry it, or
+		// the user chose to continue with it.
+		checkCableLabel(view, installed, nullptr, [=, this](bool skip) {
+			if (!weak || weak != currentView()
+				|| CurrentPrinterState().jobBusy
+				|| PreviewOpen()) {
+				return;
+			}
+			printContinue(
+				weak,
+				CurrentPrinterState(),
+				currentInstalledLabelName(),
+				skip);
+		});
+		return;
+	}
+	printContinue(weak, printer, installed, false);
 }
 
 void MainWidget::printContinue(
@@ -181,15 +188,6 @@ void MainWidget::switchToInstalledLabel(const QString &installed) {
 			Ui::Toast::Fail);
 		return;
 	}
-	const auto dismiss = std::make_shared<std::function<void()>>(
-		services.showLoading ? services.showLoading(this) : nullptr);
-	const auto finish = [=, this] {
-		if (*dismiss) {
-			(*dismiss)();
-			*dismiss = nullptr;
-		}
-		_labelDetailPending = false;
-	};
 	_labelDetailPending = true;
 	const auto weak = QPointer<MainWidget>(this);
 	services.requestLabelDetail(installed, [=](
@@ -197,27 +195,39 @@ void MainWidget::switchToInstalledLabel(const QString &installed) {
 		if (!weak) {
 			return;
 		}
+		weak->_labelDetailPending = false;
 		if (!detail) {
-			finish();
 			WindowToast(
 				Lang::details::Current(lng_check_label_not_found),
 				Ui::Toast::Fail);
 			return;
 		}
-		auto label = *detail;
-		if (label.labelType == 1) {
-			label.width = 40.f;
+		weak->switchAfterPreview(Main::RecordFromDetail(*detail), false);
+	});
+}
+
+void MainWidget::switchAfterPreview(const Core::Label &label, bool all) {
+	const auto &services = Graphics::InstalledViewServices();
+	const auto dismiss = std::make_shared<std::function<void()>>(
+		services.showLoading ? services.showLoading(this) : nullptr);
+	_labelDetailPending = true;
+	const auto weak = QPointer<MainWidget>(this);
+	downloadLabelPreview(label, [=](bool ok) {
+		if (*dismiss) {
+			(*dismiss)();
+			*dismiss = nullptr;
 		}
-		weak->downloadLabelPreview(label, [=](bool ok) {
-			finish();
-			if (!ok) {
-				WindowToast(
-					Lang::details::Current(lng_switch_label_download_fail),
-					Ui::Toast::Fail);
-				return;
-			}
-			Global::notifySwitchLabelChanged(label, false);
-		});
+		if (!weak) {
+			return;
+		}
+		weak->_labelDetailPending = false;
+		if (!ok) {
+			WindowToast(
+				Lang::details::Current(lng_switch_label_download_fail),
+				Ui::Toast::Fail);
+			return;
+		}
+		Global::notifySwitchLabelChanged(label, all);
 	});
 }
 

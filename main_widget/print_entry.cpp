@@ -1,5 +1,6 @@
 #include "main_widget/print_entry.h"
 
+#include "core/global.h"
 #include "printing/do_printing.h"
 #include "printing/pdp_printer.h"
 #include "printing/usb_printer.h"
@@ -91,14 +92,25 @@ bool ComparesLabelStock(int type, const QString &model) {
 QString InstalledLabelName(
 		const PrinterState &printer,
 		const std::function<QString(QString)> &override) {
-	if (printer.errorCode != 0) {
+	if (!printer.connected || printer.errorCode != 0) {
 		return QString();
 	}
-	auto name = printer.labelName;
-	if (override) {
-		name = override(name);
+	const auto &name = printer.labelName;
+	if (name.contains("unknown") || name.startsWith("@#")) {
+		return QString();
 	}
-	return name.contains("unknown") ? QString() : name;
+	return override ? override(name) : name;
+}
+
+Core::Label RecordFromDetail(Core::Label detail) {
+	if (detail.labelType == 1) {
+		detail.width = 40.f;
+	}
+	detail.typeId = 0;
+	detail.machineType = 0;
+	detail.previewLocalPath = Global::labelPreviewCanonicalPath(
+		detail.previewUrl);
+	return detail;
 }
 
 bool LabelCompartRule(QString a, QString b) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/label.h"
+
 #include <QtCore/QString>
 
 #include <functional>
@@ -53,12 +55,18 @@ enum class PrintStop {
 // for a printer type (and model).
 [[nodiscard]] bool ComparesLabelStock(int type, const QString &model);
 
-// The label name installed in the printer: empty while the status shows an
-// error or the name holds "unknown"; the override replaces the reported
-// name when it is set.
+// The label name installed in the printer: empty without a connected
+// printer, while the status shows a fault, or when the name holds "unknown"
+// or begins with "@#"; the override replaces the reported name when it is
+// set.
 [[nodiscard]] QString InstalledLabelName(
 	const PrinterState &printer,
 	const std::function<QString(QString)> &override);
+
+// The label-stock record made from a catalogue detail: continuous stock
+// (type 1) is 40 mm wide, the preview picture has its local path, and the
+// catalogue's type id and machine type are not taken over.
+[[nodiscard]] Core::Label RecordFromDetail(Core::Label detail);
 
 // Whether two label names denote the same label stock by the catalogue's
 // rule.
