@@ -331,6 +331,49 @@ QWidget *ShowSwitchLabel(Main::SwitchLabelRequest request) {
 	return result.data();
 }
 
+void ShowConfirm(Main::ConfirmRequest request) {
+	auto args = Dialog::ConfirmArgs{
+		.title = request.title,
+		.text = request.text,
+		.confirmText = request.confirm,
+		.cancelText = request.cancel,
+		.st = (request.style == 1)
+			? st::noRfidErrorConfirm
+			: st::labelMismatch,
+		.confirmTitle = true,
+	};
+	const auto confirmed = request.confirmed;
+	Dialog::showConfirm(args, [=](bool) {
+		if (confirmed) {
+			confirmed();
+		}
+	}, nullptr);
+}
+
+void ShowPanelConfirm(
+		const RightBar::ConfirmRequest &request,
+		std::function<void()> confirmed) {
+	// With a header text the title goes under it as the first line.
+	const auto header = !request.header.isEmpty();
+	auto args = Dialog::ConfirmArgs{
+		.title = header ? request.header : request.title,
+		.text = header ? request.title : request.text,
+		.description = header ? request.text : QString(),
+		.confirmText = request.confirmText,
+		.cancelText = request.cancelText,
+		.checkText = request.checkText,
+		.st = st::disconnectExcelConfirm,
+		.confirmTitle = request.confirmTitleBar,
+		.confirmLoading = request.checkableConfirm,
+		.options = Dialog::LayerOptions::from_raw(request.layerOptions),
+	};
+	Dialog::showConfirm(args, [=](bool) {
+		if (confirmed) {
+			confirmed();
+		}
+	}, nullptr);
+}
+
 void ShowTipBox(Main::TipBoxRequest request) {
 	const auto window = Window::DialogWindow();
 	if (!window) {
@@ -366,6 +409,8 @@ void InstallMainServices() {
 					new Dialog::PrivacySettings(Window::DialogWindow())),
 				Dialog::LayerOption(2));
 		},
+		.showConfirm = ShowConfirm,
+		.showPanelConfirm = ShowPanelConfirm,
 		.showSwitchLabel = ShowSwitchLabel,
 		.closeSwitchLabel = [](QWidget *prompt) {
 			if (const auto box = dynamic_cast<Dialog::Content*>(prompt)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_widget/print_entry.h"
+#include "panels/panel_services.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QString>
@@ -102,6 +103,10 @@ struct Services {
 	std::function<void(int kind, const QString &proposed)> showTemplateSaveAs;
 
 	std::function<void(ConfirmRequest request)> showConfirm;
+	// The confirmation box a property page asks for.
+	std::function<void(
+		const RightBar::ConfirmRequest &request,
+		std::function<void()> confirmed)> showPanelConfirm;
 	// Shows the label-switch prompt over the main window, replacing any box
 	// on screen; the result is the prompt (null when none could be shown).
 	std::function<QWidget*(SwitchLabelRequest request)> showSwitchLabel;

@@ -10,6 +10,7 @@
 #include "editor_bars/tool_bar.h"
 #include "editor_bars/workspace.h"
 #include "main_widget/chrome_services_impl.h"
+#include "main_widget/panel_services_impl.h"
 #include "panels/label_info.h"
 #include "panels/property_change.h"
 #include "panels/right_bar.h"
@@ -280,6 +281,8 @@ MainWidget::MainWidget(
 	_homePage = services.createHomePage
 		? services.createHomePage(this)
 		: std::make_unique<Main::HomePageStandIn>(this);
+	_panelServices = std::make_shared<Main::PanelServices>(this);
+	RightBar::SetPanelServices(_panelServices);
 	_chromeServices = std::make_unique<Main::ChromeServices>(this);
 	Chrome::SetServices(_chromeServices.get());
 	_generalChrome = std::make_unique<Editors::General::Chrome>(this);
@@ -388,6 +391,7 @@ MainWidget::~MainWidget() {
 	_cableChrome = nullptr;
 	_generalChrome = nullptr;
 	Chrome::SetServices(nullptr);
+	RightBar::SetPanelServices(nullptr);
 	auto services = Graphics::InstalledViewServices();
 	if (services.saver == _saver) {
 		services.saver = nullptr;

@@ -60,6 +60,7 @@ class LeftBar;
 
 namespace Main {
 class ChromeServices;
+class PanelServices;
 struct PrinterState;
 class HomePage;
 class LocalTemplateSaver;
@@ -354,6 +355,7 @@ private:
 	object_ptr<TabBar::TabBar> _tabBar;
 	object_ptr<Graphics::TabWidget> _tabWidget;
 	std::unique_ptr<Main::HomePage> _homePage;
+	std::shared_ptr<Main::PanelServices> _panelServices;
 	std::unique_ptr<Main::ChromeServices> _chromeServices;
 	std::unique_ptr<Editors::General::Chrome> _generalChrome;
 	std::unique_ptr<Editors::Cable::Chrome> _cableChrome;

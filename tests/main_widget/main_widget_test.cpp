@@ -8,6 +8,7 @@
 #include "core/global.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
+#include "panels/panel_services.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
@@ -405,6 +406,45 @@ TEST(MainWidgetTest, BrowseOnlyGuardTurnsPressesIntoOneConsentDialog) {
 	Press(&button);
 	EXPECT_EQ(button.presses, 3);
 	settings.setUsagePolicyState(state);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWidgetTest, PanelRequestsReachTheProgramsServices) {
+	auto fixture = Fixture();
+	auto confirms = QStringList();
+	auto events = QStringList();
+	auto stickers = 0;
+	auto services = Main::InstalledServices();
+	services.showPanelConfirm = [&](
+			const RightBar::ConfirmRequest &request,
+			std::function<void()> confirmed) {
+		confirms.push_back(request.title);
+		confirmed();
+	};
+	services.addUsageEvent = [&](const QString &key, const QString &value) {
+		events.push_back(key + '=' + value);
+	};
+	services.showStickerList = [&](int, QPoint, QGraphicsItem*) {
+		++stickers;
+	};
+	Main::SetServices(std::move(services));
+
+	auto &panels = RightBar::Services();
+	EXPECT_EQ(panels.currentScene(), nullptr);
+	fixture.open();
+	EXPECT_EQ(panels.currentScene(), fixture.main()->currentScene());
+
+	auto confirmed = false;
+	panels.showConfirm({ .title = "Unlink?" }, [&] { confirmed = true; });
+	EXPECT_EQ(confirms, QStringList{ "Unlink?" });
+	EXPECT_TRUE(confirmed);
+	panels.addEvent("key", "value", "element", "type");
+	EXPECT_EQ(events, QStringList{ "key=value" });
+	panels.showStickerList(1, nullptr);
+	EXPECT_EQ(stickers, 1);
 }
 
 } // namespace
