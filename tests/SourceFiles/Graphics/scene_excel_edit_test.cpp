@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace {
 
 using namespace test::graphics;
@@ -227,18 +225,18 @@ TEST(SceneExcelKind, ABoundTextBecomesABarCodeInItsPlace) {
 	auto f = KindDesk();
 	const auto name = QPointer<Graphics::Item::Excel>(f.column(0));
 	name->setPos(40., 50.);
-	name->setZValue(3.7);
 	const auto corner = name->mapToScene(name->boundingRect().topLeft());
+	// Selecting raises the element in its band; the value it then holds
+	// is the one carried over.
 	f.select(name);
+	name->setZValue(2003.7);
 	f.scene()->changeItemsType(Type::BarCode);
 	const auto made = f.column(0);
 	ASSERT_NE(made, nullptr);
 	EXPECT_EQ(made->ID(), int(Type::BarCode));
 	EXPECT_EQ(made->text(), "Alice");
 	EXPECT_EQ(made->mapToScene(made->boundingRect().topLeft()), corner);
-	// Truncated, then raised to the top of its band by the selection.
-	EXPECT_EQ(made->zValue(), std::trunc(made->zValue()));
-	EXPECT_GT(made->zValue(), 3.);
+	EXPECT_DOUBLE_EQ(made->zValue(), 2003.);
 	EXPECT_EQ(f.scene()->excelTextItems().count(made), 1);
 	EXPECT_FALSE(f.scene()->isContainsExcelTextItem(name));
 
