@@ -648,6 +648,19 @@ rpl::producer<> Base::changes() const {
 	return _changes->events();
 }
 
+rpl::producer<ItemError> Base::errorNotify() const {
+	if (!_errors) {
+		_errors = std::make_unique<rpl::event_stream<ItemError>>();
+	}
+	return _errors->events();
+}
+
+void Base::notifyError(ItemError error) {
+	if (_errors) {
+		_errors->fire_copy(error);
+	}
+}
+
 void Base::notifyLockIconClicked() {
 	_lockIconClicks.fire({});
 }

@@ -22,6 +22,12 @@ class View;
 
 namespace Graphics::Item {
 
+// The errors an element reports to its scene.
+enum class ItemError : int {
+	// A locked element joined a multiple selection.
+	NotSupportMultiSelection = 0,
+};
+
 // The resize handles of an element, one bit each.
 struct DirectPart {
 	enum Value : int {
@@ -194,7 +200,9 @@ public:
 	[[nodiscard]] rpl::producer<bool> multiSelectionChanges() const;
 	[[nodiscard]] rpl::producer<> changes() const;
 	[[nodiscard]] rpl::producer<> lockIconClicked() const;
+	[[nodiscard]] rpl::producer<ItemError> errorNotify() const;
 	void notifyChanged();
+	void notifyError(ItemError error);
 	// Fires lockIconClicked(), for elements whose chrome takes the click.
 	void notifyLockIconClicked();
 
@@ -265,6 +273,7 @@ private:
 	rpl::event_stream<bool> _selectedChanges;
 	rpl::event_stream<bool> _multiSelectionChanges;
 	mutable std::unique_ptr<rpl::event_stream<>> _changes;
+	mutable std::unique_ptr<rpl::event_stream<ItemError>> _errors;
 	bool _isMirrorSelected = false;
 	QString _mirrorId;
 	Base *_mirrorItem = nullptr;

@@ -1322,6 +1322,10 @@ void Scene::connectElement(Item::Base *element) {
 			shown->updateRulerProjection();
 		}
 	}, _impl->lifetime);
+	element->errorNotify(
+	) | rpl::start_with_next([=, this](Item::ItemError error) {
+		itemErrorHandle(error);
+	}, _impl->lifetime);
 	if (const auto text = qobject_cast<Item::Text*>(element)) {
 		text->textChanging(
 		) | rpl::start_with_next([=, this](const QString &) {

@@ -88,12 +88,7 @@ namespace Item {
 class Base;
 class Excel;
 class MultiSelectBorder;
-
-// The errors an element reports to its scene.
-enum class ItemError : int {
-	// A locked element joined a multiple selection.
-	NotSupportMultiSelection = 0,
-};
+enum class ItemError : int;
 } // namespace Item
 
 namespace Item::Command {

@@ -11,6 +11,7 @@
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/Item/item_text.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/label_file.h"
@@ -207,6 +208,29 @@ void Restart(
 		kGuideHideDelay,
 		Qt::CoarseTimer,
 		base::Timer::Repeat::SingleShot);
+}
+
+// Stops a guide's pending delayed hide.
+void Cancel(const std::unique_ptr<base::Timer> &timer) {
+	if (timer) {
+		timer->cancel();
+	}
+}
+
+// Sets a guide's flag, repainting the scene when it changes.
+void SetGuideShown(Scene *scene, bool &flag, bool shown) {
+	if (flag != shown) {
+		flag = shown;
+		scene->update();
+	}
+}
+
+// Shows a centre line that is hidden, stopping the lines' pending hide.
+void ShowCenterLine(Scene *scene, SceneEditState &edit, bool &flag) {
+	if (!flag) {
+		Cancel(edit.centerLineTimer);
+		SetGuideShown(scene, flag, true);
+	}
 }
 
 void AlignSelection(Scene *scene, ToolBar::Index index) {
@@ -548,10 +572,16 @@ void Scene::paste() {
 				&& corner.y() <= viewport->height() - 1;
 		}();
 		addItem(element);
+		if (const auto text = qobject_cast<Item::Text*>(element);
+			text
+			&& IsKind(element, Type::Text)
+			&& !text->isFixedWidth()
+			&& !text->isBoundLayoutEnabled()) {
+			text->refreshSize();
+		}
 		element->setSelected(true);
 		element->setZValue(generateNextZValue(Type(element->ID())));
 		itemZValueChanged(element);
-		clearSaved(element);
 		connectElement(element);
 		if (!element->getIsMirrorSelected() && !element->mirrorId().isEmpty()) {
 			if (const auto copy = addMirrorItem(element)) {
@@ -784,21 +814,12 @@ int Scene::pasteCounter() const {
 
 void Scene::showEditAreaBound() {
 	auto &edit = _impl->edit;
-	if (edit.editAreaTimer) {
-		edit.editAreaTimer->cancel();
-	}
-	if (!edit.editAreaBoundShown) {
-		edit.editAreaBoundShown = true;
-		update();
-	}
+	Cancel(edit.editAreaTimer);
+	SetGuideShown(this, edit.editAreaBoundShown, true);
 }
 
 void Scene::hideEditAreaBound() {
-	auto &edit = _impl->edit;
-	if (edit.editAreaBoundShown) {
-		edit.editAreaBoundShown = false;
-		update();
-	}
+	SetGuideShown(this, _impl->edit.editAreaBoundShown, false);
 }
 
 void Scene::delayHideEditAreaBound() {
@@ -809,40 +830,20 @@ void Scene::delayHideEditAreaBound() {
 
 void Scene::showLabelHorCenterLine() {
 	auto &edit = _impl->edit;
-	if (!edit.horCenterLineShown) {
-		if (edit.centerLineTimer) {
-			edit.centerLineTimer->cancel();
-		}
-		edit.horCenterLineShown = true;
-		update();
-	}
+	ShowCenterLine(this, edit, edit.horCenterLineShown);
 }
 
 void Scene::showLabelVerCenterLine() {
 	auto &edit = _impl->edit;
-	if (!edit.verCenterLineShown) {
-		if (edit.centerLineTimer) {
-			edit.centerLineTimer->cancel();
-		}
-		edit.verCenterLineShown = true;
-		update();
-	}
+	ShowCenterLine(this, edit, edit.verCenterLineShown);
 }
 
 void Scene::hideLabelHorCenterLine() {
-	auto &edit = _impl->edit;
-	if (edit.horCenterLineShown) {
-		edit.horCenterLineShown = false;
-		update();
-	}
+	SetGuideShown(this, _impl->edit.horCenterLineShown, false);
 }
 
 void Scene::hideLabelVerCenterLine() {
-	auto &edit = _impl->edit;
-	if (edit.verCenterLineShown) {
-		edit.verCenterLineShown = false;
-		update();
-	}
+	SetGuideShown(this, _impl->edit.verCenterLineShown, false);
 }
 
 void Scene::delayHideLabelCenterLine() {

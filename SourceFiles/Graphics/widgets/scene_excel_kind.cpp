@@ -47,6 +47,88 @@ void FreeUnheld(const QList<ExchangeItem> &items) {
 	}
 }
 
+// The place of an element's replacement of the kind: a fresh stacking
+// value when an RFID element comes or goes, truncated either way.
+[[nodiscard]] Place PlaceOf(
+		Scene *scene,
+		const Item::Excel *element,
+		Core::GraphicsType type) {
+	const auto rfid = (type == Core::GraphicsType::Rfid)
+		|| (TypeOf(element) == Core::GraphicsType::Rfid);
+	return Place{
+		element->mapToScene(element->boundingRect().topLeft()),
+		std::trunc(rfid ? scene->generateNextZValue(type) : element->zValue()),
+		element->rotation(),
+		element->getIsMirrorSelected(),
+	};
+}
+
+// Takes the label's RFID element out before another one is made (a label
+// holds one): it leaves the bound elements and goes to the records before.
+void DropRfid(Scene *scene, QList<ExchangeItem> &before) {
+	const auto tag = scene->getRfidItem();
+	if (!tag) {
+		return;
+	}
+	if (const auto bound = dynamic_cast<Item::Excel*>(tag);
+		bound && scene->isContainsExcelTextItem(bound)) {
+		scene->removeExcelTextItem(bound);
+		scene->removeExcelItemColSelTypes(bound->excelTextColumn);
+	}
+	before.push_back({ tag, false });
+	TakeOff(tag);
+}
+
+// Records an element and its replacement; a mirror copy in a scene is
+// replaced by a copy of the new element. The old element leaves the scene.
+void RecordExchange(
+		Scene *scene,
+		Item::Excel *old,
+		Item::Base *partner,
+		Item::Excel *made,
+		QList<ExchangeItem> &before,
+		QList<ExchangeItem> &after) {
+	before.push_back({ old, false });
+	after.push_back({ made, false });
+	if (partner && partner->scene()) {
+		before.push_back({ partner, false });
+		TakeOff(partner);
+		if (const auto copy = scene->addMirrorItem(made)) {
+			after.push_back({ copy, false });
+		}
+	}
+	TakeOff(old);
+}
+
+// One undo step of a change that made new elements; without any, the
+// elements taken out are freed.
+void PushChange(
+		Scene *scene,
+		const QList<ExchangeItem> &before,
+		const QList<ExchangeItem> &after,
+		const QString &path,
+		std::shared_ptr<Data::DataExcelSelected> oldSelection,
+		std::shared_ptr<Data::DataExcelSelected> newSelection) {
+	if (before.isEmpty()) {
+		return;
+	}
+	const auto shown = scene->view();
+	if (!after.isEmpty() && shown) {
+		shown->push(new Item::Command::ChangeType(
+			scene,
+			before,
+			after,
+			path,
+			std::move(oldSelection),
+			std::move(newSelection),
+			scene->selectExcelRowIndex(),
+			scene->undoCallback()));
+		shown->updateContinuousLabelWidth(false);
+	} else {
+		FreeUnheld(before);
+	}
+}
+
 } // namespace
 
 Item::Base *Scene::editExcel(QGraphicsItem *item, Core::GraphicsType type) {
@@ -64,14 +146,7 @@ Item::Base *Scene::editExcel(QGraphicsItem *item, Core::GraphicsType type) {
 	if (!text) {
 		return nullptr;
 	}
-	const auto rfid = (type == Core::GraphicsType::Rfid)
-		|| (TypeOf(element) == Core::GraphicsType::Rfid);
-	const auto place = Place{
-		element->mapToScene(element->boundingRect().topLeft()),
-		std::trunc(rfid ? generateNextZValue(type) : element->zValue()),
-		element->rotation(),
-		element->getIsMirrorSelected(),
-	};
+	const auto place = PlaceOf(this, element, type);
 	const auto column = element->excelTextColumn;
 	removeExcelTextItem(element);
 	TakeOff(element);
@@ -93,14 +168,7 @@ Item::Base *Scene::editSerialNumber(
 		|| !element->isMatchSerialNumber()) {
 		return nullptr;
 	}
-	const auto rfid = (type == Core::GraphicsType::Rfid)
-		|| (TypeOf(element) == Core::GraphicsType::Rfid);
-	const auto place = Place{
-		element->mapToScene(element->boundingRect().topLeft()),
-		std::trunc(rfid ? generateNextZValue(type) : element->zValue()),
-		element->rotation(),
-		element->getIsMirrorSelected(),
-	};
+	const auto place = PlaceOf(this, element, type);
 	const auto text = element->text();
 	TakeOff(element);
 
@@ -149,55 +217,21 @@ void Scene::changeItemsType(Core::GraphicsType kind) {
 			return;
 		}
 		if (kind == Core::GraphicsType::Rfid) {
-			if (const auto tag = getRfidItem()) {
-				if (const auto bound = dynamic_cast<Item::Excel*>(tag);
-					bound && isContainsExcelTextItem(bound)) {
-					removeExcelTextItem(bound);
-					removeExcelItemColSelTypes(bound->excelTextColumn);
-				}
-				before.push_back({ tag, false });
-				TakeOff(tag);
-			}
+			DropRfid(this, before);
 		}
 		const auto partner = bindable->mirrorItem();
 		const auto made = static_cast<Item::Excel*>(editExcel(bindable, kind));
 		if (!made) {
 			return;
 		}
-		before.push_back({ bindable, false });
-		after.push_back({ made, false });
-		if (partner && partner->scene()) {
-			before.push_back({ partner, false });
-			TakeOff(partner);
-			if (const auto copy = addMirrorItem(made)) {
-				after.push_back({ copy, false });
-			}
-		}
-		TakeOff(bindable);
+		RecordExchange(this, bindable, partner, made, before, after);
 		if (made->isMatchExcel()) {
 			removeExcelItemColSelTypes(made->excelTextColumn);
 			addExcelItemColSelTypes(made);
 		}
 		newSelection = excel.selection ? excel.selection->copy() : nullptr;
 	}, true, nullptr);
-	if (before.isEmpty()) {
-		return;
-	}
-	const auto shown = view();
-	if (!after.isEmpty() && shown) {
-		shown->push(new Item::Command::ChangeType(
-			this,
-			before,
-			after,
-			path,
-			oldSelection,
-			newSelection,
-			excel.rowIndex,
-			_impl->undoCallback));
-		shown->updateContinuousLabelWidth(false);
-	} else {
-		FreeUnheld(before);
-	}
+	PushChange(this, before, after, path, oldSelection, newSelection);
 }
 
 void Scene::changeSerialNumberItemsType(Core::GraphicsType kind) {
@@ -211,15 +245,7 @@ void Scene::changeSerialNumberItemsType(Core::GraphicsType kind) {
 			return;
 		}
 		if (kind == Core::GraphicsType::Rfid) {
-			if (const auto tag = getRfidItem()) {
-				if (const auto bound = dynamic_cast<Item::Excel*>(tag);
-					bound && isContainsExcelTextItem(bound)) {
-					removeExcelTextItem(bound);
-					removeExcelItemColSelTypes(bound->excelTextColumn);
-				}
-				before.push_back({ tag, false });
-				TakeOff(tag);
-			}
+			DropRfid(this, before);
 		}
 		const auto partner = bindable->mirrorItem();
 		const auto made = static_cast<Item::Excel*>(
@@ -227,36 +253,10 @@ void Scene::changeSerialNumberItemsType(Core::GraphicsType kind) {
 		if (!made) {
 			return;
 		}
-		before.push_back({ bindable, false });
-		after.push_back({ made, false });
-		if (partner && partner->scene()) {
-			before.push_back({ partner, false });
-			TakeOff(partner);
-			if (const auto copy = addMirrorItem(made)) {
-				after.push_back({ copy, false });
-			}
-		}
-		TakeOff(bindable);
+		RecordExchange(this, bindable, partner, made, before, after);
 		made->setMatchSerialNumber(true);
 	}, true, nullptr);
-	if (before.isEmpty()) {
-		return;
-	}
-	const auto shown = view();
-	if (!after.isEmpty() && shown) {
-		shown->push(new Item::Command::ChangeType(
-			this,
-			before,
-			after,
-			QString(),
-			nullptr,
-			nullptr,
-			_impl->excel.rowIndex,
-			_impl->undoCallback));
-		shown->updateContinuousLabelWidth(false);
-	} else {
-		FreeUnheld(before);
-	}
+	PushChange(this, before, after, QString(), nullptr, nullptr);
 }
 
 } // namespace Graphics

@@ -109,6 +109,19 @@ void FreeOrphans(QList<QPointer<Item::Base>> &list) {
 	}
 }
 
+// Some column of the earlier binding is not among the binding's columns.
+[[nodiscard]] bool DropsAColumn(
+		const Data::DataExcelSelected &earlier,
+		const Data::DataExcelSelected &selection) {
+	const auto &kept = selection.columnOrder;
+	return std::any_of(
+		earlier.columnOrder.begin(),
+		earlier.columnOrder.end(),
+		[&](int column) {
+			return std::find(kept.begin(), kept.end(), column) == kept.end();
+		});
+}
+
 } // namespace
 
 Item::Excel *Scene::addExcel(
@@ -170,19 +183,7 @@ Item::Excel *Scene::addExcel(
 	if (type == Type::Rfid) {
 		element->notifyChanged();
 	}
-	const auto weak = QPointer<Item::Excel>(element);
-	element->editEvent(
-	) | rpl::start_with_next([=, this](rpl::empty_value) {
-		const auto &show = InstalledSceneServices().showSelectData;
-		if (weak && show) {
-			show(
-				this,
-				_impl->excel.document,
-				_impl->excel.selection,
-				excelImportHandler(),
-				nullptr);
-		}
-	}, _impl->lifetime);
+	connectEditRequests(element);
 	return element;
 }
 
@@ -492,15 +493,7 @@ void Scene::applyExcelText(
 	} else if (left
 		&& (!oldSelection
 			|| !created.isEmpty()
-			|| std::any_of(
-				oldSelection->columnOrder.begin(),
-				oldSelection->columnOrder.end(),
-				[&](int column) {
-					return std::find(
-						selection->columnOrder.begin(),
-						selection->columnOrder.end(),
-						column) == selection->columnOrder.end();
-				})
+			|| DropsAColumn(*oldSelection, *selection)
 			|| !selection->sessionNewColumns.empty())) {
 		ordered = true;
 	} else {
@@ -580,15 +573,7 @@ void Scene::startExcelTextItemLoad(
 	const auto previous = excel.selection ? excel.selection->copy() : nullptr;
 
 	const auto switched = excel.document && (excel.document->path != path);
-	const auto columnRemoved = previous && std::any_of(
-		previous->columnOrder.begin(),
-		previous->columnOrder.end(),
-		[&](int column) {
-			return std::find(
-				selection->columnOrder.begin(),
-				selection->columnOrder.end(),
-				column) == selection->columnOrder.end();
-		});
+	const auto columnRemoved = previous && DropsAColumn(*previous, *selection);
 
 	excel.loadItems.clear();
 	excel.loadBatch.clear();

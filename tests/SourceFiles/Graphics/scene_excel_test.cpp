@@ -347,6 +347,43 @@ TEST(SceneExcelKinds, ColumnKindsFollowTheElements) {
 	EXPECT_EQ(selection->columnTypes[0].front().value(Type::Text), 4);
 }
 
+TEST(SceneExcelKinds, APanelPositionIsStoredAsTheCodeOfTheFirstMapOfTheKind) {
+	auto f = Sheet();
+	struct Case {
+		Type type = Type::BarCode;
+		int position = 0;
+		int stored = 0;
+	};
+	for (const auto &entry : {
+			Case{ Type::BarCode, 0, 1 },
+			Case{ Type::BarCode, 2, 0 },
+			Case{ Type::BarCode, 3, 3 },
+			Case{ Type::BarCode, 13, 13 },
+			Case{ Type::BarCode, 14, 0 },
+			Case{ Type::BarCode, -1, 0 },
+			Case{ Type::QrCode, 1, 1 },
+			Case{ Type::QrCode, 2, 2 },
+			Case{ Type::QrCode, 3, 0 },
+			Case{ Type::Text, 5, 7 } }) {
+		auto selection = Binding(2, { 1 }, { 1 });
+		selection->columnTypes[1] = {
+			Kind(Type::Text, 7),
+			Kind(entry.type, 7),
+			Kind(entry.type, 8),
+		};
+		const auto element = f.scene()->addExcel("a", QPointF(), entry.type, false, false);
+		element->excelTextColumn = 1;
+		f.scene()->updateExcelItemCodeTypeToDataSelected(element, entry.position, selection);
+		const auto &kinds = selection->columnTypes[1];
+		ASSERT_EQ(kinds.size(), 3);
+		const auto changed = (entry.type == Type::Text) ? 0 : 1;
+		EXPECT_EQ(kinds[changed].value(entry.type), entry.stored)
+			<< int(entry.type) << ' ' << entry.position;
+		EXPECT_EQ(kinds[2].value(entry.type), 8) << int(entry.type);
+		delete element;
+	}
+}
+
 TEST(SceneExcelImport, FilesAreCheckedBeforeTheDialog) {
 	auto f = Sheet();
 	auto dir = QTemporaryDir();

@@ -119,6 +119,20 @@ TEST(SceneLoad, EditorScenesWireTheirElements) {
 	EXPECT_TRUE(element->isLocked());
 }
 
+TEST(SceneLoad, AnElementsErrorsReachTheScene) {
+	RegisterSceneTestKinds();
+	auto canvas = Canvas();
+	canvas.scene()->init(json::array({ TestRecord(kA) }), 1.f, 0);
+	const auto element = Graphics::Item::CovertBaseItem(
+		canvas.scene()->itemList(false).front());
+	element->notifyError(Graphics::Item::ItemError(7));
+	EXPECT_TRUE(ToastTexts(canvas.mainWidget()).isEmpty());
+	element->notifyError(Graphics::Item::ItemError::NotSupportMultiSelection);
+	EXPECT_EQ(
+		ToastTexts(canvas.mainWidget()),
+		QStringList{ "Locked items cannot be multi-selected" });
+}
+
 TEST(SceneLoad, ContextActionsFollowTheSelectionRules) {
 	RegisterSceneTestKinds();
 	auto canvas = Canvas();
