@@ -90,6 +90,10 @@ void Scene::contextMenuEvent(QGraphicsSceneContextMenuEvent *e) {
 
 void Scene::focusOutEvent(QFocusEvent *e) {
 	QGraphicsScene::focusOutEvent(e);
+	if (e->reason() == Qt::PopupFocusReason) {
+		// The canvas menu takes the focus as it opens.
+		return;
+	}
 	if (const auto menu = _impl->contextMenu.get()) {
 		menu->close();
 	}

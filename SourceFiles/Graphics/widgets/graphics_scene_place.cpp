@@ -142,6 +142,8 @@ void Scene::addLocalImage() {
 	if (const auto element = addImage(QPointF())) {
 		setImageData(element, std::make_shared<Data::Image>(path));
 		initItemPos(element);
+		// Undone like any other placement.
+		pushAddCommand({ element });
 	}
 }
 

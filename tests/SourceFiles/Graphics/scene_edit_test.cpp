@@ -337,6 +337,33 @@ TEST_F(SceneEdit, PastesStepAwayWhileTheyStayInView) {
 	EXPECT_EQ(places, (QList<QPointF>{ { 20., 20. }, { 300., 100. } }));
 }
 
+TEST_F(SceneEdit, APastedTextTakesTheSizeOfItsText) {
+	const auto text = scene()->addText("Name label", QPointF(20., 20.));
+	const auto width = text->sceneContentRect().width();
+	ASSERT_GT(width, 20.);
+	select({ text });
+	scene()->copySelectedItem();
+
+	// The record of another program's fonts: far too narrow here.
+	const auto mime = QString::fromLatin1(Graphics::LabelFile::kClipboardMimeType);
+	auto records = QList<QByteArray>();
+	for (const auto &bytes : Graphics::LabelFile::ReadClipboard(
+			QGuiApplication::clipboard()->mimeData()->data(mime))) {
+		auto record = Graphics::LabelFile::ParseRecord(bytes);
+		ASSERT_TRUE(record.has_value());
+		(*record)["width"] = 4.;
+		records.push_back(QByteArray::fromStdString(record->dump()));
+	}
+	auto data = new QMimeData();
+	data->setData(mime, Graphics::LabelFile::WriteClipboard(records));
+	QGuiApplication::clipboard()->setMimeData(data);
+
+	scene()->paste();
+	const auto pasted = scene()->selectedItemList(false);
+	ASSERT_EQ(pasted.size(), 1);
+	EXPECT_NEAR(CovertBaseItem(pasted[0])->sceneContentRect().width(), width, 1.);
+}
+
 TEST_F(SceneEdit, APasteOutsideTheViewKeepsItsStep) {
 	const auto step = style::ConvertScale(30);
 	canvas->view()->resize(280, 200);

@@ -5,6 +5,8 @@
 #include "Graphics/Item/Command/command_size.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,33 @@ TEST(SceneGestures, DraggingAnElementIsOneDragMove) {
 	EXPECT_EQ(a->sceneContentRect().topLeft(), kA.topLeft());
 	canvas.view()->redo();
 	EXPECT_EQ(a->sceneContentRect().topLeft(), kA.topLeft() + QPointF(40., 20.));
+}
+
+TEST(SceneGestures, ARightPressOnTheFocusedCanvasOpensItsMenu) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	scene->init(nlohmann::json::array(), 1.f, 0);
+	AddSolid(canvas, kA);
+	canvas.click(kA.center());
+	canvas.view()->activateWindow();
+	QApplication::setActiveWindow(canvas.view());
+	canvas.view()->setFocus();
+	ASSERT_TRUE(canvas.view()->hasFocus());
+
+	QTest::mousePress(
+		canvas.view()->viewport(),
+		Qt::RightButton,
+		{},
+		canvas.at(kA.center()));
+	const auto menu = scene->contextMenu();
+	ASSERT_NE(menu, nullptr);
+	EXPECT_TRUE(menu->isVisible());
+	EXPECT_TRUE(menu->actions()[int(Graphics::Scene::ActionType::Delete)]->isEnabled());
+
+	// The canvas losing the focus to another widget closes it.
+	auto out = QFocusEvent(QEvent::FocusOut, Qt::TabFocusReason);
+	QCoreApplication::sendEvent(scene, &out);
+	EXPECT_FALSE(menu->isVisible());
 }
 
 TEST(SceneGestures, DraggingAMirrorCopyRecordsTheOppositeWay) {

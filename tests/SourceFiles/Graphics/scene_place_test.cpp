@@ -8,6 +8,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+#include <QtGui/QImage>
 #include <QtWidgets/QGraphicsSceneDragDropEvent>
 #include <QtWidgets/QUndoStack>
 
@@ -133,6 +134,36 @@ TEST(ScenePlacement, DropsOfNothingUsableAreRejected) {
 [[nodiscard]] Graphics::Item::Base *Only(Graphics::Scene *scene) {
 	const auto all = scene->itemList(false);
 	return (all.size() == 1) ? Graphics::Item::CovertBaseItem(all.front()) : nullptr;
+}
+
+TEST(ScenePlacement, APictureFromAFileIsOneUndoStep) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	const auto dir = QTemporaryDir();
+	const auto path = dir.path() + "/picture.png";
+	auto picture = QImage(QSize(40, 20), QImage::Format_RGB32);
+	picture.fill(Qt::black);
+	ASSERT_TRUE(picture.save(path));
+	auto chosen = path;
+	auto services = Graphics::SceneServices();
+	services.openFileName = [&](auto&&...) { return chosen; };
+	Graphics::SetSceneServices(services);
+
+	scene->onGraphicsChoose(Type::Image);
+	const auto element = Only(scene);
+	ASSERT_NE(element, nullptr);
+	EXPECT_EQ(element->ID(), int(Type::Image));
+	EXPECT_EQ(scene->chosenType(), Graphics::Scene::kNoChosenType);
+	ASSERT_EQ(canvas.view()->undoStack()->count(), 1);
+	canvas.view()->undo();
+	EXPECT_TRUE(scene->itemList(false).isEmpty());
+
+	// Nothing chosen: nothing placed, no step.
+	chosen = QString();
+	scene->onGraphicsChoose(Type::Image);
+	EXPECT_TRUE(scene->itemList(false).isEmpty());
+	EXPECT_EQ(canvas.view()->undoStack()->count(), 1);
+	Graphics::SetSceneServices({});
 }
 
 TEST(ScenePlacement, PaletteClicksAndPlacementsMakeTheirKinds) {
