@@ -475,10 +475,14 @@ void InstallMainServices() {
 				*answered = true;
 				answer(Graphics::SavePromptAnswer::DontSave);
 			});
+		// A button closes the box before its callback runs: the close
+		// counts only when no button answered by the next turn.
 		QObject::connect(box, &QObject::destroyed, [=] {
-			if (!*answered) {
-				answer(Graphics::SavePromptAnswer::Closed);
-			}
+			crl::on_main([=] {
+				if (!*answered) {
+					answer(Graphics::SavePromptAnswer::Closed);
+				}
+			});
 		});
 		Dialog::showTipBox(
 			std::unique_ptr<Dialog::TipBox>(box),

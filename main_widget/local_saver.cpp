@@ -20,6 +20,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
 #include <QtGui/QPainter>
@@ -224,6 +225,32 @@ QString LocalTemplateSaver::Folder() {
 		return FolderOverride();
 	}
 	return Core::App().settings().userFolder();
+}
+
+auto LocalTemplateSaver::FindByFile(const QString &path)
+-> std::optional<LocalTemplate> {
+	const auto instance = Database::Database::instance();
+	const auto database = instance ? instance->database() : nullptr;
+	if (!database || path.isEmpty()) {
+		return std::nullopt;
+	}
+	using Orm::Column;
+	auto row = database->getFirstObject<Database::Dao::TemplateRecord>(
+		Database::kTemplateRecordTable,
+		Column("json") == path.toStdString());
+	if (!row) {
+		row = database->getFirstObject<Database::Dao::TemplateRecord>(
+			Database::kTemplateRecordTable,
+			Column("json")
+				== QFileInfo(path).absoluteFilePath().toStdString());
+	}
+	if (!row || row->id <= 0) {
+		return std::nullopt;
+	}
+	return LocalTemplate{
+		.id = row->id,
+		.name = QString::fromStdString(row->templateName),
+	};
 }
 
 void LocalTemplateSaver::setNameAsker(NameAsker asker) {

@@ -65,6 +65,15 @@ public:
 	static void SetFolderOverride(QString folder);
 	[[nodiscard]] static QString Folder();
 
+	// The local template whose label file is at path: its record id and
+	// name, so that opening the file and saving it again keeps one record.
+	struct LocalTemplate {
+		int id = 0;
+		QString name;
+	};
+	[[nodiscard]] static std::optional<LocalTemplate> FindByFile(
+		const QString &path);
+
 private:
 	void finish(Graphics::View *view, bool saved, const Done &done);
 

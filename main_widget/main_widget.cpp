@@ -436,6 +436,15 @@ void MainWidget::bindSaver() {
 				(*shared)(std::nullopt);
 			}
 		});
+		// Over the middle of the window; Return confirms the name.
+		const auto host = window();
+		dialog->move(host->mapToGlobal(host->rect().center())
+			- QPoint(dialog->width() / 2, dialog->height() / 2));
+		QObject::connect(
+			dialog->edit(),
+			&QLineEdit::returnPressed,
+			dialog,
+			[=] { dialog->confirm(); });
 	});
 
 	auto services = Graphics::InstalledViewServices();

@@ -102,9 +102,8 @@ void MainWidget::openFile() {
 	const auto path = controller
 		? controller->getFileDialog(
 			Lang::details::Current(lng_title_file_action_open),
-			Core::IsAppLaunched()
-				? Core::App().settings().templateFolder()
-				: QString(),
+			// Where local saves go, so that they are found again.
+			Main::LocalTemplateSaver::Folder(),
 			"Korvid (*.korvid *.json)")
 		: QString();
 	if (!path.isEmpty()) {
@@ -159,6 +158,14 @@ void MainWidget::loadTemplateFromFile(
 		return;
 	}
 	const auto &[header, json] = *result;
+	if (templateId <= 0 && templateName.isEmpty()) {
+		// A label file of the local templates opens as that template, so
+		// that saving it again keeps one record.
+		if (const auto local = Main::LocalTemplateSaver::FindByFile(path)) {
+			templateId = local->id;
+			templateName = local->name;
+		}
+	}
 	header->templateId = templateId;
 	header->templateKind = 1;
 	header->setFilename(path);

@@ -599,9 +599,11 @@ bool Sandbox::notify(QObject *receiver, QEvent *e) {
 	if (QThread::currentThreadId() != _mainThreadId) {
 		return notifyOrInvoke(receiver, e);
 	}
-	++_eventNestingLevel;
+	// Through the level helpers: a nested event loop entered below this
+	// event is forgotten when the event ends.
+	incrementEventNestingLevel();
 	const auto guard = gsl::finally([&] {
-		--_eventNestingLevel;
+		decrementEventNestingLevel();
 	});
 	if (e->type() == QEvent::UpdateRequest) {
 		const auto weak = QPointer<QObject>(receiver);

@@ -5,6 +5,7 @@
 #include "database/database.h"
 #include "database/tables.h"
 #include "main_widget/local_saver.h"
+#include "main_widget/window_controller.h"
 #include "main_widget/main_widget.h"
 
 #include <QtCore/QFile>
@@ -97,6 +98,34 @@ TEST(LocalSaverTest, CancelledOrMissingRecordSavesNothing) {
 	fixture.main()->save();
 	EXPECT_FALSE(view->alreadySaved());
 	EXPECT_TRUE(QDir(fixture.folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(LocalSaverTest, AnOpenedLocalFileIsSavedIntoItsOwnRecord) {
+	auto fixture = Fixture();
+	fixture.open();
+	fixture.change(0);
+	fixture.dialogName = "Larder";
+	ASSERT_TRUE(fixture.main()->save());
+	const auto id = fixture.view(0)->Template()->templateId;
+	const auto path = fixture.view(0)->Template()->filename();
+	fixture.main()->closeTabWithNotSave();
+	ASSERT_EQ(fixture.count(), 0);
+
+	Window::Controller::SetFileDialogs([&](QString, QString folder, QString) {
+		EXPECT_EQ(folder, fixture.folder.path() + '/');
+		return path;
+	}, nullptr);
+	fixture.main()->openFile();
+	Window::Controller::SetFileDialogs(nullptr, nullptr);
+	ASSERT_EQ(fixture.count(), 1);
+	const auto header = fixture.view(0)->Template();
+	EXPECT_EQ(header->templateName(), "Larder");
+	EXPECT_EQ(header->templateId, id);
+
+	fixture.change(0);
+	ASSERT_TRUE(fixture.main()->save());
+	EXPECT_EQ(fixture.nameAsked, 1);
+	EXPECT_EQ(Records("Larder").size(), 1u);
 }
 
 } // namespace

@@ -149,6 +149,7 @@ TEST(SandboxTest, PeerOfAnotherUserIsRefused) {
 
 #include "base/integration.h"
 #include "base/invoke_queued.h"
+#include "core/base_integration.h"
 #include "core/launcher.h"
 #include "support/test_integration.h"
 
@@ -194,6 +195,36 @@ TEST(SandboxLoopTest, QueuedCallsAndEntriesFromTheLoopNest) {
 	});
 	sandbox.exec();
 	EXPECT_EQ(steps, QStringList({ "queued", "entered", "nested" }));
+	base::Integration::Set(&test::InstallIntegration());
+}
+
+TEST(SandboxLoopTest, EntriesAfterANestedLoopOfAnEvent) {
+	// A modal dialog runs its own loop inside an event; entries from the
+	// main loop after it closed must not see its nesting any more.
+	auto &sandbox = MakeSandbox();
+	static char program[] = "korvid";
+	static char *argv[] = { program, nullptr };
+	static auto integration = Core::BaseIntegration(1, argv);
+	base::Integration::Set(&integration);
+	auto steps = QStringList();
+	base::InvokeQueued(&sandbox, [&] {
+		auto loop = QEventLoop();
+		base::InvokeQueued(&sandbox, [&] {
+			integration.enterFromEventLoop([&] {
+				steps.push_back("inside");
+			});
+			loop.quit();
+		});
+		loop.exec();
+		base::InvokeQueued(&sandbox, [&] {
+			integration.enterFromEventLoop([&] {
+				steps.push_back("after");
+			});
+			QCoreApplication::quit();
+		});
+	});
+	sandbox.exec();
+	EXPECT_EQ(steps, QStringList({ "inside", "after" }));
 	base::Integration::Set(&test::InstallIntegration());
 }
 
