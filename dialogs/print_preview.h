@@ -5,6 +5,8 @@
 #include "dialogs/print_record.h"
 #include "gsl/gsl"
 
+#include <nlohmann/json.hpp>
+
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
@@ -199,6 +201,11 @@ private:
 	void fillRecordFromScene();
 	void completeRecord();
 	void applyAdaptiveLength(Graphics::Scene *scene, float ratio, bool turned);
+	// The label's document for a scene of the preview, and the label's
+	// spreadsheet handed to such a scene.
+	[[nodiscard]] bool labelHoldsSheet() const;
+	[[nodiscard]] nlohmann::json labelDocument();
+	void shareLabelSheet(Graphics::Scene *scene);
 	[[nodiscard]] QString connectedPrinterName() const;
 	[[nodiscard]] bool customSelected() const;
 

@@ -251,11 +251,38 @@ void PrintPreview::refreshPreviewView() {
 	update();
 }
 
+bool PrintPreview::labelHoldsSheet() const {
+	return _scene->excelDoc()
+		&& _scene->excelSelected()
+		&& _scene->excelTextItemsCount() > 0;
+}
+
+nlohmann::json PrintPreview::labelDocument() {
+	auto result = _scene->contentsJson(_sceneRow - 1, false);
+	// The sheet the label shows is handed to the new scene as it is: it
+	// is not read from its file again, and a sheet held in memory only
+	// does not make the new scene offer a new binding.
+	if (labelHoldsSheet() && result.is_object()) {
+		result.erase("excelPath");
+	}
+	return result;
+}
+
+void PrintPreview::shareLabelSheet(Graphics::Scene *scene) {
+	if (labelHoldsSheet()) {
+		scene->setExcelPreviewSourceData(
+			_scene->excelDoc(),
+			_scene->excelSelected(),
+			false,
+			false);
+	}
+}
+
 void PrintPreview::initPreviewScene() {
 	if (_previewScene) {
 		return;
 	}
-	const auto json = _scene->contentsJson(_sceneRow - 1, false);
+	const auto json = labelDocument();
 	const auto source = _scene->Template();
 	const auto stock = _scene->currentLabel();
 	const auto header = std::make_shared<Graphics::Template>(
@@ -273,6 +300,7 @@ void PrintPreview::initPreviewScene() {
 		nullptr,
 		false,
 		false);
+	shareLabelSheet(_previewScene.get());
 	_previewScene->setCurrentLabel(stock);
 	_previewScene->setNeededAdaptiveContinousLabel(
 		_scene->isNeededAdaptiveContinousLabel());

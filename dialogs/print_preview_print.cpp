@@ -94,7 +94,7 @@ void PrintPreview::initPrintScene() {
 	if (_printScene) {
 		return;
 	}
-	const auto json = _scene->contentsJson(_sceneRow - 1, false);
+	const auto json = labelDocument();
 	const auto source = _scene->Template();
 	const auto stock = source->label();
 	const auto header = std::make_shared<Graphics::Template>(
@@ -117,6 +117,7 @@ void PrintPreview::initPrintScene() {
 		nullptr,
 		ig,
 		false);
+	shareLabelSheet(_printScene.get());
 	_printScene->setCurrentLabel(_scene->currentLabel());
 	_printScene->setNeededAdaptiveContinousLabel(
 		_scene->isNeededAdaptiveContinousLabel());

@@ -1,35 +1,37 @@
 // The headline print run: a 50 x 30 mm label with a text, a Code 128 and
-// a QR Code, one label per sheet row, through the print loop, the printer
+// a QR Code, all three bound to a spreadsheet held in memory, one label
+// per sheet row, through the print preview, its print loop, the printer
 // manager and its print thread to the printer simulator, every fixed wait
 // at 0. Each run happens in a child process of its own, so that its peak
 // memory is its own.
-#include "code_pages.h"
-
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
 #include "core/core_settings.h"
+#include "core/settings_globals.h"
 #include "dialogs/device_access.h"
+#include "dialogs/dialog_content.h"
 #include "dialogs/dialog_hooks.h"
-#include "lang/lang_instance.h"
-#include "dialogs/print_loop.h"
-#include "dialogs/print_offset.h"
-#include "dialogs/print_rules.h"
+#include "dialogs/print_preview.h"
 #include "dialogs/window_layers.h"
+#include "lang/lang_instance.h"
 #include "printing/usb_printer.h"
 #include "support/fake_manager_services.h"
 #include "support/fake_usb_backend.h"
 #include "support/printer_simulator.h"
-#include "ui/image/image_prepare.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 #include "window/dialog_host.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
-#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QGraphicsSimpleTextItem>
 
 #include <benchmark/benchmark.h>
 
@@ -41,36 +43,56 @@
 
 namespace {
 
-using namespace Graphics::Item;
+using Type = Core::GraphicsType;
 
-constexpr auto kDpi = 203;
-
-[[nodiscard]] QString RowText(int row, bool qr) {
-	return qr
-		? QString("https://korvid.example/item?sku=%1").arg(100000 + row)
-		: QString("KV%1").arg(100000 + row);
+// A sheet of a header and one row per label: a name, a Code 128 value
+// and a link for the QR code.
+[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> Book(int rows) {
+	auto data = std::vector<std::vector<QString>>();
+	data.reserve(rows + 1);
+	data.push_back({ "Item", "Code", "Link" });
+	for (auto row = 0; row != rows; ++row) {
+		const auto number = 100000 + row;
+		data.push_back({
+			QString("Item %1").arg(row + 1),
+			QString("KV%1").arg(number),
+			QString("https://korvid.example/item?sku=%1").arg(number),
+		});
+	}
+	auto result = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+	auto sheet = Data::DataSheet();
+	sheet.rowCount = int(data.size());
+	sheet.colCount = 3;
+	sheet.setSheetData(std::move(data));
+	sheet.loaded = true;
+	result->sheetCount = 1;
+	result->sheetNames = { "Sheet1" };
+	result->sheets = { std::move(sheet) };
+	return result;
 }
 
-[[nodiscard]] nlohmann::json CodeRecord(bool qr, double x, double y) {
-	auto result = nlohmann::json{
-		{ "type", qr ? 5 : 9 },
-		{ "x", x },
-		{ "y", y },
-		{ "width", qr ? 120. : 200. },
-		{ "height", qr ? 120. : 80. },
-		{ "rotationAngle", 0 },
-		{ "locked", false },
-		{ "zIndex", 1 },
-		{ "data", RowText(0, qr).toStdString() },
-	};
-	if (qr) {
-		result["codes"] = 0;
-		result["errorCorrectionLevel"] = 0;
-	} else {
-		result["codes"] = "code128";
-		result["layout"] = "0";
-		result["textAttribution"] = { { "fontSize", 22 } };
+[[nodiscard]] QMap<Type, int> Kind(Type type) {
+	auto result = QMap<Type, int>();
+	result.insert(type, 0);
+	return result;
+}
+
+// Every row below the header; column 0 a text, 1 a Code 128, 2 a QR code.
+[[nodiscard]] std::shared_ptr<Data::DataExcelSelected> Binding(int rows) {
+	auto result = std::make_shared<Data::DataExcelSelected>();
+	result->firstRowAsHeader = true;
+	result->selectedSheet = 0;
+	auto selected = std::set<int>();
+	for (auto row = 1; row <= rows; ++row) {
+		selected.insert(row);
 	}
+	result->setRowSelected(selected);
+	result->setColSelected(std::vector<int>{ 0, 1, 2 });
+	result->columnTypes = {
+		{ Kind(Type::Text) },
+		{ Kind(Type::BarCode) },
+		{ Kind(Type::QrCode) },
+	};
 	return result;
 }
 
@@ -109,15 +131,18 @@ struct RunResult {
 	int pages = 0;
 };
 
-// One print run of rows labels; the rows' texts are set on the print
-// scene's elements page by page, as the spreadsheet binding does.
+// One print run of rows labels: the bound label's preview prints all its
+// pages; the preview closes when the last job is done.
 RunResult RunInProcess(int rows) {
+	auto home = QTemporaryDir();
+	gWorkingDir = home.path() + '/';
 	auto lang = Lang::Instance();
 	Lang::SetInstance(&lang);
 	auto settings = Core::Settings();
 	Dialog::SetSettingsSource([&]() -> Core::Settings& { return settings; });
+	Core::SetSettingsWriter([] {});
 	auto window = QWidget();
-	window.resize(800, 600);
+	window.resize(1200, 800);
 	window.show();
 	Window::SetDialogWindow(&window);
 	Dialog::SetDeviceClock(std::make_shared<ImmediateCalls>());
@@ -146,54 +171,62 @@ RunResult RunInProcess(int rows) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 
-	auto page = test::graphics::PrintPage(kDpi, 50., 30.);
-	const auto code = static_cast<Excel*>(page.add(CodeRecord(false, 12., 10.)));
-	const auto qr = static_cast<Excel*>(page.add(CodeRecord(true, 250., 60.)));
-	const auto text = new QGraphicsSimpleTextItem();
-	text->setFont(QFont("DejaVu Sans", int(20 * page.ratio())));
-	text->setPos(12. * page.ratio(), 150. * page.ratio());
-	page.scene()->addItem(text);
-	const auto dotsPerMm = Dialog::CurrentPrinterDots(QString());
-
-	auto loop = Dialog::PrintLoop([&](int number, int, int) {
-		const auto row = number - 1;
-		text->setText(QString("Item %1").arg(row));
-		code->setText(RowText(row, false));
-		qr->setText(RowText(row, true));
-		const auto image = Images::ConvertToGrayscale(page.render());
-		auto canvas = QImage(
-			Dialog::PrinterCanvasSize("V24-0001", 50.f, 30.f, dotsPerMm),
-			QImage::Format_ARGB32);
-		canvas.fill(Qt::white);
-		{
-			auto p = QPainter(&canvas);
-			p.drawImage(QPoint(), image);
+	auto stock = Core::Label();
+	stock.labelId = "1";
+	stock.labelName = "50x30";
+	stock.width = 50.f;
+	stock.height = 30.f;
+	const auto header = std::make_shared<Graphics::Template>("label", stock);
+	auto result = RunResult();
+	{
+		auto view = Graphics::View(nullptr, header);
+		const auto scene = view.Scene();
+		scene->setCurrentLabel(stock);
+		scene->bindExcelText(Book(rows), Binding(rows));
+		// The text on top, the Code 128 under it, the QR code on the right
+		// (scene units: 8 a millimetre).
+		const auto places = std::map<Type, QPointF>{
+			{ Type::Text, QPointF(16., 12.) },
+			{ Type::BarCode, QPointF(16., 60.) },
+			{ Type::QrCode, QPointF(260., 60.) },
+		};
+		for (const auto element : scene->excelTextItems()) {
+			const auto place = places.find(Type(element->type()));
+			if (place != places.end()) {
+				element->setPos(place->second);
+			}
 		}
-		auto job = Dialog::PrintJob();
-		job.page = Dialog::ShiftPageImage(canvas, 0, 0);
-		job.labelSize = QSize(50, 30);
-		return Dialog::PrintJobOutcome(std::move(job));
-	}, nullptr);
 
-	auto timer = QElapsedTimer();
-	timer.start();
-	auto setup = Dialog::PrintLoop::Setup();
-	setup.firstPage = 1;
-	setup.lastPage = rows;
-	loop.preparePrint(setup);
-	while (loop.running()) {
-		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+		const auto body = new Dialog::PrintPreview(scene);
+		const auto preview = QPointer<Dialog::PrintPreview>(body);
+		Dialog::show(
+			object_ptr<Dialog::Content>(body),
+			Dialog::LayerOption::KeepShown);
+		QCoreApplication::processEvents();
+		if (preview && preview->pageCount() == rows) {
+			auto timer = QElapsedTimer();
+			timer.start();
+			preview->printClicked();
+			while (preview) {
+				QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+				QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+			}
+			result.seconds = timer.nsecsElapsed() / 1e9;
+		}
+		delete preview.data();
 	}
-	const auto seconds = timer.nsecsElapsed() / 1e9;
 
 	auto usage = rusage();
 	getrusage(RUSAGE_SELF, &usage);
-	auto result = RunResult{ seconds, usage.ru_maxrss, printer.pageCount() };
+	result.peakKb = usage.ru_maxrss;
+	result.pages = printer.pageCount();
 	Dialog::SetPrinterManager(nullptr);
 	Dialog::SetDeviceClock(nullptr);
 	Window::SetDialogWindow(nullptr);
+	Core::SetSettingsWriter(nullptr);
 	Dialog::SetSettingsSource(nullptr);
 	Lang::SetInstance(nullptr);
+	gWorkingDir = QString();
 	return result;
 }
 

@@ -1,7 +1,10 @@
 #include "device_fixture.h"
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_serial_number.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_progress.h"
 #include "dialogs/tip_box.h"
@@ -29,7 +32,9 @@ public:
 	void SetUp() override {
 		DeviceTest::SetUp();
 		header = std::make_shared<Graphics::Template>("label", Stock(50.f, 30.f));
-		scene = std::make_unique<Graphics::Scene>(header);
+		// The preview reads the label's document through its view.
+		view = std::make_unique<Graphics::View>(nullptr, header);
+		scene = view->Scene();
 		scene->setCurrentLabel(Stock(50.f, 30.f));
 	}
 	void TearDown() override {
@@ -38,11 +43,12 @@ public:
 		}
 		Flush();
 		scene = nullptr;
+		view = nullptr;
 		DeviceTest::TearDown();
 	}
 
 	QPointer<PrintPreview> show() {
-		const auto body = new PrintPreview(scene.get());
+		const auto body = new PrintPreview(scene);
 		preview = body;
 		EXPECT_EQ(Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown), 0);
 		Flush();
@@ -50,7 +56,8 @@ public:
 	}
 
 	std::shared_ptr<Graphics::Template> header;
-	std::unique_ptr<Graphics::Scene> scene;
+	std::unique_ptr<Graphics::View> view;
+	Graphics::Scene *scene = nullptr;
 	QPointer<PrintPreview> preview;
 };
 
@@ -105,12 +112,6 @@ public:
 		scene->addItem(new Graphics::Item::SerialNumber(QPointF(40., 40.)));
 	}
 
-	// The preview renders its pages on a scene of its own, read from the
-	// label's document.
-	[[nodiscard]] bool documentReadable() {
-		return !scene->contentsJson(0, false).is_null();
-	}
-
 	void leave(QLineEdit *field) {
 		auto e = QFocusEvent(QEvent::FocusOut);
 		QCoreApplication::sendEvent(field, &e);
@@ -118,9 +119,6 @@ public:
 };
 
 TEST_F(SerialPreviewTest, OpensOnTheFirstFivePages) {
-	if (!documentReadable()) {
-		GTEST_SKIP() << "the scene writes no document";
-	}
 	show();
 	ASSERT_TRUE(preview);
 	EXPECT_TRUE(preview->hasSerialNumbers());
@@ -133,9 +131,6 @@ TEST_F(SerialPreviewTest, OpensOnTheFirstFivePages) {
 }
 
 TEST_F(SerialPreviewTest, RangeFields) {
-	if (!documentReadable()) {
-		GTEST_SKIP() << "the scene writes no document";
-	}
 	show();
 	ASSERT_TRUE(preview);
 	const auto from = preview->fromField();
@@ -180,6 +175,98 @@ TEST_F(SerialPreviewTest, PrintsTheFivePages) {
 	}));
 	EXPECT_EQ(printer.pages().size(), 5u);
 	EXPECT_TRUE(counter.contains("5/5")) << counter.toStdString();
+}
+
+} // namespace
+} // namespace test::dialogs
+
+namespace test::dialogs {
+namespace {
+
+// A label bound to a sheet held in memory: a header, then three rows of a
+// name and a Code 128 value.
+class SheetPreviewTest : public PrintPreviewTest {
+public:
+	void SetUp() override {
+		PrintPreviewTest::SetUp();
+		const auto rows = std::vector<std::vector<QString>>{
+			{ "Name", "Code" },
+			{ "Alice", "A-111" },
+			{ "Bob", "B-222" },
+			{ "Cy", "C-333" },
+		};
+		const auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+		auto sheet = Data::DataSheet();
+		sheet.rowCount = int(rows.size());
+		sheet.colCount = 2;
+		sheet.setSheetData(rows);
+		sheet.loaded = true;
+		book->sheetCount = 1;
+		book->sheetNames = { "Sheet1" };
+		book->sheets = { sheet };
+
+		const auto kind = [](Core::GraphicsType type) {
+			auto result = QMap<Core::GraphicsType, int>();
+			result.insert(type, 0);
+			return result;
+		};
+		const auto selection = std::make_shared<Data::DataExcelSelected>();
+		selection->firstRowAsHeader = true;
+		selection->selectedSheet = 0;
+		selection->setRowSelected(std::set<int>{ 1, 2, 3 });
+		selection->setColSelected(std::vector<int>{ 0, 1 });
+		selection->columnTypes = {
+			{ kind(Core::GraphicsType::Text) },
+			{ kind(Core::GraphicsType::BarCode) },
+		};
+		scene->bindExcelText(book, selection);
+		ASSERT_EQ(scene->excelTextItemsCount(), 2);
+	}
+
+	// Prints the range through a new preview; the preview closes at the end.
+	std::vector<Ui::Platform::Testing::PrintedPage> print(
+			Simulator &printer,
+			int from,
+			int to) {
+		const auto before = printer.pages().size();
+		show();
+		EXPECT_TRUE(preview);
+		if (!preview) {
+			return {};
+		}
+		EXPECT_EQ(preview->pageCount(), 3);
+		EXPECT_TRUE(preview->hasRows());
+		if (from != 1 || to != 3) {
+			preview->fromField()->setText(QString::number(from));
+			preview->toField()->setText(QString::number(to));
+		}
+		preview->printClicked();
+		EXPECT_TRUE(WaitLong([&] { return !preview; }));
+		const auto pages = printer.pages();
+		return { pages.begin() + before, pages.end() };
+	}
+};
+
+TEST_F(SheetPreviewTest, EveryPageCarriesItsOwnRow) {
+	auto &printer = simulator();
+	ASSERT_TRUE(connect("K57-0001", printer));
+	show();
+	ASSERT_TRUE(preview);
+	EXPECT_TRUE(preview->allButton()->isChecked());
+	EXPECT_EQ(preview->pageCounterText(), "1/3");
+	delete preview.data();
+	Flush();
+
+	const auto all = print(printer, 1, 3);
+	ASSERT_EQ(all.size(), 3u);
+	EXPECT_TRUE(all[0].bits != all[1].bits);
+	EXPECT_TRUE(all[1].bits != all[2].bits);
+	EXPECT_TRUE(all[0].bits != all[2].bits);
+
+	// The second row alone prints the same page as in the whole run.
+	const auto second = print(printer, 2, 2);
+	ASSERT_EQ(second.size(), 1u);
+	EXPECT_TRUE(second[0].bits == all[1].bits);
 }
 
 } // namespace
