@@ -276,6 +276,10 @@ private:
 
 	// The print run.
 	std::shared_ptr<Graphics::Scene> _printScene;
+	// Pixels of the last page, painted over by the next one.
+	QImage _renderBuffer;
+	QImage _grayBuffer;
+	QImage _canvasBuffer;
 	int _firstPage = 1;
 	int _lastPage = 1;
 	int _horizontalOffset = 0;

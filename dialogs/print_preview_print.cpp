@@ -36,6 +36,18 @@ namespace {
 	return int(std::round(value));
 }
 
+// A white ARGB32 image of the size, on the buffer's pixels when they fit.
+[[nodiscard]] QImage WhiteBuffer(QImage &&buffer, QSize size) {
+	auto result = (buffer.size() == size
+		&& buffer.format() == QImage::Format_ARGB32
+		&& buffer.isDetached())
+		? std::move(buffer)
+		: QImage(size, QImage::Format_ARGB32);
+	result.setDevicePixelRatio(1.);
+	result.fill(Qt::white);
+	return result;
+}
+
 [[nodiscard]] QString DeviceName() {
 	const auto info = PrinterManager()->connection().connectedPrinter();
 	return QString::fromUtf8(
@@ -156,7 +168,11 @@ QImage PrintPreview::paintPrintImage(
 		stock.editBottom,
 		dotsPerMm,
 		pageDirection);
-	auto image = scene->toImage(1.0, false, QImage(), requested);
+	auto image = scene->toImage(
+		1.0,
+		false,
+		WhiteBuffer(std::move(_renderBuffer), requested),
+		requested);
 	if (stock.editTop != 0. || stock.editLeft != 0.) {
 		auto whole = QSize(
 			RoundAway(stock.width * dotsPerMm),
@@ -183,7 +199,9 @@ QImage PrintPreview::paintPrintImage(
 			QTransform().rotate(degrees),
 			Qt::FastTransformation);
 	}
-	return Images::ConvertToGrayscale(image);
+	auto result = Images::ConvertToGrayscaleInto(image, std::move(_grayBuffer));
+	_renderBuffer = std::move(image);
+	return result;
 }
 
 PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
@@ -191,7 +209,11 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 	_record.totalJobs = total;
 	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
 	const auto ratio = float(CurrentPrinterDPI(_printer->currentText()) / 203.0);
-	const auto image = paintPrintImage(page, ratio, false, dotsPerMm);
+	auto image = paintPrintImage(page, ratio, false, dotsPerMm);
+	// The page's pixels are kept for the next page.
+	const auto recycle = gsl::finally([&] {
+		_grayBuffer = std::move(image);
+	});
 	const auto scene = _printScene.get();
 
 	// Content the printer cannot take ends the run before its job.
@@ -239,10 +261,9 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 		|| (_printModeShown && _printMode->currentIndex() == 1);
 
 	const auto deviceName = DeviceName();
-	auto canvas = QImage(
-		PrinterCanvasSize(deviceName, width, height, dotsPerMm),
-		QImage::Format_ARGB32);
-	canvas.fill(Qt::white);
+	auto canvas = WhiteBuffer(
+		std::move(_canvasBuffer),
+		PrinterCanvasSize(deviceName, width, height, dotsPerMm));
 	{
 		auto p = QPainter(&canvas);
 		p.setRenderHint(QPainter::Antialiasing, false);
@@ -299,6 +320,8 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 	const auto dx = int(_horizontalOffset * dotsPerMm);
 	const auto dy = int(_verticalOffset * dotsPerMm);
 	job.page = ShiftPageImage(canvas, dx, dy);
+	// The next page paints on these pixels again once the job is gone.
+	_canvasBuffer = std::move(canvas);
 	job.hasRfid = (rfidItem != nullptr);
 	job.rfid = std::move(rfid);
 	const auto shown = _previewScene

@@ -12,6 +12,7 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
+#include "database/database.h"
 #include "dialogs/device_access.h"
 #include "dialogs/dialog_content.h"
 #include "dialogs/dialog_hooks.h"
@@ -170,6 +171,9 @@ RunResult RunInProcess(int rows) {
 	while (!manager->connection().isConnected()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
+
+	// The program has its database open long before the first print.
+	(void)Database::Database::instance();
 
 	auto stock = Core::Label();
 	stock.labelId = "1";

@@ -190,4 +190,30 @@ TEST(TwoLevelFast, RandomPagesMatchTheReference) {
 	}
 }
 
+// Pages made one after another into one buffer: every pixel is written
+// again, and a buffer someone else still holds is left alone.
+TEST(TwoLevelFast, ReusedBufferMatchesTheReference) {
+	auto random = QRandomGenerator(2207);
+	auto buffer = Filled(64, 48, qRgb(20, 200, 90));
+	for (auto i = 0; i != 60; ++i) {
+		auto page = RandomPage(random).scaled(64, 48);
+		if (page.format() != QImage::Format_ARGB32) {
+			page = page.convertToFormat(QImage::Format_ARGB32);
+		}
+		const auto pixels = buffer.constBits();
+		auto result = Images::ConvertToGrayscaleInto(page, std::move(buffer));
+		ASSERT_EQ(result.constBits(), pixels) << "page " << i;
+		ASSERT_TRUE(SameImage(result, test::ReferenceConvertToGrayscale(page)))
+			<< "page " << i;
+		buffer = std::move(result);
+	}
+	const auto held = buffer;
+	const auto before = held.copy();
+	const auto result = Images::ConvertToGrayscaleInto(
+		test::LabelPage(203).scaled(64, 48),
+		QImage(buffer));
+	EXPECT_NE(result.constBits(), held.constBits());
+	EXPECT_TRUE(SameImage(held, before));
+}
+
 } // namespace

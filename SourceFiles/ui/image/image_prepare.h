@@ -90,6 +90,9 @@ struct CornersMaskRef {
 // Pure black and white for printing: error diffusion in smooth areas,
 // threshold on edges, isolated specks in light areas removed.
 [[nodiscard]] QImage ConvertToGrayscale(const QImage &image);
+// The same, written into the buffer's pixels when it is an unshared ARGB32
+// image of the same size (pages made one after another reuse one buffer).
+[[nodiscard]] QImage ConvertToGrayscaleInto(const QImage &image, QImage &&buffer);
 [[nodiscard]] int grayOverWhite(std::uint32_t argb);
 
 struct ReadArgs {

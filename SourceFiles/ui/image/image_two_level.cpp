@@ -420,6 +420,10 @@ int grayOverWhite(uint32 argb) {
 }
 
 QImage ConvertToGrayscale(const QImage &image) {
+	return ConvertToGrayscaleInto(image, QImage());
+}
+
+QImage ConvertToGrayscaleInto(const QImage &image, QImage &&buffer) {
 	if (image.isNull()) {
 		return QImage();
 	}
@@ -444,7 +448,11 @@ QImage ConvertToGrayscale(const QImage &image) {
 		source = image.convertToFormat(QImage::Format_ARGB32);
 		break;
 	}
-	auto result = QImage(image.size(), QImage::Format_ARGB32);
+	auto result = (buffer.size() == image.size()
+		&& buffer.format() == QImage::Format_ARGB32
+		&& buffer.isDetached())
+		? std::move(buffer)
+		: QImage(image.size(), QImage::Format_ARGB32);
 	if (source.isNull() || result.isNull()) {
 		return QImage();
 	}
