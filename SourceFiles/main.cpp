@@ -5,10 +5,12 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/view_services.h"
 #include "core/sandbox.h"
+#include "editor_bars/tool_bar.h"
 #include "dialogs/about_app.h"
 #include "dialogs/confirm_box.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/loading_box.h"
+#include "dialogs/print_preview.h"
 #include "dialogs/privacy_settings.h"
 #include "dialogs/tip_box.h"
 #include "main_widget/main_services.h"
@@ -416,6 +418,25 @@ void InstallMainServices() {
 			if (const auto box = dynamic_cast<Dialog::Content*>(prompt)) {
 				box->closeDialog();
 			}
+		},
+		.showPrinterList = [] {
+			const auto main = CurrentMainWidget();
+			const auto tools = main ? main->toolBar() : nullptr;
+			if (const auto bar = tools ? tools->rightBar() : nullptr) {
+				bar->showDeviceView();
+			}
+		},
+		.showPrintPreview = [](Graphics::Scene *scene) {
+			// One preview at a time; it stays over the layers shown later.
+			if (!scene || Dialog::PrintPreview::isInitPrintView) {
+				return;
+			}
+			Dialog::show(
+				object_ptr<Dialog::Content>(new Dialog::PrintPreview(scene)),
+				Dialog::LayerOption::KeepShown);
+		},
+		.printPreviewOpen = [] {
+			return Dialog::PrintPreview::isInitPrintView;
 		},
 		.baseUrl = [] { return Data::baseUrl(); },
 		.startDetached = [](
