@@ -61,6 +61,23 @@ QList<QGraphicsItem*> ExchangeRecords::outside(bool newSide) const {
 	return result;
 }
 
+void ExchangeRecords::putBack(
+		Graphics::Scene *scene,
+		bool newSide,
+		const QString &excelPath,
+		const std::shared_ptr<Data::DataExcelSelected> &selection,
+		int rowIndex,
+		bool bind) {
+	const auto list = outside(newSide);
+	scene->doAddOldItem(
+		list,
+		excelPath,
+		selection,
+		rowIndex,
+		bind || ContainsBound(list));
+	mark(newSide);
+}
+
 void ExchangeRecords::mark(bool newSide) {
 	for (auto &record : side(newSide)) {
 		record.removed = record.item && !record.item->scene();
@@ -139,14 +156,13 @@ ChangeType::ChangeType(
 void ChangeType::undo() {
 	_lastAction = 0;
 	_records.takeOut(scene(), true);
-	const auto list = _records.outside(false);
-	scene()->doAddOldItem(
-		list,
+	_records.putBack(
+		scene(),
+		false,
 		_excelPath,
 		_selectionBefore,
 		_rowIndex,
-		ContainsBound(list));
-	_records.mark(false);
+		false);
 	Base::undo();
 }
 
@@ -160,14 +176,13 @@ void ChangeType::redo() {
 		return;
 	}
 	_lastAction = 1;
-	const auto list = _records.outside(true);
-	scene()->doAddOldItem(
-		list,
+	_records.putBack(
+		scene(),
+		true,
 		_excelPath,
 		_selectionAfter,
 		scene()->lastExcelRowIndex(),
-		ContainsBound(list));
-	_records.mark(true);
+		false);
 	_records.takeOut(scene(), false);
 	Base::redo();
 }
@@ -243,25 +258,23 @@ ImportExcel::ImportExcel(
 	parent) {
 }
 
-bool ImportExcel::restoreBinding(const QList<QGraphicsItem*> &items) const {
-	return ContainsBound(items)
-		|| (_selectionBefore
-			&& _selectionAfter
-			&& (_selectionBefore->firstRowAsHeader
-				!= _selectionAfter->firstRowAsHeader));
+bool ImportExcel::headerChanged() const {
+	return _selectionBefore
+		&& _selectionAfter
+		&& (_selectionBefore->firstRowAsHeader
+			!= _selectionAfter->firstRowAsHeader);
 }
 
 void ImportExcel::undo() {
 	_lastAction = 0;
 	_records.takeOut(scene(), true);
-	const auto list = _records.outside(false);
-	scene()->doAddOldItem(
-		list,
+	_records.putBack(
+		scene(),
+		false,
 		_excelPathBefore,
 		_selectionBefore,
 		_rowIndexBefore,
-		restoreBinding(list));
-	_records.mark(false);
+		headerChanged());
 	Base::undo();
 }
 
@@ -273,14 +286,13 @@ void ImportExcel::redo() {
 		return;
 	}
 	_lastAction = 1;
-	const auto list = _records.outside(true);
-	scene()->doAddOldItem(
-		list,
+	_records.putBack(
+		scene(),
+		true,
 		_excelPathAfter,
 		_selectionAfter,
 		scene()->lastExcelRowIndex(),
-		restoreBinding(list));
-	_records.mark(true);
+		headerChanged());
 	_records.takeOut(scene(), false);
 	Base::redo();
 }

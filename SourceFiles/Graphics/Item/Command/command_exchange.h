@@ -32,6 +32,16 @@ public:
 	void takeOut(Graphics::Scene *scene, bool newSide);
 	// The side's elements that are out of every scene, to put back.
 	[[nodiscard]] QList<QGraphicsItem*> outside(bool newSide) const;
+	// Puts the side's elements that are out of every scene back, bound to
+	// the spreadsheet row given (always when `bind`, else when one of them
+	// is bound), and marks the side.
+	void putBack(
+		Graphics::Scene *scene,
+		bool newSide,
+		const QString &excelPath,
+		const std::shared_ptr<Data::DataExcelSelected> &selection,
+		int rowIndex,
+		bool bind);
 	// Marks each record of the side by whether its element is out of
 	// every scene.
 	void mark(bool newSide);
@@ -142,7 +152,8 @@ public:
 	[[nodiscard]] bool removed(bool newSide, int index) const;
 
 private:
-	[[nodiscard]] bool restoreBinding(const QList<QGraphicsItem*> &items) const;
+	// Whether the elements put back are bound whatever they are.
+	[[nodiscard]] bool headerChanged() const;
 
 	ExchangeRecords _records;
 	QString _excelPathBefore;
