@@ -11,6 +11,10 @@ namespace {
 using BarCodeElement = Graphics::Item::BarCode;
 using QrCodeElement = Graphics::Item::QrCode;
 
+void SetErrLevel(QrCodeElement *code, int level) {
+	code->setErrLevel(Graphics::Item::QrcodeErrLevel(level));
+}
+
 } // namespace
 
 void BarCodeTextPos::undo() {
@@ -92,9 +96,14 @@ QrCodeFormat::QrCodeFormat(
 	std::shared_ptr<Data::DataExcelSelected> after,
 	Callback callback,
 	Base *parent)
-: ListCommand(state.items, text, scene, std::move(callback), parent)
-, _oldFormats(state.oldFormats)
-, _newFormat(state.newFormat)
+: ValueListCommand(
+	state.items,
+	state.oldFormats,
+	state.newFormat,
+	text,
+	scene,
+	std::move(callback),
+	parent)
 , _before(std::move(before))
 , _after(std::move(after)) {
 }
@@ -116,26 +125,24 @@ QrCodeFormat::QrCodeFormat(
 	parent) {
 }
 
-void QrCodeFormat::undo() {
-	forEach<QrCodeElement>([&](QrCodeElement *code, int i) {
-		if (i >= _oldFormats.size()) {
-			return;
-		}
+void QrCodeFormat::apply(bool redo) const {
+	const auto &selection = redo ? _after : _before;
+	setValues<QrCodeElement>(redo, [&](QrCodeElement *code, int format) {
+		// The selection goes in before the bound element's own update.
 		if (code->isMatchExcel()) {
-			PutExcelSelected(scene(), _before);
+			PutExcelSelected(scene(), selection);
 		}
-		code->setFormat(Graphics::Item::QrcodeFormat(_oldFormats[i]));
+		code->setFormat(Graphics::Item::QrcodeFormat(format));
 	});
+}
+
+void QrCodeFormat::undo() {
+	apply(false);
 	Base::undo();
 }
 
 void QrCodeFormat::redo() {
-	forEach<QrCodeElement>([&](QrCodeElement *code, int) {
-		if (code->isMatchExcel()) {
-			PutExcelSelected(scene(), _after);
-		}
-		code->setFormat(Graphics::Item::QrcodeFormat(_newFormat));
-	});
+	apply(true);
 	Base::redo();
 }
 
@@ -149,9 +156,14 @@ QrCodeErrLevel::QrCodeErrLevel(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: ListCommand(state.items, text, scene, std::move(callback), parent)
-, _oldLevels(state.oldLevels)
-, _newLevel(state.newLevel) {
+: ValueListCommand(
+	state.items,
+	state.oldLevels,
+	state.newLevel,
+	text,
+	scene,
+	std::move(callback),
+	parent) {
 }
 
 QrCodeErrLevel::QrCodeErrLevel(
@@ -163,18 +175,12 @@ QrCodeErrLevel::QrCodeErrLevel(
 }
 
 void QrCodeErrLevel::undo() {
-	forEach<QrCodeElement>([&](QrCodeElement *code, int i) {
-		if (i < _oldLevels.size()) {
-			code->setErrLevel(Graphics::Item::QrcodeErrLevel(_oldLevels[i]));
-		}
-	});
+	setValues<QrCodeElement>(false, SetErrLevel);
 	Base::undo();
 }
 
 void QrCodeErrLevel::redo() {
-	forEach<QrCodeElement>([&](QrCodeElement *code, int) {
-		code->setErrLevel(Graphics::Item::QrcodeErrLevel(_newLevel));
-	});
+	setValues<QrCodeElement>(true, SetErrLevel);
 	Base::redo();
 }
 

@@ -81,13 +81,9 @@ private:
 
 // The kind of two-dimensional codes (id 39): 0 QR code, 1 PDF417, 2 Data
 // Matrix; with the spreadsheet selections as BarCodeType.
-class QrCodeFormat final : public ListCommand {
+class QrCodeFormat final : public ValueListCommand<int> {
 public:
-	struct QrCodeFormatState {
-		QList<QGraphicsItem*> items;
-		QList<int> oldFormats;
-		int newFormat = 0;
-	};
+	using QrCodeFormatState = FormatState;
 
 	QrCodeFormat(
 		const QrCodeFormatState &state,
@@ -110,15 +106,15 @@ public:
 	[[nodiscard]] int id() const override;
 
 private:
-	QList<int> _oldFormats;
-	int _newFormat = 0;
+	void apply(bool redo) const;
+
 	std::shared_ptr<Data::DataExcelSelected> _before;
 	std::shared_ptr<Data::DataExcelSelected> _after;
 
 };
 
 // The error-correction level of two-dimensional codes (id 40).
-class QrCodeErrLevel final : public ListCommand {
+class QrCodeErrLevel final : public ValueListCommand<int> {
 public:
 	struct QrCodeErrLevelState {
 		QList<QGraphicsItem*> items;
@@ -141,10 +137,6 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-
-private:
-	QList<int> _oldLevels;
-	int _newLevel = 0;
 
 };
 

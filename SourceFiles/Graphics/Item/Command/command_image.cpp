@@ -236,9 +236,14 @@ LineStyle::LineStyle(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: ListCommand(state.items, text, scene, std::move(callback), parent)
-, _oldPatterns(state.oldPatterns)
-, _newPattern(state.newPattern) {
+: ValueListCommand(
+	state.items,
+	state.oldPatterns,
+	state.newPattern,
+	text,
+	scene,
+	std::move(callback),
+	parent) {
 }
 
 LineStyle::LineStyle(
@@ -259,9 +264,14 @@ LineWidth::LineWidth(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: ListCommand(state.items, text, scene, std::move(callback), parent)
-, _oldWidths(state.oldWidths)
-, _newWidth(state.newWidth) {
+: ValueListCommand(
+	state.items,
+	state.oldWidths,
+	state.newWidth,
+	text,
+	scene,
+	std::move(callback),
+	parent) {
 }
 
 LineWidth::LineWidth(

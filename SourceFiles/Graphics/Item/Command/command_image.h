@@ -153,7 +153,7 @@ private:
 
 // The dash pattern of shape outlines and lines (id 44); the two
 // subclasses make the calls.
-class LineStyle : public ListCommand {
+class LineStyle : public ValueListCommand<int> {
 public:
 	struct LineStyleState {
 		QList<QGraphicsItem*> items;
@@ -178,23 +178,15 @@ public:
 protected:
 	template <typename Element>
 	void apply(bool redo) const {
-		forEach<Element>([&](Element *element, int i) {
-			if (redo) {
-				element->setLinePattern(_newPattern);
-			} else if (i < _oldPatterns.size()) {
-				element->setLinePattern(_oldPatterns[i]);
-			}
+		setValues<Element>(redo, [](Element *element, int pattern) {
+			element->setLinePattern(pattern);
 		});
 	}
-
-private:
-	QList<int> _oldPatterns;
-	int _newPattern = 0;
 
 };
 
 // The stroke width of shape outlines and lines (id 45).
-class LineWidth : public ListCommand {
+class LineWidth : public ValueListCommand<double> {
 public:
 	struct LineWidthState {
 		QList<QGraphicsItem*> items;
@@ -219,18 +211,10 @@ public:
 protected:
 	template <typename Element>
 	void apply(bool redo) const {
-		forEach<Element>([&](Element *element, int i) {
-			if (redo) {
-				element->setLineWidth(_newWidth);
-			} else if (i < _oldWidths.size()) {
-				element->setLineWidth(_oldWidths[i]);
-			}
+		setValues<Element>(redo, [](Element *element, double width) {
+			element->setLineWidth(width);
 		});
 	}
-
-private:
-	QList<double> _oldWidths;
-	double _newWidth = 0.;
 
 };
 

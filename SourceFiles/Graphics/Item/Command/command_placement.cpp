@@ -24,13 +24,12 @@ LockState::LockState(
 	Callback callback,
 	Base *parent,
 	bool lock)
-: Base(text, scene, std::move(callback), parent)
-, _items(Guard(items))
+: ListCommand(items, text, scene, std::move(callback), parent)
 , _lock(lock) {
 }
 
 void LockState::apply(bool locked) {
-	for (const auto &item : _items) {
+	for (const auto &item : elements()) {
 		if (item) {
 			item->setLocked(locked);
 		}
@@ -49,14 +48,6 @@ void LockState::redo() {
 	}
 	apply(_lock);
 	Base::redo();
-}
-
-void LockState::updateMirrorItem(const MirrorMap &map) {
-	Remap(_items, map);
-}
-
-QList<QGraphicsItem*> LockState::getItems() const {
-	return ItemsOf(_items);
 }
 
 LockItem::LockItem(
@@ -107,8 +98,7 @@ Move::Move(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: Base(text, scene, std::move(callback), parent)
-, _items(Guard(state.items))
+: ListCommand(state.items, text, scene, std::move(callback), parent)
 , _offsets(state.offsets)
 , _undoHorizontalAlign(state.undoHorizontalAlign)
 , _undoVerticalAlign(state.undoVerticalAlign)
@@ -159,8 +149,8 @@ void Move::redoItemAlign(Graphics::Item::Excel *element) {
 }
 
 void Move::undo() {
-	for (auto i = 0; i != _items.size(); ++i) {
-		const auto &item = _items[i];
+	for (auto i = 0; i != elements().size(); ++i) {
+		const auto &item = elements()[i];
 		if (!item) {
 			continue;
 		}
@@ -182,8 +172,8 @@ void Move::undo() {
 }
 
 void Move::redo() {
-	for (auto i = 0; i != _items.size(); ++i) {
-		const auto &item = _items[i];
+	for (auto i = 0; i != elements().size(); ++i) {
+		const auto &item = elements()[i];
 		if (!item) {
 			continue;
 		}
@@ -207,12 +197,12 @@ bool Move::mergeWith(const QUndoCommand *other) {
 	if (!move || other->id() != id()) {
 		return false;
 	}
-	if (move->_items.size() != _items.size()
+	if (move->elements().size() != elements().size()
 		|| move->_offsets.size() != _offsets.size()) {
 		return false;
 	}
-	for (auto i = 0; i != _items.size(); ++i) {
-		if (move->_items[i].data() != _items[i].data()) {
+	for (auto i = 0; i != elements().size(); ++i) {
+		if (move->elements()[i].data() != elements()[i].data()) {
 			return false;
 		}
 	}
@@ -220,14 +210,6 @@ bool Move::mergeWith(const QUndoCommand *other) {
 		_offsets[i] += move->_offsets[i];
 	}
 	return true;
-}
-
-void Move::updateMirrorItem(const MirrorMap &map) {
-	Remap(_items, map);
-}
-
-QList<QGraphicsItem*> Move::getItems() const {
-	return ItemsOf(_items);
 }
 
 const QList<QVector2D> &Move::offsets() const {
@@ -265,8 +247,7 @@ Rotate::Rotate(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: Base(text, scene, std::move(callback), parent)
-, _items(Guard(state.items))
+: ListCommand(state.items, text, scene, std::move(callback), parent)
 , _clockwise(state.clockwise) {
 }
 
@@ -279,7 +260,7 @@ Rotate::Rotate(
 }
 
 void Rotate::turn(bool clockwise) {
-	for (const auto &item : _items) {
+	for (const auto &item : elements()) {
 		if (item) {
 			item->rotate(clockwise);
 		}
@@ -298,14 +279,6 @@ void Rotate::redo() {
 
 int Rotate::id() const {
 	return Id::Rotate;
-}
-
-void Rotate::updateMirrorItem(const MirrorMap &map) {
-	Remap(_items, map);
-}
-
-QList<QGraphicsItem*> Rotate::getItems() const {
-	return ItemsOf(_items);
 }
 
 Equidistant::Equidistant(

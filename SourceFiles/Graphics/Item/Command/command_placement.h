@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Graphics/Item/Command/command_base.h"
+#include "Graphics/Item/Command/command_records.h"
 
 #include <QtCore/QPair>
 #include <QtCore/QPointF>
@@ -14,12 +14,10 @@ namespace Graphics::Item::Command {
 
 // The lock state of elements; the push changes nothing (the scene has
 // locked or unlocked them already).
-class LockState : public Base {
+class LockState : public ListCommand {
 public:
 	void undo() override;
 	void redo() override;
-	void updateMirrorItem(const MirrorMap &map) override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
 
 protected:
 	LockState(
@@ -33,7 +31,6 @@ protected:
 private:
 	void apply(bool locked);
 
-	QList<ElementPtr> _items;
 	bool _lock = true;
 	bool _firstRedo = false;
 
@@ -100,7 +97,7 @@ struct MoveState {
 
 // A move from the position bar (id 6); the only commands that merge: a
 // move of the same elements with as many offsets adds its offsets.
-class Move : public Base {
+class Move : public ListCommand {
 public:
 	Move(
 		const MoveState &state,
@@ -118,8 +115,6 @@ public:
 	void redo() override;
 	[[nodiscard]] int id() const override;
 	bool mergeWith(const QUndoCommand *other) override;
-	void updateMirrorItem(const MirrorMap &map) override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
 
 	[[nodiscard]] const QList<QVector2D> &offsets() const;
 
@@ -129,7 +124,6 @@ public:
 private:
 	void align(Graphics::Item::Excel *element, int horizontal, int vertical);
 
-	QList<ElementPtr> _items;
 	QList<QVector2D> _offsets;
 	int _undoHorizontalAlign = kNoAlign;
 	int _undoVerticalAlign = kNoAlign;
@@ -191,7 +185,7 @@ using HCenterAlignLabel = Align<Id::HCenterAlignLabel>;
 using VCenterAlignLabel = Align<Id::VCenterAlignLabel>;
 
 // A quarter turn of elements (id 8); the push turns them.
-class Rotate final : public Base {
+class Rotate final : public ListCommand {
 public:
 	struct RotateState {
 		QList<QGraphicsItem*> items;
@@ -213,13 +207,10 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-	void updateMirrorItem(const MirrorMap &map) override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
 
 private:
 	void turn(bool clockwise);
 
-	QList<ElementPtr> _items;
 	bool _clockwise = true;
 
 };

@@ -124,6 +124,83 @@ private:
 
 };
 
+// A command over one element, held through a guarded pointer.
+class ElementCommand : public Base {
+public:
+	ElementCommand(
+		ElementPtr element,
+		const QString &text,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent)
+	: Base(text, scene, std::move(callback), parent)
+	, _element(std::move(element)) {
+	}
+
+	void updateMirrorItem(const MirrorMap &map) override {
+		Remap(_element, map);
+	}
+	[[nodiscard]] QList<QGraphicsItem*> getItems() const override {
+		return { ItemOf(_element) };
+	}
+
+protected:
+	[[nodiscard]] const ElementPtr &element() const {
+		return _element;
+	}
+
+private:
+	ElementPtr _element;
+
+};
+
+// An element list with one value to set on it: each element's own old
+// value by index, and the one new value.
+struct FormatState {
+	QList<QGraphicsItem*> items;
+	QList<int> oldFormats;
+	int newFormat = 0;
+};
+
+// A list command that sets one value on its elements: on redo the new
+// value on each, on undo each element's own old value by index (an
+// element past the end of the old values keeps what it has).
+template <typename Value>
+class ValueListCommand : public ListCommand {
+public:
+	ValueListCommand(
+		const QList<QGraphicsItem*> &items,
+		QList<Value> oldValues,
+		Value newValue,
+		const QString &text,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent)
+	: ListCommand(items, text, scene, std::move(callback), parent)
+	, _oldValues(std::move(oldValues))
+	, _newValue(std::move(newValue)) {
+	}
+
+protected:
+	// Calls set(element, value) with the value of the direction for every
+	// element alive and of the kind.
+	template <typename Element, typename Set>
+	void setValues(bool redo, Set &&set) const {
+		forEach<Element>([&](Element *element, int i) {
+			if (redo) {
+				set(element, _newValue);
+			} else if (i < _oldValues.size()) {
+				set(element, _oldValues[i]);
+			}
+		});
+	}
+
+private:
+	QList<Value> _oldValues;
+	Value _newValue = Value();
+
+};
+
 // The value at the index, or the fallback when the list is shorter.
 template <typename Value>
 [[nodiscard]] Value ValueAt(const QList<Value> &values, int index, Value fallback = Value()) {

@@ -31,8 +31,7 @@ RfidProperty::RfidProperty(
 	std::shared_ptr<Data::DataExcelSelected> newExcelSelected,
 	Callback callback,
 	Base *parent)
-: Base(text, scene, std::move(callback), parent)
-, _item(Guard(state.item))
+: ElementCommand(Guard(state.item), text, scene, std::move(callback), parent)
 , _state(state)
 , _oldExcelSelected(std::move(oldExcelSelected))
 , _newExcelSelected(std::move(newExcelSelected)) {
@@ -40,7 +39,7 @@ RfidProperty::RfidProperty(
 }
 
 void RfidProperty::apply(bool redo) {
-	const auto rfid = dynamic_cast<Graphics::Item::Rfid*>(_item.data());
+	const auto rfid = dynamic_cast<Graphics::Item::Rfid*>(element().data());
 	if (!rfid) {
 		return;
 	}
@@ -64,14 +63,6 @@ void RfidProperty::redo() {
 
 int RfidProperty::id() const {
 	return Id::RfidProperty;
-}
-
-void RfidProperty::updateMirrorItem(const MirrorMap &map) {
-	Remap(_item, map);
-}
-
-QList<QGraphicsItem*> RfidProperty::getItems() const {
-	return { ItemOf(_item) };
 }
 
 } // namespace Graphics::Item::Command

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Graphics/Item/Command/command_base.h"
+#include "Graphics/Item/Command/command_records.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ namespace Graphics::Item::Command {
 
 // The data, storage area and data type of an RFID element, with the
 // scene's spreadsheet selection when the element is bound (id 74).
-class RfidProperty final : public Base {
+class RfidProperty final : public ElementCommand {
 public:
 	struct RfidPropertyState {
 		QGraphicsItem *item = nullptr;
@@ -43,13 +43,10 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-	void updateMirrorItem(const MirrorMap &map) override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
 
 private:
 	void apply(bool redo);
 
-	ElementPtr _item;
 	RfidPropertyState _state;
 	std::shared_ptr<Data::DataExcelSelected> _oldExcelSelected;
 	std::shared_ptr<Data::DataExcelSelected> _newExcelSelected;

@@ -15,8 +15,7 @@ ChangeSize::ChangeSize(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: Base(text, scene, std::move(callback), parent)
-, _item(Guard(state.item))
+: ElementCommand(Guard(state.item), text, scene, std::move(callback), parent)
 , _oldSize(state.oldSize)
 , _newSize(state.newSize)
 , _oldFixedWidth(state.oldFixedWidth)
@@ -32,14 +31,14 @@ ChangeSize::ChangeSize(
 }
 
 void ChangeSize::apply(QSizeF size, bool fixedWidth) {
-	auto rect = _item->boundingRect();
+	auto rect = element()->boundingRect();
 	rect.setSize(size);
-	_item->setIsFixedWidth(fixedWidth);
-	_item->setRect(rect, true);
+	element()->setIsFixedWidth(fixedWidth);
+	element()->setRect(rect, true);
 }
 
 void ChangeSize::undo() {
-	if (!_item) {
+	if (!element()) {
 		return;
 	}
 	apply(_oldSize, _oldFixedWidth);
@@ -47,7 +46,7 @@ void ChangeSize::undo() {
 }
 
 void ChangeSize::redo() {
-	if (!_item) {
+	if (!element()) {
 		return;
 	}
 	apply(_newSize, _newFixedWidth);
@@ -56,18 +55,6 @@ void ChangeSize::redo() {
 
 int ChangeSize::id() const {
 	return Id::ChangeSize;
-}
-
-void ChangeSize::updateMirrorItem(const MirrorMap &map) {
-	Remap(_item, map);
-}
-
-QList<QGraphicsItem*> ChangeSize::getItems() const {
-	return { _item.data() };
-}
-
-const ElementPtr &ChangeSize::element() const {
-	return _item;
 }
 
 QSizeF ChangeSize::oldSize() const {
@@ -159,8 +146,7 @@ DragTableScale::DragTableScale(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: Base(text, scene, std::move(callback), parent)
-, _item(ElementPtr(info.item))
+: ElementCommand(ElementPtr(info.item), text, scene, std::move(callback), parent)
 , _oldRect(info.oldRect)
 , _newRect(info.newRect)
 , _cellInitDraw(info.cellInitDraw) {
@@ -175,7 +161,7 @@ DragTableScale::DragTableScale(
 }
 
 void DragTableScale::undo() {
-	if (const auto table = dynamic_cast<Graphics::Item::Table*>(_item.data())) {
+	if (const auto table = dynamic_cast<Graphics::Item::Table*>(element().data())) {
 		RestoreCellInitDraw(table, _cellInitDraw);
 		table->setRect(_oldRect, true);
 	}
@@ -183,7 +169,7 @@ void DragTableScale::undo() {
 }
 
 void DragTableScale::redo() {
-	if (const auto table = dynamic_cast<Graphics::Item::Table*>(_item.data())) {
+	if (const auto table = dynamic_cast<Graphics::Item::Table*>(element().data())) {
 		ClearCellInitDraw(table);
 		table->setRect(_newRect, true);
 	}
@@ -194,22 +180,13 @@ int DragTableScale::id() const {
 	return Id::DragScale;
 }
 
-void DragTableScale::updateMirrorItem(const MirrorMap &map) {
-	Remap(_item, map);
-}
-
-QList<QGraphicsItem*> DragTableScale::getItems() const {
-	return { _item.data() };
-}
-
 DragScale::DragScale(
 	const ScaleInfo &info,
 	const QString &text,
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: Base(text, scene, std::move(callback), parent)
-, _item(Guard(info.item))
+: ElementCommand(Guard(info.item), text, scene, std::move(callback), parent)
 , _info(info) {
 	_info.item = nullptr;
 }
@@ -227,33 +204,33 @@ void DragScale::apply(
 		const QRectF &rect,
 		bool fixedWidth,
 		double textWidth) {
-	const auto element = _item.data();
-	element->setPos(pos);
-	element->setRect(rect, true);
-	if (element->rotation() != 0.) {
+	const auto item = element().data();
+	item->setPos(pos);
+	item->setRect(rect, true);
+	if (item->rotation() != 0.) {
 		// The turn pivots about the centre of the new rectangle.
-		const auto bounds = element->boundingRect();
-		element->setTransformOriginPoint(
+		const auto bounds = item->boundingRect();
+		item->setTransformOriginPoint(
 			bounds.x() + 0.5 * bounds.width(),
 			bounds.y() + 0.5 * bounds.height());
-		element->setRotation(element->rotation());
+		item->setRotation(item->rotation());
 	}
-	element->setIsFixedWidth(fixedWidth);
+	item->setIsFixedWidth(fixedWidth);
 	// Only text elements break their lines at a width.
-	if (const auto bindable = dynamic_cast<Graphics::Item::Excel*>(element)) {
+	if (const auto bindable = dynamic_cast<Graphics::Item::Excel*>(item)) {
 		bindable->setTextWidth(textWidth);
 	}
-	const auto copy = element->mirrorItem();
-	if (!element->getIsMirrorSelected()
-		&& !element->mirrorId().isEmpty()
+	const auto copy = item->mirrorItem();
+	if (!item->getIsMirrorSelected()
+		&& !item->mirrorId().isEmpty()
 		&& copy) {
-		copy->setPos(element->pos());
+		copy->setPos(item->pos());
 		copy->moveMirrorItem();
 	}
 }
 
 void DragScale::undo() {
-	if (!_item) {
+	if (!element()) {
 		return;
 	}
 	apply(_info.oldPos, _info.oldRect, _info.oldFixedWidth, _info.oldTextWidth);
@@ -264,7 +241,7 @@ void DragScale::redo() {
 	if (!_firstRedo) {
 		_firstRedo = true;
 		return;
-	} else if (!_item) {
+	} else if (!element()) {
 		return;
 	}
 	apply(_info.newPos, _info.newRect, true, _info.newTextWidth);
@@ -275,27 +252,23 @@ int DragScale::id() const {
 	return Id::DragScale;
 }
 
-void DragScale::updateMirrorItem(const MirrorMap &map) {
-	Remap(_item, map);
-}
-
-QList<QGraphicsItem*> DragScale::getItems() const {
-	return { _item.data() };
-}
-
 DragLineScale::DragLineScale(
 	const LineInfo &info,
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: Base(kDragLineScaleText, scene, std::move(callback), parent)
-, _item(info.item)
+: ElementCommand(
+	ElementPtr(info.item),
+	kDragLineScaleText,
+	scene,
+	std::move(callback),
+	parent)
 , _info(info) {
 	_info.item = nullptr;
 }
 
 Graphics::Item::Line *DragLineScale::line() const {
-	return dynamic_cast<Graphics::Item::Line*>(_item.data());
+	return dynamic_cast<Graphics::Item::Line*>(element().data());
 }
 
 void DragLineScale::undo() {
@@ -324,14 +297,6 @@ void DragLineScale::redo() {
 
 int DragLineScale::id() const {
 	return Id::DragScale;
-}
-
-void DragLineScale::updateMirrorItem(const MirrorMap &map) {
-	Remap(_item, map);
-}
-
-QList<QGraphicsItem*> DragLineScale::getItems() const {
-	return { _item.data() };
 }
 
 } // namespace Graphics::Item::Command

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Graphics/Item/Command/command_base.h"
+#include "Graphics/Item/Command/command_records.h"
 
 #include <QtCore/QLineF>
 #include <QtCore/QPointF>
@@ -17,7 +17,7 @@ class Table;
 namespace Graphics::Item::Command {
 
 // A width or height typed into the size bar (id 25); the push applies it.
-class ChangeSize : public Base {
+class ChangeSize : public ElementCommand {
 public:
 	struct SizeState {
 		QGraphicsItem *item = nullptr;
@@ -42,18 +42,14 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-	void updateMirrorItem(const MirrorMap &map) override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
 
 protected:
-	[[nodiscard]] const ElementPtr &element() const;
 	[[nodiscard]] QSizeF oldSize() const;
 	[[nodiscard]] QSizeF newSize() const;
 
 private:
 	void apply(QSizeF size, bool fixedWidth);
 
-	ElementPtr _item;
 	QSizeF _oldSize;
 	QSizeF _newSize;
 	bool _oldFixedWidth = false;
@@ -89,7 +85,7 @@ private:
 
 // A resize of a table with the mouse (id 26); the push lays the cells out
 // afresh, as every redo does.
-class DragTableScale final : public Base {
+class DragTableScale final : public ElementCommand {
 public:
 	struct ScaleInfo {
 		Graphics::Item::Table *item = nullptr;
@@ -113,11 +109,8 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-	void updateMirrorItem(const MirrorMap &map) override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
 
 private:
-	ElementPtr _item;
 	QRectF _oldRect;
 	QRectF _newRect;
 	CellInitDraw _cellInitDraw;
@@ -126,7 +119,7 @@ private:
 
 // A resize with the mouse (id 26); the push changes nothing. A redo keeps
 // the width fixed; the mirror copy follows.
-class DragScale final : public Base {
+class DragScale final : public ElementCommand {
 public:
 	struct ScaleInfo {
 		QGraphicsItem *item = nullptr;
@@ -154,13 +147,10 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-	void updateMirrorItem(const MirrorMap &map) override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
 
 private:
 	void apply(QPointF pos, const QRectF &rect, bool fixedWidth, double textWidth);
 
-	ElementPtr _item;
 	ScaleInfo _info;
 	bool _firstRedo = false;
 
@@ -168,7 +158,7 @@ private:
 
 // An end drag of a line (id 26, its own text); the push changes nothing.
 // Undo gives the rotation back before the ends, redo the ends first.
-class DragLineScale final : public Base {
+class DragLineScale final : public ElementCommand {
 public:
 	struct LineInfo {
 		Graphics::Item::Line *item = nullptr;
@@ -187,13 +177,10 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-	void updateMirrorItem(const MirrorMap &map) override;
-	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
 
 private:
 	[[nodiscard]] Graphics::Item::Line *line() const;
 
-	ElementPtr _item;
 	LineInfo _info;
 	bool _firstRedo = false;
 

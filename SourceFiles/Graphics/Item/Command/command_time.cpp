@@ -38,9 +38,14 @@ DateFormat::DateFormat(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: ListCommand(state.items, text, scene, std::move(callback), parent)
-, _oldFormats(state.oldFormats)
-, _newFormat(state.newFormat) {
+: ValueListCommand(
+	state.items,
+	state.oldFormats,
+	state.newFormat,
+	text,
+	scene,
+	std::move(callback),
+	parent) {
 }
 
 DateFormat::DateFormat(
@@ -52,18 +57,12 @@ DateFormat::DateFormat(
 }
 
 void DateFormat::undo() {
-	forEach<TimeElement>([&](TimeElement *element, int i) {
-		if (i < _oldFormats.size()) {
-			SetDateFormat(element, _oldFormats[i]);
-		}
-	});
+	setValues<TimeElement>(false, SetDateFormat);
 	Base::undo();
 }
 
 void DateFormat::redo() {
-	forEach<TimeElement>([&](TimeElement *element, int) {
-		SetDateFormat(element, _newFormat);
-	});
+	setValues<TimeElement>(true, SetDateFormat);
 	Base::redo();
 }
 
@@ -77,9 +76,14 @@ TimeFormat::TimeFormat(
 	gsl::not_null<Graphics::Scene*> scene,
 	Callback callback,
 	Base *parent)
-: ListCommand(state.items, text, scene, std::move(callback), parent)
-, _oldFormats(state.oldFormats)
-, _newFormat(state.newFormat) {
+: ValueListCommand(
+	state.items,
+	state.oldFormats,
+	state.newFormat,
+	text,
+	scene,
+	std::move(callback),
+	parent) {
 }
 
 TimeFormat::TimeFormat(
@@ -91,18 +95,12 @@ TimeFormat::TimeFormat(
 }
 
 void TimeFormat::undo() {
-	forEach<TimeElement>([&](TimeElement *element, int i) {
-		if (i < _oldFormats.size()) {
-			SetTimeFormat(element, _oldFormats[i]);
-		}
-	});
+	setValues<TimeElement>(false, SetTimeFormat);
 	Base::undo();
 }
 
 void TimeFormat::redo() {
-	forEach<TimeElement>([&](TimeElement *element, int) {
-		SetTimeFormat(element, _newFormat);
-	});
+	setValues<TimeElement>(true, SetTimeFormat);
 	Base::redo();
 }
 

@@ -7,13 +7,9 @@
 namespace Graphics::Item::Command {
 
 // The date format of time elements (id 46). Codes are element codes.
-class DateFormat final : public ListCommand {
+class DateFormat final : public ValueListCommand<int> {
 public:
-	struct DateFormatState {
-		QList<QGraphicsItem*> items;
-		QList<int> oldFormats;
-		int newFormat = 0;
-	};
+	using DateFormatState = FormatState;
 
 	DateFormat(
 		const DateFormatState &state,
@@ -30,21 +26,13 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-
-private:
-	QList<int> _oldFormats;
-	int _newFormat = 0;
 
 };
 
 // The time format of time elements (id 47).
-class TimeFormat final : public ListCommand {
+class TimeFormat final : public ValueListCommand<int> {
 public:
-	struct TimeFormatState {
-		QList<QGraphicsItem*> items;
-		QList<int> oldFormats;
-		int newFormat = 0;
-	};
+	using TimeFormatState = FormatState;
 
 	TimeFormat(
 		const TimeFormatState &state,
@@ -61,10 +49,6 @@ public:
 	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
-
-private:
-	QList<int> _oldFormats;
-	int _newFormat = 0;
 
 };
 
