@@ -379,70 +379,59 @@ void Base::setRect(double x, double y, QSize size) {
 }
 
 void Base::setLeft(double x) {
-	const auto width = _rect.right() - x;
-	if (width < minimumSize().width() || width > maximumSize().width()) {
-		return;
-	}
-	prepareGeometryChange();
-	_rect.setLeft(x);
-	if (const auto ratio = widthDivHeight(); ratio != 0.) {
-		const auto height = _rect.width() / ratio;
-		_rect.setTop(_rect.top() - (height - _rect.height()) / 2.);
-		_rect.setHeight(height);
-	}
-	update();
-	_rectChanges.fire_copy(_rect);
+	moveEdge(Qt::LeftEdge, x);
 }
 
 void Base::setRight(double x) {
-	const auto width = x - _rect.left();
-	if (width < minimumSize().width() || width > maximumSize().width()) {
-		return;
-	}
-	prepareGeometryChange();
-	_rect.setRight(x);
-	if (const auto ratio = widthDivHeight(); ratio != 0.) {
-		const auto height = _rect.width() / ratio;
-		_rect.setTop(_rect.top() - (height - _rect.height()) / 2.);
-		_rect.setHeight(height);
-	}
-	update();
-	_rectChanges.fire_copy(_rect);
+	moveEdge(Qt::RightEdge, x);
 }
 
 void Base::setTop(double y) {
-	const auto height = _rect.bottom() - y;
-	if (height < minimumSize().height() || height > maximumSize().height()) {
-		return;
-	}
-	prepareGeometryChange();
-	_rect.setTop(y);
-	if (const auto ratio = widthDivHeight(); ratio != 0.) {
-		const auto width = _rect.height() * ratio;
-		_rect.setLeft(_rect.left() - (width - _rect.width()) / 2.);
-		_rect.setWidth(width);
-	}
-	if (const auto width = autoWidth(); width != 0.) {
-		_rect.setWidth(width);
-	}
-	update();
-	_rectChanges.fire_copy(_rect);
+	moveEdge(Qt::TopEdge, y);
 }
 
 void Base::setBottom(double y) {
-	const auto height = y - _rect.top();
-	if (height < minimumSize().height() || height > maximumSize().height()) {
+	moveEdge(Qt::BottomEdge, y);
+}
+
+void Base::moveEdge(Qt::Edge edge, double value) {
+	const auto horizontal = (edge == Qt::LeftEdge || edge == Qt::RightEdge);
+	const auto size = (edge == Qt::LeftEdge)
+		? (_rect.right() - value)
+		: (edge == Qt::RightEdge)
+		? (value - _rect.left())
+		: (edge == Qt::TopEdge)
+		? (_rect.bottom() - value)
+		: (value - _rect.top());
+	const auto outside = horizontal
+		? (size < minimumSize().width() || size > maximumSize().width())
+		: (size < minimumSize().height() || size > maximumSize().height());
+	if (outside) {
 		return;
 	}
 	prepareGeometryChange();
-	_rect.setBottom(y);
-	if (const auto ratio = widthDivHeight(); ratio != 0.) {
-		const auto width = _rect.height() * ratio;
-		_rect.setLeft(_rect.left() - (width - _rect.width()) / 2.);
-		_rect.setWidth(width);
+	switch (edge) {
+	case Qt::LeftEdge: _rect.setLeft(value); break;
+	case Qt::RightEdge: _rect.setRight(value); break;
+	case Qt::TopEdge: _rect.setTop(value); break;
+	case Qt::BottomEdge: _rect.setBottom(value); break;
 	}
-	if (const auto width = autoWidth(); width != 0.) {
-		_rect.setWidth(width);
+	// A kept aspect ratio changes the other side about its centre.
+	if (const auto ratio = widthDivHeight(); ratio != 0.) {
+		if (horizontal) {
+			const auto height = _rect.width() / ratio;
+			_rect.setTop(_rect.top() - (height - _rect.height()) / 2.);
+			_rect.setHeight(height);
+		} else {
+			const auto width = _rect.height() * ratio;
+			_rect.setLeft(_rect.left() - (width - _rect.width()) / 2.);
+			_rect.setWidth(width);
+		}
+	}
+	if (!horizontal) {
+		if (const auto width = autoWidth(); width != 0.) {
+			_rect.setWidth(width);
+		}
 	}
 	update();
 	_rectChanges.fire_copy(_rect);

@@ -256,6 +256,8 @@ private:
 	[[nodiscard]] QRectF compensated(const QRectF &handle) const;
 	[[nodiscard]] Corner cornerSize(double width, double height) const;
 	void applyEdges(QRectF rect);
+	// Moves one edge when the size it leaves is allowed.
+	void moveEdge(Qt::Edge edge, double value);
 	[[nodiscard]] bool selectionAnswer(bool value, Graphics::Scene *scene);
 	void followByMirror();
 
