@@ -23,7 +23,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
@@ -42,7 +41,6 @@ constexpr auto kParts = 165;
 constexpr auto kMinThickness = 1;
 constexpr auto kMaxThickness = 10;
 constexpr auto kShowBesideElement = 2;
-constexpr auto kButtonDelay = 10;
 constexpr auto kHashLength = 32;
 
 [[nodiscard]] ImageServices &Services() {
@@ -687,15 +685,7 @@ void Image::addTopButton() {
 			showStickerList();
 		}, ItemTopButtonShape::Circle);
 	}
-	_topButton.addTo(scene());
-	_topButton->setShowOrHide();
-	const auto button = _topButton.get();
-	const auto alive = button->aliveFlag();
-	QTimer::singleShot(kButtonDelay, [=] {
-		if (*alive) {
-			button->fixPosition();
-		}
-	});
+	_topButton.show(scene());
 }
 
 QVariant Image::itemChange(GraphicsItemChange change, const QVariant &value) {

@@ -8,7 +8,6 @@
 #include "ui/style/style_palette.h"
 #include "util/json_util.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPathStroker>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
@@ -24,7 +23,6 @@ constexpr auto kParts = DirectPart::TopLeft | DirectPart::BottomRight;
 constexpr auto kPenExtra = 2.;
 constexpr auto kNewPenWidth = 3;
 constexpr auto kRotateClockwise = 6;
-constexpr auto kButtonDelay = 10;
 
 [[nodiscard]] double Handle() {
 	return Base::stretchSize().width();
@@ -412,15 +410,7 @@ void Line::addTopButton() {
 			}
 		}, ItemTopButtonShape::Circle);
 	}
-	_topButton.addTo(scene());
-	_topButton->setShowOrHide();
-	const auto button = _topButton.get();
-	const auto alive = button->aliveFlag();
-	QTimer::singleShot(kButtonDelay, [=] {
-		if (*alive) {
-			button->fixPosition();
-		}
-	});
+	_topButton.show(scene());
 }
 
 QVariant Line::itemChange(GraphicsItemChange change, const QVariant &value) {

@@ -10,6 +10,7 @@
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/tooltip_widget.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QGraphicsScene>
@@ -322,6 +323,24 @@ void TopButtonHolder::addTo(QGraphicsScene *scene) {
 		previous->removeItem(button);
 	}
 	scene->addItem(button);
+}
+
+void TopButtonHolder::show(QGraphicsScene *scene) {
+	// The element's geometry settles after the event that shows it.
+	constexpr auto kPlaceDelay = 10;
+
+	addTo(scene);
+	const auto button = get();
+	if (!button) {
+		return;
+	}
+	button->setShowOrHide();
+	const auto alive = button->aliveFlag();
+	QTimer::singleShot(kPlaceDelay, [=] {
+		if (*alive) {
+			button->fixPosition();
+		}
+	});
 }
 
 void TopButtonHolder::removeFromScene() {

@@ -128,6 +128,9 @@ public:
 
 	// Adds the button to the scene when it is in none or another one.
 	void addTo(QGraphicsScene *scene);
+	// Adds the button to the scene, shows or hides it, and places it a
+	// moment later, once the element has settled.
+	void show(QGraphicsScene *scene);
 	// Hides the tip and takes the button out of its scene.
 	void removeFromScene();
 
