@@ -126,8 +126,13 @@ void Table::Impl::onUndoCommandCallback(int id, Command::Action action) {
 	}
 }
 
-QSizeF Table::Impl::minimumSize() const {
-	const auto widget = owner->tableWidget();
+namespace {
+
+// The size of the table with every section at the header's limit (the
+// minimum or maximum section size), with the margins around the cells.
+[[nodiscard]] QSizeF SizeAtSectionLimit(
+		const TableWidget *widget,
+		int (QHeaderView::*limit)() const) {
 	if (!widget) {
 		return QSizeF();
 	}
@@ -136,26 +141,24 @@ QSizeF Table::Impl::minimumSize() const {
 	const auto v = widget->verticalHeader();
 	const auto &m = st::defaultTableItem.margins;
 	return QSizeF(
-		vm.left() + vm.right() + double(h->count()) * h->minimumSectionSize()
+		vm.left() + vm.right() + double(h->count()) * (h->*limit)()
 			+ m.left() + m.right(),
-		vm.top() + vm.bottom() + double(v->count()) * v->minimumSectionSize()
+		vm.top() + vm.bottom() + double(v->count()) * (v->*limit)()
 			+ m.top() + m.bottom());
 }
 
+} // namespace
+
+QSizeF Table::Impl::minimumSize() const {
+	return SizeAtSectionLimit(
+		owner->tableWidget(),
+		&QHeaderView::minimumSectionSize);
+}
+
 QSizeF Table::Impl::maximumSize() const {
-	const auto widget = owner->tableWidget();
-	if (!widget) {
-		return QSizeF();
-	}
-	const auto vm = widget->cellsMargins();
-	const auto h = widget->horizontalHeader();
-	const auto v = widget->verticalHeader();
-	const auto &m = st::defaultTableItem.margins;
-	return QSizeF(
-		vm.left() + vm.right() + double(h->count()) * h->maximumSectionSize()
-			+ m.left() + m.right(),
-		vm.top() + vm.bottom() + double(v->count()) * v->maximumSectionSize()
-			+ m.top() + m.bottom());
+	return SizeAtSectionLimit(
+		owner->tableWidget(),
+		&QHeaderView::maximumSectionSize);
 }
 
 void Table::Impl::closeEditor() {
