@@ -1,6 +1,8 @@
 #include "Graphics/Item/barcode_render.h"
 
 #include "Graphics/Item/zint_painter.h"
+#include "Graphics/graphics_hooks.h"
+#include "Graphics/widgets/graphics_scene.h"
 
 #include <zint.h>
 
@@ -87,6 +89,19 @@ BarCodeType barCodeTypeFromFileNumber(int number) {
 }
 
 namespace CodeRender {
+
+double EditorDotsPerUnit() {
+	// The editor draws codes at the label's own 203 dots per inch.
+	constexpr auto kEditorDpi = 203.;
+	return LabelPrinterDpi() / kEditorDpi;
+}
+
+std::optional<double> SceneDotsPerUnit(const Graphics::Scene *scene) {
+	if (!scene) {
+		return std::nullopt;
+	}
+	return scene->isPrintRendering() ? 1. : EditorDotsPerUnit();
+}
 
 int ZintSymbology(BarCodeType type) {
 	const auto row = Row(type);

@@ -6,12 +6,17 @@
 #include <QtCore/QString>
 #include <QtCore/QVector>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Zint {
 class QZint;
 } // namespace Zint
+
+namespace Graphics {
+class Scene;
+} // namespace Graphics
 
 namespace Graphics::Item {
 
@@ -51,6 +56,13 @@ struct EanUpcHriChunk {
 [[nodiscard]] BarCodeType barCodeTypeFromFileNumber(int number);
 
 namespace CodeRender {
+
+// Printer dots per scene unit of a code drawn in the editor.
+[[nodiscard]] double EditorDotsPerUnit();
+// The dots per unit of a code that has come into a scene: one in a scene
+// built for printing, the editor's otherwise; nothing without a scene.
+[[nodiscard]] std::optional<double> SceneDotsPerUnit(
+	const Graphics::Scene *scene);
 
 // zint's symbology of a bar code type (libzint 2.11 numbers).
 [[nodiscard]] int ZintSymbology(BarCodeType type);

@@ -28,7 +28,6 @@ constexpr auto kDefaultContent = "123456789";
 constexpr auto kErrorPlaceholder = "123456789";
 constexpr auto kFontPixelSize = 22;
 constexpr auto kFontHeightExtra = 5.;
-constexpr auto kEditorDpi = 203.;
 constexpr auto kGuardModules = 5.;
 constexpr auto kUnderlineSkip = 3;
 
@@ -42,10 +41,6 @@ constexpr auto kUnderlineSkip = 3;
 
 [[nodiscard]] double Handle() {
 	return Base::stretchSize().width();
-}
-
-[[nodiscard]] double EditorDotsPerUnit() {
-	return LabelPrinterDpi() / kEditorDpi;
 }
 
 // A key looked up without a test of its type: only a missing key fails.
@@ -190,13 +185,7 @@ QImage BarCode::Impl::createBarCodeUseZint(const QSize &size) {
 	// Less than a dot per module: the symbol is stretched over the width.
 	const auto width = dots.width();
 	const auto height = std::max(qRound(vh * width / vw), 1);
-	auto render = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-	render.fill(Qt::transparent);
-	{
-		auto painter = QPainter(&render);
-		painter.setRenderHint(QPainter::Antialiasing, false);
-		zint.render(painter, QRectF(0, 0, width, height), Qt::IgnoreAspectRatio);
-	}
+	const auto render = Zint::PaintStretched(zint, QSize(width, height));
 	image = (render.size() == dots)
 		? render
 		: render.scaled(dots, Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -212,7 +201,7 @@ BarCode::BarCode(
 	QGraphicsItem *parent)
 : Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
 , _impl(std::make_unique<Impl>()) {
-	_impl->dotsPerUnit = EditorDotsPerUnit();
+	_impl->dotsPerUnit = CodeRender::EditorDotsPerUnit();
 	refreshCompletion();
 	_impl->revalidate();
 	const auto &st = st::defaultBarCodeItem;
@@ -243,7 +232,7 @@ BarCode::BarCode(
 	bool printRendering)
 : Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
 , _impl(std::make_unique<Impl>()) {
-	_impl->dotsPerUnit = printRendering ? 1. : EditorDotsPerUnit();
+	_impl->dotsPerUnit = printRendering ? 1. : CodeRender::EditorDotsPerUnit();
 	++_impl->deferred;
 	setZValue(ReadZIndex(record, ZBand::Text));
 	setText(Json::RequiredString(record, "data"));
@@ -722,11 +711,8 @@ void BarCode::updatePaintRect() {
 
 QVariant BarCode::itemChange(GraphicsItemChange change, const QVariant &value) {
 	if (change == ItemSceneHasChanged) {
-		const auto scene = graphicsScene();
-		if (scene && scene->isPrintRendering()) {
-			setDotsPerUnit(1.);
-		} else if (scene) {
-			setDotsPerUnit(EditorDotsPerUnit());
+		if (const auto dots = CodeRender::SceneDotsPerUnit(graphicsScene())) {
+			setDotsPerUnit(*dots);
 		}
 	}
 	return Excel::itemChange(change, value);

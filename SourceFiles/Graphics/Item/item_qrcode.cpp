@@ -1,5 +1,6 @@
 #include "Graphics/Item/item_qrcode.h"
 
+#include "Graphics/Item/barcode_render.h"
 #include "Graphics/Item/code_art.h"
 #include "Graphics/Item/item_code_keys.h"
 #include "Graphics/Item/item_json.h"
@@ -24,7 +25,6 @@ constexpr auto kKind = 5;
 // The four corner handles.
 constexpr auto kParts = 165;
 constexpr auto kDefaultContent = "123456789";
-constexpr auto kEditorDpi = 203.;
 constexpr auto kMarkShare = 0.4;
 
 [[nodiscard]] int Inset() {
@@ -37,10 +37,6 @@ constexpr auto kMarkShare = 0.4;
 
 [[nodiscard]] double Handle() {
 	return Base::stretchSize().width();
-}
-
-[[nodiscard]] double EditorDotsPerUnit() {
-	return LabelPrinterDpi() / kEditorDpi;
 }
 
 [[nodiscard]] bool Same(double a, double b) {
@@ -78,7 +74,7 @@ QrCode::QrCode(
 : Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
 , _impl(std::make_unique<Impl>()) {
 	EnsureCodeArt();
-	_impl->dotsPerUnit = EditorDotsPerUnit();
+	_impl->dotsPerUnit = CodeRender::EditorDotsPerUnit();
 	const auto &st = st::defaultQrCodeItem;
 	auto size = QSizeF(st.defaultWidth, st.defaultHeight);
 	if (CurrentScene()) {
@@ -107,7 +103,7 @@ QrCode::QrCode(
 	bool printRendering)
 : Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
 , _impl(std::make_unique<Impl>()) {
-	_impl->dotsPerUnit = printRendering ? 1. : EditorDotsPerUnit();
+	_impl->dotsPerUnit = printRendering ? 1. : CodeRender::EditorDotsPerUnit();
 	++_impl->deferred;
 	_impl->freeZoom = true;
 	setZValue(ReadZIndex(record, ZBand::Text));
@@ -365,13 +361,7 @@ QImage QrCode::createQrCodeUseZint(QSize &size) {
 		impl.image = Zint::PaintWholeDots(zint, dots, *layout);
 	} else {
 		// Less than a dot per module: the symbol is stretched.
-		auto render = QImage(dots, QImage::Format_ARGB32_Premultiplied);
-		render.fill(Qt::transparent);
-		auto painter = QPainter(&render);
-		painter.setRenderHint(QPainter::Antialiasing, false);
-		zint.render(painter, QRectF(QPointF(), QSizeF(dots)), Qt::IgnoreAspectRatio);
-		painter.end();
-		impl.image = render;
+		impl.image = Zint::PaintStretched(zint, dots);
 	}
 	impl.imageUnits = QSize(width, height);
 	size = impl.imageUnits;
@@ -442,11 +432,8 @@ void QrCode::updateCode(QRectF r) {
 
 QVariant QrCode::itemChange(GraphicsItemChange change, const QVariant &value) {
 	if (change == ItemSceneHasChanged) {
-		const auto scene = graphicsScene();
-		if (scene && scene->isPrintRendering()) {
-			setDotsPerUnit(1.);
-		} else if (scene) {
-			setDotsPerUnit(EditorDotsPerUnit());
+		if (const auto dots = CodeRender::SceneDotsPerUnit(graphicsScene())) {
+			setDotsPerUnit(*dots);
 		}
 	}
 	return Excel::itemChange(change, value);

@@ -347,4 +347,15 @@ QImage PaintWholeDotsAcross(
 	return result;
 }
 
+QImage PaintStretched(QZint &symbol, QSize size) {
+	auto result = QImage(size, QImage::Format_ARGB32_Premultiplied);
+	result.fill(Qt::transparent);
+	{
+		auto painter = QPainter(&result);
+		painter.setRenderHint(QPainter::Antialiasing, false);
+		symbol.render(painter, QRectF(QPointF(), QSizeF(size)), Qt::IgnoreAspectRatio);
+	}
+	return result;
+}
+
 } // namespace Zint

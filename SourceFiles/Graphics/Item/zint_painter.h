@@ -154,4 +154,8 @@ struct DotLayout {
 	const DotLayout &layout,
 	int guardRows);
 
+// A symbol stretched over a transparent image of `size`, antialiasing
+// off: the fallback when a module gets less than one dot.
+[[nodiscard]] QImage PaintStretched(QZint &symbol, QSize size);
+
 } // namespace Zint
