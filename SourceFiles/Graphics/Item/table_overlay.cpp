@@ -18,12 +18,41 @@
 #include <QtWidgets/QHeaderView>
 
 #include <cmath>
+#include <vector>
 
 namespace Graphics::Item {
 namespace {
 
 constexpr auto kMinimumInsertPoints = 11;
 constexpr auto kHoverRefreshDelay = 50;
+
+// Where the insert points of a header stand along it, one before each of
+// its `count` sections and one after the last: the first just inside the
+// start, the inner ones centred on the section borders (whole units when
+// `whole`), the last flush with the end of the last section.
+[[nodiscard]] std::vector<double> InsertPointOffsets(
+		const QHeaderView *header,
+		int count,
+		double start,
+		double extent,
+		bool whole) {
+	auto result = std::vector<double>();
+	result.reserve(std::size_t(count) + 1);
+	auto position = start;
+	for (auto i = 0; i <= count; ++i) {
+		const auto end = position + ((i < count) ? header->sectionSize(i) : 0);
+		if (i == 0) {
+			result.push_back(start + 1.);
+		} else if (i < count) {
+			const auto centred = position - extent * 0.5;
+			result.push_back(whole ? std::trunc(centred) : centred);
+		} else {
+			result.push_back(end - extent);
+		}
+		position = end;
+	}
+	return result;
+}
 
 [[nodiscard]] QSizeF Scaled(int width, int height) {
 	return QSizeF(style::ConvertScale(width), style::ConvertScale(height));
@@ -191,18 +220,9 @@ void OverlayItem::updateHorIconRect() {
 	const auto y0 = geometry.top();
 	const auto y1 = geometry.top() + geometry.height() - 1.;
 	const auto y = (y1 - y0 - h + 1.) * 0.5 + y0;
-	auto x = geometry.left();
-	for (auto i = 0; i <= count; ++i) {
-		const auto width = (i < count) ? header->sectionSize(i) : 0;
-		const auto e = x + width;
-		if (i == 0) {
-			_columnInsertPoints[i] = QRectF(geometry.left() + 1., y, w, h);
-		} else if (i < count) {
-			_columnInsertPoints[i] = QRectF(x - w * 0.5, y, w, h);
-		} else {
-			_columnInsertPoints[i] = QRectF(e - w, y, w, h);
-		}
-		x = e;
+	const auto xs = InsertPointOffsets(header, count, geometry.left(), w, false);
+	for (auto i = 0; i != int(xs.size()); ++i) {
+		_columnInsertPoints[i] = QRectF(xs[i], y, w, h);
 	}
 }
 
@@ -221,18 +241,9 @@ void OverlayItem::updateVerIconRect() {
 	const auto left = geometry.left();
 	const auto right = geometry.left() + geometry.width() - 1.;
 	const auto x = std::trunc((right - left - w + 1.) * 0.5 + left);
-	auto y = geometry.top();
-	for (auto i = 0; i <= count; ++i) {
-		const auto height = (i < count) ? header->sectionSize(i) : 0;
-		const auto e = y + height;
-		if (i == 0) {
-			_rowInsertPoints[i] = QRectF(x, geometry.top() + 1., w, h);
-		} else if (i < count) {
-			_rowInsertPoints[i] = QRectF(x, std::trunc(y - h * 0.5), w, h);
-		} else {
-			_rowInsertPoints[i] = QRectF(x, e - h, w, h);
-		}
-		y = e;
+	const auto ys = InsertPointOffsets(header, count, geometry.top(), h, true);
+	for (auto i = 0; i != int(ys.size()); ++i) {
+		_rowInsertPoints[i] = QRectF(x, ys[i], w, h);
 	}
 }
 
