@@ -117,32 +117,12 @@ bool Add::removed(int index) const {
 Paste::Paste(
 	gsl::not_null<Graphics::Scene*> scene,
 	const QList<Item> &items,
-	const QString &text,
 	QString excelPath,
 	std::shared_ptr<Data::DataExcelSelected> selection,
 	int rowIndex,
 	Callback callback,
 	Base *parent)
 : Add(
-	scene,
-	items,
-	text,
-	std::move(excelPath),
-	std::move(selection),
-	rowIndex,
-	std::move(callback),
-	parent) {
-}
-
-Paste::Paste(
-	gsl::not_null<Graphics::Scene*> scene,
-	const QList<Item> &items,
-	QString excelPath,
-	std::shared_ptr<Data::DataExcelSelected> selection,
-	int rowIndex,
-	Callback callback,
-	Base *parent)
-: Paste(
 	scene,
 	items,
 	Text(Id::Paste),
@@ -244,32 +224,12 @@ QList<QGraphicsItem*> Delete::getItems() const {
 Cut::Cut(
 	gsl::not_null<Graphics::Scene*> scene,
 	const QList<QGraphicsItem*> &items,
-	const QString &text,
 	QString excelPath,
 	std::shared_ptr<Data::DataExcelSelected> selection,
 	int rowIndex,
 	Callback callback,
 	Base *parent)
 : Delete(
-	scene,
-	items,
-	text,
-	std::move(excelPath),
-	std::move(selection),
-	rowIndex,
-	std::move(callback),
-	parent) {
-}
-
-Cut::Cut(
-	gsl::not_null<Graphics::Scene*> scene,
-	const QList<QGraphicsItem*> &items,
-	QString excelPath,
-	std::shared_ptr<Data::DataExcelSelected> selection,
-	int rowIndex,
-	Callback callback,
-	Base *parent)
-: Cut(
 	scene,
 	items,
 	Text(Id::Cut),

@@ -65,15 +65,8 @@ private:
 // Elements made from the clipboard (id 2).
 class Paste final : public Add {
 public:
-	Paste(
-		gsl::not_null<Graphics::Scene*> scene,
-		const QList<Item> &items,
-		const QString &text,
-		QString excelPath,
-		std::shared_ptr<Data::DataExcelSelected> selection,
-		int rowIndex,
-		Callback callback,
-		Base *parent = nullptr);
+	// The form with a text is Add's; the short one gives Paste's text.
+	using Add::Add;
 	Paste(
 		gsl::not_null<Graphics::Scene*> scene,
 		const QList<Item> &items,
@@ -128,15 +121,8 @@ private:
 // Elements removed after being put on the clipboard (id 1).
 class Cut final : public Delete {
 public:
-	Cut(
-		gsl::not_null<Graphics::Scene*> scene,
-		const QList<QGraphicsItem*> &items,
-		const QString &text,
-		QString excelPath,
-		std::shared_ptr<Data::DataExcelSelected> selection,
-		int rowIndex,
-		Callback callback,
-		Base *parent = nullptr);
+	// The form with a text is Delete's; the short one gives Cut's text.
+	using Delete::Delete;
 	Cut(
 		gsl::not_null<Graphics::Scene*> scene,
 		const QList<QGraphicsItem*> &items,
