@@ -201,6 +201,39 @@ private:
 
 };
 
+// A value list command of a fixed id over a FormatState; the short
+// constructor gives the id's text.
+template <int kId>
+class FormatCommand : public ValueListCommand<int> {
+public:
+	FormatCommand(
+		const FormatState &state,
+		const QString &text,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr)
+	: ValueListCommand(
+		state.items,
+		state.oldFormats,
+		state.newFormat,
+		text,
+		scene,
+		std::move(callback),
+		parent) {
+	}
+	FormatCommand(
+		const FormatState &state,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr)
+	: FormatCommand(state, Text(kId), scene, std::move(callback), parent) {
+	}
+
+	[[nodiscard]] int id() const override {
+		return kId;
+	}
+};
+
 // The value at the index, or the fallback when the list is shorter.
 template <typename Value>
 [[nodiscard]] Value ValueAt(const QList<Value> &values, int index, Value fallback = Value()) {

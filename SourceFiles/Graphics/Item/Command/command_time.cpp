@@ -32,30 +32,6 @@ void SetDateTime(TimeElement *element, const QDateTime &value) {
 
 } // namespace
 
-DateFormat::DateFormat(
-	const DateFormatState &state,
-	const QString &text,
-	gsl::not_null<Graphics::Scene*> scene,
-	Callback callback,
-	Base *parent)
-: ValueListCommand(
-	state.items,
-	state.oldFormats,
-	state.newFormat,
-	text,
-	scene,
-	std::move(callback),
-	parent) {
-}
-
-DateFormat::DateFormat(
-	const DateFormatState &state,
-	gsl::not_null<Graphics::Scene*> scene,
-	Callback callback,
-	Base *parent)
-: DateFormat(state, Text(Id::DateFormat), scene, std::move(callback), parent) {
-}
-
 void DateFormat::undo() {
 	setValues<TimeElement>(false, SetDateFormat);
 	Base::undo();
@@ -66,34 +42,6 @@ void DateFormat::redo() {
 	Base::redo();
 }
 
-int DateFormat::id() const {
-	return Id::DateFormat;
-}
-
-TimeFormat::TimeFormat(
-	const TimeFormatState &state,
-	const QString &text,
-	gsl::not_null<Graphics::Scene*> scene,
-	Callback callback,
-	Base *parent)
-: ValueListCommand(
-	state.items,
-	state.oldFormats,
-	state.newFormat,
-	text,
-	scene,
-	std::move(callback),
-	parent) {
-}
-
-TimeFormat::TimeFormat(
-	const TimeFormatState &state,
-	gsl::not_null<Graphics::Scene*> scene,
-	Callback callback,
-	Base *parent)
-: TimeFormat(state, Text(Id::TimeFormat), scene, std::move(callback), parent) {
-}
-
 void TimeFormat::undo() {
 	setValues<TimeElement>(false, SetTimeFormat);
 	Base::undo();
@@ -102,10 +50,6 @@ void TimeFormat::undo() {
 void TimeFormat::redo() {
 	setValues<TimeElement>(true, SetTimeFormat);
 	Base::redo();
-}
-
-int TimeFormat::id() const {
-	return Id::TimeFormat;
 }
 
 DateTime::DateTime(

@@ -7,48 +7,24 @@
 namespace Graphics::Item::Command {
 
 // The date format of time elements (id 46). Codes are element codes.
-class DateFormat final : public ValueListCommand<int> {
+class DateFormat final : public FormatCommand<Id::DateFormat> {
 public:
 	using DateFormatState = FormatState;
-
-	DateFormat(
-		const DateFormatState &state,
-		const QString &text,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Base *parent = nullptr);
-	DateFormat(
-		const DateFormatState &state,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Base *parent = nullptr);
+	using FormatCommand::FormatCommand;
 
 	void undo() override;
 	void redo() override;
-	[[nodiscard]] int id() const override;
 
 };
 
 // The time format of time elements (id 47).
-class TimeFormat final : public ValueListCommand<int> {
+class TimeFormat final : public FormatCommand<Id::TimeFormat> {
 public:
 	using TimeFormatState = FormatState;
-
-	TimeFormat(
-		const TimeFormatState &state,
-		const QString &text,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Base *parent = nullptr);
-	TimeFormat(
-		const TimeFormatState &state,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Base *parent = nullptr);
+	using FormatCommand::FormatCommand;
 
 	void undo() override;
 	void redo() override;
-	[[nodiscard]] int id() const override;
 
 };
 
