@@ -740,21 +740,6 @@ void SpanBase::selectCells(bool withCurrent) {
 		withCurrent);
 }
 
-MergeCell::MergeCell(
-	Element *table,
-	const State &state,
-	gsl::not_null<Graphics::Scene*> scene,
-	Callback callback,
-	Command::Base *parent)
-: SpanBase(
-	Text(Id::TableMergeCell),
-	table,
-	state,
-	scene,
-	std::move(callback),
-	parent) {
-}
-
 void MergeCell::redo() {
 	const auto t = table();
 	if (!t) {
@@ -803,25 +788,6 @@ void MergeCell::undo() {
 	callBack(Action::Undo);
 }
 
-int MergeCell::id() const {
-	return Id::TableMergeCell;
-}
-
-SplitCell::SplitCell(
-	Element *table,
-	const State &state,
-	gsl::not_null<Graphics::Scene*> scene,
-	Callback callback,
-	Command::Base *parent)
-: SpanBase(
-	Text(Id::TableSplitCell),
-	table,
-	state,
-	scene,
-	std::move(callback),
-	parent) {
-}
-
 void SplitCell::redo() {
 	const auto t = table();
 	if (!t) {
@@ -865,10 +831,6 @@ void SplitCell::undo() {
 	selectItems();
 	selectCells(false);
 	callBack(Action::Undo);
-}
-
-int SplitCell::id() const {
-	return Id::TableSplitCell;
 }
 
 } // namespace Graphics::Item::Command::Table

@@ -347,36 +347,42 @@ public:
 	}
 };
 
-// One span over a rectangle of cells (id 69).
-class MergeCell final : public SpanBase {
+// A span command of a fixed id, with the constructor all of them share.
+template <int kId>
+class SpanCommand : public SpanBase {
 public:
-	MergeCell(
+	SpanCommand(
 		Element *table,
 		const State &state,
 		gsl::not_null<Graphics::Scene*> scene,
 		Callback callback,
-		Command::Base *parent = nullptr);
+		Command::Base *parent = nullptr)
+	: SpanBase(Text(kId), table, state, scene, std::move(callback), parent) {
+	}
+
+	[[nodiscard]] int id() const override {
+		return kId;
+	}
+};
+
+// One span over a rectangle of cells (id 69).
+class MergeCell final : public SpanCommand<Id::TableMergeCell> {
+public:
+	using SpanCommand::SpanCommand;
 
 	void undo() override;
 	void redo() override;
-	[[nodiscard]] int id() const override;
 
 };
 
 // A merged cell split back into its cells (id 70); undo brings back the
 // texts the split emptied.
-class SplitCell final : public SpanBase {
+class SplitCell final : public SpanCommand<Id::TableSplitCell> {
 public:
-	SplitCell(
-		Element *table,
-		const State &state,
-		gsl::not_null<Graphics::Scene*> scene,
-		Callback callback,
-		Command::Base *parent = nullptr);
+	using SpanCommand::SpanCommand;
 
 	void undo() override;
 	void redo() override;
-	[[nodiscard]] int id() const override;
 
 };
 
