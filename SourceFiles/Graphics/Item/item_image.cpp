@@ -317,12 +317,7 @@ Image::Image(
 		const auto path = localPathForRecord(data, element);
 		updateImageData(std::make_shared<Data::Image>(path), false, true);
 	}
-	setLocked(ReadLocked(element));
-	setTransformOriginPoint(boundingRect().center());
-	setRotation(ReadRotation(element));
-	const auto mirror = ReadMirrorKeys(element, false);
-	setIsMirrorSelected(mirror.isMirrorSelected);
-	setMirrorId(mirror.mirrorId);
+	ApplyLockRotationAndMirror(*this, element);
 }
 
 Image::~Image() = default;

@@ -296,4 +296,13 @@ void ApplyUsualGeometry(Base &item, const QRectF &content, int rotation) {
 	item.setRotation(rotation);
 }
 
+void ApplyLockRotationAndMirror(Base &item, const nlohmann::json &record) {
+	item.setLocked(ReadLocked(record));
+	item.setTransformOriginPoint(item.boundingRect().center());
+	item.setRotation(ReadRotation(record));
+	const auto mirror = ReadMirrorKeys(record, false);
+	item.setIsMirrorSelected(mirror.isMirrorSelected);
+	item.setMirrorId(mirror.mirrorId);
+}
+
 } // namespace Graphics::Item

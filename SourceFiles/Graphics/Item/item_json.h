@@ -140,4 +140,9 @@ struct MirrorKeys {
 // about its centre.
 void ApplyUsualGeometry(Base &item, const QRectF &content, int rotation);
 
+// The keys an element reads after its geometry: "locked", then
+// "rotationAngle" (turned about the centre of its bounding rectangle),
+// then the mirror keys (not read as a mirror copy).
+void ApplyLockRotationAndMirror(Base &item, const nlohmann::json &record);
+
 } // namespace Graphics::Item

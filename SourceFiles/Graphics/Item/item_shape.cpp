@@ -104,12 +104,7 @@ Shape::Shape(
 	const auto x = Json::RequiredNumber(element, "x");
 	const auto y = Json::RequiredNumber(element, "y");
 	setPos(x * ratio - half, y * ratio - half);
-	setLocked(ReadLocked(element));
-	setTransformOriginPoint(boundingRect().center());
-	setRotation(ReadRotation(element));
-	const auto mirror = ReadMirrorKeys(element, false);
-	setIsMirrorSelected(mirror.isMirrorSelected);
-	setMirrorId(mirror.mirrorId);
+	ApplyLockRotationAndMirror(*this, element);
 }
 
 Shape::~Shape() = default;
