@@ -263,15 +263,13 @@ BarCode::BarCode(
 	if (const auto align = Json::OptionalInt(record, "barCodeAlignType")) {
 		_impl->alignment = ReadAlignType(*align);
 	}
-	const auto locked = ReadLocked(record);
-	const auto rotation = ReadRotation(record);
-	const auto mirror = ReadMirrorKeys(record, isMirrorSelected);
+	const auto placement = CodeKeys::ReadPlacement(
+		record,
+		QPointF(x, y),
+		isMirrorSelected);
 	--_impl->deferred;
 	updateCode(QRectF());
-	CodeKeys::Place(*this, QPointF(x, y), rotation);
-	setLocked(locked);
-	setMirrorId(mirror.mirrorId);
-	CodeKeys::ReadBinding(record, *this, matchExcel, matchSerialNumber);
+	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
 }
 
 BarCode::~BarCode() = default;

@@ -82,6 +82,29 @@ void Place(Excel &item, QPointF corner, int rotation) {
 	item.setRotation(rotation);
 }
 
+Placement ReadPlacement(
+		const nlohmann::json &record,
+		QPointF corner,
+		bool isMirrorSelected) {
+	auto result = Placement{ corner };
+	result.locked = ReadLocked(record);
+	result.rotation = ReadRotation(record);
+	result.mirrorId = ReadMirrorKeys(record, isMirrorSelected).mirrorId;
+	return result;
+}
+
+void Finish(
+		Excel &item,
+		const Placement &placement,
+		const nlohmann::json &record,
+		bool matchExcel,
+		bool matchSerialNumber) {
+	Place(item, placement.corner, placement.rotation);
+	item.setLocked(placement.locked);
+	item.setMirrorId(placement.mirrorId);
+	ReadBinding(record, item, matchExcel, matchSerialNumber);
+}
+
 bool HasSerialNumber(const nlohmann::json &record) {
 	const auto type = Json::OptionalString(record, "serialNoType");
 	return type && !type->isEmpty();

@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointF>
 #include <QtCore/QSizeF>
+#include <QtCore/QString>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,28 @@ void ReadBinding(
 // Places the element so that its paint rectangle's corner is the scene
 // point, then turns it about its centre.
 void Place(Excel &item, QPointF corner, int rotation);
+
+// The keys a code reads last, before it lays itself out.
+struct Placement {
+	QPointF corner;
+	int rotation = 0;
+	bool locked = false;
+	QString mirrorId;
+};
+// Reads "locked", "rotationAngle" and the mirror id; the corner is the
+// scene point already read.
+[[nodiscard]] Placement ReadPlacement(
+	const nlohmann::json &record,
+	QPointF corner,
+	bool isMirrorSelected);
+// Places the laid-out element, locks it as read and gives it its mirror
+// id and its binding (ReadBinding).
+void Finish(
+	Excel &item,
+	const Placement &placement,
+	const nlohmann::json &record,
+	bool matchExcel,
+	bool matchSerialNumber);
 
 // Whether the record is bound to a serial number: "serialNoType" a
 // non-empty string.

@@ -127,15 +127,13 @@ QrCode::QrCode(
 	setErrLevel(QrcodeErrLevel(Json::RequiredInt(record, "errorCorrectionLevel")));
 	const auto y = Json::RequiredNumber(record, "y") * ratio;
 	const auto x = Json::RequiredNumber(record, "x") * ratio;
-	const auto locked = ReadLocked(record);
-	const auto rotation = ReadRotation(record);
-	const auto mirror = ReadMirrorKeys(record, isMirrorSelected);
+	const auto placement = CodeKeys::ReadPlacement(
+		record,
+		QPointF(x, y),
+		isMirrorSelected);
 	--_impl->deferred;
 	updateCode(QRectF());
-	CodeKeys::Place(*this, QPointF(x, y), rotation);
-	setLocked(locked);
-	setMirrorId(mirror.mirrorId);
-	CodeKeys::ReadBinding(record, *this, matchExcel, matchSerialNumber);
+	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
 	EnsureCodeArt();
 }
 
