@@ -262,6 +262,33 @@ TEST(LabelCheckTest, NewerChecksCancelOlderOnesAndPromptsStayWhileRight) {
 	EXPECT_EQ(checks.prompts.size(), 1u);
 }
 
+TEST(LabelCheckTest, ANewDocumentIsCheckedOnTheNextTurn) {
+	struct Case {
+		const char *name;
+		std::function<void(Checks&)> setup;
+		int prompts = 0;
+	};
+	const auto cases = std::vector<Case>{
+		{ "printer holds another stock", [](Checks&) {}, 1 },
+		{ "no printer", [](Checks &c) { c.printer.connected = false; }, 0 },
+		{ "blank name", [](Checks &c) { c.printer.labelName = "  "; }, 0 },
+		{ "unknown name", [](Checks &c) {
+			c.printer.labelName = "unknown";
+		}, 0 },
+		{ "home page shown", [](Checks &c) {
+			c.main()->showHomePage(true, false);
+		}, 0 },
+	};
+	for (const auto &c : cases) {
+		auto checks = Checks();
+		checks.fixture.open();
+		EXPECT_TRUE(checks.prompts.empty()) << c.name;
+		c.setup(checks);
+		checks.delays->run(0);
+		EXPECT_EQ(int(checks.prompts.size()), c.prompts) << c.name;
+	}
+}
+
 TEST(LabelCheckTest, HomePageDefersTheQuestion) {
 	auto checks = Checks();
 	checks.openWithLabel("Doc-Stock");
