@@ -4,65 +4,33 @@
 #include "panels/text_property.h"
 #include "panels/text_style_editor.h"
 #include "styles/style_RightBar.h"
-#include "ui/widgets/scroll_area.h"
 
 namespace RightBar {
 
 Address::Address(QWidget *parent)
-: Page(parent)
-, _scroll(new Ui::ScrollArea(this, st::defaultScrollArea, true)) {
-	_inner = _scroll->setOwnedWidget(
-		object_ptr<Inner>(new Inner(this, this)));
+: ScrolledPage(parent) {
+	setInner(object_ptr<Inner>(new Inner(this, this)));
 }
 
 Address::~Address() = default;
-
-void Address::bind(QList<QGraphicsItem*> items) {
-	_scroll->scrollToY(0, -1);
-	if (_inner) {
-		_inner->bind(
-			ElementsOf<Graphics::Item::Address>(
-				items));
-	}
-}
 
 int Address::type() const {
 	return AddressPage;
 }
 
-void Address::onSelectChanged(bool selected) {
-	if (_inner) {
-		_inner->onSelectChanged(selected);
-	}
-}
-
-void Address::onUndoCommand(int id, Graphics::Item::Command::Action action) {
-	if (_inner) {
-		_inner->onUndoCommand(id, action);
-	}
-}
-
 Address::Inner *Address::inner() const {
-	return _inner.data();
-}
-
-void Address::resizeEvent(QResizeEvent *e) {
-	Page::resizeEvent(e);
-	if (_inner) {
-		_inner->resizeToWidth(width());
-	}
-	_scroll->setGeometryToLeft(0, 0, width(), height());
+	return static_cast<Inner*>(pageInner());
 }
 
 void Address::showEvent(QShowEvent *e) {
-	Page::showEvent(e);
-	if (_inner) {
-		_inner->initFontProperty();
+	ScrolledPage::showEvent(e);
+	if (const auto inner = this->inner()) {
+		inner->initFontProperty();
 	}
 }
 
 Address::Inner::Inner(QWidget *parent, Address *page)
-: RpWidget(parent)
+: ElementPageInner(parent)
 , _property(new TextProperty(this, false, 1000))
 , _page(page) {
 	// The address page has no use for the direction and highlight rows.
@@ -115,10 +83,6 @@ void Address::Inner::bind(QList<Graphics::Item::Address*> items) {
 	) | rpl::start_with_next([=, this](bool locked) {
 		_property->setEnabled(!locked);
 	}, _bindLifetime);
-}
-
-void Address::Inner::onSelectChanged(bool selected) {
-	Q_UNUSED(selected);
 }
 
 void Address::Inner::onUndoCommand(

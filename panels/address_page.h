@@ -1,9 +1,6 @@
 #pragma once
 
-#include "panels/page.h"
-#include "ui/object_ptr.h"
-
-#include <QtCore/QPointer>
+#include "panels/scrolled_page.h"
 
 #include <memory>
 
@@ -12,10 +9,6 @@ class Address;
 class Text;
 } // namespace Graphics::Item
 
-namespace Ui {
-class ScrollArea;
-} // namespace Ui
-
 namespace RightBar {
 
 class TextProperty;
@@ -23,39 +16,30 @@ class TextStyleEditor;
 
 // The page of address elements: the text block without its direction and
 // highlight rows.
-class Address : public Page {
+class Address : public ScrolledPage {
 public:
 	explicit Address(QWidget *parent);
 	~Address();
 
-	void bind(QList<QGraphicsItem*> items) override;
 	[[nodiscard]] int type() const override;
-	void onSelectChanged(bool selected) override;
-	void onUndoCommand(
-		int id,
-		Graphics::Item::Command::Action action) override;
 
 	class Inner;
 	[[nodiscard]] Inner *inner() const;
 
 protected:
-	void resizeEvent(QResizeEvent *e) override;
 	void showEvent(QShowEvent *e) override;
-
-private:
-	object_ptr<Ui::ScrollArea> _scroll;
-	QPointer<Inner> _inner;
 
 };
 
-class Address::Inner : public Ui::RpWidget {
+class Address::Inner : public ElementPageInner<Graphics::Item::Address> {
 public:
 	Inner(QWidget *parent, Address *page);
 	~Inner();
 
-	void bind(QList<Graphics::Item::Address*> items);
-	void onSelectChanged(bool selected);
-	void onUndoCommand(int id, Graphics::Item::Command::Action action);
+	void bind(QList<Graphics::Item::Address*> items) override;
+	void onUndoCommand(
+		int id,
+		Graphics::Item::Command::Action action) override;
 	void initFontProperty();
 
 	[[nodiscard]] TextProperty *property() const;

@@ -16,7 +16,6 @@
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
-#include "ui/widgets/scroll_area.h"
 #include "util/code_util.h"
 #include "widgets_extra/drop_down_controller.h"
 
@@ -128,85 +127,34 @@ QString BarCodeTypeEventValue(int index) {
 }
 
 BarCode::BarCode(QWidget *parent)
-: Page(parent)
-, _scroll(new Ui::ScrollArea(this, st::defaultScrollArea, true)) {
-	_inner = _scroll->setOwnedWidget(object_ptr<Inner>(new Inner(this)));
+: EmbeddablePage(parent) {
+	setInner(object_ptr<Inner>(new Inner(this)));
 }
 
 BarCode::~BarCode() = default;
-
-void BarCode::bind(QList<QGraphicsItem*> items) {
-	_scroll->scrollToY(0, -1);
-	if (_inner) {
-		_inner->bind(ElementsOf<Element>(items));
-	}
-}
 
 int BarCode::type() const {
 	return BarCodePage;
 }
 
-void BarCode::onSelectChanged(bool selected) {
-	if (_inner) {
-		_inner->onSelectChanged(selected);
-	}
-}
-
-void BarCode::onUndoCommand(int id, Graphics::Item::Command::Action action) {
-	if (_inner) {
-		_inner->onUndoCommand(id, action);
-	}
-}
-
-void BarCode::setExcelParent(Excel *parent) {
-	_excelParent = parent;
-	if (_inner) {
-		_inner->setIsMatchExcel(parent != nullptr);
-	}
-}
-
-void BarCode::setSerialNumberParent(SerialNumber *parent) {
-	if (_inner) {
-		_inner->setIsMatchExcel(parent != nullptr);
-	}
-}
-
-int BarCode::resizeHeight() {
-	return _inner ? _inner->height() : 0;
-}
-
 void BarCode::checkEditText(const QString &text) {
-	if (_inner) {
-		updateError(_inner->checkError(text));
+	if (const auto inner = this->inner()) {
+		updateError(inner->checkError(text));
 	}
 }
 
 void BarCode::setCodeFormat(BarCodeType type) {
-	if (_inner) {
-		_inner->setCodeFormat(type);
-	}
-}
-
-void BarCode::updateError(const QString &text) {
-	if (const auto excel = _excelParent.data()) {
-		excel->updateError(text);
+	if (const auto inner = this->inner()) {
+		inner->setCodeFormat(type);
 	}
 }
 
 BarCode::Inner *BarCode::inner() const {
-	return _inner.data();
-}
-
-void BarCode::resizeEvent(QResizeEvent *e) {
-	Page::resizeEvent(e);
-	if (_inner) {
-		_inner->resizeToWidth(width());
-	}
-	_scroll->setGeometryToLeft(0, 0, width(), height());
+	return static_cast<Inner*>(pageInner());
 }
 
 BarCode::Inner::Inner(QWidget *parent)
-: RpWidget(parent)
+: ElementPageInner(parent)
 , _typeTitle(new Ui::Label(
 	this,
 	Lang::details::Current(lng_barcode_type),
@@ -429,7 +377,7 @@ void BarCode::Inner::updateCodeControlState() {
 }
 
 void BarCode::Inner::bind(QList<Element*> items) {
-	if (_editing) {
+	if (_edit.active()) {
 		// A content edit still open belongs to the elements shown so far.
 		commit();
 	}
@@ -464,10 +412,6 @@ void BarCode::Inner::bind(QList<Element*> items) {
 		.arg(Util::CodeUtil::barcodeMaxLength(first->codeType())));
 }
 
-void BarCode::Inner::onSelectChanged(bool selected) {
-	Q_UNUSED(selected);
-}
-
 void BarCode::Inner::contentChanged() {
 	const auto text = _input->toPlainText();
 	updateCounter(text);
@@ -478,44 +422,20 @@ void BarCode::Inner::contentChanged() {
 }
 
 void BarCode::Inner::snapshot() {
-	_snapshot.clear();
-	for (const auto item : _items.unlocked()) {
-		_snapshot.push_back({ item, item->text(), item->rect() });
-	}
-	_editing = true;
+	_edit.start(_items.unlocked());
 }
 
 void BarCode::Inner::commit() {
-	if (!_editing) {
+	if (!_edit.active()) {
 		return;
 	}
-	_editing = false;
-	const auto snapshot = std::exchange(_snapshot, {});
+	const auto entries = _edit.finish();
 	for (const auto item : _items.all()) {
 		revalidate(item);
 	}
-	const auto converter = change();
-	if (!converter) {
-		return;
+	if (const auto converter = change()) {
+		_edit.Push(converter, entries, _input->toPlainText());
 	}
-	auto elements = QList<QGraphicsItem*>();
-	auto oldTexts = QList<QString>();
-	auto oldRects = QList<QRectF>();
-	auto newRects = QList<QRectF>();
-	for (const auto &entry : snapshot) {
-		if (const auto element = entry.element.data()) {
-			elements.push_back(element);
-			oldTexts.push_back(entry.text);
-			oldRects.push_back(entry.rect);
-			newRects.push_back(element->rect());
-		}
-	}
-	converter->onContentChanged(
-		elements,
-		oldTexts,
-		_input->toPlainText(),
-		oldRects,
-		newRects);
 }
 
 void BarCode::Inner::typeChosen(int index) {

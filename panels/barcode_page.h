@@ -1,16 +1,12 @@
 #pragma once
 
-#include "panels/page.h"
-#include "panels/page_items.h"
-#include "ui/object_ptr.h"
+#include "panels/code_content_edit.h"
+#include "panels/scrolled_page.h"
 #include "ui/widgets/text_edit.h"
 #include "util/code_types.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QRectF>
 #include <QtGui/QFont>
-
-#include <vector>
 
 namespace Graphics::Item {
 class BarCode;
@@ -20,7 +16,6 @@ namespace Ui {
 class ComboBox;
 class IconButton;
 class Label;
-class ScrollArea;
 } // namespace Ui
 
 namespace RightBar {
@@ -47,47 +42,31 @@ public:
 
 // The page of bar codes: symbology, text position and alignment, font
 // size and the content with its check and counter.
-class BarCode : public Page {
+class BarCode : public EmbeddablePage {
 public:
 	explicit BarCode(QWidget *parent);
 	~BarCode();
 
-	void bind(QList<QGraphicsItem*> items) override;
 	[[nodiscard]] int type() const override;
-	void onSelectChanged(bool selected) override;
-	void onUndoCommand(
-		int id,
-		Graphics::Item::Command::Action action) override;
-	void setExcelParent(Excel *parent) override;
-	void setSerialNumberParent(SerialNumber *parent) override;
-	[[nodiscard]] int resizeHeight() override;
 	void checkEditText(const QString &text) override;
 
 	void setCodeFormat(Graphics::Item::BarCodeType type);
-	void updateError(const QString &text);
 
 	class Inner;
 	[[nodiscard]] Inner *inner() const;
 
-protected:
-	void resizeEvent(QResizeEvent *e) override;
-
-private:
-	object_ptr<Ui::ScrollArea> _scroll;
-	QPointer<Inner> _inner;
-	QPointer<Excel> _excelParent;
-
 };
 
-class BarCode::Inner : public Ui::RpWidget {
+class BarCode::Inner : public ElementPageInner<Graphics::Item::BarCode> {
 public:
 	explicit Inner(QWidget *parent);
 	~Inner();
 
-	void bind(QList<Graphics::Item::BarCode*> items);
-	void onSelectChanged(bool selected);
-	void onUndoCommand(int id, Graphics::Item::Command::Action action);
-	void setIsMatchExcel(bool bound);
+	void bind(QList<Graphics::Item::BarCode*> items) override;
+	void onUndoCommand(
+		int id,
+		Graphics::Item::Command::Action action) override;
+	void setIsMatchExcel(bool bound) override;
 	[[nodiscard]] QString checkError(const QString &text) const;
 	void updateCodeControlState();
 	[[nodiscard]] bool isMultiple() const;
@@ -137,15 +116,8 @@ private:
 	object_ptr<Ui::Label> _message;
 	object_ptr<Ui::Label> _counter;
 	object_ptr<TextProperty> _property;
-	// The focus-in snapshot: the unlocked elements then, with their texts
-	// and rectangles; the commit is built from it alone.
-	struct Snapshot {
-		QPointer<Graphics::Item::BarCode> element;
-		QString text;
-		QRectF rect;
-	};
-	std::vector<Snapshot> _snapshot;
-	bool _editing = false;
+	// From the input's focus-in to its focus-out.
+	CodeContentEdit<Graphics::Item::BarCode> _edit;
 	BarCode *_page = nullptr;
 	bool _bound = false;
 	QFont _titleFont;

@@ -4,9 +4,9 @@
 #include "lang/lang_instance.h"
 #include "lang_auto.h"
 #include "panels/line_property.h"
+#include "panels/outline_edits.h"
 #include "panels/property_change.h"
 #include "styles/style_RightBar.h"
-#include "ui/widgets/scroll_area.h"
 
 namespace RightBar {
 namespace {
@@ -16,51 +16,22 @@ using Element = Graphics::Item::Line;
 } // namespace
 
 Line::Line(QWidget *parent)
-: Page(parent)
-, _scroll(new Ui::ScrollArea(this, st::defaultScrollArea, true)) {
-	_inner = _scroll->setOwnedWidget(
-		object_ptr<Inner>(new Inner(this, this)));
+: ScrolledPage(parent) {
+	setInner(object_ptr<Inner>(new Inner(this, this)));
 }
 
 Line::~Line() = default;
-
-void Line::bind(QList<QGraphicsItem*> items) {
-	_scroll->scrollToY(0, -1);
-	if (_inner) {
-		_inner->bind(ElementsOf<Element>(items));
-	}
-}
 
 int Line::type() const {
 	return LinePage;
 }
 
-void Line::onSelectChanged(bool selected) {
-	if (_inner) {
-		_inner->onSelectChanged(selected);
-	}
-}
-
-void Line::onUndoCommand(int id, Graphics::Item::Command::Action action) {
-	if (_inner) {
-		_inner->onUndoCommand(id, action);
-	}
-}
-
 Line::Inner *Line::inner() const {
-	return _inner.data();
-}
-
-void Line::resizeEvent(QResizeEvent *e) {
-	Page::resizeEvent(e);
-	if (_inner) {
-		_inner->resizeToWidth(width());
-	}
-	_scroll->setGeometryToLeft(0, 0, width(), height());
+	return static_cast<Inner*>(pageInner());
 }
 
 Line::Inner::Inner(QWidget *parent, Line *page)
-: RpWidget(parent)
+: ElementPageInner(parent)
 , _property(new LineProperty(
 	this,
 	Lang::details::Current(lng_linestyle_lab),
@@ -92,9 +63,7 @@ void Line::Inner::bind(QList<Element*> items) {
 		return;
 	}
 	_updating = true;
-	_property->typeBox()->setCurrentIndex(first->linePattern());
-	_property->widthBox()->setCurrentText(
-		QString("%1").arg(first->lineWidth(), 0, 'g', -1));
+	ShowOutline(_property.data(), first);
 	setEnabled(!first->isLocked());
 	first->lockedChanges(
 	) | rpl::start_with_next([=, this](bool locked) {
@@ -103,50 +72,29 @@ void Line::Inner::bind(QList<Element*> items) {
 	_updating = false;
 }
 
-void Line::Inner::onSelectChanged(bool selected) {
-	Q_UNUSED(selected);
-}
-
 void Line::Inner::styleChosen(int row) {
 	const auto converter = _page ? _page->propertyChange() : nullptr;
-	if (_updating || !converter) {
-		return;
+	if (!_updating && converter) {
+		PushLinePattern(converter, _items.unlocked(), row);
 	}
-	const auto unlocked = _items.unlocked();
-	converter->onLineStyleChanged(
-		ToItems(unlocked),
-		ValuesOf<int>(unlocked, [](Element *e) { return e->linePattern(); }),
-		row);
 }
 
 void Line::Inner::widthChosen() {
 	const auto converter = _page ? _page->propertyChange() : nullptr;
-	if (_updating || !converter) {
-		return;
+	if (!_updating && converter) {
+		PushLineWidth(converter, _items.unlocked(), _property.data());
 	}
-	const auto unlocked = _items.unlocked();
-	converter->onLineWidthChanged(
-		ToItems(unlocked),
-		ValuesOf<double>(unlocked, [](Element *e) { return e->lineWidth(); }),
-		_property->widthBox()->currentText().toDouble());
 }
 
 void Line::Inner::onUndoCommand(
 		int id,
 		Graphics::Item::Command::Action action) {
-	namespace Id = Graphics::Item::Command::Id;
 	Q_UNUSED(action);
-	const auto first = _items.first();
-	if (!first) {
-		return;
+	if (const auto first = _items.first()) {
+		_updating = true;
+		RefreshOutline(_property.data(), id, first);
+		_updating = false;
 	}
-	_updating = true;
-	if (id == Id::LineStyle) {
-		_property->typeBox()->setCurrentIndex(first->linePattern());
-	} else if (id == Id::LineWidth) {
-		_property->widthBox()->setCurrentIndex(int(first->lineWidth() - 1));
-	}
-	_updating = false;
 }
 
 int Line::Inner::resizeGetHeight(int newWidth) {

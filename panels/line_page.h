@@ -1,56 +1,37 @@
 #pragma once
 
-#include "panels/page.h"
-#include "panels/page_items.h"
-#include "ui/object_ptr.h"
-
-#include <QtCore/QPointer>
+#include "panels/scrolled_page.h"
 
 namespace Graphics::Item {
 class Line;
 } // namespace Graphics::Item
-
-namespace Ui {
-class ScrollArea;
-} // namespace Ui
 
 namespace RightBar {
 
 class LineProperty;
 
 // The page of lines: dash pattern and width.
-class Line : public Page {
+class Line : public ScrolledPage {
 public:
 	explicit Line(QWidget *parent);
 	~Line();
 
-	void bind(QList<QGraphicsItem*> items) override;
 	[[nodiscard]] int type() const override;
-	void onSelectChanged(bool selected) override;
-	void onUndoCommand(
-		int id,
-		Graphics::Item::Command::Action action) override;
 
 	class Inner;
 	[[nodiscard]] Inner *inner() const;
 
-protected:
-	void resizeEvent(QResizeEvent *e) override;
-
-private:
-	object_ptr<Ui::ScrollArea> _scroll;
-	QPointer<Inner> _inner;
-
 };
 
-class Line::Inner : public Ui::RpWidget {
+class Line::Inner : public ElementPageInner<Graphics::Item::Line> {
 public:
 	Inner(QWidget *parent, Line *page);
 	~Inner();
 
-	void bind(QList<Graphics::Item::Line*> items);
-	void onSelectChanged(bool selected);
-	void onUndoCommand(int id, Graphics::Item::Command::Action action);
+	void bind(QList<Graphics::Item::Line*> items) override;
+	void onUndoCommand(
+		int id,
+		Graphics::Item::Command::Action action) override;
 
 	[[nodiscard]] LineProperty *property() const;
 

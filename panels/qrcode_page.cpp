@@ -14,7 +14,6 @@
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/label.h"
-#include "ui/widgets/scroll_area.h"
 #include "ui/widgets/text_edit.h"
 
 #include <QtCore/QRegularExpression>
@@ -329,91 +328,41 @@ int QrCodeTextPage::resizeGetHeight(int newWidth) {
 }
 
 QrCode::QrCode(QWidget *parent)
-: Page(parent)
-, _scroll(new Ui::ScrollArea(this, st::defaultScrollArea, true)) {
-	_inner = _scroll->setOwnedWidget(object_ptr<Inner>(new Inner(this)));
+: EmbeddablePage(parent, OnBind::KeepScroll) {
+	setInner(object_ptr<Inner>(new Inner(this)));
 }
 
 QrCode::~QrCode() = default;
-
-void QrCode::bind(QList<QGraphicsItem*> items) {
-	if (_inner) {
-		_inner->bind(ElementsOf<Element>(items));
-	}
-}
 
 int QrCode::type() const {
 	return QrCodePage;
 }
 
-void QrCode::onSelectChanged(bool selected) {
-	if (_inner) {
-		_inner->onSelectChanged(selected);
-	}
-}
-
-void QrCode::onUndoCommand(int id, Graphics::Item::Command::Action action) {
-	if (_inner) {
-		_inner->onUndoCommand(id, action);
-	}
-}
-
-void QrCode::setExcelParent(Excel *parent) {
-	_excelParent = parent;
-	if (_inner) {
-		_inner->setIsMatchExcel(parent != nullptr);
-	}
-}
-
-void QrCode::setSerialNumberParent(SerialNumber *parent) {
-	if (_inner) {
-		_inner->setIsMatchExcel(parent != nullptr);
-	}
-}
-
-int QrCode::resizeHeight() {
-	return _inner ? _inner->height() : 0;
-}
-
 void QrCode::checkEditText(const QString &text) {
-	if (_inner) {
-		_inner->report(text);
-		_inner->setEditText(text);
+	if (const auto inner = this->inner()) {
+		inner->report(text);
+		inner->setEditText(text);
 	}
 }
 
 void QrCode::setCodeFormat(QrcodeFormat format) {
-	if (_inner) {
-		_inner->setCodeFormat(format);
-	}
-}
-
-void QrCode::updateError(const QString &text) {
-	if (const auto excel = _excelParent.data()) {
-		excel->updateError(text);
+	if (const auto inner = this->inner()) {
+		inner->setCodeFormat(format);
 	}
 }
 
 void QrCode::updateContentLimit(const QString &text) {
-	if (const auto excel = _excelParent.data()) {
+	if (const auto excel = excelParent()) {
 		excel->updateContentLimit(text);
 	}
 }
 
 QrCode::Inner *QrCode::inner() const {
-	return _inner.data();
-}
-
-void QrCode::resizeEvent(QResizeEvent *e) {
-	Page::resizeEvent(e);
-	if (_inner) {
-		_inner->resizeToWidth(width());
-	}
-	_scroll->setGeometryToLeft(0, 0, width(), height());
+	return static_cast<Inner*>(pageInner());
 }
 
 QrCode::Inner::Inner(QWidget *parent)
-: RpWidget(parent)
+: ElementPageInner(parent)
 , _container(new QStackedWidget(this))
 , _page(dynamic_cast<QrCode*>(parent))
 , _textPage(new QrCodeTextPage(_container.data(), _page)) {
@@ -472,7 +421,7 @@ void QrCode::Inner::report(const QString &text) {
 }
 
 void QrCode::Inner::bind(QList<Element*> items) {
-	if (_editing) {
+	if (_edit.active()) {
 		commit();
 	}
 	_bindLifetime.destroy();
@@ -496,10 +445,6 @@ void QrCode::Inner::bind(QList<Element*> items) {
 	}, _bindLifetime);
 }
 
-void QrCode::Inner::onSelectChanged(bool selected) {
-	Q_UNUSED(selected);
-}
-
 void QrCode::Inner::contentChanged() {
 	const auto text = _textPage->text();
 	for (const auto item : _items.unlocked()) {
@@ -508,41 +453,17 @@ void QrCode::Inner::contentChanged() {
 }
 
 void QrCode::Inner::snapshot() {
-	_snapshot.clear();
-	for (const auto item : _items.unlocked()) {
-		_snapshot.push_back({ item, item->text(), item->rect() });
-	}
-	_editing = true;
+	_edit.start(_items.unlocked());
 }
 
 void QrCode::Inner::commit() {
-	if (!_editing) {
+	if (!_edit.active()) {
 		return;
 	}
-	_editing = false;
-	const auto snapshot = std::exchange(_snapshot, {});
-	const auto converter = change();
-	if (!converter) {
-		return;
+	const auto entries = _edit.finish();
+	if (const auto converter = change()) {
+		_edit.Push(converter, entries, _textPage->text());
 	}
-	auto elements = QList<QGraphicsItem*>();
-	auto oldTexts = QList<QString>();
-	auto oldRects = QList<QRectF>();
-	auto newRects = QList<QRectF>();
-	for (const auto &entry : snapshot) {
-		if (const auto element = entry.element.data()) {
-			elements.push_back(element);
-			oldTexts.push_back(entry.text);
-			oldRects.push_back(entry.rect);
-			newRects.push_back(element->rect());
-		}
-	}
-	converter->onContentChanged(
-		elements,
-		oldTexts,
-		_textPage->text(),
-		oldRects,
-		newRects);
 }
 
 void QrCode::Inner::formatChosen() {

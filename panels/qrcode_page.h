@@ -1,15 +1,10 @@
 #pragma once
 
-#include "panels/page.h"
-#include "panels/page_items.h"
-#include "ui/object_ptr.h"
+#include "panels/code_content_edit.h"
+#include "panels/scrolled_page.h"
 #include "util/code_types.h"
 
-#include <QtCore/QPointer>
-#include <QtCore/QRectF>
 #include <QtWidgets/QTabBar>
-
-#include <vector>
 
 class QStackedWidget;
 
@@ -20,7 +15,6 @@ class QrCode;
 namespace Ui {
 class ComboBox;
 class Label;
-class ScrollArea;
 class TextEdit;
 } // namespace Ui
 
@@ -106,49 +100,33 @@ private:
 };
 
 // The page of two-dimensional codes: kind, error level and content.
-class QrCode : public Page {
+class QrCode : public EmbeddablePage {
 public:
 	explicit QrCode(QWidget *parent);
 	~QrCode();
 
-	void bind(QList<QGraphicsItem*> items) override;
 	[[nodiscard]] int type() const override;
-	void onSelectChanged(bool selected) override;
-	void onUndoCommand(
-		int id,
-		Graphics::Item::Command::Action action) override;
-	void setExcelParent(Excel *parent) override;
-	void setSerialNumberParent(SerialNumber *parent) override;
-	[[nodiscard]] int resizeHeight() override;
 	void checkEditText(const QString &text) override;
 
 	void setCodeFormat(Graphics::Item::QrcodeFormat format);
-	void updateError(const QString &text);
 	void updateContentLimit(const QString &text);
 
 	class Inner;
 	[[nodiscard]] Inner *inner() const;
 
-protected:
-	void resizeEvent(QResizeEvent *e) override;
-
-private:
-	object_ptr<Ui::ScrollArea> _scroll;
-	QPointer<Inner> _inner;
-	QPointer<Excel> _excelParent;
-
 };
 
-class QrCode::Inner : public Ui::RpWidget {
+class QrCode::Inner : public ElementPageInner<Graphics::Item::QrCode> {
 public:
 	explicit Inner(QWidget *parent);
 	~Inner();
 
-	void bind(QList<Graphics::Item::QrCode*> items);
-	void onSelectChanged(bool selected);
-	void onUndoCommand(int id, Graphics::Item::Command::Action action);
+	void bind(QList<Graphics::Item::QrCode*> items) override;
+	void onUndoCommand(
+		int id,
+		Graphics::Item::Command::Action action) override;
 	void setCodeFormat(Graphics::Item::QrcodeFormat format);
-	void setIsMatchExcel(bool bound);
+	void setIsMatchExcel(bool bound) override;
 	[[nodiscard]] bool isMultiple() const;
 	// The check of a text handed over by the spreadsheet page.
 	void report(const QString &text);
@@ -170,13 +148,7 @@ private:
 	void levelChosen();
 
 	BoundItems<Graphics::Item::QrCode> _items;
-	struct Snapshot {
-		QPointer<Graphics::Item::QrCode> element;
-		QString text;
-		QRectF rect;
-	};
-	std::vector<Snapshot> _snapshot;
-	bool _editing = false;
+	CodeContentEdit<Graphics::Item::QrCode> _edit;
 	object_ptr<QStackedWidget> _container;
 	QrCode *_page = nullptr;
 	object_ptr<QrCodeTextPage> _textPage;

@@ -5,11 +5,11 @@
 #include "lang_auto.h"
 #include "panels/line_property.h"
 #include "panels/panel_services.h"
+#include "panels/outline_edits.h"
 #include "panels/property_change.h"
 #include "styles/style_RightBar.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/label.h"
-#include "ui/widgets/scroll_area.h"
 
 namespace RightBar {
 namespace {
@@ -54,51 +54,22 @@ QString ShapeEventValue(int kind) {
 }
 
 Shape::Shape(QWidget *parent)
-: Page(parent)
-, _scroll(new Ui::ScrollArea(this, st::defaultScrollArea, true)) {
-	_inner = _scroll->setOwnedWidget(
-		object_ptr<Inner>(new Inner(this, this)));
+: ScrolledPage(parent) {
+	setInner(object_ptr<Inner>(new Inner(this, this)));
 }
 
 Shape::~Shape() = default;
-
-void Shape::bind(QList<QGraphicsItem*> items) {
-	_scroll->scrollToY(0, -1);
-	if (_inner) {
-		_inner->bind(ElementsOf<Element>(items));
-	}
-}
 
 int Shape::type() const {
 	return ShapePage;
 }
 
-void Shape::onSelectChanged(bool selected) {
-	if (_inner) {
-		_inner->onSelectChanged(selected);
-	}
-}
-
-void Shape::onUndoCommand(int id, Graphics::Item::Command::Action action) {
-	if (_inner) {
-		_inner->onUndoCommand(id, action);
-	}
-}
-
 Shape::Inner *Shape::inner() const {
-	return _inner.data();
-}
-
-void Shape::resizeEvent(QResizeEvent *e) {
-	Page::resizeEvent(e);
-	if (_inner) {
-		_inner->resizeToWidth(width());
-	}
-	_scroll->setGeometryToLeft(0, 0, width(), height());
+	return static_cast<Inner*>(pageInner());
 }
 
 Shape::Inner::Inner(QWidget *parent, Shape *page)
-: RpWidget(parent)
+: ElementPageInner(parent)
 , _title(new Ui::Label(
 	this,
 	Lang::details::Current(lng_selectshape_text),
@@ -154,12 +125,6 @@ PropertyChange *Shape::Inner::change() const {
 	return _page ? _page->propertyChange() : nullptr;
 }
 
-void Shape::Inner::showLine(Element *shape) {
-	_property->typeBox()->setCurrentIndex(shape->linePattern());
-	_property->widthBox()->setCurrentText(
-		QString("%1").arg(shape->lineWidth()));
-}
-
 void Shape::Inner::bind(QList<Element*> items) {
 	_bindLifetime.destroy();
 	_items = BoundItems<Element>(items);
@@ -169,7 +134,7 @@ void Shape::Inner::bind(QList<Element*> items) {
 	}
 	_updating = true;
 	_group->setValue(first->shapeType());
-	showLine(first);
+	ShowOutline(_property.data(), first);
 	setEnabled(!first->isLocked());
 	_updating = false;
 	first->lockedChanges(
@@ -179,15 +144,11 @@ void Shape::Inner::bind(QList<Element*> items) {
 	first->initUpdated(
 	) | rpl::start_with_next([=, this](rpl::empty_value) {
 		_updating = true;
-		showLine(first);
+		ShowOutline(_property.data(), first);
 		_property->typeBox()->update();
 		_property->widthBox()->update();
 		_updating = false;
 	}, _bindLifetime);
-}
-
-void Shape::Inner::onSelectChanged(bool selected) {
-	Q_UNUSED(selected);
 }
 
 void Shape::Inner::kindChosen(int kind) {
@@ -218,26 +179,16 @@ void Shape::Inner::kindChosen(int kind) {
 
 void Shape::Inner::patternChosen(int index) {
 	const auto converter = change();
-	if (_updating || !converter) {
-		return;
+	if (!_updating && converter) {
+		PushLinePattern(converter, _items.unlocked(), index);
 	}
-	const auto unlocked = _items.unlocked();
-	converter->onLineStyleChanged(
-		ToItems(unlocked),
-		ValuesOf<int>(unlocked, [](Element *e) { return e->linePattern(); }),
-		index);
 }
 
 void Shape::Inner::widthChosen() {
 	const auto converter = change();
-	if (_updating || !converter) {
-		return;
+	if (!_updating && converter) {
+		PushLineWidth(converter, _items.unlocked(), _property.data());
 	}
-	const auto unlocked = _items.unlocked();
-	converter->onLineWidthChanged(
-		ToItems(unlocked),
-		ValuesOf<double>(unlocked, [](Element *e) { return e->lineWidth(); }),
-		_property->widthBox()->currentText().toDouble());
 }
 
 void Shape::Inner::onUndoCommand(
@@ -250,16 +201,8 @@ void Shape::Inner::onUndoCommand(
 		return;
 	}
 	_updating = true;
-	switch (id) {
-	case Id::Shape:
+	if (!RefreshOutline(_property.data(), id, first) && id == Id::Shape) {
 		_group->setValue(first->shapeType());
-		break;
-	case Id::LineStyle:
-		_property->typeBox()->setCurrentIndex(first->linePattern());
-		break;
-	case Id::LineWidth:
-		_property->widthBox()->setCurrentIndex(int(first->lineWidth() - 1));
-		break;
 	}
 	_updating = false;
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "panels/page.h"
-#include "panels/page_items.h"
-#include "ui/object_ptr.h"
+#include "panels/scrolled_page.h"
 
-#include <QtCore/QPointer>
 #include <QtGui/QFont>
 
 #include <array>
@@ -16,7 +13,6 @@ class Shape;
 
 namespace Ui {
 class Label;
-class ScrollArea;
 } // namespace Ui
 
 namespace RightBar {
@@ -29,38 +25,27 @@ class LineProperty;
 [[nodiscard]] QString ShapeEventValue(int kind);
 
 // The page of shapes: the nine kinds and the outline.
-class Shape : public Page {
+class Shape : public ScrolledPage {
 public:
 	explicit Shape(QWidget *parent);
 	~Shape();
 
-	void bind(QList<QGraphicsItem*> items) override;
 	[[nodiscard]] int type() const override;
-	void onSelectChanged(bool selected) override;
-	void onUndoCommand(
-		int id,
-		Graphics::Item::Command::Action action) override;
 
 	class Inner;
 	[[nodiscard]] Inner *inner() const;
 
-protected:
-	void resizeEvent(QResizeEvent *e) override;
-
-private:
-	object_ptr<Ui::ScrollArea> _scroll;
-	QPointer<Inner> _inner;
-
 };
 
-class Shape::Inner : public Ui::RpWidget {
+class Shape::Inner : public ElementPageInner<Graphics::Item::Shape> {
 public:
 	Inner(QWidget *parent, Shape *page);
 	~Inner();
 
-	void bind(QList<Graphics::Item::Shape*> items);
-	void onSelectChanged(bool selected);
-	void onUndoCommand(int id, Graphics::Item::Command::Action action);
+	void bind(QList<Graphics::Item::Shape*> items) override;
+	void onUndoCommand(
+		int id,
+		Graphics::Item::Command::Action action) override;
 
 	[[nodiscard]] ShapeButton *button(int index) const;
 	[[nodiscard]] LineProperty *property() const;
@@ -74,7 +59,6 @@ private:
 	void kindChosen(int kind);
 	void patternChosen(int index);
 	void widthChosen();
-	void showLine(Graphics::Item::Shape *shape);
 
 	BoundItems<Graphics::Item::Shape> _items;
 	object_ptr<Ui::Label> _title;

@@ -9,7 +9,6 @@
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/label.h"
-#include "ui/widgets/scroll_area.h"
 #include "ui/widgets/switch_button.h"
 #include "ui/widgets/text_edit.h"
 
@@ -21,75 +20,29 @@ constexpr auto kContentLimit = 100000;
 } // namespace
 
 Text::Text(QWidget *parent, int maxFontSize)
-: Page(parent)
-, _scroll(new Ui::ScrollArea(this, st::defaultScrollArea, true)) {
-	_inner = _scroll->setOwnedWidget(
-		object_ptr<Inner>(new Inner(this, this, maxFontSize)));
+: EmbeddablePage(parent) {
+	setInner(object_ptr<Inner>(new Inner(this, this, maxFontSize)));
 }
 
 Text::~Text() = default;
-
-void Text::bind(QList<QGraphicsItem*> items) {
-	_scroll->scrollToY(0, -1);
-	if (_inner) {
-		_inner->bind(
-			ElementsOf<Graphics::Item::Text>(items));
-	}
-}
 
 int Text::type() const {
 	return TextPage;
 }
 
-void Text::onSelectChanged(bool selected) {
-	if (_inner) {
-		_inner->onSelectChanged(selected);
-	}
-}
-
-void Text::onUndoCommand(int id, Graphics::Item::Command::Action action) {
-	if (_inner) {
-		_inner->onUndoCommand(id, action);
-	}
-}
-
-void Text::setExcelParent(Excel *parent) {
-	if (_inner) {
-		_inner->setContentHidden(parent != nullptr);
-	}
-}
-
-void Text::setSerialNumberParent(SerialNumber *parent) {
-	if (_inner) {
-		_inner->setContentHidden(parent != nullptr);
-	}
-}
-
-int Text::resizeHeight() {
-	return _inner ? _inner->height() : 0;
-}
-
 Text::Inner *Text::inner() const {
-	return _inner.data();
-}
-
-void Text::resizeEvent(QResizeEvent *e) {
-	Page::resizeEvent(e);
-	if (_inner) {
-		_inner->resizeToWidth(width());
-	}
-	_scroll->setGeometryToLeft(0, 0, width(), height());
+	return static_cast<Inner*>(pageInner());
 }
 
 void Text::showEvent(QShowEvent *e) {
-	Page::showEvent(e);
-	if (_inner) {
-		_inner->initFontProperty();
+	ScrolledPage::showEvent(e);
+	if (const auto inner = this->inner()) {
+		inner->initFontProperty();
 	}
 }
 
 Text::Inner::Inner(QWidget *parent, Text *page, int maxFontSize)
-: RpWidget(parent)
+: ElementPageInner(parent)
 , _title(new Ui::Label(
 	this,
 	Lang::details::Current(lng_text_content),
@@ -214,15 +167,15 @@ void Text::Inner::bind(QList<Graphics::Item::Text*> items) {
 	relayout();
 }
 
-void Text::Inner::onSelectChanged(bool selected) {
-	Q_UNUSED(selected);
-}
-
 void Text::Inner::onUndoCommand(
 		int id,
 		Graphics::Item::Command::Action action) {
 	Q_UNUSED(action);
 	_editor->onUndoCommand(id);
+}
+
+void Text::Inner::setIsMatchExcel(bool bound) {
+	setContentHidden(bound);
 }
 
 void Text::Inner::setContentHidden(bool hidden) {

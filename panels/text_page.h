@@ -1,10 +1,7 @@
 #pragma once
 
-#include "panels/page.h"
-#include "panels/page_items.h"
-#include "ui/object_ptr.h"
+#include "panels/scrolled_page.h"
 
-#include <QtCore/QPointer>
 #include <QtGui/QFont>
 
 #include <memory>
@@ -15,7 +12,6 @@ class Text;
 
 namespace Ui {
 class Label;
-class ScrollArea;
 class TextEdit;
 } // namespace Ui
 
@@ -25,43 +21,33 @@ class TextProperty;
 class TextStyleEditor;
 
 // The page of text elements: the content box and the text block.
-class Text : public Page {
+class Text : public EmbeddablePage {
 public:
 	Text(QWidget *parent, int maxFontSize);
 	~Text();
 
-	void bind(QList<QGraphicsItem*> items) override;
 	[[nodiscard]] int type() const override;
-	void onSelectChanged(bool selected) override;
-	void onUndoCommand(
-		int id,
-		Graphics::Item::Command::Action action) override;
-	void setExcelParent(Excel *parent) override;
-	void setSerialNumberParent(SerialNumber *parent) override;
-	[[nodiscard]] int resizeHeight() override;
 
 	class Inner;
 	[[nodiscard]] Inner *inner() const;
 
 protected:
-	void resizeEvent(QResizeEvent *e) override;
 	void showEvent(QShowEvent *e) override;
-
-private:
-	object_ptr<Ui::ScrollArea> _scroll;
-	QPointer<Inner> _inner;
 
 };
 
-class Text::Inner : public Ui::RpWidget {
+class Text::Inner : public ElementPageInner<Graphics::Item::Text> {
 public:
 	Inner(QWidget *parent, Text *page, int maxFontSize);
 	~Inner();
 
-	void bind(QList<Graphics::Item::Text*> items);
-	void onSelectChanged(bool selected);
-	void onUndoCommand(int id, Graphics::Item::Command::Action action);
+	void bind(QList<Graphics::Item::Text*> items) override;
+	void onUndoCommand(
+		int id,
+		Graphics::Item::Command::Action action) override;
 	void setContentHidden(bool hidden);
+	// Embedded in a spreadsheet or serial-number page: no content box.
+	void setIsMatchExcel(bool bound) override;
 	void initFontProperty();
 	[[nodiscard]] bool isMultiple() const;
 

@@ -141,17 +141,7 @@ TextProperty::TextProperty(QWidget *parent, bool compact, int maxFontSize)
 	}
 
 	if (_compact) {
-		for (const auto widget : std::initializer_list<QWidget*>{
-				_rowSpaceLabel.data(),
-				_rowSpace.data(),
-				_fontSpaceLabel.data(),
-				_fontSpace.data(),
-				_directionLabel.data(),
-				_directionH.data(),
-				_directionV.data(),
-				_highlightLabel.data(),
-				_highlightHint.data(),
-				_highlight.data() }) {
+		for (const auto widget : spacingRows()) {
 			widget->hide();
 		}
 	}
@@ -310,20 +300,25 @@ void TextProperty::setAutoFontSizeVisible(bool visible) {
 	_autoSizeLabel->setVisible(visible);
 	_autoSize->setVisible(visible);
 	_separator->setVisible(visible);
-	for (const auto widget : std::initializer_list<QWidget*>{
-			_fontTypeBox.data(),
-			_rowSpaceLabel.data(),
-			_rowSpace.data(),
-			_fontSpaceLabel.data(),
-			_fontSpace.data(),
-			_directionLabel.data(),
-			_directionH.data(),
-			_directionV.data(),
-			_highlightLabel.data(),
-			_highlightHint.data(),
-			_highlight.data() }) {
+	_fontTypeBox->setVisible(!visible);
+	for (const auto widget : spacingRows()) {
 		widget->setVisible(!visible);
 	}
+}
+
+std::array<QWidget*, 10> TextProperty::spacingRows() const {
+	return {
+		_rowSpaceLabel.data(),
+		_rowSpace.data(),
+		_fontSpaceLabel.data(),
+		_fontSpace.data(),
+		_directionLabel.data(),
+		_directionH.data(),
+		_directionV.data(),
+		_highlightLabel.data(),
+		_highlightHint.data(),
+		_highlight.data(),
+	};
 }
 
 bool TextProperty::isAutoFontSizeVisible() const {

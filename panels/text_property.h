@@ -80,6 +80,9 @@ protected:
 	void paintEvent(QPaintEvent *e) override;
 
 private:
+	// The spacing, direction and highlight rows, labels included.
+	[[nodiscard]] std::array<QWidget*, 10> spacingRows() const;
+
 	object_ptr<Ui::DropDownController> _fontTypeBox;
 	object_ptr<Ui::ComboBox> _fontSizeBox;
 	object_ptr<Ui::IconButton> _fontSizeUp;

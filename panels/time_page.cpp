@@ -12,7 +12,6 @@
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
-#include "ui/widgets/scroll_area.h"
 #include "ui/widgets/switch_button.h"
 #include "widgets_extra/date_picker.h"
 #include "widgets_extra/drop_down_controller.h"
@@ -77,58 +76,29 @@ Element *ReferenceElement(const QList<Element*> &elements) {
 }
 
 Time::Time(QWidget *parent)
-: Page(parent)
-, _scroll(new Ui::ScrollArea(this, st::defaultScrollArea, true)) {
-	_inner = _scroll->setOwnedWidget(
-		object_ptr<Inner>(new Inner(this, this)));
+: ScrolledPage(parent) {
+	setInner(object_ptr<Inner>(new Inner(this, this)));
 }
 
 Time::~Time() = default;
-
-void Time::bind(QList<QGraphicsItem*> items) {
-	_scroll->scrollToY(0, -1);
-	if (_inner) {
-		_inner->bind(ElementsOf<Element>(items));
-	}
-}
 
 int Time::type() const {
 	return TimePage;
 }
 
-void Time::onSelectChanged(bool selected) {
-	if (_inner) {
-		_inner->onSelectChanged(selected);
-	}
-}
-
-void Time::onUndoCommand(int id, Graphics::Item::Command::Action action) {
-	if (_inner) {
-		_inner->onUndoCommand(id, action);
-	}
-}
-
 Time::Inner *Time::inner() const {
-	return _inner.data();
-}
-
-void Time::resizeEvent(QResizeEvent *e) {
-	Page::resizeEvent(e);
-	if (_inner) {
-		_inner->resizeToWidth(width());
-	}
-	_scroll->setGeometryToLeft(0, 0, width(), height());
+	return static_cast<Inner*>(pageInner());
 }
 
 void Time::showEvent(QShowEvent *e) {
-	Page::showEvent(e);
-	if (_inner) {
-		_inner->initFontProperty();
+	ScrolledPage::showEvent(e);
+	if (const auto inner = this->inner()) {
+		inner->initFontProperty();
 	}
 }
 
 Time::Inner::Inner(QWidget *parent, Time *page)
-: RpWidget(parent)
+: ElementPageInner(parent)
 , _title(new Ui::Label(
 	this,
 	Lang::details::Current(lng_msg_1_9_0_35),

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "panels/page.h"
-#include "panels/page_items.h"
-#include "ui/object_ptr.h"
+#include "panels/scrolled_page.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QPointer>
 #include <QtGui/QFont>
 
 #include <memory>
@@ -19,7 +16,6 @@ class DatePicker;
 class DropDownController;
 class IconButton;
 class Label;
-class ScrollArea;
 class SwitchButton;
 class TimePicker;
 } // namespace Ui
@@ -41,39 +37,31 @@ class TimeRealTimeTips;
 
 // The page of date and time elements: real time, the date and time fields
 // with their pickers, the text block.
-class Time : public Page {
+class Time : public ScrolledPage {
 public:
 	explicit Time(QWidget *parent);
 	~Time();
 
-	void bind(QList<QGraphicsItem*> items) override;
 	[[nodiscard]] int type() const override;
-	void onSelectChanged(bool selected) override;
-	void onUndoCommand(
-		int id,
-		Graphics::Item::Command::Action action) override;
 
 	class Inner;
 	[[nodiscard]] Inner *inner() const;
 
 protected:
-	void resizeEvent(QResizeEvent *e) override;
 	void showEvent(QShowEvent *e) override;
-
-private:
-	object_ptr<Ui::ScrollArea> _scroll;
-	QPointer<Inner> _inner;
 
 };
 
-class Time::Inner : public Ui::RpWidget {
+class Time::Inner : public ElementPageInner<Graphics::Item::Time> {
 public:
 	Inner(QWidget *parent, Time *page);
 	~Inner();
 
-	void bind(QList<Graphics::Item::Time*> elements);
-	void onSelectChanged(bool selected);
-	void onUndoCommand(int id, Graphics::Item::Command::Action action);
+	void bind(QList<Graphics::Item::Time*> elements) override;
+	void onSelectChanged(bool selected) override;
+	void onUndoCommand(
+		int id,
+		Graphics::Item::Command::Action action) override;
 	void initFontProperty();
 	void syncRealTimeUi(bool on);
 	void refreshDateFormatCheckLock();
