@@ -6,6 +6,7 @@
 #include "ui/widgets/label.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QPushButton>
 
 #include <algorithm>
 
@@ -47,7 +48,11 @@ void ImageComboBox::paintEvent(QPaintEvent *e) {
 	if (image.isNull()) {
 		return;
 	}
+	// The strip stops a padding short of the arrow (or of the right edge).
+	const auto arrow = arrowButton();
+	const auto right = (arrow && !arrow->isHidden()) ? arrow->x() : width();
 	auto p = QPainter(this);
+	p.setClipRect(0, 0, right - st::linePaddingLeft, height());
 	p.drawImage(QPoint(st::linePaddingLeft, height() / 2), image);
 }
 

@@ -17,6 +17,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,38 @@ TEST(LinePropertyTest, DisabledBoxShowsTheDisabledPicture) {
 	const auto disabled = grab();
 	EXPECT_NE(enabled, disabled);
 	EXPECT_LT(enabled.lightness(), disabled.lightness());
+}
+
+// The strip ends before the arrow at any width: it never runs under the
+// arrow or over the frame.
+TEST(LinePropertyTest, StripStopsBeforeTheArrow) {
+	const auto services = test::ServicesScope();
+	auto block = RightBar::LineProperty(nullptr, "Style", "Line Width");
+	const auto box = block.typeBox();
+	box->setCurrentIndex(0);
+	for (const auto width : { 120, 208, 400 }) {
+		SCOPED_TRACE(width);
+		box->resize(width, 40);
+		box->show();
+		auto image = QImage(box->size(), QImage::Format_ARGB32);
+		image.fill(Qt::white);
+		box->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+		const auto arrow = box->arrowButton();
+		const auto right = (arrow && !arrow->isHidden())
+			? arrow->x()
+			: box->width();
+		auto last = -1;
+		for (auto x = 0; x != image.width(); ++x) {
+			for (auto y = 20; y != 24; ++y) {
+				if (image.pixelColor(x, y).lightness() < 80) {
+					last = x;
+				}
+			}
+		}
+		EXPECT_GT(last, st::linePaddingLeft + 20);
+		EXPECT_LT(last, right);
+		box->hide();
+	}
 }
 
 } // namespace
