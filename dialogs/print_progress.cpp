@@ -16,6 +16,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+#include <atomic>
 #include <initializer_list>
 
 namespace Dialog {
@@ -25,6 +26,10 @@ namespace {
 constexpr auto kActionDelay = 10;
 // The note is as wide as the box less this, at every scale.
 constexpr auto kNoteInset = 30;
+// The counter is painted at most once in this time.
+constexpr auto kFrameMs = 16;
+
+std::atomic<int> FrameMs = kFrameMs;
 
 int Scaled(int value) {
 	return style::ConvertScale(value);
@@ -122,9 +127,17 @@ Progress::Progress(
 	_cancel->hide();
 	_resume->hide();
 	_cancel2->hide();
+	_frame.setSingleShot(true);
+	QObject::connect(&_frame, &QTimer::timeout, this, [=, this] {
+		releaseCounter();
+	});
 }
 
 Progress::~Progress() = default;
+
+void Progress::SetFrameInterval(int ms) {
+	FrameMs = (ms > 0) ? ms : kFrameMs;
+}
 
 void Progress::prepare() {
 	setSize(st::printProgress.size);
@@ -232,9 +245,30 @@ void Progress::post(std::function<void()> callback) {
 }
 
 void Progress::setProgress(int done, int total) {
-	post([=, this] {
-		_counter->setText(QString("%1/%2").arg(done).arg(total));
-	});
+	post([=, this] { applyProgress(done, total); });
+}
+
+// The text is always the latest count; its paint waits for the next frame
+// when one was painted less than a frame ago.
+void Progress::applyProgress(int done, int total) {
+	const auto framed = _frame.isActive();
+	if (framed) {
+		_counter->setUpdatesEnabled(false);
+		_counterHeld = true;
+	}
+	_counter->setText(QString("%1/%2").arg(done).arg(total));
+	if (!framed) {
+		_frame.start(FrameMs.load());
+	}
+}
+
+void Progress::releaseCounter() {
+	if (_counterHeld) {
+		_counterHeld = false;
+		// Enabling paints the label with its latest text.
+		_counter->setUpdatesEnabled(true);
+		_frame.start(FrameMs.load());
+	}
 }
 
 void Progress::changeStatus(PrintStatus status, bool showNote) {

@@ -4,6 +4,7 @@
 #include "ui/rp_widget.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 
 #include <functional>
 
@@ -62,6 +63,9 @@ public:
 		QWidget *parent = nullptr);
 	~Progress();
 
+	// The counter paints at most once in this time (0: the usual frame).
+	static void SetFrameInterval(int ms);
+
 	// These take effect on the box's thread, in the order they were made.
 	void setProgress(int done, int total);
 	void changeStatus(PrintStatus status, bool showNote);
@@ -112,6 +116,8 @@ protected:
 
 private:
 	void post(std::function<void()> callback);
+	void applyProgress(int done, int total);
+	void releaseCounter();
 	void applyStatus(PrintStatus status, bool showNote);
 	void applyAbnormal();
 	void setupLayout();
@@ -131,6 +137,8 @@ private:
 	bool _k59 = false;
 	bool _pausedByUser = false;
 	bool _pauseHidden = false;
+	QTimer _frame;
+	bool _counterHeld = false;
 
 };
 

@@ -4,6 +4,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QLabel>
 
 namespace test::dialogs {
@@ -158,6 +159,59 @@ TEST_F(PrintProgressBox, CounterAndNoPrinter) {
 	box->setAbnormal();
 	EXPECT_EQ(buttons(), "P");
 	EXPECT_EQ(box->stateIcon()->printState(), PrintPrinting);
+}
+
+// Counts coming faster than frames paint the counter once a frame, the
+// text always the latest; the last count is painted when its frame ends.
+TEST_F(PrintProgressBox, CounterPaintsOncePerFrame) {
+	class PaintCount final : public QObject {
+	public:
+		bool eventFilter(QObject *, QEvent *e) override {
+			if (e->type() == QEvent::Paint) {
+				++paints;
+			}
+			return false;
+		}
+		int paints = 0;
+	};
+	auto counter = PaintCount();
+
+	// A frame longer than the test: the first count paints, the rest wait.
+	Progress::SetFrameInterval(3'600'000);
+	const auto label = box->counterLabel();
+	label->installEventFilter(&counter);
+	box->setProgress(1, 100);
+	Flush();
+	EXPECT_EQ(label->text(), "1/100");
+	counter.paints = 0;
+	for (auto done = 2; done <= 100; ++done) {
+		box->setProgress(done, 100);
+		Flush();
+		EXPECT_EQ(label->text(), QString("%1/100").arg(done));
+	}
+	EXPECT_EQ(counter.paints, 0);
+	EXPECT_FALSE(label->updatesEnabled());
+	label->removeEventFilter(&counter);
+
+	// The usual frame: the last count of a burst is painted.
+	Progress::SetFrameInterval(0);
+	const auto other = Dialog::showProgress({}, {}, {});
+	ASSERT_TRUE(other);
+	Flush();
+	const auto second = other->counterLabel();
+	for (auto done = 1; done <= 50; ++done) {
+		other->setProgress(done, 50);
+	}
+	Flush();
+	EXPECT_EQ(second->text(), "50/50");
+	second->installEventFilter(&counter);
+	counter.paints = 0;
+	EXPECT_TRUE(WaitLong([&] {
+		return second->updatesEnabled() && counter.paints > 0;
+	}));
+	EXPECT_EQ(second->text(), "50/50");
+	second->removeEventFilter(&counter);
+	delete other.data();
 }
 
 TEST_F(PrintProgressBox, ButtonsCallTheActionsLater) {
