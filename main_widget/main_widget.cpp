@@ -10,6 +10,7 @@
 #include "editor_bars/tool_bar.h"
 #include "editor_bars/workspace.h"
 #include "main_widget/chrome_services_impl.h"
+#include "main_widget/editor_services.h"
 #include "main_widget/panel_services_impl.h"
 #include "panels/label_info.h"
 #include "panels/property_change.h"
@@ -287,6 +288,7 @@ MainWidget::MainWidget(
 	Chrome::SetServices(_chromeServices.get());
 	_generalChrome = std::make_unique<Editors::General::Chrome>(this);
 	_cableChrome = std::make_unique<Editors::Cable::Chrome>(this);
+	Main::InstallEditorServices(this, _updateTitleMenu);
 
 	bind();
 	bindSaver();
@@ -388,6 +390,7 @@ MainWidget::MainWidget(
 
 MainWidget::~MainWidget() {
 	removeBrowseOnlyGuard();
+	Main::ClearEditorServices(this);
 	_cableChrome = nullptr;
 	_generalChrome = nullptr;
 	Chrome::SetServices(nullptr);
