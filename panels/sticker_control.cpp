@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace RightBar::Sticker {
 namespace {
@@ -203,6 +204,8 @@ public:
 	nlohmann::json catalogue = nlohmann::json::array();
 	bool loaded = false;
 	bool downloading = false;
+	// The catalogue request in flight; an older reply changes nothing.
+	std::uint64_t catalogueRequest = 0;
 	Categories categories;
 	QMap<int, StickerCache> stickerCache;
 	rpl::event_stream<std::shared_ptr<StickerData>> stickerListChanges;
@@ -270,15 +273,22 @@ void Control::Impl::getStickers() {
 		return;
 	}
 	downloading = true;
+	const auto request = ++catalogueRequest;
 	const auto weak = weak_from_this();
+	const auto current = [=] {
+		const auto strong = weak.lock();
+		return (strong && strong->catalogueRequest == request)
+			? strong
+			: nullptr;
+	};
 	QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [=] {
-		if (const auto strong = weak.lock()) {
+		if (const auto strong = current()) {
 			strong->downloading = false;
 		}
 	});
 	QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
 		reply->deleteLater();
-		const auto strong = weak.lock();
+		const auto strong = current();
 		if (!strong) {
 			return;
 		}
