@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 #include <list>
 #include <memory>
@@ -83,10 +84,48 @@ public:
 		std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
 	}
 	std::chrono::milliseconds waitDuration(int ms) override {
+		if (ms == kPrintThreadIdleMs) {
+			auto lock = std::unique_lock(_idleMutex);
+			if (_holdIdle) {
+				++_idleHeld;
+				_idleWake.wait_for(lock, std::chrono::seconds(60), [&] {
+					return !_holdIdle;
+				});
+				--_idleHeld;
+			}
+		}
 		return std::chrono::milliseconds(std::max(ms / 100, 1));
 	}
 
+	// The print thread's next idle wait does not begin until released,
+	// so it cannot see a flag set meanwhile before the code under test
+	// has looked at it.
+	void holdIdleWaits() {
+		const auto lock = std::lock_guard(_idleMutex);
+		_holdIdle = true;
+	}
+	[[nodiscard]] bool idleWaitHeld() {
+		const auto lock = std::lock_guard(_idleMutex);
+		return _idleHeld > 0;
+	}
+	void releaseIdleWaits() {
+		{
+			const auto lock = std::lock_guard(_idleMutex);
+			_holdIdle = false;
+		}
+		_idleWake.notify_all();
+	}
+
 	std::atomic<Ui::Platform::doPrinting*> connection = nullptr;
+
+private:
+	// Only the print thread waits this long between its checks.
+	static constexpr auto kPrintThreadIdleMs = 1000;
+
+	std::mutex _idleMutex;
+	std::condition_variable _idleWake;
+	bool _holdIdle = false;
+	int _idleHeld = 0;
 };
 
 // The dialogs' fixed waits at a hundredth of their time; every wait asked
@@ -147,6 +186,7 @@ public:
 		clock.connection = &manager->connection();
 	}
 	void TearDown() override {
+		clock.releaseIdleWaits();
 		DialogsTest::TearDown();
 		Dialog::SetPrinterManager(nullptr);
 		Dialog::SetDeviceClock(nullptr);

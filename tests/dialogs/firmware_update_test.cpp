@@ -312,9 +312,13 @@ TEST_F(FirmwareDialog, ClosedWhileWaitingForThePrintThread) {
 	downloader->answer = Reply(Image(100));
 	// The checks of the print thread after the first second never end.
 	waits->holdAfter = 1;
+	// The idle print thread stays until the dialog has seen it running.
+	clock.holdIdleWaits();
+	ASSERT_TRUE(WaitLong([&] { return clock.idleWaitHeld(); }));
 	open();
 	ASSERT_TRUE(WaitLong([&] { return dialog->step() == Step::WaitingForPrintJob; }));
 	// The idle print thread leaves for the update.
+	clock.releaseIdleWaits();
 	ASSERT_TRUE(WaitLong([&] { return !Ui::Platform::doPrinting::isRunPrintTask; }));
 	delete dialog.data();
 	EXPECT_FALSE(Ui::Platform::doPrinting::isRunUpdateTask);
