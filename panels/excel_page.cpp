@@ -49,19 +49,6 @@ const auto kPreviewStyle = QStringLiteral(
 	"QTextEdit#excelContentInput QScrollBar::sub-line:vertical"
 	"{height:0px;}");
 
-[[nodiscard]] QPixmap ScaledImage(
-		const style::internal::Image &image,
-		QSize size) {
-	const auto source = image.ensureImage();
-	if (source.isNull() || size.isEmpty()) {
-		return QPixmap();
-	}
-	return QPixmap::fromImage(source.scaled(
-		size,
-		Qt::IgnoreAspectRatio,
-		Qt::SmoothTransformation));
-}
-
 [[nodiscard]] QString KindTitle(Core::GraphicsType kind) {
 	switch (kind) {
 	case Core::GraphicsType::BarCode:

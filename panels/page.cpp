@@ -51,6 +51,17 @@ Page *FindPage(const QWidget *widget) {
 	return nullptr;
 }
 
+QPixmap ScaledImage(const style::internal::Image &image, QSize size) {
+	const auto source = image.ensureImage();
+	if (source.isNull() || size.isEmpty()) {
+		return QPixmap();
+	}
+	return QPixmap::fromImage(source.scaled(
+		size,
+		Qt::IgnoreAspectRatio,
+		Qt::SmoothTransformation));
+}
+
 ShapeButtonGroup::ShapeButtonGroup(int value)
 : _value(value)
 , _hasValue(true) {

@@ -5,6 +5,8 @@
 #include "ui/widgets/abstract_button.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSize>
+#include <QtGui/QPixmap>
 
 #include <functional>
 #include <memory>
@@ -15,6 +17,10 @@ class QGraphicsItem;
 namespace style {
 struct ShapeButton;
 } // namespace style
+
+namespace style::internal {
+class Image;
+} // namespace style::internal
 
 namespace RightBar {
 
@@ -75,6 +81,11 @@ private:
 
 // The page an ancestor of the widget is, or null.
 [[nodiscard]] Page *FindPage(const QWidget *widget);
+
+// The style image stretched to the size; null when either is empty.
+[[nodiscard]] QPixmap ScaledImage(
+	const style::internal::Image &image,
+	QSize size);
 
 class ShapeButton;
 

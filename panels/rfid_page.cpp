@@ -38,19 +38,6 @@ constexpr auto kTypeColumnShare = 0.28;
 const auto kContentStyle = QStringLiteral("QTextEdit {   background: #FFFFFF;"
 	"   border: 1px solid %2;   border-radius: %1;}");
 
-[[nodiscard]] QPixmap ScaledImage(
-		const style::internal::Image &image,
-		QSize size) {
-	const auto source = image.ensureImage();
-	if (source.isNull() || size.isEmpty()) {
-		return QPixmap();
-	}
-	return QPixmap::fromImage(source.scaled(
-		size,
-		Qt::IgnoreAspectRatio,
-		Qt::SmoothTransformation));
-}
-
 [[nodiscard]] int TypeColumnWidth(int width) {
 	return int(width * kTypeColumnShare);
 }
