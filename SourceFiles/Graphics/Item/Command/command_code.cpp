@@ -17,19 +17,23 @@ void SetErrLevel(QrCodeElement *code, int level) {
 
 } // namespace
 
-void BarCodeTextPos::undo() {
-	forEach<BarCodeElement>([](BarCodeElement *code, const BarCodeTextPosState &state) {
-		code->setTextPos(state.oldTextPos);
-		code->setRect(state.oldRect, true);
-		code->setPos(state.oldPos);
+void BarCodeTextPos::apply(bool redo) {
+	forEach<BarCodeElement>([&](BarCodeElement *code, const BarCodeTextPosState &state) {
+		code->setTextPos(redo ? state.newTextPos : state.oldTextPos);
+		if (!redo) {
+			code->setRect(state.oldRect, true);
+			code->setPos(state.oldPos);
+		}
 	});
+}
+
+void BarCodeTextPos::undo() {
+	apply(false);
 	Base::undo();
 }
 
 void BarCodeTextPos::redo() {
-	forEach<BarCodeElement>([](BarCodeElement *code, const BarCodeTextPosState &state) {
-		code->setTextPos(state.newTextPos);
-	});
+	apply(true);
 	Base::redo();
 }
 

@@ -43,6 +43,9 @@ public:
 
 	void undo() override;
 	void redo() override;
+
+private:
+	void apply(bool redo);
 };
 
 // The symbology of bar codes (id 37), with the spreadsheet selection the

@@ -83,32 +83,30 @@ void Image::restoreGeometry(
 	element->notifyChanged();
 }
 
-void Image::undo() {
+void Image::apply(bool redo) {
+	const auto first = redo && !_firstRedo;
 	forEach<ImageElement>([&](ImageElement *element, int i) {
-		if (element->isLocked() || i >= _oldImages.size()) {
+		if (element->isLocked() || (!redo && i >= _oldImages.size())) {
 			return;
 		}
-		element->updateImageData(_oldImages[i], true, true);
-		restoreGeometry(element, _oldGeometries[i]);
-	});
-	Base::undo();
-}
-
-void Image::redo() {
-	const auto first = !_firstRedo;
-	forEach<ImageElement>([&](ImageElement *element, int i) {
-		if (element->isLocked()) {
-			return;
-		}
-		element->updateImageData(_newImage, true, true);
+		element->updateImageData(redo ? _newImage : _oldImages[i], true, true);
 		if (first) {
 			if (element->isAspectRatio()) {
 				FitKeepingCorner(element);
 			}
 			_newGeometries[i] = details::CaptureGeometry(element);
 		}
-		restoreGeometry(element, _newGeometries[i]);
+		restoreGeometry(element, (redo ? _newGeometries : _oldGeometries)[i]);
 	});
+}
+
+void Image::undo() {
+	apply(false);
+	Base::undo();
+}
+
+void Image::redo() {
+	apply(true);
 	_firstRedo = true;
 	Base::redo();
 }
@@ -142,32 +140,32 @@ void ImageParm::applyValue(ImageElement *element, int value) const {
 	}
 }
 
-void ImageParm::undo() {
+void ImageParm::apply(bool redo) {
+	const auto value = redo ? _newValue : _oldValue;
+	const auto first = redo && !_firstRedo;
 	forEach<ImageElement>([&](ImageElement *element, int i) {
-		if (_kind == AspectRatio) {
-			element->setAspectRatio(_oldValue != 0, false);
-			Image::restoreGeometry(element, _oldGeometries[i]);
+		if (_kind != AspectRatio) {
+			applyValue(element, value);
+			return;
+		}
+		element->setAspectRatio(value != 0, first);
+		if (first) {
+			_newGeometries[i] = details::CaptureGeometry(element);
 		} else {
-			applyValue(element, _oldValue);
+			Image::restoreGeometry(
+				element,
+				(redo ? _newGeometries : _oldGeometries)[i]);
 		}
 	});
+}
+
+void ImageParm::undo() {
+	apply(false);
 	Base::undo();
 }
 
 void ImageParm::redo() {
-	const auto first = !_firstRedo;
-	forEach<ImageElement>([&](ImageElement *element, int i) {
-		if (_kind != AspectRatio) {
-			applyValue(element, _newValue);
-			return;
-		}
-		element->setAspectRatio(_newValue != 0, first);
-		if (first) {
-			_newGeometries[i] = details::CaptureGeometry(element);
-		} else {
-			Image::restoreGeometry(element, _newGeometries[i]);
-		}
-	});
+	apply(true);
 	_firstRedo = true;
 	Base::redo();
 }
@@ -197,32 +195,35 @@ Shape::Shape(
 : Shape(state, Text(Id::Shape), scene, std::move(callback), parent) {
 }
 
-void Shape::undo() {
-	forEach<ShapeElement>([&](ShapeElement *element, int i) {
-		if (i < _oldKinds.size()) {
-			element->setShapeType(_oldKinds[i], false);
-		}
-		// A change of kind resets the rectangle to the kind's size.
-		if (i < _oldRects.size()) {
-			element->setRect(_oldRects[i], true);
-		}
-	});
-	Base::undo();
-}
-
-void Shape::redo() {
-	const auto record = _positions.isEmpty();
+void Shape::apply(bool redo) {
+	const auto record = redo && _positions.isEmpty();
 	if (record) {
 		_positions = QVector<QPointF>(elements().size()).toList();
 	}
 	forEach<ShapeElement>([&](ShapeElement *element, int i) {
-		element->setShapeType(_newKind, false);
-		if (record) {
+		if (redo || i < _oldKinds.size()) {
+			element->setShapeType(redo ? _newKind : _oldKinds[i], false);
+		}
+		if (!redo) {
+			// A change of kind resets the rectangle to the kind's size.
+			if (i < _oldRects.size()) {
+				element->setRect(_oldRects[i], true);
+			}
+		} else if (record) {
 			_positions[i] = element->pos();
 		} else if (i < _positions.size()) {
 			element->setPos(_positions[i]);
 		}
 	});
+}
+
+void Shape::undo() {
+	apply(false);
+	Base::undo();
+}
+
+void Shape::redo() {
+	apply(true);
 	Base::redo();
 }
 

@@ -65,6 +65,9 @@ public:
 		const GeometryState &geometry);
 
 private:
+	// Puts the pictures and geometries of one side on the elements.
+	void apply(bool redo);
+
 	QList<std::shared_ptr<Data::Image>> _oldImages;
 	std::shared_ptr<Data::Image> _newImage;
 	bool _firstRedo = false;
@@ -103,6 +106,7 @@ public:
 	[[nodiscard]] int id() const override;
 
 private:
+	void apply(bool redo);
 	void applyValue(Graphics::Item::Image *element, int value) const;
 
 	int _kind = 0;
@@ -144,6 +148,8 @@ public:
 	[[nodiscard]] int id() const override;
 
 private:
+	void apply(bool redo);
+
 	QList<int> _oldKinds;
 	QList<QRectF> _oldRects;
 	int _newKind = 0;
