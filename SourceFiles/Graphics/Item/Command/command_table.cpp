@@ -389,6 +389,52 @@ struct LineSizes {
 	};
 }
 
+// Inserts `count` lines from `first`, each of size(line), and puts in each
+// cell the item cell(line, index, across) gives, if any.
+template <Axis A, typename Size, typename Cell>
+void InsertLinesAt(
+		Element *table,
+		int first,
+		int count,
+		Size &&size,
+		Cell &&cell) {
+	using L = Along<A>;
+	const auto across = L::across(table);
+	for (auto i = 0; i < count; ++i) {
+		const auto line = first + i;
+		L::insert(table, line);
+		L::setSize(table, line, size(line), true);
+		for (auto index = 0; index != across; ++index) {
+			if (const auto item = cell(line, index, across)) {
+				table->setItem(L::row(line, index), L::column(line, index), item);
+			}
+		}
+	}
+}
+
+// Removes `count` lines at `first`: each cell's item goes to
+// taken(line, index, across, item) and the line, where it stood before the
+// removal, to removing(line) just before it goes.
+template <Axis A, typename Taken, typename Removing>
+void RemoveLinesAt(
+		Element *table,
+		int first,
+		int count,
+		Taken &&taken,
+		Removing &&removing) {
+	using L = Along<A>;
+	const auto across = L::across(table);
+	for (auto i = 0; i < count; ++i) {
+		for (auto index = 0; index != across; ++index) {
+			taken(first + i, index, across, table->takeItem(
+				L::row(first, index),
+				L::column(first, index)));
+		}
+		removing(first + i);
+		L::remove(table, first);
+	}
+}
+
 template <Axis A>
 inline constexpr auto kInsertId = (A == Axis::Row)
 	? Id::TableInsertRow
@@ -418,28 +464,21 @@ InsertLines<A>::InsertLines(
 
 template <Axis A>
 void InsertLines<A>::redo() {
-	using L = Along<A>;
 	if (!_table) {
 		return;
 	}
 	const auto run = Run(_state);
 	const auto saved = !_items.empty();
-	const auto across = L::across(_table);
-	for (auto i = 0; i < run.count; ++i) {
-		const auto line = run.first + i;
-		L::insert(_table, line);
-		L::setSize(_table, line, run.size, true);
-		for (auto index = 0; index != across; ++index) {
-			auto item = saved ? _items.item(line, index) : nullptr;
-			if (!saved) {
-				item = _table->createItem(QString());
-				_items.setItem(line, index, across, item);
-			}
-			if (item) {
-				_table->setItem(L::row(line, index), L::column(line, index), item);
-			}
+	InsertLinesAt<A>(_table, run.first, run.count, [&](int) {
+		return run.size;
+	}, [&](int line, int index, int length) {
+		if (saved) {
+			return _items.item(line, index);
 		}
-	}
+		const auto item = _table->createItem(QString());
+		_items.setItem(line, index, length, item);
+		return item;
+	});
 	_items.setOwned(false);
 	selectItems();
 	_table->clearSelection();
@@ -448,20 +487,16 @@ void InsertLines<A>::redo() {
 
 template <Axis A>
 void InsertLines<A>::undo() {
-	using L = Along<A>;
 	if (!_table) {
 		return;
 	}
 	const auto run = Run(_state);
-	const auto across = L::across(_table);
-	for (auto i = 0; i < run.count; ++i) {
-		for (auto index = 0; index != across; ++index) {
-			(void)_table->takeItem(
-				L::row(run.first, index),
-				L::column(run.first, index));
-		}
-		L::remove(_table, run.first);
-	}
+	RemoveLinesAt<A>(
+		_table,
+		run.first,
+		run.count,
+		[](int, int, int, QTableWidgetItem*) {},
+		[](int) {});
 	_items.setOwned(true);
 	selectItems();
 	_table->clearSelection();
@@ -525,20 +560,19 @@ void DeleteLines<A>::redo() {
 			}
 		}
 	}
-	for (auto i = 0; i < run.count; ++i) {
-		for (auto index = 0; index != across; ++index) {
-			const auto item = _table->takeItem(
-				L::row(run.first, index),
-				L::column(run.first, index));
-			if (first && item) {
-				_items.setItem(run.first + i, index, across, item);
-			}
+	RemoveLinesAt<A>(_table, run.first, run.count, [&](
+			int line,
+			int index,
+			int length,
+			QTableWidgetItem *item) {
+		if (first && item) {
+			_items.setItem(line, index, length, item);
 		}
+	}, [&](int line) {
 		if (first) {
-			_sizes[run.first + i] = L::size(_table, run.first);
+			_sizes[line] = L::size(_table, run.first);
 		}
-		L::remove(_table, run.first);
-	}
+	});
 	_items.setOwned(true);
 	selectItems();
 	_table->clearSelection();
@@ -547,22 +581,15 @@ void DeleteLines<A>::redo() {
 
 template <Axis A>
 void DeleteLines<A>::undo() {
-	using L = Along<A>;
 	if (!_table) {
 		return;
 	}
 	const auto run = Run(_state);
-	const auto across = L::across(_table);
-	for (auto i = 0; i < run.count; ++i) {
-		const auto line = run.first + i;
-		L::insert(_table, line);
-		L::setSize(_table, line, savedSize(line), true);
-		for (auto index = 0; index != across; ++index) {
-			if (const auto item = _items.item(line, index)) {
-				_table->setItem(L::row(line, index), L::column(line, index), item);
-			}
-		}
-	}
+	InsertLinesAt<A>(_table, run.first, run.count, [&](int line) {
+		return savedSize(line);
+	}, [&](int line, int index, int) {
+		return _items.item(line, index);
+	});
 	for (const auto &[key, span] : _spans) {
 		const auto row = int(key & 0xFFFFFFFF);
 		const auto column = int(key >> 32);
