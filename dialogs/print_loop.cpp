@@ -78,6 +78,10 @@ void PrintLoop::setConnectionHandler(std::function<void(int)> handler) {
 	_connectionHandler = std::move(handler);
 }
 
+void PrintLoop::setPrefetch(std::function<void(int page)> prefetch) {
+	_prefetch = std::move(prefetch);
+}
+
 void PrintLoop::post(std::function<void()> callback) {
 	QMetaObject::invokeMethod(this, std::move(callback), Qt::QueuedConnection);
 }
@@ -212,7 +216,27 @@ void PrintLoop::print(int page, int index, int total) {
 		job.labelSize);
 	if (notQueuedResult) {
 		notQueued();
+	} else {
+		prefetchNext();
 	}
+}
+
+void PrintLoop::prefetchNext() {
+	if (!_prefetch) {
+		return;
+	}
+	const auto next = (_currentCopy < _setup.copies)
+		? _currentPage
+		: (_currentPage + 1);
+	if (next > _setup.lastPage) {
+		return;
+	}
+	const auto run = _run;
+	post([=, this] {
+		if (run == _run && _running && !_cancelled) {
+			_prefetch(next);
+		}
+	});
 }
 
 void PrintLoop::notQueued() {

@@ -77,6 +77,11 @@ public:
 	// The printer's connection state: 1 connected, else lost.
 	void setConnectionHandler(std::function<void(int)> handler);
 
+	// Asked for the page of the job that follows, while the printer takes
+	// the current one, so that the page can be made ahead. The job itself
+	// is still asked of the source at its turn.
+	void setPrefetch(std::function<void(int page)> prefetch);
+
 	[[nodiscard]] bool running() const {
 		return _running;
 	}
@@ -115,11 +120,13 @@ private:
 	void endRunAfter(int ms, bool closePreview);
 	void stopRun(const PrintStop &stop);
 	void notQueued();
+	void prefetchNext();
 	void post(std::function<void()> callback);
 
 	JobSource _source;
 	std::function<void()> _closePreview;
 	std::function<void(int)> _connectionHandler;
+	std::function<void(int)> _prefetch;
 	QPointer<Progress> _progress;
 	Setup _setup;
 	int _pagesInRange = 1;

@@ -242,6 +242,9 @@ PrintPreview::PrintPreview(
 			closeDialog();
 		},
 		this);
+	_loop->setPrefetch([=, this](int page) {
+		prefetchPage(page);
+	});
 	_loop->setConnectionHandler([=, this](int state) {
 		if (state == 1) {
 			_printerName = connectedPrinterName();

@@ -106,6 +106,8 @@ public:
 	[[nodiscard]] QImage paintPrintImage(int page, float ratio, bool, double dotsPerMm);
 	// The job of one page, or why the run stops there.
 	[[nodiscard]] PrintJobOutcome buildJob(int page, int index, int total);
+	// Paints the page of the next job while the printer takes this one.
+	void prefetchPage(int page);
 
 	// The Print button's handler.
 	void printClicked();
@@ -280,6 +282,9 @@ private:
 	QImage _renderBuffer;
 	QImage _grayBuffer;
 	QImage _canvasBuffer;
+	// The page painted ahead; the print scene shows its row.
+	int _prefetchedPage = 0;
+	QImage _prefetchedImage;
 	int _firstPage = 1;
 	int _lastPage = 1;
 	int _horizontalOffset = 0;

@@ -92,6 +92,8 @@ void PrintPreview::preparePrint() {
 	_firstPage = std::max(_firstPage, 1);
 	_lastPage = std::max(_lastPage, _firstPage);
 	initPrintScene();
+	_prefetchedPage = 0;
+	_prefetchedImage = QImage();
 	auto setup = PrintLoop::Setup();
 	setup.firstPage = _firstPage;
 	setup.lastPage = _lastPage;
@@ -147,7 +149,7 @@ QImage PrintPreview::paintPrintImage(
 		double dotsPerMm) {
 	const auto scene = _printScene.get();
 	const auto selection = scene->excelSelected();
-	if (selection && page <= int(selection->rowSelected().size())) {
+	if (selection && page <= int(selection->selectedRows.size())) {
 		scene->previewExcelText(page - 1);
 		scene->update();
 	}
@@ -201,7 +203,22 @@ QImage PrintPreview::paintPrintImage(
 	}
 	auto result = Images::ConvertToGrayscaleInto(image, std::move(_grayBuffer));
 	_renderBuffer = std::move(image);
+	// The codes of the next page are encoded while this one prints.
+	if (selection && page < _lastPage) {
+		scene->prepareExcelText(page);
+	}
 	return result;
+}
+
+void PrintPreview::prefetchPage(int page) {
+	if (!_printScene) {
+		return;
+	}
+	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
+	const auto ratio = float(CurrentPrinterDPI(_printer->currentText()) / 203.0);
+	_prefetchedPage = 0;
+	_prefetchedImage = paintPrintImage(page, ratio, false, dotsPerMm);
+	_prefetchedPage = page;
 }
 
 PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
@@ -209,7 +226,13 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 	_record.totalJobs = total;
 	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
 	const auto ratio = float(CurrentPrinterDPI(_printer->currentText()) / 203.0);
-	auto image = paintPrintImage(page, ratio, false, dotsPerMm);
+	// A page painted ahead is the page of this job only while the print
+	// scene still shows its row.
+	auto image = (_prefetchedPage == page)
+		? std::move(_prefetchedImage)
+		: paintPrintImage(page, ratio, false, dotsPerMm);
+	_prefetchedPage = 0;
+	_prefetchedImage = QImage();
 	// The page's pixels are kept for the next page.
 	const auto recycle = gsl::finally([&] {
 		_grayBuffer = std::move(image);

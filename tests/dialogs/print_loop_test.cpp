@@ -257,5 +257,50 @@ TEST_F(PrintLoopTest, JobNotQueuedEndsTheRunWithATip) {
 	EXPECT_TRUE(printer->pages().empty());
 }
 
+TEST_F(PrintLoopTest, NextPageIsAskedAheadOfItsJob) {
+	// The page of the job that follows is asked while the printer takes
+	// the current one; a copy printed again is still asked of the source.
+	auto ahead = std::vector<int>();
+	loop->setPrefetch([&](int page) { ahead.push_back(page); });
+	auto failed = false;
+	onJob = [&](int page, int) {
+		if (page == 2 && !failed) {
+			failed = true;
+			printer->setErrorCode(3);
+		}
+	};
+	run(1, 3, 1);
+	ASSERT_TRUE(WaitLong([&] { return loop->halted() && jobs.size() == 2; }));
+	printer->setErrorCode(0);
+	ASSERT_TRUE(waitEnd());
+	const auto expected = std::vector<Job>{
+		{ 1, 1, 3 }, { 2, 2, 3 }, { 2, 2, 3 }, { 3, 3, 3 },
+	};
+	EXPECT_EQ(jobs, expected);
+	EXPECT_EQ(printedPages(), (std::vector<int>{ 1, 2, 3 }));
+	// Never ahead of the last job, never for a page that is not next.
+	EXPECT_EQ(ahead, (std::vector<int>{ 2, 3, 3 }));
+
+	// Copies: the next job's page is the same page.
+	ahead.clear();
+	jobs.clear();
+	run(1, 2, 2);
+	ASSERT_TRUE(waitEnd());
+	EXPECT_EQ(ahead, (std::vector<int>{ 1, 2, 2 }));
+}
+
+TEST_F(PrintLoopTest, NothingIsAskedAheadOnceCancelled) {
+	auto ahead = std::vector<int>();
+	loop->setPrefetch([&](int page) { ahead.push_back(page); });
+	onJob = [&](int, int index) {
+		if (index == 1) {
+			loop->cancel();
+		}
+	};
+	run(1, 5, 1);
+	ASSERT_TRUE(waitEnd());
+	EXPECT_TRUE(ahead.empty());
+}
+
 } // namespace
 } // namespace test::dialogs

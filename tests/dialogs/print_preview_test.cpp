@@ -184,21 +184,21 @@ namespace test::dialogs {
 namespace {
 
 // A label bound to a sheet held in memory: a header, then three rows of a
-// name and a Code 128 value.
+// name, a Code 128 value and a QR Code link.
 class SheetPreviewTest : public PrintPreviewTest {
 public:
 	void SetUp() override {
 		PrintPreviewTest::SetUp();
 		const auto rows = std::vector<std::vector<QString>>{
-			{ "Name", "Code" },
-			{ "Alice", "A-111" },
-			{ "Bob", "B-222" },
-			{ "Cy", "C-333" },
+			{ "Name", "Code", "Link" },
+			{ "Alice", "A-111", "https://korvid.example/a" },
+			{ "Bob", "B-222", "https://korvid.example/b" },
+			{ "Cy", "C-333", "https://korvid.example/c" },
 		};
 		const auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
 		auto sheet = Data::DataSheet();
 		sheet.rowCount = int(rows.size());
-		sheet.colCount = 2;
+		sheet.colCount = 3;
 		sheet.setSheetData(rows);
 		sheet.loaded = true;
 		book->sheetCount = 1;
@@ -214,13 +214,14 @@ public:
 		selection->firstRowAsHeader = true;
 		selection->selectedSheet = 0;
 		selection->setRowSelected(std::set<int>{ 1, 2, 3 });
-		selection->setColSelected(std::vector<int>{ 0, 1 });
+		selection->setColSelected(std::vector<int>{ 0, 1, 2 });
 		selection->columnTypes = {
 			{ kind(Core::GraphicsType::Text) },
 			{ kind(Core::GraphicsType::BarCode) },
+			{ kind(Core::GraphicsType::QrCode) },
 		};
 		scene->bindExcelText(book, selection);
-		ASSERT_EQ(scene->excelTextItemsCount(), 2);
+		ASSERT_EQ(scene->excelTextItemsCount(), 3);
 	}
 
 	// Prints the range through a new preview; the preview closes at the end.

@@ -131,6 +131,10 @@ void Excel::setText(const QString &text) {
 	(void)text;
 }
 
+void Excel::prepareText(const QString &text) {
+	(void)text;
+}
+
 void Excel::setTextWidth(double width) {
 	(void)width;
 }

@@ -42,6 +42,9 @@ public:
 
 	// Shows the content (the content elements override it).
 	virtual void setText(const QString &text);
+	// A content likely shown soon: the element may get ready for it (a
+	// code has it encoded ahead). Nothing changes on screen.
+	virtual void prepareText(const QString &text);
 	virtual void setTextWidth(double width);
 	virtual void setCodeFormat(int format);
 	[[nodiscard]] virtual int codeFormat() const;

@@ -43,6 +43,25 @@ constexpr auto kMarkShare = 0.4;
 	return qFuzzyCompare(a, b) || (qFuzzyIsNull(a) && qFuzzyIsNull(b));
 }
 
+void SetUpZint(
+		Zint::QZint &zint,
+		QrcodeFormat format,
+		QrcodeErrLevel level,
+		const QString &content) {
+	zint.setSymbol(QrCode::ZintSymbology(format));
+	zint.setShowText(false);
+	zint.setWhitespace(0);
+	zint.setBorderWidth(0);
+	zint.setBorderTypeValue(0);
+	zint.setNoQuietZones(true);
+	zint.setCompliantHeight(false);
+	zint.setFgColor(Qt::black);
+	zint.setBgColor(Qt::transparent);
+	zint.setInputMode(UNICODE_MODE);
+	zint.setText(content);
+	zint.setOption1(QrCode::ZintOption(format, level));
+}
+
 } // namespace
 
 class QrCode::Impl {
@@ -264,6 +283,15 @@ void QrCode::setText(const QString &text) {
 	updateCode(QRectF());
 }
 
+void QrCode::prepareText(const QString &text) {
+	if (isLocked() || _impl->content == text) {
+		return;
+	}
+	auto zint = Zint::QZint();
+	SetUpZint(zint, drawnFormat(), _impl->level, text);
+	zint.encodeAhead();
+}
+
 void QrCode::setFormat(QrcodeFormat format) {
 	if (isLocked()) {
 		return;
@@ -311,18 +339,7 @@ QImage QrCode::createQrCodeUseZint(QSize &size) {
 		return impl.image;
 	}
 	auto &zint = impl.zint;
-	zint.setSymbol(ZintSymbology(format));
-	zint.setShowText(false);
-	zint.setWhitespace(0);
-	zint.setBorderWidth(0);
-	zint.setBorderTypeValue(0);
-	zint.setNoQuietZones(true);
-	zint.setCompliantHeight(false);
-	zint.setFgColor(Qt::black);
-	zint.setBgColor(Qt::transparent);
-	zint.setInputMode(UNICODE_MODE);
-	zint.setText(impl.content);
-	zint.setOption1(ZintOption(format, impl.level));
+	SetUpZint(zint, format, impl.level, impl.content);
 	const auto generation = zint.generation();
 	if (impl.renderedGeneration == generation
 		&& impl.renderedRequest == size

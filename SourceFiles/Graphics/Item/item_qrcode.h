@@ -56,6 +56,7 @@ public:
 	void updatePaintRect() override;
 	[[nodiscard]] double widthDivHeight() const override;
 	void setText(const QString &text) override;
+	void prepareText(const QString &text) override;
 	void setCodeFormat(int format) override;
 	[[nodiscard]] int codeFormat() const override;
 

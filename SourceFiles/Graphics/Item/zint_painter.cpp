@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace Zint {
 namespace {
@@ -23,6 +27,214 @@ struct SymbolDeleter {
 
 [[nodiscard]] int Snap(float value) {
 	return int(std::lround(value));
+}
+
+} // namespace
+
+struct QZint::Key {
+	int symbology = 0;
+	bool showText = false;
+	int whitespace = 0;
+	int borderWidth = 0;
+	int borderType = 0;
+	bool noQuietZones = false;
+	bool compliantHeight = false;
+	float guardDescent = 0.f;
+	int inputMode = 0;
+	int option1 = -1;
+	QByteArray text;
+
+	friend bool operator==(const Key &, const Key &) = default;
+};
+
+struct QZint::Encoding {
+	int error = 0;
+	QString errorText;
+	float width = 0.f;
+	float height = 0.f;
+	std::vector<Bar> bars;
+};
+
+namespace {
+
+// Encodings made so far, the newest last, and a worker thread that makes
+// the ones asked ahead. A painter asking for an encoding the worker has
+// not started makes it at once; one the worker is making is waited for.
+class Encodings final {
+public:
+	using Key = QZint::Key;
+	using Encoding = QZint::Encoding;
+
+	static Encodings &Instance() {
+		static auto result = Encodings();
+		return result;
+	}
+
+	~Encodings() {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_stop = true;
+		}
+		_wake.notify_all();
+		if (_worker.joinable()) {
+			_worker.join();
+		}
+	}
+
+	[[nodiscard]] std::shared_ptr<const Encoding> get(const Key &key) {
+		auto lock = std::unique_lock(_mutex);
+		while (true) {
+			if (const auto found = find(key)) {
+				return found;
+			}
+			const auto queued = std::find(_queue.begin(), _queue.end(), key);
+			if (queued != _queue.end()) {
+				_queue.erase(queued);
+				break;
+			} else if (!_working || !(*_working == key)) {
+				break;
+			}
+			_made.wait(lock);
+		}
+		lock.unlock();
+		auto result = std::shared_ptr<const Encoding>(Encode(key));
+		lock.lock();
+		keep(key, result);
+		return result;
+	}
+
+	void ahead(Key key) {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			if (find(key)
+				|| (_working && *_working == key)
+				|| std::find(_queue.begin(), _queue.end(), key) != _queue.end()) {
+				return;
+			}
+			if (_queue.size() >= kMaxAhead) {
+				_queue.pop_front();
+			}
+			_queue.push_back(std::move(key));
+			if (!_worker.joinable()) {
+				_worker = std::thread([this] { run(); });
+			}
+		}
+		_wake.notify_one();
+	}
+
+	[[nodiscard]] bool kept(const Key &key) {
+		const auto lock = std::lock_guard(_mutex);
+		return find(key) != nullptr;
+	}
+
+	void forget() {
+		const auto lock = std::lock_guard(_mutex);
+		_kept.clear();
+		_queue.clear();
+	}
+
+private:
+	static constexpr auto kMaxKept = size_t(32);
+	static constexpr auto kMaxAhead = size_t(8);
+
+	Encodings() = default;
+
+	[[nodiscard]] std::shared_ptr<const Encoding> find(const Key &key) const {
+		for (auto i = _kept.rbegin(); i != _kept.rend(); ++i) {
+			if (i->first == key) {
+				return i->second;
+			}
+		}
+		return nullptr;
+	}
+
+	void keep(const Key &key, std::shared_ptr<const Encoding> encoding) {
+		if (find(key)) {
+			return;
+		}
+		if (_kept.size() >= kMaxKept) {
+			_kept.pop_front();
+		}
+		_kept.emplace_back(key, std::move(encoding));
+	}
+
+	void run() {
+		auto lock = std::unique_lock(_mutex);
+		while (true) {
+			_wake.wait(lock, [&] { return _stop || !_queue.empty(); });
+			if (_stop) {
+				return;
+			}
+			_working = std::move(_queue.front());
+			_queue.pop_front();
+			const auto key = *_working;
+			lock.unlock();
+			auto encoding = std::shared_ptr<const Encoding>(Encode(key));
+			lock.lock();
+			keep(key, std::move(encoding));
+			_working = std::nullopt;
+			_made.notify_all();
+		}
+	}
+
+	[[nodiscard]] static std::unique_ptr<Encoding> Encode(const Key &key);
+
+	std::mutex _mutex;
+	std::condition_variable _wake;
+	std::condition_variable _made;
+	std::deque<std::pair<Key, std::shared_ptr<const Encoding>>> _kept;
+	std::deque<Key> _queue;
+	std::optional<Key> _working;
+	std::thread _worker;
+	bool _stop = false;
+
+};
+
+std::unique_ptr<QZint::Encoding> Encodings::Encode(const Key &key) {
+	auto result = std::make_unique<Encoding>();
+	const auto symbol = std::unique_ptr<zint_symbol, SymbolDeleter>(
+		ZBarcode_Create());
+	if (!symbol) {
+		result->error = ZINT_ERROR_MEMORY;
+		return result;
+	}
+	symbol->symbology = key.symbology;
+	symbol->show_hrt = key.showText ? 1 : 0;
+	symbol->whitespace_width = key.whitespace;
+	symbol->border_width = key.borderWidth;
+	symbol->output_options = key.borderType
+		| (key.noQuietZones ? BARCODE_NO_QUIET_ZONES : 0)
+		| (key.compliantHeight ? COMPLIANT_HEIGHT : 0);
+	symbol->guard_descent = key.guardDescent;
+	symbol->input_mode = key.inputMode;
+	symbol->scale = kModuleScale;
+	if (key.option1 >= 0) {
+		symbol->option_1 = key.option1;
+	}
+	const auto data = reinterpret_cast<const unsigned char*>(key.text.constData());
+	result->error = ZBarcode_Encode(symbol.get(), data, int(key.text.size()));
+	if (result->error < ZINT_ERROR) {
+		const auto vector = ZBarcode_Buffer_Vector(symbol.get(), 0);
+		if (vector >= ZINT_ERROR) {
+			result->error = vector;
+		}
+	}
+	result->errorText = QString::fromUtf8(symbol->errtxt);
+	if (result->error >= ZINT_ERROR || !symbol->vector) {
+		return result;
+	}
+	result->width = symbol->vector->width;
+	result->height = symbol->vector->height;
+	for (auto rect = symbol->vector->rectangles; rect; rect = rect->next) {
+		result->bars.push_back(QZint::Bar{
+			.x = rect->x,
+			.y = rect->y,
+			.width = rect->width,
+			.height = rect->height,
+			.background = (rect->colour == kWhite),
+		});
+	}
+	return result;
 }
 
 } // namespace
@@ -132,56 +344,43 @@ void QZint::setOption1(int option) {
 	}
 }
 
+QZint::Key QZint::key() const {
+	return Key{
+		.symbology = _symbology,
+		.showText = _showText,
+		.whitespace = _whitespace,
+		.borderWidth = _borderWidth,
+		.borderType = _borderType,
+		.noQuietZones = _noQuietZones,
+		.compliantHeight = _compliantHeight,
+		.guardDescent = _guardDescent,
+		.inputMode = _inputMode,
+		.option1 = _option1,
+		.text = _text,
+	};
+}
+
 void QZint::ensureEncoded() {
 	if (!_stale) {
 		return;
 	}
 	_stale = false;
-	_bars.clear();
-	_width = _height = 0.f;
-	_errorText.clear();
-	const auto symbol = std::unique_ptr<zint_symbol, SymbolDeleter>(
-		ZBarcode_Create());
-	if (!symbol) {
-		_error = ZINT_ERROR_MEMORY;
-		return;
-	}
-	symbol->symbology = _symbology;
-	symbol->show_hrt = _showText ? 1 : 0;
-	symbol->whitespace_width = _whitespace;
-	symbol->border_width = _borderWidth;
-	symbol->output_options = _borderType
-		| (_noQuietZones ? BARCODE_NO_QUIET_ZONES : 0)
-		| (_compliantHeight ? COMPLIANT_HEIGHT : 0);
-	symbol->guard_descent = _guardDescent;
-	symbol->input_mode = _inputMode;
-	symbol->scale = kModuleScale;
-	if (_option1 >= 0) {
-		symbol->option_1 = _option1;
-	}
-	const auto data = reinterpret_cast<const unsigned char*>(_text.constData());
-	_error = ZBarcode_Encode(symbol.get(), data, int(_text.size()));
-	if (_error < ZINT_ERROR) {
-		const auto vector = ZBarcode_Buffer_Vector(symbol.get(), 0);
-		if (vector >= ZINT_ERROR) {
-			_error = vector;
-		}
-	}
-	_errorText = QString::fromUtf8(symbol->errtxt);
-	if (_error >= ZINT_ERROR || !symbol->vector) {
-		return;
-	}
-	_width = symbol->vector->width;
-	_height = symbol->vector->height;
-	for (auto rect = symbol->vector->rectangles; rect; rect = rect->next) {
-		_bars.push_back(Bar{
-			.x = rect->x,
-			.y = rect->y,
-			.width = rect->width,
-			.height = rect->height,
-			.background = (rect->colour == kWhite),
-		});
-	}
+	_encoding = Encodings::Instance().get(key());
+	_error = _encoding->error;
+	_width = _encoding->width;
+	_height = _encoding->height;
+}
+
+void QZint::encodeAhead() const {
+	Encodings::Instance().ahead(key());
+}
+
+bool QZint::encodingKept() const {
+	return Encodings::Instance().kept(key());
+}
+
+void QZint::ForgetEncodings() {
+	Encodings::Instance().forget();
 }
 
 bool QZint::encode() {
@@ -196,7 +395,7 @@ int QZint::getError() {
 
 QString QZint::lastError() {
 	ensureEncoded();
-	return _errorText;
+	return _encoding->errorText;
 }
 
 float QZint::vectorWidth() {
@@ -211,7 +410,7 @@ float QZint::vectorHeight() {
 
 const std::vector<QZint::Bar> &QZint::bars() {
 	ensureEncoded();
-	return _bars;
+	return _encoding->bars;
 }
 
 void QZint::render(
@@ -238,7 +437,7 @@ void QZint::render(
 			QRectF(origin, QSizeF(_width * sx, _height * sy)),
 			_bg);
 	}
-	for (const auto &bar : _bars) {
+	for (const auto &bar : _encoding->bars) {
 		painter.fillRect(
 			QRectF(
 				origin.x() + bar.x * sx,

@@ -74,6 +74,15 @@ public:
 	[[nodiscard]] float vectorHeight();
 	[[nodiscard]] const std::vector<Bar> &bars();
 
+	// Has the encoding of the current settings made on a worker thread, so
+	// that a later encode() here or in a painter of the same settings finds
+	// it made. Encodings are shared by all painters, a few dozen kept.
+	void encodeAhead() const;
+	// The encoding of the current settings is made and kept (for tests).
+	[[nodiscard]] bool encodingKept() const;
+	// Forgets every kept encoding (for tests).
+	static void ForgetEncodings();
+
 	// Grows with every change of a setting that needs a new encoding.
 	[[nodiscard]] int generation() const {
 		return _generation;
@@ -86,9 +95,14 @@ public:
 		return _bg;
 	}
 
+	// Every setting zint encodes from, and what it made of them.
+	struct Key;
+	struct Encoding;
+
 private:
 	void changed();
 	void ensureEncoded();
+	[[nodiscard]] Key key() const;
 
 	int _symbology = 20;
 	bool _showText = true;
@@ -107,10 +121,9 @@ private:
 	bool _stale = true;
 	int _generation = 0;
 	int _error = 0;
-	QString _errorText;
 	float _width = 0.f;
 	float _height = 0.f;
-	std::vector<Bar> _bars;
+	std::shared_ptr<const Encoding> _encoding;
 
 };
 

@@ -744,6 +744,9 @@ public:
 
 	// Row preview and bound text layout.
 	void previewExcelText(int row);
+	// Lets the bound elements get ready for the texts of that row (codes
+	// are encoded ahead); the scene shows what it showed.
+	void prepareExcelText(int row);
 	void setExcelPreviewSourceData(
 		std::shared_ptr<Data::DataExcelDocument> document,
 		std::shared_ptr<Data::DataExcelSelected> selection,

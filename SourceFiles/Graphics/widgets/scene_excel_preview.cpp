@@ -11,6 +11,7 @@
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/graphics_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Graphics {
@@ -102,6 +103,37 @@ void Scene::previewExcelText(int position) {
 	}
 	if (collectedCount == 1 && collected->isSelected()) {
 		_impl->excelPreviewContentChanged.fire(collected->text());
+	}
+}
+
+void Scene::prepareExcelText(int position) {
+	auto &excel = _impl->excel;
+	if (!excel.selection || !excel.document) {
+		return;
+	}
+	const auto &selection = *excel.selection;
+	const auto &rows = SelectedRows(excel, excel.selection);
+	if (position < 0 || position >= int(rows.size())) {
+		return;
+	}
+	const auto &columns = selection.columnOrder;
+	for (const auto &bound : excel.items) {
+		const auto element = bound.data();
+		if (!element
+			|| std::find(columns.begin(), columns.end(), element->excelTextColumn)
+				== columns.end()) {
+			continue;
+		}
+		const auto text = ExcelDisplayText(
+			*excel.document,
+			selection,
+			rows,
+			position,
+			element->excelTextColumn,
+			Core::GraphicsType(element->type()));
+		if (text) {
+			element->prepareText(*text);
+		}
 	}
 }
 

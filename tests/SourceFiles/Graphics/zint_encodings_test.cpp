@@ -1,0 +1,156 @@
+#include "Graphics/Item/zint_painter.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <zint.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Zint::QZint;
+
+struct Symbol {
+	int error = 0;
+	QString errorText;
+	float width = 0.f;
+	float height = 0.f;
+	std::vector<QZint::Bar> bars;
+};
+
+void Configure(QZint &zint, int symbology, const QString &text) {
+	zint.setSymbol(symbology);
+	zint.setShowText(false);
+	zint.setNoQuietZones(true);
+	zint.setInputMode(UNICODE_MODE);
+	zint.setText(text);
+}
+
+Symbol Read(QZint &zint) {
+	auto result = Symbol();
+	result.error = zint.getError();
+	result.errorText = zint.lastError();
+	result.width = zint.vectorWidth();
+	result.height = zint.vectorHeight();
+	result.bars = zint.bars();
+	return result;
+}
+
+bool Same(const Symbol &a, const Symbol &b) {
+	if (a.error != b.error
+		|| a.errorText != b.errorText
+		|| a.width != b.width
+		|| a.height != b.height
+		|| a.bars.size() != b.bars.size()) {
+		return false;
+	}
+	for (auto i = size_t(0); i != a.bars.size(); ++i) {
+		const auto &x = a.bars[i];
+		const auto &y = b.bars[i];
+		if (x.x != y.x || x.y != y.y || x.width != y.width
+			|| x.height != y.height || x.background != y.background) {
+			return false;
+		}
+	}
+	return true;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (!condition()) {
+		if (timer.elapsed() > 30'000) {
+			return false;
+		}
+		std::this_thread::yield();
+	}
+	return true;
+}
+
+struct Case {
+	int symbology = 0;
+	const char *text = "";
+	bool valid = true;
+};
+
+TEST(ZintEncodings, MadeAheadEqualsMadeOnTheSpot) {
+	const auto cases = std::vector<Case>{
+		{ BARCODE_QRCODE, "https://korvid.example/item?sku=100001", true },
+		{ BARCODE_CODE128, "KV100001", true },
+		{ BARCODE_DATAMATRIX, "Korvid 1", true },
+		{ BARCODE_EANX, "12AB", false },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		QZint::ForgetEncodings();
+		auto spot = QZint();
+		Configure(spot, c.symbology, c.text);
+		EXPECT_FALSE(spot.encodingKept());
+		const auto expected = Read(spot);
+		EXPECT_EQ(expected.error < ZINT_ERROR, c.valid);
+		EXPECT_TRUE(spot.encodingKept());
+
+		QZint::ForgetEncodings();
+		auto ahead = QZint();
+		Configure(ahead, c.symbology, c.text);
+		ahead.encodeAhead();
+		ASSERT_TRUE(WaitFor([&] { return ahead.encodingKept(); }));
+		EXPECT_TRUE(Same(Read(ahead), expected));
+
+		// Asked ahead and read at once: the painter waits for the worker
+		// or makes the encoding itself, the result is the same.
+		QZint::ForgetEncodings();
+		auto hurried = QZint();
+		Configure(hurried, c.symbology, c.text);
+		hurried.encodeAhead();
+		EXPECT_TRUE(Same(Read(hurried), expected));
+	}
+}
+
+TEST(ZintEncodings, AnotherSettingIsAnotherEncoding) {
+	QZint::ForgetEncodings();
+	auto zint = QZint();
+	Configure(zint, BARCODE_QRCODE, "Korvid");
+	zint.setOption1(1);
+	const auto low = Read(zint);
+	zint.setOption1(4);
+	EXPECT_FALSE(zint.encodingKept());
+	const auto high = Read(zint);
+	EXPECT_FALSE(Same(low, high));
+	zint.setOption1(1);
+	EXPECT_TRUE(zint.encodingKept());
+	EXPECT_TRUE(Same(Read(zint), low));
+}
+
+TEST(ZintEncodings, ManyAskedAheadFromThreads) {
+	// More than are kept: every painter still reads its own symbol.
+	QZint::ForgetEncodings();
+	auto threads = std::vector<std::thread>();
+	for (auto t = 0; t != 4; ++t) {
+		threads.emplace_back([t] {
+			for (auto i = 0; i != 50; ++i) {
+				const auto text = QString("row %1-%2").arg(t).arg(i);
+				auto ahead = QZint();
+				Configure(ahead, BARCODE_QRCODE, text);
+				ahead.encodeAhead();
+				auto other = QZint();
+				Configure(other, BARCODE_QRCODE, QString("row %1-%2").arg(t).arg(i + 1));
+				other.encodeAhead();
+				const auto read = Read(ahead);
+				auto alone = QZint();
+				Configure(alone, BARCODE_QRCODE, text);
+				EXPECT_TRUE(Same(Read(alone), read));
+				EXPECT_EQ(read.error, 0);
+			}
+		});
+	}
+	for (auto &thread : threads) {
+		thread.join();
+	}
+}
+
+} // namespace
