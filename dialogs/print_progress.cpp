@@ -256,10 +256,38 @@ void Progress::applyProgress(int done, int total) {
 		_counter->setUpdatesEnabled(false);
 		_counterHeld = true;
 	}
+	if (total != _counterTotal) {
+		_counterTotal = total;
+		fitCounter(total);
+	}
 	_counter->setText(QString("%1/%2").arg(done).arg(total));
 	if (!framed) {
 		_frame.start(FrameMs.load());
 	}
+}
+
+// The counter takes the size of its widest count of the run, so that a new
+// count does not lay the box out again; the count stays centred in it.
+void Progress::fitCounter(int total) {
+	const auto metrics = _counter->fontMetrics();
+	auto widest = QChar('0');
+	for (auto digit = '1'; digit <= '9'; ++digit) {
+		if (metrics.horizontalAdvance(QChar(digit))
+			> metrics.horizontalAdvance(widest)) {
+			widest = QChar(digit);
+		}
+	}
+	auto sample = QString("%1/%1").arg(total);
+	for (auto &character : sample) {
+		if (character.isDigit()) {
+			character = widest;
+		}
+	}
+	_counter->setMinimumSize(0, 0);
+	_counter->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+	_counter->setText(sample);
+	_counter->setFixedSize(_counter->sizeHint());
+	_counter->setAlignment(Qt::AlignCenter);
 }
 
 void Progress::releaseCounter() {

@@ -118,6 +118,7 @@ private:
 	void post(std::function<void()> callback);
 	void applyProgress(int done, int total);
 	void releaseCounter();
+	void fitCounter(int total);
 	void applyStatus(PrintStatus status, bool showNote);
 	void applyAbnormal();
 	void setupLayout();
@@ -139,6 +140,7 @@ private:
 	bool _pauseHidden = false;
 	QTimer _frame;
 	bool _counterHeld = false;
+	int _counterTotal = 0;
 
 };
 

@@ -161,6 +161,25 @@ TEST_F(PrintProgressBox, CounterAndNoPrinter) {
 	EXPECT_EQ(box->stateIcon()->printState(), PrintPrinting);
 }
 
+// A new count does not lay the box out again: the counter keeps the size of
+// the run's widest count, and every count fits it.
+TEST_F(PrintProgressBox, CounterKeepsItsSizeThroughTheRun) {
+	const auto label = box->counterLabel();
+	box->setProgress(1, 1000);
+	Flush();
+	const auto size = label->size();
+	for (const auto done : { 7, 88, 111, 480, 999, 1000 }) {
+		box->setProgress(done, 1000);
+		Flush();
+		EXPECT_EQ(label->size(), size) << done;
+		EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), size.width())
+			<< done;
+	}
+	box->setProgress(1, 3);
+	Flush();
+	EXPECT_LT(label->width(), size.width());
+}
+
 // Counts coming faster than frames paint the counter once a frame, the
 // text always the latest; the last count is painted when its frame ends.
 TEST_F(PrintProgressBox, CounterPaintsOncePerFrame) {
