@@ -98,6 +98,7 @@ void doPrinting::startPrintThread() {
 }
 
 int doPrinting::start(PrinterBaseInfo *printer) {
+	auto session = std::unique_lock(_stopLock);
 	joinPrintThread();
 	_lastPause = 0;
 	_usbInUse = true;
@@ -141,12 +142,15 @@ int doPrinting::start(PrinterBaseInfo *printer) {
 			CopyText(_connectedPrinter.serialNumber, "");
 		}
 	}
+	// The new print thread may stop the connection itself.
+	session.unlock();
 	startPrintThread();
 	connectStateEvent.fire_forward(1);
 	return 0;
 }
 
 int doPrinting::bluetoothStart(PrinterBaseInfo *printer) {
+	auto session = std::unique_lock(_stopLock);
 	joinPrintThread();
 	_usbInUse = false;
 	_pendingControl = 0xFF;
@@ -203,6 +207,7 @@ int doPrinting::bluetoothStart(PrinterBaseInfo *printer) {
 			_host->resetLabelRecord();
 		}
 		connectStateEvent.fire_forward(1);
+		session.unlock();
 		startPrintThread();
 	}
 	return 0;

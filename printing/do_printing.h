@@ -168,7 +168,10 @@ private:
 	std::deque<_PrinterData> _queue;
 	std::atomic<uint8_t> _pendingControl = 0;
 	uint8_t _lastControlSent = 0;
-	std::mutex _stopLock;
+	// Held by a stop and by a start for the whole of it: a new connection
+	// never begins while a stop waits for the print thread of the last.
+	// Recursive, for a start whose first status check fails and stops.
+	std::recursive_mutex _stopLock;
 	QRecursiveMutex _protocolLock;
 	PDP_Printer _pdp;
 	uint8_t _lastPause = 0;

@@ -90,6 +90,9 @@ public:
 	std::vector<bool> disconnects;
 };
 
+// The manager's check pass waits this long between passes.
+constexpr auto kCheckPassWaitMs = 5000;
+
 class Manager : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -105,6 +108,7 @@ protected:
 		}, lifetime);
 	}
 	void TearDown() override {
+		clock.release();
 		manager = nullptr;
 	}
 	int plugPrinter(const char *serial, uint8_t address, PrinterSimulator *printer) {
@@ -275,6 +279,10 @@ TEST_F(Manager, HotplugAddsAndRemoves) {
 	EXPECT_EQ(changes(), (std::vector<int>{ 1, 1 }));
 
 	// The connected printer leaves: its connection ends and it is gone.
+	// The check pass, which connects the other printer then, waits until
+	// this is seen.
+	clock.hold(kCheckPassWaitMs);
+	ASSERT_TRUE(WaitFor([&] { return clock.parked(); }));
 	auto left = PrinterBaseInfo();
 	left.vendorId = kPrinterVendorId;
 	left.productId = 0xA4C1;
@@ -289,6 +297,7 @@ TEST_F(Manager, HotplugAddsAndRemoves) {
 		const auto lock = std::lock_guard(mutex);
 		EXPECT_EQ(states, (std::vector<int>{ 0 }));
 	}
+	clock.release();
 	Q_UNUSED(b);
 }
 

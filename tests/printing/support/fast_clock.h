@@ -4,19 +4,53 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace Ui::Platform::Testing {
 
-// The printer link's fixed waits at a hundredth of their time.
+// The printer link's fixed waits at a hundredth of their time. A wait of
+// the held length does not begin until released, so that a test can keep
+// the thread that waits it parked between two of its passes.
 class FastClock final : public PrinterClock {
 public:
 	void sleep(int ms) override {
 		std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
 	}
 	std::chrono::milliseconds waitDuration(int ms) override {
+		auto lock = std::unique_lock(_mutex);
+		if (ms == _held) {
+			++_parked;
+			_released.wait(lock, [&] { return ms != _held; });
+			--_parked;
+		}
 		return std::chrono::milliseconds(std::max(ms / 100, 1));
 	}
+
+	void hold(int ms) {
+		const auto lock = std::lock_guard(_mutex);
+		_held = ms;
+	}
+	// Some thread waits at the held length.
+	[[nodiscard]] bool parked() {
+		const auto lock = std::lock_guard(_mutex);
+		return _parked > 0;
+	}
+	void release() {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_held = -1;
+		}
+		_released.notify_all();
+	}
+
+private:
+	std::mutex _mutex;
+	std::condition_variable _released;
+	int _held = -1;
+	int _parked = 0;
+
 };
 
 } // namespace Ui::Platform::Testing
