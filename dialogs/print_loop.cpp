@@ -125,6 +125,7 @@ void PrintLoop::preparePrint(const Setup &setup) {
 	if (_progress && _setup.printModeShown && _setup.singlePrint) {
 		_progress->setK59Status(true, true);
 	}
+	_utcOffset = QDateTime::currentDateTime().offsetFromUtc();
 	_currentPage = _setup.firstPage;
 	_pagesInRange = _setup.lastPage - _setup.firstPage + 1;
 	_currentCopy = 0;
@@ -184,7 +185,8 @@ void PrintLoop::printNextPage() {
 void PrintLoop::print(int page, int index, int total) {
 	LOG(("PrintPreview::print: start..  %1 %2 %3").arg(page).arg(index).arg(total));
 	qDebug()
-		<< QDateTime::currentDateTime().toString("hh:mm:ss.zzz")
+		<< QDateTime::currentDateTimeUtc().addSecs(_utcOffset).toString(
+			"hh:mm:ss.zzz")
 		<< index << "/" << total << "    pageIndex:" << page;
 	_totalJobs = total;
 	auto outcome = _source

@@ -139,6 +139,9 @@ private:
 	bool _halted = false;
 	bool _cancelled = false;
 	bool _awaitingResume = false;
+	// The local time's offset at the start of the run, for the debug line
+	// of each job (reading the zone costs more than the rest of a line).
+	int _utcOffset = 0;
 	rpl::lifetime _lifetime;
 
 };

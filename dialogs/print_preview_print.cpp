@@ -36,14 +36,21 @@ namespace {
 	return int(std::round(value));
 }
 
-// A white ARGB32 image of the size, on the buffer's pixels when they fit.
-[[nodiscard]] QImage WhiteBuffer(QImage &&buffer, QSize size) {
+// An ARGB32 image of the size, on the buffer's pixels when they fit; its
+// pixels are left as they are.
+[[nodiscard]] QImage CanvasBuffer(QImage &&buffer, QSize size) {
 	auto result = (buffer.size() == size
 		&& buffer.format() == QImage::Format_ARGB32
 		&& buffer.isDetached())
 		? std::move(buffer)
 		: QImage(size, QImage::Format_ARGB32);
 	result.setDevicePixelRatio(1.);
+	return result;
+}
+
+// A white ARGB32 image of the size, on the buffer's pixels when they fit.
+[[nodiscard]] QImage WhiteBuffer(QImage &&buffer, QSize size) {
+	auto result = CanvasBuffer(std::move(buffer), size);
 	result.fill(Qt::white);
 	return result;
 }
@@ -284,13 +291,10 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 		|| (_printModeShown && _printMode->currentIndex() == 1);
 
 	const auto deviceName = DeviceName();
-	auto canvas = WhiteBuffer(
+	auto canvas = CanvasBuffer(
 		std::move(_canvasBuffer),
 		PrinterCanvasSize(deviceName, width, height, dotsPerMm));
 	{
-		auto p = QPainter(&canvas);
-		p.setRenderHint(QPainter::Antialiasing, false);
-		p.setRenderHint(QPainter::TextAntialiasing, false);
 		auto target = QRect(QPoint(), image.size());
 		const auto left = K57PageLeft(
 			deviceName,
@@ -302,9 +306,13 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 		}
 		if (scene->Template()->getPageDirect() == 1) {
 			const auto area = canvas.rect().intersected(target);
-			p.drawImage(area.topLeft(), image, QRect(QPoint(), area.size()));
+			PlacePageOnCanvas(
+				canvas,
+				area.topLeft(),
+				image,
+				QRect(QPoint(), area.size()));
 		} else {
-			p.drawImage(target, image);
+			PlacePageOnCanvas(canvas, target.topLeft(), image, image.rect());
 		}
 	}
 

@@ -3,8 +3,11 @@
 #include "dialogs/device_access.h"
 #include "printing/usb_printer.h"
 
+#include <QtGui/QPainter>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Dialog {
 namespace {
@@ -196,6 +199,61 @@ PageRange ToLeft(const QString &from, const QString &to, int pageCount) {
 	const auto last = to.isEmpty() ? first : FieldNumber(to);
 	const auto c = std::min(pageCount, last);
 	return { first, (first < c && c > 0) ? c : first };
+}
+
+void PlacePageOnCanvas(
+		QImage &canvas,
+		QPoint point,
+		const QImage &page,
+		QRect part) {
+	const auto copyable = [](const QImage &image) {
+		return image.devicePixelRatio() == 1.
+			&& (image.format() == QImage::Format_ARGB32
+				|| image.format() == QImage::Format_RGB32
+				|| image.format() == QImage::Format_ARGB32_Premultiplied);
+	};
+	const auto opaque = (page.format() == QImage::Format_RGB32)
+		|| [&] {
+			const auto width = page.width();
+			const auto height = page.height();
+			for (auto y = 0; y != height; ++y) {
+				const auto line = reinterpret_cast<const uint32_t*>(
+					page.constScanLine(y));
+				auto all = uint32_t(0xFF000000U);
+				for (auto x = 0; x != width; ++x) {
+					all &= line[x];
+				}
+				if ((all & 0xFF000000U) != 0xFF000000U) {
+					return false;
+				}
+			}
+			return true;
+		}();
+	if (!copyable(canvas) || !copyable(page) || !opaque) {
+		canvas.fill(Qt::white);
+		auto p = QPainter(&canvas);
+		p.drawImage(point, page, part);
+		return;
+	}
+	const auto clipped = part.intersected(page.rect());
+	const auto target = QRect(
+		point + (clipped.topLeft() - part.topLeft()),
+		clipped.size());
+	const auto visible = target.intersected(canvas.rect());
+	if (visible != canvas.rect()) {
+		canvas.fill(Qt::white);
+	}
+	if (visible.isEmpty()) {
+		return;
+	}
+	const auto from = clipped.topLeft() + (visible.topLeft() - target.topLeft());
+	const auto bytes = size_t(visible.width()) * 4;
+	for (auto y = 0; y != visible.height(); ++y) {
+		std::memcpy(
+			canvas.scanLine(visible.y() + y) + visible.x() * 4,
+			page.constScanLine(from.y() + y) + from.x() * 4,
+			bytes);
+	}
 }
 
 } // namespace Dialog

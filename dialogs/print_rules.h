@@ -5,6 +5,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <vector>
 
@@ -48,6 +49,16 @@ struct CutChoice {
 	const QString &labelName,
 	float labelHeightMm,
 	double dotsPerMm);
+
+// Puts the part of the page at the point of the canvas, as painting it
+// there unscaled (QPainter::drawImage(point, page, part)) on a white
+// canvas would. An opaque 32-bit page on a 32-bit canvas is copied, and
+// the canvas is filled white only where the page leaves it uncovered.
+void PlacePageOnCanvas(
+	QImage &canvas,
+	QPoint point,
+	const QImage &page,
+	QRect part);
 
 // Degrees a rendered page is turned by before printing.
 [[nodiscard]] int PageTurnDegrees(int pageDirection, int labelDirection);

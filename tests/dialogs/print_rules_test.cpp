@@ -1,6 +1,8 @@
 #include "dialogs/print_record.h"
 #include "dialogs/print_rules.h"
 
+#include <QtGui/QPainter>
+
 #include <gtest/gtest.h>
 
 namespace test::dialogs {
@@ -192,6 +194,65 @@ TEST(PrintRecord, StockFields) {
 	const auto path = NewPreviewPicturePath("/u/");
 	EXPECT_TRUE(QRegExp("/u/[0-9a-f]{32}\\.png").exactMatch(path)) << path.toStdString();
 	EXPECT_NE(path, NewPreviewPicturePath("/u/"));
+}
+
+// A page of black and white stripes and a grey corner, with alpha.
+QImage StripedPage(QSize size, QImage::Format format, int alpha) {
+	auto result = QImage(size, format);
+	for (auto y = 0; y != size.height(); ++y) {
+		for (auto x = 0; x != size.width(); ++x) {
+			const auto dark = ((x / 3 + y / 2) % 2) != 0;
+			const auto value = (x < 4 && y < 4) ? 128 : dark ? 0 : 255;
+			result.setPixelColor(x, y, QColor(value, value, value, alpha));
+		}
+	}
+	return result;
+}
+
+TEST(PrintRules, PagePlacedAsPainted) {
+	struct Case {
+		QSize canvas;
+		QSize page;
+		QPoint point;
+		QRect part;
+		QImage::Format format = QImage::Format_ARGB32;
+		int alpha = 255;
+	};
+	const auto whole = [](QSize size) { return QRect(QPoint(), size); };
+	const Case cases[] = {
+		{ { 40, 24 }, { 40, 24 }, { 0, 0 }, whole({ 40, 24 }) },
+		{ { 40, 24 }, { 30, 20 }, { 5, 2 }, whole({ 30, 20 }) },
+		{ { 40, 24 }, { 50, 30 }, { -7, 0 }, whole({ 50, 30 }) },
+		{ { 40, 24 }, { 30, 20 }, { 25, 10 }, whole({ 30, 20 }) },
+		{ { 40, 24 }, { 30, 20 }, { 60, 0 }, whole({ 30, 20 }) },
+		{ { 40, 24 }, { 50, 30 }, { 0, 0 }, QRect(0, 0, 40, 24) },
+		{ { 40, 24 }, { 30, 20 }, { 3, 3 }, QRect(-2, 5, 30, 30) },
+		{ { 40, 24 }, { 30, 20 }, { 0, 0 }, whole({ 30, 20 }),
+			QImage::Format_RGB32 },
+		{ { 40, 24 }, { 30, 20 }, { 0, 0 }, whole({ 30, 20 }),
+			QImage::Format_ARGB32_Premultiplied },
+		// Not opaque: painted over white.
+		{ { 40, 24 }, { 40, 24 }, { 0, 0 }, whole({ 40, 24 }),
+			QImage::Format_ARGB32, 100 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message()
+			<< c.point.x() << "," << c.point.y() << " "
+			<< c.page.width() << "x" << c.page.height());
+		const auto page = StripedPage(c.page, c.format, c.alpha);
+		auto expected = QImage(c.canvas, QImage::Format_ARGB32);
+		expected.fill(Qt::white);
+		{
+			auto p = QPainter(&expected);
+			p.drawImage(c.point, page, c.part);
+		}
+		// The buffer of an earlier page: what the page leaves uncovered
+		// turns white.
+		auto canvas = QImage(c.canvas, QImage::Format_ARGB32);
+		canvas.fill(Qt::red);
+		PlacePageOnCanvas(canvas, c.point, page, c.part);
+		EXPECT_TRUE(canvas == expected);
+	}
 }
 
 } // namespace
