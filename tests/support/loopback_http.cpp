@@ -258,7 +258,10 @@ LoopbackHttpServer::Worker::Worker(Scheme scheme, quint16 port)
 
 LoopbackHttpServer::Worker::~Worker() {
 	QMetaObject::invokeMethod(_context.get(), [=, this] {
-		for (const auto &connection : _connections) {
+		// An abort reports the disconnection at once, and that forgets
+		// the connection from the list.
+		const auto all = _connections;
+		for (const auto &connection : all) {
 			if (connection->socket) {
 				connection->socket->abort();
 			}
