@@ -237,6 +237,43 @@ std::unique_ptr<QZint::Encoding> Encodings::Encode(const Key &key) {
 	return result;
 }
 
+// Fills whole-dot rectangles of a premultiplied image as QPainter's
+// fillRect does with antialiasing off: an opaque colour replaces the
+// pixels, a transparent one leaves them, any other is painted.
+class DotFiller final {
+public:
+	explicit DotFiller(QImage &image) : _image(image) {
+	}
+
+	void fill(const QRect &rect, const QColor &color) {
+		const auto alpha = color.alpha();
+		if (alpha == 0) {
+			return;
+		} else if (alpha != 255) {
+			if (!_painter) {
+				_painter.emplace(&_image);
+				_painter->setRenderHint(QPainter::Antialiasing, false);
+			}
+			_painter->fillRect(rect, color);
+			return;
+		}
+		const auto area = rect.intersected(_image.rect());
+		if (area.isEmpty()) {
+			return;
+		}
+		const auto pixel = color.rgba();
+		for (auto y = area.top(); y <= area.bottom(); ++y) {
+			const auto line = reinterpret_cast<uint32_t*>(_image.scanLine(y));
+			std::fill_n(line + area.left(), area.width(), pixel);
+		}
+	}
+
+private:
+	QImage &_image;
+	std::optional<QPainter> _painter;
+
+};
+
 } // namespace
 
 QZint::QZint() = default;
@@ -496,12 +533,11 @@ QImage PaintWholeDots(QZint &symbol, QSize dots, const DotLayout &layout) {
 	}
 	auto result = QImage(dots, QImage::Format_ARGB32_Premultiplied);
 	result.fill(Qt::transparent);
-	auto painter = QPainter(&result);
-	painter.setRenderHint(QPainter::Antialiasing, false);
+	auto filler = DotFiller(result);
 	const auto mx = layout.moduleWidth;
 	const auto my = layout.moduleHeight;
 	for (const auto &bar : symbol.bars()) {
-		painter.fillRect(
+		filler.fill(
 			QRect(
 				layout.offset.x() + Snap(bar.x) * mx,
 				layout.offset.y() + Snap(bar.y) * my,
@@ -525,8 +561,7 @@ QImage PaintWholeDotsAcross(
 	const auto shorter = std::clamp(rows - guardRows, 1, rows);
 	auto result = QImage(dots, QImage::Format_ARGB32_Premultiplied);
 	result.fill(Qt::transparent);
-	auto painter = QPainter(&result);
-	painter.setRenderHint(QPainter::Antialiasing, false);
+	auto filler = DotFiller(result);
 	const auto mx = layout.moduleWidth;
 	for (const auto &bar : symbol.bars()) {
 		const auto top = int(std::lround(bar.y / full * rows));
@@ -535,7 +570,7 @@ QImage PaintWholeDotsAcross(
 		if (bottom <= top) {
 			continue;
 		}
-		painter.fillRect(
+		filler.fill(
 			QRect(
 				layout.offset.x() + Snap(bar.x) * mx,
 				top,

@@ -1,11 +1,13 @@
 #include "Graphics/Item/zint_painter.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
 
 #include <zint.h>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -150,6 +152,49 @@ TEST(ZintEncodings, ManyAskedAheadFromThreads) {
 	}
 	for (auto &thread : threads) {
 		thread.join();
+	}
+}
+
+TEST(ZintEncodings, WholeDotsLookPainted) {
+	// The dots of a symbol are the pixels QPainter's fillRect gives the
+	// bars, for opaque, transparent and translucent colours.
+	const QColor backgrounds[] = {
+		Qt::transparent,
+		Qt::white,
+		QColor(255, 255, 255, 128),
+	};
+	for (const auto symbology : { BARCODE_QRCODE, BARCODE_CODE128 }) {
+		for (const auto &background : backgrounds) {
+			auto zint = QZint();
+			Configure(zint, symbology, "KV100001");
+			zint.setFgColor(Qt::black);
+			zint.setBgColor(background);
+			ASSERT_TRUE(zint.encode());
+			const auto dots = QSize(
+				int(zint.vectorWidth() * 3) + 5,
+				int(zint.vectorHeight() * 3) + 4);
+			const auto layout = Zint::FitWholeDots(
+				QSizeF(zint.vectorWidth(), zint.vectorHeight()),
+				dots,
+				symbology == BARCODE_QRCODE);
+			ASSERT_TRUE(layout.has_value());
+			auto expected = QImage(dots, QImage::Format_ARGB32_Premultiplied);
+			expected.fill(Qt::transparent);
+			{
+				auto p = QPainter(&expected);
+				for (const auto &bar : zint.bars()) {
+					p.fillRect(
+						QRect(
+							layout->offset.x() + int(std::lround(bar.x)) * layout->moduleWidth,
+							layout->offset.y() + int(std::lround(bar.y)) * layout->moduleHeight,
+							int(std::lround(bar.width)) * layout->moduleWidth,
+							int(std::lround(bar.height)) * layout->moduleHeight),
+						bar.background ? background : QColor(Qt::black));
+				}
+			}
+			EXPECT_TRUE(Zint::PaintWholeDots(zint, dots, *layout) == expected)
+				<< symbology << " " << background.alpha();
+		}
 	}
 }
 
