@@ -27,6 +27,7 @@
 #include "window/dialog_host.h"
 #include "Storage/passcode_store.h"
 #include "Storage/storage.h"
+#include "base/crypto_library.h"
 #include "base/logs.h"
 #include "core/application.h"
 #include "core/core_settings.h"
@@ -632,6 +633,7 @@ void InstallServices() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+	base::StartCryptoLibrary();
 	InstallServices();
 	return Core::Launcher::Create(argc, argv)->exec();
 }

@@ -1,5 +1,6 @@
 #include "test_application.h"
 
+#include "base/crypto_library.h"
 #include "base/invoke_queued.h"
 #include "crl/crl_main_queue.h"
 
@@ -53,6 +54,7 @@ Application &EnsureApplication() {
 	static auto argc = 1;
 	static char name[] = "korvid-tests";
 	static char *argv[] = { name, nullptr };
+	base::StartCryptoLibrary();
 	static auto result = new Application(argc, argv);
 	return *result;
 }

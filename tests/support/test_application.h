@@ -27,7 +27,7 @@ private:
 };
 
 // Makes the test application on the first call (with a fixed argument
-// list) and returns it.
+// list) and returns it; starts libcrypto first, as InstallIntegration does.
 Application &EnsureApplication();
 
 } // namespace test

@@ -1,5 +1,7 @@
 #include "test_integration.h"
 
+#include "base/crypto_library.h"
+
 #include <cstdio>
 
 namespace test {
@@ -60,6 +62,7 @@ void Integration::setEchoToStderr(bool echo) {
 Integration &InstallIntegration() {
 	// Never destroyed: lines may be logged until the process ends.
 	static const auto result = [] {
+		base::StartCryptoLibrary();
 		const auto instance = new Integration();
 		base::Integration::Set(instance);
 		return instance;

@@ -40,7 +40,8 @@ private:
 };
 
 // Installs the test integration on the first call (once per process) and
-// returns it.
+// returns it. The first call also starts libcrypto for the whole process
+// (base::StartCryptoLibrary), so test mains make it first.
 Integration &InstallIntegration();
 
 } // namespace test
