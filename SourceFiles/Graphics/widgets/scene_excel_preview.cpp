@@ -43,18 +43,28 @@ namespace {
 	return result;
 }
 
+// The selected rows of a scene showing a sheet, when the position is one of
+// them.
+[[nodiscard]] const std::vector<int> *RowsHolding(
+		SceneExcelState &excel,
+		int position) {
+	if (!excel.selection || !excel.document) {
+		return nullptr;
+	}
+	const auto &rows = SelectedRows(excel, excel.selection);
+	return (position >= 0 && position < int(rows.size())) ? &rows : nullptr;
+}
+
 } // namespace
 
 void Scene::previewExcelText(int position) {
 	auto &excel = _impl->excel;
-	if (!excel.selection || !excel.document) {
+	const auto found = RowsHolding(excel, position);
+	if (!found) {
 		return;
 	}
 	const auto &selection = *excel.selection;
-	const auto &rows = SelectedRows(excel, excel.selection);
-	if (position < 0 || position >= int(rows.size())) {
-		return;
-	}
+	const auto &rows = *found;
 	excel.rowIndex = position;
 	auto collected = static_cast<Item::Excel*>(nullptr);
 	auto collectedCount = 0;
@@ -108,14 +118,12 @@ void Scene::previewExcelText(int position) {
 
 void Scene::prepareExcelText(int position) {
 	auto &excel = _impl->excel;
-	if (!excel.selection || !excel.document) {
+	const auto found = RowsHolding(excel, position);
+	if (!found) {
 		return;
 	}
 	const auto &selection = *excel.selection;
-	const auto &rows = SelectedRows(excel, excel.selection);
-	if (position < 0 || position >= int(rows.size())) {
-		return;
-	}
+	const auto &rows = *found;
 	const auto &columns = selection.columnOrder;
 	for (const auto &bound : excel.items) {
 		const auto element = bound.data();

@@ -207,6 +207,13 @@ TEST(SceneExcelApply, CellsMissingInTheRowKeepTheOldText) {
 		EXPECT_EQ(f.scene()->selectExcelRowIndex(), 1);
 	}
 	EXPECT_EQ(Texts(f.bound()), (QStringList{ "Name:Bob", "Code:111" }));
+
+	// Getting ready for a row shows nothing of it.
+	for (const auto row : { -1, 0, 1, 2 }) {
+		f.scene()->prepareExcelText(row);
+	}
+	EXPECT_EQ(Texts(f.bound()), (QStringList{ "Name:Bob", "Code:111" }));
+	EXPECT_EQ(f.scene()->selectExcelRowIndex(), 1);
 }
 
 TEST(SceneExcelPreview, OneSelectedElementHandsItsNewTextToThePanels) {
