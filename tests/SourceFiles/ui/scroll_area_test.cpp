@@ -343,8 +343,13 @@ TEST(ScrollAreaTest, LongPressGivesRightClickAndContextMenu) {
 	ASSERT_NE(f.window.windowHandle(), nullptr);
 	f.window.windowHandle()->installEventFilter(&filter);
 	f.touch(QEvent::TouchBegin, point);
+	// Started after the area's long-press timer with the same time, so it
+	// fires after that one, also when both are moved to now.
+	auto longPressed = false;
+	auto after = base::Timer([&] { longPressed = true; });
+	after.callOnce(QApplication::startDragTime());
 	f.clock.advanceTimers(QApplication::startDragTime());
-	Turn();
+	ASSERT_TRUE(Pump([&] { return longPressed; }));
 	f.touch(QEvent::TouchEnd, point);
 
 	const auto inner = point + QPoint(0, 100);
