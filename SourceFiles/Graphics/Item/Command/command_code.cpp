@@ -100,14 +100,7 @@ QrCodeFormat::QrCodeFormat(
 	std::shared_ptr<Data::DataExcelSelected> after,
 	Callback callback,
 	Base *parent)
-: ValueListCommand(
-	state.items,
-	state.oldFormats,
-	state.newFormat,
-	text,
-	scene,
-	std::move(callback),
-	parent)
+: FormatCommand(state, text, scene, std::move(callback), parent)
 , _before(std::move(before))
 , _after(std::move(after)) {
 }
@@ -148,10 +141,6 @@ void QrCodeFormat::undo() {
 void QrCodeFormat::redo() {
 	apply(true);
 	Base::redo();
-}
-
-int QrCodeFormat::id() const {
-	return Id::QrCodeFormat;
 }
 
 QrCodeErrLevel::QrCodeErrLevel(

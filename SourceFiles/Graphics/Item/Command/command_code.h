@@ -84,7 +84,7 @@ private:
 
 // The kind of two-dimensional codes (id 39): 0 QR code, 1 PDF417, 2 Data
 // Matrix; with the spreadsheet selections as BarCodeType.
-class QrCodeFormat final : public ValueListCommand<int> {
+class QrCodeFormat final : public FormatCommand<Id::QrCodeFormat> {
 public:
 	using QrCodeFormatState = FormatState;
 
@@ -106,7 +106,6 @@ public:
 
 	void undo() override;
 	void redo() override;
-	[[nodiscard]] int id() const override;
 
 private:
 	void apply(bool redo) const;
