@@ -11,7 +11,6 @@
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/graphics_view.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace Graphics {
@@ -55,19 +54,15 @@ namespace {
 	return (position >= 0 && position < int(rows.size())) ? &rows : nullptr;
 }
 
-} // namespace
-
-void Scene::previewExcelText(int position) {
-	auto &excel = _impl->excel;
-	const auto found = RowsHolding(excel, position);
-	if (!found) {
-		return;
-	}
+// Calls callback(element, text) for every bound element that has a text in
+// the row, in the selection's column order.
+template <typename Callback>
+void ForEachRowText(
+		SceneExcelState &excel,
+		const std::vector<int> &rows,
+		int position,
+		Callback &&callback) {
 	const auto &selection = *excel.selection;
-	const auto &rows = *found;
-	excel.rowIndex = position;
-	auto collected = static_cast<Item::Excel*>(nullptr);
-	auto collectedCount = 0;
 	for (const auto column : selection.columnOrder) {
 		for (const auto &bound : excel.items) {
 			const auto element = bound.data();
@@ -81,24 +76,41 @@ void Scene::previewExcelText(int position) {
 				position,
 				column,
 				Core::GraphicsType(element->type()));
-			if (!text) {
-				continue;
-			}
-			if (*text != element->text()) {
-				element->setText(*text);
-				if (const auto partner = LivePartner(element)) {
-					partner->setText(*text);
-				}
-				if (Aligned(element)) {
-					element->moveAlign();
-				}
-			}
-			if (!element->getIsMirrorSelected() && element->isSelected()) {
-				collected = element;
-				++collectedCount;
+			if (text) {
+				callback(element, *text);
 			}
 		}
 	}
+}
+
+} // namespace
+
+void Scene::previewExcelText(int position) {
+	auto &excel = _impl->excel;
+	const auto rows = RowsHolding(excel, position);
+	if (!rows) {
+		return;
+	}
+	excel.rowIndex = position;
+	auto collected = static_cast<Item::Excel*>(nullptr);
+	auto collectedCount = 0;
+	ForEachRowText(excel, *rows, position, [&](
+			Item::Excel *element,
+			const QString &text) {
+		if (text != element->text()) {
+			element->setText(text);
+			if (const auto partner = LivePartner(element)) {
+				partner->setText(text);
+			}
+			if (Aligned(element)) {
+				element->moveAlign();
+			}
+		}
+		if (!element->getIsMirrorSelected() && element->isSelected()) {
+			collected = element;
+			++collectedCount;
+		}
+	});
 	for (const auto item : items()) {
 		const auto element = dynamic_cast<Item::Excel*>(item);
 		if (element
@@ -118,30 +130,12 @@ void Scene::previewExcelText(int position) {
 
 void Scene::prepareExcelText(int position) {
 	auto &excel = _impl->excel;
-	const auto found = RowsHolding(excel, position);
-	if (!found) {
-		return;
-	}
-	const auto &selection = *excel.selection;
-	const auto &rows = *found;
-	const auto &columns = selection.columnOrder;
-	for (const auto &bound : excel.items) {
-		const auto element = bound.data();
-		if (!element
-			|| std::find(columns.begin(), columns.end(), element->excelTextColumn)
-				== columns.end()) {
-			continue;
-		}
-		const auto text = ExcelDisplayText(
-			*excel.document,
-			selection,
-			rows,
-			position,
-			element->excelTextColumn,
-			Core::GraphicsType(element->type()));
-		if (text) {
-			element->prepareText(*text);
-		}
+	if (const auto rows = RowsHolding(excel, position)) {
+		ForEachRowText(excel, *rows, position, [](
+				Item::Excel *element,
+				const QString &text) {
+			element->prepareText(text);
+		});
 	}
 }
 
