@@ -281,7 +281,7 @@ QZint::QZint() = default;
 QZint::~QZint() = default;
 
 void QZint::changed() {
-	_stale = true;
+	_encoding = nullptr;
 	++_generation;
 }
 
@@ -398,14 +398,9 @@ QZint::Key QZint::key() const {
 }
 
 void QZint::ensureEncoded() {
-	if (!_stale) {
-		return;
+	if (!_encoding) {
+		_encoding = Encodings::Instance().get(key());
 	}
-	_stale = false;
-	_encoding = Encodings::Instance().get(key());
-	_error = _encoding->error;
-	_width = _encoding->width;
-	_height = _encoding->height;
 }
 
 void QZint::encodeAhead() const {
@@ -422,12 +417,14 @@ void QZint::ForgetEncodings() {
 
 bool QZint::encode() {
 	ensureEncoded();
-	return _error < ZINT_ERROR && _width > 0.f && _height > 0.f;
+	return _encoding->error < ZINT_ERROR
+		&& _encoding->width > 0.f
+		&& _encoding->height > 0.f;
 }
 
 int QZint::getError() {
 	ensureEncoded();
-	return _error;
+	return _encoding->error;
 }
 
 QString QZint::lastError() {
@@ -437,12 +434,12 @@ QString QZint::lastError() {
 
 float QZint::vectorWidth() {
 	ensureEncoded();
-	return _width;
+	return _encoding->width;
 }
 
 float QZint::vectorHeight() {
 	ensureEncoded();
-	return _height;
+	return _encoding->height;
 }
 
 const std::vector<QZint::Bar> &QZint::bars() {
@@ -457,8 +454,10 @@ void QZint::render(
 	if (!encode() || rect.isEmpty()) {
 		return;
 	}
-	auto sx = rect.width() / _width;
-	auto sy = rect.height() / _height;
+	const auto width = _encoding->width;
+	const auto height = _encoding->height;
+	auto sx = rect.width() / width;
+	auto sy = rect.height() / height;
 	auto origin = rect.topLeft();
 	if (mode != Qt::IgnoreAspectRatio) {
 		const auto scale = (mode == Qt::KeepAspectRatio)
@@ -466,12 +465,12 @@ void QZint::render(
 			: std::max(sx, sy);
 		sx = sy = scale;
 		origin += QPointF(
-			(rect.width() - _width * scale) / 2.,
-			(rect.height() - _height * scale) / 2.);
+			(rect.width() - width * scale) / 2.,
+			(rect.height() - height * scale) / 2.);
 	}
 	if (_bg.alpha() > 0) {
 		painter.fillRect(
-			QRectF(origin, QSizeF(_width * sx, _height * sy)),
+			QRectF(origin, QSizeF(width * sx, height * sy)),
 			_bg);
 	}
 	for (const auto &bar : _encoding->bars) {

@@ -118,11 +118,8 @@ private:
 	QColor _fg = Qt::black;
 	QColor _bg = Qt::white;
 
-	bool _stale = true;
 	int _generation = 0;
-	int _error = 0;
-	float _width = 0.f;
-	float _height = 0.f;
+	// Null while the settings changed since the last encoding.
 	std::shared_ptr<const Encoding> _encoding;
 
 };
