@@ -6,7 +6,11 @@
 #include "Data/data_web_fetcher.h"
 #include "Data/excel_backend.h"
 #include "network/alibaba_oss.h"
+#include "network/data_font.h"
+#include "network/data_font_remote_cache.h"
+#include "network/data_label.h"
 #include "network/data_manager.h"
+#include "network/data_template.h"
 #include "network/firmware_downloader.h"
 #include "network/net_rest_client.h"
 #include "network/sticker_backend.h"
@@ -105,6 +109,15 @@ public:
 } // namespace
 
 void InstallServices() {
+	// The one installation of the hub's members.
+	Data::Manager::SetMembers({
+		.label = [] { return std::make_shared<Data::Label>(); },
+		.templat = [] { return std::make_shared<Data::Template>(); },
+		.font = [] { return std::make_shared<Data::Font>(); },
+		.fontRemoteCache = [] {
+			return std::make_shared<Data::FontRemoteCache>();
+		},
+	});
 	Util::FileUtil::SetObjectUploader(std::make_shared<ObjectStoreUploader>());
 	Data::SetExcelBackend(std::make_shared<ExcelRequests>());
 	Data::SetWebFetcher(std::make_shared<RestFetcher>());

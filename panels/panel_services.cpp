@@ -1,6 +1,5 @@
 #include "panels/panel_services.h"
 
-#include "Data/data_document.h"
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "lang/lang_instance.h"
@@ -19,20 +18,6 @@ std::shared_ptr<PanelServices> &Installed() {
 	return result;
 }
 
-[[nodiscard]] int IntOf(const QJsonObject &object, const char *key) {
-	const auto value = object.value(QLatin1String(key));
-	if (value.isDouble()) {
-		return value.toInt();
-	} else if (value.isString()) {
-		return value.toString().toInt();
-	}
-	return 0;
-}
-
-[[nodiscard]] QString TextOf(const QJsonObject &object, const char *key) {
-	return object.value(QLatin1String(key)).toString();
-}
-
 } // namespace
 
 QString DefaultFontShownName() {
@@ -40,40 +25,12 @@ QString DefaultFontShownName() {
 }
 
 std::unique_ptr<FontData> FontDataFromJson(const QJsonObject &object) {
-	auto result = std::make_unique<FontData>();
-	result->totalCount = IntOf(object, "totalCount");
-	result->fontID = IntOf(object, "fontID");
-	result->fontName = TextOf(object, "fontName");
-	result->fontTypeID = IntOf(object, "fontTypeID");
-	result->fontCoverUrl = TextOf(object, "fontCoverUrl");
-	result->fontResourceUrl = TextOf(object, "fontResourceUrl");
-	result->fontPcCoverUrl = TextOf(object, "fontPcCoverUrl");
-	result->savedName = TextOf(object, "savedName");
-	result->isDownloading = object.value("isDownloading").toBool();
-	result->fontDatabaseName = TextOf(object, "fontDatabaseName");
-	const auto folder = Services().fontCoverFolder();
-	if (!folder.isEmpty() && !result->fontPcCoverUrl.isEmpty()) {
-		result->cover = std::make_shared<Data::Document>(
-			result->fontPcCoverUrl,
-			folder,
-			true);
-	}
-	return result;
-}
-
-QJsonObject FontDataToJson(const FontData &data) {
-	return QJsonObject{
-		{ "totalCount", data.totalCount },
-		{ "fontID", data.fontID },
-		{ "fontName", data.fontName },
-		{ "fontTypeID", data.fontTypeID },
-		{ "fontCoverUrl", data.fontCoverUrl },
-		{ "fontResourceUrl", data.fontResourceUrl },
-		{ "fontPcCoverUrl", data.fontPcCoverUrl },
-		{ "savedName", data.savedName },
-		{ "isDownloading", false },
-		{ "fontDatabaseName", data.fontDatabaseName },
-	};
+	return Data::FontDataFromJson(object, {
+		.folder = Services().fontCoverFolder(),
+		.fetchable = [](const QString &url) {
+			return Services().isFontUrlFetchable(url);
+		},
+	});
 }
 
 QString FontSavedName(const QString &url, const QUuid &uuid) {
@@ -90,9 +47,13 @@ QString FontSavedName(const QString &url, const QUuid &uuid) {
 }
 
 bool IsPlainFontFileName(const QString &name) {
+	// The font folder's own files are never fonts.
 	if (name.isEmpty()
 		|| name == QStringLiteral(".")
-		|| name == QStringLiteral("..")) {
+		|| name == QStringLiteral("..")
+		|| name == QStringLiteral("RemoteFontFile")
+		|| name == QStringLiteral("RecentlyUsedFile")
+		|| name == QStringLiteral("Cover")) {
 		return false;
 	}
 	for (const auto ch : name) {
@@ -221,6 +182,13 @@ void PanelServices::downloadFontFile(
 
 QString PanelServices::fontCoverFolder() {
 	return QString();
+}
+
+bool PanelServices::isFontUrlFetchable(const QString &url) {
+	const auto parsed = QUrl(url, QUrl::StrictMode);
+	return parsed.isValid()
+		&& !parsed.host().isEmpty()
+		&& (parsed.scheme().compare("https", Qt::CaseInsensitive) == 0);
 }
 
 void PanelServices::showConfirm(

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Data/data_font_data.h"
+
 #include <QtCore/QJsonObject>
-#include <QtCore/QMetaType>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
@@ -10,10 +11,6 @@
 #include <optional>
 
 class QWidget;
-
-namespace Data {
-class Document;
-} // namespace Data
 
 namespace Graphics {
 class Scene;
@@ -31,34 +28,23 @@ inline constexpr auto kDefaultFontFamily = "Alibaba PuHuiTi 2.0";
 
 // One font of the font chooser: a cloud font of the catalogue, a recently
 // used one read back from its file, or a local family.
-struct FontData {
-	int totalCount = 0;
-	int fontID = -1;
-	QString fontName;
-	int fontTypeID = -1;
-	QString fontCoverUrl;
-	QString fontResourceUrl;
-	QString fontPcCoverUrl;
-	QString savedName;
-	bool isDownloading = false;
-	QString fontDatabaseName;
-	std::shared_ptr<Data::Document> cover;
-};
+using FontData = Data::FontData;
 
 // A record from its object form; missing keys read as 0, false or empty.
 // The cover document is made (and its download started) when the services
-// give a cover folder and the record names a cover.
+// give a cover folder and may fetch the record's cover.
 [[nodiscard]] std::unique_ptr<FontData> FontDataFromJson(
 	const QJsonObject &object);
 // The object form; "isDownloading" is always false.
-[[nodiscard]] QJsonObject FontDataToJson(const FontData &data);
+using Data::FontDataToJson;
 
 // The file name a downloaded font is saved under: the UUID's 32 hex
 // digits, ".", and the suffix of the URL path's last segment when it is
 // ttf, otf or ttc (any case), else "ttf".
 [[nodiscard]] QString FontSavedName(const QString &url, const QUuid &uuid);
 // Whether a saved name read back may be used: a plain file name, no
-// folders, no "." or "..".
+// folders, no "." or "..", none of the font folder's own files
+// ("RemoteFontFile", "RecentlyUsedFile", "Cover").
 [[nodiscard]] bool IsPlainFontFileName(const QString &name);
 
 // The path of a saved font file in the font folder; empty when the name is
@@ -156,6 +142,8 @@ public:
 		std::function<void(qint64 received, qint64 total)> progress);
 	// The folder of the cover pictures of the catalogue, empty: no covers.
 	[[nodiscard]] virtual QString fontCoverFolder();
+	// Whether a cover or font address may be fetched; https only here.
+	[[nodiscard]] virtual bool isFontUrlFetchable(const QString &url);
 
 	// A confirmation box over the main window; confirmed runs on its
 	// confirm button only (never on cancel or close). Default: no box,
@@ -170,5 +158,3 @@ void SetPanelServices(std::shared_ptr<PanelServices> services);
 [[nodiscard]] PanelServices &Services();
 
 } // namespace RightBar
-
-Q_DECLARE_METATYPE(RightBar::FontData*)

@@ -5,9 +5,13 @@
 #include <QtCore/QMap>
 #include <QtWidgets/QStyledItemDelegate>
 
+namespace Data {
+struct FontData;
+} // namespace Data
+
 namespace RightBar {
 
-struct FontData;
+using FontData = Data::FontData;
 
 // The rows of a cloud-font list: the cover picture and, until the font is
 // on disk, a download button that becomes a progress ring while the file

@@ -1,8 +1,13 @@
 #include "fake_backend.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <openssl/evp.h>
 
@@ -35,7 +40,59 @@ QByteArray Png(QColor color) {
 	return result;
 }
 
+// A cover strip of the font list: the font's name on white.
+QByteArray Cover(const QString &text) {
+	auto image = QImage(169, 20, QImage::Format_ARGB32);
+	image.fill(Qt::white);
+	{
+		auto painter = QPainter(&image);
+		painter.setPen(QColor(0x33, 0x33, 0x33));
+		auto font = painter.font();
+		font.setPixelSize(13);
+		painter.setFont(font);
+		painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+	}
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, "PNG");
+	return result;
+}
+
+QByteArray Quoted(const QString &text) {
+	return QJsonDocument(QJsonArray{ text }).toJson(QJsonDocument::Compact)
+		.mid(1)
+		.chopped(1);
+}
+
 } // namespace
+
+QString FakeBackEnd::DemoFontFamily() {
+	return "Korvid Serif";
+}
+
+QByteArray FakeBackEnd::DemoFontFile() {
+	// The name records of the free face, rewritten in place: the new
+	// family has the length of the old one.
+	auto file = QFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+	if (!file.open(QIODevice::ReadOnly)) {
+		return QByteArray();
+	}
+	auto bytes = file.readAll();
+	const auto from = QString("DejaVu Serif");
+	const auto to = DemoFontFamily();
+	const auto wide = [](const QString &text) {
+		auto result = QByteArray();
+		for (const auto ch : text) {
+			result.append(char(ch.unicode() >> 8));
+			result.append(char(ch.unicode() & 0xFF));
+		}
+		return result;
+	};
+	bytes.replace(from.toLatin1(), to.toLatin1());
+	bytes.replace(wide(from), wide(to));
+	return bytes;
+}
 
 FakeBackEnd::FakeBackEnd(quint16 port, std::shared_ptr<FakeObjectStore> store)
 : _server(LoopbackHttpServer::Scheme::Http, port)
@@ -51,6 +108,45 @@ FakeBackEnd::FakeBackEnd(quint16 port, std::shared_ptr<FakeObjectStore> store)
 		"{\"typeId\":4,\"typeName\":\"K24\",\"serialNumberPrefix\":\"K24\","
 		"\"consumableMatchStatus\":0,\"imageUrl\":\"\"}"
 		"]";
+	const auto labels = origin().toUtf8() + "/files/labels/";
+	const auto stock = [&](
+			const QByteArray &id,
+			const QByteArray &name,
+			const QByteArray &width,
+			const QByteArray &height) {
+		return "{\"labelId\":\"" + id + "\",\"typeId\":1,\"labelType\":2,"
+			"\"direction\":0,\"editTop\":1.5,\"editBottom\":1.5,"
+			"\"editLeft\":1.5,\"editRight\":1.5,\"width\":\"" + width + "\","
+			"\"height\":\"" + height + "\",\"printBackground\":0,"
+			"\"labelName\":\"" + name + "\",\"machineType\":\"1\","
+			"\"languageType\":\"1\",\"previewUrl\":\"" + labels + id + ".png\","
+			"\"sceneType\":\"1\",\"elementSelectColor\":\"#2A9D8F\"}";
+	};
+	_labelDetails.emplace("K57-60x40", stock("9001", "K57-60x40", "60", "40"));
+	_labelDetails.emplace("K57-40x30", stock("9002", "K57-40x30", "40", "30"));
+	_labelTypes = "[{\"labelType\":2,\"typeId\":1,\"width\":\"60\",\"height\":\"40\","
+		"\"labelSize\":\"60*40mm\"}]";
+	_labelRows = "[" + stock("9001", "K57-60x40", "60", "40") + ","
+		+ stock("9002", "K57-40x30", "40", "30") + "]";
+	const auto fonts = origin().toUtf8() + "/files/fonts/";
+	const auto covers = origin().toUtf8() + "/files/covers/";
+	const auto font = [&](int id, int type, const QString &name, const QByteArray &url) {
+		const auto number = QByteArray::number(id);
+		return "{\"fontId\":" + number + ",\"typeId\":" + QByteArray::number(type)
+			+ ",\"fontName\":" + Quoted(name)
+			+ ",\"coverUrl\":\"" + covers + number + ".png\""
+			+ ",\"pcCoverUrl\":\"" + covers + number + ".png\""
+			+ ",\"resourceUrl\":\"" + url + "\"}";
+	};
+	_fontTypes = "[{\"typeId\":1,\"typeName\":\"Serif\"},"
+		"{\"typeId\":2,\"typeName\":\"Other\"}]";
+	_fontRows.emplace(1, std::make_pair(
+		"[" + font(7, 1, DemoFontFamily(), fonts + "korvid-serif.ttf") + "]",
+		1));
+	// A plain-http address elsewhere: the program must not fetch it.
+	_fontRows.emplace(2, std::make_pair(
+		"[" + font(9, 2, "Plain Http Font", "http://fonts.korvid.example/plain.ttf") + "]",
+		1));
 	addRoutes();
 }
 
@@ -65,6 +161,31 @@ QString FakeBackEnd::origin() const {
 void FakeBackEnd::setMachineTypes(const QByteArray &json) {
 	const auto lock = std::lock_guard(_mutex);
 	_machineTypes = json;
+}
+
+void FakeBackEnd::setLabelDetail(const QString &name, const QByteArray &json) {
+	const auto lock = std::lock_guard(_mutex);
+	_labelDetails[name] = json;
+}
+
+void FakeBackEnd::setLabelTypes(const QByteArray &json) {
+	const auto lock = std::lock_guard(_mutex);
+	_labelTypes = json;
+}
+
+void FakeBackEnd::setLabelRows(const QByteArray &json) {
+	const auto lock = std::lock_guard(_mutex);
+	_labelRows = json;
+}
+
+void FakeBackEnd::setFontTypes(const QByteArray &json) {
+	const auto lock = std::lock_guard(_mutex);
+	_fontTypes = json;
+}
+
+void FakeBackEnd::setFontRows(int typeId, const QByteArray &rows, int total) {
+	const auto lock = std::lock_guard(_mutex);
+	_fontRows[typeId] = std::make_pair(rows, total);
 }
 
 std::vector<QByteArray> FakeBackEnd::printLogs() const {
@@ -136,6 +257,20 @@ QByteArray FakeBackEnd::files(const QString &kind, const QString &name) const {
 		} else if (name == "circle.svg") {
 			return Svg("<circle cx=\"32\" cy=\"32\" r=\"28\"/>");
 		}
+	} else if (kind == "fonts") {
+		if (name == "korvid-serif.ttf") {
+			return DemoFontFile();
+		}
+	} else if (kind == "covers") {
+		if (name == "7.png") {
+			return Cover(DemoFontFamily());
+		} else if (name == "9.png") {
+			return Cover("Plain Http Font");
+		}
+	} else if (kind == "labels") {
+		if (name.endsWith(".png")) {
+			return Png(QColor(0xf4, 0xa2, 0x61));
+		}
 	} else if (kind == "printers") {
 		if (name == "k57.png") {
 			return Png(QColor(0x2a, 0x9d, 0x8f));
@@ -159,6 +294,60 @@ void FakeBackEnd::addRoutes() {
 	route("/api/machineType/listMachineType", [=, this](const HttpRequest &) {
 		const auto lock = std::lock_guard(_mutex);
 		return Reply(_machineTypes);
+	});
+	route("/api/label/getPreciseLabel", [=, this](const HttpRequest &request) {
+		const auto lock = std::lock_guard(_mutex);
+		const auto i = _labelDetails.find(request.queryValue("labelName"));
+		return (i != _labelDetails.end())
+			? Reply(i->second)
+			: HttpResponse::Json("{\"code\":500,\"msg\":\"no such label\"}");
+	});
+	route("/api/label/listLabelType", [=, this](const HttpRequest &) {
+		const auto lock = std::lock_guard(_mutex);
+		return Reply(_labelTypes);
+	});
+	route("/api/label/listLabel", [=, this](const HttpRequest &) {
+		const auto lock = std::lock_guard(_mutex);
+		return Reply("{\"total\":" + QByteArray::number(
+			QJsonDocument::fromJson(_labelRows).array().size())
+			+ ",\"rows\":" + _labelRows + "}");
+	});
+	route("/api/label/listSearch", [=, this](const HttpRequest &request) {
+		const auto lock = std::lock_guard(_mutex);
+		const auto text = request.queryValue("labelName");
+		auto found = QJsonArray();
+		for (const auto &row : QJsonDocument::fromJson(_labelRows).array()) {
+			if (row.toObject().value("labelName").toString().contains(text)) {
+				found.append(row);
+			}
+		}
+		return Reply(QJsonDocument(found).toJson(QJsonDocument::Compact));
+	});
+	route("/api/font/listFontType", [=, this](const HttpRequest &) {
+		const auto lock = std::lock_guard(_mutex);
+		return Reply(_fontTypes);
+	});
+	route("/api/font/listFont", [=, this](const HttpRequest &request) {
+		const auto lock = std::lock_guard(_mutex);
+		const auto i = _fontRows.find(request.queryValue("typeId").toInt());
+		const auto rows = (i != _fontRows.end()) ? i->second.first : QByteArray("[]");
+		const auto total = (i != _fontRows.end()) ? i->second.second : 0;
+		return Reply("{\"total\":" + QByteArray::number(total)
+			+ ",\"rows\":" + rows + "}");
+	});
+	route("/api/font/listFontById", [=, this](const HttpRequest &request) {
+		const auto lock = std::lock_guard(_mutex);
+		const auto wanted = QJsonDocument::fromJson(request.body)
+			.object().value("idList").toArray();
+		auto found = QJsonArray();
+		for (const auto &[type, page] : _fontRows) {
+			for (const auto &row : QJsonDocument::fromJson(page.first).array()) {
+				if (wanted.contains(row.toObject().value("fontId"))) {
+					found.append(row);
+				}
+			}
+		}
+		return Reply(QJsonDocument(found).toJson(QJsonDocument::Compact));
 	});
 	route("/api/sticker/check-update", [](const HttpRequest &) {
 		return Reply("\"fake-catalogue-1\"");
@@ -229,7 +418,14 @@ void FakeBackEnd::addRoutes() {
 	_server.fallback([=, this](const HttpRequest &request) {
 		announce(request);
 		const auto path = request.path;
-		for (const auto &kind : { QString("stickers"), QString("printers") }) {
+		const auto kinds = {
+			QString("stickers"),
+			QString("printers"),
+			QString("fonts"),
+			QString("covers"),
+			QString("labels"),
+		};
+		for (const auto &kind : kinds) {
 			const auto prefix = "/files/" + kind + "/";
 			if (path.startsWith(prefix)) {
 				const auto bytes = files(kind, path.mid(prefix.size()));
@@ -237,7 +433,11 @@ void FakeBackEnd::addRoutes() {
 					auto result = HttpResponse();
 					result.headers.push_back({
 						"Content-Type",
-						(kind == "stickers") ? "image/svg+xml" : "image/png" });
+						(kind == "stickers")
+							? "image/svg+xml"
+							: (kind == "fonts")
+							? "font/ttf"
+							: "image/png" });
 					result.body = bytes;
 					return result;
 				}

@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,6 +35,23 @@ public:
 
 	// The "data" of the printer model list.
 	void setMachineTypes(const QByteArray &json);
+
+	// The label stock catalogue: the "data" of a detail by exact name
+	// (an unknown name answers code 500), the type list and the page rows.
+	void setLabelDetail(const QString &name, const QByteArray &json);
+	void setLabelTypes(const QByteArray &json);
+	void setLabelRows(const QByteArray &json);
+
+	// The font catalogue: the categories, and the rows of each category's
+	// first page with the total it reports. Font files and covers are
+	// served under "/files/fonts/" and "/files/covers/".
+	void setFontTypes(const QByteArray &json);
+	void setFontRows(int typeId, const QByteArray &rows, int total);
+	// The family of the served "korvid-serif.ttf": a free serif face under
+	// a name no computer has installed.
+	[[nodiscard]] static QString DemoFontFamily();
+	// The bytes of that face; empty when the system's face is missing.
+	[[nodiscard]] static QByteArray DemoFontFile();
 	// The decrypted bodies of the print logs received.
 	[[nodiscard]] std::vector<QByteArray> printLogs() const;
 	// The token that a completed QR-code login hands out.
@@ -55,6 +73,11 @@ private:
 	std::shared_ptr<FakeObjectStore> _store;
 	mutable std::mutex _mutex;
 	QByteArray _machineTypes;
+	std::map<QString, QByteArray> _labelDetails;
+	QByteArray _labelTypes;
+	QByteArray _labelRows;
+	QByteArray _fontTypes;
+	std::map<int, std::pair<QByteArray, int>> _fontRows;
 	std::vector<QByteArray> _printLogs;
 	bool _verbose = false;
 	int _qrCodes = 0;
