@@ -16,6 +16,7 @@
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/window_controller.h"
+#include "network/cloud_data_services.h"
 #include "network/data_environment.h"
 #include "network/net_rest_client.h"
 #include "network/printer_back_end.h"
@@ -465,6 +466,7 @@ void InstallMainServices() {
 		.checkVersion = [](bool manual) {
 			RightBar::Sticker::Control::instance().checkVersion(manual);
 		},
+		.remoteFonts = Net::CreateRemoteFontServices(),
 	});
 
 	auto view = Graphics::InstalledViewServices();
@@ -514,6 +516,9 @@ void InstallMainServices() {
 		QDesktopServices::openUrl(QUrl(url));
 	};
 	view.writeSettings = [] { Storage::instance().writeSettings(); };
+	// The catalogue's stock by name, for the documents whose stock the
+	// local table lacks.
+	view.requestLabelDetail = Net::RequestLabelDetail;
 	view.showLoading = [](QWidget *over) -> std::function<void()> {
 		const auto box = Dialog::showLoading(over, Dialog::LayerOption::KeepShown);
 		return [=] {

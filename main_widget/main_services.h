@@ -152,6 +152,10 @@ struct Services {
 		addUsageEvent;
 	// The software version check (true: asked from the menu).
 	std::function<void(bool manual)> checkVersion;
+	// The remote fonts of the property panels (the font folder, the
+	// catalogue cache, the table of downloaded fonts, registration and
+	// downloads); the panels' defaults without it.
+	std::shared_ptr<RightBar::PanelServices> remoteFonts;
 };
 
 void SetServices(Services services);

@@ -6,6 +6,13 @@
 #include "panels/sticker_control.h"
 
 namespace Main {
+namespace {
+
+[[nodiscard]] RightBar::PanelServices *RemoteFonts() {
+	return InstalledServices().remoteFonts.get();
+}
+
+} // namespace
 
 PanelServices::PanelServices(MainWidget *widget) : _widget(widget) {
 }
@@ -73,6 +80,97 @@ void PanelServices::showConfirm(
 	if (const auto &show = InstalledServices().showPanelConfirm) {
 		show(request, std::move(confirmed));
 	}
+}
+
+QString PanelServices::fontFolder() {
+	const auto fonts = RemoteFonts();
+	return fonts ? fonts->fontFolder() : RightBar::PanelServices::fontFolder();
+}
+
+void PanelServices::ensureFontCacheReady(bool force) {
+	if (const auto fonts = RemoteFonts()) {
+		fonts->ensureFontCacheReady(force);
+	}
+}
+
+QString PanelServices::fontCacheFilePath() {
+	const auto fonts = RemoteFonts();
+	return fonts
+		? fonts->fontCacheFilePath()
+		: RightBar::PanelServices::fontCacheFilePath();
+}
+
+QString PanelServices::remoteFontName(const QString &name) {
+	const auto fonts = RemoteFonts();
+	return fonts
+		? fonts->remoteFontName(name)
+		: RightBar::PanelServices::remoteFontName(name);
+}
+
+std::optional<RightBar::RemoteFontRow> PanelServices::remoteFontFromDatabase(
+		int fontID) {
+	const auto fonts = RemoteFonts();
+	return fonts
+		? fonts->remoteFontFromDatabase(fontID)
+		: RightBar::PanelServices::remoteFontFromDatabase(fontID);
+}
+
+std::optional<RightBar::RemoteFontRow> PanelServices::remoteFontFromDatabase(
+		const QString &name) {
+	const auto fonts = RemoteFonts();
+	return fonts
+		? fonts->remoteFontFromDatabase(name)
+		: RightBar::PanelServices::remoteFontFromDatabase(name);
+}
+
+void PanelServices::addRemoteFontToDatabase(const RightBar::FontData &data) {
+	if (const auto fonts = RemoteFonts()) {
+		fonts->addRemoteFontToDatabase(data);
+	}
+}
+
+int PanelServices::addFontToFontDatabase(const QString &path) {
+	const auto fonts = RemoteFonts();
+	return fonts
+		? fonts->addFontToFontDatabase(path)
+		: RightBar::PanelServices::addFontToFontDatabase(path);
+}
+
+QString PanelServices::fontFamilyNameByID(int id) {
+	const auto fonts = RemoteFonts();
+	return fonts
+		? fonts->fontFamilyNameByID(id)
+		: RightBar::PanelServices::fontFamilyNameByID(id);
+}
+
+void PanelServices::downloadFontFile(
+		const QString &url,
+		const QString &path,
+		std::function<void(bool ok)> done,
+		std::function<void(qint64 received, qint64 total)> progress) {
+	if (const auto fonts = RemoteFonts()) {
+		fonts->downloadFontFile(url, path, std::move(done), std::move(progress));
+	} else {
+		RightBar::PanelServices::downloadFontFile(
+			url,
+			path,
+			std::move(done),
+			std::move(progress));
+	}
+}
+
+QString PanelServices::fontCoverFolder() {
+	const auto fonts = RemoteFonts();
+	return fonts
+		? fonts->fontCoverFolder()
+		: RightBar::PanelServices::fontCoverFolder();
+}
+
+bool PanelServices::isFontUrlFetchable(const QString &url) {
+	const auto fonts = RemoteFonts();
+	return fonts
+		? fonts->isFontUrlFetchable(url)
+		: RightBar::PanelServices::isFontUrlFetchable(url);
 }
 
 } // namespace Main

@@ -27,10 +27,8 @@ namespace {
 	};
 }
 
-[[nodiscard]] Data::Font &Fonts() {
-	return Data::Manager::instance()->font();
-}
-
+// The font client keeps no state, so the services hold their own; the
+// catalogue cache is the hub's.
 class RemoteFontServices final : public RightBar::PanelServices {
 public:
 	QString fontFolder() override {
@@ -40,35 +38,35 @@ public:
 		Data::Manager::instance()->fontRemoteCache().ensureCacheReady(force);
 	}
 	QString fontCacheFilePath() override {
-		return Data::Manager::instance()->fontRemoteCache().cacheFilePath();
+		return Data::Font::FontFolder() + Data::Font::kCacheFileName;
 	}
 	QString remoteFontName(const QString &name) override {
-		return Fonts().remoteFontName(name);
+		return _fonts.remoteFontName(name);
 	}
 	std::optional<RightBar::RemoteFontRow> remoteFontFromDatabase(
 			int fontID) override {
-		return ToRow(Fonts().remoteFontFromDatabase(fontID));
+		return ToRow(_fonts.remoteFontFromDatabase(fontID));
 	}
 	std::optional<RightBar::RemoteFontRow> remoteFontFromDatabase(
 			const QString &name) override {
-		return ToRow(Fonts().remoteFontFromDatabase(name));
+		return ToRow(_fonts.remoteFontFromDatabase(name));
 	}
 	void addRemoteFontToDatabase(const RightBar::FontData &data) override {
 		auto copy = data;
-		Fonts().addRemoteFontToDatabase(&copy);
+		_fonts.addRemoteFontToDatabase(&copy);
 	}
 	int addFontToFontDatabase(const QString &path) override {
-		return Fonts().addFontToFontDatabase(path);
+		return _fonts.addFontToFontDatabase(path);
 	}
 	QString fontFamilyNameByID(int id) override {
-		return Fonts().fontFamilyNameByID(id);
+		return _fonts.fontFamilyNameByID(id);
 	}
 	void downloadFontFile(
 			const QString &url,
 			const QString &path,
 			std::function<void(bool ok)> done,
 			std::function<void(qint64 received, qint64 total)> progress) override {
-		Fonts().downloadFontFileByProgress(
+		_fonts.downloadFontFileByProgress(
 			url,
 			path,
 			[=](bool ok, const QFile &file) {
@@ -85,6 +83,10 @@ public:
 	bool isFontUrlFetchable(const QString &url) override {
 		return Data::Font::IsFetchableUrl(url);
 	}
+
+private:
+	Data::Font _fonts;
+
 };
 
 } // namespace

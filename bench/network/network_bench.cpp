@@ -1,12 +1,20 @@
 // Web downloads against a plain network manager, the reply envelope check
-// against the bare JSON parse, and the event-stream parser by read size.
+// against the bare JSON parse, the event-stream parser by read size, and
+// the cloud data: the label list reader against a bare parse, the font
+// catalogue file against a plain JSON round trip, and the installed-font
+// lookup against one family list.
 #include "Data/data_session.h"
 #include "Data/data_util.h"
 #include "Storage/file_download/web_load_manager.h"
 #include "core/application.h"
 #include "core/launcher.h"
 #include "core/settings_globals.h"
+#include "database/database.h"
+#include "network/data_font.h"
+#include "network/data_font_remote_cache.h"
+#include "network/data_label.h"
 #include "network/event_stream_parser.h"
+#include "util/json_util.h"
 #include "support/loopback_http.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
@@ -15,7 +23,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QThreadPool>
+#include <QtGui/QFontDatabase>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -172,6 +183,124 @@ void BM_EventStreamByteReads(benchmark::State &state) {
 }
 BENCHMARK(BM_EventStreamByteReads)->Unit(benchmark::kMillisecond);
 
+QByteArray LabelPage(int rows) {
+	auto result = QByteArray("{\"code\":200,\"msg\":\"success\",\"data\":{\"total\":")
+		+ QByteArray::number(rows) + ",\"rows\":[";
+	for (auto i = 0; i != rows; ++i) {
+		const auto id = QByteArray::number(10000 + i);
+		result += (i ? "," : "") + QByteArray("{\"labelId\":") + id
+			+ ",\"typeId\":3,\"labelName\":\"K57-" + id + "\",\"machineType\":1,"
+			"\"width\":\"50.5\",\"height\":\"30\",\"editTop\":1.5,\"editBottom\":1.5,"
+			"\"editLeft\":1,\"editRight\":1,\"previewUrl\":\"https://cdn.korvid.example/labels/"
+			+ id + ".png\",\"printBackground\":0,\"labelType\":2,\"direction\":0,"
+			"\"sceneType\":\"1\",\"elementSelectColor\":\"#2A9D8F\"}";
+	}
+	return result + "]}}";
+}
+
+void BM_LabelListReader(benchmark::State &state) {
+	const auto body = LabelPage(1000);
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(Data::Label::ReadListReply(body)->labels.size());
+	}
+	state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_LabelListReader)->Unit(benchmark::kMillisecond);
+
+void BM_LabelListBareParse(benchmark::State &state) {
+	const auto body = LabelPage(1000);
+	for (auto _ : state) {
+		const auto value = nlohmann::json::parse(
+			body.constData(),
+			body.constData() + body.size());
+		benchmark::DoNotOptimize(value.size());
+	}
+	state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_LabelListBareParse)->Unit(benchmark::kMillisecond);
+
+QJsonArray FontCatalogue() {
+	auto result = QJsonArray();
+	for (auto type = 1; type <= 20; ++type) {
+		auto fonts = QJsonArray();
+		for (auto i = 0; i != 99; ++i) {
+			auto font = Data::FontData();
+			font.totalCount = 250;
+			font.fontID = type * 1000 + i;
+			font.fontName = QString("Font %1-%2").arg(type).arg(i);
+			font.fontTypeID = type;
+			font.fontCoverUrl = font.fontPcCoverUrl
+				= QString("https://cdn.korvid.example/covers/%1.png").arg(font.fontID);
+			font.fontResourceUrl
+				= QString("https://cdn.korvid.example/fonts/%1.ttf").arg(font.fontID);
+			fonts.append(Data::FontDataToJson(font));
+		}
+		result.append(QJsonObject{
+			{ "fontTypeID", type },
+			{ "fontType", QString("Category %1").arg(type) },
+			{ "fontList", fonts },
+		});
+	}
+	return result;
+}
+
+void BM_FontCacheWriteAndLoad(benchmark::State &state) {
+	const auto catalogue = FontCatalogue();
+	auto cache = Data::FontRemoteCache();
+	QDir().mkpath(Data::Font::FontFolder());
+	for (auto _ : state) {
+		Util::JsonUtil::saveJsonToFile(catalogue, cache.cacheFilePath());
+		benchmark::DoNotOptimize(cache.loadCache().size());
+	}
+}
+BENCHMARK(BM_FontCacheWriteAndLoad)->Unit(benchmark::kMillisecond);
+
+void BM_FontCachePlainRoundTrip(benchmark::State &state) {
+	const auto catalogue = FontCatalogue();
+	for (auto _ : state) {
+		const auto bytes = QJsonDocument(catalogue).toJson();
+		benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).array().size());
+	}
+}
+BENCHMARK(BM_FontCachePlainRoundTrip)->Unit(benchmark::kMillisecond);
+
+QStringList Families200() {
+	const auto known = QFontDatabase().families();
+	auto result = QStringList();
+	for (auto i = 0; i != 200; ++i) {
+		result.push_back(known.isEmpty()
+			? QString("Family %1").arg(i)
+			: (i % 2) ? known[i % known.size()] : QString("Missing %1").arg(i));
+	}
+	return result;
+}
+
+void BM_IsFontDatabaseContains200(benchmark::State &state) {
+	const auto names = Families200();
+	auto font = Data::Font();
+	for (auto _ : state) {
+		auto found = 0;
+		for (const auto &name : names) {
+			found += font.isFontDatabaseContains(name) ? 1 : 0;
+		}
+		benchmark::DoNotOptimize(found);
+	}
+}
+BENCHMARK(BM_IsFontDatabaseContains200)->Unit(benchmark::kMillisecond);
+
+void BM_OneFamilyList200(benchmark::State &state) {
+	const auto names = Families200();
+	for (auto _ : state) {
+		const auto families = QFontDatabase().families();
+		auto found = 0;
+		for (const auto &name : names) {
+			found += families.contains(name) ? 1 : 0;
+		}
+		benchmark::DoNotOptimize(found);
+	}
+}
+BENCHMARK(BM_OneFamilyList200)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -183,6 +312,9 @@ int main(int argc, char **argv) {
 	auto folder = QTemporaryDir();
 	gWorkingDir = QDir(folder.path()).absolutePath() + '/';
 	QDir::setCurrent(gWorkingDir);
+	Database::SetSettingsProvider([] {
+		return Database::Settings{ .workingDir = gWorkingDir };
+	});
 	static char program[] = "korvid";
 	static char *launcherArgv[] = { program, nullptr };
 	const auto launcher = Core::Launcher::Create(1, launcherArgv);
