@@ -455,12 +455,15 @@ void Font::createDelayedTimer(int ms, const std::function<void()> &fn) {
 int Font::addFontToFontDatabase(const QString &path) {
 	const auto info = QFileInfo(path);
 	const auto folder = QFileInfo(FontFolder()).canonicalFilePath();
+	// A link out of the folder counts as outside it.
+	const auto real = QFileInfo(info.canonicalFilePath());
 	if (folder.isEmpty()
 		|| !IsSafeSavedName(info.fileName())
 		|| info.fileName().isEmpty()
 		|| !info.isFile()
 		|| info.size() > kMaxFontFileSize
-		|| info.absoluteDir().canonicalPath() != folder) {
+		|| info.absoluteDir().canonicalPath() != folder
+		|| real.absolutePath() != folder) {
 		return -1;
 	}
 	const auto id = QFontDatabase::addApplicationFont(info.absoluteFilePath());

@@ -84,7 +84,7 @@ TEST_F(FontCache, TheCatalogueFileHoldsEveryCategoryWithItsFirstPage) {
 			HttpResponse::Json(R"({"code":200,"data":{"total":4}})"),
 			HttpResponse::Json(R"({"code":200,"data":{"total":0,"rows":[]}})") }) {
 		QFile::remove(Cache().cacheFilePath());
-		_backEnd.server().route("/api/font/listFont", [=, this](const HttpRequest &request) {
+		_backEnd.server().route("/api/font/listFont", [=](const HttpRequest &request) {
 			if (request.queryValue("typeId") == "2") {
 				return failure;
 			}

@@ -385,6 +385,7 @@ TEST_F(RemoteFont, InstallsOnlyPlainFontFilesOfTheFontFolder) {
 	ASSERT_TRUE(WriteAll(folder() + "../x.ttf", system));
 	ASSERT_TRUE(WriteAll(folder() + "RemoteFontFile", system));
 	ASSERT_TRUE(WriteAll(folder() + "truncated.ttf", system.left(2000)));
+	ASSERT_TRUE(QFile::link(kSystemFont, folder() + "linked.ttf"));
 	auto big = QFile(folder() + "big.ttf");
 	ASSERT_TRUE(big.open(QIODevice::WriteOnly));
 	ASSERT_TRUE(big.resize(Font::kMaxFontFileSize + 1));
@@ -395,6 +396,7 @@ TEST_F(RemoteFont, InstallsOnlyPlainFontFilesOfTheFontFolder) {
 			"sub/../copy.ttf/",
 			"RemoteFontFile",
 			"truncated.ttf",
+			"linked.ttf",
 			"big.ttf",
 			"missing.ttf",
 			"" }) {
