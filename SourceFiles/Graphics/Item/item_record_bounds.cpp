@@ -105,19 +105,18 @@ public:
 		}
 	}
 
-	// A padding length held at its limit.
-	void padding(const json &object, json::json_pointer path) {
+	// A number held at its limit.
+	void cap(const json &object, json::json_pointer path, double limit) {
 		const auto &value = object.at(path.back());
-		if (!value.is_number()
-			|| value.get<double>() <= double(kSerialLengthLimit)) {
+		if (!value.is_number() || value.get<double>() <= limit) {
 			return;
 		}
-		LOG(("Elements: a record of kind %1 pads its serial number to %2 "
-			"digits, not %3."
+		LOG(("Elements: a record of kind %1 takes %2 for \"%3\", not %4."
 			).arg(_kind
-			).arg(kSerialLengthLimit
+			).arg(limit
+			).arg(QString::fromStdString(path.to_string())
 			).arg(value.get<double>()));
-		copy()[path] = kSerialLengthLimit;
+		copy()[path] = limit;
 	}
 
 	[[nodiscard]] std::optional<json> take() {
@@ -179,8 +178,14 @@ std::optional<json> Bounded(const json &record, int kind) {
 	}
 	Each(record, root, { "serialNoPrefix", "serialNoSuffix" }, texts);
 	Each(record, root, { "serialNoLength" }, [&](const json &object, json::json_pointer path) {
-		cutter.padding(object, std::move(path));
+		cutter.cap(object, std::move(path), kSerialLengthLimit);
 	});
+	const auto spacing = [&](const json &object, json::json_pointer path) {
+		cutter.cap(object, std::move(path), kLineSpacingLimit);
+	};
+	if (const auto attribution = Json::OptionalObject(record, "textAttribution")) {
+		Each(*attribution, root / "textAttribution", { "lineSpacing" }, spacing);
+	}
 	Each(record, root, { "stringList" }, [&](const json &object, json::json_pointer path) {
 		cutter.lines(object, std::move(path));
 	});
@@ -200,6 +205,7 @@ std::optional<json> Bounded(const json &record, int kind) {
 				CheckNumber(cell, "height");
 				const auto at = root / "formAttribution" / i;
 				Each(cell, at, { "text" }, texts);
+				Each(cell, at, { "lineSpacing" }, spacing);
 				Each(cell, at, { "stringList" }, [&](const json &object, json::json_pointer path) {
 					cutter.lines(object, std::move(path));
 				});

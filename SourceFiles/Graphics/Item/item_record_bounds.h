@@ -19,6 +19,8 @@ inline constexpr auto kLineListLimit = 10'000;
 inline constexpr auto kRfidTextLimit = 4'096;
 // Digits a serial number is padded to (the editor offers 1 to 10).
 inline constexpr auto kSerialLengthLimit = 100;
+// The line spacing factor of a text (the editor offers 0 to 5).
+inline constexpr auto kLineSpacingLimit = 100.;
 // Positions, sizes and line widths in scene units, either way: more than
 // twelve metres, beyond the largest label (see LabelFile::kLabelSideLimit).
 inline constexpr auto kCoordinateLimit = 100'000.;

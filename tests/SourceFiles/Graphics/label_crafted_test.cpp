@@ -97,6 +97,13 @@ const auto kCases = std::vector<Crafted>{
 	{ "rfid_serial_length_1e9", Expected::Opened,
 		LABEL(RFID(R"(,"serialNoType":"14","serialNoLength":1e9,"serialNoIndex":0)")), 1 },
 
+	{ "font_size_1e9", Expected::Opened,
+		LABEL(TEXT(R"(,"data":"AB","textAttribution":{"fontSize":1e9})")), 1 },
+	{ "letter_spacing_1e9", Expected::Opened,
+		LABEL(TEXT(R"(,"data":"AB","textAttribution":{"fontSize":20,"letterSpaces":1e9})")), 1 },
+	{ "line_spacing_1e9", Expected::Opened,
+		LABEL(TEXT(R"(,"data":"A\nB","textAttribution":{"fontSize":20,"lineSpacing":1e9})")), 1 },
+
 	// Positions and sizes.
 	{ "x_1e300", Expected::Skipped, LABEL(TEXT(R"(,"x":1e300,"data":"A")") "," SHAPE("")), 1 },
 	{ "y_near_the_largest_double", Expected::Skipped, LABEL(SHAPE(R"(,"y":-1.7e308)") "," SHAPE("")), 1 },
@@ -149,6 +156,19 @@ constexpr auto kRfidLabel = LABEL(RFID(""));
 	return result;
 }
 
+// Every element lies within reach of the label.
+[[nodiscard]] bool WithinReach(Graphics::Scene &scene) {
+	for (const auto item : scene.itemList(false)) {
+		const auto rect = item->sceneBoundingRect();
+		for (const auto value : { rect.left(), rect.top(), rect.right(), rect.bottom() }) {
+			if (!(std::abs(value) <= 10 * kCoordinateLimit)) {
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
 // Every number of a record as written is a number.
 [[nodiscard]] bool WritesOnlyNumbers(Graphics::Scene &scene) {
 	for (const auto item : scene.itemList(false)) {
@@ -169,7 +189,7 @@ TEST(CraftedLabels, RefusedOpenedOrSkippedInTime) {
 	for (const auto &entry : kCases) {
 		SCOPED_TRACE(entry.name);
 		if (!corpus.isEmpty()) {
-			auto file = QFile(QDir(corpus).filePath(entry.name));
+			auto file = QFile(QDir(corpus).filePath(QString(entry.name) + ".json"));
 			ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 			file.write(QByteArray::fromStdString(Expand(
 				entry.document,
@@ -196,6 +216,7 @@ TEST(CraftedLabels, RefusedOpenedOrSkippedInTime) {
 			EXPECT_EQ(scene->itemList(false).size(), entry.elements);
 			EXPECT_LE(LongestText(*scene), std::max(kTextLimit, kRfidTextLimit) + kSerialLengthLimit);
 			EXPECT_TRUE(WritesOnlyNumbers(*scene));
+			EXPECT_TRUE(WithinReach(*scene));
 			// A generous bound: the work is linear in the document, the
 			// texts it keeps are short.
 			EXPECT_LT(elapsed, 20'000);
