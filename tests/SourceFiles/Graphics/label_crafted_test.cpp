@@ -3,6 +3,7 @@
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_record_bounds.h"
 #include "Graphics/Item/item_rfid.h"
+#include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtWidgets/QTableWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,10 @@ struct Crafted {
 #define LABEL(layers) R"({"size":{"width":50,"height":30},"layers":[)" layers "]}"
 #define TEXT(more) R"({"type":4,"x":10,"y":10,"width":100,"height":40,"rotationAngle":0,"locked":false,"zIndex":1)" more "}"
 #define RFID(more) R"({"type":14,"x":0,"y":0,"width":0,"height":0)" more "}"
+#define TABLE(cell) R"({"type":15,"x":40,"y":30,"width":40,"height":20,"rotationAngle":0,"locked":false,"zIndex":3,)" \
+	R"("rowNumbers":1,"columnNumbers":1,"formAttribution":[{"rowNum":0,"colNum":0,"isBold":false,"isItalic":false,)" \
+	R"("isUnderLine":false,"horizontalAlign":1,"fontId":0,"fontName":"DejaVu Sans","fontSize":22,"letterSpaces":0,)" \
+	R"("lineSpacing":1,"formItemMerge":[],)" cell "}]}"
 #define SHAPE(more) R"({"type":11,"x":20,"y":20,"width":60,"height":40,"rotationAngle":0,"locked":false,"zIndex":1,"thickness":1,"shape":0,"pattern":0)" more "}"
 
 const auto kCases = std::vector<Crafted>{
@@ -97,6 +103,9 @@ const auto kCases = std::vector<Crafted>{
 	{ "rfid_serial_length_1e9", Expected::Opened,
 		LABEL(RFID(R"(,"serialNoType":"14","serialNoLength":1e9,"serialNoIndex":0)")), 1 },
 
+	{ "table_cell_10mb", Expected::Opened, LABEL(TABLE(R"("width":40,"height":20,"text":"$BIG")")), 1 },
+	{ "table_cell_width_1e300", Expected::Skipped,
+		LABEL(TABLE(R"("width":1e300,"height":20,"text":"A")") "," SHAPE("")), 1 },
 	{ "font_size_1e9", Expected::Opened,
 		LABEL(TEXT(R"(,"data":"AB","textAttribution":{"fontSize":1e9})")), 1 },
 	{ "letter_spacing_1e9", Expected::Opened,
@@ -120,6 +129,7 @@ const auto kCases = std::vector<Crafted>{
 constexpr auto kRfidLabel = LABEL(RFID(""));
 
 #undef SHAPE
+#undef TABLE
 #undef RFID
 #undef TEXT
 #undef LABEL
@@ -147,6 +157,9 @@ constexpr auto kRfidLabel = LABEL(RFID(""));
 		auto length = qsizetype();
 		if (const auto rfid = dynamic_cast<Graphics::Item::Rfid*>(element)) {
 			length = rfid->text().size();
+		} else if (const auto table = dynamic_cast<Graphics::Item::Table*>(element)) {
+			const auto cell = table->item(0, 0);
+			length = cell ? cell->text().size() : 0;
 		} else if (const auto text = dynamic_cast<Graphics::Item::Text*>(element)) {
 			length = text->text().size();
 			EXPECT_LE(text->textList().size(), kLineListLimit);
