@@ -149,24 +149,28 @@ constexpr auto kRfidLabel = LABEL(RFID(""));
 	return text;
 }
 
-// The longest text of a built element.
-[[nodiscard]] qsizetype LongestText(Graphics::Scene &scene) {
-	auto result = qsizetype();
+// Every text of a built element within its bound: a serial number's
+// digits come besides its prefix and suffix.
+[[nodiscard]] bool TextsWithinBounds(Graphics::Scene &scene) {
 	for (const auto item : scene.itemList(false)) {
 		const auto element = Graphics::Item::CovertBaseItem(item);
-		auto length = qsizetype();
 		if (const auto rfid = dynamic_cast<Graphics::Item::Rfid*>(element)) {
-			length = rfid->text().size();
+			if (rfid->text().size() > kRfidTextLimit) {
+				return false;
+			}
 		} else if (const auto table = dynamic_cast<Graphics::Item::Table*>(element)) {
 			const auto cell = table->item(0, 0);
-			length = cell ? cell->text().size() : 0;
+			if (cell && cell->text().size() > kTextLimit) {
+				return false;
+			}
 		} else if (const auto text = dynamic_cast<Graphics::Item::Text*>(element)) {
-			length = text->text().size();
-			EXPECT_LE(text->textList().size(), kLineListLimit);
+			if (text->text().size() > 2 * kTextLimit + kSerialLengthLimit
+				|| text->textList().size() > kLineListLimit) {
+				return false;
+			}
 		}
-		result = std::max(result, length);
 	}
-	return result;
+	return true;
 }
 
 // Every element lies within reach of the label.
@@ -195,7 +199,6 @@ constexpr auto kRfidLabel = LABEL(RFID(""));
 }
 
 TEST(CraftedLabels, RefusedOpenedOrSkippedInTime) {
-	RegisterTestKind();
 	// Set KORVID_LABEL_CORPUS to a folder to write the fixtures there, the
 	// long ones cut down so that the corpus stays small.
 	const auto corpus = qEnvironmentVariable("KORVID_LABEL_CORPUS");
@@ -227,7 +230,7 @@ TEST(CraftedLabels, RefusedOpenedOrSkippedInTime) {
 			scene->init(parsed, 1.f, 0);
 			const auto elapsed = timer.elapsed();
 			EXPECT_EQ(scene->itemList(false).size(), entry.elements);
-			EXPECT_LE(LongestText(*scene), std::max(kTextLimit, kRfidTextLimit) + kSerialLengthLimit);
+			EXPECT_TRUE(TextsWithinBounds(*scene));
 			EXPECT_TRUE(WritesOnlyNumbers(*scene));
 			EXPECT_TRUE(WithinReach(*scene));
 			// A generous bound: the work is linear in the document, the

@@ -350,6 +350,18 @@ TEST(HeaderFile, NamedByTheFileAndMissingFilesWarn) {
 		EXPECT_EQ(header->templateName(), "office");
 		EXPECT_EQ(downloads, QStringList{ kPlain });
 
+		// A file whose label cannot be laid out warns, as a missing one does.
+		const auto empty = dir.filePath("empty.korvid");
+		auto second = QFile(empty);
+		ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+		second.write(R"({"size":{"width":0,"height":0},"layers":[]})");
+		second.close();
+		EXPECT_TRUE(std::holds_alternative<std::monostate>(
+			Template::loadFromFile(empty)));
+		EXPECT_EQ(
+			test::graphics::ToastTexts(&main),
+			QStringList{ Lang::details::Current(lng_homepae_login_fail) });
+
 		EXPECT_TRUE(std::holds_alternative<std::monostate>(
 			Template::loadFromFile(dir.filePath("missing.korvid"))));
 		EXPECT_EQ(
