@@ -1,6 +1,7 @@
 #include "Graphics/graphics_template.h"
 
 #include "Graphics/graphics_hooks.h"
+#include "Graphics/label_file.h"
 #include "Storage/storage.h"
 #include "base/logs.h"
 #include "core/global.h"
@@ -364,6 +365,11 @@ Template::Loaded Template::loadFromJson(
 			QString::fromStdString(machine->get<std::string>()));
 	}
 
+	if (!size->is_object() || !LabelFile::CanLayOut(record)) {
+		LOG(("Template: \"%1\" gives no label size that can be laid out."
+			).arg(name));
+		return {};
+	}
 	auto found = Global::findLabelById(record.labelId);
 	if (found) {
 		record.previewUrl = found->previewUrl;
@@ -453,7 +459,14 @@ Template::Loaded Template::loadFromFile(const QString &path) {
 		download(text);
 	}
 	const auto name = QFileInfo(path).fileName().section('.', 0, 0);
-	return loadFromJson(name, text);
+	auto result = loadFromJson(name, text);
+	if (std::holds_alternative<std::monostate>(result)) {
+		ShowToast(
+			Lang::details::Current(lng_homepae_login_fail),
+			Ui::Toast::Fail,
+			3000);
+	}
+	return result;
 }
 
 } // namespace Graphics

@@ -7,6 +7,7 @@
 #include <QtCore/QDataStream>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Graphics::LabelFile {
 namespace {
@@ -42,6 +43,39 @@ template <typename Container>
 }
 
 } // namespace
+
+bool CanLayOut(const Core::Label &label) {
+	const auto side = [](double value) {
+		return std::isfinite(value) && value > 0. && value <= kLabelSideLimit;
+	};
+	const auto margin = [](double value) {
+		return std::isfinite(value) && std::abs(value) <= kLabelSideLimit;
+	};
+	return side(label.width)
+		&& side(label.height)
+		&& margin(label.editTop)
+		&& margin(label.editBottom)
+		&& margin(label.editLeft)
+		&& margin(label.editRight)
+		&& side(label.width - label.editLeft - label.editRight)
+		&& side(label.height - label.editTop - label.editBottom);
+}
+
+QRectF SceneArea(const QRectF &area) {
+	const auto usable = [](double value) {
+		return std::isfinite(value) && value > 0.;
+	};
+	if (usable(area.width())
+		&& usable(area.height())
+		&& std::isfinite(area.x())
+		&& std::isfinite(area.y())) {
+		return area;
+	}
+	LOG(("Scene: a label area of %1 x %2 has no room; one unit is used."
+		).arg(area.width()
+		).arg(area.height()));
+	return QRectF(0., 0., 1., 1.);
+}
 
 json WriteSize(const DocumentHeader &header) {
 	const auto &label = header.label;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QRectF>
 #include <QtCore/QString>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,21 @@ struct DocumentHeader {
 	// Written for the cloud: a custom stock is written with the id "0".
 	bool forCloud = false;
 };
+
+// The longest side, in mm, of a label that can be laid out: ten times the
+// longest the editor offers.
+inline constexpr auto kLabelSideLimit = 10'000.;
+
+// Whether a label stock's size and margins give an area to lay out: every
+// value finite, the sides and the printable area above 0 and within the
+// limit. A document of another label is not opened.
+[[nodiscard]] bool CanLayOut(const Core::Label &label);
+
+// The scene rectangle for a label area: the area when it has one, else
+// one unit at the origin. A scene without a rectangle of its own takes the
+// bounds of its elements, which the RFID element follows: it would grow
+// without end.
+[[nodiscard]] QRectF SceneArea(const QRectF &area);
 
 [[nodiscard]] nlohmann::json WriteSize(const DocumentHeader &header);
 // The top-level object with the records, topmost first.

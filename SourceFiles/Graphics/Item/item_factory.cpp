@@ -2,6 +2,7 @@
 
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/Item/item_record_bounds.h"
 #include "base/logs.h"
 
 #include <map>
@@ -54,7 +55,8 @@ std::unique_ptr<Base> BuildFromRecord(
 		return nullptr;
 	}
 	try {
-		return i->second(record, context);
+		const auto bounded = Bounds::Bounded(record, kind);
+		return i->second(bounded ? *bounded : record, context);
 	} catch (const RecordError &error) {
 		LOG(("Elements: a record of kind %1 was skipped, no valid \"%2\"."
 			).arg(kind

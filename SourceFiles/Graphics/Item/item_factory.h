@@ -47,7 +47,9 @@ void RegisterKind(int kind, Builder builder);
 
 // The element of a record: nothing for a record that is not an object, has
 // no integer "type" or a kind without a builder; nothing either, with the
-// kind and the key in the log, when the record lacks a required key.
+// kind and the key in the log, when the record lacks a required key or
+// gives a position or size out of range. Long texts are cut first
+// (Bounds::Bounded).
 [[nodiscard]] std::unique_ptr<Base> BuildFromRecord(
 	const nlohmann::json &record,
 	const ReadContext &context);

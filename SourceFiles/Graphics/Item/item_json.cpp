@@ -97,7 +97,9 @@ void DumpTo(std::string &out, const json &value) {
 	case json::value_t::number_float: {
 		const auto number = value.get<double>();
 		if (!std::isfinite(number)) {
-			out += "null";
+			// JSON has no such number; a null would lose the element at
+			// the next reading.
+			out += '0';
 		} else {
 			// The general format with 6 significant digits, whatever the
 			// locale.

@@ -48,7 +48,7 @@ namespace Json {
 // Compact JSON text with the object keys in byte order; invalid UTF-8 in
 // strings is replaced. Integers are written as integers, other numbers in
 // the general format with 6 significant digits (C locale), a non-finite
-// number as null: the one form of label documents and element records.
+// number as 0: the one form of label documents and element records.
 // Never throws.
 [[nodiscard]] std::string Dump(const nlohmann::json &value);
 

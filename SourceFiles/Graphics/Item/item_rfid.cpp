@@ -4,6 +4,7 @@
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_top_button.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "gsl/gsl"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
 #include "ui/style/style_core_scale.h"
@@ -244,6 +245,11 @@ int Rfid::noPaintHeight() const {
 }
 
 void Rfid::resetRect(const QRectF &rect) {
+	if (_resetting) {
+		return;
+	}
+	_resetting = true;
+	const auto guard = gsl::finally([&] { _resetting = false; });
 	auto used = rect;
 	auto notify = false;
 	if (rect.width() <= 0. || rect.height() <= 0.) {

@@ -93,6 +93,9 @@ private:
 	bool _hover = false;
 	std::unique_ptr<ItemTopButton> _deleteButton;
 	QRectF _content;
+	// Set while the rectangle is being reset: asking a scene without a
+	// rectangle of its own for one announces a new one, which comes back.
+	bool _resetting = false;
 	rpl::event_stream<QString> _textChanges;
 	rpl::event_stream<int> _storageAreaChanges;
 	rpl::event_stream<int> _dataTypeChanges;

@@ -16,6 +16,7 @@
 #include "Graphics/Item/item_time.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
+#include "Graphics/label_file.h"
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/scene_services.h"
@@ -228,7 +229,8 @@ void Scene::construct() {
 }
 
 void Scene::recomputeSceneRect(float ratio) {
-	setSceneRect(_impl->header->rect(int(kEditorDpi * double(ratio))));
+	setSceneRect(LabelFile::SceneArea(
+		_impl->header->rect(int(kEditorDpi * double(ratio)))));
 }
 
 Scene::~Scene() {

@@ -168,7 +168,7 @@ void Scene::init(const nlohmann::json &json, float ratio, int page) {
 				rect.setWidth(getAdaptiveLabelWidth(1.f, true));
 			}
 		}
-		setSceneRect(rect);
+		setSceneRect(LabelFile::SceneArea(rect));
 		relayoutBoundTexts();
 		if (repaint) {
 			update();

@@ -171,18 +171,18 @@ TEST_F(HeaderLoadTest, DocumentValues) {
 		std::function<void(const Template&)> check;
 	};
 	const auto cases = std::vector<Case>{
-		{ "directions", R"({"size":{},"direct":2,"pageDirect":-1})", [](const Template &h) {
+		{ "directions", R"({"size":{"width":50,"height":30},"direct":2,"pageDirect":-1})", [](const Template &h) {
 			EXPECT_EQ(h.direction(), Graphics::DirectionTurned);
 			EXPECT_EQ(h.getPageDirect(), Graphics::DirectionTurned);
 		} },
-		{ "wrong types ignored", R"({"size":{},"editorType":"1","isLockLabel":true})", [](const Template &h) {
+		{ "wrong types ignored", R"({"size":{"width":50,"height":30},"editorType":"1","isLockLabel":true})", [](const Template &h) {
 			EXPECT_EQ(h.label().labelType, 0);
 			EXPECT_EQ(h.label().isLockLabel, 0);
 		} },
-		{ "numeric label id", R"({"size":{"labelId":12345}})", [](const Template &h) {
+		{ "numeric label id", R"({"size":{"labelId":12345,"width":50,"height":30}})", [](const Template &h) {
 			EXPECT_EQ(h.label().labelId, "12345");
 		} },
-		{ "missing label id", R"({"size":{"labelId":""}})", [](const Template &h) {
+		{ "missing label id", R"({"size":{"labelId":"","width":50,"height":30}})", [](const Template &h) {
 			EXPECT_EQ(h.label().labelId, "0");
 		} },
 		{ "sizes as text", R"({"size":{"width":"60.5","height":"30.5"}})", [](const Template &h) {
@@ -198,10 +198,10 @@ TEST_F(HeaderLoadTest, DocumentValues) {
 		{ "size text", R"({"size":{"width":50.5,"height":30}})", [](const Template &h) {
 			EXPECT_EQ(h.label().labelSize, "50.5mm*30mm");
 		} },
-		{ "machine type without digits", R"({"size":{"machineType":"abc"}})", [](const Template &h) {
+		{ "machine type without digits", R"({"size":{"machineType":"abc","width":50,"height":30}})", [](const Template &h) {
 			EXPECT_EQ(h.label().machineType, 0);
 		} },
-		{ "long name", R"({"size":{}})", [](const Template &h) {
+		{ "long name", R"({"size":{"width":50,"height":30}})", [](const Template &h) {
 			EXPECT_EQ(h.templateName(), "Doc");
 		} },
 	};
@@ -211,11 +211,11 @@ TEST_F(HeaderLoadTest, DocumentValues) {
 		ASSERT_NE(header, nullptr);
 		check(*header);
 	}
-	for (const auto json : { "", "{", "[]", R"({"layers":[]})" }) {
+	for (const auto json : { "", "{", "[]", R"({"layers":[]})", R"({"size":{}})" }) {
 		EXPECT_TRUE(std::holds_alternative<std::monostate>(
 			Template::loadFromJson("Doc", json))) << json;
 	}
-	const auto loaded = Template::loadFromJson(QString(40, 'd'), R"({"size":{},"layers":[1]})");
+	const auto loaded = Template::loadFromJson(QString(40, 'd'), R"({"size":{"width":50,"height":30},"layers":[1]})");
 	ASSERT_NE(Header(loaded), nullptr);
 	EXPECT_EQ(Header(loaded)->templateName(), QString(30, 'd'));
 	EXPECT_EQ(std::get<1>(std::get<1>(loaded))["layers"], nlohmann::json::array({ 1 }));
@@ -349,6 +349,18 @@ TEST(HeaderFile, NamedByTheFileAndMissingFilesWarn) {
 		ASSERT_NE(header, nullptr);
 		EXPECT_EQ(header->templateName(), "office");
 		EXPECT_EQ(downloads, QStringList{ kPlain });
+
+		// A file whose label cannot be laid out warns, as a missing one does.
+		const auto empty = dir.filePath("empty.korvid");
+		auto second = QFile(empty);
+		ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+		second.write(R"({"size":{"width":0,"height":0},"layers":[]})");
+		second.close();
+		EXPECT_TRUE(std::holds_alternative<std::monostate>(
+			Template::loadFromFile(empty)));
+		EXPECT_EQ(
+			test::graphics::ToastTexts(&main),
+			QStringList{ Lang::details::Current(lng_homepae_login_fail) });
 
 		EXPECT_TRUE(std::holds_alternative<std::monostate>(
 			Template::loadFromFile(dir.filePath("missing.korvid"))));

@@ -42,7 +42,7 @@ TEST(LabelWriterTest, NumbersOfTheSharedDump) {
 	};
 	EXPECT_EQ(
 		Graphics::Item::Json::Dump(value),
-		"{\"a\":50,\"b\":29.7,\"c\":50,\"d\":0.333333,\"e\":null,"
+		"{\"a\":50,\"b\":29.7,\"c\":50,\"d\":0.333333,\"e\":0,"
 		"\"f\":1.23457e+06,\"g\":\"t\\\"x\",\"h\":[true,null,-2.5]}");
 	std::setlocale(LC_NUMERIC, locale.c_str());
 }
