@@ -144,10 +144,10 @@ bool XlsxWriter::addSheet(const QString &name) {
 	if (!_workbook) {
 		return false;
 	}
-	// The format's sheet names can't escape characters: a name that XML
-	// can't hold is refused.
+	// Sheet names have no escapes: a name holding a control character or
+	// anything XML can't hold is refused.
 	const auto unsafe = std::any_of(name.begin(), name.end(), [](QChar ch) {
-		return NeedsEscape(ch.unicode());
+		return ch.unicode() < 0x20 || NeedsEscape(ch.unicode());
 	});
 	if (unsafe || !Storable(name)) {
 		qDebug().noquote() << QString("xlsx %1: a sheet name that can't be "
