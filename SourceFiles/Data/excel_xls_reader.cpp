@@ -1,7 +1,7 @@
-// Reads .xls books: numbers, booleans, errors, dates and the number
-// formats behind them from the book's records by our own code, texts and
-// sheet names through FreeXL. Opening reads the globals and the sheet
-// names only; the cells of a sheet are read when it is asked for.
+// Reads .xls books: the cells and the number formats behind them from the
+// book's records by our own code, the sheet names (and the texts of BIFF5
+// books, in their code page) through FreeXL. Opening reads the globals and
+// the sheet names only; the cells of a sheet are read when it is asked for.
 #include "Data/excel_book.h"
 #include "Data/excel_xls_records.h"
 

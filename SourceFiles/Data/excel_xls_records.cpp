@@ -27,6 +27,9 @@ constexpr auto kRecordFormula = quint16(0x0006);
 constexpr auto kRecordLabelSst = quint16(0x00FD);
 constexpr auto kRecordLabel = quint16(0x0204);
 constexpr auto kRecordRichLabel = quint16(0x00D6);
+constexpr auto kRecordString = quint16(0x0207);
+constexpr auto kRecordSst = quint16(0x00FC);
+constexpr auto kRecordContinue = quint16(0x003C);
 
 constexpr auto kBiff8 = quint16(0x0600);
 constexpr auto kBiff5 = quint16(0x0500);
@@ -317,6 +320,195 @@ private:
 
 };
 
+// Reads across a record and the CONTINUE records after it. Characters of a
+// string that go on in the next record are preceded there by a new option
+// byte: the rest may change between one and two bytes per character.
+class SegmentReader final {
+public:
+	void add(const char *data, int size) {
+		if (size > 0) {
+			_segments.push_back({ data, size });
+		}
+	}
+	[[nodiscard]] std::int64_t bytes() const {
+		auto result = std::int64_t();
+		for (const auto &segment : _segments) {
+			result += segment.size;
+		}
+		return result;
+	}
+
+	[[nodiscard]] bool atEnd() {
+		return !available();
+	}
+
+	bool u8(quint8 &out) {
+		if (!available()) {
+			return false;
+		}
+		out = quint8(_segments[_segment].data[_at++]);
+		return true;
+	}
+	bool u16(quint16 &out) {
+		auto low = quint8(), high = quint8();
+		if (!u8(low) || !u8(high)) {
+			return false;
+		}
+		out = quint16(low | (high << 8));
+		return true;
+	}
+	bool u32(quint32 &out) {
+		auto low = quint16(), high = quint16();
+		if (!u16(low) || !u16(high)) {
+			return false;
+		}
+		out = quint32(low) | (quint32(high) << 16);
+		return true;
+	}
+	bool skip(std::int64_t count) {
+		while (count > 0) {
+			if (!available()) {
+				return false;
+			}
+			const auto step = std::min(
+				count,
+				std::int64_t(_segments[_segment].size - _at));
+			_at += int(step);
+			count -= step;
+		}
+		return true;
+	}
+	// An unformatted string of its option byte: count characters.
+	bool characters(int count, bool wide, QString &out) {
+		out.reserve(out.size() + count);
+		while (count > 0) {
+			if (_segment < _segments.size()
+				&& _at == _segments[_segment].size) {
+				// The string goes on in the next record.
+				if (++_segment >= _segments.size()) {
+					return false;
+				}
+				_at = 0;
+				auto options = quint8();
+				if (!u8(options)) {
+					return false;
+				}
+				wide = (options & 0x01) != 0;
+			}
+			if (_segment >= _segments.size()) {
+				return false;
+			}
+			const auto &segment = _segments[_segment];
+			const auto width = wide ? 2 : 1;
+			const auto here = std::min(count, (segment.size - _at) / width);
+			if (here == 0) {
+				return false;
+			}
+			for (auto i = 0; i != here; ++i) {
+				const auto at = segment.data + _at + i * width;
+				out.append(wide ? QChar(U16(at)) : QChar(quint8(*at)));
+			}
+			_at += here * width;
+			count -= here;
+		}
+		return true;
+	}
+
+private:
+	struct Segment {
+		const char *data = nullptr;
+		int size = 0;
+	};
+
+	// Moves to the next record at the end of one; false at the end.
+	bool available() {
+		while (_segment < _segments.size() && _at == _segments[_segment].size) {
+			++_segment;
+			_at = 0;
+		}
+		return _segment < _segments.size();
+	}
+
+	std::vector<Segment> _segments;
+	std::size_t _segment = 0;
+	int _at = 0;
+
+};
+
+// A BIFF8 string: count, option byte, rich text runs and phonetic data
+// counted in it, the characters, then the runs and phonetic data.
+std::optional<QString> ReadBiff8String(SegmentReader &reader) {
+	auto count = quint16();
+	auto options = quint8();
+	if (!reader.u16(count) || !reader.u8(options)) {
+		return std::nullopt;
+	}
+	auto runs = quint16();
+	auto phonetic = quint32();
+	if (((options & 0x08) && !reader.u16(runs))
+		|| ((options & 0x04) && !reader.u32(phonetic))) {
+		return std::nullopt;
+	}
+	auto result = QString();
+	if (!reader.characters(count, (options & 0x01) != 0, result)
+		|| !reader.skip(std::int64_t(runs) * 4 + phonetic)) {
+		return std::nullopt;
+	}
+	return result;
+}
+
+// The string of one record (LABEL, RSTRING, STRING) from an offset.
+std::optional<QString> RecordString(const char *data, int size, int at) {
+	if (size < at) {
+		return std::nullopt;
+	}
+	auto reader = SegmentReader();
+	reader.add(data + at, size - at);
+	auto count = quint16();
+	auto options = quint8();
+	if (!reader.u16(count) || !reader.u8(options)) {
+		return std::nullopt;
+	}
+	auto result = QString();
+	if (!reader.characters(count, (options & 0x01) != 0, result)) {
+		return std::nullopt;
+	}
+	return result;
+}
+
+bool ReadSharedStrings(
+		SegmentReader &reader,
+		std::vector<QString> &strings,
+		QString &error) {
+	auto total = quint32();
+	auto unique = quint32();
+	if (!reader.u32(total) || !reader.u32(unique)) {
+		return true;
+	}
+	// Each string takes at least three bytes.
+	const auto most = std::max(reader.bytes() / 3, std::int64_t(0));
+	if (unique > most) {
+		error = QString("the shared strings count %1 strings in %2 bytes"
+			).arg(unique).arg(reader.bytes());
+		return false;
+	}
+	strings.reserve(unique);
+	for (auto i = quint32(0); i != unique; ++i) {
+		if (reader.atEnd()) {
+			// Fewer strings than counted: the cells keep what is there.
+			break;
+		}
+		auto text = ReadBiff8String(reader);
+		if (!text) {
+			error = QString("shared string %1 runs past its records").arg(i);
+			return false;
+		}
+		strings.push_back(std::move(*text));
+	}
+	return true;
+}
+
+
 } // namespace
 
 std::optional<QByteArray> ReadBookStream(
@@ -345,11 +537,25 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 	// Number formats defined by the book, by id: whether each shows a date.
 	auto defined = std::map<int, bool>();
 	auto xfFormats = std::vector<int>();
+	auto strings = SegmentReader();
+	auto inStrings = false;
 	auto ended = false;
 	while (!ended && walker.next()) {
 		const auto data = walker.data;
 		const auto size = walker.size;
+		if (inStrings && walker.type == kRecordContinue) {
+			strings.add(data, size);
+			continue;
+		}
+		inStrings = false;
 		switch (walker.type) {
+		case kRecordSst:
+			if (_biff8 && size >= 8) {
+				strings = SegmentReader();
+				strings.add(data, size);
+				inStrings = true;
+			}
+			break;
 		case kRecordEof: ended = true; break;
 		case kRecordDateMode:
 			if (size >= 2) {
@@ -401,8 +607,9 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 			? i->second
 			: IsBuiltInDateFormat(id));
 	}
-	return true;
+	return ReadSharedStrings(strings, _sharedStrings, error);
 }
+
 
 bool XlsRecords::xfIsDate(int xf) const {
 	return (xf >= 0)
@@ -434,6 +641,13 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 			.number = value,
 		});
 	};
+	const auto text = [&](const char *data, std::optional<QString> value) {
+		if (value) {
+			add(data, Cell{ .type = CellType::Text, .text = std::move(*value) });
+		}
+	};
+	// A formula's text result follows it in a STRING record.
+	auto formulaText = std::optional<std::pair<int, int>>();
 	// Charts embedded in a sheet bring their own BOF and EOF records.
 	auto depth = 1;
 	while (depth > 0 && walker.next()) {
@@ -447,6 +661,20 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 			continue;
 		} else if (depth > 1) {
 			continue;
+		}
+		if (walker.type == kRecordString && formulaText) {
+			if (auto value = RecordString(data, size, 0)) {
+				result.cells.push_back(Cell{
+					.row = formulaText->first,
+					.column = formulaText->second,
+					.type = CellType::Text,
+					.text = std::move(*value),
+				});
+			}
+			formulaText = std::nullopt;
+			continue;
+		} else if (walker.type == kRecordFormula) {
+			formulaText = std::nullopt;
 		}
 		switch (walker.type) {
 		case kRecordNumber:
@@ -486,6 +714,8 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 			if (size >= 14) {
 				if (U16(data + 12) != 0xFFFF) {
 					number(data, U16(data + 4), F64(data + 6));
+				} else if (data[6] == 0 && _biff8) {
+					formulaText = std::pair(int(U16(data)), int(U16(data + 2)));
 				} else if (data[6] == 1) {
 					add(data, Cell{ .type = CellType::Boolean });
 				} else if (data[6] == 2) {
@@ -494,9 +724,22 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 			}
 			break;
 		case kRecordLabelSst:
+			if (!_biff8) {
+				result.texts = true;
+			} else if (size >= 10) {
+				const auto index = U32(data + 6);
+				if (index < _sharedStrings.size()) {
+					text(data, _sharedStrings[index]);
+				}
+			}
+			break;
 		case kRecordLabel:
 		case kRecordRichLabel:
-			result.texts = true;
+			if (!_biff8) {
+				result.texts = true;
+			} else {
+				text(data, RecordString(data, size, 6));
+			}
 			break;
 		}
 	}

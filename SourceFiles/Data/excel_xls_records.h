@@ -9,9 +9,9 @@
 #include <vector>
 
 // The records of a .xls book read by our own code: the compound file
-// around the book, the globals that decide how numbers read (date system,
-// number formats) and the number, boolean and error cells of each sheet.
-// Texts are left to FreeXL, which handles the code pages of older books.
+// around the book, the globals that decide how cells read (date system,
+// number formats, shared strings) and the cells of each sheet. The texts
+// of BIFF5 books, in the code page of the book, are left to FreeXL.
 namespace Data::Excel::details {
 
 // The compound file's stream that holds the book ("Workbook", or "Book"
@@ -35,10 +35,10 @@ public:
 	}
 
 	struct SheetValues {
-		// Number, boolean and error cells, formula results among them,
-		// in the order of the records.
+		// The cells, formula results among them, in the order of the
+		// records: all of them in a BIFF8 book, all but texts in BIFF5.
 		std::vector<Cell> cells;
-		// The sheet holds text cells, which FreeXL reads.
+		// The sheet holds texts left to FreeXL.
 		bool texts = false;
 	};
 	// Nothing, with the reason, when the sheet's records can't be walked.
@@ -55,6 +55,7 @@ private:
 	std::vector<quint32> _sheetOffsets;
 	// By cell format index: whether its number format shows a date.
 	std::vector<bool> _dateFormats;
+	std::vector<QString> _sharedStrings;
 
 };
 

@@ -222,6 +222,44 @@ TEST_F(ExcelCellsTest, BothKindsOfBookReadEachCellTheSameWay) {
 	check(xlsx, xlsxCases);
 }
 
+TEST_F(ExcelCellsTest, XlsTextsGoOnAcrossRecords) {
+	// The shared strings pass the size of one record many times, so texts
+	// break into the records after it, one or two bytes per character.
+	auto texts = std::vector<QString>{
+		QString(10000, 'a'),
+		QString(5000, QChar(0x6570)),
+		QString(9000, QChar(0xE9)),
+		QString::fromUtf8("Ünïcödé 数据 😀"),
+	};
+	for (auto i = 0; i != 2000; ++i) {
+		texts.push_back(QString("text %1 ").arg(i) + QString(i % 7, QChar(0x4E00 + i)));
+	}
+	auto entries = QJsonArray();
+	for (const auto &text : texts) {
+		entries.append(QJsonObject{ { "kind", "text" }, { "value", text } });
+	}
+	entries.append(QJsonObject{
+		{ "kind", "rich" },
+		{ "value", QJsonArray{ "plain ", "bold", QString::fromUtf8(" 数据") } },
+	});
+	texts.push_back(QString::fromUtf8("plain bold 数据"));
+	const auto spec = file("texts.json");
+	{
+		auto out = QFile(spec);
+		ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+		out.write(QJsonDocument(entries).toJson());
+	}
+	const auto path = file("texts.xls");
+	ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "cells", path, spec }));
+	auto document = DataExcelDocument(path);
+	ASSERT_EQ(document.sheetCount, 1);
+	const auto &sheet = document.sheetData(0);
+	ASSERT_EQ(sheet.rowCount, int(texts.size()));
+	for (auto i = 0; i != int(texts.size()); ++i) {
+		ASSERT_EQ(sheet.cell(i, 0), texts[std::size_t(i)]) << "row " << i;
+	}
+}
+
 TEST_F(ExcelCellsTest, XlsOpeningReadsTheNamesOnly) {
 	// A sheet whose cell records run past the end of the stream: opening
 	// doesn't walk them, loading the sheet does and fails.

@@ -3,9 +3,10 @@
 
     make_xls_cells.py cells OUT.xls CELLS.json
         One cell per row in column A of sheet "Cells", from a JSON list of
-        {"kind": "number"|"date"|"text"|"boolean"|"error", "value": ...,
+        {"kind": "number"|"date"|"text"|"rich"|"boolean"|"error", "value": ...,
          "format": number format or ""}; a format "#N" is the built-in
-        id N, referenced without a FORMAT record. Dates are given as
+        id N, referenced without a FORMAT record. A "rich" value is a list
+        of runs, every other one in bold. Dates are given as
         "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DD" or "HH:MM:SS".
     make_xls_cells.py bench OUT.xls ROWS
         Sheet "Bench": ROWS rows of a text, a number, two date-times and
@@ -53,6 +54,11 @@ def cells(out, spec):
         style = xlwt.easyxf(num_format_str=entry.get("format") or "general")
         if kind == "date":
             sheet.write(row, 0, parse_date(value), style)
+        elif kind == "rich":
+            bold = xlwt.easyfont("bold on")
+            runs = [(run, bold) if i % 2 else run
+                    for i, run in enumerate(value)]
+            sheet.write_rich_text(row, 0, runs, style)
         elif kind == "boolean":
             sheet.write(row, 0, bool(value), style)
         elif kind == "error":
