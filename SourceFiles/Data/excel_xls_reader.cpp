@@ -1,7 +1,7 @@
-// Reads .xls books: the cells and the number formats behind them from the
-// book's records by our own code, the sheet names (and the texts of BIFF5
-// books, in their code page) through FreeXL. Opening reads the globals and
-// the sheet names only; the cells of a sheet are read when it is asked for.
+// Reads .xls books from their records by our own code: BIFF8 books whole,
+// BIFF5 books but for their sheet names and texts, which are in the book's
+// code page and read through FreeXL. Opening reads the globals and the
+// sheet names only; the cells of a sheet are read when it is asked for.
 #include "Data/excel_book.h"
 #include "Data/excel_xls_records.h"
 
@@ -70,7 +70,7 @@ bool XlsReader::load(const QString &path) {
 		log(QString("the file passes the limit of %1 bytes").arg(kMaxBookBytes));
 		return false;
 	}
-	// The records are checked before FreeXL sees the file: it trusts
+	// The records are checked before FreeXL may see the file: it trusts
 	// sizes that a crafted book can set past its buffers.
 	auto error = QString();
 	auto stream = ReadBookStream(file.readAll(), error);
@@ -78,6 +78,10 @@ bool XlsReader::load(const QString &path) {
 	if (!stream || !_records.parse(std::move(*stream), error)) {
 		log(error);
 		return false;
+	}
+	if (_records.biff8()) {
+		_names = _records.sheetNames();
+		return true;
 	}
 	const auto name = QFile::encodeName(path);
 	auto info = (const void*)nullptr;

@@ -570,6 +570,19 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 		case kRecordSheet:
 			if (size >= 4) {
 				_sheetOffsets.push_back(U32(data));
+				// BIFF8 names: a count byte, an option byte, the characters.
+				auto name = QString();
+				if (_biff8 && size >= 8) {
+					auto reader = SegmentReader();
+					reader.add(data + 8, size - 8);
+					if (!reader.characters(
+							quint8(data[6]),
+							(quint8(data[7]) & 0x01) != 0,
+							name)) {
+						name = QString();
+					}
+				}
+				_sheetNames.push_back(std::move(name));
 			}
 			break;
 		case kRecordFormat: {

@@ -30,8 +30,16 @@ public:
 	[[nodiscard]] bool date1904() const {
 		return _date1904;
 	}
+	[[nodiscard]] bool biff8() const {
+		return _biff8;
+	}
 	[[nodiscard]] int sheetCount() const {
 		return int(_sheetOffsets.size());
+	}
+	// The names of a BIFF8 book; BIFF5 names, in the book's code page,
+	// come from FreeXL.
+	[[nodiscard]] const std::vector<QString> &sheetNames() const {
+		return _sheetNames;
 	}
 
 	struct SheetValues {
@@ -53,6 +61,7 @@ private:
 	bool _biff8 = false;
 	bool _date1904 = false;
 	std::vector<quint32> _sheetOffsets;
+	std::vector<QString> _sheetNames;
 	// By cell format index: whether its number format shows a date.
 	std::vector<bool> _dateFormats;
 	std::vector<QString> _sharedStrings;

@@ -260,6 +260,18 @@ TEST_F(ExcelCellsTest, XlsTextsGoOnAcrossRecords) {
 	}
 }
 
+TEST_F(ExcelCellsTest, XlsBiff5BooksTakeNamesAndTextsFromFreeXl) {
+	// Code page 1252 names and texts; FreeXL alone would read the date
+	// without its time and the boolean and the error as 1.
+	const auto path = file("biff5.xls");
+	ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "biff5", path }));
+	auto document = DataExcelDocument(path);
+	ASSERT_EQ(document.sheetCount, 1);
+	EXPECT_EQ(document.sheetName(0), QString::fromUtf8("Données"));
+	EXPECT_EQ(document.sheetData(0).rows, (Rows{
+		{ QString::fromUtf8("café"), "0.1", "12/31/2023 08:05:09", "", "" } }));
+}
+
 TEST_F(ExcelCellsTest, XlsOpeningReadsTheNamesOnly) {
 	// A sheet whose cell records run past the end of the stream: opening
 	// doesn't walk them, loading the sheet does and fails.
@@ -321,6 +333,14 @@ TEST_F(ExcelCellsTest, CraftedXlsIsRefusedBeforeFreeXlReadsIt) {
 	EXPECT_TRUE(_log.contains(
 		"directory entry 0 gives a name of 65535 bytes, past its field of 64 bytes"))
 		<< _log.lines().join('\n').toStdString();
+
+	// The same in a book of 2 KiB, written record by record.
+	const auto small = file("crafted-biff5.xls");
+	ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "biff5", small, "--crafted" }));
+	_log.clear();
+	EXPECT_EQ(DataExcelDocument(small).sheetCount, 0);
+	EXPECT_TRUE(_log.contains(
+		"directory entry 0 gives a name of 65535 bytes, past its field of 64 bytes"));
 
 	struct Case {
 		const char *name;

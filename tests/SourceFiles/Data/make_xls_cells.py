@@ -14,6 +14,11 @@
     make_xls_cells.py crafted OUT.xls
         A one-cell book whose first directory entry claims a name of
         65,535 bytes in its 64-byte field.
+    make_xls_cells.py biff5 OUT.xls [--crafted]
+        A BIFF5 book in code page 1252, written record by record: sheet
+        "Données" with a text, a number, a date, a boolean and an error;
+        with --crafted its first directory entry claims a name of 65,535
+        bytes (a book of 2 KiB).
 """
 import datetime
 import json
@@ -96,6 +101,85 @@ def crafted(out):
         target.write(data)
 
 
+def record(kind, data):
+    return struct.pack("<HH", kind, len(data)) + data
+
+
+def biff5_stream():
+    bof_globals = record(0x0809, struct.pack("<HHHH", 0x0500, 0x0005, 0, 0))
+    codepage = record(0x0042, struct.pack("<H", 1252))
+    # Cell formats 0 (general) and 1 (built-in date 14).
+    xfs = (record(0x00E0, struct.pack("<HH", 0, 0) + bytes(12))
+           + record(0x00E0, struct.pack("<HH", 0, 14) + bytes(12)))
+    name = "Donn\u00e9es".encode("cp1252")
+
+    def sheet_record(offset):
+        return record(0x0085, struct.pack("<IBBB", offset, 0, 0, len(name))
+                      + name)
+
+    eof = record(0x000A, b"")
+    head = bof_globals + codepage + xfs
+    offset = len(head) + len(sheet_record(0)) + len(eof)
+    text = "caf\u00e9".encode("cp1252")
+    # 31 December 2023 08:05:09 as a serial date.
+    serial = 45291 + (8 * 3600 + 5 * 60 + 9) / 86400
+    cells = (record(0x0204, struct.pack("<HHHH", 0, 0, 0, len(text)) + text)
+             + record(0x0203, struct.pack("<HHHd", 0, 1, 0, 0.1))
+             + record(0x0203, struct.pack("<HHHd", 0, 2, 1, serial))
+             + record(0x0205, struct.pack("<HHHBB", 0, 3, 0, 1, 0))
+             + record(0x0205, struct.pack("<HHHBB", 0, 4, 0, 7, 1)))
+    sheet = (record(0x0809, struct.pack("<HHHH", 0x0500, 0x0010, 0, 0))
+             + record(0x0200, struct.pack("<HHHHH", 0, 1, 0, 5, 0))
+             + cells + eof)
+    return head + sheet_record(offset) + eof + sheet
+
+
+def compound_file(stream, name_size=None):
+    """A version 3 compound file of 512-byte sectors: the stream "Book",
+    then the allocation table, then the directory."""
+    size = 512
+    stream_sectors = (len(stream) + size - 1) // size
+    fat_sector = stream_sectors
+    directory_sector = stream_sectors + 1
+    fat = []
+    for i in range(stream_sectors):
+        fat.append(i + 1 if i + 1 < stream_sectors else 0xFFFFFFFE)
+    fat += [0xFFFFFFFD, 0xFFFFFFFE]
+    fat += [0xFFFFFFFF] * (size // 4 - len(fat))
+
+    def entry(name, kind, child, start, length):
+        encoded = (name + "\0").encode("utf-16-le") if name else b""
+        field = encoded.ljust(64, b"\0")
+        count = len(encoded) if name_size is None or kind != 5 else name_size
+        return (field + struct.pack("<HBB", count, kind, 1)
+                + struct.pack("<III", 0xFFFFFFFF, 0xFFFFFFFF, child)
+                + bytes(16) + bytes(4) + bytes(16)
+                + struct.pack("<III", start, length, 0))
+
+    directory = (entry("Root Entry", 5, 1, 0xFFFFFFFE, 0)
+                 + entry("Book", 2, 0xFFFFFFFF, 0, len(stream)))
+    directory += b"".join(entry("", 0, 0xFFFFFFFF, 0, 0)
+                          for _ in range(2))
+    header = bytes.fromhex("D0CF11E0A1B11AE1") + bytes(16)
+    header += struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + bytes(6)
+    # Directory sectors (none in version 3), allocation table sectors,
+    # first directory sector, transaction, small-stream cut-off (0: the
+    # stream is in whole sectors), small-stream table, extra tables.
+    header += struct.pack("<IIIIIIIII", 0, 1, directory_sector, 0, 0,
+                          0xFFFFFFFE, 0, 0xFFFFFFFE, 0)
+    header += struct.pack("<I", fat_sector) + b"\xff" * (4 * 108)
+    body = stream.ljust(stream_sectors * size, b"\0")
+    body += struct.pack("<%dI" % len(fat), *fat)
+    body += directory
+    return header + body
+
+
+def biff5(out, crafted_name):
+    data = compound_file(biff5_stream(), 0xFFFF if crafted_name else None)
+    with open(out, "wb") as target:
+        target.write(data)
+
+
 def main():
     mode = sys.argv[1]
     if mode == "cells":
@@ -104,6 +188,8 @@ def main():
         bench(sys.argv[2], int(sys.argv[3]))
     elif mode == "crafted":
         crafted(sys.argv[2])
+    elif mode == "biff5":
+        biff5(sys.argv[2], "--crafted" in sys.argv[3:])
     else:
         raise SystemExit("unknown mode " + mode)
 
