@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace Data::Excel::details {
 namespace {
@@ -28,6 +29,7 @@ constexpr auto kRecordLabelSst = quint16(0x00FD);
 constexpr auto kRecordLabel = quint16(0x0204);
 constexpr auto kRecordRichLabel = quint16(0x00D6);
 constexpr auto kRecordString = quint16(0x0207);
+constexpr auto kRecordDimensions = quint16(0x0200);
 constexpr auto kRecordSst = quint16(0x00FC);
 constexpr auto kRecordContinue = quint16(0x003C);
 
@@ -509,6 +511,83 @@ bool ReadSharedStrings(
 }
 
 
+// FreeXL reads the names and texts of BIFF5 books. It copies as many
+// characters as a text record counts, also past the end of the record and
+// of its buffer; and it loses the text of a cell given again or outside
+// the size its sheet gives, and the cells of a sheet that gives its size
+// again. Such books are refused before FreeXL sees them.
+bool CheckForFreeXl(const QByteArray &stream, QString &error) {
+	// The record buffer of FreeXL.
+	constexpr auto kLargestRecord = 8224;
+	// The text cells of the current sheet, by row and column, and its
+	// size records.
+	auto texts = std::set<quint32>();
+	auto dimensions = 0;
+	auto rows = -1;
+	auto columns = -1;
+	const auto again = [&](quint16 row, quint16 column) {
+		if (texts.count((quint32(row) << 16) | column)) {
+			error = QString("a BIFF5 sheet gives its text cell %1%2 again").arg(
+				ColumnName(column)).arg(row + 1);
+			return true;
+		} else if (rows >= 0 && (row >= rows || column >= columns)) {
+			error = QString("a BIFF5 sheet holds cell %1%2 outside its size"
+				).arg(ColumnName(column)).arg(row + 1);
+			return true;
+		}
+		return false;
+	};
+	auto walker = RecordWalker(stream, 0);
+	while (walker.next()) {
+		const auto data = walker.data;
+		const auto size = walker.size;
+		auto fits = (size <= kLargestRecord);
+		if (walker.type == kRecordBof) {
+			texts.clear();
+			dimensions = 0;
+			rows = columns = -1;
+		} else if (walker.type == kRecordDimensions) {
+			if (++dimensions > 1) {
+				error = "a BIFF5 sheet gives its size twice";
+				return false;
+			} else if (size >= 8) {
+				rows = U16(data + 2);
+				columns = U16(data + 6);
+			}
+		} else if (walker.type == kRecordMulRk && size >= 4) {
+			for (auto i = 0; 4 + 6 * (i + 1) + 2 <= size; ++i) {
+				if (again(U16(data), quint16(U16(data + 2) + i))) {
+					return false;
+				}
+			}
+		} else if ((walker.type == kRecordNumber
+				|| walker.type == kRecordRk
+				|| walker.type == kRecordBoolErr
+				|| walker.type == kRecordLabel
+				|| walker.type == kRecordRichLabel)
+			&& size >= 4
+			&& again(U16(data), U16(data + 2))) {
+			return false;
+		}
+		switch (walker.type) {
+		case kRecordLabel:
+		case kRecordRichLabel:
+			fits = fits && size >= 8 && 8 + int(U16(data + 6)) <= size;
+			texts.insert((quint32(U16(data)) << 16) | U16(data + 2));
+			break;
+		case kRecordSheet:
+			fits = fits && size >= 7 && 7 + int(quint8(data[6])) <= size;
+			break;
+		}
+		if (!fits) {
+			error = QString("a BIFF5 record of type %1 and %2 bytes whose "
+				"text doesn't fit it").arg(walker.type, 4, 16, QChar('0')).arg(size);
+			return false;
+		}
+	}
+	return true;
+}
+
 } // namespace
 
 std::optional<QByteArray> ReadBookStream(
@@ -619,6 +698,9 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 		_dateFormats.push_back((i != end(defined))
 			? i->second
 			: IsBuiltInDateFormat(id));
+	}
+	if (!_biff8 && !CheckForFreeXl(_stream, error)) {
+		return false;
 	}
 	return ReadSharedStrings(strings, _sharedStrings, error);
 }

@@ -342,6 +342,26 @@ TEST_F(ExcelCellsTest, CraftedXlsIsRefusedBeforeFreeXlReadsIt) {
 	EXPECT_TRUE(_log.contains(
 		"directory entry 0 gives a name of 65535 bytes, past its field of 64 bytes"));
 
+	// BIFF5 books that FreeXL reads past its buffer or loses memory on.
+	struct Fault {
+		const char *option;
+		const char *logged;
+	};
+	const auto faults = std::vector<Fault>{
+		{ "--text-past-record", "a BIFF5 record of type 0204 and 12 bytes whose text doesn't fit it" },
+		{ "--text-again", "a BIFF5 sheet gives its text cell A1 again" },
+		{ "--size-twice", "a BIFF5 sheet gives its size twice" },
+		{ "--cell-outside", "a BIFF5 sheet holds cell J1 outside its size" },
+	};
+	for (const auto &fault : faults) {
+		SCOPED_TRACE(fault.option);
+		const auto path = file(QString("biff5%1.xls").arg(fault.option));
+		ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "biff5", path, fault.option }));
+		_log.clear();
+		EXPECT_EQ(DataExcelDocument(path).sheetCount, 0);
+		EXPECT_TRUE(_log.contains(fault.logged)) << _log.lines().join('\n').toStdString();
+	}
+
 	struct Case {
 		const char *name;
 		QByteArray bytes;

@@ -14,11 +14,14 @@
     make_xls_cells.py crafted OUT.xls
         A one-cell book whose first directory entry claims a name of
         65,535 bytes in its 64-byte field.
-    make_xls_cells.py biff5 OUT.xls [--crafted]
+    make_xls_cells.py biff5 OUT.xls [FAULT]
         A BIFF5 book in code page 1252, written record by record: sheet
-        "Données" with a text, a number, a date, a boolean and an error;
-        with --crafted its first directory entry claims a name of 65,535
-        bytes (a book of 2 KiB).
+        "Données" with a text, a number, a date, a boolean and an error.
+        FAULT: --crafted, its first directory entry claims a name of
+        65,535 bytes (a book of 2 KiB); --text-past-record, the text
+        counts more characters than its record holds; --text-again, the
+        boolean lands on the text's cell; --size-twice, a second size
+        record; --cell-outside, the text lies outside the sheet's size.
 """
 import datetime
 import json
@@ -105,7 +108,7 @@ def record(kind, data):
     return struct.pack("<HH", kind, len(data)) + data
 
 
-def biff5_stream():
+def biff5_stream(fault):
     bof_globals = record(0x0809, struct.pack("<HHHH", 0x0500, 0x0005, 0, 0))
     codepage = record(0x0042, struct.pack("<H", 1252))
     # Cell formats 0 (general) and 1 (built-in date 14).
@@ -121,15 +124,20 @@ def biff5_stream():
     head = bof_globals + codepage + xfs
     offset = len(head) + len(sheet_record(0)) + len(eof)
     text = "caf\u00e9".encode("cp1252")
+    count = 0xFF04 if fault == "--text-past-record" else len(text)
+    text_column = 9 if fault == "--cell-outside" else 0
+    boolean_column = 0 if fault == "--text-again" else 3
     # 31 December 2023 08:05:09 as a serial date.
     serial = 45291 + (8 * 3600 + 5 * 60 + 9) / 86400
-    cells = (record(0x0204, struct.pack("<HHHH", 0, 0, 0, len(text)) + text)
+    cells = (record(0x0204, struct.pack("<HHHH", 0, text_column, 0, count)
+                    + text)
              + record(0x0203, struct.pack("<HHHd", 0, 1, 0, 0.1))
              + record(0x0203, struct.pack("<HHHd", 0, 2, 1, serial))
-             + record(0x0205, struct.pack("<HHHBB", 0, 3, 0, 1, 0))
+             + record(0x0205, struct.pack("<HHHBB", 0, boolean_column, 0, 1, 0))
              + record(0x0205, struct.pack("<HHHBB", 0, 4, 0, 7, 1)))
+    size = record(0x0200, struct.pack("<HHHHH", 0, 1, 0, 5, 0))
     sheet = (record(0x0809, struct.pack("<HHHH", 0x0500, 0x0010, 0, 0))
-             + record(0x0200, struct.pack("<HHHHH", 0, 1, 0, 5, 0))
+             + size + (size if fault == "--size-twice" else b"")
              + cells + eof)
     return head + sheet_record(offset) + eof + sheet
 
@@ -174,8 +182,9 @@ def compound_file(stream, name_size=None):
     return header + body
 
 
-def biff5(out, crafted_name):
-    data = compound_file(biff5_stream(), 0xFFFF if crafted_name else None)
+def biff5(out, fault):
+    data = compound_file(biff5_stream(fault),
+                         0xFFFF if fault == "--crafted" else None)
     with open(out, "wb") as target:
         target.write(data)
 
@@ -189,7 +198,7 @@ def main():
     elif mode == "crafted":
         crafted(sys.argv[2])
     elif mode == "biff5":
-        biff5(sys.argv[2], "--crafted" in sys.argv[3:])
+        biff5(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
     else:
         raise SystemExit("unknown mode " + mode)
 
