@@ -30,6 +30,7 @@ constexpr auto kRecordLabel = quint16(0x0204);
 constexpr auto kRecordRichLabel = quint16(0x00D6);
 constexpr auto kRecordString = quint16(0x0207);
 constexpr auto kRecordDimensions = quint16(0x0200);
+constexpr auto kRecordFilePass = quint16(0x002F);
 constexpr auto kRecordSst = quint16(0x00FC);
 constexpr auto kRecordContinue = quint16(0x003C);
 
@@ -636,6 +637,10 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 			}
 			break;
 		case kRecordEof: ended = true; break;
+		case kRecordFilePass:
+			// The records after it are encrypted.
+			error = "the book is protected by a password";
+			return false;
 		case kRecordDateMode:
 			if (size >= 2) {
 				_date1904 = (U16(data) == 1);

@@ -352,6 +352,8 @@ TEST_F(ExcelCellsTest, CraftedXlsIsRefusedBeforeFreeXlReadsIt) {
 		{ "--text-again", "a BIFF5 sheet gives its text cell A1 again" },
 		{ "--size-twice", "a BIFF5 sheet gives its size twice" },
 		{ "--cell-outside", "a BIFF5 sheet holds cell J1 outside its size" },
+		// Not a fault of FreeXL, but its records can't be read.
+		{ "--password", "the book is protected by a password" },
 	};
 	for (const auto &fault : faults) {
 		SCOPED_TRACE(fault.option);

@@ -21,7 +21,8 @@
         65,535 bytes (a book of 2 KiB); --text-past-record, the text
         counts more characters than its record holds; --text-again, the
         boolean lands on the text's cell; --size-twice, a second size
-        record; --cell-outside, the text lies outside the sheet's size.
+        record; --cell-outside, the text lies outside the sheet's size;
+        --password, the book says it is encrypted.
 """
 import datetime
 import json
@@ -122,6 +123,8 @@ def biff5_stream(fault):
 
     eof = record(0x000A, b"")
     head = bof_globals + codepage + xfs
+    if fault == "--password":
+        head = bof_globals + record(0x002F, bytes(6)) + codepage + xfs
     offset = len(head) + len(sheet_record(0)) + len(eof)
     text = "caf\u00e9".encode("cp1252")
     count = 0xFF04 if fault == "--text-past-record" else len(text)
