@@ -66,7 +66,7 @@ double RkValue(quint32 rk) {
 // The sectors of a compound file, their allocation table and chains.
 class CompoundFile final {
 public:
-	explicit CompoundFile(const QByteArray &file) : _file(file) {
+	explicit CompoundFile(QByteArray file) : _file(std::move(file)) {
 	}
 
 	bool open(QString &error);
@@ -81,7 +81,7 @@ private:
 	std::optional<QByteArray> read(quint32 start, std::int64_t size) const;
 	[[nodiscard]] const char *sector(quint32 index) const;
 
-	const QByteArray &_file;
+	QByteArray _file;
 	int _sectorSize = 0;
 	quint32 _sectorCount = 0;
 	std::vector<quint32> _fat;
@@ -94,13 +94,17 @@ bool CompoundFile::open(QString &error) {
 		error = "not a compound file";
 		return false;
 	}
-	const auto header = _file.constData();
-	const auto shift = U16(header + 30);
-	if ((shift != 9 && shift != 12) || U16(header + 32) != 6) {
+	const auto shift = U16(_file.constData() + 30);
+	if ((shift != 9 && shift != 12) || U16(_file.constData() + 32) != 6) {
 		error = "a compound file of unknown sector sizes";
 		return false;
 	}
 	_sectorSize = 1 << shift;
+	// Some writers leave the last sector short.
+	if (const auto rest = _file.size() % _sectorSize) {
+		_file.append(QByteArray(_sectorSize - rest, '\0'));
+	}
+	const auto header = _file.constData();
 	_sectorCount = quint32((_file.size() - 1) / _sectorSize);
 	const auto fatSectors = U32(header + 44);
 	if (fatSectors > _sectorCount) {
@@ -591,10 +595,8 @@ bool CheckForFreeXl(const QByteArray &stream, QString &error) {
 
 } // namespace
 
-std::optional<QByteArray> ReadBookStream(
-		const QByteArray &file,
-		QString &error) {
-	auto compound = CompoundFile(file);
+std::optional<QByteArray> ReadBookStream(QByteArray file, QString &error) {
+	auto compound = CompoundFile(std::move(file));
 	if (!compound.open(error)) {
 		return std::nullopt;
 	}

@@ -18,7 +18,7 @@ namespace Data::Excel::details {
 // in older books); nothing, with the reason, when the file is not a
 // compound file or its structure would lead a reader out of its buffers.
 [[nodiscard]] std::optional<QByteArray> ReadBookStream(
-	const QByteArray &file,
+	QByteArray file,
 	QString &error);
 
 // The globals and sheets of a book stream.
