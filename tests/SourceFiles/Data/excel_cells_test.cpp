@@ -272,6 +272,18 @@ TEST_F(ExcelCellsTest, XlsBiff5BooksTakeNamesAndTextsFromFreeXl) {
 		{ QString::fromUtf8("café"), "0.1", "12/31/2023 08:05:09", "", "" } }));
 }
 
+TEST_F(ExcelCellsTest, XlsRecordsThatXlwtDoesNotWrite) {
+	// A text record, numbers packed in one record, and the stored results
+	// of formulas: a number, a text, a boolean and an error.
+	const auto path = file("records.xls");
+	ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "biff8", path }));
+	auto document = DataExcelDocument(path);
+	ASSERT_EQ(document.sheetCount, 1);
+	EXPECT_EQ(document.sheetName(0), "Records");
+	EXPECT_EQ(document.sheetData(0).rows, (Rows{ {
+		QString::fromUtf8("téxt"), "7", "1.25", "2.5", QString::fromUtf8("ok 数"), "", "" } }));
+}
+
 TEST_F(ExcelCellsTest, XlsOpeningReadsTheNamesOnly) {
 	// A sheet whose cell records run past the end of the stream: opening
 	// doesn't walk them, loading the sheet does and fails.

@@ -23,6 +23,12 @@
         boolean lands on the text's cell; --size-twice, a second size
         record; --cell-outside, the text lies outside the sheet's size;
         --password, the book says it is encrypted.
+    make_xls_cells.py biff8 OUT.xls
+        A BIFF8 book written record by record with the records xlwt
+        doesn't write: sheet "Records" holding, in row 1, a text record,
+        numbers in one MULRK record (an integer and a hundredth) and
+        formulas with a number, a text, a boolean and an error as their
+        results.
 """
 import datetime
 import json
@@ -145,6 +151,43 @@ def biff5_stream(fault):
     return head + sheet_record(offset) + eof + sheet
 
 
+def biff8_stream():
+    bof_globals = record(0x0809, struct.pack("<HHHH", 0x0600, 0x0005, 0, 0))
+    xfs = record(0x00E0, struct.pack("<HH", 0, 0) + bytes(16))
+    name = "Records".encode("latin-1")
+
+    def sheet_record(offset):
+        return record(0x0085, struct.pack("<IBBBB", offset, 0, 0, len(name), 0)
+                      + name)
+
+    eof = record(0x000A, b"")
+    head = bof_globals + xfs
+    offset = len(head) + len(sheet_record(0)) + len(eof)
+
+    def text(value):
+        data = value.encode("utf-16-le")
+        return struct.pack("<HB", len(value), 1) + data
+
+    def formula(column, result):
+        return record(0x0006, struct.pack("<HHH", 0, column, 0) + result
+                      + struct.pack("<HI", 0, 0) + b"\x00\x00")
+
+    # RK values: 7 as an integer, 1.25 as an integer of hundredths.
+    mulrk = struct.pack("<HH", 0, 1) + struct.pack("<HI", 0, (7 << 2) | 2) \
+        + struct.pack("<HI", 0, (125 << 2) | 3) + struct.pack("<H", 2)
+    cells = (record(0x0204, struct.pack("<HHH", 0, 0, 0) + text("t\u00e9xt"))
+             + record(0x00BD, mulrk)
+             + formula(3, struct.pack("<d", 2.5))
+             + formula(4, struct.pack("<BBHHH", 0, 0, 0, 0, 0xFFFF))
+             + record(0x0207, text("ok \u6570"))
+             + formula(5, struct.pack("<BBBBHH", 1, 0, 1, 0, 0, 0xFFFF))
+             + formula(6, struct.pack("<BBBBHH", 2, 0, 7, 0, 0, 0xFFFF)))
+    sheet = (record(0x0809, struct.pack("<HHHH", 0x0600, 0x0010, 0, 0))
+             + record(0x0200, struct.pack("<IIHHH", 0, 1, 0, 7, 0))
+             + cells + eof)
+    return head + sheet_record(offset) + eof + sheet
+
+
 def compound_file(stream, name_size=None):
     """A version 3 compound file of 512-byte sectors: the stream "Book",
     then the allocation table, then the directory."""
@@ -200,6 +243,9 @@ def main():
         bench(sys.argv[2], int(sys.argv[3]))
     elif mode == "crafted":
         crafted(sys.argv[2])
+    elif mode == "biff8":
+        with open(sys.argv[2], "wb") as target:
+            target.write(compound_file(biff8_stream()))
     elif mode == "biff5":
         biff5(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
     else:
