@@ -160,7 +160,7 @@ std::vector<ZipEntry> XlsxOfCells(const std::vector<const CellCase*> &cases) {
 
 bool XlsOfCells(
 		const QString &path,
-		const QString &spec,
+		const QString &listPath,
 		const std::vector<const CellCase*> &cases) {
 	auto entries = QJsonArray();
 	for (const auto entry : cases) {
@@ -177,13 +177,13 @@ bool XlsOfCells(
 			{ "format", QString::fromUtf8(entry->xls) },
 		});
 	}
-	auto file = QFile(spec);
+	auto file = QFile(listPath);
 	if (!file.open(QIODevice::WriteOnly)) {
 		return false;
 	}
 	file.write(QJsonDocument(entries).toJson());
 	file.close();
-	return test::data::RunScript("make_xls_cells.py", { "cells", path, spec })
+	return test::data::RunScript("make_xls_cells.py", { "cells", path, listPath })
 		.has_value();
 }
 
@@ -243,14 +243,14 @@ TEST_F(ExcelCellsTest, XlsTextsGoOnAcrossRecords) {
 		{ "value", QJsonArray{ "plain ", "bold", QString::fromUtf8(" 数据") } },
 	});
 	texts.push_back(QString::fromUtf8("plain bold 数据"));
-	const auto spec = file("texts.json");
+	const auto listPath = file("texts.json");
 	{
-		auto out = QFile(spec);
+		auto out = QFile(listPath);
 		ASSERT_TRUE(out.open(QIODevice::WriteOnly));
 		out.write(QJsonDocument(entries).toJson());
 	}
 	const auto path = file("texts.xls");
-	ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "cells", path, spec }));
+	ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "cells", path, listPath }));
 	auto document = DataExcelDocument(path);
 	ASSERT_EQ(document.sheetCount, 1);
 	const auto &sheet = document.sheetData(0);

@@ -53,10 +53,10 @@ def parse_date(text):
     raise ValueError(text)
 
 
-def cells(out, spec):
+def cells(out, cells_json):
     book = xlwt.Workbook(encoding="utf-8")
     sheet = book.add_sheet("Cells")
-    with open(spec, encoding="utf-8") as source:
+    with open(cells_json, encoding="utf-8") as source:
         entries = json.load(source)
     styles = book._Workbook__styles
     for entry in entries:
