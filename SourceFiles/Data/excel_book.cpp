@@ -116,7 +116,10 @@ QString NumberText(double value) {
 }
 
 bool IsBuiltInDateFormat(int id) {
-	return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+	return (id >= 14 && id <= 22)
+		|| (id >= 27 && id <= 36)
+		|| (id >= 45 && id <= 47)
+		|| (id >= 50 && id <= 58);
 }
 
 bool IsDateFormatCode(QStringView code) {

@@ -95,9 +95,10 @@ struct DateParts {
 // independent of the C locale ("%.15g" in the "C" locale).
 [[nodiscard]] QString NumberText(double value);
 
-// Whether a number format shows a date or time: the built-in ids 14 to 22
-// and 45 to 47, or a format code with date or time tokens outside quoted
-// text, brackets and escaped characters.
+// Whether a number format shows a date or time: a format code with date or
+// time tokens outside quoted text, brackets and escaped characters, or,
+// for an id the book doesn't define, the built-in date and time ids: 14 to
+// 22, 45 to 47 and the East Asian ones, 27 to 36 and 50 to 58.
 [[nodiscard]] bool IsBuiltInDateFormat(int id);
 [[nodiscard]] bool IsDateFormatCode(QStringView code);
 

@@ -1,7 +1,9 @@
-// Reads .xls books (BIFF) through FreeXL. FreeXL gives dates as texts; they
-// are parsed back into their parts and carried as serial dates, so that
-// both kinds of book split dates the same way.
+// Reads .xls books from their records by our own code: BIFF8 books whole,
+// BIFF5 books but for their sheet names and texts, which are in the book's
+// code page and read through FreeXL. Opening reads the globals and the
+// sheet names only; the cells of a sheet are read when it is asked for.
 #include "Data/excel_book.h"
+#include "Data/excel_xls_records.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QtDebug>
@@ -13,41 +15,15 @@
 namespace Data::Excel::details {
 namespace {
 
-// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS".
-std::optional<DateParts> ParseDateText(QStringView text) {
-	auto parts = DateParts();
-	auto date = text;
-	auto time = QStringView();
-	if (text.size() == 8 && text[2] == u':') {
-		date = QStringView();
-		time = text;
-	} else if (text.size() > 10) {
-		date = text.left(10);
-		time = text.mid(11);
-	}
-	const auto number = [](QStringView digits, int &out) {
-		auto ok = false;
-		out = digits.toString().toInt(&ok);
-		return ok;
-	};
-	if (!date.isEmpty()) {
-		if (date.size() != 10 || date[4] != u'-' || date[7] != u'-'
-			|| !number(date.left(4), parts.year)
-			|| !number(date.mid(5, 2), parts.month)
-			|| !number(date.mid(8, 2), parts.day)) {
-			return std::nullopt;
+// Closes FreeXL's names-only handle.
+struct InfoCloser {
+	const void *&handle;
+	~InfoCloser() {
+		if (handle) {
+			freexl_close(handle);
 		}
 	}
-	if (!time.isEmpty()) {
-		if (time.size() != 8 || time[2] != u':' || time[5] != u':'
-			|| !number(time.left(2), parts.hour)
-			|| !number(time.mid(3, 2), parts.minute)
-			|| !number(time.mid(6, 2), parts.second)) {
-			return std::nullopt;
-		}
-	}
-	return parts;
-}
+};
 
 class XlsReader final : public BookReader {
 public:
@@ -66,37 +42,67 @@ public:
 	}
 	std::optional<SheetCells> readSheet(int index) override;
 	std::optional<DateParts> dateUnpack(double serial) const override {
-		return UnpackSerialDate(serial, false);
+		return UnpackSerialDate(serial, _records.date1904());
 	}
 
 private:
+	void log(const QString &text) const {
+		qDebug().noquote() << QString("xls %1: %2").arg(_path, text);
+	}
+	// The texts of a sheet through FreeXL, opened fully on first use.
+	bool readTexts(int index, std::vector<Cell> &cells);
+
 	QString _path;
+	XlsRecords _records;
 	const void *_handle = nullptr;
+	bool _handleFailed = false;
 	std::vector<QString> _names;
 
 };
 
 bool XlsReader::load(const QString &path) {
 	_path = path;
+	auto file = QFile(path);
+	if (!file.open(QIODevice::ReadOnly)) {
+		log("the file can't be read");
+		return false;
+	} else if (file.size() > kMaxBookBytes) {
+		log(QString("the file passes the limit of %1 bytes").arg(kMaxBookBytes));
+		return false;
+	}
+	// The records are checked before FreeXL may see the file: it trusts
+	// sizes that a crafted book can set past its buffers.
+	auto error = QString();
+	auto stream = ReadBookStream(file.readAll(), error);
+	file.close();
+	if (!stream || !_records.parse(std::move(*stream), error)) {
+		log(error);
+		return false;
+	}
+	if (_records.biff8()) {
+		_names = _records.sheetNames();
+		return true;
+	}
 	const auto name = QFile::encodeName(path);
-	const auto result = freexl_open(name.constData(), &_handle);
+	auto info = (const void*)nullptr;
+	const auto result = freexl_open_info(name.constData(), &info);
+	const auto guard = InfoCloser{ info };
 	if (result != FREEXL_OK) {
-		qDebug().noquote() << QString("xls %1: FreeXL can't open it (%2)").arg(
-			path).arg(result);
-		if (_handle) {
-			freexl_close(_handle);
-			_handle = nullptr;
-		}
+		log(QString("FreeXL can't open it (%1)").arg(result));
 		return false;
 	}
 	auto count = 0U;
-	if (freexl_get_info(_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-		qDebug().noquote() << QString("xls %1: no sheet count").arg(path);
+	if (freexl_get_info(info, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+		log("no sheet count");
+		return false;
+	} else if (int(count) != _records.sheetCount()) {
+		log(QString("FreeXL counts %1 sheets, the records %2").arg(
+			count).arg(_records.sheetCount()));
 		return false;
 	}
-	for (auto i = 0U; i != count && i <= 0xFFFF; ++i) {
+	for (auto i = 0U; i != count; ++i) {
 		const char *text = nullptr;
-		if (freexl_get_worksheet_name(_handle, (unsigned short)i, &text)
+		if (freexl_get_worksheet_name(info, (unsigned short)i, &text)
 				!= FREEXL_OK) {
 			text = nullptr;
 		}
@@ -105,27 +111,33 @@ bool XlsReader::load(const QString &path) {
 	return true;
 }
 
-std::optional<SheetCells> XlsReader::readSheet(int index) {
-	if (!_handle || index < 0 || index >= sheetCount()) {
-		return std::nullopt;
+bool XlsReader::readTexts(int index, std::vector<Cell> &cells) {
+	if (!_handle && !_handleFailed) {
+		const auto name = QFile::encodeName(_path);
+		const auto result = freexl_open(name.constData(), &_handle);
+		if (result != FREEXL_OK) {
+			log(QString("FreeXL can't open it (%1)").arg(result));
+			if (_handle) {
+				freexl_close(_handle);
+				_handle = nullptr;
+			}
+			_handleFailed = true;
+		}
+	}
+	if (!_handle) {
+		return false;
 	}
 	if (freexl_select_active_worksheet(_handle, (unsigned short)index)
 			!= FREEXL_OK) {
-		qDebug().noquote() << QString("xls %1: sheet %2 can't be selected").arg(
-			_path).arg(index);
-		return std::nullopt;
+		log(QString("sheet %1 can't be selected").arg(index));
+		return false;
 	}
 	auto rows = 0U;
 	auto columns = (unsigned short)0;
 	if (freexl_worksheet_dimensions(_handle, &rows, &columns) != FREEXL_OK) {
-		qDebug().noquote() << QString("xls %1: sheet %2 has no size").arg(
-			_path).arg(index);
-		return std::nullopt;
+		log(QString("sheet %1 has no size").arg(index));
+		return false;
 	}
-	auto result = SheetCells();
-	auto &cells = result.cells;
-	auto firstColumn = int(columns);
-	auto lastColumn = -1;
 	for (auto row = 0U; row < rows; ++row) {
 		for (auto column = 0; column < int(columns); ++column) {
 			auto value = FreeXL_CellValue();
@@ -136,43 +148,63 @@ std::optional<SheetCells> XlsReader::readSheet(int index) {
 					&value) != FREEXL_OK) {
 				continue;
 			}
-			auto cell = Cell{ .row = int(row), .column = column };
-			switch (value.type) {
-			case FREEXL_CELL_INT:
-				cell.number = value.value.int_value;
-				break;
-			case FREEXL_CELL_DOUBLE:
-				cell.number = value.value.double_value;
-				break;
-			case FREEXL_CELL_TEXT:
-			case FREEXL_CELL_SST_TEXT:
-				cell.type = CellType::Text;
-				cell.text = QString::fromUtf8(value.value.text_value);
-				break;
-			case FREEXL_CELL_DATE:
-			case FREEXL_CELL_DATETIME:
-			case FREEXL_CELL_TIME: {
-				const auto text = QString::fromLatin1(value.value.text_value);
-				const auto parts = ParseDateText(text);
-				const auto serial = parts
-					? SerialDate(*parts, false)
-					: std::nullopt;
-				if (!serial) {
-					continue;
-				}
-				cell.date = true;
-				cell.number = *serial;
-			} break;
-			default:
-				continue;
+			// Everything but texts comes from the records.
+			if (value.type == FREEXL_CELL_TEXT
+				|| value.type == FREEXL_CELL_SST_TEXT) {
+				cells.push_back(Cell{
+					.row = int(row),
+					.column = column,
+					.type = CellType::Text,
+					.text = QString::fromUtf8(value.value.text_value),
+				});
 			}
-			firstColumn = std::min(firstColumn, column);
-			lastColumn = std::max(lastColumn, column);
-			cells.push_back(std::move(cell));
 		}
 	}
+	return true;
+}
+
+std::optional<SheetCells> XlsReader::readSheet(int index) {
+	if (index < 0 || index >= sheetCount()) {
+		return std::nullopt;
+	}
+	auto error = QString();
+	auto values = _records.sheetValues(index, error);
+	if (!values) {
+		log(QString("sheet %1: %2").arg(index).arg(error));
+		return std::nullopt;
+	}
+	auto result = SheetCells();
+	auto &cells = result.cells;
+	cells = std::move(values->cells);
+	if (values->texts && !readTexts(index, cells)) {
+		return std::nullopt;
+	}
+	const auto before = [](const Cell &a, const Cell &b) {
+		return (a.row < b.row) || (a.row == b.row && a.column < b.column);
+	};
+	std::stable_sort(begin(cells), end(cells), before);
+	// A cell given twice keeps its last value.
+	const auto same = [](const Cell &a, const Cell &b) {
+		return a.row == b.row && a.column == b.column;
+	};
+	auto kept = std::vector<Cell>();
+	kept.reserve(cells.size());
+	for (auto &cell : cells) {
+		if (!kept.empty() && same(kept.back(), cell)) {
+			kept.back() = std::move(cell);
+		} else {
+			kept.push_back(std::move(cell));
+		}
+	}
+	cells = std::move(kept);
 	if (cells.empty()) {
 		return result;
+	}
+	auto firstColumn = cells.front().column;
+	auto lastColumn = cells.front().column;
+	for (const auto &cell : cells) {
+		firstColumn = std::min(firstColumn, cell.column);
+		lastColumn = std::max(lastColumn, cell.column);
 	}
 	result.firstRow = cells.front().row;
 	result.lastRow = cells.back().row + 1;
@@ -181,10 +213,10 @@ std::optional<SheetCells> XlsReader::readSheet(int index) {
 	const auto range = std::int64_t(result.lastRow - result.firstRow)
 		* std::int64_t(result.lastColumn - result.firstColumn);
 	if (range > kMaxSheetCells) {
-		qDebug().noquote() << QString(
-			"xls %1: sheet %2: the used range of %3 cells passes "
-			"the limit of %4 cells"
-		).arg(_path).arg(index).arg(range).arg(kMaxSheetCells);
+		log(QString(
+			"sheet %1: the used range of %2 cells passes "
+			"the limit of %3 cells"
+		).arg(index).arg(range).arg(kMaxSheetCells));
 		return std::nullopt;
 	}
 	return result;

@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <map>
 
 namespace Data::Excel::details {
 namespace {
@@ -493,7 +494,8 @@ bool XlsxReader::readStyles() {
 		LogFailure(_path, xml);
 		return false;
 	}
-	auto customDates = std::vector<int>();
+	// Number formats defined by the book, by id: whether each shows a date.
+	auto defined = std::map<int, bool>();
 	auto inCellFormats = false;
 	auto formats = std::vector<int>();
 	while (xml.next()) {
@@ -501,10 +503,8 @@ bool XlsxReader::readStyles() {
 		if (xml.isStart(QLatin1String("numFmt"))) {
 			const auto attributes = reader.attributes();
 			const auto code = attributes.value(QLatin1String("formatCode"));
-			if (IsDateFormatCode(QStringView(code))) {
-				customDates.push_back(
-					attributes.value(QLatin1String("numFmtId")).toInt());
-			}
+			defined[attributes.value(QLatin1String("numFmtId")).toInt()]
+				= IsDateFormatCode(QStringView(code));
 		} else if (xml.isStart(QLatin1String("cellXfs"))) {
 			inCellFormats = true;
 		} else if (xml.isEnd(QLatin1String("cellXfs"))) {
@@ -520,9 +520,10 @@ bool XlsxReader::readStyles() {
 	}
 	_dateStyles.reserve(formats.size());
 	for (const auto id : formats) {
-		_dateStyles.push_back(IsBuiltInDateFormat(id)
-			|| std::find(begin(customDates), end(customDates), id)
-				!= end(customDates));
+		const auto i = defined.find(id);
+		_dateStyles.push_back((i != end(defined))
+			? i->second
+			: IsBuiltInDateFormat(id));
 	}
 	_stylesRead = true;
 	return true;

@@ -1,5 +1,6 @@
 // Reading a 10,000-row sheet of six columns (texts, numbers, dates) as
-// .xlsx through the document, against the same texts as .csv read with Qt.
+// .xlsx through the document, against the same texts as .csv read with Qt;
+// opening a 10,000 x 5 .xls with 20,000 dates and reading its sheet.
 // Each read runs in a child process of its own, so that its peak resident
 // memory (ru_maxrss) is its own; an idle child gives the baseline.
 #include "Data/data_excel_document.h"
@@ -10,6 +11,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
@@ -30,6 +32,7 @@ struct Files {
 	QTemporaryDir dir;
 	QString xlsx;
 	QString csv;
+	QString xls;
 	bool ready = false;
 };
 
@@ -38,8 +41,21 @@ Files &BenchFiles() {
 		auto files = std::make_unique<Files>();
 		files->xlsx = files->dir.filePath("bench.xlsx");
 		files->csv = files->dir.filePath("bench.csv");
+		files->xls = files->dir.filePath("bench.xls");
 		files->ready = files->dir.isValid()
 			&& test::excel::WriteBenchBook(files->xlsx, files->csv, kRows);
+		if (files->ready) {
+			auto process = QProcess();
+			process.start(KORVID_DATA_BENCH_PYTHON, {
+				KORVID_DATA_BENCH_XLS_SCRIPT,
+				"bench",
+				files->xls,
+				QString::number(kRows),
+			});
+			files->ready = process.waitForFinished(120000)
+				&& process.exitStatus() == QProcess::NormalExit
+				&& process.exitCode() == 0;
+		}
 		return files;
 	}();
 	return *result;
@@ -212,6 +228,39 @@ void BM_XlsxDocumentInProcess(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * (kRows + 1));
 }
 BENCHMARK(BM_XlsxDocumentInProcess)->Unit(benchmark::kMillisecond);
+
+// Opening the .xls reads the book and its sheet names only.
+void BM_XlsOpen(benchmark::State &state) {
+	if (!BenchFiles().ready) {
+		state.SkipWithError("the book could not be written");
+		return;
+	}
+	for (auto _ : state) {
+		auto document = Data::DataExcelDocument(BenchFiles().xls);
+		if (document.sheetCount != 1) {
+			state.SkipWithError("the book could not be read");
+			return;
+		}
+	}
+}
+BENCHMARK(BM_XlsOpen)->Unit(benchmark::kMillisecond);
+
+// Opening the .xls and reading its sheet of 10,000 rows.
+void BM_XlsOpenAndReadSheet(benchmark::State &state) {
+	if (!BenchFiles().ready) {
+		state.SkipWithError("the book could not be written");
+		return;
+	}
+	for (auto _ : state) {
+		auto document = Data::DataExcelDocument(BenchFiles().xls);
+		if (document.sheetCount != 1 || !document.sheetData(0).loaded) {
+			state.SkipWithError("the book could not be read");
+			return;
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_XlsOpenAndReadSheet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

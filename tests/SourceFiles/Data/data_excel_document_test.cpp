@@ -506,6 +506,40 @@ TEST_F(ExcelDocumentTest, WritesTextBooks) {
 	EXPECT_TRUE(styles.contains("horizontal=\"center\"")) << styles.toStdString();
 }
 
+TEST_F(ExcelDocumentTest, WrittenTextsReadBackAsWritten) {
+	const auto texts = std::vector<QString>{
+		"_x0041_",
+		"",
+		"_x005F_",
+		"__x0041__x0042_",
+		"_x004_",
+		"_x00G1_",
+		"_X0041_",
+		"tab\tand\nline",
+		"carriage\rreturn",
+		QString::fromUtf16(u"\u0001\u001F controls"),
+		QString::fromUtf16(u"\uFFFE\uFFFF"),
+		QString::fromUtf8("😀 数据 & <x>"),
+	};
+	auto sheet = DataSheet();
+	for (const auto &text : texts) {
+		sheet.rows.push_back({ text });
+	}
+	const auto path = file("escapes.xlsx");
+	ASSERT_TRUE(DataExcelDocument(path, true).createExcelFile({ &sheet }));
+	auto reader = DataExcelDocument(path);
+	ASSERT_EQ(reader.sheetCount, 1);
+	const auto &read = reader.sheetData(0);
+	ASSERT_EQ(read.rows.size(), texts.size());
+	for (auto i = std::size_t(0); i != texts.size(); ++i) {
+		EXPECT_EQ(read.rows[i][0], texts[i]) << i;
+	}
+	// The escapes as the format writes them.
+	const auto strings = ReadEntry(path, "xl/sharedStrings.xml");
+	EXPECT_TRUE(strings.contains("<t>_x005F_x0041_</t>")) << strings.toStdString();
+	EXPECT_TRUE(strings.contains("carriage_x000D_return")) << strings.toStdString();
+}
+
 TEST_F(ExcelDocumentTest, AFailedWriteLeavesTheOldFile) {
 	const auto path = file("export.xlsx");
 	auto old = QFile(path);
@@ -520,6 +554,16 @@ TEST_F(ExcelDocumentTest, AFailedWriteLeavesTheOldFile) {
 	auto tooLong = DataSheet();
 	tooLong.setSheetName("t");
 	tooLong.setSheetData({ { QString(40000, 'x') } });
+	auto withNul = DataSheet();
+	withNul.setSheetData({ { "ok", QString::fromUtf16(u"a\0b", 3) } });
+	auto halfPair = DataSheet();
+	halfPair.setSheetData({ { QString(QChar(0xD83D)) + "x" } });
+	auto controlName = DataSheet();
+	controlName.setSheetName("a\nb");
+	controlName.setSheetData({ { "a" } });
+	auto escapeName = DataSheet();
+	escapeName.setSheetName(QString::fromUtf16(u"a\u0001b"));
+	escapeName.setSheetData({ { "a" } });
 
 	struct Case {
 		const char *name;
@@ -530,6 +574,10 @@ TEST_F(ExcelDocumentTest, AFailedWriteLeavesTheOldFile) {
 	const auto cases = std::vector<Case>{
 		{ "two sheets called Sheet1", path, { &first, &second }, "create excel _sheet failed" },
 		{ "a text too long for a cell", path, { &tooLong }, "create excel file failed" },
+		{ "a text holding NUL", path, { &withNul }, "create excel file failed" },
+		{ "half a surrogate pair", path, { &halfPair }, "create excel file failed" },
+		{ "a sheet name with a line feed", path, { &controlName }, "create excel _sheet failed" },
+		{ "a sheet name with a control", path, { &escapeName }, "create excel _sheet failed" },
 		{ "no .xls writer", file("export.xls"), { &first }, "create excel _book failed" },
 		{ "a missing folder", file("missing/export.xlsx"), { &first }, "create excel file failed" },
 	};

@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""Writes .xls books with xlwt for the cell tests and the benchmark.
+
+    make_xls_cells.py cells OUT.xls CELLS.json
+        One cell per row in column A of sheet "Cells", from a JSON list of
+        {"kind": "number"|"date"|"text"|"rich"|"boolean"|"error", "value": ...,
+         "format": number format or ""}; a format "#N" is the built-in
+        id N, referenced without a FORMAT record. A "rich" value is a list
+        of runs, every other one in bold. Dates are given as
+        "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DD" or "HH:MM:SS".
+    make_xls_cells.py bench OUT.xls ROWS
+        Sheet "Bench": ROWS rows of a text, a number, two date-times and
+        an integer.
+    make_xls_cells.py crafted OUT.xls
+        A one-cell book whose first directory entry claims a name of
+        65,535 bytes in its 64-byte field.
+    make_xls_cells.py biff5 OUT.xls [FAULT]
+        A BIFF5 book in code page 1252, written record by record: sheet
+        "Données" with a text, a number, a date, a boolean and an error.
+        FAULT: --crafted, its first directory entry claims a name of
+        65,535 bytes (a book of 2 KiB); --text-past-record, the text
+        counts more characters than its record holds; --text-again, the
+        boolean lands on the text's cell; --size-twice, a second size
+        record; --cell-outside, the text lies outside the sheet's size;
+        --password, the book says it is encrypted.
+    make_xls_cells.py biff8 OUT.xls
+        A BIFF8 book written record by record with the records xlwt
+        doesn't write: sheet "Records" holding, in row 1, a text record,
+        numbers in one MULRK record (an integer and a hundredth) and
+        formulas with a number, a text, a boolean and an error as their
+        results.
+"""
+import datetime
+import json
+import struct
+import sys
+
+import xlwt
+
+
+def parse_date(text):
+    for pattern, kind in (("%Y-%m-%d %H:%M:%S", None), ("%Y-%m-%d", "date"),
+                          ("%H:%M:%S", "time")):
+        try:
+            value = datetime.datetime.strptime(text, pattern)
+        except ValueError:
+            continue
+        if kind == "date":
+            return value.date()
+        if kind == "time":
+            return value.time()
+        return value
+    raise ValueError(text)
+
+
+def cells(out, cells_json):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Cells")
+    with open(cells_json, encoding="utf-8") as source:
+        entries = json.load(source)
+    styles = book._Workbook__styles
+    for entry in entries:
+        code = entry.get("format") or ""
+        if code.startswith("#") and code[1:].isdigit():
+            styles._num_formats[code] = int(code[1:])
+    for row, entry in enumerate(entries):
+        kind = entry["kind"]
+        value = entry.get("value")
+        style = xlwt.easyxf(num_format_str=entry.get("format") or "general")
+        if kind == "date":
+            sheet.write(row, 0, parse_date(value), style)
+        elif kind == "rich":
+            bold = xlwt.easyfont("bold on")
+            runs = [(run, bold) if i % 2 else run
+                    for i, run in enumerate(value)]
+            sheet.write_rich_text(row, 0, runs, style)
+        elif kind == "boolean":
+            sheet.write(row, 0, bool(value), style)
+        elif kind == "error":
+            sheet.row(row).set_cell_error(0, value, style)
+        else:
+            sheet.write(row, 0, value, style)
+    book.save(out)
+
+
+def bench(out, rows):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Bench")
+    stamp = xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm:ss")
+    first = datetime.datetime(2024, 2, 29, 23, 59, 58)
+    second = datetime.datetime(2023, 12, 31, 8, 5, 9)
+    for row in range(rows):
+        sheet.write(row, 0, "text %d" % row)
+        sheet.write(row, 1, row * 1.5)
+        sheet.write(row, 2, first, stamp)
+        sheet.write(row, 3, second, stamp)
+        sheet.write(row, 4, row)
+    book.save(out)
+
+
+def crafted(out):
+    book = xlwt.Workbook()
+    book.add_sheet("A").write(0, 0, "x")
+    book.save(out)
+    with open(out, "rb") as source:
+        data = bytearray(source.read())
+    sector = 1 << struct.unpack_from("<H", data, 30)[0]
+    directory = struct.unpack_from("<I", data, 48)[0]
+    struct.pack_into("<H", data, 512 + directory * sector + 64, 0xFFFF)
+    with open(out, "wb") as target:
+        target.write(data)
+
+
+def record(kind, data):
+    return struct.pack("<HH", kind, len(data)) + data
+
+
+def biff5_stream(fault):
+    bof_globals = record(0x0809, struct.pack("<HHHH", 0x0500, 0x0005, 0, 0))
+    codepage = record(0x0042, struct.pack("<H", 1252))
+    # Cell formats 0 (general) and 1 (built-in date 14).
+    xfs = (record(0x00E0, struct.pack("<HH", 0, 0) + bytes(12))
+           + record(0x00E0, struct.pack("<HH", 0, 14) + bytes(12)))
+    name = "Donn\u00e9es".encode("cp1252")
+
+    def sheet_record(offset):
+        return record(0x0085, struct.pack("<IBBB", offset, 0, 0, len(name))
+                      + name)
+
+    eof = record(0x000A, b"")
+    head = bof_globals + codepage + xfs
+    if fault == "--password":
+        head = bof_globals + record(0x002F, bytes(6)) + codepage + xfs
+    offset = len(head) + len(sheet_record(0)) + len(eof)
+    text = "caf\u00e9".encode("cp1252")
+    count = 0xFF04 if fault == "--text-past-record" else len(text)
+    text_column = 9 if fault == "--cell-outside" else 0
+    boolean_column = 0 if fault == "--text-again" else 3
+    # 31 December 2023 08:05:09 as a serial date.
+    serial = 45291 + (8 * 3600 + 5 * 60 + 9) / 86400
+    cells = (record(0x0204, struct.pack("<HHHH", 0, text_column, 0, count)
+                    + text)
+             + record(0x0203, struct.pack("<HHHd", 0, 1, 0, 0.1))
+             + record(0x0203, struct.pack("<HHHd", 0, 2, 1, serial))
+             + record(0x0205, struct.pack("<HHHBB", 0, boolean_column, 0, 1, 0))
+             + record(0x0205, struct.pack("<HHHBB", 0, 4, 0, 7, 1)))
+    size = record(0x0200, struct.pack("<HHHHH", 0, 1, 0, 5, 0))
+    sheet = (record(0x0809, struct.pack("<HHHH", 0x0500, 0x0010, 0, 0))
+             + size + (size if fault == "--size-twice" else b"")
+             + cells + eof)
+    return head + sheet_record(offset) + eof + sheet
+
+
+def biff8_stream():
+    bof_globals = record(0x0809, struct.pack("<HHHH", 0x0600, 0x0005, 0, 0))
+    xfs = record(0x00E0, struct.pack("<HH", 0, 0) + bytes(16))
+    name = "Records".encode("latin-1")
+
+    def sheet_record(offset):
+        return record(0x0085, struct.pack("<IBBBB", offset, 0, 0, len(name), 0)
+                      + name)
+
+    eof = record(0x000A, b"")
+    head = bof_globals + xfs
+    offset = len(head) + len(sheet_record(0)) + len(eof)
+
+    def text(value):
+        data = value.encode("utf-16-le")
+        return struct.pack("<HB", len(value), 1) + data
+
+    def formula(column, result):
+        return record(0x0006, struct.pack("<HHH", 0, column, 0) + result
+                      + struct.pack("<HI", 0, 0) + b"\x00\x00")
+
+    # RK values: 7 as an integer, 1.25 as an integer of hundredths.
+    mulrk = struct.pack("<HH", 0, 1) + struct.pack("<HI", 0, (7 << 2) | 2) \
+        + struct.pack("<HI", 0, (125 << 2) | 3) + struct.pack("<H", 2)
+    cells = (record(0x0204, struct.pack("<HHH", 0, 0, 0) + text("t\u00e9xt"))
+             + record(0x00BD, mulrk)
+             + formula(3, struct.pack("<d", 2.5))
+             + formula(4, struct.pack("<BBHHH", 0, 0, 0, 0, 0xFFFF))
+             + record(0x0207, text("ok \u6570"))
+             + formula(5, struct.pack("<BBBBHH", 1, 0, 1, 0, 0, 0xFFFF))
+             + formula(6, struct.pack("<BBBBHH", 2, 0, 7, 0, 0, 0xFFFF)))
+    sheet = (record(0x0809, struct.pack("<HHHH", 0x0600, 0x0010, 0, 0))
+             + record(0x0200, struct.pack("<IIHHH", 0, 1, 0, 7, 0))
+             + cells + eof)
+    return head + sheet_record(offset) + eof + sheet
+
+
+def compound_file(stream, name_size=None):
+    """A version 3 compound file of 512-byte sectors: the stream "Book",
+    then the allocation table, then the directory."""
+    size = 512
+    stream_sectors = (len(stream) + size - 1) // size
+    fat_sector = stream_sectors
+    directory_sector = stream_sectors + 1
+    fat = []
+    for i in range(stream_sectors):
+        fat.append(i + 1 if i + 1 < stream_sectors else 0xFFFFFFFE)
+    fat += [0xFFFFFFFD, 0xFFFFFFFE]
+    fat += [0xFFFFFFFF] * (size // 4 - len(fat))
+
+    def entry(name, kind, child, start, length):
+        encoded = (name + "\0").encode("utf-16-le") if name else b""
+        field = encoded.ljust(64, b"\0")
+        count = len(encoded) if name_size is None or kind != 5 else name_size
+        return (field + struct.pack("<HBB", count, kind, 1)
+                + struct.pack("<III", 0xFFFFFFFF, 0xFFFFFFFF, child)
+                + bytes(16) + bytes(4) + bytes(16)
+                + struct.pack("<III", start, length, 0))
+
+    directory = (entry("Root Entry", 5, 1, 0xFFFFFFFE, 0)
+                 + entry("Book", 2, 0xFFFFFFFF, 0, len(stream)))
+    directory += b"".join(entry("", 0, 0xFFFFFFFF, 0, 0)
+                          for _ in range(2))
+    header = bytes.fromhex("D0CF11E0A1B11AE1") + bytes(16)
+    header += struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + bytes(6)
+    # Directory sectors (none in version 3), allocation table sectors,
+    # first directory sector, transaction, small-stream cut-off (0: the
+    # stream is in whole sectors), small-stream table, extra tables.
+    header += struct.pack("<IIIIIIIII", 0, 1, directory_sector, 0, 0,
+                          0xFFFFFFFE, 0, 0xFFFFFFFE, 0)
+    header += struct.pack("<I", fat_sector) + b"\xff" * (4 * 108)
+    body = stream.ljust(stream_sectors * size, b"\0")
+    body += struct.pack("<%dI" % len(fat), *fat)
+    body += directory
+    return header + body
+
+
+def biff5(out, fault):
+    data = compound_file(biff5_stream(fault),
+                         0xFFFF if fault == "--crafted" else None)
+    with open(out, "wb") as target:
+        target.write(data)
+
+
+def main():
+    mode = sys.argv[1]
+    if mode == "cells":
+        cells(sys.argv[2], sys.argv[3])
+    elif mode == "bench":
+        bench(sys.argv[2], int(sys.argv[3]))
+    elif mode == "crafted":
+        crafted(sys.argv[2])
+    elif mode == "biff8":
+        with open(sys.argv[2], "wb") as target:
+            target.write(compound_file(biff8_stream()))
+    elif mode == "biff5":
+        biff5(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
+    else:
+        raise SystemExit("unknown mode " + mode)
+
+
+if __name__ == "__main__":
+    main()
