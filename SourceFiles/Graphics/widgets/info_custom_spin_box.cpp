@@ -101,16 +101,16 @@ void InfoCustomSpinBox::focusOutEvent(QFocusEvent *e) {
 }
 
 void InfoCustomSpinBox::keyPressEvent(QKeyEvent *e) {
+	// The field keeps its keys: the spin box ignores some (Enter, keys
+	// the line edit has no use for), and the canvas below must not take
+	// them for its own.
 	QAbstractSpinBox::keyPressEvent(e);
+	e->accept();
 }
 
 void InfoCustomSpinBox::keyReleaseEvent(QKeyEvent *e) {
-	// Ends here: the parents' handlers of these keys must not see it.
-	if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
-		e->accept();
-		return;
-	}
 	QAbstractSpinBox::keyReleaseEvent(e);
+	e->accept();
 }
 
 } // namespace Graphics
