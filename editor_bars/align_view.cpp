@@ -7,6 +7,7 @@
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -298,7 +299,28 @@ void AlignView::setVisible(bool visible) {
 }
 
 bool AlignView::eventFilter(QObject *watched, QEvent *e) {
-	if (e->type() == QEvent::Leave && isVisible()) {
+	const auto type = e->type();
+	if (_pressedOutside) {
+		// The press that closed the popup is eaten with its release, so
+		// that nothing under the pointer takes it for a click.
+		const auto mouse = (type == QEvent::MouseButtonRelease)
+			|| (type == QEvent::MouseButtonPress)
+			|| (type == QEvent::MouseButtonDblClick);
+		if (mouse) {
+			_pressedOutside = false;
+			close();
+			return true;
+		} else if (type == QEvent::MouseMove
+			&& static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) {
+			_pressedOutside = false;
+			close();
+		}
+		return QWidget::eventFilter(watched, e);
+	} else if (!isVisible()) {
+		return QWidget::eventFilter(watched, e);
+	}
+	switch (type) {
+	case QEvent::Leave:
 		if (watched == this) {
 			close();
 		} else {
@@ -309,6 +331,30 @@ bool AlignView::eventFilter(QObject *watched, QEvent *e) {
 				}
 			});
 		}
+		break;
+	case QEvent::ShortcutOverride:
+		// Escape is the popup's: no shortcut of the window takes it.
+		if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+			e->accept();
+			return true;
+		}
+		break;
+	case QEvent::KeyPress:
+		if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+			close();
+			return true;
+		}
+		break;
+	case QEvent::MouseButtonPress:
+	case QEvent::MouseButtonDblClick: {
+		const auto global = static_cast<QMouseEvent*>(e)->globalPos();
+		if (!QRect(mapToGlobal(QPoint()), size()).contains(global)) {
+			hide();
+			_pressedOutside = true;
+			return true;
+		}
+	} break;
+	default: break;
 	}
 	return QWidget::eventFilter(watched, e);
 }

@@ -60,7 +60,8 @@ private:
 // label alignments for one selected element; with more, the tabs "Label"
 // and "Object" (the object group adds the two distribute commands from
 // three elements on). It stays open after a choice and goes when the
-// pointer leaves it, or when its own surface is pressed.
+// pointer leaves it, on Escape, or at a press on its own surface or
+// outside it; a press outside only closes it.
 class AlignView final : public QWidget {
 public:
 	// The delay of the check after the pointer left another widget.
@@ -108,6 +109,7 @@ private:
 	rpl::lifetime _lifetime;
 	rpl::event_stream<std::tuple<int, int>, rpl::no_error> _clicks;
 	bool _filterInstalled = false;
+	bool _pressedOutside = false;
 
 };
 

@@ -9,6 +9,8 @@
 #include "styles/style_ToolBar.h"
 #include "ui/widgets/toast.h"
 
+#include <QtCore/QPointer>
+
 #include <gtest/gtest.h>
 
 #include <QtGui/QFontMetrics>
@@ -278,6 +280,12 @@ TEST_F(ToolBarFixture, CommandsAndAlignByHoverOnlyWhenEnabled) {
 	EXPECT_EQ(std::get<0>(aligned[0]), Index(row->index()));
 	EXPECT_EQ(std::get<1>(aligned[0]), row->group());
 	EXPECT_TRUE(clicked.empty());
+
+	// A press outside the open popup only closes it.
+	const auto open = QPointer<ToolBar::AlignView>(popup);
+	Click(bar.middleItems()->button(Index::Clockwise));
+	EXPECT_TRUE(clicked.empty());
+	EXPECT_TRUE(!open || !open->isVisible());
 
 	// Other middle commands and the file commands go out on clicked.
 	Click(bar.middleItems()->button(Index::Clockwise));
