@@ -91,10 +91,18 @@ TEST_F(AlignPopup, TabsAndTheDistributeRows) {
 	two->close();
 	clicks.clear();
 
+	// With the distribute rows the popup widens for their texts.
 	const auto three = open(3);
-	EXPECT_EQ(three->size(), QSize(192, 240));
+	const auto extra = three->extraWidth();
+	EXPECT_GT(extra, 0);
+	EXPECT_EQ(three->size(), QSize(192 + extra, 240));
 	Press(three->objectTab(), QPoint(20, 10));
-	EXPECT_EQ(three->size(), QSize(192, 313));
+	EXPECT_EQ(three->size(), QSize(192 + extra, 313));
+	for (const auto row : three->objectRows()) {
+		EXPECT_GE(row->textLabel()->width(), row->textLabel()->sizeHint().width());
+		EXPECT_EQ(row->width(), 168 + extra);
+	}
+	EXPECT_EQ(three->objectTab()->x() + three->objectTab()->width(), 192 + extra);
 	EXPECT_FALSE(three->objectTab()->isEnabled());
 	EXPECT_TRUE(three->labelTab()->isEnabled());
 	EXPECT_TRUE(three->objectRows()[6]->isVisible());
@@ -106,7 +114,7 @@ TEST_F(AlignPopup, TabsAndTheDistributeRows) {
 	// With the pointer on the tab: the popup shrinks around it.
 	Press(three->labelTab(), QPoint(20, 10));
 	EXPECT_EQ(three->group(), 1);
-	EXPECT_EQ(three->size(), QSize(192, 240));
+	EXPECT_EQ(three->size(), QSize(192 + extra, 240));
 	Press(three->labelRows()[3], QPoint(5, 5));
 	EXPECT_EQ(clicks, (std::vector<Click>{ { 17, 2 }, { 18, 2 }, { 14, 1 } }));
 }

@@ -266,6 +266,13 @@ TEST_F(ToolBarFixture, CommandsAndAlignByHoverOnlyWhenEnabled) {
 	EXPECT_FALSE(items[0]->hasFocus());
 	const auto popup = Find<ToolBar::AlignView>(&window).front();
 	EXPECT_EQ(popup->count(), 2);
+
+	// A press on the Align button under the open popup keeps it and opens
+	// no second one.
+	Click(bar.middleItems()->button(Index::Align));
+	ChromeTest::Spin(5);
+	EXPECT_EQ(popups(), 1u);
+	EXPECT_TRUE(popup->isVisible());
 	const auto point = bar.middleItems()->getPoint(1, Index::Align);
 	EXPECT_EQ(popup->pos(), point + QPoint(-12, 68));
 	EXPECT_EQ(point, window.mapFromGlobal(
