@@ -55,7 +55,7 @@ QString Text(ushort key) {
 	const auto metrics = QFontMetrics(hint->font());
 	const auto text = hint->text();
 	const auto lines = [&](int width) {
-		const auto flags = int(Qt::TextWordWrap | Qt::AlignCenter);
+		const auto flags = int(Qt::TextWordWrap) | int(Qt::AlignCenter);
 		const auto rect = metrics.boundingRect(
 			QRect(0, 0, width, 100000),
 			flags,

@@ -77,7 +77,8 @@ void InfoCustomSpinBox::paintEvent(QPaintEvent *e) {
 	initStyleOption(&option);
 	const auto buttons = QStyle::SubControls(QStyle::SC_SpinBoxUp)
 		| QStyle::SC_SpinBoxDown;
-	if (_hovered) {
+	// A read-only field offers no steps.
+	if (_hovered && isEnabled()) {
 		option.subControls |= buttons;
 	} else {
 		option.subControls &= ~buttons;
