@@ -23,6 +23,8 @@
 #include "printing/usb_printer.h"
 #include "ui/platform/ui_linux_window.h"
 #include "ui/platform/ui_platform_menu_bar.h"
+#include "ui/platform/ui_platform_utility.h"
+#include "ui/window_shape.h"
 #include "widgets_extra/extra_texts.h"
 #include "widgets_extra/popup_host.h"
 #include "window/dialog_host.h"
@@ -562,6 +564,7 @@ void InstallMainServices() {
 		},
 	});
 	Ui::SetPopupHost(std::make_shared<PopupHost>());
+	Ui::SetTranslucentWindowsCheck(Ui::Platform::TranslucentWindowsSupported);
 	Ui::SetExtraTextSource(std::make_unique<ExtraTexts>());
 
 	static auto printerServices = PrinterServices();

@@ -7,10 +7,13 @@
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+
+#include <algorithm>
 
 namespace ToolBar {
 namespace {
@@ -33,6 +36,10 @@ const AlignEntry kEntries[] = {
 };
 constexpr auto kAlignRows = 6;
 constexpr auto kRowHeight = 32;
+constexpr auto kRowWidth = 168;
+constexpr auto kTabWidth = 96;
+constexpr auto kTextLeft = 24;
+constexpr auto kTextRight = 4;
 
 } // namespace
 
@@ -117,7 +124,7 @@ void AlignItem::paintEvent(QPaintEvent *e) {
 void AlignItem::resizeEvent(QResizeEvent *e) {
 	Q_UNUSED(e);
 	_icon->move(0, 8);
-	_text->move(24, 6);
+	_text->setGeometry(kTextLeft, 6, width() - kTextLeft, _text->height());
 }
 
 AlignView::AlignView(int count, QWidget *parent)
@@ -153,12 +160,29 @@ AlignView::AlignView(int count, QWidget *parent)
 			text,
 			entry.icon));
 	}
+	// Rows, containers and tabs widen together where a text of the shown
+	// rows needs more than the design width.
+	const auto shown = (_count > 2) ? int(_objectRows.size()) : kAlignRows;
+	auto widest = 0;
+	for (auto i = 0; i != shown; ++i) {
+		widest = std::max(
+			widest,
+			_objectRows[i]->textLabel()->sizeHint().width());
+	}
+	_extraWidth = std::max(0, kTextLeft + widest + kTextRight - kRowWidth);
+	for (const auto row : _labelRows) {
+		row->setFixedWidth(kRowWidth + _extraWidth);
+	}
+	for (const auto row : _objectRows) {
+		row->setFixedWidth(kRowWidth + _extraWidth);
+	}
+
 	_labelContainer->show();
 	_objectContainer->hide();
 	_labelTab->hide();
 	_objectTab->hide();
-	_labelTab->setFixedSize(96, 32);
-	_objectTab->setFixedSize(96, 32);
+	_labelTab->setFixedSize(kTabWidth + _extraWidth / 2, 32);
+	_objectTab->setFixedSize(kTabWidth + _extraWidth - _extraWidth / 2, 32);
 	_labelTab->setText(Lang::details::Current(lng_leftbar_label));
 	_objectTab->setText(Lang::details::Current(lng_toolbar_object));
 	QObject::connect(_labelTab, &QPushButton::clicked, this, [=, this] {
@@ -196,7 +220,7 @@ void AlignView::subscribe(AlignItem *row) {
 }
 
 void AlignView::intitChlidWidget() {
-	_labelContainer->setFixedSize(168, 192);
+	_labelContainer->setFixedSize(kRowWidth + _extraWidth, 192);
 	for (auto i = 0; i != int(_labelRows.size()); ++i) {
 		const auto row = _labelRows[i];
 		row->setParent(_labelContainer);
@@ -205,9 +229,9 @@ void AlignView::intitChlidWidget() {
 		subscribe(row);
 	}
 	if (_count == 2) {
-		_objectContainer->setFixedSize(168, 192);
+		_objectContainer->setFixedSize(kRowWidth + _extraWidth, 192);
 	} else if (_count > 2) {
-		_objectContainer->setFixedSize(168, 265);
+		_objectContainer->setFixedSize(kRowWidth + _extraWidth, 265);
 		for (auto i = kAlignRows; i != int(_objectRows.size()); ++i) {
 			const auto row = _objectRows[i];
 			row->setParent(_objectContainer);
@@ -229,18 +253,19 @@ void AlignView::intitChlidWidget() {
 
 void AlignView::intitWidget() {
 	if (_count == 1) {
-		setFixedSize(AlignViewSize(_count, kAlignLabelGroup));
+		setFixedSize(AlignViewSize(_count, kAlignLabelGroup)
+			+ QSize(_extraWidth, 0));
 		_labelContainer->move(12, 8);
 		return;
 	}
 	_labelTab->move(0, 1);
-	_objectTab->move(96, 1);
+	_objectTab->move(_labelTab->width(), 1);
 	_labelContainer->move(12, 40);
 	_objectContainer->move(12, 40);
 	_labelTab->show();
 	_objectTab->show();
 	_labelTab->setEnabled(false);
-	setFixedSize(AlignViewSize(_count, kAlignLabelGroup));
+	setFixedSize(AlignViewSize(_count, kAlignLabelGroup) + QSize(_extraWidth, 0));
 }
 
 void AlignView::showGroup(int group) {
@@ -249,7 +274,7 @@ void AlignView::showGroup(int group) {
 	_objectTab->setEnabled(label);
 	_labelContainer->setVisible(label);
 	_objectContainer->setVisible(!label);
-	setFixedSize(AlignViewSize(_count, group));
+	setFixedSize(AlignViewSize(_count, group) + QSize(_extraWidth, 0));
 	_group = group;
 	update();
 }
@@ -264,6 +289,10 @@ int AlignView::group() const {
 
 int AlignView::count() const {
 	return _count;
+}
+
+int AlignView::extraWidth() const {
+	return _extraWidth;
 }
 
 CustomPushButton *AlignView::labelTab() const {
@@ -290,6 +319,10 @@ const std::vector<AlignItem*> &AlignView::objectRows() const {
 	return _objectRows;
 }
 
+void AlignView::setAnchor(QWidget *anchor) {
+	_anchor = anchor;
+}
+
 void AlignView::setVisible(bool visible) {
 	if (visible && _count <= 0) {
 		return;
@@ -298,7 +331,31 @@ void AlignView::setVisible(bool visible) {
 }
 
 bool AlignView::eventFilter(QObject *watched, QEvent *e) {
-	if (e->type() == QEvent::Leave && isVisible()) {
+	const auto type = e->type();
+	if (_pressedOnAnchor && type == QEvent::MouseButtonRelease) {
+		_pressedOnAnchor = false;
+		return true;
+	} else if (_pressedOutside) {
+		// The press that closed the popup is eaten with its release, so
+		// that nothing under the pointer takes it for a click.
+		const auto mouse = (type == QEvent::MouseButtonRelease)
+			|| (type == QEvent::MouseButtonPress)
+			|| (type == QEvent::MouseButtonDblClick);
+		if (mouse) {
+			_pressedOutside = false;
+			close();
+			return true;
+		} else if (type == QEvent::MouseMove
+			&& static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) {
+			_pressedOutside = false;
+			close();
+		}
+		return QWidget::eventFilter(watched, e);
+	} else if (!isVisible()) {
+		return QWidget::eventFilter(watched, e);
+	}
+	switch (type) {
+	case QEvent::Leave:
 		if (watched == this) {
 			close();
 		} else {
@@ -309,6 +366,36 @@ bool AlignView::eventFilter(QObject *watched, QEvent *e) {
 				}
 			});
 		}
+		break;
+	case QEvent::ShortcutOverride:
+		// Escape is the popup's: no shortcut of the window takes it.
+		if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+			e->accept();
+			return true;
+		}
+		break;
+	case QEvent::KeyPress:
+		if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+			close();
+			return true;
+		}
+		break;
+	case QEvent::MouseButtonPress:
+	case QEvent::MouseButtonDblClick: {
+		const auto global = static_cast<QMouseEvent*>(e)->globalPos();
+		const auto anchor = _anchor.data();
+		if (anchor
+			&& QRect(anchor->mapToGlobal(QPoint()), anchor->size()).contains(
+				global)) {
+			_pressedOnAnchor = true;
+			return true;
+		} else if (!QRect(mapToGlobal(QPoint()), size()).contains(global)) {
+			hide();
+			_pressedOutside = true;
+			return true;
+		}
+	} break;
+	default: break;
 	}
 	return QWidget::eventFilter(watched, e);
 }
@@ -329,7 +416,7 @@ void AlignView::paintEvent(QPaintEvent *e) {
 	p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 	if (_count > 2 && _group == kAlignObjectGroup) {
 		p.setPen(QPen(QColor(0xE6, 0xEB, 0xE9), 1));
-		p.drawLine(12, 236, 180, 236);
+		p.drawLine(12, 236, 180 + _extraWidth, 236);
 	}
 }
 

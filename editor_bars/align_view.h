@@ -4,6 +4,7 @@
 #include "rpl/lifetime.h"
 #include "rpl/producer.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtWidgets/QWidget>
 
@@ -25,7 +26,8 @@ inline constexpr int kAlignFirstIndex = 11;
 inline constexpr int kAlignLabelGroup = 1;
 inline constexpr int kAlignObjectGroup = 2;
 
-// The popup's size for a count of selected elements and its shown group.
+// The popup's design size for a count of selected elements and its shown
+// group; it grows wider where a row text needs it.
 [[nodiscard]] QSize AlignViewSize(int count, int group);
 
 // One row of the align popup: an icon and a text.
@@ -60,7 +62,8 @@ private:
 // label alignments for one selected element; with more, the tabs "Label"
 // and "Object" (the object group adds the two distribute commands from
 // three elements on). It stays open after a choice and goes when the
-// pointer leaves it, or when its own surface is pressed.
+// pointer leaves it, on Escape, or at a press on its own surface or
+// outside it; a press outside only closes it.
 class AlignView final : public QWidget {
 public:
 	// The delay of the check after the pointer left another widget.
@@ -77,12 +80,18 @@ public:
 
 	[[nodiscard]] int group() const;
 	[[nodiscard]] int count() const;
+	// The width beyond the design sizes that the longest row text needs.
+	[[nodiscard]] int extraWidth() const;
 	[[nodiscard]] CustomPushButton *labelTab() const;
 	[[nodiscard]] CustomPushButton *objectTab() const;
 	[[nodiscard]] QWidget *labelContainer() const;
 	[[nodiscard]] QWidget *objectContainer() const;
 	[[nodiscard]] const std::vector<AlignItem*> &labelRows() const;
 	[[nodiscard]] const std::vector<AlignItem*> &objectRows() const;
+
+	// The widget the popup opened from: a press there keeps it open and
+	// goes no further.
+	void setAnchor(QWidget *anchor);
 
 	// A popup for no selection is closed and never shows.
 	void setVisible(bool visible) override;
@@ -108,6 +117,10 @@ private:
 	rpl::lifetime _lifetime;
 	rpl::event_stream<std::tuple<int, int>, rpl::no_error> _clicks;
 	bool _filterInstalled = false;
+	bool _pressedOutside = false;
+	bool _pressedOnAnchor = false;
+	QPointer<QWidget> _anchor;
+	int _extraWidth = 0;
 
 };
 

@@ -37,6 +37,50 @@ QString Text(ushort key) {
 	return Lang::details::Current(key);
 }
 
+// The status message's width: the design width, wider where one of its
+// texts needs it and the entry has the room.
+[[nodiscard]] int MessageWidth(const QFont &font, const QStringList &texts) {
+	const auto metrics = QFontMetrics(font);
+	auto result = S(200);
+	for (const auto &text : texts) {
+		result = std::max(result, metrics.horizontalAdvance(text) + S(4));
+	}
+	return std::min(result, S(380));
+}
+
+// The hint's width: each of its lines whole where the entry has the room,
+// else the narrowest width that breaks it into no more lines, so that no
+// line ends up with a lone word.
+[[nodiscard]] int HintWidth(const QLabel *hint) {
+	const auto metrics = QFontMetrics(hint->font());
+	const auto text = hint->text();
+	const auto lines = [&](int width) {
+		const auto flags = int(Qt::TextWordWrap) | int(Qt::AlignCenter);
+		const auto rect = metrics.boundingRect(
+			QRect(0, 0, width, 100000),
+			flags,
+			text);
+		return rect.height() / std::max(metrics.lineSpacing(), 1);
+	};
+	auto widest = 0;
+	for (const auto &line : text.split('\n')) {
+		widest = std::max(widest, metrics.horizontalAdvance(line) + 1);
+	}
+	const auto room = S(380);
+	auto high = std::max(std::min(widest, room), S(240));
+	auto low = S(120);
+	const auto count = lines(high);
+	while (low < high) {
+		const auto middle = (low + high) / 2;
+		if (lines(middle) <= count) {
+			high = middle;
+		} else {
+			low = middle + 1;
+		}
+	}
+	return std::max(high, S(240));
+}
+
 QFont PixelFont(QFont font, int pixelSize, int weight) {
 	font.setPixelSize(S(pixelSize));
 	font.setWeight(weight);
@@ -238,7 +282,13 @@ DeviceView::device_item::device_item(
 	palette.setColor(QPalette::WindowText, QColor(0x53, 0x56, 0x5A));
 	_message->setPalette(palette);
 	_message->setText(Text(lng_device_msgLab));
-	_message->setFixedSize(S(200), S(16));
+	_message->setFixedSize(
+		MessageWidth(_message->font(), {
+			Text(lng_device_msgLab),
+			Text(lng_device_orther_msgLab),
+			Text(lng_device_searching),
+		}),
+		std::max(S(16), QFontMetrics(_message->font()).height()));
 	_message->setAlignment(Qt::AlignCenter);
 	_message->hide();
 
@@ -251,7 +301,7 @@ DeviceView::device_item::device_item(
 	palette.setColor(QPalette::WindowText, st::themeColorDisabled->c);
 	_hint->setPalette(palette);
 	_hint->setText(Text(lng_device_infoLab));
-	_hint->setFixedSize(S(240), S(60));
+	_hint->setFixedSize(HintWidth(_hint), S(60));
 	_hint->setAlignment(Qt::AlignCenter);
 	_hint->setWordWrap(true);
 	_hint->hide();

@@ -497,6 +497,7 @@ void ToolBar::alignView() {
 	const auto point = _items->getPoint(1, Index::Align);
 	const auto popup = new AlignView(_items->count(), MainWindowFor(this));
 	popup->move(point + QPoint(-12, 68));
+	popup->setAnchor(_items->button(Index::Align));
 	popup->raise();
 	popup->show();
 	// The subscription ends with the popup, so that opened popups leave

@@ -18,6 +18,8 @@
 #include "ui/widgets/scroll_area.h"
 #include "widgets_extra/number_picker.h"
 
+#include <algorithm>
+
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QIntValidator>
@@ -341,6 +343,14 @@ SerialNumber::Inner::Inner(QWidget *parent, SerialNumber *page, RightBar *bar)
 		title->setFont(_labelFont);
 		title->setPalette(palette);
 		title->adjustSize();
+		title->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+	}
+	for (const auto title : {
+			_startTitle.data(),
+			_incrementTitle.data(),
+			_prefixTitle.data(),
+			_suffixTitle.data() }) {
+		title->setWordWrap(true);
 	}
 	_contentTitle->hide();
 
@@ -353,6 +363,9 @@ SerialNumber::Inner::Inner(QWidget *parent, SerialNumber *page, RightBar *bar)
 	const auto prompt = Lang::details::Current(lng_leftbar_serialNo_Prompt);
 	_prefix->setPlaceholderText(prompt);
 	_suffix->setPlaceholderText(prompt);
+	// The placeholder is elided in a narrow column.
+	_prefix->setToolTip(prompt);
+	_suffix->setToolTip(prompt);
 
 	_start->focusOutCallback = [this] { startCommit(); };
 	_increment->focusOutCallback = [this] { incrementCommit(); };
@@ -813,19 +826,25 @@ int SerialNumber::Inner::resizeGetHeight(int newWidth) {
 	_format->move(m, y);
 	y += _format->height() + rowSkip;
 
+	// A title longer than its column takes a second line; both titles of
+	// a row share the height.
 	const auto row = [&](QLabel *left, QLabel *right) {
-		left->setGeometry(m, y, column, left->height());
-		right->setGeometry(m + column + gap, y, column, right->height());
+		const auto height = std::max({
+			h,
+			left->heightForWidth(column),
+			right->heightForWidth(column),
+		});
+		left->setGeometry(m, y, column, height);
+		right->setGeometry(m + column + gap, y, column, height);
+		return height;
 	};
 	_contentTitle->setGeometry(m, y, full, h);
-	row(_startTitle.data(), _incrementTitle.data());
-	y += h + titleSkip;
+	y += row(_startTitle.data(), _incrementTitle.data()) + titleSkip;
 	_start->setGeometry(m, y, column, fieldHeight);
 	_increment->setGeometry(m + column + gap, y, column, fieldHeight);
 	y += fieldHeight + rowSkip;
 
-	row(_prefixTitle.data(), _suffixTitle.data());
-	y += h + titleSkip;
+	y += row(_prefixTitle.data(), _suffixTitle.data()) + titleSkip;
 	_prefix->setGeometry(m, y, column, fieldHeight);
 	_suffix->setGeometry(m + column + gap, y, column, fieldHeight);
 	y += fieldHeight + rowSkip;

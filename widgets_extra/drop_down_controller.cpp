@@ -11,6 +11,8 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 
 #include <array>
 
@@ -25,6 +27,31 @@ const auto kEditSheet = QString(
 	"    font-size: %1;\n"
 	"    color: %2;\n"
 	"}");
+
+// The room the line edit draws its text in: inside its frame, its style
+// sheet's border and padding, its text margins and the two pixels it
+// keeps on each side.
+[[nodiscard]] int TextRoom(QLineEdit *edit) {
+	constexpr auto kInnerMargin = 2;
+	auto option = QStyleOptionFrame();
+	option.initFrom(edit);
+	option.rect = edit->rect();
+	option.lineWidth = edit->hasFrame()
+		? edit->style()->pixelMetric(
+			QStyle::PM_DefaultFrameWidth,
+			&option,
+			edit)
+		: 0;
+	option.state |= QStyle::State_Sunken;
+	if (edit->isReadOnly()) {
+		option.state |= QStyle::State_ReadOnly;
+	}
+	const auto contents = edit->style()->subElementRect(
+		QStyle::SE_LineEditContents,
+		&option,
+		edit).marginsRemoved(edit->textMargins());
+	return contents.width() - 2 * kInnerMargin;
+}
 
 } // namespace
 
@@ -374,16 +401,15 @@ void DropDownController::refreshText() {
 	}
 	const auto shown = popup->currentShowText(_text);
 	_shownText = shown;
-	const auto margins = _edit->textMargins();
-	const auto available = _edit->contentsRect().width()
-		- margins.left()
-		- margins.right();
+	const auto available = TextRoom(_edit);
 	_editText = (!_edit->isEnabled() && available > 0)
 		? QFontMetrics(_edit->font()).elidedText(
 			shown,
 			Qt::ElideRight,
 			available)
 		: shown;
+	// An elided text shows itself whole under the pointer.
+	setToolTip((_editText != shown) ? shown : QString());
 	_edit->setText(_editText);
 	_edit->setCursorPosition(_edit->isEnabled() ? _edit->text().size() : 0);
 }

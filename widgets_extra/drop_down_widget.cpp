@@ -1,5 +1,6 @@
 #include "widgets_extra/drop_down_widget.h"
 
+#include "ui/window_shape.h"
 #include "widgets_extra/drop_down_controller.h"
 #include "widgets_extra/popup_host.h"
 
@@ -7,6 +8,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
@@ -194,7 +196,7 @@ void DropDownWidget::initPopupWidgetMargins() {
 	}
 }
 
-void DropDownWidget::paintPopupBackground(QPainter &p) {
+QPainterPath DropDownWidget::popupPath() {
 	const auto W = qreal(width());
 	const auto H = qreal(height());
 	const auto R = qreal(_st.popupRadius);
@@ -237,6 +239,11 @@ void DropDownWidget::paintPopupBackground(QPainter &p) {
 		path.arcTo(0.5, 0.5, D, D, 180, -90);
 	}
 	path.closeSubpath();
+	return path;
+}
+
+void DropDownWidget::paintPopupBackground(QPainter &p) {
+	const auto path = popupPath();
 	auto pen = QPen(_st.popupBorderFg->c);
 	pen.setWidth(_st.popupBorderWidth);
 	pen.setStyle(Qt::SolidLine);
@@ -302,7 +309,19 @@ void DropDownWidget::showEvent(QShowEvent *e) {
 	if (const auto field = _field.data()) {
 		field->popupOpened();
 	}
+	updateMask();
 	QWidget::showEvent(e);
+}
+
+void DropDownWidget::resizeEvent(QResizeEvent *e) {
+	QWidget::resizeEvent(e);
+	if (isVisible()) {
+		updateMask();
+	}
+}
+
+void DropDownWidget::updateMask() {
+	ApplyWindowShape(this, popupPath());
 }
 
 } // namespace Ui

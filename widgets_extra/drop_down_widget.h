@@ -8,6 +8,8 @@
 
 class QPainter;
 
+class QPainterPath;
+
 namespace Ui {
 
 class DropDownController;
@@ -78,6 +80,7 @@ protected:
 	void initShowPosition(QRect rect);
 	void initPopupWidgetMargins();
 	void paintPopupBackground(QPainter &p);
+	[[nodiscard]] QPainterPath popupPath();
 
 	bool eventFilter(QObject *watched, QEvent *event) override;
 	void enterEvent(QEvent *e) override;
@@ -85,12 +88,17 @@ protected:
 	void paintEvent(QPaintEvent *e) override;
 	void closeEvent(QCloseEvent *e) override;
 	void showEvent(QShowEvent *e) override;
+	void resizeEvent(QResizeEvent *e) override;
 
 	[[nodiscard]] const style::DropDownController &popupStyle() const {
 		return _st;
 	}
 
 private:
+	// Without a compositing manager a window has no see-through pixels:
+	// the shape is cut out instead, so that no black corners show.
+	void updateMask();
+
 	const style::DropDownController &_st;
 	int _placement = 1;
 	QPointer<DropDownController> _field;

@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -90,10 +91,18 @@ TEST_F(AlignPopup, TabsAndTheDistributeRows) {
 	two->close();
 	clicks.clear();
 
+	// With the distribute rows the popup widens for their texts.
 	const auto three = open(3);
-	EXPECT_EQ(three->size(), QSize(192, 240));
+	const auto extra = three->extraWidth();
+	EXPECT_GT(extra, 0);
+	EXPECT_EQ(three->size(), QSize(192 + extra, 240));
 	Press(three->objectTab(), QPoint(20, 10));
-	EXPECT_EQ(three->size(), QSize(192, 313));
+	EXPECT_EQ(three->size(), QSize(192 + extra, 313));
+	for (const auto row : three->objectRows()) {
+		EXPECT_GE(row->textLabel()->width(), row->textLabel()->sizeHint().width());
+		EXPECT_EQ(row->width(), 168 + extra);
+	}
+	EXPECT_EQ(three->objectTab()->x() + three->objectTab()->width(), 192 + extra);
 	EXPECT_FALSE(three->objectTab()->isEnabled());
 	EXPECT_TRUE(three->labelTab()->isEnabled());
 	EXPECT_TRUE(three->objectRows()[6]->isVisible());
@@ -105,7 +114,7 @@ TEST_F(AlignPopup, TabsAndTheDistributeRows) {
 	// With the pointer on the tab: the popup shrinks around it.
 	Press(three->labelTab(), QPoint(20, 10));
 	EXPECT_EQ(three->group(), 1);
-	EXPECT_EQ(three->size(), QSize(192, 240));
+	EXPECT_EQ(three->size(), QSize(192 + extra, 240));
 	Press(three->labelRows()[3], QPoint(5, 5));
 	EXPECT_EQ(clicks, (std::vector<Click>{ { 17, 2 }, { 18, 2 }, { 14, 1 } }));
 }
@@ -148,6 +157,64 @@ TEST_F(AlignPopup, PressOnItsSurfaceDeletesIt) {
 	Press(popup, QPoint(190, 236));
 	ASSERT_TRUE(WaitFor([&] { return !popup; }));
 	EXPECT_TRUE(clicks.empty());
+}
+
+// Counts the presses and releases that reach it.
+class PressTarget final : public QWidget {
+public:
+	using QWidget::QWidget;
+	int presses = 0;
+	int releases = 0;
+
+protected:
+	void mousePressEvent(QMouseEvent *e) override {
+		++presses;
+		e->accept();
+	}
+	void mouseReleaseEvent(QMouseEvent *e) override {
+		++releases;
+		e->accept();
+	}
+};
+
+TEST_F(AlignPopup, EscapeClosesIt) {
+	const auto focused = new QWidget(window.get());
+	focused->setFocusPolicy(Qt::StrongFocus);
+	focused->show();
+	focused->setFocus();
+	const auto popup = open(2);
+	QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+	ASSERT_TRUE(WaitFor([&] { return !popup; }));
+	EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(AlignPopup, PressOutsideOnlyClosesIt) {
+	// Under the popup's right edge and beside it: a press there is the
+	// popup's, neither the widget nor a row sees it.
+	const auto target = new PressTarget(window.get());
+	target->setGeometry(0, 0, 600, 500);
+	target->show();
+	const auto popup = open(1);
+	popup->raise();
+	const auto outside = popup->geometry().topRight() + QPoint(20, 60);
+	Press(target, outside);
+	ASSERT_TRUE(WaitFor([&] { return !popup; }));
+	EXPECT_EQ(target->presses, 0);
+	EXPECT_EQ(target->releases, 0);
+	EXPECT_TRUE(clicks.empty());
+
+	// With the popup gone presses reach the widget again.
+	Press(target, outside);
+	EXPECT_EQ(target->presses, 1);
+	EXPECT_EQ(target->releases, 1);
+}
+
+TEST_F(AlignPopup, PressOnARowKeepsItOpen) {
+	const auto popup = open(1);
+	Press(popup->labelRows()[2], QPoint(5, 5));
+	Spin(5);
+	EXPECT_TRUE(popup && popup->isVisible());
+	EXPECT_EQ(clicks, (std::vector<Click>{ { 13, 1 } }));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "styles/style_ToolBar.h"
 #include "ui/widgets/toast.h"
 
+#include <QtCore/QPointer>
+
 #include <gtest/gtest.h>
 
 #include <QtGui/QFontMetrics>
@@ -264,6 +266,13 @@ TEST_F(ToolBarFixture, CommandsAndAlignByHoverOnlyWhenEnabled) {
 	EXPECT_FALSE(items[0]->hasFocus());
 	const auto popup = Find<ToolBar::AlignView>(&window).front();
 	EXPECT_EQ(popup->count(), 2);
+
+	// A press on the Align button under the open popup keeps it and opens
+	// no second one.
+	Click(bar.middleItems()->button(Index::Align));
+	ChromeTest::Spin(5);
+	EXPECT_EQ(popups(), 1u);
+	EXPECT_TRUE(popup->isVisible());
 	const auto point = bar.middleItems()->getPoint(1, Index::Align);
 	EXPECT_EQ(popup->pos(), point + QPoint(-12, 68));
 	EXPECT_EQ(point, window.mapFromGlobal(
@@ -278,6 +287,12 @@ TEST_F(ToolBarFixture, CommandsAndAlignByHoverOnlyWhenEnabled) {
 	EXPECT_EQ(std::get<0>(aligned[0]), Index(row->index()));
 	EXPECT_EQ(std::get<1>(aligned[0]), row->group());
 	EXPECT_TRUE(clicked.empty());
+
+	// A press outside the open popup only closes it.
+	const auto open = QPointer<ToolBar::AlignView>(popup);
+	Click(bar.middleItems()->button(Index::Clockwise));
+	EXPECT_TRUE(clicked.empty());
+	EXPECT_TRUE(!open || !open->isVisible());
 
 	// Other middle commands and the file commands go out on clicked.
 	Click(bar.middleItems()->button(Index::Clockwise));

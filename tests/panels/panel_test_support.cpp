@@ -91,10 +91,23 @@ void RecordingServices::downloadFontFile(
 	downloads.push_back({ url, path, std::move(done), std::move(progress) });
 }
 
+namespace {
+
+QString ScopeLanguage;
+
+} // namespace
+
+void SetScopeLanguage(const QString &path) {
+	ScopeLanguage = path;
+}
+
 ServicesScope::ServicesScope()
 : _services(std::make_shared<RecordingServices>())
 , _texts(std::make_unique<Lang::Instance>()) {
 	RightBar::SetPanelServices(_services);
+	if (!ScopeLanguage.isEmpty()) {
+		_texts->loadFromCustomFile(ScopeLanguage);
+	}
 	Lang::SetInstance(_texts.get());
 }
 

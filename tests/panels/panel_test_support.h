@@ -134,8 +134,12 @@ public:
 
 };
 
-// Installs a fresh recorder and the English texts for the life of the
-// object.
+// The language file the scopes made from now on load over the English
+// texts; empty for English alone.
+void SetScopeLanguage(const QString &path);
+
+// Installs a fresh recorder and the English texts (or those of the scope
+// language) for the life of the object.
 class ServicesScope final {
 public:
 	ServicesScope();

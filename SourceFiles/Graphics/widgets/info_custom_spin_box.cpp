@@ -77,7 +77,8 @@ void InfoCustomSpinBox::paintEvent(QPaintEvent *e) {
 	initStyleOption(&option);
 	const auto buttons = QStyle::SubControls(QStyle::SC_SpinBoxUp)
 		| QStyle::SC_SpinBoxDown;
-	if (_hovered) {
+	// A read-only field offers no steps.
+	if (_hovered && isEnabled()) {
 		option.subControls |= buttons;
 	} else {
 		option.subControls &= ~buttons;
@@ -101,16 +102,16 @@ void InfoCustomSpinBox::focusOutEvent(QFocusEvent *e) {
 }
 
 void InfoCustomSpinBox::keyPressEvent(QKeyEvent *e) {
+	// The field keeps its keys: the spin box ignores some (Enter, keys
+	// the line edit has no use for), and the canvas below must not take
+	// them for its own.
 	QAbstractSpinBox::keyPressEvent(e);
+	e->accept();
 }
 
 void InfoCustomSpinBox::keyReleaseEvent(QKeyEvent *e) {
-	// Ends here: the parents' handlers of these keys must not see it.
-	if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
-		e->accept();
-		return;
-	}
 	QAbstractSpinBox::keyReleaseEvent(e);
+	e->accept();
 }
 
 } // namespace Graphics

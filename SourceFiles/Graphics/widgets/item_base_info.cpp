@@ -11,6 +11,7 @@
 #include "styles/style_widgets.h"
 #include "ui/widgets/toast.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -69,6 +70,9 @@ ItemBaseInfo::ItemBaseInfo(QWidget *parent)
 , _unitsAreMM(UnitsAreMillimetres()) {
 	const auto &st = st::baseInfo;
 	setFixedHeight(st.height);
+	// A press on the bar, a read-only field included, takes the focus
+	// from the canvas: typing there never edits the selection.
+	setFocusPolicy(Qt::ClickFocus);
 	_content->setFixedSize(st.spareWidth, st.spareHeight);
 	_content->setStyleSheet("QWidget{background: transparent; border: none;}");
 	_outerLayout->setContentsMargins(0, 0, 0, 0);
@@ -215,8 +219,12 @@ void ItemBaseInfo::setCustomStyle() {
 		Ui::imageName(":/Widgets/down_hover"),
 		Ui::imageName(":/Widgets/down")
 	).arg(width).arg(height);
-	_normalStyle = plain + '\n' + buttons;
-	_focusStyle = focus + '\n' + buttons;
+	// A field the selection makes read-only shows it.
+	const auto disabled = QString(
+		"QDoubleSpinBox:disabled {border: 1px solid #EAEBEF; "
+		"background-color: #F7F7F9; color: #B4B6BA;}");
+	_normalStyle = plain + '\n' + buttons + '\n' + disabled;
+	_focusStyle = focus + '\n' + buttons + '\n' + disabled;
 	for (const auto &field : _fields) {
 		field->setCustomStyle(_focusStyle, _normalStyle);
 	}
@@ -421,6 +429,15 @@ void ItemBaseInfo::paintEvent(QPaintEvent*) {
 	p.fillRect(rect(), Qt::white);
 	p.setPen(QPen(QColor(0xE6, 0xEB, 0xE9), 1));
 	p.drawLine(0, 0, 0, height());
+}
+
+void ItemBaseInfo::keyPressEvent(QKeyEvent *e) {
+	// Keys that reach the bar end here, never in the canvas of the view.
+	e->accept();
+}
+
+void ItemBaseInfo::keyReleaseEvent(QKeyEvent *e) {
+	e->accept();
 }
 
 void ItemBaseInfo::resizeEvent(QResizeEvent *e) {

@@ -1,5 +1,7 @@
 #include "ui/widgets/combo_popup.h"
 
+#include "ui/window_shape.h"
+
 #include <QtGui/QCursor>
 #include <QtGui/QHoverEvent>
 #include <QtGui/QKeyEvent>
@@ -241,6 +243,14 @@ void CustomComboBox::PopupWidget::showEvent(QShowEvent *e) {
 	_owner->changeComboBoxStatus();
 	QWidget::showEvent(e);
 	_owner->syncPopupGeometry();
+	ApplyWindowShape(this, framePath());
+}
+
+void CustomComboBox::PopupWidget::resizeEvent(QResizeEvent *e) {
+	QWidget::resizeEvent(e);
+	if (isVisible()) {
+		ApplyWindowShape(this, framePath());
+	}
 }
 
 void CustomComboBox::PopupWidget::closeEvent(QCloseEvent *e) {

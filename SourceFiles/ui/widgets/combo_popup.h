@@ -69,6 +69,7 @@ protected:
 	void closeEvent(QCloseEvent *e) override;
 	void showEvent(QShowEvent *e) override;
 	void hideEvent(QHideEvent *e) override;
+	void resizeEvent(QResizeEvent *e) override;
 
 private:
 	void handleClosed();

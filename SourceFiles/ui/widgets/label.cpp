@@ -18,6 +18,27 @@ QColor ColorOrBlack(const style::internal::Color &color) {
 	return color ? color->c : QColor(Qt::black);
 }
 
+// The narrowest width that breaks the text by words into no more lines
+// than the full width does: the lines come out even and the last one
+// never holds a lone word.
+[[nodiscard]] int BalancedWidth(const QString &text, const QFont &font, int width) {
+	const auto count = SplitText(text, width, font, true).size();
+	if (count < 2) {
+		return width;
+	}
+	auto low = width / 2;
+	auto high = width;
+	while (low < high) {
+		const auto middle = (low + high) / 2;
+		if (SplitText(text, middle, font, true).size() <= count) {
+			high = middle;
+		} else {
+			low = middle + 1;
+		}
+	}
+	return high;
+}
+
 } // namespace
 
 Label::Label(QWidget *parent, const QString &text, const style::Label &st)
@@ -122,6 +143,19 @@ void Label::resizeWidget() {
 	}
 }
 
+QStringList Label::brokenLines() const {
+	const auto r = QRect(textPosition(), rect().bottomRight());
+	const auto metrics = QFontMetricsF(_font);
+	const auto multiLine = (metrics.horizontalAdvance(fullText()) > r.width())
+		&& (std::ceil(r.height() / metrics.height()) > 1);
+	if (!multiLine || _st.elide != Qt::ElideNone) {
+		return { _text };
+	} else if (_wrapMode != Qt::TextWordWrap) {
+		return SplitText(_text, r.width(), _font, false);
+	}
+	return SplitText(_text, BalancedWidth(_text, _font, r.width()), _font, true);
+}
+
 void Label::resizeEvent(QResizeEvent *e) {
 	resizeWidget();
 	RpWidget::resizeEvent(e);
@@ -180,7 +214,7 @@ void Label::paintEvent(QPaintEvent *e) {
 		return QRect(x, index * _lineHeight, width, _lineHeight);
 	};
 	if (breaking) {
-		const auto lines = SplitText(_text, r.width(), _font, byWords);
+		const auto lines = brokenLines();
 		for (auto i = 0; i != lines.size(); ++i) {
 			p.drawText(lineRect(0, i, r.width()), int(align), lines[i]);
 		}

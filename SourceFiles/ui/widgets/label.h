@@ -4,6 +4,7 @@
 #include "ui/rp_widget.h"
 
 #include <QtGui/QColor>
+#include <QtCore/QStringList>
 #include <QtGui/QFont>
 
 namespace Ui {
@@ -28,10 +29,16 @@ public:
 
 	// Qt::TextWordWrap, or anything else for breaking anywhere.
 	void setTextWrapMode(Qt::TextFlag mode);
+	[[nodiscard]] Qt::TextFlag textWrapMode() const {
+		return _wrapMode;
+	}
 
 	[[nodiscard]] int lineHeight() const {
 		return _lineHeight;
 	}
+	// The lines the text is painted in; broken by words they come out
+	// even, so that the last one never holds a lone word.
+	[[nodiscard]] QStringList brokenLines() const;
 
 	void resizeWidget();
 

@@ -5,7 +5,6 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QPushButton>
 
@@ -91,20 +90,21 @@ void SwitchButton::setupPen(QPainter &p) const {
 	p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
 }
 
+QRectF SwitchButton::trackRect(const QPainter &p) const {
+	// Inside by half the pen, so that the outline is not cut at the edges.
+	const auto inset = (p.pen().style() == Qt::NoPen) ? 0. : (_penWidth / 2.);
+	return QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+}
+
 void SwitchButton::drawBackground(QPainter &p) {
 	p.save();
 	setupPen(p);
 	const auto &bg = _on ? _st.bgOn : isOver() ? _st.bgHover : _st.bg;
 	p.setBrush(bg->b);
-	const auto pad = p.pen().width() / 2;
-	const auto hp = height() - pad;
-	const auto wp = width() - pad;
-	const auto d = std::min(wp, hp);
-	auto path = QPainterPath();
-	path.addEllipse(pad, pad, d, d);
-	path.addEllipse(wp - d, pad, d, d);
-	path.addRect(pad + d / 2, pad, wp - d, hp);
-	p.drawPath(path.simplified());
+	// One rounded outline: round ends joined by straight sides.
+	const auto track = trackRect(p);
+	const auto radius = std::min(track.width(), track.height()) / 2.;
+	p.drawRoundedRect(track, radius, radius);
 	p.restore();
 }
 
@@ -117,12 +117,16 @@ void SwitchButton::drawSlider(QPainter &p) {
 		? _st.knobHover
 		: _st.knob;
 	p.setBrush(knob->b);
-	const auto pad = p.pen().width() / 2;
-	const auto hp = height() - pad;
-	const auto wp = width() - pad;
-	const auto m = _st.knobInset;
-	const auto size = std::min(wp, hp) - 2 * m - pad;
-	p.drawEllipse(QRectF(_knobPosition + m + pad, m + pad, size, size));
+	const auto track = trackRect(p);
+	const auto m = qreal(_st.knobInset);
+	const auto size = std::min(track.width(), track.height()) - 2 * m;
+	// The knob travels over the track's straight part only.
+	const auto travel = track.width() - track.height();
+	const auto end = knobEnd();
+	const auto shift = (end > 0.)
+		? std::clamp(_knobPosition, 0., end) * travel / end
+		: 0.;
+	p.drawEllipse(QRectF(track.x() + m + shift, track.y() + m, size, size));
 	p.restore();
 }
 

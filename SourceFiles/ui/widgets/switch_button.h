@@ -56,6 +56,7 @@ private:
 	void setupPen(QPainter &p) const;
 	void drawBackground(QPainter &p);
 	void drawSlider(QPainter &p);
+	[[nodiscard]] QRectF trackRect(const QPainter &p) const;
 
 	bool _on = false;
 	double _knobPosition = 0.;

@@ -77,26 +77,41 @@ TEST(InfoCustomSpinBoxTest, ForbiddenCursorComesAndGoesInPairs) {
 	EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Records the key releases that reach it.
+// Records the keys that reach it.
 class Parent final : public QWidget {
 public:
+	std::vector<int> pressed;
 	std::vector<int> released;
 
 protected:
+	void keyPressEvent(QKeyEvent *e) override {
+		pressed.push_back(e->key());
+	}
 	void keyReleaseEvent(QKeyEvent *e) override {
 		released.push_back(e->key());
 	}
 
 };
 
-TEST(InfoCustomSpinBoxTest, DeleteAndBackspaceReleasesStopAtTheBox) {
+TEST(InfoCustomSpinBoxTest, KeysStopAtTheBox) {
 	auto parent = Parent();
 	const auto box = new InfoCustomSpinBox(&parent);
-	for (const auto key : { Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_A }) {
-		auto e = QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier);
-		QCoreApplication::sendEvent(box, &e);
+	const auto keys = {
+		Qt::Key_Delete,
+		Qt::Key_Backspace,
+		Qt::Key_A,
+		Qt::Key_Return,
+		Qt::Key_Enter,
+		Qt::Key_Escape,
+	};
+	for (const auto key : keys) {
+		auto press = QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier);
+		QCoreApplication::sendEvent(box, &press);
+		auto release = QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier);
+		QCoreApplication::sendEvent(box, &release);
 	}
-	EXPECT_EQ(parent.released, (std::vector<int>{ Qt::Key_A }));
+	EXPECT_TRUE(parent.pressed.empty());
+	EXPECT_TRUE(parent.released.empty());
 }
 
 TEST(InfoCustomSpinBoxTest, ReportsFocusBothWaysUnlessQuitting) {

@@ -4,11 +4,13 @@
 #include "Graphics/widgets/excel_preview.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_scene_p.h"
+#include "Graphics/widgets/info_custom_spin_box.h"
 #include "Graphics/widgets/item_base_info.h"
 #include "Graphics/widgets/ruler_bar.h"
 #include "Graphics/widgets/view_services.h"
 #include "Graphics/widgets/zoom_view.h"
 #include "core/global.h"
+#include "core/graphics_type.h"
 #include "graphics_fixture.h"
 
 #include <QtTest/QTest>
@@ -398,6 +400,72 @@ TEST(ViewNudgeTest, ArrowKeysMoveThroughTheBar) {
 	const auto [field, old, now] = changes.values[0];
 	EXPECT_EQ(field, 2);
 	EXPECT_NEAR(now - old, 0.8, 1e-9);
+}
+
+// A press through the window system, as the pointer would give it.
+void ClickThroughWindow(QWidget *widget) {
+	const auto window = widget->window();
+	const auto at = widget->mapTo(window, widget->rect().center());
+	QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+[[nodiscard]] QColor FieldBackground(QWidget *field) {
+	return field->grab().toImage().pixelColor(3, field->height() / 2);
+}
+
+TEST(ViewBarKeysTest, LineFieldsKeepTheirKeysAndReadOnlyOnesLookIt) {
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+	const auto bar = new Graphics::ItemBaseInfo(nullptr);
+	view->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
+	view->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+	auto options = test::graphics::ElementOptions();
+	options.kind = int(Core::GraphicsType::Line);
+	const auto line = canvas.add(
+		std::make_unique<test::graphics::PlainElement>(options),
+		QRectF(80, 80, 40, 4));
+	line->setSelected(true);
+	canvas.settle();
+	const auto x = bar->field(Graphics::ItemBaseInfo::X);
+	const auto width = bar->field(Graphics::ItemBaseInfo::Width);
+	ASSERT_TRUE(x->isEnabled());
+	ASSERT_FALSE(width->isEnabled());
+	const auto window = view->window()->windowHandle();
+	const auto deleteKeys = { Qt::Key_Backspace, Qt::Key_Delete };
+
+	// The position field takes the focus; what is typed stays there.
+	view->setFocus();
+	ClickThroughWindow(x);
+	EXPECT_TRUE(x->hasFocus());
+	for (const auto key : deleteKeys) {
+		QTest::keyClick(window, key);
+	}
+	QTest::keyClick(window, Qt::Key_Return);
+	QTest::keyClick(window, Qt::Key_Escape);
+	canvas.settle();
+	EXPECT_EQ(line->scene(), canvas.scene());
+
+	// A press on the read-only width takes the focus from the canvas, so
+	// the keys that follow delete nothing either.
+	view->setFocus();
+	ClickThroughWindow(width);
+	EXPECT_FALSE(view->hasFocus());
+	for (const auto key : deleteKeys) {
+		QTest::keyClick(window, key);
+	}
+	canvas.settle();
+	EXPECT_EQ(line->scene(), canvas.scene());
+
+	// Read-only fields are drawn so, editable ones plain white.
+	EXPECT_EQ(FieldBackground(x), QColor(Qt::white));
+	EXPECT_NE(FieldBackground(width), QColor(Qt::white));
+
+	// The canvas itself still deletes the selection.
+	view->setFocus();
+	QTest::keyClick(window, Qt::Key_Delete);
+	canvas.settle();
+	EXPECT_EQ(line->scene(), nullptr);
 }
 
 // A top bar that records what the view hands it.

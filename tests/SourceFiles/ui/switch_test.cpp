@@ -1,6 +1,7 @@
 #include "ui/widgets/switch_button.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QPushButton>
 
@@ -148,6 +149,43 @@ TEST(SwitchTextButtonTest, LaysOutSegmentsAndReportsChanges) {
 	control.blockSignals(true);
 	control.setCheckedButtonIndex(0);
 	EXPECT_EQ(emitted, (std::vector<int>{ 2, 1 }));
+}
+
+} // namespace
+
+namespace {
+
+// The switch as painted, on a transparent ground.
+[[nodiscard]] QImage Painted(SwitchButton *button) {
+	auto image = QImage(button->size(), QImage::Format_ARGB32_Premultiplied);
+	image.fill(Qt::transparent);
+	button->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+	return image;
+}
+
+TEST(SwitchButtonTest, TrackIsOneShapeAndTheKnobStaysInside) {
+	// Odd and even sizes: the round ends and the straight part meet.
+	for (const auto &size : { QSize(36, 22), QSize(30, 18), QSize(41, 21) }) {
+		SCOPED_TRACE(size.width());
+		auto f = SwitchFixture();
+		f.button->resize(size);
+		for (const auto on : { false, true }) {
+			f.button->setChecked(on);
+			const auto image = Painted(f.button);
+			const auto middle = size.height() / 2;
+			// The whole centre line is covered, end to end.
+			for (auto x = 2; x != size.width() - 2; ++x) {
+				EXPECT_EQ(image.pixelColor(x, middle).alpha(), 255)
+					<< "x " << x << " on " << on;
+			}
+			// Nothing is drawn in the corners outside the round ends.
+			EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+			EXPECT_EQ(image.pixelColor(size.width() - 1, 0).alpha(), 0);
+			EXPECT_EQ(
+				image.pixelColor(size.width() - 1, size.height() - 1).alpha(),
+				0);
+		}
+	}
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The main of the widget test programs: offscreen platform, embedded fonts
-// and the style modules at the current scale.
+// and the style modules at the current scale (KORVID_TEST_SCALE, in
+// percent, sets another).
 #include "support/test_application.h"
 #include "support/test_integration.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
+#include "ui/style/style_core_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,9 @@ int main(int argc, char *argv[]) {
 	}
 	test::InstallIntegration().setEchoToStderr(true);
 	test::EnsureApplication();
+	if (const auto scale = qEnvironmentVariableIntValue("KORVID_TEST_SCALE")) {
+		style::SetScale(scale);
+	}
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 	const auto result = RUN_ALL_TESTS();

@@ -1,0 +1,392 @@
+#include "support/text_fit.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+
+#include <cmath>
+
+namespace test {
+namespace {
+
+const auto kEllipsis = QChar(0x2026);
+
+// Sub-pixel slack of the measures against the room.
+constexpr auto kSlack = 0.5;
+
+// From this many words on a broken text is a sentence that must not end
+// on a line of its own last word.
+constexpr auto kSentenceWords = 6;
+
+// The horizontal margin a line edit keeps inside its contents on each side.
+constexpr auto kLineEditMargin = 2;
+
+[[nodiscard]] QString Describe(QWidget *widget) {
+	auto result = QString::fromLatin1(widget->metaObject()->className());
+	if (!widget->objectName().isEmpty()) {
+		result += '#' + widget->objectName();
+	}
+	auto chain = QStringList();
+	for (auto parent = widget->parentWidget();
+			parent && chain.size() < 3;
+			parent = parent->parentWidget()) {
+		chain.push_front(QString::fromLatin1(parent->metaObject()->className()));
+	}
+	return chain.join('/') + '/' + result;
+}
+
+[[nodiscard]] QString ToolTipOf(QWidget *widget) {
+	for (auto w = widget; w; w = w->parentWidget()) {
+		if (!w->toolTip().isEmpty()) {
+			return w->toolTip();
+		}
+		if (w->isWindow()) {
+			break;
+		}
+	}
+	return QString();
+}
+
+// Texts of scripts that break between any two characters.
+[[nodiscard]] bool HasIdeographs(const QString &text) {
+	for (const auto ch : text) {
+		const auto code = ch.unicode();
+		if ((code >= 0x3040 && code <= 0x30FF)
+			|| (code >= 0x3400 && code <= 0x9FFF)
+			|| (code >= 0xFF00 && code <= 0xFFEF)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+[[nodiscard]] QStringList WrappedLines(
+		const QString &paragraph,
+		const QFont &font,
+		double width,
+		double *widest) {
+	auto layout = QTextLayout(paragraph, font);
+	auto option = QTextOption();
+	option.setWrapMode(QTextOption::WordWrap);
+	layout.setTextOption(option);
+	auto result = QStringList();
+	layout.beginLayout();
+	while (true) {
+		auto line = layout.createLine();
+		if (!line.isValid()) {
+			break;
+		}
+		line.setLineWidth(width);
+		*widest = std::max(*widest, line.naturalTextWidth());
+		result.push_back(paragraph.mid(line.textStart(), line.textLength()));
+	}
+	layout.endLayout();
+	return result;
+}
+
+[[nodiscard]] std::optional<ShownText> ReadLabel(QLabel *label) {
+	if (label->text().isEmpty()
+		|| !label->pixmap(Qt::ReturnByValue).isNull()
+		|| label->movie()) {
+		return std::nullopt;
+	}
+	auto room = label->contentsRect();
+	const auto m = label->margin();
+	room.adjust(m, m, -m, -m);
+	if (label->indent() > 0) {
+		room.setWidth(room.width() - label->indent());
+	}
+	const auto rich = (label->textFormat() == Qt::RichText)
+		|| (label->textFormat() == Qt::AutoText
+			&& Qt::mightBeRichText(label->text()));
+	auto text = label->text();
+	if (rich) {
+		auto document = QTextDocument();
+		document.setDefaultFont(label->font());
+		document.setHtml(label->text());
+		text = document.toPlainText();
+	}
+	return ShownText{
+		.full = text,
+		.shown = text,
+		.font = label->font(),
+		.width = room.width(),
+		.height = room.height(),
+		.wrapped = label->wordWrap(),
+	};
+}
+
+[[nodiscard]] std::optional<ShownText> ReadPushButton(QPushButton *button) {
+	if (button->text().isEmpty()) {
+		return std::nullopt;
+	}
+	auto option = QStyleOptionButton();
+	option.initFrom(button);
+	option.text = button->text();
+	option.icon = button->icon();
+	option.iconSize = button->iconSize();
+	if (button->isFlat()) {
+		option.features |= QStyleOptionButton::Flat;
+	}
+	const auto contents = button->style()->subElementRect(
+		QStyle::SE_PushButtonContents,
+		&option,
+		button);
+	auto width = contents.width();
+	if (!button->icon().isNull()) {
+		width -= button->iconSize().width() + 4;
+	}
+	return ShownText{
+		.full = button->text(),
+		.shown = button->text(),
+		.font = button->font(),
+		.width = width,
+	};
+}
+
+[[nodiscard]] std::optional<ShownText> ReadLineEdit(QLineEdit *edit) {
+	const auto spin = qobject_cast<QAbstractSpinBox*>(edit->parentWidget());
+	const auto display = spin || edit->isReadOnly() || !edit->isEnabled();
+	const auto text = !edit->text().isEmpty()
+		? (display ? edit->text() : QString())
+		: edit->placeholderText();
+	if (text.isEmpty()) {
+		return std::nullopt;
+	}
+	auto option = QStyleOptionFrame();
+	option.initFrom(edit);
+	option.rect = edit->rect();
+	option.lineWidth = edit->hasFrame()
+		? edit->style()->pixelMetric(
+			QStyle::PM_DefaultFrameWidth,
+			&option,
+			edit)
+		: 0;
+	option.midLineWidth = 0;
+	option.state |= QStyle::State_Sunken;
+	if (edit->isReadOnly()) {
+		option.state |= QStyle::State_ReadOnly;
+	}
+	const auto contents = edit->style()->subElementRect(
+		QStyle::SE_LineEditContents,
+		&option,
+		edit).marginsRemoved(edit->textMargins());
+	const auto width = contents.width() - 2 * kLineEditMargin;
+	if (edit->text().isEmpty()) {
+		// The field elides its placeholder itself.
+		return ShownText{
+			.full = text,
+			.shown = QFontMetrics(edit->font()).elidedText(
+				text,
+				Qt::ElideRight,
+				width),
+			.font = edit->font(),
+			.width = width,
+		};
+	}
+	// A text elided by its owner stands for a longer one.
+	const auto elided = text.endsWith(kEllipsis);
+	return ShownText{
+		.full = elided ? (text + QStringLiteral("?")) : text,
+		.shown = text,
+		.font = edit->font(),
+		.width = width,
+	};
+}
+
+[[nodiscard]] std::optional<ShownText> ReadComboBox(QComboBox *combo) {
+	if (combo->isEditable() || combo->currentText().isEmpty()) {
+		return std::nullopt;
+	}
+	auto option = QStyleOptionComboBox();
+	option.initFrom(combo);
+	option.editable = false;
+	option.frame = combo->hasFrame();
+	option.currentText = combo->currentText();
+	const auto field = combo->style()->subControlRect(
+		QStyle::CC_ComboBox,
+		&option,
+		QStyle::SC_ComboBoxEditField,
+		combo);
+	return ShownText{
+		.full = combo->currentText(),
+		.shown = combo->currentText(),
+		.font = combo->font(),
+		.width = field.width(),
+	};
+}
+
+[[nodiscard]] std::optional<ShownText> ReadCheck(QAbstractButton *button) {
+	if (button->text().isEmpty()) {
+		return std::nullopt;
+	}
+	// The hint is the indicator, its spacing and the text.
+	const auto hint = button->sizeHint().width();
+	const auto metrics = QFontMetricsF(button->font());
+	const auto text = metrics.horizontalAdvance(button->text());
+	return ShownText{
+		.full = button->text(),
+		.shown = button->text(),
+		.font = button->font(),
+		.width = int(std::floor(button->width() - (hint - text))),
+	};
+}
+
+[[nodiscard]] std::optional<ShownText> Read(
+		QWidget *widget,
+		const TextReader &custom) {
+	if (custom) {
+		if (auto result = custom(widget)) {
+			return result;
+		}
+	}
+	if (const auto label = qobject_cast<QLabel*>(widget)) {
+		return ReadLabel(label);
+	} else if (const auto box = qobject_cast<QCheckBox*>(widget)) {
+		return ReadCheck(box);
+	} else if (const auto radio = qobject_cast<QRadioButton*>(widget)) {
+		return ReadCheck(radio);
+	} else if (const auto button = qobject_cast<QPushButton*>(widget)) {
+		return ReadPushButton(button);
+	} else if (const auto edit = qobject_cast<QLineEdit*>(widget)) {
+		return ReadLineEdit(edit);
+	} else if (const auto combo = qobject_cast<QComboBox*>(widget)) {
+		return ReadComboBox(combo);
+	}
+	return std::nullopt;
+}
+
+// A widget wider than the parents that show it loses the part outside:
+// its text must fit in the part that shows.
+[[nodiscard]] QString ClipProblem(
+		QWidget *widget,
+		QWidget *root,
+		const ShownText &text) {
+	auto left = 0;
+	auto right = widget->width();
+	auto offset = 0;
+	for (auto w = widget; w != root && w->parentWidget(); w = w->parentWidget()) {
+		offset += w->x();
+		const auto parent = w->parentWidget();
+		left = std::max(left, -offset);
+		right = std::min(right, parent->width() - offset);
+	}
+	const auto metrics = QFontMetricsF(text.font);
+	auto needed = 0.;
+	for (const auto &line : text.shown.split('\n')) {
+		needed = std::max(needed, metrics.horizontalAdvance(line));
+	}
+	needed = std::min(needed, double(widget->width()));
+	if (right - left + kSlack < needed) {
+		return QStringLiteral("clipped by its parents: needs %1, shows %2")
+			.arg(std::ceil(needed))
+			.arg(std::max(right - left, 0));
+	}
+	return QString();
+}
+
+} // namespace
+
+QString TextFitProblem(const ShownText &text, const QString &tip) {
+	if (text.shown != text.full) {
+		return tip.isEmpty()
+			? QStringLiteral("elided without a tool tip")
+			: QString();
+	}
+	const auto metrics = QFontMetricsF(text.font);
+	const auto width = double(text.width);
+	const auto paragraphs = text.shown.split('\n');
+	if (!text.wrapped) {
+		for (const auto &line : paragraphs) {
+			const auto advance = metrics.horizontalAdvance(line);
+			if (advance > width + kSlack) {
+				return QStringLiteral("cut: needs %1, has %2")
+					.arg(std::ceil(advance))
+					.arg(width);
+			}
+		}
+		if (paragraphs.size() > 1 && text.height > 0) {
+			const auto needed = paragraphs.size() * metrics.lineSpacing()
+				- metrics.leading();
+			if (needed > text.height + 2.) {
+				return QStringLiteral("lines cut below: need %1, have %2")
+					.arg(std::ceil(needed))
+					.arg(text.height);
+			}
+		}
+		return QString();
+	}
+	auto lines = 0;
+	const auto own = !text.lines.isEmpty();
+	for (const auto &paragraph : own ? QStringList{ text.shown } : paragraphs) {
+		auto widest = 0.;
+		const auto broken = own
+			? text.lines
+			: WrappedLines(paragraph, text.font, width, &widest);
+		for (const auto &line : broken) {
+			widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+		}
+		lines += std::max(int(broken.size()), 1);
+		if (widest > width + kSlack) {
+			return QStringLiteral("a word is cut: needs %1, has %2")
+				.arg(std::ceil(widest))
+				.arg(width);
+		}
+		const auto words = paragraph.simplified().count(' ') + 1;
+		if (text.anywhere && broken.size() > 1 && !HasIdeographs(paragraph)) {
+			return QStringLiteral("broken inside words");
+		} else if (broken.size() > 1
+			&& words >= kSentenceWords
+			&& !HasIdeographs(paragraph)
+			&& !broken.back().trimmed().contains(' ')) {
+			return QStringLiteral("a lone word on the last line: \"%1\"")
+				.arg(broken.back().trimmed());
+		}
+	}
+	if (text.height > 0) {
+		const auto needed = lines * metrics.lineSpacing() - metrics.leading();
+		if (needed > text.height + 2.) {
+			return QStringLiteral("%1 lines cut below: need %2, have %3")
+				.arg(lines)
+				.arg(std::ceil(needed))
+				.arg(text.height);
+		}
+	}
+	return QString();
+}
+
+QStringList TextFitProblems(QWidget *root, const TextReader &custom) {
+	auto result = QStringList();
+	auto widgets = root->findChildren<QWidget*>();
+	widgets.push_front(root);
+	for (const auto widget : widgets) {
+		if ((widget != root && !widget->isVisibleTo(root))
+			|| widget->width() <= 0) {
+			continue;
+		}
+		const auto text = Read(widget, custom);
+		if (!text) {
+			continue;
+		}
+		auto problem = TextFitProblem(*text, ToolTipOf(widget));
+		if (problem.isEmpty() && !text->wrapped) {
+			problem = ClipProblem(widget, root, *text);
+		}
+		if (!problem.isEmpty()) {
+			result.push_back(QStringLiteral("%1 \"%2\": %3")
+				.arg(Describe(widget), text->shown, problem));
+		}
+	}
+	return result;
+}
+
+} // namespace test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QFont>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace test {
+
+// The nine languages of the program and their embedded files.
+struct FitLanguage {
+	const char *code = nullptr;
+	const char *file = nullptr;
+};
+
+inline constexpr FitLanguage kFitLanguages[] = {
+	{ "en", ":/langs/lang.strings" },
+	{ "de", ":/langs/lang_de.strings" },
+	{ "es", ":/langs/lang_es.strings" },
+	{ "fr", ":/langs/lang_fr.strings" },
+	{ "it", ":/langs/lang_it.strings" },
+	{ "ja", ":/langs/lang_ja.strings" },
+	{ "ko", ":/langs/lang_ko.strings" },
+	{ "pt", ":/langs/lang_pt.strings" },
+	{ "zh", ":/langs/lang_zh.strings" },
+};
+
+// What a widget shows of its text and where.
+struct ShownText {
+	QString full; // the text the widget stands for
+	QString shown; // what it draws (elided or whole)
+	QFont font;
+	int width = 0; // room for one line
+	int height = 0; // room for all lines; 0 for one line
+	bool wrapped = false; // broken at words into lines
+	bool anywhere = false; // broken between any two letters when wrapped
+	QStringList lines; // the lines as the widget breaks them, if it knows
+};
+
+// Reads the text of widget kinds the walk does not know; nullopt for
+// widgets that show no text of their own.
+using TextReader = std::function<std::optional<ShownText>(QWidget*)>;
+
+// The texts of the shown widgets under the root that do not fit their
+// room: cut, broken inside a word, spilling out below, a lone word on the
+// last line of a broken paragraph, or elided without a tool tip with the
+// whole text. Each entry names the widget and the text.
+[[nodiscard]] QStringList TextFitProblems(
+	QWidget *root,
+	const TextReader &custom = nullptr);
+
+// The problem of one text, empty when it fits.
+[[nodiscard]] QString TextFitProblem(const ShownText &text, const QString &tip);
+
+} // namespace test
