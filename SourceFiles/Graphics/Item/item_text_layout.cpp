@@ -89,12 +89,15 @@ QSizeF Text::Impl::measure(
 
 Text::Impl::RowMeasures &Text::Impl::rowMeasures(
 		const Util::FontDescription &font) {
-	if (!row || !SameDescription(row->font, font)) {
-		row.emplace(RowMeasures{ .font = font });
+	for (auto &row : rows) {
+		if (row && SameDescription(row->font, font)) {
+			return *row;
+		}
 	}
-	if (!row->context) {
-		row->context.emplace(font);
-	}
+	auto &row = rows[nextRow];
+	nextRow = (nextRow + 1) % int(rows.size());
+	row.emplace(RowMeasures{ .font = font });
+	row->context.emplace(font);
 	return *row;
 }
 
@@ -140,8 +143,10 @@ QSizeF Text::Impl::linesSize(
 }
 
 void Text::Impl::forgetRowMeasures() {
-	if (row) {
-		row->lines.clear();
+	for (auto &row : rows) {
+		if (row) {
+			row->lines.clear();
+		}
 	}
 }
 

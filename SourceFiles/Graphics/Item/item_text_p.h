@@ -131,7 +131,9 @@ struct Text::Impl {
 		std::optional<QFontMetricsF> drawMetrics;
 		QHash<QString, LineMeasure> lines;
 	};
-	std::optional<RowMeasures> row;
+	// The element's own font and the unscaled one its lines break in.
+	std::array<std::optional<RowMeasures>, 2> rows;
+	int nextRow = 0;
 	[[nodiscard]] RowMeasures &rowMeasures(const Util::FontDescription &font);
 	// TextMeasureContext::measureText of the line in the font.
 	[[nodiscard]] QSizeF lineSize(
