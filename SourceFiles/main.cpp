@@ -11,6 +11,7 @@
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
+#include "dialogs/print_rules.h"
 #include "dialogs/privacy_settings.h"
 #include "dialogs/tip_box.h"
 #include "main_widget/main_services.h"
@@ -572,6 +573,7 @@ void InstallMainServices() {
 	Ui::Platform::SetHotplugStart([] {
 		Ui::Platform::UsbPrinter::getInstance()->init_hotplug();
 	});
+	Dialog::InstallLabelPrinterDpi(QCoreApplication::instance());
 }
 
 Language *CurrentLanguage = nullptr;

@@ -1,8 +1,10 @@
 #include "dialogs/print_rules.h"
 
+#include "Graphics/graphics_hooks.h"
 #include "dialogs/device_access.h"
 #include "printing/usb_printer.h"
 
+#include <QtCore/QObject>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -28,7 +30,51 @@ namespace {
 	return ok ? value : 0;
 }
 
+// Follows the connected printer's resolution on the GUI thread.
+class DpiWatch final : public QObject {
+public:
+	explicit DpiWatch(QObject *parent)
+	: QObject(parent)
+	, _dpi(CurrentPrinterDPI(QString())) {
+		// Both streams fire on the printer's threads.
+		const auto check = [=, this](int) {
+			QMetaObject::invokeMethod(this, [=, this] {
+				refresh();
+			}, Qt::QueuedConnection);
+		};
+		auto &connection = PrinterManager()->connection();
+		connection.connectStateEvent.events(
+		) | rpl::start_with_next(check, _lifetime);
+		connection.statusChangedEvent.events(
+		) | rpl::start_with_next(check, _lifetime);
+	}
+
+private:
+	void refresh() {
+		const auto dpi = CurrentPrinterDPI(QString());
+		if (_dpi != dpi) {
+			_dpi = dpi;
+			Graphics::NotifyLabelPrinterDpiChanged();
+		}
+	}
+
+	int _dpi = 0;
+	rpl::lifetime _lifetime;
+
+};
+
 } // namespace
+
+void InstallLabelPrinterDpi(QObject *context) {
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [] {
+		return CurrentPrinterDPI(QString());
+	};
+	Graphics::SetEditorHooks(std::move(hooks));
+	new DpiWatch(context);
+	// Codes laid out before this point follow the printer now.
+	Graphics::NotifyLabelPrinterDpiChanged();
+}
 
 int DpiForResolutionIndex(int index) {
 	constexpr int kTable[] = { 203, 300, 600, 180, 288 };

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QObject;
+
 namespace Dialog {
 
 // The connected printer's resolution: from the resolution index of its
@@ -18,6 +20,11 @@ namespace Dialog {
 
 // Dots per inch for the resolution index (status byte 6, bits 0-2).
 [[nodiscard]] int DpiForResolutionIndex(int index);
+
+// Has the editor lay codes out in the connected printer's dots, and lay
+// the codes of the open documents out again whenever the connected
+// printer's resolution changes, while the context lives.
+void InstallLabelPrinterDpi(QObject *context);
 
 // The label type handed with each job, from the label type box.
 [[nodiscard]] Ui::Platform::LabelType LabelTypeFor(bool boxShown, int index);

@@ -92,7 +92,9 @@ bool DeriveWithCheckDigit(
 		return false;
 	}
 	Assign(display, digits);
-	Assign(encoding, digits);
+	// zint adds the check digit itself, and reads eight EAN digits as an
+	// EAN-13 text: it gets the data digits alone.
+	Assign(encoding, checkInData ? digits : data);
 	return true;
 }
 

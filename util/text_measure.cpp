@@ -61,6 +61,18 @@ double TextMeasureContext::measureClusterWidth(const QString &cluster) {
 
 TextMeasureContext::Content TextMeasureContext::measureContent(
 		const QString &line) {
+	return content(line, true);
+}
+
+TextMeasureContext::Content TextMeasureContext::lineContent(
+		const QString &line) {
+	// Only vertical text reads the widest character.
+	return content(line, _description.direction() == 1);
+}
+
+TextMeasureContext::Content TextMeasureContext::content(
+		const QString &line,
+		bool widest) {
 	auto result = Content();
 	if (line.isEmpty()) {
 		result.lineHeight = _metrics.lineSpacing();
@@ -84,7 +96,7 @@ TextMeasureContext::Content TextMeasureContext::measureContent(
 		result.lineHeight = std::max(_metrics.lineSpacing(), h);
 		result.count = line.size();
 		result.width = _metrics.horizontalAdvance(line);
-		for (const auto ch : line) {
+		for (const auto ch : widest ? line : QString()) {
 			result.widestChar = std::max(
 				result.widestChar,
 				_metrics.horizontalAdvance(ch));
@@ -107,7 +119,10 @@ double TextMeasureContext::measureHorizontalTextWidth(const QString &line) {
 }
 
 QSizeF TextMeasureContext::measureText(const QString &line, bool lastLine) {
-	const auto m = measureContent(line);
+	return textSize(lineContent(line), lastLine);
+}
+
+QSizeF TextMeasureContext::textSize(const Content &m, bool lastLine) const {
 	const auto factor = lastLine ? 1. : _description.lineSpacing();
 	const auto skew = _description.italicTextSkewX();
 	const auto italic = _description.italic();

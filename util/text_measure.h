@@ -31,9 +31,14 @@ public:
 	[[nodiscard]] Content measureContent(const QString &line);
 	[[nodiscard]] double measureHorizontalTextWidth(const QString &line);
 	[[nodiscard]] QSizeF measureText(const QString &line, bool lastLine);
+	// What measureText reads of a line, and its size from that.
+	[[nodiscard]] Content lineContent(const QString &line);
+	[[nodiscard]] QSizeF textSize(const Content &content, bool lastLine) const;
 	[[nodiscard]] QSizeF measureTextList(const QStringList &lines);
 
 private:
+	[[nodiscard]] Content content(const QString &line, bool widest);
+
 	FontDescription _description;
 	QFont _font;
 	QFontMetricsF _metrics;

@@ -1,5 +1,7 @@
 #include "Graphics/graphics_hooks.h"
 
+#include "rpl/event_stream.h"
+
 #include <QtGui/QFontDatabase>
 
 namespace Graphics {
@@ -7,6 +9,11 @@ namespace {
 
 EditorHooks &Hooks() {
 	static auto result = EditorHooks();
+	return result;
+}
+
+rpl::event_stream<> &DpiChanges() {
+	static auto result = rpl::event_stream<>();
 	return result;
 }
 
@@ -35,6 +42,14 @@ int LabelPrinterDpi() {
 	const auto &hooks = Hooks();
 	const auto dpi = hooks.labelPrinterDpi ? hooks.labelPrinterDpi() : 0;
 	return (dpi > 0) ? dpi : kDefault;
+}
+
+void NotifyLabelPrinterDpiChanged() {
+	DpiChanges().fire({});
+}
+
+rpl::producer<> LabelPrinterDpiChanges() {
+	return DpiChanges().events();
 }
 
 void ShowToast(const QString &text, Ui::Toast::IconType type, int duration) {

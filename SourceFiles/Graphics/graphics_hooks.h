@@ -2,6 +2,7 @@
 
 #include "crl/crl_time.h"
 #include "database/tables.h"
+#include "rpl/producer.h"
 #include "ui/widgets/toast.h"
 
 #include <QtCore/QString>
@@ -81,6 +82,10 @@ void SetEditorHooks(EditorHooks hooks);
 [[nodiscard]] QWidget *MainWidget();
 // The label printer's resolution; 203 without one.
 [[nodiscard]] int LabelPrinterDpi();
+// Whoever installs the resolution tells when it changed; the codes of the
+// open documents are laid out again in the new dots.
+void NotifyLabelPrinterDpiChanged();
+[[nodiscard]] rpl::producer<> LabelPrinterDpiChanges();
 // Over the main widget; nothing without one.
 void ShowToast(const QString &text, Ui::Toast::IconType type, int duration);
 

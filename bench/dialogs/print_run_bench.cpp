@@ -40,6 +40,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -128,9 +129,17 @@ public:
 
 struct RunResult {
 	double seconds = 0.;
+	// CPU time of the GUI thread over the run.
+	double guiSeconds = 0.;
 	long peakKb = 0;
 	int pages = 0;
 };
+
+[[nodiscard]] double ThreadCpuSeconds() {
+	auto now = timespec();
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
 
 // One print run of rows labels: the bound label's preview prints all its
 // pages; the preview closes when the last job is done.
@@ -210,11 +219,13 @@ RunResult RunInProcess(int rows) {
 		if (preview && preview->pageCount() == rows) {
 			auto timer = QElapsedTimer();
 			timer.start();
+			const auto gui = ThreadCpuSeconds();
 			preview->printClicked();
 			while (preview) {
 				QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 				QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 			}
+			result.guiSeconds = ThreadCpuSeconds() - gui;
 			result.seconds = timer.nsecsElapsed() / 1e9;
 		}
 		delete preview.data();
@@ -244,10 +255,11 @@ RunResult RunInChild(int rows) {
 	auto result = RunResult();
 	const auto line = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
 	const auto parts = line.split(' ');
-	if (parts.size() == 3) {
+	if (parts.size() == 4) {
 		result.seconds = parts[0].toDouble();
-		result.peakKb = parts[1].toLong();
-		result.pages = parts[2].toInt();
+		result.guiSeconds = parts[1].toDouble();
+		result.peakKb = parts[2].toLong();
+		result.pages = parts[3].toInt();
 	}
 	return result;
 }
@@ -264,6 +276,7 @@ void BM_PrintRun(benchmark::State &state) {
 		return;
 	}
 	state.counters["labels_per_s"] = rows / result.seconds;
+	state.counters["gui_ms_per_label"] = 1000. * result.guiSeconds / rows;
 	state.counters["peak_MB"] = result.peakKb / 1024.;
 }
 BENCHMARK(BM_PrintRun)
@@ -285,7 +298,12 @@ int main(int argc, char *argv[]) {
 	const auto child = QString(argc > 1 ? argv[1] : "");
 	if (child.startsWith("--child=")) {
 		const auto result = RunInProcess(child.mid(8).toInt());
-		std::printf("%f %ld %d\n", result.seconds, result.peakKb, result.pages);
+		std::printf(
+			"%f %f %ld %d\n",
+			result.seconds,
+			result.guiSeconds,
+			result.peakKb,
+			result.pages);
 		std::fflush(stdout);
 		style::stopManager();
 		return 0;

@@ -35,7 +35,7 @@ const auto kFnc1 = QChar(0x00F1);
 const Case kCases[] = {
 	// EAN-13: check digit added, verified, zeros on the right.
 	{ Type::ean13, false, u"400638133393", u"4006381333931", u"400638133393" },
-	{ Type::ean13, false, u"4006381333931", u"4006381333931" },
+	{ Type::ean13, false, u"4006381333931", u"4006381333931", u"400638133393" },
 	{ Type::ean13, true, u"4006381333932", nullptr },
 	{ Type::ean13, true, u"123456789", u"1234567890005", u"123456789000" },
 	{ Type::ean13, false, u"123456789", nullptr },
@@ -44,8 +44,10 @@ const Case kCases[] = {
 	{ Type::ean13, true, u"40063813339a", nullptr },
 	{ Type::ean8, false, u"9638507", u"96385074", u"9638507" },
 	{ Type::ean8, true, u"123", u"12300006", u"1230000" },
+	{ Type::ean8, false, u"55123457", u"55123457", u"5512345" },
+	{ Type::ean8, true, u"55123458", nullptr },
 	{ Type::upca, false, u"03600029145", u"036000291452", u"03600029145" },
-	{ Type::upca, false, u"036000291452", u"036000291452" },
+	{ Type::upca, false, u"036000291452", u"036000291452", u"03600029145" },
 	// UPC-E: number system completion, check digit of the UPC-A expansion.
 	{ Type::upce, false, u"0123456", u"01234565", u"0123456" },
 	{ Type::upce, true, u"923456", u"09234567", u"0923456" },
@@ -53,7 +55,7 @@ const Case kCases[] = {
 	{ Type::upce, true, u"25678", u"02567804", u"0256780" },
 	{ Type::upce, false, u"123456", nullptr },
 	{ Type::upce, false, u"2345678", nullptr },
-	{ Type::upce, false, u"01234565", u"01234565" },
+	{ Type::upce, false, u"01234565", u"01234565", u"0123456" },
 	{ Type::upce, false, u"01234566", nullptr },
 	{ Type::upce, true, u"012345650", nullptr },
 	// ITF-14: zeros on the left, check digit in the data.

@@ -279,6 +279,12 @@ void BarCode::init() {
 	) | rpl::start_with_next([this](rpl::empty_value) {
 		updateCode(QRectF());
 	}, lifetime());
+	LabelPrinterDpiChanges(
+	) | rpl::start_with_next([this](rpl::empty_value) {
+		if (const auto dots = CodeRender::SceneDotsPerUnit(graphicsScene())) {
+			setDotsPerUnit(*dots);
+		}
+	}, lifetime());
 }
 
 int BarCode::ID() const {
@@ -739,6 +745,11 @@ void BarCode::paint(
 	auto font = _impl->font.font();
 	if (_impl->alignment == Qt::AlignJustify) {
 		font.setUnderline(false);
+	}
+	// The glyph cache smooths by the font's strategy whatever the hint:
+	// a render without text antialiasing (the print page) gets whole dots.
+	if (!painter->testRenderHint(QPainter::TextAntialiasing)) {
+		font.setStyleStrategy(QFont::NoAntialias);
 	}
 	painter->setFont(font);
 	painter->setPen(Qt::black);

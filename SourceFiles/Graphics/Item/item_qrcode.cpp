@@ -94,6 +94,7 @@ QrCode::QrCode(
 , _impl(std::make_unique<Impl>()) {
 	EnsureCodeArt();
 	_impl->dotsPerUnit = CodeRender::EditorDotsPerUnit();
+	followPrinterDpi();
 	const auto &st = st::defaultQrCodeItem;
 	auto size = QSizeF(st.defaultWidth, st.defaultHeight);
 	if (CurrentScene()) {
@@ -123,6 +124,7 @@ QrCode::QrCode(
 : Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
 , _impl(std::make_unique<Impl>()) {
 	_impl->dotsPerUnit = printRendering ? 1. : CodeRender::EditorDotsPerUnit();
+	followPrinterDpi();
 	++_impl->deferred;
 	_impl->freeZoom = true;
 	setZValue(ReadZIndex(record, ZBand::Text));
@@ -312,6 +314,15 @@ void QrCode::setErrLevel(QrcodeErrLevel level) {
 
 void QrCode::setFreeZoom(bool freeZoom) {
 	_impl->freeZoom = freeZoom;
+}
+
+void QrCode::followPrinterDpi() {
+	LabelPrinterDpiChanges(
+	) | rpl::start_with_next([this](rpl::empty_value) {
+		if (const auto dots = CodeRender::SceneDotsPerUnit(graphicsScene())) {
+			setDotsPerUnit(*dots);
+		}
+	}, lifetime());
 }
 
 void QrCode::setDotsPerUnit(double dots) {

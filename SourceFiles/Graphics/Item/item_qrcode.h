@@ -99,6 +99,7 @@ protected:
 
 private:
 	void setDotsPerUnit(double dots);
+	void followPrinterDpi();
 	[[nodiscard]] QrcodeFormat drawnFormat() const;
 	[[nodiscard]] bool pdf417NotAscii() const;
 

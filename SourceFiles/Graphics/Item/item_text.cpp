@@ -20,6 +20,37 @@
 namespace Graphics::Item {
 namespace {
 
+// The text a plain-text document gives back for a text set into it: line
+// and paragraph breaks (a CR LF pair is one) become LF, no-break spaces
+// plain spaces.
+[[nodiscard]] QString DocumentPlainText(const QString &text) {
+	auto result = QString();
+	result.reserve(text.size());
+	for (auto i = 0; i != text.size(); ++i) {
+		const auto ch = text[i];
+		switch (ch.unicode()) {
+		case '\r':
+			if (i + 1 != text.size() && text[i + 1] == u'\n') {
+				++i;
+			}
+			[[fallthrough]];
+		case '\n':
+		case 0xFDD0: // Beginning of a frame.
+		case 0xFDD1: // End of a frame.
+		case QChar::ParagraphSeparator:
+		case QChar::LineSeparator:
+			result.push_back(u'\n');
+			break;
+		case QChar::Nbsp:
+			result.push_back(u' ');
+			break;
+		default:
+			result.push_back(ch);
+		}
+	}
+	return result;
+}
+
 constexpr auto kTextType = 4;
 constexpr auto kTimeType = 3;
 constexpr auto kSerialNumberType = 13;
@@ -822,7 +853,16 @@ void Text::setPlainText(const QString &text, bool notify) {
 		return;
 	}
 	d->settingText = true;
-	control->setPlainText(text, true);
+	d->forgetRowMeasures();
+	if (_printRendering && !isEditing()) {
+		// A printed text is drawn from its lines, never from its document:
+		// the new text is laid out once, for the lines alone, as the
+		// document would give it back.
+		control->setPlainText(DocumentPlainText(text), false);
+		onContentsChanged();
+	} else {
+		control->setPlainText(text, true);
+	}
 	d->settingText = false;
 	if (notify) {
 		notifyChanged();

@@ -82,9 +82,72 @@ QSizeF Text::Impl::measure(
 	slot.emplace(MeasureMemo{
 		.lines = lines,
 		.font = font,
-		.size = Util::TextUtil::paintMeasureTextSize(lines, font),
+		.size = linesSize(lines, font),
 	});
 	return slot->size;
+}
+
+Text::Impl::RowMeasures &Text::Impl::rowMeasures(
+		const Util::FontDescription &font) {
+	for (auto &row : rows) {
+		if (row && SameDescription(row->font, font)) {
+			return *row;
+		}
+	}
+	auto &row = rows[nextRow];
+	nextRow = (nextRow + 1) % int(rows.size());
+	row.emplace(RowMeasures{ .font = font });
+	row->context.emplace(font);
+	return *row;
+}
+
+QSizeF Text::Impl::lineSize(
+		const QString &line,
+		bool lastLine,
+		const Util::FontDescription &font) {
+	auto &measures = rowMeasures(font);
+	auto &entry = measures.lines[line];
+	if (!entry.content) {
+		entry.content = measures.context->lineContent(line);
+	}
+	return measures.context->textSize(*entry.content, lastLine);
+}
+
+double Text::Impl::lineTop(const QString &line, const QFont &drawFont) {
+	auto &measures = rowMeasures(font);
+	if (!measures.drawMetrics || measures.drawFont != drawFont) {
+		measures.drawFont = drawFont;
+		measures.drawMetrics.emplace(drawFont);
+		for (auto &entry : measures.lines) {
+			entry.top = std::nullopt;
+		}
+	}
+	auto &entry = measures.lines[line];
+	if (!entry.top) {
+		entry.top = measures.drawMetrics->boundingRect(line).top();
+	}
+	return *entry.top;
+}
+
+QSizeF Text::Impl::linesSize(
+		const QStringList &lines,
+		const Util::FontDescription &font) {
+	// The sum of TextMeasureContext::measureTextList, line by line.
+	auto result = QSizeF(0., 0.);
+	for (auto i = 0; i != lines.size(); ++i) {
+		const auto size = lineSize(lines[i], i + 1 == lines.size(), font);
+		result.setWidth(std::max(result.width(), size.width()));
+		result.setHeight(result.height() + size.height());
+	}
+	return result;
+}
+
+void Text::Impl::forgetRowMeasures() {
+	for (auto &row : rows) {
+		if (row) {
+			row->lines.clear();
+		}
+	}
 }
 
 double measureSingleTextClusterWidth(

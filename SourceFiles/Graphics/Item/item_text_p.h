@@ -4,10 +4,12 @@
 #include "Graphics/Item/item_text.h"
 #include "Graphics/Item/item_text_control.h"
 #include "util/font_description.h"
+#include "util/text_measure.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QMenu>
 
@@ -114,6 +116,37 @@ struct Text::Impl {
 	int nextSplit = 0;
 	std::array<std::optional<MeasureMemo>, 2> measures;
 	int nextMeasure = 0;
+
+	// The measures of the lines of the current row, in the font they were
+	// taken in: sizing the element and painting it read the same ones, so
+	// a row is laid out once. A new text or font starts anew.
+	struct LineMeasure {
+		std::optional<Util::TextMeasureContext::Content> content;
+		std::optional<double> top;
+	};
+	struct RowMeasures {
+		Util::FontDescription font;
+		QFont drawFont;
+		std::optional<Util::TextMeasureContext> context;
+		std::optional<QFontMetricsF> drawMetrics;
+		QHash<QString, LineMeasure> lines;
+	};
+	// The element's own font and the unscaled one its lines break in.
+	std::array<std::optional<RowMeasures>, 2> rows;
+	int nextRow = 0;
+	[[nodiscard]] RowMeasures &rowMeasures(const Util::FontDescription &font);
+	// TextMeasureContext::measureText of the line in the font.
+	[[nodiscard]] QSizeF lineSize(
+		const QString &line,
+		bool lastLine,
+		const Util::FontDescription &font);
+	// The top of the line's bounding rectangle in the drawing font.
+	[[nodiscard]] double lineTop(const QString &line, const QFont &drawFont);
+	// TextMeasureContext::measureTextList through the line measures.
+	[[nodiscard]] QSizeF linesSize(
+		const QStringList &lines,
+		const Util::FontDescription &font);
+	void forgetRowMeasures();
 	QString seenText;
 	QColor textColor = Qt::black;
 };

@@ -171,14 +171,13 @@ void Text::drawLines(QPainter *p, double contentWidth) {
 	emojiFont.setFamily(kEmojiFamily);
 	emojiFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.);
 	const auto spacing = drawFont.letterSpacing();
-	const auto metrics = QFontMetricsF(drawFont);
 	const auto factor = d->font.lineSpacing();
 	const auto align = d->font.alignment();
 	const auto underline = d->font.underline();
-	auto measure = Util::TextMeasureContext(d->font);
 	const auto count = int(_textList.size());
 
 	if (d->font.direction() == VerticalText) {
+		auto measure = Util::TextMeasureContext(d->font);
 		// Each line runs along the width with its characters turned by a
 		// quarter, so that the element turned by 90 degrees shows them
 		// upright one under the other.
@@ -223,14 +222,21 @@ void Text::drawLines(QPainter *p, double contentWidth) {
 		return;
 	}
 
-	auto upright = Font(d->font);
-	upright.setItalic(false);
-	auto uprightMeasure = Util::TextMeasureContext(upright);
+	// Emoji lines are measured character by character, upright.
+	auto uprightMeasure = std::optional<Util::TextMeasureContext>();
+	const auto uprightWidth = [&](const QString &character) {
+		if (!uprightMeasure) {
+			auto upright = Font(d->font);
+			upright.setItalic(false);
+			uprightMeasure.emplace(upright);
+		}
+		return uprightMeasure->measureText(character, false).width();
+	};
 	const auto underlineSkip = style::ConvertScale(3.);
 	auto y = 0.;
 	for (auto i = 0; i != count; ++i) {
 		const auto &line = _textList[i];
-		const auto size = measure.measureText(line, false);
+		const auto size = d->lineSize(line, false, d->font);
 		auto box = size.height();
 		if ((i == 0 || i + 1 == count) && factor > 0.) {
 			box /= factor;
@@ -247,7 +253,7 @@ void Text::drawLines(QPainter *p, double contentWidth) {
 			int(characters.size()));
 		p->save();
 		p->translate(round(offset.x), round(y));
-		const auto baseline = round(-metrics.boundingRect(line).top());
+		const auto baseline = round(-d->lineTop(line, drawFont));
 		if (!hasEmoji) {
 			auto font = drawFont;
 			font.setLetterSpacing(QFont::AbsoluteSpacing, spacing + offset.gap);
@@ -256,7 +262,7 @@ void Text::drawLines(QPainter *p, double contentWidth) {
 		} else {
 			auto x = 0.;
 			for (const auto &character : characters) {
-				const auto width = uprightMeasure.measureText(character, false).width();
+				const auto width = uprightWidth(character);
 				const auto emoji = Util::TextUtil::isContainsEmoji(character);
 				auto shown = character;
 				if (emoji) {

@@ -11,6 +11,7 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Graphics {
@@ -36,6 +37,33 @@ namespace {
 		Qt::DashLine,
 		Qt::SquareCap,
 		Qt::BevelJoin);
+}
+
+void RenderWholeDots(
+		QGraphicsScene &scene,
+		QPainter &painter,
+		const QRectF &area,
+		double dotsPerUnit) {
+	// A scene unit is a dot of the image (a printer dot on a print page):
+	// fitting the fractional scene into the rounded area would spread the
+	// difference over the page and move bars off whole dots. The scene
+	// keeps its scale from the area's corner; the last fraction of a dot
+	// is cut or left white.
+	const auto source = scene.sceneRect();
+	if (source.isEmpty() || area.isEmpty() || dotsPerUnit <= 0.) {
+		return;
+	}
+	const auto size = QSizeF(
+		std::min(area.width(), source.width() * dotsPerUnit),
+		std::min(area.height(), source.height() * dotsPerUnit));
+	painter.save();
+	painter.setClipRect(area);
+	scene.render(
+		&painter,
+		QRectF(area.topLeft(), size),
+		QRectF(source.topLeft(), size / dotsPerUnit),
+		Qt::IgnoreAspectRatio);
+	painter.restore();
 }
 
 } // namespace
@@ -104,11 +132,10 @@ QImage Scene::toImage(double scale, bool wholeLabel, QImage image, QSize size) {
 		painter.setRenderHint(QPainter::Antialiasing, false);
 		painter.setRenderHint(QPainter::TextAntialiasing, false);
 		painter.setPen(Qt::black);
-		render(
-			&painter,
-			wholeLabel ? QRectF(printableImageRect()) : QRectF(target.rect()),
-			sceneRect(),
-			Qt::KeepAspectRatio);
+		const auto area = wholeLabel
+			? QRectF(printableImageRect())
+			: QRectF(target.rect());
+		RenderWholeDots(*this, painter, area, (scale == 1.) ? 1. : scale);
 	}
 	_impl->renderingImage = false;
 	if (rfid) {

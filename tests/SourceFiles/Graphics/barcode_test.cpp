@@ -297,6 +297,11 @@ TEST(BarCode, InvalidContentShowsThePlaceholderNeverBars) {
 	}
 	// Empty content is an error for every type.
 	EXPECT_TRUE(Read(Record("code128", ""))->isError());
+	// EAN-8 with its check digit, a wrong one, or seven digits.
+	EXPECT_FALSE(Read(Record("ean8", "55123457"))->isError());
+	EXPECT_EQ(Read(Record("ean8", "55123457"))->displayText(), "55123457");
+	EXPECT_TRUE(Read(Record("ean8", "55123458"))->isError());
+	EXPECT_EQ(Read(Record("ean8", "5512345"))->displayText(), "55123457");
 
 	EXPECT_EQ(CodeRender::ErrorMarkRect(QRectF(0, 0, 300, 60), QSizeF(24, 24)), QRect(138, 18, 24, 24));
 	EXPECT_EQ(CodeRender::ErrorMarkRect(QRectF(0, 0, 40, 100), QSizeF(24, 24)), QRect(12, 42, 16, 16));

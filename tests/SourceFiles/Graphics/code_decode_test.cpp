@@ -5,18 +5,22 @@
 
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_qrcode.h"
+#include "Graphics/widgets/graphics_scene.h"
 #include "styles/style_Graphics.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
 
 #include <ZXing/BarcodeFormat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -54,6 +58,7 @@ const Case kCases[] = {
 	{ 9, "code39", 0, "ABC-123", "ABC-123", F::Code39, "ABC-123" },
 	{ 9, "code93", 0, "CODE 93", "CODE 93", F::Code93, "CODE 93" },
 	{ 9, "ean8", 0, "9638507", "96385074", F::EAN8, "96385074" },
+	{ 9, "ean8", 0, "55123457", "55123457", F::EAN8, "55123457" },
 	{ 9, "ean13", 0, "400638133393", "4006381333931", F::EAN13, "4006381333931" },
 	// zbarimg gives UPC-A and UPC-E as EAN-13.
 	{ 9, "upca", 0, "03600029145", "036000291452", F::UPCA, "0036000291452" },
@@ -203,6 +208,144 @@ TEST(CodeDecode, EveryCodeReadsBackFromTheOneBitPage) {
 				}
 			}
 		}
+	}
+}
+
+// The runs of black and white dots along a row of a one-bit page, from
+// the first black dot to the last.
+std::vector<int> BarRuns(const QImage &page, int y) {
+	auto result = std::vector<int>();
+	const auto black = [&](int x) {
+		return qGray(page.pixel(x, y)) < 128;
+	};
+	auto first = 0;
+	while (first < page.width() && !black(first)) {
+		++first;
+	}
+	auto last = page.width() - 1;
+	while (last > first && !black(last)) {
+		--last;
+	}
+	for (auto x = first; x <= last;) {
+		const auto colour = black(x);
+		auto end = x;
+		while (end <= last && black(end) == colour) {
+			++end;
+		}
+		result.push_back(end - x);
+		x = end;
+	}
+	return result;
+}
+
+// Whether every run is a whole number of modules of the symbol's width.
+::testing::AssertionResult WholeModules(
+		const std::vector<int> &runs,
+		double modules) {
+	if (runs.empty()) {
+		return ::testing::AssertionFailure() << "no bars";
+	}
+	// The narrowest bar or space is one module; the symbol may end in
+	// spaces that the row does not show.
+	const auto module = *std::min_element(runs.begin(), runs.end());
+	const auto span = std::accumulate(runs.begin(), runs.end(), 0);
+	if (std::abs(span - module * modules) > 2 * module) {
+		return ::testing::AssertionFailure() << span << " dots for "
+			<< modules << " modules of " << module;
+	}
+	for (auto i = 0; i != int(runs.size()); ++i) {
+		if (runs[i] % module) {
+			return ::testing::AssertionFailure() << "run " << i << " of "
+				<< runs[i] << " dots, module " << module;
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+TEST(CodeDecode, PrintPageKeepsWholeModulesAtEveryPosition) {
+	// Codes more than 500 dots wide at 300 dpi, where fitting the scene
+	// into the rounded page used to lose a dot column.
+	const Case codes[] = {
+		{ 9, "code128", 0, "KORVID-2026-0001-ABCDE", "KORVID-2026-0001-ABCDE", F::Code128, "KORVID-2026-0001-ABCDE" },
+		{ 9, "codabar", 0, "A123456789012345B", "A123456789012345B", F::Codabar, "A123456789012345B" },
+		{ 9, "gs1128", 0, "(01)12345678901231(10)AB12", "0112345678901231" "10AB12", F::Code128, "0112345678901231" "10AB12" },
+		{ 5, nullptr, 1, "Korvid PDF417 0042", "Korvid PDF417 0042", F::PDF417, nullptr, 1 },
+	};
+	constexpr auto kWidthMm = 50.;
+	constexpr auto kHeightMm = 30.;
+	for (const auto &c : codes) {
+		for (const auto dpi : { 203, 300 }) {
+			const auto dotsPerMm = dpi / 25.4;
+			// The page the print loop asks for: the label in whole dots.
+			const auto size = QSize(
+				int(std::round(kWidthMm * dotsPerMm)),
+				int(std::round(kHeightMm * dotsPerMm)));
+			for (auto position = 0; position != 12; ++position) {
+				auto page = PrintPage(dpi, kWidthMm, kHeightMm);
+				// 48 mm wide, moved by fractions of a dot across the label.
+				auto record = Record(c, 384. - 1.5 * position);
+				record["x"] = 2. + 0.37 * position;
+				record["y"] = 6. + 5.3 * position;
+				if (c.kind == 5) {
+					record["height"] = 80.;
+				}
+				const auto element = page.add(record);
+				ASSERT_NE(element, nullptr) << c;
+				const auto modules = Modules(element);
+				ASSERT_FALSE(modules.isEmpty()) << c;
+				const auto image = PageForPrinter(page.scene()->toImage(
+					1.,
+					false,
+					QImage(),
+					size));
+				ASSERT_EQ(image.width(), size.width());
+				const auto where = ::testing::Message() << c << " at " << dpi
+					<< " dpi, position " << position;
+				const auto bars = element->sceneBoundingRect();
+				const auto y = int(bars.center().y());
+				const auto runs = BarRuns(image, y);
+				EXPECT_TRUE(WholeModules(runs, modules.width())) << where;
+				EXPECT_EQ(ReadWithZXing(image, int(c.reader)), c.expected) << where;
+				const auto span = std::accumulate(runs.begin(), runs.end(), 0);
+				// zbarimg needs two dots per module.
+				if (c.zbar && span >= 2 * modules.width()) {
+					if (const auto zbar = ReadWithTool("zbarimg", { "-q", "--raw" }, image)) {
+						EXPECT_EQ(*zbar, c.zbar) << where << " (zbarimg)";
+					}
+				}
+			}
+		}
+	}
+}
+
+// Dots that are neither black nor white.
+int GreyDots(const QImage &image) {
+	auto result = 0;
+	for (auto y = 0; y != image.height(); ++y) {
+		for (auto x = 0; x != image.width(); ++x) {
+			const auto grey = qGray(image.pixel(x, y));
+			result += (grey > 0 && grey < 255) ? 1 : 0;
+		}
+	}
+	return result;
+}
+
+TEST(CodeDecode, DigitsFollowTheRenderTextAntialiasing) {
+	for (const auto codes : { "code128", "ean13" }) {
+		auto page = PrintPage(300, 50., 30.);
+		auto c = Case{ 9, codes, 0, "400638133393" };
+		ASSERT_NE(page.add(Record(c, 200.)), nullptr);
+		// The print page turns text antialiasing off: the digits too.
+		const auto printed = page.scene()->toImage(1., false, QImage(), QSize(591, 354));
+		EXPECT_EQ(GreyDots(printed), 0) << codes;
+		// A painter that smooths text smooths the digits.
+		auto smooth = QImage(printed.size(), QImage::Format_ARGB32);
+		smooth.fill(Qt::white);
+		auto painter = QPainter(&smooth);
+		painter.setRenderHint(QPainter::TextAntialiasing, true);
+		page.scene()->render(&painter, QRectF(smooth.rect()), page.scene()->sceneRect());
+		painter.end();
+		EXPECT_GT(GreyDots(smooth), 0) << codes;
 	}
 }
 

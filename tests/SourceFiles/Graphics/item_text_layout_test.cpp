@@ -1,5 +1,6 @@
 // The text element's lines, size, fit and drawing.
 #include "graphics_fixture.h"
+#include "code_pages.h"
 #include "text_fixture.h"
 
 #include "Graphics/Item/item_text_fit.h"
@@ -10,6 +11,8 @@
 #include <QtGui/QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -227,6 +230,69 @@ TEST(TextLayout, EmojiDrawsWithoutTheVariationSelector) {
 	const auto b = PaintElement(selector.get());
 	EXPECT_GT(DarkPixels(a), 0);
 	EXPECT_EQ(DarkPixels(a), DarkPixels(b));
+}
+
+} // namespace
+
+namespace {
+
+// A printed text shown row after row paints each row as a text read for
+// that row alone: its lines and measures follow the text, the font and
+// the box, never an earlier row's.
+TEST(TextLayout, PrintedRowsPaintAsTheirOwnText) {
+	struct Row {
+		const char *text = nullptr;
+		int fontSize = 20;
+	};
+	const Row rows[] = {
+		{ "Item 1" },
+		{ "Item 22" },
+		{ kLong },
+		{ "Item 1" },
+		{ "Item 1", 28 },
+		{ "Two\nlines" },
+		{ "Item 1" },
+	};
+	auto shown = PrintPage(300, 100., 60.);
+	const auto element = dynamic_cast<Text*>(shown.add(TextRecord(rows[0].text)));
+	ASSERT_NE(element, nullptr);
+	const auto pixels = [&](int fontSize) {
+		return int(std::floor(fontSize * shown.ratio() + 0.5));
+	};
+	for (const auto &row : rows) {
+		// Read for this row alone; in another font, from another text.
+		auto alone = PrintPage(300, 100., 60.);
+		const auto first = (row.fontSize == 20) ? row.text : "Other";
+		const auto other = dynamic_cast<Text*>(alone.add(TextRecord(first)));
+		ASSERT_NE(other, nullptr);
+		if (row.fontSize != 20) {
+			other->setPixelSize(pixels(row.fontSize));
+			other->setText(row.text);
+		}
+		const auto expected = alone.render().copy();
+		element->setPixelSize(pixels(row.fontSize));
+		element->setText(row.text);
+		EXPECT_EQ(shown.render(), expected) << row.text << ' ' << row.fontSize;
+	}
+}
+
+} // namespace
+
+namespace {
+
+// A printed text keeps the text its document would give back.
+TEST(TextLayout, PrintedTextBreaksAsItsDocument) {
+	auto page = PrintPage(300, 100., 60.);
+	const auto element = dynamic_cast<Text*>(page.add(TextRecord("a")));
+	ASSERT_NE(element, nullptr);
+	auto document = QTextDocument();
+	for (const auto text : {
+			u"one\r\ntwo", u"one\rtwo\n", u"a\u00A0b", u"a\u2028b\u2029c" }) {
+		const auto value = QString::fromUtf16(text);
+		element->setText(value);
+		document.setPlainText(value);
+		EXPECT_EQ(element->text(), document.toPlainText());
+	}
 }
 
 } // namespace

@@ -1,0 +1,405 @@
+// Codes as the printer gets them: a label printed through the print
+// preview to the printer simulator, the page rebuilt from the raster
+// frames it received, its bars measured and the codes decoded.
+#define ZX_USE_UTF8
+#include "device_fixture.h"
+#include "Graphics/Item/item_barcode.h"
+#include "Graphics/Item/item_factory.h"
+#include "Graphics/Item/item_qrcode.h"
+#include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "dialogs/print_preview.h"
+#include "dialogs/print_rules.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QPainter>
+
+#include <ZXing/ReadBarcode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+namespace test::dialogs {
+namespace {
+
+using Dialog::PrintPreview;
+using F = ZXing::BarcodeFormat;
+
+constexpr auto kEditorDpi = 203.;
+constexpr auto kWidthMm = 50.f;
+constexpr auto kHeightMm = 30.f;
+// A printer with a head wide enough for the 50 mm label at 300 dpi.
+constexpr auto kProductId = uint16_t(0xA4C3);
+constexpr auto kPrinterType = 9;
+
+struct Code {
+	int kind = 9;
+	const char *codes = nullptr; // Bar codes: the name under "codes".
+	int format = 0; // Two-dimensional codes: "codes".
+	const char *content = nullptr;
+	const char *expected = nullptr;
+	F reader = F::None;
+	// zbarimg's text; nullptr where it does not read the symbology.
+	const char *zbar = nullptr;
+};
+
+std::ostream &operator<<(std::ostream &out, const Code &c) {
+	return out << (c.codes ? c.codes : "2d") << '/' << c.format;
+}
+
+nlohmann::json Record(const Code &c, QPointF position, double width, double height) {
+	auto result = nlohmann::json{
+		{ "type", c.kind },
+		{ "x", position.x() },
+		{ "y", position.y() },
+		{ "width", width },
+		{ "height", height },
+		{ "rotationAngle", 0 },
+		{ "locked", false },
+		{ "zIndex", 1 },
+		{ "data", c.content },
+	};
+	if (c.kind == 9) {
+		result["codes"] = c.codes;
+		result["layout"] = "0";
+		result["textAttribution"] = { { "fontSize", 22 }, { "alignment", 1 } };
+	} else {
+		result["codes"] = c.format;
+		result["errorCorrectionLevel"] = 1;
+	}
+	return result;
+}
+
+// The page as the printer rebuilt it: one bit a dot, black where it
+// prints.
+QImage PageImage(const Ui::Platform::Testing::PrintedPage &page) {
+	auto result = QImage(page.bytesPerLine * 8, page.height, QImage::Format_Mono);
+	result.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+	for (auto y = 0; y != page.height; ++y) {
+		std::memcpy(
+			result.scanLine(y),
+			page.bits.constData() + y * page.bytesPerLine,
+			page.bytesPerLine);
+	}
+	return result.convertToFormat(QImage::Format_Grayscale8);
+}
+
+[[nodiscard]] bool Black(const QImage &image, int x, int y) {
+	return qGray(image.pixel(x, y)) < 128;
+}
+
+// The runs of black and white dots along a row, first to last black dot.
+std::vector<int> BarRuns(const QImage &page, int y, int from, int till) {
+	auto result = std::vector<int>();
+	while (from < till && !Black(page, from, y)) {
+		++from;
+	}
+	while (till > from && !Black(page, till - 1, y)) {
+		--till;
+	}
+	for (auto x = from; x < till;) {
+		const auto colour = Black(page, x, y);
+		auto end = x;
+		while (end < till && Black(page, end, y) == colour) {
+			++end;
+		}
+		result.push_back(end - x);
+		x = end;
+	}
+	return result;
+}
+
+::testing::AssertionResult WholeModules(
+		const std::vector<int> &runs,
+		double modules) {
+	if (runs.empty()) {
+		return ::testing::AssertionFailure() << "no bars";
+	}
+	// The narrowest bar or space is one module; the symbol may end in
+	// spaces that the row does not show.
+	const auto module = *std::min_element(runs.begin(), runs.end());
+	const auto span = std::accumulate(runs.begin(), runs.end(), 0);
+	if (std::abs(span - module * modules) > 2 * module) {
+		return ::testing::AssertionFailure() << span << " dots for "
+			<< modules << " modules of " << module;
+	}
+	for (auto i = 0; i != int(runs.size()); ++i) {
+		if (runs[i] % module) {
+			return ::testing::AssertionFailure() << "run " << i << " of "
+				<< runs[i] << " dots, module " << module;
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+std::string ReadWithZXing(const QImage &image, F format) {
+	const auto grey = image.convertToFormat(QImage::Format_Grayscale8);
+	const auto view = ZXing::ImageView(
+		grey.constBits(),
+		grey.width(),
+		grey.height(),
+		ZXing::ImageFormat::Lum,
+		grey.bytesPerLine());
+	auto hints = ZXing::DecodeHints();
+	hints.setFormats(format);
+	hints.setTryHarder(true);
+	hints.setReturnCodabarStartEnd(true);
+	hints.setMinLineCount(1);
+	const auto result = ZXing::ReadBarcode(view, hints);
+	return result.isValid() ? result.text() : std::string();
+}
+
+// zbarimg's text; nothing when it is not installed.
+std::optional<std::string> ReadWithZbar(const QImage &page) {
+	const auto program = QStandardPaths::findExecutable("zbarimg");
+	if (program.isEmpty()) {
+		return std::nullopt;
+	}
+	auto folder = QTemporaryDir();
+	const auto path = folder.filePath("page.png");
+	if (!page.save(path)) {
+		return std::string("(not saved)");
+	}
+	auto process = QProcess();
+	process.start(program, { "-q", "--raw", path });
+	process.waitForFinished(30000);
+	auto output = process.readAllStandardOutput();
+	while (output.endsWith('\n') || output.endsWith('\r')) {
+		output.chop(1);
+	}
+	return output.toStdString();
+}
+
+// The first and last black dot of a row, or nothing.
+std::optional<std::pair<int, int>> BlackSpan(const QImage &image, int y) {
+	auto first = -1;
+	auto last = -1;
+	for (auto x = 0; x != image.width(); ++x) {
+		if (Black(image, x, y)) {
+			last = x;
+			first = (first < 0) ? x : first;
+		}
+	}
+	return (first < 0) ? std::nullopt : std::make_optional(std::pair{ first, last });
+}
+
+// The black span of a row, in dots.
+int BlackWidth(const QImage &image, int y) {
+	const auto span = BlackSpan(image, y);
+	return span ? (span->second - span->first + 1) : 0;
+}
+
+// Where the symbols of the size test are measured: a row through the
+// bars, above the digits, and through the QR Code's finder patterns.
+constexpr auto kMeasuredRow = 30.;
+
+class PrintFidelityTest : public DeviceTest {
+public:
+	void SetUp() override {
+		DeviceTest::SetUp();
+		Graphics::Item::RegisterStandardKinds();
+		auto stock = Core::Label();
+		stock.labelName = "50x30";
+		stock.width = kWidthMm;
+		stock.height = kHeightMm;
+		header = std::make_shared<Graphics::Template>("label", stock);
+		view = std::make_unique<Graphics::View>(nullptr, header);
+		scene = view->Scene();
+		scene->setCurrentLabel(stock);
+	}
+	void TearDown() override {
+		if (preview) {
+			delete preview.data();
+		}
+		Flush();
+		scene = nullptr;
+		view = nullptr;
+		Graphics::SetEditorHooks({});
+		DeviceTest::TearDown();
+	}
+
+	// Plugs a printer of that resolution in.
+	Simulator &plug(int dpi) {
+		auto &result = simulator();
+		result.setModelName("K37");
+		result.setHeadByte((dpi == 300) ? 1 : 0);
+		result.setRasterSwapped(Ui::Platform::ExchangesRasterBytes(kPrinterType));
+		EXPECT_TRUE(connect("K37-0001", result, kProductId));
+		return result;
+	}
+
+	// The connected printer reports another resolution.
+	bool setResolution(Simulator &printer, int dpi) {
+		printer.setHeadByte((dpi == 300) ? 1 : 0);
+		return WaitLong([&] {
+			return Dialog::CurrentPrinterDPI(QString()) == dpi;
+		});
+	}
+
+	Graphics::Item::Base *add(const nlohmann::json &record) {
+		auto context = Graphics::Item::ReadContext();
+		context.ratio = 1.;
+		context.header = header;
+		auto element = Graphics::Item::BuildFromRecord(record, context);
+		if (!element) {
+			return nullptr;
+		}
+		const auto result = element.release();
+		scene->addItem(result);
+		result->setSelected(false);
+		return result;
+	}
+
+	void clear() {
+		for (const auto item : scene->itemList(false)) {
+			scene->removeItem(item);
+			delete item;
+		}
+	}
+
+	// Prints the label once; the page the printer rebuilt.
+	std::optional<QImage> print(Simulator &printer) {
+		const auto before = printer.pages().size();
+		const auto body = new PrintPreview(scene);
+		preview = body;
+		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+		Flush();
+		if (!preview) {
+			return std::nullopt;
+		}
+		preview->printClicked();
+		if (!WaitLong([&] { return !preview; })) {
+			return std::nullopt;
+		}
+		const auto pages = printer.pages();
+		if (pages.size() != before + 1) {
+			return std::nullopt;
+		}
+		return PageImage(pages.back());
+	}
+
+	std::shared_ptr<Graphics::Template> header;
+	std::unique_ptr<Graphics::View> view;
+	Graphics::Scene *scene = nullptr;
+	QPointer<PrintPreview> preview;
+};
+
+TEST_F(PrintFidelityTest, BarsStayWholeModulesAtEveryPosition) {
+	// Wide codes: more than 500 dots at 300 dpi, where fitting the scene
+	// into the rounded page used to lose a dot column.
+	const Code codes[] = {
+		{ 9, "code128", 0, "KORVID-2026-0001-ABCDE", "KORVID-2026-0001-ABCDE", F::Code128, "KORVID-2026-0001-ABCDE" },
+		{ 9, "codabar", 0, "A123456789012345B", "A123456789012345B", F::Codabar, "A123456789012345B" },
+		{ 9, "gs1128", 0, "(01)12345678901231(10)AB12", "0112345678901231" "10AB12", F::Code128, "0112345678901231" "10AB12" },
+		{ 5, nullptr, 1, "Korvid PDF417 0042", "Korvid PDF417 0042", F::PDF417, nullptr },
+		{ 9, "ean8", 0, "55123457", "55123457", F::EAN8, "55123457" },
+	};
+	auto &printer = plug(203);
+	for (const auto dpi : { 203, 300 }) {
+		ASSERT_TRUE(setResolution(printer, dpi));
+		for (const auto &c : codes) {
+			for (auto position = 0; position != 12; ++position) {
+				const auto where = ::testing::Message() << c << " at " << dpi
+					<< " dpi, position " << position;
+				clear();
+				// Nearly the label's width, moved by fractions of a dot.
+				const auto at = QPointF(2. + 0.37 * position, 8. + 9.1 * position);
+				const auto width = 370. - 1.5 * position;
+				// A PDF417 grows to its height's proportions.
+				const auto height = (c.kind == 9) ? 100. : 60.;
+				const auto element = add(Record(c, at, width, height));
+				ASSERT_NE(element, nullptr) << where;
+				const auto bar = dynamic_cast<Graphics::Item::BarCode*>(element);
+				const auto code = dynamic_cast<Graphics::Item::QrCode*>(element);
+				const auto modules = bar ? bar->symbolModules() : code->symbolModules();
+				ASSERT_FALSE(modules.isEmpty()) << where;
+				const auto page = print(printer);
+				ASSERT_TRUE(page.has_value()) << where;
+
+				// A row through the bars, above the digits.
+				const auto scale = dpi / kEditorDpi;
+				const auto y = int(std::round((at.y() + height / 2.) * scale));
+				const auto runs = BarRuns(*page, y, 0, page->width());
+				if (c.kind == 9 && std::string(c.codes) == "ean8") {
+					// The quiet zones are modules too: the guards' span.
+					EXPECT_TRUE(WholeModules(runs, 67.)) << where;
+				} else {
+					EXPECT_TRUE(WholeModules(runs, modules.width())) << where;
+				}
+				EXPECT_EQ(ReadWithZXing(*page, c.reader), c.expected) << where;
+				const auto span = std::accumulate(runs.begin(), runs.end(), 0);
+				// zbarimg needs two dots per module.
+				if (c.zbar && span >= 2 * modules.width()) {
+					if (const auto zbar = ReadWithZbar(*page)) {
+						EXPECT_EQ(*zbar, c.zbar) << where << " (zbarimg)";
+					}
+				}
+			}
+		}
+	}
+}
+
+// The width of the symbol the editor shows, in mm: the scene painted at
+// four dots a unit.
+double EditorSymbolMm(Graphics::Scene *scene) {
+	constexpr auto kZoom = 4.;
+	const auto area = scene->sceneRect();
+	auto image = QImage(
+		(area.size() * kZoom).toSize(),
+		QImage::Format_ARGB32);
+	image.fill(Qt::white);
+	auto painter = QPainter(&image);
+	scene->render(&painter, QRectF(image.rect()), area);
+	painter.end();
+	const auto y = int(std::round((kMeasuredRow - area.y()) * kZoom));
+	return BlackWidth(image, y) / kZoom * 25.4 / kEditorDpi;
+}
+
+TEST_F(PrintFidelityTest, EditorShowsTheSizeThePrinterPrints) {
+	auto context = QObject();
+	Dialog::InstallLabelPrinterDpi(&context);
+	EXPECT_EQ(Graphics::LabelPrinterDpi(), 203);
+	const Code codes[] = {
+		{ 5, nullptr, 0, "https://korvid.example/l?id=1300" },
+		{ 9, "code128", 0, "KV100042" },
+	};
+	auto &printer = plug(203);
+	for (const auto &c : codes) {
+		clear();
+		// Laid out for the 203 dpi printer.
+		const auto element = add(Record(c, QPointF(20., 20.), 80., 80.));
+		ASSERT_NE(element, nullptr);
+		const auto dots = [&] {
+			const auto bar = dynamic_cast<Graphics::Item::BarCode*>(element);
+			const auto code = dynamic_cast<Graphics::Item::QrCode*>(element);
+			return bar ? bar->dotsPerUnit() : code->dotsPerUnit();
+		};
+		EXPECT_DOUBLE_EQ(dots(), 1.);
+		// The connected printer turns to 300 dpi: the code is laid out
+		// again in its dots.
+		ASSERT_TRUE(setResolution(printer, 300));
+		ASSERT_TRUE(WaitLong([&] { return dots() == 300. / kEditorDpi; }));
+		Flush();
+		const auto editor = EditorSymbolMm(scene);
+		const auto page = print(printer);
+		ASSERT_TRUE(page.has_value()) << c;
+		const auto row = int(std::round(kMeasuredRow * 300. / kEditorDpi));
+		const auto printed = BlackWidth(*page, row) * 25.4 / 300.;
+		EXPECT_GT(printed, 5.) << c;
+		EXPECT_NEAR(editor, printed, 0.05) << c;
+		ASSERT_TRUE(setResolution(printer, 203));
+		ASSERT_TRUE(WaitLong([&] { return dots() == 1.; }));
+	}
+	// Without a printer the editor lays codes out for 203 dpi.
+	ASSERT_TRUE(setResolution(printer, 300));
+	unplug();
+	ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 203; }));
+}
+
+} // namespace
+} // namespace test::dialogs
