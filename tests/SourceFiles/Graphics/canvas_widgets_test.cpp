@@ -1,4 +1,8 @@
+#include "graphics_fixture.h"
+
+#include "Graphics/graphics_hooks.h"
 #include "Graphics/widgets/direct_view.h"
+#include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/excel_preview.h"
 #include "Graphics/widgets/label_adjust.h"
 #include "Graphics/widgets/label_name.h"
@@ -213,6 +217,26 @@ TEST(LabelNameTest, ValidatesAndTrims) {
 	EXPECT_EQ(saved, "Shelf label");
 	EXPECT_EQ(cancelled, 0);
 	EXPECT_FALSE(dialog.isVisible());
+}
+
+// The name dialog of a first save: the document saved under the confirmed
+// name stays saved; a name given without a save marks it changed.
+TEST(LabelNameTest, ConfirmedNameThatSavesLeavesTheDocumentSaved) {
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+	ASSERT_EQ(Graphics::CurrentScene(), canvas.scene());
+	for (const auto saves : { true, false }) {
+		view->setSaved(true);
+		auto dialog = Graphics::LabelName(QString(), nullptr);
+		dialog.show([&](const QString &) {
+			if (saves) {
+				view->setSaved(true);
+			}
+		}, nullptr);
+		dialog.edit()->setText("Shelf");
+		dialog.confirm();
+		EXPECT_EQ(view->isSaved(), saves);
+	}
 }
 
 } // namespace
