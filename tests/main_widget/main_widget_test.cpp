@@ -6,6 +6,7 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "core/application.h"
 #include "core/global.h"
+#include "main_widget/chrome_services_impl.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "panels/panel_services.h"
@@ -241,6 +242,51 @@ TEST(MainWidgetTest, RestartAsksInTabOrderAndStartsWithoutTheProgramPath) {
 	EXPECT_EQ(fixture.channelReopens, 0);
 	EXPECT_EQ(fixture.quits, 0);
 	Core::App().settings().setRestartSettings(QString());
+}
+
+// The restart notice names the chosen language; while the settings cannot
+// be stored the restart is not offered (it would come back unchanged).
+TEST(MainWidgetTest, LanguageSwitchNamesTheLanguageAndNeedsStoredSettings) {
+	auto fixture = Fixture();
+	const auto korean = QString::fromUtf8("\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4");
+	fixture.main()->setKorean();
+	ASSERT_EQ(fixture.tipBoxes.size(), 1u);
+	const auto text = fixture.tipBoxes[0].text;
+	EXPECT_TRUE(text.contains(korean)) << text.toStdString();
+	for (const auto ch : text) {
+		EXPECT_TRUE(ch.isPrint() || ch == '\r' || ch == '\n') << ch.unicode();
+	}
+
+	auto services = Main::InstalledServices();
+	services.settingsReadOnly = [] { return true; };
+	Main::SetServices(std::move(services));
+	fixture.main()->setKorean();
+	fixture.main()->unitOfLengthInch();
+	EXPECT_EQ(fixture.tipBoxes.size(), 1u);
+}
+
+// The printer list's details request reaches the program's details
+// dialog through the main services.
+TEST(MainWidgetTest, DeviceDetailsGoThroughTheMainServices) {
+	auto fixture = Fixture();
+	auto chrome = Main::ChromeServices(fixture.main());
+	EXPECT_FALSE(chrome.deviceDetailsShown());
+
+	auto shown = std::vector<std::pair<bool, QWidget*>>();
+	auto open = false;
+	auto services = Main::InstalledServices();
+	services.showDeviceDetails = [&](bool homePage, QWidget *popup) {
+		shown.emplace_back(homePage, popup);
+		open = true;
+	};
+	services.deviceDetailsShown = [&] { return open; };
+	Main::SetServices(std::move(services));
+	auto popup = QWidget();
+	chrome.showDeviceDetails(true, &popup);
+	ASSERT_EQ(shown.size(), 1u);
+	EXPECT_TRUE(shown[0].first);
+	EXPECT_EQ(shown[0].second, &popup);
+	EXPECT_TRUE(chrome.deviceDetailsShown());
 }
 
 TEST(MainWidgetTest, FailedRestartOpensTheChannelAgain) {
