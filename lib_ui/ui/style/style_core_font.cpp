@@ -221,8 +221,6 @@ void StartFonts() {
 		families.push_back(QString::fromLatin1(row.family));
 		families.push_back(QString::fromLatin1(row.substituteFamily));
 	}
-	auto application = QGuiApplication::font();
-	families.push_back(application.family());
 	families.removeDuplicates();
 	for (const auto &family : families) {
 		if (SameFamily(family, hangul)) {
@@ -235,6 +233,7 @@ void StartFonts() {
 		QFont::insertSubstitutions(family, fallbacks);
 	}
 
+	auto application = QGuiApplication::font();
 	application.setStyleStrategy(QFont::PreferQuality);
 	QGuiApplication::setFont(application);
 }
