@@ -604,31 +604,9 @@ Language *CurrentLanguage = nullptr;
 // After an unclean exit: reopen the labels left unsaved, or delete their
 // records.
 void OfferCrashRecords(const QStringList &files) {
-	const auto window = CurrentWindow ? CurrentWindow->widget() : nullptr;
-	if (!window) {
-		return;
+	if (const auto main = CurrentMainWidget()) {
+		main->offerCrashRecords(files);
 	}
-	LOG(("Crash records: offering %1 records of the last run."
-		).arg(files.size()));
-	Dialog::showTipBox(std::make_unique<Dialog::TipBox>(
-		Dialog::TipBox::Option{
-			.type = 4,
-			.title = Lang::details::Current(lng_default_title),
-			.info = Lang::details::Current(lng_msg_1_9_0_34),
-			.confirmText = Lang::details::Current(lng_msg_1_9_0_33),
-			.cancelText = Lang::details::Current(lng_msg_1_9_0_32),
-		},
-		window,
-		[=] {
-			const auto main = CurrentMainWidget();
-			if (main && !files.isEmpty()) {
-				main->recover();
-			}
-		},
-		[] {
-			Graphics::clearCrashRecordFiles();
-		}),
-		Dialog::LayerOption(2));
 }
 
 void InstallServices() {

@@ -1,6 +1,7 @@
 #include "main_fixture.h"
 
 #include "Graphics/graphics_template.h"
+#include "Graphics/widgets/crash_records.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_tab_widget.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -12,6 +13,8 @@
 #include "panels/panel_services.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
@@ -287,6 +290,39 @@ TEST(MainWidgetTest, DeviceDetailsGoThroughTheMainServices) {
 	EXPECT_TRUE(shown[0].first);
 	EXPECT_EQ(shown[0].second, &popup);
 	EXPECT_TRUE(chrome.deviceDetailsShown());
+}
+
+// After an unclean exit the records are offered: "Don't Restore" deletes
+// them, "Restore Windows" opens them as unsaved documents.
+TEST(MainWidgetTest, CrashRecordOfferRestoresOrDeletesTheRecords) {
+	auto fixture = Fixture();
+	const auto record = Graphics::CrashRecordFolder()
+		+ Graphics::CrashRecordFileName(1, "Shelf", "0a1b");
+	const auto write = [&] {
+		QDir().mkpath(Graphics::CrashRecordFolder());
+		auto file = QFile(record);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(R"({"direct":0,"height":20,"layers":[],"pageDirect":0,)"
+			R"("size":{"direction":0,"height":20,"isCustom":true,)"
+			R"("labelId":"0","labelName":"K24","width":50},)"
+			R"("version":1000,"width":50})");
+	};
+	for (const auto restore : { false, true }) {
+		write();
+		fixture.tipBoxes.clear();
+		fixture.main()->offerCrashRecords(Graphics::crashRecordFiles());
+		ASSERT_EQ(fixture.tipBoxes.size(), 1u);
+		const auto &box = fixture.tipBoxes[0];
+		EXPECT_EQ(box.kind, 4);
+		EXPECT_EQ(box.confirm, "Restore Windows");
+		EXPECT_EQ(box.cancel, "Don't Restore");
+		box.answer(restore);
+		Graphics::WaitForCrashRecordWrites();
+		EXPECT_FALSE(QFile::exists(record)) << restore;
+		EXPECT_EQ(fixture.count(), restore ? 1 : 0);
+	}
+	ASSERT_NE(fixture.view(0), nullptr);
+	EXPECT_FALSE(fixture.view(0)->isSaved());
 }
 
 TEST(MainWidgetTest, FailedRestartOpensTheChannelAgain) {
