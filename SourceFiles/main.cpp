@@ -8,6 +8,7 @@
 #include "editor_bars/tool_bar.h"
 #include "dialogs/about_app.h"
 #include "dialogs/confirm_box.h"
+#include "dialogs/device_details.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
@@ -49,6 +50,7 @@
 #include "ui/platform/ui_platform_menu_actions.h"
 #include "ui/quitting_check.h"
 #include "ui/widgets/push_button.h"
+#include "ui/widgets/toast.h"
 #include "dialogs/dialog_title.h"
 #include <QtWidgets/QLabel>
 #include "crl/crl_main_queue.h"
@@ -401,7 +403,34 @@ void ShowTipBox(Main::TipBoxRequest request) {
 		Dialog::LayerOption(2));
 }
 
+// Links of the program and of the back end open in the desktop's browser
+// (or mail program); other schemes could start any local handler.
+void OpenWebLink(const QString &link) {
+	const auto url = QUrl(link.trimmed(), QUrl::StrictMode);
+	const auto scheme = url.scheme().toLower();
+	const auto web = (scheme == "https" || scheme == "http")
+		&& !url.host().isEmpty();
+	if (!url.isValid() || !(web || scheme == "mailto")) {
+		LOG(("Open URL Error: not a web address."));
+		return;
+	}
+	if (!QDesktopServices::openUrl(url)) {
+		LOG(("Open URL Error: the desktop could not open the address."));
+	}
+}
+
+void ShowDeviceDetails(bool homePage, QWidget *popup) {
+	const auto window = CurrentWindow ? CurrentWindow->widget() : nullptr;
+	if (!window) {
+		return;
+	}
+	// Deletes itself when it closes.
+	const auto details = new Dialog::DeviceDetails(homePage, window);
+	details->viewDetails(popup);
+}
+
 void InstallMainServices() {
+	Dialog::SetMakerWebsite(QString::fromUtf8(KORVID_MAKER_WEBSITE));
 	Main::SetServices({
 		.showTipBox = ShowTipBox,
 		.showAbout = [] {
@@ -444,6 +473,7 @@ void InstallMainServices() {
 			return Dialog::PrintPreview::isInitPrintView;
 		},
 		.baseUrl = [] { return Data::baseUrl(); },
+		.openUrl = OpenWebLink,
 		.startDetached = [](
 				const QString &program,
 				const QStringList &arguments,
@@ -466,6 +496,11 @@ void InstallMainServices() {
 			}
 		},
 		.writeSettings = [] { Storage::instance().writeSettings(); },
+		.settingsReadOnly = [] {
+			return Storage::instance().settingsReadOnly();
+		},
+		.showDeviceDetails = ShowDeviceDetails,
+		.deviceDetailsShown = [] { return Dialog::DeviceDetails::isView; },
 		.checkVersion = [](bool manual) {
 			RightBar::Sticker::Control::instance().checkVersion(manual);
 		},
@@ -515,9 +550,7 @@ void InstallMainServices() {
 			std::unique_ptr<Dialog::TipBox>(box),
 			Dialog::LayerOption(2));
 	};
-	view.openUrl = [](const QString &url) {
-		QDesktopServices::openUrl(QUrl(url));
-	};
+	view.openUrl = OpenWebLink;
 	view.writeSettings = [] { Storage::instance().writeSettings(); };
 	// The catalogue's stock by name, for the documents whose stock the
 	// local table lacks.
@@ -578,6 +611,14 @@ void InstallMainServices() {
 
 Language *CurrentLanguage = nullptr;
 
+// After an unclean exit: reopen the labels left unsaved, or delete their
+// records.
+void OfferCrashRecords(const QStringList &files) {
+	if (const auto main = CurrentMainWidget()) {
+		main->offerCrashRecords(files);
+	}
+}
+
 void InstallServices() {
 	Core::SetApplicationHooks({
 		.createLanguage = []() -> std::unique_ptr<Core::Service> {
@@ -603,6 +644,15 @@ void InstallServices() {
 			InstallMainServices();
 			auto result = std::make_unique<MainWindowHandle>();
 			CurrentWindow = result.get();
+			Storage::instance().setNotStoredHandler([] {
+				if (const auto window = CurrentWindow) {
+					Ui::Toast::showToast(
+						window->widget(),
+						Lang::details::Current(lng_settings_not_saved),
+						Ui::Toast::Warning,
+						5000);
+				}
+			});
 			// The sticker client asks for the printer models and checks its
 			// catalogue once the window is up.
 			RightBar::Sticker::Control::instance().checkIsNeedToUpdateStickers();
@@ -611,12 +661,7 @@ void InstallServices() {
 		.crashRecordFiles = [] {
 			return Graphics::crashRecordFiles();
 		},
-		.offerCrashRecords = [](const QStringList &files) {
-			Q_UNUSED(files);
-			if (const auto main = CurrentMainWidget()) {
-				main->recover();
-			}
-		},
+		.offerCrashRecords = OfferCrashRecords,
 	});
 	Database::SetSettingsProvider([] {
 		return Database::Settings{ .workingDir = gWorkingDir };

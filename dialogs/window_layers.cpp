@@ -5,9 +5,62 @@
 #include "dialogs/layer_widget.h"
 #include "ui/widgets/toast.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtWidgets/QAction>
 
 namespace Dialog {
+namespace {
+
+[[nodiscard]] bool Within(const QWidget *widget, const QWidget *root) {
+	// Through the parents, popups included: a menu's parent is its bar.
+	for (auto w = widget; w; w = w->parentWidget()) {
+		if (w == root) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// While a dialog is in the layers, the shortcuts of the window under them
+// (its menu bar's included) do nothing; those of the dialogs still work.
+class ShortcutBlocker final : public QObject {
+public:
+	explicit ShortcutBlocker(gsl::not_null<LayerStackWidget*> stack)
+	: QObject(stack.get())
+	, _stack(stack) {
+		QCoreApplication::instance()->installEventFilter(this);
+	}
+
+protected:
+	bool eventFilter(QObject *watched, QEvent *e) override {
+		if (e->type() != QEvent::Shortcut || !_stack->layerShown()) {
+			return false;
+		}
+		const auto window = _stack->parentWidget();
+		auto widgets = QList<QWidget*>();
+		if (const auto action = qobject_cast<QAction*>(watched)) {
+			widgets = action->associatedWidgets();
+		} else if (const auto widget = qobject_cast<QWidget*>(watched)) {
+			widgets.push_back(widget);
+		}
+		auto underLayers = false;
+		for (const auto widget : widgets) {
+			if (Within(widget, _stack)) {
+				return false;
+			} else if (Within(widget, window)) {
+				underLayers = true;
+			}
+		}
+		return underLayers;
+	}
+
+private:
+	const gsl::not_null<LayerStackWidget*> _stack;
+
+};
+
+} // namespace
 
 WindowLayers &WindowLayers::Instance() {
 	static const auto result = [] {
@@ -36,6 +89,7 @@ LayerStackWidget *WindowLayers::ensureStack() {
 	}
 	const auto stack = new LayerStackWidget(window);
 	_stack = stack;
+	new ShortcutBlocker(stack);
 	base::install_event_filter(stack, window, [=](gsl::not_null<QEvent*> e) {
 		if (e->type() == QEvent::Resize) {
 			stack->setGeometry(window->rect());

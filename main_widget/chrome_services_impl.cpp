@@ -52,4 +52,17 @@ void ChromeServices::addUsageEvent(
 	}
 }
 
+void ChromeServices::showDeviceDetails(bool homePage, QWidget *popup) {
+	if (const auto &show = InstalledServices().showDeviceDetails) {
+		show(homePage, popup);
+	} else {
+		Services::showDeviceDetails(homePage, popup);
+	}
+}
+
+bool ChromeServices::deviceDetailsShown() {
+	const auto &shown = InstalledServices().deviceDetailsShown;
+	return shown && shown();
+}
+
 } // namespace Main

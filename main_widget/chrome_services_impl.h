@@ -24,6 +24,8 @@ public:
 		const QString &value,
 		const QString &element,
 		const QString &type) override;
+	void showDeviceDetails(bool homePage, QWidget *popup) override;
+	bool deviceDetailsShown() override;
 
 private:
 	MainWidget *_widget = nullptr;

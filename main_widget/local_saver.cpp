@@ -9,6 +9,7 @@
 #include "Data/data_excel_document.h"
 #include "Data/data_login_state.h"
 #include "base/logs.h"
+#include "base/platform/base_platform_file_utilities.h"
 #include "database/database.h"
 #include "database/tables.h"
 #include "core/application.h"
@@ -17,11 +18,13 @@
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QSaveFile>
 #include <QtCore/QUuid>
 #include <QtGui/QPainter>
 
@@ -73,6 +76,25 @@ QImage PreviewImage(Graphics::View *view) {
 		background.fill(Qt::white);
 	}
 	return scene->toImage(1.0, true, background, QSize());
+}
+
+bool WritePreviewPicture(const QImage &image, const QString &path) {
+	auto bytes = QByteArray();
+	auto buffer = QBuffer(&bytes);
+	if (image.isNull()
+		|| !buffer.open(QIODevice::WriteOnly)
+		|| !image.save(&buffer, "PNG")) {
+		return false;
+	}
+	auto file = QSaveFile(path);
+	if (!file.open(QIODevice::WriteOnly)
+		|| file.write(bytes) != bytes.size()
+		|| !file.commit()) {
+		return false;
+	}
+	base::Platform::SyncParentDirectory(path);
+	base::Platform::RemoveStaleSaveFiles(path);
+	return true;
 }
 
 QString LabelSizeText(double width, double height) {
@@ -164,8 +186,9 @@ bool SaveTemplateToLocal(
 		ShowResultToast(false);
 		return false;
 	}
-	QFile::remove(picturePath);
-	PreviewImage(view).save(picturePath);
+	if (!WritePreviewPicture(PreviewImage(view), picturePath)) {
+		LOG(("Local save: could not write the preview picture."));
+	}
 	record.msgKey = keywords;
 	recent.msgKey = keywords;
 

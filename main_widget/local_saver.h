@@ -28,6 +28,11 @@ using NameAsker = std::function<void(
 // page.
 [[nodiscard]] QImage PreviewImage(Graphics::View *view);
 
+// Writes the picture as PNG the way label files are written: a temporary
+// file beside it, synced and renamed over it. A failed write keeps the old
+// picture.
+bool WritePreviewPicture(const QImage &image, const QString &path);
+
 // "%1*%2mm" with both sides as printf's "%g".
 [[nodiscard]] QString LabelSizeText(double width, double height);
 

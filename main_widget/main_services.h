@@ -147,6 +147,12 @@ struct Services {
 	std::function<void()> reopenSingleInstance;
 	// Writes the settings file.
 	std::function<void()> writeSettings;
+	// Whether the settings file is only read in this run (then a choice
+	// that takes effect at the next start cannot be kept).
+	std::function<bool()> settingsReadOnly;
+	// The connected printer's details over the printer list popup.
+	std::function<void(bool homePage, QWidget *popup)> showDeviceDetails;
+	std::function<bool()> deviceDetailsShown;
 	// The usage tracking.
 	std::function<void(const QString &key, const QString &value)>
 		addUsageEvent;

@@ -146,6 +146,9 @@ public:
 	void createDocument(Core::Label label);
 	void showLabelPicker();
 	void recover();
+	// After an unclean exit: offers to reopen the crash records as unsaved
+	// documents, or to delete them.
+	void offerCrashRecords(const QStringList &files);
 	void recoverFiles(const QStringList &files);
 
 	// Saving.

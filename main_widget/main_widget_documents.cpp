@@ -9,6 +9,7 @@
 #include "Graphics/widgets/excel_preview.h"
 #include "Graphics/widgets/tab_bar.h"
 #include "Data/data_login_state.h"
+#include "base/logs.h"
 #include "core/application.h"
 #include "core/global.h"
 #include "lang/lang_instance.h"
@@ -18,6 +19,7 @@
 #include "main_widget/main_window.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QFileInfo>
 
 namespace {
@@ -322,6 +324,30 @@ bool MainWidget::saveAsLocalProc(QString name) {
 
 void MainWidget::recover() {
 	recoverFiles(Graphics::crashRecordFiles());
+}
+
+void MainWidget::offerCrashRecords(const QStringList &files) {
+	LOG(("Crash records: offering %1 records of the last run."
+		).arg(files.size()));
+	const auto weak = QPointer<MainWidget>(this);
+	const auto &show = Main::InstalledServices().showTipBox;
+	if (!show) {
+		return;
+	}
+	show({
+		.kind = 4,
+		.title = Lang::details::Current(lng_default_title),
+		.text = Lang::details::Current(lng_msg_1_9_0_34),
+		.confirm = Lang::details::Current(lng_msg_1_9_0_33),
+		.cancel = Lang::details::Current(lng_msg_1_9_0_32),
+		.answer = [=](bool restore) {
+			if (!restore) {
+				Graphics::clearCrashRecordFiles();
+			} else if (weak && !files.isEmpty()) {
+				weak->recover();
+			}
+		},
+	});
 }
 
 void MainWidget::recoverFiles(const QStringList &files) {

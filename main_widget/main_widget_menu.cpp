@@ -8,6 +8,7 @@
 #include "core/application.h"
 #include "core/sandbox.h"
 #include "lang/lang_instance.h"
+#include "lang/lang_tag.h"
 #include "main_widget/main_services.h"
 #include "ui/widgets/toast.h"
 
@@ -327,6 +328,14 @@ void MainWidget::copyEmail() {
 void MainWidget::promptRestart(
 		const QString &text,
 		std::function<void()> confirmed) {
+	// A restart would come back with the old choice: say so instead.
+	const auto &readOnly = Main::InstalledServices().settingsReadOnly;
+	if (readOnly && readOnly()) {
+		showToast(
+			Lang::details::Current(lng_settings_not_saved),
+			Ui::Toast::Warning);
+		return;
+	}
 	ShowTipBox({
 		.kind = 0,
 		.title = Lang::details::Current(lng_default_title),
@@ -348,8 +357,12 @@ void MainWidget::switchLanguage(int id, const QString &name) {
 	if (int(Core::App().settings().language()) == id) {
 		return;
 	}
+	// The loaded text holds its {lng} tag as a marker, not as "{lng}".
 	const auto text = QString("%1\r\n%2").arg(
-		Lang::details::Current(lng_switch_which).replace("{lng}", name),
+		Lang::ReplaceTag<QString>::Call(
+			Lang::details::Current(lng_switch_which),
+			lngtag_lng,
+			name),
 		Lang::details::Current(lng_language_title));
 	promptRestart(text, [=, this] {
 		Core::App().settings().setRestartSetting("language", id);

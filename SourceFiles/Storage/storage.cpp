@@ -140,6 +140,8 @@ public:
 	[[nodiscard]] QString readTemplate(const QString &path) const;
 	void writeStickers(const QString &path, const QString &json);
 	[[nodiscard]] bool readOnly() const;
+	void setNotStoredHandler(std::function<void()> handler);
+	void tellNotStored();
 
 	void loadRecentImages();
 	void pushRecentImage(std::shared_ptr<RecentImage> &image);
@@ -162,6 +164,8 @@ private:
 	std::unique_ptr<PasscodeStore> _passcodes;
 	std::optional<QByteArray> _passcode;
 	bool _readOnly = false;
+	std::function<void()> _notStoredHandler;
+	bool _notStoredTold = false;
 	QByteArray _settingsSalt;
 	std::shared_ptr<AuthKey> _settingsKey;
 
@@ -203,6 +207,18 @@ std::optional<QByteArray> Storage::Impl::passcode() {
 
 bool Storage::Impl::readOnly() const {
 	return _readOnly;
+}
+
+void Storage::Impl::setNotStoredHandler(std::function<void()> handler) {
+	_notStoredHandler = std::move(handler);
+}
+
+void Storage::Impl::tellNotStored() {
+	if (!_readOnly || _notStoredTold || !_notStoredHandler) {
+		return;
+	}
+	_notStoredTold = true;
+	_notStoredHandler();
 }
 
 void Storage::Impl::writeSettings() {
@@ -459,6 +475,7 @@ Storage::~Storage() {
 
 void Storage::writeSettings() const {
 	_impl->writeSettings();
+	_impl->tellNotStored();
 }
 
 void Storage::readSettings() {
@@ -520,6 +537,10 @@ rpl::producer<> Storage::recentImagesChanged() const {
 
 bool Storage::settingsReadOnly() const {
 	return _impl->readOnly();
+}
+
+void Storage::setNotStoredHandler(std::function<void()> handler) {
+	_impl->setNotStoredHandler(std::move(handler));
 }
 
 Storage &instance() {

@@ -7,6 +7,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 
 namespace Core {
@@ -46,6 +47,9 @@ public:
 	// The settings are only read in this run: the secret store that keeps
 	// their passcode could not be reached.
 	[[nodiscard]] bool settingsReadOnly() const;
+	// Called once per run, at the first write asked for while the settings
+	// are read-only, so that the user learns that changes are not kept.
+	void setNotStoredHandler(std::function<void()> handler);
 
 	class Impl;
 

@@ -31,6 +31,7 @@ constexpr int kSignals[] = { SIGABRT, SIGSEGV, SIGILL, SIGFPE, SIGBUS };
 
 std::atomic<bool> Started = false;
 std::atomic<bool> Finished = false;
+std::atomic<bool> Claimed = false;
 std::atomic<bool> InHandler = false;
 std::atomic<unsigned> ReportCounter = 0;
 bool PreviousUnclean = false;
@@ -43,6 +44,25 @@ struct sigaction SavedActions[32];
 
 QString Now() {
 	return QDateTime::currentDateTime().toString("yyyy.MM.dd hh:mm:ss");
+}
+
+[[nodiscard]] QByteArray PidLine() {
+	return "Pid: " + QByteArray::number(qint64(::getpid())) + '\n';
+}
+
+// Whether the marker on disk was written by this process.
+[[nodiscard]] bool MarkerIsOurs() {
+	auto marker = QFile(workingMarkerPath());
+	if (!marker.open(QIODevice::ReadOnly)) {
+		return false;
+	}
+	const auto pid = PidLine();
+	while (!marker.atEnd()) {
+		if (marker.readLine(4096) == pid) {
+			return true;
+		}
+	}
+	return false;
 }
 
 // Called with AnnotationsMutex held.
@@ -147,13 +167,9 @@ void Start() {
 	std::memcpy(DumpsPath, encoded.constData(), size);
 	DumpsPath[size] = '\0';
 
+	// The marker belongs to the instance that runs the program: a start
+	// that hands its files to a running instance leaves it alone.
 	PreviousUnclean = QFile::exists(workingMarkerPath());
-	auto marker = QFile(workingMarkerPath());
-	if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-		const auto lock = std::lock_guard(AnnotationsMutex);
-		marker.write(("Launched: " + Now() + "\n").toUtf8());
-		marker.write(AnnotationsText);
-	}
 
 	// The first call may load the unwinder, which allocates.
 	void *frames[1];
@@ -169,11 +185,28 @@ void Start() {
 	LOG(("LocalCrashReports: started, dumps at %1").arg(dumps));
 }
 
+void ClaimRunMarker() {
+	if (!Started || Claimed.exchange(true)) {
+		return;
+	}
+	PreviousUnclean = QFile::exists(workingMarkerPath());
+	auto marker = QFile(workingMarkerPath());
+	if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+		const auto lock = std::lock_guard(AnnotationsMutex);
+		marker.write(("Launched: " + Now() + "\n").toUtf8());
+		marker.write(PidLine());
+		marker.write(AnnotationsText);
+	}
+}
+
 void Finish() {
 	if (!Started || Finished.exchange(true)) {
 		return;
 	}
-	QFile::remove(workingMarkerPath());
+	// A restarted copy may already have claimed the marker as its own.
+	if (Claimed && MarkerIsOurs()) {
+		QFile::remove(workingMarkerPath());
+	}
 	LOG(("LocalCrashReports: finished cleanly."));
 }
 

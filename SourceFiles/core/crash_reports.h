@@ -8,7 +8,11 @@
 // marker that tells the next start whether this run ended cleanly.
 namespace Core::LocalCrashReports {
 
+// Start installs the handlers in every process; only the process that
+// goes on to run the program claims the run marker, and Finish removes
+// the marker only when this process still owns it.
 void Start();
+void ClaimRunMarker();
 void Finish();
 
 void SetAnnotation(const std::string &key, const QString &value);

@@ -6,6 +6,7 @@
 #include "base/logs.h"
 #include "base/safe_round.h"
 #include "core/application.h"
+#include "core/crash_reports.h"
 #include "core/settings_globals.h"
 #include "crl/crl.h"
 #include "platform/linux/specific_linux.h"
@@ -412,6 +413,7 @@ void Sandbox::launchApplication() {
 	} else if (_application) {
 		return;
 	}
+	LocalCrashReports::ClaimRunMarker();
 	setupScreenScale();
 	_application = std::make_unique<Application>(_launcher);
 	installNativeEventFilter(this);

@@ -4,7 +4,10 @@
 #include "ui/widgets/abstract_button.h"
 #include "ui/widgets/toast.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenuBar>
 
 #include <map>
 #include <string>
@@ -144,6 +147,39 @@ TEST_F(LayerStackTest, EscapeClosesEveryLayerAndHideDialogOnlyTheTop) {
 	EXPECT_EQ(stack(), kept);
 	EXPECT_TRUE(stack()->isVisible());
 	EXPECT_EQ(visible(), "D");
+}
+
+// A modal dialog keeps the window's shortcuts (its menu bar's included)
+// from running under it; the dialog's own shortcuts still run.
+TEST_F(LayerStackTest, WindowShortcutsWaitWhileADialogIsShown) {
+	const auto bar = new QMenuBar(window.get());
+	const auto open = bar->addMenu("File")->addAction("Open");
+	open->setShortcut(QKeySequence("Ctrl+O"));
+	auto opened = 0;
+	QObject::connect(open, &QAction::triggered, [&] { ++opened; });
+	bar->show();
+	window->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+	QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+	ASSERT_EQ(opened, 1);
+
+	auto inBody = 0;
+	showBody(LayerOption::KeepShown, [&](Body *body) {
+		const auto own = new QAction(body);
+		own->setShortcut(QKeySequence("Ctrl+K"));
+		body->addAction(own);
+		QObject::connect(own, &QAction::triggered, [&] { ++inBody; });
+		body->setSize(300, 200);
+	});
+	QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+	EXPECT_EQ(opened, 1);
+	QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+	EXPECT_EQ(inBody, 1);
+
+	Dialog::hideDialog();
+	EXPECT_FALSE(stack()->layerShown());
+	QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+	EXPECT_EQ(opened, 2);
 }
 
 TEST_F(LayerStackTest, EscapeInsideABodyLeavesTheDialogOpen) {

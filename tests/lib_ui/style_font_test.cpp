@@ -2,6 +2,9 @@
 #include "ui/style/style_core_font.h"
 
 #include <QtGui/QFontInfo>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QRawFont>
+#include <QtGui/QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,43 @@ TEST(StyleFonts, EmbeddedFacesLoad) {
 		EXPECT_EQ(
 			QFontInfo(QFont(QString::fromLatin1(family))).family(),
 			QString::fromLatin1(family));
+	}
+}
+
+// Every language's own name draws with glyphs of the embedded faces, in
+// the interface font, whatever fonts the system has.
+TEST(StyleFonts, LanguageNamesDrawWithEmbeddedGlyphs) {
+	test::InstallIntegration();
+	const auto embedded = QStringList{
+		"DAOpenSansRegular",
+		"DAVazirRegular",
+		"Alibaba PuHuiTi 2.0",
+		"Korvid Hangul",
+	};
+	const auto font = Font(13, 0, 0)->font;
+	for (const auto name : {
+			"English", "Fran\xc3\xa7" "ais", "Italiano", "Deutsch",
+			"Espa\xc3\xb1ol", "Portugu\xc3\xaas",
+			"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+			"\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4",
+			"\xe4\xb8\xad\xe6\x96\x87\xe7\xae\x80\xe4\xbd\x93" }) {
+		const auto text = QString::fromUtf8(name);
+		auto layout = QTextLayout(text, font);
+		layout.beginLayout();
+		layout.createLine();
+		layout.endLayout();
+		auto glyphs = 0;
+		for (const auto &run : layout.glyphRuns()) {
+			// A face of a fallback list is named by the whole list.
+			const auto family = run.rawFont().familyName().section(',', 0, 0);
+			EXPECT_TRUE(embedded.contains(family))
+				<< name << " " << family.toStdString();
+			for (const auto index : run.glyphIndexes()) {
+				EXPECT_NE(index, 0u) << name << " " << family.toStdString();
+				++glyphs;
+			}
+		}
+		EXPECT_EQ(glyphs, text.size()) << name;
 	}
 }
 

@@ -8,8 +8,13 @@
 #include "main_widget/window_controller.h"
 #include "main_widget/main_widget.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +131,47 @@ TEST(LocalSaverTest, AnOpenedLocalFileIsSavedIntoItsOwnRecord) {
 	ASSERT_TRUE(fixture.main()->save());
 	EXPECT_EQ(fixture.nameAsked, 1);
 	EXPECT_EQ(Records("Larder").size(), 1u);
+}
+
+
+// A reader that looks at the picture while it is being saved again always
+// finds a whole picture: the old one or the new one, never none.
+TEST(LocalSaverTest, PreviewPictureIsReplacedWholeWhileItIsRead) {
+	auto folder = QTemporaryDir();
+	ASSERT_TRUE(folder.isValid());
+	const auto path = folder.filePath("preview.png");
+	auto small = QImage(64, 40, QImage::Format_RGB32);
+	small.fill(Qt::white);
+	auto large = QImage(400, 240, QImage::Format_RGB32);
+	large.fill(Qt::black);
+	ASSERT_TRUE(Main::WritePreviewPicture(small, path));
+
+	auto stop = std::atomic<bool>(false);
+	auto writes = std::atomic<int>(0);
+	auto writer = std::thread([&] {
+		for (auto i = 0; i != 60; ++i) {
+			Main::WritePreviewPicture((i % 2) ? small : large, path);
+			++writes;
+		}
+		stop = true;
+	});
+	auto broken = 0;
+	auto reads = 0;
+	while (!stop) {
+		++reads;
+		if (QImage(path).isNull()) {
+			++broken;
+		}
+	}
+	writer.join();
+	EXPECT_EQ(writes, 60);
+	EXPECT_GT(reads, 0);
+	EXPECT_EQ(broken, 0);
+	EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{ "preview.png" });
+
+	// A picture that cannot be written keeps the old one.
+	EXPECT_FALSE(Main::WritePreviewPicture(QImage(), path));
+	EXPECT_FALSE(QImage(path).isNull());
 }
 
 } // namespace

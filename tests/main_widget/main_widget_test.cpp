@@ -1,16 +1,20 @@
 #include "main_fixture.h"
 
 #include "Graphics/graphics_template.h"
+#include "Graphics/widgets/crash_records.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_tab_widget.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "core/application.h"
 #include "core/global.h"
+#include "main_widget/chrome_services_impl.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "panels/panel_services.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
@@ -241,6 +245,84 @@ TEST(MainWidgetTest, RestartAsksInTabOrderAndStartsWithoutTheProgramPath) {
 	EXPECT_EQ(fixture.channelReopens, 0);
 	EXPECT_EQ(fixture.quits, 0);
 	Core::App().settings().setRestartSettings(QString());
+}
+
+// The restart notice names the chosen language; while the settings cannot
+// be stored the restart is not offered (it would come back unchanged).
+TEST(MainWidgetTest, LanguageSwitchNamesTheLanguageAndNeedsStoredSettings) {
+	auto fixture = Fixture();
+	const auto korean = QString::fromUtf8("\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4");
+	fixture.main()->setKorean();
+	ASSERT_EQ(fixture.tipBoxes.size(), 1u);
+	const auto text = fixture.tipBoxes[0].text;
+	EXPECT_TRUE(text.contains(korean)) << text.toStdString();
+	for (const auto ch : text) {
+		EXPECT_TRUE(ch.isPrint() || ch == '\r' || ch == '\n') << ch.unicode();
+	}
+
+	auto services = Main::InstalledServices();
+	services.settingsReadOnly = [] { return true; };
+	Main::SetServices(std::move(services));
+	fixture.main()->setKorean();
+	fixture.main()->unitOfLengthInch();
+	EXPECT_EQ(fixture.tipBoxes.size(), 1u);
+}
+
+// The printer list's details request reaches the program's details
+// dialog through the main services.
+TEST(MainWidgetTest, DeviceDetailsGoThroughTheMainServices) {
+	auto fixture = Fixture();
+	auto chrome = Main::ChromeServices(fixture.main());
+	EXPECT_FALSE(chrome.deviceDetailsShown());
+
+	auto shown = std::vector<std::pair<bool, QWidget*>>();
+	auto open = false;
+	auto services = Main::InstalledServices();
+	services.showDeviceDetails = [&](bool homePage, QWidget *popup) {
+		shown.emplace_back(homePage, popup);
+		open = true;
+	};
+	services.deviceDetailsShown = [&] { return open; };
+	Main::SetServices(std::move(services));
+	auto popup = QWidget();
+	chrome.showDeviceDetails(true, &popup);
+	ASSERT_EQ(shown.size(), 1u);
+	EXPECT_TRUE(shown[0].first);
+	EXPECT_EQ(shown[0].second, &popup);
+	EXPECT_TRUE(chrome.deviceDetailsShown());
+}
+
+// After an unclean exit the records are offered: "Don't Restore" deletes
+// them, "Restore Windows" opens them as unsaved documents.
+TEST(MainWidgetTest, CrashRecordOfferRestoresOrDeletesTheRecords) {
+	auto fixture = Fixture();
+	const auto record = Graphics::CrashRecordFolder()
+		+ Graphics::CrashRecordFileName(1, "Shelf", "0a1b");
+	const auto write = [&] {
+		QDir().mkpath(Graphics::CrashRecordFolder());
+		auto file = QFile(record);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(R"({"direct":0,"height":20,"layers":[],"pageDirect":0,)"
+			R"("size":{"direction":0,"height":20,"isCustom":true,)"
+			R"("labelId":"0","labelName":"K24","width":50},)"
+			R"("version":1000,"width":50})");
+	};
+	for (const auto restore : { false, true }) {
+		write();
+		fixture.tipBoxes.clear();
+		fixture.main()->offerCrashRecords(Graphics::crashRecordFiles());
+		ASSERT_EQ(fixture.tipBoxes.size(), 1u);
+		const auto &box = fixture.tipBoxes[0];
+		EXPECT_EQ(box.kind, 4);
+		EXPECT_EQ(box.confirm, "Restore Windows");
+		EXPECT_EQ(box.cancel, "Don't Restore");
+		box.answer(restore);
+		Graphics::WaitForCrashRecordWrites();
+		EXPECT_FALSE(QFile::exists(record)) << restore;
+		EXPECT_EQ(fixture.count(), restore ? 1 : 0);
+	}
+	ASSERT_NE(fixture.view(0), nullptr);
+	EXPECT_FALSE(fixture.view(0)->isSaved());
 }
 
 TEST(MainWidgetTest, FailedRestartOpensTheChannelAgain) {

@@ -6,7 +6,8 @@ interface loads, with the weight and slant that its file name promises.
 
 usage: make_fonts.py OUTPUT_DIR key=source.ttf ...
 keys: opensans-regular, opensans-italic, opensans-semibold,
-      opensans-semibold-italic, arabic-regular, arabic-bold, emoji, cjk
+      opensans-semibold-italic, arabic-regular, arabic-bold, emoji, cjk,
+      hangul
 """
 
 import sys
@@ -28,6 +29,8 @@ FACES = [
     ("NotoEmoji", "emoji", "Noto Emoji", "Regular", 400, False),
     ("Alibaba_PuHuiTi_2.0_55_Regular_55_Regular", "cjk", "Alibaba PuHuiTi 2.0", "55 Regular", 400, False),
     ("Alibaba_PuHuiTi_2.0_75_SemiBold_75_SemiBold", "cjk", "Alibaba PuHuiTi 2.0", "75 SemiBold", 600, False),
+    # Hangul, which the CJK face lacks: the interface falls back to it.
+    ("KorvidHangul", "hangul", "Korvid Hangul", "Regular", 400, False),
 ]
 
 # Written anew; typographic, WWS and variation names would give the face a

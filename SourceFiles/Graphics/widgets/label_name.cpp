@@ -170,13 +170,14 @@ Ui::PushButton *LabelName::cancelButton() const {
 
 void LabelName::confirm() {
 	if (_onSave) {
-		_onSave(_edit->text().trimmed());
-		// The document changed its name.
+		// The document changed its name; marked first, so that a callback
+		// that saves the document under the name leaves it saved.
 		if (const auto scene = CurrentScene()) {
 			if (const auto view = scene->view()) {
 				view->setSaved(false);
 			}
 		}
+		_onSave(_edit->text().trimmed());
 	}
 	close();
 }

@@ -42,6 +42,9 @@ constexpr FaceRow kFaces[] = {
 	{ "NotoEmoji", "Noto Emoji", 0, "DAVazirRegular", "DAVazirRegular" },
 };
 constexpr auto kFacesCount = int(std::size(kFaces));
+constexpr auto kCjkFamily = "Alibaba PuHuiTi 2.0";
+constexpr auto kHangulFile = "KorvidHangul";
+constexpr auto kHangulFamily = "Korvid Hangul";
 
 bool FontsStarted = false;
 std::array<QString, kFacesCount> FaceFamilyOverrides;
@@ -205,6 +208,29 @@ void StartFonts() {
 		FaceFamilyOverrides[i] = family;
 		LoadFontFace(FacePath(row.substituteFile), substitute, row.checkFlags);
 		QFont::insertSubstitution(family, substitute);
+	}
+
+	// Scripts the interface faces lack come from the embedded faces too,
+	// whatever the system has: Chinese and Japanese from the CJK face,
+	// Hangul from a face of its own.
+	const auto cjk = QString::fromLatin1(kCjkFamily);
+	const auto hangul = QString::fromLatin1(kHangulFamily);
+	LoadFontFace(FacePath(kHangulFile), hangul, 0);
+	auto families = QStringList();
+	for (const auto &row : kFaces) {
+		families.push_back(QString::fromLatin1(row.family));
+		families.push_back(QString::fromLatin1(row.substituteFamily));
+	}
+	families.removeDuplicates();
+	for (const auto &family : families) {
+		if (SameFamily(family, hangul)) {
+			continue;
+		}
+		auto fallbacks = QStringList{ hangul };
+		if (!SameFamily(family, cjk)) {
+			fallbacks.push_front(cjk);
+		}
+		QFont::insertSubstitutions(family, fallbacks);
 	}
 
 	auto application = QGuiApplication::font();

@@ -1,4 +1,10 @@
+#include "graphics_fixture.h"
+
+#include "Graphics/Item/item_time.h"
+#include "Graphics/graphics_hooks.h"
+#include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/direct_view.h"
+#include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/excel_preview.h"
 #include "Graphics/widgets/label_adjust.h"
 #include "Graphics/widgets/label_name.h"
@@ -213,6 +219,55 @@ TEST(LabelNameTest, ValidatesAndTrims) {
 	EXPECT_EQ(saved, "Shelf label");
 	EXPECT_EQ(cancelled, 0);
 	EXPECT_FALSE(dialog.isVisible());
+}
+
+// The name dialog of a first save: the document saved under the confirmed
+// name stays saved; a name given without a save marks it changed.
+TEST(LabelNameTest, ConfirmedNameThatSavesLeavesTheDocumentSaved) {
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+	ASSERT_EQ(Graphics::CurrentScene(), canvas.scene());
+	for (const auto saves : { true, false }) {
+		view->setSaved(true);
+		auto dialog = Graphics::LabelName(QString(), nullptr);
+		dialog.show([&](const QString &) {
+			if (saves) {
+				view->setSaved(true);
+			}
+		}, nullptr);
+		dialog.edit()->setText("Shelf");
+		dialog.confirm();
+		EXPECT_EQ(view->isSaved(), saves);
+	}
+}
+
+// A saved document whose date element shows the running time stays saved
+// while the element repaints each second; a change of the element does
+// not.
+TEST(SavedStateTest, RealTimeRepaintsLeaveASavedDocumentSaved) {
+	auto now = QDateTime(QDate(2026, 12, 27), QTime(23, 57, 56)).toMSecsSinceEpoch();
+	Graphics::Item::Time::SetClock([&] { return now; });
+	const auto restore = gsl::finally([] {
+		Graphics::Item::Time::SetClock(nullptr);
+	});
+	auto canvas = test::graphics::Canvas();
+	const auto time = canvas.add(
+		std::make_unique<Graphics::Item::Time>(QPointF()),
+		QRectF(10., 10., 200., 30.));
+	canvas.scene()->connectElement(time);
+	time->setIsRealTime(true);
+	canvas.view()->setSaved(true);
+	const auto shown = time->text();
+	for (auto i = 0; i != 3; ++i) {
+		now += 1000;
+		QTest::qWait(250);
+	}
+	EXPECT_NE(time->text(), shown);
+	EXPECT_TRUE(canvas.view()->isSaved());
+
+	time->setIsRealTime(false);
+	time->setTimestamp(now - 86400000, false);
+	EXPECT_FALSE(canvas.view()->isSaved());
 }
 
 } // namespace

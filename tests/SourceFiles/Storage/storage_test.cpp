@@ -266,6 +266,24 @@ TEST_F(SettingsFileTest, UnreachableSecretStoreKeepsFileReadOnly) {
 	EXPECT_EQ(_store.stored, QByteArray(32, 'p'));
 }
 
+// The user hears once per run that changes are not kept, and only when
+// they cannot be.
+TEST_F(SettingsFileTest, NotStoredIsToldOncePerRunWhenReadOnly) {
+	for (const auto available : { false, true }) {
+		_store.available = available;
+		Settings settings;
+		auto storage = open(settings);
+		auto told = 0;
+		storage->setNotStoredHandler([&] { ++told; });
+		settings.setToken("first");
+		storage->writeSettings();
+		settings.setToken("second");
+		storage->writeSettings();
+		EXPECT_EQ(told, available ? 0 : 1) << available;
+		storage = nullptr;
+	}
+}
+
 TEST_F(SettingsFileTest, UnreachableSecretStoreStillReadsLegacyFile) {
 	writeFile({ { 7, QString("legacy") } }, QByteArray());
 	_store.available = false;

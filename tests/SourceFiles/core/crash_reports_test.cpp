@@ -54,6 +54,7 @@ TEST_F(CrashReportsTest, CleanRunRemovesMarker) {
 	const auto status = InChild([] {
 		Reports::Start();
 		Reports::Start();
+		Reports::ClaimRunMarker();
 		const auto marker = QFile::exists(Reports::workingMarkerPath());
 		Reports::Finish();
 		return (marker && !QFile::exists(Reports::workingMarkerPath())) ? 0 : 1;
@@ -68,6 +69,7 @@ TEST_F(CrashReportsTest, CleanRunRemovesMarker) {
 TEST_F(CrashReportsTest, FatalSignalWritesReport) {
 	const auto status = InChild([] {
 		Reports::Start();
+		Reports::ClaimRunMarker();
 		Reports::SetAnnotation("Zone", "canvas");
 		std::raise(SIGSEGV);
 		return 0;
@@ -93,6 +95,42 @@ TEST_F(CrashReportsTest, FatalSignalWritesReport) {
 	EXPECT_EQ(lines[7], "Version: 1.9.0");
 	EXPECT_EQ(lines[8], "Zone: canvas");
 	EXPECT_EQ(lines[10], "Backtrace:");
+
+	const auto next = startAndTellUnclean();
+	ASSERT_TRUE(WIFEXITED(next));
+	EXPECT_EQ(WEXITSTATUS(next), 1);
+}
+
+// A start that hands its files to the running instance never claims the
+// marker: the running instance's marker survives it, and a marker that a
+// restarted copy claimed survives the end of the old process.
+TEST_F(CrashReportsTest, OnlyTheClaimingProcessRemovesTheMarker) {
+	QDir().mkpath(gWorkingDir + "tdata");
+	const auto writeForeign = [] {
+		auto marker = QFile(Reports::workingMarkerPath());
+		ASSERT_TRUE(marker.open(QIODevice::WriteOnly | QIODevice::Truncate));
+		marker.write("Launched: 2026.01.01 10:00:00\nPid: 999999999\n");
+	};
+	writeForeign();
+	const auto handedOver = InChild([] {
+		Reports::Start();
+		Reports::Finish();
+		return 0;
+	});
+	ASSERT_TRUE(WIFEXITED(handedOver));
+	EXPECT_TRUE(QFile::exists(Reports::workingMarkerPath()));
+
+	const auto restarted = InChild([&] {
+		Reports::Start();
+		Reports::ClaimRunMarker();
+		const auto unclean = Reports::previousLaunchUnclean();
+		writeForeign();
+		Reports::Finish();
+		return unclean ? 0 : 1;
+	});
+	ASSERT_TRUE(WIFEXITED(restarted));
+	EXPECT_EQ(WEXITSTATUS(restarted), 0);
+	EXPECT_TRUE(QFile::exists(Reports::workingMarkerPath()));
 
 	const auto next = startAndTellUnclean();
 	ASSERT_TRUE(WIFEXITED(next));
