@@ -8,7 +8,10 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +24,8 @@ enum Mode {
 };
 
 const auto kName = QStringLiteral("crash_1_Sample_{5e1f}.korvid");
+// Longer names do not fit a file system's name.
+constexpr auto kMaxName = 80;
 
 void WriteSeeds(const QString &folder) {
 	gWorkingDir = fuzz::FreshFolder();
@@ -62,12 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		const auto zero = input.data.indexOf('\0');
 		name = QString::fromUtf8(input.data.left(std::max(zero, 0)));
 		content = (zero >= 0) ? input.data.mid(zero + 1) : QByteArray();
-		name = QFileInfo(name).fileName();
+		name = QFileInfo(name).fileName().left(kMaxName);
 		if (name.isEmpty() || name == "." || name == "..") {
 			name = kName;
 		}
 	}
-	fuzz::WriteFile(Graphics::CrashRecordFolder() + name, content);
+	auto file = QFile(Graphics::CrashRecordFolder() + name);
+	if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+		// A name the file system refuses.
+		gWorkingDir = QString();
+		return 0;
+	}
+	file.close();
 	const auto now = QDateTime::currentDateTime();
 	for (const auto &path : Graphics::crashRecordFiles(now)) {
 		(void)fuzz::OpenDocument(TemplateName(path), QString::fromUtf8(fuzz::ReadFile(path)));
