@@ -17,10 +17,12 @@ __attribute__((used)) const char *__ubsan_default_options() {
 
 // Allocations that system libraries keep until exit and never free:
 // fontconfig's caches, D-Bus and GLib state, OpenSSL's per-thread state of
-// pool threads still alive at exit, and the screen of Qt's offscreen
-// platform plugin.
+// pool threads still alive at exit, the screen of Qt's offscreen
+// platform plugin; FreeXL loses a few blocks when it refuses a damaged
+// book.
 __attribute__((used)) const char *__lsan_default_suppressions() {
 	return "leak:libfontconfig.so\n"
+		"leak:libfreexl.so\n"
 		"leak:libdbus-1.so\n"
 		"leak:libglib-2.0.so\n"
 		"leak:libcrypto.so\n"

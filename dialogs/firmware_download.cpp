@@ -1,5 +1,7 @@
 #include "dialogs/firmware_download.h"
 
+#include "util/json_util.h"
+
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTextCodec>
 
@@ -34,7 +36,7 @@ bool TextBody(const QByteArray &body) {
 		return true;
 	}
 	auto error = QJsonParseError();
-	QJsonDocument::fromJson(body, &error);
+	(void)Util::JsonUtil::readDocument(body, &error);
 	if (error.error == QJsonParseError::NoError) {
 		return true;
 	}

@@ -378,7 +378,7 @@ MainWidget::MainWidget(
 
 	if (Core::IsAppLaunched()
 		&& Core::App().settings().usagePolicyState() < 0) {
-		QTimer::singleShot(kUsagePolicyDelay, this, [=, this] {
+		QTimer::singleShot(kUsagePolicyDelay, this, [] {
 			if (const auto &show = Main::InstalledServices().showUsagePolicy) {
 				show(0, nullptr);
 			}

@@ -3,6 +3,7 @@
 #include "Data/data_key_collect.h"
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
+#include "util/json_util.h"
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDebug>
@@ -40,14 +41,11 @@ std::optional<StsReply> ReadStsReply(const QByteArray &body) {
 	if (body.isEmpty()) {
 		return std::nullopt;
 	}
-	const auto json = nlohmann::json::parse(
-		body.constData(),
-		body.constData() + body.size(),
-		nullptr,
-		false);
-	if (json.is_discarded() || !json.is_object()) {
+	const auto parsed = Util::JsonUtil::readJson(body);
+	if (!parsed || !parsed->is_object()) {
 		return std::nullopt;
 	}
+	const auto &json = *parsed;
 	const auto code = json.find(Keys.code);
 	const auto data = json.find(Keys.data);
 	if (code == json.end()

@@ -1,24 +1,47 @@
 #include "network/event_stream_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Net {
+namespace {
+
+constexpr auto kByteOrderMark = "\xEF\xBB\xBF";
+constexpr auto kByteOrderMarkSize = 3;
+
+} // namespace
 
 void EventStreamParser::reset() {
 	*this = EventStreamParser();
 }
 
+void EventStreamParser::drop() {
+	_buffer.clear();
+	_current = ServerEvent();
+	_hasData = false;
+}
+
 std::vector<ServerEvent> EventStreamParser::feed(const QByteArray &bytes) {
 	auto result = std::vector<ServerEvent>();
-	_buffer.append(bytes);
-	if (!_started && _buffer.size() >= 3) {
-		_started = true;
-		if (_buffer.startsWith("\xEF\xBB\xBF")) {
-			_buffer.remove(0, 3);
+	auto data = bytes.constData();
+	auto size = int(bytes.size());
+	if (!_started) {
+		// Until decided, the pending line holds the stream's first bytes,
+		// a part of the mark (so no line end).
+		const auto have = int(_buffer.size());
+		const auto compare = std::min(size, kByteOrderMarkSize - have);
+		if (std::memcmp(data, kByteOrderMark + have, size_t(compare))) {
+			_started = true;
+		} else if (have + compare == kByteOrderMarkSize) {
+			_started = true;
+			_buffer.clear();
+			data += compare;
+			size -= compare;
+		} else {
+			_buffer.append(data, compare);
+			return result;
 		}
 	}
-	const auto data = _buffer.constData();
-	const auto size = _buffer.size();
 	auto from = 0;
 	if (_skipLineFeed && size > 0) {
 		_skipLineFeed = false;
@@ -31,7 +54,15 @@ std::vector<ServerEvent> EventStreamParser::feed(const QByteArray &bytes) {
 		if (ch != '\n' && ch != '\r') {
 			continue;
 		}
-		line(data + from, i - from, result);
+		if (_skipLine) {
+			_skipLine = false;
+		} else if (_buffer.isEmpty()) {
+			line(data + from, i - from, result);
+		} else {
+			_buffer.append(data + from, i - from);
+			line(_buffer.constData(), int(_buffer.size()), result);
+			_buffer.clear();
+		}
 		if (ch == '\r') {
 			if (i + 1 == size) {
 				_skipLineFeed = true;
@@ -41,11 +72,13 @@ std::vector<ServerEvent> EventStreamParser::feed(const QByteArray &bytes) {
 		}
 		from = i + 1;
 	}
-	_buffer.remove(0, from);
+	if (!_skipLine) {
+		_buffer.append(data + from, size - from);
+	}
 	if (_buffer.size() > kMaxPending || _current.data.size() > kMaxPending) {
-		_buffer.clear();
-		_current = ServerEvent();
-		_hasData = false;
+		// The rest of a dropped line is no line of its own.
+		_skipLine = !_buffer.isEmpty();
+		drop();
 	}
 	return result;
 }

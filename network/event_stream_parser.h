@@ -30,12 +30,18 @@ public:
 private:
 	void line(const char *from, int size, std::vector<ServerEvent> &events);
 
+	void drop();
+
+	// The unfinished line: no line end in it.
 	QByteArray _buffer;
 	ServerEvent _current;
 	bool _hasData = false;
+	// Whether the stream's first bytes were checked for a byte-order mark.
 	bool _started = false;
 	// Skip an LF that ends a line whose CR ended the previous read.
 	bool _skipLineFeed = false;
+	// A line too long to keep is skipped up to its end.
+	bool _skipLine = false;
 
 };
 

@@ -1,5 +1,7 @@
 #include "network/net_scan_to_login.h"
 
+#include "util/json_util.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
@@ -74,16 +76,13 @@ void ScanToLogin::processServerData(const QByteArray &data) {
 }
 
 void ScanToLogin::processEvent(const ServerEvent &event) {
-	auto object = nlohmann::json::parse(
-		event.data.constData(),
-		event.data.constData() + event.data.size(),
-		nullptr,
-		false);
-	if (object.is_discarded() || !object.is_object()) {
+	auto parsed = Util::JsonUtil::readJson(event.data);
+	if (!parsed || !parsed->is_object()) {
 		qDebug() << "Server data:" << QString("(%1 bytes, not an object)").arg(
 			event.data.size());
 		return;
 	}
+	auto &object = *parsed;
 	const auto status = Text(object, "status");
 	const auto info = Text(object, "info");
 	// The info member is the login token.

@@ -7,6 +7,7 @@
 #include "network/data_machine_type.h"
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
+#include "util/json_util.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -61,7 +62,7 @@ void PrinterBackEnd::requestFirmware(
 					' ',
 					false,
 					nlohmann::json::error_handler_t::replace) + "]";
-				const auto document = QJsonDocument::fromJson(
+				const auto document = Util::JsonUtil::readDocument(
 					QByteArray::fromStdString(text));
 				onData(document.array().at(0));
 			});

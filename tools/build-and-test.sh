@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (tests and benchmarks) and runs every test.
-# Then two small builds keep the other tool chains working: the generated
-# pictures with CMake's default generator, and the foundation layers with
-# clang (no sanitizers, no tests).
+# Then two more builds keep the other tool chains working: the generated
+# pictures with CMake's default generator, and every layer with clang (no
+# sanitizers, no tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -18,11 +18,9 @@ cmake -S . -B build/test-make -DCMAKE_BUILD_TYPE=Release \
   -DKORVID_LAYERS="lib_ui;gen" -DKORVID_BUILD_TESTS=OFF -DKORVID_BUILD_BENCH=OFF
 cmake --build build/test-make -j"$jobs" --target gen
 
-# lib_rpl is headers only: the layers above compile it.
-foundation=(lib_base concurrency lib_ui gen SourceFiles/ui widgets_extra
-  util lib_storage SourceFiles/core SourceFiles/lang database SourceFiles/Storage)
-layers="$(IFS=';'; echo "lib_rpl;${foundation[*]}")"
+# Every layer and the program with clang (Release, no tests, no
+# benchmarks), so that the tree keeps building with both compilers.
 cmake -S . -B build/test-clang -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DKORVID_LAYERS="$layers" -DKORVID_BUILD_TESTS=OFF -DKORVID_BUILD_BENCH=OFF
-cmake --build build/test-clang -j"$jobs" --target "${foundation[@]//\//_}"
+  -DKORVID_BUILD_TESTS=OFF -DKORVID_BUILD_BENCH=OFF
+cmake --build build/test-clang -j"$jobs"

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 
@@ -18,16 +19,14 @@ namespace {
 
 const auto kLegacyMagic = QByteArray("Korvid$");
 
-// Deeper nesting is refused when parsing and cut off when converting, so
-// that no conversion recurses without bound.
-constexpr auto kMaxDepth = 200;
+constexpr auto kMaxDepth = JsonUtil::kMaxDepth;
 
-// Whether arrays and objects nest deeper than kMaxDepth (brackets inside
-// strings do not count).
-[[nodiscard]] bool TooDeep(const char *data, qsizetype size) {
+// The offset of the first bracket that nests arrays and objects deeper
+// than kMaxDepth (brackets inside strings do not count), -1 when none.
+[[nodiscard]] std::int64_t TooDeepAt(const char *data, std::size_t size) {
 	auto depth = 0;
 	auto inString = false;
-	for (auto i = qsizetype(0); i < size; ++i) {
+	for (auto i = std::size_t(0); i < size; ++i) {
 		const auto ch = data[i];
 		if (inString) {
 			if (ch == '\\') {
@@ -39,19 +38,17 @@ constexpr auto kMaxDepth = 200;
 			inString = true;
 		} else if (ch == '[' || ch == '{') {
 			if (++depth > kMaxDepth) {
-				return true;
+				return std::int64_t(i);
 			}
 		} else if (ch == ']' || ch == '}') {
 			--depth;
 		}
 	}
-	return false;
+	return -1;
 }
 
 [[nodiscard]] QJsonDocument Parse(const QByteArray &utf8) {
-	return TooDeep(utf8.constData(), utf8.size())
-		? QJsonDocument()
-		: QJsonDocument::fromJson(utf8);
+	return JsonUtil::readDocument(utf8);
 }
 
 [[nodiscard]] QVariant ToVariant(const nlohmann::json &value, int depth);
@@ -223,6 +220,47 @@ int JsonUtil::jsonToInt(const nlohmann::json &value) {
 		.toInt(nullptr, 10);
 }
 
+std::optional<nlohmann::json> JsonUtil::readJson(
+		const char *data,
+		std::size_t size,
+		QString *error) {
+	if (const auto at = TooDeepAt(data, size); at >= 0) {
+		if (error) {
+			*error = QString("exceeded maximum nesting depth at byte %1"
+				).arg(at);
+		}
+		return std::nullopt;
+	}
+	try {
+		return nlohmann::json::parse(data, data + size);
+	} catch (const nlohmann::json::exception &e) {
+		if (error) {
+			*error = QString::fromUtf8(e.what());
+		}
+	}
+	return std::nullopt;
+}
+
+std::optional<nlohmann::json> JsonUtil::readJson(
+		const QByteArray &utf8,
+		QString *error) {
+	return readJson(utf8.constData(), std::size_t(utf8.size()), error);
+}
+
+QJsonDocument JsonUtil::readDocument(
+		const QByteArray &utf8,
+		QJsonParseError *error) {
+	const auto at = TooDeepAt(utf8.constData(), std::size_t(utf8.size()));
+	if (at >= 0) {
+		if (error) {
+			error->error = QJsonParseError::DeepNesting;
+			error->offset = int(at);
+		}
+		return QJsonDocument();
+	}
+	return QJsonDocument::fromJson(utf8, error);
+}
+
 QJsonObject JsonUtil::qstringToQJsonObject(const QString &text) {
 	return Parse(text.toUtf8()).object();
 }
@@ -311,16 +349,8 @@ bool JsonUtil::isJsonArray(const QString &text) {
 
 nlohmann::json JsonUtil::qstringToJson(const QString &text, QString &error) {
 	const auto utf8 = text.toStdString();
-	if (TooDeep(utf8.data(), qsizetype(utf8.size()))) {
-		error = QString("exceeded maximum nesting depth");
-		return nullptr;
-	}
-	try {
-		return nlohmann::json::parse(utf8);
-	} catch (const nlohmann::json::exception &e) {
-		error = QString::fromUtf8(e.what());
-	}
-	return nullptr;
+	auto result = readJson(utf8.data(), utf8.size(), &error);
+	return result ? std::move(*result) : nlohmann::json();
 }
 
 QString JsonUtil::jsonToQString(const nlohmann::json &value) {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Util {
 
@@ -17,6 +20,25 @@ namespace Util {
 class JsonUtil {
 public:
 	[[nodiscard]] static JsonUtil &instance();
+
+	// Arrays and objects nested deeper than this are refused when reading
+	// and cut off when converting, so that nothing recurses without bound.
+	static constexpr auto kMaxDepth = 200;
+
+	// The one reader of JSON text from outside (files, the clipboard, the
+	// back end): the whole text is one JSON value, nested no deeper than
+	// kMaxDepth. Nothing (and the reason in `error`) otherwise.
+	[[nodiscard]] static std::optional<nlohmann::json> readJson(
+		const char *data,
+		std::size_t size,
+		QString *error = nullptr);
+	[[nodiscard]] static std::optional<nlohmann::json> readJson(
+		const QByteArray &utf8,
+		QString *error = nullptr);
+	// The same limits for Qt's JSON types: a null document when refused.
+	[[nodiscard]] static QJsonDocument readDocument(
+		const QByteArray &utf8,
+		QJsonParseError *error = nullptr);
 
 	// A number truncated toward zero (clamped to the int range), or a
 	// decimal text; 0 otherwise.

@@ -1,5 +1,7 @@
 #include "Data/data_excel_selected.h"
 
+#include "util/json_util.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -105,7 +107,7 @@ QString DataExcelSelected::convertColsTypesListToJsonString() const {
 
 void DataExcelSelected::convertJsonStringToColsTypesList(const QString &text) {
 	auto error = QJsonParseError();
-	const auto document = QJsonDocument::fromJson(text.toUtf8(), &error);
+	const auto document = Util::JsonUtil::readDocument(text.toUtf8(), &error);
 	if (error.error != QJsonParseError::NoError || !document.isArray()) {
 		return;
 	}

@@ -1,7 +1,6 @@
 #include "Data/data_file_name.h"
 
 #include <QtCore/QCryptographicHash>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
 namespace Data {
@@ -18,14 +17,27 @@ QString LastSegment(const QString &url) {
 	return QUrl::fromPercentEncoding(segment.toUtf8());
 }
 
+// Up to ten ASCII letters and digits after the last dot.
 QString PlainSuffix(const QString &name) {
-	static const auto plain = QRegularExpression("^[A-Za-z0-9]{1,10}$");
+	constexpr auto kMaxSuffix = 10;
 	const auto dot = name.lastIndexOf('.');
 	if (dot < 0) {
 		return QString();
 	}
 	const auto suffix = name.mid(dot + 1);
-	return plain.match(suffix).hasMatch() ? ('.' + suffix) : QString();
+	if (suffix.isEmpty() || suffix.size() > kMaxSuffix) {
+		return QString();
+	}
+	for (const auto ch : suffix) {
+		const auto code = ch.unicode();
+		const auto plain = (code >= '0' && code <= '9')
+			|| (code >= 'A' && code <= 'Z')
+			|| (code >= 'a' && code <= 'z');
+		if (!plain) {
+			return QString();
+		}
+	}
+	return '.' + suffix;
 }
 
 } // namespace
@@ -38,8 +50,9 @@ bool IsSafeFileName(const QString &name) {
 		return false;
 	}
 	for (const auto ch : name) {
-		const auto code = ch.unicode();
-		if (code < 0x20 || code == 0x7F || ch == '/' || ch == '\\') {
+		if (ch.category() == QChar::Other_Control
+			|| ch == '/'
+			|| ch == '\\') {
 			return false;
 		}
 	}

@@ -4,6 +4,7 @@
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
+#include "util/json_util.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -14,6 +15,7 @@
 #include <QtCore/QTimer>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -33,6 +35,24 @@ QString NameOf(const QJsonValue &entry) {
 std::pair<QString, QString> SplitName(const QString &path) {
 	const auto info = QFileInfo(path);
 	return { info.completeBaseName(), '.' + info.suffix() };
+}
+
+// The number after the dash of a display name: its decimal digits, 0 when
+// it is no number. Kept below kMaxCounter, so that counting on from it never
+// overflows.
+std::int64_t Counter(QStringView text) {
+	constexpr auto kMaxCounter = std::int64_t(1'000'000'000'000'000);
+	if (text.isEmpty()) {
+		return 0;
+	}
+	auto result = std::int64_t(0);
+	for (const auto ch : text) {
+		if (ch < '0' || ch > '9') {
+			return 0;
+		}
+		result = std::min(result * 10 + (ch.unicode() - '0'), kMaxCounter);
+	}
+	return result;
 }
 
 void CallLater(std::function<void()> callback) {
@@ -65,7 +85,7 @@ void DataImport::load() {
 		return;
 	}
 	auto error = QJsonParseError();
-	const auto document = QJsonDocument::fromJson(text.toUtf8(), &error);
+	const auto document = Util::JsonUtil::readDocument(text.toUtf8(), &error);
 	if (error.error == QJsonParseError::NoError) {
 		_entries = document.object().value(QStringLiteral("Data")).toArray();
 	}
@@ -104,7 +124,7 @@ void DataImport::removeEntry(int position) {
 QString DataImport::renameHistoryFileName(const QString &importedPath) const {
 	const auto fileName = QFileInfo(importedPath).fileName();
 	const auto [base, extension] = SplitName(importedPath);
-	auto number = 0;
+	auto number = std::int64_t(0);
 	for (const auto &entry : _entries) {
 		const auto [entryBase, entryExtension] = SplitName(NameOf(entry));
 		if (entryExtension != extension) {
@@ -112,14 +132,15 @@ QString DataImport::renameHistoryFileName(const QString &importedPath) const {
 		}
 		const auto dash = entryBase.lastIndexOf('-');
 		if (dash >= 0 && entryBase.left(dash) == base) {
-			const auto counted = entryBase.mid(dash + 1).toInt();
+			const auto counted = Counter(QStringView(entryBase).mid(dash + 1));
 			number = std::max(number, counted) + 1;
 		} else if (entryBase == base) {
 			++number;
 		}
 	}
+	// Built in one pass: the base name may hold "%1" and the like.
 	return number
-		? QString("%1-%2%3").arg(base).arg(number).arg(extension)
+		? (base + '-' + QString::number(number) + extension)
 		: fileName;
 }
 

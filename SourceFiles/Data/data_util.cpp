@@ -2,6 +2,7 @@
 
 #include "Data/data_key_collect.h"
 #include "Data/data_login_state.h"
+#include "util/json_util.h"
 
 #include <cmath>
 #include <limits>
@@ -25,14 +26,11 @@ std::optional<Envelope> ReadEnvelope(const QByteArray &body) {
 	if (body.isEmpty()) {
 		return std::nullopt;
 	}
-	auto value = nlohmann::json::parse(
-		body.constData(),
-		body.constData() + body.size(),
-		nullptr,
-		false);
-	if (value.is_discarded() || !value.is_object()) {
+	auto parsed = Util::JsonUtil::readJson(body);
+	if (!parsed || !parsed->is_object()) {
 		return std::nullopt;
 	}
+	auto &value = *parsed;
 	const auto code = value.find(Keys.code);
 	if (code == value.end() || !code->is_number()) {
 		return std::nullopt;

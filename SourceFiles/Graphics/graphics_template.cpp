@@ -7,6 +7,7 @@
 #include "core/global.h"
 #include "lang/lang_instance.h"
 #include "rpl/event_stream.h"
+#include "util/json_util.h"
 
 #include <QtCore/QFileInfo>
 
@@ -313,10 +314,11 @@ Template::Loaded Template::loadFromJson(
 		return {};
 	}
 	const auto utf8 = text.toUtf8();
-	auto document = json::parse(utf8.begin(), utf8.end(), nullptr, false);
-	if (document.is_discarded() || !document.is_object()) {
+	auto parsed = Util::JsonUtil::readJson(utf8);
+	if (!parsed || !parsed->is_object()) {
 		return {};
 	}
+	auto &document = *parsed;
 	const auto size = Member(document, "size");
 	if (!size) {
 		return {};

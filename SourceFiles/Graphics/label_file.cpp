@@ -216,16 +216,15 @@ QList<QByteArray> ReadClipboard(const QByteArray &data) {
 }
 
 std::optional<json> ParseRecord(const QByteArray &text) {
-	try {
-		auto result = json::parse(text.begin(), text.end());
-		if (result.is_object()) {
-			return result;
-		}
+	auto error = QString();
+	auto result = Util::JsonUtil::readJson(text, &error);
+	if (!result) {
+		DEBUG_LOG(("Error desc: %1").arg(error));
+	} else if (!result->is_object()) {
 		DEBUG_LOG(("Error desc: not a JSON object"));
-	} catch (const json::parse_error &error) {
-		DEBUG_LOG(("Error desc: %1").arg(QString::fromUtf8(error.what())));
+		result = std::nullopt;
 	}
-	return std::nullopt;
+	return result;
 }
 
 } // namespace Graphics::LabelFile

@@ -2,6 +2,7 @@
 
 #include "base/platform/linux/base_info_linux.h"
 #include "core/settings_globals.h"
+#include "util/json_util.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -221,12 +222,10 @@ void Settings::setRestartSetting(const QString &key, int value) {
 	}
 	auto object = nlohmann::json::object();
 	if (!restartSettings().isEmpty()) {
-		const auto parsed = nlohmann::json::parse(
-			restartSettings().toStdString(),
-			nullptr,
-			false);
-		if (parsed.is_object()) {
-			object = parsed;
+		const auto parsed = Util::JsonUtil::readJson(
+			restartSettings().toUtf8());
+		if (parsed && parsed->is_object()) {
+			object = *parsed;
 		}
 	}
 	object.emplace(key.toStdString(), value);
@@ -237,14 +236,12 @@ void Settings::checkRestartSettings() {
 	if (restartSettings().isEmpty()) {
 		return;
 	}
-	const auto parsed = nlohmann::json::parse(
-		restartSettings().toStdString(),
-		nullptr,
-		false);
-	if (parsed.is_discarded()) {
+	const auto read = Util::JsonUtil::readJson(restartSettings().toUtf8());
+	if (!read) {
 		setRestartSettings(QString());
 		return;
 	}
+	const auto &parsed = *read;
 	const auto integer = [&](const char *key) {
 		const auto &value = parsed[key];
 		return value.is_number() ? value.get<int>() : 0;

@@ -22,7 +22,7 @@ Dao::Label Row(int index) {
 void BM_Open(benchmark::State &state) {
 	auto dir = QTemporaryDir();
 	for (auto _ : state) {
-		auto database = Database::Database({ .workingDir = dir.path() });
+		auto database = ::Database::Database({ .workingDir = dir.path() });
 		benchmark::DoNotOptimize(database.database());
 	}
 }
@@ -31,7 +31,7 @@ BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 // A catalogue page of label stocks stored in one transaction.
 void BM_InsertOrReplaceInTransaction(benchmark::State &state) {
 	auto dir = QTemporaryDir();
-	auto database = Database::Database({ .workingDir = dir.path() });
+	auto database = ::Database::Database({ .workingDir = dir.path() });
 	auto &db = *database.database();
 	const auto count = int(state.range(0));
 	for (auto _ : state) {
@@ -48,7 +48,7 @@ BENCHMARK(BM_InsertOrReplaceInTransaction)->Arg(100)->Arg(1000);
 
 void BM_GetFirstById(benchmark::State &state) {
 	auto dir = QTemporaryDir();
-	auto database = Database::Database({ .workingDir = dir.path() });
+	auto database = ::Database::Database({ .workingDir = dir.path() });
 	auto &db = *database.database();
 	db.runTransaction([&] {
 		for (auto i = 0; i != 1000; ++i) {

@@ -30,13 +30,13 @@ TEST(DatabasePath, SeparatorIsInsertedOnce) {
 	// Both forms of the working folder open the same file.
 	auto dir = QTemporaryDir();
 	{
-		auto database = Database::Database({ .workingDir = dir.path() });
+		auto database = ::Database::Database({ .workingDir = dir.path() });
 		ASSERT_TRUE(database.database()->insertOrReplaceObject(
 			SampleLabel("1"),
 			kLabelTable));
 	}
 	EXPECT_TRUE(QFileInfo(dir.path() + "/Korvid/db/editor.db").isFile());
-	auto database = Database::Database({ .workingDir = dir.path() + '/' });
+	auto database = ::Database::Database({ .workingDir = dir.path() + '/' });
 	EXPECT_EQ(
 		database.database()->getAllObjects<Dao::Label>(kLabelTable).size(),
 		1u);
@@ -46,7 +46,7 @@ TEST(DatabaseOpen, WrongPassphraseFindsNothingAndTracesEachFailure) {
 	auto &integration = test::InstallIntegration();
 	auto dir = QTemporaryDir();
 	{
-		auto database = Database::Database({ .workingDir = dir.path() });
+		auto database = ::Database::Database({ .workingDir = dir.path() });
 		ASSERT_TRUE(database.database()->insertOrReplaceObject(
 			SampleLabel("1"),
 			kLabelTable));
@@ -55,7 +55,7 @@ TEST(DatabaseOpen, WrongPassphraseFindsNothingAndTracesEachFailure) {
 	integration.clear();
 	const auto messages = test::QtMessages();
 	{
-		auto database = Database::Database({
+		auto database = ::Database::Database({
 			.workingDir = dir.path(),
 			.passphrase = "otherkey",
 		});
@@ -87,7 +87,7 @@ TEST(DatabaseOpen, WrongPassphraseFindsNothingAndTracesEachFailure) {
 	}
 
 	// The file was left as it was.
-	auto database = Database::Database({ .workingDir = dir.path() });
+	auto database = ::Database::Database({ .workingDir = dir.path() });
 	EXPECT_EQ(
 		database.database()->getAllObjects<Dao::Label>(kLabelTable).size(),
 		1u);
@@ -103,7 +103,7 @@ TEST(DatabaseOpen, UnopenableFileIsLoggedAndEveryCallFails) {
 
 	integration.clear();
 	const auto messages = test::QtMessages();
-	auto database = Database::Database({ .workingDir = dir.path() });
+	auto database = ::Database::Database({ .workingDir = dir.path() });
 	const auto opened = integration.mainLines();
 	ASSERT_EQ(opened.size(), 1);
 	EXPECT_TRUE(opened.front().contains("could not open")) << opened.front().toStdString();
@@ -146,7 +146,7 @@ TEST(DatabaseOpen, AddsMissingColumnsAndKeepsOldRows) {
 		ASSERT_TRUE(old.insertObject(row, kLabelTable));
 	}
 	const auto messages = test::QtMessages();
-	auto database = Database::Database({ .workingDir = dir.path() });
+	auto database = ::Database::Database({ .workingDir = dir.path() });
 	EXPECT_TRUE(messages.lines().isEmpty());
 	const auto rows = database.database()->getAllObjects<Dao::Label>(
 		kLabelTable);
@@ -257,16 +257,16 @@ TEST(DatabaseInstance, OpensOnceWithTheInstalledSettings) {
 		++calls;
 		return Settings{ .workingDir = dir.path() };
 	});
-	auto first = static_cast<Database::Database*>(nullptr);
+	auto first = static_cast<::Database::Database*>(nullptr);
 	auto threads = std::vector<std::thread>();
-	auto seen = std::array<Database::Database*, 4>();
+	auto seen = std::array<::Database::Database*, 4>();
 	for (auto i = 0; i != 4; ++i) {
-		threads.emplace_back([&, i] { seen[i] = Database::Database::instance(); });
+		threads.emplace_back([&, i] { seen[i] = ::Database::Database::instance(); });
 	}
 	for (auto &thread : threads) {
 		thread.join();
 	}
-	first = Database::Database::instance();
+	first = ::Database::Database::instance();
 	for (const auto instance : seen) {
 		EXPECT_EQ(instance, first);
 	}

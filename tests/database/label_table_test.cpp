@@ -158,7 +158,7 @@ TEST_F(LabelTableTest, UnreadableFileGivesDefaults) {
 	const auto dir = temp->dir.path();
 	temp->dir.setAutoRemove(false);
 	temp.reset();
-	auto database = Database::Database({
+	auto database = ::Database::Database({
 		.workingDir = dir,
 		.passphrase = "otherkey",
 	});

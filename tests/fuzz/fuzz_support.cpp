@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkProxy>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -49,14 +50,19 @@ void Initialize(
 	static auto argc = 1;
 	static char name[] = "korvid_fuzz";
 	static char *argv[] = { name, nullptr };
-	static auto application = QApplication(argc, argv);
-	if (prepare) {
-		prepare();
-	}
+	// Kept for the life of the process, as the program keeps its own.
+	static const auto application = new QApplication(argc, argv);
+	(void)application;
+	// A request that a reader starts goes nowhere: to a closed local port.
+	QNetworkProxy::setApplicationProxy(
+		QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", 9));
 	Folder = std::make_unique<QTemporaryDir>();
 	if (!Folder->isValid()) {
 		std::fprintf(stderr, "fuzz: no temporary folder\n");
 		std::exit(1);
+	}
+	if (prepare) {
+		prepare();
 	}
 	const auto seedsFolder = qEnvironmentVariable("KORVID_FUZZ_SEEDS");
 	if (!seedsFolder.isEmpty()) {

@@ -138,7 +138,9 @@ TEST_F(CacheDatabaseTest, RegistryKeepsClosingDatabases) {
 	auto moved = std::move(pointer);
 	EXPECT_FALSE(pointer);
 	EXPECT_EQ(moved.get(), first);
-	pointer = std::move(pointer); // releasing an empty pointer does nothing
+	// Moving an empty pointer onto itself releases nothing.
+	auto &same = pointer;
+	pointer = std::move(same);
 
 	// Released and asked for again before the removal ran: the same one,
 	// with the new settings.

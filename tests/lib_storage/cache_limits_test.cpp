@@ -124,7 +124,7 @@ TEST_F(CacheLimitsTest, PruneBySize) {
 			clock.seconds += 10; // one use-clock step at least
 			ASSERT_EQ(engine->put(Key{ 2, std::uint64_t(i) }, Bytes(sizes[i], 'z')).type, Error::Type::None);
 		}
-		const auto expected = [&] {
+		const auto expected = [&, &sizes = sizes, &removed = removed] {
 			for (auto i = 0; i != int(sizes.size()); ++i) {
 				if (present(*engine, Key{ 2, std::uint64_t(i) }) == removed[i]) {
 					return false;

@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SafeNameTest, ::testing::Values(
 	NameCase{ "DotDot", "https://h.example/s/%2E%2E", "", "" },
 	NameCase{ "NoName", "https://h.example/s/", "", "" },
 	NameCase{ "ControlCharacter", "https://h.example/a%0Ab.png", "", ".png" },
+	NameCase{ "FinalNewline", "https://h.example/a.png%0A", "", "" },
+	NameCase{ "C1Control", "https://h.example/a%C2%85b.png", "", ".png" },
+	NameCase{ "NewlineInSuffix", "https://h.example/a.p%0Ang", "", "" },
 	NameCase{ "TooLong", "https://h.example/" + QString(300, 'n') + ".png", "", ".png" },
 	NameCase{ "EmptyUrl", "", "", "" }
 ), [](const auto &info) { return std::string(info.param.name); });

@@ -48,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnvelopeTest, ::testing::Values(
 	EnvelopeCase{ "NoData", "{\"code\":200}", false, 200, "" },
 	EnvelopeCase{ "Failure", "{\"code\":500,\"data\":{}}", false, 500, "" },
 	EnvelopeCase{ "FloatCode", "{\"code\":200.0,\"data\":{\"a\":1}}", true, 200, "{\"a\":1}" },
-	EnvelopeCase{ "TextData", "{\"code\":200,\"data\":\"v\"}", true, 200, "\"v\"" }
+	EnvelopeCase{ "TextData", "{\"code\":200,\"data\":\"v\"}", true, 200, "\"v\"" },
+	EnvelopeCase{ "Nested200", "{\"code\":200,\"data\":" + QByteArray(199, '[') + QByteArray(199, ']') + "}", true, 200, std::string(199, '[') + std::string(199, ']') },
+	EnvelopeCase{ "Nested250", "{\"code\":200,\"data\":" + QByteArray(249, '[') + QByteArray(249, ']') + "}", false, -1, "" },
+	EnvelopeCase{ "NestedMillion", "{\"code\":200,\"data\":" + QByteArray(1'000'000, '['), false, -1, "" }
 ), [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Envelope, ExpiredTokenLogsOutOnceAfterTheDelay) {

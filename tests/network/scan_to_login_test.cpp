@@ -68,6 +68,55 @@ TEST(EventStreamParser, EndlessLineIsDropped) {
 	EXPECT_EQ(Data(parser.feed("\n\ndata: next\n\n")), std::vector<QByteArray>{ "next" });
 }
 
+// The byte-order mark counts only as the stream's first bytes, however the
+// reads split it; later it is a part of its line.
+TEST(EventStreamParser, ByteOrderMarkOnlyAtTheStart) {
+	const auto mark = QByteArray("\xEF\xBB\xBF");
+	const struct {
+		QByteArray stream;
+		std::vector<QByteArray> expected;
+	} cases[] = {
+		{ mark + "data: a\n\n", { "a" } },
+		{ "data: a\n\n" + mark + "data: b\n\n", { "a" } },
+		{ "\n" + mark + "data: b\n\n", {} },
+		{ mark.left(2) + "data: c\n\ndata: d\n\n", { "d" } },
+	};
+	for (const auto &[stream, expected] : cases) {
+		for (auto split = 0; split <= stream.size(); ++split) {
+			auto parser = EventStreamParser();
+			auto events = parser.feed(stream.left(split));
+			const auto rest = parser.feed(stream.mid(split));
+			events.insert(events.end(), rest.begin(), rest.end());
+			ASSERT_EQ(Data(events), expected) << stream.toHex().constData() << " split at " << split;
+		}
+		auto parser = EventStreamParser();
+		auto single = std::vector<Net::ServerEvent>();
+		for (const auto ch : stream) {
+			const auto events = parser.feed(QByteArray(1, ch));
+			single.insert(single.end(), events.begin(), events.end());
+		}
+		EXPECT_EQ(Data(single), expected) << stream.toHex().constData();
+	}
+}
+
+// What follows a dropped line in later reads is the rest of that line, not
+// a line of its own; a long line read in small pieces still ends well.
+TEST(EventStreamParser, RestOfDroppedLineIsNoLine) {
+	auto parser = EventStreamParser();
+	EXPECT_TRUE(parser.feed("data: " + QByteArray(EventStreamParser::kMaxPending, 'x')).empty());
+	EXPECT_TRUE(parser.feed("data: evil\n\n").empty());
+	EXPECT_EQ(Data(parser.feed("data: next\n\n")), std::vector<QByteArray>{ "next" });
+
+	const auto value = QByteArray(256 * 1024, 'y');
+	const auto line = "data: " + value + "\n\n";
+	auto events = std::vector<Net::ServerEvent>();
+	for (auto i = 0; i < line.size(); i += 1460) {
+		const auto part = parser.feed(line.mid(i, 1460));
+		events.insert(events.end(), part.begin(), part.end());
+	}
+	EXPECT_EQ(Data(events), std::vector<QByteArray>{ value });
+}
+
 HttpResponse Stream(std::vector<HttpResponse::Piece> pieces, bool keepOpen = true) {
 	auto result = HttpResponse();
 	result.headers.push_back({ "Content-Type", "text/event-stream" });

@@ -304,7 +304,7 @@ TEST_F(StickerClientTest, StalledOrFailedReplyClearsDownloading) {
 	for (const auto &[name, failure] : cases) {
 		SCOPED_TRACE(name);
 		auto failing = std::make_shared<std::atomic<bool>>(true);
-		server.route("/sticker/index", [=](const test::HttpRequest &) {
+		server.route("/sticker/index", [=, failure = failure](const test::HttpRequest &) {
 			return !*failing
 				? test::Envelope(Bytes(Catalogue(3, 1)))
 				: (failure == Failure::ServerError)

@@ -160,6 +160,10 @@ TEST(JsonUtil, NestingLimit) {
 			EXPECT_TRUE(JsonUtil::jsonToQVariant(json).isValid());
 			EXPECT_EQ(JsonUtil::qvariantToJson(JsonUtil::jsonToQVariant(json)).dump(), json.dump());
 		}
+		EXPECT_EQ(JsonUtil::readJson(text.toUtf8()).has_value(), parses);
+		auto qtError = QJsonParseError();
+		EXPECT_EQ(!JsonUtil::readDocument(text.toUtf8(), &qtError).isNull(), parses);
+		EXPECT_EQ(qtError.error == QJsonParseError::NoError, parses);
 		EXPECT_EQ(JsonUtil::isJsonArray(text) || JsonUtil::isJsonObject(text), parses);
 		EXPECT_TRUE(JsonUtil::qstringToQJsonObject(text).isEmpty()
 			== (!parses || text.startsWith('[')));

@@ -25,6 +25,7 @@
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
 #include "util/text_util.h"
+#include "util/json_util.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QUuid>
@@ -80,16 +81,12 @@ constexpr double kBandTops[] = {
 
 // One element record; a parse error is logged without the text.
 [[nodiscard]] std::optional<nlohmann::json> ParseElement(const QByteArray &text) {
-	auto result = nlohmann::json::parse(
-		text.begin(),
-		text.end(),
-		nullptr,
-		false);
-	if (result.is_discarded()) {
+	auto result = Util::JsonUtil::readJson(text);
+	if (!result) {
 		DEBUG_LOG(("Error desc: an element record of %1 bytes is no JSON."
 			).arg(text.size()));
 		return std::nullopt;
-	} else if (!result.is_object()) {
+	} else if (!result->is_object()) {
 		DEBUG_LOG(("Error desc: an element record is no JSON object."));
 		return std::nullopt;
 	}

@@ -27,6 +27,7 @@
 #include "styles/style_Graphics.h"
 #include "ui/style/style_basic.h"
 #include "ui/style/style_core_scale.h"
+#include "util/json_util.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -744,15 +745,13 @@ void Scene::replaceAllItems(QString json) {
 	if (!shown || _impl->replacing) {
 		return;
 	}
-	auto document = nlohmann::json::parse(
-		json.toStdString(),
-		nullptr,
-		false);
-	if (document.is_discarded()
-		|| !document.is_object()
-		|| !document.contains("size")) {
+	auto parsed = Util::JsonUtil::readJson(json.toUtf8());
+	if (!parsed
+		|| !parsed->is_object()
+		|| !parsed->contains("size")) {
 		return;
 	}
+	auto document = std::move(*parsed);
 	const auto weak = QPointer<Scene>(this);
 	const auto weakView = QPointer<View>(shown);
 	const auto sceneBlocked = signalsBlocked();

@@ -163,7 +163,7 @@ void TabWidget::Impl::initMenu() {
 	for (const auto &[value, key] : entries) {
 		const auto action = new QAction(Lang::details::Current(key), menu.get());
 		action->setFont(st::normalFont);
-		QObject::connect(action, &QAction::triggered, owner, [=, this] {
+		QObject::connect(action, &QAction::triggered, owner, [=, this, value = value] {
 			menuActions.fire_copy(value);
 			menu->close();
 		});
@@ -288,7 +288,7 @@ void TabWidget::addTab(
 	created->setFocus(Qt::OtherFocusReason);
 
 	const auto current = [=, this] { return currentView() == created; };
-	const auto forward = [=, this](auto producer, auto &stream) {
+	const auto forward = [=](auto producer, auto &stream) {
 		std::move(producer) | rpl::start_with_next([=, &stream](auto value) {
 			if (current()) {
 				stream.fire(std::move(value));

@@ -120,6 +120,34 @@ TEST_F(ImportHistoryTest, DisplayNamesAreUniquePerExtension) {
 	EXPECT_EQ(DataImport().renameHistoryFileName("/x/report.xlsx"), "report-1.xlsx");
 }
 
+// Numbers after the dash are read with bounds and the name is built in one
+// pass, whatever the names hold.
+TEST_F(ImportHistoryTest, DisplayNamesFromAnyNumberOrText) {
+	const struct {
+		const char *stored;
+		const char *expected;
+	} cases[] = {
+		{ "x-2147483647.xlsx", "x-2147483648.xlsx" },
+		{ "x-99999999999999999999999999.xlsx", "x-1000000000000001.xlsx" },
+		{ "x-+5.xlsx", "x-2.xlsx" },
+		{ "x-.xlsx", "x-2.xlsx" },
+	};
+	for (const auto &[stored, expected] : cases) {
+		auto file = QFile(gWorkingDir + "Korvid/DataHistory");
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(QJsonDocument(QJsonObject{ { "Data", QJsonArray{
+			QJsonObject{ { "FileName", "x.xlsx" } },
+			QJsonObject{ { "FileName", stored } },
+		} } }).toJson());
+		file.close();
+		EXPECT_EQ(DataImport().renameHistoryFileName("/x/x.xlsx"), expected) << stored;
+	}
+	DataImport().clearHistoryFile(nullptr);
+	EXPECT_EQ(add("a%2b%1.xlsx", "a.xlsx"), "a%2b%1.xlsx");
+	EXPECT_EQ(add("a%2b%1.xlsx", "b.xlsx"), "a%2b%1-1.xlsx");
+	EXPECT_EQ(add("a%2b%1.xlsx", "c.xlsx"), "a%2b%1-2.xlsx");
+}
+
 TEST_F(ImportHistoryTest, HistoryFileIsBase64OfCompactJson) {
 	const auto path = copy("0123.xlsx");
 	DataImport().addHistoryFile("C:/data/report.xlsx", path, nullptr, false);

@@ -195,6 +195,22 @@ TEST(LabelFile, ColumnKindsFromTheRecords) {
 	EXPECT_EQ(kinds.kinds[2], (Maps{ { { 9, 4 } } }));
 }
 
+// Documents and pasted records nested deeper than the JSON reader's limit
+// are refused like any text that is no JSON.
+TEST(LabelFile, DeepNestingIsRefused) {
+	const auto nested = [](int depth) {
+		return R"({"size":{"width":40,"height":30},"layers":[{"type":4,"deep":)"
+			+ QByteArray(depth, '[') + QByteArray(depth, ']') + "}]}";
+	};
+	EXPECT_TRUE(Graphics::LabelFile::ParseRecord(nested(100)).has_value());
+	EXPECT_TRUE(std::holds_alternative<std::monostate>(
+		Graphics::Template::loadFromJson("deep", QString::fromUtf8(nested(250)))));
+	EXPECT_TRUE(std::holds_alternative<std::monostate>(
+		Graphics::Template::loadFromJson("deep", QString::fromUtf8(nested(100'000)))));
+	EXPECT_FALSE(Graphics::LabelFile::ParseRecord(nested(250)).has_value());
+	EXPECT_FALSE(Graphics::LabelFile::ParseRecord(QByteArray(100'000, '{')).has_value());
+}
+
 TEST(LabelFile, ClipboardCarriesRecordTexts) {
 	auto empty = PlainElement();
 	empty.options.emptyRecord = true;

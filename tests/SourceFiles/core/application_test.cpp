@@ -202,7 +202,7 @@ TEST_P(CrashRecordOfferTest, OfferedOnlyForRecordsAfterUncleanExit) {
 	hooks.createMainWindow = [this] {
 		return std::make_unique<RecordingWindow>(_opened);
 	};
-	hooks.crashRecordFiles = [=] {
+	hooks.crashRecordFiles = [records = records] {
 		return records ? QStringList{ "record.data" } : QStringList();
 	};
 	hooks.offerCrashRecords = [&](const QStringList &files) {
