@@ -353,13 +353,12 @@ std::string Login::SceneSearchBody(
 }
 
 void Login::initLocalTemplates(QString text) {
-	using namespace Database;
 	const auto database = Database::Database::instance()->database();
 	if (!database) {
 		return;
 	}
-	const auto rows = database->readAllObjects<Dao::TemplateRecord>(
-		kTemplateRecordTable,
+	const auto rows = database->readAllObjects<Database::Dao::TemplateRecord>(
+		Database::kTemplateRecordTable,
 		{},
 		{ Orm::Column("udt").desc() },
 		kLocalLimit);
@@ -391,13 +390,12 @@ void Login::initLocalTemplates(QString text) {
 }
 
 void Login::initRecentlyUsed(QString text) {
-	using namespace Database;
 	const auto database = Database::Database::instance()->database();
 	if (!database) {
 		return;
 	}
-	const auto rows = database->readAllObjects<Dao::RecentlyUsed>(
-		kRecentlyUsedTable,
+	const auto rows = database->readAllObjects<Database::Dao::RecentlyUsed>(
+		Database::kRecentlyUsedTable,
 		(Orm::Column("userId") == CurrentLogin().userId())
 			|| (Orm::Column("isCloud") == false),
 		{ Orm::Column("udt").desc() });
@@ -628,11 +626,10 @@ void Login::clearCacheData() {
 }
 
 void Login::clearLocalUserData() {
-	using namespace Database;
 	if (const auto database = Database::Database::instance()->database()) {
-		database->deleteObjects(kRecentlyUsedTable);
-		database->deleteObjects(kExcelRecordTable);
-		database->deleteObjects(kTemplateRecordTable);
+		database->deleteObjects(Database::kRecentlyUsedTable);
+		database->deleteObjects(Database::kExcelRecordTable);
+		database->deleteObjects(Database::kTemplateRecordTable);
 	}
 	const auto &settings = Core::App().settings();
 	Util::FileUtil::removeFiles(settings.userFolder(), "*.data");
