@@ -1,25 +1,79 @@
 #pragma once
 
+#include "Data/data_login_state.h"
 #include "rpl/event_stream.h"
 #include "rpl/producer.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 
 namespace Data {
 
-// The logged-in user's side of the cloud data: the five template lists of
-// the home page. The token and the user id are those of
-// Data::CurrentLogin(). Everything here runs on the GUI thread.
-class Login final {
+// The logged-in user: token and profile, login, verification codes, user
+// information, logout and account deletion, and the five template lists
+// of the home page. The lists read the token and the user id of
+// Data::CurrentLogin(). Token and profile are safe from any thread;
+// everything else runs on the GUI thread.
+class Login final : public LoginState {
 public:
+	// 1 e-mail address, 2 phone number.
+	using LoginType = int;
+
+	// The user's profile; user id -1 while nobody is logged in.
+	struct UserInfo {
+		int userId = -1;
+		QString nickname;
+		QString avatar;
+		QString localAvatar;
+		QString phone;
+		QString email;
+		bool isAdmin = false;
+	};
+
+	[[nodiscard]] QString token() const override;
+	void setToken(const QString &token) override;
+	[[nodiscard]] int userId() const override;
+	[[nodiscard]] UserInfo userInfo() const;
+	void setUserInfo(const UserInfo &info);
+	void setLocalAvatar(const QString &path);
+	[[nodiscard]] LoginType loginType() const;
+	void setLoginType(LoginType type);
+
+	// Logs in synchronously; the envelope code of the reply, -1 without one.
+	int userLogin(LoginType type, QString account, QString credentials);
+	void getVerificationCode(
+		LoginType type,
+		QString account,
+		QString uuid,
+		QString captchaCode);
+	// With the stored token when the given one is empty.
+	void getUserInfo(bool afterLogin, QString token);
+	void userLogout();
+	void userLogoff();
+
+	[[nodiscard]] rpl::producer<int> loginResEvent() const override;
+	void fireLoginRes(int code) override;
+	[[nodiscard]] rpl::producer<int> codeResEvent() const;
+
+	// Whether a phone number or e-mail address belongs to an administrator
+	// of the build's list; empty texts never do.
+	[[nodiscard]] static bool IsAdministrator(
+		const QString &phone,
+		const QString &email);
+	// Replaces the build's list, for tests.
+	static void SetAdministrators(QStringList list);
+	// The login reply's "data": the Base64 of the AES-ECB encrypted JSON.
+	[[nodiscard]] static QByteArray DecryptLoginData(const QByteArray &base64);
+
 	// One entry of a home page list, copied by value. Strings hold UTF-8.
 	struct TemplateRecord {
 		int id = 0;
@@ -60,6 +114,7 @@ public:
 		std::function<void()> clearCacheData;
 	};
 	static void SetCatalogue(Catalogue catalogue);
+	[[nodiscard]] static Catalogue CurrentCatalogue();
 
 	static constexpr auto kLocalLimit = 50;
 	static constexpr auto kRecentLimit = 50;
@@ -140,6 +195,17 @@ public:
 
 private:
 	Login() = default;
+
+	void takeUserInfo(const nlohmann::json &data, const QString &token);
+
+	mutable std::mutex _userMutex;
+	QString _token;
+	UserInfo _userInfo;
+	LoginType _loginType = 0;
+	bool userInfoLoaded = false;
+	bool userInfoPending = false;
+	rpl::event_stream<int> _codeResEvent;
+	rpl::event_stream<int> _loginResEvent;
 
 	[[nodiscard]] static unsigned int Now();
 

@@ -31,13 +31,8 @@ constexpr auto kCloudTries = 20;
 QMutex CatalogueMutex;
 Login::Catalogue CatalogueValue;
 
-[[nodiscard]] Login::Catalogue CurrentCatalogue() {
-	const auto lock = QMutexLocker(&CatalogueMutex);
-	return CatalogueValue;
-}
-
 [[nodiscard]] QString KeptBody(int kind, const QString &text, bool refresh) {
-	const auto catalogue = CurrentCatalogue();
+	const auto catalogue = Login::CurrentCatalogue();
 	return catalogue.keptBody ? catalogue.keptBody(kind, text, refresh) : QString();
 }
 
@@ -192,6 +187,11 @@ void ReadIndustry(
 void Login::SetCatalogue(Catalogue catalogue) {
 	const auto lock = QMutexLocker(&CatalogueMutex);
 	CatalogueValue = std::move(catalogue);
+}
+
+Login::Catalogue Login::CurrentCatalogue() {
+	const auto lock = QMutexLocker(&CatalogueMutex);
+	return CatalogueValue;
 }
 
 Login *Login::instance() {
@@ -616,6 +616,8 @@ int Login::getCloudTemplateNums() {
 
 void Login::clearCacheData() {
 	CurrentLogin().setToken(QString());
+	setToken(QString());
+	setUserInfo(UserInfo());
 	if (const auto clear = CurrentCatalogue().clearCacheData) {
 		clear();
 	}
