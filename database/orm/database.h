@@ -71,6 +71,9 @@ public:
 		return createTable(table, Row::getObjectRelationBinding().columns());
 	}
 
+	// An index of one column, made when missing.
+	bool createIndex(std::string_view table, std::string_view column);
+
 	template <typename Row>
 	bool insertObject(const Row &row, std::string_view table) {
 		return insertRow(row, table, false);

@@ -93,6 +93,11 @@ TEST_F(OrmTest, LimitAndFailedReads) {
 	EXPECT_TRUE(none->empty());
 	EXPECT_FALSE(db().readAllObjects<Dao::RecentlyUsed>(
 		"noSuchTable").has_value());
+
+	// Indexes are made once; a missing table has none.
+	EXPECT_TRUE(db().createIndex(kRecentlyUsedTable, "udt"));
+	EXPECT_TRUE(db().createIndex(kRecentlyUsedTable, "udt"));
+	EXPECT_FALSE(db().createIndex("noSuchTable", "udt"));
 }
 
 TEST_F(OrmTest, UpdateAndDeleteByCondition) {
