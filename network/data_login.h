@@ -48,6 +48,10 @@ public:
 	[[nodiscard]] LoginType loginType() const;
 	void setLoginType(LoginType type);
 
+	// Takes the stored token and profile of the settings; the administrator
+	// flag waits for the next user information.
+	void restoreStoredLogin();
+
 	// Logs in synchronously; the envelope code of the reply, -1 without one.
 	int userLogin(LoginType type, QString account, QString credentials);
 	void getVerificationCode(

@@ -105,6 +105,24 @@ void Login::SetAdministrators(QStringList list) {
 	Administrators = std::move(list);
 }
 
+void Login::restoreStoredLogin() {
+	if (!Core::Application::Instance) {
+		return;
+	}
+	const auto &settings = Core::App().settings();
+	auto info = UserInfo();
+	info.userId = settings.userId();
+	info.nickname = settings.userNickname();
+	info.avatar = settings.userAvatar();
+	info.localAvatar = settings.userLocalAvatar();
+	info.phone = settings.userPhone();
+	info.email = settings.userEmail();
+	const auto token = settings.token();
+	const auto lock = std::lock_guard(_userMutex);
+	_token = token;
+	_userInfo = info;
+}
+
 bool Login::IsAdministrator(const QString &phone, const QString &email) {
 	auto list = QStringList();
 	{

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -225,6 +226,26 @@ TEST_F(Login, CodesLogoutAndAccountDeletion) {
 	EXPECT_EQ(_tokens, (QByteArrayList{ "gone-token", "gone-token" }));
 	EXPECT_TRUE(login().token().isEmpty());
 	EXPECT_TRUE(settings().token().isEmpty());
+}
+
+TEST_F(Login, RestoresTheStoredLogin) {
+	const auto before = std::tuple(
+		settings().userId(),
+		settings().userNickname(),
+		settings().userPhone());
+	settings().setToken("stored-4410");
+	settings().setUserId(88);
+	settings().setUserNickname("Stored");
+	settings().setUserPhone("+1999");
+	login().restoreStoredLogin();
+	EXPECT_EQ(login().token(), "stored-4410");
+	EXPECT_EQ(login().userId(), 88);
+	EXPECT_EQ(login().userInfo().nickname, "Stored");
+	EXPECT_EQ(login().userInfo().phone, "+1999");
+	EXPECT_FALSE(login().userInfo().isAdmin);
+	settings().setUserId(std::get<0>(before));
+	settings().setUserNickname(std::get<1>(before));
+	settings().setUserPhone(std::get<2>(before));
 }
 
 } // namespace
