@@ -88,6 +88,9 @@ Database::Database(const Settings &settings)
 	database.createTable<Dao::ExcelRecord>(kExcelRecordTable);
 	database.createTable<Dao::TemplateRecord>(kTemplateRecordTable);
 	database.createTable<Dao::RecentlyUsed>(kRecentlyUsedTable);
+	// The home page lists read the newest rows first.
+	database.createIndex(kTemplateRecordTable, "udt");
+	database.createIndex(kRecentlyUsedTable, "udt");
 	database.createTable<Dao::EventTrackingRecord>(kEventTrackingRecordTable);
 }
 

@@ -2,6 +2,7 @@
 // document, and the cable-label documents.
 #include "main_widget/main_widget.h"
 
+#include "Data/data_label_name_rule.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
@@ -177,7 +178,7 @@ void MainWidget::labelCheckStep(
 		checkCableLabel(view, installed, nullptr, nullptr);
 		return;
 	}
-	auto same = Main::LabelCompartRule(docLabel.labelName, installed);
+	auto same = Data::LabelCompartRule(docLabel.labelName, installed);
 	if (!same && Global::checkBlackCheckLabel()) {
 		same = true;
 	}

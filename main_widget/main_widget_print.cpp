@@ -1,6 +1,7 @@
 // The print entry and the switch to the printer's installed label stock.
 #include "main_widget/main_widget.h"
 
+#include "Data/data_label_name_rule.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/Item/item_rfid.h"
 #include "Graphics/widgets/graphics_scene.h"
@@ -150,7 +151,7 @@ void MainWidget::printContinue(
 		&& Main::ComparesLabelStock(printer.type, printer.model)
 		&& !installed.isEmpty()) {
 		const auto labelName = view->Template()->label().labelName;
-		if (!Main::LabelCompartRule(labelName, installed)) {
+		if (!Data::LabelCompartRule(labelName, installed)) {
 			const auto &show = Main::InstalledServices().showTipBox;
 			if (show) {
 				show({

@@ -5,32 +5,7 @@
 #include "printing/pdp_printer.h"
 #include "printing/usb_printer.h"
 
-#include <QtCore/QRegularExpression>
-
 namespace Main {
-namespace {
-
-// Cut after the last ")", and without a last bracketed part of digits.
-[[nodiscard]] QString CutBrackets(const QString &name) {
-	const auto close = name.lastIndexOf(')');
-	auto result = name.left(close + 1);
-	const auto open = result.lastIndexOf('(');
-	if (open >= 0) {
-		const auto inner = result.mid(open + 1, result.size() - open - 2);
-		static const auto digits = QRegularExpression("^[0-9]+$");
-		if (digits.match(inner).hasMatch()) {
-			result = result.left(open);
-		}
-	}
-	return result;
-}
-
-[[nodiscard]] bool HasBrackets(const QString &name) {
-	const auto open = name.indexOf('(');
-	return (open >= 0) && (name.indexOf(')', open) > open);
-}
-
-} // namespace
 
 PrinterState ReadPrinterState() {
 	auto result = PrinterState();
@@ -111,31 +86,6 @@ Core::Label RecordFromDetail(Core::Label detail) {
 	detail.previewLocalPath = Global::labelPreviewCanonicalPath(
 		detail.previewUrl);
 	return detail;
-}
-
-bool LabelCompartRule(QString a, QString b) {
-	if (a.isEmpty() || b.isEmpty()) {
-		return false;
-	}
-	if (a.startsWith(b, Qt::CaseInsensitive)
-		|| b.startsWith(a, Qt::CaseInsensitive)) {
-		return true;
-	}
-	const auto wide = [](QString &text) {
-		text.replace(QString::fromUtf8("（"), "(");
-		text.replace(QString::fromUtf8("）"), ")");
-	};
-	wide(a);
-	wide(b);
-	if (a == b) {
-		return true;
-	}
-	const auto slashA = a.lastIndexOf('/');
-	const auto slashB = b.lastIndexOf('/');
-	if (slashA >= 0 && slashB >= 0 && a.left(slashA) == b.left(slashB)) {
-		return true;
-	}
-	return HasBrackets(a) && HasBrackets(b) && CutBrackets(a) == CutBrackets(b);
 }
 
 } // namespace Main

@@ -68,8 +68,4 @@ enum class PrintStop {
 // catalogue's type id and machine type are not taken over.
 [[nodiscard]] Core::Label RecordFromDetail(Core::Label detail);
 
-// Whether two label names denote the same label stock by the catalogue's
-// rule.
-[[nodiscard]] bool LabelCompartRule(QString a, QString b);
-
 } // namespace Main

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <mutex>
+#include <sstream>
 
 namespace Util {
 namespace {
@@ -443,6 +445,112 @@ QString JsonUtil::ReadStoredText(const QByteArray &bytes) {
 		reader = LegacyReaderValue;
 	}
 	return reader ? reader(bytes) : QString();
+}
+
+namespace {
+
+void DumpString(const std::string &text, std::string &out) {
+	out += '"';
+	for (auto i = std::size_t(); i != text.size(); ++i) {
+		const auto ch = text[i];
+		const auto byte = static_cast<unsigned char>(ch);
+		if (ch == '\\') {
+			out += "\\\\";
+		} else if (ch == '"') {
+			out += "\\\"";
+		} else if (ch == '\b') {
+			out += "\\b";
+		} else if (ch == '\f') {
+			out += "\\f";
+		} else if (ch == '\n') {
+			out += "\\n";
+		} else if (ch == '\r') {
+			out += "\\r";
+		} else if (ch == '\t') {
+			out += "\\t";
+		} else if (byte <= 0x1F) {
+			char buffer[8];
+			std::snprintf(buffer, sizeof(buffer), "\\u%04x", unsigned(byte));
+			out += buffer;
+		} else if (byte == 0xE2
+			&& i + 2 < text.size()
+			&& static_cast<unsigned char>(text[i + 1]) == 0x80
+			&& (static_cast<unsigned char>(text[i + 2]) == 0xA8
+				|| static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+			out += (static_cast<unsigned char>(text[i + 2]) == 0xA8)
+				? "\\u2028"
+				: "\\u2029";
+			i += 2;
+		} else {
+			out += ch;
+		}
+	}
+	out += '"';
+}
+
+void DumpValue(const nlohmann::json &value, std::string &out) {
+	switch (value.type()) {
+	case nlohmann::json::value_t::object: {
+		out += '{';
+		auto first = true;
+		for (const auto &[key, member] : value.items()) {
+			if (!first) {
+				out += ", ";
+			}
+			first = false;
+			DumpString(key, out);
+			out += ": ";
+			DumpValue(member, out);
+		}
+		out += '}';
+	} break;
+	case nlohmann::json::value_t::array: {
+		out += '[';
+		auto first = true;
+		for (const auto &element : value) {
+			if (!first) {
+				out += ", ";
+			}
+			first = false;
+			DumpValue(element, out);
+		}
+		out += ']';
+	} break;
+	case nlohmann::json::value_t::string:
+		DumpString(value.get_ref<const std::string &>(), out);
+		break;
+	case nlohmann::json::value_t::boolean:
+		out += value.get<bool>() ? "true" : "false";
+		break;
+	case nlohmann::json::value_t::number_integer:
+		out += std::to_string(value.get<std::int64_t>());
+		break;
+	case nlohmann::json::value_t::number_unsigned:
+		out += std::to_string(value.get<std::uint64_t>());
+		break;
+	case nlohmann::json::value_t::number_float: {
+		const auto number = value.get<double>();
+		if (!std::isfinite(number)) {
+			out += "null";
+		} else {
+			auto stream = std::ostringstream();
+			stream.imbue(std::locale::classic());
+			stream << number;
+			out += stream.str();
+		}
+	} break;
+	default:
+		out += "null";
+		break;
+	}
+}
+
+} // namespace
+
+std::string JsonUtil::dumpJson11(const nlohmann::json &value) {
+	auto result = std::string();
+	DumpValue(value, result);
+	return result;
 }
 
 } // namespace Util

@@ -116,6 +116,12 @@ public:
 	// The JSON text of a stored file in any accepted form, empty when none.
 	[[nodiscard]] static QString ReadStoredText(const QByteArray &bytes);
 
+	// The text of a request body in the back end's layout: keys sorted,
+	// members separated by ", ", each key followed by ": ", integers as
+	// integers, other numbers with six significant digits ("C" locale) and
+	// null for a number that is not finite.
+	[[nodiscard]] static std::string dumpJson11(const nlohmann::json &value);
+
 private:
 	static std::unique_ptr<JsonUtil> _instance;
 

@@ -2,17 +2,21 @@
 // against the bare JSON parse, the event-stream parser by read size, and
 // the cloud data: the label list reader against a bare parse, the font
 // catalogue file against a plain JSON round trip, and the installed-font
-// lookup against one family list.
+// lookup against one family list; the home page lists: the local list
+// from 100 and from 10,000 rows, the cloud list against its bare parse.
 #include "Data/data_session.h"
+#include "Data/data_login_state.h"
 #include "Data/data_util.h"
 #include "Storage/file_download/web_load_manager.h"
 #include "core/application.h"
 #include "core/launcher.h"
 #include "core/settings_globals.h"
 #include "database/database.h"
+#include "database/tables.h"
 #include "network/data_font.h"
 #include "network/data_font_remote_cache.h"
 #include "network/data_label.h"
+#include "network/data_login.h"
 #include "network/event_stream_parser.h"
 #include "util/json_util.h"
 #include "support/loopback_http.h"
@@ -300,6 +304,85 @@ void BM_OneFamilyList200(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_OneFamilyList200)->Unit(benchmark::kMillisecond);
+
+void FillLocalTemplates(int rows) {
+	const auto database = Database::Database::instance()->database();
+	database->deleteObjects(Database::kTemplateRecordTable);
+	database->runTransaction([&] {
+		for (auto i = 0; i != rows; ++i) {
+			auto row = Database::Dao::TemplateRecord();
+			row.isAutoIncrement = true;
+			row.udt = 1'700'000'000 + i;
+			row.width = 50;
+			row.height = 30;
+			row.labelSize = "50mm*30mm";
+			row.templateName = "Template " + std::to_string(i);
+			row.msgKey = "key " + std::to_string(i);
+			row.json = std::string(512, 'j');
+			if (!database->insertObject(row, Database::kTemplateRecordTable)) {
+				return false;
+			}
+		}
+		return true;
+	});
+}
+
+void BM_InitLocalTemplates(benchmark::State &state) {
+	FillLocalTemplates(int(state.range(0)));
+	const auto login = Data::Login::instance();
+	auto list = Data::Login::TemplateList();
+	for (auto _ : state) {
+		login->initLocalTemplates(QString());
+		login->getTemplatesData(1, list);
+		benchmark::DoNotOptimize(list.size());
+	}
+	Database::Database::instance()->database()->deleteObjects(
+		Database::kTemplateRecordTable);
+}
+BENCHMARK(BM_InitLocalTemplates)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+QString CloudPage(int rows) {
+	auto result = QString("{\"code\":200,\"msg\":\"success\",\"data\":{\"total\":%1,\"rows\":[").arg(rows);
+	for (auto i = 0; i != rows; ++i) {
+		result += (i ? "," : "") + QString("{\"templateId\":%1,\"createTime\":\"2026-01-01 10:%2:00\","
+			"\"templateName\":\"Cloud %1\",\"imageUrl\":\"https://cdn.korvid.example/t/%1.png\","
+			"\"customLabelSize\":\"\",\"labelWidth\":\"50\",\"labelHeight\":\"30\",\"excelFileFlag\":0,"
+			"\"labelList\":[{\"labelType\":2,\"width\":\"50\",\"height\":\"30\",\"labelName\":\"K57-%1\"}]}")
+			.arg(i).arg(i % 60, 2, 10, QChar('0'));
+	}
+	return result + "]}}";
+}
+
+void BM_InitCloudTemplates(benchmark::State &state) {
+	const auto body = CloudPage(100);
+	Data::Login::SetCatalogue({ .keptBody = [=](int, QString, bool) {
+		return body;
+	} });
+	Data::CurrentLogin().setToken("bench-token");
+	const auto login = Data::Login::instance();
+	auto list = Data::Login::TemplateList();
+	for (auto _ : state) {
+		login->initCloudTemplates(QString(), false);
+		login->getTemplatesData(2, list);
+		benchmark::DoNotOptimize(list.size());
+	}
+	Data::CurrentLogin().setToken(QString());
+	Data::Login::SetCatalogue({});
+	state.SetBytesProcessed(state.iterations() * body.toUtf8().size());
+}
+BENCHMARK(BM_InitCloudTemplates)->Unit(benchmark::kMicrosecond);
+
+void BM_CloudPageBareParse(benchmark::State &state) {
+	const auto body = CloudPage(100).toUtf8();
+	for (auto _ : state) {
+		const auto value = nlohmann::json::parse(
+			body.constData(),
+			body.constData() + body.size());
+		benchmark::DoNotOptimize(value.size());
+	}
+	state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_CloudPageBareParse)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

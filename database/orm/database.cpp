@@ -292,6 +292,14 @@ bool Database::canRead() {
 	return statement.run();
 }
 
+bool Database::createIndex(std::string_view table, std::string_view column) {
+	const auto name = std::string(table) + '_' + std::string(column);
+	return execute(
+		"CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(name)
+		+ " ON " + QuoteIdentifier(table)
+		+ '(' + QuoteIdentifier(column) + ')');
+}
+
 bool Database::createTable(
 		std::string_view table,
 		const std::vector<ColumnDef> &columns) {

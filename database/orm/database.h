@@ -3,6 +3,7 @@
 #include "database/orm/binding.h"
 #include "database/orm/condition.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -70,6 +71,9 @@ public:
 		return createTable(table, Row::getObjectRelationBinding().columns());
 	}
 
+	// An index of one column, made when missing.
+	bool createIndex(std::string_view table, std::string_view column);
+
 	template <typename Row>
 	bool insertObject(const Row &row, std::string_view table) {
 		return insertRow(row, table, false);
@@ -94,19 +98,37 @@ public:
 		return result;
 	}
 
+	// At most limit rows when it is above 0; empty when the read failed.
 	template <typename Row>
 	[[nodiscard]] std::vector<Row> getAllObjects(
 			std::string_view table,
 			const Condition &where = {},
-			const Orders &orders = {}) {
+			const Orders &orders = {},
+			int limit = 0) {
+		auto result = readAllObjects<Row>(table, where, orders, limit);
+		return result ? std::move(*result) : std::vector<Row>();
+	}
+
+	// The same read, telling a failed one (nullopt) from no rows.
+	template <typename Row>
+	[[nodiscard]] std::optional<std::vector<Row>> readAllObjects(
+			std::string_view table,
+			const Condition &where = {},
+			const Orders &orders = {},
+			int limit = 0) {
 		auto result = std::vector<Row>();
 		const auto &binding = Row::getObjectRelationBinding();
-		const auto done = select(table, binding.names(), where, orders, 0, [&](
-				const ColumnReader &reader) {
-			binding.read(result.emplace_back(), reader);
-		});
+		const auto done = select(
+			table,
+			binding.names(),
+			where,
+			orders,
+			std::max(limit, 0),
+			[&](const ColumnReader &reader) {
+				binding.read(result.emplace_back(), reader);
+			});
 		if (!done) {
-			result.clear();
+			return std::nullopt;
 		}
 		return result;
 	}

@@ -73,6 +73,33 @@ TEST_F(OrmTest, ConditionsAndOrders) {
 	EXPECT_EQ(first->templateName, "c");
 }
 
+TEST_F(OrmTest, LimitAndFailedReads) {
+	const auto rows = db().getAllObjects<Dao::RecentlyUsed>(
+		kRecentlyUsedTable,
+		{},
+		{ Column("udt").desc() },
+		2);
+	ASSERT_EQ(rows.size(), 2u);
+	EXPECT_EQ(rows[0].templateName, "a");
+	EXPECT_EQ(rows[1].templateName, "b");
+	EXPECT_EQ(db().getAllObjects<Dao::RecentlyUsed>(
+		kRecentlyUsedTable, {}, {}, 0).size(), 3u);
+
+	// No rows and a failed read are told apart.
+	const auto none = db().readAllObjects<Dao::RecentlyUsed>(
+		kRecentlyUsedTable,
+		Column("userId") == 9);
+	ASSERT_TRUE(none.has_value());
+	EXPECT_TRUE(none->empty());
+	EXPECT_FALSE(db().readAllObjects<Dao::RecentlyUsed>(
+		"noSuchTable").has_value());
+
+	// Indexes are made once; a missing table has none.
+	EXPECT_TRUE(db().createIndex(kRecentlyUsedTable, "udt"));
+	EXPECT_TRUE(db().createIndex(kRecentlyUsedTable, "udt"));
+	EXPECT_FALSE(db().createIndex("noSuchTable", "udt"));
+}
+
 TEST_F(OrmTest, UpdateAndDeleteByCondition) {
 	EXPECT_TRUE(db().updateRows(
 		kRecentlyUsedTable,

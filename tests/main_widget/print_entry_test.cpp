@@ -81,27 +81,6 @@ TEST(PrintEntryTest, ComparisonByTypeAndName) {
 	}
 	EXPECT_TRUE(Main::ComparesLabelStock(15, "K24"));
 
-	struct Case {
-		QString a;
-		QString b;
-		bool same;
-	};
-	const auto cases = std::vector<Case>{
-		{ "K24-94", "k24-94 white", true },
-		{ "", "", false },
-		{ "A", "", false },
-		{ QString::fromUtf8("Tag（Red）"), "Tag(Red)", true },
-		{ "Roll 40/30", "Roll 40/50", true },
-		{ "Tag(Red)(12)", "Tag(Red)(34)", true },
-		{ "Tag(Red)x", "Tag(Red)y", true },
-		{ "Tag(Red)", "Tag(Blue)", false },
-		{ "Plain A", "Plain B", false },
-	};
-	for (const auto &c : cases) {
-		EXPECT_EQ(Main::LabelCompartRule(c.a, c.b), c.same)
-			<< c.a.toStdString() << " / " << c.b.toStdString();
-	}
-
 	auto printer = Ready();
 	EXPECT_EQ(Main::InstalledLabelName(printer, nullptr), "K24-94");
 	EXPECT_EQ(

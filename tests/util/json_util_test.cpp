@@ -195,6 +195,29 @@ TEST(JsonUtil, TextConversionsAndMerge) {
 		{ "new", true } }));
 }
 
+TEST(JsonUtil, Json11Layout) {
+	const auto value = json{
+		{ "name", "a\"b\\c\n\x01" },
+		{ "count", 3 },
+		{ "big", 1234567.0 },
+		{ "width", 25.40 },
+		{ "small", 0.0001 },
+		{ "tiny", 0.00001 },
+		{ "whole", 40.0 },
+		{ "none", std::numeric_limits<double>::quiet_NaN() },
+		{ "list", json::array({ 1, true, nullptr, json::object() }) },
+		{ "inner", { { "b", false }, { "a", "\u4E2D\u2028" } } },
+	};
+	EXPECT_EQ(JsonUtil::dumpJson11(value),
+		"{\"big\": 1.23457e+06, \"count\": 3, "
+		"\"inner\": {\"a\": \"\u4E2D\\u2028\", \"b\": false}, "
+		"\"list\": [1, true, null, {}], "
+		"\"name\": \"a\\\"b\\\\c\\n\\u0001\", "
+		"\"none\": null, \"small\": 0.0001, \"tiny\": 1e-05, "
+		"\"whole\": 40, \"width\": 25.4}");
+	EXPECT_EQ(JsonUtil::dumpJson11(json::array()), "[]");
+}
+
 class JsonFiles : public ::testing::Test {
 protected:
 	QString path(const QString &name) const {

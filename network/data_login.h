@@ -1,0 +1,231 @@
+#pragma once
+
+#include "Data/data_login_state.h"
+#include "rpl/event_stream.h"
+#include "rpl/producer.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+namespace Data {
+
+// The logged-in user: token and profile, login, verification codes, user
+// information, logout and account deletion, and the five template lists
+// of the home page. The lists read the token and the user id of
+// Data::CurrentLogin(). Token and profile are safe from any thread;
+// everything else runs on the GUI thread.
+class Login final : public LoginState {
+public:
+	// 1 e-mail address, 2 phone number.
+	using LoginType = int;
+
+	// The user's profile; user id -1 while nobody is logged in.
+	struct UserInfo {
+		int userId = -1;
+		QString nickname;
+		QString avatar;
+		QString localAvatar;
+		QString phone;
+		QString email;
+		bool isAdmin = false;
+	};
+
+	[[nodiscard]] QString token() const override;
+	void setToken(const QString &token) override;
+	[[nodiscard]] int userId() const override;
+	[[nodiscard]] UserInfo userInfo() const;
+	void setUserInfo(const UserInfo &info);
+	void setLocalAvatar(const QString &path);
+	[[nodiscard]] LoginType loginType() const;
+	void setLoginType(LoginType type);
+
+	// Takes the stored token and profile of the settings; the administrator
+	// flag waits for the next user information.
+	void restoreStoredLogin();
+
+	// Logs in synchronously; the envelope code of the reply, -1 without one.
+	int userLogin(LoginType type, QString account, QString credentials);
+	void getVerificationCode(
+		LoginType type,
+		QString account,
+		QString uuid,
+		QString captchaCode);
+	// With the stored token when the given one is empty.
+	void getUserInfo(bool afterLogin, QString token);
+	void userLogout();
+	void userLogoff();
+
+	[[nodiscard]] rpl::producer<int> loginResEvent() const override;
+	void fireLoginRes(int code) override;
+	[[nodiscard]] rpl::producer<int> codeResEvent() const;
+
+	// Whether a phone number or e-mail address belongs to an administrator
+	// of the build's list; empty texts never do.
+	[[nodiscard]] static bool IsAdministrator(
+		const QString &phone,
+		const QString &email);
+	// Replaces the build's list, for tests.
+	static void SetAdministrators(QStringList list);
+	// The login reply's "data": the Base64 of the AES-ECB encrypted JSON.
+	[[nodiscard]] static QByteArray DecryptLoginData(const QByteArray &base64);
+
+	// One entry of a home page list, copied by value. Strings hold UTF-8.
+	struct TemplateRecord {
+		int id = 0;
+		bool isExcel = false;
+		bool isCloud = false;
+		// 0 recent, 1 local, 2 cloud, 3 print record, 4 industry.
+		int type = 0;
+		int labelType = -1;
+		int templateId = 0;
+		bool isCustom = false;
+		std::string image;
+		std::string labelSize;
+		std::string templateName;
+		std::string typeName;
+		std::string createTime;
+		std::string msgKey;
+		std::string labelName;
+
+		friend bool operator==(
+			const TemplateRecord &,
+			const TemplateRecord &) = default;
+	};
+	// Keyed by a time in seconds, newest first.
+	using TemplateList = std::map<
+		unsigned int,
+		TemplateRecord,
+		std::greater<unsigned int>>;
+
+	// Category id (none below 0), width and height texts (none when they
+	// start with "-") and a text that is not used.
+	using SceneFilter = std::tuple<int, QString, QString, QString>;
+
+	// What the lists take from the catalogue worker: its kept reply body of
+	// a kind (1 cloud, 2 print records, 3 industry), which may start a
+	// refresh of it, and the drop of every kept body.
+	struct Catalogue {
+		std::function<QString(int kind, QString text, bool refresh)> keptBody;
+		std::function<void()> clearCacheData;
+	};
+	static void SetCatalogue(Catalogue catalogue);
+	[[nodiscard]] static Catalogue CurrentCatalogue();
+
+	static constexpr auto kLocalLimit = 50;
+	static constexpr auto kRecentLimit = 50;
+
+	[[nodiscard]] static Login *instance();
+
+	void initRecentlyUsed(QString text);
+	void initLocalTemplates(QString text);
+	void initCloudTemplates(QString text, bool unused = false);
+	void initPrintTemplates(QString text);
+	void initSceneTemplates(QString text);
+
+	// Synchronous requests; a refused reply or a transfer error leaves the
+	// list as it was.
+	void searchCloudTemplates(QString text);
+	void searchPrintTemplates(QString text);
+	void searchSceneTemplates(QString text, SceneFilter filter);
+
+	// Types -1 and 0 recent, 1 local, 2 cloud, 3 print records, 7 industry.
+	void getTemplatesData(int type, TemplateList &list) const;
+	// Types -1 and 0 recent, 1 local, 2 cloud, 3 print records, 4 industry:
+	// refills the list and gives its size.
+	[[nodiscard]] int getTemplatesDataSize(int type);
+	[[nodiscard]] int getCloudTemplateNums();
+
+	// Forgets the logged-in user's data in memory; the industry list stays.
+	void clearCacheData();
+	// Deletes the local template, recent and spreadsheet rows, the user
+	// folder's cache files, the recent stickers and the spreadsheet files.
+	void clearLocalUserData();
+
+	[[nodiscard]] rpl::producer<bool> recentlyUsedIsEmpty() const;
+	[[nodiscard]] rpl::producer<int> cloudTemplateNumsEvent() const;
+
+	// The readers of the reply rows, each emptying its list first; now is
+	// the key of an item without a readable "createTime".
+	static void ReadCloudTemplates(
+		const nlohmann::json &rows,
+		TemplateList &list,
+		unsigned int now);
+	static void ReadPrintTemplates(
+		const nlohmann::json &rows,
+		TemplateList &list,
+		unsigned int now);
+	static void ReadSceneTemplates(
+		const nlohmann::json &rows,
+		TemplateList &list,
+		unsigned int now);
+	static void ReadSceneSearchTemplates(
+		const nlohmann::json &rows,
+		TemplateList &list,
+		unsigned int now);
+
+	// The industry search body.
+	[[nodiscard]] static std::string SceneSearchBody(
+		const QString &text,
+		const SceneFilter &filter,
+		int languageType);
+
+	// The key of a "createTime" text ("yyyy-MM-dd HH:mm:ss", local time);
+	// now when it does not parse.
+	[[nodiscard]] static unsigned int CreateTimeKey(
+		const QString &text,
+		unsigned int now);
+
+	// Puts an entry under its key; a taken key moves to the next free one
+	// below, so that no entry hides another.
+	static void PutBelow(
+		TemplateList &list,
+		unsigned int key,
+		TemplateRecord record);
+	// The cloud list's rule: a taken key grows by 20, then by 19 and so on
+	// for at most 20 tries; after that the entry replaces the old one.
+	static void PutCloud(
+		TemplateList &list,
+		unsigned int key,
+		TemplateRecord record);
+
+private:
+	Login() = default;
+
+	void takeUserInfo(const nlohmann::json &data, const QString &token);
+
+	mutable std::mutex _userMutex;
+	QString _token;
+	UserInfo _userInfo;
+	LoginType _loginType = 0;
+	bool userInfoLoaded = false;
+	bool userInfoPending = false;
+	rpl::event_stream<int> _codeResEvent;
+	rpl::event_stream<int> _loginResEvent;
+
+	[[nodiscard]] static unsigned int Now();
+
+	TemplateList recentTemplates;
+	TemplateList localTemplates;
+	TemplateList cloudTemplates;
+	TemplateList printTemplates;
+	TemplateList sceneTemplates;
+
+	int cloudTemplateTotal = 0;
+	int cloudTemplateCount = 0;
+	QString cloudSearchText;
+
+	rpl::event_stream<bool> _recentlyUsedIsEmpty;
+	rpl::event_stream<int> _cloudTemplateNumsEvent;
+
+};
+
+} // namespace Data
