@@ -94,14 +94,16 @@ public:
 		return result;
 	}
 
+	// At most limit rows when limit is above 0.
 	template <typename Row>
 	[[nodiscard]] std::vector<Row> getAllObjects(
 			std::string_view table,
 			const Condition &where = {},
-			const Orders &orders = {}) {
+			const Orders &orders = {},
+			int limit = 0) {
 		auto result = std::vector<Row>();
 		const auto &binding = Row::getObjectRelationBinding();
-		const auto done = select(table, binding.names(), where, orders, 0, [&](
+		const auto done = select(table, binding.names(), where, orders, limit, [&](
 				const ColumnReader &reader) {
 			binding.read(result.emplace_back(), reader);
 		});
