@@ -147,9 +147,12 @@ struct Services {
 	std::function<void()> reopenSingleInstance;
 	// Writes the settings file.
 	std::function<void()> writeSettings;
-	// The usage tracking.
-	std::function<void(const QString &key, const QString &value)>
-		addUsageEvent;
+	// The usage tracking: event key, chosen value, element kind, sub-kind.
+	std::function<void(
+		const QString &key,
+		const QString &value,
+		const QString &element,
+		const QString &type)> addUsageEvent;
 	// The software version check (true: asked from the menu).
 	std::function<void(bool manual)> checkVersion;
 	// The remote fonts of the property panels (the font folder, the
