@@ -131,6 +131,13 @@ EventTracking::EventTracking(
 , _sources(std::move(sources)) {
 }
 
+EventTracking::~EventTracking() {
+	stopEventTracking();
+	if (const auto worker = _worker.data()) {
+		worker->wait();
+	}
+}
+
 Data::EventTracking &EventTracking::queue() const {
 	return _queue ? *_queue : Data::Manager::instance()->eventTracking();
 }
@@ -222,6 +229,7 @@ void EventTracking::tick() {
 			&QThread::finished,
 			worker,
 			&QObject::deleteLater);
+		_worker = worker;
 		worker->start();
 	}
 	if (_timer) {

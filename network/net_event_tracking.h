@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QThread;
 class QTimer;
 
 namespace Network {
@@ -40,6 +41,8 @@ public:
 	explicit EventTracking(
 		Data::EventTracking *queue = nullptr,
 		EventTrackingSources sources = {});
+	// Waits for a worker run that is still going.
+	~EventTracking();
 
 	// Stores one event unless the usage statistics are off.
 	void addEvent(QString key, QString value, QString element, QString type);
@@ -91,6 +94,7 @@ private:
 	Data::EventTracking *_queue = nullptr;
 	EventTrackingSources _sources;
 	QPointer<QTimer> _timer;
+	QPointer<QThread> _worker;
 	std::atomic<bool> _firstRun = true;
 	std::atomic<bool> _deviceInfoSent = false;
 	// The consent as the last tick saw it, for the worker threads.
