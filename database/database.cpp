@@ -89,6 +89,24 @@ Database::Database(const Settings &settings)
 	database.createTable<Dao::TemplateRecord>(kTemplateRecordTable);
 	database.createTable<Dao::RecentlyUsed>(kRecentlyUsedTable);
 	database.createTable<Dao::EventTrackingRecord>(kEventTrackingRecordTable);
+	CreateEventTrackingIndex(database);
+}
+
+bool CreateEventTrackingIndex(Orm::Database &database) {
+	return database.createIndex(
+		kEventTrackingRecordTable,
+		"eventTrackingRecord_sameEvent",
+		{
+			"cEventType",
+			"cEventTypeName",
+			"cLanguage",
+			"cSystem",
+			"cModel",
+			"cValue",
+			"cElement",
+			"cType",
+			"cTime",
+		});
 }
 
 Database *Database::instance() {

@@ -416,6 +416,22 @@ bool Database::deleteObjects(std::string_view table, const Condition &where) {
 	return execute(sql, where.parameters());
 }
 
+bool Database::createIndex(
+		std::string_view table,
+		std::string_view name,
+		const std::vector<std::string> &columns) {
+	if (columns.empty()) {
+		return reportMisuse("An index needs columns.");
+	}
+	auto sql = "CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(name)
+		+ " ON " + QuoteIdentifier(table) + " (";
+	for (auto i = std::size_t(); i != columns.size(); ++i) {
+		sql += (i ? ", " : "") + QuoteIdentifier(columns[i]);
+	}
+	sql += ")";
+	return execute(sql);
+}
+
 bool Database::runTransaction(const std::function<bool()> &body) {
 	const auto lock = std::lock_guard(_mutex);
 	if (_transactionDepth > 0) {

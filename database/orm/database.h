@@ -141,6 +141,12 @@ public:
 
 	bool deleteObjects(std::string_view table, const Condition &where = {});
 
+	// Creates the index over the columns when it is missing.
+	bool createIndex(
+		std::string_view table,
+		std::string_view name,
+		const std::vector<std::string> &columns);
+
 	// Runs the body in one transaction: committed when it returns true,
 	// rolled back otherwise. A nested call joins the outer transaction.
 	bool runTransaction(const std::function<bool()> &body);

@@ -21,6 +21,7 @@ public:
 	: _database(_folder.filePath("events.db").toStdString())
 	, _queue(&_database, [this] { return day; }) {
 		_database.createTable<EventTrackingRecord>(kEventTrackingRecordTable);
+		EXPECT_TRUE(Database::CreateEventTrackingIndex(_database));
 	}
 
 	[[nodiscard]] Data::EventTracking &queue() {
