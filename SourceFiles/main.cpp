@@ -45,6 +45,8 @@
 #include "lang/lang_instance.h"
 #include "lang/lang_translator.h"
 #include "network/network_services.h"
+#include "network/net_event_tracking.h"
+#include "main_widget/main_window.h"
 #include "panels/sticker_control.h"
 #include "platform/linux/main_window_linux.h"
 #include "ui/platform/ui_platform_menu_actions.h"
@@ -129,6 +131,29 @@ private:
 };
 
 MainWindowHandle *CurrentWindow = nullptr;
+
+// The usage statistics: one sink for every caller's events, and the upload
+// while the main window is shown.
+void AddUsageEvent(
+		const QString &key,
+		const QString &value,
+		const QString &element,
+		const QString &type) {
+	Network::EventTracking::instance()->addEvent(key, value, element, type);
+}
+
+void InstallUsageEvents() {
+	MainWindow::SetEventTracking([](QWidget *window) {
+		Network::EventTracking::instance()->initEventTracking(window);
+	}, [] {
+		Network::EventTracking::instance()->stopEventTracking();
+	});
+	auto view = Graphics::InstalledViewServices();
+	view.addUsageEvent = [](const QString &key, const QString &value) {
+		AddUsageEvent(key, value, QString(), QString());
+	};
+	Graphics::SetViewServices(std::move(view));
+}
 
 [[nodiscard]] MainWidget *CurrentMainWidget() {
 	return CurrentWindow ? CurrentWindow->mainWidget() : nullptr;
@@ -501,6 +526,7 @@ void InstallMainServices() {
 		},
 		.showDeviceDetails = ShowDeviceDetails,
 		.deviceDetailsShown = [] { return Dialog::DeviceDetails::isView; },
+		.addUsageEvent = AddUsageEvent,
 		.checkVersion = [](bool manual) {
 			RightBar::Sticker::Control::instance().checkVersion(manual);
 		},
@@ -581,6 +607,7 @@ void InstallMainServices() {
 		}
 	};
 	Graphics::SetViewServices(std::move(view));
+	InstallUsageEvents();
 	Dialog::SetCableEditorOpener([] {
 		const auto main = CurrentMainWidget();
 		return main && main->openCableEditor();

@@ -92,6 +92,24 @@ Database::Database(const Settings &settings)
 	database.createIndex(kTemplateRecordTable, "udt");
 	database.createIndex(kRecentlyUsedTable, "udt");
 	database.createTable<Dao::EventTrackingRecord>(kEventTrackingRecordTable);
+	CreateEventTrackingIndex(database);
+}
+
+bool CreateEventTrackingIndex(Orm::Database &database) {
+	return database.createIndex(
+		kEventTrackingRecordTable,
+		"eventTrackingRecord_sameEvent",
+		{
+			"cEventType",
+			"cEventTypeName",
+			"cLanguage",
+			"cSystem",
+			"cModel",
+			"cValue",
+			"cElement",
+			"cType",
+			"cTime",
+		});
 }
 
 Database *Database::instance() {

@@ -36,6 +36,9 @@ struct Settings {
 // passphrase come from before the first use of instance().
 void SetSettingsProvider(std::function<Settings()> provider);
 
+// The index of the usage-event queue's same-event lookup.
+bool CreateEventTrackingIndex(Orm::Database &database);
+
 class Database final {
 public:
 	// Opens the file of the settings, installs the error tracer and creates

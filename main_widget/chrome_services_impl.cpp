@@ -45,10 +45,8 @@ void ChromeServices::addUsageEvent(
 		const QString &value,
 		const QString &element,
 		const QString &type) {
-	Q_UNUSED(element);
-	Q_UNUSED(type);
 	if (const auto &add = InstalledServices().addUsageEvent) {
-		add(key, value);
+		add(key, value, element, type);
 	}
 }
 

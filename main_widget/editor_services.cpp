@@ -173,7 +173,7 @@ void InstallSceneServices(
 	};
 	services.addUsageEvent = [](const QString &key, const QString &value) {
 		if (const auto &add = InstalledServices().addUsageEvent) {
-			add(key, value);
+			add(key, value, QString(), QString());
 		}
 	};
 	services.showTipBox = [](

@@ -153,9 +153,12 @@ struct Services {
 	// The connected printer's details over the printer list popup.
 	std::function<void(bool homePage, QWidget *popup)> showDeviceDetails;
 	std::function<bool()> deviceDetailsShown;
-	// The usage tracking.
-	std::function<void(const QString &key, const QString &value)>
-		addUsageEvent;
+	// The usage tracking: event key, chosen value, element kind, sub-kind.
+	std::function<void(
+		const QString &key,
+		const QString &value,
+		const QString &element,
+		const QString &type)> addUsageEvent;
 	// The software version check (true: asked from the menu).
 	std::function<void(bool manual)> checkVersion;
 	// The remote fonts of the property panels (the font folder, the

@@ -63,10 +63,8 @@ void PanelServices::addEvent(
 		const QString &value,
 		const QString &element,
 		const QString &type) {
-	Q_UNUSED(element);
-	Q_UNUSED(type);
 	if (const auto &add = InstalledServices().addUsageEvent) {
-		add(key, value);
+		add(key, value, element, type);
 	}
 }
 

@@ -6,6 +6,7 @@
 #include "Data/data_web_fetcher.h"
 #include "Data/excel_backend.h"
 #include "network/alibaba_oss.h"
+#include "network/data_event_tracking.h"
 #include "network/data_font.h"
 #include "network/data_font_remote_cache.h"
 #include "network/data_label.h"
@@ -116,6 +117,9 @@ void InstallServices() {
 		.font = [] { return std::make_shared<Data::Font>(); },
 		.fontRemoteCache = [] {
 			return std::make_shared<Data::FontRemoteCache>();
+		},
+		.eventTracking = [] {
+			return std::make_shared<Data::EventTracking>();
 		},
 	});
 	Util::FileUtil::SetObjectUploader(std::make_shared<ObjectStoreUploader>());

@@ -3,7 +3,10 @@
 // the cloud data: the label list reader against a bare parse, the font
 // catalogue file against a plain JSON round trip, and the installed-font
 // lookup against one family list; the home page lists: the local list
-// from 100 and from 10,000 rows, the cloud list against its bare parse.
+// from 100 and from 10,000 rows, the cloud list against its bare parse;
+// the usage events: a first-run upload body of 10,000 events against its
+// JSON alone, and counting an event in a queue of 10,000 rows against an
+// empty one.
 #include "Data/data_session.h"
 #include "Data/data_login_state.h"
 #include "Data/data_util.h"
@@ -13,11 +16,14 @@
 #include "core/settings_globals.h"
 #include "database/database.h"
 #include "database/tables.h"
+#include "network/data_event_tracking.h"
 #include "network/data_font.h"
 #include "network/data_font_remote_cache.h"
 #include "network/data_label.h"
 #include "network/data_login.h"
+#include "network/data_print_log.h"
 #include "network/event_stream_parser.h"
+#include "network/net_event_tracking.h"
 #include "util/json_util.h"
 #include "support/loopback_http.h"
 #include "support/test_application.h"
@@ -383,6 +389,66 @@ void BM_CloudPageBareParse(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * body.size());
 }
 BENCHMARK(BM_CloudPageBareParse)->Unit(benchmark::kMicrosecond);
+[[nodiscard]] QList<Data::EventTrackingData> UsageEvents(int count) {
+	auto result = QList<Data::EventTrackingData>();
+	for (auto i = 0; i != count; ++i) {
+		result.push_back({
+			.eventType = "text_set_font",
+			.eventTypeName = QString::fromUtf8("文本_字体设置"),
+			.language = QString::fromUtf8("英语"),
+			.system = "LINUX",
+			.model = "K57",
+			.value = "Font " + QString::number(i),
+			.element = QString::fromUtf8("文本"),
+			.type = QString::fromUtf8("本地"),
+			.number = 1 + (i % 7),
+			.time = "2026-12-27",
+		});
+	}
+	return result;
+}
+
+void BM_UsageEventsFirstRunBody(benchmark::State &state) {
+	const auto events = UsageEvents(10000);
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(Data::PrintLog::EncryptBody(
+			Network::EventTracking::EventsJson(events)));
+	}
+}
+BENCHMARK(BM_UsageEventsFirstRunBody)->Unit(benchmark::kMillisecond);
+
+void BM_UsageEventsJsonOnly(benchmark::State &state) {
+	const auto events = UsageEvents(10000);
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(Network::EventTracking::EventsJson(events));
+	}
+}
+BENCHMARK(BM_UsageEventsJsonOnly)->Unit(benchmark::kMillisecond);
+
+// Counting one repeated event with state.range(0) other rows waiting.
+void BM_UsageEventCount(benchmark::State &state) {
+	auto folder = QTemporaryDir();
+	auto database = Orm::Database(folder.filePath("events.db").toStdString());
+	database.createTable<Database::Dao::EventTrackingRecord>(
+		Database::kEventTrackingRecordTable);
+	Database::CreateEventTrackingIndex(database);
+	auto queue = Data::EventTracking(&database);
+	const auto others = UsageEvents(int(state.range(0)));
+	database.runTransaction([&] {
+		for (auto event : others) {
+			event.time = queue.today();
+			queue.updateEventTrackingData(event);
+		}
+		return true;
+	});
+	auto event = UsageEvents(1).front();
+	event.value = "repeated";
+	event.time = queue.today();
+	for (auto _ : state) {
+		queue.updateEventTrackingData(event);
+	}
+}
+BENCHMARK(BM_UsageEventCount)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -292,14 +292,6 @@ bool Database::canRead() {
 	return statement.run();
 }
 
-bool Database::createIndex(std::string_view table, std::string_view column) {
-	const auto name = std::string(table) + '_' + std::string(column);
-	return execute(
-		"CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(name)
-		+ " ON " + QuoteIdentifier(table)
-		+ '(' + QuoteIdentifier(column) + ')');
-}
-
 bool Database::createTable(
 		std::string_view table,
 		const std::vector<ColumnDef> &columns) {
@@ -422,6 +414,22 @@ bool Database::deleteObjects(std::string_view table, const Condition &where) {
 		sql += " WHERE " + where.sql();
 	}
 	return execute(sql, where.parameters());
+}
+
+bool Database::createIndex(
+		std::string_view table,
+		std::string_view name,
+		const std::vector<std::string> &columns) {
+	if (columns.empty()) {
+		return reportMisuse("An index needs columns.");
+	}
+	auto sql = "CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(name)
+		+ " ON " + QuoteIdentifier(table) + " (";
+	for (auto i = std::size_t(); i != columns.size(); ++i) {
+		sql += (i ? ", " : "") + QuoteIdentifier(columns[i]);
+	}
+	sql += ")";
+	return execute(sql);
 }
 
 bool Database::runTransaction(const std::function<bool()> &body) {

@@ -72,7 +72,12 @@ public:
 	}
 
 	// An index of one column, made when missing.
-	bool createIndex(std::string_view table, std::string_view column);
+	bool createIndex(std::string_view table, std::string_view column) {
+		return createIndex(
+			table,
+			std::string(table) + '_' + std::string(column),
+			{ std::string(column) });
+	}
 
 	template <typename Row>
 	bool insertObject(const Row &row, std::string_view table) {
@@ -160,6 +165,12 @@ public:
 		const Condition &where = {});
 
 	bool deleteObjects(std::string_view table, const Condition &where = {});
+
+	// Creates the index over the columns when it is missing.
+	bool createIndex(
+		std::string_view table,
+		std::string_view name,
+		const std::vector<std::string> &columns);
 
 	// Runs the body in one transaction: committed when it returns true,
 	// rolled back otherwise. A nested call joins the outer transaction.

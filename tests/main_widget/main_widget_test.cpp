@@ -7,6 +7,7 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "core/application.h"
 #include "core/global.h"
+#include "editor_bars/chrome_services.h"
 #include "main_widget/chrome_services_impl.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
@@ -506,8 +507,12 @@ TEST(MainWidgetTest, PanelRequestsReachTheProgramsServices) {
 		confirms.push_back(request.title);
 		confirmed();
 	};
-	services.addUsageEvent = [&](const QString &key, const QString &value) {
-		events.push_back(key + '=' + value);
+	services.addUsageEvent = [&](
+			const QString &key,
+			const QString &value,
+			const QString &element,
+			const QString &type) {
+		events.push_back(key + '=' + value + '/' + element + '/' + type);
 	};
 	services.showStickerList = [&](int, QPoint, QGraphicsItem*) {
 		++stickers;
@@ -524,7 +529,8 @@ TEST(MainWidgetTest, PanelRequestsReachTheProgramsServices) {
 	EXPECT_EQ(confirms, QStringList{ "Unlink?" });
 	EXPECT_TRUE(confirmed);
 	panels.addEvent("key", "value", "element", "type");
-	EXPECT_EQ(events, QStringList{ "key=value" });
+	Chrome::Current().addUsageEvent("chrome", "v", "e", "t");
+	EXPECT_EQ(events, (QStringList{ "key=value/element/type", "chrome=v/e/t" }));
 	panels.showStickerList(1, nullptr);
 	EXPECT_EQ(stickers, 1);
 }

@@ -193,6 +193,21 @@ std::vector<QByteArray> FakeBackEnd::printLogs() const {
 	return _printLogs;
 }
 
+std::vector<QByteArray> FakeBackEnd::usageEvents() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _usageEvents;
+}
+
+std::vector<QByteArray> FakeBackEnd::deviceInfos() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _deviceInfos;
+}
+
+void FakeBackEnd::setUsageReply(HttpResponse reply) {
+	const auto lock = std::lock_guard(_mutex);
+	_usageReply = std::move(reply);
+}
+
 QByteArray FakeBackEnd::LoginToken() {
 	return "fake-login-token-5f1c2a";
 }
@@ -393,6 +408,18 @@ void FakeBackEnd::addRoutes() {
 		const auto lock = std::lock_guard(_mutex);
 		_printLogs.push_back(plain);
 		return Reply(plain.isEmpty() ? "false" : "true");
+	});
+	route("/api/data/v1/event", [=, this](const HttpRequest &request) {
+		const auto plain = Decrypt(request.body);
+		const auto lock = std::lock_guard(_mutex);
+		_usageEvents.push_back(plain);
+		return _usageReply;
+	});
+	route("/api/data/v1/user", [=, this](const HttpRequest &request) {
+		const auto plain = Decrypt(request.body);
+		const auto lock = std::lock_guard(_mutex);
+		_deviceInfos.push_back(plain);
+		return _usageReply;
 	});
 	route("/api/qrcode/v1/create", [=, this](const HttpRequest &) {
 		const auto lock = std::lock_guard(_mutex);

@@ -54,6 +54,11 @@ public:
 	[[nodiscard]] static QByteArray DemoFontFile();
 	// The decrypted bodies of the print logs received.
 	[[nodiscard]] std::vector<QByteArray> printLogs() const;
+	// The decrypted bodies of the usage-event and device-information
+	// uploads received, and what both answer ({"code":200} by default).
+	[[nodiscard]] std::vector<QByteArray> usageEvents() const;
+	[[nodiscard]] std::vector<QByteArray> deviceInfos() const;
+	void setUsageReply(HttpResponse reply);
 	// The token that a completed QR-code login hands out.
 	[[nodiscard]] static QByteArray LoginToken();
 
@@ -79,6 +84,9 @@ private:
 	QByteArray _fontTypes;
 	std::map<int, std::pair<QByteArray, int>> _fontRows;
 	std::vector<QByteArray> _printLogs;
+	std::vector<QByteArray> _usageEvents;
+	std::vector<QByteArray> _deviceInfos;
+	HttpResponse _usageReply = HttpResponse::Json(R"({"code":200,"data":null})");
 	bool _verbose = false;
 	int _qrCodes = 0;
 
