@@ -9,6 +9,7 @@
 #include "dialogs/about_app.h"
 #include "dialogs/confirm_box.h"
 #include "dialogs/dialog_hooks.h"
+#include "dialogs/identify/identify_images.h"
 #include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/privacy_settings.h"
@@ -412,6 +413,7 @@ void InstallMainServices() {
 					new Dialog::PrivacySettings(Window::DialogWindow())),
 				Dialog::LayerOption(2));
 		},
+		.showIdentifyImages = [] { Dialog::IdentifyImages::Show(); },
 		.showConfirm = ShowConfirm,
 		.showPanelConfirm = ShowPanelConfirm,
 		.showSwitchLabel = ShowSwitchLabel,

@@ -36,6 +36,37 @@ enum class BarcodeFormat : int {
 // Every format the reader can find (seventeen bits).
 inline constexpr int kAllBarcodeFormats = (1 << 17) - 1;
 
+// What a recognised format becomes on a label.
+enum class FormatClass {
+	BarCode,
+	TwoDimensional,
+	Nothing,
+	Unsupported,
+};
+
+[[nodiscard]] constexpr FormatClass ClassifyFormat(int format) {
+	switch (BarcodeFormat(format)) {
+	case BarcodeFormat::Codabar:
+	case BarcodeFormat::Code39:
+	case BarcodeFormat::Code93:
+	case BarcodeFormat::Code128:
+	case BarcodeFormat::EAN8:
+	case BarcodeFormat::EAN13:
+	case BarcodeFormat::ITF:
+	case BarcodeFormat::UPCA:
+	case BarcodeFormat::UPCE:
+		return FormatClass::BarCode;
+	case BarcodeFormat::DataMatrix:
+	case BarcodeFormat::PDF417:
+	case BarcodeFormat::QRCode:
+		return FormatClass::TwoDimensional;
+	case BarcodeFormat::None:
+		return FormatClass::Nothing;
+	default:
+		return FormatClass::Unsupported;
+	}
+}
+
 // The ways the grey image is turned into black and white.
 enum class Binarizer {
 	LocalAverage,
