@@ -32,7 +32,11 @@ static_assert(int(ZXing::BarcodeFormat::MicroQRCode)
 	hints.setFormats(ZXing::BarcodeFormat::Any);
 	hints.setTryHarder(true);
 	hints.setTryRotate(true);
-	hints.setTryDownscale(true);
+	// The reader's own downscaling stays off: with several symbols asked
+	// for, 1.4 merges the linear results of its scaled copies through a
+	// comparison that aborts the program on a large 1-D code. Pictures come
+	// here at most 2000 pixels a side.
+	hints.setTryDownscale(false);
 	hints.setDownscaleThreshold(500);
 	hints.setDownscaleFactor(3);
 	hints.setIsPure(false);

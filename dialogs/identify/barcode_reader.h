@@ -83,8 +83,8 @@ public:
 	};
 
 	// Up to ten codes of an 8-bit greyscale image (any other format is
-	// converted first), in the reader's order. Try harder, rotations and
-	// downscaling are on; Codabar keeps its start and stop characters;
+	// converted first), in the reader's order. Try harder and rotations
+	// are on, the reader's downscaling off; Codabar keeps its start and stop characters;
 	// EAN/UPC add-ons are ignored; bytes without a character set are read
 	// as UTF-8. Throws what the reader throws.
 	[[nodiscard]] static std::vector<Entry> read(

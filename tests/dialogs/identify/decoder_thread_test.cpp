@@ -136,6 +136,21 @@ TEST(DecoderThreadTest, FormatsAndTheirTexts) {
 	}
 }
 
+TEST(DecoderThreadTest, LargeLinearCodeIsReadWithoutAbort) {
+	// Modules of 8 pixels on a grey page: the reader's downscaled copies
+	// each find it again.
+	const auto code = MakeCode(BARCODE_CODE128, "KORVID-0042", 8);
+	auto page = QImage(code.width() + 400, code.width() + 400, QImage::Format_RGB32);
+	page.fill(qRgb(235, 235, 230));
+	{
+		auto p = QPainter(&page);
+		p.drawImage(200, (page.height() - code.height()) / 2, code);
+	}
+	const auto results = DecoderThread::decodeMultipleCodes("big", page);
+	ASSERT_EQ(results.size(), 1u);
+	EXPECT_EQ(results[0].text, "KORVID-0042");
+}
+
 TEST(DecoderThreadTest, ReadsUtf8FromTheProgramsOwnCodes) {
 	const auto text = QString::fromUtf8("Grüße 你好");
 	const auto image = test::identify::MakeWrittenCode(
