@@ -1,7 +1,8 @@
 // Images per second and the share of pictures whose code is found, for the
 // recognition (preparation, three binarizer passes, inverted reads) and for
 // the reading library alone with its default settings on the same grey
-// pictures. Both rates are counters of each benchmark.
+// pictures (its defaults without downscaling, which aborts on a large 1-D
+// code of the set). Both rates are counters of each benchmark.
 #include "dialogs/identify/decoder_thread.h"
 
 #include <ZXing/DecodeHints.h>
@@ -195,7 +196,11 @@ void LibraryDefaults(benchmark::State &state) {
 				ZXing::ImageFormat::Lum,
 				int(grey.bytesPerLine()),
 				1);
-			const auto results = ZXing::ReadBarcodes(view, ZXing::DecodeHints());
+			// The defaults, but without the downscaled copies: with them
+			// the library aborts on the large Code 128 of the set.
+			const auto results = ZXing::ReadBarcodes(
+				view,
+				ZXing::DecodeHints().setTryDownscale(false));
 			right += ((!results.empty()) == pictures[i].hasCode) ? 1 : 0;
 			++images;
 		}
