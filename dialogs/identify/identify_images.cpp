@@ -27,6 +27,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -565,13 +566,24 @@ void IdentifyImages::prepare() {
 	tips->addWidget(_tipSeparator);
 	tips->addWidget(_barcodeTip);
 	tips->addStretch();
-	layout->addLayout(tips, 1);
+	layout->addStretch(1);
+	layout->addLayout(tips);
+	layout->addSpacing(style::ConvertScale(16));
 
-	for (const auto tip : { _qrTip.data(), _barcodeTip.data() }) {
+	const auto tipWidth = [](const style::IconButton &st, const QString &text) {
+		// The style's width holds the icon; the text goes beside it.
+		return st.width
+			+ st.imageSkip
+			+ QFontMetrics(st.font->font).horizontalAdvance(text)
+			+ style::ConvertScale(8);
+	};
+	const auto fit = [&](Ui::IconButton *tip, const style::IconButton &st, ushort key) {
 		tip->setDisabled(true);
 		tip->setHoverEventsEnabled(false);
-		tip->setFixedSize(tip->calcSize());
-	}
+		tip->setFixedSize(tipWidth(st, Text(key)), st.height);
+	};
+	fit(_qrTip, st.qrCodeButton, lng_identify_image_qrcode_tips);
+	fit(_barcodeTip, st.barCodeButton, lng_identify_image_barcode_tips);
 	_tipSeparator->setFixedSize(
 		st.lineWidth,
 		st.lineHeight);
