@@ -6,10 +6,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -319,6 +322,47 @@ TEST(DecoderThreadTest, StopWaitsForTheImageBeingDecoded) {
 		{ 1, 5 }, { 2, 5 } }));
 	EXPECT_EQ(run.cancelled, 1);
 	EXPECT_EQ(run.finished, 0);
+}
+
+} // namespace
+
+namespace {
+
+[[nodiscard]] long PeakKilobytes() {
+	auto usage = rusage();
+	getrusage(RUSAGE_SELF, &usage);
+	return usage.ru_maxrss;
+}
+
+// Each test runs in its own process under CTest, so the peak is this run's.
+TEST(DecoderThreadTest, ABatchOfLargePicturesHoldsOneAtATime) {
+	auto dir = QTemporaryDir();
+	ASSERT_TRUE(dir.isValid());
+	constexpr auto kCount = 24;
+	auto sources = QMap<QString, Dialog::DecoderSource>();
+	{
+		auto photo = QImage(4000, 3000, QImage::Format_RGB32);
+		photo.fill(qRgb(230, 228, 220));
+		auto p = QPainter(&photo);
+		p.drawImage(1500, 1000, MakeCode(BARCODE_QRCODE, "large", 12));
+		p.end();
+		const auto first = dir.filePath("photo0.jpg");
+		ASSERT_TRUE(photo.save(first, "JPEG", 90));
+		sources.insert("photo0.jpg", { first, QImage() });
+		for (auto i = 1; i != kCount; ++i) {
+			const auto name = QStringLiteral("photo%1.jpg").arg(i);
+			ASSERT_TRUE(QFile::copy(first, dir.filePath(name)));
+			sources.insert(name, { dir.filePath(name), QImage() });
+		}
+	}
+	const auto before = PeakKilobytes();
+	auto thread = DecoderThread();
+	thread.setImages(std::move(sources));
+	const auto run = Decode(thread);
+	EXPECT_EQ(run.results.size(), std::size_t(kCount));
+	// One decoded picture is 48 MB; all of them would be over a gigabyte.
+	const auto grown = (PeakKilobytes() - before) / 1024;
+	EXPECT_LT(grown, 400) << grown << " MB";
 }
 
 } // namespace
