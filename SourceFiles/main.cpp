@@ -10,6 +10,7 @@
 #include "dialogs/confirm_box.h"
 #include "dialogs/device_details.h"
 #include "dialogs/dialog_hooks.h"
+#include "dialogs/identify/identify_images.h"
 #include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
@@ -470,6 +471,7 @@ void InstallMainServices() {
 					new Dialog::PrivacySettings(Window::DialogWindow())),
 				Dialog::LayerOption(2));
 		},
+		.showIdentifyImages = [] { Dialog::IdentifyImages::Show(); },
 		.showConfirm = ShowConfirm,
 		.showPanelConfirm = ShowPanelConfirm,
 		.showSwitchLabel = ShowSwitchLabel,

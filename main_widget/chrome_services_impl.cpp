@@ -30,6 +30,14 @@ QWidget *ChromeServices::createRightBar(
 	return new RightBar::RightBar(host, config);
 }
 
+void ChromeServices::showIdentifyImages() {
+	if (const auto &show = InstalledServices().showIdentifyImages) {
+		show();
+	} else {
+		Chrome::Services::showIdentifyImages();
+	}
+}
+
 void ChromeServices::setDeviceSearchShown(bool shown) {
 	_widget->setIsShowingDeviceSearchDialog(shown);
 }

@@ -17,6 +17,7 @@ public:
 	QWidget *createRightBar(
 		QWidget *host,
 		const RightBar::Config &config) override;
+	void showIdentifyImages() override;
 	void setDeviceSearchShown(bool shown) override;
 	void alignCurrentScene(int index, int group) override;
 	void addUsageEvent(

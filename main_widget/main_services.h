@@ -90,6 +90,8 @@ struct Services {
 	std::function<void()> showOpenTemplate;
 	std::function<void()> showAbout;
 	std::function<void()> showPrivacySettings;
+	// The bar-code recognition from images.
+	std::function<void()> showIdentifyImages;
 	// The usage-policy dialog with its agreement kind; `destroyed` runs
 	// when the dialog is gone.
 	std::function<void(int kind, std::function<void()> destroyed)>
