@@ -43,6 +43,7 @@
 #include "database/database.h"
 #include "database/label_table.h"
 #include "lang/lang_cloud_manager.h"
+#include "lang/lang_dates.h"
 #include "lang/lang_instance.h"
 #include "lang/lang_translator.h"
 #include "network/network_services.h"
@@ -258,9 +259,7 @@ public:
 			: ExtraTextSource::weekdaySmall(day);
 	}
 	QString chineseDatePattern(bool withWeekday) const override {
-		return Lang::details::Current(withWeekday
-			? lng_time_date_format_zhcn_ymdw
-			: lng_time_date_format_zhcn_ymd);
+		return yyyyMMddPattern(withWeekday);
 	}
 };
 

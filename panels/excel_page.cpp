@@ -4,6 +4,7 @@
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "lang/lang_instance.h"
+#include "lang/lang_tag.h"
 #include "lang_auto.h"
 #include "panels/barcode_page.h"
 #include "panels/panel_services.h"
@@ -62,9 +63,10 @@ const auto kPreviewStyle = QStringLiteral(
 }
 
 [[nodiscard]] QString CounterText(int limit, int total) {
-	return Lang::details::Current(lng_qrcode_count).replace(
-		"{limit}",
-		QString::number(limit)).replace("{total}", QString::number(total));
+	return Lang::details::ReplaceUnwrap<lngtag_limit, lngtag_total>::Call(
+		Lang::details::Current(lng_qrcode_count),
+		QString::number(limit),
+		QString::number(total));
 }
 
 } // namespace

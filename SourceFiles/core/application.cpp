@@ -286,6 +286,7 @@ QString labelSizeToInch(const QString &size, bool unitsAreMM) {
 	}
 	for (auto i = 0; i != 2; ++i) {
 		if (inMetres[i]) {
+			// A continuous roll's length is given in metres.
 			numbers[i] *= 1000.f;
 		}
 	}

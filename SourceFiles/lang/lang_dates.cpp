@@ -100,3 +100,23 @@ QString yyyyMMdd(const QDate &date) {
 		TwoDigits(date.month()),
 		TwoDigits(date.day()));
 }
+
+QString yyyyMMddPattern(bool withWeekday) {
+	using namespace Lang::details;
+	// Loaded texts hold their tags as markers.
+	const auto year = QStringLiteral("{year}");
+	const auto month = QStringLiteral("{month}");
+	const auto day = QStringLiteral("{day}");
+	return withWeekday
+		? ReplaceUnwrap<lngtag_year, lngtag_month, lngtag_day, lngtag_week>::Call(
+			Current(lng_time_date_format_zhcn_ymdw),
+			year,
+			month,
+			day,
+			QStringLiteral("{week}"))
+		: ReplaceUnwrap<lngtag_year, lngtag_month, lngtag_day>::Call(
+			Current(lng_time_date_format_zhcn_ymd),
+			year,
+			month,
+			day);
+}

@@ -24,3 +24,7 @@ namespace Lang {
 [[nodiscard]] QString cwdmy(const QDate &date); // Tuesday,05 March,2024
 [[nodiscard]] QString yyyyMMddd(const QDate &date); // 2024,03,05,Tuesday
 [[nodiscard]] QString yyyyMMdd(const QDate &date); // 2024,03,05
+
+// The texts behind the two formats above with their tags written in braces
+// ("{year},{month},{day},{week}"), for code that fills the tags by name.
+[[nodiscard]] QString yyyyMMddPattern(bool withWeekday);

@@ -144,6 +144,15 @@ TEST(ExcelPageTest, SeveralElementsHideThePreviewButMirrorsDoNotCount) {
 	EXPECT_EQ(inner->preview()->toPlainText(), "cell");
 }
 
+TEST(ExcelPageTest, CounterOfALoadedLanguageFillsItsTags) {
+	// Loaded texts hold their tags as markers, not in braces.
+	test::SetScopeLanguage(":/langs/lang_de.strings");
+	const auto scope = test::ServicesScope();
+	test::SetScopeLanguage(QString());
+	const auto inner = Inner(nullptr, nullptr);
+	EXPECT_EQ(inner.counter()->text(), "0/500");
+}
+
 TEST(ExcelPageTest, AnErrorReplacesTheCounterOfATwoDimensionalCode) {
 	auto fixture = Fixture();
 	const auto code = fixture.f.add(

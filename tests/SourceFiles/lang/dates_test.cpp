@@ -37,6 +37,14 @@ TEST_P(Dates, FirstOfJanuary2000) {
 	EXPECT_EQ(cwdmy(date), weekday + ",01 " + month + ",2000");
 	EXPECT_EQ(yyyyMMddd(date), QString::fromUtf8(param.ymdw));
 	EXPECT_EQ(yyyyMMdd(date), QString::fromUtf8(param.ymd));
+
+	// Filled by tag name, the brace patterns give the same texts.
+	const auto fill = [&](QString pattern) {
+		return pattern.replace("{year}", "2000").replace("{month}", "01")
+			.replace("{day}", "01").replace("{week}", weekday);
+	};
+	EXPECT_EQ(fill(yyyyMMddPattern(true)), QString::fromUtf8(param.ymdw));
+	EXPECT_EQ(fill(yyyyMMddPattern(false)), QString::fromUtf8(param.ymd));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, Dates, testing::Values(
