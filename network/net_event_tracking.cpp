@@ -7,6 +7,7 @@
 #include "network/data_print_log.h"
 #include "network/net_rest_client.h"
 #include "printing/usb_printer.h"
+#include "util/json_util.h"
 #include "util/machine_util.h"
 
 #include <QtCore/QCoreApplication>
@@ -14,8 +15,6 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
-
-#include <map>
 
 namespace Network {
 namespace {
@@ -37,64 +36,12 @@ constexpr auto kDeviceSystem = "Unknown";
 		&& (settings.usagePolicyState() == 0);
 }
 
-// Texts as the back end's JSON reader was fed them: control characters,
-// quotes, backslashes and the two line separators escaped, the rest UTF-8.
-void AppendString(QByteArray &out, const QString &text) {
-	const auto utf8 = text.toUtf8();
-	out.append('"');
-	for (auto i = 0; i != utf8.size(); ++i) {
-		const auto ch = static_cast<unsigned char>(utf8[i]);
-		switch (ch) {
-		case '"': out.append("\\\""); break;
-		case '\\': out.append("\\\\"); break;
-		case '\b': out.append("\\b"); break;
-		case '\f': out.append("\\f"); break;
-		case '\n': out.append("\\n"); break;
-		case '\r': out.append("\\r"); break;
-		case '\t': out.append("\\t"); break;
-		default:
-			if (ch < 0x20) {
-				char buffer[8];
-				std::snprintf(buffer, sizeof(buffer), "\\u%04x", ch);
-				out.append(buffer);
-			} else if (ch == 0xe2
-				&& i + 2 < utf8.size()
-				&& static_cast<unsigned char>(utf8[i + 1]) == 0x80
-				&& (static_cast<unsigned char>(utf8[i + 2]) == 0xa8
-					|| static_cast<unsigned char>(utf8[i + 2]) == 0xa9)) {
-				out.append((static_cast<unsigned char>(utf8[i + 2]) == 0xa8)
-					? "\\u2028"
-					: "\\u2029");
-				i += 2;
-			} else {
-				out.append(char(ch));
-			}
-		}
-	}
-	out.append('"');
+[[nodiscard]] std::string Utf8(const QString &text) {
+	return text.toStdString();
 }
 
-// An object of already written values, keys in byte order.
-[[nodiscard]] QByteArray Object(const std::map<QByteArray, QByteArray> &members) {
-	auto result = QByteArray("{");
-	auto first = true;
-	for (const auto &[key, value] : members) {
-		if (!first) {
-			result.append(", ");
-		}
-		first = false;
-		AppendString(result, QString::fromUtf8(key));
-		result.append(": ");
-		result.append(value);
-	}
-	result.append('}');
-	return result;
-}
-
-[[nodiscard]] QByteArray String(const QString &text) {
-	auto result = QByteArray();
-	AppendString(result, text);
-	return result;
+[[nodiscard]] QByteArray Dumped(const nlohmann::json &value) {
+	return QByteArray::fromStdString(Util::JsonUtil::dumpJson11(value));
 }
 
 [[nodiscard]] QString LanguageName() {
@@ -329,39 +276,33 @@ QByteArray EventTracking::DeviceInfoJson(
 		const QString &deviceId,
 		const QString &language,
 		const QString &systemVersion) {
-	return Object({
-		{ "device", String(deviceId) },
-		{ "language", String(language) },
-		{ "system", String(kDeviceSystem) },
-		{ "region", String(QString()) },
-		{ "systemVersion", String(systemVersion) },
-		{ "softVersion", String(kSoftVersion) },
+	return Dumped({
+		{ "device", Utf8(deviceId) },
+		{ "language", Utf8(language) },
+		{ "system", kDeviceSystem },
+		{ "region", "" },
+		{ "systemVersion", Utf8(systemVersion) },
+		{ "softVersion", kSoftVersion },
 	});
 }
 
 QByteArray EventTracking::EventsJson(
 		const QList<Data::EventTrackingData> &events) {
-	auto result = QByteArray("[");
-	auto first = true;
+	auto result = nlohmann::json::array();
 	for (const auto &event : events) {
-		if (!first) {
-			result.append(", ");
-		}
-		first = false;
-		result.append(Object({
-			{ "eventType", String(event.eventType) },
-			{ "language", String(event.language) },
-			{ "system", String(event.system) },
-			{ "model", String(event.model) },
-			{ "value", String(event.value) },
-			{ "element", String(event.element) },
-			{ "type", String(event.type) },
-			{ "number", QByteArray::number(event.number) },
-			{ "time", String(event.time) },
-		}));
+		result.push_back({
+			{ "eventType", Utf8(event.eventType) },
+			{ "language", Utf8(event.language) },
+			{ "system", Utf8(event.system) },
+			{ "model", Utf8(event.model) },
+			{ "value", Utf8(event.value) },
+			{ "element", Utf8(event.element) },
+			{ "type", Utf8(event.type) },
+			{ "number", std::int64_t(event.number) },
+			{ "time", Utf8(event.time) },
+		});
 	}
-	result.append(']');
-	return result;
+	return Dumped(result);
 }
 
 bool EventTracking::ReplySucceeded(const QByteArray &body) {
