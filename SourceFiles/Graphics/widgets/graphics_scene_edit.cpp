@@ -1223,7 +1223,15 @@ Item::Base *Scene::addMirrorItem(Item::Base *item) {
 	copy->setTransformOriginPoint(copy->boundingRect().center());
 	copy->setRotation(std::fmod(item->rotation() + 180., 360.));
 	addItem(copy);
-	copy->moveMirrorItem();
+	// A locked element refuses to move: the copy of a locked source is
+	// placed unlocked, and the pair locked again.
+	if (copy->isLocked()) {
+		copy->setLocked(false);
+		copy->moveMirrorItem();
+		copy->setLocked(true);
+	} else {
+		copy->moveMirrorItem();
+	}
 	copy->setSelected(true);
 	copy->setZValue(item->zValue());
 	copy->setFlag(QGraphicsItem::ItemIsMovable, false);

@@ -188,6 +188,27 @@ TEST_F(UndoExact, AMirroredLineKeepsItsCopyOnIt) {
 	expectOnSource(line);
 }
 
+TEST_F(UndoExact, APastedMirroredElementHasItsCopyOnIt) {
+	for (const auto kind : { Type::BarCode, Type::Text, Type::Line, Type::QrCode }) {
+		SCOPED_TRACE(int(kind));
+		const auto element = add(kind, { 60., 200. });
+		select({ element });
+		scene()->mirror();
+		select({ element });
+		scene()->copySelectedItem();
+		scene()->paste();
+		canvas.settle();
+		for (const auto item : scene()->selectedItemList(true)) {
+			expectOnSource(Item::CovertBaseItem(item));
+		}
+		stack()->undo();
+		stack()->redo();
+		for (const auto item : scene()->selectedItemList(true)) {
+			expectOnSource(Item::CovertBaseItem(item));
+		}
+	}
+}
+
 TEST_F(UndoExact, UndoingAPasteLeavesNoCopyWithoutItsSource) {
 	const auto shape = add(Type::Shape, { 60., 60. });
 	select({ shape });

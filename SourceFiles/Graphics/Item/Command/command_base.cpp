@@ -292,7 +292,22 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 			copy->setTransformOriginPoint(copy->boundingRect().center());
 			copy->setRotation(turned);
 		}
+		const auto c = scene->sceneRect().center();
+		const auto a = source->mapToScene(source->paintRect().topLeft());
+		const auto b = copy->mapToScene(copy->paintRect().topLeft());
+		if (QPointF(2 * c - a - b).manhattanLength() < 1e-9) {
+			continue;
+		}
+		// A locked pair refuses to move: it is placed unlocked and locked
+		// again.
+		const auto locked = copy->isLocked();
+		if (locked) {
+			copy->setLocked(false);
+		}
 		copy->moveMirrorItem();
+		if (locked) {
+			copy->setLocked(true);
+		}
 	}
 }
 
