@@ -7,6 +7,8 @@
 
 #include <QtGui/QFontMetricsF>
 
+#include <algorithm>
+
 namespace Graphics::Item::Command {
 namespace {
 
@@ -78,6 +80,12 @@ void TextContent::undo() {
 		}
 		text->setRowSpacing(text->getFont().lineSpacing());
 		element->setRect(target, false);
+		// The lines break for the rectangle given back, not for the one
+		// of the text that is undone.
+		if (text->isFixedWidth()) {
+			text->setTextWidth(
+				std::max(target.width() - text->stretchSize().width(), 0.));
+		}
 		// A recorded flag comes back as it was (a font edit marks even the
 		// placeholder as edited).
 		text->setIsEdited((i < _state.oldEdited.size())
