@@ -167,6 +167,18 @@ TEST_F(UndoExact, APressThatMovesNothingRecordsNoMove) {
 	EXPECT_EQ(below->pos(), end);
 }
 
+TEST_F(UndoExact, ALineWhoseHeightWasTypedIsMirroredOnIt) {
+	const auto line = add(Type::Line, { 170., 250. });
+	select({ line });
+	scene()->baseInfoChanged({ 4, line->boundingRect().height(), 134. });
+	select({ line });
+	scene()->mirror();
+	expectOnSource(line);
+	stack()->undo();
+	stack()->redo();
+	expectOnSource(line);
+}
+
 TEST_F(UndoExact, AMirroredLineKeepsItsCopyOnIt) {
 	const auto line = add(Type::Line, { 60., 60. });
 	ASSERT_NE(line, nullptr);

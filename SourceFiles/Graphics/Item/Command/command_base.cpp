@@ -280,11 +280,12 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 		}
 		const auto sourceLine = dynamic_cast<const Line*>(source);
 		const auto copyLine = dynamic_cast<Line*>(copy);
-		if (sourceLine && copyLine) {
-			if (copyLine->line() != sourceLine->line()) {
-				copyLine->setLine(sourceLine->line());
-			}
-		} else if (copy->boundingRect() != source->boundingRect()) {
+		if (sourceLine && copyLine && copyLine->line() != sourceLine->line()) {
+			copyLine->setLine(sourceLine->line());
+		}
+		// A line's rectangle may differ from the one of its segment (its
+		// height was typed): the copy takes the rectangle too.
+		if (copy->boundingRect() != source->boundingRect()) {
 			copy->setRect(source->boundingRect(), true);
 		}
 		const auto turned = std::fmod(source->rotation() + 180., 360.);
