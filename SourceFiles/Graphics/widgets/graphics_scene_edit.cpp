@@ -253,12 +253,16 @@ void AlignSelection(Scene *scene, ToolBar::Index index) {
 				const auto horizontal = Arrange::IsHorizontal(kind);
 				state.undoHorizontalAlign = bindable->horizontalAlign;
 				state.undoVerticalAlign = bindable->verticalAlign;
-				state.redoHorizontalAlign = horizontal
+				// Only a bound element takes the label alignment (the
+				// scene sets it after the push); redo leaves what the
+				// edit left.
+				const auto bound = bindable->isMatchExcel();
+				state.redoHorizontalAlign = (horizontal && bound)
 					? anchor
 					: bindable->horizontalAlign;
-				state.redoVerticalAlign = horizontal
-					? bindable->verticalAlign
-					: anchor;
+				state.redoVerticalAlign = (!horizontal && bound)
+					? anchor
+					: bindable->verticalAlign;
 				if (horizontal) {
 					state.undoContentLeft = content.left();
 				}
@@ -325,17 +329,22 @@ void RotateSelection(Scene *scene, bool clockwise) {
 
 void LockSelection(Scene *scene, bool locked) {
 	const auto selected = scene->selectedItemList(true);
+	auto before = QList<bool>();
 	for (const auto item : selected) {
-		Item::CovertBaseItem(item)->setLocked(locked);
+		const auto element = Item::CovertBaseItem(item);
+		before.push_back(element->isLocked());
+		element->setLocked(locked);
 	}
 	if (selected.isEmpty()) {
 		return;
 	}
-	if (locked) {
-		Push(scene, new Command::LockItem(selected, scene, scene->undoCallback()));
-	} else {
-		Push(scene, new Command::UnlockItem(selected, scene, scene->undoCallback()));
-	}
+	// Undo gives each element the lock it had.
+	const auto command = locked
+		? static_cast<Command::LockState*>(
+			new Command::LockItem(selected, scene, scene->undoCallback()))
+		: new Command::UnlockItem(selected, scene, scene->undoCallback());
+	command->setLockedBefore(std::move(before));
+	Push(scene, command);
 	SetSaved(scene);
 }
 
@@ -1214,7 +1223,15 @@ Item::Base *Scene::addMirrorItem(Item::Base *item) {
 	copy->setTransformOriginPoint(copy->boundingRect().center());
 	copy->setRotation(std::fmod(item->rotation() + 180., 360.));
 	addItem(copy);
-	copy->moveMirrorItem();
+	// A locked element refuses to move: the copy of a locked source is
+	// placed unlocked, and the pair locked again.
+	if (copy->isLocked()) {
+		copy->setLocked(false);
+		copy->moveMirrorItem();
+		copy->setLocked(true);
+	} else {
+		copy->moveMirrorItem();
+	}
 	copy->setSelected(true);
 	copy->setZValue(item->zValue());
 	copy->setFlag(QGraphicsItem::ItemIsMovable, false);

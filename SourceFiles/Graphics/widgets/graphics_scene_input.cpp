@@ -5,6 +5,7 @@
 #include "Graphics/Item/Command/command_size.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_line.h"
 #include "Graphics/Item/item_mirror.h"
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_top_button.h"
@@ -19,6 +20,8 @@
 #include <QtWidgets/QGraphicsSceneContextMenuEvent>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtWidgets/QGraphicsView>
+
+#include <utility>
 
 namespace Graphics {
 namespace {
@@ -294,6 +297,10 @@ void Scene::leftPress(QGraphicsSceneMouseEvent *e) {
 	}
 
 	d.pressPos = d.currentPos = pos;
+	d.pressPositions.clear();
+	for (const auto item : itemList(true)) {
+		d.pressPositions.insert(item, item->pos());
+	}
 	if (nodeHit) {
 		startResize();
 		QGraphicsScene::mousePressEvent(e);
@@ -454,6 +461,10 @@ void Scene::startResize() {
 	d.startFixedWidth = element->isFixedWidth();
 	if (const auto bound = dynamic_cast<Item::Excel*>(element)) {
 		d.startTextWidth = TextWidthOf(bound);
+	}
+	if (const auto line = dynamic_cast<Item::Line*>(element)) {
+		d.startLine = line->line();
+		d.startRotation = line->rotation();
 	}
 }
 
@@ -658,8 +669,8 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 	const auto moving = d.moving;
 	const auto currentPos = d.currentPos;
 	const auto areaDragStarted = d.areaDragStarted;
-	const auto mirrorPressed = d.mirrorPressed;
 	const auto rfidSelectable = d.pressedRfidSelectable;
+	const auto pressPositions = std::exchange(d.pressPositions, {});
 	d.movingItems.clear();
 	d.startPositions.clear();
 	d.pointer.dragging.clear();
@@ -725,21 +736,45 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 		}
 	}
 	const auto shown = view();
-	const auto s1 = selectedItemList(true);
-	if (moving) {
-		const auto offset = mirrorPressed
-			? (pressPos - currentPos)
-			: (currentPos - pressPos);
-		const auto vector = QVector2D(offset);
-		if (QLineF(pressPos, currentPos).length() > 1.
-			&& vector.length() > 0.f
-			&& shown
-			&& !s1.isEmpty()) {
-			auto state = Item::Command::MoveState();
-			state.items = s1;
-			for (auto i = 0; i != s1.size(); ++i) {
-				state.offsets.push_back(vector);
+	const auto s1 = [&] {
+		// A pressed copy moves its source, which may not be selected yet.
+		auto result = selectedItemList(true);
+		for (const auto item : selectedItemList(false)) {
+			const auto copy = Item::CovertBaseItem(item);
+			const auto source = copy->getIsMirrorSelected()
+				? copy->mirrorItem()
+				: nullptr;
+			if (source && source->scene() == this && !result.contains(source)) {
+				result.push_back(source);
 			}
+		}
+		return result;
+	}();
+	if (!scaling) {
+		// Each element is recorded with the distance it really moved, by
+		// whatever part of the press moved it (a dragged mirror copy moves
+		// its source): a press that moved nothing records nothing.
+		auto state = Item::Command::MoveState();
+		auto movedAny = false;
+		auto items = s1;
+		for (const auto item : itemList(true)) {
+			const auto i = pressPositions.constFind(item);
+			if (i != pressPositions.cend()
+				&& item->pos() != i.value()
+				&& !items.contains(item)) {
+				items.push_back(item);
+			}
+		}
+		for (const auto item : items) {
+			const auto i = pressPositions.constFind(item);
+			const auto moved = (i != pressPositions.cend())
+				? QVector2D(item->pos() - i.value())
+				: QVector2D();
+			movedAny = movedAny || !moved.isNull();
+			state.items.push_back(item);
+			state.offsets.push_back(moved);
+		}
+		if (movedAny && shown) {
 			state.skipFirstAlign = true;
 			shown->push(new Item::Command::DragMove(
 				state,
@@ -752,7 +787,24 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 		if (element->isInFocus()) {
 			return;
 		}
-		if (shown) {
+		const auto line = dynamic_cast<Item::Line*>(element);
+		if (shown && line) {
+			// A line records its segment and rotation: its ends may have
+			// turned it.
+			if (line->line() != d.startLine
+				|| line->rotation() != d.startRotation) {
+				auto info = Item::Command::DragLineScale::LineInfo();
+				info.item = line;
+				info.oldLine = d.startLine;
+				info.oldRotation = d.startRotation;
+				info.newLine = line->line();
+				info.newRotation = line->rotation();
+				shown->push(new Item::Command::DragLineScale(
+					info,
+					this,
+					_impl->undoCallback));
+			}
+		} else if (shown) {
 			const auto rotation = element->rotation();
 			const auto before = Unrotated(d.startRect, rotation);
 			const auto after = Unrotated(element->sceneBoundingRect(), rotation);

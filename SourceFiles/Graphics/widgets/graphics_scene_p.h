@@ -7,6 +7,7 @@
 #include "Graphics/widgets/scene_snapping.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 #include <QtCore/QLineF>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QMenu>
@@ -86,6 +87,9 @@ struct Scene::Impl {
 	std::map<qint64, bool> startCellSelection;
 	QList<QGraphicsItem*> movingItems;
 	QMap<QGraphicsItem*, QPointF> startPositions;
+	// Where every element stood at the left press: a drag records the
+	// distance each element really moved.
+	QHash<QGraphicsItem*, QPointF> pressPositions;
 	QPointer<Item::Base> pressedTable;
 	bool pressedTableOverlay = false;
 

@@ -37,13 +37,11 @@ void TakeOff(QGraphicsItem *item) {
 	}
 }
 
-// The elements of the list that are out of every scene now: no command
-// took them.
+// The elements of the list that are out of every scene now and that no
+// command holds.
 void FreeUnheld(const QList<ExchangeItem> &items) {
 	for (const auto &record : items) {
-		if (record.item && !record.item->scene()) {
-			delete record.item;
-		}
+		Item::Command::FreeOutOfScene(record.item);
 	}
 }
 

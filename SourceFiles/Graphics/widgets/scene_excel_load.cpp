@@ -100,12 +100,10 @@ using ColumnTypes = QList<QMap<Core::GraphicsType, int>>;
 	return result;
 }
 
-// Elements that left the scene and that no undo step took.
+// Elements that left the scene and that no undo step holds.
 void FreeOrphans(QList<QPointer<Item::Base>> &list) {
 	for (const auto &element : std::exchange(list, {})) {
-		if (element && !element->scene()) {
-			delete element.data();
-		}
+		Item::Command::FreeOutOfScene(element);
 	}
 }
 

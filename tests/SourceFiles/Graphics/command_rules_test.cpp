@@ -297,12 +297,21 @@ TEST(CommandMirror, OlderCommandsFollowRebuiltCopies) {
 	EXPECT_TRUE(copy->isLocked());
 	desk.stack()->undo(); // LockItem
 	EXPECT_FALSE(copy->isLocked());
+	// The move and the turn name the newest copy; the copy itself lies on
+	// its source again after each of their undos and redos.
+	const auto names = [&](int index) {
+		const auto command = dynamic_cast<const Command::Base*>(
+			desk.stack()->command(index));
+		return command && command->getItems().contains(copy);
+	};
+	EXPECT_TRUE(names(1)); // Rotate
+	EXPECT_TRUE(names(2)); // Move
 	const auto pos = copy->pos();
-	desk.stack()->undo(); // Move
-	EXPECT_EQ(copy->pos(), pos - QPointF(0., 6.));
 	const auto turn = copy->rotation();
+	desk.stack()->undo(); // Move
+	EXPECT_EQ(copy->pos(), pos);
 	desk.stack()->undo(); // Rotate
-	EXPECT_DOUBLE_EQ(copy->rotation(), std::fmod(turn + 270., 360.));
+	EXPECT_DOUBLE_EQ(copy->rotation(), turn);
 	for (auto i = 0; i != 5; ++i) {
 		desk.stack()->redo();
 	}

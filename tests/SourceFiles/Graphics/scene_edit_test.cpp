@@ -783,19 +783,20 @@ TEST_F(SceneEdit, RebuiltCopiesTakeOverTheirPlaceInTheUndoStack) {
 	const auto a = add(QRectF(20., 20., 40., 20.));
 	const auto old = QPointer<Base>(scene()->addMirrorItem(a));
 	ASSERT_FALSE(old.isNull());
-	auto state = Command::MoveState();
-	state.items = { old.data() };
-	state.offsets = { QVector2D(10.f, 0.f) };
-	canvas->view()->push(new Command::Move(state, scene(), scene()->undoCallback()));
+	// A command that names the copy (a copy's geometry follows its
+	// source, its lock is its own to undo).
+	a->setLocked(true);
+	canvas->view()->push(new Command::LockItem({ old.data() }, scene(), scene()->undoCallback()));
 
 	scene()->reCreateAllMirrorItem();
 	EXPECT_TRUE(old.isNull());
 	const auto rebuilt = a->mirrorItem();
 	ASSERT_NE(rebuilt, nullptr);
 	EXPECT_EQ(rebuilt->mirrorId(), a->mirrorId());
-	const auto x = rebuilt->pos().x();
+	ASSERT_TRUE(rebuilt->isLocked());
 	stack()->undo();
-	EXPECT_DOUBLE_EQ(rebuilt->pos().x(), x - 10.);
+	EXPECT_FALSE(rebuilt->isLocked());
+	a->setLocked(false);
 
 	// A locked pair stays locked.
 	a->setLocked(true);

@@ -2,11 +2,14 @@
 
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_line.h"
 #include "Graphics/widgets/graphics_scene.h"
 
+#include <QtCore/QVariant>
 #include <QtWidgets/QUndoStack>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace Graphics::Item::Command {
@@ -187,8 +190,67 @@ bool ContainsBound(const QList<QGraphicsItem*> &items) {
 	return false;
 }
 
+namespace {
+
+constexpr auto kHoldsProperty = "korvidCommandHolds";
+
+void SetHolds(QObject *element, int holds) {
+	element->setProperty(
+		kHoldsProperty,
+		holds > 0 ? QVariant(holds) : QVariant());
+}
+
+} // namespace
+
+int Holds(const QObject *element) {
+	return element ? element->property(kHoldsProperty).toInt() : 0;
+}
+
+void Hold(const ElementPtr &element) {
+	if (element) {
+		SetHolds(element.data(), Holds(element.data()) + 1);
+	}
+}
+
+void Release(const ElementPtr &element) {
+	if (!element) {
+		return;
+	}
+	const auto holds = Holds(element.data()) - 1;
+	SetHolds(element.data(), holds);
+	if (holds <= 0) {
+		FreeOutOfScene(element);
+	}
+}
+
+void MoveHold(const ElementPtr &from, const ElementPtr &to) {
+	if (from == to) {
+		return;
+	} else if (from) {
+		SetHolds(from.data(), Holds(from.data()) - 1);
+	}
+	if (to) {
+		SetHolds(to.data(), Holds(to.data()) + 1);
+	}
+}
+
+void RemapHeld(ElementPtr &element, const MirrorMap &map) {
+	const auto before = element;
+	Remap(element, map);
+	MoveHold(before, element);
+}
+
+void RemapHeld(QList<ElementPtr> &elements, const MirrorMap &map) {
+	if (map.isEmpty()) {
+		return;
+	}
+	for (auto &element : elements) {
+		RemapHeld(element, map);
+	}
+}
+
 void FreeOutOfScene(const ElementPtr &element) {
-	if (element && !element->scene()) {
+	if (element && !element->scene() && Holds(element.data()) <= 0) {
 		delete element.data();
 	}
 }
@@ -203,12 +265,61 @@ Base::Base(
 , _callback(std::move(callback)) {
 }
 
+void SyncMirrorCopies(QGraphicsScene *scene) {
+	if (!scene) {
+		return;
+	}
+	for (const auto item : scene->items()) {
+		const auto copy = CovertBaseItem(item);
+		if (!copy || !copy->getIsMirrorSelected()) {
+			continue;
+		}
+		const auto source = copy->mirrorItem();
+		if (!source || source->scene() != scene) {
+			continue;
+		}
+		const auto sourceLine = dynamic_cast<const Line*>(source);
+		const auto copyLine = dynamic_cast<Line*>(copy);
+		if (sourceLine && copyLine && copyLine->line() != sourceLine->line()) {
+			copyLine->setLine(sourceLine->line());
+		}
+		// A line's rectangle may differ from the one of its segment (its
+		// height was typed): the copy takes the rectangle too.
+		if (copy->boundingRect() != source->boundingRect()) {
+			copy->setRect(source->boundingRect(), true);
+		}
+		const auto turned = std::fmod(source->rotation() + 180., 360.);
+		if (!qFuzzyCompare(1. + copy->rotation(), 1. + turned)) {
+			copy->setTransformOriginPoint(copy->boundingRect().center());
+			copy->setRotation(turned);
+		}
+		const auto c = scene->sceneRect().center();
+		const auto a = source->mapToScene(source->paintRect().topLeft());
+		const auto b = copy->mapToScene(copy->paintRect().topLeft());
+		if (QPointF(2 * c - a - b).manhattanLength() < 1e-9) {
+			continue;
+		}
+		// A locked pair refuses to move: it is placed unlocked and locked
+		// again.
+		const auto locked = copy->isLocked();
+		if (locked) {
+			copy->setLocked(false);
+		}
+		copy->moveMirrorItem();
+		if (locked) {
+			copy->setLocked(true);
+		}
+	}
+}
+
 void Base::undo() {
+	SyncMirrorCopies(_scene.get());
 	selectItems();
 	callBack(Action::Undo);
 }
 
 void Base::redo() {
+	SyncMirrorCopies(_scene.get());
 	selectItems();
 	callBack(Action::Redo);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QGraphicsItem;
+class QGraphicsScene;
 class QUndoStack;
 
 namespace Graphics {
@@ -156,8 +157,25 @@ void Remap(QList<ElementPtr> &elements, const MirrorMap &map);
 // spreadsheet column): the restore-binding flag of the commands that hand
 // elements back to the scene.
 [[nodiscard]] bool ContainsBound(const QList<QGraphicsItem*> &items);
-// Frees an element that is in no scene; nothing for one in a scene.
+// Frees an element that is in no scene and that no command holds;
+// nothing for one in a scene.
 void FreeOutOfScene(const ElementPtr &element);
+
+// Ownership of elements out of the scene follows the element, not the
+// command: every command that may bring an element back into the scene
+// holds it, and a command going away releases its hold. The last hold
+// released frees an element that is then in no scene; an element that
+// another command still holds, or that is in the scene, stays.
+void Hold(const ElementPtr &element);
+void Release(const ElementPtr &element);
+// Moves a hold from one element to another without freeing the first
+// (a rebuilt mirror copy takes the place of the old one).
+void MoveHold(const ElementPtr &from, const ElementPtr &to);
+// Remap for a reference the command holds: the hold follows it.
+void RemapHeld(ElementPtr &element, const MirrorMap &map);
+void RemapHeld(QList<ElementPtr> &elements, const MirrorMap &map);
+// How many commands hold the element.
+[[nodiscard]] int Holds(const QObject *element);
 
 // The base of every undo command: the scene and the callback, and the
 // closing steps of each undo and redo (select exactly the command's
@@ -199,6 +217,12 @@ private:
 	const Callback _callback;
 
 };
+
+// Puts every mirror copy of the scene on its source's geometry again: the
+// same rectangle (a line: the same segment), the source's rotation plus
+// half a turn, and the point-symmetric place. The closing steps of every
+// undo and redo run it.
+void SyncMirrorCopies(QGraphicsScene *scene);
 
 // Calls updateMirrorItem on every command of the stack that is a Base,
 // oldest first.

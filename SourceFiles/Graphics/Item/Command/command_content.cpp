@@ -7,6 +7,8 @@
 
 #include <QtGui/QFontMetricsF>
 
+#include <algorithm>
+
 namespace Graphics::Item::Command {
 namespace {
 
@@ -66,15 +68,29 @@ void TextContent::undo() {
 			text->setPlainText(old, true);
 		} else {
 			text->setPlainText(placeholder, true);
-			const auto advance = QFontMetricsF(text->font()).horizontalAdvance(
-				text->toPlainText());
-			target.setWidth(advance
-				+ st::itemBorder.width
-				+ 2 * st::defaultTextItem.spareX);
+			// A placeholder shown before keeps the rectangle it had; an
+			// empty text gets the placeholder's own width.
+			if (old.isEmpty() || target.isEmpty()) {
+				const auto advance = QFontMetricsF(text->font()).horizontalAdvance(
+					text->toPlainText());
+				target.setWidth(advance
+					+ st::itemBorder.width
+					+ 2 * st::defaultTextItem.spareX);
+			}
 		}
 		text->setRowSpacing(text->getFont().lineSpacing());
 		element->setRect(target, false);
-		text->setIsEdited(wasEdited && !old.isEmpty() && !isPlaceholder);
+		// The lines break for the rectangle given back, not for the one
+		// of the text that is undone.
+		if (text->isFixedWidth()) {
+			text->setTextWidth(
+				std::max(target.width() - text->stretchSize().width(), 0.));
+		}
+		// A recorded flag comes back as it was (a font edit marks even the
+		// placeholder as edited).
+		text->setIsEdited((i < _state.oldEdited.size())
+			? _state.oldEdited[i]
+			: (wasEdited && !old.isEmpty() && !isPlaceholder));
 	}
 	Base::undo();
 }

@@ -15,18 +15,19 @@ ExchangeRecords::ExchangeRecords(
 		const QList<ExchangeItem> &newItems) {
 	for (const auto &item : oldItems) {
 		_old.push_back({ ElementPtr(item.item), item.removed });
+		Hold(_old.back().item);
 	}
 	for (const auto &item : newItems) {
 		_new.push_back({ ElementPtr(item.item), item.removed });
+		Hold(_new.back().item);
 	}
 }
 
 ExchangeRecords::~ExchangeRecords() {
+	// An element another command or the scene still needs stays.
 	for (const auto list : { &_new, &_old }) {
 		for (const auto &record : *list) {
-			if (record.removed) {
-				FreeOutOfScene(record.item);
-			}
+			Release(record.item);
 		}
 	}
 }
@@ -87,7 +88,7 @@ void ExchangeRecords::mark(bool newSide) {
 void ExchangeRecords::remap(const MirrorMap &map) {
 	for (const auto list : { &_new, &_old }) {
 		for (auto &record : *list) {
-			Remap(record.item, map);
+			RemapHeld(record.item, map);
 		}
 	}
 }
@@ -335,7 +336,7 @@ Mirror::~Mirror() {
 
 void Mirror::freeHeld() {
 	for (const auto &copy : std::exchange(_held, {})) {
-		FreeOutOfScene(copy);
+		Release(copy);
 	}
 }
 
@@ -352,6 +353,7 @@ void Mirror::remove() {
 			}
 			_removedCopies.insert(element->elementId(), copy->elementId());
 			_held.push_back(ElementPtr(copy));
+			Hold(_held.back());
 		}
 		element->setMirrorId(QString());
 		element->setMirrorItem(nullptr);

@@ -16,14 +16,38 @@ using TextElement = Graphics::Item::Text;
 
 } // namespace
 
+void EditedFlags::capture(const QList<QGraphicsItem*> &items) {
+	if (_captured) {
+		return;
+	}
+	_captured = true;
+	for (const auto item : items) {
+		const auto text = dynamic_cast<TextElement*>(item);
+		_edited.push_back(text && text->isEdited());
+	}
+}
+
+void EditedFlags::restore(const QList<QGraphicsItem*> &items) const {
+	if (!_captured) {
+		return;
+	}
+	for (auto i = 0; i != items.size() && i != _edited.size(); ++i) {
+		if (const auto text = dynamic_cast<TextElement*>(items[i])) {
+			text->setIsEdited(_edited[i]);
+		}
+	}
+}
+
 void TextFontFamily::undo() {
 	forEach<TextElement>([](TextElement *text, const FontFamilyState &state) {
 		text->setFamily(state.oldFamily, true);
 	});
+	_edited.restore(getItems());
 	Base::undo();
 }
 
 void TextFontFamily::redo() {
+	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontFamilyState &state) {
 		text->setFamily(state.newFamily, true);
 	});
@@ -39,10 +63,12 @@ void TextFontSize::undo() {
 			text->setAutoPixelSize(state.oldAutoPixelSize);
 		}
 	});
+	_edited.restore(getItems());
 	Base::undo();
 }
 
 void TextFontSize::redo() {
+	_edited.capture(getItems());
 	const auto cable = InCableEditor(scene());
 	forEach<TextElement>([&](TextElement *text, const FontSizeState &state) {
 		text->setPixelSize(state.newSize);
@@ -57,10 +83,12 @@ void TextFontItalic::undo() {
 	forEach<TextElement>([](TextElement *text, const FontItalicState &state) {
 		text->setItalic(state.oldValue);
 	});
+	_edited.restore(getItems());
 	Base::undo();
 }
 
 void TextFontItalic::redo() {
+	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontItalicState &state) {
 		text->setItalic(state.newValue);
 	});
@@ -71,10 +99,12 @@ void TextFontBold::undo() {
 	forEach<TextElement>([](TextElement *text, const FontBoldState &state) {
 		text->setBold(state.oldValue);
 	});
+	_edited.restore(getItems());
 	Base::undo();
 }
 
 void TextFontBold::redo() {
+	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontBoldState &state) {
 		text->setBold(state.newValue);
 	});
@@ -85,10 +115,12 @@ void TextFontUnderline::undo() {
 	forEach<TextElement>([](TextElement *text, const FontUnderlineState &state) {
 		text->setUnderline(state.oldValue);
 	});
+	_edited.restore(getItems());
 	Base::undo();
 }
 
 void TextFontUnderline::redo() {
+	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontUnderlineState &state) {
 		text->setUnderline(state.newValue);
 	});
@@ -99,10 +131,12 @@ void TextFontAlign::undo() {
 	forEach<TextElement>([](TextElement *text, const FontAlignState &state) {
 		text->setAlignment(state.oldAlignment);
 	});
+	_edited.restore(getItems());
 	Base::undo();
 }
 
 void TextFontAlign::redo() {
+	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontAlignState &state) {
 		text->setAlignment(state.newAlignment);
 	});
@@ -113,10 +147,12 @@ void FontTextDirection::undo() {
 	forEach<TextElement>([](TextElement *text, const FontTextDirectionState &state) {
 		text->setDirection(state.oldDirection);
 	});
+	_edited.restore(getItems());
 	Base::undo();
 }
 
 void FontTextDirection::redo() {
+	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontTextDirectionState &state) {
 		text->setDirection(state.newDirection);
 	});
@@ -189,10 +225,12 @@ void AutoPixelSize::undo() {
 		const auto &state = states()[i];
 		apply(state.oldAutoPixelSize, state.pixelSize, items[i]);
 	}
+	_edited.restore(getItems());
 	Base::undo();
 }
 
 void AutoPixelSize::redo() {
+	_edited.capture(getItems());
 	const auto items = getItems();
 	for (auto i = 0; i != items.size(); ++i) {
 		const auto &state = states()[i];

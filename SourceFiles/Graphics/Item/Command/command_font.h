@@ -105,12 +105,28 @@ public:
 	using PropertyCommand::PropertyCommand;
 };
 
+// The edited flag of each text before the first redo: a font edit marks
+// a placeholder text as edited, and undo gives each text its own flag
+// back.
+class EditedFlags final {
+public:
+	void capture(const QList<QGraphicsItem*> &items);
+	void restore(const QList<QGraphicsItem*> &items) const;
+
+private:
+	QList<bool> _edited;
+	bool _captured = false;
+
+};
+
 #define KORVID_COMMAND_VARIANT(Name, FamilyBase) \
 class Name final : public FamilyBase { \
 public: \
 	using FamilyBase::FamilyBase; \
 	void undo() override; \
 	void redo() override; \
+private: \
+	EditedFlags _edited; \
 }
 
 KORVID_COMMAND_VARIANT(TextFontFamily, FontFamily);
@@ -140,6 +156,10 @@ public:
 
 	void undo() override;
 	void redo() override;
+
+private:
+	EditedFlags _edited;
+
 };
 
 class LetterSpacing final
@@ -192,6 +212,10 @@ public:
 	// Sets the automatic sizing; switching it off gives the text back the
 	// size (the bound follower comes along).
 	void apply(bool automatic, int size, QGraphicsItem *element) const;
+
+private:
+	EditedFlags _edited;
+
 };
 
 } // namespace Graphics::Item::Command

@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QGraphicsScene>
 
+#include <utility>
+
 namespace Graphics::Item::Command {
 namespace {
 
@@ -36,8 +38,18 @@ void LockState::apply(bool locked) {
 	}
 }
 
+void LockState::setLockedBefore(QList<bool> locked) {
+	_lockedBefore = std::move(locked);
+}
+
 void LockState::undo() {
-	apply(!_lock);
+	if (_lockedBefore.isEmpty()) {
+		apply(!_lock);
+	} else {
+		forEach<Graphics::Item::Base>([&](Graphics::Item::Base *element, int i) {
+			element->setLocked(ValueAt(_lockedBefore, i, !_lock));
+		});
+	}
 	Base::undo();
 }
 

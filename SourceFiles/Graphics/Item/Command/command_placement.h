@@ -19,6 +19,10 @@ public:
 	void undo() override;
 	void redo() override;
 
+	// The lock each element had before the edit, by index; undo gives
+	// each its own back. Without them undo sets the opposite lock.
+	void setLockedBefore(QList<bool> locked);
+
 protected:
 	LockState(
 		const QList<QGraphicsItem*> &items,
@@ -31,6 +35,7 @@ protected:
 private:
 	void apply(bool locked);
 
+	QList<bool> _lockedBefore;
 	bool _lock = true;
 	bool _firstRedo = false;
 

@@ -99,6 +99,40 @@ void RestoreCellInitDraw(Graphics::Item::Table *table, const CellInitDraw &state
 	}
 }
 
+namespace {
+
+[[nodiscard]] ChangeTableSize::Layout LayoutOf(const Graphics::Item::Table *table) {
+	auto result = ChangeTableSize::Layout();
+	for (auto c = 0, count = table->columnCount(); c != count; ++c) {
+		result.columns.push_back(table->columnWidth(c));
+	}
+	for (auto r = 0, count = table->rowCount(); r != count; ++r) {
+		result.rows.push_back(table->rowHeight(r));
+	}
+	result.rect = table->rect();
+	return result;
+}
+
+void ApplyLayout(
+		Graphics::Item::Table *table,
+		const ChangeTableSize::Layout &layout) {
+	if (layout.columns.size() != table->columnCount()
+		|| layout.rows.size() != table->rowCount()) {
+		return;
+	}
+	for (auto c = 0; c != layout.columns.size(); ++c) {
+		table->setColumnWidth(c, layout.columns[c], false);
+	}
+	for (auto r = 0; r != layout.rows.size(); ++r) {
+		table->setRowHeight(r, layout.rows[r], false);
+	}
+	if (table->rect() != layout.rect) {
+		table->setRect(layout.rect, true);
+	}
+}
+
+} // namespace
+
 void ChangeTableSize::redo() {
 	const auto table = dynamic_cast<Graphics::Item::Table*>(element().data());
 	if (!table) {
@@ -107,8 +141,10 @@ void ChangeTableSize::redo() {
 	const auto wanted = newSize();
 	const auto dw = int(wanted.width() - oldSize().width());
 	const auto dh = int(wanted.height() - oldSize().height());
+	const auto first = _capturePending;
 	if (_capturePending) {
 		_cellInitDraw = CaptureCellInitDraw(table);
+		_before = LayoutOf(table);
 		_capturePending = false;
 	}
 	ClearCellInitDraw(table);
@@ -125,6 +161,11 @@ void ChangeTableSize::redo() {
 	if (short_) {
 		table->setContentRect(reached, true);
 	}
+	if (first) {
+		_after = LayoutOf(table);
+	} else {
+		ApplyLayout(table, _after);
+	}
 	Base::redo();
 }
 
@@ -137,6 +178,9 @@ void ChangeTableSize::undo() {
 	auto rect = table->contentRect();
 	rect.setSize(oldSize());
 	table->setContentRect(rect, true);
+	if (!_capturePending) {
+		ApplyLayout(table, _before);
+	}
 	Base::undo();
 }
 

@@ -77,8 +77,19 @@ public:
 	void undo() override;
 	void redo() override;
 
+	// The widths of the columns, the heights of the rows and the
+	// rectangle of a table: a resize spreads whole units over the columns,
+	// so undo and redo give back the ones each side had.
+	struct Layout {
+		QList<int> columns;
+		QList<int> rows;
+		QRectF rect;
+	};
+
 private:
 	CellInitDraw _cellInitDraw;
+	Layout _before;
+	Layout _after;
 	bool _capturePending = true;
 
 };

@@ -22,6 +22,7 @@ Add::Add(
 	_records.reserve(items.size());
 	for (const auto &item : items) {
 		_records.push_back({ ElementPtr(item.item), item.removed });
+		Hold(_records.back().item);
 	}
 }
 
@@ -45,10 +46,9 @@ Add::Add(
 }
 
 Add::~Add() {
+	// An element another command or the scene still needs stays.
 	for (const auto &record : _records) {
-		if (record.removed) {
-			FreeOutOfScene(record.item);
-		}
+		Release(record.item);
 	}
 }
 
@@ -96,7 +96,7 @@ int Add::id() const {
 
 void Add::updateMirrorItem(const MirrorMap &map) {
 	for (auto &record : _records) {
-		Remap(record.item, map);
+		RemapHeld(record.item, map);
 	}
 }
 
@@ -151,6 +151,9 @@ Delete::Delete(
 , _excelPath(std::move(excelPath))
 , _selection(std::move(selection))
 , _rowIndex(rowIndex) {
+	for (const auto &item : _items) {
+		Hold(item);
+	}
 }
 
 Delete::Delete(
@@ -173,8 +176,10 @@ Delete::Delete(
 }
 
 Delete::~Delete() {
+	// An element another command or the scene still needs stays: a
+	// removal pushed after this one was undone holds the same element.
 	for (const auto &item : _items) {
-		FreeOutOfScene(item);
+		Release(item);
 	}
 }
 
@@ -214,7 +219,7 @@ int Delete::id() const {
 }
 
 void Delete::updateMirrorItem(const MirrorMap &map) {
-	Remap(_items, map);
+	RemapHeld(_items, map);
 }
 
 QList<QGraphicsItem*> Delete::getItems() const {

@@ -1,0 +1,784 @@
+// A seeded walk of edits over every kind of element, with undo and redo
+// among them: after each undo and each redo the label document must be the
+// one that stood at that place of the undo stack, and every mirror copy
+// must lie on its source. KORVID_UNDO_WALK_SEED picks the first seed,
+// KORVID_UNDO_WALK_SEEDS how many seeds run and KORVID_UNDO_WALK_STEPS how
+// long each walk is. A failing walk prints the shortest list of its steps
+// that still fails, searched for KORVID_UNDO_WALK_SHRINK_SECONDS at most;
+// KORVID_UNDO_WALK_TRACE prints every step with the document after it.
+#include "graphics_fixture.h"
+
+#include "Graphics/Item/Command/command_content.h"
+#include "Graphics/Item/Command/command_font.h"
+#include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_line.h"
+#include "Graphics/Item/item_table.h"
+#include "Graphics/Item/item_text.h"
+#include "Graphics/Item/item_time.h"
+#include "Graphics/Item/table_widget.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QTransform>
+#include <QtWidgets/QTableWidgetSelectionRange>
+#include <QtWidgets/QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Graphics;
+using Type = Core::GraphicsType;
+using test::graphics::Canvas;
+namespace Command = Graphics::Item::Command;
+
+enum class Act {
+	Add,
+	Select,
+	Move,
+	Resize,
+	Rotate,
+	Delete,
+	Cut,
+	CopyPaste,
+	Lock,
+	Unlock,
+	Mirror,
+	Align,
+	Equidistant,
+	Font,
+	Content,
+	Table,
+	Drag,
+	Undo,
+	Redo,
+};
+
+struct Step {
+	Act act = Act::Undo;
+	int a = 0;
+	int b = 0;
+	int c = 0;
+};
+
+constexpr Type kKinds[] = {
+	Type::Text,
+	Type::Time,
+	Type::QrCode,
+	Type::BarCode,
+	Type::Line,
+	Type::Shape,
+	Type::Address,
+	Type::SerialNumber,
+	Type::Table,
+	Type::Image,
+	Type::Rfid,
+};
+constexpr auto kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
+
+[[nodiscard]] const char *Name(Type type) {
+	switch (type) {
+	case Type::Text: return "text";
+	case Type::Time: return "time";
+	case Type::QrCode: return "two-dimensional code";
+	case Type::BarCode: return "bar code";
+	case Type::Line: return "line";
+	case Type::Shape: return "shape";
+	case Type::Address: return "address";
+	case Type::SerialNumber: return "serial number";
+	case Type::Table: return "table";
+	case Type::Image: return "image";
+	case Type::Rfid: return "RFID";
+	default: return "element";
+	}
+}
+
+[[nodiscard]] std::string Describe(const Step &step) {
+	auto out = std::ostringstream();
+	switch (step.act) {
+	case Act::Add:
+		out << "add " << Name(kKinds[step.a % kKindCount])
+			<< " at (" << step.b % 400 << ", " << step.c % 260 << ")";
+		break;
+	case Act::Select:
+		out << "select element " << step.a << (step.b % 3 ? "" : " and element ")
+			<< (step.b % 3 ? "" : std::to_string(step.c).c_str());
+		break;
+	case Act::Move:
+		out << "position bar: move " << (step.a % 2 ? "down" : "right")
+			<< " by " << (step.b % 61 - 30);
+		break;
+	case Act::Resize:
+		out << "position bar: " << (step.a % 2 ? "height" : "width")
+			<< " to " << 10 + step.b % 150;
+		break;
+	case Act::Rotate:
+		out << (step.a % 2 ? "rotate anticlockwise" : "rotate clockwise");
+		break;
+	case Act::Delete: out << "delete"; break;
+	case Act::Cut: out << "cut"; break;
+	case Act::CopyPaste: out << "copy and paste"; break;
+	case Act::Lock: out << "lock"; break;
+	case Act::Unlock: out << "unlock"; break;
+	case Act::Mirror: out << "mirror"; break;
+	case Act::Align: out << "align " << step.a % 6; break;
+	case Act::Equidistant:
+		out << (step.a % 2 ? "vertical" : "horizontal") << " equidistant";
+		break;
+	case Act::Font: out << "font edit " << step.a % 7 << " value " << step.b; break;
+	case Act::Content: out << "type text " << step.a % 5; break;
+	case Act::Table: out << "table edit " << step.a % 7; break;
+	case Act::Drag:
+		out << "drag element " << step.a << " from point " << step.b % 9
+			<< " by (" << step.c % 61 - 30 << ", " << (step.c / 61) % 61 - 30 << ")";
+		break;
+	case Act::Undo: out << "undo"; break;
+	case Act::Redo: out << "redo"; break;
+	}
+	return out.str();
+}
+
+[[nodiscard]] std::vector<Step> MakeSteps(unsigned seed, int count) {
+	auto engine = std::mt19937(seed);
+	auto pick = std::uniform_int_distribution<int>(0, 99);
+	auto value = std::uniform_int_distribution<int>(0, 1 << 20);
+	auto result = std::vector<Step>();
+	for (auto i = 0; i != count; ++i) {
+		const auto p = pick(engine);
+		const auto act = (p < 8) ? Act::Add
+			: (p < 20) ? Act::Select
+			: (p < 25) ? Act::Move
+			: (p < 29) ? Act::Resize
+			: (p < 32) ? Act::Rotate
+			: (p < 35) ? Act::Delete
+			: (p < 37) ? Act::Cut
+			: (p < 40) ? Act::CopyPaste
+			: (p < 42) ? Act::Lock
+			: (p < 44) ? Act::Unlock
+			: (p < 48) ? Act::Mirror
+			: (p < 51) ? Act::Align
+			: (p < 52) ? Act::Equidistant
+			: (p < 56) ? Act::Font
+			: (p < 58) ? Act::Content
+			: (p < 62) ? Act::Table
+			: (p < 68) ? Act::Drag
+			: (p < 86) ? Act::Undo
+			: Act::Redo;
+		result.push_back({ act, value(engine), value(engine), value(engine) });
+	}
+	return result;
+}
+
+[[nodiscard]] double Rounded(double value) {
+	return std::round(value * 100.) / 100.;
+}
+
+// Numbers to a hundredth of a unit, mirror ids to whether there is one, and
+// the stacking value and the fixed-width flag out: selecting raises an
+// element, a rebuilt copy gets a new id, and a text whose size was edited
+// keeps a fixed width.
+void Normalize(nlohmann::json &value) {
+	if (value.is_object()) {
+		if (const auto i = value.find("base64Data"); i != value.end() && i->is_string()) {
+			*i = std::to_string(std::hash<std::string>()(i->get<std::string>()));
+		}
+		value.erase("zIndex");
+		value.erase("zValue");
+		value.erase("isFixedWidth");
+		if (const auto i = value.find("mirrorId"); i != value.end()) {
+			*i = i->is_string() && !i->get<std::string>().empty();
+		}
+		for (auto &[key, entry] : value.items()) {
+			(void)key;
+			Normalize(entry);
+		}
+	} else if (value.is_array()) {
+		for (auto &entry : value) {
+			Normalize(entry);
+		}
+	} else if (value.is_number_float()) {
+		value = Rounded(value.get<double>());
+	}
+}
+
+// The layers of the document, normalized, in a fixed order.
+[[nodiscard]] std::string Snapshot(Scene *scene) {
+	auto document = scene->contentsJson(0, false);
+	auto layers = std::vector<std::string>();
+	if (const auto i = document.find("layers"); i != document.end() && i->is_array()) {
+		for (auto layer : *i) {
+			Normalize(layer);
+			layers.push_back(layer.dump());
+		}
+	}
+	std::sort(layers.begin(), layers.end());
+	auto result = std::string();
+	for (const auto &layer : layers) {
+		result += layer;
+		result += '\n';
+	}
+	return result;
+}
+
+// The element records of one snapshot missing from the other.
+[[nodiscard]] std::string Difference(const std::string &wanted, const std::string &got) {
+	const auto lines = [](const std::string &text) {
+		auto result = std::multiset<std::string>();
+		auto in = std::istringstream(text);
+		for (auto line = std::string(); std::getline(in, line);) {
+			result.insert(line);
+		}
+		return result;
+	};
+	const auto a = lines(wanted);
+	const auto b = lines(got);
+	auto out = std::string();
+	for (const auto &line : a) {
+		if (!b.count(line)) {
+			out += "wanted: " + line + '\n';
+		}
+	}
+	for (const auto &line : b) {
+		if (!a.count(line)) {
+			out += "got:    " + line + '\n';
+		}
+	}
+	return out;
+}
+
+// Every copy in the scene has its source in the scene and lies on the
+// source turned by half a turn about the label's centre.
+[[nodiscard]] std::optional<std::string> MirrorFault(Scene *scene) {
+	const auto centre = scene->sceneRect().center();
+	for (const auto item : scene->itemList(false)) {
+		const auto copy = Graphics::Item::CovertBaseItem(item);
+		if (!copy->getIsMirrorSelected()) {
+			continue;
+		}
+		const auto source = copy->mirrorItem();
+		if (!source || source->scene() != scene) {
+			return "a mirror copy without its source";
+		}
+		const auto reflect = QTransform::fromTranslate(centre.x(), centre.y())
+			.rotate(180.)
+			.translate(-centre.x(), -centre.y());
+		const auto wanted = reflect.mapRect(source->sceneBoundingRect());
+		const auto got = copy->sceneBoundingRect();
+		const auto off = std::max({
+			std::abs(wanted.left() - got.left()),
+			std::abs(wanted.top() - got.top()),
+			std::abs(wanted.right() - got.right()),
+			std::abs(wanted.bottom() - got.bottom()),
+		});
+		if (off > 0.05) {
+			auto out = std::ostringstream();
+			out << "a mirror copy off its source by " << off
+				<< " (source " << source->ID() << ")";
+			return out.str();
+		}
+	}
+	return std::nullopt;
+}
+
+struct Failure {
+	int step = 0;
+	std::string what;
+};
+
+class Walk final {
+public:
+	Walk() {
+		// Every walk starts with an empty clipboard and at the same time.
+		QGuiApplication::clipboard()->clear();
+		Graphics::Item::Time::SetClock([] {
+			return qint64(1767225600000); // 2026-01-01 00:00 UTC.
+		});
+		canvas.scene()->clearSelection(nullptr);
+		states.push_back(Snapshot(scene()));
+	}
+
+	[[nodiscard]] Scene *scene() const {
+		return canvas.scene();
+	}
+	[[nodiscard]] QUndoStack *stack() const {
+		return canvas.view()->undoStack();
+	}
+
+	std::optional<std::string> run(const Step &step) {
+		const auto index = stack()->index();
+		const auto count = stack()->count();
+		if (step.act == Act::Undo || step.act == Act::Redo) {
+			const auto undo = (step.act == Act::Undo);
+			if (undo ? !stack()->canUndo() : !stack()->canRedo()) {
+				return std::nullopt;
+			}
+			undo ? stack()->undo() : stack()->redo();
+			canvas.settle();
+			return check(stack()->index());
+		}
+		const auto topBefore = index ? stack()->command(index - 1) : nullptr;
+		edit(step);
+		canvas.settle();
+		const auto now = Snapshot(scene());
+		if (qEnvironmentVariableIsSet("KORVID_UNDO_WALK_TRACE")) {
+			const auto top = stack()->count()
+				? stack()->command(stack()->count() - 1)->id()
+				: -1;
+			std::cerr << Describe(step) << ": stack " << stack()->index()
+				<< "/" << stack()->count() << ", top command " << top << '\n'
+				<< now;
+		}
+		const auto newIndex = stack()->index();
+		const auto topAfter = newIndex ? stack()->command(newIndex - 1) : nullptr;
+		// At the limit a push drops the oldest command and keeps the index.
+		if (newIndex == index && topAfter == topBefore) {
+			// Merged into the top command, or nothing recorded; a merge
+			// still discards the undone commands.
+			if (stack()->count() < count) {
+				states.resize(index + 1);
+			}
+			states[index] = now;
+		} else {
+			states.resize(index + 1);
+			// An edit of several steps (the position bar sizes each
+			// element in a step of its own): the states between are not
+			// known.
+			for (auto i = index + 1; i < newIndex; ++i) {
+				states.push_back(std::nullopt);
+			}
+			states.push_back(now);
+			while (int(states.size()) > stack()->count() + 1) {
+				states.pop_front();
+			}
+		}
+		if (const auto fault = MirrorFault(scene())) {
+			return "after the edit: " + *fault;
+		}
+		return std::nullopt;
+	}
+
+	// Undo everything, then redo everything.
+	std::optional<std::string> unwind() {
+		while (stack()->canUndo()) {
+			stack()->undo();
+			if (auto fault = check(stack()->index())) {
+				return "undoing all: " + *fault;
+			}
+		}
+		while (stack()->canRedo()) {
+			stack()->redo();
+			if (auto fault = check(stack()->index())) {
+				return "redoing all: " + *fault;
+			}
+		}
+		return std::nullopt;
+	}
+
+private:
+	[[nodiscard]] std::optional<std::string> check(int index) {
+		canvas.settle();
+		const auto base = stack()->count() + 1 - int(states.size());
+		const auto at = index - base;
+		if (at < 0 || at >= int(states.size())) {
+			return std::nullopt;
+		}
+		const auto now = Snapshot(scene());
+		if (states[at] && now != *states[at]) {
+			return "the document differs from the one at stack index "
+				+ std::to_string(index) + "\n" + Difference(*states[at], now);
+		}
+		if (const auto fault = MirrorFault(scene())) {
+			return *fault;
+		}
+		return std::nullopt;
+	}
+
+	[[nodiscard]] QList<QGraphicsItem*> elements() const {
+		auto result = scene()->itemList(false);
+		// A fixed order: by kind, then by place.
+		std::sort(result.begin(), result.end(), [](QGraphicsItem *a, QGraphicsItem *b) {
+			const auto ea = Graphics::Item::CovertBaseItem(a);
+			const auto eb = Graphics::Item::CovertBaseItem(b);
+			if (ea->ID() != eb->ID()) {
+				return ea->ID() < eb->ID();
+			} else if (ea->getIsMirrorSelected() != eb->getIsMirrorSelected()) {
+				return eb->getIsMirrorSelected();
+			}
+			const auto pa = a->scenePos();
+			const auto pb = b->scenePos();
+			return (pa.x() != pb.x()) ? (pa.x() < pb.x()) : (pa.y() < pb.y());
+		});
+		return result;
+	}
+
+	[[nodiscard]] QList<Graphics::Item::Text*> selectedTexts() const {
+		auto result = QList<Graphics::Item::Text*>();
+		for (const auto item : scene()->selectedItemList(true)) {
+			if (const auto text = qobject_cast<Graphics::Item::Text*>(
+					Graphics::Item::CovertBaseItem(item))) {
+				result.push_back(text);
+			}
+		}
+		return result;
+	}
+
+	[[nodiscard]] Graphics::Item::Table *table() const {
+		for (const auto item : scene()->itemList(true)) {
+			if (const auto found = dynamic_cast<Graphics::Item::Table*>(item)) {
+				return found;
+			}
+		}
+		return nullptr;
+	}
+
+	void push(QUndoCommand *command) {
+		canvas.view()->push(command);
+	}
+
+	void edit(const Step &step) {
+		const auto list = elements();
+		const auto n = int(list.size());
+		const auto s = scene();
+		switch (step.act) {
+		case Act::Add:
+			s->clearSelection(nullptr);
+			s->addByType(
+				kKinds[step.a % kKindCount],
+				QPointF(step.b % 400, step.c % 260));
+			break;
+		case Act::Select:
+			s->clearSelection(nullptr);
+			if (n) {
+				list[step.a % n]->setSelected(true);
+				if (!(step.b % 3)) {
+					list[step.c % n]->setSelected(true);
+				}
+			}
+			break;
+		case Act::Move:
+			s->baseInfoChanged({ 1 + step.a % 2, 0., double(step.b % 61 - 30) });
+			break;
+		case Act::Resize: {
+			const auto selected = s->selectedItemList(false);
+			// A two-dimensional code snaps its size to whole modules from
+			// the size it comes from; it is left out of typed sizes.
+			const auto code = std::any_of(selected.begin(), selected.end(), [](QGraphicsItem *item) {
+				return Graphics::Item::CovertBaseItem(item)->ID() == int(Type::QrCode);
+			});
+			if (!selected.isEmpty() && !code) {
+				const auto element = Graphics::Item::CovertBaseItem(selected.front());
+				const auto size = element->boundingRect().size();
+				const auto field = 3 + step.a % 2;
+				// Sizes the element can take: below its minimum a text
+				// lays out for a width it does not get.
+				const auto least = (field == 3)
+					? element->minimumSize().width()
+					: element->minimumSize().height();
+				s->baseInfoChanged({
+					field,
+					(field == 3) ? size.width() : size.height(),
+					std::max(double(10 + step.b % 150), std::ceil(least) + 1.),
+				});
+			}
+		} break;
+		case Act::Rotate:
+			(step.a % 2) ? s->anticlockwise() : s->clockwise();
+			break;
+		case Act::Delete: s->removeElem(true); break;
+		case Act::Cut: s->cutSelectedItem(); break;
+		case Act::CopyPaste:
+			s->copySelectedItem();
+			s->paste();
+			break;
+		case Act::Lock: s->lock(); break;
+		case Act::Unlock: s->unlock(); break;
+		case Act::Mirror: s->mirror(); break;
+		case Act::Align:
+			switch (step.a % 6) {
+			case 0: s->moveLeft(); break;
+			case 1: s->moveHorCenter(); break;
+			case 2: s->moveRight(); break;
+			case 3: s->moveTop(); break;
+			case 4: s->moveVerCenter(); break;
+			default: s->moveBottom(); break;
+			}
+			break;
+		case Act::Equidistant:
+			s->arrangeEquidistant(step.a % 2 == 0);
+			break;
+		case Act::Font: font(step); break;
+		case Act::Content: content(step); break;
+		case Act::Table: tableEdit(step); break;
+		case Act::Drag: drag(list, step); break;
+		case Act::Undo:
+		case Act::Redo:
+			break;
+		}
+	}
+
+	void font(const Step &step) {
+		const auto texts = selectedTexts();
+		if (texts.isEmpty()) {
+			return;
+		}
+		const auto s = scene();
+		const auto callback = s->undoCallback();
+		const auto flag = (step.b % 2) == 1;
+		switch (step.a % 7) {
+		case 0: {
+			auto states = QList<Command::FontSize::FontSizeState>();
+			for (const auto text : texts) {
+				auto state = Command::FontSize::FontSizeState();
+				state.item = text;
+				state.oldSize = text->pixelSize();
+				state.newSize = 12 + step.b % 40;
+				state.oldAutoPixelSize = text->autoPixelSize();
+				state.newAutoPixelSize = false;
+				states.push_back(state);
+			}
+			push(new Command::TextFontSize(states, s, callback));
+		} break;
+		case 1: {
+			auto states = QList<Command::FontBold::FontBoldState>();
+			for (const auto text : texts) {
+				states.push_back({ text, text->bold(), flag });
+			}
+			push(new Command::TextFontBold(states, s, callback));
+		} break;
+		case 2: {
+			auto states = QList<Command::FontItalic::FontItalicState>();
+			for (const auto text : texts) {
+				states.push_back({ text, text->italic(), flag });
+			}
+			push(new Command::TextFontItalic(states, s, callback));
+		} break;
+		case 3: {
+			auto states = QList<Command::FontUnderline::FontUnderlineState>();
+			for (const auto text : texts) {
+				states.push_back({ text, text->underline(), flag });
+			}
+			push(new Command::TextFontUnderline(states, s, callback));
+		} break;
+		case 4: {
+			constexpr Qt::Alignment kAlignments[] = {
+				Qt::AlignLeft,
+				Qt::AlignHCenter,
+				Qt::AlignRight,
+			};
+			auto states = QList<Command::FontAlign::FontAlignState>();
+			for (const auto text : texts) {
+				states.push_back({ text, text->alignment(), kAlignments[step.b % 3] });
+			}
+			push(new Command::TextFontAlign(states, s, callback));
+		} break;
+		case 5: {
+			auto states = QList<Command::LetterSpacing::LetterSpacingState>();
+			for (const auto text : texts) {
+				states.push_back({ text, text->letterSpacing(), double(step.b % 5) });
+			}
+			push(new Command::LetterSpacing(states, s, callback));
+		} break;
+		default: {
+			auto states = QList<Command::RowSpacing::RowSpacingState>();
+			for (const auto text : texts) {
+				states.push_back({ text, text->rowSpacing(), double(step.b % 4) / 2. });
+			}
+			push(new Command::RowSpacing(states, s, callback));
+		} break;
+		}
+	}
+
+	// An in-place edit as the scene records it when the editing ends.
+	void content(const Step &step) {
+		const auto texts = selectedTexts();
+		if (texts.size() != 1 || texts.front()->ID() != int(Type::Text)) {
+			return;
+		}
+		static const QString kTexts[] = {
+			QStringLiteral("Korvid"),
+			QStringLiteral("Label 42"),
+			QStringLiteral("Two\nlines"),
+			QStringLiteral("A longer line of text"),
+			QStringLiteral("x"),
+		};
+		const auto text = texts.front();
+		const auto now = kTexts[step.a % 5];
+		if (text->text() == now) {
+			return;
+		}
+		auto state = Command::Content::ContentState();
+		state.items = { text };
+		state.oldTexts = { text->text() };
+		state.oldEdited = { text->isEdited() };
+		state.oldRects = { text->rect() };
+		text->setText(now);
+		text->setIsEdited(true);
+		state.newText = now;
+		state.newEdited = true;
+		state.newRects = { text->rect() };
+		push(new Command::TextContent(state, scene(), scene()->undoCallback()));
+	}
+
+	void tableEdit(const Step &step) {
+		const auto found = table();
+		if (!found) {
+			return;
+		}
+		const auto rows = found->rowCount();
+		const auto columns = found->columnCount();
+		const auto row = step.b % std::max(rows, 1);
+		const auto column = step.c % std::max(columns, 1);
+		switch (step.a % 7) {
+		case 0: found->insertRow(row, 1, found->rowHeight(row)); break;
+		case 1: found->insertColumn(column, 1, found->columnWidth(column)); break;
+		case 2:
+			if (rows > 1) {
+				found->deleteRow(row, 1);
+			}
+			break;
+		case 3:
+			if (columns > 1) {
+				found->deleteColumn(column, 1);
+			}
+			break;
+		case 4:
+		case 5: {
+			if (columns < 2 || rows < 1) {
+				break;
+			}
+			const auto left = std::min(column, columns - 2);
+			const auto widget = found->tableWidget();
+			widget->clearSelection();
+			widget->setRangeSelected(
+				QTableWidgetSelectionRange(row, left, row, left + 1),
+				true);
+			(step.a % 7 == 4) ? found->mergeCell() : found->splitCell();
+			widget->clearSelection();
+		} break;
+		default:
+			scene()->clearSelection(nullptr);
+			found->setSelected(true);
+			scene()->baseInfoChanged({ 3, found->contentRect().width(), double(60 + step.b % 140) });
+			break;
+		}
+	}
+
+	// A press at one of nine points of the element's bounding rectangle
+	// (corners, edge middles, centre), dragged by the offset.
+	void drag(const QList<QGraphicsItem*> &list, const Step &step) {
+		if (list.isEmpty()) {
+			return;
+		}
+		const auto rect = list[step.a % list.size()]->sceneBoundingRect();
+		const auto point = step.b % 9;
+		const auto from = QPointF(
+			rect.left() + rect.width() * (point % 3) / 2.,
+			rect.top() + rect.height() * (point / 3) / 2.);
+		const auto by = QPointF(step.c % 61 - 30, (step.c / 61) % 61 - 30);
+		canvas.drag(from, from + by);
+	}
+
+	Canvas canvas = Canvas(QSizeF(480., 320.));
+	// The system clock again once the walk is over.
+	const std::shared_ptr<void> _clock = std::shared_ptr<void>(nullptr, [](void*) {
+		Graphics::Item::Time::SetClock(nullptr);
+	});
+	std::deque<std::optional<std::string>> states;
+
+};
+
+[[nodiscard]] std::optional<Failure> Replay(const std::vector<Step> &steps, bool unwind) {
+	auto walk = Walk();
+	for (auto i = 0; i != int(steps.size()); ++i) {
+		if (auto fault = walk.run(steps[i])) {
+			return Failure{ i, std::move(*fault) };
+		}
+	}
+	if (unwind) {
+		if (auto fault = walk.unwind()) {
+			return Failure{ int(steps.size()), std::move(*fault) };
+		}
+	}
+	return std::nullopt;
+}
+
+[[nodiscard]] int EnvInt(const char *name, int fallback) {
+	auto ok = false;
+	const auto value = qEnvironmentVariableIntValue(name, &ok);
+	return ok ? value : fallback;
+}
+
+// The shortest list found that still fails: the steps up to the failure,
+// then pieces taken out as long as the rest fails, within a time budget.
+[[nodiscard]] std::vector<Step> Shrink(std::vector<Step> steps, const Failure &failure) {
+	if (failure.step < int(steps.size())) {
+		steps.resize(failure.step + 1);
+	}
+	auto timer = QElapsedTimer();
+	timer.start();
+	const auto budget = qint64(EnvInt("KORVID_UNDO_WALK_SHRINK_SECONDS", 60)) * 1000;
+	for (auto chunk = std::max(int(steps.size()) / 2, 1); chunk >= 1; chunk /= 2) {
+		for (auto start = 0; start < int(steps.size()) && timer.elapsed() < budget;) {
+			auto shorter = steps;
+			shorter.erase(
+				shorter.begin() + start,
+				shorter.begin() + std::min(start + chunk, int(shorter.size())));
+			if (!shorter.empty()) {
+				if (const auto again = Replay(shorter, true)) {
+					if (again->step < int(shorter.size())) {
+						shorter.resize(again->step + 1);
+					}
+					steps = std::move(shorter);
+					continue;
+				}
+			}
+			start += chunk;
+		}
+		if (chunk == 1) {
+			break;
+		}
+	}
+	return steps;
+}
+
+TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
+	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
+	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 1), 1);
+	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
+	for (auto seed = first; seed != first + unsigned(seeds); ++seed) {
+		const auto steps = MakeSteps(seed, length);
+		const auto failure = Replay(steps, true);
+		if (!failure) {
+			continue;
+		}
+		const auto shortest = Shrink(steps, *failure);
+		const auto last = Replay(shortest, true);
+		auto out = std::ostringstream();
+		out << "seed " << seed << " fails at step " << failure->step
+			<< "; the shortest failing steps (" << shortest.size() << "):\n";
+		for (auto i = 0; i != int(shortest.size()); ++i) {
+			out << "  " << i << ": " << Describe(shortest[i]) << '\n';
+		}
+		out << (last ? last->what : failure->what);
+		ADD_FAILURE() << out.str();
+		return;
+	}
+}
+
+} // namespace
