@@ -1,6 +1,7 @@
 #include "network/data_manager.h"
 
 #include "Data/DataImage/data_image.h"
+#include "Data/data_label_name_rule.h"
 #include "base/assertion.h"
 #include "core/application.h"
 #include "core/core_settings.h"
@@ -122,29 +123,7 @@ int FindMachineType(
 		const std::map<int, QString> &names,
 		const std::map<int, QString> &prefixes,
 		const QString &printerName) {
-	auto sorted = std::vector<QString>();
-	sorted.reserve(prefixes.size());
-	for (const auto &[id, prefix] : prefixes) {
-		sorted.push_back(prefix);
-	}
-	std::sort(sorted.begin(), sorted.end(), std::greater<>());
-	for (const auto &prefix : sorted) {
-		if (prefix.isEmpty()
-			|| !printerName.startsWith(prefix, Qt::CaseInsensitive)) {
-			continue;
-		}
-		for (const auto &[id, candidate] : prefixes) {
-			if (candidate == prefix) {
-				return id;
-			}
-		}
-	}
-	for (const auto &[id, name] : names) {
-		if (!name.isEmpty() && printerName.contains(name, Qt::CaseInsensitive)) {
-			return id;
-		}
-	}
-	return -1;
+	return FindMachineTypeAtStart(names, prefixes, printerName);
 }
 
 QString Manager::BaseOssPath() {

@@ -62,10 +62,13 @@ bool LabelCompartRule(QString first, QString second) {
 	return !firstStem.isEmpty() && (firstStem == secondStem);
 }
 
-int FindMachineTypeAnywhere(
+namespace {
+
+int FindMachineTypeWith(
 		const std::map<int, QString> &names,
 		const std::map<int, QString> &prefixes,
-		const QString &printerName) {
+		const QString &printerName,
+		bool anywhere) {
 	auto sorted = std::vector<QString>();
 	sorted.reserve(prefixes.size());
 	for (const auto &[id, prefix] : prefixes) {
@@ -77,7 +80,9 @@ int FindMachineTypeAnywhere(
 		sorted.end(),
 		[&](const QString &prefix) {
 			return !prefix.isEmpty()
-				&& printerName.contains(prefix, Qt::CaseInsensitive);
+				&& (anywhere
+					? printerName.contains(prefix, Qt::CaseInsensitive)
+					: printerName.startsWith(prefix, Qt::CaseInsensitive));
 		});
 	if (found != sorted.end()) {
 		for (const auto &[id, prefix] : prefixes) {
@@ -92,6 +97,22 @@ int FindMachineTypeAnywhere(
 		}
 	}
 	return -1;
+}
+
+} // namespace
+
+int FindMachineTypeAnywhere(
+		const std::map<int, QString> &names,
+		const std::map<int, QString> &prefixes,
+		const QString &printerName) {
+	return FindMachineTypeWith(names, prefixes, printerName, true);
+}
+
+int FindMachineTypeAtStart(
+		const std::map<int, QString> &names,
+		const std::map<int, QString> &prefixes,
+		const QString &printerName) {
+	return FindMachineTypeWith(names, prefixes, printerName, false);
 }
 
 } // namespace Data

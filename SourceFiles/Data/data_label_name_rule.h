@@ -21,4 +21,10 @@ namespace Data {
 	const std::map<int, QString> &prefixes,
 	const QString &printerName);
 
+// The same lookup with the prefix at the start of the name only.
+[[nodiscard]] int FindMachineTypeAtStart(
+	const std::map<int, QString> &names,
+	const std::map<int, QString> &prefixes,
+	const QString &printerName);
+
 } // namespace Data
