@@ -12,6 +12,7 @@
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/scene_services.h"
+#include "base/logs.h"
 #include "lang/lang_instance.h"
 
 #include <QtCore/QFile>
@@ -366,6 +367,9 @@ void Scene::importExcel(
 			working,
 			done,
 			cancel);
+	} else {
+		LOG(("Scene: no data selection dialog for %1, nothing bound."
+			).arg(name));
 	}
 }
 
