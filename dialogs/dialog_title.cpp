@@ -303,6 +303,7 @@ IdentifyTitle::IdentifyTitle(
 	setFixedHeight(st.height);
 	_close->assignClickCallback(CloseThen(std::move(closed)));
 	_close->moveToRight(st.titlePosition.x(), st.titlePosition.y(), width());
+	_subtitle->setTextWrapMode(Qt::TextWordWrap);
 	_subtitle->moveToLeft(
 		st.titlePosition.x(),
 		st.titlePosition.y() + st.font->height + st.subtitleSkip);
