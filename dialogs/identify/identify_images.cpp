@@ -285,6 +285,10 @@ void IdentifyRegion::takeFiles(const QStringList &paths) {
 	if (_busy || _thread->isRunning()) {
 		return;
 	}
+	runFiles(paths);
+}
+
+bool IdentifyRegion::runFiles(const QStringList &paths) {
 	auto batch = CollectFiles(paths);
 	if (batch.limitReached) {
 		showToast(
@@ -294,9 +298,11 @@ void IdentifyRegion::takeFiles(const QStringList &paths) {
 	if (const auto toast = InvalidImageToast(batch.taken, batch.given)) {
 		showToast(toast->first, toast->second);
 	}
-	if (batch.taken > 0) {
-		startRun(std::move(batch.images));
+	if (batch.taken <= 0) {
+		return false;
 	}
+	startRun(std::move(batch.images));
+	return true;
 }
 
 void IdentifyRegion::startRun(QMap<QString, DecoderSource> images) {
@@ -502,17 +508,7 @@ void IdentifyRegion::dropEvent(QDropEvent *e) {
 		for (const auto &url : urls) {
 			paths.push_back(url.toLocalFile());
 		}
-		auto batch = CollectFiles(paths);
-		if (batch.limitReached) {
-			showToast(
-				Text(lng_identify_upload_files_error).arg(kMaxImages),
-				Ui::Toast::Warning);
-		}
-		if (const auto toast = InvalidImageToast(batch.taken, batch.given)) {
-			showToast(toast->first, toast->second);
-		}
-		if (batch.taken > 0) {
-			startRun(std::move(batch.images));
+		if (runFiles(paths)) {
 			e->acceptProposedAction();
 			return;
 		}

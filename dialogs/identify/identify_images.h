@@ -98,6 +98,9 @@ protected:
 	void dropEvent(QDropEvent *e) override;
 
 private:
+	// Collects the files, tells what was refused and starts a run over
+	// the rest; false when nothing was left to read.
+	bool runFiles(const QStringList &paths);
 	void startRun(QMap<QString, DecoderSource> images);
 	void showToast(const QString &text, int icon);
 	void onIdentifyProgress(int current, int total);
