@@ -3,6 +3,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -213,6 +214,31 @@ std::unique_ptr<BookWriter> CreateWriter(BookKind kind, const QString &path) {
 void SetBookFactory(BookFactory factory) {
 	const auto lock = std::lock_guard(FactoryMutex);
 	Factory = std::move(factory);
+}
+
+void SortCells(std::vector<Cell> &cells) {
+	const auto before = [](const Cell &a, const Cell &b) {
+		return (a.row < b.row) || (a.row == b.row && a.column < b.column);
+	};
+	if (!std::is_sorted(begin(cells), end(cells), before)) {
+		std::stable_sort(begin(cells), end(cells), before);
+	}
+	const auto same = [](const Cell &a, const Cell &b) {
+		return a.row == b.row && a.column == b.column;
+	};
+	if (std::adjacent_find(begin(cells), end(cells), same) == end(cells)) {
+		return;
+	}
+	auto kept = std::vector<Cell>();
+	kept.reserve(cells.size());
+	for (auto &cell : cells) {
+		if (!kept.empty() && same(kept.back(), cell)) {
+			kept.back() = std::move(cell);
+		} else {
+			kept.push_back(std::move(cell));
+		}
+	}
+	cells = std::move(kept);
 }
 
 } // namespace Data::Excel

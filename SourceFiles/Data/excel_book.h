@@ -56,6 +56,10 @@ struct Cell {
 	QString text;
 };
 
+// Puts the cells in reading order (rows, then columns); a cell given twice
+// keeps its last value.
+void SortCells(std::vector<Cell> &cells);
+
 // The cells of one sheet and its used range: the box of the cells holding
 // a value, the last row and column one past the last used ones. A sheet
 // without values has an empty range at 0.

@@ -179,24 +179,7 @@ std::optional<SheetCells> XlsReader::readSheet(int index) {
 	if (values->texts && !readTexts(index, cells)) {
 		return std::nullopt;
 	}
-	const auto before = [](const Cell &a, const Cell &b) {
-		return (a.row < b.row) || (a.row == b.row && a.column < b.column);
-	};
-	std::stable_sort(begin(cells), end(cells), before);
-	// A cell given twice keeps its last value.
-	const auto same = [](const Cell &a, const Cell &b) {
-		return a.row == b.row && a.column == b.column;
-	};
-	auto kept = std::vector<Cell>();
-	kept.reserve(cells.size());
-	for (auto &cell : cells) {
-		if (!kept.empty() && same(kept.back(), cell)) {
-			kept.back() = std::move(cell);
-		} else {
-			kept.push_back(std::move(cell));
-		}
-	}
-	cells = std::move(kept);
+	SortCells(cells);
 	if (cells.empty()) {
 		return result;
 	}

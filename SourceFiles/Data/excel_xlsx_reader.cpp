@@ -625,28 +625,7 @@ bool XlsxReader::readCells(XmlPart &xml, SheetCells &result) {
 		LogFailure(_path, xml);
 		return false;
 	}
-	const auto before = [](const Cell &a, const Cell &b) {
-		return (a.row < b.row) || (a.row == b.row && a.column < b.column);
-	};
-	if (!std::is_sorted(begin(cells), end(cells), before)) {
-		std::stable_sort(begin(cells), end(cells), before);
-	}
-	// A cell given twice keeps its last value.
-	const auto same = [](const Cell &a, const Cell &b) {
-		return a.row == b.row && a.column == b.column;
-	};
-	if (std::adjacent_find(begin(cells), end(cells), same) != end(cells)) {
-		auto kept = std::vector<Cell>();
-		kept.reserve(cells.size());
-		for (auto &cell : cells) {
-			if (!kept.empty() && same(kept.back(), cell)) {
-				kept.back() = std::move(cell);
-			} else {
-				kept.push_back(std::move(cell));
-			}
-		}
-		cells = std::move(kept);
-	}
+	SortCells(cells);
 	if (cells.empty()) {
 		return true;
 	}
