@@ -3,7 +3,6 @@
 // frames it received, its bars measured and the codes decoded.
 #define ZX_USE_UTF8
 #include "device_fixture.h"
-#include "code_pages.h"
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_factory.h"
 #include "Graphics/Item/item_qrcode.h"
@@ -92,6 +91,67 @@ QImage PageImage(const Ui::Platform::Testing::PrintedPage &page) {
 
 [[nodiscard]] bool Black(const QImage &image, int x, int y) {
 	return qGray(image.pixel(x, y)) < 128;
+}
+
+// The runs of black and white dots along a row, first to last black dot.
+std::vector<int> BarRuns(const QImage &page, int y, int from, int till) {
+	auto result = std::vector<int>();
+	while (from < till && !Black(page, from, y)) {
+		++from;
+	}
+	while (till > from && !Black(page, till - 1, y)) {
+		--till;
+	}
+	for (auto x = from; x < till;) {
+		const auto colour = Black(page, x, y);
+		auto end = x;
+		while (end < till && Black(page, end, y) == colour) {
+			++end;
+		}
+		result.push_back(end - x);
+		x = end;
+	}
+	return result;
+}
+
+::testing::AssertionResult WholeModules(
+		const std::vector<int> &runs,
+		double modules) {
+	if (runs.empty()) {
+		return ::testing::AssertionFailure() << "no bars";
+	}
+	// The narrowest bar or space is one module; the symbol may end in
+	// spaces that the row does not show.
+	const auto module = *std::min_element(runs.begin(), runs.end());
+	const auto span = std::accumulate(runs.begin(), runs.end(), 0);
+	if (std::abs(span - module * modules) > 2 * module) {
+		return ::testing::AssertionFailure() << span << " dots for "
+			<< modules << " modules of " << module;
+	}
+	for (auto i = 0; i != int(runs.size()); ++i) {
+		if (runs[i] % module) {
+			return ::testing::AssertionFailure() << "run " << i << " of "
+				<< runs[i] << " dots, module " << module;
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+std::string ReadWithZXing(const QImage &image, F format) {
+	const auto grey = image.convertToFormat(QImage::Format_Grayscale8);
+	const auto view = ZXing::ImageView(
+		grey.constBits(),
+		grey.width(),
+		grey.height(),
+		ZXing::ImageFormat::Lum,
+		grey.bytesPerLine());
+	auto hints = ZXing::DecodeHints();
+	hints.setFormats(format);
+	hints.setTryHarder(true);
+	hints.setReturnCodabarStartEnd(true);
+	hints.setMinLineCount(1);
+	const auto result = ZXing::ReadBarcode(view, hints);
+	return result.isValid() ? result.text() : std::string();
 }
 
 // zbarimg's text; nothing when it is not installed.
@@ -264,14 +324,14 @@ TEST_F(PrintFidelityTest, BarsStayWholeModulesAtEveryPosition) {
 				// A row through the bars, above the digits.
 				const auto scale = dpi / kEditorDpi;
 				const auto y = int(std::round((at.y() + height / 2.) * scale));
-				const auto runs = test::graphics::BarRuns(*page, y);
+				const auto runs = BarRuns(*page, y, 0, page->width());
 				if (c.kind == 9 && std::string(c.codes) == "ean8") {
 					// The quiet zones are modules too: the guards' span.
-					EXPECT_TRUE(test::graphics::WholeModules(runs, 67.)) << where;
+					EXPECT_TRUE(WholeModules(runs, 67.)) << where;
 				} else {
-					EXPECT_TRUE(test::graphics::WholeModules(runs, modules.width())) << where;
+					EXPECT_TRUE(WholeModules(runs, modules.width())) << where;
 				}
-				EXPECT_EQ(test::graphics::ReadWithZXing(*page, int(c.reader)), c.expected) << where;
+				EXPECT_EQ(ReadWithZXing(*page, c.reader), c.expected) << where;
 				const auto span = std::accumulate(runs.begin(), runs.end(), 0);
 				// zbarimg needs two dots per module.
 				if (c.zbar && span >= 2 * modules.width()) {

@@ -211,6 +211,57 @@ TEST(CodeDecode, EveryCodeReadsBackFromTheOneBitPage) {
 	}
 }
 
+// The runs of black and white dots along a row of a one-bit page, from
+// the first black dot to the last.
+std::vector<int> BarRuns(const QImage &page, int y) {
+	auto result = std::vector<int>();
+	const auto black = [&](int x) {
+		return qGray(page.pixel(x, y)) < 128;
+	};
+	auto first = 0;
+	while (first < page.width() && !black(first)) {
+		++first;
+	}
+	auto last = page.width() - 1;
+	while (last > first && !black(last)) {
+		--last;
+	}
+	for (auto x = first; x <= last;) {
+		const auto colour = black(x);
+		auto end = x;
+		while (end <= last && black(end) == colour) {
+			++end;
+		}
+		result.push_back(end - x);
+		x = end;
+	}
+	return result;
+}
+
+// Whether every run is a whole number of modules of the symbol's width.
+::testing::AssertionResult WholeModules(
+		const std::vector<int> &runs,
+		double modules) {
+	if (runs.empty()) {
+		return ::testing::AssertionFailure() << "no bars";
+	}
+	// The narrowest bar or space is one module; the symbol may end in
+	// spaces that the row does not show.
+	const auto module = *std::min_element(runs.begin(), runs.end());
+	const auto span = std::accumulate(runs.begin(), runs.end(), 0);
+	if (std::abs(span - module * modules) > 2 * module) {
+		return ::testing::AssertionFailure() << span << " dots for "
+			<< modules << " modules of " << module;
+	}
+	for (auto i = 0; i != int(runs.size()); ++i) {
+		if (runs[i] % module) {
+			return ::testing::AssertionFailure() << "run " << i << " of "
+				<< runs[i] << " dots, module " << module;
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
 TEST(CodeDecode, PrintPageKeepsWholeModulesAtEveryPosition) {
 	// Codes more than 500 dots wide at 300 dpi, where fitting the scene
 	// into the rounded page used to lose a dot column.

@@ -11,10 +11,6 @@
 
 #include <ZXing/ReadBarcode.h>
 
-#include <algorithm>
-#include <cmath>
-#include <numeric>
-
 namespace test::graphics {
 namespace {
 
@@ -113,55 +109,6 @@ std::string ReadWithZXing(const QImage &image, int formats) {
 	hints.setIsPure(formats == int(ZXing::BarcodeFormat::DataMatrix));
 	const auto result = ZXing::ReadBarcode(view, hints);
 	return result.isValid() ? result.text() : std::string();
-}
-
-std::vector<int> BarRuns(const QImage &page, int y, int from, int till) {
-	if (till < 0) {
-		till = page.width();
-	}
-	const auto black = [&](int x) {
-		return qGray(page.pixel(x, y)) < 128;
-	};
-	while (from < till && !black(from)) {
-		++from;
-	}
-	while (till > from && !black(till - 1)) {
-		--till;
-	}
-	auto result = std::vector<int>();
-	for (auto x = from; x < till;) {
-		const auto colour = black(x);
-		auto end = x;
-		while (end < till && black(end) == colour) {
-			++end;
-		}
-		result.push_back(end - x);
-		x = end;
-	}
-	return result;
-}
-
-::testing::AssertionResult WholeModules(
-		const std::vector<int> &runs,
-		double modules) {
-	if (runs.empty()) {
-		return ::testing::AssertionFailure() << "no bars";
-	}
-	// The narrowest bar or space is one module; the symbol may end in
-	// spaces that the row does not show.
-	const auto module = *std::min_element(runs.begin(), runs.end());
-	const auto span = std::accumulate(runs.begin(), runs.end(), 0);
-	if (std::abs(span - module * modules) > 2 * module) {
-		return ::testing::AssertionFailure() << span << " dots for "
-			<< modules << " modules of " << module;
-	}
-	for (auto i = 0; i != int(runs.size()); ++i) {
-		if (runs[i] % module) {
-			return ::testing::AssertionFailure() << "run " << i << " of "
-				<< runs[i] << " dots, module " << module;
-		}
-	}
-	return ::testing::AssertionSuccess();
 }
 
 } // namespace test::graphics

@@ -6,11 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Graphics {
 class Scene;
@@ -57,20 +54,5 @@ private:
 
 // The text ZXing reads in an image (any format), or "" when it reads none.
 [[nodiscard]] std::string ReadWithZXing(const QImage &image, int formats);
-
-// The runs of black and white dots along a row of a one-bit page, from
-// the first black dot to the last within [from, till); till -1 for the
-// whole row.
-[[nodiscard]] std::vector<int> BarRuns(
-	const QImage &page,
-	int y,
-	int from = 0,
-	int till = -1);
-
-// Whether every run is a whole number of modules of a symbol that many
-// modules wide.
-[[nodiscard]] ::testing::AssertionResult WholeModules(
-	const std::vector<int> &runs,
-	double modules);
 
 } // namespace test::graphics
