@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace test {
@@ -62,6 +63,29 @@ public:
 	// The token that a completed QR-code login hands out.
 	[[nodiscard]] static QByteArray LoginToken();
 
+	// The account side: the one verification code the fake accepts, what
+	// the code, login, captcha, QR-code and feedback routes answer (their
+	// defaults until set), and what they received.
+	[[nodiscard]] static QString VerificationCode();
+	void setCodeReply(HttpResponse reply);
+	void setLoginReply(std::optional<HttpResponse> reply);
+	void setCaptchaReply(std::optional<HttpResponse> reply);
+	void setQrReply(std::optional<HttpResponse> reply);
+	// The pieces of the QR-code event stream (scanned, then confirmed with
+	// the login token, by default); without keepOpen the stream then ends.
+	void setScanPieces(std::vector<HttpResponse::Piece> pieces, bool keepOpen);
+	void setFeedbackReply(HttpResponse reply);
+	[[nodiscard]] std::vector<QByteArray> codeRequests() const;
+	[[nodiscard]] std::vector<QByteArray> loginRequests() const;
+	[[nodiscard]] std::vector<QString> captchaUuids() const;
+	[[nodiscard]] int qrRequests() const;
+	[[nodiscard]] int scanConnections() const;
+	[[nodiscard]] std::vector<QString> qrDrops() const;
+	[[nodiscard]] std::vector<QByteArray> feedbacks() const;
+	// The reply envelope with "data" the Base64 of the encrypted JSON.
+	[[nodiscard]] static QByteArray EncryptedReply(const QByteArray &json);
+	[[nodiscard]] static QByteArray Encrypt(const QByteArray &plain);
+
 	// The body key of the encrypted bodies, as configured for the build.
 	[[nodiscard]] static QByteArray BodyKey();
 	[[nodiscard]] static QByteArray Decrypt(const QByteArray &base64);
@@ -89,6 +113,19 @@ private:
 	HttpResponse _usageReply = HttpResponse::Json(R"({"code":200,"data":null})");
 	bool _verbose = false;
 	int _qrCodes = 0;
+	HttpResponse _codeReply = HttpResponse::Json(R"({"code":200,"msg":"success","data":null})");
+	std::optional<HttpResponse> _loginReply;
+	std::optional<HttpResponse> _captchaReply;
+	std::optional<HttpResponse> _qrReply;
+	std::optional<std::vector<HttpResponse::Piece>> _scanPieces;
+	bool _scanKeepOpen = true;
+	HttpResponse _feedbackReply = HttpResponse::Json(R"({"code":200,"msg":"success","data":null})");
+	std::vector<QByteArray> _codeRequests;
+	std::vector<QByteArray> _loginRequests;
+	std::vector<QString> _captchaUuids;
+	int _scanConnections = 0;
+	std::vector<QString> _qrDrops;
+	std::vector<QByteArray> _feedbacks;
 
 };
 
