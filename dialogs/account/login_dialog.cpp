@@ -302,6 +302,8 @@ void Login::prepare() {
 		_scanHelp->setWordWrap(true);
 		_scanHelp->setMaximumWidth(S(260));
 		_scanHelp->setMaximumHeight(S(34));
+		// Room for both lines: a wrapped label in a row gets one otherwise.
+		_scanHelp->setMinimumHeight(S(34));
 		_scanHelp->setMinimumWidth(S(240));
 		_scanHelp->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 	}
