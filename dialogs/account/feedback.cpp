@@ -308,7 +308,7 @@ void Feedback::setUserText() {
 }
 
 void Feedback::addSelectedImage() {
-	if (_images->count() > 5) {
+	if (imageCount() >= kMaxImages) {
 		return;
 	}
 	const auto files = FilledSources().chooseFiles(
@@ -323,7 +323,7 @@ void Feedback::addSelectedImage() {
 			kToast);
 		return;
 	}
-	const auto free = 6 - _images->count();
+	const auto free = kMaxImages - imageCount();
 	const auto count = std::min(free, int(files.size()));
 	for (auto i = 0; i != count; ++i) {
 		auto image = QImage(files[i]);
@@ -341,7 +341,7 @@ void Feedback::addSelectedImage() {
 			_addImage->show();
 		}, _lifetime);
 	}
-	if (_images->count() > 5) {
+	if (imageCount() >= kMaxImages) {
 		_addImage->hide();
 	}
 }

@@ -208,7 +208,7 @@ public:
 			},
 			.storageDomain = [] { return QString("https://store.example/"); },
 			.printer = [this] { return printer; },
-			.machineType = [this](QString name) {
+			.machineType = [](QString name) {
 				return (name == "K28-A") ? 12 : -1;
 			},
 			.system = [this] { return system; },

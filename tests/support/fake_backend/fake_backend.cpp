@@ -555,7 +555,7 @@ void FakeBackEnd::addRoutes() {
 	};
 	route("/api/login/login/email", login);
 	route("/api/login/login/phone", login);
-	route("/api/login/login/user/info", [=, this](const HttpRequest &request) {
+	route("/api/login/login/user/info", [](const HttpRequest &request) {
 		if (request.header("authorization") != LoginToken()) {
 			return HttpResponse::Json(R"({"code":401,"msg":"no such token"})");
 		}
