@@ -336,6 +336,19 @@ TEST_F(LoginDialog, AnEndedStreamBringsANewCodeOnOneStream) {
 	box->closeDialog();
 }
 
+TEST_F(LoginDialog, CancelOnThePhoneBringsANewCode) {
+	backEnd.setScanPieces({
+		{ ": waiting\n\n", 0 },
+		{ "data: {\"status\":\"CANCEL\",\"info\":\"\"}\n\n", 100 },
+	}, true);
+	const auto box = shownLogin();
+	ASSERT_TRUE(WaitUntil([&] { return backEnd.qrRequests() >= 2; }));
+	backEnd.setScanPieces({ { ": waiting\n\n", 0 } }, true);
+	ASSERT_TRUE(WaitUntil([&] { return box->qrFrame()->isVisible(); }));
+	EXPECT_TRUE(usage.empty());
+	box->closeDialog();
+}
+
 TEST_F(LoginDialog, ACodeArrivingAfterCloseIsNotDrawn) {
 	const auto box = shownLogin();
 	const auto shown = box->qrImage();

@@ -1,5 +1,6 @@
 #include "account_fixture.h"
 
+#include "styles/style_Dialog.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QBuffer>
@@ -219,6 +220,72 @@ TEST_F(ChineseLogin, ScanHelpCardPictureFollowsTheLanguage) {
 	EXPECT_EQ(Login::HelpIcoView::CardPicture(), ":/Homepage/help_scan_login_ja");
 	settings().setLanguage(Core::Settings::Language::Korean);
 	EXPECT_EQ(Login::HelpIcoView::CardPicture(), ":/Homepage/help_scan_login_en");
+}
+
+} // namespace
+
+namespace {
+
+using namespace test::account;
+using Dialog::Login;
+
+using LoginParts = AccountTest;
+
+TEST_F(LoginParts, AgreementConfirmationAnswers) {
+	for (const auto agree : { true, false }) {
+		const auto box = new Login::UserAgreement(QFont(), window.get());
+		const auto weak = QPointer<Login::UserAgreement>(box);
+		auto result = -1;
+		QTimer::singleShot(20, box, [&] {
+			Click(agree ? box->agreeButton() : box->cancelButton());
+		});
+		result = box->exec();
+		EXPECT_EQ(result, agree ? QDialog::Accepted : QDialog::Rejected);
+		Spin(10);
+		EXPECT_FALSE(weak);
+	}
+	const auto box = std::make_unique<Login::UserAgreement>(QFont(), nullptr);
+	box->setAttribute(Qt::WA_DeleteOnClose, false);
+	EXPECT_EQ(box->size(), st::loginDialog.qrSize + QSize(12, 12));
+	EXPECT_EQ(box->separator()->width(), box->titleLabel()->width());
+	EXPECT_EQ(box->titleLabel()->text(), "I Agree");
+}
+
+TEST_F(LoginParts, HelpCardFollowsThePointer) {
+	const auto box = showLogin();
+	Login::HelpIcoView *help = nullptr;
+	for (const auto child : box->findChildren<QWidget*>()) {
+		if (const auto found = dynamic_cast<Login::HelpIcoView*>(child)) {
+			help = found;
+		}
+	}
+	ASSERT_NE(help, nullptr);
+	auto enter = QEvent(QEvent::Enter);
+	QCoreApplication::sendEvent(help, &enter);
+	EXPECT_TRUE(help->card()->isVisible());
+	auto leave = QEvent(QEvent::Leave);
+	QCoreApplication::sendEvent(help, &leave);
+	EXPECT_FALSE(help->card()->isVisible());
+}
+
+TEST_F(LoginParts, NetErrorViewStates) {
+	const auto view = std::make_unique<Login::NetErrorView>(nullptr);
+	EXPECT_FALSE(view->isVisible());
+	view->playMovie(true, true);
+	EXPECT_TRUE(view->waiting());
+	EXPECT_FALSE(view->titleLabel()->isVisibleTo(view.get()));
+	EXPECT_TRUE(view->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
+	view->playMovie(true, false);
+	EXPECT_FALSE(view->waiting());
+	EXPECT_TRUE(view->titleLabel()->isVisibleTo(view.get()));
+	EXPECT_FALSE(view->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
+	view->playMovie(false, false);
+	EXPECT_FALSE(view->isVisible());
+	// A wait after an error shows the animation over the kept picture.
+	view->playMovie(true, true);
+	EXPECT_TRUE(view->waiting());
+	EXPECT_FALSE(view->titleLabel()->isVisibleTo(view.get()));
+	EXPECT_FALSE(view->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
 }
 
 } // namespace
