@@ -59,6 +59,30 @@ QByteArray Cover(const QString &text) {
 	return result;
 }
 
+// A picture captcha: a few letters over light lines.
+QByteArray Captcha(const QString &text) {
+	auto image = QImage(120, 52, QImage::Format_ARGB32);
+	image.fill(QColor(0xF3, 0xF6, 0xF5));
+	{
+		auto painter = QPainter(&image);
+		painter.setRenderHint(QPainter::Antialiasing);
+		painter.setPen(QPen(QColor(0xB8, 0xD8, 0xD6), 2));
+		painter.drawLine(4, 40, 116, 12);
+		painter.drawLine(8, 10, 110, 44);
+		painter.setPen(QColor(0x13, 0x39, 0x6D));
+		auto font = painter.font();
+		font.setPixelSize(28);
+		font.setBold(true);
+		painter.setFont(font);
+		painter.drawText(image.rect(), Qt::AlignCenter, text);
+	}
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, "PNG");
+	return result;
+}
+
 QByteArray Quoted(const QString &text) {
 	return QJsonDocument(QJsonArray{ text }).toJson(QJsonDocument::Compact)
 		.mid(1)
@@ -570,7 +594,7 @@ void FakeBackEnd::addRoutes() {
 		}
 		auto result = HttpResponse();
 		result.headers.push_back({ "Content-Type", "image/png" });
-		result.body = Cover("7 K 3 Q");
+		result.body = Captcha("7K3Q");
 		return result;
 	});
 	route("/api/feedback/v2/addFeedback", [=, this](const HttpRequest &request) {
