@@ -2,10 +2,13 @@
 // the logged-in user, the back-end client) with the widget styles, on the
 // offscreen platform, in a temporary working folder.
 #include "Data/data_session.h"
+#include "Storage/passcode_store.h"
+#include "Storage/storage.h"
 #include "core/application.h"
 #include "core/launcher.h"
 #include "core/settings_globals.h"
 #include "database/database.h"
+#include "database/label_table.h"
 #include "network/network_services.h"
 #include "support/loopback_http.h"
 #include "support/test_application.h"
@@ -20,6 +23,28 @@
 #include <QtCore/QThreadPool>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+class MemoryPasscodes final : public Storage::PasscodeStore {
+public:
+	bool available() override {
+		return true;
+	}
+	std::optional<QByteArray> load() override {
+		return _stored;
+	}
+	bool save(const QByteArray &passcode) override {
+		_stored = passcode;
+		return true;
+	}
+
+private:
+	std::optional<QByteArray> _stored;
+
+};
+
+} // namespace
 
 int main(int argc, char *argv[]) {
 	testing::InitGoogleTest(&argc, argv);
@@ -39,6 +64,7 @@ int main(int argc, char *argv[]) {
 	Database::SetSettingsProvider([] {
 		return Database::Settings{ .workingDir = gWorkingDir };
 	});
+	Database::InstallLabelTable();
 	Net::InstallServices();
 
 	static char program[] = "korvid";
@@ -58,6 +84,9 @@ int main(int argc, char *argv[]) {
 	auto result = 0;
 	{
 		auto application = Core::Application(launcher.get());
+		auto storage = Storage::Storage(
+			application.settings(),
+			std::make_unique<MemoryPasscodes>());
 		result = RUN_ALL_TESTS();
 	}
 	style::stopManager();

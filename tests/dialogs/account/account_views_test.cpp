@@ -2,6 +2,10 @@
 
 #include "dialogs/account/feedback.h"
 #include "dialogs/account/logined_notice.h"
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "main_fixture.h"
+#include "main_widget/main_window.h"
 #include "ui/widgets/custom_text_edit.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -416,6 +420,75 @@ TEST_F(FeedbackPage, ContactFollowsTheLoggedInUser) {
 	login().setToken(QString());
 	page->setUserText();
 	EXPECT_TRUE(page->contactEdit()->text().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace test::account;
+using Dialog::LoginedNotice;
+
+// The program's own log-out steps over a main window with documents.
+class LogoutDocuments : public ::testing::Test {
+public:
+	void SetUp() override {
+		Lang::SetInstance(&lang);
+		fixture = std::make_unique<test::main::Fixture>();
+		Window::SetDialogWindow(fixture->window());
+		fixture->window()->resize(1000, 700);
+		fixture->window()->show();
+		for (auto i = 0; i != 3; ++i) {
+			fixture->open();
+		}
+		// A changed local document, a changed cloud one, a saved cloud one.
+		fixture->change(0);
+		fixture->change(1);
+		fixture->view(1)->Template()->templateKind = 2;
+		fixture->view(1)->Template()->templateId = 5;
+		fixture->view(2)->Template()->templateKind = 2;
+		fixture->view(2)->Template()->templateId = 6;
+		login().setToken("tok-2");
+	}
+	void TearDown() override {
+		Window::SetDialogWindow(nullptr);
+		fixture = nullptr;
+		Spin(20);
+		login().setToken(QString());
+		Lang::SetInstance(nullptr);
+	}
+	static Data::Login &login() {
+		return *Data::Login::instance();
+	}
+	void confirm() {
+		const auto box = new LoginedNotice(1, fixture->window());
+		Dialog::show(
+			object_ptr<Dialog::Content>(box),
+			Dialog::LayerOption::ReplaceShown);
+		Click(box->confirmButton());
+		Spin(30);
+	}
+
+	Lang::Instance lang;
+	std::unique_ptr<test::main::Fixture> fixture;
+};
+
+TEST_F(LogoutDocuments, AChangedCloudDocumentAsksFirst) {
+	ASSERT_FALSE(fixture->view(1)->alreadySaved());
+	// Closing the prompt keeps everything.
+	fixture->answers = { Graphics::SavePromptAnswer::Closed };
+	confirm();
+	EXPECT_EQ(fixture->prompts.size(), 1u);
+	EXPECT_EQ(fixture->count(), 3);
+	EXPECT_EQ(login().token(), "tok-2");
+
+	fixture->answers = { Graphics::SavePromptAnswer::DontSave };
+	confirm();
+	EXPECT_EQ(fixture->prompts.size(), 2u);
+	// Both cloud documents are closed, the local one stays, unasked.
+	EXPECT_EQ(fixture->count(), 1);
+	EXPECT_EQ(fixture->view(0)->Template()->templateKind, 1);
+	EXPECT_TRUE(login().token().isEmpty());
 }
 
 } // namespace
