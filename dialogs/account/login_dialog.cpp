@@ -601,13 +601,11 @@ void Login::loginClicked() {
 }
 
 void Login::openAgreement(const QString &link) {
-	const auto weak = QPointer<Login>(this);
+	// The viewer tells nothing of its answer: the box stays as it is.
 	ShowAgreement(
 		link.endsWith("1111") ? 4 : 5,
 		_font,
 		Window::DialogWindow());
-	// The viewer tells nothing of its answer: the box stays as it is.
-	(void)weak;
 }
 
 void Login::closeClicked() {

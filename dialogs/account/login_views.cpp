@@ -300,7 +300,6 @@ Login::PasswordView::PasswordView(int type, QFont font, QWidget *parent)
 			login->update();
 		}
 	}, _lifetime);
-	(void)_type;
 }
 
 Login::PasswordView::~PasswordView() = default;
@@ -509,13 +508,13 @@ void Login::UserAgreement::paintEvent(QPaintEvent *e) {
 
 // The captcha row.
 
-Login::VerificationCodeView::VerificationCodeView(QFont font, QWidget *parent)
+// The font given does not change the input's own.
+Login::VerificationCodeView::VerificationCodeView(QFont, QWidget *parent)
 : QWidget(parent)
 , _codeView(new CodeView(this))
 , _edit(new CustomLineEdit(this))
 , _layout(new QHBoxLayout())
 , _dialog(parent) {
-	(void)font;
 	_font.setWeight(50);
 	_font.setPixelSize(S(16));
 	setFixedHeight(S(50));

@@ -209,7 +209,6 @@ LoginedNotice::LoginedNotice(int kind, QWidget *parent)
 		st::loginDialog.noticeConfirmButton));
 	_close = object_ptr<Ui::IconButtonOld>(new Ui::IconButtonOld(this, st::defaultAboutApp.closeButton));
 	_layout = object_ptr<QVBoxLayout>(new QVBoxLayout());
-	setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
 	setWindowFlags(Qt::FramelessWindowHint);
 	if (!Data::Login::instance()->token().isEmpty()
 		&& QFileInfo::exists(info.localAvatar)) {
