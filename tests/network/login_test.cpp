@@ -6,6 +6,7 @@
 #include "network/data_login.h"
 #include "network/data_print_log.h"
 #include "network_test_support.h"
+#include "support/fake_backend/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http.h"
 #include "support/test_integration.h"
@@ -332,6 +333,39 @@ TEST_F(Login, InstalledStateEndsTheLoginOncePerExpiredReply) {
 	EXPECT_TRUE(login().token().isEmpty());
 	EXPECT_TRUE(settings().token().isEmpty());
 	Data::SetLoginState(nullptr);
+}
+
+TEST_F(Login, FakeBackEndLoginLeavesNoSecretInTheLogs) {
+	test::InstallIntegration().setSkipDebug(false);
+	test::CaptureQtMessages();
+	test::ClearLogLines();
+	auto backEnd = test::FakeBackEnd();
+	const auto base = test::ScopedEnvironment("KORVID_CONNECT_BASE_URL", backEnd.baseUrl());
+	login().getVerificationCode(1, "user@korvid.example", QString(), QString());
+	ASSERT_TRUE(test::WaitUntil([&] { return !_codes.empty(); }));
+	EXPECT_EQ(_codes, std::vector<int>{ 1001 });
+
+	_codes.clear();
+	EXPECT_EQ(login().userLogin(2, "+10000000000", "code-731904"), 200);
+	ASSERT_TRUE(test::WaitUntil([&] { return _codes.size() == 3; }));
+	EXPECT_EQ(_codes, (std::vector<int>{ 0, 0, 101 }));
+	const auto token = QString::fromLatin1(test::FakeBackEnd::AccountToken());
+	EXPECT_EQ(login().token(), token);
+	EXPECT_EQ(login().userId(), test::FakeBackEnd::kAccountUserId);
+	EXPECT_EQ(login().userInfo().email, "user@korvid.example");
+	const auto requests = backEnd.server().requests();
+	ASSERT_EQ(requests.size(), 3u);
+	EXPECT_EQ(requests[1].path, "/api/login/login/phone");
+	EXPECT_FALSE(requests[1].hasHeader("authorization"));
+	EXPECT_EQ(requests[2].header("authorization"), token.toLatin1());
+
+	for (const auto &line : test::AllLogLines()) {
+		EXPECT_FALSE(line.contains(token)) << line.toStdString();
+		EXPECT_FALSE(line.contains("code-731904")) << line.toStdString();
+		EXPECT_FALSE(line.contains("Fake User")) << line.toStdString();
+		EXPECT_FALSE(line.contains(QString::fromLatin1(test::FakeBackEnd::BodyKey())))
+			<< line.toStdString();
+	}
 }
 
 } // namespace
