@@ -195,7 +195,7 @@ void Login::savedTemplate(
 			(*dismiss)();
 			saveFailed(source, 1, rowId, done);
 		});
-	if (!issued) {
+	if (!issued && !std::exchange(*ended, true)) {
 		(*dismiss)();
 		saveFailed(source, 1, rowId, done);
 	}
