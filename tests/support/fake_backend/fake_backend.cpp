@@ -442,6 +442,7 @@ void FakeBackEnd::addRoutes() {
 	route("/api/qrcode/v1/disconnect", [](const HttpRequest &) {
 		return Reply("true");
 	});
+	addAccountRoutes();
 	_server.fallback([=, this](const HttpRequest &request) {
 		announce(request);
 		const auto path = request.path;

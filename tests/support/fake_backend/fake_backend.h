@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace test {
@@ -69,10 +70,28 @@ public:
 	// Prints one line per request on the standard output (the program).
 	void setVerbose(bool verbose);
 
+	// The account: verification codes, login (its "data" is the encrypted
+	// user and token), user information, account deletion, cloud template
+	// saves, print records, spreadsheet registration and feedback. Each
+	// path gives its default answer until one is scripted for it (by its
+	// full path, "/api/..."); that one holds for the later requests.
+	void setAccountReply(const QString &path, HttpResponse reply);
+	void clearAccountReplies();
+	// The decrypted bodies of the feedback received.
+	[[nodiscard]] std::vector<QByteArray> feedbacks() const;
+	// The envelope of a login reply whose decrypted "data" is plain.
+	[[nodiscard]] static QByteArray LoginReply(const QByteArray &plain);
+	[[nodiscard]] static QByteArray Encrypt(const QByteArray &plain);
+	// The user of the default login and user-information replies.
+	static constexpr auto kAccountUserId = 4242;
+	[[nodiscard]] static QByteArray AccountToken();
+
 private:
 	void addRoutes();
 	[[nodiscard]] QByteArray files(const QString &kind, const QString &name) const;
 	void announce(const HttpRequest &request) const;
+	void addAccountRoutes();
+	[[nodiscard]] std::optional<HttpResponse> scripted(const QString &path) const;
 
 	LoopbackHttpServer _server;
 	std::shared_ptr<FakeObjectStore> _store;
@@ -89,6 +108,9 @@ private:
 	HttpResponse _usageReply = HttpResponse::Json(R"({"code":200,"data":null})");
 	bool _verbose = false;
 	int _qrCodes = 0;
+	std::map<QString, HttpResponse> _accountReplies;
+	std::vector<QByteArray> _feedbacks;
+	int _savedTemplates = 0;
 
 };
 
