@@ -33,6 +33,12 @@
 
 namespace test::account {
 
+template <typename T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T> &b) {
+	a.insert(a.end(), b.begin(), b.end());
+	return a;
+}
+
 inline bool WaitUntil(const std::function<bool()> &condition, int cap = 8000) {
 	auto timer = QElapsedTimer();
 	timer.start();
@@ -216,7 +222,59 @@ public:
 		return result;
 	}
 
-	FakeBackEnd backEnd;
+	// What the fake received on a path: bodies, or one query value.
+	[[nodiscard]] std::vector<QByteArray> bodies(const QString &path) const {
+		auto result = std::vector<QByteArray>();
+		for (const auto &request : backEnd.server().requests()) {
+			if (request.path == path) {
+				result.push_back(request.body);
+			}
+		}
+		return result;
+	}
+	[[nodiscard]] std::vector<QString> queries(
+			const QString &path,
+			const QString &key) const {
+		auto result = std::vector<QString>();
+		for (const auto &request : backEnd.server().requests()) {
+			if (request.path == path) {
+				result.push_back(request.queryValue(key));
+			}
+		}
+		return result;
+	}
+	[[nodiscard]] int requests(const QString &path) const {
+		return backEnd.server().count(path);
+	}
+	[[nodiscard]] std::vector<QByteArray> codeRequests() const {
+		return bodies("/api/login/sendCodeEmail") + bodies("/api/login/sendCodePhoneCheck");
+	}
+	[[nodiscard]] std::vector<QString> captchaUuids() const {
+		return queries("/api/login/captcha.jpg", "uuid");
+	}
+	[[nodiscard]] std::vector<QString> qrDrops() const {
+		return queries("/api/qrcode/v1/disconnect", "code");
+	}
+	[[nodiscard]] int qrRequests() const {
+		return requests("/api/qrcode/v1/create");
+	}
+	[[nodiscard]] int loginRequests() const {
+		return requests("/api/login/login/email") + requests("/api/login/login/phone");
+	}
+	void setCodeReply(HttpResponse reply) {
+		backEnd.setAccountReply("/api/login/sendCodeEmail", reply);
+		backEnd.setAccountReply("/api/login/sendCodePhoneCheck", reply);
+	}
+	void setLoginReply(std::optional<HttpResponse> reply) {
+		if (reply) {
+			backEnd.setAccountReply("/api/login/login/email", *reply);
+		} else {
+			backEnd.clearAccountReplies();
+		}
+	}
+	static constexpr auto kCode = "246810";
+
+	mutable FakeBackEnd backEnd;
 	Lang::Instance lang;
 	std::shared_ptr<FastDelays> delays;
 	std::vector<UsageEvent> usage;

@@ -400,8 +400,10 @@ TEST_F(FeedbackPage, RepliesDecideWhatStays) {
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
 		HideToasts();
-		backEnd.setFeedbackReply(c.reply);
-		const auto body = sent("message", "contact");
+		backEnd.setAccountReply("/api/feedback/v2/addFeedback", c.reply);
+		page->messageEdit()->setPlainText("message");
+		page->contactEdit()->setText("contact");
+		page->submit();
 		EXPECT_TRUE(ShownToasts().contains(c.toast));
 		EXPECT_EQ(page->messageEdit()->toPlainText().isEmpty(), !c.messageKept);
 		EXPECT_EQ(page->contactEdit()->text().isEmpty(), !c.contactKept);

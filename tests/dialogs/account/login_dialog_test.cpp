@@ -43,7 +43,7 @@ TEST_F(LoginDialog, EnglishFormIsEmailWithoutCaptcha) {
 	EXPECT_EQ(box->size(), st::loginDialog.size);
 	// Nothing is ever fetched for the hidden captcha.
 	Spin(100);
-	EXPECT_TRUE(backEnd.captchaUuids().empty());
+	EXPECT_TRUE(captchaUuids().empty());
 	EXPECT_TRUE(box->captchaView()->getUuid().isEmpty());
 }
 
@@ -60,7 +60,7 @@ TEST_F(LoginDialog, FormLoginOutcomes) {
 		bool closes;
 		QString codeHint;
 	};
-	const auto good = backEnd.VerificationCode();
+	const auto good = QString(kCode);
 	const auto cases = std::vector<Case>{
 		{ "nothing typed", "", "", -1, {}, "Please enter verification code", false, false, "" },
 		{ "no account", "", good, -1, {}, "Email address cannot be empty", false, false, "" },
@@ -79,8 +79,8 @@ TEST_F(LoginDialog, FormLoginOutcomes) {
 		codes.clear();
 		usage.clear();
 		login().setToken(QString());
-		backEnd.setLoginReply(c.reply);
-		const auto before = backEnd.loginRequests().size();
+		setLoginReply(c.reply);
+		const auto before = loginRequests();
 		auto asked = 0;
 		Login::SetAgreementConfirm([&](const QFont &, QWidget *) {
 			++asked;
@@ -119,7 +119,7 @@ TEST_F(LoginDialog, FormLoginOutcomes) {
 			EXPECT_EQ(count(102), 0);
 		}
 		EXPECT_EQ(asked, (c.agreement < 0) ? 0 : 1);
-		EXPECT_EQ(backEnd.loginRequests().size() - before, c.requested ? 1u : 0u);
+		EXPECT_EQ(loginRequests() - before, c.requested ? 1 : 0);
 		if (!c.toast.isEmpty()) {
 			EXPECT_TRUE(ShownToasts().contains(c.toast)) << ShownToasts().join('|').toStdString();
 		}
@@ -131,12 +131,12 @@ TEST_F(LoginDialog, FormLoginOutcomes) {
 		}
 		Spin(20);
 	}
-	EXPECT_EQ(login().token(), QString::fromLatin1(test::FakeBackEnd::LoginToken()));
-	// Only the token is kept in the settings.
-	EXPECT_EQ(settings().token(), QString::fromLatin1(test::FakeBackEnd::LoginToken()));
+	EXPECT_EQ(login().token(), QString::fromLatin1(test::FakeBackEnd::AccountToken()));
+	EXPECT_EQ(settings().token(), QString::fromLatin1(test::FakeBackEnd::AccountToken()));
 }
 
 TEST_F(LoginDialog, WrongCodeMarksTheCodeRowThenALaterLoginCloses) {
+	setLoginReply(HttpResponse::Json(R"({"code":40203})"));
 	const auto box = shownLogin();
 	fill(box, "me@example.test", "000000");
 	box->agreementBox()->setChecked(true);
@@ -144,7 +144,8 @@ TEST_F(LoginDialog, WrongCodeMarksTheCodeRowThenALaterLoginCloses) {
 	Spin(30);
 	ASSERT_TRUE(box);
 	EXPECT_TRUE(box->passwordView()->styleSheet().contains("#D43030"));
-	box->passwordView()->edit()->setText(backEnd.VerificationCode());
+	setLoginReply(std::nullopt);
+	box->passwordView()->edit()->setText(QString(kCode));
 	box->loginButton()->click();
 	EXPECT_TRUE(WaitUntil([&] { return !box; }));
 }
@@ -152,7 +153,7 @@ TEST_F(LoginDialog, WrongCodeMarksTheCodeRowThenALaterLoginCloses) {
 TEST_F(LoginDialog, ASecondClickDuringTheLoginSendsNothing) {
 	auto slow = HttpResponse::Json(R"({"code":40203})");
 	slow.delay = 300;
-	backEnd.setLoginReply(slow);
+	setLoginReply(slow);
 	const auto box = shownLogin();
 	fill(box, "me@example.test", "1");
 	box->agreementBox()->setChecked(true);
@@ -166,7 +167,7 @@ TEST_F(LoginDialog, ASecondClickDuringTheLoginSendsNothing) {
 	box->loginButton()->click();
 	Spin(50);
 	EXPECT_EQ(again, 1);
-	EXPECT_EQ(backEnd.loginRequests().size(), 1u);
+	EXPECT_EQ(loginRequests(), 1);
 }
 
 TEST_F(LoginDialog, LoginButtonFollowsTheFieldsAndTheBox) {
@@ -211,8 +212,8 @@ TEST_F(LoginDialog, CodeRequestResults) {
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
 		HideToasts();
-		backEnd.setCodeReply(c.reply);
-		const auto before = backEnd.codeRequests().size();
+		setCodeReply(c.reply);
+		const auto before = codeRequests().size();
 		const auto box = shownLogin();
 		box->userView()->edit()->setText(c.account);
 		emit box->userView()->edit()->editingFinished();
@@ -224,12 +225,12 @@ TEST_F(LoginDialog, CodeRequestResults) {
 			}));
 		}
 		Spin(30);
-		EXPECT_EQ(backEnd.codeRequests().size() - before, c.requested ? 1u : 0u);
+		EXPECT_EQ(codeRequests().size() - before, c.requested ? 1u : 0u);
 		EXPECT_EQ(box->passwordView()->countdownLabel()->isVisibleTo(box), c.countdown);
 		if (c.countdown) {
 			EXPECT_TRUE(ShownToasts().contains("Code sent"));
 			EXPECT_EQ(
-				backEnd.codeRequests().back(),
+				codeRequests().back(),
 				R"({"emailAddress":"me@example.test"})");
 		}
 		EXPECT_EQ(box->codeHint()->isVisibleTo(box), !c.codeHint.isEmpty());
@@ -254,8 +255,8 @@ TEST_F(LoginDialog, CloseIsRefusedWhileAFetchHoldsItsLock) {
 	EXPECT_TRUE(WaitUntil([&] { return !box; }));
 	EXPECT_EQ(count(102), 1);
 	// The back end is told to drop the code shown.
-	EXPECT_TRUE(WaitUntil([&] { return !backEnd.qrDrops().empty(); }));
-	EXPECT_TRUE(backEnd.qrDrops().back().startsWith("fake-qr-"));
+	EXPECT_TRUE(WaitUntil([&] { return !qrDrops().empty(); }));
+	EXPECT_TRUE(qrDrops().back().startsWith("fake-qr-"));
 }
 
 TEST_F(LoginDialog, ScanThenConfirmLogsInAndCloses) {
@@ -281,23 +282,23 @@ TEST_F(LoginDialog, ScanThenConfirmLogsInAndCloses) {
 	ASSERT_NE(zero, codes.end());
 	EXPECT_LT(four, zero);
 	EXPECT_EQ(login().token(), QString::fromLatin1(test::FakeBackEnd::LoginToken()));
-	EXPECT_EQ(login().userInfo().email, "user@example.test");
+	EXPECT_EQ(login().userInfo().userId, test::FakeBackEnd::kAccountUserId);
 }
 
 TEST_F(LoginDialog, UnusableQrRepliesAreAskedAgainAfterASecond) {
 	const auto cases = std::vector<std::pair<const char*, HttpResponse>>{
 		{ "data no string", HttpResponse::Json(R"({"code":200,"data":5})") },
 		{ "refused", HttpResponse::Json(R"({"code":20101,"msg":"expired"})") },
-		{ "not json inside", HttpResponse::Json(test::FakeBackEnd::EncryptedReply("<html>")) },
+		{ "not json inside", HttpResponse::Json(test::FakeBackEnd::LoginReply("<html>")) },
 		{ "html", HttpResponse::Json("<html></html>") },
 	};
 	for (const auto &[name, reply] : cases) {
 		SCOPED_TRACE(name);
 		backEnd.setQrReply(reply);
 		delays->clear();
-		const auto before = backEnd.qrRequests();
+		const auto before = qrRequests();
 		const auto box = showLogin();
-		ASSERT_TRUE(WaitUntil([&] { return backEnd.qrRequests() >= before + 3; }));
+		ASSERT_TRUE(WaitUntil([&] { return qrRequests() >= before + 3; }));
 		EXPECT_GE(delays->count(1000), 2);
 		EXPECT_EQ(delays->count(1500), 0);
 		EXPECT_TRUE(box->netErrorView()->isVisible());
@@ -323,12 +324,12 @@ TEST_F(LoginDialog, NetworkDownShowsTheErrorAndRetries) {
 TEST_F(LoginDialog, AnEndedStreamBringsANewCodeOnOneStream) {
 	const auto box = shownLogin();
 	const auto first = QPointer<Net::ScanToLogin>(box->scanClient());
-	const auto shown = backEnd.qrRequests();
+	const auto shown = qrRequests();
 	backEnd.setScanPieces({ { ": waiting\n\n", 0 } }, false);
 	// The first stream ends on its own at its last piece only when asked
 	// again: drop it from the server side.
 	backEnd.server().dropConnections();
-	ASSERT_TRUE(WaitUntil([&] { return backEnd.qrRequests() > shown; }));
+	ASSERT_TRUE(WaitUntil([&] { return qrRequests() > shown; }));
 	backEnd.setScanPieces({ { ": waiting\n\n", 0 } }, true);
 	ASSERT_TRUE(WaitUntil([&] { return !first; }));
 	ASSERT_TRUE(WaitUntil([&] { return box->scanClient() != nullptr; }));
@@ -342,7 +343,7 @@ TEST_F(LoginDialog, CancelOnThePhoneBringsANewCode) {
 		{ "data: {\"status\":\"CANCEL\",\"info\":\"\"}\n\n", 100 },
 	}, true);
 	const auto box = shownLogin();
-	ASSERT_TRUE(WaitUntil([&] { return backEnd.qrRequests() >= 2; }));
+	ASSERT_TRUE(WaitUntil([&] { return qrRequests() >= 2; }));
 	backEnd.setScanPieces({ { ": waiting\n\n", 0 } }, true);
 	ASSERT_TRUE(WaitUntil([&] { return box->qrFrame()->isVisible(); }));
 	EXPECT_TRUE(usage.empty());
@@ -362,13 +363,13 @@ TEST_F(LoginDialog, ACodeArrivingAfterCloseIsNotDrawn) {
 
 TEST_F(LoginDialog, UserInformationRefreshedEndsTheQrLoginOnly) {
 	const auto box = shownLogin();
-	const auto before = backEnd.qrRequests();
+	const auto before = qrRequests();
 	login().fireLoginRes(1);
 	Spin(100);
 	ASSERT_TRUE(box);
 	EXPECT_EQ(box->scanClient() ? 1 : 0, 1);
-	EXPECT_EQ(backEnd.qrRequests(), before);
-	EXPECT_TRUE(WaitUntil([&] { return !backEnd.qrDrops().empty(); }));
+	EXPECT_EQ(qrRequests(), before);
+	EXPECT_TRUE(WaitUntil([&] { return !qrDrops().empty(); }));
 	box->closeDialog();
 }
 
@@ -380,17 +381,17 @@ TEST_F(LoginDialog, NoLogHoldsTokenCodeOrAccount) {
 	const auto box = shownLogin();
 	box->userView()->edit()->setText(account);
 	box->passwordView()->requestCheck();
-	ASSERT_TRUE(WaitUntil([&] { return !backEnd.codeRequests().empty(); }));
-	box->passwordView()->edit()->setText(backEnd.VerificationCode());
+	ASSERT_TRUE(WaitUntil([&] { return !codeRequests().empty(); }));
+	box->passwordView()->edit()->setText(QString(kCode));
 	box->agreementBox()->setChecked(true);
 	box->loginButton()->click();
 	ASSERT_TRUE(WaitUntil([&] { return !box; }));
 	Spin(100);
 	const auto lines = integration.mainLines() + integration.debugLines();
 	for (const auto &line : lines) {
-		EXPECT_FALSE(line.contains(QString::fromLatin1(test::FakeBackEnd::LoginToken())))
+		EXPECT_FALSE(line.contains(QString::fromLatin1(test::FakeBackEnd::AccountToken())))
 			<< line.toStdString();
-		EXPECT_FALSE(line.contains(backEnd.VerificationCode())) << line.toStdString();
+		EXPECT_FALSE(line.contains(QString(kCode))) << line.toStdString();
 		EXPECT_FALSE(line.contains(account)) << line.toStdString();
 	}
 }

@@ -112,7 +112,7 @@ TEST_F(ChineseLogin, FormIsMobileWithCaptcha) {
 	const auto captcha = box->captchaView();
 	ASSERT_TRUE(WaitUntil([&] { return !captcha->getUuid().isEmpty(); }));
 	EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(captcha->getUuid()).hasMatch());
-	EXPECT_EQ(backEnd.captchaUuids().back(), captcha->getUuid());
+	EXPECT_EQ(captchaUuids().back(), captcha->getUuid());
 	EXPECT_FALSE(captcha->codeView()->image().isNull());
 }
 
@@ -123,20 +123,20 @@ TEST_F(ChineseLogin, CodeRequestCarriesTheCaptchaAndARefusalRefreshesIt) {
 	box->userView()->edit()->setText("13912345678");
 	box->passwordView()->requestCheck();
 	EXPECT_TRUE(box->captchaHint()->isVisibleTo(box));
-	EXPECT_TRUE(backEnd.codeRequests().empty());
+	EXPECT_TRUE(codeRequests().empty());
 	// Typing a captcha hides its hint.
 	captcha->edit()->setText(" ab1 ");
 	EXPECT_FALSE(box->captchaHint()->isVisibleTo(box));
 	EXPECT_EQ(captcha->getCode(), " ab1 ");
 
 	const auto uuid = captcha->getUuid();
-	backEnd.setCodeReply(HttpResponse::Json(R"({"code":40101})"));
-	const auto fetched = backEnd.captchaUuids().size();
+	setCodeReply(HttpResponse::Json(R"({"code":40101})"));
+	const auto fetched = captchaUuids().size();
 	box->passwordView()->requestCheck();
-	ASSERT_TRUE(WaitUntil([&] { return backEnd.captchaUuids().size() > fetched; }));
-	ASSERT_EQ(backEnd.codeRequests().size(), 1u);
+	ASSERT_TRUE(WaitUntil([&] { return captchaUuids().size() > fetched; }));
+	ASSERT_EQ(codeRequests().size(), 1u);
 	EXPECT_EQ(
-		backEnd.codeRequests().front(),
+		codeRequests().front(),
 		QByteArray(R"({"phoneNumber":"13912345678","captchaCode":" ab1 ","uuid":")")
 			+ uuid.toLatin1() + "\"}");
 	EXPECT_TRUE(box->captchaHint()->isVisibleTo(box));
@@ -160,7 +160,7 @@ TEST_F(ChineseLogin, CaptchaClickDuringAFetchSendsNothingMore) {
 	}();
 	slow.delay = 300;
 	backEnd.setCaptchaReply(slow);
-	const auto before = backEnd.captchaUuids().size();
+	const auto before = captchaUuids().size();
 	auto inner = std::optional<bool>();
 	QTimer::singleShot(100, view, [&] {
 		Click(view);
@@ -169,27 +169,27 @@ TEST_F(ChineseLogin, CaptchaClickDuringAFetchSendsNothingMore) {
 	Click(view);
 	ASSERT_TRUE(inner.has_value());
 	EXPECT_FALSE(*inner);
-	EXPECT_EQ(backEnd.captchaUuids().size(), before + 1);
+	EXPECT_EQ(captchaUuids().size(), before + 1);
 	// Right and middle buttons do nothing.
 	Click(view, Qt::RightButton);
 	Click(view, Qt::MiddleButton);
-	EXPECT_EQ(backEnd.captchaUuids().size(), before + 1);
+	EXPECT_EQ(captchaUuids().size(), before + 1);
 }
 
 TEST_F(ChineseLogin, UnreadableCaptchaRetriesEveryTenSeconds) {
 	backEnd.setCaptchaReply(HttpResponse::Json(R"({"code":500})"));
 	const auto box = showLogin();
 	const auto view = box->captchaView()->codeView();
-	ASSERT_TRUE(WaitUntil([&] { return backEnd.captchaUuids().size() >= 3; }));
+	ASSERT_TRUE(WaitUntil([&] { return captchaUuids().size() >= 3; }));
 	EXPECT_GE(delays->count(10000), 2);
 	EXPECT_TRUE(view->image().isNull());
 	EXPECT_TRUE(view->getUuid().isEmpty());
 	backEnd.setCaptchaReply(std::nullopt);
 	ASSERT_TRUE(WaitUntil([&] { return !view->getUuid().isEmpty(); }));
 	// A good picture stays until something asks for another.
-	const auto settled = backEnd.captchaUuids().size();
+	const auto settled = captchaUuids().size();
 	Spin(400);
-	EXPECT_EQ(backEnd.captchaUuids().size(), settled);
+	EXPECT_EQ(captchaUuids().size(), settled);
 }
 
 TEST_F(ChineseLogin, ALoginEndingDuringACaptchaFetchWaitsForIt) {
@@ -199,16 +199,16 @@ TEST_F(ChineseLogin, ALoginEndingDuringACaptchaFetchWaitsForIt) {
 	auto slow = HttpResponse::Json(R"({"code":500})");
 	slow.delay = 400;
 	backEnd.setCaptchaReply(slow);
-	const auto drops = backEnd.qrDrops().size();
+	const auto drops = qrDrops().size();
 	auto endedInside = false;
 	QTimer::singleShot(100, box, [&] {
 		// The user information arrives while the picture is fetched.
 		login().fireLoginRes(0);
-		endedInside = (backEnd.qrDrops().size() > drops);
+		endedInside = (qrDrops().size() > drops);
 	});
 	view->updateCode();
 	EXPECT_FALSE(endedInside);
-	ASSERT_TRUE(WaitUntil([&] { return backEnd.qrDrops().size() > drops; }));
+	ASSERT_TRUE(WaitUntil([&] { return qrDrops().size() > drops; }));
 	EXPECT_GE(delays->count(100), 1);
 	ASSERT_TRUE(box);
 	box->closeDialog();

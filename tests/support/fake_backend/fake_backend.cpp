@@ -267,50 +267,6 @@ QByteArray FakeBackEnd::Decrypt(const QByteArray &base64) {
 	return ok ? result.left(written + last) : QByteArray();
 }
 
-QByteArray FakeBackEnd::Encrypt(const QByteArray &plain) {
-	const auto key = BodyKey();
-	const auto context = EVP_CIPHER_CTX_new();
-	EVP_EncryptInit_ex(
-		context,
-		EVP_aes_128_ecb(),
-		nullptr,
-		reinterpret_cast<const unsigned char*>(key.constData()),
-		nullptr);
-	auto result = QByteArray(plain.size() + 32, 0);
-	auto written = 0;
-	auto last = 0;
-	const auto ok = EVP_EncryptUpdate(
-		context,
-		reinterpret_cast<unsigned char*>(result.data()),
-		&written,
-		reinterpret_cast<const unsigned char*>(plain.constData()),
-		plain.size())
-		&& EVP_EncryptFinal_ex(
-			context,
-			reinterpret_cast<unsigned char*>(result.data()) + written,
-			&last);
-	EVP_CIPHER_CTX_free(context);
-	return ok ? result.left(written + last).toBase64() : QByteArray();
-}
-
-QByteArray FakeBackEnd::EncryptedReply(const QByteArray &json) {
-	return "{\"code\":200,\"msg\":\"success\",\"data\":\"" + Encrypt(json) + "\"}";
-}
-
-QString FakeBackEnd::VerificationCode() {
-	return "246810";
-}
-
-void FakeBackEnd::setCodeReply(HttpResponse reply) {
-	const auto lock = std::lock_guard(_mutex);
-	_codeReply = std::move(reply);
-}
-
-void FakeBackEnd::setLoginReply(std::optional<HttpResponse> reply) {
-	const auto lock = std::lock_guard(_mutex);
-	_loginReply = std::move(reply);
-}
-
 void FakeBackEnd::setCaptchaReply(std::optional<HttpResponse> reply) {
 	const auto lock = std::lock_guard(_mutex);
 	_captchaReply = std::move(reply);
@@ -327,46 +283,6 @@ void FakeBackEnd::setScanPieces(
 	const auto lock = std::lock_guard(_mutex);
 	_scanPieces = std::move(pieces);
 	_scanKeepOpen = keepOpen;
-}
-
-void FakeBackEnd::setFeedbackReply(HttpResponse reply) {
-	const auto lock = std::lock_guard(_mutex);
-	_feedbackReply = std::move(reply);
-}
-
-std::vector<QByteArray> FakeBackEnd::codeRequests() const {
-	const auto lock = std::lock_guard(_mutex);
-	return _codeRequests;
-}
-
-std::vector<QByteArray> FakeBackEnd::loginRequests() const {
-	const auto lock = std::lock_guard(_mutex);
-	return _loginRequests;
-}
-
-std::vector<QString> FakeBackEnd::captchaUuids() const {
-	const auto lock = std::lock_guard(_mutex);
-	return _captchaUuids;
-}
-
-int FakeBackEnd::qrRequests() const {
-	const auto lock = std::lock_guard(_mutex);
-	return _qrCodes;
-}
-
-int FakeBackEnd::scanConnections() const {
-	const auto lock = std::lock_guard(_mutex);
-	return _scanConnections;
-}
-
-std::vector<QString> FakeBackEnd::qrDrops() const {
-	const auto lock = std::lock_guard(_mutex);
-	return _qrDrops;
-}
-
-std::vector<QByteArray> FakeBackEnd::feedbacks() const {
-	const auto lock = std::lock_guard(_mutex);
-	return _feedbacks;
 }
 
 void FakeBackEnd::setVerbose(bool verbose) {
@@ -551,44 +467,8 @@ void FakeBackEnd::addRoutes() {
 	route("/api", [](const HttpRequest &) {
 		return Reply("true");
 	});
-	const auto code = [=, this](const HttpRequest &request) {
+	route("/api/login/captcha.jpg", [=, this](const HttpRequest &) {
 		const auto lock = std::lock_guard(_mutex);
-		_codeRequests.push_back(request.body);
-		if (_verbose) {
-			std::printf("Verification code: %s\n", qUtf8Printable(VerificationCode()));
-			std::fflush(stdout);
-		}
-		return _codeReply;
-	};
-	route("/api/login/sendCodeEmail", code);
-	route("/api/login/sendCodePhoneCheck", code);
-	const auto login = [=, this](const HttpRequest &request) {
-		const auto lock = std::lock_guard(_mutex);
-		_loginRequests.push_back(request.body);
-		if (_loginReply) {
-			return *_loginReply;
-		}
-		const auto credentials = QJsonDocument::fromJson(request.body)
-			.object().value("credentials").toString();
-		if (credentials != VerificationCode()) {
-			return HttpResponse::Json(R"({"code":40203,"msg":"invalid code"})");
-		}
-		return HttpResponse::Json(EncryptedReply("{\"token\":\"" + LoginToken()
-			+ "\",\"userInfo\":{\"userId\":7,\"nickname\":\"Fake User\","
-			"\"avatar\":\"\"}}"));
-	};
-	route("/api/login/login/email", login);
-	route("/api/login/login/phone", login);
-	route("/api/login/login/user/info", [](const HttpRequest &request) {
-		if (request.header("authorization") != LoginToken()) {
-			return HttpResponse::Json(R"({"code":401,"msg":"no such token"})");
-		}
-		return Reply(R"({"userId":7,"nickname":"Fake User","avatar":"",)"
-			R"("phone":"13912345678","email":"user@example.test"})");
-	});
-	route("/api/login/captcha.jpg", [=, this](const HttpRequest &request) {
-		const auto lock = std::lock_guard(_mutex);
-		_captchaUuids.push_back(request.queryValue("uuid"));
 		if (_captchaReply) {
 			return *_captchaReply;
 		}
@@ -597,24 +477,17 @@ void FakeBackEnd::addRoutes() {
 		result.body = Captcha("7K3Q");
 		return result;
 	});
-	route("/api/feedback/v2/addFeedback", [=, this](const HttpRequest &request) {
-		const auto plain = Decrypt(request.body);
-		const auto lock = std::lock_guard(_mutex);
-		_feedbacks.push_back(plain);
-		return _feedbackReply;
-	});
 	route("/api/qrcode/v1/create", [=, this](const HttpRequest &) {
 		const auto lock = std::lock_guard(_mutex);
 		++_qrCodes;
 		if (_qrReply) {
 			return *_qrReply;
 		}
-		return HttpResponse::Json(EncryptedReply(
+		return HttpResponse::Json(LoginReply(
 			"{\"qrcode\":\"fake-qr-" + QByteArray::number(_qrCodes) + "\"}"));
 	});
 	route("/api/qrcode/v1/connect", [=, this](const HttpRequest &) {
 		const auto lock = std::lock_guard(_mutex);
-		++_scanConnections;
 		auto result = HttpResponse();
 		result.headers.push_back({ "Content-Type", "text/event-stream" });
 		result.headers.push_back({ "Cache-Control", "no-cache" });
@@ -632,11 +505,10 @@ void FakeBackEnd::addRoutes() {
 		}
 		return result;
 	});
-	route("/api/qrcode/v1/disconnect", [=, this](const HttpRequest &request) {
-		const auto lock = std::lock_guard(_mutex);
-		_qrDrops.push_back(request.queryValue("code"));
+	route("/api/qrcode/v1/disconnect", [](const HttpRequest &) {
 		return Reply("true");
 	});
+	addAccountRoutes();
 	_server.fallback([=, this](const HttpRequest &request) {
 		announce(request);
 		const auto path = request.path;
