@@ -7,6 +7,7 @@
 #include "core/sandbox.h"
 #include "editor_bars/tool_bar.h"
 #include "dialogs/about_app.h"
+#include "dialogs/account/account_entries.h"
 #include "dialogs/confirm_box.h"
 #include "dialogs/device_details.h"
 #include "dialogs/dialog_hooks.h"
@@ -549,6 +550,14 @@ void InstallMainServices() {
 		},
 		.remoteFonts = Net::CreateRemoteFontServices(),
 	});
+	// The account dialogs.
+	{
+		auto services = Main::InstalledServices();
+		services.showLogin = [] {
+			Dialog::ShowLogin(Dialog::LayerOption::ReplaceShown);
+		};
+		Main::SetServices(std::move(services));
+	}
 
 	auto view = Graphics::InstalledViewServices();
 	view.askToSave = [](

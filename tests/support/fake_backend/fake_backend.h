@@ -63,6 +63,14 @@ public:
 	// The token that a completed QR-code login hands out.
 	[[nodiscard]] static QByteArray LoginToken();
 
+	// The login dialog's side: what the captcha and QR-code routes answer
+	// (a picture, and an encrypted code, until set), and the pieces of the
+	// QR-code event stream (scanned, then confirmed with the login token,
+	// by default); without keepOpen the stream then ends.
+	void setCaptchaReply(std::optional<HttpResponse> reply);
+	void setQrReply(std::optional<HttpResponse> reply);
+	void setScanPieces(std::vector<HttpResponse::Piece> pieces, bool keepOpen);
+
 	// The body key of the encrypted bodies, as configured for the build.
 	[[nodiscard]] static QByteArray BodyKey();
 	[[nodiscard]] static QByteArray Decrypt(const QByteArray &base64);
@@ -108,6 +116,10 @@ private:
 	HttpResponse _usageReply = HttpResponse::Json(R"({"code":200,"data":null})");
 	bool _verbose = false;
 	int _qrCodes = 0;
+	std::optional<HttpResponse> _captchaReply;
+	std::optional<HttpResponse> _qrReply;
+	std::optional<std::vector<HttpResponse::Piece>> _scanPieces;
+	bool _scanKeepOpen = true;
 	std::map<QString, HttpResponse> _accountReplies;
 	std::vector<QByteArray> _feedbacks;
 	int _savedTemplates = 0;
