@@ -1069,7 +1069,7 @@ void LabelListTask::getCloudTemplateTask(int kind, QString name) {
 
 std::shared_ptr<Storage::alibabaOss> LabelListTask::objectStore() const {
 	return _environment.objectStore
-		? _environment.objectStore
+		? _environment.objectStore()
 		: Storage::alibabaOss::getInstance();
 }
 

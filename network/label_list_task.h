@@ -69,8 +69,9 @@ public:
 		// Refills the local template lists after a print record. GUI
 		// thread; by default those of Data::Login.
 		std::function<void()> reloadLocalLists;
-		// Null for the process-wide uploader.
-		std::shared_ptr<Storage::alibabaOss> objectStore;
+		// The uploader to object storage, asked on the record's thread;
+		// the process-wide one by default.
+		std::function<std::shared_ptr<Storage::alibabaOss>()> objectStore;
 		// Milliseconds before the start-up loads; none when negative.
 		int startDelay = 200;
 	};

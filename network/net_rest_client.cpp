@@ -215,7 +215,8 @@ bool Request(
 				: QEventLoop::ExcludeUserInputEvents);
 		}
 		transfer.end();
-		const auto data = reply->readAll();
+		// An aborted reply is closed already.
+		const auto data = reply->isOpen() ? reply->readAll() : QByteArray();
 		const auto status = reply->attribute(
 			QNetworkRequest::HttpStatusCodeAttribute).toInt();
 		const auto redirect = reply->attribute(
