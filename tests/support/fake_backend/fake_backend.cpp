@@ -255,11 +255,13 @@ void FakeBackEnd::announce(const HttpRequest &request) const {
 			return;
 		}
 	}
-	// The path only: queries and headers may carry codes and tokens.
+	// The path only: queries and headers may carry codes and tokens; a
+	// token is only marked.
 	std::printf(
-		"%s %s\n",
+		"%s %s%s\n",
 		request.method.constData(),
-		request.path.toUtf8().constData());
+		request.path.toUtf8().constData(),
+		request.hasHeader("authorization") ? " (with Authorization)" : "");
 	std::fflush(stdout);
 }
 
