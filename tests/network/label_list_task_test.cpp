@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/global.h"
+#include "core/settings_globals.h"
 #include "database/database.h"
 #include "database/tables.h"
 #include "network/alibaba_oss.h"
@@ -461,6 +462,38 @@ TEST_F(CatalogueWorkerTest, PrinterLabelLookups) {
 	test::RunEventsFor(100);
 	EXPECT_EQ(_printerLabelEvents, 4);
 	EXPECT_TRUE(task.getCurrentLlabelName().isEmpty());
+}
+
+TEST_F(CatalogueWorkerTest, CustomLabelNameFromTheOverrideFile) {
+	auto &settings = Core::App().settings();
+	const auto path = gWorkingDir + "_customInputLabeName.txt";
+	const auto write = [&](const QByteArray &text) {
+		auto file = QFile(path);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(text);
+	};
+	struct Case {
+		bool flag = false;
+		std::optional<QByteArray> file;
+		QString result;
+	};
+	const auto cases = std::vector<Case>{
+		{ false, QByteArray("Roll(1)\n"), "K57-60x40" },
+		{ true, QByteArray("Roll(1)\nsecond\n"), "Roll(1)" },
+		{ true, QByteArray("\nsecond\n"), "K57-60x40" },
+		{ true, std::nullopt, "K57-60x40" },
+		{ true, QString::fromUtf8("标签\n").toUtf8(), QString::fromUtf8("标签") },
+	};
+	for (const auto &c : cases) {
+		QFile::remove(path);
+		if (c.file) {
+			write(*c.file);
+		}
+		settings.setCustomInputLabelName(c.flag);
+		EXPECT_EQ(worker().getCustomInputlabelName("K57-60x40"), c.result);
+	}
+	settings.setCustomInputLabelName(false);
+	QFile::remove(path);
 }
 
 TEST_F(CatalogueWorkerTest, QuitWithEveryThreadBusy) {
