@@ -345,6 +345,31 @@ TEST_F(CatalogueWorkerTest, KeptListsAndTheirRefresh) {
 	EXPECT_LT(timer.elapsed(), 5000);
 }
 
+TEST_F(CatalogueWorkerTest, StartUpLoadsTheCatalogueWithoutToken) {
+	_login->setToken(QString());
+	auto task = LabelListTask(LabelListTask::Environment{ .startDelay = 0 });
+	const auto paths = QStringList{
+		"/api/label/listLabelType",
+		"/api/template/listType",
+		"/api/template/listShowSize",
+		"/api/index/config/link",
+		"/api/template/listTemplate",
+	};
+	ASSERT_TRUE(test::WaitUntil([&] {
+		for (const auto &path : paths) {
+			if (!count(path)) {
+				return false;
+			}
+		}
+		return task.hasLabelTypes(-1) && !task.sceneTemplatSizes().empty();
+	}));
+	for (const auto &request : _backEnd.server().requests()) {
+		EXPECT_TRUE(paths.contains(request.path)) << request.path.toStdString();
+		EXPECT_FALSE(request.hasHeader("authorization"));
+	}
+	task.stop();
+}
+
 TEST_F(CatalogueWorkerTest, CategoriesSizesAndSurveyWithoutToken) {
 	auto &task = worker();
 	task.reqSceneTemplatType();
