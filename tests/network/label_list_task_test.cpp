@@ -190,6 +190,8 @@ TEST_F(CatalogueWorkerTest, DownloadQueueBodiesKindsAndNames) {
 		ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
 		kept.write("x");
 	}
+	// The printer folder is the working folder's.
+	QFile::remove(Data::MachineType::PicturePath(url("/t/printer.png")));
 	auto &task = worker();
 	task.add({ 2, 0, url("/t/32.png") });
 	task.add({ 2, 1, url("/t/33.png") });
