@@ -1,4 +1,6 @@
 // Korvid Label Design.
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_selected.h"
 #include "Data/data_session.h"
 #include "Graphics/widgets/crash_records.h"
 #include "Graphics/widgets/graphics_scene.h"
@@ -23,6 +25,8 @@
 #include "network/cloud_data_services.h"
 #include "network/data_environment.h"
 #include "network/data_login.h"
+#include "network/data_machine_type.h"
+#include "network/label_list_task.h"
 #include "network/net_rest_client.h"
 #include "network/printer_back_end.h"
 #include "printing/usb_printer.h"
@@ -186,15 +190,12 @@ public:
 		Storage::instance().writeSettings();
 	}
 	void labelChanged(const QString &name) override {
-		Q_UNUSED(name);
-		// From the printer's thread: the check runs on the GUI thread.
-		crl::on_main([] {
-			if (const auto main = CurrentMainWidget()) {
-				main->checkLabel();
-			}
-		});
+		// From the printer's thread: the catalogue worker looks the label
+		// up and tells the main widget.
+		Dialog::LabelListTask::getInstance()->getLabelDetail(name);
 	}
 	void resetLabelRecord() override {
+		Dialog::LabelListTask::getInstance()->resetLabelRecord();
 	}
 
 private:
@@ -471,6 +472,102 @@ void InstallAccountServices() {
 	Graphics::SetViewServices(std::move(view));
 }
 
+// The catalogue worker: made with the data session, it reads the current
+// document and the printer on the GUI thread and is stopped (requests
+// cancelled, threads joined) before the application goes.
+[[nodiscard]] Dialog::LabelListTask::Document CurrentCatalogueDocument() {
+	auto result = Dialog::LabelListTask::Document();
+	const auto main = CurrentMainWidget();
+	const auto scene = main ? main->currentScene() : nullptr;
+	if (!scene) {
+		return result;
+	}
+	const auto label = scene->currentLabel();
+	result.open = true;
+	result.labelName = label.labelName;
+	result.labelId = label.labelId;
+	if (const auto view = scene->view()) {
+		result.editorKind = view->editorKind;
+	}
+	if (const auto selected = scene->excelSelected()) {
+		result.excelSourceName = selected->fileName;
+	}
+	if (const auto document = scene->excelDoc()) {
+		result.excelLocalPath = document->path;
+	}
+	return result;
+}
+
+[[nodiscard]] QString CurrentCataloguePrinterName() {
+	const auto manager = Ui::Platform::UsbPrinter::getInstance();
+	if (!manager) {
+		return QString();
+	}
+	const auto printer = manager->connection().connectedPrinter();
+	return printer.connected
+		? QString::fromLatin1(
+			printer.deviceName,
+			int(qstrnlen(printer.deviceName, sizeof(printer.deviceName))))
+		: QString();
+}
+
+void StartCatalogueWorker() {
+	using Worker = Dialog::LabelListTask;
+	Worker::SetEnvironment({
+		.currentDocument = CurrentCatalogueDocument,
+		.printerName = CurrentCataloguePrinterName,
+		.writeSettings = [] { Storage::instance().writeSettings(); },
+	});
+	const auto worker = Worker::getInstance();
+	Dialog::SetPrintRecordSink(worker);
+	Data::Login::SetCatalogue({
+		.keptBody = [=](int kind, QString text, bool refresh) {
+			return worker->getCloudTemplate(kind, text, refresh);
+		},
+		.clearCacheData = [=] { worker->clearCacheData(); },
+		.sceneTypesMissing = [=] { return worker->sceneTemplatTypes().empty(); },
+		.reqSceneTemplatType = [=] { worker->reqSceneTemplatType(); },
+		.sceneSizesMissing = [=] { return worker->sceneTemplatSizes().empty(); },
+		.reqSceneTemplatSize = [=] { worker->reqSceneTemplatSize(); },
+		.allLabelTypesMissing = [=] { return !worker->hasLabelTypes(-1); },
+		.reqAllLabelTypes = [=] { worker->getLabelTypeList(-1, -1, 1); },
+	});
+	Data::MachineType::SetPictureQueue({
+		.add = [=](int kind, int id, const QString &url) {
+			worker->add({ kind, id, url });
+		},
+		.start = [=] { worker->start(); },
+	});
+	QObject::connect(
+		QCoreApplication::instance(),
+		&QCoreApplication::aboutToQuit,
+		[=] { worker->stop(); });
+}
+
+void InstallCatalogueServices() {
+	const auto worker = Dialog::LabelListTask::getInstance();
+	auto services = Main::InstalledServices();
+	services.customInputLabelName = [=](QString name) {
+		return worker->getCustomInputlabelName(name);
+	};
+	services.saveCatalogueCache = [=] { worker->saveCacheData(); };
+	services.stopCatalogueDownloads = [=] { worker->stop(); };
+	services.catalogueHasDownloadWork = [=] {
+		return worker->hasActiveDownloadWork();
+	};
+	Main::SetServices(std::move(services));
+}
+
+void ConnectCatalogueWorker(MainWidget *main) {
+	if (!main) {
+		return;
+	}
+	Dialog::LabelListTask::getInstance()->printerLabelChangedEvent(
+	) | rpl::start_with_next([=](rpl::empty_value) {
+		main->printerLabelChanged();
+	}, main->lifetime());
+}
+
 void InstallMainServices() {
 	Dialog::SetMakerWebsite(QString::fromUtf8(KORVID_MAKER_WEBSITE));
 	Main::SetServices({
@@ -558,6 +655,7 @@ void InstallMainServices() {
 		};
 		Main::SetServices(std::move(services));
 	}
+	InstallCatalogueServices();
 
 	auto view = Graphics::InstalledViewServices();
 	view.askToSave = [](
@@ -680,8 +778,10 @@ void InstallServices() {
 			return result;
 		},
 		.createSession = []() -> std::unique_ptr<Core::Service> {
+			auto result = std::make_unique<Data::Session>();
+			StartCatalogueWorker();
 			Data::Login::Install();
-			return std::make_unique<Data::Session>();
+			return result;
 		},
 		.createTranslator = []() -> std::unique_ptr<Core::Service> {
 			return std::make_unique<Translator>();
@@ -699,6 +799,7 @@ void InstallServices() {
 			InstallAccountServices();
 			auto result = std::make_unique<MainWindowHandle>();
 			CurrentWindow = result.get();
+			ConnectCatalogueWorker(result->mainWidget());
 			Storage::instance().setNotStoredHandler([] {
 				if (const auto window = CurrentWindow) {
 					Ui::Toast::showToast(

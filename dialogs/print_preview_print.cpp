@@ -419,7 +419,7 @@ void PrintPreview::completeRecord() {
 	_record.previewImagePath = NewPreviewPicturePath(folder);
 	// The record goes out whether the picture could be saved or not.
 	picture.save(_record.previewImagePath, "PNG");
-	LabelListTask::getInstance()->saveToUserPrintRecord(_record);
+	PrintRecordSink::getInstance()->saveToUserPrintRecord(_record);
 }
 
 } // namespace Dialog

@@ -10,30 +10,30 @@
 namespace Dialog {
 namespace {
 
-class DroppingTask final : public LabelListTask {
+class DroppingSink final : public PrintRecordSink {
 public:
 	void saveToUserPrintRecord(PrintRecordConect record) override {
 		(void)record;
-		LOG(("Print Info: no catalogue worker, the print record is dropped."));
+		LOG(("Print Info: no print record sink, the print record is dropped."));
 	}
 };
 
-std::mutex TaskMutex;
-std::shared_ptr<LabelListTask> InstalledTask;
+std::mutex SinkMutex;
+std::shared_ptr<PrintRecordSink> InstalledSink;
 
 } // namespace
 
-std::shared_ptr<LabelListTask> LabelListTask::getInstance() {
-	const auto lock = std::lock_guard(TaskMutex);
-	if (!InstalledTask) {
-		InstalledTask = std::make_shared<DroppingTask>();
+std::shared_ptr<PrintRecordSink> PrintRecordSink::getInstance() {
+	const auto lock = std::lock_guard(SinkMutex);
+	if (!InstalledSink) {
+		InstalledSink = std::make_shared<DroppingSink>();
 	}
-	return InstalledTask;
+	return InstalledSink;
 }
 
-void SetLabelListTask(std::shared_ptr<LabelListTask> task) {
-	const auto lock = std::lock_guard(TaskMutex);
-	InstalledTask = std::move(task);
+void SetPrintRecordSink(std::shared_ptr<PrintRecordSink> sink) {
+	const auto lock = std::lock_guard(SinkMutex);
+	InstalledSink = std::move(sink);
 }
 
 void FillRecordStock(PrintRecordConect &record, const RecordStock &stock) {

@@ -24,21 +24,21 @@ struct PrintRecordConect {
 	int totalJobs = 0;
 };
 
-// The catalogue worker that uploads and stores print records; the cloud
-// data layer installs it. Without one a record is dropped (logged
-// without its content).
-class LabelListTask {
+// Where print records go: the catalogue worker of the cloud data layer,
+// which installs itself. Without one a record is dropped (logged without
+// its content).
+class PrintRecordSink {
 public:
-	virtual ~LabelListTask() = default;
+	virtual ~PrintRecordSink() = default;
 
-	// Takes a copy and returns at once.
+	// Takes a copy and returns at once. Called on the GUI thread.
 	virtual void saveToUserPrintRecord(PrintRecordConect record) = 0;
 
-	[[nodiscard]] static std::shared_ptr<LabelListTask> getInstance();
+	[[nodiscard]] static std::shared_ptr<PrintRecordSink> getInstance();
 };
 
-// Null restores the dropping worker.
-void SetLabelListTask(std::shared_ptr<LabelListTask> task);
+// Null restores the dropping sink.
+void SetPrintRecordSink(std::shared_ptr<PrintRecordSink> sink);
 
 // The record's fields that come from the label stock alone.
 struct RecordStock {

@@ -51,6 +51,20 @@ public:
 		QString elementSelectColor;
 	};
 
+	// An industry template category and size, as the catalogue worker
+	// keeps them.
+	struct SceneTemplatType {
+		int typeId = 0;
+		QString typeName;
+		QString typeIcon;
+	};
+	struct SceneTemplatSize {
+		QString width;
+		QString height;
+		QString templateSize;
+		int status = 0;
+	};
+
 	// One page of the catalogue.
 	struct Page {
 		std::vector<Core::Label> labels;

@@ -11,6 +11,7 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkRequest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,48 @@ void ReleaseThreadManager() {
 	if (Managers().hasLocalData()) {
 		Managers().setLocalData(nullptr);
 	}
+}
+
+thread_local CancelGroup *CurrentGroup = nullptr;
+thread_local QNetworkReply *CurrentTransfer = nullptr;
+
+// Ties a synchronous reply to the thread's group and marks it as the
+// thread's transfer in flight until it is done.
+class SyncTransfer final {
+public:
+	explicit SyncTransfer(QNetworkReply *reply)
+	: _reply(reply)
+	, _group(CurrentGroup)
+	, _previous(std::exchange(CurrentTransfer, reply)) {
+		if (_group && !_group->add(reply)) {
+			_group = nullptr;
+			reply->abort();
+		}
+	}
+	~SyncTransfer() {
+		end();
+	}
+
+	// Before the reply is deleted.
+	void end() {
+		if (const auto group = std::exchange(_group, nullptr)) {
+			group->remove(_reply);
+		}
+		if (_reply) {
+			CurrentTransfer = _previous;
+			_reply = nullptr;
+		}
+	}
+
+private:
+	QNetworkReply *_reply = nullptr;
+	CancelGroup *_group = nullptr;
+	QNetworkReply *_previous = nullptr;
+
+};
+
+[[nodiscard]] bool CancelledBeforeStart() {
+	return CurrentGroup && CurrentGroup->cancelled();
 }
 
 [[nodiscard]] int TransferTimeout(Method method) {
@@ -152,6 +195,12 @@ bool Request(
 	if (!IsWebUrl(parsed)) {
 		return false;
 	}
+	if (sync && CancelledBeforeStart()) {
+		if (onError) {
+			onError(QNetworkReply::OperationCanceledError);
+		}
+		return true;
+	}
 	const auto reply = Issue(method, PrepareRequest(parsed, method, headers), body);
 	if (!reply) {
 		return false;
@@ -159,12 +208,15 @@ bool Request(
 	if (sync) {
 		auto loop = QEventLoop();
 		QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+		auto transfer = SyncTransfer(reply);
 		if (!reply->isFinished()) {
 			loop.exec((method == Method::Get)
 				? QEventLoop::AllEvents
 				: QEventLoop::ExcludeUserInputEvents);
 		}
-		const auto data = reply->readAll();
+		transfer.end();
+		// An aborted reply is closed already.
+		const auto data = reply->isOpen() ? reply->readAll() : QByteArray();
 		const auto status = reply->attribute(
 			QNetworkRequest::HttpStatusCodeAttribute).toInt();
 		const auto redirect = reply->attribute(
@@ -319,6 +371,12 @@ bool RestClient::download(
 	if (!IsWebUrl(parsed)) {
 		return false;
 	}
+	if (sync && CancelledBeforeStart()) {
+		if (onError) {
+			onError(QNetworkReply::OperationCanceledError);
+		}
+		return true;
+	}
 	const auto reply = Issue(
 		Method::Download,
 		PrepareRequest(parsed, Method::Download, {}),
@@ -352,9 +410,11 @@ bool RestClient::download(
 		auto loop = QEventLoop();
 		attach(&loop);
 		QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+		auto transfer = SyncTransfer(reply);
 		if (!reply->isFinished()) {
 			loop.exec();
 		}
+		transfer.end();
 		const auto status = reply->attribute(
 			QNetworkRequest::HttpStatusCodeAttribute).toInt();
 		const auto redirect = reply->attribute(
@@ -429,6 +489,62 @@ void RestClient::postInBackground(
 		Query(),
 		std::move(onData),
 		std::move(onError));
+}
+
+void RestClient::abortCurrentTransfer() {
+	if (const auto reply = CurrentTransfer) {
+		reply->abort();
+	}
+}
+
+void RestClient::releaseThreadManager() {
+	ReleaseThreadManager();
+}
+
+void CancelGroup::cancel() {
+	const auto lock = std::lock_guard(_mutex);
+	_cancelled = true;
+	for (const auto reply : _replies) {
+		// On the reply's own thread, which waits in its local loop; the
+		// call is dropped with the reply when that ends first.
+		QMetaObject::invokeMethod(reply, [=] {
+			reply->abort();
+		}, Qt::QueuedConnection);
+	}
+}
+
+bool CancelGroup::cancelled() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _cancelled;
+}
+
+bool CancelGroup::add(QNetworkReply *reply) {
+	const auto lock = std::lock_guard(_mutex);
+	if (_cancelled) {
+		return false;
+	}
+	_replies.push_back(reply);
+	return true;
+}
+
+void CancelGroup::remove(QNetworkReply *reply) {
+	const auto lock = std::lock_guard(_mutex);
+	_replies.erase(
+		std::remove(_replies.begin(), _replies.end(), reply),
+		_replies.end());
+}
+
+CancelGroup *CancelGroup::Current() {
+	return CurrentGroup;
+}
+
+CancelGroup::Scope::Scope(std::shared_ptr<CancelGroup> group)
+: _group(std::move(group))
+, _previous(std::exchange(CurrentGroup, _group.get())) {
+}
+
+CancelGroup::Scope::~Scope() {
+	CurrentGroup = _previous;
 }
 
 bool RestClient::isNetworkAvailable() {

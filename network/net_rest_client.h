@@ -7,10 +7,51 @@
 #include <QtNetwork/QNetworkReply>
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class QNetworkAccessManager;
 
 namespace Net {
+
+// Requests that end together: the synchronous requests and downloads that
+// a thread issues while a Scope of the group lives on it. After cancel()
+// those in flight fail with OperationCanceledError, and so does every
+// later one, at once and without a connection. Safe from any thread.
+class CancelGroup final {
+public:
+	void cancel();
+	[[nodiscard]] bool cancelled() const;
+
+	// Puts the calling thread's requests into the group while it lives.
+	class Scope final {
+	public:
+		explicit Scope(std::shared_ptr<CancelGroup> group);
+		~Scope();
+
+		Scope(const Scope &) = delete;
+		Scope &operator=(const Scope &) = delete;
+
+	private:
+		std::shared_ptr<CancelGroup> _group;
+		CancelGroup *_previous = nullptr;
+
+	};
+
+	// The group of the calling thread's scope, null outside one.
+	[[nodiscard]] static CancelGroup *Current();
+
+	// False when the group is cancelled: the reply is not taken.
+	bool add(QNetworkReply *reply);
+	void remove(QNetworkReply *reply);
+
+private:
+	mutable std::mutex _mutex;
+	bool _cancelled = false;
+	std::vector<QNetworkReply*> _replies;
+
+};
 
 using Headers = QMap<QString, QString>;
 using Query = QMap<QString, QString>;
@@ -74,6 +115,12 @@ public:
 		const Headers &headers,
 		DataCallback onData,
 		ErrorCallback onError);
+
+	// Ends the calling thread's synchronous transfer in flight, from one of
+	// its own callbacks: it fails with OperationCanceledError.
+	static void abortCurrentTransfer();
+	// Deletes the calling thread's manager; for threads that end.
+	static void releaseThreadManager();
 
 	// A GET of the bare base URL: true when it answers without an error
 	// within the probe time.

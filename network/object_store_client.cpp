@@ -1,5 +1,7 @@
 #include "network/object_store_client.h"
 
+#include "network/net_rest_client.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -18,6 +20,11 @@
 
 namespace Net {
 namespace {
+
+// Non-zero ends the transfer.
+int CancelledTransfer(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+	return static_cast<CancelGroup*>(data)->cancelled() ? 1 : 0;
+}
 
 constexpr auto kTokenHeader = "x-oss-security-token";
 
@@ -356,6 +363,11 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 			ossHeaders,
 			'/' + request.bucket + '/' + request.key));
 
+	// A transfer of a cancelled request group (Net::CancelGroup) ends.
+	const auto group = CancelGroup::Current();
+	if (group && group->cancelled()) {
+		return { .code = "ClientError", .message = "Cancelled." };
+	}
 	const auto curl = curl_easy_init();
 	if (!curl) {
 		return { .code = "ClientError", .message = "No transfer handle." };
@@ -398,6 +410,11 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 		curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(body.total));
 	} else {
 		curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+	}
+	if (group) {
+		curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+		curl_easy_setopt(curl, CURLOPT_XFERINFODATA, group);
+		curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CancelledTransfer);
 	}
 	const auto result = curl_easy_perform(curl);
 	auto outcome = ObjectStoreOutcome();

@@ -6,6 +6,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include "network/net_rest_client.h"
+#include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -258,6 +260,45 @@ TEST_F(ObjectStoreTest, UploadsRacingClientResets) {
 	EXPECT_EQ(results, 24);
 	EXPECT_EQ(_backEnd.store()->objects().size(), 24);
 	EXPECT_GT(credentialRequests(), 1);
+}
+
+TEST(ObjectStoreClientCancel, CancelledGroupEndsAStalledUpload) {
+	auto server = test::LoopbackHttpServer(test::LoopbackHttpServer::Scheme::Https);
+	server.fallback([](const test::HttpRequest &) {
+		auto result = test::HttpResponse();
+		result.keepOpen = true;
+		result.noContentLength = true;
+		return result;
+	});
+	auto folder = QTemporaryDir();
+	const auto path = folder.filePath("picture.png");
+	{
+		auto file = QFile(path);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(QByteArray(100, 'p'));
+	}
+	const auto client = Net::ObjectStoreClient(
+		server.origin().toStdString(),
+		{ .accessKeyId = "id", .accessKeySecret = "secret" },
+		"region",
+		{ .caFile = test::LoopbackHttpServer::CertificateFile().toStdString() });
+	const auto group = std::make_shared<Net::CancelGroup>();
+	auto outcome = Net::ObjectStoreOutcome();
+	auto finished = std::atomic<bool>(false);
+	auto worker = std::thread([&] {
+		const auto scope = Net::CancelGroup::Scope(group);
+		outcome = client.putObject("korvid-bucket", "business/app/a.png", path.toStdString());
+		finished = true;
+	});
+	ASSERT_TRUE(server.waitForRequests(1));
+	test::RunEventsFor(300);
+	EXPECT_FALSE(finished);
+	QElapsedTimer timer;
+	timer.start();
+	group->cancel();
+	worker.join();
+	EXPECT_LT(timer.elapsed(), 4000);
+	EXPECT_FALSE(outcome.ok);
 }
 
 } // namespace

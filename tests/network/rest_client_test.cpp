@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -297,6 +298,46 @@ TEST(RestClient, DownloadReportsItsPartsAndOneFailure) {
 	test::RunEventsFor(50);
 	EXPECT_EQ(errors, 1);
 	EXPECT_EQ(finished, 1);
+}
+
+TEST(RestClient, CancelledGroupEndsItsThreadsRequests) {
+	auto server = test::LoopbackHttpServer();
+	server.route("/stall", [](const test::HttpRequest &) {
+		auto result = test::HttpResponse();
+		result.keepOpen = true;
+		result.noContentLength = true;
+		return result;
+	});
+	const auto group = std::make_shared<Net::CancelGroup>();
+	auto errors = std::vector<QNetworkReply::NetworkError>();
+	auto mutex = std::mutex();
+	const auto onError = [&](QNetworkReply::NetworkError error) {
+		const auto lock = std::lock_guard(mutex);
+		errors.push_back(error);
+	};
+	auto worker = std::thread([&] {
+		const auto scope = Net::CancelGroup::Scope(group);
+		Net::RestClient::get(server.url("/stall"), true, {}, {}, nullptr, onError);
+		Net::RestClient::download(
+			server.url("/stall"),
+			true,
+			nullptr,
+			nullptr,
+			nullptr,
+			onError,
+			nullptr);
+		Net::RestClient::releaseThreadManager();
+	});
+	ASSERT_TRUE(server.waitForRequests(1));
+	group->cancel();
+	worker.join();
+	// The second request never reached the server.
+	EXPECT_EQ(server.count("/stall"), 1);
+	const auto lock = std::lock_guard(mutex);
+	EXPECT_EQ(errors, (std::vector<QNetworkReply::NetworkError>{
+		QNetworkReply::OperationCanceledError,
+		QNetworkReply::OperationCanceledError,
+	}));
 }
 
 } // namespace

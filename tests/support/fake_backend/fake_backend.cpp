@@ -297,11 +297,13 @@ void FakeBackEnd::announce(const HttpRequest &request) const {
 			return;
 		}
 	}
-	// The path only: queries and headers may carry codes and tokens.
+	// The path only: queries and headers may carry codes and tokens; a
+	// token is only marked.
 	std::printf(
-		"%s %s\n",
+		"%s %s%s\n",
 		request.method.constData(),
-		request.path.toUtf8().constData());
+		request.path.toUtf8().constData(),
+		request.hasHeader("authorization") ? " (with Authorization)" : "");
 	std::fflush(stdout);
 }
 
@@ -340,10 +342,160 @@ QByteArray FakeBackEnd::files(const QString &kind, const QString &name) const {
 	return QByteArray();
 }
 
-void FakeBackEnd::addRoutes() {
+void FakeBackEnd::script(const QString &path, HttpResponse reply) {
+	const auto lock = std::lock_guard(_mutex);
+	_scripts[path] = std::move(reply);
+}
+
+void FakeBackEnd::unscript(const QString &path) {
+	const auto lock = std::lock_guard(_mutex);
+	_scripts.erase(path);
+}
+
+void FakeBackEnd::setSceneTypes(const QByteArray &json) {
+	const auto lock = std::lock_guard(_mutex);
+	_sceneTypes = json;
+}
+
+void FakeBackEnd::setSceneSizes(const QByteArray &json) {
+	const auto lock = std::lock_guard(_mutex);
+	_sceneSizes = json;
+}
+
+void FakeBackEnd::setSceneRows(const QByteArray &json) {
+	const auto lock = std::lock_guard(_mutex);
+	_sceneRows = json;
+}
+
+void FakeBackEnd::setSurveyUrl(const QString &url) {
+	const auto lock = std::lock_guard(_mutex);
+	_surveyUrl = url;
+}
+
+void FakeBackEnd::setCloudRows(const QByteArray &json) {
+	const auto lock = std::lock_guard(_mutex);
+	_cloudRows = json;
+}
+
+void FakeBackEnd::setPrintRows(const QByteArray &json) {
+	const auto lock = std::lock_guard(_mutex);
+	_printRows = json;
+}
+
+std::vector<QByteArray> FakeBackEnd::printRecords() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _printRecords;
+}
+
+std::vector<QByteArray> FakeBackEnd::excelRegistrations() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _excelRegistrations;
+}
+
+HttpResponse FakeBackEnd::Stall() {
+	auto result = HttpResponse();
+	result.keepOpen = true;
+	result.noContentLength = true;
+	return result;
+}
+
+void FakeBackEnd::addCatalogueRoutes() {
 	const auto route = [&](const QString &path, HttpHandler handler) {
 		_server.route(path, [=, this](const HttpRequest &request) {
 			announce(request);
+			{
+				const auto lock = std::lock_guard(_mutex);
+				const auto i = _scripts.find(request.path);
+				if (i != _scripts.end()) {
+					return i->second;
+				}
+			}
+			return handler(request);
+		});
+	};
+	const auto labels = origin().toUtf8() + "/files/labels/";
+	_sceneTypes = "[{\"typeId\":1,\"typeName\":\"Retail\",\"typeIcon\":\"\"},"
+		"{\"typeId\":2,\"typeName\":\"Office\",\"typeIcon\":\"\"}]";
+	_sceneSizes = "[{\"width\":\"40\",\"height\":\"30\","
+		"\"templateSize\":\"40*30mm\",\"status\":1},"
+		"{\"width\":\"60\",\"height\":\"40\","
+		"\"templateSize\":\"60*40mm\",\"status\":1}]";
+	_sceneRows = "[{\"templateId\":501,\"templateName\":\"Shelf price\","
+		"\"typeName\":\"Retail\",\"createTime\":\"2026-03-01 10:00:00\","
+		"\"width\":\"40\",\"height\":\"30\",\"labelSize\":\"40*30mm\","
+		"\"imageUrl\":\"" + labels + "scene-501.png\"}]";
+	_surveyUrl = "https://survey.korvid.example/form";
+	const auto page = [](const QByteArray &rows) {
+		const auto total = QJsonDocument::fromJson(rows).array().size();
+		return Reply("{\"total\":" + QByteArray::number(total)
+			+ ",\"rows\":" + rows + "}");
+	};
+	route("/api/template/listType", [=, this](const HttpRequest &) {
+		const auto lock = std::lock_guard(_mutex);
+		return Reply(_sceneTypes);
+	});
+	route("/api/template/listShowSize", [=, this](const HttpRequest &) {
+		const auto lock = std::lock_guard(_mutex);
+		return Reply(_sceneSizes);
+	});
+	route("/api/template/listTemplate", [=, this](const HttpRequest &) {
+		const auto lock = std::lock_guard(_mutex);
+		return page(_sceneRows);
+	});
+	route("/api/index/config/link", [=, this](const HttpRequest &) {
+		const auto lock = std::lock_guard(_mutex);
+		return Reply("{\"surveyUrl\":" + Quoted(_surveyUrl) + "}");
+	});
+	const auto tokenChecked = [=](const HttpRequest &request, auto answer) {
+		return request.header("authorization").isEmpty()
+			? HttpResponse::Json("{\"code\":20101,\"msg\":\"token expired\"}")
+			: answer();
+	};
+	route("/api/savedTemplate/listTemplate", [=, this](const HttpRequest &request) {
+		return tokenChecked(request, [&] {
+			const auto lock = std::lock_guard(_mutex);
+			return page(_cloudRows);
+		});
+	});
+	route("/api/printHistory/list", [=, this](const HttpRequest &request) {
+		return tokenChecked(request, [&] {
+			const auto lock = std::lock_guard(_mutex);
+			return page(_printRows);
+		});
+	});
+	route("/api/printHistory/save", [=, this](const HttpRequest &request) {
+		return tokenChecked(request, [&] {
+			const auto lock = std::lock_guard(_mutex);
+			_printRecords.push_back(request.body);
+			return Reply("true");
+		});
+	});
+	route("/api/userExcelFile/add", [=, this](const HttpRequest &request) {
+		return tokenChecked(request, [&] {
+			const auto body = QJsonDocument::fromJson(request.body).object();
+			const auto lock = std::lock_guard(_mutex);
+			_excelRegistrations.push_back(request.body);
+			const auto id = 7000 + (++_excelFiles);
+			return Reply("{\"fileId\":" + QByteArray::number(id)
+				+ ",\"fileUrl\":" + Quoted(body.value("fileUrl").toString())
+				+ ",\"fileOriginalName\":"
+				+ Quoted(body.value("fileOriginalName").toString()) + "}");
+		});
+	});
+}
+
+void FakeBackEnd::addRoutes() {
+	addCatalogueRoutes();
+	const auto route = [&](const QString &path, HttpHandler handler) {
+		_server.route(path, [=, this](const HttpRequest &request) {
+			announce(request);
+			{
+				const auto lock = std::lock_guard(_mutex);
+				const auto i = _scripts.find(request.path);
+				if (i != _scripts.end()) {
+					return i->second;
+				}
+			}
 			return handler(request);
 		});
 	};

@@ -93,9 +93,30 @@ public:
 	// The user of the default login and user-information replies.
 	static constexpr auto kAccountUserId = 4242;
 	[[nodiscard]] static QByteArray AccountToken();
+	// The catalogue worker's routes: industry template categories, sizes
+	// and list, the survey link, the user's cloud template and print
+	// record lists, the stored print records and spreadsheets. Every route
+	// of the fake can be scripted: a path answers the given reply in place
+	// of its own (a kept-open reply without body stalls it) until the
+	// script is removed.
+	void script(const QString &path, HttpResponse reply);
+	void unscript(const QString &path);
+	// The "data" of a route's envelope.
+	void setSceneTypes(const QByteArray &json);
+	void setSceneSizes(const QByteArray &json);
+	void setSceneRows(const QByteArray &json);
+	void setSurveyUrl(const QString &url);
+	void setCloudRows(const QByteArray &json);
+	void setPrintRows(const QByteArray &json);
+	// The bodies of the print records and spreadsheet registrations.
+	[[nodiscard]] std::vector<QByteArray> printRecords() const;
+	[[nodiscard]] std::vector<QByteArray> excelRegistrations() const;
+	// A stalled reply: the route keeps the connection open and says nothing.
+	[[nodiscard]] static HttpResponse Stall();
 
 private:
 	void addRoutes();
+	void addCatalogueRoutes();
 	[[nodiscard]] QByteArray files(const QString &kind, const QString &name) const;
 	void announce(const HttpRequest &request) const;
 	void addAccountRoutes();
@@ -123,6 +144,16 @@ private:
 	std::map<QString, HttpResponse> _accountReplies;
 	std::vector<QByteArray> _feedbacks;
 	int _savedTemplates = 0;
+	std::map<QString, HttpResponse> _scripts;
+	QByteArray _sceneTypes;
+	QByteArray _sceneSizes;
+	QByteArray _sceneRows;
+	QString _surveyUrl;
+	QByteArray _cloudRows = "[]";
+	QByteArray _printRows = "[]";
+	std::vector<QByteArray> _printRecords;
+	std::vector<QByteArray> _excelRegistrations;
+	int _excelFiles = 0;
 
 };
 

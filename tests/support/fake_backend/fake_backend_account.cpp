@@ -129,16 +129,8 @@ void FakeBackEnd::addAccountRoutes() {
 			.object().value("templateId").toInt();
 		return Reply("{\"templateId\":" + QByteArray::number(id) + "}");
 	});
-	route("/api/printHistory/save", [](const HttpRequest &request) {
-		return request.header("authorization").isEmpty()
-			? NoToken()
-			: Reply("true");
-	});
-	route("/api/userExcelFile/add", [](const HttpRequest &request) {
-		return request.header("authorization").isEmpty()
-			? NoToken()
-			: Reply("{\"fileId\":501}");
-	});
+	// Print records and spreadsheet registrations are the catalogue's
+	// routes; a reply set here holds for them too.
 	route("/api/feedback/v2/addFeedback", [=, this](const HttpRequest &request) {
 		const auto plain = Decrypt(request.body);
 		const auto lock = std::lock_guard(_mutex);
