@@ -409,6 +409,10 @@ void FakeBackEnd::addCatalogueRoutes() {
 				if (i != _scripts.end()) {
 					return i->second;
 				}
+				const auto j = _accountReplies.find(request.path);
+				if (j != _accountReplies.end()) {
+					return j->second;
+				}
 			}
 			return handler(request);
 		});
