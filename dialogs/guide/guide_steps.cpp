@@ -101,8 +101,14 @@ GuideStepPanel::GuideStepPanel(
 , _font(CurrentSettings().defaultFont())
 , _title(object_ptr<Ui::Label>(new Ui::Label(this, QString(), st.titleLabel)))
 , _text(object_ptr<Ui::Label>(new Ui::Label(this, QString(), st.textLabel)))
-, _stepNumber(object_ptr<Ui::Label>(new Ui::Label(this, QString(), st.stepLabel)))
-, _stepTotal(object_ptr<Ui::Label>(new Ui::Label(this, "/5", st.hintLabel)))
+, _stepNumber(object_ptr<Ui::Label>(new Ui::Label(
+	this,
+	QString(),
+	st::defaultNewbieLabelGuide.stepLabel)))
+, _stepTotal(object_ptr<Ui::Label>(new Ui::Label(
+	this,
+	"/5",
+	st::defaultNewbieLabelGuide.hintLabel)))
 , _backButton(object_ptr<QPushButton>(new QPushButton(
 	Text(lng_user_guidance_msg6),
 	this)))
