@@ -2,20 +2,16 @@
 
 #include "ui/object_ptr.h"
 #include "ui/style/style_core_image.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/label.h"
+#include "ui/widgets/push_button.h"
 
 #include <QtCore/QPointF>
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
 #include <QtGui/QColor>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
-
-class QLabel;
-
-namespace Ui {
-class IconButton;
-class Label;
-class PushButton;
-} // namespace Ui
 
 namespace Dialog::NewbieGuide {
 

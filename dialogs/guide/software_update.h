@@ -4,19 +4,16 @@
 #include "dialogs/guide/update_package.h"
 #include "styles/style_Dialog.h"
 
+#include "ui/widgets/combo_box.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/push_button.h"
+
 #include <QtCore/QPointer>
 #include <QtGui/QFont>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 
 #include <functional>
-
-class QLabel;
-class QScrollArea;
-
-namespace Ui {
-class IconButton;
-class ProgressBar;
-class PushButton;
-} // namespace Ui
 
 namespace Dialog {
 
