@@ -64,10 +64,6 @@ void StyleLabel(QLabel *label, int pixelSize, int weight, const char *color) {
 	return image.empty() ? QPixmap() : QPixmap::fromImage(image.ensureImage());
 }
 
-[[nodiscard]] QString ReplaceTag(QString text, QLatin1String tag, const QString &value) {
-	const auto marker = QString("{%1}").arg(tag);
-	return text.replace(marker, value);
-}
 
 void ShowInstallFailed() {
 	const auto window = Window::DialogWindow();
@@ -167,6 +163,8 @@ SoftwareUpdate::SoftwareUpdate(
 	_percent->setAlignment(Qt::AlignRight);
 	_later->hide();
 	_retry->hide();
+	_progress->setRange(0, 100);
+	_progress->setValue(0);
 
 	StyleLabel(_title.data(), 18, 57, "#1F2124");
 	StyleLabel(_size.data(), 14, 50, "#53565A");
@@ -365,11 +363,14 @@ Update::Update(
 	Text(lng_update_sure),
 	this,
 	st::upgradeConfirm.confirmButton))) {
-	auto version = Text(lng_update_current_version);
-	version = ReplaceTag(version, QLatin1String("newVersion"), newVersion);
-	version = ReplaceTag(
-		version,
-		QLatin1String("currentVersion"),
+	// A tag missing from a translation is skipped.
+	auto version = Lang::ReplaceTag<QString>::Call(
+		Text(lng_update_current_version),
+		lngtag_newVersion,
+		newVersion);
+	version = Lang::ReplaceTag<QString>::Call(
+		std::move(version),
+		lngtag_currentVersion,
 		QString::fromUtf8(KORVID_RUNNING_VERSION));
 	_version->setText(version);
 	_icon->setPixmap(Picture(st::updateDialog.logo));
