@@ -494,26 +494,23 @@ QString Update::PackagePath(const QString &url) {
 
 void Update::startAttempts() {
 	_attempts = 0;
-	const auto weak = QPointer<Update>(this);
-	const auto next = std::make_shared<std::function<void()>>();
-	*next = [=] {
-		if (!weak || weak->_attempts >= kMaxAttempts) {
-			return;
-		}
-		++weak->_attempts;
-		weak->downloadFile();
-		const auto box = weak->_progress;
-		if (!box) {
-			return;
-		}
+	runAttempt();
+}
+
+void Update::runAttempt() {
+	if (_attempts >= kMaxAttempts) {
+		return;
+	}
+	++_attempts;
+	downloadFile();
+	if (const auto box = _progress.data()) {
 		// Retry now closes the box; the next attempt follows it.
-		QObject::connect(box.data(), &QObject::destroyed, weak.data(), [=] {
+		connect(box, &QObject::destroyed, this, [=, this] {
 			if (isRedo) {
-				QTimer::singleShot(0, weak.data(), [=] { (*next)(); });
+				QTimer::singleShot(0, this, [=, this] { runAttempt(); });
 			}
 		});
-	};
-	(*next)();
+	}
 }
 
 bool Update::downloadFile() {

@@ -127,6 +127,8 @@ protected:
 	void prepare() override;
 
 private:
+	void runAttempt();
+
 	QString _releaseNotes;
 	QString _notesHtml;
 	QString _installerUrl;
