@@ -80,6 +80,9 @@ TEST_F(GuideStepsTest, WelcomeStartShowsThePrinterStep) {
 		EXPECT_EQ(panel->stepTotal()->text(), "/1");
 		EXPECT_EQ(panel->nextButton()->text(), "Done");
 		EXPECT_EQ(panel->playedVideo().toString(), c.video);
+		ASSERT_NE(panel->player(), nullptr);
+		EXPECT_EQ(panel->player()->currentUrl().toString(), c.video);
+		EXPECT_TRUE(panel->player()->isPlaying());
 		EXPECT_EQ(currentLayer()->borderColor(), c.border);
 		EXPECT_EQ(events, (std::vector<test::guide::UsageEvent>{
 			{ "homeGuide_welcome_click", QString::fromUtf8("开始") } }));
@@ -88,6 +91,8 @@ TEST_F(GuideStepsTest, WelcomeStartShowsThePrinterStep) {
 		events.clear();
 		test::dialogs::Click(panel->nextButton());
 		EXPECT_FALSE(isShowingLayer());
+		// A hidden panel decodes nothing.
+		EXPECT_FALSE(panel->player()->isPlaying());
 		EXPECT_EQ(settings->homePageGuideState(), 1);
 		auto expected = std::vector<test::guide::UsageEvent>();
 		if (!c.printer) {
@@ -176,7 +181,9 @@ TEST_F(GuideStepsTest, EditingStepsFollowTheirTable) {
 		ASSERT_NE(step4, nullptr);
 		EXPECT_EQ(step4->stepNumber()->text(), "5");
 		EXPECT_EQ(step4->guideWidget(), targets[4]);
-		EXPECT_TRUE(step3->isHidden());
+		// The replaced panel and its player are gone.
+		test::dialogs::Flush();
+		EXPECT_EQ(shown<PrintLabelGuide>(), step4);
 
 		// Done: the guide is over, without an event of its own.
 		test::dialogs::Click(step4->nextButton());
