@@ -186,8 +186,9 @@ void GuideStepPanel::paintBody(QPainter &p, QRect r, bool squareTop) {
 	auto path = QPainterPath();
 	path.addRoundedRect(QRectF(r), radius, radius);
 	if (squareTop) {
-		path.addRect(QRectF(r.x(), r.y(), r.width(), radius));
-		path = path.simplified();
+		auto strip = QPainterPath();
+		strip.addRect(QRectF(r.x(), r.y(), r.width(), radius));
+		path = path.united(strip);
 	}
 	p.fillPath(path, Qt::white);
 }

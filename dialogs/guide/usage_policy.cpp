@@ -357,14 +357,15 @@ AgreementView::AgreementView(int kind, QFont font, QWidget *parent)
 	_browser->setOpenExternalLinks(false);
 	_browser->setOpenLinks(false);
 
-	_agree->setText(Text(lng_AgreementView_btn));
+	// "&" is shown, never taken as a shortcut mark.
+	_agree->setText(Text(lng_AgreementView_btn).replace('&', "&&"));
 	_agree->setCursor(Qt::PointingHandCursor);
 	auto buttonFont = _font;
 	buttonFont.setPixelSize(style::ConvertScale(14));
 	buttonFont.setWeight(57);
 	_agree->setFont(buttonFont);
 	const auto textWidth = QFontMetrics(buttonFont).horizontalAdvance(
-		_agree->text());
+		Text(lng_AgreementView_btn));
 	const auto buttonWidth = style::ConvertScale(130);
 	_agree->setFixedSize(
 		(textWidth > buttonWidth) ? (textWidth + 20) : buttonWidth,
