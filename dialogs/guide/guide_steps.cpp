@@ -671,7 +671,7 @@ void ContinueLabelGuide::initWidgets() {
 	layout->addLayout(row);
 	layout->addStretch();
 
-	_nextButton->assignClickCallback([=, this] {
+	_nextButton->assignClickCallback([] {
 		CurrentSettings().setLabelGuideState(2);
 		Core::WriteSettings();
 		closeLayer();
