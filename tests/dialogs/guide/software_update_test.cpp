@@ -1,6 +1,8 @@
 #include "dialogs/guide/software_update.h"
 
+#include "dialogs/guide/guide_install.h"
 #include "dialogs/tip_box.h"
+#include "panels/version_check.h"
 #include "guide_fixture.h"
 #include "support/loopback_http.h"
 
@@ -139,6 +141,32 @@ TEST_F(SoftwareUpdateTest, VersionLineAndEscapedNotes) {
 	EXPECT_TRUE(html.contains("Line &lt;b&gt;one&lt;/b&gt; %1</br><br>Line two"));
 	EXPECT_FALSE(html.contains("<b>one"));
 	EXPECT_TRUE(html.contains("font-family: Sans;"));
+}
+
+TEST_F(SoftwareUpdateTest, VersionCheckOpensTheBoxOrTheLatestTip) {
+	Dialog::Guide::Install();
+	install();
+	RightBar::Sticker::HandleVersionData({
+		{ "versionNum", "1.9.1" },
+		{ "note", "Fixes" },
+		{ "resourceUrl", server.url("/p/korvid.deb").toStdString() },
+	}, false);
+	test::dialogs::Flush();
+	const auto box = dynamic_cast<Dialog::Update*>(topBody());
+	ASSERT_NE(box, nullptr);
+	EXPECT_TRUE(box->versionText().contains("v1.9.1"));
+	Dialog::hideDialog();
+	test::dialogs::Flush();
+
+	// The running version asked for from the menu: the tip says so.
+	RightBar::Sticker::HandleVersionData({
+		{ "versionNum", "1.9.0" },
+		{ "note", "" },
+		{ "resourceUrl", "" },
+	}, true);
+	test::dialogs::Flush();
+	EXPECT_NE(dynamic_cast<Dialog::TipBox*>(top()), nullptr);
+	EXPECT_EQ(dynamic_cast<Dialog::Update*>(topBody()), nullptr);
 }
 
 TEST_F(SoftwareUpdateTest, PackageNamesStayInsideTheFolder) {
