@@ -1,6 +1,7 @@
 #include "dialogs/guide/guide_install.h"
 
 #include "Graphics/widgets/view_services.h"
+#include "core/global.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/guide/guide_steps.h"
 #include "dialogs/guide/newbie_guide.h"
@@ -57,7 +58,8 @@ void ConfirmQuit(std::function<void()> proceed) {
 	QObject::connect(watch, &QTimer::timeout, main, [=] {
 		if (*consumed) {
 			watch->deleteLater();
-		} else if (!main->exitPending()) {
+		} else if (!main->exitPending() && !Global::isQuitingApp()) {
+			// The quit was stopped: a save prompt was cancelled.
 			*consumed = true;
 			restore();
 			watch->deleteLater();
