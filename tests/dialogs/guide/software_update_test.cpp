@@ -19,7 +19,7 @@ namespace {
 
 using Dialog::UpdatePackage::Failure;
 
-struct PackageSpec {
+struct PackageRecipe {
 	QString id = QString::fromUtf8(KORVID_PACKAGE_ID);
 	QString version = "1.9.1";
 	QString architecture = "all";
@@ -28,13 +28,13 @@ struct PackageSpec {
 };
 
 // A Debian package made by dpkg-deb from a folder of its own.
-[[nodiscard]] QByteArray MakePackage(const PackageSpec &spec) {
+[[nodiscard]] QByteArray MakePackage(const PackageRecipe &recipe) {
 	auto dir = QTemporaryDir();
 	const auto root = dir.filePath("root");
-	const auto files = QString("opt/apps/%1/files").arg(spec.id);
+	const auto files = QString("opt/apps/%1/files").arg(recipe.id);
 	QDir().mkpath(root + "/DEBIAN");
 	QDir().mkpath(root + '/' + files);
-	auto payload = QByteArray(spec.payload, 'x');
+	auto payload = QByteArray(recipe.payload, 'x');
 	for (auto i = 0; i != payload.size(); ++i) {
 		payload[i] = char('a' + (i * 7) % 26);
 	}
@@ -50,15 +50,15 @@ struct PackageSpec {
 			"Package: %1\nVersion: %2\nArchitecture: %3\n"
 			"Maintainer: Korvid <support@korvid.example>\n"
 			"Description: Label design\n").arg(
-				spec.id,
-				spec.version,
-				spec.architecture).toUtf8());
+				recipe.id,
+				recipe.version,
+				recipe.architecture).toUtf8());
 	}
 	{
 		auto sums = QFile(root + "/DEBIAN/md5sums");
 		EXPECT_TRUE(sums.open(QIODevice::WriteOnly));
 		auto sum = QCryptographicHash::hash(payload, QCryptographicHash::Md5).toHex();
-		if (spec.badSum) {
+		if (recipe.badSum) {
 			sum[0] = (sum[0] == '0') ? '1' : '0';
 		}
 		sums.write(sum + "  " + files.toUtf8() + "/korvid\n");
