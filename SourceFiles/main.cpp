@@ -19,6 +19,7 @@
 #include "dialogs/print_rules.h"
 #include "dialogs/privacy_settings.h"
 #include "dialogs/tip_box.h"
+#include "dialogs/guide/guide_install.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/window_controller.h"
@@ -797,6 +798,8 @@ void InstallServices() {
 		.createMainWindow = [] {
 			InstallMainServices();
 			InstallAccountServices();
+			// The usage policy, the first-run guide and the update.
+			Dialog::Guide::Install();
 			auto result = std::make_unique<MainWindowHandle>();
 			CurrentWindow = result.get();
 			ConnectCatalogueWorker(result->mainWidget());

@@ -45,10 +45,9 @@ bool PanelServices::isGuideLayerShowing() {
 void PanelServices::showLabelLengthGuide(
 		QWidget *target,
 		const QString &text) {
-	Q_UNUSED(text);
 	const auto &show = Graphics::InstalledViewServices().showContinueLabelGuide;
 	if (show) {
-		show(target);
+		show(target, text);
 	}
 }
 

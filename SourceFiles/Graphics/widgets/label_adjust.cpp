@@ -304,7 +304,7 @@ void LabelAdjust::startGuide() {
 		if (services.showContinueLabelGuide) {
 			services.showContinueLabelGuide(_adaptiveFlag
 				? static_cast<QWidget*>(_adaptive.data())
-				: static_cast<QWidget*>(_fixed.data()));
+				: static_cast<QWidget*>(_fixed.data()), QString());
 		}
 	});
 	_guideTimer->start();

@@ -123,8 +123,10 @@ struct ViewServices {
 	std::function<void()> closeGuide;
 	// The first step of the label-editing guide.
 	std::function<void()> showEditLabelGuide;
-	// The continuous-label guide step over the widget.
-	std::function<void(QWidget *highlight)> showContinueLabelGuide;
+	// The continuous-label guide step over the widget, with its text (the
+	// standard one when empty).
+	std::function<void(QWidget *highlight, const QString &text)>
+		showContinueLabelGuide;
 
 	// Data.
 

@@ -1,0 +1,42 @@
+# The program's Debian package (cpack -G DEB on a release build): the
+# program and the update's install script under /opt/apps/<id>/files/, a
+# desktop entry and icon, the MIME type of .korvid files and a udev rule
+# that lets the seated user open the label printers.
+if(NOT KORVID_PACKAGE_ID)
+  set(KORVID_PACKAGE_ID "com.korvid.labeldesign")
+endif()
+set(package_dir "${CMAKE_SOURCE_DIR}/resources/package")
+set(package_root "opt/apps/${KORVID_PACKAGE_ID}")
+configure_file("${package_dir}/korvid.desktop.in"
+  "${CMAKE_BINARY_DIR}/package/${KORVID_PACKAGE_ID}.desktop" @ONLY)
+
+install(TARGETS korvid RUNTIME DESTINATION "${package_root}/files")
+install(PROGRAMS "${package_dir}/install_deb_helper.sh"
+  DESTINATION "${package_root}/files")
+install(FILES "${CMAKE_BINARY_DIR}/package/${KORVID_PACKAGE_ID}.desktop"
+  DESTINATION "usr/share/applications")
+install(FILES "${CMAKE_SOURCE_DIR}/resources/art/window/app_icon.svg"
+  DESTINATION "usr/share/icons/hicolor/scalable/apps"
+  RENAME "${KORVID_PACKAGE_ID}.svg")
+install(FILES "${package_dir}/korvid-mime.xml"
+  DESTINATION "usr/share/mime/packages"
+  RENAME "${KORVID_PACKAGE_ID}.xml")
+install(FILES "${package_dir}/70-korvid-printers.rules"
+  DESTINATION "lib/udev/rules.d")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX "/")
+set(CPACK_PACKAGE_NAME "${KORVID_PACKAGE_ID}")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "Korvid")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Korvid Label Design: label designer for small label printers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvid <support@korvid.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${package_dir}/postinst")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Packaging installs what is built already; it never builds every target.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+include(CPack)

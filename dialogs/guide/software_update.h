@@ -1,0 +1,150 @@
+#pragma once
+
+#include "dialogs/dialog_content.h"
+#include "dialogs/guide/update_package.h"
+#include "styles/style_Dialog.h"
+
+#include "ui/widgets/combo_box.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/push_button.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QFont>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+
+#include <functional>
+
+namespace Dialog {
+
+// Set by Retry now, cleared when an attempt starts.
+extern bool isRedo;
+
+// The box that follows one download attempt of the update.
+class SoftwareUpdate final : public Content {
+public:
+	SoftwareUpdate(
+		std::function<void()> onInstall,
+		std::function<void()> onCancel,
+		const style::SoftwareUpdate &st,
+		QWidget *parent = nullptr);
+
+	void setProgress(qint64 received, qint64 total);
+	void downlaodComplate();
+	void setNetError();
+	// The error state for a package that failed its checks.
+	void setCheckError();
+
+	[[nodiscard]] QLabel *sizeLabel() const;
+	[[nodiscard]] QLabel *percentLabel() const;
+	[[nodiscard]] QLabel *infoLabel() const;
+	[[nodiscard]] QLabel *errorLabel() const;
+	[[nodiscard]] Ui::ProgressBar *progressBar() const;
+	[[nodiscard]] Ui::PushButton *installButton() const;
+	[[nodiscard]] Ui::PushButton *retryButton() const;
+	[[nodiscard]] Ui::PushButton *laterButton() const;
+	[[nodiscard]] Ui::IconButton *closeButton() const;
+
+protected:
+	void prepare() override;
+	void paintEvent(QPaintEvent *e) override;
+	void resizeEvent(QResizeEvent *e) override;
+
+private:
+	void showErrorState(const QString &text);
+
+	std::function<void()> _onCancel;
+	std::function<void()> _onInstall;
+	const style::SoftwareUpdate &_st;
+	QFont _font;
+	object_ptr<Ui::ProgressBar> _progress;
+	object_ptr<Ui::IconButton> _close;
+	object_ptr<QLabel> _icon;
+	object_ptr<QLabel> _title;
+	object_ptr<QLabel> _info;
+	object_ptr<QLabel> _errorIcon;
+	object_ptr<QLabel> _error;
+	object_ptr<QLabel> _size;
+	object_ptr<QLabel> _percent;
+	object_ptr<Ui::PushButton> _install;
+	object_ptr<Ui::PushButton> _later;
+	object_ptr<Ui::PushButton> _retry;
+	qint64 _total = 0;
+	QString _totalText = "0.0M";
+
+};
+
+[[nodiscard]] QPointer<SoftwareUpdate> showSoftwareUpdate(
+	std::function<void()> onInstall,
+	std::function<void()> onCancel,
+	const style::SoftwareUpdate &st);
+
+// The box that offers a newer version.
+class Update final : public Content {
+public:
+	Update(
+		QWidget *parent,
+		const QString &releaseNotes,
+		const QString &newVersion,
+		const QString &installerUrl);
+	~Update();
+
+	// Set when the user dismissed the progress box of the attempt.
+	static bool isExitDialog;
+
+	// One attempt; the retry mark at its end.
+	bool downloadFile();
+	// Update now: attempts until one succeeds, the user stops retrying or
+	// five were made.
+	void startAttempts();
+
+	[[nodiscard]] QString notesHtml() const {
+		return _notesHtml;
+	}
+	[[nodiscard]] QString versionText() const;
+	[[nodiscard]] int attempts() const {
+		return _attempts;
+	}
+	[[nodiscard]] QPointer<SoftwareUpdate> progressBox() const {
+		return _progress;
+	}
+	[[nodiscard]] Ui::PushButton *updateNowButton() const;
+	[[nodiscard]] Ui::PushButton *updateLaterButton() const;
+
+	// The package path of an address in the update folder; empty when the
+	// address offers no package.
+	[[nodiscard]] static QString PackagePath(const QString &url);
+	// The install hand-off of a checked package.
+	static void Install(const QString &path);
+
+	// Notes as rich text: escaped, line breaks kept.
+	[[nodiscard]] static QString NotesHtml(
+		const QString &notes,
+		const QString &version,
+		const QString &family);
+
+protected:
+	void prepare() override;
+
+private:
+	void runAttempt();
+
+	QString _releaseNotes;
+	QString _notesHtml;
+	QString _installerUrl;
+	QString _newVersion;
+	QPointer<SoftwareUpdate> _progress;
+	QFont _font;
+	int _attempts = 0;
+	object_ptr<QLabel> _icon;
+	object_ptr<QLabel> _title;
+	object_ptr<QLabel> _version;
+	object_ptr<QLabel> _updateLabel;
+	object_ptr<QLabel> _notes;
+	object_ptr<QScrollArea> _notesArea;
+	object_ptr<Ui::PushButton> _later;
+	object_ptr<Ui::PushButton> _now;
+
+};
+
+} // namespace Dialog

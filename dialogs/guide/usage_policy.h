@@ -1,0 +1,109 @@
+#pragma once
+
+#include "dialogs/dialog_content.h"
+
+#include <QtGui/QFont>
+#include <QtWidgets/QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+class QVBoxLayout;
+
+namespace Ui {
+class PushButton;
+class IconButtonOld;
+} // namespace Ui
+
+namespace Dialog {
+
+// The consent form (kind 0) and the withdrawal form (any other kind) of
+// the user agreement and the privacy policy.
+class UsagePolicy final : public Content {
+public:
+	UsagePolicy(int kind, QWidget *parent);
+
+	[[nodiscard]] int kind() const {
+		return _kind;
+	}
+	[[nodiscard]] QTextBrowser *body() const {
+		return _body;
+	}
+
+	// The buttons, by their role.
+	enum class Button {
+		UserAgreement,
+		PrivacyPolicy,
+		Agree,
+		DeclineExit,
+		DeclineBrowse,
+		ConfirmWithdrawal,
+		KeepConsent,
+	};
+	[[nodiscard]] Ui::PushButton *button(Button which) const;
+
+	// The withdrawal itself; false when the back end refused it (then
+	// nothing changed).
+	bool withdraw();
+
+protected:
+	void prepare() override;
+	void paintEvent(QPaintEvent *e) override;
+	void resizeEvent(QResizeEvent *e) override;
+
+private:
+	void openAgreement(int kind);
+	void setState(int state);
+
+	const int _kind = 0;
+	QFont _font;
+	QLabel *_title = nullptr;
+	QTextBrowser *_body = nullptr;
+	Ui::PushButton *_userAgreement = nullptr;
+	Ui::PushButton *_privacyPolicy = nullptr;
+	Ui::PushButton *_agree = nullptr;
+	Ui::PushButton *_declineExit = nullptr;
+	Ui::PushButton *_declineBrowse = nullptr;
+	Ui::PushButton *_confirmWithdrawal = nullptr;
+	Ui::PushButton *_keepConsent = nullptr;
+
+};
+
+// One agreement text of the back end (4 the user agreement, 5 the privacy
+// policy), run with exec(): 1 after Agree & Continue, 0 when closed.
+class AgreementView final : public QDialog {
+public:
+	AgreementView(int kind, QFont font, QWidget *parent);
+
+	// The "content" of the back end's agreement of the kind, empty when
+	// none arrived.
+	[[nodiscard]] static QString getAgreementMsg(int kind);
+
+	[[nodiscard]] QTextBrowser *browser() const {
+		return _browser;
+	}
+	[[nodiscard]] QPushButton *agreeButton() const {
+		return _agree;
+	}
+	[[nodiscard]] QLabel *titleLabel() const {
+		return _title;
+	}
+
+protected:
+	void resizeEvent(QResizeEvent *e) override;
+
+private:
+	QFont _font;
+	QLabel *_title = nullptr;
+	QTextBrowser *_browser = nullptr;
+	QPushButton *_agree = nullptr;
+	Ui::IconButtonOld *_close = nullptr;
+
+};
+
+// Runs an agreement view centred over the main window.
+void RunAgreementView(int kind, const QFont &font, QWidget *parent);
+
+} // namespace Dialog

@@ -1,0 +1,285 @@
+#include "dialogs/guide/guide_steps.h"
+
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/view_services.h"
+#include "dialogs/guide/guide_install.h"
+#include "graphics_fixture.h"
+#include "guide_fixture.h"
+#include "main_widget/panel_services_impl.h"
+#include "ui/widgets/label.h"
+#include "ui/widgets/push_button.h"
+
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Dialog::NewbieGuide;
+
+class GuideStepsTest : public test::guide::GuideTest {
+public:
+	void SetUp() override {
+		GuideTest::SetUp();
+		for (auto i = 0; i != 5; ++i) {
+			targets[i] = new QWidget(window.get());
+			targets[i]->setGeometry(100 + 60 * i, 100 + 40 * i, 50, 30);
+			targets[i]->show();
+		}
+		environment.editStepTarget = [this](int step) -> QWidget* {
+			return (step >= 0 && step < 5) ? targets[step] : nullptr;
+		};
+		install();
+		test::dialogs::Flush();
+	}
+	void TearDown() override {
+		closeLayer();
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+		GuideTest::TearDown();
+	}
+
+	template <typename Type>
+	[[nodiscard]] Type *shown() const {
+		const auto layer = currentLayer();
+		return (layer && layer->isVisible())
+			? dynamic_cast<Type*>(layer->getDescriptionWidget())
+			: nullptr;
+	}
+
+	std::array<QWidget*, 5> targets = {};
+};
+
+TEST_F(GuideStepsTest, WelcomeStartShowsThePrinterStep) {
+	struct Case {
+		bool printer;
+		QString number;
+		QString video;
+		QColor border;
+	};
+	for (const auto &c : {
+			Case{ false, "1", "qrc:/Dialog/english_1.mp4", st::red->c },
+			Case{ true, "2", "qrc:/Dialog/english_2.mp4", st::themeColor->c } }) {
+		SCOPED_TRACE(c.printer);
+		printerConnected = c.printer;
+		events.clear();
+		settings->setHomePageGuideState(0);
+		ShowHomePageGuide(window.get(), targets[0]);
+		test::dialogs::Flush();
+		const auto box = dynamic_cast<HomePageGuide*>(topBody());
+		ASSERT_NE(box, nullptr);
+		test::dialogs::Click(box->startButton());
+		test::dialogs::Flush();
+		EXPECT_EQ(topBody(), nullptr);
+		const auto panel = shown<NewLabelGuide>();
+		ASSERT_NE(panel, nullptr);
+		EXPECT_EQ(panel->guideWidget(), targets[0]);
+		EXPECT_EQ(panel->stepNumber()->text(), c.number);
+		EXPECT_EQ(panel->stepTotal()->text(), "/1");
+		EXPECT_EQ(panel->nextButton()->text(), "Done");
+		EXPECT_EQ(panel->playedVideo().toString(), c.video);
+		ASSERT_NE(panel->player(), nullptr);
+		EXPECT_EQ(panel->player()->currentUrl().toString(), c.video);
+		EXPECT_TRUE(panel->player()->isPlaying());
+		EXPECT_EQ(currentLayer()->borderColor(), c.border);
+		EXPECT_EQ(events, (std::vector<test::guide::UsageEvent>{
+			{ "homeGuide_welcome_click", QString::fromUtf8("开始") } }));
+		// Start stores nothing; Done ends the welcome guide.
+		EXPECT_EQ(settings->homePageGuideState(), 0);
+		events.clear();
+		test::dialogs::Click(panel->nextButton());
+		EXPECT_FALSE(isShowingLayer());
+		// A hidden panel decodes nothing.
+		EXPECT_FALSE(panel->player()->isPlaying());
+		EXPECT_EQ(settings->homePageGuideState(), 1);
+		auto expected = std::vector<test::guide::UsageEvent>();
+		if (!c.printer) {
+			expected.push_back({ "homeGuide_connect_click", QString::fromUtf8("下一步") });
+		}
+		EXPECT_EQ(events, expected);
+	}
+
+	// No box while a guide overlay is shown.
+	ShowEditStep(0);
+	ASSERT_TRUE(isShowingLayer());
+	ShowHomePageGuide(window.get(), targets[0]);
+	test::dialogs::Flush();
+	EXPECT_EQ(topBody(), nullptr);
+}
+
+TEST_F(GuideStepsTest, WelcomeSkipStoresAtOnce) {
+	settings->setHomePageGuideState(0);
+	ShowHomePageGuide(window.get(), targets[0]);
+	test::dialogs::Flush();
+	const auto box = dynamic_cast<HomePageGuide*>(topBody());
+	ASSERT_NE(box, nullptr);
+	EXPECT_EQ(box->size(), st::defaultHomePageGuide.size);
+	box->skipButton()->click();
+	test::dialogs::Flush();
+	EXPECT_EQ(topBody(), nullptr);
+	EXPECT_EQ(settings->homePageGuideState(), 1);
+	EXPECT_GE(settingsWrites, 1);
+	EXPECT_FALSE(isShowingLayer());
+	EXPECT_EQ(events, (std::vector<test::guide::UsageEvent>{
+		{ "homeGuide_welcome_click", QString::fromUtf8("跳过") } }));
+}
+
+TEST_F(GuideStepsTest, EditingStepsFollowTheirTable) {
+	struct Case {
+		Core::Settings::Language language;
+		QString prefix;
+	};
+	for (const auto &c : {
+			Case{ Core::Settings::Language::English, "english" },
+			Case{ Core::Settings::Language::Chinese, "chinese" },
+			Case{ Core::Settings::Language::Japanese, "japanese" },
+			Case{ Core::Settings::Language::German, "english" } }) {
+		SCOPED_TRACE(c.prefix.toStdString());
+		settings->setLanguage(c.language);
+		settings->setViewGuideState(0);
+		events.clear();
+		ShowEditLabelGuide();
+		auto step0 = shown<EditLabelGuide>();
+		ASSERT_NE(step0, nullptr);
+		EXPECT_EQ(step0->guideStep(), 0);
+		EXPECT_EQ(step0->guideWidget(), targets[0]);
+		EXPECT_FALSE(step0->backButton()->isVisible());
+		EXPECT_EQ(step0->stepNumber()->text(), "1");
+		EXPECT_EQ(step0->playedVideo().toString(),
+			QString("qrc:/Dialog/%1_3.mp4").arg(c.prefix));
+
+		test::dialogs::Click(step0->nextButton());
+		const auto step1 = shown<MoveItemGuide>();
+		ASSERT_NE(step1, nullptr);
+		EXPECT_EQ(step1->stepNumber()->text(), "2");
+		EXPECT_EQ(step1->playedVideo().toString(), "qrc:/Dialog/all_language_1.mp4");
+		// No hole: the video frame is centred over the canvas.
+		EXPECT_TRUE(currentLayer()->clipArea().isEmpty());
+		EXPECT_EQ(
+			step1->x() + step1->guideWidgetWidth() / 2,
+			targets[1]->geometry().center().x() + 1);
+
+		test::dialogs::Click(step1->nextButton());
+		const auto step2 = shown<EditLabelGuide>();
+		ASSERT_NE(step2, nullptr);
+		EXPECT_EQ(step2->stepNumber()->text(), "3");
+		EXPECT_EQ(step2->guideWidget(), targets[2]);
+		EXPECT_EQ(step2->playedVideo().toString(),
+			QString("qrc:/Dialog/%1_4.mp4").arg(c.prefix));
+
+		test::dialogs::Click(step2->nextButton());
+		const auto step3 = shown<EditLabelGuide>();
+		ASSERT_NE(step3, nullptr);
+		EXPECT_EQ(step3->stepNumber()->text(), "4");
+		EXPECT_EQ(step3->playedVideo().toString(),
+			QString("qrc:/Dialog/%1_5.mp4").arg(c.prefix));
+
+		test::dialogs::Click(step3->nextButton());
+		const auto step4 = shown<PrintLabelGuide>();
+		ASSERT_NE(step4, nullptr);
+		EXPECT_EQ(step4->stepNumber()->text(), "5");
+		EXPECT_EQ(step4->guideWidget(), targets[4]);
+		// The replaced panel and its player are gone.
+		test::dialogs::Flush();
+		EXPECT_EQ(shown<PrintLabelGuide>(), step4);
+
+		// Done: the guide is over, without an event of its own.
+		test::dialogs::Click(step4->nextButton());
+		EXPECT_FALSE(isShowingLayer());
+		EXPECT_EQ(settings->viewGuideState(), 1);
+		const auto next = QString::fromUtf8("下一步");
+		EXPECT_EQ(events, (std::vector<test::guide::UsageEvent>{
+			{ "editGuide_add_element", next },
+			{ "editGuide_move_element", next },
+			{ "editGuide_setStyle_element", next },
+			{ "editGuide_setAlign_element", next } }));
+		// Not again once done.
+		ShowEditLabelGuide();
+		EXPECT_FALSE(isShowingLayer());
+		test::dialogs::Flush();
+	}
+	settings->setLanguage(Core::Settings::Language::English);
+}
+
+TEST_F(GuideStepsTest, MovingStepAddsOneTextAndBackIsUndoable) {
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+	const auto scene = canvas.scene();
+	environment.currentView = [=] { return view; };
+	install();
+	const auto count = [&] { return scene->itemList(false).size(); };
+	const auto before = count();
+
+	ShowEditStep(1);
+	auto step1 = shown<MoveItemGuide>();
+	ASSERT_NE(step1, nullptr);
+	test::dialogs::Click(step1->nextButton());
+	EXPECT_EQ(count(), before + 1);
+	auto step2 = shown<EditLabelGuide>();
+	ASSERT_NE(step2, nullptr);
+	// Back on step 2, Next on step 1: one more.
+	step2->backButton()->click();
+	step1 = shown<MoveItemGuide>();
+	ASSERT_NE(step1, nullptr);
+	test::dialogs::Click(step1->nextButton());
+	EXPECT_EQ(count(), before + 2);
+
+	// Back on step 1 takes the selection away as one undo step.
+	ShowEditStep(1);
+	step1 = shown<MoveItemGuide>();
+	ASSERT_NE(step1, nullptr);
+	for (const auto item : scene->itemList(false)) {
+		item->setSelected(true);
+	}
+	const auto undoBefore = view->undoStack()->count();
+	step1->backButton()->click();
+	EXPECT_EQ(count(), 0);
+	EXPECT_EQ(view->undoStack()->count(), undoBefore + 1);
+	EXPECT_NE(shown<EditLabelGuide>(), nullptr);
+	view->undoStack()->undo();
+	EXPECT_EQ(count(), before + 2);
+	test::dialogs::Flush();
+}
+
+TEST_F(GuideStepsTest, LengthHintTakesItsTextAndKeepsTheButtonsPlace) {
+	// The text reaches the hint through the panels' service.
+	Dialog::Guide::Install();
+	auto services = Main::PanelServices(nullptr);
+	settings->setLabelGuideState(1);
+	services.showLabelLengthGuide(targets[2], "[Set Label Length] moved here!");
+	auto hint = shown<ContinueLabelGuide>();
+	ASSERT_NE(hint, nullptr);
+	EXPECT_EQ(hint->text()->text(), "[Set Label Length] moved here!");
+	EXPECT_EQ(settings->labelGuideState(), 2);
+	EXPECT_TRUE(services.isGuideLayerShowing());
+	// No mask: the overlay is the panel, left of the field.
+	EXPECT_EQ(currentLayer()->size(), hint->size());
+	EXPECT_EQ(hint->guideWidgetWidth(),
+		st::defaultNewbieContinueLabelGuide.size.width()
+			+ st::defaultNewbieContinueLabelGuide.closeInset);
+	EXPECT_EQ(hint->footerGap(), style::ConvertScale(2)
+		+ style::ConvertScale(40) - hint->text()->height());
+	test::dialogs::Click(hint->gotItButton());
+	EXPECT_FALSE(isShowingLayer());
+
+	services.showLabelLengthGuide(targets[2], QString());
+	hint = shown<ContinueLabelGuide>();
+	ASSERT_NE(hint, nullptr);
+	EXPECT_EQ(hint->text()->text(), "Choose fixed length or auto-fit to content.");
+	services.closeGuideLayer();
+	EXPECT_FALSE(isShowingLayer());
+
+	// A one-line text gets the 22 px gap, a two-line one the 2 px gap.
+	const auto shortHint = std::make_unique<ContinueLabelGuide>(window.get(), "Short");
+	EXPECT_EQ(shortHint->footerGap(),
+		style::ConvertScale(2) + style::ConvertScale(40) - shortHint->text()->height());
+	EXPECT_EQ(shortHint->text()->height(), style::ConvertScale(20));
+	const auto longHint = std::make_unique<ContinueLabelGuide>(
+		window.get(),
+		QString("A long hint text that needs two lines to say what it says. ").repeated(2));
+	EXPECT_EQ(longHint->footerGap(), style::ConvertScale(2));
+}
+
+} // namespace

@@ -1,0 +1,463 @@
+#include "dialogs/guide/software_update.h"
+
+#include "dialogs/guide/guide_install.h"
+#include "dialogs/tip_box.h"
+#include "panels/version_check.h"
+#include "guide_fixture.h"
+#include "support/loopback_http.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dialog::UpdatePackage::Failure;
+
+struct PackageRecipe {
+	QString id = QString::fromUtf8(KORVID_PACKAGE_ID);
+	QString version = "1.9.1";
+	QString architecture = "all";
+	bool badSum = false;
+	int payload = 2048;
+};
+
+// A Debian package made by dpkg-deb from a folder of its own.
+[[nodiscard]] QByteArray MakePackage(const PackageRecipe &recipe) {
+	auto dir = QTemporaryDir();
+	const auto root = dir.filePath("root");
+	const auto files = QString("opt/apps/%1/files").arg(recipe.id);
+	QDir().mkpath(root + "/DEBIAN");
+	QDir().mkpath(root + '/' + files);
+	auto payload = QByteArray(recipe.payload, 'x');
+	for (auto i = 0; i != payload.size(); ++i) {
+		payload[i] = char('a' + (i * 7) % 26);
+	}
+	{
+		auto file = QFile(root + '/' + files + "/korvid");
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(payload);
+	}
+	{
+		auto control = QFile(root + "/DEBIAN/control");
+		EXPECT_TRUE(control.open(QIODevice::WriteOnly));
+		control.write(QString(
+			"Package: %1\nVersion: %2\nArchitecture: %3\n"
+			"Maintainer: Korvid <support@korvid.example>\n"
+			"Description: Label design\n").arg(
+				recipe.id,
+				recipe.version,
+				recipe.architecture).toUtf8());
+	}
+	{
+		auto sums = QFile(root + "/DEBIAN/md5sums");
+		EXPECT_TRUE(sums.open(QIODevice::WriteOnly));
+		auto sum = QCryptographicHash::hash(payload, QCryptographicHash::Md5).toHex();
+		if (recipe.badSum) {
+			sum[0] = (sum[0] == '0') ? '1' : '0';
+		}
+		sums.write(sum + "  " + files.toUtf8() + "/korvid\n");
+	}
+	const auto out = dir.filePath("out.deb");
+	auto process = QProcess();
+	process.start("dpkg-deb", { "--root-owner-group", "-Zgzip", "--build", root, out });
+	EXPECT_TRUE(process.waitForFinished(60000));
+	EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+	auto file = QFile(out);
+	EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+	return file.readAll();
+}
+
+class SoftwareUpdateTest : public test::guide::GuideTest {
+public:
+	void SetUp() override {
+		GuideTest::SetUp();
+		test::LoopbackHttpServer::TrustCertificate();
+		settings->setUpdateFolder(_dir.path() + "/Update/");
+		QDir().mkpath(settings->updateFolder());
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+	}
+	void TearDown() override {
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+		GuideTest::TearDown();
+	}
+
+	void serve(const QString &path, QByteArray body) {
+		server.route(path, [=](const test::HttpRequest &) {
+			auto response = test::HttpResponse();
+			response.body = body;
+			return response;
+		});
+	}
+
+	QPointer<Dialog::Update> open(const QString &url, const QString &version = "1.9.1") {
+		Dialog::show(
+			object_ptr<Dialog::Content>(new Dialog::Update(
+				window.get(),
+				"Fixes\nMore",
+				version,
+				url)),
+			Dialog::LayerOption::KeepShown);
+		test::dialogs::Flush();
+		auto result = QPointer<Dialog::Update>();
+		for (const auto layer : layers()) {
+			if (const auto body = dynamic_cast<Dialog::DialogLayerWidget*>(layer)) {
+				if (const auto update = dynamic_cast<Dialog::Update*>(body->content())) {
+					result = update;
+				}
+			}
+		}
+		return result;
+	}
+
+	[[nodiscard]] QString folder() const {
+		return settings->updateFolder();
+	}
+	[[nodiscard]] QStringList folderFiles() const {
+		return QDir(folder()).entryList(
+			QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+	}
+
+	test::LoopbackHttpServer server{ test::LoopbackHttpServer::Scheme::Https };
+};
+
+TEST_F(SoftwareUpdateTest, VersionLineAndEscapedNotes) {
+	const auto box = open(server.url("/p/korvid.deb"));
+	ASSERT_NE(box, nullptr);
+	EXPECT_EQ(box->versionText(),
+		"Version v1.9.1 available (Current: v1.9.0). Update?");
+	const auto html = Dialog::Update::NotesHtml(
+		"Line <b>one</b> %1\nLine two",
+		"1.9.1",
+		"Sans");
+	EXPECT_TRUE(html.contains(QString::fromUtf8("【1.9.1】")));
+	EXPECT_TRUE(html.contains("Line &lt;b&gt;one&lt;/b&gt; %1</br><br>Line two"));
+	EXPECT_FALSE(html.contains("<b>one"));
+	EXPECT_TRUE(html.contains("font-family: Sans;"));
+}
+
+TEST_F(SoftwareUpdateTest, VersionCheckOpensTheBoxOrTheLatestTip) {
+	Dialog::Guide::Install();
+	install();
+	RightBar::Sticker::HandleVersionData({
+		{ "versionNum", "1.9.1" },
+		{ "note", "Fixes" },
+		{ "resourceUrl", server.url("/p/korvid.deb").toStdString() },
+	}, false);
+	test::dialogs::Flush();
+	const auto box = dynamic_cast<Dialog::Update*>(topBody());
+	ASSERT_NE(box, nullptr);
+	EXPECT_TRUE(box->versionText().contains("v1.9.1"));
+	Dialog::hideDialog();
+	test::dialogs::Flush();
+
+	// The running version asked for from the menu: the tip says so.
+	RightBar::Sticker::HandleVersionData({
+		{ "versionNum", "1.9.0" },
+		{ "note", "" },
+		{ "resourceUrl", "" },
+	}, true);
+	test::dialogs::Flush();
+	EXPECT_NE(dynamic_cast<Dialog::TipBox*>(top()), nullptr);
+	EXPECT_EQ(dynamic_cast<Dialog::Update*>(topBody()), nullptr);
+}
+
+TEST_F(SoftwareUpdateTest, PackageNamesStayInsideTheFolder) {
+	struct Case {
+		QString url;
+		QString name;
+	};
+	for (const auto &c : {
+			Case{ "https://h.example/p/setup%20new.deb", "setup new.deb" },
+			Case{ "https://h.example/p/..%2F..%2Fx.deb", "x.deb" },
+			Case{ "https://h.example/p/%2E%2E%2Fevil.deb?x=1", "evil.deb" },
+			Case{ "https://h.example/p/a%5Cb.deb", "b.deb" },
+			Case{ "https://h.example/p/.hidden.deb", "hidden.deb" },
+			Case{ "https://h.example/p/setup.zip", QString() },
+			Case{ "https://h.example/p/", QString() },
+			Case{ "https://h.example", QString() },
+			Case{ "https://h.example/p/.deb", QString() } }) {
+		SCOPED_TRACE(c.url.toStdString());
+		EXPECT_EQ(Dialog::UpdatePackage::PackageFileName(c.url), c.name);
+		const auto path = Dialog::Update::PackagePath(c.url);
+		if (c.name.isEmpty()) {
+			EXPECT_TRUE(path.isEmpty());
+		} else {
+			EXPECT_EQ(path, folder() + c.name);
+		}
+	}
+}
+
+TEST_F(SoftwareUpdateTest, ProgressTexts) {
+	auto box = Dialog::SoftwareUpdate(nullptr, nullptr, st::defaultSoftwareUpdate);
+	struct Case {
+		qint64 received;
+		qint64 total;
+		QString size;
+		QString percent;
+		int bar;
+	};
+	for (const auto &c : {
+			Case{ 0, 1048576, "0.0M/0.0M", "0%", 0 },
+			Case{ 524288, 1048576, "0.5M/1.0M", "50.0%", 50 },
+			Case{ 1048575, 3145728, "1.0M/3.0M", "33.3%", 33 },
+			Case{ 2097152, 3145728, "2.0M/3.0M", "66.7%", 66 },
+			// No total: the received size alone, the rest kept.
+			Case{ 524288, -1, "0.5M", "66.7%", 66 },
+			Case{ 1048576, 0, "1.0M", "66.7%", 66 } }) {
+		SCOPED_TRACE(c.received);
+		box.setProgress(c.received, c.total);
+		EXPECT_EQ(box.sizeLabel()->text(), c.size);
+		EXPECT_EQ(box.percentLabel()->text(), c.percent);
+		EXPECT_EQ(box.progressBar()->value(), c.bar);
+	}
+}
+
+TEST_F(SoftwareUpdateTest, PackageChecksOnTheLoopback) {
+	const auto valid = MakePackage({});
+	struct Case {
+		const char *name;
+		std::function<void()> route;
+		QString url;
+		Failure download;
+		Failure check;
+		qint64 maxSize = Dialog::UpdatePackage::kMaxPackageSize;
+	};
+	auto plain = test::LoopbackHttpServer();
+	plain.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+		auto response = test::HttpResponse();
+		response.body = valid;
+		return response;
+	});
+	const auto deb = server.url("/p/korvid.deb");
+	const auto cases = std::vector<Case>{
+		{ "valid", [&] { serve("/p/korvid.deb", valid); }, deb,
+			Failure::None, Failure::None },
+		{ "truncated", [&] {
+			server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+				auto response = test::HttpResponse();
+				response.body = valid.left(valid.size() / 2);
+				response.contentLength = valid.size();
+				return response;
+			});
+		}, deb, Failure::Transfer, Failure::None },
+		{ "no length", [&] {
+			server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+				auto response = test::HttpResponse();
+				response.body = valid;
+				response.noContentLength = true;
+				return response;
+			});
+		}, deb, Failure::NoLength, Failure::None },
+		{ "html", [&] { serve("/p/korvid.deb", "<html><body>Not here</body></html>"); },
+			deb, Failure::None, Failure::NotDebian },
+		{ "name", [&] { serve("/p/korvid.deb", MakePackage({ .id = "other-app" })); },
+			deb, Failure::None, Failure::WrongPackage },
+		{ "version", [&] { serve("/p/korvid.deb", MakePackage({ .version = "1.9.2" })); },
+			deb, Failure::None, Failure::WrongVersion },
+		{ "architecture", [&] {
+			serve("/p/korvid.deb", MakePackage({ .architecture = "s390x" }));
+		}, deb, Failure::None, Failure::WrongArchitecture },
+		{ "tampered", [&] { serve("/p/korvid.deb", MakePackage({ .badSum = true })); },
+			deb, Failure::None, Failure::Tampered },
+		{ "http", [] {}, plain.url("/p/korvid.deb"), Failure::Insecure, Failure::None },
+		{ "redirect to http", [&] {
+			const auto target = plain.url("/p/korvid.deb").toUtf8();
+			server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+				return test::HttpResponse::Redirect(302, target);
+			});
+		}, deb, Failure::Insecure, Failure::None },
+		{ "redirect to https", [&] {
+			serve("/p/real.deb", valid);
+			const auto target = server.url("/p/real.deb").toUtf8();
+			server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+				return test::HttpResponse::Redirect(302, target);
+			});
+		}, deb, Failure::None, Failure::None },
+		{ "oversize", [&] { serve("/p/korvid.deb", valid); }, deb,
+			Failure::TooLarge, Failure::None, valid.size() - 1 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		c.route();
+		plain.clearRequests();
+		const auto path = folder() + "check.deb";
+		QFile::remove(path);
+		const auto got = Dialog::UpdatePackage::Download({
+			.url = c.url,
+			.path = path,
+			.maxSize = c.maxSize,
+		});
+		EXPECT_EQ(got, c.download) << Dialog::UpdatePackage::FailureText(got).toStdString();
+		if (got == Failure::None) {
+			const auto checked = Dialog::UpdatePackage::CheckPackage(
+				path,
+				Dialog::UpdatePackage::ExpectedFor("1.9.1"));
+			EXPECT_EQ(checked, c.check)
+				<< Dialog::UpdatePackage::FailureText(checked).toStdString();
+		}
+		if (c.download == Failure::Insecure) {
+			EXPECT_EQ(plain.requests().size(), 0u);
+		}
+	}
+}
+
+TEST_F(SoftwareUpdateTest, GoodPackageOffersInstallAndABadOneIsDeleted) {
+	serve("/p/korvid 1.9.1.deb", MakePackage({}));
+	serve("/p/bad.deb", MakePackage({ .badSum = true }));
+	// A file of an earlier run gives way.
+	{
+		auto old = QFile(folder() + "korvid 1.9.1.deb");
+		ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+		old.write("old");
+	}
+	const auto box = open(server.url("/p/korvid%201.9.1.deb"));
+	ASSERT_NE(box, nullptr);
+	test::dialogs::Click(box->updateNowButton());
+	test::dialogs::Flush();
+	auto progress = box->progressBox();
+	ASSERT_NE(progress, nullptr);
+	EXPECT_TRUE(progress->installButton()->isVisible());
+	EXPECT_FALSE(progress->retryButton()->isVisible());
+	EXPECT_EQ(progress->infoLabel()->text(), "Download complete");
+	EXPECT_EQ(folderFiles(), QStringList{ "korvid 1.9.1.deb" });
+	EXPECT_GT(QFileInfo(folder() + "korvid 1.9.1.deb").size(), 100);
+
+	Dialog::hideDialog();
+	Dialog::hideDialog();
+	test::dialogs::Flush();
+	const auto bad = open(server.url("/p/bad.deb"));
+	ASSERT_NE(bad, nullptr);
+	test::dialogs::Click(bad->updateNowButton());
+	test::dialogs::Flush();
+	progress = bad->progressBox();
+	ASSERT_NE(progress, nullptr);
+	EXPECT_FALSE(progress->installButton()->isVisible());
+	EXPECT_TRUE(progress->retryButton()->isVisible());
+	EXPECT_TRUE(progress->errorLabel()->isVisible());
+	EXPECT_EQ(progress->errorLabel()->text(), "Package check failed - Please retry");
+	EXPECT_EQ(folderFiles(), QStringList{ "korvid 1.9.1.deb" });
+}
+
+TEST_F(SoftwareUpdateTest, RetryRunsFiveAttemptsAtMost) {
+	server.route("/p/korvid.deb", [](const test::HttpRequest &) {
+		return test::HttpResponse::Status(500);
+	});
+	const auto box = open(server.url("/p/korvid.deb"));
+	ASSERT_NE(box, nullptr);
+	test::dialogs::Click(box->updateNowButton());
+	for (auto attempt = 1; attempt <= 5; ++attempt) {
+		SCOPED_TRACE(attempt);
+		test::dialogs::Flush();
+		ASSERT_TRUE(test::dialogs::WaitUntil([&] {
+			return box->progressBox()
+				&& box->progressBox()->retryButton()->isVisible();
+		}));
+		EXPECT_EQ(box->attempts(), attempt);
+		EXPECT_EQ(server.count("/p/korvid.deb"), attempt);
+		EXPECT_EQ(box->progressBox()->errorLabel()->text(),
+			"Network error - Please retry");
+		test::dialogs::Click(box->progressBox()->retryButton());
+	}
+	test::dialogs::Spin(100);
+	EXPECT_EQ(box->attempts(), 5);
+	EXPECT_EQ(server.count("/p/korvid.deb"), 5);
+	EXPECT_EQ(box->progressBox(), nullptr);
+	EXPECT_TRUE(folderFiles().isEmpty());
+}
+
+TEST_F(SoftwareUpdateTest, DismissalMidTransferLeavesTheBoxAlone) {
+	const auto valid = MakePackage({ .payload = 200000 });
+	server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+		auto response = test::HttpResponse();
+		response.contentLength = valid.size();
+		const auto half = valid.size() / 2;
+		response.pieces = {
+			{ valid.left(half), 0 },
+			{ valid.mid(half), 300 },
+		};
+		return response;
+	});
+	const auto box = open(server.url("/p/korvid.deb"));
+	ASSERT_NE(box, nullptr);
+	auto dismissed = false;
+	QTimer::singleShot(150, [&] {
+		if (const auto progress = box->progressBox()) {
+			test::dialogs::Click(progress->closeButton());
+			dismissed = true;
+		}
+	});
+	test::dialogs::Click(box->updateNowButton());
+	test::dialogs::Flush();
+	EXPECT_TRUE(dismissed);
+	EXPECT_TRUE(Dialog::Update::isExitDialog);
+	EXPECT_EQ(box->progressBox(), nullptr);
+	// The checked package is still stored.
+	EXPECT_EQ(folderFiles(), QStringList{ "korvid.deb" });
+
+	// A later Update now works again.
+	test::dialogs::Click(box->updateNowButton());
+	test::dialogs::Flush();
+	ASSERT_NE(box->progressBox(), nullptr);
+	EXPECT_TRUE(box->progressBox()->installButton()->isVisible());
+}
+
+TEST_F(SoftwareUpdateTest, InstallAsksFirstAndQuitsAfterTheScript) {
+	auto scripts = QTemporaryDir();
+	const auto script = scripts.filePath("install_deb_helper.sh");
+	{
+		auto file = QFile(script);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("#!/bin/sh\nexit 0\n");
+	}
+	QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+	auto started = std::vector<QStringList>();
+	auto proceed = false;
+	auto asked = 0;
+	environment.installScript = [&] { return script; };
+	environment.startDetached = [&](const QString &program, const QStringList &args) {
+		EXPECT_EQ(program, script);
+		started.push_back(args);
+		return true;
+	};
+	environment.confirmQuit = [&](std::function<void()> go) {
+		++asked;
+		if (proceed) {
+			go();
+		}
+	};
+	install();
+
+	// A cancelled save prompt starts nothing.
+	Dialog::Update::Install(folder() + "korvid.deb");
+	EXPECT_EQ(asked, 1);
+	EXPECT_TRUE(started.empty());
+	EXPECT_FALSE(clock->asked(1000));
+
+	proceed = true;
+	Dialog::Update::Install(folder() + "korvid.deb");
+	ASSERT_EQ(started.size(), 1u);
+	EXPECT_EQ(started.front(), QStringList{ folder() + "korvid.deb" });
+	EXPECT_EQ(quits, 0);
+	clock->run(1000);
+	EXPECT_EQ(quits, 1);
+
+	// No script: the tip box, and the program goes on.
+	environment.installScript = [&] { return scripts.filePath("missing.sh"); };
+	install();
+	asked = 0;
+	Dialog::Update::Install(folder() + "korvid.deb");
+	test::dialogs::Flush();
+	EXPECT_EQ(asked, 0);
+	EXPECT_EQ(started.size(), 1u);
+	EXPECT_NE(dynamic_cast<Dialog::TipBox*>(top()), nullptr);
+}
+
+} // namespace
