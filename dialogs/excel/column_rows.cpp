@@ -260,17 +260,20 @@ void ColumnSelectionRow::refresh(bool checked, const ColumnTypes &types) {
 	for (auto i = 0; i != int(made.size()); ++i) {
 		if (i < placement.placed) {
 			layout->addWidget(made[i]);
+			made[i]->show();
 		} else {
 			made[i]->hide();
 			made[i]->deleteLater();
 		}
 	}
 	if (placement.overflow > 0) {
-		layout->addWidget(new TextWithCloseButton(
+		const auto more = new TextWithCloseButton(
 			_tagArea,
 			ButtonType::All,
 			QStringLiteral("+%1").arg(placement.overflow),
-			false));
+			false);
+		layout->addWidget(more);
+		more->show();
 	}
 	if (!placement.placed && !placement.overflow) {
 		_tagArea->resize(0, _field->height());

@@ -123,6 +123,23 @@ TEST_F(SelectDataTest, FirstImportChecksTheFirstNamedColumn) {
 	ASSERT_EQ(rows[1]->tags().size(), 1u);
 	EXPECT_FALSE(rows[2]->checkBox()->isChecked());
 	EXPECT_EQ(box->allCheckBox()->checkState(), Qt::PartiallyChecked);
+
+	// Checking gives the text tag, shown in place of the prompt.
+	rows[2]->checkBox()->click();
+	Flush();
+	EXPECT_TRUE(rows[2]->checkBox()->isChecked());
+	EXPECT_EQ(box->state().getButtonsFromColumn(2).size(), 1);
+	ASSERT_EQ(rows[2]->tags().size(), 1u);
+	EXPECT_TRUE(rows[2]->tags().front()->isVisible());
+	EXPECT_TRUE(rows[2]->tags().front()->parentWidget()->isVisible());
+	EXPECT_GT(rows[2]->tags().front()->parentWidget()->width(), 0);
+	EXPECT_TRUE(rows[2]->typeField()->text().isEmpty());
+	// The column without a name counts as unchecked.
+	EXPECT_EQ(box->allCheckBox()->checkState(), Qt::PartiallyChecked);
+	test::dialogs::Click(rows[2]->tags().front()->closeButton());
+	Flush();
+	EXPECT_FALSE(rows[2]->checkBox()->isChecked());
+	EXPECT_TRUE(rows[2]->tags().empty());
 }
 
 TEST_F(SelectDataTest, SheetIndexIsClampedIntoTheDocument) {
