@@ -6,7 +6,6 @@
 #include "main_widget/window_controller.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
-#include "base/logs.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -45,7 +44,6 @@ QString WorkingCopyPath(const QString &folder, const QString &name) {
 }
 
 QString ChooseExcelFile(QWidget *widget) {
-	LOG(("DEBUGX choose"));
 	const auto caption = Lang::details::Current(lng_excel_choose);
 	const auto folder = QStandardPaths::writableLocation(
 		QStandardPaths::DocumentsLocation);

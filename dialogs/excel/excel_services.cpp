@@ -6,7 +6,6 @@
 #include "dialogs/excel/excel_import_list.h"
 #include "dialogs/excel/select_data.h"
 #include "window/dialog_host.h"
-#include "base/logs.h"
 
 #include <QtCore/QPoint>
 
@@ -83,7 +82,6 @@ QWidget *CreatePaletteImportList() {
 }
 
 void ShowPaletteImportList(QWidget *list, QPoint position) {
-	LOG(("DEBUGX show list %1").arg(list ? 1 : 0));
 	if (const auto panel = dynamic_cast<ExcelImportList*>(list)) {
 		panel->move(position);
 		panel->showWidget();
