@@ -40,6 +40,16 @@ QString Controller::RunFileDialog(
 	return QFileDialog::getOpenFileName(nullptr, caption, directory, filter);
 }
 
+QString Controller::RunSaveFileDialog(
+		const QString &caption,
+		const QString &proposed,
+		const QString &filter) {
+	if (Dialogs().save) {
+		return Dialogs().save(caption, proposed, filter);
+	}
+	return QFileDialog::getSaveFileName(nullptr, caption, proposed, filter);
+}
+
 QString Controller::getSaveFileDialog(
 		const QString &caption,
 		const QString &proposed,

@@ -43,6 +43,10 @@ public:
 		const QString &caption,
 		const QString &directory,
 		const QString &filter);
+	[[nodiscard]] static QString RunSaveFileDialog(
+		const QString &caption,
+		const QString &proposed,
+		const QString &filter);
 
 private:
 	::MainWindow _window;

@@ -26,6 +26,12 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+// The templates are embedded in this library: their registration must be
+// pulled in by a call.
+static void InitExcelTemplates() {
+	Q_INIT_RESOURCE(excel_templates);
+}
+
 namespace Dialog {
 namespace {
 
@@ -179,6 +185,11 @@ ExcelImportList::~ExcelImportList() {
 }
 
 QString ExcelImportList::TemplateResource() {
+	static const auto once = [] {
+		InitExcelTemplates();
+		return true;
+	}();
+	Q_UNUSED(once);
 	return CurrentSettings().isChinese()
 		? QStringLiteral(":/excel_templates/import_template_zh.xlsx")
 		: QStringLiteral(":/excel_templates/import_template_en.xlsx");
@@ -377,7 +388,7 @@ void ExcelImportList::saveTemplate() {
 	const auto caption = Text(lng_msg_1_8_0_14);
 	const auto target = controller
 		? controller->getSaveFileDialog(caption, proposed, filter)
-		: QString();
+		: Window::Controller::RunSaveFileDialog(caption, proposed, filter);
 	if (target.isEmpty()) {
 		return;
 	}

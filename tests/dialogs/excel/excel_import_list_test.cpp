@@ -204,4 +204,24 @@ TEST_F(ImportListTest, ClearRemovesOnlyTheCheckedEntriesAndTheUsersRows) {
 	EXPECT_TRUE(network().getFileParamsFromDatabase(12));
 }
 
+TEST_F(ImportListTest, TemplateIsSavedWhereTheUserChose) {
+	const auto target = _dir.path() + "/template.xlsx";
+	auto proposed = QString();
+	Window::Controller::SetSaveFileDialog([&](QString, QString name, QString) {
+		proposed = name;
+		return target;
+	});
+	auto list = Dialog::ExcelImportList(window.get(), false, nullptr, nullptr, QString(), true);
+	list.templateButton()->click();
+	Window::Controller::SetSaveFileDialog(nullptr);
+	EXPECT_TRUE(proposed.endsWith("Batch Print Excel Template.xlsx"));
+	auto book = Data::DataExcelDocument(target);
+	ASSERT_EQ(book.sheetCount, 1);
+	const auto &sheet = book.sheetData(0);
+	EXPECT_EQ(sheet.rowCount, 4);
+	EXPECT_EQ(sheet.colCount, 3);
+	EXPECT_EQ(sheet.cell(0, 0), "Product Name");
+	EXPECT_TRUE(QFileInfo(":/excel_templates/import_template_zh.xlsx").exists());
+}
+
 } // namespace
