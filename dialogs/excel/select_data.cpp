@@ -6,6 +6,7 @@
 #include "base/logs.h"
 #include "dialogs/dialog_title.h"
 #include "dialogs/excel/column_rows.h"
+#include "dialogs/excel/excel_import_list.h"
 #include "dialogs/excel/select_column_types.h"
 #include "dialogs/excel/select_columns.h"
 #include "dialogs/excel/show_excel_content.h"
@@ -31,6 +32,7 @@
 #include <QtWidgets/QGraphicsItem>
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 
 namespace Dialog {
@@ -395,6 +397,18 @@ void SelectData::prepare() {
 		name = DataImport().readExcelRealName(_localFilePath);
 	}
 	_fileName->setText(name);
+	_fileName->hide();
+	_fileSelector = new QPushButton(name, _topBar.data());
+	_fileSelector->setObjectName(QStringLiteral("fileSelector"));
+	_fileSelector->setCursor(Qt::PointingHandCursor);
+	_fileSelector->setToolTip(name);
+	_fileSelector->setStyleSheet(QStringLiteral(
+		"QPushButton{text-align:left;padding-left:8px;background:#FFFFFF;"
+		"border:1px solid #EAEBEF;border-radius:4px;color:#1F2124;}"
+		"QPushButton:hover{border-color:#1FABA5;}"));
+	QObject::connect(_fileSelector, &QPushButton::clicked, this, [=, this] {
+		showFilePopup();
+	});
 
 	_state->setVisibleColumnIndexsForSheet(
 		std::max(sheet, 0),
@@ -493,6 +507,13 @@ void SelectData::applyResponsiveLayout(const QSize &size) {
 	_fileName->move(
 		_sourceCaption->x() + _sourceCaption->width() + st.layoutValues[1],
 		middle(_fileName.data()));
+	if (_fileSelector) {
+		_fileSelector->setGeometry(
+			_fileName->x(),
+			(barHeight - st.layoutValues[11]) / 2,
+			st.layoutValues[7],
+			st.layoutValues[11]);
+	}
 	_sheetCaption->move(
 		_fileName->x() + _fileName->width() + st.layoutValues[5],
 		middle(_sheetCaption.data()));
@@ -1370,6 +1391,31 @@ void SelectData::openFilePreview() {
 		index,
 		_state->normalizedVisibleColumnIndexsForSheet(index, columns),
 		Window::DialogWindow())), LayerOption::OverTop);
+}
+
+void SelectData::showFilePopup() {
+	if (!_filePopup) {
+		const auto weak = QPointer<SelectData>(this);
+		_filePopup = new ExcelImportList(
+			this,
+			false,
+			_state->selection(),
+			[=](const QString &name, const QString &path, auto) {
+				// The switch may replace this dialog: run it once the
+				// list is out of its handler.
+				QTimer::singleShot(0, weak.data(), [=] {
+					if (weak) {
+						weak->openSwitchedExcelFile(name, path);
+					}
+				});
+			},
+			_localFilePath,
+			false);
+		_filePopup->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+	}
+	_filePopup->move(_fileSelector->mapToGlobal(
+		QPoint(0, _fileSelector->height() + 2)));
+	_filePopup->showWidget();
 }
 
 void SelectData::openSwitchedExcelFile(const QString &name, const QString &path) {

@@ -3,6 +3,7 @@
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
 #include "dialogs/dialog_content.h"
+#include "dialogs/excel/excel_import_list.h"
 #include "dialogs/excel/select_data_state.h"
 #include "rpl/lifetime.h"
 #include "ui/object_ptr.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 class QCheckBox;
+class QPushButton;
 class QScrollArea;
 class QTimer;
 class QLabel;
@@ -114,6 +116,14 @@ public:
 	[[nodiscard]] Ui::IconButton *columnConfigButton() const;
 	[[nodiscard]] Ui::IconButton *filePreviewButton() const;
 	[[nodiscard]] QWidget *contentTip() const;
+	[[nodiscard]] QPushButton *fileSelector() const {
+		return _fileSelector;
+	}
+	// The import list of the file selector, made when first opened.
+	[[nodiscard]] ExcelImportList *filePopup() const {
+		return _filePopup;
+	}
+	void showFilePopup();
 	[[nodiscard]] std::vector<ColumnSelectionRow*> builtRows() const;
 	[[nodiscard]] bool rowsBuilt() const {
 		return _rowsBuilt;
@@ -216,6 +226,8 @@ private:
 	object_ptr<QLabel> _contentTipIcon;
 	object_ptr<QLabel> _contentTipText;
 
+	QPushButton *_fileSelector = nullptr;
+	QPointer<ExcelImportList> _filePopup;
 	PreviewPanelContainer *_container = nullptr;
 	QWidget *_previewHost = nullptr;
 	ScenePreviewWidget *_preview = nullptr;

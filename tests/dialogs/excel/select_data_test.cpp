@@ -1,11 +1,15 @@
 #include "dialogs/excel/select_data.h"
 
+#include "Graphics/widgets/scene_services.h"
 #include "dialogs/excel/column_rows.h"
+#include "dialogs/excel/excel_bind_list.h"
+#include "dialogs/excel/excel_services.h"
 #include "dialogs/excel/select_column_types.h"
 #include "dialogs/excel/select_columns.h"
 #include "dialogs/excel/show_excel_content.h"
 #include "excel_fixture.h"
 #include "graphics_fixture.h"
+#include "Data/data_import.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -15,6 +19,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +418,71 @@ TEST_F(ExcelPickersTest, KindPickerReportsAsTheUserChanges) {
 
 	auto continuous = Dialog::SelectColumnTypes(nullptr, false);
 	EXPECT_FALSE(continuous.rfidOffered());
+}
+
+TEST_F(SelectDataTest, SwitchedFileOpensInThisDialogsPlace) {
+	const auto was = Graphics::InstalledSceneServices();
+	Dialog::InstallExcelSceneServices();
+	const auto other = _dir.path() + "/other.xlsx";
+	ASSERT_TRUE(test::excel::WriteBook(other, Rows(4, 5)));
+	const auto box = openFile(false, Rows(2, 2));
+	ASSERT_TRUE(box);
+	box->rowCheckClicked(1, true);
+	ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+	box->openSwitchedExcelFile("other.xlsx", other);
+	Flush();
+	EXPECT_FALSE(box);
+	const auto next = QPointer<SelectData>(dynamic_cast<SelectData*>(topBody()));
+	ASSERT_TRUE(next);
+	ASSERT_TRUE(WaitUntil([&] { return settled(next); }));
+	EXPECT_EQ(next->document()->path, other);
+	EXPECT_EQ(next->builtRows().size(), 5u);
+	// Nothing is bound on the canvas yet: a first import on the new file.
+	EXPECT_EQ(next->openMode(), 0);
+	EXPECT_EQ(next->state().checkedColumnOrder(), (std::vector<int>{ 0 }));
+	next->okClicked();
+	Flush();
+	ASSERT_EQ(confirmed.calls, 1);
+	EXPECT_EQ(confirmed.selection->selectedRows.size(), 4u);
+	Graphics::SetSceneServices(was);
+}
+
+TEST_F(SelectDataTest, BindListRebindsAndUnlinks) {
+	const auto path = _dir.path() + "/again.xlsx";
+	ASSERT_TRUE(test::excel::WriteBook(path, Rows(3, 2)));
+	auto added = false;
+	DataImport().addHistoryFile(path, path, [&](const QString &) { added = true; }, true);
+	ASSERT_TRUE(added);
+	auto bound = 0;
+	auto unlinked = 0;
+	const auto list = new Dialog::ExcelBindList(
+		Seeded(),
+		[&](auto document, auto selection, bool switched) {
+			++bound;
+			EXPECT_EQ(document->path, path);
+			EXPECT_TRUE(switched);
+			EXPECT_EQ(selection->selectedRows.size(), 3u);
+		},
+		[&] { ++unlinked; },
+		window.get());
+	const auto guard = QPointer<Dialog::ExcelBindList>(list);
+	Dialog::show(object_ptr<Dialog::Content>(list), Dialog::LayerOption::ReplaceShown);
+	Flush();
+	ASSERT_EQ(list->radios().size(), 1u);
+	EXPECT_TRUE(list->rebindButton()->isDisabled());
+	list->radios().front()->click();
+	EXPECT_FALSE(list->rebindButton()->isDisabled());
+	list->openSelectData(path, QString());
+	const auto box = QPointer<SelectData>(dynamic_cast<SelectData*>(topBody()));
+	ASSERT_TRUE(box);
+	box->setEditorScene(canvasHolder->scene());
+	EXPECT_EQ(box->openMode(), 3);
+	ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+	box->okClicked();
+	Flush();
+	EXPECT_EQ(bound, 1);
+	EXPECT_FALSE(guard);
+	EXPECT_EQ(unlinked, 0);
 }
 
 TEST(ColumnTags, OverflowTagTakesThePlaceOfTheLast) {
