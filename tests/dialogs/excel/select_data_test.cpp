@@ -1,5 +1,6 @@
 #include "dialogs/excel/select_data.h"
 
+#include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/scene_services.h"
 #include "dialogs/excel/column_rows.h"
 #include "dialogs/excel/excel_bind_list.h"
@@ -329,10 +330,19 @@ TEST_F(SelectDataTest, RebuildMidBuildLeavesNoOldRow) {
 }
 
 TEST_F(SelectDataTest, PreviewShowsTheRowOfTheCanvasPosition) {
-	const auto box = open(Book({ Rows(3, 2) }));
+	canvasHolder->scene()->setSelectExcelRowIndex(2);
+	const auto box = openFile(true, Rows(5, 2));
 	ASSERT_TRUE(box);
 	ASSERT_NE(box->previewScene(), nullptr);
-	EXPECT_EQ(box->previewRowIndex(), 0);
+	EXPECT_EQ(box->previewRowIndex(), 2);
+	auto texts = QStringList();
+	for (const auto item : box->previewScene()->excelTextItems()) {
+		if (const auto text = dynamic_cast<Graphics::Item::Text*>(item)) {
+			texts.push_back(text->toPlainText());
+		}
+	}
+	ASSERT_EQ(texts.size(), 1);
+	EXPECT_TRUE(texts.front().endsWith("3,0")) << texts.front().toStdString();
 }
 
 TEST_F(SelectDataTest, ClosedWhilePreviewLoads) {
