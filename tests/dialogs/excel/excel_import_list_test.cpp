@@ -204,6 +204,25 @@ TEST_F(ImportListTest, ClearRemovesOnlyTheCheckedEntriesAndTheUsersRows) {
 	EXPECT_TRUE(network().getFileParamsFromDatabase(12));
 }
 
+TEST_F(ImportListTest, DeletionFollowsTheEntryNotItsRowNumber) {
+	auto list = Dialog::ExcelImportList(window.get(), false, nullptr, [](auto&&...) {}, QString(), true);
+	const auto older = import(list, source("older.xlsx"));
+	// An entry without a working copy is not listed.
+	DataImport().addHistoryFile(source("lost.xlsx"), QString(), nullptr, true);
+	const auto newer = import(list, source("newer.xlsx"));
+	ASSERT_EQ(list.entries().size(), 2u);
+	ASSERT_EQ(list.entries().back().path, older);
+
+	list.refreshByDeleteExcelHistory(true);
+	list.rows().back()->checkBox()->click();
+	list.clearButton()->click();
+	Flush();
+	ASSERT_EQ(list.entries().size(), 1u);
+	EXPECT_EQ(list.entries().front().path, newer);
+	EXPECT_TRUE(QFileInfo(newer).isFile());
+	EXPECT_FALSE(QFileInfo(older).exists());
+}
+
 TEST_F(ImportListTest, TemplateIsSavedWhereTheUserChose) {
 	const auto target = _dir.path() + "/template.xlsx";
 	auto proposed = QString();
