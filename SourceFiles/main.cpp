@@ -63,6 +63,7 @@
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "dialogs/dialog_title.h"
+#include "dialogs/excel/excel_services.h"
 #include <QtWidgets/QLabel>
 #include "crl/crl_main_queue.h"
 #include "styles/style_Dialog.h"
@@ -759,6 +760,18 @@ void InstallMainServices() {
 		Ui::Platform::UsbPrinter::getInstance()->init_hotplug();
 	});
 	Dialog::InstallLabelPrinterDpi(QCoreApplication::instance());
+
+	// The spreadsheet dialogs: the data selection and the binding dialog
+	// of the canvas, the import list of the element palette.
+	Dialog::InstallExcelSceneServices();
+	auto excel = Main::InstalledServices();
+	excel.createExcelImportList = [] {
+		return Dialog::CreatePaletteImportList();
+	};
+	excel.showExcelImportList = [](QWidget *list, QPoint position) {
+		Dialog::ShowPaletteImportList(list, position);
+	};
+	Main::SetServices(std::move(excel));
 }
 
 Language *CurrentLanguage = nullptr;

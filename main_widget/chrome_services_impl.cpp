@@ -38,6 +38,21 @@ void ChromeServices::showIdentifyImages() {
 	}
 }
 
+QWidget *ChromeServices::createExcelImportList() {
+	if (const auto &create = InstalledServices().createExcelImportList) {
+		return create();
+	}
+	return Chrome::Services::createExcelImportList();
+}
+
+void ChromeServices::showExcelImportList(QWidget *list, QPoint position) {
+	if (const auto &show = InstalledServices().showExcelImportList) {
+		show(list, position);
+	} else {
+		Chrome::Services::showExcelImportList(list, position);
+	}
+}
+
 void ChromeServices::setDeviceSearchShown(bool shown) {
 	_widget->setIsShowingDeviceSearchDialog(shown);
 }

@@ -18,6 +18,8 @@ public:
 		QWidget *host,
 		const RightBar::Config &config) override;
 	void showIdentifyImages() override;
+	QWidget *createExcelImportList() override;
+	void showExcelImportList(QWidget *list, QPoint position) override;
 	void setDeviceSearchShown(bool shown) override;
 	void alignCurrentScene(int index, int group) override;
 	void addUsageEvent(

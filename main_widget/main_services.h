@@ -92,6 +92,10 @@ struct Services {
 	std::function<void()> showPrivacySettings;
 	// The bar-code recognition from images.
 	std::function<void()> showIdentifyImages;
+	// The element palette's spreadsheet import list and its showing at a
+	// position of the main window.
+	std::function<QWidget*()> createExcelImportList;
+	std::function<void(QWidget *list, QPoint position)> showExcelImportList;
 	// The usage-policy dialog with its agreement kind; `destroyed` runs
 	// when the dialog is gone.
 	std::function<void(int kind, std::function<void()> destroyed)>

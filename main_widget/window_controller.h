@@ -25,10 +25,28 @@ public:
 		const QString &directory,
 		const QString &filter);
 
+	// A save dialog: the chosen path, or empty.
+	[[nodiscard]] QString getSaveFileDialog(
+		const QString &caption,
+		const QString &proposed,
+		const QString &filter);
+
 	// Replaces the file dialogs (tests).
 	static void SetFileDialogs(
 		std::function<QString(QString, QString, QString)> one,
 		std::function<QStringList(QString, QString, QString)> many);
+	static void SetSaveFileDialog(
+		std::function<QString(QString, QString, QString)> save);
+	// The open dialog without a window: the replacement when one is set,
+	// else a plain dialog.
+	[[nodiscard]] static QString RunFileDialog(
+		const QString &caption,
+		const QString &directory,
+		const QString &filter);
+	[[nodiscard]] static QString RunSaveFileDialog(
+		const QString &caption,
+		const QString &proposed,
+		const QString &filter);
 
 private:
 	::MainWindow _window;

@@ -1,0 +1,294 @@
+#include "dialogs/excel/column_rows.h"
+
+#include "dialogs/excel/select_column_types.h"
+#include "lang/lang_instance.h"
+
+#include <QtCore/QVariant>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+namespace Dialog {
+namespace {
+
+constexpr auto kFieldWidth = 208;
+constexpr auto kFieldHeight = 32;
+constexpr auto kTagInset = 6;
+constexpr auto kTagSpacing = 4;
+constexpr auto kArrowWidth = 20;
+
+[[nodiscard]] QString KindName(ButtonType kind) {
+	switch (kind) {
+	case ButtonType::Text: return Lang::details::Current(lng_leftbar_text);
+	case ButtonType::BarCode: return Lang::details::Current(lng_leftbar_barcode);
+	case ButtonType::QrCode: return Lang::details::Current(lng_leftbar_qrcode);
+	case ButtonType::Rfid: return Lang::details::Current(lng_leftbar_rfid);
+	case ButtonType::All: break;
+	}
+	return QString();
+}
+
+[[nodiscard]] int SlotOf(const QMap<Core::GraphicsType, int> &map) {
+	for (auto i = map.begin(); i != map.end(); ++i) {
+		switch (i.key()) {
+		case Core::GraphicsType::Text: return 0;
+		case Core::GraphicsType::BarCode: return 1;
+		case Core::GraphicsType::QrCode: return 2;
+		case Core::GraphicsType::Rfid: return 3;
+		default: break;
+		}
+	}
+	return -1;
+}
+
+} // namespace
+
+TagPlacement LayoutColumnTags(
+		const std::vector<int> &widths,
+		int room,
+		int spacing,
+		const std::function<int(int count)> &overflowWidth) {
+	auto placed = 0;
+	auto total = 0;
+	for (const auto width : widths) {
+		const auto next = total + (placed ? spacing : 0) + width;
+		if (next > room) {
+			break;
+		}
+		total = next;
+		++placed;
+	}
+	auto left = int(widths.size()) - placed;
+	while (left > 0) {
+		const auto fits = total + (placed ? spacing : 0) + overflowWidth(left)
+			<= room;
+		if (fits || placed == 0) {
+			break;
+		}
+		--placed;
+		++left;
+		total = 0;
+		for (auto i = 0; i != placed; ++i) {
+			total += (i ? spacing : 0) + widths[i];
+		}
+	}
+	return { placed, left };
+}
+
+TextWithCloseButton::TextWithCloseButton(
+	QWidget *parent,
+	ButtonType kind,
+	const QString &text,
+	bool closable)
+: QWidget(parent)
+, _kind(kind) {
+	setAttribute(Qt::WA_StyledBackground);
+	setMouseTracking(true);
+	setStyleSheet(QStringLiteral(
+		"QWidget{background: #F2F3F5; border: none; border-radius: 2px;};"));
+	const auto layout = new QHBoxLayout(this);
+	layout->setContentsMargins(4, 0, 4, 0);
+	layout->setSpacing(2);
+	_label = new QLabel(text.isEmpty() ? KindName(kind) : text, this);
+	layout->addWidget(_label);
+	if (closable) {
+		_close = new QPushButton(QStringLiteral("\u00D7"), this);
+		_close->setFlat(true);
+		_close->setFixedSize(14, 14);
+		_close->setCursor(Qt::PointingHandCursor);
+		layout->addWidget(_close);
+		connect(_close, &QPushButton::clicked, this, [=, this] {
+			_closed.fire({});
+		});
+	}
+	setFixedSize(
+		_label->sizeHint().width() + (closable ? 16 : 0) + 8,
+		22);
+}
+
+QString TextWithCloseButton::text() const {
+	return _label->text();
+}
+
+ColumnSelectionRow::ColumnSelectionRow(
+	QWidget *parent,
+	int column,
+	const QString &name,
+	bool enabled,
+	bool rfidEnabled)
+: QWidget(parent)
+, _column(column)
+, _enabled(enabled) {
+	setObjectName(QStringLiteral("columnSelectionRow"));
+	setProperty("columnIndex", QVariant(column));
+	setFixedHeight(44);
+	const auto layout = new QHBoxLayout(this);
+	layout->setContentsMargins(12, 4, 12, 4);
+	_check = new QCheckBox(
+		enabled
+			? name
+			: Lang::details::Current(lng_msg_1_8_0_17),
+		this);
+	_check->setEnabled(enabled);
+	_check->setCursor(Qt::PointingHandCursor);
+	const auto metrics = QFontMetrics(_check->font());
+	if (metrics.horizontalAdvance(_check->text()) > 116) {
+		_check->setToolTip(_check->text());
+		_check->setText(metrics.elidedText(_check->text(), Qt::ElideRight, 116));
+	}
+	layout->addWidget(_check, 1, Qt::AlignVCenter);
+	const auto area = new QWidget(this);
+	area->setFixedSize(kFieldWidth, kFieldHeight);
+	_field = new QPushButton(area);
+	_field->setObjectName(QStringLiteral("columnTypeDropDown"));
+	_field->setFixedSize(kFieldWidth, kFieldHeight);
+	_field->setEnabled(enabled);
+	_field->setCursor(Qt::PointingHandCursor);
+	_field->setStyleSheet(QStringLiteral(
+		"QPushButton{text-align:left;padding-left:8px;background:#FFFFFF;"
+		"border:1px solid #EAEBEF;border-radius:4px;color:#A0A3A8;}"
+		"QPushButton:hover{border-color:#1FABA5;}"));
+	_tagArea = new QWidget(area);
+	_tagArea->setObjectName(QStringLiteral("buttonContainer"));
+	_tagArea->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+	const auto tags = new QHBoxLayout(_tagArea);
+	tags->setContentsMargins(0, 0, 0, 0);
+	tags->setSpacing(kTagSpacing);
+	if (!enabled) {
+		const auto notice = new QLabel(
+			Lang::details::Current(lng_import_column_type_error_tips),
+			area);
+		notice->setObjectName(QStringLiteral("columnTypeDisabledTips"));
+		notice->setAlignment(Qt::AlignCenter);
+		notice->setGeometry(area->rect());
+		notice->setStyleSheet(QStringLiteral("background:transparent;color:#A0A3A8;"));
+		_notice = notice;
+		_tagArea->hide();
+	}
+	layout->addWidget(area, 0, Qt::AlignVCenter);
+
+	_picker = new SelectColumnTypes(this, rfidEnabled);
+	_picker->columnIndex = column;
+	_picker->hide();
+	connect(_check, &QCheckBox::clicked, this, [=, this](bool on) {
+		_checks.fire_copy(on);
+	});
+	connect(_field, &QPushButton::clicked, this, [=, this] { openPicker(); });
+}
+
+void ColumnSelectionRow::openPicker() {
+	if (!_enabled) {
+		return;
+	}
+	_picker->setColumnTypeList(_types);
+	_picker->adjustSize();
+	_picker->move(_field->mapToGlobal(QPoint(0, _field->height() + 2)));
+	_picker->show();
+	_picker->raise();
+}
+
+std::vector<TextWithCloseButton*> ColumnSelectionRow::tags() const {
+	auto result = std::vector<TextWithCloseButton*>();
+	for (const auto child : _tagArea->findChildren<TextWithCloseButton*>(
+			QString(),
+			Qt::FindDirectChildrenOnly)) {
+		if (!child->isHidden()) {
+			result.push_back(child);
+		}
+	}
+	return result;
+}
+
+void ColumnSelectionRow::refresh(bool checked, const ColumnTypes &types) {
+	_types = types;
+	{
+		const auto blocker = QSignalBlocker(_check);
+		_check->setChecked(checked);
+	}
+	if (!_enabled) {
+		_field->setText(QString());
+		return;
+	}
+	const auto layout = _tagArea->layout();
+	while (const auto item = layout->takeAt(0)) {
+		if (const auto widget = item->widget()) {
+			widget->hide();
+			widget->deleteLater();
+		}
+		delete item;
+	}
+	auto used = std::array<bool, 4>{};
+	for (const auto &map : types) {
+		if (const auto slot = SlotOf(map); slot >= 0) {
+			used[slot] = true;
+		}
+	}
+	auto made = std::vector<TextWithCloseButton*>();
+	for (auto slot = 0; slot != 4; ++slot) {
+		if (!used[slot]) {
+			continue;
+		}
+		const auto tag = new TextWithCloseButton(
+			_tagArea,
+			ButtonType(slot),
+			QString(),
+			true);
+		const auto kind = slot;
+		tag->closedEvent() | rpl::start_with_next([=, this](rpl::empty_value) {
+			_tagClosed.fire_copy(kind);
+		}, _lifetime);
+		made.push_back(tag);
+	}
+	auto widths = std::vector<int>();
+	for (const auto tag : made) {
+		widths.push_back(tag->width());
+	}
+	const auto room = std::max(
+		_field->width() - kArrowWidth - kTagInset - kTagSpacing,
+		0);
+	const auto overflowWidth = [&](int count) {
+		const auto probe = TextWithCloseButton(
+			nullptr,
+			ButtonType::All,
+			QStringLiteral("+%1").arg(count),
+			false);
+		return probe.width();
+	};
+	const auto placement = LayoutColumnTags(widths, room, kTagSpacing, overflowWidth);
+	for (auto i = 0; i != int(made.size()); ++i) {
+		if (i < placement.placed) {
+			layout->addWidget(made[i]);
+			made[i]->show();
+		} else {
+			made[i]->hide();
+			made[i]->deleteLater();
+		}
+	}
+	if (placement.overflow > 0) {
+		const auto more = new TextWithCloseButton(
+			_tagArea,
+			ButtonType::All,
+			QStringLiteral("+%1").arg(placement.overflow),
+			false);
+		layout->addWidget(more);
+		more->show();
+	}
+	if (!placement.placed && !placement.overflow) {
+		_tagArea->resize(0, _field->height());
+		_field->setText(types.isEmpty()
+			? Lang::details::Current(lng_import_column_type_commons_tips)
+			: QString());
+	} else {
+		_field->setText(QString());
+		_tagArea->adjustSize();
+		_tagArea->move(
+			_field->x() + kTagInset,
+			_field->y() + (_field->height() - _tagArea->height()) / 2);
+		_tagArea->show();
+		_tagArea->raise();
+	}
+}
+
+} // namespace Dialog

@@ -1,0 +1,578 @@
+#include "dialogs/excel/select_data.h"
+
+#include "Graphics/Item/item_text.h"
+#include "Graphics/widgets/scene_services.h"
+#include "dialogs/excel/column_rows.h"
+#include "dialogs/excel/excel_bind_list.h"
+#include "dialogs/excel/excel_services.h"
+#include "dialogs/excel/select_column_types.h"
+#include "dialogs/excel/select_columns.h"
+#include "dialogs/excel/show_excel_content.h"
+#include "excel_fixture.h"
+#include "graphics_fixture.h"
+#include "Data/data_import.h"
+#include "ui/widgets/combo_box.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/label.h"
+#include "ui/widgets/push_button.h"
+#include "ui/widgets/switch_button.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dialog::SelectData;
+using test::dialogs::Flush;
+using test::dialogs::WaitUntil;
+using test::excel::Book;
+using test::excel::Rows;
+using Kind = Core::GraphicsType;
+
+// A label bound to column 0 as text.
+[[nodiscard]] std::shared_ptr<Data::DataExcelSelected> Seeded() {
+	auto result = std::make_shared<Data::DataExcelSelected>();
+	result->setRowSelected(1);
+	result->setColSelected(0);
+	result->columnTypes.push_back({ { { Kind::Text, 0 } } });
+	return result;
+}
+
+struct Confirmed {
+	int calls = 0;
+	std::shared_ptr<Data::DataExcelSelected> selection;
+	bool switched = false;
+};
+
+class SelectDataTest : public test::excel::ExcelTest {
+public:
+	QPointer<SelectData> open(
+			std::shared_ptr<Data::DataExcelDocument> document,
+			std::shared_ptr<Data::DataExcelSelected> selection = nullptr,
+			bool rebind = false) {
+		const auto box = new SelectData(
+			document,
+			selection ? selection : Seeded(),
+			[this](auto, auto selection, bool switched) {
+				++confirmed.calls;
+				confirmed.selection = selection;
+				confirmed.switched = switched;
+			},
+			[this] { ++cancels; },
+			window.get(),
+			rebind);
+		box->setEditorScene(canvasHolder->scene());
+		Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::ReplaceShown);
+		const auto result = QPointer<SelectData>(box);
+		EXPECT_TRUE(WaitUntil([&] { return !result || settled(result); }));
+		return result;
+	}
+	QPointer<SelectData> openFile(
+			bool firstImport,
+			const std::vector<std::vector<QString>> &rows) {
+		const auto path = _dir.path() + "/book.xlsx";
+		EXPECT_TRUE(test::excel::WriteBook(path, rows));
+		const auto box = new SelectData(
+			firstImport,
+			"book.xlsx",
+			path,
+			nullptr,
+			[this](auto, auto selection, bool switched) {
+				++confirmed.calls;
+				confirmed.selection = selection;
+				confirmed.switched = switched;
+			},
+			[this] { ++cancels; },
+			window.get(),
+			false);
+		box->setEditorScene(canvasHolder->scene());
+		Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::ReplaceShown);
+		const auto result = QPointer<SelectData>(box);
+		EXPECT_TRUE(WaitUntil([&] { return !result || settled(result); }));
+		return result;
+	}
+	[[nodiscard]] static bool settled(const QPointer<SelectData> &box) {
+		return box->rowsBuilt()
+			&& !box->isInteractionLocked()
+			&& box->previewIdle();
+	}
+
+	void SetUp() override {
+		ExcelTest::SetUp();
+		canvasHolder = std::make_unique<test::graphics::Canvas>();
+	}
+	void TearDown() override {
+		Dialog::hideDialog();
+		Flush();
+		canvasHolder = nullptr;
+		ExcelTest::TearDown();
+	}
+
+	std::unique_ptr<test::graphics::Canvas> canvasHolder;
+	Confirmed confirmed;
+	int cancels = 0;
+};
+
+TEST_F(SelectDataTest, FirstImportChecksTheFirstNamedColumn) {
+	const auto box = openFile(true, Rows(3, 3, { "", "Name", "Price" }));
+	ASSERT_TRUE(box);
+	EXPECT_EQ(box->openMode(), 0);
+	const auto rows = box->builtRows();
+	ASSERT_EQ(rows.size(), 3u);
+	EXPECT_FALSE(rows[0]->checkBox()->isEnabled());
+	EXPECT_NE(rows[0]->disabledNotice(), nullptr);
+	EXPECT_TRUE(rows[1]->checkBox()->isChecked());
+	ASSERT_EQ(rows[1]->tags().size(), 1u);
+	EXPECT_FALSE(rows[2]->checkBox()->isChecked());
+	EXPECT_EQ(box->allCheckBox()->checkState(), Qt::PartiallyChecked);
+
+	// Checking gives the text tag, shown in place of the prompt.
+	rows[2]->checkBox()->click();
+	Flush();
+	EXPECT_TRUE(rows[2]->checkBox()->isChecked());
+	EXPECT_EQ(box->state().getButtonsFromColumn(2).size(), 1);
+	ASSERT_EQ(rows[2]->tags().size(), 1u);
+	EXPECT_TRUE(rows[2]->tags().front()->isVisible());
+	EXPECT_TRUE(rows[2]->tags().front()->parentWidget()->isVisible());
+	EXPECT_GT(rows[2]->tags().front()->parentWidget()->width(), 0);
+	EXPECT_TRUE(rows[2]->typeField()->text().isEmpty());
+	// The column without a name counts as unchecked.
+	EXPECT_EQ(box->allCheckBox()->checkState(), Qt::PartiallyChecked);
+	test::dialogs::Click(rows[2]->tags().front()->closeButton());
+	Flush();
+	EXPECT_FALSE(rows[2]->checkBox()->isChecked());
+	EXPECT_TRUE(rows[2]->tags().empty());
+}
+
+TEST_F(SelectDataTest, SheetIndexIsClampedIntoTheDocument) {
+	auto selection = Seeded();
+	selection->selectedSheet = 5;
+	const auto box = open(Book({ Rows(1, 1), Rows(1, 2), Rows(1, 3) }), selection);
+	ASSERT_TRUE(box);
+	EXPECT_EQ(box->sheetBox()->currentIndex(), 2);
+	EXPECT_EQ(box->selection()->selectedSheet, 2);
+	EXPECT_EQ(selection->selectedSheet, 5);
+	EXPECT_EQ(box->builtRows().size(), 3u);
+
+	const auto empty = open(Book({}));
+	ASSERT_TRUE(empty);
+	EXPECT_EQ(empty->selection()->selectedSheet, -1);
+	EXPECT_TRUE(empty->filePreviewButton()->isHidden());
+	EXPECT_TRUE(empty->columnConfigButton()->isHidden());
+	empty->okClicked();
+	Flush();
+	EXPECT_EQ(confirmed.calls, 0);
+}
+
+TEST_F(SelectDataTest, OkTakesAtMostAThousandRowsAndLeavesTheCallersSelection) {
+	struct Case {
+		int dataRows;
+		int columns;
+		int selected;
+		bool limitTip;
+	};
+	for (const auto &c : {
+			Case{ 0, 2, 0, false },
+			Case{ 999, 2, 999, false },
+			Case{ 1000, 2, 1000, true },
+			Case{ 1001, 2, 1000, true },
+			Case{ 5000, 2, 1000, true },
+			Case{ 3, 101, 3, true } }) {
+		SCOPED_TRACE(c.dataRows);
+		confirmed = {};
+		auto caller = Seeded();
+		const auto box = open(Book({ Rows(c.dataRows, c.columns) }), caller);
+		ASSERT_TRUE(box);
+		EXPECT_EQ(!box->bottomTip()->isHidden(), c.limitTip);
+		box->okClicked();
+		Flush();
+		if (c.selected == 0) {
+			EXPECT_EQ(confirmed.calls, 0);
+			EXPECT_TRUE(box);
+			Dialog::hideDialog();
+			Flush();
+			continue;
+		}
+		EXPECT_FALSE(box);
+		ASSERT_EQ(confirmed.calls, 1);
+		EXPECT_EQ(int(confirmed.selection->selectedRows.size()), c.selected);
+		EXPECT_EQ(*confirmed.selection->selectedRows.begin(), 1);
+		EXPECT_EQ(confirmed.selection->columnOrder, (std::vector<int>{ 0 }));
+		EXPECT_EQ(int(confirmed.selection->columnTypes.size()), c.columns);
+		EXPECT_NE(confirmed.selection, caller);
+		EXPECT_EQ(caller->selectedRows.size(), 1u);
+		EXPECT_TRUE(caller->visibleColumns.empty());
+		EXPECT_EQ(caller->columnTypes.size(), 1);
+	}
+}
+
+TEST_F(SelectDataTest, CancelRunsItsCallbackAndTheTitleDoesNot) {
+	const auto box = open(Book({ Rows(2, 2) }));
+	ASSERT_TRUE(box);
+	box->cancelClicked();
+	Flush();
+	EXPECT_FALSE(box);
+	EXPECT_EQ(cancels, 1);
+
+	const auto second = open(Book({ Rows(2, 2) }));
+	ASSERT_TRUE(second);
+	Dialog::hideDialog();
+	Flush();
+	EXPECT_FALSE(second);
+	EXPECT_EQ(cancels, 1);
+	EXPECT_EQ(confirmed.calls, 0);
+}
+
+TEST_F(SelectDataTest, TwoSwitchFlipsGiveOneRefresh) {
+	const auto box = open(Book({ Rows(2, 2) }));
+	ASSERT_TRUE(box);
+	const auto before = box->previewRefreshes();
+	const auto initial = box->headerSwitch()->checked();
+	box->headerSwitch()->setChecked(!initial);
+	box->headerSwitch()->setChecked(initial);
+	ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+	test::dialogs::Spin(300);
+	EXPECT_EQ(box->previewRefreshes(), before + 1);
+	EXPECT_EQ(box->headerSwitch()->checked(), initial);
+	EXPECT_FALSE(box->loadingDimmed());
+}
+
+TEST_F(SelectDataTest, ThreeEditsWithinTheDelayGiveOneRefresh) {
+	const auto box = open(Book({ Rows(2, 4) }));
+	ASSERT_TRUE(box);
+	const auto refreshes = box->previewRefreshes();
+	const auto loads = box->previewLoadingStarts();
+	box->rowCheckClicked(1, true);
+	box->rowCheckClicked(2, true);
+	box->rowCheckClicked(3, true);
+	ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+	EXPECT_EQ(box->previewRefreshes(), refreshes + 1);
+	EXPECT_EQ(box->previewLoadingStarts(), loads + 1);
+	EXPECT_EQ(box->state().checkedColumnOrder(), (std::vector<int>{ 0, 1, 2, 3 }));
+}
+
+TEST_F(SelectDataTest, SheetChangeWhileLockedPutsTheBoxBack) {
+	const auto box = open(Book({ Rows(2, 2), Rows(2, 5) }));
+	ASSERT_TRUE(box);
+	box->headerSwitch()->setChecked(!box->headerSwitch()->checked());
+	ASSERT_TRUE(box->isInteractionLocked());
+	box->sheetBox()->setCurrentIndex(1);
+	EXPECT_EQ(box->sheetBox()->currentIndex(), 0);
+	ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+	box->okClicked();
+	Flush();
+	ASSERT_EQ(confirmed.calls, 1);
+	EXPECT_EQ(confirmed.selection->selectedSheet, 0);
+	EXPECT_EQ(confirmed.selection->columnTypes.size(), 2);
+}
+
+TEST_F(SelectDataTest, SheetChangeLoadsTheOtherSheetsColumns) {
+	const auto box = open(Book({ Rows(2, 2), Rows(2, 5) }));
+	ASSERT_TRUE(box);
+	box->sheetBox()->setCurrentIndex(1);
+	ASSERT_TRUE(WaitUntil([&] {
+		return box->state().currentSheet() == 1 && settled(box);
+	}));
+	EXPECT_EQ(box->builtRows().size(), 5u);
+	box->okClicked();
+	Flush();
+	ASSERT_EQ(confirmed.calls, 1);
+	EXPECT_EQ(confirmed.selection->selectedSheet, 1);
+	EXPECT_EQ(confirmed.selection->columnTypes.size(), 5);
+}
+
+TEST_F(SelectDataTest, SelectAllChecksInStepsAndRefusesMoreThanAHundred) {
+	for (const auto columns : { 100, 101 }) {
+		SCOPED_TRACE(columns);
+		const auto box = open(Book({ Rows(1, columns) }));
+		ASSERT_TRUE(box);
+		box->selectAllClicked(true);
+		if (columns > 100) {
+			EXPECT_FALSE(box->bulkUpdateRunning());
+			EXPECT_EQ(box->state().checkedColumnOrder().size(), 1u);
+			EXPECT_EQ(box->allCheckBox()->checkState(), Qt::PartiallyChecked);
+			continue;
+		}
+		ASSERT_TRUE(box->bulkUpdateRunning());
+		EXPECT_EQ(box->allCheckBox()->checkState(), Qt::Checked);
+		// A second click while the steps run is ignored.
+		box->selectAllClicked(false);
+		ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+		EXPECT_EQ(box->state().checkedColumnOrder().size(), 100u);
+		EXPECT_EQ(box->allCheckBox()->checkState(), Qt::Checked);
+
+		// All checked: a click clears them.
+		box->selectAllClicked(true);
+		ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+		EXPECT_TRUE(box->state().checkedColumnOrder().empty());
+	}
+}
+
+TEST_F(SelectDataTest, RebuildMidBuildLeavesNoOldRow) {
+	const auto box = open(Book({ Rows(1, 40), Rows(1, 3) }));
+	ASSERT_TRUE(box);
+	box->sheetBox()->setCurrentIndex(1);
+	ASSERT_TRUE(WaitUntil([&] { return box->state().currentSheet() == 1; }));
+	box->sheetBox()->setCurrentIndex(0);
+	ASSERT_TRUE(WaitUntil([&] {
+		return box->state().currentSheet() == 0 && settled(box);
+	}));
+	box->sheetBox()->setCurrentIndex(1);
+	ASSERT_TRUE(WaitUntil([&] {
+		return box->state().currentSheet() == 1 && settled(box);
+	}));
+	Flush();
+	EXPECT_EQ(box->builtRows().size(), 3u);
+}
+
+TEST_F(SelectDataTest, PreviewShowsTheRowOfTheCanvasPosition) {
+	canvasHolder->scene()->setSelectExcelRowIndex(2);
+	const auto box = openFile(true, Rows(5, 2));
+	ASSERT_TRUE(box);
+	ASSERT_NE(box->previewScene(), nullptr);
+	EXPECT_EQ(box->previewRowIndex(), 2);
+	auto texts = QStringList();
+	for (const auto item : box->previewScene()->excelTextItems()) {
+		if (const auto text = dynamic_cast<Graphics::Item::Text*>(item)) {
+			texts.push_back(text->toPlainText());
+		}
+	}
+	ASSERT_EQ(texts.size(), 1);
+	EXPECT_TRUE(texts.front().endsWith("3,0")) << texts.front().toStdString();
+}
+
+TEST_F(SelectDataTest, ClosedWhilePreviewLoads) {
+	const auto box = open(Book({ Rows(50, 6) }));
+	ASSERT_TRUE(box);
+	box->rowCheckClicked(3, true);
+	box->schedulePreviewRefresh(0, true);
+	QCoreApplication::processEvents();
+	Dialog::hideDialog();
+	Flush();
+	test::dialogs::Spin(120);
+	EXPECT_FALSE(box);
+}
+
+class ExcelPickersTest : public test::excel::ExcelTest {
+};
+
+TEST_F(ExcelPickersTest, KindPickerReportsAsTheUserChanges) {
+	auto picker = Dialog::SelectColumnTypes(nullptr, true);
+	picker.columnIndex = 3;
+	auto reports = std::vector<Dialog::SelectColumnTypes::ColumnTypes>();
+	auto rfid = std::vector<int>();
+	auto lifetime = rpl::lifetime();
+	picker.columnTypeChanged() | rpl::start_with_next([&](const auto &report) {
+		EXPECT_EQ(std::get<0>(report), 3);
+		reports.push_back(std::get<1>(report));
+	}, lifetime);
+	picker.removeRfidFromOtherColumnEvent() | rpl::start_with_next([&](int c) {
+		rfid.push_back(c);
+	}, lifetime);
+	using Types = Dialog::SelectColumnTypes::ColumnTypes;
+	const auto of = [](std::vector<std::pair<Kind, int>> kinds) {
+		auto result = Types();
+		for (const auto &[kind, code] : kinds) {
+			result.push_back({ { kind, code } });
+		}
+		return result;
+	};
+
+	picker.barCodeBox()->click();
+	ASSERT_EQ(reports.size(), 1u);
+	EXPECT_EQ(reports.back(), of({ { Kind::BarCode, 0 } }));
+	picker.qrCodeBox()->click();
+	EXPECT_EQ(reports.back(), of({ { Kind::BarCode, 0 }, { Kind::QrCode, 0 } }));
+
+	reports.clear();
+	picker.barCodeEntry(2)->click();
+	ASSERT_EQ(reports.size(), 2u);
+	EXPECT_EQ(reports[0], of({ { Kind::QrCode, 0 } }));
+	EXPECT_EQ(reports[1], of({ { Kind::BarCode, 2 }, { Kind::QrCode, 0 } }));
+	reports.clear();
+	picker.barCodeEntry(2)->click();
+	EXPECT_TRUE(reports.empty());
+
+	for (const auto number : { 4, 8, 13 }) {
+		picker.barCodeEntry(number)->click();
+		EXPECT_EQ(reports.back().front().value(Kind::BarCode), number);
+	}
+	EXPECT_EQ(Dialog::SelectColumnTypes::ColumnNumberOfBarCodeType(2), 0);
+	EXPECT_EQ(Dialog::SelectColumnTypes::BarCodeTypeOfColumnNumber(0), 2);
+
+	// Filling from a list sends no report but announces RFID.
+	reports.clear();
+	picker.setColumnTypeList(of({ { Kind::Rfid, 1 } }));
+	EXPECT_TRUE(reports.empty());
+	ASSERT_FALSE(rfid.empty());
+	EXPECT_TRUE(std::all_of(begin(rfid), end(rfid), [](int c) { return c == 3; }));
+	EXPECT_TRUE(picker.rfidEntry(1)->isChecked());
+	EXPECT_FALSE(picker.rfidTip()->isHidden());
+
+	picker.setColumnTypeList(of({ { Kind::BarCode, 20 }, { Kind(3), 0 } }));
+	EXPECT_TRUE(picker.barCodeEntry(0)->isChecked());
+	EXPECT_FALSE(picker.textBox()->isChecked());
+	EXPECT_TRUE(reports.empty());
+
+	// The tip, once closed, stays closed in every picker.
+	picker.setColumnTypeList(of({ { Kind::Rfid, 0 } }));
+	picker.rfidTipClose()->click();
+	EXPECT_TRUE(settings->rfidTipShown());
+	auto other = Dialog::SelectColumnTypes(nullptr, true);
+	other.rfidBox()->click();
+	EXPECT_TRUE(other.rfidTip()->isHidden());
+
+	auto continuous = Dialog::SelectColumnTypes(nullptr, false);
+	EXPECT_FALSE(continuous.rfidOffered());
+}
+
+TEST_F(SelectDataTest, SwitchedFileOpensInThisDialogsPlace) {
+	const auto was = Graphics::InstalledSceneServices();
+	Dialog::InstallExcelSceneServices();
+	const auto other = _dir.path() + "/other.xlsx";
+	ASSERT_TRUE(test::excel::WriteBook(other, Rows(4, 5)));
+	const auto box = openFile(false, Rows(2, 2));
+	ASSERT_TRUE(box);
+	box->rowCheckClicked(1, true);
+	ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+	box->openSwitchedExcelFile("other.xlsx", other);
+	Flush();
+	EXPECT_FALSE(box);
+	const auto next = QPointer<SelectData>(dynamic_cast<SelectData*>(topBody()));
+	ASSERT_TRUE(next);
+	ASSERT_TRUE(WaitUntil([&] { return settled(next); }));
+	EXPECT_EQ(next->document()->path, other);
+	EXPECT_EQ(next->builtRows().size(), 5u);
+	// Nothing is bound on the canvas yet: a first import on the new file.
+	EXPECT_EQ(next->openMode(), 0);
+	EXPECT_EQ(next->state().checkedColumnOrder(), (std::vector<int>{ 0 }));
+	next->okClicked();
+	Flush();
+	ASSERT_EQ(confirmed.calls, 1);
+	EXPECT_EQ(confirmed.selection->selectedRows.size(), 4u);
+	Graphics::SetSceneServices(was);
+}
+
+TEST_F(SelectDataTest, BindListRebindsAndUnlinks) {
+	const auto path = _dir.path() + "/again.xlsx";
+	ASSERT_TRUE(test::excel::WriteBook(path, Rows(3, 2)));
+	auto added = false;
+	DataImport().addHistoryFile(path, path, [&](const QString &) { added = true; }, true);
+	ASSERT_TRUE(added);
+	auto bound = 0;
+	auto unlinked = 0;
+	const auto list = new Dialog::ExcelBindList(
+		Seeded(),
+		[&](auto document, auto selection, bool switched) {
+			++bound;
+			EXPECT_EQ(document->path, path);
+			EXPECT_TRUE(switched);
+			EXPECT_EQ(selection->selectedRows.size(), 3u);
+		},
+		[&] { ++unlinked; },
+		window.get());
+	const auto guard = QPointer<Dialog::ExcelBindList>(list);
+	Dialog::show(object_ptr<Dialog::Content>(list), Dialog::LayerOption::ReplaceShown);
+	Flush();
+	ASSERT_EQ(list->radios().size(), 1u);
+	EXPECT_TRUE(list->rebindButton()->isDisabled());
+	list->radios().front()->click();
+	EXPECT_FALSE(list->rebindButton()->isDisabled());
+	list->openSelectData(path, QString());
+	const auto box = QPointer<SelectData>(dynamic_cast<SelectData*>(topBody()));
+	ASSERT_TRUE(box);
+	box->setEditorScene(canvasHolder->scene());
+	EXPECT_EQ(box->openMode(), 3);
+	ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+	box->okClicked();
+	Flush();
+	EXPECT_EQ(bound, 1);
+	EXPECT_FALSE(guard);
+	EXPECT_EQ(unlinked, 0);
+}
+
+TEST(ColumnTags, OverflowTagTakesThePlaceOfTheLast) {
+	struct Case {
+		std::vector<int> widths;
+		int room;
+		int placed;
+		int overflow;
+	};
+	const auto overflow = [](int) { return 30; };
+	for (const auto &c : {
+			Case{ { 40, 40 }, 100, 2, 0 },
+			Case{ { 40, 40, 40, 40 }, 100, 1, 3 },
+			Case{ { 40, 40, 40 }, 120, 2, 1 },
+			Case{ { 40, 40, 40 }, 110, 1, 2 },
+			Case{ { 200 }, 100, 0, 1 } }) {
+		const auto result = Dialog::LayoutColumnTags(c.widths, c.room, 4, overflow);
+		EXPECT_EQ(result.placed, c.placed);
+		EXPECT_EQ(result.overflow, c.overflow);
+	}
+}
+
+TEST_F(ExcelPickersTest, ColumnPickerSearchesTrimmedAndCaseBlind) {
+	auto result = std::vector<int>();
+	auto sheet = -1;
+	const auto box = new Dialog::SelectColumns(
+		{ "Name", "Price", "name2", "Code" },
+		1,
+		{ 1, 7, -1 },
+		[&](int s, std::vector<int> columns) {
+			sheet = s;
+			result = columns;
+		},
+		window.get());
+	const auto guard = QPointer<Dialog::SelectColumns>(box);
+	Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::ReplaceShown);
+	Flush();
+	EXPECT_EQ(box->shownBoxes().size(), 4u);
+	EXPECT_EQ(box->selectAll()->checkState(), Qt::PartiallyChecked);
+	box->searchField()->setText(" NAM ");
+	ASSERT_EQ(box->shownBoxes().size(), 2u);
+	EXPECT_EQ(box->shownBoxes()[0]->text(), "Name");
+	EXPECT_EQ(box->shownBoxes()[1]->text(), "name2");
+	EXPECT_EQ(box->selectAll()->checkState(), Qt::Unchecked);
+	box->selectAll()->click();
+	box->searchField()->setText("zzz");
+	EXPECT_TRUE(box->shownBoxes().empty());
+	EXPECT_FALSE(box->emptyText()->isHidden());
+	box->searchField()->clear();
+	EXPECT_EQ(box->checkedColumns(), (std::vector<int>{ 0, 1, 2 }));
+	test::dialogs::Click(box->confirmButton());
+	Flush();
+	EXPECT_FALSE(guard);
+	EXPECT_EQ(sheet, 1);
+	EXPECT_EQ(result, (std::vector<int>{ 0, 1, 2 }));
+}
+
+TEST_F(ExcelPickersTest, ViewerShowsTitlesAndData) {
+	struct Case {
+		std::vector<std::vector<QString>> rows;
+		int dataRows;
+		int columns;
+	};
+	for (const auto &c : {
+			Case{ Rows(1, 3), 1, 3 },
+			Case{ Rows(0, 2), 0, 2 },
+			Case{ {}, 19, 10 } }) {
+		const auto box = new Dialog::ShowExcelContent(Book({ c.rows }), 0, {}, window.get());
+		Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::ReplaceShown);
+		Flush();
+		EXPECT_EQ(box->dataRowCount(), c.dataRows);
+		EXPECT_EQ(box->table()->columnCount(), c.columns);
+		EXPECT_GE(box->table()->rowCount(), c.dataRows);
+		if (c.dataRows == 1) {
+			EXPECT_EQ(box->table()->horizontalHeaderItem(1)->text(), "c1");
+			EXPECT_EQ(box->table()->item(0, 2)->text(), "1,2");
+		}
+		Dialog::hideDialog();
+		Flush();
+	}
+}
+
+} // namespace
