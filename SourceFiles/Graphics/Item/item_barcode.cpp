@@ -66,6 +66,9 @@ public:
 
 	[[nodiscard]] QString displayText() const;
 	[[nodiscard]] QString encodingText() const;
+	[[nodiscard]] QString encodingText(
+		const QString &content,
+		bool complete) const;
 	[[nodiscard]] double fontHeight(const QString &text) const;
 	// The text measured for the line: the placeholder while in error.
 	[[nodiscard]] QString measuredText() const;
@@ -117,12 +120,18 @@ QString BarCode::Impl::displayText() const {
 }
 
 QString BarCode::Impl::encodingText() const {
-	if (type == BarCodeType::gs1128) {
-		return displayText();
-	}
+	return encodingText(content, complete);
+}
+
+QString BarCode::Impl::encodingText(
+		const QString &content,
+		bool complete) const {
+	auto display = QString();
 	auto encoding = QString();
-	if (!Util::CodeUtil::deriveBarcode(content, type, complete, nullptr, &encoding)) {
+	if (!Util::CodeUtil::deriveBarcode(content, type, complete, &display, &encoding)) {
 		return content;
+	} else if (type == BarCodeType::gs1128) {
+		return display;
 	} else if (type == BarCodeType::itf14) {
 		// zint 2.11 takes the 13 data digits and adds the check digit.
 		return encoding.left(13);
@@ -604,6 +613,23 @@ void BarCode::setText(const QString &text) {
 			int(paintRect().height())));
 	}
 	notifyChanged();
+}
+
+void BarCode::prepareText(const QString &text) {
+	if (text == _impl->content) {
+		return;
+	}
+	const auto complete = !isMatchExcel();
+	if (text.isEmpty()
+		|| !Util::CodeUtil::isValidBarcode(text, _impl->type, complete)) {
+		return;
+	}
+	auto zint = Zint::QZint();
+	CodeRender::SetupBarCodeSymbol(
+		zint,
+		_impl->type,
+		_impl->encodingText(text, complete));
+	zint.encodeAhead();
 }
 
 void BarCode::setCodeType(const BarCodeType &type) {
