@@ -70,6 +70,7 @@ public:
 		const QString &content,
 		bool complete) const;
 	[[nodiscard]] double fontHeight(const QString &text) const;
+	[[nodiscard]] int fontWidth(const QString &text) const;
 	// The text measured for the line: the placeholder while in error.
 	[[nodiscard]] QString measuredText() const;
 	[[nodiscard]] bool valid(const QString &content) const;
@@ -104,6 +105,9 @@ private:
 	mutable QFont _heightFont;
 	mutable QString _heightText;
 	mutable double _heightValue = -1.;
+	mutable QFont _widthFont;
+	mutable QString _widthText;
+	mutable int _widthValue = -1;
 
 };
 
@@ -148,6 +152,16 @@ double BarCode::Impl::fontHeight(const QString &text) const {
 			+ kFontHeightExtra;
 	}
 	return _heightValue;
+}
+
+int BarCode::Impl::fontWidth(const QString &text) const {
+	const auto &current = font.font();
+	if (_widthValue < 0 || _widthText != text || _widthFont != current) {
+		_widthFont = current;
+		_widthText = text;
+		_widthValue = font.width(text);
+	}
+	return _widthValue;
 }
 
 QString BarCode::Impl::measuredText() const {
@@ -502,7 +516,7 @@ QSizeF BarCode::minimumSize() const {
 			: _impl->displayText();
 		width = std::max(
 			width,
-			double(_impl->font.width(display)) + style::ConvertScale(
+			double(_impl->fontWidth(display)) + style::ConvertScale(
 				st::defaultBarCodeItem.textPadding));
 	}
 	return QSizeF(
