@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_content.h"
 #include "dialogs/print_loop.h"
+#include "dialogs/print_page_work.h"
 #include "dialogs/print_record.h"
 #include "gsl/gsl"
 
@@ -100,14 +101,59 @@ public:
 	void refreshPreviewView();
 	[[nodiscard]] QImage rePaintImage(int page, bool fit);
 
+	// How the painted scene becomes the page: framed in the label's
+	// margins, turned.
+	struct PageFinish {
+		bool framed = false;
+		QSize whole;
+		QPoint at;
+		int degrees = 0;
+	};
+	// Where the page goes on the printer's canvas.
+	struct PagePlacement {
+		QString deviceName;
+		QSize canvas;
+		int left = 0;
+		bool turned = false;
+		int dx = 0;
+		int dy = 0;
+		// The connected printer's head; no width without a printer.
+		int headWidth = 0;
+		int mouldType = 0;
+
+		friend bool operator==(
+			const PagePlacement &a,
+			const PagePlacement &b) = default;
+	};
+	// A page painted ahead, finished on the page worker.
+	struct PreparedPage {
+		QImage gray;
+		QImage render;
+		QImage canvas;
+		QImage job;
+		PagePlacement placement;
+	};
+
 	// The print loop.
 	void preparePrint();
 	void initPrintScene();
 	[[nodiscard]] QImage paintPrintImage(int page, float ratio, bool, double dotsPerMm);
+	// The print scene at the row of the page, painted at printer
+	// resolution, and what is left to do to its pixels.
+	[[nodiscard]] QImage renderPrintImage(
+		int page,
+		float ratio,
+		double dotsPerMm,
+		PageFinish &finish);
+	[[nodiscard]] PagePlacement pagePlacement(double dotsPerMm) const;
+	// Waits for the page worker and keeps the pixels it worked on.
+	void dropPrefetched();
+	void recycle(PreparedPage &&prepared);
 	// The job of one page, or why the run stops there.
 	[[nodiscard]] PrintJobOutcome buildJob(int page, int index, int total);
 	// Paints the page of the next job while the printer takes this one.
 	void prefetchPage(int page);
+
 
 	// The Print button's handler.
 	void printClicked();
@@ -284,7 +330,7 @@ private:
 	QImage _canvasBuffer;
 	// The page painted ahead; the print scene shows its row.
 	int _prefetchedPage = 0;
-	QImage _prefetchedImage;
+	PageWork<PreparedPage> _pageWork;
 	int _firstPage = 1;
 	int _lastPage = 1;
 	int _horizontalOffset = 0;

@@ -16,6 +16,7 @@
 #include "dialogs/print_offset.h"
 #include "dialogs/print_rules.h"
 #include "lang/lang_instance.h"
+#include "printing/page_fit.h"
 #include "printing/usb_printer.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
@@ -53,6 +54,76 @@ namespace {
 	auto result = CanvasBuffer(std::move(buffer), size);
 	result.fill(Qt::white);
 	return result;
+}
+
+// The pixel work after the scene is painted: the page framed in the
+// label's margins, turned and made grey. The image that was painted on
+// is handed back for the next page.
+[[nodiscard]] QImage FinishPage(
+		QImage image,
+		const PrintPreview::PageFinish &finish,
+		QImage &&grayBuffer,
+		QImage &renderBack) {
+	if (finish.framed) {
+		auto framed = QImage(finish.whole, QImage::Format_ARGB32_Premultiplied);
+		framed.fill(Qt::white);
+		{
+			auto p = QPainter(&framed);
+			p.setRenderHint(QPainter::SmoothPixmapTransform);
+			p.drawImage(finish.at, image);
+		}
+		image = std::move(framed);
+	}
+	if (finish.degrees != 0) {
+		image = image.transformed(
+			QTransform().rotate(finish.degrees),
+			Qt::FastTransformation);
+	}
+	auto result = Images::ConvertToGrayscaleInto(image, std::move(grayBuffer));
+	renderBack = std::move(image);
+	return result;
+}
+
+// The page put on the printer's canvas and shifted by the offsets: the
+// job's page. The canvas's pixels stay in the buffer for the next page.
+[[nodiscard]] QImage PlacePage(
+		const QImage &image,
+		const PrintPreview::PagePlacement &placement,
+		QImage &canvasBuffer) {
+	auto canvas = CanvasBuffer(std::move(canvasBuffer), placement.canvas);
+	auto target = QRect(QPoint(), image.size());
+	if (placement.left != 0) {
+		target.moveTo(placement.left, 0);
+	}
+	if (placement.turned) {
+		const auto area = canvas.rect().intersected(target);
+		PlacePageOnCanvas(
+			canvas,
+			area.topLeft(),
+			image,
+			QRect(QPoint(), area.size()));
+	} else {
+		PlacePageOnCanvas(canvas, target.topLeft(), image, image.rect());
+	}
+	auto result = ShiftPageImage(canvas, placement.dx, placement.dy);
+	canvasBuffer = std::move(canvas);
+	return result;
+}
+
+// The job's page fitted to the print head as the printer manager fits
+// it, which then takes it as it is; the page itself for a head the
+// manager does not print on.
+[[nodiscard]] QImage FitPage(
+		QImage page,
+		const PrintPreview::PagePlacement &placement) {
+	if (placement.headWidth < 1 || placement.mouldType > 2) {
+		return page;
+	}
+	return Ui::Platform::FitPageToHead(
+		page,
+		placement.headWidth,
+		placement.mouldType,
+		true);
 }
 
 [[nodiscard]] QString DeviceName() {
@@ -99,8 +170,7 @@ void PrintPreview::preparePrint() {
 	_firstPage = std::max(_firstPage, 1);
 	_lastPage = std::max(_lastPage, _firstPage);
 	initPrintScene();
-	_prefetchedPage = 0;
-	_prefetchedImage = QImage();
+	dropPrefetched();
 	auto setup = PrintLoop::Setup();
 	setup.firstPage = _firstPage;
 	setup.lastPage = _lastPage;
@@ -149,11 +219,11 @@ void PrintPreview::initPrintScene() {
 	fillRecordFromScene();
 }
 
-QImage PrintPreview::paintPrintImage(
+QImage PrintPreview::renderPrintImage(
 		int page,
 		float ratio,
-		bool,
-		double dotsPerMm) {
+		double dotsPerMm,
+		PageFinish &finish) {
 	const auto scene = _printScene.get();
 	const auto selection = scene->excelSelected();
 	if (selection && page <= int(selection->selectedRows.size())) {
@@ -182,49 +252,120 @@ QImage PrintPreview::paintPrintImage(
 		false,
 		WhiteBuffer(std::move(_renderBuffer), requested),
 		requested);
+	finish = PageFinish();
 	if (stock.editTop != 0. || stock.editLeft != 0.) {
-		auto whole = QSize(
+		finish.framed = true;
+		finish.whole = QSize(
 			RoundAway(stock.width * dotsPerMm),
 			RoundAway(stock.height * dotsPerMm));
 		if (pageDirection == 1) {
-			whole.transpose();
+			finish.whole.transpose();
 		}
-		auto framed = QImage(whole, QImage::Format_ARGB32_Premultiplied);
-		framed.fill(Qt::white);
-		{
-			auto p = QPainter(&framed);
-			p.setRenderHint(QPainter::SmoothPixmapTransform);
-			p.drawImage(
-				QPoint(
-					RoundAway(stock.editLeft * dotsPerMm),
-					RoundAway(stock.editTop * dotsPerMm)),
-				image);
-		}
-		image = std::move(framed);
+		finish.at = QPoint(
+			RoundAway(stock.editLeft * dotsPerMm),
+			RoundAway(stock.editTop * dotsPerMm));
 	}
-	const auto degrees = PageTurnDegrees(pageDirection, stock.direction);
-	if (degrees != 0) {
-		image = image.transformed(
-			QTransform().rotate(degrees),
-			Qt::FastTransformation);
-	}
-	auto result = Images::ConvertToGrayscaleInto(image, std::move(_grayBuffer));
-	_renderBuffer = std::move(image);
+	finish.degrees = PageTurnDegrees(pageDirection, stock.direction);
 	// The codes of the next page are encoded while this one prints.
 	if (selection && page < _lastPage) {
 		scene->prepareExcelText(page);
 	}
+	return image;
+}
+
+QImage PrintPreview::paintPrintImage(
+		int page,
+		float ratio,
+		bool,
+		double dotsPerMm) {
+	auto finish = PageFinish();
+	auto image = renderPrintImage(page, ratio, dotsPerMm, finish);
+	return FinishPage(
+		std::move(image),
+		finish,
+		std::move(_grayBuffer),
+		_renderBuffer);
+}
+
+PrintPreview::PagePlacement PrintPreview::pagePlacement(double dotsPerMm) const {
+	const auto scene = _printScene.get();
+	const auto stock = scene->currentLabel();
+	auto width = stock.width;
+	auto height = stock.height;
+	if (stock.direction == 1 || stock.direction == 3) {
+		std::swap(width, height);
+	}
+	auto result = PagePlacement();
+	result.deviceName = DeviceName();
+	result.canvas = PrinterCanvasSize(result.deviceName, width, height, dotsPerMm);
+	result.left = K57PageLeft(
+		result.deviceName,
+		stock.labelName,
+		stock.height,
+		dotsPerMm);
+	result.turned = (scene->Template()->getPageDirect() == 1);
+	result.dx = int(_horizontalOffset * dotsPerMm);
+	result.dy = int(_verticalOffset * dotsPerMm);
+	auto &connection = PrinterManager()->connection();
+	if (connection.isConnected()) {
+		const auto &head = connection.printer();
+		result.headWidth = head.getPrintHeaderWidth();
+		result.mouldType = int(head.getMouldType());
+	}
 	return result;
+}
+
+void PrintPreview::dropPrefetched() {
+	_prefetchedPage = 0;
+	if (auto taken = _pageWork.take()) {
+		recycle(std::move(*taken));
+	}
+}
+
+void PrintPreview::recycle(PreparedPage &&prepared) {
+	if (!prepared.render.isNull()) {
+		_renderBuffer = std::move(prepared.render);
+	}
+	if (!prepared.gray.isNull()) {
+		_grayBuffer = std::move(prepared.gray);
+	}
+	prepared.job = QImage();
+	if (!prepared.canvas.isNull()) {
+		_canvasBuffer = std::move(prepared.canvas);
+	}
 }
 
 void PrintPreview::prefetchPage(int page) {
 	if (!_printScene) {
 		return;
 	}
+	dropPrefetched();
 	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
 	const auto ratio = float(CurrentPrinterDPI(_printer->currentText()) / 203.0);
-	_prefetchedPage = 0;
-	_prefetchedImage = paintPrintImage(page, ratio, false, dotsPerMm);
+	auto finish = PageFinish();
+	auto image = renderPrintImage(page, ratio, dotsPerMm, finish);
+	const auto placement = pagePlacement(dotsPerMm);
+	// The scene is painted here; its pixels are finished and put on the
+	// printer's canvas on the page worker while the printer is busy.
+	_pageWork.start([
+			image = std::move(image),
+			finish,
+			placement,
+			gray = std::move(_grayBuffer),
+			canvas = std::move(_canvasBuffer)]() mutable {
+		auto result = PreparedPage();
+		result.gray = FinishPage(
+			std::move(image),
+			finish,
+			std::move(gray),
+			result.render);
+		result.canvas = std::move(canvas);
+		result.job = FitPage(
+			PlacePage(result.gray, placement, result.canvas),
+			placement);
+		result.placement = placement;
+		return result;
+	});
 	_prefetchedPage = page;
 }
 
@@ -235,14 +376,25 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 	const auto ratio = float(CurrentPrinterDPI(_printer->currentText()) / 203.0);
 	// A page painted ahead is the page of this job only while the print
 	// scene still shows its row.
-	auto image = (_prefetchedPage == page)
-		? std::move(_prefetchedImage)
-		: paintPrintImage(page, ratio, false, dotsPerMm);
-	_prefetchedPage = 0;
-	_prefetchedImage = QImage();
+	auto prepared = PreparedPage();
+	if (_prefetchedPage == page) {
+		_prefetchedPage = 0;
+		if (auto taken = _pageWork.take()) {
+			prepared = std::move(*taken);
+		}
+	} else {
+		dropPrefetched();
+	}
+	if (prepared.gray.isNull()) {
+		prepared = PreparedPage();
+		prepared.gray = paintPrintImage(page, ratio, false, dotsPerMm);
+	} else {
+		_renderBuffer = std::move(prepared.render);
+	}
+	const auto &image = prepared.gray;
 	// The page's pixels are kept for the next page.
-	const auto recycle = gsl::finally([&] {
-		_grayBuffer = std::move(image);
+	const auto kept = gsl::finally([&] {
+		recycle(std::move(prepared));
 	});
 	const auto scene = _printScene.get();
 
@@ -271,12 +423,6 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 		return PrintStop{ message, true, 0 };
 	}
 
-	const auto stock = scene->currentLabel();
-	auto width = stock.width;
-	auto height = stock.height;
-	if (stock.direction == 1 || stock.direction == 3) {
-		std::swap(width, height);
-	}
 	auto job = PrintJob();
 	job.darkness = int(_darkness->value());
 	job.labelType = LabelTypeFor(_labelTypeShown, _labelType->currentIndex());
@@ -289,32 +435,6 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 	job.cutOption = CutOptionFor(choice);
 	job.singlePrint = (_cutterShown && job.cutOption == 4)
 		|| (_printModeShown && _printMode->currentIndex() == 1);
-
-	const auto deviceName = DeviceName();
-	auto canvas = CanvasBuffer(
-		std::move(_canvasBuffer),
-		PrinterCanvasSize(deviceName, width, height, dotsPerMm));
-	{
-		auto target = QRect(QPoint(), image.size());
-		const auto left = K57PageLeft(
-			deviceName,
-			stock.labelName,
-			stock.height,
-			dotsPerMm);
-		if (left != 0) {
-			target.moveTo(left, 0);
-		}
-		if (scene->Template()->getPageDirect() == 1) {
-			const auto area = canvas.rect().intersected(target);
-			PlacePageOnCanvas(
-				canvas,
-				area.topLeft(),
-				image,
-				QRect(QPoint(), area.size()));
-		} else {
-			PlacePageOnCanvas(canvas, target.topLeft(), image, image.rect());
-		}
-	}
 
 	// A record is only left by a run whose first job is handed over.
 	auto rfid = Ui::Platform::RfidData();
@@ -348,11 +468,18 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 	job.printerName = PrinterManager()->connection().isConnected()
 		? QString()
 		: _printer->currentText();
-	const auto dx = int(_horizontalOffset * dotsPerMm);
-	const auto dy = int(_verticalOffset * dotsPerMm);
-	job.page = ShiftPageImage(canvas, dx, dy);
-	// The next page paints on these pixels again once the job is gone.
-	_canvasBuffer = std::move(canvas);
+	// The next page paints on the canvas's pixels again once the job is
+	// gone.
+	const auto placement = pagePlacement(dotsPerMm);
+	if (!prepared.job.isNull() && prepared.placement == placement) {
+		job.page = std::move(prepared.job);
+	} else {
+		if (!prepared.canvas.isNull()) {
+			_canvasBuffer = std::move(prepared.canvas);
+		}
+		prepared.job = QImage();
+		job.page = PlacePage(image, placement, _canvasBuffer);
+	}
 	job.hasRfid = (rfidItem != nullptr);
 	job.rfid = std::move(rfid);
 	const auto shown = _previewScene

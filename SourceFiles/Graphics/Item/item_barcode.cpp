@@ -66,7 +66,11 @@ public:
 
 	[[nodiscard]] QString displayText() const;
 	[[nodiscard]] QString encodingText() const;
+	[[nodiscard]] QString encodingText(
+		const QString &content,
+		bool complete) const;
 	[[nodiscard]] double fontHeight(const QString &text) const;
+	[[nodiscard]] int fontWidth(const QString &text) const;
 	// The text measured for the line: the placeholder while in error.
 	[[nodiscard]] QString measuredText() const;
 	[[nodiscard]] bool valid(const QString &content) const;
@@ -101,6 +105,9 @@ private:
 	mutable QFont _heightFont;
 	mutable QString _heightText;
 	mutable double _heightValue = -1.;
+	mutable QFont _widthFont;
+	mutable QString _widthText;
+	mutable int _widthValue = -1;
 
 };
 
@@ -117,12 +124,18 @@ QString BarCode::Impl::displayText() const {
 }
 
 QString BarCode::Impl::encodingText() const {
-	if (type == BarCodeType::gs1128) {
-		return displayText();
-	}
+	return encodingText(content, complete);
+}
+
+QString BarCode::Impl::encodingText(
+		const QString &content,
+		bool complete) const {
+	auto display = QString();
 	auto encoding = QString();
-	if (!Util::CodeUtil::deriveBarcode(content, type, complete, nullptr, &encoding)) {
+	if (!Util::CodeUtil::deriveBarcode(content, type, complete, &display, &encoding)) {
 		return content;
+	} else if (type == BarCodeType::gs1128) {
+		return display;
 	} else if (type == BarCodeType::itf14) {
 		// zint 2.11 takes the 13 data digits and adds the check digit.
 		return encoding.left(13);
@@ -139,6 +152,16 @@ double BarCode::Impl::fontHeight(const QString &text) const {
 			+ kFontHeightExtra;
 	}
 	return _heightValue;
+}
+
+int BarCode::Impl::fontWidth(const QString &text) const {
+	const auto &current = font.font();
+	if (_widthValue < 0 || _widthText != text || _widthFont != current) {
+		_widthFont = current;
+		_widthText = text;
+		_widthValue = font.width(text);
+	}
+	return _widthValue;
 }
 
 QString BarCode::Impl::measuredText() const {
@@ -493,7 +516,7 @@ QSizeF BarCode::minimumSize() const {
 			: _impl->displayText();
 		width = std::max(
 			width,
-			double(_impl->font.width(display)) + style::ConvertScale(
+			double(_impl->fontWidth(display)) + style::ConvertScale(
 				st::defaultBarCodeItem.textPadding));
 	}
 	return QSizeF(
@@ -604,6 +627,23 @@ void BarCode::setText(const QString &text) {
 			int(paintRect().height())));
 	}
 	notifyChanged();
+}
+
+void BarCode::prepareText(const QString &text) {
+	if (text == _impl->content) {
+		return;
+	}
+	const auto complete = !isMatchExcel();
+	if (text.isEmpty()
+		|| !Util::CodeUtil::isValidBarcode(text, _impl->type, complete)) {
+		return;
+	}
+	auto zint = Zint::QZint();
+	CodeRender::SetupBarCodeSymbol(
+		zint,
+		_impl->type,
+		_impl->encodingText(text, complete));
+	zint.encodeAhead();
 }
 
 void BarCode::setCodeType(const BarCodeType &type) {

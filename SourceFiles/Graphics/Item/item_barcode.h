@@ -48,6 +48,7 @@ public:
 	void setMatchExcel(bool match) override;
 	void updatePaintRect() override;
 	void setText(const QString &text) override;
+	void prepareText(const QString &text) override;
 	void setCodeFormat(int format) override;
 	[[nodiscard]] int codeFormat() const override;
 	[[nodiscard]] int noPaintHeight() const override;

@@ -1,0 +1,263 @@
+// The pages of a bound print run, where each page after the first is
+// painted ahead while the printer takes the one before, against the same
+// rows printed one page a run: every dot the same, at 203 and 300 dpi.
+#include "device_fixture.h"
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_selected.h"
+#include "Graphics/Item/item_barcode.h"
+#include "Graphics/Item/item_factory.h"
+#include "Graphics/Item/item_text.h"
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "dialogs/print_preview.h"
+#include "dialogs/print_rules.h"
+#include "printing/printer_models.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace test::dialogs {
+namespace {
+
+using Dialog::PrintPreview;
+using Type = Core::GraphicsType;
+
+// A printer whose head takes the 50 mm label at 300 dpi.
+constexpr auto kProductId = uint16_t(0xA4C3);
+constexpr auto kPrinterType = 9;
+constexpr auto kRows = 4;
+
+[[nodiscard]] QMap<Type, int> Kind(Type type) {
+	auto result = QMap<Type, int>();
+	result.insert(type, 0);
+	return result;
+}
+
+// Rows of texts that wrap, an emoji, a vertical text, an EAN-13, a Code
+// 128 and a QR Code link.
+[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> Book() {
+	auto data = std::vector<std::vector<QString>>{
+		{ "Name", "Note", "Code", "Ean", "Link" },
+	};
+	for (auto row = 0; row != kRows; ++row) {
+		const auto n = QString::number(row + 1);
+		data.push_back({
+			"Korvid label number " + n + " with a name long enough to wrap",
+			"Tea \u2615 \U0001F375 " + n,
+			"KV-" + QString::number(100040 + row * 37),
+			QString("590123412345").left(11) + n,
+			"https://korvid.example/item?sku=" + n,
+		});
+	}
+	auto result = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+	auto sheet = Data::DataSheet();
+	sheet.rowCount = int(data.size());
+	sheet.colCount = 5;
+	sheet.setSheetData(std::move(data));
+	sheet.loaded = true;
+	result->sheetCount = 1;
+	result->sheetNames = { "Sheet1" };
+	result->sheets = { std::move(sheet) };
+	return result;
+}
+
+[[nodiscard]] std::shared_ptr<Data::DataExcelSelected> Binding() {
+	auto result = std::make_shared<Data::DataExcelSelected>();
+	result->firstRowAsHeader = true;
+	result->selectedSheet = 0;
+	auto rows = std::set<int>();
+	for (auto row = 1; row <= kRows; ++row) {
+		rows.insert(row);
+	}
+	result->setRowSelected(rows);
+	result->setColSelected(std::vector<int>{ 0, 1, 2, 3, 4 });
+	result->columnTypes = {
+		{ Kind(Type::Text), Kind(Type::Text) },
+		{ Kind(Type::Text) },
+		{ Kind(Type::BarCode) },
+		{ Kind(Type::BarCode) },
+		{ Kind(Type::QrCode) },
+	};
+	return result;
+}
+
+class PrintRunPixelsTest : public DeviceTest {
+public:
+	void SetUp() override {
+		DeviceTest::SetUp();
+		Graphics::Item::RegisterStandardKinds();
+		const auto stock = label();
+		header = std::make_shared<Graphics::Template>("label", stock);
+		view = std::make_unique<Graphics::View>(nullptr, header);
+		scene = view->Scene();
+		scene->setCurrentLabel(stock);
+		scene->bindExcelText(Book(), Binding());
+		arrange();
+	}
+	void TearDown() override {
+		if (preview) {
+			delete preview.data();
+		}
+		Flush();
+		scene = nullptr;
+		view = nullptr;
+		DeviceTest::TearDown();
+	}
+
+	[[nodiscard]] virtual Core::Label label() const {
+		auto result = Core::Label();
+		result.labelName = "50x30";
+		result.width = 50.f;
+		result.height = 30.f;
+		return result;
+	}
+
+	// Each element in a place of its own, with the styles under test.
+	void arrange() {
+		auto texts = 0;
+		auto codes = 0;
+		for (const auto element : scene->excelTextItems()) {
+			if (const auto text = dynamic_cast<Graphics::Item::Text*>(element)) {
+				switch (texts++) {
+				case 0: // Wrapped, spaced letters.
+					text->setPos(8., 4.);
+					text->setPixelSize(14);
+					text->setIsFixedWidth(true);
+					text->setTextWidth(150.);
+					text->setLetterSpacing(1.5);
+					break;
+				case 1: // Vertical, italic.
+					text->setPos(330., 4.);
+					text->setPixelSize(12);
+					text->setItalic(true);
+					text->setDirection(Graphics::Item::VerticalText);
+					break;
+				default: // Emoji, bold.
+					text->setPos(175., 8.);
+					text->setPixelSize(16);
+					text->setBold(true);
+					break;
+				}
+			} else if (const auto bar = dynamic_cast<Graphics::Item::BarCode*>(element)) {
+				if (codes++ == 0) {
+					bar->setPos(8., 100.);
+				} else {
+					bar->setCodeType(Graphics::Item::BarCodeType::ean13);
+					bar->setPos(180., 150.);
+				}
+			} else {
+				element->setPos(175., 50.);
+			}
+		}
+	}
+
+	Simulator &plug() {
+		auto &result = simulator();
+		result.setModelName("K37");
+		result.setRasterSwapped(Ui::Platform::ExchangesRasterBytes(kPrinterType));
+		EXPECT_TRUE(connect("K37-0001", result, kProductId));
+		return result;
+	}
+
+	// The connected printer reports the resolution.
+	bool setResolution(Simulator &printer, int dpi) {
+		printer.setHeadByte((dpi == 300) ? 1 : 0);
+		return WaitLong([&] {
+			return Dialog::CurrentPrinterDPI(QString()) == dpi;
+		});
+	}
+
+	// Prints the rows from..till in one run: the printed pages' dots.
+	std::vector<QByteArray> print(Simulator &printer, int from, int till) {
+		const auto before = printer.pages().size();
+		const auto body = new PrintPreview(scene);
+		preview = body;
+		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+		Flush();
+		EXPECT_TRUE(preview);
+		if (!preview) {
+			return {};
+		}
+		EXPECT_EQ(preview->pageCount(), kRows);
+		if (from != 1 || till != kRows) {
+			preview->fromField()->setText(QString::number(from));
+			preview->toField()->setText(QString::number(till));
+		}
+		preview->printClicked();
+		EXPECT_TRUE(WaitLong([&] { return !preview; }));
+		const auto pages = printer.pages();
+		auto result = std::vector<QByteArray>();
+		for (auto i = before; i < pages.size(); ++i) {
+			result.push_back(pages[i].bits);
+		}
+		return result;
+	}
+
+	std::shared_ptr<Graphics::Template> header;
+	std::unique_ptr<Graphics::View> view;
+	Graphics::Scene *scene = nullptr;
+	QPointer<PrintPreview> preview;
+};
+
+// A label with printing margins, printed turned: its pages are framed and
+// turned after the scene is painted.
+class FramedRunPixelsTest : public PrintRunPixelsTest {
+public:
+	[[nodiscard]] Core::Label label() const override {
+		auto result = PrintRunPixelsTest::label();
+		result.editLeft = 1.5;
+		result.editTop = 1.;
+		result.direction = 1;
+		return result;
+	}
+};
+
+void PrintAheadAndAlone(PrintRunPixelsTest &test) {
+	auto &printer = test.plug();
+	for (const auto dpi : { 203, 300 }) {
+		ASSERT_TRUE(test.setResolution(printer, dpi));
+		const auto run = test.print(printer, 1, kRows);
+		ASSERT_EQ(run.size(), size_t(kRows)) << dpi;
+		for (auto row = 1; row <= kRows; ++row) {
+			const auto alone = test.print(printer, row, row);
+			ASSERT_EQ(alone.size(), 1u) << dpi << " dpi, row " << row;
+			EXPECT_TRUE(alone[0] == run[row - 1]) << dpi << " dpi, row " << row;
+			if (row > 1) {
+				EXPECT_FALSE(run[row - 1] == run[row - 2]) << dpi << " dpi, row " << row;
+			}
+		}
+	}
+}
+
+TEST_F(PrintRunPixelsTest, PagesPaintedAheadMatchPagesPaintedAlone) {
+	PrintAheadAndAlone(*this);
+}
+
+TEST_F(FramedRunPixelsTest, PagesPaintedAheadMatchPagesPaintedAlone) {
+	PrintAheadAndAlone(*this);
+}
+
+// The page worker gives the result of the work started last, and its
+// end waits for work under way.
+TEST(PageWorkTest, GivesTheLastResultAndEndsAfterItsWork) {
+	auto done = std::atomic<int>(0);
+	{
+		auto work = Dialog::PageWork<int>();
+		EXPECT_FALSE(work.take().has_value());
+		work.start([&] { ++done; return 1; });
+		work.start([&] { ++done; return 2; });
+		EXPECT_EQ(work.take(), std::optional<int>(2));
+		EXPECT_FALSE(work.take().has_value());
+		work.start([&] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			++done;
+			return 3;
+		});
+	}
+	EXPECT_EQ(done, 3);
+}
+
+} // namespace
+} // namespace test::dialogs
