@@ -382,9 +382,12 @@ void HomePage::RightView::resizeEvent(QResizeEvent *e) {
 	setGridViewHeight();
 	_feedbackPage->setFixedHeight(_gridView->height());
 	_noDataView->setFixedHeight(_gridView->height());
-	_headerStack->setFixedWidth(width() + 23);
+	// The rows indent by 25: a wider child would widen the column's
+	// minimum on every resize and keep the window from shrinking.
+	const auto inner = std::max(width() - Scaled(25), 0);
+	_headerStack->setFixedWidth(inner);
 	_bottomView->setFixedWidth(width());
-	_naviView->setFixedWidth(width());
+	_naviView->setFixedWidth(inner);
 	_managePage->setGeometry(0, 0, width(), height());
 }
 

@@ -249,7 +249,7 @@ void TopView::setUserState() {
 			},
 			[](QNetworkReply::NetworkError) {});
 	}
-	if (!path.isEmpty() && !login->token().isEmpty()) {
+	if (!path.isEmpty() && !Data::CurrentLogin().token().isEmpty()) {
 		_loginView->hide();
 		_avatarButton->show();
 	} else {
