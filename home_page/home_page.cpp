@@ -9,6 +9,7 @@
 #include "database/tables.h"
 #include "editor_bars/device_state.h"
 #include "dialogs/dialog_hooks.h"
+#include "home_page/home_manage.h"
 #include "home_page/home_services.h"
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
@@ -281,8 +282,9 @@ HomePage::RightView::RightView(QWidget *parent)
 	if (!_feedbackPage) {
 		_feedbackPage = new QWidget(this);
 	}
-	_managePage = new QWidget(this);
-	_managePage->hide();
+	const auto manage = new Manage(this);
+	manage->hide();
+	_managePage = manage;
 	_bottomView = new BottomView(this, nullptr);
 	_gridView = new GridView(this);
 	_noDataView = new NoDataView(this, true);
@@ -340,6 +342,7 @@ HomePage::RightView::~RightView() = default;
 void HomePage::RightView::setHomePage(HomePage *page) {
 	_homePage = page;
 	_gridView->setHomePage(page);
+	static_cast<Manage*>(_managePage)->setHomePage(page);
 }
 
 HomePage *HomePage::RightView::homePage() const {

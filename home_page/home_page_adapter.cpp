@@ -1,6 +1,7 @@
 #include "home_page/home_page_adapter.h"
 
 #include "editor_bars/device_state.h"
+#include "home_page/home_manage_view.h"
 #include "home_page/home_page.h"
 #include "main_widget/main_widget.h"
 
@@ -12,6 +13,7 @@ namespace {
 class Adapter final : public Main::HomePage {
 public:
 	explicit Adapter(QWidget *parent) : _page(new Graphics::HomePage(parent)) {
+		ManageView::Install();
 		if (const auto main = dynamic_cast<MainWidget*>(parent)) {
 			Graphics::HomePage::SetMainWidget(main);
 		}
