@@ -903,7 +903,8 @@ CardMenu::PopupMenuView(GridView *parent)
 		if (i != Upload) {
 			button->setFixedWidth(Scaled(148));
 		} else {
-			button->setFixedWidth(button->calcSize().width());
+			// As wide as its text and icon, with room on both sides.
+			button->setFixedWidth(button->calcSize().width() + Scaled(24));
 		}
 		button->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
 			choose(Entry(i));
@@ -1036,11 +1037,7 @@ void CardMenu::choose(Entry entry) {
 	case Rename: _renameRequests.fire_copy(_request); break;
 	case Upload:
 		if (Data::CurrentLogin().token().isEmpty()) {
-			if (const auto &show = CurrentHomeServices().showLogin) {
-				show();
-			} else {
-				LogMissingHomeService("log-in dialog");
-			}
+			ShowHomeLogin();
 		} else {
 			card->uploadItem();
 		}

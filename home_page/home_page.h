@@ -107,6 +107,13 @@ public:
 	[[nodiscard]] Ui::IconButton *button(int index) const;
 	void clickButton(int index);
 	[[nodiscard]] ToolBar::LeftBarDeviceState *deviceState() const;
+	[[nodiscard]] QWidget *surveyEntry() const;
+
+	// Whether the survey entry shows: a link from the back end in this
+	// run, not closed by the user, and more than two print runs.
+	[[nodiscard]] static bool SurveyWanted();
+	// The survey link as it is opened: https only, empty when refused.
+	[[nodiscard]] static QString SurveyLink(const QString &stored);
 
 protected:
 	void paintEvent(QPaintEvent *e) override;
@@ -114,11 +121,13 @@ protected:
 
 private:
 	class AppView;
+	class ResearchView;
 
 	QLabel *_logo = nullptr;
 	std::vector<Ui::IconButton*> _buttons;
 	ToolBar::LeftBarDeviceState *_deviceState = nullptr;
 	AppView *_appView = nullptr;
+	ResearchView *_surveyEntry = nullptr;
 	rpl::lifetime _lifetime;
 	QVBoxLayout *_layout = nullptr;
 	HomePage *_homePage = nullptr;

@@ -266,11 +266,7 @@ NoData::NoDataView(QWidget *parent, bool loginLayer)
 	_login->setFixedSize(Scaled(210), Scaled(40));
 	_login->hide();
 	_login->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
-		if (const auto &show = CurrentHomeServices().showLogin) {
-			show();
-		} else {
-			LogMissingHomeService("log-in dialog");
-		}
+		ShowHomeLogin();
 	}, _login->lifetime());
 	_feedback = new Ui::PushButton(
 		Text(lng_msg_1_8_0_7),

@@ -33,6 +33,16 @@ void LogMissingHomeService(const char *entry) {
 	LOG(("Home page: no %1 installed.").arg(name));
 }
 
+void ShowHomeLogin() {
+	if (const auto &show = CurrentHomeServices().showLogin) {
+		show();
+	} else if (const auto &main = Main::InstalledServices().showLogin) {
+		main();
+	} else {
+		LogMissingHomeService("log-in dialog");
+	}
+}
+
 void AddHomeUsageEvent(
 		const QString &key,
 		const QString &value,

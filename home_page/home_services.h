@@ -59,6 +59,10 @@ void SetHomeServices(HomeServices services);
 // Logs once per entry that the installed services lack it.
 void LogMissingHomeService(const char *entry);
 
+// The log-in dialog through the installed entry, else the main widget's
+// services.
+void ShowHomeLogin();
+
 // One usage event: key, value, element, type; the installed sink takes it.
 void AddHomeUsageEvent(
 	const QString &key,

@@ -23,6 +23,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -51,13 +52,7 @@ namespace {
 }
 
 void ShowLogin() {
-	if (const auto &show = CurrentHomeServices().showLogin) {
-		show();
-	} else if (const auto &main = Main::InstalledServices().showLogin) {
-		main();
-	} else {
-		LogMissingHomeService("log-in dialog");
-	}
+	ShowHomeLogin();
 }
 
 class LoginButton final : public QWidget {
@@ -559,6 +554,124 @@ private:
 
 };
 
+class HomePage::LeftView::ResearchView final : public QWidget {
+public:
+	explicit ResearchView(QWidget *parent) : QWidget(parent) {
+		setFixedSize(Scaled(210), Scaled(96));
+		setStyleSheet(QString("QWidget{border: 0px; border-radius: %1px;}")
+			.arg(Scaled(8)));
+		_title = new QLabel(Text(lng_msg_1_8_0_8), this);
+		_title->setFont(AppFont(Scaled(12), 63));
+		_title->setStyleSheet(
+			"QLabel{background: transparent; color: #1F2124;}");
+		_text = new QLabel(Text(lng_msg_1_8_0_9), this);
+		_text->setWordWrap(true);
+		_text->setFont(AppFont(Scaled(11), 50));
+		_text->setFixedWidth(width() - Scaled(24));
+		_text->setStyleSheet(
+			"QLabel{background: transparent; color: #53565A;}");
+		_close = new Ui::IconButton(this, st::homePage.noticeCloseButton);
+		_join = new QPushButton(Text(lng_msg_1_8_0_10), this);
+		_join->setCursor(Qt::PointingHandCursor);
+		_join->setStyleSheet(QString("QPushButton{background: %1; "
+			"color: white; border: none; border-radius: 4px; "
+			"padding: 2px 10px;}").arg(st::themeColor->c.name()));
+		_close->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
+			close();
+		}, _lifetime);
+		QObject::connect(_join, &QPushButton::clicked, this, [=, this] {
+			join();
+		});
+		_timer.setSingleShot(true);
+		QObject::connect(&_timer, &QTimer::timeout, this, [=, this] {
+			open();
+		});
+		hide();
+	}
+
+	void close() {
+		hide();
+		Dialog::CurrentSettings().setSurveyEntryClosed(true);
+		Core::WriteSettings();
+		AddHomeUsageEvent("user_survey_confirm", QString::fromUtf8("关闭"));
+	}
+	void join() {
+		if (!Dialog::CurrentSettings().surveyUrl().isEmpty()) {
+			_timer.start(500);
+		}
+	}
+
+protected:
+	void paintEvent(QPaintEvent *e) override {
+		Q_UNUSED(e);
+		auto p = QPainter(this);
+		p.setRenderHint(QPainter::Antialiasing);
+		p.setPen(Qt::NoPen);
+		p.setBrush(QColor(0xE8, 0xF6, 0xF4));
+		p.drawRoundedRect(rect(), Scaled(8), Scaled(8));
+	}
+	void resizeEvent(QResizeEvent *e) override {
+		QWidget::resizeEvent(e);
+		_title->move(12, 12);
+		_text->adjustSize();
+		_text->move(12, 33);
+		_close->move(width() - _close->width() - 12, 12);
+		_join->adjustSize();
+		_join->move(12, (_text->height() > 14) ? 66 : 61);
+	}
+
+private:
+	void open() {
+		const auto link = LeftView::SurveyLink(
+			Dialog::CurrentSettings().surveyUrl());
+		if (link.isEmpty()) {
+			LOG(("Home page: the survey link is not an https address."));
+			return;
+		}
+		if (const auto &open = Main::InstalledServices().openUrl) {
+			open(link);
+		} else {
+			LogMissingHomeService("web link opener");
+		}
+		AddHomeUsageEvent("user_survey_confirm", QString::fromUtf8("进入调研"));
+	}
+
+	QLabel *_title = nullptr;
+	QLabel *_text = nullptr;
+	Ui::IconButton *_close = nullptr;
+	QPushButton *_join = nullptr;
+	QTimer _timer;
+	rpl::lifetime _lifetime;
+
+};
+
+bool HomePage::LeftView::SurveyWanted() {
+	const auto &settings = Dialog::CurrentSettings();
+	return settings.surveyAvailable()
+		&& !settings.surveyEntryClosed()
+		&& !settings.surveyUrl().isEmpty()
+		&& settings.printCount() > 2;
+}
+
+QString HomePage::LeftView::SurveyLink(const QString &stored) {
+	auto result = stored.trimmed();
+	const auto cut = result.lastIndexOf("?version=");
+	if (cut > 0) {
+		result = result.left(cut);
+	}
+	const auto url = QUrl(result, QUrl::StrictMode);
+	if (!url.isValid()
+		|| url.host().isEmpty()
+		|| url.scheme().compare("https", Qt::CaseInsensitive) != 0) {
+		return QString();
+	}
+	return result;
+}
+
+QWidget *HomePage::LeftView::surveyEntry() const {
+	return _surveyEntry;
+}
+
 HomePage::LeftView::LeftView(QWidget *parent)
 : QWidget(parent) {
 	setFixedWidth(st::homePage.leftWidth);
@@ -649,6 +762,9 @@ HomePage::LeftView::LeftView(QWidget *parent)
 	content->addSpacing(Scaled(15));
 	indented(_buttons[5]);
 	content->addStretch();
+	content->addSpacing(Scaled(15));
+	_surveyEntry = new ResearchView(_scrollContent);
+	indented(_surveyEntry);
 	_scroll->setWidget(_scrollContent);
 
 	_appView = new AppView(this);
@@ -733,6 +849,7 @@ void HomePage::LeftView::setManageBtnView(bool visible) {
 }
 
 void HomePage::LeftView::researchView() {
+	_surveyEntry->setVisible(SurveyWanted());
 	setScrollAreaHeight();
 }
 

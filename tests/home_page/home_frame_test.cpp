@@ -226,3 +226,46 @@ TEST(HomeFrame, AdapterDrivesThePage) {
 }
 
 } // namespace
+
+namespace {
+
+using Left = Graphics::HomePage::LeftView;
+
+TEST(HomeFrame, SurveyLinksOpenOnlyOverHttps) {
+	const auto cases = std::vector<std::pair<QString, QString>>{
+		{ "https://survey.example/s?id=4?version=1.9.0",
+			"https://survey.example/s?id=4" },
+		{ "https://survey.example/s", "https://survey.example/s" },
+		{ "?version=1.9.0", QString() },
+		{ "http://survey.example/s", QString() },
+		{ "javascript:alert(1)", QString() },
+		{ "file:///etc/passwd", QString() },
+		{ "", QString() },
+	};
+	for (const auto &[stored, opened] : cases) {
+		EXPECT_EQ(Left::SurveyLink(stored), opened) << stored.toStdString();
+	}
+}
+
+TEST(HomeFrame, SurveyEntryNeedsALinkAndThreePrintRuns) {
+	auto f = Fixture();
+	auto &settings = Dialog::CurrentSettings();
+	settings.setSurveyAvailable(true);
+	settings.setSurveyEntryClosed(false);
+	settings.setSurveyUrl("https://survey.example/s");
+	const auto left = f.page()->leftView();
+	for (const auto &[count, shown] : { std::pair{ 2, false }, { 3, true } }) {
+		settings.setPrintCount(count);
+		left->researchView();
+		EXPECT_EQ(!left->surveyEntry()->isHidden(), shown) << count;
+	}
+	settings.setSurveyEntryClosed(true);
+	left->researchView();
+	EXPECT_TRUE(left->surveyEntry()->isHidden());
+	settings.setSurveyAvailable(false);
+	settings.setSurveyEntryClosed(false);
+	settings.setSurveyUrl(QString());
+	settings.setPrintCount(0);
+}
+
+} // namespace
