@@ -324,6 +324,9 @@ public:
 	void btnClick(int tab);
 	void tabPressed(int tab);
 	void setDefaultSize();
+	void toggleSizePopup();
+	void sizeChosen(QString width, QString height, QString text);
+	[[nodiscard]] QPushButton *sizeButton() const;
 	void setCloudTemplateNum(int count);
 	void setNoticeViewState(bool visible);
 	[[nodiscard]] Data::Login::SceneFilter getSceneTemplateParm() const;

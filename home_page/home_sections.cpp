@@ -1,6 +1,7 @@
 #include "home_page/home_page.h"
 
 #include "core/core_settings.h"
+#include "core/global.h"
 #include "dialogs/confirm_box.h"
 #include "dialogs/dialog_hooks.h"
 #include "home_page/home_services.h"
@@ -84,6 +85,31 @@ Header::middleRightView(
 	_printNotice = makeNotice(2);
 	layout->addWidget(_cloudNotice, 0, Qt::AlignTop);
 	layout->addWidget(_printNotice, 0, Qt::AlignTop);
+	if (baseType == 5) {
+		layout->addSpacing(Scaled(20));
+		_sizeButton = new QPushButton(Text(lng_msg_1_8_0_2), this);
+		_sizeButton->setCheckable(true);
+		_sizeButton->setCursor(Qt::PointingHandCursor);
+		_sizeButton->setFixedHeight(Scaled(28));
+		_sizeButton->setStyleSheet("QPushButton{background: #F7F7F9; "
+			"border: 1px solid #E6EBE9; border-radius: 4px; color: #1F2124; "
+			"padding: 0px 10px;}"
+			"QPushButton:checked{border: 1px solid #1FABA5;}");
+		QObject::connect(_sizeButton, &QPushButton::clicked, this, [=, this] {
+			toggleSizePopup();
+		});
+		layout->addWidget(_sizeButton, 0, Qt::AlignTop);
+		Global::generalNotificationEvents(
+		) | rpl::start_with_next([=, this](
+				std::tuple<int, int, int, QString> v) {
+			if (std::get<0>(v) == 5 && std::get<1>(v) == -1) {
+				setDefaultSize();
+				if (_rightView) {
+					_rightView->gridView()->btnPressed(-1, false);
+				}
+			}
+		}, _lifetime);
+	}
 	layout->addStretch();
 	setFixedHeight(Scaled(42));
 	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
@@ -167,6 +193,38 @@ void Header::btnClick(int tab) {
 		_rightView->setViewType(_baseType + tab, true);
 	}
 	update();
+}
+
+void Header::toggleSizePopup() {
+	const auto &show = CurrentHomeServices().showSizePopup;
+	if (!show) {
+		LogMissingHomeService("industry size popup");
+		_sizeButton->setChecked(false);
+		return;
+	}
+	const auto weak = QPointer<middleRightView>(this);
+	show(_sizeButton, [=, this](QString width, QString height, QString text) {
+		if (!weak) {
+			return;
+		}
+		sizeChosen(width, height, text);
+	});
+}
+
+void Header::sizeChosen(QString width, QString height, QString text) {
+	_sizeButton->setText(text);
+	_sizeButton->setChecked(false);
+	_width = width;
+	_height = height;
+	if (_rightView) {
+		_rightView->topView()->clearSearchStr();
+		_rightView->searchTemplate(QString());
+	}
+	AddHomeUsageEvent("industry_template_size", text);
+}
+
+QPushButton *Header::sizeButton() const {
+	return _sizeButton;
 }
 
 void Header::setDefaultSize() {

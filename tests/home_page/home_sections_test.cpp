@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_hooks.h"
 #include "core/core_settings.h"
+#include "core/global.h"
 #include "ui/widgets/checkbox.h"
 #include "widgets_extra/search_line_edit.h"
 
@@ -186,6 +187,32 @@ TEST(HomeSections, ClosedNoticeStaysClosed) {
 	EXPECT_FALSE(header->cloudNotice()->isHidden());
 	Data::CurrentLogin().setToken(QString());
 	settings.setCloudLimitNoticeVisible(1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HomeSections, IndustrySizeFilterAndItsReset) {
+	auto f = Fixture();
+	const auto header = f.right()->header(4);
+	ASSERT_NE(header->sizeButton(), nullptr);
+	EXPECT_EQ(header->sizeButton()->text(), "All Sizes");
+	f.right()->topView()->searchEdit()->setText("tag");
+	header->sizeChosen("40", "30", "40*30mm");
+	EXPECT_EQ(header->sizeButton()->text(), "40*30mm");
+	EXPECT_FALSE(header->sizeButton()->isChecked());
+	EXPECT_TRUE(f.right()->topView()->getSearchStr().isEmpty());
+	const auto filter = header->getSceneTemplateParm();
+	EXPECT_EQ(std::get<1>(filter), "40");
+	EXPECT_EQ(std::get<2>(filter), "30");
+
+	// A text search of the industry section resets the size first.
+	Global::setGeneralNotificationEvents(5, -1, 0, QString());
+	EXPECT_EQ(header->sizeButton()->text(), "All Sizes");
+	EXPECT_TRUE(std::get<1>(header->getSceneTemplateParm()).isEmpty());
+	// Other headers have no size button.
+	EXPECT_EQ(f.right()->header(1)->sizeButton(), nullptr);
 }
 
 } // namespace
