@@ -43,6 +43,8 @@ class LeftBarDeviceState;
 
 namespace Graphics {
 
+class LabelAction;
+
 // The start page of the editor window: the left column with the
 // navigation, the right column with the user area, the sections and the
 // template grid, and the waiting overlay of every long operation on it.
@@ -265,7 +267,8 @@ public:
 	[[nodiscard]] QString userName() const;
 
 private:
-	QLabel *_name = nullptr;
+	LabelAction *_name = nullptr;
+	QString _title;
 
 };
 

@@ -7,6 +7,7 @@
 #include "dialogs/window_layers.h"
 #include "window/dialog_host.h"
 #include "dialogs/round_image_button.h"
+#include "Graphics/widgets/label_action.h"
 #include "editor_bars/device_state.h"
 #include "home_page/home_services.h"
 #include "lang/lang_instance.h"
@@ -31,7 +32,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
-#include <QtWidgets/QWidgetAction>
 
 namespace Graphics {
 namespace {
@@ -346,13 +346,8 @@ TopView::LoginedOpt::LoginedOpt(QWidget *parent)
 			QString::number(Scaled(3))));
 	setFont(AppFont(Scaled(13), 50));
 
-	const auto nameAction = new QWidgetAction(this);
-	_name = new QLabel(this);
-	_name->setFont(AppFont(Scaled(13), 57));
-	_name->setContentsMargins(Scaled(10), Scaled(6), Scaled(10), Scaled(6));
-	_name->setStyleSheet("QLabel{background: transparent; border: 0px;}");
-	nameAction->setDefaultWidget(_name);
-	addAction(nameAction);
+	_name = new Graphics::LabelAction(QString(), this);
+	addAction(_name);
 	setUserName();
 	addSeparator();
 	const auto switchAction = addAction(Text(lng_homepae_login_switch));
@@ -373,11 +368,12 @@ TopView::LoginedOpt::LoginedOpt(QWidget *parent)
 }
 
 void TopView::LoginedOpt::setUserName() {
-	_name->setText(DisplayName(Data::Login::instance()->userInfo()));
+	_title = DisplayName(Data::Login::instance()->userInfo());
+	_name->setTitle(_title);
 }
 
 QString TopView::LoginedOpt::userName() const {
-	return _name->text();
+	return _title;
 }
 
 using Navigation = RightView::NavigationRightView;

@@ -216,3 +216,23 @@ TEST(HomeSections, IndustrySizeFilterAndItsReset) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HomeSections, UserMenuShowsTheMaskedName) {
+	const auto login = Data::Login::instance();
+	const auto saved = login->userInfo();
+	auto user = saved;
+	user.phone = "13812345678";
+	login->setUserInfo(user);
+	auto parent = QWidget();
+	auto menu = RightView::topRightView::LoginedOpt(&parent);
+	EXPECT_EQ(menu.userName(), "138****5678");
+	// Entries: the name row, a separator, Switch Account and Exit.
+	ASSERT_EQ(menu.actions().size(), 4);
+	EXPECT_EQ(menu.actions()[2]->text(), "Switch Account");
+	EXPECT_EQ(menu.actions()[3]->text(), "Exit");
+	login->setUserInfo(saved);
+}
+
+} // namespace
