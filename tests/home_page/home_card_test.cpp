@@ -3,6 +3,7 @@
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/round_image_button.h"
+#include "home_page/home_services.h"
 #include "support/loopback_http.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 
@@ -352,6 +354,47 @@ TEST(HomeCard, RoundButtonFallsBackToTheDefaultPicture) {
 	QApplication::sendEvent(&button, &enter);
 	QApplication::sendEvent(&button, &leave);
 	EXPECT_EQ(hovers, (std::vector<bool>{ true, false }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HomeCard, CloudPreviewsComeFromTheCacheOrTheQueue) {
+	const auto folder = Dialog::CurrentSettings().userFolder();
+	QDir().mkpath(folder);
+	const auto first = Card::CachedPreviewPath(folder, "https://a.example/p/x.png");
+	const auto second = Card::CachedPreviewPath(folder, "https://b.example/p/x.png");
+	EXPECT_NE(first, second);
+	EXPECT_EQ(QFileInfo(first).absolutePath(), QDir(folder).absolutePath());
+	EXPECT_TRUE(Card::CachedPreviewPath(folder, "https://a.example/").isEmpty());
+	EXPECT_TRUE(Card::CachedPreviewPath(
+		folder,
+		"https://a.example/p/name.korvid").endsWith(".png"));
+
+	auto queued = std::vector<std::tuple<int, int, QString>>();
+	auto services = Graphics::HomeServices();
+	services.downloadPreview = [&](int kind, int index, QString url) {
+		queued.emplace_back(kind, index, url);
+	};
+	Graphics::SetHomeServices(services);
+	auto f = Fixture();
+	auto record = Record(2, true);
+	record.image = "https://a.example/p/x.png";
+	auto card = Card(3, 300, 220, record, f.grid()->host(), f.right());
+	card.loadBg();
+	ASSERT_EQ(queued.size(), 1u);
+	EXPECT_EQ(queued[0], std::make_tuple(2, 3, QString("https://a.example/p/x.png")));
+	EXPECT_TRUE(card.previewPath().isEmpty());
+
+	auto image = QImage(20, 10, QImage::Format_RGB32);
+	image.fill(Qt::blue);
+	ASSERT_TRUE(image.save(first, "PNG"));
+	card.loadBg();
+	EXPECT_EQ(queued.size(), 1u);
+	EXPECT_EQ(card.previewPath(), first);
+	QFile::remove(first);
+	Graphics::SetHomeServices({});
 }
 
 } // namespace
