@@ -110,6 +110,8 @@ public:
 	void clickButton(int index);
 	[[nodiscard]] ToolBar::LeftBarDeviceState *deviceState() const;
 	[[nodiscard]] QWidget *surveyEntry() const;
+	[[nodiscard]] QWidget *codeView() const;
+	[[nodiscard]] QWidget *appView() const;
 
 	// Whether the survey entry shows: a link from the back end in this
 	// run, not closed by the user, and more than two print runs.
@@ -123,12 +125,14 @@ protected:
 
 private:
 	class AppView;
+	class CodeView;
 	class ResearchView;
 
 	QLabel *_logo = nullptr;
 	std::vector<Ui::IconButton*> _buttons;
 	ToolBar::LeftBarDeviceState *_deviceState = nullptr;
 	AppView *_appView = nullptr;
+	CodeView *_codeView = nullptr;
 	ResearchView *_surveyEntry = nullptr;
 	rpl::lifetime _lifetime;
 	QVBoxLayout *_layout = nullptr;

@@ -514,39 +514,127 @@ public:
 		layout->setContentsMargins(15, 11, 11, 11);
 		const auto texts = new QVBoxLayout();
 		texts->setSpacing(Scaled(4));
+		const auto titleRow = new QHBoxLayout();
+		titleRow->setSpacing(Scaled(4));
 		const auto title = new QLabel(Text(lng_tabbar_down_app), this);
-		auto font = AppFont(14, 57);
-		title->setFont(font);
+		title->setFont(AppFont(14, 57));
 		title->setStyleSheet(
 			"QLabel{background: transparent; border: 0px; color: #1F2124;}");
+		_arrow = new QLabel(this);
+		_arrow->setFixedSize(Scaled(16), Scaled(16));
+		_arrow->setStyleSheet("QLabel{background: transparent; border: 0px;}");
+		setArrow(false);
+		titleRow->addWidget(title);
+		titleRow->addWidget(_arrow);
+		titleRow->addStretch();
 		const auto subtitle = new QLabel(Text(lng_tabbar_down_app_info), this);
 		subtitle->setFont(AppFont(10, 50));
 		subtitle->setStyleSheet(
 			"QLabel{background: transparent; border: 0px; color: #999999;}");
-		texts->addWidget(title);
+		texts->addLayout(titleRow);
 		texts->addWidget(subtitle);
+		const auto logo = new QLabel(this);
+		logo->setFixedSize(Scaled(45), Scaled(45));
+		logo->setPixmap(QPixmap(":/Homepage/id.png").scaled(
+			logo->size(),
+			Qt::KeepAspectRatio,
+			Qt::SmoothTransformation));
+		logo->setStyleSheet("QLabel{background: transparent; border: 0px;}");
 		layout->addLayout(texts);
 		layout->addStretch();
+		layout->addWidget(logo, 0, Qt::AlignVCenter);
 		setStyleSheet(_normal);
+	}
+
+	[[nodiscard]] rpl::producer<int> hovers() const {
+		return _hovers.events();
 	}
 
 protected:
 	void enterEvent(QEvent *e) override {
 		Q_UNUSED(e);
+		setArrow(true);
 		setCursor(Qt::PointingHandCursor);
 		setStyleSheet(_hover);
+		_hovers.fire(1);
 	}
 	void leaveEvent(QEvent *e) override {
 		Q_UNUSED(e);
+		setArrow(false);
 		unsetCursor();
 		setStyleSheet(_normal);
+		_hovers.fire(0);
 	}
 
 private:
+	void setArrow(bool down) {
+		_arrow->setPixmap(QPixmap(down
+			? ":/Homepage/app_icon_down.png"
+			: ":/Homepage/app_icon_up.png").scaled(
+				_arrow->size(),
+				Qt::KeepAspectRatio,
+				Qt::SmoothTransformation));
+	}
+
 	const QString _normal = "QWidget{background: #FFFFFF; "
 		"border: 1px solid #25B8B1; border-radius: 4px;}";
 	const QString _hover = "QWidget{background: #f3faf8; "
 		"border: 1px solid #25B8B1; border-radius: 4px;}";
+	QLabel *_arrow = nullptr;
+	rpl::event_stream<int> _hovers;
+
+};
+
+// The bubble with the code of the companion app, over the app card.
+class HomePage::LeftView::CodeView final : public QWidget {
+public:
+	explicit CodeView(QWidget *parent) : QWidget(parent) {
+		setFixedWidth(206);
+		setStyleSheet("QWidget{background: transparent; border: 0px;}");
+		const auto code = new QLabel(this);
+		code->setFixedSize(150, 150);
+		code->setPixmap(QPixmap(":/Homepage/qrcode.png").scaled(
+			code->size(),
+			Qt::KeepAspectRatio,
+			Qt::SmoothTransformation));
+		const auto caption = new QLabel(Text(lng_tabbar_scan_qrcode), this);
+		caption->setWordWrap(true);
+		caption->setFixedWidth(180);
+		caption->setMaximumWidth(190);
+		caption->setAlignment(Qt::AlignCenter);
+		caption->setFont(AppFont(13, 50));
+		caption->setStyleSheet("QLabel{color: #1F2124;}");
+		const auto layout = new QVBoxLayout(this);
+		layout->setContentsMargins(0, 15, 0, 0);
+		layout->setSpacing(6);
+		layout->addWidget(code, 0, Qt::AlignHCenter);
+		layout->addWidget(caption, 0, Qt::AlignHCenter);
+		layout->addStretch();
+		setFixedHeight(caption->heightForWidth(180) + 204);
+		_top = QImage(":/Homepage/top.png");
+		_middle = QImage(":/Homepage/middle.png");
+		_bottom = QImage(":/Homepage/bottom.png");
+		hide();
+	}
+
+protected:
+	void paintEvent(QPaintEvent *e) override {
+		auto p = QPainter(this);
+		p.setRenderHint(QPainter::SmoothPixmapTransform);
+		const auto top = _top.height();
+		const auto bottom = _bottom.height();
+		p.drawImage(QRect(0, 0, width(), top), _top);
+		p.drawImage(
+			QRect(0, top, width(), std::max(height() - top - bottom, 0)),
+			_middle);
+		p.drawImage(QRect(0, height() - bottom, width(), bottom), _bottom);
+		QWidget::paintEvent(e);
+	}
+
+private:
+	QImage _top;
+	QImage _middle;
+	QImage _bottom;
 
 };
 
@@ -668,6 +756,14 @@ QWidget *HomePage::LeftView::surveyEntry() const {
 	return _surveyEntry;
 }
 
+QWidget *HomePage::LeftView::codeView() const {
+	return _codeView;
+}
+
+QWidget *HomePage::LeftView::appView() const {
+	return _appView;
+}
+
 HomePage::LeftView::LeftView(QWidget *parent)
 : QWidget(parent) {
 	setFixedWidth(st::homePage.leftWidth);
@@ -764,6 +860,13 @@ HomePage::LeftView::LeftView(QWidget *parent)
 	_scroll->setWidget(_scrollContent);
 
 	_appView = new AppView(this);
+	_codeView = new CodeView(this);
+	_appView->hovers() | rpl::start_with_next([=, this](int over) {
+		_codeView->setVisible(over != 0);
+		if (over) {
+			_codeView->raise();
+		}
+	}, _lifetime);
 
 	_layout = new QVBoxLayout(this);
 	_layout->setContentsMargins(st.leftMargins);
@@ -875,6 +978,12 @@ void HomePage::LeftView::paintEvent(QPaintEvent *e) {
 
 void HomePage::LeftView::resizeEvent(QResizeEvent *e) {
 	QWidget::resizeEvent(e);
+	_codeView->move(
+		st::homePage.leftMargins.left() + Scaled(15),
+		height()
+			- st::homePage.leftMargins.bottom()
+			- _appView->height()
+			- _codeView->height());
 	setScrollAreaHeight();
 }
 

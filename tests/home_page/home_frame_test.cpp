@@ -10,6 +10,7 @@
 #include "lang/lang_instance.h"
 #include "ui/widgets/icon_button.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,24 @@ TEST(HomeFrame, SurveyEntryNeedsALinkAndThreePrintRuns) {
 	settings.setSurveyEntryClosed(false);
 	settings.setSurveyUrl(QString());
 	settings.setPrintCount(0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HomeFrame, AppCardHoverShowsTheCodeBubbleAboveIt) {
+	auto f = Fixture();
+	const auto left = f.page()->leftView();
+	const auto bubble = left->codeView();
+	EXPECT_TRUE(bubble->isHidden());
+	auto enter = QEvent(QEvent::Enter);
+	auto leave = QEvent(QEvent::Leave);
+	QApplication::sendEvent(left->appView(), &enter);
+	EXPECT_FALSE(bubble->isHidden());
+	EXPECT_EQ(bubble->geometry().bottom() + 1, left->appView()->y());
+	QApplication::sendEvent(left->appView(), &leave);
+	EXPECT_TRUE(bubble->isHidden());
 }
 
 } // namespace
