@@ -624,7 +624,7 @@ void Card::deleteItem() {
 		break;
 	}
 	const auto weak = QPointer<TemplateItem>(this);
-	Dialog::showConfirm(args, [=, this](bool checked) {
+	Dialog::showConfirm(args, [=](bool checked) {
 		if (weak) {
 			weak->deleteItem(checked, false);
 		}
@@ -722,11 +722,11 @@ void Card::renameItem(QString name) {
 				{ "Content-Type", "application/json" },
 				{ "Authorization", token },
 			},
-			[=, this](QByteArray body) {
+			[=](QByteArray body) {
 				const auto code = Data::parse(body, nullptr);
 				*outcome = (code == 200) ? 0 : (code == 41116) ? 41116 : 1;
 			},
-			[=, this](QNetworkReply::NetworkError) { *outcome = 2; });
+			[=](QNetworkReply::NetworkError) { *outcome = 2; });
 		result = *outcome;
 		// The request ran a nested event loop: the card may be gone.
 		if (!weak) {

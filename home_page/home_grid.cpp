@@ -102,7 +102,7 @@ Grid::GridView(RightView *parent)
 	if (const auto &downloads = CurrentHomeServices().previewDownloads) {
 		const auto weak = QPointer<GridView>(this);
 		downloads(
-		) | rpl::start_with_next([=, this](std::tuple<int, int, int, QString> v) {
+		) | rpl::start_with_next([=](std::tuple<int, int, int, QString> v) {
 			const auto [kind, index, result, path] = v;
 			if (kind != 2 || result != 0) {
 				return;
@@ -117,7 +117,7 @@ Grid::GridView(RightView *parent)
 		LogMissingHomeService("preview downloads");
 	}
 	_menu->renameRequests(
-	) | rpl::start_with_next([=, this](MenuRequest request) {
+	) | rpl::start_with_next([=](MenuRequest request) {
 		const auto card = std::get<6>(request);
 		if (!card) {
 			return;
@@ -583,7 +583,7 @@ void Grid::delSelectedItem(bool templateToo) {
 	}
 	reloadData();
 	const auto weak = QPointer<GridView>(this);
-	QTimer::singleShot(200, this, [=, this] {
+	QTimer::singleShot(200, this, [=] {
 		if (weak) {
 			weak->reloadData();
 		}

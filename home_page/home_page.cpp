@@ -193,7 +193,7 @@ void HomePage::startHomePageGuide() {
 		},
 		Qt::QueuedConnection);
 	const auto userId = Data::Login::instance()->userInfo().userId;
-	watcher->setFuture(QtConcurrent::run([=, this] {
+	watcher->setFuture(QtConcurrent::run([=] {
 		return HasRecentTemplates(userId);
 	}));
 }

@@ -152,7 +152,7 @@ QWidget *Header::makeNotice(int type) {
 	const auto close = new Ui::IconButton(
 		notice,
 		st::homePage.noticeCloseButton);
-	close->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
+	close->clicks() | rpl::start_with_next([=](Qt::MouseButton) {
 		notice->hide();
 		auto &settings = Dialog::CurrentSettings();
 		if (type == 1) {
@@ -323,7 +323,7 @@ NoData::NoDataView(QWidget *parent, bool loginLayer)
 		st::homePage.loginButton);
 	_login->setFixedSize(Scaled(210), Scaled(40));
 	_login->hide();
-	_login->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
+	_login->clicks() | rpl::start_with_next([=](Qt::MouseButton) {
 		ShowHomeLogin();
 	}, _login->lifetime());
 	_feedback = new Ui::PushButton(
@@ -544,7 +544,7 @@ void Bottom::askDelete() {
 		break;
 	}
 	const auto weak = QPointer<BottomView>(this);
-	const auto closed = [=, this] {
+	const auto closed = [=] {
 		if (!weak) {
 			return;
 		}
@@ -552,7 +552,7 @@ void Bottom::askDelete() {
 		weak->_selectAllEvents.fire(false);
 		weak->hide();
 	};
-	Dialog::showConfirm(args, [=, this](bool checked) {
+	Dialog::showConfirm(args, [=](bool checked) {
 		if (weak) {
 			weak->_deleteEvents.fire_copy(checked);
 		}

@@ -235,7 +235,7 @@ void TopView::setUserState() {
 			false,
 			{},
 			{},
-			[=, this](QByteArray body) {
+			[=](QByteArray body) {
 				if (!weak || !WriteAvatar(path, body)) {
 					return;
 				}
@@ -358,7 +358,7 @@ TopView::LoginedOpt::LoginedOpt(QWidget *parent)
 		ShowLogin();
 		switchAction->setEnabled(true);
 	});
-	QObject::connect(exitAction, &QAction::triggered, this, [=, this] {
+	QObject::connect(exitAction, &QAction::triggered, this, [=] {
 		if (const auto &show = CurrentHomeServices().showAccount) {
 			show(1);
 		} else {
