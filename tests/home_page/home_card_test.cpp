@@ -282,7 +282,8 @@ TEST(HomeCard, CardDestroyedDuringARenameIsLeftAlone) {
 }
 
 TEST(HomeCard, ShareFileStaysInTheShareFolder) {
-	const auto folder = QString("/tmp/share-folder/");
+	auto dir = QTemporaryDir();
+	const auto folder = QDir(dir.path()).absolutePath() + '/';
 	const auto cases = std::vector<std::pair<QString, QString>>{
 		{ "../x", "_x.korvid" },
 		{ "a/b\\c", "a_b_c.korvid" },
