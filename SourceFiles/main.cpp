@@ -20,6 +20,7 @@
 #include "dialogs/privacy_settings.h"
 #include "dialogs/tip_box.h"
 #include "dialogs/guide/guide_install.h"
+#include "home_page/home_page_adapter.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/window_controller.h"
@@ -573,6 +574,9 @@ void ConnectCatalogueWorker(MainWidget *main) {
 void InstallMainServices() {
 	Dialog::SetMakerWebsite(QString::fromUtf8(KORVID_MAKER_WEBSITE));
 	Main::SetServices({
+		// The home page; its services of the higher layers are installed
+		// with Graphics::SetHomeServices.
+		.createHomePage = Graphics::CreateMainHomePage,
 		.showTipBox = ShowTipBox,
 		.showAbout = [] {
 			Dialog::show(

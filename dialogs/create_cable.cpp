@@ -1,5 +1,6 @@
 #include "dialogs/create_cable.h"
 
+#include "Graphics/graphics_refresh.h"
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/dialog_tables.h"
@@ -107,6 +108,7 @@ void CreateCable::start() {
 		Core::WriteSettings();
 	}
 	OpenCableEditor();
+	Graphics::setRefreshDataEvent();
 	closeDialog();
 }
 

@@ -1,6 +1,7 @@
 #include "main_widget/local_saver.h"
 
 #include "Graphics/Item/item_json.h"
+#include "Graphics/graphics_refresh.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -236,6 +237,9 @@ bool SaveTemplateToLocal(
 		result = true;
 	}
 	ShowResultToast(result);
+	if (result) {
+		Graphics::setRefreshDataEvent();
+	}
 	return result;
 }
 

@@ -22,7 +22,7 @@ class Scene;
 namespace Main {
 
 // The start page as the main widget uses it. The home-page layer installs
-// its own; until then a plain page with the program's name stands in.
+// its own; until then an empty page stands in.
 class HomePage {
 public:
 	virtual ~HomePage() = default;

@@ -28,7 +28,6 @@
 #include "core/global.h"
 #include "core/sandbox.h"
 #include "lang/lang_instance.h"
-#include "main_widget/home_page_stand_in.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_services.h"
 #include "ui/widgets/toast.h"
@@ -78,6 +77,31 @@ private:
 
 std::map<Ui::Platform::MenuActionType, MainWidget::Method>
 	MainWidget::_methods;
+
+namespace {
+
+// The start page while no home page is installed: an empty page.
+class BlankHomePage final : public Main::HomePage {
+public:
+	explicit BlankHomePage(QWidget *parent) : _page(new QWidget(parent)) {
+	}
+
+	QWidget *widget() override {
+		return _page.data();
+	}
+	void reloadData() override {
+	}
+	void startGuide() override {
+	}
+	void updatePrinterIndicator() override {
+	}
+
+private:
+	QPointer<QWidget> _page;
+
+};
+
+} // namespace
 
 namespace {
 
@@ -281,7 +305,7 @@ MainWidget::MainWidget(
 	const auto &services = Main::InstalledServices();
 	_homePage = services.createHomePage
 		? services.createHomePage(this)
-		: std::make_unique<Main::HomePageStandIn>(this);
+		: std::make_unique<BlankHomePage>(this);
 	_panelServices = std::make_shared<Main::PanelServices>(this);
 	RightBar::SetPanelServices(_panelServices);
 	_chromeServices = std::make_unique<Main::ChromeServices>(this);

@@ -4,6 +4,7 @@
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/label_action.h"
 #include "Graphics/widgets/tab_bar.h"
 #include "Graphics/widgets/view_services.h"
 #include "core/application.h"
@@ -62,21 +63,6 @@ void ShowTabLimitToast() {
 		Ui::Toast::Warning,
 		kToastDuration);
 }
-
-// The menu's title line.
-class LabelAction final : public QWidgetAction {
-public:
-	explicit LabelAction(QWidget *parent) : QWidgetAction(parent) {
-		const auto title = new Ui::Label(
-			parent,
-			Lang::details::Current(lng_tabbar_menu_title),
-			st::newLabelMenuTitle);
-		title->setFixedHeight(QFontMetrics(st::newLabelMenuTitle.font).height()
-			+ style::ConvertScale(20));
-		setDefaultWidget(title);
-	}
-
-};
 
 } // namespace
 
@@ -153,7 +139,9 @@ void TabWidget::Impl::initMenu() {
 	).arg(s(1), s(3), s(6), s(8), s(12), s(32), s(14))
 		.arg(st::themeColor->c.name(QColor::HexRgb)));
 	menu->setFont(st::normalFont);
-	menu->addAction(new LabelAction(menu.get()));
+	menu->addAction(new LabelAction(
+		Lang::details::Current(lng_tabbar_menu_title),
+		menu.get()));
 	const auto entries = std::array<std::pair<NewMenuAction, ushort>, 4>{ {
 		{ NewMenuAction::Recently, lng_tabbar_menu_title_recently_label },
 		{ NewMenuAction::Printer, lng_tabbar_menu_title_printer_label },

@@ -16,6 +16,7 @@
 #include "Graphics/widgets/research_view.h"
 #include "Graphics/widgets/ruler_bar.h"
 #include "Graphics/widgets/tab_bar.h"
+#include "Graphics/widgets/manage_overlay.h"
 #include "Graphics/widgets/view_services.h"
 #include "Graphics/widgets/zoom_view.h"
 #include "Data/data_excel_document.h"
@@ -118,6 +119,21 @@ void View::construct() {
 	_mirror = std::make_unique<Item::Mirror>();
 	_corner = object_ptr<Button>(new Button(this));
 	_corner->resize(st::cornerSize);
+	if (const auto &create = InstalledViewServices().createManageView) {
+		_manageView = create(this);
+	}
+	if (const auto overlay = _manageView ? _manageView->widget() : nullptr) {
+		overlay->hide();
+		_manageView->replaceAllItems(
+		) | rpl::start_with_next([=, this](QString json) {
+			const auto weak = QPointer<View>(this);
+			QTimer::singleShot(0, this, [=, this] {
+				if (weak && _scene) {
+					_scene->replaceAllItems(json);
+				}
+			});
+		}, lifetime());
+	}
 	_undoStack = std::make_unique<QUndoStack>();
 	_viewId = QUuid::createUuid().toRfc4122().toHex();
 
@@ -905,6 +921,23 @@ bool View::alreadySaved() const {
 
 bool View::isSaved() const {
 	return _saved;
+}
+
+void View::setManageView(bool visible, QString language) {
+	const auto overlay = _manageView ? _manageView->widget() : nullptr;
+	if (!overlay) {
+		return;
+	}
+	_manageView->setLanguages();
+	overlay->setVisible(visible);
+	if (visible) {
+		_manageView->setCurrentLanguage(language);
+		overlay->raise();
+	}
+}
+
+ManageOverlay *View::manageView() const {
+	return _manageView.get();
 }
 
 bool View::needCrashRecord() const {

@@ -31,6 +31,7 @@ class ZoomView;
 class DirectView;
 class ExcelPreview;
 class ResearchView;
+class ManageOverlay;
 
 namespace Item {
 class Base;
@@ -169,6 +170,11 @@ public:
 		int row,
 		bool *complete = nullptr);
 
+	// The template configuration overlay: filled and shown with the
+	// language for a template opened for configuration, else hidden.
+	void setManageView(bool visible, QString language);
+	[[nodiscard]] ManageOverlay *manageView() const;
+
 	// Crash records.
 	void crashRecord(bool write);
 	[[nodiscard]] QString crashRecordName() const;
@@ -253,6 +259,7 @@ private:
 	bool _lockedToastShown = false;
 	QPointer<QTimer> _remeasure;
 	rpl::lifetime _topBarLifetime;
+	std::unique_ptr<ManageOverlay> _manageView;
 
 };
 

@@ -16,6 +16,7 @@ namespace Graphics {
 
 class View;
 class TabWidget;
+class ManageOverlay;
 
 // How a document is saved.
 enum class SaveWay {
@@ -110,6 +111,9 @@ struct ViewServices {
 		std::function<void(SavePromptAnswer)> answer)> askToSave;
 	// Renames the current document (name: its template name).
 	std::function<void(int tabIndex, const QString &name)> showRenameLabel;
+	// The template configuration overlay of a view, made hidden with it.
+	std::function<std::unique_ptr<ManageOverlay>(View *view)>
+		createManageView;
 	// The custom-size dialog on a record.
 	std::function<void(const Core::Label &label)> showCreateLabel;
 	// The label library (a new document from the chosen label).

@@ -1,0 +1,27 @@
+#include "Graphics/widgets/label_action.h"
+
+#include "styles/style_Graphics.h"
+#include "ui/style/style_core_scale.h"
+#include "ui/widgets/label.h"
+
+#include <QtGui/QFontMetrics>
+
+namespace Graphics {
+
+LabelAction::LabelAction(const QString &text, QWidget *parent)
+: QWidgetAction(parent)
+, _label(new Ui::Label(parent, text, st::newLabelMenuTitle)) {
+	_label->setFixedHeight(QFontMetrics(st::newLabelMenuTitle.font).height()
+		+ style::ConvertScale(20));
+	setDefaultWidget(_label);
+}
+
+void LabelAction::setTitle(const QString &text) {
+	_label->setText(text);
+}
+
+Ui::Label *LabelAction::label() const {
+	return _label;
+}
+
+} // namespace Graphics

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "network/data_login.h"
+#include "rpl/event_stream.h"
+#include "rpl/producer.h"
+
+#include <QtCore/QString>
+
+#include <tuple>
+
+class QWidget;
+
+// The template operations of the home page's cards and menu. Each caller
+// owns one; the operations keep no state between calls.
+class TemplateUtil {
+public:
+	TemplateUtil();
+	~TemplateUtil();
+
+	// Open the template in a new editor tab.
+	void openFromLocal(int templateId, int recordId);
+	void openFromCloud(
+		int templateId,
+		int recordId,
+		QString previewPath,
+		QString sizeText);
+	void openFromPrintRecord(QString name, int recordId);
+	// Whether the industry template opened.
+	bool openFromSceneRecord(QString name, int recordId);
+
+	void copyLocalTemplate(int templateId);
+	// The result arrives on the cloud data's save results, kind 11.
+	void copyCloudTemplate(int templateId);
+
+	// The result arrives on opResEvent as operation 1.
+	void getCloudTemplateToFile(int templateId, QString path);
+
+	// Deletes the entry (and, for a recent entry with templateToo, the
+	// template it stands for); without batch it shows its own toast.
+	// Returns whether the deletion succeeded.
+	bool deleteItem(
+		Data::Login::TemplateRecord record,
+		QWidget *parent,
+		bool templateToo,
+		bool batch);
+
+	// Operation, result (0 success), value.
+	[[nodiscard]] rpl::producer<std::tuple<int, int, int>> opResEvent() const;
+
+private:
+	rpl::event_stream<std::tuple<int, int, int>> _opResults;
+
+};

@@ -1,0 +1,275 @@
+#include "home_fixture.h"
+
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "core/label.h"
+#include "home_page/home_manage.h"
+#include "home_page/home_manage_view.h"
+#include "ui/widgets/toast.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace test::home;
+using Manage = Graphics::Manage;
+using Entry = Util::ManageTemplate::TemplateListItem;
+using Group = Util::ManageTemplate::GroupTemplate;
+
+[[nodiscard]] Entry MakeEntry(int index, int id, int width = 40) {
+	auto result = Entry();
+	result.index = index;
+	result.templateId = id;
+	result.width = width;
+	result.height = 30;
+	result.templateName = QString("T%1").arg(id);
+	result.labelName = "Stock";
+	return result;
+}
+
+[[nodiscard]] QString ToastIn(QWidget *widget) {
+	QCoreApplication::processEvents();
+	for (const auto toast : widget->window()->findChildren<Ui::Toast*>()) {
+		if (!toast->isHidden()) {
+			return toast->text();
+		}
+	}
+	return QString();
+}
+
+void Press(QWidget *widget) {
+	auto press = QMouseEvent(
+		QEvent::MouseButtonPress,
+		QPointF(5, 5),
+		Qt::LeftButton,
+		Qt::LeftButton,
+		Qt::NoModifier);
+	QApplication::sendEvent(widget, &press);
+}
+
+class HomeConfig : public testing::Test {
+protected:
+	void SetUp() override {
+		auto label = Core::Label();
+		label.labelId = "1";
+		label.labelName = "Stock";
+		label.width = 40.f;
+		label.height = 30.f;
+		auto header = std::make_shared<Graphics::Template>("Config", label);
+		header->templateId = 900;
+		header->templateKind = 3;
+		_view = std::make_unique<Graphics::View>(nullptr, header);
+		_view->resize(600, 400);
+		_overlay = std::make_unique<Graphics::ManageView>(_view.get());
+		_overlay->replaceAllItems() | rpl::start_with_next([=, this](QString json) {
+			replaced.push_back(json);
+		}, _lifetime);
+		group = std::make_shared<Group>();
+		group->templateId = 900;
+		Util::ManageTemplate::storeGroupTemplate(group);
+	}
+
+	void present(std::initializer_list<const char*> codes) {
+		for (const auto code : codes) {
+			const auto index = Util::ManageTemplate::LanguageIndex(code);
+			group->versions[index].present = true;
+			group->versions[index].templateName = QString("Name-%1").arg(code);
+		}
+	}
+
+	[[nodiscard]] QStringList boxTexts() const {
+		auto result = QStringList();
+		for (auto i = 0; i != _overlay->languageBox()->count(); ++i) {
+			result.push_back(_overlay->languageBox()->itemText(i));
+		}
+		return result;
+	}
+
+	[[nodiscard]] Graphics::ManageView *overlay() const {
+		return _overlay.get();
+	}
+
+	std::shared_ptr<Group> group;
+	QStringList replaced;
+
+private:
+	std::unique_ptr<Graphics::View> _view;
+	std::unique_ptr<Graphics::ManageView> _overlay;
+	rpl::lifetime _lifetime;
+
+};
+
+TEST_F(HomeConfig, CardsFlowIntoColumnsOfTheWidth) {
+	auto window = QWidget();
+	const auto page = new Manage(&window);
+	page->resize(1000, 700);
+	window.resize(1000, 700);
+	window.show();
+	RunEvents();
+	EXPECT_EQ(Manage::ColumnsFor(968), 3);
+	EXPECT_EQ(Manage::ColumnsFor(300), 1);
+	for (auto i = 0; i != 3; ++i) {
+		page->addItem(MakeEntry(i, 10 + i));
+	}
+	ASSERT_EQ(page->itemCount(), 3);
+	EXPECT_EQ(page->cellOf(0), QPoint(0, 0));
+	EXPECT_EQ(page->cellOf(1), QPoint(1, 0));
+	EXPECT_EQ(page->cellOf(2), QPoint(2, 0));
+
+	// A narrow page re-flows into one column.
+	page->resize(350, 700);
+	page->doDelayedWork();
+	EXPECT_EQ(page->cellOf(2), QPoint(0, 2));
+}
+
+TEST_F(HomeConfig, CardTexts) {
+	auto sized = Manage::ManageItem(MakeEntry(0, 1), nullptr);
+	EXPECT_EQ(sized.sizeText(), "40*30mm");
+	EXPECT_TRUE(sized.separatorShown());
+	auto unsized = Manage::ManageItem(MakeEntry(0, 1, 0), nullptr);
+	EXPECT_TRUE(unsized.sizeText().isEmpty());
+	EXPECT_FALSE(unsized.separatorShown());
+	auto entry = MakeEntry(0, 1);
+	entry.labelName = QString();
+	auto unnamed = Manage::ManageItem(entry, nullptr);
+	EXPECT_FALSE(unnamed.separatorShown());
+}
+
+TEST_F(HomeConfig, AnOpenedCardSaysSo) {
+	auto window = QWidget();
+	window.resize(1000, 700);
+	const auto page = new Manage(&window);
+	page->resize(1000, 700);
+	window.show();
+	auto opens = 0;
+	Manage::ManageItem::SetOpener([&](Manage::ManageItem*) {
+		++opens;
+		return true;
+	});
+	page->addItem(MakeEntry(0, 12));
+	const auto card = page->item(0);
+	Press(card);
+	RunEvents(20);
+	EXPECT_EQ(opens, 1);
+	EXPECT_TRUE(card->opened());
+	Press(card);
+	RunEvents(20);
+	EXPECT_EQ(opens, 1);
+	EXPECT_EQ(ToastIn(&window), QString::fromUtf8("已打开：T12_12"));
+
+	// A failed opening leaves the card openable.
+	Manage::ManageItem::SetOpener([&](Manage::ManageItem*) {
+		++opens;
+		return false;
+	});
+	page->addItem(MakeEntry(1, 13));
+	Press(page->item(1));
+	RunEvents(20);
+	EXPECT_FALSE(page->item(1)->opened());
+	Manage::ManageItem::SetOpener(nullptr);
+}
+
+TEST_F(HomeConfig, SearchDuringALoadDropsTheSupersededEntries) {
+	auto window = QWidget();
+	window.resize(1000, 700);
+	const auto page = new Manage(&window);
+	page->resize(1000, 700);
+	window.show();
+	RunEvents();
+	page->clearItems(true, "first");
+	page->clearItems(true, "second");
+	// A late entry of the first load.
+	page->addItem(MakeEntry(0, 5));
+	EXPECT_EQ(page->itemCount(), 0);
+	// The first load's end marker arrives.
+	RunEvents(20);
+	page->addItem(MakeEntry(0, 6));
+	ASSERT_EQ(page->itemCount(), 1);
+	EXPECT_EQ(page->item(0)->item().templateId, 6);
+	RunEvents(20);
+	EXPECT_EQ(page->itemCount(), 1);
+}
+
+TEST_F(HomeConfig, EmptyListSaysTheOperationFailed) {
+	auto window = QWidget();
+	window.resize(1000, 700);
+	const auto page = new Manage(&window);
+	page->resize(1000, 700);
+	window.show();
+	page->clearItems(true, QString());
+	RunEvents(20);
+	EXPECT_EQ(ToastIn(&window), QString::fromUtf8("操作失败！"));
+}
+
+TEST_F(HomeConfig, LanguageBoxFollowsTheTableOrder) {
+	present({ "de", "en" });
+	overlay()->setLanguages();
+	EXPECT_EQ(boxTexts(), (QStringList{
+		QString::fromUtf8("英语"),
+		QString::fromUtf8("德语"),
+	}));
+	present({ "zh", "fr", "it", "ja", "pt", "es", "ko" });
+	overlay()->setLanguages();
+	EXPECT_EQ(boxTexts(), (QStringList{
+		QString::fromUtf8("中文"),
+		QString::fromUtf8("英语"),
+		QString::fromUtf8("德语"),
+		QString::fromUtf8("法语"),
+		QString::fromUtf8("日语"),
+		QString::fromUtf8("意大利语"),
+		QString::fromUtf8("葡萄牙语"),
+		QString::fromUtf8("西班牙语"),
+		QString::fromUtf8("韩语"),
+	}));
+	EXPECT_TRUE(replaced.isEmpty());
+}
+
+TEST_F(HomeConfig, SwitchStoresTheCanvasAndShowsTheOtherVersion) {
+	present({ "zh", "en" });
+	group->versions[1].json = "{\"stored\":\"en\"}";
+	group->editLanguage = "zh";
+	overlay()->setLanguages();
+	overlay()->setCurrentLanguage("en");
+	EXPECT_EQ(group->editLanguage, "en");
+	EXPECT_FALSE(group->versions[0].json.isEmpty());
+	EXPECT_FALSE(group->versions[0].preview.isEmpty());
+	ASSERT_EQ(replaced.size(), 1);
+	EXPECT_EQ(replaced[0], "{\"stored\":\"en\"}");
+
+	// With copy mode the canvas goes over into the language switched to,
+	// and the mode stays on.
+	overlay()->copyBtnPress();
+	ASSERT_TRUE(overlay()->copyMode());
+	overlay()->setCurrentLanguage("zh");
+	EXPECT_EQ(group->editLanguage, "zh");
+	EXPECT_TRUE(overlay()->copyMode());
+	ASSERT_EQ(replaced.size(), 2);
+	EXPECT_EQ(replaced[1], group->versions[0].json);
+	overlay()->copyBtnPress();
+	EXPECT_FALSE(overlay()->copyMode());
+}
+
+TEST_F(HomeConfig, CopyToAllGivesEachItsOwnPreview) {
+	present({ "zh", "en", "de" });
+	group->editLanguage = "zh";
+	overlay()->setLanguages();
+	overlay()->copyToAllBtnPress();
+	const auto zh = group->versions[0].preview;
+	const auto en = group->versions[1].preview;
+	const auto de = group->versions[2].preview;
+	EXPECT_FALSE(zh.isEmpty());
+	EXPECT_FALSE(en.isEmpty());
+	EXPECT_FALSE(de.isEmpty());
+	EXPECT_NE(zh, en);
+	EXPECT_NE(en, de);
+	EXPECT_EQ(group->versions[1].json, group->versions[2].json);
+	EXPECT_FALSE(group->versions[1].json.isEmpty());
+	// Languages the template lacks are left alone.
+	EXPECT_TRUE(group->versions[3].json.isEmpty());
+}
+
+} // namespace

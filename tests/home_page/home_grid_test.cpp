@@ -1,0 +1,181 @@
+#include "home_fixture.h"
+
+#include "core/core_settings.h"
+#include "dialogs/dialog_hooks.h"
+#include "ui/widgets/checkbox.h"
+#include "ui/widgets/icon_button.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace test::home;
+using Grid = Graphics::HomePage::RightView::GridView;
+
+TEST(HomeGrid, ColumnsAndCardSizeByHostWidth) {
+	struct Case {
+		int host;
+		int columns;
+		int width;
+		int height;
+	};
+	const auto cases = std::vector<Case>{
+		{ 700, 3, 216, 159 },
+		{ 1000, 3, 316, 233 },
+		{ 1028, 3, 326, 241 },
+		{ 1100, 4, 256, 189 },
+		{ 1400, 5, 260, 192 },
+		{ 100, 3, 16, 11 },
+	};
+	for (const auto &c : cases) {
+		const auto result = Grid::ColumnsFor(c.host);
+		EXPECT_EQ(result.columns, c.columns) << c.host;
+		EXPECT_EQ(result.width, c.width) << c.host;
+		EXPECT_EQ(result.height, c.height) << c.host;
+	}
+}
+
+TEST(HomeGrid, LocalListNewestFirstAndPlaceholders) {
+	auto f = Fixture();
+	Fixture::AddLocalTemplate("Older", 100);
+	Fixture::AddLocalTemplate("Newer", 200);
+	f.right()->setViewType(1, true);
+	ASSERT_EQ(f.grid()->itemCount(), 2);
+	EXPECT_EQ(f.grid()->item(0)->nameText(), "Newer");
+	EXPECT_EQ(f.grid()->item(1)->nameText(), "Older");
+	EXPECT_FALSE(f.grid()->searchResult());
+
+	// The same type without force keeps the cards on screen.
+	const auto first = f.grid()->item(0);
+	f.grid()->initData(1, false, QString(), { -1, "-1", "-1", "-1" });
+	EXPECT_EQ(f.grid()->item(0), first);
+
+	// An empty search shows the right column's placeholder with kind 0.
+	f.grid()->searchTemplate("nothing like it", true);
+	EXPECT_TRUE(f.grid()->searchResult());
+	EXPECT_FALSE(f.right()->noDataView()->isHidden());
+	EXPECT_EQ(f.right()->noDataView()->kind(), 0);
+	EXPECT_EQ(f.grid()->itemCount(), 0);
+
+	// A search that finds one switches back to the section.
+	f.grid()->searchTemplate("newer", true);
+	EXPECT_EQ(f.grid()->itemCount(), 1);
+	EXPECT_TRUE(f.right()->noDataView()->isHidden());
+	EXPECT_FALSE(f.grid()->isHidden());
+
+	Fixture::ClearTables();
+	f.grid()->reloadData();
+	EXPECT_EQ(f.right()->noDataView()->kind(), 2);
+	EXPECT_EQ(
+		f.right()->noDataView()->text(),
+		"No local templates saved yet");
+}
+
+TEST(HomeGrid, NoResultTexts) {
+	EXPECT_EQ(
+		Grid::NoResultText(QString(), { -1, "-1", "-1", "-1" }),
+		QString::fromUtf8("搜索模板无结果，搜索内容：无，分类：-1，尺寸：无。"));
+	EXPECT_EQ(
+		Grid::NoResultText("tag", { -1, "", "", "All" }),
+		QString::fromUtf8("搜索模板无结果，搜索内容：tag，分类：All，尺寸：x。"));
+	EXPECT_EQ(
+		Grid::NoResultText("", { 3, " 40 ", "30", " Food " }),
+		QString::fromUtf8(
+			"搜索模板无结果，搜索内容：无，分类：Food，尺寸：40x30。"));
+}
+
+TEST(HomeGrid, FirstTickShowsTheBarAndEveryBox) {
+	auto f = Fixture();
+	Fixture::AddLocalTemplate("A", 100);
+	Fixture::AddLocalTemplate("B", 200);
+	Fixture::AddLocalTemplate("C", 300);
+	f.right()->setViewType(1, true);
+	ASSERT_EQ(f.grid()->itemCount(), 3);
+	const auto card = f.grid()->item(1);
+	card->checkBox()->setChecked(true);
+	card->checkBtnClicked();
+	EXPECT_TRUE(card->isChecked());
+	EXPECT_EQ(f.right()->selectedCount(), 1);
+	EXPECT_FALSE(f.right()->bottomView()->isHidden());
+	EXPECT_EQ(f.right()->bottomView()->countText(), "1 items selected");
+	for (auto i = 0; i != 3; ++i) {
+		EXPECT_FALSE(f.grid()->item(i)->checkBox()->isHidden()) << i;
+	}
+	card->checkBox()->setChecked(false);
+	card->checkBtnClicked();
+	EXPECT_EQ(f.right()->selectedCount(), 0);
+	EXPECT_TRUE(f.right()->bottomView()->isHidden());
+}
+
+TEST(HomeGrid, SelectAllSkipsOpenCards) {
+	auto f = Fixture();
+	Fixture::AddLocalTemplate("A", 100);
+	Fixture::AddLocalTemplate("B", 200);
+	Fixture::AddLocalTemplate("C", 300);
+	f.right()->setViewType(1, true);
+	ASSERT_EQ(f.grid()->itemCount(), 3);
+	f.grid()->item(0)->setOpened(true);
+	f.right()->selectAllChanged(true);
+	EXPECT_EQ(f.right()->selectedCount(), 2);
+	EXPECT_FALSE(f.grid()->item(0)->isChecked());
+	EXPECT_TRUE(f.grid()->item(1)->isChecked());
+	EXPECT_TRUE(f.grid()->item(2)->isChecked());
+	EXPECT_FALSE(f.right()->bottomView()->selectAllBox()->isChecked());
+	f.right()->selectAllChanged(false);
+	EXPECT_EQ(f.right()->selectedCount(), 0);
+	EXPECT_FALSE(f.grid()->item(1)->isChecked());
+}
+
+TEST(HomeGrid, FailedBatchDeletionSaysSoOnceAndReloadsTwice) {
+	auto f = Fixture();
+	Fixture::AddLocalTemplate("A", 100);
+	Fixture::AddLocalTemplate("B", 200);
+	Fixture::AddLocalTemplate("C", 300);
+	f.right()->setViewType(1, true);
+	f.right()->selectAllChanged(true);
+	ASSERT_EQ(f.right()->selectedCount(), 3);
+	const auto before = f.grid()->item(0);
+	// The template operations are not there yet: every deletion fails.
+	f.right()->deleteSelected(false);
+	EXPECT_EQ(f.toast(), "Operation Faile");
+	EXPECT_EQ(f.right()->selectedCount(), 0);
+	const auto afterFirst = f.grid()->item(0);
+	EXPECT_NE(afterFirst, before);
+	RunEvents(300);
+	EXPECT_NE(f.grid()->item(0), afterFirst);
+	EXPECT_EQ(f.grid()->itemCount(), 3);
+}
+
+TEST(HomeGrid, PreviewsLoadOneCardAtATime) {
+	auto f = Fixture();
+	const auto folder = QDir(Dialog::CurrentSettings().userFolder());
+	QDir().mkpath(folder.path());
+	const auto path = folder.filePath("preview_test.png");
+	auto image = QImage(400, 200, QImage::Format_RGB32);
+	image.fill(Qt::red);
+	ASSERT_TRUE(image.save(path));
+	Fixture::AddLocalTemplate("A", 100, path);
+	Fixture::AddLocalTemplate("B", 200, path);
+	f.right()->setViewType(1, true);
+	ASSERT_EQ(f.grid()->itemCount(), 2);
+	EXPECT_TRUE(f.grid()->item(0)->previewPath().isEmpty());
+	f.grid()->asynLoadBg();
+	EXPECT_EQ(f.grid()->item(0)->previewPath(), path);
+	EXPECT_TRUE(f.grid()->item(1)->previewPath().isEmpty());
+	f.grid()->asynLoadBg();
+	EXPECT_EQ(f.grid()->item(1)->previewPath(), path);
+	const auto preview = f.grid()->item(1)->preview();
+	ASSERT_FALSE(preview.isNull());
+	// Kept in its proportions inside the picture area.
+	EXPECT_NEAR(
+		double(preview.width()) / preview.height(),
+		2.0,
+		0.05);
+	QFile::remove(path);
+}
+
+} // namespace

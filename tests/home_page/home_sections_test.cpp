@@ -1,0 +1,238 @@
+#include "home_fixture.h"
+
+#include "dialogs/dialog_hooks.h"
+#include "core/core_settings.h"
+#include "core/global.h"
+#include "ui/widgets/checkbox.h"
+#include "widgets_extra/search_line_edit.h"
+
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace test::home;
+using RightView = Graphics::HomePage::RightView;
+
+TEST(HomeSections, ViewTypesShowTheirParts) {
+	struct Case {
+		int type;
+		int held;
+		int stack;
+		bool headers;
+		bool top;
+		bool grid;
+		bool placeholder;
+		bool feedback;
+		bool manage;
+	};
+	const auto cases = std::vector<Case>{
+		{ -1, -1, 0, true, true, true, false, false, false },
+		{ 0, 0, 0, true, true, true, false, false, false },
+		{ 1, 1, 1, true, true, true, false, false, false },
+		{ 2, 2, 1, true, true, true, false, false, false },
+		{ 3, 3, 2, true, true, true, false, false, false },
+		{ 4, 4, 3, false, false, false, false, true, false },
+		{ 6, 6, -1, false, false, false, false, false, true },
+		{ 7, 7, 4, true, true, true, false, false, false },
+	};
+	auto f = Fixture();
+	const auto right = f.right();
+	for (const auto &c : cases) {
+		right->setViewType(c.type, false);
+		EXPECT_EQ(right->viewType(), c.held) << c.type;
+		if (c.stack >= 0) {
+			EXPECT_EQ(right->headerStack()->currentIndex(), c.stack) << c.type;
+		}
+		EXPECT_EQ(!right->headerStack()->isHidden(), c.headers) << c.type;
+		EXPECT_EQ(!right->topView()->isHidden(), c.top) << c.type;
+		EXPECT_EQ(!right->gridView()->isHidden(), c.grid) << c.type;
+		EXPECT_EQ(!right->noDataView()->isHidden(), c.placeholder) << c.type;
+		EXPECT_EQ(!right->feedbackPage()->isHidden(), c.feedback) << c.type;
+		EXPECT_EQ(!right->managePage()->isHidden(), c.manage) << c.type;
+	}
+	// 5 keeps the header and shows the placeholder under the base type.
+	right->setViewType(3, false);
+	right->setViewType(5, false);
+	EXPECT_EQ(right->viewType(), 3);
+	EXPECT_EQ(right->headerStack()->currentIndex(), 2);
+	EXPECT_FALSE(right->noDataView()->isHidden());
+	EXPECT_TRUE(right->gridView()->isHidden());
+}
+
+TEST(HomeSections, SecondTabLoadsTheCloudList) {
+	auto f = Fixture();
+	const auto header = f.right()->header(1);
+	f.right()->setViewType(1, false);
+	header->tabPressed(1);
+	EXPECT_EQ(header->currentTab(), 1);
+	EXPECT_EQ(f.right()->viewType(), 2);
+	f.right()->setViewType(1, true);
+	EXPECT_EQ(f.right()->viewType(), 2);
+	EXPECT_EQ(f.grid()->currentType(), 2);
+	// Without a login the cloud list is empty: the log-in placeholder.
+	EXPECT_EQ(f.right()->noDataView()->kind(), 3);
+	EXPECT_EQ(f.right()->noDataView()->text(), "Login to view saved cloud templates");
+	EXPECT_FALSE(f.right()->noDataView()->loginButton()->isHidden());
+	// A press on the current tab does nothing.
+	header->tabPressed(1);
+	EXPECT_EQ(header->currentTab(), 1);
+}
+
+TEST(HomeSections, CloudTabCountsTemplates) {
+	auto f = Fixture();
+	const auto header = f.right()->header(1);
+	header->setCloudTemplateNum(12);
+	EXPECT_EQ(header->tab(1)->text(), "Cloud templates(12/50)");
+	header->setCloudTemplateNum(0);
+	EXPECT_EQ(header->tab(1)->text(), "Cloud templates");
+	// A single-tab header has no count.
+	f.right()->header(0)->setCloudTemplateNum(5);
+	EXPECT_EQ(f.right()->header(0)->tab(0)->text(), "Recent");
+}
+
+TEST(HomeSections, PlaceholderKinds) {
+	struct Case {
+		int kind;
+		QString text;
+		bool login;
+		bool feedback;
+	};
+	const auto cases = std::vector<Case>{
+		{ 0, "No records yet", false, false },
+		{ 1, "No records yet", false, false },
+		{ 2, "No local templates saved yet", false, false },
+		{ 3, "Login to view saved cloud templates", true, false },
+		{ 4, "Login to view print history", true, false },
+		{ 8, "No results found.", false, true },
+	};
+	auto f = Fixture();
+	const auto view = f.right()->noDataView();
+	for (const auto &c : cases) {
+		view->setLabelTxt(c.kind);
+		EXPECT_EQ(view->text(), c.text) << c.kind;
+		EXPECT_EQ(!view->loginButton()->isHidden(), c.login) << c.kind;
+		EXPECT_EQ(!view->feedbackButton()->isHidden(), c.feedback) << c.kind;
+		EXPECT_EQ(!view->hint()->isHidden(), c.feedback) << c.kind;
+	}
+	view->setLabelTxt(3);
+	view->setLoginState(true);
+	EXPECT_EQ(view->text(), "No cloud templates saved yet");
+	EXPECT_TRUE(view->loginButton()->isHidden());
+	view->setLabelTxt(2);
+	view->setLoginState(false);
+	EXPECT_EQ(view->text(), "No local templates saved yet");
+}
+
+TEST(HomeSections, NameMasking) {
+	using Top = RightView::topRightView;
+	struct Case {
+		QString phone;
+		QString email;
+		QString nickname;
+		QString shown;
+	};
+	const auto cases = std::vector<Case>{
+		{ "", "ana@mail@example.com", "Nick", "ana@mail" },
+		{ "13812345678", "ana@example.com", "Nick", "138****5678" },
+		{ "123", "", "Nick", "123" },
+		{ "12345", "", "", "123****" },
+		{ "", "", "Nick", "Nick" },
+		{ "", "plain", "", "plain" },
+	};
+	for (const auto &c : cases) {
+		auto user = Data::Login::UserInfo();
+		user.phone = c.phone;
+		user.email = c.email;
+		user.nickname = c.nickname;
+		EXPECT_EQ(Top::DisplayName(user), c.shown) << c.phone.toStdString();
+	}
+}
+
+TEST(HomeSections, ClearingTheSearchFiresNoSearch) {
+	auto f = Fixture();
+	Fixture::AddLocalTemplate("Alpha", 100);
+	f.right()->setViewType(1, true);
+	ASSERT_EQ(f.grid()->itemCount(), 1);
+	const auto top = f.right()->topView();
+	top->searchEdit()->setText("zzz");
+	top->clearSearchStr();
+	EXPECT_TRUE(top->getSearchStr().isEmpty());
+	EXPECT_EQ(f.grid()->itemCount(), 1);
+}
+
+TEST(HomeSections, BottomBarCountsAndChecksSelectAll) {
+	auto f = Fixture();
+	const auto bar = f.right()->bottomView();
+	bar->setNumber(2, 3);
+	EXPECT_EQ(bar->countText(), "2 items selected");
+	EXPECT_FALSE(bar->selectAllBox()->isChecked());
+	bar->setNumber(3, 3);
+	EXPECT_TRUE(bar->selectAllBox()->isChecked());
+	bar->setNumber(1, 3);
+	EXPECT_FALSE(bar->selectAllBox()->isChecked());
+}
+
+TEST(HomeSections, ClosedNoticeStaysClosed) {
+	auto f = Fixture();
+	auto &settings = Dialog::CurrentSettings();
+	settings.setCloudLimitNoticeVisible(1);
+	Data::CurrentLogin().setToken("token");
+	const auto header = f.right()->header(1);
+	header->setNoticeViewState(true);
+	EXPECT_FALSE(header->cloudNotice()->isHidden());
+	settings.setCloudLimitNoticeVisible(0);
+	header->setNoticeViewState(false);
+	EXPECT_FALSE(header->cloudNotice()->isHidden());
+	Data::CurrentLogin().setToken(QString());
+	settings.setCloudLimitNoticeVisible(1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HomeSections, IndustrySizeFilterAndItsReset) {
+	auto f = Fixture();
+	const auto header = f.right()->header(4);
+	ASSERT_NE(header->sizeButton(), nullptr);
+	EXPECT_EQ(header->sizeButton()->text(), "All Sizes");
+	f.right()->topView()->searchEdit()->setText("tag");
+	header->sizeChosen("40", "30", "40*30mm");
+	EXPECT_EQ(header->sizeButton()->text(), "40*30mm");
+	EXPECT_FALSE(header->sizeButton()->isChecked());
+	EXPECT_TRUE(f.right()->topView()->getSearchStr().isEmpty());
+	const auto filter = header->getSceneTemplateParm();
+	EXPECT_EQ(std::get<1>(filter), "40");
+	EXPECT_EQ(std::get<2>(filter), "30");
+
+	// A text search of the industry section resets the size first.
+	Global::setGeneralNotificationEvents(5, -1, 0, QString());
+	EXPECT_EQ(header->sizeButton()->text(), "All Sizes");
+	EXPECT_TRUE(std::get<1>(header->getSceneTemplateParm()).isEmpty());
+	// Other headers have no size button.
+	EXPECT_EQ(f.right()->header(1)->sizeButton(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HomeSections, UserMenuShowsTheMaskedName) {
+	const auto login = Data::Login::instance();
+	const auto saved = login->userInfo();
+	auto user = saved;
+	user.phone = "13812345678";
+	login->setUserInfo(user);
+	auto parent = QWidget();
+	auto menu = RightView::topRightView::LoginedOpt(&parent);
+	EXPECT_EQ(menu.userName(), "138****5678");
+	// Entries: the name row, a separator, Switch Account and Exit.
+	ASSERT_EQ(menu.actions().size(), 4);
+	EXPECT_EQ(menu.actions()[2]->text(), "Switch Account");
+	EXPECT_EQ(menu.actions()[3]->text(), "Exit");
+	login->setUserInfo(saved);
+}
+
+} // namespace
