@@ -10,6 +10,7 @@
 #include "editor_bars/tool_bar.h"
 #include "dialogs/about_app.h"
 #include "dialogs/account/account_entries.h"
+#include "dialogs/account/feedback.h"
 #include "dialogs/confirm_box.h"
 #include "dialogs/device_details.h"
 #include "dialogs/dialog_hooks.h"
@@ -21,6 +22,7 @@
 #include "dialogs/tip_box.h"
 #include "dialogs/guide/guide_install.h"
 #include "home_page/home_page_adapter.h"
+#include "home_page/home_services.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/window_controller.h"
@@ -460,6 +462,38 @@ void ShowDeviceDetails(bool homePage, QWidget *popup) {
 	details->viewDetails(popup);
 }
 
+// What the home page takes from the layers above it: the account
+// dialogs, the feedback page, the first-run guide, the cloud-save results
+// and the catalogue worker's preview downloads.
+void InstallHomeServices() {
+	const auto worker = Dialog::LabelListTask::getInstance();
+	Graphics::SetHomeServices({
+		.showLogin = [] { Dialog::ShowLogin(); },
+		.showAccount = [](int) { Dialog::ShowLoginedNotice(); },
+		.createFeedbackPage = [](QWidget *parent) {
+			const auto page = Graphics::CreateFeedback(parent);
+			return Graphics::FeedbackPage{
+				.widget = page,
+				.setUserText = [page = QPointer<Graphics::Feedback>(page)] {
+					if (page) {
+						page->setUserText();
+					}
+				},
+			};
+		},
+		.showWelcomeGuide = [](QWidget *page, QWidget *target) {
+			Dialog::Guide::StartWelcomeGuide(page, target);
+		},
+		.isShowingLayer = [] { return Dialog::Guide::IsShowingGuide(); },
+		.saveResults = [] { return Data::Login::instance()->saveResEvent(); },
+		.downloadPreview = [=](int kind, int index, QString url) {
+			worker->add({ kind, index, std::move(url) });
+			worker->start();
+		},
+		.previewDownloads = [=] { return worker->taskDownResEvent(); },
+	});
+}
+
 // The logged-in user: the stored login, the account's logout and the
 // recently used list of the document tabs.
 void InstallAccountServices() {
@@ -815,6 +849,7 @@ void InstallServices() {
 		.createMainWindow = [] {
 			InstallMainServices();
 			InstallAccountServices();
+			InstallHomeServices();
 			// The usage policy, the first-run guide and the update.
 			Dialog::Guide::Install();
 			auto result = std::make_unique<MainWindowHandle>();
