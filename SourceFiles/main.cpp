@@ -11,6 +11,7 @@
 #include "dialogs/device_details.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/identify/identify_images.h"
+#include "dialogs/label/label_dialogs.h"
 #include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
@@ -608,6 +609,8 @@ void InstallMainServices() {
 		}
 	};
 	Graphics::SetViewServices(std::move(view));
+	// The label and template dialogs behind the saver and the tabs.
+	Dialog::InstallLabelDialogs();
 	InstallUsageEvents();
 	Dialog::SetCableEditorOpener([] {
 		const auto main = CurrentMainWidget();

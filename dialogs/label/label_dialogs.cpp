@@ -1,0 +1,58 @@
+#include "dialogs/label/label_dialogs.h"
+
+#include "Graphics/widgets/graphics_view.h"
+#include "dialogs/label/create_label.h"
+#include "dialogs/label/save_template.h"
+#include "main_widget/local_saver.h"
+#include "window/dialog_host.h"
+
+#include <QtCore/QPointer>
+
+namespace Dialog {
+namespace {
+
+
+void ShowSaveDialog(
+		Graphics::View *view,
+		Graphics::SaveRequest request,
+		Main::SaveChooser choose) {
+	Q_UNUSED(request);
+	const auto window = Window::DialogWindow();
+	if (!view || !window) {
+		choose(std::nullopt);
+		return;
+	}
+	auto font = view->font();
+	Dialog::show(
+		object_ptr<Content>(new SaveTemplate(
+			font,
+			view->Template(),
+			true,
+			window,
+			std::move(choose))),
+		LayerOption::ReplaceShown);
+}
+
+} // namespace
+
+void ShowCreateLabel(const Core::Label &label, bool closeOnCancel) {
+	const auto window = Window::DialogWindow();
+	if (!window) {
+		return;
+	}
+	Dialog::show(
+		object_ptr<Content>(new CreateLabel(label, window, closeOnCancel)),
+		LayerOption::ReplaceShown);
+}
+
+void InstallLabelDialogs() {
+	Main::LocalTemplateSaver::SetSaveDialog(ShowSaveDialog);
+	auto view = Graphics::InstalledViewServices();
+	// The new-label menu of the tabs: Cancel only closes.
+	view.showCreateLabel = [](const Core::Label &label) {
+		ShowCreateLabel(label, true);
+	};
+	Graphics::SetViewServices(std::move(view));
+}
+
+} // namespace Dialog

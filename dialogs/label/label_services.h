@@ -1,0 +1,57 @@
+#pragma once
+
+#include "rpl/producer.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Graphics {
+class Template;
+} // namespace Graphics
+
+namespace Dialog {
+
+// A common size of industry templates, as the catalogue worker keeps it:
+// width and height texts, the shown size text (units removed) and the
+// status.
+struct IndustrySize {
+	QString width;
+	QString height;
+	QString templateSize;
+	int status = 0;
+};
+
+// What the label and template dialogs take from layers that are built
+// beside them; each may be left empty and is then skipped or answered
+// with a safe default.
+struct LabelDialogServices {
+	// The cloud template manager over the save dialog.
+	std::function<void(
+		std::shared_ptr<Graphics::Template> header,
+		bool managerFlag)> showCloudManager;
+	// The number of the user's cloud templates, and the size of the
+	// reloaded cloud list (Data::Login without them).
+	std::function<int()> cloudTemplateCount;
+	std::function<int()> reloadCloudTemplateCount;
+	// The catalogue worker's notice flag and the stream of its notices
+	// (11 the cloud list, 12 print records, 13 industry templates).
+	std::function<void(bool on)> setCatalogueNotice;
+	std::function<rpl::producer<int>()> catalogueNotices;
+	// The catalogue worker's industry template sizes, in its order.
+	std::function<std::vector<IndustrySize>()> industrySizes;
+};
+
+void SetLabelDialogServices(LabelDialogServices services);
+[[nodiscard]] const LabelDialogServices &LabelServices();
+
+[[nodiscard]] int CloudTemplateCount();
+[[nodiscard]] int ReloadCloudTemplateCount();
+[[nodiscard]] bool HasLoginToken();
+void AddLabelUsageEvent(const QString &key, const QString &value);
+// The log-in dialog of the main services over the open dialogs.
+void ShowLoginDialog();
+
+} // namespace Dialog
