@@ -1,6 +1,7 @@
 #include "dialogs/label/label_dialogs.h"
 
 #include "Graphics/widgets/graphics_view.h"
+#include "dialogs/label/cloud_save.h"
 #include "dialogs/label/create_label.h"
 #include "dialogs/label/save_template.h"
 #include "main_widget/local_saver.h"
@@ -47,6 +48,20 @@ void ShowCreateLabel(const Core::Label &label, bool closeOnCancel) {
 
 void InstallLabelDialogs() {
 	Main::LocalTemplateSaver::SetSaveDialog(ShowSaveDialog);
+	Main::LocalTemplateSaver::SetCloudSave([](
+			Graphics::View *view,
+			const QString &name,
+			Graphics::SaveRequest request,
+			QWidget *replacing,
+			std::function<void(bool)> done) {
+		return SaveTemplateToCloud(
+			view,
+			name,
+			false,
+			request.wait,
+			replacing,
+			std::move(done));
+	});
 	auto view = Graphics::InstalledViewServices();
 	// The new-label menu of the tabs: Cancel only closes.
 	view.showCreateLabel = [](const Core::Label &label) {

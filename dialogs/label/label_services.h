@@ -8,8 +8,11 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace Graphics {
 class Template;
+class View;
 } // namespace Graphics
 
 namespace Dialog {
@@ -40,6 +43,20 @@ struct LabelDialogServices {
 	// (11 the cloud list, 12 print records, 13 industry templates).
 	std::function<void(bool on)> setCatalogueNotice;
 	std::function<rpl::producer<int>()> catalogueNotices;
+	// The cloud template request of the cloud data (add or update of the
+	// row; the body as JSON text): `done` runs once with the state (0
+	// saved, 1 failed, 41116 the quota of 50 is full) and the new id.
+	std::function<void(
+		bool add,
+		int rowId,
+		QString body,
+		bool saveAs,
+		bool sync,
+		QWidget *parent,
+		Graphics::View *view,
+		std::function<void(int state, int templateId)> done)> savedTemplate;
+	// The catalogue worker's refresh of the kept cloud list.
+	std::function<void()> refreshCloudTemplates;
 	// The catalogue worker's industry template sizes, in its order.
 	std::function<std::vector<IndustrySize>()> industrySizes;
 };
