@@ -4,6 +4,8 @@
 #include "dialogs/label/cloud_save.h"
 #include "dialogs/label/create_label.h"
 #include "dialogs/label/save_template.h"
+#include "dialogs/label/switch_label.h"
+#include "main_widget/main_services.h"
 #include "main_widget/local_saver.h"
 #include "window/dialog_host.h"
 
@@ -32,6 +34,28 @@ void ShowSaveDialog(
 			window,
 			std::move(choose))),
 		LayerOption::ReplaceShown);
+}
+
+QWidget *ShowSwitchLabel(Main::SwitchLabelRequest request) {
+	const auto window = Window::DialogWindow();
+	if (!window) {
+		return nullptr;
+	}
+	const auto box = new SwitchLabel(
+		SwitchLabel::Option{
+			.titleText = request.text,
+			.showApplyToAll = request.showApplyToAll,
+			.installedLabelName = request.labelName,
+			.cableMismatch = request.cableMode,
+		},
+		request.onSwitch,
+		request.onSecond,
+		window,
+		request.onExit,
+		request.onOpenGeneral);
+	const auto result = QPointer<QWidget>(box);
+	Dialog::show(object_ptr<Content>(box), LayerOption::ReplaceShown);
+	return result.data();
 }
 
 } // namespace
@@ -68,6 +92,15 @@ void InstallLabelDialogs() {
 		ShowCreateLabel(label, true);
 	};
 	Graphics::SetViewServices(std::move(view));
+
+	auto main = Main::InstalledServices();
+	main.showSwitchLabel = ShowSwitchLabel;
+	main.closeSwitchLabel = [](QWidget *prompt) {
+		if (const auto box = dynamic_cast<SwitchLabel*>(prompt)) {
+			box->closeDialog();
+		}
+	};
+	Main::SetServices(std::move(main));
 }
 
 } // namespace Dialog
