@@ -3,6 +3,7 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "dialogs/label/cloud_save.h"
 #include "dialogs/label/create_label.h"
+#include "dialogs/label/label_list.h"
 #include "dialogs/label/save_template.h"
 #include "dialogs/label/switch_label.h"
 #include "main_widget/main_services.h"
@@ -94,6 +95,13 @@ void InstallLabelDialogs() {
 	Graphics::SetViewServices(std::move(view));
 
 	auto main = Main::InstalledServices();
+	main.showLabelList = [] {
+		if (const auto window = Window::DialogWindow()) {
+			Dialog::show(
+				object_ptr<Content>(new LabelList(window)),
+				LayerOption::ReplaceShown);
+		}
+	};
 	main.showSwitchLabel = ShowSwitchLabel;
 	main.closeSwitchLabel = [](QWidget *prompt) {
 		if (const auto box = dynamic_cast<SwitchLabel*>(prompt)) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/label.h"
 #include "rpl/producer.h"
 
 #include <QtCore/QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 class QWidget;
@@ -57,6 +60,23 @@ struct LabelDialogServices {
 		std::function<void(int state, int templateId)> done)> savedTemplate;
 	// The catalogue worker's refresh of the kept cloud list.
 	std::function<void()> refreshCloudTemplates;
+	// The catalogue worker's download queue: an entry (kind, id, address)
+	// at its back, then its start; and the drop of every waiting entry.
+	std::function<void(int kind, int id, QString url)> queueDownload;
+	std::function<void()> clearDownloads;
+	// Finished downloads (kind, id, result, file name); may fire on the
+	// worker's thread.
+	std::function<rpl::producer<std::tuple<int, int, int, QString>>()>
+		downloads;
+	// The label the connected printer reports, when the catalogue worker
+	// knows it (a negative id otherwise), and its changes (from any
+	// thread): the printer's label, its status and its plugging.
+	std::function<std::optional<Core::Label>()> printerLabel;
+	std::function<rpl::producer<>()> printerChanges;
+	// The label library searching a text (empty: everything).
+	std::function<void(QString text)> showLabelLibrary;
+	// The printer list popup of the tool bar.
+	std::function<void()> showPrinterList;
 	// The catalogue worker's industry template sizes, in its order.
 	std::function<std::vector<IndustrySize>()> industrySizes;
 };
