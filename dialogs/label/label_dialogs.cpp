@@ -3,7 +3,9 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "dialogs/label/cloud_save.h"
 #include "dialogs/label/create_label.h"
+#include "dialogs/label/label_library.h"
 #include "dialogs/label/label_list.h"
+#include "dialogs/label/label_services.h"
 #include "dialogs/label/save_template.h"
 #include "dialogs/label/switch_label.h"
 #include "main_widget/main_services.h"
@@ -59,6 +61,14 @@ QWidget *ShowSwitchLabel(Main::SwitchLabelRequest request) {
 	return result.data();
 }
 
+void ShowLibrary(LabelLibrary::Option option) {
+	if (const auto window = Window::DialogWindow()) {
+		Dialog::show(
+			object_ptr<Content>(new LabelLibrary(option, window)),
+			LayerOption::ReplaceShown);
+	}
+}
+
 } // namespace
 
 void ShowCreateLabel(const Core::Label &label, bool closeOnCancel) {
@@ -92,6 +102,13 @@ void InstallLabelDialogs() {
 	view.showCreateLabel = [](const Core::Label &label) {
 		ShowCreateLabel(label, true);
 	};
+	view.showLabelLibrary = [](bool switchLabel) {
+		ShowLibrary({
+			.showClose = true,
+			.showBack = false,
+			.switchLabel = switchLabel,
+		});
+	};
 	Graphics::SetViewServices(std::move(view));
 
 	auto main = Main::InstalledServices();
@@ -109,6 +126,18 @@ void InstallLabelDialogs() {
 		}
 	};
 	Main::SetServices(std::move(main));
+
+	// The picker's ways into the library.
+	auto label = LabelServices();
+	label.showLabelLibrary = [](QString text) {
+		ShowLibrary({
+			.text = text,
+			.showClose = text.isEmpty(),
+			.showBack = true,
+			.switchLabel = false,
+		});
+	};
+	SetLabelDialogServices(std::move(label));
 }
 
 } // namespace Dialog

@@ -73,6 +73,30 @@ struct LabelDialogServices {
 	// thread): the printer's label, its status and its plugging.
 	std::function<std::optional<Core::Label>()> printerLabel;
 	std::function<rpl::producer<>()> printerChanges;
+	// The catalogue worker's label pages and searches: each request gets
+	// one reply on its stream (from any thread): (ok, page, page size,
+	// total, labels) and (ok, searched text, labels).
+	std::function<void(
+		int machineType,
+		int paperType,
+		int typeId,
+		int page,
+		int pageSize,
+		int sceneType)> requestLabelList;
+	std::function<rpl::producer<std::tuple<
+		bool,
+		int,
+		int,
+		int,
+		std::vector<Core::Label>>>()> labelListEvents;
+	std::function<void(QString text, int sceneType)> requestLabelSearch;
+	std::function<rpl::producer<std::tuple<
+		bool,
+		QString,
+		std::vector<Core::Label>>>()> labelSearchEvents;
+	// The catalogue's label categories of every printer: type id and size
+	// text, in the kept order.
+	std::function<std::vector<std::pair<int, QString>>()> labelTypes;
 	// The label library searching a text (empty: everything).
 	std::function<void(QString text)> showLabelLibrary;
 	// The printer list popup of the tool bar.
