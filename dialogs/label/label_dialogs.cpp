@@ -6,6 +6,7 @@
 #include "dialogs/label/label_library.h"
 #include "dialogs/label/label_list.h"
 #include "dialogs/label/label_services.h"
+#include "dialogs/label/manage_cloud_template.h"
 #include "dialogs/label/save_template.h"
 #include "dialogs/label/switch_label.h"
 #include "main_widget/main_services.h"
@@ -127,8 +128,20 @@ void InstallLabelDialogs() {
 	};
 	Main::SetServices(std::move(main));
 
-	// The picker's ways into the library.
+	// The picker's ways into the library, the save dialog's manager.
 	auto label = LabelServices();
+	label.showCloudManager = [](
+			std::shared_ptr<Graphics::Template> header,
+			bool managerFlag) {
+		if (const auto window = Window::DialogWindow()) {
+			Dialog::show(
+				object_ptr<Content>(new ManageCloudTemplate(
+					std::move(header),
+					managerFlag,
+					window)),
+				LayerOption::KeepShown);
+		}
+	};
 	label.showLabelLibrary = [](QString text) {
 		ShowLibrary({
 			.text = text,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/label.h"
+#include "network/data_login.h"
 #include "rpl/producer.h"
 
 #include <QtCore/QString>
@@ -58,6 +59,11 @@ struct LabelDialogServices {
 		QWidget *parent,
 		Graphics::View *view,
 		std::function<void(int state, int templateId)> done)> savedTemplate;
+	// The user's cloud templates, newest first (Data::Login without it).
+	std::function<std::map<
+		unsigned int,
+		Data::Login::TemplateRecord,
+		std::greater<unsigned int>>()> cloudTemplates;
 	// The catalogue worker's refresh of the kept cloud list.
 	std::function<void()> refreshCloudTemplates;
 	// The catalogue worker's download queue: an entry (kind, id, address)
@@ -114,5 +120,9 @@ void SetLabelDialogServices(LabelDialogServices services);
 void AddLabelUsageEvent(const QString &key, const QString &value);
 // The log-in dialog of the main services over the open dialogs.
 void ShowLoginDialog();
+// The cloud list of the services, or Data::Login's refilled one.
+[[nodiscard]] Data::Login::TemplateList CloudTemplateList();
+// Whether a document tab holds the template.
+[[nodiscard]] bool TemplateOpened(int templateId);
 
 } // namespace Dialog

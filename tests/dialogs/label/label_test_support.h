@@ -36,6 +36,15 @@ inline bool WaitUntil(const std::function<bool()> &condition) {
 	return true;
 }
 
+// Lets the event loop run for a while, for answers that must not come.
+inline void Spin(int ms) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (timer.elapsed() < ms) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+	}
+}
+
 inline void Mouse(QWidget *widget, QEvent::Type type, QPoint local) {
 	auto e = QMouseEvent(
 		type,
