@@ -231,8 +231,8 @@ LabelLibrary::LabelsListView::LabelsListView(QWidget *parent)
 		const auto weak = QPointer<LabelsListView>(this);
 		downloads(
 		) | rpl::start_with_next([=](std::tuple<int, int, int, QString> done) {
-			const auto [kind, id, result, name] = done;
-			if (kind == 0 && result == 0) {
+			const auto id = std::get<1>(done);
+			if (std::get<0>(done) == 0 && std::get<2>(done) == 0) {
 				crl::on_main([=] {
 					if (weak) {
 						weak->loadLabelBg(id);

@@ -425,8 +425,9 @@ void ManageCloudTemplate::prepare() {
 		const auto weak = QPointer<ManageCloudTemplate>(this);
 		downloads(
 		) | rpl::start_with_next([=](std::tuple<int, int, int, QString> done) {
-			const auto [kind, id, result, path] = done;
-			if (kind == 2 && result == 0) {
+			const auto id = std::get<1>(done);
+			const auto path = std::get<3>(done);
+			if (std::get<0>(done) == 2 && std::get<2>(done) == 0) {
 				crl::on_main([=] {
 					if (weak) {
 						weak->refreshItemBg(id, path);
