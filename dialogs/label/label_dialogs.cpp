@@ -9,7 +9,9 @@
 #include "dialogs/label/manage_cloud_template.h"
 #include "dialogs/label/save_template.h"
 #include "dialogs/label/switch_label.h"
+#include "Graphics/graphics_hooks.h"
 #include "main_widget/main_services.h"
+#include "main_widget/main_widget.h"
 #include "main_widget/local_saver.h"
 #include "window/dialog_host.h"
 
@@ -119,6 +121,19 @@ void InstallLabelDialogs() {
 				object_ptr<Content>(new LabelList(window)),
 				LayerOption::ReplaceShown);
 		}
+	};
+	main.saveToCloud = [](const QString &name) {
+		const auto &hooks = Graphics::InstalledEditorHooks();
+		const auto widget = hooks.mainWidget ? hooks.mainWidget() : nullptr;
+		const auto mainWidget = dynamic_cast<MainWidget*>(widget);
+		const auto view = mainWidget ? mainWidget->currentView() : nullptr;
+		return view && !name.isEmpty() && SaveTemplateToCloud(
+			view,
+			name,
+			true,
+			false,
+			nullptr,
+			nullptr);
 	};
 	main.showSwitchLabel = ShowSwitchLabel;
 	main.closeSwitchLabel = [](QWidget *prompt) {

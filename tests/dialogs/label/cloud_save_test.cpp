@@ -7,6 +7,7 @@
 #include "dialogs/label/label_dialogs.h"
 #include "dialogs/label/label_services.h"
 #include "main_widget/local_saver.h"
+#include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
 #include "network/alibaba_oss.h"
 #include "support/fake_backend/fake_backend.h"
@@ -219,6 +220,24 @@ TEST_F(CloudSaveTest, SaverEndsACloudSaveOnceOnTheGivenView) {
 	requests[0].done(0, 77);
 	EXPECT_TRUE(view->isSaved());
 	EXPECT_FALSE(fixture->view(1)->isSaved());
+}
+
+TEST_F(CloudSaveTest, SaveAsAddsANewTemplateAndLeavesTheDocument) {
+	const auto view = fixture->main()->currentView();
+	ASSERT_NE(view, nullptr);
+	const auto header = view->Template();
+	header->templateKind = 2;
+	header->templateId = 77;
+	header->setTemplateName("Original");
+	ASSERT_TRUE(Main::InstalledServices().saveToCloud("Copy"));
+	ASSERT_EQ(requests.size(), 1u);
+	EXPECT_TRUE(requests[0].add);
+	EXPECT_FALSE(requests[0].body.contains("templateId"));
+	EXPECT_EQ(requests[0].body["templateName"], "Copy");
+	requests[0].done(0, 99);
+	EXPECT_EQ(header->templateId, 77);
+	EXPECT_EQ(header->templateName(), "Original");
+	EXPECT_FALSE(Main::InstalledServices().saveToCloud(QString()));
 }
 
 TEST_F(CloudSaveTest, NothingIsSentWhenThePreviewUploadFails) {
