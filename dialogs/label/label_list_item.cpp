@@ -35,6 +35,11 @@ namespace {
 	return result;
 }
 
+// The size text in the unit of the settings.
+[[nodiscard]] QString ShownSize(const QString &size) {
+	return Core::labelSizeToInch(size, CurrentSettings().isUnitsOfLengthMM());
+}
+
 } // namespace
 
 LabelListItem::LabelListItem(int index, QWidget *parent)
@@ -122,7 +127,7 @@ void LabelListItem::initLabel() {
 			QString::number(label.width, 'g', 6),
 			QString::number(label.height, 'g', 6))
 		: label.labelSize;
-	_size.setText(Core::labelSizeToInch(size));
+	_size.setText(ShownSize(size));
 	_image.setFixedSize(_previewSize);
 	loadBg(true);
 }
@@ -170,7 +175,7 @@ void LabelListItem::loadBg(bool queueDownload) {
 				_previewSize.width(),
 				_previewSize.height());
 		}
-		_size.setText(Core::labelSizeToInch(size));
+		_size.setText(ShownSize(size));
 	}
 	_loaded = true;
 	_image.move(
