@@ -113,7 +113,8 @@ void LabelLibrary::FilterWidget::setDark(bool dark) {
 }
 
 void LabelLibrary::FilterWidget::mousePressEvent(QMouseEvent *e) {
-	QWidget::mousePressEvent(e);
+	// Taken here: the dialog closes the popup on presses that reach it.
+	e->accept();
 	_clickOpened = true;
 	_events.fire(3);
 }
@@ -551,8 +552,15 @@ void LabelLibrary::prepare() {
 		case 1: viewFilter(true, true); break;
 		case 2: viewFilter(false, true); break;
 		case 3: {
-			const auto open = !_popup->isVisible();
-			viewFilter(open, true);
+			// A press on the button: the pointer is on it, not on its way
+			// down to the popup, so a close is a close.
+			const auto open = _popup->isHidden();
+			if (open) {
+				viewFilter(true, true);
+			} else {
+				_filter->setSelected(false);
+				_popup->hide();
+			}
 			_popup->pinned = open;
 		} break;
 		case 4: clearFilters(); break;
@@ -675,6 +683,8 @@ void LabelLibrary::updateViewReq(bool more) {
 	const auto &request = LabelServices().requestLabelList;
 	if (!request) {
 		stopMovie();
+		_noDataPicture->show();
+		_noDataText->show();
 		return;
 	}
 	_listPending = true;
@@ -841,7 +851,7 @@ void LabelLibrary::viewFilter(bool show, bool unused) {
 	_filter->setSelected(show);
 	const auto button = _filter->geometry();
 	if (show) {
-		if (_popup->isVisible()) {
+		if (!_popup->isHidden()) {
 			return;
 		}
 		_popup->show();
@@ -862,7 +872,7 @@ void LabelLibrary::viewFilter(bool show, bool unused) {
 
 void LabelLibrary::mousePressEvent(QMouseEvent *e) {
 	Content::mousePressEvent(e);
-	if (_popup->isVisible()
+	if (!_popup->isHidden()
 		&& !QRect(_popup->mapToGlobal(QPoint()), _popup->size()).contains(
 			e->globalPos())) {
 		_popup->hide();

@@ -14,6 +14,7 @@
 #include "widgets_extra/search_line_edit.h"
 #include "window/dialog_host.h"
 
+#include <QtGui/QCursor>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -250,6 +251,17 @@ TEST_F(LabelLibraryTest, OpensOnASearchAndShowsNoData) {
 	Flush();
 	ASSERT_EQ(lists.size(), 1u);
 	EXPECT_EQ(lists[0].page, 1);
+	// The popup opens with the pointer over the filter button.
+	auto enter = QEvent(QEvent::Enter);
+	QCoreApplication::sendEvent(box->filterButton(), &enter);
+	EXPECT_TRUE(box->filterPopup()->isVisibleTo(box));
+	// A click closes the hover popup, a second one pins it open.
+	QCursor::setPos(box->mapToGlobal(QPoint(1, 1)));
+	test::label::Mouse(box->filterButton(), QEvent::MouseButtonPress, QPoint(20, 20));
+	EXPECT_FALSE(box->filterPopup()->isVisibleTo(box));
+	test::label::Mouse(box->filterButton(), QEvent::MouseButtonPress, QPoint(20, 20));
+	EXPECT_TRUE(box->filterPopup()->isVisibleTo(box));
+	EXPECT_TRUE(box->filterPopup()->pinned);
 	// The category box holds the catalogue's types after All.
 	EXPECT_EQ(box->categoryBox()->count(), 3);
 	EXPECT_EQ(box->categoryBox()->itemData(1).toInt(), 7);
