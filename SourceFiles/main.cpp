@@ -15,6 +15,7 @@
 #include "dialogs/device_details.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/identify/identify_images.h"
+#include "dialogs/label/label_dialogs.h"
 #include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
@@ -271,108 +272,6 @@ public:
 	}
 };
 
-// The incompatible-label prompt of the cable editor until the label
-// dialogs' own prompt exists: its text and three answers.
-class CableMismatchBox final : public Dialog::Content {
-public:
-	CableMismatchBox(Main::SwitchLabelRequest request, QWidget *parent)
-	: Content(parent)
-	, _request(std::move(request)) {
-	}
-
-protected:
-	void prepare() override {
-		setTitle(object_ptr<Dialog::Title>(new Dialog::DefaultTitle(
-			Lang::details::Current(lng_cable_label_mismatch_title),
-			this,
-			nullptr)));
-		_text = new QLabel(
-			Lang::details::Current(lng_cable_label_mismatch_info),
-			this);
-		_text->setWordWrap(true);
-		_text->setAlignment(Qt::AlignCenter);
-		const auto &st = st::unMatchLabelConfirm;
-		const auto add = [&](
-				ushort key,
-				const style::PushButton &button,
-				std::function<void()> Main::SwitchLabelRequest::*answer) {
-			addButton(
-				object_ptr<Ui::AbstractButton>(new Ui::PushButton(
-					Lang::details::Current(key),
-					this,
-					button,
-					false)),
-				[=, this] {
-					// Closed first; the answer may open another box.
-					const auto callback = _request.*answer;
-					closeDialog();
-					if (callback) {
-						callback();
-					}
-				});
-		};
-		add(
-			lng_cable_label_open_general,
-			st.cancelButton,
-			&Main::SwitchLabelRequest::onOpenGeneral);
-		add(lng_cable_label_exit, st.cancelButton, &Main::SwitchLabelRequest::onExit);
-		add(
-			lng_cable_label_continue,
-			st.confirmButton,
-			&Main::SwitchLabelRequest::onSecond);
-		setButtonMargins(st.buttonMargins);
-		setSize(st.size);
-	}
-	void resizeEvent(QResizeEvent *e) override {
-		Content::resizeEvent(e);
-		if (_text) {
-			const auto skip = st::unMatchLabelConfirm.buttonMargins.left();
-			_text->setGeometry(skip, skip, width() - 2 * skip, height() / 2);
-		}
-	}
-
-private:
-	Main::SwitchLabelRequest _request;
-	QPointer<QLabel> _text;
-
-};
-
-QWidget *ShowSwitchLabel(Main::SwitchLabelRequest request) {
-	const auto window = Window::DialogWindow();
-	if (!window) {
-		return nullptr;
-	}
-	auto box = (Dialog::Content*)nullptr;
-	if (request.cableMode) {
-		box = new CableMismatchBox(std::move(request), window);
-	} else {
-		const auto all = request.showApplyToAll;
-		const auto onSwitch = request.onSwitch;
-		box = new Dialog::Confirm(
-			Lang::details::Current(lng_label_switch_title),
-			request.text,
-			Lang::details::Current(lng_label_switch_advice),
-			Lang::details::Current(lng_switch),
-			Lang::details::Current(lng_ignore),
-			all ? Lang::details::Current(lng_label_switch_sync_label) : QString(),
-			[=](bool checked) {
-				if (onSwitch) {
-					onSwitch(all && checked);
-				}
-			},
-			request.onSecond,
-			st::unMatchLabelConfirm,
-			false,
-			false,
-			window);
-	}
-	const auto result = QPointer<QWidget>(box);
-	Dialog::show(
-		object_ptr<Dialog::Content>(box),
-		Dialog::LayerOption::ReplaceShown);
-	return result.data();
-}
-
 void ShowConfirm(Main::ConfirmRequest request) {
 	auto args = Dialog::ConfirmArgs{
 		.title = request.title,
@@ -627,12 +526,6 @@ void InstallMainServices() {
 		.showIdentifyImages = [] { Dialog::IdentifyImages::Show(); },
 		.showConfirm = ShowConfirm,
 		.showPanelConfirm = ShowPanelConfirm,
-		.showSwitchLabel = ShowSwitchLabel,
-		.closeSwitchLabel = [](QWidget *prompt) {
-			if (const auto box = dynamic_cast<Dialog::Content*>(prompt)) {
-				box->closeDialog();
-			}
-		},
 		.showPrinterList = [] {
 			const auto main = CurrentMainWidget();
 			const auto tools = main ? main->toolBar() : nullptr;
@@ -771,6 +664,9 @@ void InstallMainServices() {
 		}
 	};
 	Graphics::SetViewServices(std::move(view));
+	// The label and template dialogs behind the saver, the tabs and the
+	// label checks.
+	Dialog::InstallLabelDialogs();
 	InstallUsageEvents();
 	Dialog::SetCableEditorOpener([] {
 		const auto main = CurrentMainWidget();

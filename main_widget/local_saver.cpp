@@ -37,6 +37,16 @@ QString &FolderOverride() {
 	return result;
 }
 
+SaveDialog &DialogHook() {
+	static auto result = SaveDialog();
+	return result;
+}
+
+CloudSave &CloudHook() {
+	static auto result = CloudSave();
+	return result;
+}
+
 [[nodiscard]] QString NewLocalStem() {
 	return QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
 }
@@ -243,6 +253,14 @@ bool SaveTemplateToLocal(
 	return result;
 }
 
+void LocalTemplateSaver::SetSaveDialog(SaveDialog dialog) {
+	DialogHook() = std::move(dialog);
+}
+
+void LocalTemplateSaver::SetCloudSave(CloudSave cloud) {
+	CloudHook() = std::move(cloud);
+}
+
 void LocalTemplateSaver::SetFolderOverride(QString folder) {
 	FolderOverride() = std::move(folder);
 }
@@ -312,6 +330,56 @@ void LocalTemplateSaver::finish(
 	}
 }
 
+void LocalTemplateSaver::showDialog(
+		Graphics::View *view,
+		Graphics::SaveRequest request,
+		Done done) {
+	const auto weak = QPointer<Graphics::View>(view);
+	const auto alive = std::weak_ptr<bool>(_alive);
+	// Set once the dialog's answer went ahead; a save belongs to the saver
+	// from then on, whatever happens to the dialog.
+	const auto answered = std::make_shared<bool>(false);
+	const auto end = [=, this](bool saved) {
+		if (alive.lock()) {
+			finish(weak.data(), saved, done);
+		} else if (done) {
+			done(saved);
+		}
+	};
+	DialogHook()(view, request, [=](std::optional<SaveChoice> choice) {
+		if (*answered) {
+			return true;
+		}
+		if (!choice || !weak) {
+			*answered = true;
+			end(false);
+			return true;
+		}
+		if (choice->name.isEmpty()) {
+			return false;
+		}
+		const auto header = weak->Template();
+		if (!choice->cloud) {
+			*answered = true;
+			// A document saved through the dialog becomes a local template.
+			header->templateKind = 1;
+			end(SaveTemplateToLocal(weak.data(), choice->name, header, false));
+			return true;
+		}
+		const auto &cloud = CloudHook();
+		if (!cloud) {
+			ShowResultToast(false);
+			return false;
+		}
+		*answered = true;
+		if (!cloud(weak.data(), choice->name, request, choice->replacing, end)) {
+			*answered = false;
+			return false;
+		}
+		return true;
+	});
+}
+
 void LocalTemplateSaver::save(
 		Graphics::View *view,
 		Graphics::SaveWay way,
@@ -331,12 +399,36 @@ void LocalTemplateSaver::save(
 			done);
 		return;
 	case Graphics::SaveWay::Cloud:
+		if (const auto &cloud = CloudHook()) {
+			const auto weak = QPointer<Graphics::View>(view);
+			const auto alive = std::weak_ptr<bool>(_alive);
+			const auto started = cloud(
+				view,
+				header->templateName(),
+				request,
+				nullptr,
+				[=, this](bool saved) {
+					if (alive.lock()) {
+						finish(weak.data(), saved, done);
+					} else if (done) {
+						done(saved);
+					}
+				});
+			if (!started) {
+				finish(view, false, done);
+			}
+			return;
+		}
 		LOG(("Local save: cloud templates are saved by the cloud-data layer."));
 		ShowResultToast(false);
 		finish(view, false, done);
 		return;
 	case Graphics::SaveWay::Dialog:
 		break;
+	}
+	if (DialogHook()) {
+		showDialog(view, request, std::move(done));
+		return;
 	}
 	if (!_askName) {
 		finish(view, false, done);

@@ -47,10 +47,46 @@ bool SaveTemplateToLocal(
 	const std::shared_ptr<Graphics::Template> &header,
 	bool saveAs);
 
-// The saver of the document tabs for local templates; the save dialog
-// asks for a name. Cloud templates wait for the cloud-data layer.
+// What the save dialog chose: the name and where the document goes.
+struct SaveChoice {
+	QString name;
+	bool cloud = false;
+	// The dialog that the cloud save's waiting layer replaces.
+	QWidget *replacing = nullptr;
+};
+
+// Hands the dialog's choice to the saver, which saves; nothing is a
+// cancel. Returns false when the save stopped before it really began (a
+// cloud upload failed): the dialog stays open and may answer again.
+using SaveChooser = std::function<bool(std::optional<SaveChoice> choice)>;
+
+// The save dialog of a document saved for the first time: it answers
+// through `choose` exactly once with a choice that went ahead or with a
+// cancel (also when it is closed otherwise).
+using SaveDialog = std::function<void(
+	Graphics::View *view,
+	Graphics::SaveRequest request,
+	SaveChooser choose)>;
+
+// The cloud save of a document under a name: false when it stopped
+// before the request was sent (nothing changed then, `done` never runs);
+// else `done` runs once with whether the back end stored it. `replacing`,
+// when given, is the dialog the waiting layer replaces.
+using CloudSave = std::function<bool(
+	Graphics::View *view,
+	const QString &name,
+	Graphics::SaveRequest request,
+	QWidget *replacing,
+	std::function<void(bool saved)> done)>;
+
+// The saver of the document tabs. The save dialog and the cloud save are
+// hooks of the dialog layer; without the dialog the name asker asks for a
+// name of a local template.
 class LocalTemplateSaver final : public Graphics::TemplateSaver {
 public:
+	static void SetSaveDialog(SaveDialog dialog);
+	static void SetCloudSave(CloudSave cloud);
+
 	void save(
 		Graphics::View *view,
 		Graphics::SaveWay way,
@@ -81,9 +117,15 @@ public:
 
 private:
 	void finish(Graphics::View *view, bool saved, const Done &done);
+	void showDialog(
+		Graphics::View *view,
+		Graphics::SaveRequest request,
+		Done done);
 
 	NameAsker _askName;
 	std::function<void(Graphics::View*, bool)> _finished;
+	// Answers that come after the saver is gone only end their save.
+	std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
 };
 

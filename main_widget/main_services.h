@@ -107,6 +107,10 @@ struct Services {
 		showStickerList;
 	// The template save-as dialog: kind 1 local, 2 cloud.
 	std::function<void(int kind, const QString &proposed)> showTemplateSaveAs;
+	// A cloud save-as of the current document under the name, as a new
+	// cloud template; the document stays as it is. False when nothing
+	// could be sent.
+	std::function<bool(const QString &name)> saveToCloud;
 
 	std::function<void(ConfirmRequest request)> showConfirm;
 	// The confirmation box a property page asks for.

@@ -33,7 +33,8 @@ void PanelServices::showStickerList(
 
 void PanelServices::showLabelLibrary() {
 	if (const auto &show = Graphics::InstalledViewServices().showLabelLibrary) {
-		show();
+		// The label settings page changes the current document's label.
+		show(true);
 	}
 }
 

@@ -686,7 +686,7 @@ void TabWidget::newSelectLabel() {
 		return;
 	}
 	if (const auto &show = InstalledViewServices().showLabelLibrary) {
-		show();
+		show(false);
 	}
 }
 

@@ -116,8 +116,9 @@ struct ViewServices {
 		createManageView;
 	// The custom-size dialog on a record.
 	std::function<void(const Core::Label &label)> showCreateLabel;
-	// The label library (a new document from the chosen label).
-	std::function<void()> showLabelLibrary;
+	// The label library: a new document from the chosen label, or with
+	// `switchLabel` the current document switched to it.
+	std::function<void(bool switchLabel)> showLabelLibrary;
 	// The label picker on the main window.
 	std::function<void()> showLabelList;
 	// A waiting layer over the widget; the result dismisses it.

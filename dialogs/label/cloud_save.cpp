@@ -1,0 +1,333 @@
+#include "dialogs/label/cloud_save.h"
+
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_selected.h"
+#include "Data/data_login_state.h"
+#include "Data/data_util.h"
+#include "Graphics/Item/item_json.h"
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "base/logs.h"
+#include "database/database.h"
+#include "database/tables.h"
+#include "dialogs/label/label_services.h"
+#include "lang/lang_instance.h"
+#include "main_widget/local_saver.h"
+#include "network/alibaba_oss.h"
+#include "network/data_login.h"
+#include "network/data_manager.h"
+#include "network/net_rest_client.h"
+#include "ui/widgets/toast.h"
+#include "window/dialog_host.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QUuid>
+
+namespace Dialog {
+namespace {
+
+void ShowFailToast() {
+	if (const auto host = Window::DialogWindow()) {
+		Ui::Toast::showToast(
+			host,
+			Lang::details::Current(lng_saved_fail),
+			Ui::Toast::Fail,
+			3000);
+	}
+}
+
+[[nodiscard]] QString Number(double value) {
+	return QString::number(value, 'g', 6);
+}
+
+[[nodiscard]] int LabelIdNumber(const QString &id) {
+	auto ok = false;
+	const auto result = id.toInt(&ok, 10);
+	return ok ? result : 0;
+}
+
+} // namespace
+
+nlohmann::json CloudSaveBody(
+		const Core::Label &label,
+		const CloudBodyParts &parts) {
+	auto result = nlohmann::json::object();
+	result["templateName"] = parts.templateName.toStdString();
+	result["templateKeys"] = parts.keys.toStdString();
+	result["labelId"] = LabelIdNumber(label.labelId);
+	result["labelType"] = label.labelType;
+	result["imageUrl"] = parts.imageUrl.toStdString();
+	result["labelWidth"] = Number(label.width).toStdString();
+	result["labelHeight"] = Number(label.height).toStdString();
+	result["json"] = parts.json.toBase64().toStdString();
+	result["excelFileFlag"] = parts.excel ? 1 : 0;
+	result["customLabelName"] = label.isCustom
+		? label.labelName.toStdString()
+		: std::string();
+	result["customLabelSize"] = (label.isCustom || label.labelType == 1)
+		? QStringLiteral("%1mm*%2mm").arg(
+			Number(label.width),
+			Number(label.height)).toStdString()
+		: std::string();
+	if (parts.excel && parts.excelFileId > 0) {
+		result["excelFileId"] = parts.excelFileId;
+	}
+	if (parts.templateId) {
+		result["templateId"] = *parts.templateId;
+	}
+	return result;
+}
+
+nlohmann::json ExcelRegistrationBody(
+		const QString &originalName,
+		const QString &fileUrl) {
+	return nlohmann::json{
+		{ "fileOriginalName", originalName.toStdString() },
+		{ "fileUrl", fileUrl.toStdString() },
+		{ "replaceFlag", 0 },
+	};
+}
+
+bool UploadExcel(
+		Graphics::View *view,
+		const QString &stem,
+		QString &excelUrl,
+		int &excelFileId) {
+	const auto scene = view->Scene();
+	const auto document = scene->excelDoc();
+	if (!document) {
+		return false;
+	}
+	const auto local = document->path;
+	const auto selected = scene->excelSelected();
+	const auto selection = selected ? selected->fileName : local;
+	if (!QFileInfo::exists(local)) {
+		return false;
+	}
+	const auto key = QStringLiteral("business/app/excel/%1/%2.%3").arg(
+		QDate::currentDate().toString("yyyyMMdd"),
+		stem,
+		QFileInfo(local).suffix());
+	const auto userId = Data::CurrentLogin().userId();
+	const auto database = Database::Database::instance()->database();
+	using Orm::Column;
+	if (const auto row = database->getFirstObject<Database::Dao::ExcelRecord>(
+			Database::kExcelRecordTable,
+			(Column("lFileUrl") == local.toStdString())
+				&& (Column("userId") == userId))) {
+		excelUrl = QString::fromStdString(row->rFileUrl);
+		excelFileId = row->rFileId;
+		return true;
+	}
+	const auto token = Data::CurrentLogin().token();
+	if (token.isEmpty()) {
+		return false;
+	}
+	const auto oss = Storage::alibabaOss::getInstance();
+	if (!oss || !oss->uploadFile(
+			key.toStdString(),
+			local.toStdString(),
+			nullptr,
+			nullptr)) {
+		return false;
+	}
+	const auto domain = QString::fromStdString(oss->domainName());
+	// Only the file's name goes to the back end, not the local folders.
+	const auto body = ExcelRegistrationBody(
+		QFileInfo(selection).fileName(),
+		domain + key);
+	auto registered = false;
+	auto record = Database::Dao::ExcelRecord();
+	Net::RestClient::post(
+		Data::Manager::uploadExcelUrl(),
+		QByteArray::fromStdString(body.dump()),
+		true,
+		{
+			{ "Content-Type", "application/json" },
+			{ "Authorization", token },
+		},
+		[&](const QByteArray &reply) {
+			Data::parse(reply, [&](const nlohmann::json &data) {
+				if (!data.is_object()) {
+					return;
+				}
+				const auto id = data.value("fileId", nlohmann::json());
+				if (!id.is_number_integer()) {
+					return;
+				}
+				excelFileId = id.get<int>();
+				excelUrl = QString::fromStdString(
+					data.value("fileUrl", std::string()));
+				record.rFileName = data.value(
+					"fileOriginalName",
+					std::string());
+				registered = true;
+			});
+		},
+		nullptr);
+	if (!registered) {
+		return false;
+	}
+	record.rFileUrl = excelUrl.toStdString();
+	record.rOssPath = key.toStdString();
+	record.dt = QDateTime::currentSecsSinceEpoch();
+	record.lFileName = selection.toStdString();
+	record.lFileUrl = local.toStdString();
+	record.rFileId = excelFileId;
+	record.userId = userId;
+	record.isAutoIncrement = true;
+	database->insertObject(record, Database::kExcelRecordTable);
+	return true;
+}
+
+bool SaveTemplateToCloud(
+		Graphics::View *view,
+		const QString &name,
+		bool saveAs,
+		bool sync,
+		QWidget *parent,
+		std::function<void(bool saved)> done) {
+	const auto &request = LabelServices().savedTemplate;
+	if (!view || !request || Data::CurrentLogin().token().isEmpty()) {
+		LOG(("Cloud save: no cloud data or nobody logged in."));
+		ShowFailToast();
+		return false;
+	}
+	const auto scene = view->Scene();
+	const auto header = view->Template();
+	const auto excel = (scene->excelDoc() != nullptr);
+	const auto recordId = header->templateId;
+	const auto kind = header->templateKind;
+	const auto now = QDateTime::currentDateTime();
+
+	const auto stem = QUuid::createUuid().toString(QUuid::WithoutBraces);
+	const auto folder = Main::LocalTemplateSaver::Folder();
+	QDir().mkpath(folder);
+	const auto picture = folder + stem + ".png";
+	const auto key = QStringLiteral("business/app/template/%1/%2.png").arg(
+		now.toString("yyyyMMdd"),
+		stem);
+
+	auto excelUrl = QString();
+	auto excelFileId = -1;
+	if (excel && !UploadExcel(view, stem, excelUrl, excelFileId)) {
+		return false;
+	}
+	if (!Main::WritePreviewPicture(Main::PreviewImage(view), picture)) {
+		LOG(("Cloud save: could not write the preview picture."));
+		ShowFailToast();
+		return false;
+	}
+	char keywords[4096] = { 0 };
+	const auto json = view->contentsJson(keywords, excelUrl, true, 0);
+	const auto text = QByteArray::fromStdString(
+		Graphics::Item::Json::Dump(json));
+
+	const auto oss = Storage::alibabaOss::getInstance();
+	if (!oss || !oss->uploadFile(
+			key.toStdString(),
+			picture.toStdString(),
+			nullptr,
+			nullptr)) {
+		ShowFailToast();
+		return false;
+	}
+	const auto imageUrl = QString::fromStdString(oss->domainName()) + key;
+
+	const auto add = (kind == 1) || (recordId <= 0) || saveAs;
+	auto label = header->label();
+	if (!saveAs) {
+		label.templateName = name;
+	}
+	const auto body = CloudSaveBody(label, {
+		.templateName = name,
+		.keys = QString::fromUtf8(keywords),
+		.imageUrl = imageUrl,
+		.json = text,
+		.excel = excel,
+		.excelFileId = excelFileId,
+		.templateId = add ? std::nullopt : std::make_optional(recordId),
+	});
+
+	auto recent = Database::Dao::RecentlyUsed();
+	recent.udt = now.toSecsSinceEpoch();
+	recent.labelSize = QString::asprintf(
+		"%g*%gmm",
+		label.width,
+		label.height).toStdString();
+	recent.templateName = name.toStdString();
+	recent.isCloud = true;
+	recent.isCustom = false;
+	recent.isExcel = excel;
+	recent.labelType = label.isCustom ? 0 : label.labelType;
+	recent.image = picture.toStdString();
+	recent.msgKey = keywords;
+	recent.userId = Data::CurrentLogin().userId();
+	recent.labelName = label.labelName.toStdString();
+
+	const auto database = Database::Database::instance()->database();
+	auto rowId = 0;
+	if (add) {
+		recent.templateId = 0;
+		recent.cdt = recent.udt;
+		recent.isAutoIncrement = true;
+		if (database->insertObject(recent, Database::kRecentlyUsedTable)
+			&& recent.lastInsertedRowID) {
+			rowId = int(*recent.lastInsertedRowID);
+		}
+	}
+
+	const auto weak = QPointer<Graphics::View>(view);
+	const auto shared = header;
+	request(
+		add,
+		rowId,
+		QString::fromStdString(body.dump()),
+		saveAs,
+		sync,
+		parent,
+		view,
+		[=](int state, int templateId) mutable {
+			const auto saved = (state == 0);
+			if (saved && !saveAs) {
+				// Only a confirmed save makes the document a cloud one.
+				shared->templateKind = 2;
+				if (templateId > 0) {
+					shared->templateId = templateId;
+				}
+				if (shared->templateName() != name) {
+					shared->setTemplateName(name);
+					if (weak) {
+						auto current = weak->Template()->label();
+						current.templateName = name;
+						weak->Scene()->setCurrentLabel(current);
+					}
+				}
+				if (!add) {
+					using Orm::Column;
+					Database::Database::instance()->database()->updateRows(
+						Database::kRecentlyUsedTable,
+						recent,
+						{ "udt", "labelSize", "templateName", "isCloud",
+							"isExcel", "labelType", "labelName", "image",
+							"userId", "msgKey" },
+						(Column("templateId") == recordId)
+							&& (Column("isCloud") == true));
+				}
+			}
+			if (done) {
+				done(saved);
+			}
+		});
+	Data::Login::instance()->initRecentlyUsed(QString());
+	if (const auto &refresh = LabelServices().refreshCloudTemplates) {
+		refresh();
+	}
+	return true;
+}
+
+} // namespace Dialog

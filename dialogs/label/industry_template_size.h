@@ -1,0 +1,128 @@
+#pragma once
+
+#include "rpl/event_stream.h"
+#include "rpl/lifetime.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QWidget>
+
+#include <tuple>
+#include <vector>
+
+class QLabel;
+class QListView;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace Ui {
+class IconButton;
+} // namespace Ui
+
+// The drop-down list of common industry template sizes: an all-sizes row
+// and the sizes of the catalogue; it marks the chosen row and announces
+// each new choice. Its owner places it under an anchor button.
+class CustomIndustryTemplateSize final : public QWidget {
+public:
+	// Width text, height text and the shown text.
+	using Entry = std::tuple<QString, QString, QString>;
+
+	class ItemWidget final : public QWidget {
+	public:
+		ItemWidget(Entry entry, QWidget *parent);
+
+		void setSelected(bool selected);
+		[[nodiscard]] bool selected() const {
+			return _selected;
+		}
+		[[nodiscard]] const Entry &entry() const {
+			return _entry;
+		}
+		[[nodiscard]] rpl::producer<Entry> pressEvent() const;
+
+	protected:
+		void mousePressEvent(QMouseEvent *e) override;
+		void enterEvent(QEvent *e) override;
+		void leaveEvent(QEvent *e) override;
+
+	private:
+		void applyBackground(bool highlighted);
+
+		Entry _entry;
+		bool _selected = false;
+		QLabel *_text = nullptr;
+		QLabel *_mark = nullptr;
+		rpl::event_stream<Entry> _presses;
+
+	};
+
+	CustomIndustryTemplateSize(QWidget *parent, Ui::IconButton *anchor);
+	~CustomIndustryTemplateSize();
+
+	void initData();
+	void itemPressed(Entry entry, bool fire);
+	[[nodiscard]] rpl::producer<Entry> selectChanged() const;
+	void customMove(QPoint position);
+
+	[[nodiscard]] const std::vector<Entry> &entries() const {
+		return _entries;
+	}
+	[[nodiscard]] const Entry &current() const {
+		return _current;
+	}
+	[[nodiscard]] std::vector<ItemWidget*> rows() const;
+	[[nodiscard]] QWidget *content() const {
+		return _content;
+	}
+	[[nodiscard]] QScrollArea *scroll() const {
+		return _scroll;
+	}
+	[[nodiscard]] QString headerText() const;
+
+protected:
+	bool eventFilter(QObject *watched, QEvent *e) override;
+	void showEvent(QShowEvent *e) override;
+	void hideEvent(QHideEvent *e) override;
+
+private:
+	QLabel *_header = nullptr;
+	QScrollArea *_scroll = nullptr;
+	QWidget *_content = nullptr;
+	QVBoxLayout *_rows = nullptr;
+	std::vector<Entry> _entries;
+	Entry _current;
+	rpl::event_stream<Entry> _selections;
+	QPointer<Ui::IconButton> _anchor;
+	rpl::lifetime _rowsLifetime;
+	bool _filtering = false;
+
+};
+
+// The drop-down of the label library's filters: a flat combo whose border
+// follows the mouse, asking its owner for a clear button (1) and to take
+// it away (0) while the mouse is over a choice other than the first; the
+// wheel never changes the choice.
+class CustomComboBoxWithClear final : public QComboBox {
+public:
+	explicit CustomComboBoxWithClear(QWidget *parent);
+	~CustomComboBoxWithClear();
+
+	void applyComboBoxStyle(const QString &borderColor, bool showArrow);
+	void setVisableArrow(bool visible);
+	[[nodiscard]] bool visableArrow() const {
+		return _visableArrow;
+	}
+	[[nodiscard]] rpl::producer<int> getMouseEvent() const;
+
+protected:
+	void wheelEvent(QWheelEvent *e) override;
+	void enterEvent(QEvent *e) override;
+	void leaveEvent(QEvent *e) override;
+
+private:
+	bool _visableArrow = true;
+	bool _hovered = false;
+	rpl::event_stream<int> _mouse;
+	QListView *_view = nullptr;
+
+};

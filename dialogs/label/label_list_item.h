@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/label.h"
+#include "rpl/event_stream.h"
+
+#include <QtCore/QRect>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QWidget>
+
+namespace Dialog {
+
+// The card of one label stock: a preview in the label's proportions, its
+// name and size. -1 is the picture-only placeholder, -2 the large card of
+// the picker, 0 and above a small card at that grid position. A press
+// reports the label.
+class LabelListItem final : public QWidget {
+public:
+	LabelListItem(int index, QWidget *parent);
+
+	void initLabel(Core::Label *record);
+	void initLabel();
+	void loadBg(bool queueDownload);
+	[[nodiscard]] QSize getScaled(int width, int height) const;
+	[[nodiscard]] rpl::producer<Core::Label> itemPressEvent() const;
+
+	[[nodiscard]] int index() const {
+		return _index;
+	}
+	[[nodiscard]] bool loaded() const {
+		return _loaded;
+	}
+	[[nodiscard]] bool highlighted() const {
+		return _highlighted;
+	}
+	[[nodiscard]] QSize previewSize() const {
+		return _previewSize;
+	}
+	[[nodiscard]] QString nameText() const {
+		return _name.text();
+	}
+	[[nodiscard]] QString sizeText() const {
+		return _size.text();
+	}
+
+	Core::Label label;
+	bool hoverEnabled = true;
+
+protected:
+	void mousePressEvent(QMouseEvent *e) override;
+	void enterEvent(QEvent *e) override;
+	void leaveEvent(QEvent *e) override;
+	void paintEvent(QPaintEvent *e) override;
+	void resizeEvent(QResizeEvent *e) override;
+
+private:
+	bool _highlighted = false;
+	bool _loaded = false;
+	int _index = 0;
+	QLabel _name;
+	QLabel _size;
+	QLabel _image;
+	QSize _previewSize;
+	QRect _imageRect;
+	QRect _textRect;
+	rpl::event_stream<Core::Label> _pressed;
+
+};
+
+} // namespace Dialog

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "dialogs/dialog_content.h"
+#include "network/data_login.h"
+#include "rpl/event_stream.h"
+#include "ui/object_ptr.h"
+
+#include <QtGui/QFont>
+#include <QtWidgets/QWidget>
+
+#include <deque>
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace Graphics {
+class Template;
+} // namespace Graphics
+
+namespace Ui {
+class CheckBox;
+class IconButton;
+class PushButton;
+} // namespace Ui
+
+namespace Dialog {
+
+// The user's cloud templates as rows with preview, name, size and save
+// time; the selected ones are deleted from the cloud after a confirmation,
+// one request after another.
+class ManageCloudTemplate final : public Content {
+public:
+	class TemplateItem final : public QWidget {
+	public:
+		TemplateItem(
+			QFont font,
+			int index,
+			Data::Login::TemplateRecord record,
+			QWidget *parent);
+		~TemplateItem();
+
+		[[nodiscard]] bool isChecked() const;
+		void setChecked(bool checked);
+		[[nodiscard]] int index() const {
+			return _index;
+		}
+		[[nodiscard]] const Data::Login::TemplateRecord &record() const {
+			return _record;
+		}
+		[[nodiscard]] rpl::producer<bool> checkStateEvent() const;
+		[[nodiscard]] QString sizeText() const;
+		[[nodiscard]] QString nameText() const;
+		[[nodiscard]] QString previewPath() const {
+			return _previewPath;
+		}
+		void loadBg();
+		void refreshBg();
+		void setLabelSize(QString imagePath);
+
+	protected:
+		void mousePressEvent(QMouseEvent *e) override;
+		void enterEvent(QEvent *e) override;
+		void leaveEvent(QEvent *e) override;
+		void paintEvent(QPaintEvent *e) override;
+
+	private:
+		QFont _font;
+		object_ptr<Ui::CheckBox> _check;
+		QLabel *_preview = nullptr;
+		QLabel *_name = nullptr;
+		QLabel *_size = nullptr;
+		QLabel *_time = nullptr;
+		int _index = 0;
+		Data::Login::TemplateRecord _record;
+		rpl::event_stream<bool> _checks;
+		QString _previewPath;
+
+	};
+
+	ManageCloudTemplate(
+		std::shared_ptr<Graphics::Template> header,
+		bool flag,
+		QWidget *parent);
+	~ManageCloudTemplate();
+
+	void addItems();
+	void clearItems();
+	void selectAllItem(bool checked);
+	void deleteItems();
+	void refreshItemBg(int index, QString path);
+
+	[[nodiscard]] std::vector<TemplateItem*> rows() const;
+	[[nodiscard]] Ui::PushButton *deleteButton() const;
+	[[nodiscard]] Ui::CheckBox *selectAllBox() const;
+	[[nodiscard]] int selectedCount() const {
+		return _selected;
+	}
+	[[nodiscard]] QString countText() const;
+	[[nodiscard]] bool deleting() const {
+		return !_queue.empty() || _running;
+	}
+
+	// The body of a deletion.
+	[[nodiscard]] static QByteArray DeleteBody(int templateId);
+	// Removes the local preview of a deleted template when nothing else
+	// of this computer uses the file.
+	static void RemoveLocalCopy(int templateId);
+
+protected:
+	void prepare() override;
+	void resizeEvent(QResizeEvent *e) override;
+
+private:
+	void _deleteItems();
+	void deleteNext();
+	void deletionsDone();
+	void reload();
+	void selectionChanged(bool checked);
+	void updateCount();
+
+	std::shared_ptr<Graphics::Template> _header;
+	QFont _font;
+	object_ptr<Ui::IconButton> _back;
+	object_ptr<Ui::CheckBox> _selectAll;
+	object_ptr<Ui::PushButton> _delete;
+	QLabel *_title = nullptr;
+	QLabel *_count = nullptr;
+	QWidget *_table = nullptr;
+	QWidget *_list = nullptr;
+	QVBoxLayout *_listLayout = nullptr;
+	Data::Login::TemplateList _templates;
+	int _selected = 0;
+	std::deque<int> _queue;
+	bool _running = false;
+	rpl::lifetime _rowsLifetime;
+
+};
+
+} // namespace Dialog

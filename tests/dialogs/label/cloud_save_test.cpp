@@ -1,0 +1,259 @@
+#include "label_test_support.h"
+#include "main_fixture.h"
+
+#include "Graphics/graphics_template.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "dialogs/label/cloud_save.h"
+#include "dialogs/label/label_dialogs.h"
+#include "dialogs/label/label_services.h"
+#include "main_widget/local_saver.h"
+#include "main_widget/main_services.h"
+#include "main_widget/main_widget.h"
+#include "network/alibaba_oss.h"
+#include "support/fake_backend/fake_backend.h"
+#include "support/system_seams.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dialog::CloudSaveBody;
+using test::label::Flush;
+
+[[nodiscard]] Core::Label Stock(bool custom, int type, QString id) {
+	auto result = Core::Label();
+	result.isCustom = custom;
+	result.labelType = type;
+	result.labelId = id;
+	result.labelName = "Shelf \"A\" \\ 2";
+	result.width = 50.5f;
+	result.height = 20.f;
+	return result;
+}
+
+TEST(CloudSaveBodyTest, KeysFollowTheLabelAndTheKindOfSave) {
+	struct Case {
+		const char *name;
+		Core::Label label;
+		int excelFileId;
+		bool excel;
+		std::optional<int> templateId;
+		int labelId;
+		std::string customName;
+		std::string customSize;
+	};
+	for (const auto &[name, label, excelFileId, excel, templateId, labelId,
+			customName, customSize] : {
+		Case{ "gap", Stock(false, 2, "118"), -1, false, std::nullopt, 118, "", "" },
+		Case{ "continuous", Stock(false, 1, "12"), -1, false, 44, 12, "",
+			"50.5mm*20mm" },
+		Case{ "custom", Stock(true, 2, ""), 9, true, std::nullopt, 0,
+			"Shelf \"A\" \\ 2", "50.5mm*20mm" },
+		Case{ "not a number", Stock(false, 2, "12a"), 0, true, std::nullopt, 0,
+			"", "" },
+	}) {
+		SCOPED_TRACE(name);
+		const auto body = CloudSaveBody(label, {
+			.templateName = "Jar \"B\" \\ 3",
+			.keys = "keys",
+			.imageUrl = "https://cdn/x.png",
+			.json = "{\"layers\":[]}",
+			.excel = excel,
+			.excelFileId = excelFileId,
+			.templateId = templateId,
+		});
+		// What the back end reads is what we meant, quotes and all.
+		const auto read = nlohmann::json::parse(body.dump());
+		EXPECT_EQ(read["templateName"], "Jar \"B\" \\ 3");
+		EXPECT_EQ(read["labelId"], labelId);
+		EXPECT_EQ(read["labelType"], label.labelType);
+		EXPECT_EQ(read["labelWidth"], "50.5");
+		EXPECT_EQ(read["labelHeight"], "20");
+		EXPECT_EQ(read["customLabelName"], customName);
+		EXPECT_EQ(read["customLabelSize"], customSize);
+		EXPECT_EQ(read["excelFileFlag"], excel ? 1 : 0);
+		EXPECT_EQ(read.contains("excelFileId"), excel && excelFileId > 0);
+		EXPECT_EQ(read.contains("templateId"), templateId.has_value());
+		EXPECT_EQ(
+			QByteArray::fromBase64(QByteArray::fromStdString(
+				read["json"].get<std::string>())),
+			"{\"layers\":[]}");
+	}
+	const auto excel = Dialog::ExcelRegistrationBody("a\"b\\.xlsx", "https://x");
+	EXPECT_EQ(nlohmann::json::parse(excel.dump())["fileOriginalName"], "a\"b\\.xlsx");
+	EXPECT_EQ(excel["replaceFlag"], 0);
+}
+
+// The main window over the fake back end and object store, with the
+// cloud data's request scripted.
+class CloudSaveTest : public ::testing::Test {
+protected:
+	static void SetUpTestSuite() {
+		Storage::alibabaOss::SetDefaultConfiguration({
+			.caFile = test::LoopbackHttpServer::CertificateFile().toStdString(),
+		});
+	}
+	void SetUp() override {
+		login.login->setToken("token");
+		fixture = std::make_unique<test::main::Fixture>();
+		Dialog::InstallLabelDialogs();
+		Dialog::SetLabelDialogServices({
+			.savedTemplate = [this](
+					bool add,
+					int rowId,
+					QString body,
+					bool,
+					bool,
+					QWidget *,
+					Graphics::View *view,
+					std::function<void(int, int)> done) {
+				requests.push_back({
+					add,
+					rowId,
+					nlohmann::json::parse(body.toStdString()),
+					view,
+					std::move(done),
+				});
+			},
+		});
+		fixture->open();
+		fixture->change(0);
+		fixture->open();
+		fixture->change(1);
+	}
+	void TearDown() override {
+		Dialog::SetLabelDialogServices({});
+		Main::LocalTemplateSaver::SetSaveDialog(nullptr);
+		Main::LocalTemplateSaver::SetCloudSave(nullptr);
+		fixture = nullptr;
+		Flush();
+	}
+
+	struct Request {
+		bool add = false;
+		int rowId = 0;
+		nlohmann::json body;
+		Graphics::View *view = nullptr;
+		std::function<void(int, int)> done;
+	};
+
+	test::FakeBackEnd backEnd;
+	test::ScopedEnvironment base{ "KORVID_CONNECT_BASE_URL", backEnd.baseUrl().toUtf8() };
+	test::label::LoginGuard login;
+	std::unique_ptr<test::main::Fixture> fixture;
+	std::vector<Request> requests;
+};
+
+TEST_F(CloudSaveTest, HeaderChangesOnlyOnceTheBackEndConfirmed) {
+	// A local document of the first tab, the second tab current.
+	const auto view = fixture->view(0);
+	const auto header = view->Template();
+	header->templateKind = 1;
+	header->templateId = 5;
+	header->setTemplateName("Pantry");
+	ASSERT_NE(fixture->main()->currentView(), view);
+
+	auto results = std::vector<bool>();
+	const auto save = [&] {
+		return Dialog::SaveTemplateToCloud(
+			view,
+			"Pantry \"west\"",
+			false,
+			false,
+			nullptr,
+			[&](bool saved) { results.push_back(saved); });
+	};
+	ASSERT_TRUE(save());
+	ASSERT_EQ(requests.size(), 1u);
+	EXPECT_TRUE(requests[0].add);
+	EXPECT_GT(requests[0].rowId, 0);
+	EXPECT_EQ(requests[0].view, view);
+	EXPECT_FALSE(requests[0].body.contains("templateId"));
+	EXPECT_EQ(requests[0].body["templateName"], "Pantry \"west\"");
+	// The preview is in the store under the template key.
+	const auto url = QString::fromStdString(requests[0].body["imageUrl"]);
+	auto stored = false;
+	for (const auto &key : backEnd.store()->objects().keys()) {
+		stored = stored || (key.startsWith("business/app/template/")
+			&& url.endsWith(key));
+	}
+	EXPECT_TRUE(stored);
+
+	// Before and after a refusal the header is as it was.
+	EXPECT_EQ(header->templateKind, 1);
+	EXPECT_EQ(header->templateId, 5);
+	requests[0].done(41116, 0);
+	EXPECT_EQ(header->templateKind, 1);
+	EXPECT_EQ(header->templateId, 5);
+	EXPECT_EQ(header->templateName(), "Pantry");
+	EXPECT_EQ(results, std::vector<bool>{ false });
+
+	ASSERT_TRUE(save());
+	ASSERT_EQ(requests.size(), 2u);
+	EXPECT_TRUE(requests[1].add);
+	requests[1].done(0, 901);
+	EXPECT_EQ(header->templateKind, 2);
+	EXPECT_EQ(header->templateId, 901);
+	EXPECT_EQ(header->templateName(), "Pantry \"west\"");
+	EXPECT_EQ(results, (std::vector<bool>{ false, true }));
+
+	// Now a cloud document: saved again, it is updated.
+	ASSERT_TRUE(save());
+	ASSERT_EQ(requests.size(), 3u);
+	EXPECT_FALSE(requests[2].add);
+	EXPECT_EQ(requests[2].body["templateId"], 901);
+	requests[2].done(1, 0);
+	EXPECT_EQ(header->templateKind, 2);
+	EXPECT_EQ(header->templateId, 901);
+}
+
+TEST_F(CloudSaveTest, SaverEndsACloudSaveOnceOnTheGivenView) {
+	const auto view = fixture->view(0);
+	const auto header = view->Template();
+	header->templateKind = 2;
+	header->templateId = 77;
+	ASSERT_TRUE(view->save(false, -1, false));
+	ASSERT_EQ(requests.size(), 1u);
+	EXPECT_EQ(requests[0].view, view);
+	EXPECT_EQ(requests[0].body["templateId"], 77);
+	EXPECT_FALSE(view->isSaved());
+	requests[0].done(0, 77);
+	EXPECT_TRUE(view->isSaved());
+	EXPECT_FALSE(fixture->view(1)->isSaved());
+}
+
+TEST_F(CloudSaveTest, SaveAsAddsANewTemplateAndLeavesTheDocument) {
+	const auto view = fixture->main()->currentView();
+	ASSERT_NE(view, nullptr);
+	const auto header = view->Template();
+	header->templateKind = 2;
+	header->templateId = 77;
+	header->setTemplateName("Original");
+	ASSERT_TRUE(Main::InstalledServices().saveToCloud("Copy"));
+	ASSERT_EQ(requests.size(), 1u);
+	EXPECT_TRUE(requests[0].add);
+	EXPECT_FALSE(requests[0].body.contains("templateId"));
+	EXPECT_EQ(requests[0].body["templateName"], "Copy");
+	requests[0].done(0, 99);
+	EXPECT_EQ(header->templateId, 77);
+	EXPECT_EQ(header->templateName(), "Original");
+	EXPECT_FALSE(Main::InstalledServices().saveToCloud(QString()));
+}
+
+TEST_F(CloudSaveTest, NothingIsSentWhenThePreviewUploadFails) {
+	backEnd.store()->refuseNextPuts(2);
+	const auto view = fixture->view(0);
+	view->Template()->templateKind = 2;
+	view->Template()->templateId = 77;
+	EXPECT_FALSE(Dialog::SaveTemplateToCloud(
+		view,
+		"Shelf",
+		false,
+		false,
+		nullptr,
+		[](bool) { ADD_FAILURE() << "no request was made"; }));
+	EXPECT_TRUE(requests.empty());
+	EXPECT_EQ(view->Template()->templateKind, 2);
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+#include "label_test_support.h"
+#include "main_fixture.h"
+
+#include "core/application.h"
+#include "core/core_settings.h"
+#include "core/global.h"
+#include "dialogs/label/create_label.h"
+#include "dialogs/label/label_dialogs.h"
+#include "dialogs/label/label_list.h"
+#include "dialogs/label/label_list_item.h"
+#include "dialogs/label/label_services.h"
+#include "lang/lang_instance.h"
+#include "main_widget/local_saver.h"
+#include "main_widget/main_services.h"
+#include "main_widget/main_widget.h"
+#include "rpl/lifetime.h"
+#include "ui/widgets/icon_button.h"
+#include "widgets_extra/search_line_edit.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dialog::LabelList;
+using Dialog::LabelListItem;
+using test::label::Flush;
+using test::label::Mouse;
+using test::label::TopBody;
+
+struct Queued {
+	int kind = 0;
+	int id = 0;
+	QString url;
+};
+
+TEST(LabelCardTest, PreviewBoxKeepsTheProportionsOfEachKind) {
+	auto small = LabelListItem(0, nullptr);
+	auto large = LabelListItem(-2, nullptr);
+	struct Case {
+		int w, h;
+		QSize small;
+		QSize large;
+	};
+	for (const auto &[w, h, smallBox, largeBox] : {
+			Case{ 50, 20, { 144, 57 }, { 240, 96 } },
+			Case{ 20, 50, { 30, 76 }, { 60, 152 } },
+			Case{ 30, 30, { 76, 76 }, { 152, 152 } },
+			Case{ 100, 10, { 144, 14 }, { 240, 24 } },
+			Case{ 0, 10, { 0, 0 }, { 0, 0 } },
+	}) {
+		SCOPED_TRACE(testing::Message() << w << "x" << h);
+		EXPECT_EQ(small.getScaled(w, h), smallBox);
+		EXPECT_EQ(large.getScaled(w, h), largeBox);
+	}
+}
+
+class LabelCardQueueTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		unit = Core::App().settings().unitOfLength();
+		Core::App().settings().setUnitOfLength(
+			Core::Settings::UnitOfLength::Millimetre);
+		Dialog::SetLabelDialogServices({
+			.queueDownload = [this](int kind, int id, QString url) {
+				queued.push_back({ kind, id, url });
+			},
+		});
+	}
+	void TearDown() override {
+		Dialog::SetLabelDialogServices({});
+		Core::App().settings().setUnitOfLength(unit);
+	}
+	Core::Settings::UnitOfLength unit = {};
+	std::vector<Queued> queued;
+};
+
+TEST_F(LabelCardQueueTest, MissingPreviewIsQueuedOnlyWhenAllowed) {
+	auto record = Core::Label();
+	record.labelName = "D50*20";
+	record.width = 20.f;
+	record.height = 50.f;
+	record.labelSize = "50*20mm";
+	record.labelType = 2;
+	record.previewUrl = "https://cdn.example/none/d50.png";
+
+	auto small = LabelListItem(3, nullptr);
+	small.initLabel(&record);
+	ASSERT_EQ(queued.size(), 1u);
+	EXPECT_EQ(queued[0].kind, 0);
+	EXPECT_EQ(queued[0].id, 3);
+	EXPECT_EQ(queued[0].url, record.previewUrl);
+	EXPECT_TRUE(small.loaded());
+	// A portrait box turns the size text.
+	EXPECT_EQ(small.sizeText(), "20*50mm");
+	small.loadBg(false);
+	EXPECT_EQ(queued.size(), 1u);
+
+	// The large card queues under id 0, so that its picture is reported.
+	auto large = LabelListItem(-2, nullptr);
+	record.isCustom = true;
+	record.labelType = 1;
+	large.initLabel(&record);
+	ASSERT_EQ(queued.size(), 2u);
+	EXPECT_EQ(queued[1].id, 0);
+	EXPECT_EQ(large.sizeText(), "50*20mm");
+	EXPECT_EQ(large.nameText().isEmpty(), false);
+	EXPECT_TRUE(Lang::details::Current(lng_new_label_custom).startsWith(
+		large.nameText().left(3)));
+
+	// A short address is no picture.
+	record.previewUrl = "x.png";
+	record.labelSize = QString();
+	record.width = 40.f;
+	record.height = 30.f;
+	record.labelType = 2;
+	small.initLabel(&record);
+	EXPECT_EQ(queued.size(), 2u);
+	EXPECT_EQ(small.sizeText(), "40*30mm");
+}
+
+class LabelPickerTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		fixture = std::make_unique<test::main::Fixture>();
+		Dialog::InstallLabelDialogs();
+		auto services = Main::InstalledServices();
+		services.printerState = [this] {
+			auto result = Main::PrinterState();
+			result.connected = connected;
+			return result;
+		};
+		services.addUsageEvent = [this](
+				const QString &key,
+				const QString &value,
+				const QString &,
+				const QString &) {
+			if (key == "create_label") {
+				usage.push_back(value);
+			}
+		};
+		Main::SetServices(std::move(services));
+		Dialog::SetLabelDialogServices({
+			.queueDownload = [this](int kind, int id, QString url) {
+				queued.push_back({ kind, id, url });
+			},
+			.clearDownloads = [this] { ++clears; },
+			.printerLabel = [this] { return printer; },
+			.showLabelLibrary = [this](QString text) {
+				libraries.push_back(text);
+			},
+		});
+		last = Core::App().settings().installedLabel();
+		Core::App().settings().setInstalledLabel(QString());
+		Global::createLabelChanged(
+		) | rpl::start_with_next([this](const Core::Label &label) {
+			created.push_back(label);
+		}, lifetime);
+	}
+	void TearDown() override {
+		lifetime.destroy();
+		Core::App().settings().setInstalledLabel(last);
+		Dialog::SetLabelDialogServices({});
+		Main::LocalTemplateSaver::SetSaveDialog(nullptr);
+		Main::LocalTemplateSaver::SetCloudSave(nullptr);
+		fixture = nullptr;
+		Flush();
+	}
+	LabelList *open() {
+		Main::InstalledServices().showLabelList();
+		Flush();
+		return TopBody<LabelList>();
+	}
+
+	std::unique_ptr<test::main::Fixture> fixture;
+	bool connected = false;
+	std::optional<Core::Label> printer;
+	std::vector<Queued> queued;
+	std::vector<QString> libraries;
+	std::vector<QString> usage;
+	std::vector<Core::Label> created;
+	int clears = 0;
+	QString last;
+	rpl::lifetime lifetime;
+};
+
+TEST_F(LabelPickerTest, RightColumnFollowsPrinterAndLastLabel) {
+	// Nothing known, no printer: where to read the model, and the help.
+	auto box = open();
+	ASSERT_NE(box, nullptr);
+	EXPECT_TRUE(Global::checkBlackCheckLabel());
+	EXPECT_TRUE(box->labelItem()->isHidden());
+	EXPECT_FALSE(box->identifyItem()->isHidden());
+	EXPECT_EQ(box->identifyItem()->size(), QSize(320, 200));
+	EXPECT_EQ(box->stateCaption()->pos(), QPoint(280, 200));
+	EXPECT_EQ(
+		box->stateCaption()->text(),
+		Lang::details::Current(lng_new_label_msg4));
+	EXPECT_FALSE(box->helpWidget()->isHidden());
+
+	// A printer without a usable label: a bigger picture, no help.
+	connected = true;
+	printer = Core::Label{ .labelName = "D50", .width = 0.f, .height = 20.f };
+	box->init_installed_label();
+	EXPECT_EQ(box->identifyItem()->size(), QSize(320, 280));
+	EXPECT_EQ(box->identifyItem()->pos(), QPoint(280, 145));
+	EXPECT_TRUE(box->helpWidget()->isHidden());
+
+	// The printer's continuous label, 40 wide whatever it reports.
+	printer = Core::Label{
+		.labelId = "",
+		.labelName = "C30",
+		.width = 30.f,
+		.height = 20.f,
+		.labelType = 1,
+	};
+	box->init_installed_label();
+	EXPECT_EQ(box->itemWidgetType(), -1);
+	EXPECT_FALSE(box->labelItem()->isHidden());
+	EXPECT_TRUE(box->identifyItem()->isHidden());
+	EXPECT_EQ(
+		box->stateCaption()->text(),
+		Lang::details::Current(lng_new_label_printer_install));
+	EXPECT_FLOAT_EQ(box->labelItem()->label.width, 40.f);
+	Mouse(box->labelItem(), QEvent::MouseButtonPress, QPoint(10, 10));
+	Flush();
+	ASSERT_EQ(created.size(), 1u);
+	EXPECT_FLOAT_EQ(created[0].width, 40.f);
+	EXPECT_EQ(created[0].labelId, "0");
+	EXPECT_TRUE(created[0].templateName.isEmpty());
+	EXPECT_EQ(usage, std::vector<QString>{ QString::fromUtf8("已识别标签") });
+	EXPECT_EQ(TopBody<LabelList>(), nullptr);
+	EXPECT_FALSE(Global::checkBlackCheckLabel());
+}
+
+TEST_F(LabelPickerTest, RecentlyUsedLabelAndTheWaysOut) {
+	auto stock = Global::defaultLabel();
+	stock.labelId = "4711";
+	stock.labelName = "Shelf 4711";
+	Global::insertOrReplaceLabel(stock);
+	Core::App().settings().setInstalledLabel("4711");
+	auto box = open();
+	ASSERT_NE(box, nullptr);
+	EXPECT_EQ(box->itemWidgetType(), -2);
+	EXPECT_EQ(
+		box->stateCaption()->text(),
+		Lang::details::Current(lng_new_label_printer_notice));
+	EXPECT_EQ(box->labelItem()->label.labelName, "Shelf 4711");
+
+	// An empty search opens nothing; a text opens the library.
+	box->searchEdit()->setText("  ");
+	Flush();
+	EXPECT_TRUE(libraries.empty());
+	test::label::Mouse(box->moreWidget(), QEvent::MouseButtonPress, QPoint(5, 5));
+	EXPECT_EQ(libraries, std::vector<QString>{ QString() });
+
+	// The custom size replaces the picker; its Cancel comes back.
+	box->customButton()->click();
+	Flush();
+	const auto custom = TopBody<Dialog::CreateLabel>();
+	ASSERT_NE(custom, nullptr);
+	custom->cancelButton()->click();
+	Flush();
+	box = TopBody<LabelList>();
+	ASSERT_NE(box, nullptr);
+
+	Mouse(box->labelItem(), QEvent::MouseButtonPress, QPoint(10, 10));
+	Flush();
+	ASSERT_EQ(created.size(), 1u);
+	EXPECT_EQ(created[0].labelId, "4711");
+	EXPECT_EQ(usage, std::vector<QString>{ QString::fromUtf8("最近使用标签") });
+
+	// The close button drops the waiting downloads.
+	box = open();
+	ASSERT_NE(box, nullptr);
+	test::label::Click(box->closeButton());
+	Flush();
+	EXPECT_EQ(TopBody<LabelList>(), nullptr);
+	EXPECT_EQ(clears, 1);
+}
+
+} // namespace
