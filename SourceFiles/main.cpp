@@ -7,6 +7,7 @@
 #include "core/sandbox.h"
 #include "editor_bars/tool_bar.h"
 #include "dialogs/about_app.h"
+#include "dialogs/account/account_entries.h"
 #include "dialogs/confirm_box.h"
 #include "dialogs/device_details.h"
 #include "dialogs/dialog_hooks.h"
@@ -22,6 +23,7 @@
 #include "main_widget/window_controller.h"
 #include "network/cloud_data_services.h"
 #include "network/data_environment.h"
+#include "network/data_login.h"
 #include "network/net_rest_client.h"
 #include "network/printer_back_end.h"
 #include "printing/usb_printer.h"
@@ -353,6 +355,21 @@ void ShowDeviceDetails(bool homePage, QWidget *popup) {
 	details->viewDetails(popup);
 }
 
+// The logged-in user: the stored login, the account's logout and the
+// recently used list of the document tabs.
+void InstallAccountServices() {
+	const auto login = Data::Login::instance();
+	login->restoreStoredLogin();
+	auto services = Main::InstalledServices();
+	services.logout = [=] { login->userLogout(); };
+	Main::SetServices(std::move(services));
+	auto view = Graphics::InstalledViewServices();
+	view.hasRecentlyUsed = [=] { return login->getTemplatesDataSize(0) > 0; };
+	view.recentTemplatesCount = [=] { return login->getTemplatesDataSize(0); };
+	view.recentlyUsedIsEmpty = [=] { return login->recentlyUsedIsEmpty(); };
+	Graphics::SetViewServices(std::move(view));
+}
+
 void InstallMainServices() {
 	Dialog::SetMakerWebsite(QString::fromUtf8(KORVID_MAKER_WEBSITE));
 	Main::SetServices({
@@ -426,6 +443,14 @@ void InstallMainServices() {
 		},
 		.remoteFonts = Net::CreateRemoteFontServices(),
 	});
+	// The account dialogs.
+	{
+		auto services = Main::InstalledServices();
+		services.showLogin = [] {
+			Dialog::ShowLogin(Dialog::LayerOption::ReplaceShown);
+		};
+		Main::SetServices(std::move(services));
+	}
 
 	auto view = Graphics::InstalledViewServices();
 	view.askToSave = [](
@@ -551,6 +576,7 @@ void InstallServices() {
 			return result;
 		},
 		.createSession = []() -> std::unique_ptr<Core::Service> {
+			Data::Login::Install();
 			return std::make_unique<Data::Session>();
 		},
 		.createTranslator = []() -> std::unique_ptr<Core::Service> {
@@ -566,6 +592,7 @@ void InstallServices() {
 		},
 		.createMainWindow = [] {
 			InstallMainServices();
+			InstallAccountServices();
 			auto result = std::make_unique<MainWindowHandle>();
 			CurrentWindow = result.get();
 			Storage::instance().setNotStoredHandler([] {

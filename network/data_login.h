@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Data/data_login_state.h"
+#include "crl/crl_time.h"
 #include "rpl/event_stream.h"
 #include "rpl/producer.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -15,6 +17,16 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+
+class QWidget;
+
+namespace base {
+class Timer;
+} // namespace base
+
+namespace Graphics {
+class View;
+} // namespace Graphics
 
 namespace Data {
 
@@ -52,6 +64,10 @@ public:
 	// flag waits for the next user information.
 	void restoreStoredLogin();
 
+	// Makes the object the program's login state and arms the start-up
+	// check.
+	static void Install();
+
 	// Logs in synchronously; the envelope code of the reply, -1 without one.
 	int userLogin(LoginType type, QString account, QString credentials);
 	void getVerificationCode(
@@ -64,9 +80,88 @@ public:
 	void userLogout();
 	void userLogoff();
 
+	// The start-up check: loads the user information while it is missing
+	// and the catalogue lists the home page needs; runs 1.5 s after it is
+	// armed, then every 5 s while something is missing.
+	void loginCheckTask();
+	void armCheckTask();
+	void cancelCheckTask();
+	// The time to the next check run, -1 when none is armed.
+	[[nodiscard]] crl::time checkTaskRemaining() const;
+
+	static constexpr auto kFirstCheckDelay = crl::time(1500);
+	static constexpr auto kCheckInterval = crl::time(5000);
+
 	[[nodiscard]] rpl::producer<int> loginResEvent() const override;
 	void fireLoginRes(int code) override;
 	[[nodiscard]] rpl::producer<int> codeResEvent() const;
+
+	// Account requests; all but the feedback need a token.
+
+	// The outcome of a cloud save: the state (0 saved, 1 failed, 2
+	// uploaded, 41116 the cloud quota is full) and the new template id,
+	// 0 when none.
+	using SaveDone = std::function<void(int state, int templateId)>;
+	// Saves a template to the cloud: a new one (add) or an update. The
+	// outcome fires on saveResEvent as (source, state, rowId, template id)
+	// and reaches done exactly once. A new id goes to the header of the
+	// given view while it lives (null when no document is saved).
+	void savedTemplate(
+		bool add,
+		int rowId,
+		QString json,
+		bool upload,
+		bool toast,
+		bool sync,
+		int source,
+		bool showLoading,
+		QWidget *parent,
+		Graphics::View *view = nullptr,
+		SaveDone done = nullptr);
+	// Records one print, synchronously; from any thread.
+	void savedPrintRecord(QString json);
+	// Registers an uploaded spreadsheet: 12 or 13 on loginResEvent.
+	void uploadExcel(QString json);
+	// Sends the feedback text; the envelope code, -1 without a usable
+	// reply, -2 on a transfer error.
+	int feedback_v2(QString content);
+
+	[[nodiscard]] rpl::producer<std::tuple<int, int, int, int>> saveResEvent() const;
+
+	static constexpr auto kCopySource = 11;
+	static constexpr auto kQuotaFullCode = 41116;
+
+	// What the feedback body says about the computer and the user.
+	struct FeedbackFacts {
+		int languageType = 0;
+		QString nickname;
+		// QSysInfo::productType, lower-cased by the body.
+		QString productType;
+		QString systemText;
+		QString printerName;
+		// Left out when not positive.
+		int machineType = -1;
+	};
+	[[nodiscard]] static std::string FeedbackBody(
+		const FeedbackFacts &facts,
+		const QString &content);
+	// The product type and version, then the kernel type and version, the
+	// host name and the processor, at most 49 characters.
+	[[nodiscard]] static QString SystemText();
+	// The bytes sent for a body: Base64 of AES-ECB under the body key.
+	[[nodiscard]] static QByteArray EncryptBody(const QByteArray &plain);
+
+	// The program's side of the account requests; an empty member is
+	// replaced by the program's own.
+	struct AccountHost {
+		// A loading box over the parent (the main window when null); the
+		// result dismisses it.
+		std::function<std::function<void()>(QWidget *parent)> showLoading;
+		std::function<void(const QString &text)> showSavedToast;
+		// The name of the printer in use, empty when none.
+		std::function<QString()> printerInUse;
+	};
+	static void SetAccountHost(AccountHost host);
 
 	// Whether a phone number or e-mail address belongs to an administrator
 	// of the build's list; empty texts never do.
@@ -116,6 +211,15 @@ public:
 	struct Catalogue {
 		std::function<QString(int kind, QString text, bool refresh)> keptBody;
 		std::function<void()> clearCacheData;
+		// For the start-up check: whether the industry categories, the
+		// industry sizes and the label types of every kind (key -1) are
+		// missing, and the requests that load them.
+		std::function<bool()> sceneTypesMissing;
+		std::function<void()> reqSceneTemplatType;
+		std::function<bool()> sceneSizesMissing;
+		std::function<void()> reqSceneTemplatSize;
+		std::function<bool()> allLabelTypesMissing;
+		std::function<void()> reqAllLabelTypes;
 	};
 	static void SetCatalogue(Catalogue catalogue);
 	[[nodiscard]] static Catalogue CurrentCatalogue();
@@ -201,6 +305,18 @@ private:
 	Login() = default;
 
 	void takeUserInfo(const nlohmann::json &data, const QString &token);
+	void forgetUser();
+	void saveReplied(
+		const QByteArray &reply,
+		bool add,
+		int rowId,
+		bool upload,
+		bool toast,
+		bool sync,
+		int source,
+		QPointer<Graphics::View> view,
+		SaveDone done);
+	void saveFailed(int source, int state, int rowId, const SaveDone &done);
 
 	mutable std::mutex _userMutex;
 	QString _token;
@@ -210,6 +326,8 @@ private:
 	bool userInfoPending = false;
 	rpl::event_stream<int> _codeResEvent;
 	rpl::event_stream<int> _loginResEvent;
+	rpl::event_stream<std::tuple<int, int, int, int>> _saveResEvent;
+	QPointer<base::Timer> _checkTimer;
 
 	[[nodiscard]] static unsigned int Now();
 

@@ -14,11 +14,13 @@
 #include "util/file_util.h"
 #include "util/json_util.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
+#include <QtCore/QThread>
 
 #include <cmath>
 #include <limits>
@@ -180,6 +182,17 @@ void ReadIndustry(
 			Login::CreateTimeKey(QString::fromStdString(created), now),
 			std::move(record));
 	}
+}
+
+// The lists change on the GUI thread only: a call from another thread is
+// posted there.
+[[nodiscard]] bool PostedToGui(std::function<void()> call) {
+	const auto app = QCoreApplication::instance();
+	if (!app || QThread::currentThread() == app->thread()) {
+		return false;
+	}
+	QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+	return true;
 }
 
 } // namespace
@@ -353,6 +366,9 @@ std::string Login::SceneSearchBody(
 }
 
 void Login::initLocalTemplates(QString text) {
+	if (PostedToGui([=] { instance()->initLocalTemplates(text); })) {
+		return;
+	}
 	const auto database = Database::Database::instance()->database();
 	if (!database) {
 		return;
@@ -390,6 +406,9 @@ void Login::initLocalTemplates(QString text) {
 }
 
 void Login::initRecentlyUsed(QString text) {
+	if (PostedToGui([=] { instance()->initRecentlyUsed(text); })) {
+		return;
+	}
 	const auto database = Database::Database::instance()->database();
 	if (!database) {
 		return;
@@ -438,6 +457,9 @@ void Login::initRecentlyUsed(QString text) {
 }
 
 void Login::initCloudTemplates(QString text, bool) {
+	if (PostedToGui([=] { instance()->initCloudTemplates(text); })) {
+		return;
+	}
 	cloudSearchText = text;
 	if (CurrentLogin().token().isEmpty()) {
 		cloudTemplates.clear();
@@ -463,6 +485,9 @@ void Login::initCloudTemplates(QString text, bool) {
 }
 
 void Login::initPrintTemplates(QString text) {
+	if (PostedToGui([=] { instance()->initPrintTemplates(text); })) {
+		return;
+	}
 	if (CurrentLogin().token().isEmpty()) {
 		printTemplates.clear();
 		return;
@@ -479,6 +504,9 @@ void Login::initPrintTemplates(QString text) {
 }
 
 void Login::initSceneTemplates(QString text) {
+	if (PostedToGui([=] { instance()->initSceneTemplates(text); })) {
+		return;
+	}
 	const auto body = KeptBody(3, text, false);
 	if (body.isEmpty()) {
 		return;

@@ -2,6 +2,8 @@
 
 #include "Data/data_util.h"
 #include "Storage/qaesencryption.h"
+#include "base/logs.h"
+#include "base/timer.h"
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "network/data_manager.h"
@@ -9,6 +11,7 @@
 #include "network/net_rest_client.h"
 #include "ui/quitting_check.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
 
 namespace Data {
@@ -103,6 +106,13 @@ void Login::setLoginType(LoginType type) {
 void Login::SetAdministrators(QStringList list) {
 	const auto lock = std::lock_guard(AdministratorsMutex);
 	Administrators = std::move(list);
+}
+
+void Login::Install() {
+	// The object lives as long as the process: the state holds no share.
+	const auto login = instance();
+	SetLoginState(std::shared_ptr<LoginState>(login, [](LoginState*) {}));
+	login->armCheckTask();
 }
 
 void Login::restoreStoredLogin() {
@@ -361,6 +371,63 @@ void Login::userLogoff() {
 			forget();
 			fireLoginRes(6);
 		});
+}
+
+void Login::armCheckTask() {
+	if (Ui::IsQuitting()) {
+		return;
+	}
+	const auto app = QCoreApplication::instance();
+	if (!app) {
+		return;
+	}
+	if (!_checkTimer) {
+		// Owned by the application, so that it goes before the event loop.
+		_checkTimer = new base::Timer([=, this] { loginCheckTask(); });
+		_checkTimer->setParent(app);
+	}
+	_checkTimer->callOnce(kFirstCheckDelay);
+}
+
+void Login::cancelCheckTask() {
+	if (_checkTimer) {
+		_checkTimer->cancel();
+	}
+}
+
+crl::time Login::checkTaskRemaining() const {
+	return _checkTimer ? _checkTimer->remainingTime() : crl::time(-1);
+}
+
+void Login::loginCheckTask() {
+	const auto closing = Ui::IsQuitting();
+	auto again = false;
+	if (!userInfoLoaded
+		&& !userInfoPending
+		&& !closing
+		&& !StoredToken().isEmpty()) {
+		userInfoPending = true;
+		getUserInfo(false, QString());
+		again = true;
+	}
+	const auto catalogue = CurrentCatalogue();
+	const auto load = [&](
+			const std::function<bool()> &missing,
+			const std::function<void()> &request) {
+		if (!closing && missing && missing()) {
+			if (request) {
+				request();
+			}
+			again = true;
+		}
+	};
+	load(catalogue.sceneTypesMissing, catalogue.reqSceneTemplatType);
+	load(catalogue.sceneSizesMissing, catalogue.reqSceneTemplatSize);
+	load(catalogue.allLabelTypesMissing, catalogue.reqAllLabelTypes);
+	if (again && _checkTimer) {
+		_checkTimer->callOnce(kCheckInterval);
+	}
+	DEBUG_LOG(("Login::loginCheckTask:  waiting 5s......"));
 }
 
 rpl::producer<int> Login::loginResEvent() const {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -332,6 +333,21 @@ TEST_F(LoginListsTest, LocalListReadsTheFiftyNewestAndKeepsSameSecondRows) {
 	login->initLocalTemplates("key 3");
 	EXPECT_EQ(Names(copy(1)), (std::vector<std::string>{
 		"T39", "T38", "T37", "T36", "T35", "T34", "T33", "T32", "T31", "T30" }));
+}
+
+TEST_F(LoginListsTest, ReloadsFromAnotherThreadHappenOnTheGuiThread) {
+	addLocal(1000, "Late");
+	addRecent(1001, "Recent", false, 0);
+	std::thread([] {
+		Login::instance()->initLocalTemplates(QString());
+		Login::instance()->initRecentlyUsed(QString());
+	}).join();
+	// Nothing changed under the GUI thread's feet.
+	EXPECT_TRUE(Names(copy(1)).empty());
+	EXPECT_TRUE(Names(copy(0)).empty());
+	ASSERT_TRUE(test::WaitUntil([] { return !Names(copy(0)).empty(); }));
+	EXPECT_EQ(Names(copy(1)), std::vector<std::string>{ "Late" });
+	EXPECT_EQ(Names(copy(0)), std::vector<std::string>{ "Recent" });
 }
 
 TEST_F(LoginListsTest, RecentListFiltersUsersCloudRowsAndTexts) {

@@ -1,13 +1,19 @@
+#include "Data/data_login_state.h"
+#include "Data/data_util.h"
 #include "Storage/qaesencryption.h"
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "network/data_login.h"
 #include "network/data_print_log.h"
 #include "network_test_support.h"
+#include "support/fake_backend/fake_backend.h"
+#include "support/fake_clock.h"
 #include "support/loopback_http.h"
+#include "support/test_integration.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <tuple>
 
@@ -246,6 +252,120 @@ TEST_F(Login, RestoresTheStoredLogin) {
 	settings().setUserId(std::get<0>(before));
 	settings().setUserNickname(std::get<1>(before));
 	settings().setUserPhone(std::get<2>(before));
+}
+
+TEST_F(Login, StartUpCheckRunsUntilEverythingIsLoaded) {
+	auto clock = test::FakeClock();
+	test::InstallIntegration().setSkipDebug(false);
+	test::ClearLogLines();
+	auto missing = std::map<QString, bool>{
+		{ "types", true },
+		{ "sizes", false },
+		{ "labels", false },
+	};
+	auto asked = QStringList();
+	const auto hook = [&](const QString &name) {
+		return std::pair(
+			std::function<bool()>([&, name] { return missing[name]; }),
+			std::function<void()>([&, name] { asked.push_back(name); }));
+	};
+	const auto [typesMissing, types] = hook("types");
+	const auto [sizesMissing, sizes] = hook("sizes");
+	const auto [labelsMissing, labels] = hook("labels");
+	Data::Login::SetCatalogue({
+		.sceneTypesMissing = typesMissing,
+		.reqSceneTemplatType = types,
+		.sceneSizesMissing = sizesMissing,
+		.reqSceneTemplatSize = sizes,
+		.allLabelTypesMissing = labelsMissing,
+		.reqAllLabelTypes = labels,
+	});
+	settings().setToken(QString());
+
+	// The first run comes 1.5 s after arming, on the timer.
+	login().armCheckTask();
+	EXPECT_EQ(login().checkTaskRemaining(), 1500);
+	clock.advance(1000);
+	EXPECT_EQ(login().checkTaskRemaining(), 500);
+	ASSERT_TRUE(test::WaitUntil([&] { return !asked.isEmpty(); }, 4000));
+	EXPECT_EQ(asked, QStringList{ "types" });
+	EXPECT_EQ(login().checkTaskRemaining(), 5000);
+
+	// Each missing list is asked for on every run; the stored token brings
+	// one user-information request until it is answered.
+	login().cancelCheckTask();
+	missing = { { "types", false }, { "sizes", true }, { "labels", true } };
+	settings().setToken("stored-6120");
+	answer(_info, R"({"code":200,"data":{"userId":9,"nickname":"Check"}})");
+	asked.clear();
+	login().loginCheckTask();
+	EXPECT_EQ(asked, (QStringList{ "sizes", "labels" }));
+	EXPECT_EQ(login().checkTaskRemaining(), 5000);
+	ASSERT_TRUE(test::WaitUntil([&] { return _codes.size() == 2; }));
+	EXPECT_EQ(_codes, (std::vector<int>{ 1, 101 }));
+	EXPECT_EQ(_tokens, QByteArrayList{ "stored-6120" });
+
+	// All there: one run, its debug line, and no re-arming.
+	login().cancelCheckTask();
+	missing = { { "types", false }, { "sizes", false }, { "labels", false } };
+	test::ClearLogLines();
+	login().loginCheckTask();
+	EXPECT_EQ(login().checkTaskRemaining(), -1);
+	EXPECT_EQ(_tokens.size(), 1);
+	EXPECT_EQ(test::AllLogLines().filter("Login::loginCheckTask:  waiting 5s......").size(), 1);
+	for (const auto &line : test::AllLogLines()) {
+		EXPECT_FALSE(line.contains("stored-6120")) << line.toStdString();
+	}
+	Data::Login::SetCatalogue({});
+}
+
+TEST_F(Login, InstalledStateEndsTheLoginOncePerExpiredReply) {
+	Data::SetLoginState(std::shared_ptr<Data::LoginState>(&login(), [](Data::LoginState*) {}));
+	EXPECT_EQ(&Data::CurrentLogin(), &login());
+	login().setToken("soon-expired");
+	settings().setToken("soon-expired");
+	EXPECT_EQ(Data::parse(R"({"code":20101})", nullptr), 20101);
+	EXPECT_EQ(Data::parse(R"({"code":20101,"data":{}})", nullptr), 20101);
+	EXPECT_EQ(login().token(), "soon-expired");
+	ASSERT_TRUE(test::WaitUntil([&] { return _codes.size() == 2; }));
+	test::RunEventsFor(150);
+	EXPECT_EQ(_codes, (std::vector<int>{ 7, 7 }));
+	EXPECT_TRUE(login().token().isEmpty());
+	EXPECT_TRUE(settings().token().isEmpty());
+	Data::SetLoginState(nullptr);
+}
+
+TEST_F(Login, FakeBackEndLoginLeavesNoSecretInTheLogs) {
+	test::InstallIntegration().setSkipDebug(false);
+	test::CaptureQtMessages();
+	test::ClearLogLines();
+	auto backEnd = test::FakeBackEnd();
+	const auto base = test::ScopedEnvironment("KORVID_CONNECT_BASE_URL", backEnd.baseUrl());
+	login().getVerificationCode(1, "user@korvid.example", QString(), QString());
+	ASSERT_TRUE(test::WaitUntil([&] { return !_codes.empty(); }));
+	EXPECT_EQ(_codes, std::vector<int>{ 1001 });
+
+	_codes.clear();
+	EXPECT_EQ(login().userLogin(2, "+10000000000", "code-731904"), 200);
+	ASSERT_TRUE(test::WaitUntil([&] { return _codes.size() == 3; }));
+	EXPECT_EQ(_codes, (std::vector<int>{ 0, 0, 101 }));
+	const auto token = QString::fromLatin1(test::FakeBackEnd::AccountToken());
+	EXPECT_EQ(login().token(), token);
+	EXPECT_EQ(login().userId(), test::FakeBackEnd::kAccountUserId);
+	EXPECT_EQ(login().userInfo().email, "user@korvid.example");
+	const auto requests = backEnd.server().requests();
+	ASSERT_EQ(requests.size(), 3u);
+	EXPECT_EQ(requests[1].path, "/api/login/login/phone");
+	EXPECT_FALSE(requests[1].hasHeader("authorization"));
+	EXPECT_EQ(requests[2].header("authorization"), token.toLatin1());
+
+	for (const auto &line : test::AllLogLines()) {
+		EXPECT_FALSE(line.contains(token)) << line.toStdString();
+		EXPECT_FALSE(line.contains("code-731904")) << line.toStdString();
+		EXPECT_FALSE(line.contains("Fake User")) << line.toStdString();
+		EXPECT_FALSE(line.contains(QString::fromLatin1(test::FakeBackEnd::BodyKey())))
+			<< line.toStdString();
+	}
 }
 
 } // namespace

@@ -59,6 +59,30 @@ QByteArray Cover(const QString &text) {
 	return result;
 }
 
+// A picture captcha: a few letters over light lines.
+QByteArray Captcha(const QString &text) {
+	auto image = QImage(120, 52, QImage::Format_ARGB32);
+	image.fill(QColor(0xF3, 0xF6, 0xF5));
+	{
+		auto painter = QPainter(&image);
+		painter.setRenderHint(QPainter::Antialiasing);
+		painter.setPen(QPen(QColor(0xB8, 0xD8, 0xD6), 2));
+		painter.drawLine(4, 40, 116, 12);
+		painter.drawLine(8, 10, 110, 44);
+		painter.setPen(QColor(0x13, 0x39, 0x6D));
+		auto font = painter.font();
+		font.setPixelSize(28);
+		font.setBold(true);
+		painter.setFont(font);
+		painter.drawText(image.rect(), Qt::AlignCenter, text);
+	}
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, "PNG");
+	return result;
+}
+
 QByteArray Quoted(const QString &text) {
 	return QJsonDocument(QJsonArray{ text }).toJson(QJsonDocument::Compact)
 		.mid(1)
@@ -243,6 +267,24 @@ QByteArray FakeBackEnd::Decrypt(const QByteArray &base64) {
 	return ok ? result.left(written + last) : QByteArray();
 }
 
+void FakeBackEnd::setCaptchaReply(std::optional<HttpResponse> reply) {
+	const auto lock = std::lock_guard(_mutex);
+	_captchaReply = std::move(reply);
+}
+
+void FakeBackEnd::setQrReply(std::optional<HttpResponse> reply) {
+	const auto lock = std::lock_guard(_mutex);
+	_qrReply = std::move(reply);
+}
+
+void FakeBackEnd::setScanPieces(
+		std::vector<HttpResponse::Piece> pieces,
+		bool keepOpen) {
+	const auto lock = std::lock_guard(_mutex);
+	_scanPieces = std::move(pieces);
+	_scanKeepOpen = keepOpen;
+}
+
 void FakeBackEnd::setVerbose(bool verbose) {
 	const auto lock = std::lock_guard(_mutex);
 	_verbose = verbose;
@@ -421,11 +463,31 @@ void FakeBackEnd::addRoutes() {
 		_deviceInfos.push_back(plain);
 		return _usageReply;
 	});
+	// The network probe of the login dialog asks for the bare base.
+	route("/api", [](const HttpRequest &) {
+		return Reply("true");
+	});
+	route("/api/login/captcha.jpg", [=, this](const HttpRequest &) {
+		const auto lock = std::lock_guard(_mutex);
+		if (_captchaReply) {
+			return *_captchaReply;
+		}
+		auto result = HttpResponse();
+		result.headers.push_back({ "Content-Type", "image/png" });
+		result.body = Captcha("7K3Q");
+		return result;
+	});
 	route("/api/qrcode/v1/create", [=, this](const HttpRequest &) {
 		const auto lock = std::lock_guard(_mutex);
-		return Reply("{\"code\":\"fake-qr-" + QByteArray::number(++_qrCodes) + "\"}");
+		++_qrCodes;
+		if (_qrReply) {
+			return *_qrReply;
+		}
+		return HttpResponse::Json(LoginReply(
+			"{\"qrcode\":\"fake-qr-" + QByteArray::number(_qrCodes) + "\"}"));
 	});
-	route("/api/qrcode/v1/connect", [](const HttpRequest &) {
+	route("/api/qrcode/v1/connect", [=, this](const HttpRequest &) {
+		const auto lock = std::lock_guard(_mutex);
 		auto result = HttpResponse();
 		result.headers.push_back({ "Content-Type", "text/event-stream" });
 		result.headers.push_back({ "Cache-Control", "no-cache" });
@@ -437,11 +499,16 @@ void FakeBackEnd::addRoutes() {
 			{ "data: {\"status\":\"COMPLETE\",\n"
 				"data: \"info\":\"" + LoginToken() + "\"}\n\n", 1500 },
 		};
+		if (_scanPieces) {
+			result.pieces = *_scanPieces;
+			result.keepOpen = _scanKeepOpen;
+		}
 		return result;
 	});
 	route("/api/qrcode/v1/disconnect", [](const HttpRequest &) {
 		return Reply("true");
 	});
+	addAccountRoutes();
 	_server.fallback([=, this](const HttpRequest &request) {
 		announce(request);
 		const auto path = request.path;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace test {
@@ -62,6 +63,14 @@ public:
 	// The token that a completed QR-code login hands out.
 	[[nodiscard]] static QByteArray LoginToken();
 
+	// The login dialog's side: what the captcha and QR-code routes answer
+	// (a picture, and an encrypted code, until set), and the pieces of the
+	// QR-code event stream (scanned, then confirmed with the login token,
+	// by default); without keepOpen the stream then ends.
+	void setCaptchaReply(std::optional<HttpResponse> reply);
+	void setQrReply(std::optional<HttpResponse> reply);
+	void setScanPieces(std::vector<HttpResponse::Piece> pieces, bool keepOpen);
+
 	// The body key of the encrypted bodies, as configured for the build.
 	[[nodiscard]] static QByteArray BodyKey();
 	[[nodiscard]] static QByteArray Decrypt(const QByteArray &base64);
@@ -69,10 +78,28 @@ public:
 	// Prints one line per request on the standard output (the program).
 	void setVerbose(bool verbose);
 
+	// The account: verification codes, login (its "data" is the encrypted
+	// user and token), user information, account deletion, cloud template
+	// saves, print records, spreadsheet registration and feedback. Each
+	// path gives its default answer until one is scripted for it (by its
+	// full path, "/api/..."); that one holds for the later requests.
+	void setAccountReply(const QString &path, HttpResponse reply);
+	void clearAccountReplies();
+	// The decrypted bodies of the feedback received.
+	[[nodiscard]] std::vector<QByteArray> feedbacks() const;
+	// The envelope of a login reply whose decrypted "data" is plain.
+	[[nodiscard]] static QByteArray LoginReply(const QByteArray &plain);
+	[[nodiscard]] static QByteArray Encrypt(const QByteArray &plain);
+	// The user of the default login and user-information replies.
+	static constexpr auto kAccountUserId = 4242;
+	[[nodiscard]] static QByteArray AccountToken();
+
 private:
 	void addRoutes();
 	[[nodiscard]] QByteArray files(const QString &kind, const QString &name) const;
 	void announce(const HttpRequest &request) const;
+	void addAccountRoutes();
+	[[nodiscard]] std::optional<HttpResponse> scripted(const QString &path) const;
 
 	LoopbackHttpServer _server;
 	std::shared_ptr<FakeObjectStore> _store;
@@ -89,6 +116,13 @@ private:
 	HttpResponse _usageReply = HttpResponse::Json(R"({"code":200,"data":null})");
 	bool _verbose = false;
 	int _qrCodes = 0;
+	std::optional<HttpResponse> _captchaReply;
+	std::optional<HttpResponse> _qrReply;
+	std::optional<std::vector<HttpResponse::Piece>> _scanPieces;
+	bool _scanKeepOpen = true;
+	std::map<QString, HttpResponse> _accountReplies;
+	std::vector<QByteArray> _feedbacks;
+	int _savedTemplates = 0;
 
 };
 

@@ -23,6 +23,10 @@ int main(int argc, char *argv[]) {
 		"port",
 		"8090");
 	parser.addOption(port);
+	const auto unscanned = QCommandLineOption(
+		"unscanned",
+		"QR codes are never scanned (the e-mail login can be tried).");
+	parser.addOption(unscanned);
 	parser.process(app);
 
 	auto backEnd = test::FakeBackEnd(quint16(parser.value(port).toUInt()));
@@ -31,6 +35,9 @@ int main(int argc, char *argv[]) {
 		return 1;
 	}
 	backEnd.setVerbose(true);
+	if (parser.isSet(unscanned)) {
+		backEnd.setScanPieces({ { ": waiting\n\n", 0 } }, true);
+	}
 	std::printf("Fake back end: %s\n", qUtf8Printable(backEnd.baseUrl()));
 	std::printf("Object store: %s (TLS, self-signed)\n", qUtf8Printable(backEnd.store()->endpoint()));
 	std::fflush(stdout);

@@ -1,0 +1,543 @@
+#include "dialogs/account/feedback.h"
+
+#include "Data/data_util.h"
+#include "core/core_settings.h"
+#include "dialogs/dialog_hooks.h"
+#include "lang/lang_instance.h"
+#include "network/alibaba_oss.h"
+#include "network/data_login.h"
+#include "network/data_manager.h"
+#include "network/data_print_log.h"
+#include "network/net_rest_client.h"
+#include "printing/do_printing.h"
+#include "printing/usb_printer.h"
+#include "styles/style_Graphics.h"
+#include "ui/style/style_core_scale.h"
+#include "ui/widgets/custom_text_edit.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/push_button.h"
+#include "ui/widgets/toast.h"
+#include "window/dialog_host.h"
+
+#include <QtCore/QStandardPaths>
+#include <QtCore/QSysInfo>
+#include <QtCore/QUuid>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace Graphics {
+namespace {
+
+constexpr auto kLimit = 500;
+constexpr auto kMaxImages = 3;
+// The add-image button, a spacer and a stretch end the images row.
+constexpr auto kRowTail = 3;
+constexpr auto kSystemLimit = 49;
+constexpr auto kToast = 3000;
+constexpr auto kAppVersion = "1.9.0";
+
+Feedback::Sources &SourcesInstance() {
+	static auto result = Feedback::Sources();
+	return result;
+}
+
+[[nodiscard]] int S(int value) {
+	return style::ConvertScale(value);
+}
+
+[[nodiscard]] QString Tr(ushort key) {
+	return Lang::details::Current(key);
+}
+
+[[nodiscard]] QByteArray JsonString(const QString &value) {
+	return QByteArray::fromStdString(nlohmann::json(value.toStdString()).dump(
+		-1,
+		' ',
+		false,
+		nlohmann::json::error_handler_t::replace));
+}
+
+[[nodiscard]] Feedback::Sources FilledSources() {
+	auto result = SourcesInstance();
+	if (!result.chooseFiles) {
+		result.chooseFiles = [](QString caption, QString folder, QString filter) {
+			return QFileDialog::getOpenFileNames(
+				Window::DialogWindow(),
+				caption,
+				folder,
+				filter);
+		};
+	}
+	if (!result.upload) {
+		result.upload = [](QString key, QString path) {
+			return Storage::alibabaOss::getInstance()->uploadFile(
+				key.toStdString(),
+				path.toStdString(),
+				nullptr,
+				nullptr);
+		};
+	}
+	if (!result.storageDomain) {
+		result.storageDomain = [] {
+			return QString::fromStdString(
+				Storage::alibabaOss::getInstance()->domainName());
+		};
+	}
+	if (!result.printer) {
+		result.printer = []() -> std::pair<bool, QString> {
+			const auto info = Ui::Platform::UsbPrinter::getInstance()
+				->connection().connectedPrinter();
+			if (!info.connected) {
+				return { false, QString() };
+			}
+			return { true, QString::fromLatin1(
+				info.deviceName,
+				int(qstrnlen(info.deviceName, sizeof(info.deviceName)))) };
+		};
+	}
+	if (!result.machineType) {
+		result.machineType = [](QString name) {
+			return Data::Manager::instance()->getMachineTypeFromPrinterName(name);
+		};
+	}
+	if (!result.system) {
+		result.system = [] {
+			return Feedback::SystemInfo{
+				.productType = QSysInfo::productType(),
+				.productVersion = QSysInfo::productVersion(),
+				.kernelType = QSysInfo::kernelType(),
+				.kernelVersion = QSysInfo::kernelVersion(),
+				.hostName = QSysInfo::machineHostName(),
+				.architecture = QSysInfo::currentCpuArchitecture(),
+			};
+		};
+	}
+	if (!result.today) {
+		result.today = [] { return QDate::currentDate(); };
+	}
+	return result;
+}
+
+void Toast(QWidget *fallback, const QString &text, Ui::Toast::IconType icon) {
+	const auto window = Window::DialogWindow();
+	Ui::Toast::showToast(window ? window : fallback, text, icon, kToast);
+}
+
+} // namespace
+
+void Feedback::SetSources(Sources sources) {
+	SourcesInstance() = std::move(sources);
+}
+
+QByteArray Feedback::Body(const BodyValues &values) {
+	auto result = QByteArray("{\"languageType\": ")
+		+ QByteArray::number(values.languageType)
+		+ ",  \"email\": " + JsonString(values.email)
+		+ ",  \"nickname\": " + JsonString(values.nickname)
+		+ ",  \"platform\": 2"
+		+ ",  \"systemType\": " + QByteArray::number(values.systemType)
+		+ ",  \"appVersion\": " + JsonString(kAppVersion)
+		+ ",  \"systemVersion\": " + JsonString(values.systemVersion)
+		+ ",  \"feedbackContent\": " + JsonString(values.content)
+		+ ",  \"feedbackImage\": " + JsonString(values.images)
+		+ ", \"machineSn\": " + JsonString(values.machineSn)
+		+ " ";
+	if (values.machineType > 0) {
+		result += ", \"machineType\": " + QByteArray::number(values.machineType);
+	}
+	return result + "}";
+}
+
+QString Feedback::SystemText(const SystemInfo &info) {
+	const auto text = info.productType + info.productVersion
+		+ ',' + info.kernelType
+		+ ',' + info.kernelVersion
+		+ ',' + info.hostName
+		+ ',' + info.architecture;
+	return text.left(kSystemLimit);
+}
+
+int Feedback::SystemType(const QString &productType) {
+	const auto lower = productType.toLower();
+	return lower.startsWith("kylin") ? 6 : lower.startsWith("uos") ? 7 : 8;
+}
+
+Feedback::Feedback(QWidget *parent)
+: QWidget(parent)
+, _submit(new Ui::PushButton(
+	Tr(lng_feedback_submit_btn),
+	this,
+	st::homePage.feedbackSubmitButton))
+, _addImage(new Ui::IconButton(
+	this,
+	st::homePage.feedbackImageButton,
+	QString(),
+	Qt::AlignRight,
+	Ui::RadiusPosition::All))
+, _message(new Ui::CustomTextEdit(st::feedbackMsgEdit, this, kLimit))
+, _contact(new CustomLineEdit(this)) {
+	_font = Dialog::CurrentSettings().defaultFont();
+	_font.setWeight(57);
+	_font.setPixelSize(S(14));
+	_palette.setColor(QPalette::WindowText, QColor(0x1F, 0x21, 0x24));
+	_palette.setColor(QPalette::Text, QColor(0x1F, 0x21, 0x24));
+	_submit->setEnableLoading();
+
+	_infoLabel = new QLabel(Tr(lng_feedback_info_lab), this);
+	_contactLabel = new QLabel(this);
+	_contactLabel->setTextFormat(Qt::RichText);
+	_contactLabel->setText(Dialog::CurrentSettings().isChinese()
+		? Tr(lng_feedback_contact_lab)
+		: Tr(lng_feedback_contact_email_lab));
+	_noticeLabel = new QLabel(Tr(lng_feedback_notice_lab), this);
+	for (const auto label : { _infoLabel, _contactLabel, _noticeLabel }) {
+		label->setFixedHeight(S(20));
+		label->setFont(_font);
+		label->setPalette(_palette);
+	}
+	_message->setPlaceholderText(Tr(lng_feedback_info_placeholder));
+
+	auto contactFont = _font;
+	contactFont.setWeight(50);
+	_contact->setFont(contactFont);
+	_contact->setTextMargins(0, 0, 28, 0);
+	_contact->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+	_contact->setFixedHeight(S(40));
+	_contact->setFixedWidth(S(540));
+	_contact->setStyleSheet("QLineEdit{ background: #FFFFFF; border: 1px solid #EAEBEF; "
+		"border-radius: 4px; padding-left: 12px; color: #CCCCCC;}");
+	_contact->setPlaceholderText(Tr(lng_feedback_contact_placeholder));
+	setUserText();
+
+	_images = new QHBoxLayout();
+	_images->setContentsMargins(0, 0, 0, 0);
+	_images->setSpacing(S(15));
+	_images->addWidget(_addImage, 0, Qt::AlignLeft | Qt::AlignBottom);
+	_images->addSpacerItem(new QSpacerItem(
+		1,
+		S(96),
+		QSizePolicy::Minimum,
+		QSizePolicy::Minimum));
+	_images->addStretch();
+
+	_layout = new QVBoxLayout(this);
+	_layout->setContentsMargins(S(40), S(35), 0, 0);
+	_layout->setSpacing(0);
+	const auto gap = [&](int height) {
+		_layout->addSpacerItem(new QSpacerItem(
+			1,
+			S(height),
+			QSizePolicy::Minimum,
+			QSizePolicy::Minimum));
+	};
+	_layout->addWidget(_infoLabel, 0, Qt::AlignLeft);
+	gap(10);
+	_layout->addWidget(_message, 0, Qt::AlignLeft);
+	gap(25);
+	_layout->addWidget(_contactLabel, 0, Qt::AlignLeft);
+	gap(10);
+	_layout->addWidget(_contact, 0, Qt::AlignLeft);
+	gap(25);
+	_layout->addWidget(_noticeLabel, 0, Qt::AlignLeft);
+	gap(10);
+	_layout->addLayout(_images);
+	gap(50);
+	_layout->addWidget(_submit, 0, Qt::AlignLeft);
+	_layout->addStretch();
+
+	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	_addImage->setFixedSize(
+		st::homePage.feedbackImageButton.width,
+		st::homePage.feedbackImageButton.height);
+	_addImage->show();
+
+	_submit->setDisabled(true);
+	connect(_message.data(), &QTextEdit::textChanged, this, [=, this] {
+		updateSubmit();
+	});
+	connect(_contact.data(), &QLineEdit::textChanged, this, [=, this] {
+		updateSubmit();
+	});
+	_addImage->assignClickCallback([=, this] { addSelectedImage(); });
+	_submit->assignClickCallback([=, this] { submit(); });
+}
+
+Feedback::~Feedback() = default;
+
+Ui::CustomTextEdit *Feedback::messageEdit() const {
+	return _message.data();
+}
+
+QLineEdit *Feedback::contactEdit() const {
+	return _contact.data();
+}
+
+Ui::PushButton *Feedback::submitButton() const {
+	return _submit.data();
+}
+
+Ui::IconButton *Feedback::addImageButton() const {
+	return _addImage.data();
+}
+
+int Feedback::imageCount() const {
+	return _images->count() - kRowTail;
+}
+
+void Feedback::updateSubmit() {
+	_submit->setDisabled(_contact->text().isEmpty()
+		|| _message->toPlainText().isEmpty());
+}
+
+void Feedback::setUserText() {
+	const auto login = Data::Login::instance();
+	if (login->token().isEmpty()) {
+		_contact->clear();
+		return;
+	}
+	const auto info = login->userInfo();
+	const auto chinese = Dialog::CurrentSettings().isChinese();
+	_contact->setText(chinese ? info.phone : info.email);
+	if (_contact->text().isEmpty()) {
+		_contact->setText(chinese ? info.email : info.phone);
+	}
+}
+
+void Feedback::addSelectedImage() {
+	if (imageCount() >= kMaxImages) {
+		return;
+	}
+	const auto files = FilledSources().chooseFiles(
+		Tr(lng_open_image_choose),
+		QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+		"Image File(*.png *.jpg *.jpeg)");
+	if (files.isEmpty()) {
+		Ui::Toast::showToast(
+			this,
+			Tr(lng_open_image_error),
+			Ui::Toast::Warning,
+			kToast);
+		return;
+	}
+	const auto free = kMaxImages - imageCount();
+	const auto count = std::min(free, int(files.size()));
+	for (auto i = 0; i != count; ++i) {
+		auto image = QImage(files[i]);
+		if (image.isNull()) {
+			continue;
+		}
+		const auto tile = new CustomImageView(&image, files[i], this);
+		tile->show();
+		_images->insertWidget(_images->count() - kRowTail, tile, 0, Qt::AlignVCenter);
+		const auto weak = QPointer<CustomImageView>(tile);
+		tile->removEvent() | rpl::start_with_next([=, this](rpl::empty_value) {
+			if (weak) {
+				weak->deleteLater();
+			}
+			_addImage->show();
+		}, _lifetime);
+	}
+	if (imageCount() >= kMaxImages) {
+		_addImage->hide();
+	}
+}
+
+void Feedback::removeAllImages() {
+	const auto tiles = _images->count() - kRowTail;
+	for (auto i = 0; i < tiles; ++i) {
+		const auto item = _images->takeAt(0);
+		if (const auto widget = item->widget()) {
+			widget->hide();
+			widget->deleteLater();
+		}
+		delete item;
+	}
+	_addImage->show();
+}
+
+void Feedback::submit() {
+	const auto sources = FilledSources();
+	auto images = QString();
+	for (auto i = 0; i < _images->count(); ++i) {
+		const auto widget = _images->itemAt(i)->widget();
+		const auto tile = dynamic_cast<CustomImageView*>(widget);
+		if (!tile
+			|| tile->isHidden()
+			|| tile->objectName() != "CustomImageView"
+			|| tile->path().isEmpty()) {
+			continue;
+		}
+		const auto name = QString("%1.png").arg(
+			QUuid::createUuid().toString(QUuid::WithoutBraces));
+		const auto key = QString("business/app/template/%1/%2").arg(
+			sources.today().toString("yyyyMMdd"),
+			name);
+		const auto address = sources.storageDomain() + key;
+		if (sources.upload(key, tile->path())) {
+			images += address + ',';
+		}
+	}
+	const auto login = Data::Login::instance();
+	const auto system = sources.system();
+	const auto [connected, printer] = sources.printer();
+	auto values = BodyValues{
+		.languageType = int(Dialog::CurrentSettings().language()),
+		.email = _contact->text(),
+		.nickname = login->token().isEmpty()
+			? QString()
+			: login->userInfo().nickname,
+		.systemType = SystemType(system.productType),
+		.systemVersion = SystemText(system),
+		.content = _message->toPlainText(),
+		.images = images,
+		.machineSn = connected ? printer : QString(),
+		.machineType = connected ? sources.machineType(printer) : 0,
+	};
+	const auto body = Data::PrintLog::EncryptBody(Body(values));
+
+	const auto weak = QPointer<Feedback>(this);
+	auto code = std::optional<int>();
+	const auto sent = Net::RestClient::post(
+		Data::Manager::feedbackV2Url(),
+		body,
+		true,
+		{ { "Content-Type", "application/json" } },
+		[&](QByteArray reply) {
+			code = Data::parse(reply, nullptr);
+		},
+		[&](QNetworkReply::NetworkError) {
+			code = std::nullopt;
+		});
+	if (!weak) {
+		return;
+	}
+	if (sent && code == 200) {
+		Toast(this, Tr(lng_feedback_submit_success), Ui::Toast::Success);
+		_message->clear();
+		removeAllImages();
+	} else if (sent && code == 20002) {
+		Toast(this, Tr(lng_homepae_login_message35), Ui::Toast::Fail);
+		_message->clear();
+		_contact->clear();
+		removeAllImages();
+	} else {
+		Toast(this, Tr(lng_feedback_submit_fail), Ui::Toast::Fail);
+	}
+}
+
+void Feedback::paintEvent(QPaintEvent *e) {
+	(void)e;
+}
+
+void Feedback::resizeEvent(QResizeEvent *e) {
+	QWidget::resizeEvent(e);
+}
+
+void Feedback::showEvent(QShowEvent *e) {
+	(void)e;
+}
+
+// The contact field.
+
+Feedback::CustomLineEdit::CustomLineEdit(QWidget *parent)
+: QLineEdit(parent) {
+	setStyleSheet(QString("QLineEdit { color: #CCCCCC; background: #FFFFFF; "
+		"border: 1px solid #EAEBEF; border-radius: 4px; padding-left: 12px;} "
+		"QLineEdit:focus{border: 1px solid %1}").arg(st::themeColor->c.name()));
+	connect(this, &QLineEdit::textChanged, this, [=, this] {
+		applySheet(sheet((!text().isEmpty() && hasFocus())
+			? st::themeColor->c.name()
+			: st::stickerBg->c.name()));
+	});
+	connect(this, &QLineEdit::editingFinished, this, [=, this] {
+		applySheet(QString("QLineEdit { color: %1; background: #FFFFFF; "
+			"border: 1px solid #EAEBEF; border-radius: 4px; padding-left: 12px;}"
+		).arg(text().isEmpty() ? "#CCCCCC" : "#1F2124"));
+	});
+}
+
+Feedback::CustomLineEdit::~CustomLineEdit() = default;
+
+QString Feedback::CustomLineEdit::sheet(const QString &border) const {
+	return QString("QLineEdit { color: %1; background: #FFFFFF; "
+		"border: 1px solid %2; border-radius: 4px; padding-left: 12px;}").arg(
+			text().isEmpty()
+				? st::deleteBtnBorderColor->c.name()
+				: st::themeFontColor->c.name(),
+			border);
+}
+
+void Feedback::CustomLineEdit::applySheet(const QString &sheet) {
+	if (styleSheet() != sheet) {
+		setStyleSheet(sheet);
+	}
+}
+
+void Feedback::CustomLineEdit::enterEvent(QEvent *e) {
+	applySheet(sheet(st::themeColor->c.name()));
+	QLineEdit::enterEvent(e);
+}
+
+void Feedback::CustomLineEdit::leaveEvent(QEvent *e) {
+	applySheet(sheet(hasFocus()
+		? st::themeColor->c.name()
+		: st::stickerBg->c.name()));
+	setPlaceholderText(Tr(lng_feedback_contact_placeholder));
+	QLineEdit::leaveEvent(e);
+}
+
+// One attached picture.
+
+Feedback::CustomImageView::CustomImageView(
+	QImage *image,
+	QString path,
+	QWidget *parent)
+: QWidget(parent)
+, _path(std::move(path))
+, _picture(new QLabel(this))
+, _remove(new Ui::IconButton(
+	this,
+	st::homePage.feedbackRemoveButton,
+	QString(),
+	Qt::AlignRight,
+	Ui::RadiusPosition::All)) {
+	setObjectName("CustomImageView");
+	setFixedSize(S(96), S(96));
+	setStyleSheet("QWidget {background: transparent; border: 0px;}");
+	_picture->setFixedSize(S(88), S(88));
+	_picture->setStyleSheet("QLabel{background: #DDDDDD; border: 0px;}");
+	_picture->setAlignment(Qt::AlignCenter);
+	if (image && !image->isNull()) {
+		_picture->setPixmap(QPixmap::fromImage(image->scaled(
+			S(80),
+			S(80),
+			Qt::KeepAspectRatio,
+			Qt::SmoothTransformation)));
+	}
+	_remove->setFixedSize(
+		st::homePage.feedbackRemoveButton.width,
+		st::homePage.feedbackRemoveButton.height);
+	_remove->assignClickCallback([=, this] {
+		hide();
+		_removed.fire({});
+	});
+}
+
+Feedback::CustomImageView::~CustomImageView() = default;
+
+Ui::IconButton *Feedback::CustomImageView::removeButton() const {
+	return _remove.data();
+}
+
+void Feedback::CustomImageView::resizeEvent(QResizeEvent *e) {
+	QWidget::resizeEvent(e);
+	_remove->move(width() - _remove->width(), 0);
+	_picture->move(0, _remove->height() / 2);
+	_remove->raise();
+}
+
+} // namespace Graphics
