@@ -97,12 +97,19 @@ struct Services {
 	std::function<void(int kind, std::function<void()> destroyed)>
 		showUsagePolicy;
 	std::function<void()> showLogin;
+	// The modal prompt that cloud saving needs a log-in: 1 when the user
+	// chose to log in.
+	std::function<int()> showLoginNotice;
 	// The sticker picker at a position of the main widget, for an image
 	// element or none.
 	std::function<void(int type, QPoint position, QGraphicsItem *image)>
 		showStickerList;
 	// The template save-as dialog: kind 1 local, 2 cloud.
 	std::function<void(int kind, const QString &proposed)> showTemplateSaveAs;
+	// A cloud save-as of the current document under the name, as a new
+	// cloud template; the document stays as it is. False when nothing
+	// could be sent.
+	std::function<bool(const QString &name)> saveToCloud;
 
 	std::function<void(ConfirmRequest request)> showConfirm;
 	// The confirmation box a property page asks for.
