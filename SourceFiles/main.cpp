@@ -16,6 +16,7 @@
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/identify/identify_images.h"
 #include "dialogs/label/label_dialogs.h"
+#include "dialogs/label/template_dialogs.h"
 #include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
@@ -667,6 +668,8 @@ void InstallMainServices() {
 	// The label and template dialogs behind the saver, the tabs and the
 	// label checks.
 	Dialog::InstallLabelDialogs();
+	// The log-in prompt, rename, save-as and share boxes.
+	Dialog::InstallTemplateDialogs();
 	InstallUsageEvents();
 	Dialog::SetCableEditorOpener([] {
 		const auto main = CurrentMainWidget();

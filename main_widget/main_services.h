@@ -101,6 +101,9 @@ struct Services {
 	std::function<void(int kind, std::function<void()> destroyed)>
 		showUsagePolicy;
 	std::function<void()> showLogin;
+	// The modal prompt that cloud saving needs a log-in: 1 when the user
+	// chose to log in.
+	std::function<int()> showLoginNotice;
 	// The sticker picker at a position of the main widget, for an image
 	// element or none.
 	std::function<void(int type, QPoint position, QGraphicsItem *image)>

@@ -157,6 +157,9 @@ public:
 	void saveAsCloud();
 	void saveAsLocal();
 	bool saveAsLocalProc(QString name);
+	// The cloud kind of the name dialog: true once the save was sent,
+	// false when the user had to log in first.
+	bool saveAsCloudProc(QString name);
 	void saveAction();
 	void saveAsAction();
 	[[nodiscard]] Main::LocalTemplateSaver *saver() const;

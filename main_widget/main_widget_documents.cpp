@@ -17,6 +17,7 @@
 #include "main_widget/main_services.h"
 #include "main_widget/window_controller.h"
 #include "main_widget/main_window.h"
+#include "window/dialog_host.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -300,6 +301,27 @@ void MainWidget::saveAsLocal() {
 			saveAsLocalProc(name->trimmed());
 		}
 	});
+}
+
+bool MainWidget::saveAsCloudProc(QString name) {
+	const auto &services = Main::InstalledServices();
+	if (Data::CurrentLogin().token().isEmpty()) {
+		Window::HideDialog(anim::type::instant);
+		const auto answer = services.showLoginNotice
+			? services.showLoginNotice()
+			: 0;
+		if (answer == 1 && services.showLogin) {
+			services.showLogin();
+		}
+		return false;
+	}
+	if (!currentView() || !services.saveToCloud) {
+		return false;
+	}
+	// The outcome of the upload reaches the user through the save's own
+	// messages.
+	services.saveToCloud(name);
+	return true;
 }
 
 bool MainWidget::saveAsLocalProc(QString name) {
