@@ -16,6 +16,10 @@
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/identify/identify_images.h"
 #include "dialogs/label/label_dialogs.h"
+#include "dialogs/label/label_services.h"
+#include "dialogs/label/login_notice.h"
+#include "dialogs/label/rename_label.h"
+#include "dialogs/label/share_dia.h"
 #include "dialogs/label/template_dialogs.h"
 #include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
@@ -362,6 +366,91 @@ void ShowDeviceDetails(bool homePage, QWidget *popup) {
 	details->viewDetails(popup);
 }
 
+// The label dialogs' view of the cloud data and the catalogue worker.
+void InstallLabelDialogServices() {
+	const auto login = Data::Login::instance();
+	const auto worker = Dialog::LabelListTask::getInstance();
+	auto services = Dialog::LabelServices();
+	services.savedTemplate = [=](
+			bool add,
+			int rowId,
+			QString body,
+			bool saveAs,
+			bool sync,
+			QWidget *parent,
+			Graphics::View *view,
+			std::function<void(int, int)> done) {
+		login->savedTemplate(
+			add,
+			rowId,
+			std::move(body),
+			false,
+			saveAs,
+			sync,
+			0,
+			true,
+			parent,
+			view,
+			std::move(done));
+	};
+	services.refreshCloudTemplates = [=] { worker->getCloudTemplate(true); };
+	services.setCatalogueNotice = [=](bool on) { worker->listReadyArmed = on; };
+	services.catalogueNotices = [=] { return worker->listReadyEvents.events(); };
+	services.queueDownload = [=](int kind, int id, QString url) {
+		worker->add({ kind, id, std::move(url) });
+		worker->start();
+	};
+	services.clearDownloads = [=] { worker->clearTask(); };
+	services.downloads = [=] { return worker->taskDownResEvent(); };
+	services.printerLabel = [=]() -> std::optional<Core::Label> {
+		if (worker->currentLabelId() < 0) {
+			return std::nullopt;
+		}
+		return worker->printerLabel();
+	};
+	services.printerChanges = [=] { return worker->printerLabelChangedEvent(); };
+	services.requestLabelList = [=](
+			int machineType,
+			int paperType,
+			int typeId,
+			int page,
+			int pageSize,
+			int sceneType) {
+		worker->getLabelList(
+			machineType,
+			paperType,
+			typeId,
+			page,
+			pageSize,
+			sceneType);
+	};
+	services.labelListEvents = [=] { return worker->getLabelListEvent(); };
+	services.requestLabelSearch = [=](QString text, int sceneType) {
+		worker->searchLabel(std::move(text), sceneType);
+	};
+	services.labelSearchEvents = [=] { return worker->searchLabelEvent(); };
+	services.labelTypes = [=] {
+		auto result = std::vector<std::pair<int, QString>>();
+		for (const auto &type : worker->labelTypesOf(-1)) {
+			result.emplace_back(type.typeId, type.labelSize);
+		}
+		return result;
+	};
+	services.industrySizes = [=] {
+		auto result = std::vector<Dialog::IndustrySize>();
+		for (const auto &size : worker->sceneTemplatSizes()) {
+			result.push_back({
+				size.width,
+				size.height,
+				size.templateSize,
+				size.status,
+			});
+		}
+		return result;
+	};
+	Dialog::SetLabelDialogServices(std::move(services));
+}
+
 // What the home page takes from the layers above it: the account
 // dialogs, the feedback page, the first-run guide, the cloud-save results
 // and the catalogue worker's preview downloads.
@@ -380,6 +469,17 @@ void InstallHomeServices() {
 					}
 				},
 			};
+		},
+		.showLoginPrompt = [] {
+			if (Dialog::RunLoginNotice() == 1) {
+				Dialog::ShowLogin();
+			}
+		},
+		.showRename = [](int kind, int recordId, int index, QString name) {
+			Dialog::ShowRenameLabel(kind, recordId, index, name);
+		},
+		.showShare = [](QString name, QString path) {
+			Dialog::ShowShareDia(name, path);
 		},
 		.showWelcomeGuide = [](QWidget *page, QWidget *target) {
 			Dialog::Guide::StartWelcomeGuide(page, target);
@@ -670,6 +770,7 @@ void InstallMainServices() {
 	Dialog::InstallLabelDialogs();
 	// The log-in prompt, rename, save-as and share boxes.
 	Dialog::InstallTemplateDialogs();
+	InstallLabelDialogServices();
 	InstallUsageEvents();
 	Dialog::SetCableEditorOpener([] {
 		const auto main = CurrentMainWidget();
