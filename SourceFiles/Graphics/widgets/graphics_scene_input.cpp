@@ -466,6 +466,19 @@ void Scene::startResize() {
 		d.startLine = line->line();
 		d.startRotation = line->rotation();
 	}
+	d.startTableColumns.clear();
+	d.startTableRows.clear();
+	d.startTableCells.clear();
+	if (const auto table = dynamic_cast<Item::Table*>(element)) {
+		d.startTableRect = table->rect();
+		d.startTableCells = Item::Command::CaptureCellInitDraw(table);
+		for (auto c = 0, count = table->columnCount(); c != count; ++c) {
+			d.startTableColumns.push_back(table->columnWidth(c));
+		}
+		for (auto r = 0, count = table->rowCount(); r != count; ++r) {
+			d.startTableRows.push_back(table->rowHeight(r));
+		}
+	}
 }
 
 void Scene::startGroupMove(QGraphicsSceneMouseEvent *e) {
@@ -800,6 +813,20 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 				info.newLine = line->line();
 				info.newRotation = line->rotation();
 				shown->push(new Item::Command::DragLineScale(
+					info,
+					this,
+					_impl->undoCallback));
+			}
+		} else if (const auto table = dynamic_cast<Item::Table*>(element); shown && table) {
+			if (table->rect() != d.startTableRect) {
+				auto info = Item::Command::DragTableScale::ScaleInfo();
+				info.item = table;
+				info.oldRect = d.startTableRect;
+				info.newRect = table->rect();
+				info.cellInitDraw = d.startTableCells;
+				info.oldColumns = d.startTableColumns;
+				info.oldRows = d.startTableRows;
+				shown->push(new Item::Command::DragTableScale(
 					info,
 					this,
 					_impl->undoCallback));

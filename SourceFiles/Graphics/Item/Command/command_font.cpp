@@ -43,14 +43,20 @@ void TextFontFamily::undo() {
 		text->setFamily(state.oldFamily, true);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontFamily::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontFamilyState &state) {
 		text->setFamily(state.newFamily, true);
 	});
+	first
+		? _geometry.captureAfter(getItems())
+		: _geometry.restore(getItems(), true);
 	Base::redo();
 }
 
@@ -64,10 +70,13 @@ void TextFontSize::undo() {
 		}
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontSize::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	const auto cable = InCableEditor(scene());
 	forEach<TextElement>([&](TextElement *text, const FontSizeState &state) {
@@ -76,6 +85,9 @@ void TextFontSize::redo() {
 			text->setAutoPixelSize(state.newAutoPixelSize);
 		}
 	});
+	first
+		? _geometry.captureAfter(getItems())
+		: _geometry.restore(getItems(), true);
 	Base::redo();
 }
 
@@ -84,14 +96,20 @@ void TextFontItalic::undo() {
 		text->setItalic(state.oldValue);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontItalic::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontItalicState &state) {
 		text->setItalic(state.newValue);
 	});
+	first
+		? _geometry.captureAfter(getItems())
+		: _geometry.restore(getItems(), true);
 	Base::redo();
 }
 
@@ -100,14 +118,20 @@ void TextFontBold::undo() {
 		text->setBold(state.oldValue);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontBold::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontBoldState &state) {
 		text->setBold(state.newValue);
 	});
+	first
+		? _geometry.captureAfter(getItems())
+		: _geometry.restore(getItems(), true);
 	Base::redo();
 }
 
@@ -116,14 +140,20 @@ void TextFontUnderline::undo() {
 		text->setUnderline(state.oldValue);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontUnderline::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontUnderlineState &state) {
 		text->setUnderline(state.newValue);
 	});
+	first
+		? _geometry.captureAfter(getItems())
+		: _geometry.restore(getItems(), true);
 	Base::redo();
 }
 
@@ -132,14 +162,20 @@ void TextFontAlign::undo() {
 		text->setAlignment(state.oldAlignment);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontAlign::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontAlignState &state) {
 		text->setAlignment(state.newAlignment);
 	});
+	first
+		? _geometry.captureAfter(getItems())
+		: _geometry.restore(getItems(), true);
 	Base::redo();
 }
 
@@ -148,14 +184,20 @@ void FontTextDirection::undo() {
 		text->setDirection(state.oldDirection);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void FontTextDirection::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontTextDirectionState &state) {
 		text->setDirection(state.newDirection);
 	});
+	first
+		? _geometry.captureAfter(getItems())
+		: _geometry.restore(getItems(), true);
 	Base::redo();
 }
 
@@ -163,13 +205,19 @@ void LetterSpacing::undo() {
 	forEach<TextElement>([](TextElement *text, const LetterSpacingState &state) {
 		text->setLetterSpacing(state.oldSpacing);
 	});
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void LetterSpacing::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	forEach<TextElement>([](TextElement *text, const LetterSpacingState &state) {
 		text->setLetterSpacing(state.newSpacing);
 	});
+	first
+		? _geometry.captureAfter(getItems())
+		: _geometry.restore(getItems(), true);
 	Base::redo();
 }
 
@@ -177,13 +225,19 @@ void RowSpacing::undo() {
 	forEach<TextElement>([](TextElement *text, const RowSpacingState &state) {
 		text->setRowSpacing(state.oldSpacing);
 	});
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void RowSpacing::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	forEach<TextElement>([](TextElement *text, const RowSpacingState &state) {
 		text->setRowSpacing(state.newSpacing);
 	});
+	first
+		? _geometry.captureAfter(getItems())
+		: _geometry.restore(getItems(), true);
 	Base::redo();
 }
 
