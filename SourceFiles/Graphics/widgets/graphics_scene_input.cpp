@@ -188,6 +188,17 @@ void Scene::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 			}
 		}
 		leftPress(e);
+		// An element whose handles showed only once the press selected it
+		// alone takes the press on a handle and resizes itself: the release
+		// records the resize.
+		const auto grabber = mouseGrabberItem();
+		const auto element = grabber ? Item::CovertBaseItem(grabber) : nullptr;
+		if (element
+			&& !_impl->scaling
+			&& element->isPressedOnHandle()
+			&& selectedItemList(true).contains(element)) {
+			startResize();
+		}
 	} break;
 	case Qt::RightButton: rightPress(e); break;
 	case Qt::MiddleButton:

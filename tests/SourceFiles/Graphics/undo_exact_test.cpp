@@ -673,6 +673,31 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 	const auto pause = Edit([](UndoExact &, Elements &) {
 		QTest::qWait(Item::EmojiDetectWorker::kDebounceMs * 2);
 	});
+	const auto undo = Edit([](UndoExact &t, Elements &) {
+		t.stack()->undo();
+	});
+	const auto redo = Edit([](UndoExact &t, Elements &) {
+		t.stack()->redo();
+	});
+	const auto choose = [](std::vector<int> indices) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			t.scene()->clearSelection(nullptr);
+			for (const auto index : indices) {
+				list[index]->setSelected(true);
+			}
+			t.canvas.settle();
+		};
+	};
+	// A press at a point of an element, the selection left as it is.
+	const auto press = [](int index, int point, QPointF by) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			const auto rect = list[index]->sceneBoundingRect();
+			const auto from = QPointF(
+				rect.left() + rect.width() * (point % 3) / 2.,
+				rect.top() + rect.height() * (point / 3) / 2.);
+			t.canvas.drag(from, from + by);
+		};
+	};
 	struct Case {
 		const char *name;
 		std::vector<Edit> edits;
@@ -706,6 +731,27 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 			size(0, 3, 88.),
 			merge(0, 0, 0),
 			deleteColumn(0, 1),
+		} },
+		{ "a drag of the edge of a turned mirrored shape among others", {
+			place(Type::Shape, { 389., 236. }),
+			mirror(0),
+			undo,
+			redo,
+			turn(0),
+			size(0, 3, 101.),
+			place(Type::Text, { 312., 112. }),
+			place(Type::Table, { 57., 224. }),
+			[](UndoExact &, Elements &list) {
+				list.insert(list.begin() + 1, list[0]->mirrorItem());
+			},
+			choose({ 2, 1 }),
+			press(0, 7, { 10., 19. }),
+		} },
+		{ "a two-dimensional code's width, then its height", {
+			place(Type::QrCode, { 120., 80. }),
+			size(0, 3, 97.),
+			size(0, 4, 61.),
+			size(0, 3, 143.),
 		} },
 		{ "a table resized with its handle", {
 			place(Type::Table, { 60., 60. }),
