@@ -54,9 +54,11 @@ void TextFontFamily::redo() {
 	forEach<TextElement>([](TextElement *text, const FontFamilyState &state) {
 		text->setFamily(state.newFamily, true);
 	});
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -85,9 +87,11 @@ void TextFontSize::redo() {
 			text->setAutoPixelSize(state.newAutoPixelSize);
 		}
 	});
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -107,9 +111,11 @@ void TextFontItalic::redo() {
 	forEach<TextElement>([](TextElement *text, const FontItalicState &state) {
 		text->setItalic(state.newValue);
 	});
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -129,9 +135,11 @@ void TextFontBold::redo() {
 	forEach<TextElement>([](TextElement *text, const FontBoldState &state) {
 		text->setBold(state.newValue);
 	});
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -151,9 +159,11 @@ void TextFontUnderline::redo() {
 	forEach<TextElement>([](TextElement *text, const FontUnderlineState &state) {
 		text->setUnderline(state.newValue);
 	});
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -173,9 +183,11 @@ void TextFontAlign::redo() {
 	forEach<TextElement>([](TextElement *text, const FontAlignState &state) {
 		text->setAlignment(state.newAlignment);
 	});
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -195,9 +207,11 @@ void FontTextDirection::redo() {
 	forEach<TextElement>([](TextElement *text, const FontTextDirectionState &state) {
 		text->setDirection(state.newDirection);
 	});
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -215,9 +229,11 @@ void LetterSpacing::redo() {
 	forEach<TextElement>([](TextElement *text, const LetterSpacingState &state) {
 		text->setLetterSpacing(state.newSpacing);
 	});
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -235,9 +251,11 @@ void RowSpacing::redo() {
 	forEach<TextElement>([](TextElement *text, const RowSpacingState &state) {
 		text->setRowSpacing(state.newSpacing);
 	});
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 

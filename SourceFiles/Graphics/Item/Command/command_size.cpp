@@ -54,9 +54,11 @@ void ChangeSize::redo() {
 	const auto first = !_geometry.captured();
 	_geometry.captureBefore(getItems());
 	apply(_newSize, _newFixedWidth);
-	first
-		? _geometry.captureAfter(getItems())
-		: _geometry.restore(getItems(), true);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
