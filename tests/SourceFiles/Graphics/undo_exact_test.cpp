@@ -140,6 +140,16 @@ public:
 		}
 		return result;
 	}
+	void expectCopiesOnSources() {
+		for (const auto item : scene()->itemList(false)) {
+			const auto element = Item::CovertBaseItem(item);
+			if (!element->getIsMirrorSelected()
+				&& element->mirrorItem()
+				&& element->mirrorItem()->scene() == scene()) {
+				expectOnSource(element);
+			}
+		}
+	}
 	// Runs the edits (each one command or none), then undoes and redoes
 	// them all: every stack index gives back the document it had.
 	void expectExactSteps(const std::vector<std::function<void()>> &edits) {
@@ -159,6 +169,7 @@ public:
 				states[i] = std::nullopt;
 			}
 			states[now] = normalized();
+			expectCopiesOnSources();
 		}
 		const auto check = [&](const char *when) {
 			canvas.settle();
@@ -186,6 +197,7 @@ public:
 				}
 				ADD_FAILURE() << when << " at index " << at << '\n' << out;
 			}
+			expectCopiesOnSources();
 		};
 		while (stack()->canUndo()) {
 			stack()->undo();
@@ -698,6 +710,51 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 			t.canvas.drag(from, from + by);
 		};
 	};
+	// The elements as a walk numbers them: by kind, sources before
+	// copies, then by place.
+	const auto ordered = [](UndoExact &t) {
+		auto result = t.scene()->itemList(false);
+		std::sort(result.begin(), result.end(), [](QGraphicsItem *a, QGraphicsItem *b) {
+			const auto ea = Item::CovertBaseItem(a);
+			const auto eb = Item::CovertBaseItem(b);
+			if (ea->ID() != eb->ID()) {
+				return ea->ID() < eb->ID();
+			} else if (ea->getIsMirrorSelected() != eb->getIsMirrorSelected()) {
+				return eb->getIsMirrorSelected();
+			}
+			const auto pa = a->scenePos();
+			const auto pb = b->scenePos();
+			return (pa.x() != pb.x()) ? (pa.x() < pb.x()) : (pa.y() < pb.y());
+		});
+		return result;
+	};
+	const auto pick = [=](std::vector<int> indices) -> Edit {
+		return [=](UndoExact &t, Elements &) {
+			const auto list = ordered(t);
+			t.scene()->clearSelection(nullptr);
+			for (const auto index : indices) {
+				list[index % list.size()]->setSelected(true);
+			}
+			t.canvas.settle();
+		};
+	};
+	const auto pressAt = [=](int index, int point, QPointF by) -> Edit {
+		return [=](UndoExact &t, Elements &) {
+			const auto list = ordered(t);
+			const auto rect = list[index % list.size()]->sceneBoundingRect();
+			const auto from = QPointF(
+				rect.left() + rect.width() * (point % 3) / 2.,
+				rect.top() + rect.height() * (point / 3) / 2.);
+			t.canvas.drag(from, from + by);
+		};
+	};
+	const auto copyPaste = Edit([](UndoExact &t, Elements &) {
+		t.scene()->copySelectedItem();
+		t.scene()->paste();
+	});
+	const auto unlock = Edit([](UndoExact &t, Elements &) {
+		t.scene()->unlock();
+	});
 	struct Case {
 		const char *name;
 		std::vector<Edit> edits;
@@ -746,6 +803,22 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 			},
 			choose({ 2, 1 }),
 			press(0, 7, { 10., 19. }),
+		} },
+		{ "a drag of one of several pasted mirrored codes", {
+			place(Type::QrCode, { 335., 61. }),
+			[](UndoExact &t, Elements &) { t.scene()->moveVerCenter(); },
+			mirror(0),
+			copyPaste,
+			copyPaste,
+			pick({ 394864, 834356 }),
+			pressAt(253301, 1, { 30., 2. }),
+		} },
+		{ "a mirrored date's height, an unlock, then its width", {
+			place(Type::Time, { 165., 191. }),
+			size(0, 4, 83.),
+			mirror(0),
+			unlock,
+			size(0, 3, 40.),
 		} },
 		{ "a two-dimensional code's width, then its height", {
 			place(Type::QrCode, { 120., 80. }),

@@ -370,6 +370,11 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 		// height was typed): the copy takes the rectangle too.
 		if (copy->boundingRect() != source->boundingRect()) {
 			copy->setRect(source->boundingRect(), true);
+			// A text lays itself out again for a new rectangle: the copy
+			// keeps its source's all the same.
+			if (copy->boundingRect() != source->boundingRect()) {
+				copy->setRect(source->boundingRect(), false);
+			}
 		}
 		const auto turned = std::fmod(source->rotation() + 180., 360.);
 		if (!qFuzzyCompare(1. + copy->rotation(), 1. + turned)) {
