@@ -103,6 +103,8 @@ public:
 	[[nodiscard]] virtual QRectF paintRect() const;
 	virtual void updatePaintRect();
 	[[nodiscard]] virtual int hitNodeTest(QPointF point) const;
+	// Whether the left button is down on one of the element's handles.
+	[[nodiscard]] bool isPressedOnHandle() const;
 	[[nodiscard]] virtual bool hitMoveAreaTest(QPointF scenePoint) const;
 	[[nodiscard]] virtual bool allowsSceneDragMove() const;
 	[[nodiscard]] virtual QRectF contentRect() const;

@@ -294,6 +294,10 @@ void Base::hoverLeaveEvent(QGraphicsSceneHoverEvent *e) {
 	QGraphicsObject::hoverLeaveEvent(e);
 }
 
+bool Base::isPressedOnHandle() const {
+	return pressed && IsHandle(currentPart);
+}
+
 void Base::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 	if (e->button() != Qt::LeftButton) {
 		QGraphicsObject::mousePressEvent(e);

@@ -115,6 +115,13 @@ void EmojiDetectWorker::onFrameSetFormat() {
 	const auto blocked = document->signalsBlocked();
 	document->setUndoRedoEnabled(false);
 	document->blockSignals(true);
+	// The layout reports no new size either: an element keeps the
+	// rectangle it has.
+	const auto layout = document->documentLayout();
+	const auto layoutBlocked = layout && layout->signalsBlocked();
+	if (layout) {
+		layout->blockSignals(true);
+	}
 
 	auto emojiFormat = QTextCharFormat();
 	applyFontToCharFormat(emojiFormat, _font, kEmojiFamily);
@@ -144,8 +151,10 @@ void EmojiDetectWorker::onFrameSetFormat() {
 		cursor.setCharFormat(wanted);
 	}
 	cursor.endEditBlock();
-	if (const auto layout = document->documentLayout()) {
-		Q_EMIT layout->update(QRectF(QPointF(), document->size()));
+	if (layout) {
+		const auto size = document->size();
+		layout->blockSignals(layoutBlocked);
+		Q_EMIT layout->update(QRectF(QPointF(), size));
 	}
 
 	document->blockSignals(blocked);

@@ -845,6 +845,12 @@ void Text::setIsEdited(bool edited) {
 	d->ensureControl()->setEdited(edited);
 	setDefaultTextColor(edited ? QColor(Qt::black) : QColor(Qt::gray));
 	syncBoundFollowerText();
+	// A mirror copy shows its source's text, marked as the source is.
+	if (!getIsMirrorSelected()) {
+		if (const auto partner = partnerText(); partner && partner->isEdited() != edited) {
+			partner->setIsEdited(edited);
+		}
+	}
 }
 
 void Text::setPlainText(const QString &text, bool notify) {

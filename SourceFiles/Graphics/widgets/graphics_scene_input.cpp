@@ -188,6 +188,17 @@ void Scene::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 			}
 		}
 		leftPress(e);
+		// An element whose handles showed only once the press selected it
+		// alone takes the press on a handle and resizes itself: the release
+		// records the resize.
+		const auto grabber = mouseGrabberItem();
+		const auto element = grabber ? Item::CovertBaseItem(grabber) : nullptr;
+		if (element
+			&& !_impl->scaling
+			&& element->isPressedOnHandle()
+			&& selectedItemList(true).contains(element)) {
+			startResize();
+		}
 	} break;
 	case Qt::RightButton: rightPress(e); break;
 	case Qt::MiddleButton:
@@ -465,6 +476,19 @@ void Scene::startResize() {
 	if (const auto line = dynamic_cast<Item::Line*>(element)) {
 		d.startLine = line->line();
 		d.startRotation = line->rotation();
+	}
+	d.startTableColumns.clear();
+	d.startTableRows.clear();
+	d.startTableCells.clear();
+	if (const auto table = dynamic_cast<Item::Table*>(element)) {
+		d.startTableRect = table->rect();
+		d.startTableCells = Item::Command::CaptureCellInitDraw(table);
+		for (auto c = 0, count = table->columnCount(); c != count; ++c) {
+			d.startTableColumns.push_back(table->columnWidth(c));
+		}
+		for (auto r = 0, count = table->rowCount(); r != count; ++r) {
+			d.startTableRows.push_back(table->rowHeight(r));
+		}
 	}
 }
 
@@ -800,6 +824,20 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 				info.newLine = line->line();
 				info.newRotation = line->rotation();
 				shown->push(new Item::Command::DragLineScale(
+					info,
+					this,
+					_impl->undoCallback));
+			}
+		} else if (const auto table = dynamic_cast<Item::Table*>(element); shown && table) {
+			if (table->rect() != d.startTableRect) {
+				auto info = Item::Command::DragTableScale::ScaleInfo();
+				info.item = table;
+				info.oldRect = d.startTableRect;
+				info.newRect = table->rect();
+				info.cellInitDraw = d.startTableCells;
+				info.oldColumns = d.startTableColumns;
+				info.oldRows = d.startTableRows;
+				shown->push(new Item::Command::DragTableScale(
 					info,
 					this,
 					_impl->undoCallback));

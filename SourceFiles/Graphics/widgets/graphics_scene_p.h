@@ -84,6 +84,11 @@ struct Scene::Impl {
 	double startTextWidth = 0.;
 	QLineF startLine;
 	double startRotation = 0.;
+	// A table at the press of a handle drag.
+	QRectF startTableRect;
+	std::map<qint64, bool> startTableCells;
+	QList<int> startTableColumns;
+	QList<int> startTableRows;
 	std::map<qint64, bool> startCellSelection;
 	QList<QGraphicsItem*> movingItems;
 	QMap<QGraphicsItem*, QPointF> startPositions;

@@ -4,20 +4,32 @@
 // everything after undoing everything ends at the last document.
 #include "graphics_fixture.h"
 
+#include "Graphics/Item/Command/command_content.h"
 #include "Graphics/Item/Command/command_font.h"
 #include "Graphics/Item/Command/command_placement.h"
+#include "Graphics/Item/Command/command_size.h"
+#include "Graphics/Item/item_emoji_worker.h"
 #include "Graphics/Item/item_line.h"
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
+#include "Graphics/Item/item_time.h"
+#include "Graphics/Item/table_widget.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QTransform>
+#include <QtTest/QTest>
+#include <QtWidgets/QTableWidgetSelectionRange>
 #include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,7 +103,156 @@ public:
 		EXPECT_NEAR(got.height(), wanted.height(), 0.01);
 	}
 
+	// The document with what the walk leaves out: stacking values, the
+	// fixed-width flag, mirror ids but for whether there is one; numbers to a
+	// hundredth.
+	static void Normalize(nlohmann::json &value) {
+		if (value.is_object()) {
+			value.erase("zIndex");
+			value.erase("zValue");
+			value.erase("isFixedWidth");
+			if (const auto i = value.find("mirrorId"); i != value.end()) {
+				*i = i->is_string() && !i->get<std::string>().empty();
+			}
+			for (auto &[key, entry] : value.items()) {
+				(void)key;
+				Normalize(entry);
+			}
+		} else if (value.is_array()) {
+			for (auto &entry : value) {
+				Normalize(entry);
+			}
+		} else if (value.is_number_float()) {
+			value = std::round(value.get<double>() * 100.) / 100.;
+		}
+	}
+	[[nodiscard]] std::string normalized() {
+		auto layers = std::vector<std::string>();
+		const auto json = scene()->contentsJson(0, false);
+		for (auto layer : json["layers"]) {
+			Normalize(layer);
+			layers.push_back(layer.dump());
+		}
+		std::sort(layers.begin(), layers.end());
+		auto result = std::string();
+		for (const auto &layer : layers) {
+			result += layer + '\n';
+		}
+		return result;
+	}
+	void expectCopiesOnSources() {
+		for (const auto item : scene()->itemList(false)) {
+			const auto element = Item::CovertBaseItem(item);
+			if (!element->getIsMirrorSelected()
+				&& element->mirrorItem()
+				&& element->mirrorItem()->scene() == scene()) {
+				expectOnSource(element);
+			}
+		}
+	}
+	// Runs the edits (each one command or none), then undoes and redoes
+	// them all: every stack index gives back the document it had.
+	void expectExactSteps(const std::vector<std::function<void()>> &edits) {
+		stack()->clear();
+		canvas.settle();
+		// An edit of several commands (the position bar sizes a source
+		// and its copy one after the other): the documents between are not
+		// known.
+		auto states = std::vector<std::optional<std::string>>{ normalized() };
+		for (const auto &edit : edits) {
+			const auto before = stack()->index();
+			edit();
+			canvas.settle();
+			const auto now = stack()->index();
+			states.resize(now + 1);
+			for (auto i = before + 1; i < now; ++i) {
+				states[i] = std::nullopt;
+			}
+			states[now] = normalized();
+			expectCopiesOnSources();
+		}
+		const auto check = [&](const char *when) {
+			canvas.settle();
+			const auto at = stack()->index();
+			ASSERT_LT(at, int(states.size()));
+			const auto now = normalized();
+			if (states[at] && now != *states[at]) {
+				// The element records of each side missing from the other.
+				const auto lines = [](const std::string &text) {
+					auto result = std::multiset<std::string>();
+					auto in = std::istringstream(text);
+					for (auto line = std::string(); std::getline(in, line);) {
+						result.insert(line);
+					}
+					return result;
+				};
+				const auto a = lines(*states[at]);
+				const auto b = lines(now);
+				auto out = std::string();
+				for (const auto &line : a) {
+					out += b.count(line) ? "" : ("wanted: " + line + '\n');
+				}
+				for (const auto &line : b) {
+					out += a.count(line) ? "" : ("got:    " + line + '\n');
+				}
+				ADD_FAILURE() << when << " at index " << at << '\n' << out;
+			}
+			expectCopiesOnSources();
+		};
+		while (stack()->canUndo()) {
+			stack()->undo();
+			check("undoing");
+		}
+		while (stack()->canRedo()) {
+			stack()->redo();
+			check("redoing");
+		}
+	}
+	// An in-place edit of one text as the scene records it at its end.
+	void type(Item::Text *text, const QString &now) {
+		auto state = Command::Content::ContentState();
+		state.items = { text };
+		state.oldTexts = { text->text() };
+		state.oldEdited = { text->isEdited() };
+		state.oldRects = { text->rect() };
+		text->setText(now);
+		text->setIsEdited(true);
+		state.newText = now;
+		state.newEdited = true;
+		state.newRects = { text->rect() };
+		canvas.view()->push(new Command::TextContent(
+			state,
+			scene(),
+			scene()->undoCallback()));
+	}
+	// A drag of the bottom right handle in small steps.
+	void dragHandle(Item::Base *element, QPointF by) {
+		const auto handle = element->mapToScene(element->bottomRightRect().center());
+		canvas.press(handle);
+		for (auto i = 1; i <= 4; ++i) {
+			canvas.move(handle + by * i / 4.);
+		}
+		canvas.release(handle + by);
+		canvas.settle();
+	}
+	[[nodiscard]] QList<Item::Text*> selectedTexts() const {
+		auto result = QList<Item::Text*>();
+		for (const auto item : scene()->selectedItemList(true)) {
+			if (const auto text = qobject_cast<Item::Text*>(Item::CovertBaseItem(item))) {
+				result.push_back(text);
+			}
+		}
+		return result;
+	}
+
 	Canvas canvas = Canvas(QSizeF(480., 320.));
+	// Dates show one fixed time.
+	const std::shared_ptr<void> clock = [] {
+		Item::Time::SetClock([] { return qint64(1767225600000); });
+		return std::shared_ptr<void>(nullptr, [](void*) {
+			Item::Time::SetClock(nullptr);
+		});
+	}();
 };
 
 TEST_F(UndoExact, AnElementRemovedAgainAfterAnUndoComesBack) {
@@ -338,6 +499,368 @@ TEST_F(UndoExact, RedoingEverythingEndsAtTheLastDocument) {
 	}
 	EXPECT_EQ(document(), last);
 	expectOnSource(line);
+}
+
+TEST_F(UndoExact, AMirrorCopyFollowsItsSourcesText) {
+	struct Case {
+		const char *name;
+		bool bold = false;
+	};
+	for (const auto &entry : { Case{ "typed" }, Case{ "made bold, then typed", true } }) {
+		SCOPED_TRACE(entry.name);
+		stack()->clear();
+		for (const auto item : scene()->itemList(false)) {
+			scene()->removeItem(item);
+			delete item;
+		}
+		const auto text = static_cast<Item::Text*>(add(Type::Text, { 129., 96. }));
+		ASSERT_NE(text, nullptr);
+		expectExactSteps({
+			[&] { select({ text }); scene()->mirror(); },
+			[&] {
+				if (!entry.bold) {
+					return;
+				}
+				select({ text });
+				auto states = QList<Command::FontBold::FontBoldState>();
+				for (const auto each : selectedTexts()) {
+					states.push_back({ each, each->bold(), true });
+				}
+				canvas.view()->push(new Command::TextFontBold(
+					states,
+					scene(),
+					scene()->undoCallback()));
+			},
+			[&] { type(text, QStringLiteral("A longer line of text")); },
+		});
+		expectOnSource(text);
+	}
+}
+
+TEST_F(UndoExact, ATypedSizeOfATextSurvivesLaterEdits) {
+	using Edit = std::function<void(UndoExact&, Item::Text*)>;
+	const auto font = [](int which) -> Edit {
+		return [which](UndoExact &t, Item::Text *text) {
+			const auto s = t.scene();
+			const auto view = t.canvas.view();
+			if (which == 0) {
+				view->push(new Command::LetterSpacing(
+					{ { text, text->letterSpacing(), 2. } }, s, s->undoCallback()));
+			} else if (which == 1) {
+				view->push(new Command::TextFontBold(
+					{ { text, text->bold(), true } }, s, s->undoCallback()));
+			} else {
+				view->push(new Command::RowSpacing(
+					{ { text, text->rowSpacing(), 1.5 } }, s, s->undoCallback()));
+			}
+		};
+	};
+	const auto size = [](int field, double value) -> Edit {
+		return [=](UndoExact &t, Item::Text *text) {
+			t.select({ text });
+			const auto now = text->boundingRect().size();
+			t.scene()->baseInfoChanged(
+				{ field, (field == 3) ? now.width() : now.height(), value });
+		};
+	};
+	struct Case {
+		const char *name;
+		Type kind;
+		Edit first;
+		Edit second;
+	};
+	const auto cases = std::vector<Case>{
+		{ "text, letter spacing", Type::Text, size(4, 116.), font(0) },
+		{ "serial number, bold", Type::SerialNumber, size(4, 46.), font(1) },
+		{ "serial number, row spacing", Type::SerialNumber, size(4, 126.), font(2) },
+		{ "text, height alone", Type::Text, size(4, 135.), nullptr },
+		{ "date, then its width", Type::Time, size(4, 75.), size(3, 88.) },
+	};
+	for (const auto &entry : cases) {
+		SCOPED_TRACE(entry.name);
+		stack()->clear();
+		for (const auto item : scene()->itemList(false)) {
+			scene()->removeItem(item);
+			delete item;
+		}
+		const auto text = static_cast<Item::Text*>(add(entry.kind, { 149., 165. }));
+		ASSERT_NE(text, nullptr);
+		auto steps = std::vector<std::function<void()>>();
+		steps.push_back([&] { entry.first(*this, text); });
+		if (entry.second) {
+			steps.push_back([&] { entry.second(*this, text); });
+		}
+		expectExactSteps(steps);
+	}
+}
+
+TEST_F(UndoExact, TheCopyOfATurnedDateFollowsItsFontSize) {
+	const auto time = static_cast<Item::Text*>(add(Type::Time, { 258., 250. }));
+	ASSERT_NE(time, nullptr);
+	expectExactSteps({
+		[&] { select({ time }); scene()->mirror(); },
+		[&] { select({ time }); scene()->anticlockwise(); },
+		[&] {
+			select({ time });
+			auto states = QList<Command::FontSize::FontSizeState>();
+			for (const auto each : selectedTexts()) {
+				auto state = Command::FontSize::FontSizeState();
+				state.item = each;
+				state.oldSize = each->pixelSize();
+				state.newSize = 40;
+				states.push_back(state);
+			}
+			canvas.view()->push(new Command::TextFontSize(
+				states,
+				scene(),
+				scene()->undoCallback()));
+			canvas.settle();
+			expectOnSource(time);
+		},
+	});
+	expectOnSource(time);
+}
+
+// Short runs of edits, each a case a longer walk found: every undo and
+// redo gives back the document of its place on the stack.
+TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
+	using Elements = std::vector<Item::Base*>;
+	using Edit = std::function<void(UndoExact&, Elements&)>;
+	const auto place = [](Type kind, QPointF at) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			list.push_back(t.add(kind, at));
+		};
+	};
+	const auto size = [](int index, int field, double value) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			const auto element = list[index];
+			t.select({ element });
+			const auto now = element->boundingRect().size();
+			t.scene()->baseInfoChanged(
+				{ field, (field == 3) ? now.width() : now.height(), value });
+		};
+	};
+	const auto turn = [](int index) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			t.select({ list[index] });
+			t.scene()->anticlockwise();
+		};
+	};
+	const auto mirror = [](int index) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			t.select({ list[index] });
+			t.scene()->mirror();
+		};
+	};
+	// A press at one of nine points of the bounding rectangle (corners,
+	// edge middles, centre) of the selected element, dragged by the offset.
+	const auto drag = [](int index, int point, QPointF by) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			t.select({ list[index] });
+			const auto rect = list[index]->sceneBoundingRect();
+			const auto from = QPointF(
+				rect.left() + rect.width() * (point % 3) / 2.,
+				rect.top() + rect.height() * (point / 3) / 2.);
+			t.canvas.drag(from, from + by);
+		};
+	};
+	const auto merge = [](int index, int row, int column) -> Edit {
+		return [=](UndoExact &, Elements &list) {
+			const auto table = static_cast<Item::Table*>(list[index]);
+			const auto widget = table->tableWidget();
+			widget->clearSelection();
+			widget->setRangeSelected(
+				QTableWidgetSelectionRange(row, column, row, column + 1),
+				true);
+			table->mergeCell();
+			widget->clearSelection();
+		};
+	};
+	const auto deleteColumn = [](int index, int column) -> Edit {
+		return [=](UndoExact &, Elements &list) {
+			static_cast<Item::Table*>(list[index])->deleteColumn(column, 1);
+		};
+	};
+	// Longer than the text's pause before it looks for emoji.
+	const auto pause = Edit([](UndoExact &, Elements &) {
+		QTest::qWait(Item::EmojiDetectWorker::kDebounceMs * 2);
+	});
+	const auto undo = Edit([](UndoExact &t, Elements &) {
+		t.stack()->undo();
+	});
+	const auto redo = Edit([](UndoExact &t, Elements &) {
+		t.stack()->redo();
+	});
+	const auto choose = [](std::vector<int> indices) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			t.scene()->clearSelection(nullptr);
+			for (const auto index : indices) {
+				list[index]->setSelected(true);
+			}
+			t.canvas.settle();
+		};
+	};
+	// A press at a point of an element, the selection left as it is.
+	const auto press = [](int index, int point, QPointF by) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			const auto rect = list[index]->sceneBoundingRect();
+			const auto from = QPointF(
+				rect.left() + rect.width() * (point % 3) / 2.,
+				rect.top() + rect.height() * (point / 3) / 2.);
+			t.canvas.drag(from, from + by);
+		};
+	};
+	// The elements as a walk numbers them: by kind, sources before
+	// copies, then by place.
+	const auto ordered = [](UndoExact &t) {
+		auto result = t.scene()->itemList(false);
+		std::sort(result.begin(), result.end(), [](QGraphicsItem *a, QGraphicsItem *b) {
+			const auto ea = Item::CovertBaseItem(a);
+			const auto eb = Item::CovertBaseItem(b);
+			if (ea->ID() != eb->ID()) {
+				return ea->ID() < eb->ID();
+			} else if (ea->getIsMirrorSelected() != eb->getIsMirrorSelected()) {
+				return eb->getIsMirrorSelected();
+			}
+			const auto pa = a->scenePos();
+			const auto pb = b->scenePos();
+			return (pa.x() != pb.x()) ? (pa.x() < pb.x()) : (pa.y() < pb.y());
+		});
+		return result;
+	};
+	const auto pick = [=](std::vector<int> indices) -> Edit {
+		return [=](UndoExact &t, Elements &) {
+			const auto list = ordered(t);
+			t.scene()->clearSelection(nullptr);
+			for (const auto index : indices) {
+				list[index % list.size()]->setSelected(true);
+			}
+			t.canvas.settle();
+		};
+	};
+	const auto pressAt = [=](int index, int point, QPointF by) -> Edit {
+		return [=](UndoExact &t, Elements &) {
+			const auto list = ordered(t);
+			const auto rect = list[index % list.size()]->sceneBoundingRect();
+			const auto from = QPointF(
+				rect.left() + rect.width() * (point % 3) / 2.,
+				rect.top() + rect.height() * (point / 3) / 2.);
+			t.canvas.drag(from, from + by);
+		};
+	};
+	const auto copyPaste = Edit([](UndoExact &t, Elements &) {
+		t.scene()->copySelectedItem();
+		t.scene()->paste();
+	});
+	const auto unlock = Edit([](UndoExact &t, Elements &) {
+		t.scene()->unlock();
+	});
+	struct Case {
+		const char *name;
+		std::vector<Edit> edits;
+	};
+	const auto cases = std::vector<Case>{
+		{ "a typed height, a pause, then another element", {
+			place(Type::Text, { 292., 138. }),
+			size(0, 4, 135.),
+			pause,
+			place(Type::Image, { 354., 181. }),
+		} },
+		{ "a turned date, then its height", {
+			place(Type::Time, { 399., 50. }),
+			turn(0),
+			size(0, 4, 158.),
+		} },
+		{ "a typed height, then a drag of the left edge", {
+			place(Type::Text, { 99., 145. }),
+			size(0, 4, 88.),
+			drag(0, 3, { 20., 2. }),
+		} },
+		{ "a turned mirrored shape, its width, then a drag of its edge", {
+			place(Type::Shape, { 389., 236. }),
+			mirror(0),
+			turn(0),
+			size(0, 3, 101.),
+			drag(0, 7, { 10., 19. }),
+		} },
+		{ "a table's width, a merge, then a column deleted", {
+			place(Type::Table, { 308., 39. }),
+			size(0, 3, 88.),
+			merge(0, 0, 0),
+			deleteColumn(0, 1),
+		} },
+		{ "a drag of the edge of a turned mirrored shape among others", {
+			place(Type::Shape, { 389., 236. }),
+			mirror(0),
+			undo,
+			redo,
+			turn(0),
+			size(0, 3, 101.),
+			place(Type::Text, { 312., 112. }),
+			place(Type::Table, { 57., 224. }),
+			[](UndoExact &, Elements &list) {
+				list.insert(list.begin() + 1, list[0]->mirrorItem());
+			},
+			choose({ 2, 1 }),
+			press(0, 7, { 10., 19. }),
+		} },
+		{ "a drag of one of several pasted mirrored codes", {
+			place(Type::QrCode, { 335., 61. }),
+			[](UndoExact &t, Elements &) { t.scene()->moveVerCenter(); },
+			mirror(0),
+			copyPaste,
+			copyPaste,
+			pick({ 394864, 834356 }),
+			pressAt(253301, 1, { 30., 2. }),
+		} },
+		{ "a mirrored date's height, an unlock, then its width", {
+			place(Type::Time, { 165., 191. }),
+			size(0, 4, 83.),
+			mirror(0),
+			unlock,
+			size(0, 3, 40.),
+		} },
+		{ "a two-dimensional code's width, then its height", {
+			place(Type::QrCode, { 120., 80. }),
+			size(0, 3, 97.),
+			size(0, 4, 61.),
+			size(0, 3, 143.),
+		} },
+		{ "a table resized with its handle", {
+			place(Type::Table, { 60., 60. }),
+			size(0, 3, 116.8),
+			[](UndoExact &t, Elements &list) {
+				t.select({ list[0] });
+				t.dragHandle(list[0], { 31., 17. });
+			},
+		} },
+	};
+	for (const auto &entry : cases) {
+		SCOPED_TRACE(entry.name);
+		stack()->clear();
+		for (const auto item : scene()->itemList(false)) {
+			scene()->removeItem(item);
+			delete item;
+		}
+		auto list = Elements();
+		auto steps = std::vector<std::function<void()>>();
+		for (const auto &edit : entry.edits) {
+			steps.push_back([&] { edit(*this, list); });
+		}
+		expectExactSteps(steps);
+	}
+}
+
+TEST_F(UndoExact, ATableHandleDragRecordsATableResize) {
+	const auto table = static_cast<Item::Table*>(add(Type::Table, { 60., 60. }));
+	ASSERT_NE(table, nullptr);
+	select({ table });
+	const auto count = stack()->count();
+	dragHandle(table, { 31., 17. });
+	ASSERT_EQ(stack()->count(), count + 1);
+	EXPECT_NE(
+		dynamic_cast<const Command::DragTableScale*>(stack()->command(count)),
+		nullptr);
 }
 
 } // namespace

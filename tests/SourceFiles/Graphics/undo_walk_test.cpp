@@ -355,11 +355,26 @@ public:
 			}
 			states[index] = now;
 		} else {
+			// At the limit the stack drops one old command for each one
+			// pushed: where the former top stands now tells how many.
+			auto was = index - 1;
+			if (topBefore) {
+				for (auto i = std::min(index - 1, stack()->count() - 1); i >= 0; --i) {
+					if (stack()->command(i) == topBefore) {
+						was = i;
+						break;
+					}
+				}
+			}
+			const auto dropped = (index - 1) - was;
 			states.resize(index + 1);
+			for (auto i = 0; i != dropped && !states.empty(); ++i) {
+				states.pop_front();
+			}
 			// An edit of several steps (the position bar sizes each
 			// element in a step of its own): the states between are not
 			// known.
-			for (auto i = index + 1; i < newIndex; ++i) {
+			for (auto i = index - dropped + 1; i < newIndex; ++i) {
 				states.push_back(std::nullopt);
 			}
 			states.push_back(now);

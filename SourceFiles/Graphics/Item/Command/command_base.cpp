@@ -3,6 +3,7 @@
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_line.h"
+#include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/graphics_scene.h"
 
 #include <QtCore/QVariant>
@@ -265,6 +266,68 @@ Base::Base(
 , _callback(std::move(callback)) {
 }
 
+namespace {
+
+[[nodiscard]] bool SameSpacing(double a, double b) {
+	return (std::isnan(a) && std::isnan(b)) || (a == b);
+}
+
+// A copy's text shows what its source shows, in the source's font; each
+// step returns whether it changes anything.
+template <typename Apply>
+bool FollowSourceText(
+		const Graphics::Item::Text *copy,
+		const Graphics::Item::Text *source,
+		Apply &&apply) {
+	using Text = Graphics::Item::Text;
+	auto any = false;
+	const auto step = [&](bool differs, auto &&set) {
+		if (differs) {
+			any = true;
+			apply(set);
+		}
+	};
+	step(copy->family() != source->family(), [=](Text *t) {
+		t->setFamily(source->family(), true);
+	});
+	step(copy->pixelSize() != source->pixelSize(), [=](Text *t) {
+		t->setPixelSize(source->pixelSize());
+	});
+	step(copy->bold() != source->bold(), [=](Text *t) {
+		t->setBold(source->bold());
+	});
+	step(copy->italic() != source->italic(), [=](Text *t) {
+		t->setItalic(source->italic());
+	});
+	step(copy->underline() != source->underline(), [=](Text *t) {
+		t->setUnderline(source->underline());
+	});
+	step(copy->alignment() != source->alignment(), [=](Text *t) {
+		t->setAlignment(source->alignment());
+	});
+	step(copy->direction() != source->direction(), [=](Text *t) {
+		t->setDirection(source->direction());
+	});
+	step(copy->isHighlightText() != source->isHighlightText(), [=](Text *t) {
+		t->setHighlightText(source->isHighlightText());
+	});
+	step(!SameSpacing(copy->letterSpacing(), source->letterSpacing()), [=](Text *t) {
+		t->setLetterSpacing(source->letterSpacing());
+	});
+	step(!SameSpacing(copy->rowSpacing(), source->rowSpacing()), [=](Text *t) {
+		t->setRowSpacing(source->rowSpacing());
+	});
+	step(copy->text() != source->text(), [=](Text *t) {
+		t->setText(source->text());
+	});
+	step(copy->isEdited() != source->isEdited(), [=](Text *t) {
+		t->setIsEdited(source->isEdited());
+	});
+	return any;
+}
+
+} // namespace
+
 void SyncMirrorCopies(QGraphicsScene *scene) {
 	if (!scene) {
 		return;
@@ -278,6 +341,26 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 		if (!source || source->scene() != scene) {
 			continue;
 		}
+		// A locked pair refuses edits and moves: it follows unlocked and
+		// is locked again.
+		auto locked = false;
+		const auto unlock = [&] {
+			if (!locked && copy->isLocked()) {
+				locked = true;
+				copy->setLocked(false);
+			}
+		};
+		const auto sourceText = dynamic_cast<const Graphics::Item::Text*>(source);
+		const auto copyText = dynamic_cast<Graphics::Item::Text*>(copy);
+		if (sourceText && copyText) {
+			const auto never = [](auto &&) {};
+			if (FollowSourceText(copyText, sourceText, never)) {
+				unlock();
+				FollowSourceText(copyText, sourceText, [&](auto &&set) {
+					set(copyText);
+				});
+			}
+		}
 		const auto sourceLine = dynamic_cast<const Line*>(source);
 		const auto copyLine = dynamic_cast<Line*>(copy);
 		if (sourceLine && copyLine && copyLine->line() != sourceLine->line()) {
@@ -287,6 +370,11 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 		// height was typed): the copy takes the rectangle too.
 		if (copy->boundingRect() != source->boundingRect()) {
 			copy->setRect(source->boundingRect(), true);
+			// A text lays itself out again for a new rectangle: the copy
+			// keeps its source's all the same.
+			if (copy->boundingRect() != source->boundingRect()) {
+				copy->setRect(source->boundingRect(), false);
+			}
 		}
 		const auto turned = std::fmod(source->rotation() + 180., 360.);
 		if (!qFuzzyCompare(1. + copy->rotation(), 1. + turned)) {
@@ -296,16 +384,10 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 		const auto c = scene->sceneRect().center();
 		const auto a = source->mapToScene(source->paintRect().topLeft());
 		const auto b = copy->mapToScene(copy->paintRect().topLeft());
-		if (QPointF(2 * c - a - b).manhattanLength() < 1e-9) {
-			continue;
+		if (QPointF(2 * c - a - b).manhattanLength() >= 1e-9) {
+			unlock();
+			copy->moveMirrorItem();
 		}
-		// A locked pair refuses to move: it is placed unlocked and locked
-		// again.
-		const auto locked = copy->isLocked();
-		if (locked) {
-			copy->setLocked(false);
-		}
-		copy->moveMirrorItem();
 		if (locked) {
 			copy->setLocked(true);
 		}
@@ -362,6 +444,63 @@ const Callback &Base::callback() const {
 void Base::callBack(Action action) const {
 	if (_callback) {
 		_callback(id(), action);
+	}
+}
+
+bool TextGeometry::captured() const {
+	return _captured;
+}
+
+auto TextGeometry::Capture(const QList<QGraphicsItem*> &items) -> QList<Entry> {
+	auto result = QList<Entry>();
+	result.reserve(items.size());
+	for (const auto item : items) {
+		auto entry = Entry();
+		if (const auto text = dynamic_cast<Graphics::Item::Text*>(item)) {
+			entry.text = true;
+			entry.rect = text->rect();
+			entry.pos = text->pos();
+			entry.origin = text->transformOriginPoint();
+			entry.lines = text->textList();
+		}
+		result.push_back(entry);
+	}
+	return result;
+}
+
+void TextGeometry::captureBefore(const QList<QGraphicsItem*> &items) {
+	if (!_captured) {
+		_captured = true;
+		_before = Capture(items);
+	}
+}
+
+void TextGeometry::captureAfter(const QList<QGraphicsItem*> &items) {
+	if (!_capturedAfter) {
+		_capturedAfter = true;
+		_after = Capture(items);
+	}
+}
+
+void TextGeometry::restore(const QList<QGraphicsItem*> &items, bool after) const {
+	const auto &entries = after ? _after : _before;
+	if (!(after ? _capturedAfter : _captured)) {
+		return;
+	}
+	for (auto i = 0; i != items.size() && i != entries.size(); ++i) {
+		const auto &entry = entries[i];
+		const auto text = dynamic_cast<Graphics::Item::Text*>(items[i]);
+		if (!text || !entry.text) {
+			continue;
+		}
+		text->setRect(entry.rect, false);
+		text->setTextList(entry.lines);
+		if (text->transformOriginPoint() != entry.origin) {
+			text->setTransformOriginPoint(entry.origin);
+		}
+		if (text->pos() != entry.pos && !text->isLocked()) {
+			text->setPos(entry.pos);
+		}
 	}
 }
 

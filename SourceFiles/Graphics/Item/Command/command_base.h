@@ -4,8 +4,11 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QPointF>
 #include <QtCore/QPointer>
+#include <QtCore/QRectF>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtWidgets/QUndoCommand>
 
 #include <functional>
@@ -223,6 +226,34 @@ private:
 // half a turn, and the point-symmetric place. The closing steps of every
 // undo and redo run it.
 void SyncMirrorCopies(QGraphicsScene *scene);
+
+// The rectangle, place and turn pivot of each text element of a command,
+// before its first redo and after it. A text lays itself out again for
+// every font or size edit, and the layout depends on what came before:
+// undo and redo give each text the geometry it had instead.
+class TextGeometry final {
+public:
+	[[nodiscard]] bool captured() const;
+	void captureBefore(const QList<QGraphicsItem*> &items);
+	void captureAfter(const QList<QGraphicsItem*> &items);
+	void restore(const QList<QGraphicsItem*> &items, bool after) const;
+
+private:
+	struct Entry {
+		bool text = false;
+		QRectF rect;
+		QPointF pos;
+		QPointF origin;
+		QStringList lines;
+	};
+	[[nodiscard]] static QList<Entry> Capture(const QList<QGraphicsItem*> &items);
+
+	QList<Entry> _before;
+	QList<Entry> _after;
+	bool _captured = false;
+	bool _capturedAfter = false;
+
+};
 
 // Calls updateMirrorItem on every command of the stack that is a Base,
 // oldest first.

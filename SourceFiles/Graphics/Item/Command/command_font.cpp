@@ -43,14 +43,22 @@ void TextFontFamily::undo() {
 		text->setFamily(state.oldFamily, true);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontFamily::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontFamilyState &state) {
 		text->setFamily(state.newFamily, true);
 	});
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -64,10 +72,13 @@ void TextFontSize::undo() {
 		}
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontSize::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	const auto cable = InCableEditor(scene());
 	forEach<TextElement>([&](TextElement *text, const FontSizeState &state) {
@@ -76,6 +87,11 @@ void TextFontSize::redo() {
 			text->setAutoPixelSize(state.newAutoPixelSize);
 		}
 	});
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -84,14 +100,22 @@ void TextFontItalic::undo() {
 		text->setItalic(state.oldValue);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontItalic::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontItalicState &state) {
 		text->setItalic(state.newValue);
 	});
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -100,14 +124,22 @@ void TextFontBold::undo() {
 		text->setBold(state.oldValue);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontBold::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontBoldState &state) {
 		text->setBold(state.newValue);
 	});
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -116,14 +148,22 @@ void TextFontUnderline::undo() {
 		text->setUnderline(state.oldValue);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontUnderline::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontUnderlineState &state) {
 		text->setUnderline(state.newValue);
 	});
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -132,14 +172,22 @@ void TextFontAlign::undo() {
 		text->setAlignment(state.oldAlignment);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void TextFontAlign::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontAlignState &state) {
 		text->setAlignment(state.newAlignment);
 	});
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -148,14 +196,22 @@ void FontTextDirection::undo() {
 		text->setDirection(state.oldDirection);
 	});
 	_edited.restore(getItems());
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void FontTextDirection::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	_edited.capture(getItems());
 	forEach<TextElement>([](TextElement *text, const FontTextDirectionState &state) {
 		text->setDirection(state.newDirection);
 	});
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -163,13 +219,21 @@ void LetterSpacing::undo() {
 	forEach<TextElement>([](TextElement *text, const LetterSpacingState &state) {
 		text->setLetterSpacing(state.oldSpacing);
 	});
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void LetterSpacing::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	forEach<TextElement>([](TextElement *text, const LetterSpacingState &state) {
 		text->setLetterSpacing(state.newSpacing);
 	});
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -177,13 +241,21 @@ void RowSpacing::undo() {
 	forEach<TextElement>([](TextElement *text, const RowSpacingState &state) {
 		text->setRowSpacing(state.oldSpacing);
 	});
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
 void RowSpacing::redo() {
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	forEach<TextElement>([](TextElement *text, const RowSpacingState &state) {
 		text->setRowSpacing(state.newSpacing);
 	});
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 

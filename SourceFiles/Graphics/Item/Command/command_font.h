@@ -127,6 +127,7 @@ public: \
 	void redo() override; \
 private: \
 	EditedFlags _edited; \
+	TextGeometry _geometry; \
 }
 
 KORVID_COMMAND_VARIANT(TextFontFamily, FontFamily);
@@ -159,6 +160,7 @@ public:
 
 private:
 	EditedFlags _edited;
+	TextGeometry _geometry;
 
 };
 
@@ -170,6 +172,10 @@ public:
 
 	void undo() override;
 	void redo() override;
+
+private:
+	TextGeometry _geometry;
+
 };
 
 // The line spacing; it carries the text of LetterSpacing.
@@ -181,6 +187,10 @@ public:
 
 	void undo() override;
 	void redo() override;
+
+private:
+	TextGeometry _geometry;
+
 };
 
 // The push changes nothing: the panel has applied the highlight.

@@ -3,6 +3,7 @@
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_line.h"
 #include "Graphics/Item/item_table.h"
+#include "Graphics/Item/item_text.h"
 #include "Graphics/Item/table_helper.h"
 
 #include <QtWidgets/QTableWidgetItem>
@@ -42,6 +43,7 @@ void ChangeSize::undo() {
 		return;
 	}
 	apply(_oldSize, _oldFixedWidth);
+	_geometry.restore(getItems(), false);
 	Base::undo();
 }
 
@@ -49,7 +51,14 @@ void ChangeSize::redo() {
 	if (!element()) {
 		return;
 	}
+	const auto first = !_geometry.captured();
+	_geometry.captureBefore(getItems());
 	apply(_newSize, _newFixedWidth);
+	if (first) {
+		_geometry.captureAfter(getItems());
+	} else {
+		_geometry.restore(getItems(), true);
+	}
 	Base::redo();
 }
 
@@ -194,6 +203,9 @@ DragTableScale::DragTableScale(
 , _oldRect(info.oldRect)
 , _newRect(info.newRect)
 , _cellInitDraw(info.cellInitDraw) {
+	_before.columns = info.oldColumns;
+	_before.rows = info.oldRows;
+	_before.rect = info.oldRect;
 }
 
 DragTableScale::DragTableScale(
@@ -208,6 +220,7 @@ void DragTableScale::undo() {
 	if (const auto table = dynamic_cast<Graphics::Item::Table*>(element().data())) {
 		RestoreCellInitDraw(table, _cellInitDraw);
 		table->setRect(_oldRect, true);
+		ApplyLayout(table, _before);
 	}
 	Base::undo();
 }
@@ -216,7 +229,13 @@ void DragTableScale::redo() {
 	if (const auto table = dynamic_cast<Graphics::Item::Table*>(element().data())) {
 		ClearCellInitDraw(table);
 		table->setRect(_newRect, true);
+		if (_firstRedo) {
+			_after = LayoutOf(table);
+		} else {
+			ApplyLayout(table, _after);
+		}
 	}
+	_firstRedo = false;
 	Base::redo();
 }
 
@@ -263,6 +282,11 @@ void DragScale::apply(
 	// Only text elements break their lines at a width.
 	if (const auto bindable = dynamic_cast<Graphics::Item::Excel*>(item)) {
 		bindable->setTextWidth(textWidth);
+	}
+	// A text lays itself out for the new width: it keeps the rectangle
+	// the drag gave it.
+	if (dynamic_cast<Graphics::Item::Text*>(item) && item->rect() != rect) {
+		item->setRect(rect, false);
 	}
 	const auto copy = item->mirrorItem();
 	if (!item->getIsMirrorSelected()

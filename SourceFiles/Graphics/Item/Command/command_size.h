@@ -54,6 +54,7 @@ private:
 	QSizeF _newSize;
 	bool _oldFixedWidth = false;
 	bool _newFixedWidth = false;
+	TextGeometry _geometry;
 
 };
 
@@ -95,7 +96,8 @@ private:
 };
 
 // A resize of a table with the mouse (id 26); the push lays the cells out
-// afresh, as every redo does.
+// afresh, as every redo does, and undo and redo give back the columns and
+// rows each side had.
 class DragTableScale final : public ElementCommand {
 public:
 	struct ScaleInfo {
@@ -103,6 +105,9 @@ public:
 		QRectF oldRect;
 		QRectF newRect;
 		CellInitDraw cellInitDraw;
+		// The widths and heights before the drag; none: not known.
+		QList<int> oldColumns;
+		QList<int> oldRows;
 	};
 
 	DragTableScale(
@@ -125,6 +130,9 @@ private:
 	QRectF _oldRect;
 	QRectF _newRect;
 	CellInitDraw _cellInitDraw;
+	ChangeTableSize::Layout _before;
+	ChangeTableSize::Layout _after;
+	bool _firstRedo = true;
 
 };
 

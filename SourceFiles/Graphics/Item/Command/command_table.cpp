@@ -546,16 +546,20 @@ void DeleteLines<A>::redo() {
 	}
 	const auto run = Run(_state);
 	const auto first = _items.empty() && _sizes.empty();
-	const auto across = L::across(_table);
 	if (first) {
-		for (auto line = run.first; line != run.first + run.count; ++line) {
-			for (auto index = 0; index != across; ++index) {
-				const auto r = L::row(line, index);
-				const auto c = L::column(line, index);
-				const auto rows = _table->rowSpan(r, c);
-				const auto columns = _table->columnSpan(r, c);
-				if ((rows > 1 || columns > 1) && _table->isMergeStartCell(r, c)) {
-					_spans.emplace(CellKey(r, c), std::make_tuple(rows, columns));
+		// Every merge the deletion cuts, also one that starts outside the
+		// deleted lines and reaches into them.
+		for (auto row = 0, rows = _table->rowCount(); row != rows; ++row) {
+			for (auto column = 0, columns = _table->columnCount(); column != columns; ++column) {
+				const auto down = _table->rowSpan(row, column);
+				const auto right = _table->columnSpan(row, column);
+				const auto start = L::line(row, column);
+				const auto length = (A == Axis::Row) ? down : right;
+				if ((down > 1 || right > 1)
+					&& _table->isMergeStartCell(row, column)
+					&& start < run.first + run.count
+					&& start + length > run.first) {
+					_spans.emplace(CellKey(row, column), std::make_tuple(down, right));
 				}
 			}
 		}
