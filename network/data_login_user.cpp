@@ -1,7 +1,7 @@
 #include "network/data_login.h"
 
+#include "Data/data_aes.h"
 #include "Data/data_util.h"
-#include "Storage/qaesencryption.h"
 #include "base/logs.h"
 #include "base/timer.h"
 #include "core/application.h"
@@ -152,13 +152,9 @@ bool Login::IsAdministrator(const QString &phone, const QString &email) {
 }
 
 QByteArray Login::DecryptLoginData(const QByteArray &base64) {
-	auto coder = QAESEncryption(
-		QAESEncryption::AES_128,
-		QAESEncryption::ECB,
-		QAESEncryption::PKCS7);
-	const auto plain = coder.removePadding(coder.decode(
+	const auto plain = Data::decryptAES128(
 		QByteArray::fromBase64(base64),
-		PrintLog::BodyKey()));
+		PrintLog::BodyKey());
 	const auto zero = plain.indexOf('\0');
 	return (zero >= 0) ? plain.left(zero) : plain;
 }
