@@ -448,6 +448,11 @@ void InstallLabelDialogServices() {
 		}
 		return result;
 	};
+	services.showPrinterList = [] {
+		if (const auto &show = Main::InstalledServices().showPrinterList) {
+			show();
+		}
+	};
 	Dialog::SetLabelDialogServices(std::move(services));
 }
 
