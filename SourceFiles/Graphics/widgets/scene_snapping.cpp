@@ -426,11 +426,19 @@ void SceneSnapping::calculateMovingBeyondEdge(QPointF &current) {
 			dy = -dy;
 		}
 		for (const auto item : selected) {
-			const auto copy = Item::CovertBaseItem(item)->getIsMirrorSelected();
+			const auto element = Item::CovertBaseItem(item);
+			const auto copy = element->getIsMirrorSelected();
 			if (pair ? (copy != mirror) : copy) {
 				continue;
 			}
 			item->moveBy(dx, dy);
+			// A moved copy takes its source along only while it is
+			// pressed: the other of the pair is placed on it again.
+			if (pair) {
+				if (const auto partner = element->mirrorItem()) {
+					partner->moveMirrorItem();
+				}
+			}
 		}
 		current += QPointF(dx, dy);
 	};

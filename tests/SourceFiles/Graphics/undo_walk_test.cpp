@@ -796,4 +796,11 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	}
 }
 
+// A walk that once snapped a mirror copy to the label's edge without its
+// source: the press went through the copy's hollow middle to a table.
+TEST(UndoWalk, ACopySnappedToTheLabelEdgeKeepsItsSource) {
+	const auto failure = Replay(MakeSteps(3, 150), true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
 } // namespace
