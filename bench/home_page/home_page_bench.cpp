@@ -1,18 +1,8 @@
 // The template grid: cards made for 99 and 999 records, and one card's
 // preview read and scaled from a 1000 x 1000 picture, against the 15 ms
 // preview tick.
-#include "Storage/passcode_store.h"
-#include "Storage/storage.h"
-#include "core/application.h"
-#include "core/launcher.h"
-#include "core/settings_globals.h"
-#include "database/database.h"
 #include "home_page/home_page.h"
-#include "lang/lang_instance.h"
-#include "support/test_application.h"
-#include "support/test_integration.h"
-#include "ui/style/style_core.h"
-#include "ui/style/style_core_font.h"
+#include "support/app_environment/app_environment.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -96,48 +86,12 @@ void BM_CardLoadBg(benchmark::State &state) {
 BENCHMARK(BM_CardLoadBg)->Unit(benchmark::kMillisecond);
 
 
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return std::nullopt;
-	}
-	bool save(const QByteArray &) override {
-		return true;
-	}
-};
-
 } // namespace
 
 int main(int argc, char *argv[]) {
 	benchmark::Initialize(&argc, argv);
-	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-		qputenv("QT_QPA_PLATFORM", "offscreen");
-	}
-	test::InstallIntegration();
-	test::EnsureApplication();
-	style::internal::StartFonts();
-	style::startManager(style::Scale());
-	auto folder = QTemporaryDir();
-	gWorkingDir = QDir(folder.path()).absolutePath() + '/';
-	Database::SetSettingsProvider([] {
-		return Database::Settings{ .workingDir = gWorkingDir };
-	});
-	static char program[] = "korvid";
-	static char *launcherArgv[] = { program, nullptr };
-	const auto launcher = Core::Launcher::Create(1, launcherArgv);
-	{
-		auto texts = Lang::Instance();
-		Lang::SetInstance(&texts);
-		auto application = Core::Application(launcher.get());
-		auto storage = Storage::Storage(
-			application.settings(),
-			std::make_unique<MemoryPasscodes>());
+	return test::RunInApplication({ .echoLog = false }, [] {
 		benchmark::RunSpecifiedBenchmarks();
-		Lang::SetInstance(nullptr);
-	}
-	style::stopManager();
-	return 0;
+		return 0;
+	});
 }

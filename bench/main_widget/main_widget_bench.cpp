@@ -1,21 +1,10 @@
 // The browse-only guard sees every event of the program: one million
 // synthetic events with the guard installed against without, outside and
 // inside browse-only mode.
-#include "Storage/passcode_store.h"
-#include "Storage/storage.h"
 #include "core/application.h"
-#include "core/launcher.h"
-#include "core/settings_globals.h"
-#include "database/database.h"
-#include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
-#include "support/test_application.h"
-#include "support/test_integration.h"
-#include "ui/style/style_core.h"
-#include "ui/style/style_core_font.h"
+#include "support/app_environment/app_environment.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
 
 #include <benchmark/benchmark.h>
@@ -87,48 +76,12 @@ void BM_EventsWithGuardBrowseOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_EventsWithGuardBrowseOnly)->Unit(benchmark::kMillisecond);
 
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return std::nullopt;
-	}
-	bool save(const QByteArray &) override {
-		return true;
-	}
-};
-
 } // namespace
 
 int main(int argc, char *argv[]) {
 	benchmark::Initialize(&argc, argv);
-	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-		qputenv("QT_QPA_PLATFORM", "offscreen");
-	}
-	test::InstallIntegration();
-	test::EnsureApplication();
-	style::internal::StartFonts();
-	style::startManager(style::Scale());
-	auto folder = QTemporaryDir();
-	gWorkingDir = QDir(folder.path()).absolutePath() + '/';
-	Database::SetSettingsProvider([] {
-		return Database::Settings{ .workingDir = gWorkingDir };
-	});
-	static char program[] = "korvid";
-	static char *launcherArgv[] = { program, nullptr };
-	const auto launcher = Core::Launcher::Create(1, launcherArgv);
-	{
-		auto texts = Lang::Instance();
-		Lang::SetInstance(&texts);
-		auto application = Core::Application(launcher.get());
-		auto storage = Storage::Storage(
-			application.settings(),
-			std::make_unique<MemoryPasscodes>());
+	return test::RunInApplication({ .echoLog = false }, [] {
 		benchmark::RunSpecifiedBenchmarks();
-		Lang::SetInstance(nullptr);
-	}
-	style::stopManager();
-	return 0;
+		return 0;
+	});
 }
