@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/global.h"
+#include "crl/crl_async.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/label/label_services.h"
 #include "lang/lang_instance.h"
@@ -11,7 +12,9 @@
 #include "ui/style/style_core_scale.h"
 #include "util/image_util.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QPointer>
 #include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -38,6 +41,19 @@ namespace {
 // The size text in the unit of the settings.
 [[nodiscard]] QString ShownSize(const QString &size) {
 	return Core::labelSizeToInch(size, CurrentSettings().isUnitsOfLengthMM());
+}
+
+// The preview decoded at the card's box; safe off the GUI thread.
+[[nodiscard]] QImage ReadPreview(const QString &path, QSize size) {
+	if (path.isEmpty()) {
+		return QImage();
+	}
+	auto reader = QImageReader(path);
+	reader.setAutoDetectImageFormat(true);
+	if (size.isValid() && !size.isEmpty()) {
+		reader.setScaledSize(size);
+	}
+	return reader.read();
 }
 
 } // namespace
@@ -134,25 +150,41 @@ void LabelListItem::initLabel() {
 
 void LabelListItem::loadBg(bool queueDownload) {
 	_loaded = false;
-	auto image = QImage();
-	if (label.previewUrl.size() > 10) {
-		auto path = Global::resolveLabelPreviewPath(label);
-		if (path.isEmpty()) {
-			path = Global::labelPreviewCanonicalPath(label.previewUrl);
-		}
-		if (!path.isEmpty()) {
-			auto reader = QImageReader(path);
-			reader.setAutoDetectImageFormat(true);
-			if (_previewSize.isValid() && !_previewSize.isEmpty()) {
-				reader.setScaledSize(_previewSize);
+	const auto generation = ++_generation;
+	if (label.previewUrl.size() <= 10) {
+		showBg(QImage(), false);
+		return;
+	}
+	const auto found = Global::resolveLabelPreviewPath(label);
+	const auto size = _previewSize;
+	if (found.isEmpty()) {
+		showBg(
+			ReadPreview(
+				Global::labelPreviewCanonicalPath(label.previewUrl),
+				size),
+			queueDownload);
+		return;
+	}
+	// Decoding a full-size preview takes longer than the grid's step:
+	// it runs off the GUI thread, the card shows the picture once it is
+	// there. A newer load or the card's end drop the result.
+	_image.setPixmap(QPixmap());
+	const auto weak = QPointer<LabelListItem>(this);
+	crl::async([=] {
+		auto image = ReadPreview(found, size);
+		QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+			if (weak && weak->_generation == generation) {
+				weak->showBg(image, queueDownload);
 			}
-			image = reader.read();
-		}
-		if (image.isNull() && queueDownload) {
-			if (const auto &queue = LabelServices().queueDownload) {
-				// The large card's picture is reported like the others.
-				queue(0, std::max(_index, 0), label.previewUrl);
-			}
+		}, Qt::QueuedConnection);
+	});
+}
+
+void LabelListItem::showBg(QImage image, bool queueDownload) {
+	if (image.isNull() && queueDownload && label.previewUrl.size() > 10) {
+		if (const auto &queue = LabelServices().queueDownload) {
+			// The large card's picture is reported like the others.
+			queue(0, std::max(_index, 0), label.previewUrl);
 		}
 	}
 	if (!image.isNull()) {

@@ -4,6 +4,8 @@
 #include "rpl/event_stream.h"
 
 #include <QtCore/QRect>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
@@ -35,6 +37,10 @@ public:
 	[[nodiscard]] QSize previewSize() const {
 		return _previewSize;
 	}
+	// The picture in the preview box.
+	[[nodiscard]] QImage shownPicture() const {
+		return _image.pixmap(Qt::ReturnByValue).toImage();
+	}
 	[[nodiscard]] QString nameText() const {
 		return _name.text();
 	}
@@ -53,9 +59,13 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
+	void showBg(QImage image, bool queueDownload);
+
 	bool _highlighted = false;
 	bool _loaded = false;
 	int _index = 0;
+	// Counts the loads, so that only the newest shows its picture.
+	int _generation = 0;
 	QLabel _name;
 	QLabel _size;
 	QLabel _image;

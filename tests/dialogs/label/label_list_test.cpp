@@ -18,6 +18,8 @@
 #include "widgets_extra/search_line_edit.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -120,6 +122,50 @@ TEST_F(LabelCardQueueTest, MissingPreviewIsQueuedOnlyWhenAllowed) {
 	small.initLabel(&record);
 	EXPECT_EQ(queued.size(), 2u);
 	EXPECT_EQ(small.sizeText(), "40*30mm");
+}
+
+TEST_F(LabelCardQueueTest, PreviewOnDiskShowsOnlyTheNewestLoad) {
+	auto previews = QTemporaryDir();
+	ASSERT_TRUE(previews.isValid());
+	auto environment = Global::Environment();
+	environment.labelFolder = [path = previews.path() + '/'] { return path; };
+	Global::SetEnvironment(std::move(environment));
+	const auto write = [](const QString &url, QColor color) {
+		const auto path = Global::labelPreviewCanonicalPath(url);
+		auto image = QImage(1200, 800, QImage::Format_RGB32);
+		image.fill(color);
+		return !path.isEmpty() && image.save(path, "PNG");
+	};
+	auto first = Core::Label();
+	first.labelName = "Shelf";
+	first.width = 60.f;
+	first.height = 40.f;
+	first.labelType = 2;
+	first.previewUrl = "https://cdn.example/labels/card-red.png";
+	auto second = first;
+	second.previewUrl = "https://cdn.example/labels/card-blue.png";
+	ASSERT_TRUE(write(first.previewUrl, Qt::red));
+	ASSERT_TRUE(write(second.previewUrl, Qt::blue));
+
+	// Loaded twice in a row: the first decode, however late, is dropped.
+	auto card = LabelListItem(0, nullptr);
+	card.initLabel(&first);
+	card.initLabel(&second);
+	ASSERT_TRUE(test::label::WaitUntil([&] { return card.loaded(); }));
+	test::label::Spin(100);
+	const auto shown = card.shownPicture();
+	ASSERT_EQ(shown.size(), card.previewSize());
+	EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
+	EXPECT_TRUE(queued.empty());
+	EXPECT_EQ(card.sizeText(), "60*40mm");
+
+	// A card gone before its picture is decoded takes nothing with it.
+	{
+		auto gone = LabelListItem(1, nullptr);
+		gone.initLabel(&first);
+	}
+	test::label::Spin(100);
+	Global::SetEnvironment(Global::Environment());
 }
 
 class LabelPickerTest : public ::testing::Test {
