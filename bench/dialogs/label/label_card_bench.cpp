@@ -1,18 +1,21 @@
 // One card of the label library initialised from a 1200 x 800 preview on
 // disk (found, decoded at the card's box, placed), per card, to compare
-// with the grid's step of 10 ms per card.
+// with the grid's step of 10 ms per card. The time is until all 30 show
+// their pictures; "gui_ms_per_card" is what the GUI thread spends on one
+// card, the part that must fit in the step.
 #include "core/core_settings.h"
 #include "core/global.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/label/label_list_item.h"
-#include "support/test_application.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -20,8 +23,13 @@ namespace {
 
 constexpr auto kCards = 30;
 
+[[nodiscard]] double ThreadCpuSeconds() {
+	auto now = timespec();
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 void CardsFromPreviews(benchmark::State &state) {
-	test::EnsureApplication();
 	auto folder = QTemporaryDir();
 	static auto settings = Core::Settings();
 	Dialog::SetSettingsSource([]() -> Core::Settings& { return settings; });
@@ -50,13 +58,32 @@ void CardsFromPreviews(benchmark::State &state) {
 	for (auto i = 0; i != kCards; ++i) {
 		cards.push_back(std::make_unique<Dialog::LabelListItem>(i, nullptr));
 	}
+	const auto allLoaded = [&] {
+		for (const auto &card : cards) {
+			if (!card->loaded()) {
+				return false;
+			}
+		}
+		return true;
+	};
+	auto gui = 0.;
 	for (auto _ : state) {
+		const auto started = ThreadCpuSeconds();
 		for (auto i = 0; i != kCards; ++i) {
 			cards[i]->initLabel(&labels[i]);
 		}
-		benchmark::DoNotOptimize(cards.back()->loaded());
+		gui += ThreadCpuSeconds() - started;
+		while (!allLoaded()) {
+			const auto waited = ThreadCpuSeconds();
+			QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+			// What the GUI thread does for the cards while it waits.
+			gui += ThreadCpuSeconds() - waited;
+		}
+		benchmark::DoNotOptimize(cards.back()->shownPicture());
 	}
 	state.SetItemsProcessed(state.iterations() * kCards);
+	state.counters["gui_ms_per_card"] = gui * 1000.
+		/ double(state.iterations() * kCards);
 	Dialog::SetSettingsSource(nullptr);
 	Global::SetEnvironment({});
 }
@@ -64,5 +91,3 @@ void CardsFromPreviews(benchmark::State &state) {
 BENCHMARK(CardsFromPreviews)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
