@@ -15,6 +15,7 @@
 #include "dialogs/device_details.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/identify/identify_images.h"
+#include "dialogs/label/industry_template_size.h"
 #include "dialogs/label/label_dialogs.h"
 #include "dialogs/label/label_services.h"
 #include "dialogs/label/login_notice.h"
@@ -485,6 +486,11 @@ void InstallHomeServices() {
 		},
 		.showShare = [](QString name, QString path) {
 			Dialog::ShowShareDia(name, path);
+		},
+		.showSizePopup = [](
+				QWidget *anchor,
+				std::function<void(QString, QString, QString)> chosen) {
+			ToggleIndustrySizePopup(anchor, std::move(chosen));
 		},
 		.showWelcomeGuide = [](QWidget *page, QWidget *target) {
 			Dialog::Guide::StartWelcomeGuide(page, target);

@@ -1,6 +1,7 @@
 #include "dialogs/label/industry_template_size.h"
 
 #include "core/core_settings.h"
+#include "core/global.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/label/label_services.h"
 #include "editor_bars/create_image.h"
@@ -8,11 +9,11 @@
 #include "styles/style_widgets.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_scale.h"
-#include "ui/widgets/icon_button.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -117,13 +118,15 @@ void CustomIndustryTemplateSize::ItemWidget::leaveEvent(QEvent *e) {
 
 CustomIndustryTemplateSize::CustomIndustryTemplateSize(
 	QWidget *parent,
-	Ui::IconButton *anchor)
+	QWidget *anchor,
+	std::function<void()> uncheck)
 : QWidget(parent)
 , _header(new QLabel(this))
 , _scroll(new QScrollArea(this))
 , _content(new QWidget())
 , _rows(new QVBoxLayout(_content))
-, _anchor(anchor) {
+, _anchor(anchor)
+, _uncheck(std::move(uncheck)) {
 	setAttribute(Qt::WA_StyledBackground);
 	setFixedWidth(S(140));
 	setObjectName(QStringLiteral("CustomIndustryTemplateSize"));
@@ -271,13 +274,74 @@ bool CustomIndustryTemplateSize::eventFilter(QObject *watched, QEvent *e) {
 		const auto onAnchor = target && _anchor
 			&& (target == _anchor.data() || _anchor->isAncestorOf(target));
 		if (target && !inside && !onAnchor) {
-			if (_anchor) {
-				_anchor->setChecked(false);
+			if (_anchor && _uncheck) {
+				_uncheck();
 			}
 			close();
 		}
 	}
 	return QWidget::eventFilter(watched, e);
+}
+
+void ToggleIndustrySizePopup(
+		QWidget *anchor,
+		std::function<void(QString, QString, QString)> chosen) {
+	if (!anchor) {
+		return;
+	}
+	const auto window = anchor->window();
+	const auto button = QPointer<QAbstractButton>(
+		qobject_cast<QAbstractButton*>(anchor));
+	const auto check = [=](bool checked) {
+		if (button) {
+			button->setChecked(checked);
+		}
+	};
+	auto popup = (CustomIndustryTemplateSize*)nullptr;
+	for (const auto child : window->children()) {
+		const auto candidate = dynamic_cast<CustomIndustryTemplateSize*>(child);
+		if (candidate && candidate->anchor() == anchor) {
+			popup = candidate;
+		}
+	}
+	if (!popup) {
+		popup = new CustomIndustryTemplateSize(window, anchor, [=] {
+			check(false);
+		});
+		popup->initData();
+		Global::generalNotificationEvents(
+		) | rpl::start_with_next([=](std::tuple<int, int, int, QString> v) {
+			if (std::get<0>(v) != 5) {
+				return;
+			} else if (std::get<1>(v) == 0) {
+				popup->initData();
+			} else if (std::get<1>(v) == -1) {
+				// Back to all sizes, as the owner's filter is.
+				popup->itemPressed(popup->entries().front(), false);
+			}
+		}, popup->lifetime());
+	}
+	if (popup->isVisible()) {
+		popup->hide();
+		check(false);
+		return;
+	}
+	popup->ownerLifetime().destroy();
+	popup->selectChanged(
+	) | rpl::start_with_next([=](CustomIndustryTemplateSize::Entry entry) {
+		popup->hide();
+		check(false);
+		if (chosen) {
+			chosen(
+				std::get<0>(entry),
+				std::get<1>(entry),
+				std::get<2>(entry));
+		}
+	}, popup->ownerLifetime());
+	popup->customMove(anchor->mapTo(window, QPoint(0, anchor->height() + 4)));
+	popup->show();
+	popup->raise();
+	check(true);
 }
 
 CustomComboBoxWithClear::CustomComboBoxWithClear(QWidget *parent)

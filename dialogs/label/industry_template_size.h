@@ -7,6 +7,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -15,13 +16,10 @@ class QListView;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace Ui {
-class IconButton;
-} // namespace Ui
-
 // The drop-down list of common industry template sizes: an all-sizes row
 // and the sizes of the catalogue; it marks the chosen row and announces
-// each new choice. Its owner places it under an anchor button.
+// each new choice. Its owner places it under an anchor button; a press
+// outside both closes it and unchecks the anchor through `uncheck`.
 class CustomIndustryTemplateSize final : public QWidget {
 public:
 	// Width text, height text and the shown text.
@@ -56,7 +54,10 @@ public:
 
 	};
 
-	CustomIndustryTemplateSize(QWidget *parent, Ui::IconButton *anchor);
+	CustomIndustryTemplateSize(
+		QWidget *parent,
+		QWidget *anchor,
+		std::function<void()> uncheck = nullptr);
 	~CustomIndustryTemplateSize();
 
 	void initData();
@@ -78,6 +79,17 @@ public:
 		return _scroll;
 	}
 	[[nodiscard]] QString headerText() const;
+	[[nodiscard]] QWidget *anchor() const {
+		return _anchor.data();
+	}
+	// The owner's subscriptions: those of the current showing, and those
+	// ended with the popup.
+	[[nodiscard]] rpl::lifetime &ownerLifetime() {
+		return _ownerLifetime;
+	}
+	[[nodiscard]] rpl::lifetime &lifetime() {
+		return _lifetime;
+	}
 
 protected:
 	bool eventFilter(QObject *watched, QEvent *e) override;
@@ -92,11 +104,24 @@ private:
 	std::vector<Entry> _entries;
 	Entry _current;
 	rpl::event_stream<Entry> _selections;
-	QPointer<Ui::IconButton> _anchor;
+	QPointer<QWidget> _anchor;
+	std::function<void()> _uncheck;
 	rpl::lifetime _rowsLifetime;
+	rpl::lifetime _ownerLifetime;
+	rpl::lifetime _lifetime;
 	bool _filtering = false;
 
 };
+
+// The size popup of a checkable anchor button (the home page's size
+// filter): hidden and the button unchecked when it is shown, else placed
+// 4 below the button's bottom-left corner, shown and the button checked.
+// One popup per anchor, in the anchor's window; it keeps its choice and
+// reloads the sizes when the catalogue has new ones. A new choice hides
+// it, unchecks the button and goes to `chosen` (width, height, text).
+void ToggleIndustrySizePopup(
+	QWidget *anchor,
+	std::function<void(QString, QString, QString)> chosen);
 
 // The drop-down of the label library's filters: a flat combo whose border
 // follows the mouse, asking its owner for a clear button (1) and to take

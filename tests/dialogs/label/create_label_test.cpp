@@ -259,6 +259,72 @@ TEST_F(SizePopupTest, HeightFollowsTheNumberOfRows) {
 	}
 }
 
+TEST_F(SizePopupTest, ToggledUnderAPushButtonAnchor) {
+	sizes(3);
+	auto window = QWidget();
+	window.resize(600, 400);
+	const auto button = new QPushButton("All Sizes", &window);
+	button->setCheckable(true);
+	button->setGeometry(40, 30, 120, 28);
+	const auto elsewhere = new QWidget(&window);
+	elsewhere->setGeometry(400, 300, 100, 50);
+	window.show();
+
+	auto chosen = std::vector<QString>();
+	const auto toggle = [&] {
+		ToggleIndustrySizePopup(button, [&](QString w, QString h, QString text) {
+			chosen.push_back(w + '|' + h + '|' + text);
+		});
+	};
+	const auto popups = [&] {
+		auto result = std::vector<CustomIndustryTemplateSize*>();
+		for (const auto child : window.children()) {
+			if (const auto popup = dynamic_cast<CustomIndustryTemplateSize*>(child)) {
+				result.push_back(popup);
+			}
+		}
+		return result;
+	};
+	const auto popup = [&] {
+		const auto all = popups();
+		return all.empty() ? nullptr : all.front();
+	};
+	toggle();
+	ASSERT_NE(popup(), nullptr);
+	EXPECT_TRUE(popup()->isVisible());
+	EXPECT_TRUE(button->isChecked());
+	EXPECT_EQ(popup()->pos(), QPoint(40, 30 + 28 + 4));
+	EXPECT_EQ(popup()->rows().size(), 4u);
+
+	// A press on the anchor is the button's own; a choice closes.
+	test::label::Mouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
+	EXPECT_TRUE(popup()->isVisible());
+	test::label::Mouse(popup()->rows()[2], QEvent::MouseButtonPress, QPoint(5, 5));
+	EXPECT_EQ(chosen, std::vector<QString>{ "41|30|41*30" });
+	EXPECT_FALSE(popup()->isVisible());
+	EXPECT_FALSE(button->isChecked());
+
+	// Shown again, the same popup keeps the choice; toggled, it hides.
+	toggle();
+	EXPECT_EQ(popups().size(), 1u);
+	EXPECT_TRUE(popup()->rows()[2]->selected());
+	toggle();
+	EXPECT_FALSE(popup()->isVisible());
+	EXPECT_FALSE(button->isChecked());
+
+	// A press outside closes it and unchecks the button.
+	toggle();
+	test::label::Mouse(elsewhere, QEvent::MouseButtonPress, QPoint(5, 5));
+	EXPECT_FALSE(popup()->isVisible());
+	EXPECT_FALSE(button->isChecked());
+
+	// The catalogue's reset goes back to all sizes without a choice.
+	Global::setGeneralNotificationEvents(5, -1, 0, QString());
+	test::label::Flush();
+	EXPECT_TRUE(popup()->rows()[0]->selected());
+	EXPECT_EQ(chosen.size(), 1u);
+}
+
 TEST_F(SizePopupTest, PressesFireOnlyForANewChoice) {
 	sizes(3);
 	auto widget = CustomIndustryTemplateSize(nullptr, nullptr);
