@@ -19,8 +19,6 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -28,8 +26,6 @@
 
 namespace Dialog {
 namespace {
-
-constexpr auto kFallback = ":/Homepage/login.png";
 
 LoginedNotice::Steps &StepsInstance() {
 	static auto result = LoginedNotice::Steps();
@@ -141,36 +137,6 @@ void AskNext(
 
 } // namespace
 
-RoundAvatar::RoundAvatar(const QString &imagePath, QSize size, QWidget *parent)
-: QPushButton(parent) {
-	setFixedSize(size);
-	setFlat(true);
-	setImage(imagePath);
-}
-
-void RoundAvatar::setImage(const QString &path) {
-	auto image = QImage(path);
-	if (image.isNull()) {
-		image = QImage(kFallback);
-	}
-	if (image.isNull()) {
-		image = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-		image.fill(Qt::transparent);
-	}
-	_image = image;
-	update();
-}
-
-void RoundAvatar::paintEvent(QPaintEvent *e) {
-	(void)e;
-	auto p = QPainter(this);
-	p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-	auto path = QPainterPath();
-	path.addEllipse(QRectF(rect()));
-	p.setClipPath(path);
-	p.drawImage(rect(), _image);
-}
-
 void LoginedNotice::SetSteps(Steps steps) {
 	StepsInstance() = std::move(steps);
 }
@@ -193,7 +159,7 @@ QString LoginedNotice::AccountLine(const QString &phone, const QString &email) {
 LoginedNotice::LoginedNotice(int kind, QWidget *parent)
 : Content(parent)
 , _kind(kind)
-, _avatar(new RoundAvatar(":/Homepage/login40.png", QSize(40, 40), this)) {
+, _avatar(new RoundImageButton(":/Homepage/login40.png", QSize(40, 40), this)) {
 	const auto info = Data::Login::instance()->userInfo();
 	_account = object_ptr<QLabel>(new QLabel(AccountLine(info.phone, info.email), this));
 	_question = object_ptr<QLabel>(new QLabel(
@@ -234,7 +200,7 @@ Ui::IconButtonOld *LoginedNotice::closeButton() const {
 	return _close.data();
 }
 
-RoundAvatar *LoginedNotice::avatar() const {
+RoundImageButton *LoginedNotice::avatar() const {
 	return _avatar.data();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/dialog_content.h"
+#include "dialogs/round_image_button.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QPushButton>
@@ -16,25 +17,6 @@ class PushButton;
 } // namespace Ui
 
 namespace Dialog {
-
-// A round picture of the user, the fallback picture when the file does
-// not load.
-class RoundAvatar final : public QPushButton {
-public:
-	RoundAvatar(const QString &imagePath, QSize size, QWidget *parent);
-
-	void setImage(const QString &path);
-	[[nodiscard]] const QImage &image() const {
-		return _image;
-	}
-
-protected:
-	void paintEvent(QPaintEvent *e) override;
-
-private:
-	QImage _image;
-
-};
 
 // The confirmation before a logged-in user logs out: the avatar, the
 // account (a masked phone number, else the e-mail address without its
@@ -68,7 +50,7 @@ public:
 	[[nodiscard]] Ui::PushButton *cancelButton() const;
 	[[nodiscard]] Ui::PushButton *confirmButton() const;
 	[[nodiscard]] Ui::IconButtonOld *closeButton() const;
-	[[nodiscard]] RoundAvatar *avatar() const;
+	[[nodiscard]] RoundImageButton *avatar() const;
 
 protected:
 	void paintEvent(QPaintEvent *e) override;
@@ -78,7 +60,7 @@ protected:
 private:
 	int _kind = 1;
 	QFont _font;
-	object_ptr<RoundAvatar> _avatar;
+	object_ptr<RoundImageButton> _avatar;
 	object_ptr<QLabel> _account;
 	object_ptr<QLabel> _question;
 	object_ptr<Ui::PushButton> _cancel;
