@@ -765,60 +765,42 @@ void LabelListTask::getLabelDetailTask(QString name, std::uint64_t serial) {
 // Industry template categories and sizes, the survey link.
 
 void LabelListTask::reqSceneTemplatType() {
-	if (quitting() || _typeReqRunning.exchange(true)) {
-		return;
-	}
-	const auto query = Net::Query{
-		{ "adminFlag", "0" },
-		{ "languageType", QString::number(LanguageType()) },
-	};
-	const auto started = spawn([=, this] {
-		const auto sent = Net::RestClient::get(
-			Data::Manager::listTemplateTypeUrl(),
-			true,
-			FormHeaders(),
-			query,
-			[=, this](QByteArray body) {
-				onGui([=, this] { sceneListReply(false, body); });
-			},
-			[=, this](QNetworkReply::NetworkError) {
-				_typeReqRunning = false;
-			});
-		if (!sent) {
-			_typeReqRunning = false;
-		}
-	});
-	if (!started) {
-		_typeReqRunning = false;
-	}
+	reqSceneList(false);
 }
 
 void LabelListTask::reqSceneTemplatSize() {
-	if (quitting() || _sizeReqRunning.exchange(true)) {
+	reqSceneList(true);
+}
+
+void LabelListTask::reqSceneList(bool sizes) {
+	auto &running = sizes ? _sizeReqRunning : _typeReqRunning;
+	if (quitting() || running.exchange(true)) {
 		return;
 	}
 	const auto query = Net::Query{
 		{ "adminFlag", "0" },
 		{ "languageType", QString::number(LanguageType()) },
 	};
-	const auto started = spawn([=, this] {
+	const auto started = spawn([=, &running, this] {
 		const auto sent = Net::RestClient::get(
-			Data::Manager::listTemplateSizeUrl(),
+			sizes
+				? Data::Manager::listTemplateSizeUrl()
+				: Data::Manager::listTemplateTypeUrl(),
 			true,
 			FormHeaders(),
 			query,
 			[=, this](QByteArray body) {
-				onGui([=, this] { sceneListReply(true, body); });
+				onGui([=, this] { sceneListReply(sizes, body); });
 			},
-			[=, this](QNetworkReply::NetworkError) {
-				_sizeReqRunning = false;
+			[&running](QNetworkReply::NetworkError) {
+				running = false;
 			});
 		if (!sent) {
-			_sizeReqRunning = false;
+			running = false;
 		}
 	});
 	if (!started) {
-		_sizeReqRunning = false;
+		running = false;
 	}
 }
 

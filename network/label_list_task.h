@@ -196,6 +196,8 @@ private:
 	void downloadOne(int kind, int id, const QString &url, const QString &path);
 	void fireDownload(int kind, int id, int result, const QString &url);
 
+	// The industry template categories, or with sizes their sizes.
+	void reqSceneList(bool sizes);
 	void getClassInfoTask(int machineType, int second, int mode);
 	void labelTypesDone(
 		int machineType,
