@@ -23,6 +23,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <optional>
+
 namespace Dialog::NewbieGuide {
 namespace {
 
@@ -79,6 +81,30 @@ void StyleBackButton(QPushButton *button, const QFont &font) {
 	row->addWidget(panel->nextButton());
 	row->addSpacing(right);
 	return row;
+}
+
+// The title, the text and, when given, the step line under them, with the
+// gaps of the panel's style; indented rows, or the widgets themselves.
+void AddStepTexts(
+		QVBoxLayout *column,
+		GuideStepPanel *panel,
+		const style::NewbieLabelGuide &st,
+		std::optional<int> indent,
+		QHBoxLayout *footer) {
+	const auto add = [&](QWidget *widget) {
+		if (indent) {
+			column->addLayout(Row(*indent, widget));
+		} else {
+			column->addWidget(widget);
+		}
+	};
+	add(panel->title());
+	column->addSpacing(st.stepSpacing);
+	add(panel->text());
+	if (footer) {
+		column->addSpacing(st.stepHeight);
+		column->addLayout(footer);
+	}
 }
 
 } // namespace
@@ -214,11 +240,12 @@ void NewLabelGuide::initWidgets() {
 	layout->addSpacing(_st.anchorSkip);
 	layout->addLayout(Row(_st.arrowOffset[0], _player.data()));
 	layout->addSpacing(_st.titleSkip);
-	layout->addLayout(Row(_st.stepWidth, _title.data()));
-	layout->addSpacing(_st.stepSpacing);
-	layout->addLayout(Row(_st.stepWidth, _text.data()));
-	layout->addSpacing(_st.stepHeight);
-	layout->addLayout(Footer(this, _st.stepWidth, 0, _st.stepWidth));
+	AddStepTexts(
+		layout,
+		this,
+		_st,
+		_st.stepWidth,
+		Footer(this, _st.stepWidth, 0, _st.stepWidth));
 	layout->addStretch();
 
 	_nextButton->assignClickCallback([=, this] {
@@ -356,11 +383,12 @@ void EditLabelGuide::showEvent(QShowEvent *e) {
 		column->addSpacing(top + _st.anchorSkip);
 		column->addWidget(_player.data());
 		column->addSpacing(_st.titleSkip);
-		column->addLayout(Row(_st.stepWidth, _title.data()));
-		column->addSpacing(_st.stepSpacing);
-		column->addLayout(Row(_st.stepWidth, _text.data()));
-		column->addSpacing(_st.stepHeight);
-		column->addLayout(Footer(this, _st.stepWidth, _st.closeLeft, _st.stepWidth));
+		AddStepTexts(
+			column,
+			this,
+			_st,
+			_st.stepWidth,
+			Footer(this, _st.stepWidth, _st.closeLeft, _st.stepWidth));
 		column->addStretch();
 		const auto row = new QHBoxLayout(this);
 		row->setContentsMargins(0, 0, 0, 0);
@@ -471,11 +499,12 @@ void MoveItemGuide::initWidgets() {
 	textColumn->setContentsMargins(0, 0, 0, 0);
 	textColumn->setSpacing(0);
 	textColumn->addSpacing(S(20) + _st.closeTop);
-	textColumn->addWidget(_title.data());
-	textColumn->addSpacing(_st.stepSpacing);
-	textColumn->addWidget(_text.data());
-	textColumn->addSpacing(_st.stepHeight);
-	textColumn->addLayout(Footer(this, 0, _st.closeLeft, 0));
+	AddStepTexts(
+		textColumn,
+		this,
+		_st,
+		std::nullopt,
+		Footer(this, 0, _st.closeLeft, 0));
 	textColumn->addSpacing(S(20));
 	textColumn->addStretch();
 	layout->addLayout(textColumn);
@@ -581,11 +610,12 @@ void PrintLabelGuide::initWidgets() {
 	column->setContentsMargins(0, 0, 0, 0);
 	column->setSpacing(0);
 	column->addSpacing(S(20));
-	column->addWidget(_title.data());
-	column->addSpacing(_st.stepSpacing);
-	column->addWidget(_text.data());
-	column->addSpacing(_st.stepHeight);
-	column->addLayout(Footer(this, 0, _st.closeLeft, 0));
+	AddStepTexts(
+		column,
+		this,
+		_st,
+		std::nullopt,
+		Footer(this, 0, _st.closeLeft, 0));
 	column->addSpacing(S(20));
 	column->addStretch();
 	layout->addLayout(column);
@@ -652,9 +682,7 @@ void ContinueLabelGuide::initWidgets() {
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->setSpacing(0);
 	layout->addSpacing(_st.titleSkip);
-	layout->addLayout(Row(left, _title.data()));
-	layout->addSpacing(_st.stepSpacing);
-	layout->addLayout(Row(left, _text.data()));
+	AddStepTexts(layout, this, _st, left, nullptr);
 	// One-line texts keep the button where two lines would put it.
 	const auto textHeight = _text->height();
 	const auto twoLines = S(40);
