@@ -447,13 +447,18 @@ void ManageTemplate::Start(
 }
 
 void ManageTemplate::initData(QString text) {
-	Start(_shared, [shared = _shared.get(), text = std::move(text)] {
+	auto url = Data::Manager::listTemplateUrl();
+	auto body = ListBody(text);
+	Start(_shared, [
+			shared = _shared.get(),
+			url = std::move(url),
+			body = std::move(body)] {
 		{
 			const auto scope = Net::CancelGroup::Scope(shared->loads);
 			auto rows = 0;
 			Net::RestClient::post(
-				Data::Manager::listTemplateUrl(),
-				ListBody(text),
+				url,
+				body,
 				true,
 				JsonHeaders(false),
 				[&](QByteArray reply) {
@@ -593,7 +598,9 @@ QString ManageTemplate::getTemplateName(
 }
 
 void ManageTemplate::saveAllToCloude(const GroupTemplate &group) {
-	Start(_shared, [group] {
+	auto url = Data::Manager::editAdminTemplatedUrl();
+	auto headers = JsonHeaders(true);
+	Start(_shared, [group, url = std::move(url), headers = std::move(headers)] {
 		auto imageUrls = std::array<QString, 9>();
 		for (const auto index : kUploadOrder) {
 			const auto &path = group.versions[index].preview;
@@ -606,10 +613,10 @@ void ManageTemplate::saveAllToCloude(const GroupTemplate &group) {
 			"%2 bytes").arg(group.templateId).arg(body.size()));
 		auto status = 2;
 		Net::RestClient::put(
-			Data::Manager::editAdminTemplatedUrl(),
+			url,
 			body,
 			true,
-			JsonHeaders(true),
+			headers,
 			[&](QByteArray reply) {
 				status = Data::DataUtil::instance()->parseJson(
 					reply,
