@@ -8,6 +8,9 @@
 #include "home_page/home_manage_view.h"
 #include "home_page/manage_template.h"
 #include "lang/lang_instance.h"
+#include "main_fixture.h"
+#include "main_widget/main_widget.h"
+#include "Graphics/widgets/tab_bar.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/system_seams.h"
 #include "util/file_util.h"
@@ -19,6 +22,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 
 #include <algorithm>
 #include <atomic>
@@ -658,6 +664,78 @@ TEST_F(ManageTemplate, OverlayDestroyedWhileItSaves) {
 	EXPECT_TRUE(sent[0].body.contains("\"hansJson\": \""));
 	EXPECT_TRUE(sent[0].body.contains("\"width\": \"40\""));
 	EXPECT_TRUE(sent[0].body.contains("\"height\": \"30\""));
+}
+
+TEST_F(ManageTemplate, ACardOpensItsVersionsAndSubmitsThem) {
+	auto editor = test::main::Fixture();
+	Graphics::HomePage::SetMainWidget(editor.main());
+	Graphics::ManageView::Install();
+	const auto uploader = std::make_shared<RecordingUploader>();
+	Util::FileUtil::SetObjectUploader(uploader);
+	const auto zhJson = QByteArray(R"({"direct":0,"editorType":2,"width":40,)"
+		R"("height":30,"isLockLabel":0,"lang":1,"version":1000,"size":)"
+		R"({"direction":0,"width":40,"height":30,"editTop":0,"editBottom":0,)"
+		R"("editLeft":0,"editRight":0,"isCustom":false,"labelId":"3001",)"
+		R"("labelName":"Shelf","lang":1},"layers":[]})");
+	backEnd.setAdminRows(R"([{"templateId": 601, "templateName": "Shelf price",
+		"width": "40", "height": "30", "labelList": [{"labelName": "Shelf"}]}])");
+	backEnd.setAdminTemplate(601, R"({"templateId": 601, "languageType": [1, 3],
+		"hans": "Chinese name", "hansJson": ")" + zhJson.toBase64() + R"(",
+		"en": "English name", "enJson": "",
+		"labelList": [{"labelId": 3001, "labelName": "Shelf", "width": "40",
+			"height": "30", "labelType": 2}]})");
+
+	auto window = QWidget();
+	window.resize(1000, 700);
+	const auto page = new Graphics::Manage(&window);
+	page->resize(1000, 700);
+	window.show();
+	ASSERT_TRUE(WaitUntil([&] { return page->itemCount() == 1; }));
+	const auto before = editor.count();
+	auto press = QMouseEvent(
+		QEvent::MouseButtonPress,
+		QPointF(5, 5),
+		Qt::LeftButton,
+		Qt::LeftButton,
+		Qt::NoModifier);
+	QApplication::sendEvent(page->item(0), &press);
+	ASSERT_TRUE(WaitUntil([&] { return editor.count() == before + 1; }));
+	RunEvents(20);
+	const auto view = editor.main()->currentView();
+	ASSERT_NE(view, nullptr);
+	ASSERT_NE(view->manageView(), nullptr);
+	const auto overlay = dynamic_cast<Graphics::ManageView*>(
+		view->manageView()->widget());
+	ASSERT_NE(overlay, nullptr);
+	EXPECT_FALSE(overlay->isHidden());
+	ASSERT_EQ(overlay->languageBox()->count(), 2);
+	EXPECT_EQ(overlay->languageBox()->currentData().toString(), "zh");
+	EXPECT_EQ(view->Template()->templateId, 601);
+
+	// To English: its empty version shows the label stock's document.
+	overlay->languageBox()->setCurrentIndex(1);
+	RunEvents(20);
+	const auto group = Service::getGroupTemplate(601);
+	ASSERT_NE(group, nullptr);
+	EXPECT_EQ(group->editLanguage, "en");
+	EXPECT_FALSE(group->versions[0].preview.isEmpty());
+	const auto tabs = editor.main()->tab();
+	EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "English name");
+
+	overlay->saveAllToCloude();
+	ASSERT_TRUE(WaitForTasks());
+	const auto sent = requests(kEdit);
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_TRUE(sent[0].body.contains("\"templateId\": 601"));
+	EXPECT_TRUE(sent[0].body.contains("\"hansJson\": \""));
+	EXPECT_TRUE(sent[0].body.contains("\"enJson\": \""));
+	EXPECT_TRUE(sent[0].body.contains("\"hansImageUrl\": \"" + QByteArray(kDomain)));
+	EXPECT_TRUE(sent[0].body.contains("\"enImageUrl\": \"" + QByteArray(kDomain)));
+	EXPECT_FALSE(sent[0].body.contains("Chinese name"));
+	EXPECT_EQ(uploader->paths().size(), 2);
+
+	delete page;
+	Graphics::HomePage::SetMainWidget(nullptr);
 }
 
 } // namespace
