@@ -6,6 +6,8 @@
 #include <QtCore/QByteArray>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -43,12 +45,16 @@ void BM_AdminListLoad(benchmark::State &state) {
 
 	auto service = Util::ManageTemplate();
 	auto rows = std::atomic<int>(0);
-	auto ended = std::atomic<bool>(false);
+	auto mutex = std::mutex();
+	auto endedChanged = std::condition_variable();
+	auto ended = false;
 	auto lifetime = rpl::lifetime();
 	service.noticEvent(
 	) | rpl::start_with_next([&](Util::ManageTemplate::TemplateListItem item) {
 		if (item.templateId < 0) {
+			const auto lock = std::lock_guard(mutex);
 			ended = true;
+			endedChanged.notify_one();
 		} else {
 			++rows;
 		}
@@ -57,8 +63,9 @@ void BM_AdminListLoad(benchmark::State &state) {
 		rows = 0;
 		ended = false;
 		service.initData(QString());
-		while (!ended.load()) {
-			std::this_thread::yield();
+		{
+			auto lock = std::unique_lock(mutex);
+			endedChanged.wait(lock, [&] { return ended; });
 		}
 		if (rows.load() != count) {
 			state.SkipWithError("rows missing");
