@@ -107,7 +107,7 @@ Manage::Manage(QWidget *parent)
 			}
 		});
 	}, _lifetime);
-	Util::ManageTemplate::SyncNotices().events(
+	Util::ManageTemplate::syncNoticEvent(
 	) | rpl::start_with_next([=](std::tuple<int, int, int> result) {
 		const auto [kind, status, id] = result;
 		Q_UNUSED(id);

@@ -128,7 +128,7 @@ ManageView::ManageView(View *view)
 		[=, this](int) { switchLanguage(); });
 
 	const auto weak = QPointer<ManageView>(this);
-	Util::ManageTemplate::SyncNotices().events(
+	Util::ManageTemplate::syncNoticEvent(
 	) | rpl::start_with_next([=](std::tuple<int, int, int>) {
 		crl::on_main([=] {
 			if (weak) {

@@ -5,8 +5,11 @@
 #include "core/label.h"
 #include "home_page/home_manage.h"
 #include "home_page/home_manage_view.h"
+#include "support/fake_backend/fake_backend.h"
+#include "support/system_seams.h"
 #include "ui/widgets/toast.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -29,6 +32,22 @@ using Group = Util::ManageTemplate::GroupTemplate;
 	result.templateName = QString("T%1").arg(id);
 	result.labelName = "Stock";
 	return result;
+}
+
+// The page's list loads have ended and their entries arrived.
+void WaitForLoads() {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (Util::ManageTemplate::RunningTasks() > 0 && timer.elapsed() < 10000) {
+		RunEvents(5);
+	}
+	RunEvents(20);
+}
+
+void HideToasts(QWidget *widget) {
+	for (const auto toast : widget->window()->findChildren<Ui::Toast*>()) {
+		toast->hide();
+	}
 }
 
 [[nodiscard]] QString ToastIn(QWidget *widget) {
@@ -54,6 +73,7 @@ void Press(QWidget *widget) {
 class HomeConfig : public testing::Test {
 protected:
 	void SetUp() override {
+		_backEnd.setAdminRows("[]");
 		auto label = Core::Label();
 		label.labelId = "1";
 		label.labelName = "Stock";
@@ -96,7 +116,16 @@ protected:
 	std::shared_ptr<Group> group;
 	QStringList replaced;
 
+	void TearDown() override {
+		WaitForLoads();
+	}
+
 private:
+	// Pages load their lists from here.
+	test::FakeBackEnd _backEnd;
+	test::ScopedEnvironment _base{
+		"KORVID_CONNECT_BASE_URL",
+		_backEnd.baseUrl().toUtf8() };
 	std::unique_ptr<Graphics::View> _view;
 	std::unique_ptr<Graphics::ManageView> _overlay;
 	rpl::lifetime _lifetime;
@@ -109,7 +138,7 @@ TEST_F(HomeConfig, CardsFlowIntoColumnsOfTheWidth) {
 	page->resize(1000, 700);
 	window.resize(1000, 700);
 	window.show();
-	RunEvents();
+	WaitForLoads();
 	EXPECT_EQ(Manage::ColumnsFor(968), 3);
 	EXPECT_EQ(Manage::ColumnsFor(300), 1);
 	for (auto i = 0; i != 3; ++i) {
@@ -145,6 +174,8 @@ TEST_F(HomeConfig, AnOpenedCardSaysSo) {
 	const auto page = new Manage(&window);
 	page->resize(1000, 700);
 	window.show();
+	WaitForLoads();
+	HideToasts(&window);
 	auto opens = 0;
 	Manage::ManageItem::SetOpener([&](Manage::ManageItem*) {
 		++opens;
@@ -185,8 +216,8 @@ TEST_F(HomeConfig, SearchDuringALoadDropsTheSupersededEntries) {
 	// A late entry of the first load.
 	page->addItem(MakeEntry(0, 5));
 	EXPECT_EQ(page->itemCount(), 0);
-	// The first load's end marker arrives.
-	RunEvents(20);
+	// The end markers of the loads arrive.
+	WaitForLoads();
 	page->addItem(MakeEntry(0, 6));
 	ASSERT_EQ(page->itemCount(), 1);
 	EXPECT_EQ(page->item(0)->item().templateId, 6);
@@ -200,8 +231,10 @@ TEST_F(HomeConfig, EmptyListSaysTheOperationFailed) {
 	const auto page = new Manage(&window);
 	page->resize(1000, 700);
 	window.show();
+	WaitForLoads();
+	HideToasts(&window);
 	page->clearItems(true, QString());
-	RunEvents(20);
+	WaitForLoads();
 	EXPECT_EQ(ToastIn(&window), QString::fromUtf8("操作失败！"));
 }
 

@@ -1,6 +1,8 @@
 #include "home_fixture.h"
 
 #include "dialogs/dialog_hooks.h"
+#include "support/fake_backend/fake_backend.h"
+#include "support/system_seams.h"
 #include "core/core_settings.h"
 #include "core/global.h"
 #include "ui/widgets/checkbox.h"
@@ -37,6 +39,11 @@ TEST(HomeSections, ViewTypesShowTheirParts) {
 		{ 6, 6, -1, false, false, false, false, false, true },
 		{ 7, 7, 4, true, true, true, false, false, false },
 	};
+	// The configuration page loads its list from here.
+	auto backEnd = test::FakeBackEnd();
+	const auto base = test::ScopedEnvironment(
+		"KORVID_CONNECT_BASE_URL",
+		backEnd.baseUrl().toUtf8());
 	auto f = Fixture();
 	const auto right = f.right();
 	for (const auto &c : cases) {

@@ -155,6 +155,19 @@ private:
 	std::vector<QByteArray> _excelRegistrations;
 	int _excelFiles = 0;
 
+public:
+	// The administrators' templates: the rows of a list request with
+	// "adminFlag" 1 and the "data" of one template by id (both need the
+	// token); an edit (PUT, token) answers success.
+	void setAdminRows(const QByteArray &json);
+	void setAdminTemplate(int templateId, const QByteArray &json);
+
+private:
+	void addAdminRoutes();
+	QByteArray _adminRows = "[]";
+	int _adminTotal = 0;
+	std::map<int, QByteArray> _adminTemplates;
+
 };
 
 } // namespace test
