@@ -8,7 +8,9 @@
 #include "Data/excel_backend.h"
 #include "database/database.h"
 #include "dialogs/dialog_layer_widget.h"
+#include "dialogs/excel/excel_bind_list.h"
 #include "dialogs/excel/excel_cloud.h"
+#include "dialogs/excel/select_data.h"
 #include "excel_fixture.h"
 #include "main_widget/main_services.h"
 #include "main_widget/window_controller.h"
@@ -27,6 +29,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -392,6 +395,58 @@ TEST_F(ExcelCloudTest, TwentyCloudFilesStopTheUpload) {
 	Flush();
 	EXPECT_FALSE(panel->transferRunning());
 	EXPECT_TRUE(backEnd.store()->objects().isEmpty());
+}
+
+TEST_F(ExcelCloudTest, BindListUploadsThenRebindsFromTheCloud) {
+	const auto source = _dir.path() + "/orders.xlsx";
+	ASSERT_TRUE(test::excel::WriteBook(source, test::excel::Rows(3, 2)));
+	const auto bind = new Dialog::ExcelBindList(nullptr, nullptr, nullptr, window.get());
+	const auto guard = QPointer<Dialog::ExcelBindList>(bind);
+	Dialog::show(object_ptr<Dialog::Content>(bind), Dialog::LayerOption::ReplaceShown);
+	Flush();
+	EXPECT_FALSE(bind->isRemoteFileMode());
+	const auto opened = [&] {
+		return dynamic_cast<Dialog::SelectData*>(topBody());
+	};
+
+	// A file from disk is imported, uploaded, and the data selection opens.
+	Window::Controller::SetFileDialogs(
+		[=](QString, QString, QString) { return source; },
+		nullptr);
+	bind->uploadButton()->click();
+	EXPECT_TRUE(bind->uploadBusy());
+	ASSERT_TRUE(WaitLong([&] { return opened() && !bind->uploadBusy(); }));
+	const auto first = QPointer<Dialog::SelectData>(opened());
+	ASSERT_EQ(backEnd.excelRegistrations().size(), 1u);
+	EXPECT_TRUE(bind->isRemoteFileMode());
+	ASSERT_TRUE(WaitLong([&] { return bind->cloudEntries().size() == 1u; }));
+
+	// Without the local copy, Rebind on the cloud row downloads it first.
+	network().deleteFileParamsFromDatabase(7001);
+	bind->setFileMode(true);
+	ASSERT_TRUE(WaitLong([&] {
+		return bind->cloudEntries().size() == 1u
+			&& bind->cloudEntries().front().path.isEmpty();
+	}));
+	ASSERT_EQ(bind->radios().size(), 1u);
+	EXPECT_TRUE(bind->rebindButton()->isDisabled());
+	bind->radios().front()->click();
+	EXPECT_FALSE(bind->rebindButton()->isDisabled());
+	test::dialogs::Click(bind->rebindButton());
+	ASSERT_TRUE(WaitLong([&] {
+		return opened() && opened() != first.data() && !bind->downloadPending();
+	}));
+	const auto document = opened()->document();
+	ASSERT_NE(document, nullptr);
+	EXPECT_NE(document->path, DataImport().initHistoryFileList().back().section('|', 0, 0));
+	auto original = QFile(source);
+	ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+	auto downloaded = QFile(document->path);
+	ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
+	EXPECT_EQ(downloaded.readAll(), original.readAll());
+	EXPECT_EQ(DataImport().initHistoryFileList().size(), 2);
+	ASSERT_TRUE(network().getFileParamsFromDatabase(7001).has_value());
+	EXPECT_TRUE(guard);
 }
 
 } // namespace
