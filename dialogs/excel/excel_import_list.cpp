@@ -638,18 +638,11 @@ void ExcelImportList::clearCheckedEntries() {
 		toast(lng_import_data_clear_Warning, Ui::Toast::Warning);
 		return;
 	}
-	if (_segment == 0) {
-		auto paths = std::vector<QString>();
-		for (const auto &entry : checked) {
-			paths.push_back(entry.path);
-		}
-		removePaths(paths);
-		return;
-	}
-	// Cloud files go only after a confirmation.
-	auto withCopy = false;
+	// The check box offers the other side of entries that have both.
+	const auto local = (_segment == 0);
+	auto both = false;
 	for (const auto &entry : checked) {
-		withCopy = withCopy || !entry.path.isEmpty();
+		both = both || (!entry.path.isEmpty() && entry.fileId != 0);
 	}
 	if (_popupMode) {
 		_closeArmed = false;
@@ -660,8 +653,10 @@ void ExcelImportList::clearCheckedEntries() {
 		.text = Text(lng_import_data_delete_comfirm_content),
 		.confirmText = Text(lng_import_data_menu6),
 		.cancelText = Text(lng_cancel),
-		.checkText = (withCopy && _loggedIn)
-			? Text(lng_import_data_clear_check_tips2)
+		.checkText = (both && _loggedIn)
+			? Text(local
+				? lng_import_data_clear_check_tips1
+				: lng_import_data_clear_check_tips2)
 			: QString(),
 		.st = st::clearConfirm,
 		.options = LayerOption::KeepShown,
@@ -671,8 +666,23 @@ void ExcelImportList::clearCheckedEntries() {
 		}
 		weak->_closeArmed = true;
 		QTimer::singleShot(0, weak, [=] {
-			if (weak) {
+			if (!weak) {
+				return;
+			} else if (!local) {
 				weak->removeRemoteEntries(checked, ticked);
+				return;
+			}
+			auto paths = std::vector<QString>();
+			auto cloud = std::vector<ImportEntry>();
+			for (const auto &entry : checked) {
+				paths.push_back(entry.path);
+				if (entry.fileId != 0) {
+					cloud.push_back(entry);
+				}
+			}
+			weak->removePaths(paths);
+			if (ticked && !cloud.empty()) {
+				weak->removeRemoteEntries(cloud, false);
 			}
 		});
 	}, [=] {

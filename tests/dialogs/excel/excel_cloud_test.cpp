@@ -397,6 +397,72 @@ TEST_F(ExcelCloudTest, TwentyCloudFilesStopTheUpload) {
 	EXPECT_TRUE(backEnd.store()->objects().isEmpty());
 }
 
+TEST_F(ExcelCloudTest, LocalClearAlsoDeletesTheCloudFileWhenTicked) {
+	makePanel();
+	import("both.xlsx");
+	upload(0, 1);
+	const auto key = backEnd.store()->objects().firstKey();
+	panel->refreshByDeleteExcelHistory(true);
+	panel->rows()[0]->checkBox()->click();
+	panel->clearButton()->click();
+	answer(true, true);
+	ASSERT_TRUE(WaitLong([&] {
+		return cloudText() == "Cloud(0/20)"
+			&& !backEnd.store()->objects().contains(key);
+	}));
+	EXPECT_TRUE(panel->entries().empty());
+	EXPECT_EQ(backEnd.deletedExcelFiles(), std::vector<int>{ 7001 });
+	EXPECT_FALSE(network().getFileParamsFromDatabase(7001).has_value());
+}
+
+TEST_F(ExcelCloudTest, PopupFadesAndStaysOpenWhileADownloadRuns) {
+	panel = std::make_unique<Dialog::ExcelImportList>(
+		window.get(),
+		true,
+		nullptr,
+		[this](const QString &name, const QString &path, auto) {
+			opened.emplace_back(name, path);
+		},
+		QString(),
+		true);
+	import("popup.xlsx");
+	ASSERT_TRUE(WaitLong([&] { return opened.size() == 1; }));
+
+	// Fades in; a chosen row is handed on once the fade-out ended.
+	panel->showWidget();
+	EXPECT_TRUE(panel->isVisible());
+	EXPECT_NE(panel->graphicsEffect(), nullptr);
+	test::dialogs::Spin(700);
+	EXPECT_EQ(panel->graphicsEffect(), nullptr);
+	row(0)->openButton()->click();
+	Flush();
+	EXPECT_TRUE(panel->isVisible());
+	EXPECT_EQ(opened.size(), 1u);
+	ASSERT_TRUE(WaitLong([&] { return !panel->isVisible() && opened.size() == 2; }));
+	EXPECT_EQ(opened.back().second, panel->entries().front().path);
+
+	// A click outside does not close it while a download runs.
+	upload(0, 1);
+	network().deleteFileParamsFromDatabase(7001);
+	panel->showWidget();
+	ASSERT_TRUE(WaitLong([&] {
+		return !panel->cloudEntries().empty()
+			&& panel->cloudEntries().front().path.isEmpty();
+	}));
+	test::dialogs::Spin(700);
+	panel->setSegment(1);
+	backEnd.script("/api/userExcelFile/object", test::FakeBackEnd::Stall());
+	row(0)->downloadButton()->click();
+	ASSERT_TRUE(panel->transferRunning());
+	EXPECT_FALSE(row(0)->progressBar()->isHidden());
+	test::dialogs::ClickAt(window.get(), QPoint(780, 580));
+	test::dialogs::Spin(700);
+	EXPECT_TRUE(panel->isVisible());
+	// A second click on the row starts nothing more.
+	row(0)->openButton()->click();
+	EXPECT_TRUE(panel->transferRunning());
+}
+
 TEST_F(ExcelCloudTest, BindListUploadsThenRebindsFromTheCloud) {
 	const auto source = _dir.path() + "/orders.xlsx";
 	ASSERT_TRUE(test::excel::WriteBook(source, test::excel::Rows(3, 2)));
