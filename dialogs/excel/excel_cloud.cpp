@@ -98,17 +98,22 @@ void UploadExcelFile(
 			fail();
 		}
 	};
-	// The application object outlives the transfer; the panel may not.
-	const auto receiver = QCoreApplication::instance();
+	// Results go to the GUI thread through the application object, which
+	// is looked up when they are ready: the caller may be gone by then.
+	const auto post = [](std::function<void()> callback) {
+		if (const auto app = QCoreApplication::instance()) {
+			QMetaObject::invokeMethod(app, std::move(callback), Qt::QueuedConnection);
+		}
+	};
 	RunInBackground([=] {
 		const auto oss = Storage::alibabaOss::getInstance();
 		const auto report = [=](unsigned long, long sent, long total, void*) {
 			if (!progress) {
 				return;
 			}
-			QMetaObject::invokeMethod(receiver, [=] {
+			post([=] {
 				progress(qint64(sent), qint64(total));
-			}, Qt::QueuedConnection);
+			});
 		};
 		const auto ok = oss && oss->uploadFile(
 			key.toStdString(),
@@ -118,9 +123,9 @@ void UploadExcelFile(
 		const auto url = ok ? oss->convertFileOssUrl(key) : QString();
 		const auto objectKey = QString::fromStdString(
 			Storage::alibabaOss::ObjectKey(key.toStdString()));
-		QMetaObject::invokeMethod(receiver, [=] {
+		post([=] {
 			stored(ok, url, objectKey);
-		}, Qt::QueuedConnection);
+		});
 	});
 }
 

@@ -9,6 +9,7 @@
 #include "rpl/rpl.h"
 #include "styles/style_Dialog.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/tab_bar.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/excel/excel_files.h"
 #include "dialogs/tip_box.h"
@@ -1225,11 +1226,25 @@ void ExcelImportList::showEvent(QShowEvent *e) {
 	refreshExcelHistory();
 	if (_popupMode) {
 		QCoreApplication::instance()->installEventFilter(this);
+		// The panel belongs to the document it was opened over.
+		_shownLifetime.destroy();
+		const auto main = CurrentMainWidget();
+		if (const auto tabs = main ? main->tab() : nullptr) {
+			_tabIndex = tabs->currentIndex();
+			tabs->currentChangedEvent(
+			) | rpl::start_with_next([=, this](int index) {
+				if (index != _tabIndex) {
+					_tabIndex = -1;
+					closeWidget();
+				}
+			}, _shownLifetime);
+		}
 	}
 }
 
 void ExcelImportList::hideEvent(QHideEvent *e) {
 	QWidget::hideEvent(e);
+	_shownLifetime.destroy();
 	_closing = false;
 	if (_popupMode) {
 		QCoreApplication::instance()->removeEventFilter(this);

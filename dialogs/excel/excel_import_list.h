@@ -255,6 +255,8 @@ private:
 	QString _pendingPath;
 	QPointer<QGraphicsOpacityEffect> _fade;
 	rpl::lifetime _lifetime;
+	rpl::lifetime _shownLifetime;
+	int _tabIndex = -1;
 
 	QLabel *_title = nullptr;
 	QPushButton *_localSegment = nullptr;
