@@ -684,6 +684,8 @@ void ExcelImportList::clearCheckedEntries() {
 			weak->removePaths(paths);
 			if (ticked && !cloud.empty()) {
 				weak->removeRemoteEntries(cloud, false);
+			} else {
+				weak->toast(lng_import_data_clear_message, Ui::Toast::Success);
 			}
 		});
 	}, [=] {
@@ -909,6 +911,8 @@ void ExcelImportList::rowDelete(ExcelImportListItemView *row) {
 			weak->removePaths({ entry.path });
 			if (ticked) {
 				weak->removeRemoteEntries({ entry }, false);
+			} else {
+				weak->toast(lng_import_data_clear_message, Ui::Toast::Success);
 			}
 		} else {
 			weak->removeRemoteEntries({ entry }, ticked);
