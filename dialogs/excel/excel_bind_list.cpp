@@ -137,6 +137,10 @@ void ExcelBindList::toast(ushort key, int kind) {
 }
 
 void ExcelBindList::setFileMode(bool cloud) {
+	if (_cloudMode != cloud) {
+		_selectedEntry = std::nullopt;
+		_selectedPath = _selectedName = QString();
+	}
 	_cloudMode = cloud;
 	(cloud ? _cloudTab : _localTab)->setChecked(true);
 	if (!cloud) {

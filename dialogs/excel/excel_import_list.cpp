@@ -1056,8 +1056,13 @@ void ExcelImportList::showWidget() {
 		openExcelFile();
 		return;
 	}
+	_closeArmed = true;
 	show();
 	raise();
+	if (_popupMode) {
+		// Shown again during its fade-out: no show event comes.
+		QCoreApplication::instance()->installEventFilter(this);
+	}
 	fade(true, nullptr);
 }
 
