@@ -515,4 +515,28 @@ TEST_F(ExcelCloudTest, BindListUploadsThenRebindsFromTheCloud) {
 	EXPECT_TRUE(guard);
 }
 
+TEST_F(ExcelCloudTest, BindListKeepsTheFileLocalWhenLoggedOut) {
+	login->setToken(QString());
+	const auto source = _dir.path() + "/local.xlsx";
+	ASSERT_TRUE(test::excel::WriteBook(source, test::excel::Rows(2, 2)));
+	const auto bind = new Dialog::ExcelBindList(nullptr, nullptr, nullptr, window.get());
+	Dialog::show(object_ptr<Dialog::Content>(bind), Dialog::LayerOption::ReplaceShown);
+	Flush();
+	Window::Controller::SetFileDialogs(
+		[=](QString, QString, QString) { return source; },
+		nullptr);
+	bind->uploadButton()->click();
+	ASSERT_TRUE(WaitLong([&] { return !bind->uploadBusy(); }));
+	Flush();
+	EXPECT_EQ(bind->entries().size(), 1u);
+	EXPECT_TRUE(backEnd.excelRegistrations().empty());
+	EXPECT_EQ(topBody(), bind);
+	// The new file is chosen: Rebind is offered at once.
+	EXPECT_FALSE(bind->rebindButton()->isDisabled());
+	bind->setFileMode(true);
+	Flush();
+	EXPECT_TRUE(bind->radios().empty());
+	EXPECT_TRUE(bind->rebindButton()->isDisabled());
+}
+
 } // namespace
