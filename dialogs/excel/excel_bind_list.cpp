@@ -1,6 +1,9 @@
 #include "dialogs/excel/excel_bind_list.h"
 
+#include "Data/data_excel_network.h"
 #include "Data/data_import.h"
+#include "Data/data_login_state.h"
+#include "dialogs/excel/excel_cloud.h"
 #include "dialogs/dialog_title.h"
 #include "dialogs/excel/excel_files.h"
 #include "dialogs/excel/select_data.h"
@@ -8,10 +11,14 @@
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
 #include "ui/widgets/push_button.h"
+#include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -22,6 +29,17 @@ namespace {
 
 [[nodiscard]] QString Text(ushort key) {
 	return Lang::details::Current(key);
+}
+
+[[nodiscard]] QPushButton *TabButton(QWidget *parent, const QString &text) {
+	const auto result = new QPushButton(text, parent);
+	result->setCheckable(true);
+	result->setCursor(Qt::PointingHandCursor);
+	result->setStyleSheet(QStringLiteral(
+		"QPushButton{background:transparent;border:none;color:#4D4D4D;"
+		"padding:4px 0;}QPushButton:checked{color:#1FABA5;"
+		"border-bottom:2px solid #1FABA5;}"));
+	return result;
 }
 
 } // namespace
@@ -47,33 +65,40 @@ void ExcelBindList::prepare() {
 	const auto layout = new QVBoxLayout(this);
 	layout->setContentsMargins(24, 8, 24, 8);
 	layout->setSpacing(8);
-	const auto caption = new QLabel(Text(lng_rightbar_local_font_button), this);
-	caption->setStyleSheet(QStringLiteral("color:#1FABA5;"));
-	layout->addWidget(caption);
+	const auto tabs = new QHBoxLayout();
+	tabs->setSpacing(17);
+	_localTab = TabButton(this, Text(lng_rightbar_local_font_button));
+	_localTab->setObjectName(QStringLiteral("localTab"));
+	_localTab->setChecked(true);
+	_cloudTab = TabButton(this, Text(lng_rightbar_remote_font_button));
+	_cloudTab->setObjectName(QStringLiteral("cloudTab"));
+	const auto group = new QButtonGroup(this);
+	group->addButton(_localTab, 0);
+	group->addButton(_cloudTab, 1);
+	tabs->addWidget(_localTab);
+	tabs->addWidget(_cloudTab);
+	tabs->addStretch(1);
+	layout->addLayout(tabs);
 	_list = new QListWidget(this);
 	_list->setSelectionMode(QAbstractItemView::NoSelection);
 	_list->setStyleSheet(QStringLiteral(
 		"QListWidget{border:1px solid #EBEBEB;border-radius:4px;}"));
 	layout->addWidget(_list, 1);
+	_empty = new QLabel(Text(lng_import_data_no_file), this);
+	_empty->setAlignment(Qt::AlignCenter);
+	_empty->setStyleSheet(QStringLiteral(
+		"QLabel{color:#A0A3A8;border:1px dashed #EBEBEB;border-radius:4px;}"));
+	_empty->hide();
+	layout->addWidget(_empty, 1);
 	_upload = new QPushButton(Text(lng_reimport_data_file_upload_button), this);
 	_upload->setObjectName(QStringLiteral("uploadButton"));
 	_upload->setCursor(Qt::PointingHandCursor);
 	layout->addWidget(_upload, 0, Qt::AlignLeft);
+	connect(group, &QButtonGroup::idClicked, this, [=, this](int id) {
+		setFileMode(id == 1);
+	});
 	connect(_upload, &QPushButton::clicked, this, [=, this] {
-		const auto chosen = ChooseExcelFile(this);
-		if (chosen.isEmpty()) {
-			return;
-		}
-		const auto weak = QPointer<ExcelBindList>(this);
-		ImportExcelIntoHistory(Window::DialogWindow(), chosen, [=](QString name, QString copy) {
-			if (!weak || name.isEmpty()) {
-				return;
-			}
-			weak->initLocalFileList();
-			weak->_selectedPath = copy;
-			weak->_selectedName = name;
-			weak->refreshFileList();
-		});
+		openExcelFile();
 	});
 
 	_rebind = new Ui::PushButton(
@@ -94,16 +119,137 @@ void ExcelBindList::prepare() {
 	setButtonMargins(st.buttonRowMargins);
 	setSize(st.size);
 	initLocalFileList();
+	const auto weak = QPointer<ExcelBindList>(this);
+	initRemoteFileList([=] {
+		if (weak) {
+			weak->refreshFileList();
+		}
+	});
 	refreshFileList();
+}
+
+void ExcelBindList::toast(ushort key, int kind) {
+	Ui::Toast::showToast(
+		Window::DialogWindow(),
+		Text(key),
+		Ui::Toast::IconType(kind),
+		3000);
+}
+
+void ExcelBindList::setFileMode(bool cloud) {
+	if (_cloudMode != cloud) {
+		_selectedEntry = std::nullopt;
+		_selectedPath = _selectedName = QString();
+	}
+	_cloudMode = cloud;
+	(cloud ? _cloudTab : _localTab)->setChecked(true);
+	if (!cloud) {
+		initLocalFileList();
+		refreshFileList();
+		return;
+	}
+	const auto weak = QPointer<ExcelBindList>(this);
+	initRemoteFileList([=] {
+		if (weak) {
+			weak->refreshFileList();
+		}
+	});
+}
+
+void ExcelBindList::initRemoteFileList(std::function<void()> done) {
+	const auto token = Data::CurrentLogin().token();
+	if (token.isEmpty()) {
+		_cloudEntries.clear();
+		if (done) {
+			done();
+		}
+		return;
+	}
+	// Continuations wait for the running request and run however it ends.
+	if (done) {
+		_cloudWaiters.push_back(std::move(done));
+	}
+	if (_cloudRequest) {
+		return;
+	}
+	_cloudRequest = true;
+	const auto weak = QPointer<ExcelBindList>(this);
+	const auto finish = [=] {
+		if (!weak) {
+			return;
+		}
+		weak->_cloudRequest = false;
+		const auto waiters = std::exchange(weak->_cloudWaiters, {});
+		for (const auto &waiter : waiters) {
+			waiter();
+		}
+	};
+	const auto network = Data::DataExcelNetwork::instance();
+	const auto started = network->requestExcelFileList(
+		token,
+		[=](bool ok, QList<Data::ExcelFileParams*> list) {
+			auto owned = std::vector<std::unique_ptr<Data::ExcelFileParams>>();
+			for (const auto entry : list) {
+				owned.emplace_back(entry);
+			}
+			if (!weak) {
+				return;
+			} else if (ok) {
+				auto entries = std::vector<ImportEntry>();
+				for (const auto &entry : owned) {
+					if (!entry) {
+						continue;
+					}
+					auto row = ImportEntry{
+						.name = entry->fileOriginalName,
+						.fileId = entry->fileId,
+						.fileName = entry->fileName.isEmpty()
+							? entry->fileOriginalName
+							: entry->fileName,
+						.fileUrl = entry->fileUrl,
+						.ossPath = Data::ObjectKeyOfUrl(entry->fileUrl),
+					};
+					if (const auto record = network->getFileParamsFromDatabase(
+							entry->fileId)) {
+						row.name = QString::fromStdString(record->lFileName);
+						row.path = QString::fromStdString(record->lFileUrl);
+						row.ossPath = QString::fromStdString(record->rOssPath);
+					}
+					entries.push_back(std::move(row));
+				}
+				weak->_cloudEntries = std::move(entries);
+				if (weak->_cloudMode) {
+					weak->_selectedEntry = std::nullopt;
+					weak->_selectedPath = weak->_selectedName = QString();
+				}
+			}
+			finish();
+		},
+		1,
+		network->pageSize,
+		QString(),
+		false);
+	if (!started) {
+		finish();
+	}
 }
 
 void ExcelBindList::initLocalFileList() {
 	_entries.clear();
+	const auto network = Data::DataExcelNetwork::instance();
 	for (const auto &text : DataImport().initHistoryFileList()) {
 		const auto bar = text.indexOf('|');
-		if (bar >= 0) {
-			_entries.push_back({ text.left(bar), text.mid(bar + 1) });
+		if (bar < 0) {
+			continue;
 		}
+		auto entry = ImportEntry{ text.left(bar), text.mid(bar + 1) };
+		if (const auto record = network->getFileParamsFromDatabase(entry.path)) {
+			entry.fileId = record->rFileId;
+			entry.fileName = QString::fromStdString(record->rFileName);
+			entry.fileUrl = QString::fromStdString(record->rFileUrl);
+			entry.ossPath = QString::fromStdString(record->rOssPath);
+		}
+		_entries.push_back(std::move(entry));
 	}
 }
 
@@ -120,34 +266,217 @@ std::vector<QRadioButton*> ExcelBindList::radios() const {
 
 void ExcelBindList::refreshFileList() {
 	_list->clear();
-	for (const auto &entry : _entries) {
+	const auto &entries = _cloudMode ? _cloudEntries : _entries;
+	const auto loggedOut = _cloudMode && Data::CurrentLogin().token().isEmpty();
+	for (const auto &entry : loggedOut ? std::vector<ImportEntry>() : entries) {
 		const auto item = new QListWidgetItem(_list);
 		item->setSizeHint(QSize(0, 36));
-		const auto radio = new QRadioButton(entry.name, _list);
+		const auto text = _cloudMode ? entry.fileName : entry.name;
+		const auto radio = new QRadioButton(text, _list);
+		radio->setToolTip(text);
 		radio->setCursor(Qt::PointingHandCursor);
-		radio->setChecked(entry.path == _selectedPath);
+		radio->setChecked(_selectedEntry
+			&& _selectedEntry->path == entry.path
+			&& _selectedEntry->fileId == entry.fileId);
 		_list->setItemWidget(item, radio);
 		connect(radio, &QRadioButton::clicked, this, [=, this] {
+			_selectedEntry = entry;
 			_selectedPath = entry.path;
-			_selectedName = entry.name;
+			_selectedName = _cloudMode ? entry.fileName : entry.name;
+			if (_selectedName.isEmpty()) {
+				_selectedName = _cloudMode
+					? entry.name
+					: QFileInfo(entry.path).fileName();
+			}
 			updateOkButtonState();
 		});
 	}
+	const auto empty = (_list->count() == 0);
+	_list->setVisible(!empty);
+	_empty->setVisible(empty);
 	updateOkButtonState();
+}
+
+bool ExcelBindList::selectedLocalFileReady() const {
+	return !_selectedPath.isEmpty() && QFileInfo(_selectedPath).isFile();
+}
+
+bool ExcelBindList::selectedRemoteFileReady() const {
+	return _cloudMode && _selectedEntry && !_selectedEntry->fileUrl.isEmpty();
 }
 
 void ExcelBindList::updateOkButtonState() {
 	if (_rebind) {
-		_rebind->setDisabled(_selectedPath.isEmpty()
-			|| !QFileInfo(_selectedPath).isFile());
+		_rebind->setDisabled(_downloadPending
+			|| (!selectedLocalFileReady() && !selectedRemoteFileReady()));
 	}
 }
 
 void ExcelBindList::rebindClicked() {
-	if (_selectedPath.isEmpty() || !QFileInfo(_selectedPath).isFile()) {
+	if (selectedLocalFileReady()) {
+		openSelectData(_selectedPath, _selectedName);
+	} else if (selectedRemoteFileReady()) {
+		downloadSelectedRemoteFile();
+	}
+}
+
+void ExcelBindList::downloadSelectedRemoteFile() {
+	if (!_selectedEntry || _downloadPending) {
 		return;
 	}
-	openSelectData(_selectedPath, _selectedName);
+	auto entry = *_selectedEntry;
+	auto path = entry.path;
+	auto name = !_selectedName.isEmpty()
+		? _selectedName
+		: !entry.fileName.isEmpty()
+		? entry.fileName
+		: entry.name;
+	const auto network = Data::DataExcelNetwork::instance();
+	if (entry.fileId >= 1 && !QFileInfo(path).isFile()) {
+		if (const auto record = network->getFileParamsFromDatabase(entry.fileId)) {
+			path = QString::fromStdString(record->lFileUrl);
+			if (name.isEmpty()) {
+				name = QString::fromStdString(record->lFileName);
+			}
+		}
+	}
+	if (QFileInfo(path).isFile()) {
+		// Downloaded before: no transfer needed.
+		if (name.isEmpty()) {
+			name = QFileInfo(path).fileName();
+		}
+		_selectedPath = path;
+		_selectedName = name;
+		openSelectData(path, name);
+		return;
+	} else if (entry.fileUrl.isEmpty() || name.isEmpty()) {
+		return;
+	}
+	const auto folder = DataImport().excelFolder();
+	QDir().mkpath(folder);
+	const auto target = WorkingCopyPath(folder, name);
+	_downloadPending = true;
+	updateOkButtonState();
+	const auto weak = QPointer<ExcelBindList>(this);
+	const auto fail = [=] {
+		if (!weak) {
+			return;
+		}
+		weak->_downloadPending = false;
+		weak->toast(lng_import_data_download_file_fail, Ui::Toast::Fail);
+		weak->updateOkButtonState();
+	};
+	const auto started = network->requestDownloadFile(
+		entry.fileUrl,
+		target,
+		[=](bool ok, const QString &local, const QString &key) {
+			if (!weak) {
+				return;
+			} else if (!ok || local.isEmpty() || !QFileInfo(local).isFile()) {
+				fail();
+				return;
+			}
+			DataImport().addHistoryFile(name, local, [=](const QString &display) {
+				if (!weak) {
+					return;
+				}
+				auto params = Data::ExcelFileParams{
+					.fileId = entry.fileId,
+					.fileName = name,
+					.fileOriginalName = name,
+					.fileUrl = entry.fileUrl,
+					.ossPath = key,
+					.localFileName = display,
+					.localPath = local,
+				};
+				Data::DataExcelNetwork::instance()->addFileParamsToDatabase(&params);
+				if (weak->_selectedEntry
+					&& weak->_selectedEntry->fileId == entry.fileId) {
+					weak->_selectedEntry->name = display;
+					weak->_selectedEntry->path = local;
+					weak->_selectedEntry->ossPath = key;
+					weak->_selectedPath = local;
+					weak->_selectedName = name;
+				}
+				weak->toast(lng_import_data_download_file_success, Ui::Toast::Success);
+				weak->_downloadPending = false;
+				weak->updateOkButtonState();
+				weak->openSelectData(local, name);
+			}, false);
+		},
+		nullptr,
+		nullptr,
+		false);
+	if (!started) {
+		fail();
+	}
+}
+
+void ExcelBindList::setUploadButtonLoading(bool busy) {
+	_uploadBusy = busy;
+	_upload->setDisabled(busy);
+	updateOkButtonState();
+}
+
+void ExcelBindList::openExcelFile() {
+	if (_uploadBusy) {
+		return;
+	}
+	const auto chosen = ChooseExcelFile(this);
+	if (chosen.isEmpty()) {
+		return;
+	}
+	setUploadButtonLoading(true);
+	const auto weak = QPointer<ExcelBindList>(this);
+	ImportExcelIntoHistory(Window::DialogWindow(), chosen, [=](QString name, QString copy) {
+		if (!weak) {
+			return;
+		} else if (name.isEmpty()) {
+			weak->setUploadButtonLoading(false);
+			return;
+		}
+		weak->initLocalFileList();
+		weak->_selectedEntry = ImportEntry{ copy, name };
+		weak->_selectedPath = copy;
+		weak->_selectedName = name;
+		if (Data::CurrentLogin().token().isEmpty()) {
+			// Logged out: the file stays local.
+			weak->setUploadButtonLoading(false);
+			weak->refreshFileList();
+			return;
+		} else if (int(weak->_cloudEntries.size())
+				>= Data::DataExcelNetwork::instance()->pageSize) {
+			weak->setUploadButtonLoading(false);
+			weak->refreshFileList();
+			weak->toast(lng_import_data_upload_file_tips, Ui::Toast::Fail);
+			return;
+		}
+		weak->refreshFileList();
+		const auto last = DataImport().getLastHistoryFileName();
+		const auto shown = last.isEmpty() ? name : last;
+		UploadExcelFile(weak, copy, shown, [=](
+				std::optional<Data::ExcelFileParams> entry) {
+			if (!weak) {
+				return;
+			}
+			weak->setUploadButtonLoading(false);
+			weak->toast(
+				entry ? lng_import_data_upload_file_success : lng_import_data_upload_file_fail,
+				entry ? Ui::Toast::Success : Ui::Toast::Fail);
+			if (!entry) {
+				// The file stays in the local history.
+				return;
+			}
+			weak->_cloudMode = true;
+			weak->_cloudTab->setChecked(true);
+			weak->initRemoteFileList([=] {
+				if (weak) {
+					weak->refreshFileList();
+				}
+			});
+			weak->openSelectData(copy, shown);
+		}, nullptr);
+	});
 }
 
 void ExcelBindList::openSelectData(const QString &path, const QString &name) {

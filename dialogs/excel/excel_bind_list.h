@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QLabel;
 class QListWidget;
 class QRadioButton;
 
@@ -19,8 +21,10 @@ class PushButton;
 namespace Dialog {
 
 // Repairs a label whose spreadsheet is gone: Rebind picks another file of
-// the import history (or imports one from disk) and opens the data
-// selection on it; Unlink, once confirmed, unbinds the label.
+// the import history or of the user's cloud files (downloaded first when
+// there is no local copy), or one imported from disk (and uploaded to the
+// cloud for a logged-in user), and opens the data selection on it; Unlink,
+// once confirmed, unbinds the label.
 class ExcelBindList final : public Content {
 public:
 	using Done = std::function<void(
@@ -46,26 +50,62 @@ public:
 	[[nodiscard]] const std::vector<ImportEntry> &entries() const {
 		return _entries;
 	}
+	[[nodiscard]] const std::vector<ImportEntry> &cloudEntries() const {
+		return _cloudEntries;
+	}
+	[[nodiscard]] QPushButton *localTab() const {
+		return _localTab;
+	}
+	[[nodiscard]] QPushButton *cloudTab() const {
+		return _cloudTab;
+	}
+	[[nodiscard]] bool isRemoteFileMode() const {
+		return _cloudMode;
+	}
+	[[nodiscard]] bool uploadBusy() const {
+		return _uploadBusy;
+	}
+	[[nodiscard]] bool downloadPending() const {
+		return _downloadPending;
+	}
 	[[nodiscard]] std::vector<QRadioButton*> radios() const;
 
 	void openSelectData(const QString &path, const QString &name);
 	void disconnectExcelFile();
+	void setFileMode(bool cloud);
+	void downloadSelectedRemoteFile();
 
 protected:
 	void prepare() override;
 
 private:
 	void initLocalFileList();
+	void initRemoteFileList(std::function<void()> done);
 	void refreshFileList();
 	void updateOkButtonState();
 	void rebindClicked();
+	void openExcelFile();
+	void setUploadButtonLoading(bool busy);
+	void toast(ushort key, int kind);
+	[[nodiscard]] bool selectedLocalFileReady() const;
+	[[nodiscard]] bool selectedRemoteFileReady() const;
 
 	std::shared_ptr<Data::DataExcelSelected> _selection;
 	Done _done;
 	std::function<void()> _unlink;
 	std::vector<ImportEntry> _entries;
+	std::vector<ImportEntry> _cloudEntries;
+	std::optional<ImportEntry> _selectedEntry;
 	QString _selectedPath;
 	QString _selectedName;
+	bool _cloudMode = false;
+	bool _cloudRequest = false;
+	bool _downloadPending = false;
+	bool _uploadBusy = false;
+	std::vector<std::function<void()>> _cloudWaiters;
+	QPushButton *_localTab = nullptr;
+	QPushButton *_cloudTab = nullptr;
+	QLabel *_empty = nullptr;
 	Ui::PushButton *_rebind = nullptr;
 	Ui::PushButton *_unlinkButton = nullptr;
 	QPushButton *_upload = nullptr;

@@ -2,7 +2,14 @@
 
 #include "Data/data_excel_network.h"
 #include "Data/data_import.h"
+#include "Data/data_login_state.h"
+#include "dialogs/confirm_box.h"
+#include "dialogs/excel/excel_cloud.h"
+#include "main_widget/main_services.h"
+#include "rpl/rpl.h"
+#include "styles/style_Dialog.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/tab_bar.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/excel/excel_files.h"
 #include "dialogs/tip_box.h"
@@ -14,17 +21,27 @@
 #include "window/dialog_host.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPropertyAnimation>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <limits>
 
 // The templates are embedded in this library: their registration must be
 // pulled in by a call.
@@ -38,6 +55,8 @@ namespace {
 constexpr auto kWidth = 268;
 constexpr auto kHeight = 360;
 constexpr auto kRowHeight = 36;
+constexpr auto kFadeDuration = 500;
+constexpr auto kToastDuration = 3000;
 
 [[nodiscard]] QString Text(ushort key) {
 	return Lang::details::Current(key);
@@ -57,16 +76,53 @@ constexpr auto kRowHeight = 36;
 	return result;
 }
 
+[[nodiscard]] QPushButton *SegmentButton(QWidget *parent, const QString &text) {
+	const auto result = new QPushButton(text, parent);
+	result->setCheckable(true);
+	result->setCursor(Qt::PointingHandCursor);
+	result->setStyleSheet(QStringLiteral(
+		"QPushButton{background:#F2F3F5;color:#4D4D4D;border:none;"
+		"min-height:26px;padding:0 10px;}"
+		"QPushButton:checked{background:#FFFFFF;color:#1FABA5;"
+		"border:1px solid #1FABA5;}"));
+	return result;
+}
+
+// The text a row shows: the local name of a local entry, the file name of
+// a cloud one.
+[[nodiscard]] QString RowText(const ImportEntry &entry, bool local) {
+	if (local) {
+		return entry.name;
+	}
+	return !entry.fileName.isEmpty() ? entry.fileName : entry.name;
+}
+
+template <typename T>
+void Erase(std::vector<T> &list, const T &value) {
+	list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+template <typename T>
+[[nodiscard]] bool Contains(const std::vector<T> &list, const T &value) {
+	return std::find(list.begin(), list.end(), value) != list.end();
+}
+
 } // namespace
 
 ExcelImportListItemView::ExcelImportListItemView(
 	QWidget *parent,
 	ImportEntry entry,
 	bool editMode,
-	bool manageable)
+	bool manageable,
+	bool local)
 : QWidget(parent)
-, _entry(std::move(entry)) {
+, _entry(std::move(entry))
+, _editMode(editMode)
+, _manageable(manageable)
+, _local(local) {
 	setObjectName(QStringLiteral("excelImportListItem"));
+	setAttribute(Qt::WA_Hover);
+	setCursor(Qt::PointingHandCursor);
 	const auto layout = new QHBoxLayout(this);
 	layout->setContentsMargins(8, 0, 8, 0);
 	layout->setSpacing(6);
@@ -74,18 +130,77 @@ ExcelImportListItemView::ExcelImportListItemView(
 	_check->setCursor(Qt::PointingHandCursor);
 	_check->setVisible(editMode);
 	layout->addWidget(_check);
-	_open = new QPushButton(_entry.name, this);
+	const auto text = RowText(_entry, _local);
+	_open = new QPushButton(text, this);
 	_open->setCursor(Qt::PointingHandCursor);
-	_open->setToolTip(_entry.name);
+	_open->setToolTip(text);
 	_open->setStyleSheet(QStringLiteral(
 		"QPushButton{text-align:left;background:transparent;border:none;"
 		"color:#1F2124;}QPushButton:hover{color:#1FABA5;}"));
 	layout->addWidget(_open, 1);
+	_upload = FlatButton(this, QStringLiteral("\u2191"));
+	_upload->setObjectName(QStringLiteral("uploadButton"));
+	_upload->setToolTip(Text(lng_import_data_upload_button_tips));
+	_upload->hide();
+	layout->addWidget(_upload);
+	_download = FlatButton(this, QStringLiteral("\u2193"));
+	_download->setObjectName(QStringLiteral("downloadButton"));
+	_download->setToolTip(Text(lng_import_data_download_button_tips));
+	_download->hide();
+	layout->addWidget(_download);
 	if (manageable) {
 		_delete = FlatButton(this, QStringLiteral("\u00D7"));
-		_delete->setVisible(!editMode);
+		_delete->setObjectName(QStringLiteral("deleteButton"));
+		_delete->hide();
 		layout->addWidget(_delete);
 	}
+	_progress = new QProgressBar(this);
+	_progress->setObjectName(QStringLiteral("progressBar"));
+	_progress->setTextVisible(false);
+	_progress->setFixedSize(56, 4);
+	_progress->hide();
+	layout->addWidget(_progress);
+}
+
+void ExcelImportListItemView::setEntry(ImportEntry entry) {
+	_entry = std::move(entry);
+	const auto text = RowText(_entry, _local);
+	_open->setText(text);
+	_open->setToolTip(text);
+}
+
+void ExcelImportListItemView::showButtons(bool shown) {
+	const auto offer = shown && !_editMode && _progress->isHidden();
+	_upload->setVisible(offer && _local && _entry.fileId == 0);
+	_download->setVisible(offer && !_local && _entry.path.isEmpty());
+	if (_delete) {
+		_delete->setVisible(offer && _manageable);
+	}
+}
+
+void ExcelImportListItemView::setProgress(qint64 value, qint64 total) {
+	if (total < 0) {
+		_progress->hide();
+		return;
+	}
+	// A bar counts in int: large totals are shown in kilobytes.
+	const auto scale = (total > std::numeric_limits<int>::max()) ? 1024 : 1;
+	_progress->setRange(0, int(total / scale));
+	_progress->setValue(int(std::clamp(value, qint64(0), total) / scale));
+	if (_progress->isHidden()) {
+		showButtons(false);
+		_progress->show();
+	}
+}
+
+void ExcelImportListItemView::enterEvent(QEvent *e) {
+	QWidget::enterEvent(e);
+	showButtons(true);
+}
+
+void ExcelImportListItemView::leaveEvent(QEvent *e) {
+	QWidget::leaveEvent(e);
+	showButtons(false);
 }
 
 ExcelImportList::ExcelImportList(
@@ -121,23 +236,43 @@ ExcelImportList::ExcelImportList(
 	top->addWidget(_done);
 	layout->addLayout(top);
 
-	_openButton = new QPushButton(Text(lng_import_data_menu1), this);
-	_openButton->setObjectName(QStringLiteral("openExcelFileButton"));
-	_openButton->setToolTip(Text(lng_import_data_tips));
-	_openButton->setCursor(Qt::PointingHandCursor);
-	_openButton->setStyleSheet(QStringLiteral(
-		"QPushButton{background:#1FABA5;color:#FFFFFF;border:none;"
-		"border-radius:4px;min-height:30px;}"));
-	layout->addWidget(_openButton);
+	const auto segments = new QHBoxLayout();
+	segments->setSpacing(0);
+	segments->addStretch(1);
+	_localSegment = SegmentButton(this, Text(lng_rightbar_local_font_button));
+	_localSegment->setObjectName(QStringLiteral("localSegment"));
+	_localSegment->setChecked(true);
+	_cloudSegment = SegmentButton(this, Text(lng_rightbar_remote_font_button));
+	_cloudSegment->setObjectName(QStringLiteral("cloudSegment"));
+	const auto group = new QButtonGroup(this);
+	group->setExclusive(true);
+	group->addButton(_localSegment, 0);
+	group->addButton(_cloudSegment, 1);
+	segments->addWidget(_localSegment);
+	segments->addWidget(_cloudSegment);
+	segments->addStretch(1);
+	layout->addLayout(segments);
 
 	_list = new QListWidget(this);
 	_list->setFrameShape(QFrame::NoFrame);
 	_list->setSelectionMode(QAbstractItemView::NoSelection);
+	_list->setMouseTracking(true);
 	layout->addWidget(_list, 1);
 	_empty = new QLabel(Text(lng_import_data_no_file), this);
 	_empty->setAlignment(Qt::AlignCenter);
 	_empty->setStyleSheet(QStringLiteral("color:#A0A3A8;"));
 	layout->addWidget(_empty, 1);
+	_loggedOutTitle = new QLabel(Text(lng_savetemplate_dialog_title), this);
+	_loggedOutTitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+	_loggedOutTitle->setStyleSheet(QStringLiteral("color:#1F2124;"));
+	_loggedOutTitle->hide();
+	layout->addWidget(_loggedOutTitle, 1);
+	_loggedOutHint = new QLabel(Text(lng_import_data_unlogin_tips), this);
+	_loggedOutHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+	_loggedOutHint->setWordWrap(true);
+	_loggedOutHint->setStyleSheet(QStringLiteral("color:#A0A3A8;"));
+	_loggedOutHint->hide();
+	layout->addWidget(_loggedOutHint, 1);
 
 	const auto bottom = new QHBoxLayout();
 	_selectAll = new QCheckBox(Text(lng_title_edit_action_all), this);
@@ -151,10 +286,38 @@ ExcelImportList::ExcelImportList(
 	_clear->hide();
 	bottom->addWidget(_clear);
 	layout->addLayout(bottom);
+
+	_openButton = new QPushButton(Text(lng_import_data_menu1), this);
+	_openButton->setObjectName(QStringLiteral("openExcelFileButton"));
+	_openButton->setToolTip(Text(lng_import_data_tips));
+	_openButton->setCursor(Qt::PointingHandCursor);
+	_openButton->setStyleSheet(QStringLiteral(
+		"QPushButton{background:#1FABA5;color:#FFFFFF;border:none;"
+		"border-radius:4px;min-height:30px;}"));
+	layout->addWidget(_openButton);
 	_template = FlatButton(this, Text(lng_msg_1_8_0_14));
 	layout->addWidget(_template, 0, Qt::AlignHCenter);
 
-	connect(_openButton, &QPushButton::clicked, this, [=, this] { openExcelFile(); });
+	// The overlay of running work covers the panel.
+	_overlay = new QWidget(this);
+	_overlay->setObjectName(QStringLiteral("excelImportOverlay"));
+	_overlay->setStyleSheet(QStringLiteral(
+		"QWidget#excelImportOverlay{background:rgba(255,255,255,170);"
+		"border-radius:8px;}"));
+	const auto overlayLayout = new QVBoxLayout(_overlay);
+	const auto spinner = new QProgressBar(_overlay);
+	spinner->setRange(0, 0);
+	spinner->setTextVisible(false);
+	spinner->setFixedSize(120, 4);
+	overlayLayout->addWidget(spinner, 0, Qt::AlignCenter);
+	_overlay->hide();
+
+	connect(group, &QButtonGroup::idClicked, this, [=, this](int id) {
+		setSegment(id);
+	});
+	connect(_openButton, &QPushButton::clicked, this, [=, this] {
+		openButtonClicked();
+	});
 	connect(_edit, &QPushButton::clicked, this, [=, this] {
 		refreshByDeleteExcelHistory(true);
 	});
@@ -174,8 +337,17 @@ ExcelImportList::ExcelImportList(
 		checkAllCheckBox();
 	});
 	connect(_template, &QPushButton::clicked, this, [=, this] { saveTemplate(); });
-	initLocalFileList();
-	refreshExcelHistory();
+
+	// A login or logout reloads both lists.
+	Data::CurrentLogin().loginResEvent(
+	) | rpl::start_with_next([=, this](int code) {
+		if (code == 0 || code == 101 || code == 102) {
+			_closeArmed = true;
+		}
+		initExcelParams();
+	}, _lifetime);
+
+	initExcelParams();
 }
 
 ExcelImportList::~ExcelImportList() {
@@ -184,49 +356,151 @@ ExcelImportList::~ExcelImportList() {
 	}
 }
 
-QString ExcelImportList::TemplateResource() {
-	static const auto once = [] {
-		InitExcelTemplates();
-		return true;
-	}();
-	Q_UNUSED(once);
-	return CurrentSettings().isChinese()
-		? QStringLiteral(":/excel_templates/import_template_zh.xlsx")
-		: QStringLiteral(":/excel_templates/import_template_en.xlsx");
+void ExcelImportList::toast(ushort key, int kind) {
+	Ui::Toast::showToast(
+		Window::DialogWindow(),
+		Text(key),
+		Ui::Toast::IconType(kind),
+		kToastDuration);
 }
 
-QString ExcelImportList::TemplateFileName() {
-	return CurrentSettings().isChinese()
-		? QString::fromUtf8("批量打印Excel模板.xlsx")
-		: QStringLiteral("Batch Print Excel Template.xlsx");
-}
-
-std::vector<ExcelImportListItemView*> ExcelImportList::rows() const {
-	auto result = std::vector<ExcelImportListItemView*>();
-	for (auto i = 0; i != _list->count(); ++i) {
-		if (const auto row = dynamic_cast<ExcelImportListItemView*>(
-				_list->itemWidget(_list->item(i)))) {
-			result.push_back(row);
+void ExcelImportList::initExcelParams() {
+	_loggedIn = !Data::CurrentLogin().token().isEmpty();
+	initLocalFileList();
+	const auto weak = QPointer<ExcelImportList>(this);
+	initRemoteFileList([=] {
+		if (weak) {
+			weak->refreshExcelHistory();
 		}
-	}
-	return result;
+	});
+	refreshExcelHistory();
 }
 
 void ExcelImportList::initLocalFileList() {
 	_entries.clear();
+	const auto network = Data::DataExcelNetwork::instance();
 	for (const auto &text : DataImport().initHistoryFileList()) {
 		const auto bar = text.indexOf('|');
 		if (bar < 0) {
 			continue;
 		}
-		_entries.push_back({ text.left(bar), text.mid(bar + 1) });
+		auto entry = ImportEntry{ text.left(bar), text.mid(bar + 1) };
+		if (const auto record = network->getFileParamsFromDatabase(entry.path)) {
+			entry.fileId = record->rFileId;
+			entry.fileName = QString::fromStdString(record->rFileName);
+			entry.fileUrl = QString::fromStdString(record->rFileUrl);
+			entry.ossPath = QString::fromStdString(record->rOssPath);
+		}
+		_entries.push_back(std::move(entry));
 	}
+}
+
+void ExcelImportList::initRemoteFileList(std::function<void()> done) {
+	const auto token = Data::CurrentLogin().token();
+	_loggedIn = !token.isEmpty();
+	if (!_loggedIn) {
+		_cloudCount = 0;
+		_cloudEntries.clear();
+		updateSwitchFileButton();
+		if (done) {
+			done();
+		}
+		return;
+	}
+	// Every continuation runs once the request ends, however it ends, so
+	// that no mark or overlay waits for a reply that never comes.
+	if (done) {
+		_cloudWaiters.push_back(std::move(done));
+	}
+	if (_cloudRequest) {
+		return;
+	}
+	_cloudRequest = true;
+	const auto weak = QPointer<ExcelImportList>(this);
+	const auto finish = [=] {
+		if (!weak) {
+			return;
+		}
+		weak->_cloudRequest = false;
+		weak->updateSwitchFileButton();
+		const auto waiters = std::exchange(weak->_cloudWaiters, {});
+		for (const auto &waiter : waiters) {
+			waiter();
+		}
+	};
+	const auto network = Data::DataExcelNetwork::instance();
+	const auto started = network->requestExcelFileList(
+		token,
+		[=](bool ok, QList<Data::ExcelFileParams*> list) {
+			auto owned = std::vector<std::unique_ptr<Data::ExcelFileParams>>();
+			for (const auto entry : list) {
+				owned.emplace_back(entry);
+			}
+			if (!weak) {
+				return;
+			} else if (!ok) {
+				weak->toast(lng_soft_update_tip2, Ui::Toast::Warning);
+				finish();
+				return;
+			}
+			auto entries = std::vector<ImportEntry>();
+			for (const auto &entry : owned) {
+				if (!entry) {
+					continue;
+				}
+				auto row = ImportEntry{
+					.fileId = entry->fileId,
+					.fileName = entry->fileName,
+					.fileUrl = entry->fileUrl,
+					.ossPath = Data::ObjectKeyOfUrl(entry->fileUrl),
+				};
+				if (row.fileName.isEmpty()) {
+					row.fileName = entry->fileOriginalName;
+				}
+				if (const auto record = network->getFileParamsFromDatabase(
+						entry->fileId)) {
+					row.name = QString::fromStdString(record->lFileName);
+					row.path = QString::fromStdString(record->lFileUrl);
+					row.ossPath = QString::fromStdString(record->rOssPath);
+				}
+				entries.push_back(std::move(row));
+			}
+			weak->_cloudEntries = std::move(entries);
+			weak->_cloudCount = int(weak->_cloudEntries.size());
+			finish();
+		},
+		1,
+		network->pageSize,
+		QString(),
+		false);
+	if (!started) {
+		finish();
+	}
+}
+
+void ExcelImportList::updateSwitchFileButton() {
+	const auto counter = _loggedIn
+		? QString("(%1/%2)").arg(_cloudCount).arg(
+			Data::DataExcelNetwork::instance()->pageSize)
+		: QString();
+	_cloudSegment->setText(Text(lng_rightbar_remote_font_button) + counter);
+}
+
+void ExcelImportList::setSegment(int segment) {
+	_segment = (segment == 1) ? 1 : 0;
+	(_segment ? _cloudSegment : _localSegment)->setChecked(true);
+	refreshExcelHistory();
 }
 
 void ExcelImportList::refreshExcelHistory() {
 	_list->clear();
-	const auto empty = _entries.empty();
-	_empty->setVisible(empty);
+	const auto cloud = (_segment == 1);
+	const auto &list = cloud ? _cloudEntries : _entries;
+	const auto loggedOut = cloud && !_loggedIn;
+	const auto empty = list.empty() || loggedOut;
+	_empty->setVisible(empty && !loggedOut);
+	_loggedOutTitle->setVisible(loggedOut);
+	_loggedOutHint->setVisible(loggedOut);
 	_list->setVisible(!empty);
 	_edit->setVisible(_manageable && !_editMode);
 	_done->setVisible(_manageable && _editMode);
@@ -234,34 +508,61 @@ void ExcelImportList::refreshExcelHistory() {
 	_selectAll->setEnabled(!empty);
 	_clear->setVisible(_editMode && !empty);
 	_openButton->setVisible(!_editMode);
-	for (const auto &entry : _entries) {
+	_openButton->setText(Text(loggedOut ? lng_tabbar_login_info : lng_import_data_menu1));
+	_openButton->setToolTip(loggedOut ? QString() : Text(lng_import_data_tips));
+	if (loggedOut) {
+		return;
+	}
+	for (const auto &entry : list) {
 		const auto item = new QListWidgetItem(_list);
 		item->setSizeHint(QSize(0, kRowHeight));
 		const auto row = new ExcelImportListItemView(
 			_list,
 			entry,
 			_editMode,
-			_manageable);
+			_manageable,
+			!cloud);
 		_list->setItemWidget(item, row);
-		const auto path = entry.path;
+		if (!cloud && !entry.path.isEmpty() && Contains(_uploads, entry.path)) {
+			row->setProgress(0, 0);
+		} else if (cloud && entry.fileId && Contains(_downloads, entry.fileId)) {
+			row->setProgress(0, 0);
+		}
+		if (!_currentPath.isEmpty() && entry.path == _currentPath) {
+			_list->setCurrentItem(item);
+		}
 		connect(row->openButton(), &QPushButton::clicked, this, [=, this] {
-			if (_editMode) {
-				row->checkBox()->toggle();
-				checkAllCheckBox();
-			} else {
-				closeAndOpenSelectedExcel(QString(), path);
-			}
+			rowClicked(row);
 		});
 		connect(row->checkBox(), &QCheckBox::clicked, this, [=, this] {
 			checkAllCheckBox();
 		});
+		connect(row->uploadButton(), &QPushButton::clicked, this, [=, this] {
+			rowUpload(row);
+		});
+		connect(row->downloadButton(), &QPushButton::clicked, this, [=, this] {
+			rowDownload(row);
+		});
 		if (const auto remove = row->deleteButton()) {
 			connect(remove, &QPushButton::clicked, this, [=, this] {
-				removeEntry(path);
+				rowDelete(row);
 			});
 		}
 	}
 	checkAllCheckBox();
+}
+
+ExcelImportListItemView *ExcelImportList::rowOf(
+		const QString &path,
+		int fileId) const {
+	for (const auto row : rows()) {
+		const auto &entry = row->entry();
+		if (fileId ? (!row->local() && entry.fileId == fileId)
+			: (row->local() && entry.path == path)) {
+			return row;
+		}
+	}
+	return nullptr;
 }
 
 void ExcelImportList::checkAllCheckBox() {
@@ -297,7 +598,7 @@ void ExcelImportList::removePaths(const std::vector<QString> &paths) {
 		history.deleteHistoryFile(path, nullptr);
 	}
 	initLocalFileList();
-	if (_entries.empty()) {
+	if (_entries.empty() && _segment == 0) {
 		_editMode = false;
 	}
 	refreshExcelHistory();
@@ -328,29 +629,473 @@ void ExcelImportList::removeEntry(const QString &path) {
 }
 
 void ExcelImportList::clearCheckedEntries() {
-	auto paths = std::vector<QString>();
+	auto checked = std::vector<ImportEntry>();
 	for (const auto row : rows()) {
 		if (row->checkBox()->isChecked()) {
-			paths.push_back(row->entry().path);
+			checked.push_back(row->entry());
 		}
 	}
-	if (!paths.empty()) {
-		removePaths(paths);
+	if (checked.empty()) {
+		toast(lng_import_data_clear_Warning, Ui::Toast::Warning);
+		return;
+	}
+	// The check box offers the other side of entries that have both.
+	const auto local = (_segment == 0);
+	auto both = false;
+	for (const auto &entry : checked) {
+		both = both || (!entry.path.isEmpty() && entry.fileId != 0);
+	}
+	if (_popupMode) {
+		_closeArmed = false;
+	}
+	const auto weak = QPointer<ExcelImportList>(this);
+	showConfirm({
+		.title = Text(lng_import_data_delete_comfirm_title),
+		.text = Text(lng_import_data_delete_comfirm_content),
+		.confirmText = Text(lng_import_data_menu6),
+		.cancelText = Text(lng_cancel),
+		.checkText = (both && _loggedIn)
+			? Text(local
+				? lng_import_data_clear_check_tips1
+				: lng_import_data_clear_check_tips2)
+			: QString(),
+		.st = st::clearConfirm,
+		.options = LayerOption::KeepShown,
+	}, [=](bool ticked) {
+		if (!weak) {
+			return;
+		}
+		weak->_closeArmed = true;
+		QTimer::singleShot(0, weak, [=] {
+			if (!weak) {
+				return;
+			} else if (!local) {
+				weak->removeRemoteEntries(checked, ticked);
+				return;
+			}
+			auto paths = std::vector<QString>();
+			auto cloud = std::vector<ImportEntry>();
+			for (const auto &entry : checked) {
+				paths.push_back(entry.path);
+				if (entry.fileId != 0) {
+					cloud.push_back(entry);
+				}
+			}
+			weak->removePaths(paths);
+			if (ticked && !cloud.empty()) {
+				weak->removeRemoteEntries(cloud, false);
+			} else {
+				weak->toast(lng_import_data_clear_message, Ui::Toast::Success);
+			}
+		});
+	}, [=] {
+		if (weak) {
+			weak->_closeArmed = true;
+		}
+	});
+}
+
+void ExcelImportList::removeRemoteEntries(
+		const std::vector<ImportEntry> &entries,
+		bool local) {
+	const auto token = Data::CurrentLogin().token();
+	auto ids = QList<int>();
+	for (const auto &entry : entries) {
+		if (entry.fileId != 0) {
+			ids.push_back(entry.fileId);
+		}
+	}
+	const auto all = (_selectAll->checkState() == Qt::Checked)
+		|| (entries.size() == 1 && !_editMode);
+	startProgress();
+	const auto weak = QPointer<ExcelImportList>(this);
+	const auto network = Data::DataExcelNetwork::instance();
+	// The objects and records go only once the back end has let the files
+	// go: a refused deletion keeps everything as it was.
+	const auto started = network->requestDeleteFileList(token, [=](bool ok) {
+		if (!weak) {
+			return;
+		}
+		if (!ok) {
+			weak->toast(lng_import_data_delete_file_fail, Ui::Toast::Fail);
+			weak->stopProgress();
+			return;
+		}
+		auto copies = std::vector<QString>();
+		for (const auto &entry : entries) {
+			if (entry.fileId == 0) {
+				continue;
+			}
+			DeleteExcelObject(entry.ossPath);
+			network->deleteFileParamsFromDatabase(entry.fileId);
+			if (local && !entry.path.isEmpty()) {
+				for (const auto &listed : weak->_entries) {
+					if (listed.path == entry.path) {
+						copies.push_back(entry.path);
+						break;
+					}
+				}
+			}
+		}
+		if (!copies.empty()) {
+			weak->removePaths(copies);
+		}
+		if (all) {
+			const auto blocker = QSignalBlocker(weak->_selectAll);
+			weak->_selectAll->setCheckState(Qt::Unchecked);
+			weak->_editMode = false;
+		}
+		weak->initExcelParams();
+		weak->toast(lng_import_data_clear_message, Ui::Toast::Success);
+		weak->stopProgress();
+	}, ids, false);
+	if (!started) {
+		toast(lng_import_data_delete_file_fail, Ui::Toast::Fail);
+		stopProgress();
+	}
+}
+
+void ExcelImportList::rowClicked(ExcelImportListItemView *row) {
+	if (_editMode) {
+		row->checkBox()->toggle();
+		checkAllCheckBox();
+		return;
+	}
+	auto entry = row->entry();
+	auto path = entry.path;
+	if (!path.isEmpty() && Contains(_uploads, path)) {
+		return;
+	}
+	if (!row->local() && !QFileInfo(path).isFile()) {
+		if (Contains(_downloads, entry.fileId)) {
+			return;
+		}
+		const auto network = Data::DataExcelNetwork::instance();
+		if (const auto record = network->getFileParamsFromDatabase(entry.fileId)) {
+			const auto copy = QString::fromStdString(record->lFileUrl);
+			if (QFileInfo(copy).isFile()) {
+				entry.name = QString::fromStdString(record->lFileName);
+				entry.path = copy;
+				row->setEntry(entry);
+				path = copy;
+			}
+		}
+		if (!QFileInfo(path).isFile()) {
+			rowDownload(row);
+			return;
+		}
+	}
+	closeAndOpenSelectedExcel(QString(), path);
+}
+
+void ExcelImportList::rowUpload(ExcelImportListItemView *row) {
+	if (!_loggedIn) {
+		showLogin();
+		return;
+	} else if (_cloudCount >= Data::DataExcelNetwork::instance()->pageSize) {
+		toast(lng_import_data_upload_file_tips, Ui::Toast::Fail);
+		return;
+	}
+	const auto path = row->entry().path;
+	const auto name = row->entry().name;
+	row->showButtons(false);
+	if (path.isEmpty() || Contains(_uploads, path)) {
+		return;
+	}
+	_uploads.push_back(path);
+	row->setProgress(0, QFileInfo(path).size());
+	const auto weak = QPointer<ExcelImportList>(this);
+	uploadExcelFile(path, name, [=](bool ok, const QString &) {
+		if (!weak) {
+			return;
+		} else if (!ok) {
+			// A failed transfer ends its mark and hides its progress.
+			Erase(weak->_uploads, path);
+			if (const auto row = weak->rowOf(path, 0)) {
+				row->setProgress(0, -1);
+			}
+			return;
+		}
+		if (const auto row = weak->rowOf(path, 0)) {
+			row->setProgress(0, -1);
+		}
+		weak->initLocalFileList();
+		weak->initRemoteFileList([=] {
+			if (weak) {
+				Erase(weak->_uploads, path);
+				weak->refreshExcelHistory();
+			}
+		});
+		weak->refreshExcelHistory();
+	}, [=](qint64 sent, qint64 total) {
+		if (!weak) {
+			return;
+		} else if (const auto row = weak->rowOf(path, 0)) {
+			row->setProgress(sent, total);
+		}
+	});
+}
+
+void ExcelImportList::rowDownload(ExcelImportListItemView *row) {
+	if (!_loggedIn) {
+		showLogin();
+		return;
+	}
+	const auto entry = row->entry();
+	const auto name = RowText(entry, false);
+	row->showButtons(false);
+	if (!entry.fileId || Contains(_downloads, entry.fileId)) {
+		return;
+	}
+	const auto folder = DataImport().excelFolder();
+	QDir().mkpath(folder);
+	const auto path = WorkingCopyPath(folder, name);
+	_downloads.push_back(entry.fileId);
+	row->setProgress(0, 0);
+	const auto weak = QPointer<ExcelImportList>(this);
+	const auto id = entry.fileId;
+	downloadExcelFile(entry, path, name, [=](bool ok, const QString &, int) {
+		if (!weak) {
+			return;
+		} else if (!ok) {
+			Erase(weak->_downloads, id);
+			if (const auto row = weak->rowOf(QString(), id)) {
+				row->setProgress(0, -1);
+			}
+			return;
+		}
+		weak->initLocalFileList();
+		weak->initRemoteFileList([=] {
+			if (weak) {
+				Erase(weak->_downloads, id);
+				weak->refreshExcelHistory();
+			}
+		});
+	}, [=](qint64 received, qint64 total) {
+		if (!weak) {
+			return;
+		} else if (const auto row = weak->rowOf(QString(), id)) {
+			row->setProgress(received, total);
+		}
+	});
+}
+
+void ExcelImportList::rowDelete(ExcelImportListItemView *row) {
+	const auto entry = row->entry();
+	const auto local = row->local();
+	if (_popupMode) {
+		_closeArmed = false;
+	} else {
+		closeWidget();
+	}
+	const auto both = _loggedIn && !entry.path.isEmpty() && entry.fileId != 0;
+	const auto weak = QPointer<ExcelImportList>(this);
+	showConfirm({
+		.title = Text(lng_import_data_delete_comfirm_title),
+		.text = Text(lng_import_data_delete_comfirm_content),
+		.confirmText = Text(lng_import_data_menu6),
+		.cancelText = Text(lng_cancel),
+		.checkText = both
+			? Text(local
+				? lng_import_data_clear_check_tips1
+				: lng_import_data_clear_check_tips2)
+			: QString(),
+		.st = st::clearConfirm,
+		.options = LayerOption::KeepShown,
+	}, [=](bool ticked) {
+		if (!weak) {
+			return;
+		}
+		weak->_closeArmed = true;
+		if (local) {
+			weak->removePaths({ entry.path });
+			if (ticked) {
+				weak->removeRemoteEntries({ entry }, false);
+			} else {
+				weak->toast(lng_import_data_clear_message, Ui::Toast::Success);
+			}
+		} else {
+			weak->removeRemoteEntries({ entry }, ticked);
+		}
+	}, [=] {
+		if (weak) {
+			weak->_closeArmed = true;
+		}
+	});
+}
+
+void ExcelImportList::uploadExcelFile(
+		const QString &path,
+		const QString &name,
+		std::function<void(bool ok, const QString &path)> done,
+		std::function<void(qint64 sent, qint64 total)> progress) {
+	if (!QFileInfo(path).isFile()) {
+		toast(lng_import_data_upload_file_fail, Ui::Toast::Fail);
+		if (done) {
+			done(false, QString());
+		}
+		return;
+	}
+	const auto weak = QPointer<ExcelImportList>(this);
+	UploadExcelFile(this, path, name, [=](
+			std::optional<Data::ExcelFileParams> entry) {
+		if (!weak) {
+			return;
+		}
+		weak->toast(
+			entry ? lng_import_data_upload_file_success : lng_import_data_upload_file_fail,
+			entry ? Ui::Toast::Success : Ui::Toast::Fail);
+		if (done) {
+			done(entry.has_value(), entry ? path : QString());
+		}
+	}, std::move(progress));
+}
+
+void ExcelImportList::downloadExcelFile(
+		const ImportEntry &entry,
+		const QString &path,
+		const QString &name,
+		std::function<void(bool ok, const QString &path, int fileId)> done,
+		std::function<void(qint64 received, qint64 total)> progress) {
+	const auto weak = QPointer<ExcelImportList>(this);
+	const auto id = entry.fileId;
+	const auto fail = [=] {
+		if (!weak) {
+			return;
+		}
+		weak->toast(lng_import_data_download_file_fail, Ui::Toast::Fail);
+		if (done) {
+			done(false, path, id);
+		}
+	};
+	const auto started = Data::DataExcelNetwork::instance()->requestDownloadFile(
+		entry.fileUrl,
+		path,
+		[=](bool ok, const QString &local, const QString &key) {
+			if (!weak) {
+				return;
+			} else if (!ok || !QFileInfo(local).isFile()) {
+				fail();
+				return;
+			}
+			DataImport().addHistoryFile(name, local, [=](const QString &display) {
+				if (!weak) {
+					return;
+				}
+				auto params = Data::ExcelFileParams{
+					.fileId = id,
+					.fileName = name,
+					.fileOriginalName = name,
+					.fileUrl = entry.fileUrl,
+					.ossPath = key.isEmpty() ? entry.ossPath : key,
+					.createTime = QString::number(
+						QDateTime::currentSecsSinceEpoch()),
+					.localFileName = display,
+					.localPath = local,
+				};
+				Data::DataExcelNetwork::instance()->addFileParamsToDatabase(&params);
+				weak->toast(lng_import_data_download_file_success, Ui::Toast::Success);
+				if (done) {
+					done(true, local, id);
+				}
+			}, false);
+		},
+		[=](long long received, long long total) {
+			if (weak && progress) {
+				progress(received, total);
+			}
+		},
+		[=](long long total) {
+			if (weak && progress) {
+				progress(0, total);
+			}
+		},
+		false);
+	if (!started) {
+		fail();
+	}
+}
+
+void ExcelImportList::openButtonClicked() {
+	if (_segment == 1 && !_loggedIn) {
+		// The panel stays open while the user logs in.
+		_closeArmed = false;
+		showLogin();
+		return;
+	}
+	openExcelFile();
+}
+
+void ExcelImportList::showLogin() {
+	if (const auto &show = Main::InstalledServices().showLogin) {
+		show();
+	}
+}
+
+void ExcelImportList::startProgress() {
+	++_busy;
+	_overlay->setGeometry(rect());
+	_overlay->show();
+	_overlay->raise();
+}
+
+void ExcelImportList::stopProgress() {
+	_busy = std::max(_busy - 1, 0);
+	if (!_busy) {
+		_overlay->hide();
 	}
 }
 
 void ExcelImportList::showWidget() {
-	if (isVisible()) {
+	if (isVisible() && !_closing) {
 		return;
 	}
 	_closing = false;
-	initLocalFileList();
-	if (_entries.empty()) {
+	initExcelParams();
+	if (_entries.empty() && _cloudEntries.empty()) {
 		openExcelFile();
 		return;
 	}
+	_closeArmed = true;
 	show();
 	raise();
+	if (_popupMode) {
+		// Shown again during its fade-out: no show event comes.
+		QCoreApplication::instance()->installEventFilter(this);
+	}
+	fade(true, nullptr);
+}
+
+void ExcelImportList::fade(bool in, std::function<void()> finished) {
+	if (!_popupMode) {
+		if (finished) {
+			finished();
+		}
+		return;
+	}
+	const auto effect = new QGraphicsOpacityEffect(this);
+	effect->setOpacity(in ? 0. : 1.);
+	setGraphicsEffect(effect);
+	_fade = effect;
+	const auto animation = new QPropertyAnimation(effect, "opacity", this);
+	animation->setDuration(kFadeDuration);
+	animation->setStartValue(in ? 0. : 1.);
+	animation->setEndValue(in ? 1. : 0.);
+	animation->setEasingCurve(QEasingCurve::InOutQuad);
+	const auto weak = QPointer<ExcelImportList>(this);
+	connect(animation, &QPropertyAnimation::finished, this, [=, this] {
+		// A newer fade took over: this one's ending means nothing.
+		if (_fade != effect) {
+			return;
+		}
+		if (finished) {
+			finished();
+		}
+		if (weak && _fade == effect) {
+			setGraphicsEffect(nullptr);
+		}
+	});
+	animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ExcelImportList::closeWidget() {
@@ -358,8 +1103,18 @@ void ExcelImportList::closeWidget() {
 		return;
 	}
 	_closing = true;
+	if (_popupMode) {
+		QCoreApplication::instance()->removeEventFilter(this);
+		fade(false, [=, this] {
+			_closing = false;
+			hide();
+			runPendingOpenSelectedExcel();
+		});
+		return;
+	}
 	hide();
 	_closing = false;
+	QTimer::singleShot(0, this, [=, this] { runPendingOpenSelectedExcel(); });
 }
 
 void ExcelImportList::openExcelFile() {
@@ -367,15 +1122,175 @@ void ExcelImportList::openExcelFile() {
 	if (chosen.isEmpty()) {
 		return;
 	}
+	startProgress();
 	const auto weak = QPointer<ExcelImportList>(this);
 	ImportExcelIntoHistory(parentWidget(), chosen, [=](QString name, QString copy) {
-		if (!weak || name.isEmpty()) {
+		if (!weak) {
+			return;
+		} else if (name.isEmpty()) {
+			weak->stopProgress();
 			return;
 		}
 		weak->initLocalFileList();
+		if (weak->_segment == 1 && !weak->_loggedIn) {
+			weak->_segment = 0;
+			weak->_localSegment->setChecked(true);
+		}
 		weak->refreshExcelHistory();
-		weak->closeAndOpenSelectedExcel(name, copy);
+		if (weak->_segment == 0) {
+			weak->stopProgress();
+			weak->closeAndOpenSelectedExcel(name, copy);
+			return;
+		} else if (weak->_cloudCount >= Data::DataExcelNetwork::instance()->pageSize) {
+			weak->toast(lng_import_data_upload_file_tips, Ui::Toast::Fail);
+			weak->stopProgress();
+			return;
+		}
+		const auto last = DataImport().getLastHistoryFileName();
+		const auto shown = last.isEmpty() ? name : last;
+		weak->_uploads.push_back(copy);
+		weak->uploadExcelFile(copy, shown, [=](bool ok, const QString &) {
+			if (!weak) {
+				return;
+			} else if (!ok) {
+				Erase(weak->_uploads, copy);
+				weak->stopProgress();
+				return;
+			}
+			weak->initLocalFileList();
+			weak->initRemoteFileList([=] {
+				if (weak) {
+					Erase(weak->_uploads, copy);
+					weak->refreshExcelHistory();
+					weak->stopProgress();
+				}
+			});
+			weak->closeAndOpenSelectedExcel(shown, copy);
+		}, nullptr);
 	});
+}
+
+void ExcelImportList::closeAndOpenSelectedExcel(
+		const QString &name,
+		const QString &path) {
+	_pendingOpen = true;
+	_pendingName = name;
+	_pendingPath = path;
+	if (!isVisible()) {
+		// Nothing to close: hand the file on from the event loop.
+		const auto weak = QPointer<ExcelImportList>(this);
+		QTimer::singleShot(0, this, [=] {
+			if (weak) {
+				weak->runPendingOpenSelectedExcel();
+			}
+		});
+		return;
+	}
+	closeWidget();
+}
+
+void ExcelImportList::runPendingOpenSelectedExcel() {
+	if (!_pendingOpen) {
+		return;
+	}
+	_pendingOpen = false;
+	openSelectedExcel(
+		std::exchange(_pendingName, QString()),
+		std::exchange(_pendingPath, QString()));
+}
+
+void ExcelImportList::openSelectedExcel(const QString &name, const QString &path) {
+	_currentPath = path;
+	if (_open) {
+		_open(name, path, _selection);
+		return;
+	}
+	const auto main = CurrentMainWidget();
+	if (const auto scene = main ? main->currentScene() : nullptr) {
+		scene->importExcel(name, path, _selection, nullptr, nullptr);
+	}
+}
+
+bool ExcelImportList::eventFilter(QObject *watched, QEvent *event) {
+	if (_popupMode
+		&& isVisible()
+		&& _closeArmed
+		&& !transferRunning()
+		&& event->type() == QEvent::MouseButtonPress) {
+		const auto mouse = static_cast<QMouseEvent*>(event);
+		const auto local = mapFromGlobal(mouse->globalPos());
+		const auto widget = qobject_cast<QWidget*>(watched);
+		const auto inside = rect().contains(local)
+			|| (widget && (widget == this || isAncestorOf(widget)));
+		const auto dialog = widget && widget->window() != window();
+		if (!inside && !dialog) {
+			closeWidget();
+		}
+	}
+	return QWidget::eventFilter(watched, event);
+}
+
+void ExcelImportList::showEvent(QShowEvent *e) {
+	QWidget::showEvent(e);
+	refreshExcelHistory();
+	if (_popupMode) {
+		QCoreApplication::instance()->installEventFilter(this);
+		// The panel belongs to the document it was opened over.
+		_shownLifetime.destroy();
+		const auto main = CurrentMainWidget();
+		if (const auto tabs = main ? main->tab() : nullptr) {
+			_tabIndex = tabs->currentIndex();
+			tabs->currentChangedEvent(
+			) | rpl::start_with_next([=, this](int index) {
+				if (index != _tabIndex) {
+					_tabIndex = -1;
+					closeWidget();
+				}
+			}, _shownLifetime);
+		}
+	}
+}
+
+void ExcelImportList::hideEvent(QHideEvent *e) {
+	QWidget::hideEvent(e);
+	_shownLifetime.destroy();
+	_closing = false;
+	if (_popupMode) {
+		QCoreApplication::instance()->removeEventFilter(this);
+	}
+}
+
+void ExcelImportList::resizeEvent(QResizeEvent *e) {
+	QWidget::resizeEvent(e);
+	_overlay->setGeometry(rect());
+}
+
+QString ExcelImportList::TemplateResource() {
+	static const auto once = [] {
+		InitExcelTemplates();
+		return true;
+	}();
+	Q_UNUSED(once);
+	return CurrentSettings().isChinese()
+		? QStringLiteral(":/excel_templates/import_template_zh.xlsx")
+		: QStringLiteral(":/excel_templates/import_template_en.xlsx");
+}
+
+QString ExcelImportList::TemplateFileName() {
+	return CurrentSettings().isChinese()
+		? QString::fromUtf8("批量打印Excel模板.xlsx")
+		: QStringLiteral("Batch Print Excel Template.xlsx");
+}
+
+std::vector<ExcelImportListItemView*> ExcelImportList::rows() const {
+	auto result = std::vector<ExcelImportListItemView*>();
+	for (auto i = 0; i != _list->count(); ++i) {
+		if (const auto row = dynamic_cast<ExcelImportListItemView*>(
+				_list->itemWidget(_list->item(i)))) {
+			result.push_back(row);
+		}
+	}
+	return result;
 }
 
 void ExcelImportList::saveTemplate() {
@@ -406,47 +1321,6 @@ void ExcelImportList::saveTemplate() {
 		3000);
 }
 
-void ExcelImportList::closeAndOpenSelectedExcel(
-		const QString &name,
-		const QString &path) {
-	closeWidget();
-	const auto weak = QPointer<ExcelImportList>(this);
-	QTimer::singleShot(0, this, [=] {
-		if (weak) {
-			weak->openSelectedExcel(name, path);
-		}
-	});
-}
-
-void ExcelImportList::openSelectedExcel(const QString &name, const QString &path) {
-	_currentPath = path;
-	if (_open) {
-		_open(name, path, _selection);
-		return;
-	}
-	const auto main = CurrentMainWidget();
-	if (const auto scene = main ? main->currentScene() : nullptr) {
-		scene->importExcel(name, path, _selection, nullptr, nullptr);
-	}
-}
-
-bool ExcelImportList::eventFilter(QObject *watched, QEvent *event) {
-	if (_popupMode
-		&& isVisible()
-		&& event->type() == QEvent::MouseButtonPress) {
-		const auto mouse = static_cast<QMouseEvent*>(event);
-		const auto local = mapFromGlobal(mouse->globalPos());
-		const auto widget = qobject_cast<QWidget*>(watched);
-		const auto inside = rect().contains(local)
-			|| (widget && (widget == this || isAncestorOf(widget)));
-		const auto dialog = widget && widget->window() != window();
-		if (!inside && !dialog) {
-			closeWidget();
-		}
-	}
-	return QWidget::eventFilter(watched, event);
-}
-
 void ExcelImportList::paintEvent(QPaintEvent *) {
 	auto p = QPainter(this);
 	p.setRenderHint(QPainter::Antialiasing);
@@ -458,19 +1332,5 @@ void ExcelImportList::paintEvent(QPaintEvent *) {
 	p.fillPath(inner, Qt::white);
 }
 
-void ExcelImportList::showEvent(QShowEvent *e) {
-	QWidget::showEvent(e);
-	refreshExcelHistory();
-	if (_popupMode) {
-		QCoreApplication::instance()->installEventFilter(this);
-	}
-}
-
-void ExcelImportList::hideEvent(QHideEvent *e) {
-	QWidget::hideEvent(e);
-	if (_popupMode) {
-		QCoreApplication::instance()->removeEventFilter(this);
-	}
-}
 
 } // namespace Dialog

@@ -2,6 +2,8 @@
 
 #include "Data/data_excel_selected.h"
 
+#include "rpl/lifetime.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -12,26 +14,36 @@
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
+class QGraphicsOpacityEffect;
 
 namespace Dialog {
 
-// One entry of the import history as the list shows it: the working copy
-// and its display name.
+// One entry of the import list: a file of the import history (its working
+// copy and display name) or a cloud file (its id, name, address and object
+// key, and the local copy when there is one).
 struct ImportEntry {
 	QString path;
 	QString name;
+	int fileId = 0;
+	QString fileName;
+	QString fileUrl;
+	QString ossPath;
 };
 
 // A row of the import list: the file's name, its check box in edit mode
-// and, when the list is managed, a delete button.
+// and, on hover, the buttons that upload a local file, download a cloud
+// file and, when the list is managed, delete the entry. While a transfer
+// runs the row shows its progress and offers no button.
 class ExcelImportListItemView final : public QWidget {
 public:
 	ExcelImportListItemView(
 		QWidget *parent,
 		ImportEntry entry,
 		bool editMode,
-		bool manageable);
+		bool manageable,
+		bool local = true);
 
 	[[nodiscard]] const ImportEntry &entry() const {
 		return _entry;
@@ -45,21 +57,52 @@ public:
 	[[nodiscard]] QPushButton *openButton() const {
 		return _open;
 	}
+	[[nodiscard]] QPushButton *uploadButton() const {
+		return _upload;
+	}
+	[[nodiscard]] QPushButton *downloadButton() const {
+		return _download;
+	}
+	[[nodiscard]] QProgressBar *progressBar() const {
+		return _progress;
+	}
+	[[nodiscard]] bool local() const {
+		return _local;
+	}
+
+	void setEntry(ImportEntry entry);
+	// Shows the buttons the row offers (hover) or hides them.
+	void showButtons(bool shown);
+	// total < 0 hides the progress.
+	void setProgress(qint64 value, qint64 total);
+
+protected:
+	void enterEvent(QEvent *e) override;
+	void leaveEvent(QEvent *e) override;
 
 private:
 	ImportEntry _entry;
+	bool _editMode = false;
+	bool _manageable = false;
+	bool _local = true;
 	QCheckBox *_check = nullptr;
 	QPushButton *_open = nullptr;
+	QPushButton *_upload = nullptr;
+	QPushButton *_download = nullptr;
 	QPushButton *_delete = nullptr;
+	QProgressBar *_progress = nullptr;
 
 };
 
-// The panel from which the user picks the spreadsheet that feeds a label:
-// the spreadsheets imported on this computer, newest first, a button that
-// imports one from disk, and the template. In popup mode (the element
-// palette) it closes on a click outside and hands the file to the current
-// scene; in the data-selection dialog it hands it to a callback. Managed
-// lists have an edit mode that deletes entries.
+// The panel from which the user picks the spreadsheet that feeds a label.
+// Two segments: the spreadsheets imported on this computer, newest first,
+// and the logged-in user's cloud files ("Cloud(n/20)"); a button that
+// imports one from disk (on the cloud segment it also uploads it, or asks
+// to log in), and the template. Rows upload local files and download cloud
+// ones. In popup mode (the element palette) it fades in and out, closes on
+// a click outside and hands the file to the current scene; in the
+// data-selection dialog it hands it to a callback. Managed lists have an
+// edit mode that deletes entries, in the cloud too.
 class ExcelImportList final : public QWidget {
 public:
 	using Open = std::function<void(
@@ -84,8 +127,59 @@ public:
 	void clearCheckedEntries();
 	void removeEntry(const QString &path);
 
+	// The segment shown: 0 local, 1 cloud.
+	void setSegment(int segment);
+	[[nodiscard]] int segment() const {
+		return _segment;
+	}
+	// Reloads both lists (the cloud one from the back end).
+	void initExcelParams();
+
+	// The cloud side; done runs on the GUI thread while the panel lives.
+	void uploadExcelFile(
+		const QString &path,
+		const QString &name,
+		std::function<void(bool ok, const QString &path)> done,
+		std::function<void(qint64 sent, qint64 total)> progress);
+	void downloadExcelFile(
+		const ImportEntry &entry,
+		const QString &path,
+		const QString &name,
+		std::function<void(bool ok, const QString &path, int fileId)> done,
+		std::function<void(qint64 received, qint64 total)> progress);
+	// Deletes cloud files once the back end confirmed it: their objects and
+	// records go then; with local set, their listed local copies too.
+	void removeRemoteEntries(const std::vector<ImportEntry> &entries, bool local);
+
+	// Row actions, as their buttons and clicks run them.
+	void rowClicked(ExcelImportListItemView *row);
+	void rowUpload(ExcelImportListItemView *row);
+	void rowDownload(ExcelImportListItemView *row);
+	void rowDelete(ExcelImportListItemView *row);
+
 	[[nodiscard]] const std::vector<ImportEntry> &entries() const {
 		return _entries;
+	}
+	[[nodiscard]] const std::vector<ImportEntry> &cloudEntries() const {
+		return _cloudEntries;
+	}
+	[[nodiscard]] QPushButton *localSegmentButton() const {
+		return _localSegment;
+	}
+	[[nodiscard]] QPushButton *cloudSegmentButton() const {
+		return _cloudSegment;
+	}
+	[[nodiscard]] QLabel *loggedOutTitle() const {
+		return _loggedOutTitle;
+	}
+	[[nodiscard]] bool loggedIn() const {
+		return _loggedIn;
+	}
+	[[nodiscard]] bool busy() const {
+		return _busy > 0;
+	}
+	[[nodiscard]] bool transferRunning() const {
+		return !_uploads.empty() || !_downloads.empty();
 	}
 	[[nodiscard]] std::vector<ExcelImportListItemView*> rows() const;
 	[[nodiscard]] QPushButton *openButton() const {
@@ -118,24 +212,58 @@ protected:
 	void showEvent(QShowEvent *e) override;
 	void hideEvent(QHideEvent *e) override;
 
+	void resizeEvent(QResizeEvent *e) override;
+
 private:
 	void initLocalFileList();
+	void initRemoteFileList(std::function<void()> done);
 	void refreshExcelHistory();
+	void updateSwitchFileButton();
 	void checkAllCheckBox();
 	void closeAndOpenSelectedExcel(const QString &name, const QString &path);
+	void runPendingOpenSelectedExcel();
 	void openSelectedExcel(const QString &name, const QString &path);
 	void removePaths(const std::vector<QString> &paths);
+	void openButtonClicked();
+	void showLogin();
+	void startProgress();
+	void stopProgress();
+	void fade(bool in, std::function<void()> finished);
+	void toast(ushort key, int kind);
+	[[nodiscard]] ExcelImportListItemView *rowOf(const QString &path, int fileId) const;
 
 	bool _popupMode = false;
 	bool _manageable = false;
 	bool _editMode = false;
 	bool _closing = false;
+	bool _closeArmed = true;
+	bool _loggedIn = false;
+	bool _cloudRequest = false;
+	int _segment = 0;
+	int _cloudCount = 0;
+	int _busy = 0;
 	std::shared_ptr<Data::DataExcelSelected> _selection;
 	Open _open;
 	QString _currentPath;
 	std::vector<ImportEntry> _entries;
+	std::vector<ImportEntry> _cloudEntries;
+	std::vector<QString> _uploads;
+	std::vector<int> _downloads;
+	std::vector<std::function<void()>> _cloudWaiters;
+	bool _pendingOpen = false;
+	QString _pendingName;
+	QString _pendingPath;
+	QPointer<QGraphicsOpacityEffect> _fade;
+	rpl::lifetime _lifetime;
+	rpl::lifetime _shownLifetime;
+	int _tabIndex = -1;
 
 	QLabel *_title = nullptr;
+	QPushButton *_localSegment = nullptr;
+	QPushButton *_cloudSegment = nullptr;
+	QLabel *_loggedOutTitle = nullptr;
+	QLabel *_loggedOutHint = nullptr;
+	QWidget *_overlay = nullptr;
 	QPushButton *_edit = nullptr;
 	QPushButton *_done = nullptr;
 	QPushButton *_openButton = nullptr;

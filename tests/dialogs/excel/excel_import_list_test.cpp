@@ -4,6 +4,7 @@
 #include "Data/data_import.h"
 #include "Data/excel_backend.h"
 #include "database/database.h"
+#include "dialogs/dialog_layer_widget.h"
 #include "dialogs/excel/excel_files.h"
 #include "excel_fixture.h"
 #include "main_widget/window_controller.h"
@@ -95,6 +96,17 @@ public:
 		list.openExcelFile();
 		WaitUntil([&] { return list.entries().size() != before; });
 		return list.entries().empty() ? QString() : list.entries().front().path;
+	}
+
+	// Clear asks first: confirms it.
+	void confirmClear() {
+		auto frame = QPointer<Dialog::DialogLayerWidget>();
+		ASSERT_TRUE(WaitUntil([&] {
+			frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+			return frame != nullptr;
+		}));
+		test::dialogs::Click(frame->button(0));
+		Flush();
 	}
 
 	std::shared_ptr<UserOnly> backend;
@@ -191,7 +203,7 @@ TEST_F(ImportListTest, ClearRemovesOnlyTheCheckedEntriesAndTheUsersRows) {
 	}
 	EXPECT_EQ(list.selectAllBox()->checkState(), Qt::PartiallyChecked);
 	list.clearButton()->click();
-	Flush();
+	confirmClear();
 
 	ASSERT_EQ(list.entries().size(), 1u);
 	EXPECT_EQ(list.entries().front().path, first);
@@ -216,7 +228,7 @@ TEST_F(ImportListTest, DeletionFollowsTheEntryNotItsRowNumber) {
 	list.refreshByDeleteExcelHistory(true);
 	list.rows().back()->checkBox()->click();
 	list.clearButton()->click();
-	Flush();
+	confirmClear();
 	ASSERT_EQ(list.entries().size(), 1u);
 	EXPECT_EQ(list.entries().front().path, newer);
 	EXPECT_TRUE(QFileInfo(newer).isFile());

@@ -666,6 +666,7 @@ void FakeBackEnd::addRoutes() {
 	});
 	addAccountRoutes();
 	addAdminRoutes();
+	addExcelRoutes();
 	_server.fallback([=, this](const HttpRequest &request) {
 		announce(request);
 		const auto path = request.path;

@@ -114,7 +114,13 @@ public:
 	// A stalled reply: the route keeps the connection open and says nothing.
 	[[nodiscard]] static HttpResponse Stall();
 
+	// The user's spreadsheet files: listed from the registrations, deleted
+	// by id, their stored objects served for download.
+	[[nodiscard]] std::vector<int> deletedExcelFiles() const;
+
 private:
+	void addExcelRoutes();
+	std::vector<int> _excelDeleted;
 	void addRoutes();
 	void addCatalogueRoutes();
 	[[nodiscard]] QByteArray files(const QString &kind, const QString &name) const;
