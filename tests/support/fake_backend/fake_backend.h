@@ -155,6 +155,20 @@ private:
 	std::vector<QByteArray> _excelRegistrations;
 	int _excelFiles = 0;
 
+	// Template deletions and print-record details: the stored print
+	// records by id (their "data"), and the ids whose deletion was asked.
+public:
+	void setPrintRecordInfo(int id, const QByteArray &json);
+	[[nodiscard]] std::vector<int> deletedTemplates() const;
+	[[nodiscard]] std::vector<int> deletedPrintRecords() const;
+
+private:
+	void addTemplateFileRoutes();
+
+	std::map<int, QByteArray> _printRecordInfos;
+	std::vector<int> _deletedTemplates;
+	std::vector<int> _deletedPrintRecords;
+
 };
 
 } // namespace test
