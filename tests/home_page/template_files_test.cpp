@@ -630,6 +630,49 @@ TEST_F(TemplateCopyDelete, CardDeletionAsksFirst) {
 	EXPECT_FALSE(fixture->page()->progressShown());
 }
 
+TEST_F(TemplateCopyDelete, CardOpenAndSelection) {
+	const auto make = [&] {
+		const auto result = new Card(
+			0,
+			300,
+			220,
+			Entry(1, 5, 5),
+			fixture->grid()->host(),
+			fixture->right());
+		result->setHomePage(fixture->page());
+		return result;
+	};
+	// A ticked card is unticked and opens nothing.
+	auto card = std::unique_ptr<Card>(make());
+	card->checkBox()->setChecked(true);
+	card->checkBtnClicked();
+	EXPECT_FALSE(card->opButton()->isEnabled());
+	const auto selected = card->styleSheet();
+	card->openItem();
+	EXPECT_FALSE(card->isChecked());
+	EXPECT_TRUE(card->opButton()->isEnabled());
+	EXPECT_NE(card->styleSheet(), selected);
+	EXPECT_FALSE(fixture->page()->progressShown());
+	RunEvents(20);
+	EXPECT_FALSE(card->isOpened());
+
+	// Two quick clicks: one open, the indicator stops after it.
+	card->openItem();
+	EXPECT_TRUE(fixture->page()->progressShown());
+	card->openItem();
+	RunEvents(20);
+	EXPECT_TRUE(card->isOpened());
+	EXPECT_FALSE(fixture->page()->progressShown());
+
+	// A card gone before its deferred open still stops the indicator.
+	const auto gone = make();
+	gone->openItem();
+	EXPECT_TRUE(fixture->page()->progressShown());
+	delete gone;
+	RunEvents(20);
+	EXPECT_FALSE(fixture->page()->progressShown());
+}
+
 TEST_F(TemplateCopyDelete, VideoTutorialsRestsASecondAndLeavesTheSection) {
 	const auto left = fixture->page()->leftView();
 	const auto video = left->videoTutorialsButton();
