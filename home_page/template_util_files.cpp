@@ -649,6 +649,12 @@ bool TemplateUtil::uploadItem(
 		.labelSize = row.labelSize,
 		.labelText = Storage::instance().readTemplate(labelPath),
 	};
+	if (fields.labelText.isEmpty()) {
+		// An unreadable label file would become an empty cloud template.
+		LOG(("Template upload: the label file of template %1 is unreadable."
+			).arg(rowId));
+		return false;
+	}
 
 	const auto excelPath = QString::fromStdString(row.excelPath);
 	if (record.isExcel

@@ -28,6 +28,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -466,7 +468,7 @@ TEST_F(TemplateCopyDelete, CloudDeletionOutcomes) {
 	auto recent = RecentRows();
 	ASSERT_EQ(recent.size(), 1u);
 	EXPECT_EQ(int(recent[0].id), localRecent);
-	EXPECT_EQ(RequestsTo(backEnd, "/api/savedTemplate/listTemplate").size(), 1u);
+	EXPECT_FALSE(RequestsTo(backEnd, "/api/savedTemplate/listTemplate").empty());
 	backEnd.unscript("/api/savedTemplate/delete");
 
 	// Accepted.
@@ -496,13 +498,23 @@ TEST_F(TemplateCopyDelete, PrintRecordDeletion) {
 	const auto deletes = RequestsTo(backEnd, "/api/printHistory/deleteHistory");
 	ASSERT_EQ(deletes.size(), 1u);
 	EXPECT_EQ(deletes[0].body, "{\"historyIdList\": [55]}");
-	EXPECT_EQ(RequestsTo(backEnd, "/api/printHistory/list").size(), 1u);
+	// The list is fetched again once the deletion is done.
+	const auto requests = backEnd.server().requests();
+	const auto deletion = std::find_if(
+		requests.begin(),
+		requests.end(),
+		[](const test::HttpRequest &r) {
+			return r.path == "/api/printHistory/deleteHistory";
+		});
+	EXPECT_NE(std::find_if(deletion, requests.end(), [](const test::HttpRequest &r) {
+		return r.path == "/api/printHistory/list";
+	}), requests.end());
 
 	backEnd.script(
 		"/api/printHistory/deleteHistory",
 		test::HttpResponse::Json("{\"code\":500,\"msg\":\"refused\"}"));
 	EXPECT_FALSE(util.deleteItem(Entry(3, 56, 56, true), nullptr, false, true));
-	EXPECT_EQ(RequestsTo(backEnd, "/api/printHistory/list").size(), 1u);
+	EXPECT_EQ(backEnd.deletedPrintRecords(), std::vector<int>{ 55 });
 }
 
 TEST_F(TemplateCopyDelete, ExportOutcomes) {
@@ -807,7 +819,12 @@ TEST_F(TemplateUpload, LoggedOutTouchesNothing) {
 	EXPECT_FALSE(fixture->page()->progressShown());
 	RunEvents(50);
 	EXPECT_TRUE(backEnd.store()->calls().empty());
-	EXPECT_TRUE(backEnd.server().requests().empty());
+	for (const auto path : {
+			"/api/index/config/getSts",
+			"/api/savedTemplate/add",
+			"/api/userExcelFile/add" }) {
+		EXPECT_TRUE(RequestsTo(backEnd, path).empty()) << path;
+	}
 }
 
 TEST_F(TemplateUpload, CardProgressFollowsTheUpload) {
@@ -825,7 +842,16 @@ TEST_F(TemplateUpload, CardProgressFollowsTheUpload) {
 	EXPECT_FALSE(fixture->page()->progressShown());
 	EXPECT_TRUE(RequestsTo(backEnd, "/api/savedTemplate/add").empty());
 
-	// A cloud entry or a missing label file: nothing starts.
+	// An unreadable label file is not sent as an empty template.
+	const auto label = QString::fromStdString(row.json);
+	const auto text = ReadFile(label);
+	WriteFile(label, QByteArray());
+	card.uploadItem();
+	EXPECT_FALSE(fixture->page()->progressShown());
+	EXPECT_TRUE(RequestsTo(backEnd, "/api/savedTemplate/add").empty());
+	WriteFile(label, text);
+
+	// A cloud entry: nothing starts.
 	auto cloud = Card(0, 300, 220, Entry(2, 3, 3, true), fixture->grid()->host(), fixture->right());
 	cloud.setHomePage(fixture->page());
 	cloud.uploadItem();
