@@ -17,6 +17,7 @@
 #include "network/net_rest_client.h"
 #include "Data/data_util.h"
 #include "Graphics/widgets/tab_bar.h"
+#include "window/dialog_host.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
@@ -658,9 +659,12 @@ void Card::deleteItem() {
 	}
 	const auto weak = QPointer<TemplateItem>(this);
 	const auto confirmed = [=](bool checked) {
-		if (weak) {
-			weak->deleteItem(checked, false);
-		}
+		// Once the box is gone, so that the outcome's toast outlives it.
+		Window::HideDialogsAndThen([=] {
+			if (weak) {
+				weak->deleteItem(checked, false);
+			}
+		});
 	};
 	if (const auto &show = CurrentTemplateCardHooks().showConfirm) {
 		show(args, confirmed);

@@ -637,6 +637,7 @@ TEST_F(TemplateCopyDelete, CardDeletionAsksFirst) {
 	card.deleteItem();
 	ASSERT_TRUE(answer);
 	answer(false);
+	RunEvents(20);
 	EXPECT_TRUE(TemplateRows().empty());
 	EXPECT_EQ(removed, std::vector<int>{ 1 });
 	EXPECT_FALSE(fixture->page()->progressShown());
