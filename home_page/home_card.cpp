@@ -3,11 +3,13 @@
 #include "base/logs.h"
 #include "core/application.h"
 #include "core/core_settings.h"
+#include "core/global.h"
 #include "database/database.h"
 #include "database/tables.h"
 #include "dialogs/confirm_box.h"
 #include "dialogs/dialog_hooks.h"
 #include "home_page/home_services.h"
+#include "home_page/template_card_hooks.h"
 #include "home_page/template_util.h"
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
@@ -15,6 +17,7 @@
 #include "network/net_rest_client.h"
 #include "Data/data_util.h"
 #include "Graphics/widgets/tab_bar.h"
+#include "window/dialog_host.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
@@ -133,7 +136,7 @@ Card::TemplateItem(
 , _checkBox(new Ui::CheckBox(QString(), this, st::homePage.templateCheckBox))
 , _opButton(new Ui::IconButton(this, st::homePage.templateMoreButton))
 , _rightView(view)
-, _util(std::make_unique<TemplateUtil>()) {
+, _util(std::make_shared<TemplateUtil>()) {
 	setObjectName("TemplateItem");
 	setAttribute(Qt::WA_StyledBackground);
 	_highlightedStyle = QString("QWidget#TemplateItem {background: #FBFBFB; "
@@ -254,7 +257,10 @@ void Card::setHomePage(HomePage *page) {
 }
 
 void Card::applyStyle(bool highlighted) {
-	setStyleSheet(highlighted ? _highlightedStyle : _normalStyle);
+	const auto &wanted = highlighted ? _highlightedStyle : _normalStyle;
+	if (styleSheet() != wanted) {
+		setStyleSheet(wanted);
+	}
 }
 
 void Card::updateNameText() {
@@ -469,7 +475,8 @@ void Card::openItem() {
 		checkBtnClicked();
 		return;
 	}
-	if (_multiSelect) {
+	if (_multiSelect
+		|| (_rightView && _rightView->bottomView()->isVisible())) {
 		return;
 	}
 	const auto id = (_record.type == 0) ? _record.templateId : _record.id;
@@ -483,7 +490,7 @@ void Card::openItem() {
 			main->showHomePage(false, false);
 		} else {
 			Toast(
-				MainHost(_parent),
+				_parent,
 				Text(lng_savetemplate_login_message9),
 				Ui::Toast::Normal);
 		}
@@ -494,13 +501,28 @@ void Card::openItem() {
 		_homePage->startProgress();
 	}
 	const auto weak = QPointer<TemplateItem>(this);
-	QTimer::singleShot(0, _homePage ? (QObject*)_homePage : this, [=, this] {
-		if (!weak) {
+	const auto page = QPointer<HomePage>(_homePage);
+	const auto record = _record;
+	const auto preview = _previewPath;
+	const auto size = QString::fromStdString(_record.labelSize);
+	// The operations outlive the card while they run.
+	const auto util = _util;
+	QTimer::singleShot(0, _homePage ? (QObject*)_homePage : this, [=] {
+		const auto stop = [=] {
+			if (page) {
+				page->stopProgress();
+			}
+		};
+		if (!weak
+			|| QCoreApplication::closingDown()
+			|| Global::isQuitingApp()) {
+			stop();
 			return;
 		}
+		if (page && page->window()) {
+			page->window()->repaint();
+		}
 		auto opened = true;
-		const auto record = _record;
-		const auto util = _util.get();
 		const auto name = QString::fromStdString(record.templateName);
 		switch (record.type) {
 		case 0:
@@ -508,60 +530,56 @@ void Card::openItem() {
 				util->openFromCloud(
 					record.templateId,
 					record.id,
-					_previewPath,
-					QString::fromStdString(record.labelSize));
+					preview,
+					size);
 			} else {
 				util->openFromLocal(record.templateId, record.id);
 			}
 			break;
 		case 1: util->openFromLocal(record.id, -1); break;
-		case 2:
-			util->openFromCloud(
-				record.id,
-				-1,
-				_previewPath,
-				QString::fromStdString(record.labelSize));
-			break;
+		case 2: util->openFromCloud(record.id, -1, preview, size); break;
 		case 3: util->openFromPrintRecord(name, record.id); break;
 		case 4:
 			opened = util->openFromSceneRecord(name, record.id);
 			if (opened) {
-				AddHomeUsageEvent("industry_template_click", name);
+				AddHomeUsageEvent(
+					"industry_template_click",
+					name,
+					QString(),
+					QString::fromStdString(record.typeName));
 			}
 			break;
 		default: opened = false; break;
 		}
 		// The opening runs nested event loops: the card may be gone.
-		if (!weak) {
-			return;
+		if (weak) {
+			weak->_opening = false;
+			if (opened) {
+				weak->setOpened(true);
+			}
 		}
-		_opening = false;
-		if (opened) {
-			setOpened(true);
-		}
-		if (_homePage) {
-			_homePage->stopProgress();
-		}
+		stop();
 	});
 }
 
 void Card::copyItem() {
+	const auto util = _util;
 	switch (_record.type) {
 	case 0:
 		if (_record.isCloud) {
 			if (_homePage) {
 				_homePage->startProgress();
 			}
-			_util->copyCloudTemplate(_record.templateId);
+			util->copyCloudTemplate(_record.templateId);
 		} else {
-			_util->copyLocalTemplate(_record.templateId);
+			util->copyLocalTemplate(_record.templateId);
 			if (_grid) {
 				_grid->reloadData();
 			}
 		}
 		break;
 	case 1:
-		_util->copyLocalTemplate(_record.id);
+		util->copyLocalTemplate(_record.id);
 		if (_grid) {
 			_grid->reloadData();
 		}
@@ -570,7 +588,7 @@ void Card::copyItem() {
 		if (_homePage) {
 			_homePage->startProgress();
 		}
-		_util->copyCloudTemplate(_record.id);
+		util->copyCloudTemplate(_record.id);
 		break;
 	}
 }
@@ -580,19 +598,32 @@ void Card::downItem() {
 		QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
 		SafeBaseName(_fullName));
 	const auto weak = QPointer<TemplateItem>(this);
-	const auto path = QFileDialog::getSaveFileName(
-		MainHost(_parent),
-		Text(lng_savetemplate_title),
-		proposed);
+	const auto caption = Text(lng_savetemplate_title);
+	const auto &choose = CurrentTemplateCardHooks().saveFileName;
+	const auto path = choose
+		? choose(MainHost(_parent), caption, proposed)
+		: QFileDialog::getSaveFileName(MainHost(_parent), caption, proposed);
 	if (!weak || path.isEmpty()) {
 		return;
 	}
-	_util->getCloudTemplateToFile(_record.templateId, path);
+	const auto util = _util;
+	util->getCloudTemplateToFile(_record.templateId, path);
 }
 
 void Card::uploadItem() {
-	// The upload of a local template belongs to the template operations.
-	LogMissingHomeService("local template upload");
+	const auto page = QPointer<HomePage>(_homePage);
+	auto began = false;
+	const auto util = _util;
+	const auto sent = util->uploadItem(_record, [&] {
+		began = true;
+		if (page) {
+			page->startProgress();
+		}
+	});
+	// A sent upload keeps the indicator until the save result arrives.
+	if (began && !sent && page) {
+		page->stopProgress();
+	}
 }
 
 void Card::deleteItem() {
@@ -604,31 +635,42 @@ void Card::deleteItem() {
 		.confirmText = Text(lng_ok),
 		.cancelText = Text(lng_cancel),
 		.st = st::clearConfirm,
+		.confirmTitle = true,
+		.confirmLoading = true,
+		.options = Dialog::LayerOption::KeepShown,
 	};
 	switch (_record.type) {
 	case 0:
-		args.title = Text(lng_homepae_login_message21);
-		args.text = Text(lng_homepae_login_message22);
+		args.text = Text(lng_homepae_login_message21);
+		args.description = Text(lng_homepae_login_message22);
 		if (!_record.isCloud || !Data::CurrentLogin().token().isEmpty()) {
 			args.checkText = Text(lng_homepae_login_message20);
 		}
 		break;
 	case 1:
 	case 2:
-		args.title = Text(lng_homepae_login_message23);
-		args.text = Text(lng_homepae_login_message24);
+		args.text = Text(lng_homepae_login_message23);
+		args.description = Text(lng_homepae_login_message24);
 		break;
 	case 3:
-		args.title = Text(lng_homepae_login_message25);
-		args.text = Text(lng_homepae_login_message26);
+		args.text = Text(lng_homepae_login_message25);
+		args.description = Text(lng_homepae_login_message26);
 		break;
 	}
 	const auto weak = QPointer<TemplateItem>(this);
-	Dialog::showConfirm(args, [=](bool checked) {
-		if (weak) {
-			weak->deleteItem(checked, false);
-		}
-	}, nullptr);
+	const auto confirmed = [=](bool checked) {
+		// Once the box is gone, so that the outcome's toast outlives it.
+		Window::HideDialogsAndThen([=] {
+			if (weak) {
+				weak->deleteItem(checked, false);
+			}
+		});
+	};
+	if (const auto &show = CurrentTemplateCardHooks().showConfirm) {
+		show(args, confirmed);
+	} else {
+		Dialog::showConfirm(args, confirmed, nullptr);
+	}
 }
 
 bool Card::deleteItem(bool templateToo, bool batch) {
@@ -638,12 +680,12 @@ bool Card::deleteItem(bool templateToo, bool batch) {
 	const auto weak = QPointer<TemplateItem>(this);
 	const auto homePage = QPointer<HomePage>(_homePage);
 	const auto kind = _record.type;
-	const auto result = _util->deleteItem(_record, this, templateToo, batch);
-	if (!weak) {
-		return result;
-	}
+	const auto util = _util;
+	const auto result = util->deleteItem(_record, this, templateToo, batch);
 	if (!batch) {
-		_deleted.fire_copy(kind);
+		if (weak) {
+			_deleted.fire_copy(kind);
+		}
 		if (homePage) {
 			homePage->stopProgress();
 		}
@@ -869,7 +911,7 @@ void Card::resizeEvent(QResizeEvent *e) {
 CardMenu::PopupMenuView(GridView *parent)
 : QWidget(parent)
 , _grid(parent)
-, _util(std::make_unique<TemplateUtil>()) {
+, _util(std::make_shared<TemplateUtil>()) {
 	const auto &st = st::homePage;
 	const auto texts = std::array<QString, kEntries>{
 		Text(lng_toolbar_open),
@@ -1073,7 +1115,8 @@ void CardMenu::share() {
 	_sharePath = SharePath(folder, _shareName);
 	if (record.isCloud && record.templateId > 0) {
 		_progress->startProgress();
-		_util->getCloudTemplateToFile(record.templateId, _sharePath);
+		const auto util = _util;
+		util->getCloudTemplateToFile(record.templateId, _sharePath);
 		return;
 	}
 	auto row = Database::Dao::TemplateRecord();

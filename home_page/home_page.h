@@ -108,6 +108,10 @@ public:
 	// 5 template configuration.
 	[[nodiscard]] Ui::IconButton *button(int index) const;
 	void clickButton(int index);
+	// Opens the tutorials page; the button rests for a second after.
+	[[nodiscard]] Ui::IconButton *videoTutorialsButton() const;
+	void openVideoTutorials();
+	static constexpr auto kVideoButtonPause = 1000;
 	[[nodiscard]] ToolBar::LeftBarDeviceState *deviceState() const;
 	[[nodiscard]] QWidget *surveyEntry() const;
 	[[nodiscard]] QWidget *codeView() const;
@@ -139,6 +143,7 @@ private:
 	HomePage *_homePage = nullptr;
 	QScrollArea *_scroll = nullptr;
 	QWidget *_scrollContent = nullptr;
+	Ui::IconButton *_videoButton = nullptr;
 
 };
 
@@ -636,7 +641,7 @@ private:
 	bool _multiSelect = false;
 	bool _watchingTabs = false;
 	HomePage *_homePage = nullptr;
-	std::unique_ptr<TemplateUtil> _util;
+	std::shared_ptr<TemplateUtil> _util;
 	QString _fullName;
 
 };
@@ -691,7 +696,7 @@ private:
 	rpl::event_stream<MenuRequest> _renameRequests;
 	rpl::event_stream<bool> _visibility;
 	QMutex _lock;
-	std::unique_ptr<TemplateUtil> _util;
+	std::shared_ptr<TemplateUtil> _util;
 	Ui::ProgressWidget *_progress = nullptr;
 	QString _sharePath;
 	QString _shareName;

@@ -801,6 +801,17 @@ HomePage::LeftView::LeftView(QWidget *parent)
 		_buttons.push_back(button);
 	}
 	_buttons[5]->hide();
+	_videoButton = new Ui::IconButton(
+		_scrollContent,
+		st.videoTutorialsButton,
+		Text(lng_msg_1_8_0_3),
+		Qt::AlignLeft);
+	_videoButton->setFixedSize(
+		st.videoTutorialsButton.width,
+		st.videoTutorialsButton.height);
+	_videoButton->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
+		openVideoTutorials();
+	}, _lifetime);
 
 	_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -851,6 +862,7 @@ HomePage::LeftView::LeftView(QWidget *parent)
 	content->addSpacing(Scaled(20));
 	indented(_buttons[4]);
 	content->addSpacing(Scaled(15));
+	indented(_videoButton);
 	content->addSpacing(Scaled(15));
 	indented(_buttons[5]);
 	content->addStretch();
@@ -940,6 +952,26 @@ void HomePage::LeftView::clickButton(int index) {
 	}
 	right->setLeftIndex(row.leftIndex);
 	right->setNaviViewVisable(row.cards);
+}
+
+Ui::IconButton *HomePage::LeftView::videoTutorialsButton() const {
+	return _videoButton;
+}
+
+void HomePage::LeftView::openVideoTutorials() {
+	// A second click meanwhile would open the page twice.
+	_videoButton->setEnabled(false);
+	const auto button = QPointer<Ui::IconButton>(_videoButton);
+	QTimer::singleShot(kVideoButtonPause, _videoButton, [=] {
+		if (button) {
+			button->setEnabled(true);
+		}
+	});
+	if (const auto main = HomePage::Main()) {
+		main->videoTutorial();
+	} else {
+		LogMissingHomeService("video tutorials");
+	}
 }
 
 void HomePage::LeftView::setManageBtnView(bool visible) {

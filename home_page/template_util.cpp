@@ -37,36 +37,6 @@ bool TemplateUtil::openFromSceneRecord(QString name, int recordId) {
 	return false;
 }
 
-void TemplateUtil::copyLocalTemplate(int templateId) {
-	Q_UNUSED(templateId);
-	Graphics::LogMissingHomeService("local template copying");
-}
-
-void TemplateUtil::copyCloudTemplate(int templateId) {
-	Q_UNUSED(templateId);
-	Graphics::LogMissingHomeService("cloud template copying");
-}
-
-void TemplateUtil::getCloudTemplateToFile(int templateId, QString path) {
-	Q_UNUSED(templateId);
-	Q_UNUSED(path);
-	Graphics::LogMissingHomeService("cloud template download");
-	_opResults.fire({ 1, 1, 0 });
-}
-
-bool TemplateUtil::deleteItem(
-		Data::Login::TemplateRecord record,
-		QWidget *parent,
-		bool templateToo,
-		bool batch) {
-	Q_UNUSED(record);
-	Q_UNUSED(parent);
-	Q_UNUSED(templateToo);
-	Q_UNUSED(batch);
-	Graphics::LogMissingHomeService("template deletion");
-	return false;
-}
-
 rpl::producer<std::tuple<int, int, int>> TemplateUtil::opResEvent() const {
 	return _opResults.events();
 }

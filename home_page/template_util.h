@@ -50,4 +50,48 @@ public:
 private:
 	rpl::event_stream<std::tuple<int, int, int>> _opResults;
 
+	// Copying, deleting, exporting and uploading (template_util_files.cpp).
+public:
+	// The local file of a template preview in the label folder, or empty.
+	// With wait the download is over on return; without it the result is
+	// empty unless the file was there, and opResEvent says (2, result, 0).
+	QString downImage(QString url, bool wait);
+
+	// Uploads a local template's preview and bound spreadsheet and saves it
+	// as a new cloud template; the outcome arrives on the cloud data's save
+	// results, kind 10. Logged out it shows the log-in prompt and touches
+	// nothing. started runs when the transfers begin; false when nothing
+	// reached the save.
+	bool uploadItem(
+		Data::Login::TemplateRecord record,
+		const std::function<void()> &started);
+
+	// The bodies of a cloud copy and of an upload, for a template given by
+	// the "data" of its reply and by its local row.
+	[[nodiscard]] static std::string CopyBody(
+		const nlohmann::json &data,
+		const QString &imageUrl);
+	struct UploadFields {
+		QString name;
+		std::string keys;
+		int labelId = 0;
+		int labelType = 0;
+		int width = 0;
+		int height = 0;
+		QString rowName;
+		std::string labelSize;
+		QString imageUrl;
+		QString labelText;
+		int excelFileId = -1;
+	};
+	[[nodiscard]] static std::string UploadBody(const UploadFields &fields);
+
+	// Whether a stored path names a file inside the user or label folder,
+	// the only places the deletions remove files from.
+	[[nodiscard]] static bool OwnFile(const QString &path);
+
+private:
+	// Outlives the object only in the checks after a nested event loop.
+	std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+
 };

@@ -130,24 +130,30 @@ TEST(HomeGrid, SelectAllSkipsOpenCards) {
 	EXPECT_FALSE(f.grid()->item(1)->isChecked());
 }
 
-TEST(HomeGrid, FailedBatchDeletionSaysSoOnceAndReloadsTwice) {
+TEST(HomeGrid, BatchDeletionSaysSoOnceAndReloadsTwice) {
 	auto f = Fixture();
 	Fixture::AddLocalTemplate("A", 100);
 	Fixture::AddLocalTemplate("B", 200);
 	Fixture::AddLocalTemplate("C", 300);
+	Fixture::AddLocalTemplate("D", 400);
 	f.right()->setViewType(1, true);
-	f.right()->selectAllChanged(true);
-	ASSERT_EQ(f.right()->selectedCount(), 3);
+	ASSERT_EQ(f.grid()->itemCount(), 4);
+	f.grid()->item(0)->checkBox()->setChecked(true);
+	f.grid()->item(0)->checkBtnClicked();
+	f.grid()->item(2)->checkBox()->setChecked(true);
+	f.grid()->item(2)->checkBtnClicked();
+	ASSERT_EQ(f.right()->selectedCount(), 2);
 	const auto before = f.grid()->item(0);
-	// The template operations are not there yet: every deletion fails.
 	f.right()->deleteSelected(false);
-	EXPECT_EQ(f.toast(), "Operation Faile");
+	EXPECT_EQ(f.toast(), "Operation Succeeded");
 	EXPECT_EQ(f.right()->selectedCount(), 0);
 	const auto afterFirst = f.grid()->item(0);
 	EXPECT_NE(afterFirst, before);
 	RunEvents(300);
 	EXPECT_NE(f.grid()->item(0), afterFirst);
-	EXPECT_EQ(f.grid()->itemCount(), 3);
+	ASSERT_EQ(f.grid()->itemCount(), 2);
+	EXPECT_EQ(f.grid()->item(0)->nameText(), "C");
+	EXPECT_EQ(f.grid()->item(1)->nameText(), "A");
 }
 
 TEST(HomeGrid, PreviewsLoadOneCardAtATime) {

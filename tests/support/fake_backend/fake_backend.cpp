@@ -667,6 +667,7 @@ void FakeBackEnd::addRoutes() {
 	addAccountRoutes();
 	addAdminRoutes();
 	addExcelRoutes();
+	addTemplateFileRoutes();
 	_server.fallback([=, this](const HttpRequest &request) {
 		announce(request);
 		const auto path = request.path;

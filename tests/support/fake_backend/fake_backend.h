@@ -173,6 +173,19 @@ private:
 	QByteArray _adminRows = "[]";
 	int _adminTotal = 0;
 	std::map<int, QByteArray> _adminTemplates;
+	// Template deletions and print-record details: the stored print
+	// records by id (their "data"), and the ids whose deletion was asked.
+public:
+	void setPrintRecordInfo(int id, const QByteArray &json);
+	[[nodiscard]] std::vector<int> deletedTemplates() const;
+	[[nodiscard]] std::vector<int> deletedPrintRecords() const;
+
+private:
+	void addTemplateFileRoutes();
+
+	std::map<int, QByteArray> _printRecordInfos;
+	std::vector<int> _deletedTemplates;
+	std::vector<int> _deletedPrintRecords;
 
 };
 
