@@ -665,6 +665,7 @@ void FakeBackEnd::addRoutes() {
 		return Reply("true");
 	});
 	addAccountRoutes();
+	addTemplateOpenRoutes();
 	_server.fallback([=, this](const HttpRequest &request) {
 		announce(request);
 		const auto path = request.path;
