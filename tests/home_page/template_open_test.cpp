@@ -4,6 +4,7 @@
 #include "Data/data_import.h"
 #include "Data/data_util.h"
 #include "Data/excel_backend.h"
+#include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -679,6 +680,50 @@ TEST_F(TemplateOpen, LocalTemplatesStampTheirRowsAndOpenSaved) {
 	// No row: nothing.
 	util.openFromLocal(id + 100, -1);
 	EXPECT_EQ(tabs(), 1);
+}
+
+TEST_F(TemplateOpen, LocalLabelFilesGetTheirRemoteFontsThroughTheEditorHook) {
+	// The hook as the program installs it, for this test.
+	struct Hook {
+		Hook() {
+			auto hooks = saved;
+			hooks.downloadFonts = [](const QString &json) {
+				TemplateUtil::downFont(json);
+			};
+			Graphics::SetEditorHooks(std::move(hooks));
+		}
+		~Hook() {
+			auto hooks = Graphics::InstalledEditorHooks();
+			hooks.downloadFonts = saved.downloadFonts;
+			Graphics::SetEditorHooks(std::move(hooks));
+		}
+		Graphics::EditorHooks saved = Graphics::InstalledEditorHooks();
+	} hook;
+	const auto path = QDir(gWorkingDir).filePath("serif-local.korvid");
+	{
+		auto file = QFile(path);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(Bytes(Document({
+			{ "fontId", 7 },
+			{ "fontName", FakeBackEnd::DemoFontFamily().toStdString() },
+		})));
+	}
+	auto row = Database::Dao::TemplateRecord();
+	row.templateName = "Serif local";
+	row.json = path.toStdString();
+	row.isAutoIncrement = true;
+	ASSERT_TRUE(Table()->insertObject(row, Database::kTemplateRecordTable));
+	const auto id = int(*row.lastInsertedRowID);
+
+	// The first open downloads the face; a later one only registers it.
+	util.openFromLocal(id, -1);
+	EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(), 1);
+	EXPECT_TRUE(QFileInfo(Data::Font::FontFolder() + "korvid-serif.ttf").isFile());
+	main()->closeTabWithNotSave();
+	util.openFromLocal(id, -1);
+	EXPECT_EQ(tabs(), 1);
+	EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(), 1);
+	EXPECT_EQ(requests("/api/font/listFontById").size(), 1);
 }
 
 // The font scan of a document: which ids it asks the catalogue for.
