@@ -30,6 +30,8 @@
 #include "dialogs/guide/guide_install.h"
 #include "home_page/home_page_adapter.h"
 #include "home_page/home_services.h"
+#include "home_page/template_util.h"
+#include "Graphics/graphics_hooks.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/window_controller.h"
@@ -503,6 +505,13 @@ void InstallHomeServices() {
 		},
 		.previewDownloads = [=] { return worker->taskDownResEvent(); },
 	});
+
+	// A label file opened from disk gets its remote fonts first.
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.downloadFonts = [](const QString &json) {
+		TemplateUtil::downFont(json);
+	};
+	Graphics::SetEditorHooks(std::move(hooks));
 }
 
 // The logged-in user: the stored login, the account's logout and the

@@ -6,6 +6,7 @@
 
 #include <QtCore/QString>
 
+#include <functional>
 #include <tuple>
 
 class QWidget;
@@ -27,6 +28,26 @@ public:
 	void openFromPrintRecord(QString name, int recordId);
 	// Whether the industry template opened.
 	bool openFromSceneRecord(QString name, int recordId);
+
+	// Registers every remote font a label document names, downloading the
+	// ones this computer lacks; waits for every request.
+	static void downFont(QString text);
+	// One font; without a URL the font catalogue gives it.
+	static void downFont(
+		int fontId,
+		QString fontName,
+		QString fontUrl,
+		QString fileName,
+		QString savePath);
+	// Finds the user's local copy of a cloud spreadsheet or downloads it,
+	// then calls done once, before it returns, with the text in which the
+	// file's address is replaced by the local path.
+	static void downExcel(
+		int fileId,
+		QString fileOriginalName,
+		QString fileUrl,
+		QString text,
+		std::function<void(QString)> done);
 
 	void copyLocalTemplate(int templateId);
 	// The result arrives on the cloud data's save results, kind 11.

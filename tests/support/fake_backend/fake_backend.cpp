@@ -668,6 +668,7 @@ void FakeBackEnd::addRoutes() {
 	addAdminRoutes();
 	addExcelRoutes();
 	addTemplateFileRoutes();
+	addTemplateOpenRoutes();
 	_server.fallback([=, this](const HttpRequest &request) {
 		announce(request);
 		const auto path = request.path;

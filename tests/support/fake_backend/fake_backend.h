@@ -186,6 +186,21 @@ private:
 	std::map<int, QByteArray> _printRecordInfos;
 	std::vector<int> _deletedTemplates;
 	std::vector<int> _deletedPrintRecords;
+	// Opening templates: the "data" of a cloud template by id (asked with
+	// a token) and of an industry template by id; an unknown id answers
+	// code 500. Industry template 501 of the list is a shelf label whose
+	// text is set in the served demo font.
+	void setCloudTemplate(int templateId, const QByteArray &data);
+	void setSceneTemplate(int templateId, const QByteArray &data);
+	// A file served at the path, such as a template's spreadsheet.
+	void setDownload(const QString &path, const QByteArray &bytes);
+	// The label document of industry template 501.
+	[[nodiscard]] static QByteArray SceneTemplateDocument();
+
+private:
+	void addTemplateOpenRoutes();
+	std::map<int, QByteArray> _cloudTemplates;
+	std::map<int, QByteArray> _sceneTemplates;
 
 };
 
