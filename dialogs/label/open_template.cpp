@@ -158,7 +158,12 @@ OpenTemplate::OpenTemplate(int kind, QFont font, QWidget *parent)
 	// The button paints its picture; the chosen size is a label on it, as
 	// the button keeps the text it was made with.
 	const auto &sizeStyle = st::homePage.sizeFilterButton;
-	_sizeButton = new Ui::IconButton(this, sizeStyle, QString(), Qt::AlignLeft);
+	// A blank text keeps the picture at the right edge.
+	_sizeButton = new Ui::IconButton(
+		this,
+		sizeStyle,
+		QStringLiteral(" "),
+		Qt::AlignLeft);
 	_sizeButton->setFixedSize(sizeStyle.width, S(40));
 	_sizeText = new QLabel(Text(lng_msg_1_8_0_2), _sizeButton);
 	_sizeText->setAttribute(Qt::WA_TransparentForMouseEvents);

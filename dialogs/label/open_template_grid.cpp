@@ -365,7 +365,6 @@ void TemplateItem::refreshBg(QImage image) {
 	if (exists && image.isNull()) {
 		image = ReadPreview(_previewPath);
 	}
-	const auto pictureSize = image.size();
 	if (!exists || image.isNull()) {
 		image = QImage(Ui::imageName(QStringLiteral(":/Homepage/background")));
 	}
@@ -376,15 +375,11 @@ void TemplateItem::refreshBg(QImage image) {
 		const auto name = _record.isCustom
 			? Lang::details::Current(lng_new_label_custom)
 			: QString::fromStdString(_record.labelName);
-		// The orientation of the picture read above, without reading it
-		// once more.
-		const auto size = pictureSize.isEmpty()
-			? SizeInUnits(_record.labelSize)
-			: Util::ImageUtil::getLabelSizeFromImage(
-				SizeInUnits(_record.labelSize),
-				QString(),
-				pictureSize.width(),
-				pictureSize.height());
+		const auto size = Util::ImageUtil::getLabelSizeFromImage(
+			SizeInUnits(_record.labelSize),
+			_previewPath,
+			0,
+			0);
 		_size->setText(QStringLiteral("%1 | %2").arg(name, size));
 	}
 }

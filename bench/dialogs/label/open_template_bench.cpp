@@ -4,8 +4,11 @@
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/label/open_template.h"
+#include "lang/lang_instance.h"
 #include "network/data_login.h"
 #include "support/test_application.h"
+#include "ui/style/style_core.h"
+#include "ui/style/style_core_font.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -48,7 +51,6 @@ namespace {
 }
 
 void LoadIndustryGrid(benchmark::State &state) {
-	test::EnsureApplication();
 	const auto n = int(state.range(0));
 	static auto folder = QTemporaryDir();
 	static auto settings = Core::Settings();
@@ -80,4 +82,20 @@ BENCHMARK(LoadIndustryGrid)->Arg(99)->Arg(999)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char *argv[]) {
+	benchmark::Initialize(&argc, argv);
+	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+		qputenv("QT_QPA_PLATFORM", "offscreen");
+	}
+	test::EnsureApplication();
+	style::internal::StartFonts();
+	style::startManager(style::Scale());
+	{
+		auto texts = Lang::Instance();
+		Lang::SetInstance(&texts);
+		benchmark::RunSpecifiedBenchmarks();
+		Lang::SetInstance(nullptr);
+	}
+	style::stopManager();
+	return 0;
+}

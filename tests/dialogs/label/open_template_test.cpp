@@ -525,6 +525,14 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 		EXPECT_EQ(card.sizeLabel()->text(), " | 50*30mm");
 		EXPECT_TRUE(downloads.empty());
 	}
+	// A preview standing upright turns the size round.
+	QImage(150, 300, QImage::Format_RGB32).save(userFolder + "tall.png");
+	{
+		auto record = cloud(url("tall.png"));
+		record.labelName = "D50";
+		const auto card = OpenTemplate::TemplateItem(0, QFont(), record, nullptr);
+		EXPECT_EQ(card.sizeLabel()->text(), "D50 | 30*50mm");
+	}
 	// One missing is queued once and leaves the placeholder.
 	{
 		auto record = cloud(url("missing.png"));
