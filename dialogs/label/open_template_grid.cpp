@@ -81,6 +81,35 @@ constexpr auto kColumns = 4;
 	return QPixmap::fromImage(std::move(prepared));
 }
 
+[[nodiscard]] QString CardStyleSheet() {
+	return QString(
+		"QWidget {background: transparent;}"
+		"QWidget#openTemplateCard {background: #FFFFFF; "
+		"border: 1px solid #F5F6F5; border-radius:8px;}"
+		"QWidget#openTemplateCard:hover {background: #FFFFFF; "
+		"border:1px solid %1; border-radius:8px;}"
+		"QWidget#openTemplatePreview {background: #F7F7F7; "
+		"border: 1px solid #F7F7F7; border-radius:8px;}"
+		"QLabel#openTemplatePicture {background: transparent; border: none;}"
+		"QLabel#openTemplateName {color: #1F2124; background: transparent; "
+		"border: none;}"
+		"QLabel#openTemplateSize {color: #999999; background: transparent; "
+		"border: none;}").arg(st::themeColor->c.name());
+}
+
+// The spreadsheet mark, made once per pixel ratio.
+[[nodiscard]] QPixmap ExcelMark() {
+	static auto cached = QPixmap();
+	static auto ratio = 0.;
+	if (cached.isNull() || ratio != style::DevicePixelRatio()) {
+		ratio = style::DevicePixelRatio();
+		cached = FitInto(
+			createImage(QStringLiteral(":/Homepage/excl")),
+			QSize(S(18), S(18)));
+	}
+	return cached;
+}
+
 } // namespace
 
 using DataWidget = OpenTemplate::DataWidget;
@@ -105,7 +134,8 @@ DataWidget::DataWidget(QFont font, OpenTemplate *dialog)
 		"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
 		"{height: 0px;}");
 	_inner = new QWidget();
-	_inner->setStyleSheet("QWidget {background: transparent;}");
+	// One sheet for every card: parsed once, not once per card.
+	_inner->setStyleSheet(CardStyleSheet());
 	_grid = new QGridLayout(_inner);
 	_grid->setContentsMargins(0, 0, 0, 0);
 	_grid->setHorizontalSpacing(S(14));
@@ -218,21 +248,17 @@ TemplateItem::TemplateItem(
 , _layout(new QVBoxLayout(this))
 , _position(position)
 , _record(std::move(record)) {
+	// The grid's style sheet draws the parts by these names.
+	setObjectName(QStringLiteral("openTemplateCard"));
 	setFixedSize(S(202), S(180));
 	setAttribute(Qt::WA_StyledBackground);
-	setStyleSheet(QString(
-		"QWidget {background: #FFFFFF; border: 1px solid #F5F6F5; "
-		"border-radius:8px;}                             "
-		"QWidget:Hover {background: #FFFFFF; border:1px solid %1; "
-		"border-radius:8px;}").arg(st::themeColor->c.name()));
 
 	_box->setFixedSize(S(200), S(130));
 	_box->setAttribute(Qt::WA_StyledBackground);
-	_box->setStyleSheet("QWidget {background: #F7F7F7; "
-		"border: 1px solid #F7F7F7; border-radius:8px;}");
+	_box->setObjectName(QStringLiteral("openTemplatePreview"));
 	_picture->setFixedSize(S(144), S(76));
 	_picture->setAlignment(Qt::AlignCenter);
-	_picture->setStyleSheet("QLabel{background: transparent; border: none;}");
+	_picture->setObjectName(QStringLiteral("openTemplatePicture"));
 	const auto boxLayout = new QVBoxLayout(_box);
 	boxLayout->setContentsMargins(20, 20, 20, 20);
 	boxLayout->addWidget(_picture, 0, Qt::AlignCenter);
@@ -244,8 +270,7 @@ TemplateItem::TemplateItem(
 	_name->setFont(nameFont);
 	_name->setTextFormat(Qt::PlainText);
 	_name->setFixedHeight(S(20));
-	_name->setStyleSheet(
-		"QLabel{color: #1F2124; background: transparent; border: none;}");
+	_name->setObjectName(QStringLiteral("openTemplateName"));
 	elideName(width() - S(20));
 
 	auto sizeFont = _font;
@@ -255,15 +280,12 @@ TemplateItem::TemplateItem(
 	_size->setTextFormat(Qt::PlainText);
 	_size->setFixedHeight(S(17));
 	_size->setContentsMargins(12, 0, 0, 0);
-	_size->setStyleSheet(
-		"QLabel{color: #999999; background: transparent; border: none;}");
+	_size->setObjectName(QStringLiteral("openTemplateSize"));
 	_size->setText(sizeLineText(SizeInUnits(_record.labelSize)));
 
 	_excel->setFixedSize(S(18), S(18));
-	_excel->setStyleSheet("QLabel{background: transparent; border: none;}");
-	_excel->setPixmap(FitInto(
-		createImage(QStringLiteral(":/Homepage/excl")),
-		QSize(S(18), S(18))));
+	_excel->setObjectName(QStringLiteral("openTemplatePicture"));
+	_excel->setPixmap(ExcelMark());
 	_excel->setVisible(_record.isExcel);
 	if (_record.isExcel) {
 		elideName(width() - _excel->width() - S(24));
