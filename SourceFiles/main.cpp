@@ -19,6 +19,7 @@
 #include "dialogs/label/label_dialogs.h"
 #include "dialogs/label/label_services.h"
 #include "dialogs/label/login_notice.h"
+#include "dialogs/label/open_template.h"
 #include "dialogs/label/rename_label.h"
 #include "dialogs/label/share_dia.h"
 #include "dialogs/label/template_dialogs.h"
@@ -791,6 +792,21 @@ void InstallMainServices() {
 	// The log-in prompt, rename, save-as and share boxes.
 	Dialog::InstallTemplateDialogs();
 	InstallLabelDialogServices();
+	// File, Open: the open-template box with the worker's industry
+	// categories.
+	{
+		auto services = Main::InstalledServices();
+		services.showOpenTemplate = [] { Dialog::ShowOpenTemplate(); };
+		Main::SetServices(std::move(services));
+		const auto worker = Dialog::LabelListTask::getInstance();
+		Dialog::SetIndustryCategories([=] {
+			auto result = std::vector<std::pair<int, QString>>();
+			for (const auto &type : worker->sceneTemplatTypes()) {
+				result.emplace_back(type.typeId, type.typeName);
+			}
+			return result;
+		});
+	}
 	InstallUsageEvents();
 	Dialog::SetCableEditorOpener([] {
 		const auto main = CurrentMainWidget();

@@ -1,0 +1,101 @@
+// The open-template box's grid loading the kept industry list with every
+// preview on disk: 999 records against 99, whose ratio should stay near
+// 10 (the cards are built at once, with no paging).
+#include "core/core_settings.h"
+#include "dialogs/dialog_hooks.h"
+#include "dialogs/label/open_template.h"
+#include "lang/lang_instance.h"
+#include "network/data_login.h"
+#include "support/test_application.h"
+#include "ui/style/style_core.h"
+#include "ui/style/style_core_font.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The kept reply of n industry templates, each with its preview saved in
+// the folder under the name the catalogue worker gives it.
+[[nodiscard]] QString KeptList(int n, const QString &folder) {
+	auto preview = QImage(400, 240, QImage::Format_RGB32);
+	preview.fill(QColor(247, 247, 247));
+	{
+		auto p = QPainter(&preview);
+		p.fillRect(40, 40, 320, 160, QColor(30, 170, 165));
+	}
+	auto rows = QStringList();
+	for (auto i = 0; i != n; ++i) {
+		const auto name = QString("scene-%1.png").arg(i);
+		if (!QFile::exists(folder + name)) {
+			preview.save(folder + name);
+		}
+		rows.push_back(QString("{\"templateId\":%1,\"templateName\":"
+			"\"Shelf price %1\",\"createTime\":\"2026-03-01 10:%2:%3\","
+			"\"labelSize\":\"40*30mm\",\"customLabelName\":\"\","
+			"\"labelList\":[{\"width\":\"40\",\"height\":\"30\","
+			"\"labelName\":\"D40\"}],"
+			"\"imageUrl\":\"https://cdn.example/templates/%4\"}").arg(
+				QString::number(i + 1),
+				QString::number((i / 60) % 60).rightJustified(2, '0'),
+				QString::number(i % 60).rightJustified(2, '0'),
+				name));
+	}
+	return QString("{\"code\":200,\"msg\":\"\",\"data\":{\"total\":%1,"
+		"\"rows\":[%2]}}").arg(n).arg(rows.join(','));
+}
+
+void LoadIndustryGrid(benchmark::State &state) {
+	const auto n = int(state.range(0));
+	static auto folder = QTemporaryDir();
+	static auto settings = Core::Settings();
+	const auto path = folder.path() + '/';
+	settings.setUserFolder(path);
+	Dialog::SetSettingsSource([]() -> Core::Settings& { return settings; });
+	const auto body = KeptList(n, path);
+	Data::Login::SetCatalogue({
+		.keptBody = [=](int kind, QString, bool) {
+			return (kind == 3) ? body : QString();
+		},
+	});
+
+	const auto box = std::make_unique<Dialog::OpenTemplate>(7, QFont(), nullptr);
+	const auto grid = box->dataWidget();
+	for (auto _ : state) {
+		grid->loadData(7, QString(), Dialog::OpenTemplate::NeutralFilter());
+		benchmark::DoNotOptimize(grid->items().size());
+	}
+	if (int(grid->items().size()) != n) {
+		state.SkipWithError("not every record became a card");
+	}
+	state.SetItemsProcessed(state.iterations() * n);
+	Data::Login::SetCatalogue({});
+	Dialog::SetSettingsSource(nullptr);
+}
+
+BENCHMARK(LoadIndustryGrid)->Arg(99)->Arg(999)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+	benchmark::Initialize(&argc, argv);
+	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+		qputenv("QT_QPA_PLATFORM", "offscreen");
+	}
+	test::EnsureApplication();
+	style::internal::StartFonts();
+	style::startManager(style::Scale());
+	{
+		auto texts = Lang::Instance();
+		Lang::SetInstance(&texts);
+		benchmark::RunSpecifiedBenchmarks();
+		Lang::SetInstance(nullptr);
+	}
+	style::stopManager();
+	return 0;
+}
