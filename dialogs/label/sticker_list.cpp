@@ -18,6 +18,8 @@
 #include "panels/right_bar.h"
 #include "panels/sticker_control.h"
 #include "rpl/never.h"
+#include "crl/crl_async.h"
+#include "crl/crl_main_queue.h"
 #include "ui/style/style_palette.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
@@ -26,6 +28,7 @@
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QEasingCurve>
 #include <QtCore/QFileInfo>
@@ -90,6 +93,66 @@ constexpr auto kThumbnailInset = 8;
 		: Window::Controller::RunFileDialog(caption, folder, filter);
 }
 
+// The raster picture file of an entry, whose thumbnail can be made off the
+// GUI thread; empty for SVG pictures and stickers not downloaded yet.
+[[nodiscard]] QString RasterFile(const Data::Image &image) {
+	if (!image.hasData()) {
+		return QString();
+	}
+	const auto path = (image.type() == Data::Image::kLocalType)
+		? image.localImage()->path()
+		: StickerOf(image)
+		? StickerOf(image)->loaclPath()
+		: QString();
+	const auto info = QFileInfo(path);
+	if (path.isEmpty()
+		|| !info.suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive)
+		|| !info.isFile()
+		|| info.size() <= 0) {
+		return QString();
+	}
+	return path;
+}
+
+// A file that changed on disk gets a new thumbnail.
+[[nodiscard]] QString ThumbnailKey(const QString &path) {
+	const auto info = QFileInfo(path);
+	return QString("%1\n%2\n%3").arg(
+		info.absoluteFilePath(),
+		QString::number(info.size()),
+		QString::number(info.lastModified().toMSecsSinceEpoch()));
+}
+
+// Runs on a worker thread: the picture read within the limits and scaled
+// as the card shows it, its longer side the inset shorter than the card.
+[[nodiscard]] QImage MakeThumbnail(
+		const QString &path,
+		QSize card,
+		int inset,
+		double pixelRatio) {
+	auto read = Images::Read({ .path = path });
+	const auto &image = read.image;
+	if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+		return QImage();
+	}
+	auto edge = card.width() - inset;
+	if (edge < 1) {
+		edge = std::max(card.width(), 1);
+	}
+	const auto ratio = double(image.height()) / image.width();
+	const auto target = (image.height() >= image.width())
+		? QSize(int(edge / ratio), edge)
+		: QSize(edge, int(ratio * edge));
+	auto result = image.scaled(
+		QSize(
+			std::max(qRound(target.width() * pixelRatio), 1),
+			std::max(qRound(target.height() * pixelRatio), 1)),
+		Qt::KeepAspectRatio,
+		Qt::SmoothTransformation);
+	result.setDevicePixelRatio(pixelRatio);
+	return result;
+}
+
 [[nodiscard]] StickerRecentSource StorageRecentSource() {
 	return {
 		.images = [] {
@@ -139,6 +202,11 @@ void StickerCard::setIsMatch(bool match) {
 	update();
 }
 
+void StickerCard::setThumbnailPending(const QString &key) {
+	_pendingThumbnail = key;
+	update();
+}
+
 void StickerCard::mousePressEvent(QMouseEvent *e) {
 	e->accept();
 	if (!_callback || !_image || _image->image(QSize(-1, -1)).isNull()) {
@@ -173,7 +241,7 @@ void StickerCard::paintEvent(QPaintEvent *) {
 		return;
 	}
 	auto thumbnail = _image->listShowPixmap();
-	if (thumbnail.isNull()) {
+	if (thumbnail.isNull() && _pendingThumbnail.isEmpty()) {
 		if (const auto sticker = StickerOf(*_image)) {
 			if (sticker->listShowPixmap().isNull()) {
 				sticker->loadListShowImage(CardSize());
@@ -690,7 +758,8 @@ void StickerList::addBatch(
 		_cards.push_back(card);
 
 		const auto &image = entry.image;
-		if (const auto sticker = StickerOf(*image)) {
+		if (useKeptThumbnail(card)) {
+		} else if (const auto sticker = StickerOf(*image)) {
 			if (sticker->listShowPixmap().isNull()) {
 				sticker->loadListShowImage(size);
 			}
@@ -702,6 +771,62 @@ void StickerList::addBatch(
 	}
 	if (last < count) {
 		postBatch(last, generation, entries);
+	}
+}
+
+bool StickerList::useKeptThumbnail(StickerCard *card) {
+	const auto &image = card->image();
+	if (!image->listShowPixmap().isNull()) {
+		return true;
+	}
+	const auto path = RasterFile(*image);
+	if (path.isEmpty()) {
+		return false;
+	}
+	const auto key = ThumbnailKey(path);
+	const auto kept = _thumbnails.value(key);
+	if (!kept.isNull()) {
+		image->setListShowPixmap(kept);
+	} else {
+		card->setThumbnailPending(key);
+		requestThumbnail(key, path);
+	}
+	return true;
+}
+
+void StickerList::requestThumbnail(const QString &key, const QString &path) {
+	if (_decoding.contains(key)) {
+		return;
+	}
+	_decoding.insert(key);
+	const auto card = StickerCard::CardSize();
+	const auto inset = style::ConvertScale(kThumbnailInset * 2);
+	const auto ratio = double(style::DevicePixelRatio());
+	const auto weak = QPointer<StickerList>(this);
+	crl::async([=] {
+		auto thumbnail = MakeThumbnail(path, card, inset, ratio);
+		crl::on_main(weak, [=, thumbnail = std::move(thumbnail)]() mutable {
+			weak->thumbnailReady(key, std::move(thumbnail));
+		});
+	});
+}
+
+void StickerList::thumbnailReady(const QString &key, QImage thumbnail) {
+	_decoding.remove(key);
+	const auto pixmap = thumbnail.isNull()
+		? QPixmap()
+		: QPixmap::fromImage(std::move(thumbnail));
+	if (!pixmap.isNull()) {
+		_thumbnails.insert(key, pixmap);
+	}
+	for (const auto card : std::as_const(_cards)) {
+		if (card->pendingThumbnail() == key) {
+			if (!pixmap.isNull()) {
+				card->image()->setListShowPixmap(pixmap);
+			}
+			// A picture that does not decode keeps the plain card.
+			card->setThumbnailPending(QString());
+		}
 	}
 }
 

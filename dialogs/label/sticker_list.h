@@ -6,10 +6,14 @@
 #include "rpl/producer.h"
 #include "styles/style_Dialog.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -78,6 +82,12 @@ public:
 	[[nodiscard]] bool isMatch() const {
 		return _match;
 	}
+	// While its thumbnail is made elsewhere the card shows only its
+	// background; the key names the picture file it waits for.
+	void setThumbnailPending(const QString &key);
+	[[nodiscard]] const QString &pendingThumbnail() const {
+		return _pendingThumbnail;
+	}
 	[[nodiscard]] const std::shared_ptr<Data::Image> &image() const {
 		return _image;
 	}
@@ -103,6 +113,7 @@ private:
 	QString _name;
 	bool _match = false;
 	bool _hover = false;
+	QString _pendingThumbnail;
 	rpl::lifetime _lifetime;
 	Callback _callback;
 
@@ -203,6 +214,10 @@ private:
 		const std::shared_ptr<Data::Image> &image) const;
 	void postBatch(int start, int generation, Entries entries);
 	void addBatch(int start, int generation, const Entries &entries);
+	// Thumbnails of raster files are decoded on a worker thread and kept.
+	[[nodiscard]] bool useKeptThumbnail(StickerCard *card);
+	void requestThumbnail(const QString &key, const QString &path);
+	void thumbnailReady(const QString &key, QImage thumbnail);
 	void cardClicked(
 		std::shared_ptr<Data::Image> image,
 		const QString &categoryName,
@@ -231,6 +246,8 @@ private:
 	QList<std::shared_ptr<Data::Image>> _recent;
 	QPointer<Graphics::Item::Image> _target;
 	QList<StickerCard*> _cards;
+	QHash<QString, QPixmap> _thumbnails;
+	QSet<QString> _decoding;
 	int _generation = 0;
 	QString _pendingTypeIds;
 	int _pendingStickerId = 0;

@@ -1,7 +1,8 @@
 // One step of the sticker picker's grid, six cards with their thumbnails
 // made from 1000 x 1000 PNG pictures, to compare with a frame of 16 ms:
 // stickers of a category and recent local pictures, each decoded for the
-// first time, and a step whose thumbnails are already made.
+// first time (the step alone, and until the workers made the thumbnails),
+// and a step whose thumbnails are already made.
 #include "Data/DataImage/data_image.h"
 #include "Data/DataImage/sticker.h"
 #include "Data/data_document.h"
@@ -16,6 +17,7 @@
 #include "panels/sticker_control.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
+#include "ui/main_queue_processor.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 
@@ -65,7 +67,7 @@ void WriteCatalogue() {
 		stickers.push_back({
 			{ "stickerId", id },
 			{ "typeId", "1" },
-			{ "stickerName", "S" + std::to_string(id) },
+			{ "stickerName", QString("S%1").arg(id).toStdString() },
 			{ "imageUrl", StickerUrl(id).toStdString() },
 		});
 	}
@@ -86,33 +88,71 @@ void RunStep(Dialog::StickerList &picker) {
 	}
 }
 
+void WaitThumbnails(Dialog::StickerList &picker) {
+	const auto pending = [&] {
+		for (const auto card : picker.cards()) {
+			if (!card->pendingThumbnail().isEmpty()) {
+				return true;
+			}
+		}
+		return false;
+	};
+	while (pending()) {
+		QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+	}
+}
+
 void DropOldCards() {
 	QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Each catalogue read gives new stickers, whose pictures are decoded anew.
-void BM_StickerBatchFirstDecode(benchmark::State &state) {
-	WriteCatalogue();
-	auto library = RightBar::Sticker::Control(Core::App().settings());
-	auto picker = Dialog::StickerList(
+[[nodiscard]] std::unique_ptr<Dialog::StickerList> MakePicker(
+		RightBar::Sticker::Control &library,
+		Dialog::StickerRecentSource recent = {}) {
+	return std::make_unique<Dialog::StickerList>(
 		nullptr,
 		Dialog::ShowType::LeftBar,
 		QPoint(),
 		nullptr,
 		library,
-		{});
+		std::move(recent));
+}
+
+// A new picker (with no thumbnails kept) and new stickers each time: the
+// step on the GUI thread, and with waiting until the thumbnails are made.
+void StickerBatchFirstDecode(benchmark::State &state, bool untilThumbnails) {
+	WriteCatalogue();
+	auto library = RightBar::Sticker::Control(Core::App().settings());
 	for (auto _ : state) {
 		state.PauseTiming();
+		auto picker = MakePicker(library);
 		library.loadLocalJsonSticker(true);
 		DropOldCards();
 		state.ResumeTiming();
-		RunStep(picker);
+		RunStep(*picker);
+		if (untilThumbnails) {
+			WaitThumbnails(*picker);
+		}
+		state.PauseTiming();
+		WaitThumbnails(*picker);
+		picker = nullptr;
+		DropOldCards();
+		state.ResumeTiming();
 	}
 	state.SetItemsProcessed(state.iterations() * kCards);
 }
+
+void BM_StickerBatchFirstDecode(benchmark::State &state) {
+	StickerBatchFirstDecode(state, false);
+}
 BENCHMARK(BM_StickerBatchFirstDecode)->Unit(benchmark::kMillisecond);
 
-// The recent page of six local pictures, new images each time.
+void BM_StickerBatchFirstDecodeUntilThumbnails(benchmark::State &state) {
+	StickerBatchFirstDecode(state, true);
+}
+BENCHMARK(BM_StickerBatchFirstDecodeUntilThumbnails)->Unit(benchmark::kMillisecond);
+
+// The recent page of six local pictures, a new picker each time.
 void BM_RecentPicturesFirstDecode(benchmark::State &state) {
 	auto paths = QStringList();
 	for (auto i = 0; i != kCards; ++i) {
@@ -121,23 +161,22 @@ void BM_RecentPicturesFirstDecode(benchmark::State &state) {
 	}
 	auto recent = QList<std::shared_ptr<Storage::RecentImage>>();
 	auto library = RightBar::Sticker::Control(Core::App().settings());
-	auto picker = Dialog::StickerList(
-		nullptr,
-		Dialog::ShowType::LeftBar,
-		QPoint(),
-		nullptr,
-		library,
-		{ .images = [&] { return recent; } });
 	for (auto _ : state) {
 		state.PauseTiming();
 		recent.clear();
 		for (const auto &path : paths) {
 			recent.push_back(std::make_shared<Data::Image>(path));
 		}
-		picker.refreshLocalStickers();
+		auto picker = MakePicker(library, { .images = [&] { return recent; } });
+		picker->refreshLocalStickers();
 		DropOldCards();
 		state.ResumeTiming();
-		RunStep(picker);
+		RunStep(*picker);
+		state.PauseTiming();
+		WaitThumbnails(*picker);
+		picker = nullptr;
+		DropOldCards();
+		state.ResumeTiming();
 	}
 	state.SetItemsProcessed(state.iterations() * kCards);
 }
@@ -148,20 +187,15 @@ void BM_StickerBatchThumbnailsKept(benchmark::State &state) {
 	WriteCatalogue();
 	auto library = RightBar::Sticker::Control(Core::App().settings());
 	library.loadLocalJsonSticker(true);
-	auto picker = Dialog::StickerList(
-		nullptr,
-		Dialog::ShowType::LeftBar,
-		QPoint(),
-		nullptr,
-		library,
-		{});
-	RunStep(picker);
+	auto picker = MakePicker(library);
+	RunStep(*picker);
+	WaitThumbnails(*picker);
 	for (auto _ : state) {
 		state.PauseTiming();
-		picker.reloadGridData(0);
+		picker->reloadGridData(0);
 		DropOldCards();
 		state.ResumeTiming();
-		RunStep(picker);
+		RunStep(*picker);
 	}
 	state.SetItemsProcessed(state.iterations() * kCards);
 }
@@ -201,6 +235,8 @@ int main(int argc, char *argv[]) {
 	static char program[] = "korvid";
 	static char *launcherArgv[] = { program, nullptr };
 	const auto launcher = Core::Launcher::Create(1, launcherArgv);
+	// Delivers the thumbnails of the workers.
+	const auto processor = Ui::MainQueueProcessor();
 	{
 		auto texts = Lang::Instance();
 		Lang::SetInstance(&texts);

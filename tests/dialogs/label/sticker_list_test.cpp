@@ -19,6 +19,7 @@
 #include "main_widget/main_window.h"
 #include "main_widget/window_controller.h"
 #include "panels/sticker_control.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
 
 #include <QtCore/QDir>
@@ -68,7 +69,7 @@ struct Category {
 				{ "typeId", category.stickerTypeIds.empty()
 					? std::to_string(category.typeId)
 					: category.stickerTypeIds },
-				{ "stickerName", "S" + std::to_string(id) },
+				{ "stickerName", QString("S%1").arg(id).toStdString() },
 				{ "imageUrl", StickerUrl(id) },
 			});
 		}
@@ -288,6 +289,17 @@ protected:
 		settle();
 	}
 
+	[[nodiscard]] bool thumbnailsMade() const {
+		return test::label::WaitUntil([&] {
+			for (const auto card : picker->cards()) {
+				if (!card->pendingThumbnail().isEmpty()) {
+					return false;
+				}
+			}
+			return true;
+		});
+	}
+
 	[[nodiscard]] QStringList rows() const {
 		auto result = QStringList();
 		for (auto i = 0; i != picker->categoryList()->count(); ++i) {
@@ -351,6 +363,7 @@ TEST_F(StickerListTest, PagesAreBuiltSixCardsPerStepInFourColumns) {
 	settle();
 	EXPECT_EQ(probe.counts, (std::vector<int>{ 0, 6, 12 }));
 	ASSERT_EQ(picker->cards().size(), 13);
+	ASSERT_TRUE(thumbnailsMade());
 	auto perRow = std::vector<int>(4, 0);
 	for (auto i = 0; i != 13; ++i) {
 		const auto card = picker->cards()[i];
@@ -371,6 +384,56 @@ TEST_F(StickerListTest, PagesAreBuiltSixCardsPerStepInFourColumns) {
 	}
 	EXPECT_EQ(perRow, (std::vector<int>{ 4, 4, 4, 1 }));
 	EXPECT_EQ(picker->grid()->count(), 13);
+}
+
+TEST_F(StickerListTest, ThumbnailsAreMadeAtTheCardSizeAndKept) {
+	const auto wide = local("wide.png", QSize(1000, 600));
+	const auto tall = local("tall.png", QSize(400, 1000));
+	const auto broken = QDir(pictures).filePath("broken.png");
+	{
+		auto file = QFile(broken);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(BlankPng(10, 10).left(40));
+	}
+	for (const auto &path : { broken, tall, wide }) {
+		pushRecent(std::make_shared<Data::Image>(path));
+	}
+	make();
+	picker->showWidget(ShowType::LeftBar);
+	settle();
+	ASSERT_EQ(picker->cards().size(), 3);
+	ASSERT_TRUE(thumbnailsMade());
+
+	const auto edge = StickerCard::CardSize().width() - style::ConvertScale(16);
+	const auto logical = [](const QPixmap &pixmap) {
+		return QSize(
+			qRound(pixmap.width() / pixmap.devicePixelRatio()),
+			qRound(pixmap.height() / pixmap.devicePixelRatio()));
+	};
+	const auto &cards = picker->cards();
+	// The longer side fills the card less its inset, the proportions kept.
+	EXPECT_EQ(
+		logical(cards[0]->image()->listShowPixmap()),
+		QSize(1000, 600).scaled(QSize(edge, int(edge * 0.6)), Qt::KeepAspectRatio));
+	EXPECT_EQ(
+		logical(cards[1]->image()->listShowPixmap()),
+		QSize(400, 1000).scaled(QSize(int(edge / 2.5), edge), Qt::KeepAspectRatio));
+	EXPECT_TRUE(cards[2]->image()->listShowPixmap().isNull());
+
+	// New images of the same files: their thumbnails come with the cards.
+	recent.clear();
+	for (const auto &path : { tall, wide }) {
+		pushRecent(std::make_shared<Data::Image>(path));
+	}
+	picker->refreshLocalStickers();
+	// Only the step of the picker runs, nothing from the workers.
+	QCoreApplication::sendPostedEvents(picker, QEvent::MetaCall);
+	ASSERT_EQ(picker->cards().size(), 2);
+	for (const auto card : picker->cards()) {
+		EXPECT_TRUE(card->pendingThumbnail().isEmpty());
+		EXPECT_FALSE(card->image()->listShowPixmap().isNull());
+	}
+	settle();
 }
 
 TEST_F(StickerListTest, ANewerPageStopsTheOlderOne) {
