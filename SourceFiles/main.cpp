@@ -22,6 +22,7 @@
 #include "dialogs/label/open_template.h"
 #include "dialogs/label/rename_label.h"
 #include "dialogs/label/share_dia.h"
+#include "dialogs/label/sticker_list.h"
 #include "dialogs/label/template_dialogs.h"
 #include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
@@ -791,6 +792,8 @@ void InstallMainServices() {
 	Dialog::InstallLabelDialogs();
 	// The log-in prompt, rename, save-as and share boxes.
 	Dialog::InstallTemplateDialogs();
+	// The sticker picker of the palette, the image page and the elements.
+	Dialog::InstallStickerList();
 	InstallLabelDialogServices();
 	// File, Open: the open-template box with the worker's industry
 	// categories.
