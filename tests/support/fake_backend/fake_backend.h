@@ -173,19 +173,21 @@ private:
 	QByteArray _adminRows = "[]";
 	int _adminTotal = 0;
 	std::map<int, QByteArray> _adminTemplates;
+
+public:
 	// Template deletions and print-record details: the stored print
 	// records by id (their "data"), and the ids whose deletion was asked.
-public:
 	void setPrintRecordInfo(int id, const QByteArray &json);
 	[[nodiscard]] std::vector<int> deletedTemplates() const;
 	[[nodiscard]] std::vector<int> deletedPrintRecords() const;
 
 private:
 	void addTemplateFileRoutes();
-
 	std::map<int, QByteArray> _printRecordInfos;
 	std::vector<int> _deletedTemplates;
 	std::vector<int> _deletedPrintRecords;
+
+public:
 	// Opening templates: the "data" of a cloud template by id (asked with
 	// a token) and of an industry template by id; an unknown id answers
 	// code 500. Industry template 501 of the list is a shelf label whose
