@@ -104,6 +104,7 @@ public:
 	}
 
 	void ahead(Key key) {
+		auto wake = false;
 		{
 			const auto lock = std::lock_guard(_mutex);
 			if (find(key)
@@ -111,6 +112,9 @@ public:
 				|| std::find(_queue.begin(), _queue.end(), key) != _queue.end()) {
 				return;
 			}
+			// A queue that holds work already woke the worker, which
+			// empties it before it waits again.
+			wake = _queue.empty();
 			if (_queue.size() >= kMaxAhead) {
 				_queue.pop_front();
 			}
@@ -119,7 +123,9 @@ public:
 				_worker = std::thread([this] { run(); });
 			}
 		}
-		_wake.notify_one();
+		if (wake) {
+			_wake.notify_one();
+		}
 	}
 
 	[[nodiscard]] bool kept(const Key &key) {
