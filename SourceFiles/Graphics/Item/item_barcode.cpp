@@ -227,7 +227,12 @@ QImage BarCode::Impl::createBarCodeUseZint(const QSize &size) {
 		std::max(int(std::lround(size.height() * dotsPerUnit)), 1));
 	const auto guards = CodeRender::GuardRows(type, dots.height());
 	if (const auto layout = Zint::FitWholeDotsAcross(vw, dots)) {
-		image = Zint::PaintWholeDotsAcross(zint, dots, *layout, guards);
+		image = Zint::PaintWholeDotsAcross(
+			zint,
+			dots,
+			*layout,
+			guards,
+			std::move(image));
 		moduleUnits = layout->moduleWidth / dotsPerUnit;
 		symbolLeft = layout->offset.x() / dotsPerUnit;
 		return image;
