@@ -129,6 +129,8 @@ public:
 	struct PreparedPage {
 		QImage gray;
 		QImage render;
+		// The render buffer was filled white after the page left it.
+		bool renderWhite = false;
 		QImage canvas;
 		QImage job;
 		PagePlacement placement;
@@ -326,11 +328,14 @@ private:
 	std::shared_ptr<Graphics::Scene> _printScene;
 	// Pixels of the last page, painted over by the next one.
 	QImage _renderBuffer;
+	bool _renderBufferWhite = false;
 	QImage _grayBuffer;
 	QImage _canvasBuffer;
 	// The page painted ahead; the print scene shows its row.
 	int _prefetchedPage = 0;
 	PageWork<PreparedPage> _pageWork;
+	// The last row whose codes were handed to the encodings worker.
+	int _preparedRow = -1;
 	int _firstPage = 1;
 	int _lastPage = 1;
 	int _horizontalOffset = 0;

@@ -29,6 +29,7 @@
 #include <QtWidgets/QRadioButton>
 
 #include <cmath>
+#include <utility>
 
 namespace Dialog {
 namespace {
@@ -49,10 +50,16 @@ namespace {
 	return result;
 }
 
-// A white ARGB32 image of the size, on the buffer's pixels when they fit.
-[[nodiscard]] QImage WhiteBuffer(QImage &&buffer, QSize size) {
+// A white ARGB32 image of the size, on the buffer's pixels when they fit;
+// a buffer already white is not filled again.
+[[nodiscard]] QImage WhiteBuffer(QImage &&buffer, bool white, QSize size) {
+	const auto reused = (buffer.size() == size
+		&& buffer.format() == QImage::Format_ARGB32
+		&& buffer.isDetached());
 	auto result = CanvasBuffer(std::move(buffer), size);
-	result.fill(Qt::white);
+	if (!reused || !white) {
+		result.fill(Qt::white);
+	}
 	return result;
 }
 
@@ -171,6 +178,7 @@ void PrintPreview::preparePrint() {
 	_lastPage = std::max(_lastPage, _firstPage);
 	initPrintScene();
 	dropPrefetched();
+	_preparedRow = -1;
 	auto setup = PrintLoop::Setup();
 	setup.firstPage = _firstPage;
 	setup.lastPage = _lastPage;
@@ -250,8 +258,12 @@ QImage PrintPreview::renderPrintImage(
 	auto image = scene->toImage(
 		1.0,
 		false,
-		WhiteBuffer(std::move(_renderBuffer), requested),
-		requested);
+		WhiteBuffer(
+			std::move(_renderBuffer),
+			std::exchange(_renderBufferWhite, false),
+			requested),
+		requested,
+		true);
 	finish = PageFinish();
 	if (stock.editTop != 0. || stock.editLeft != 0.) {
 		finish.framed = true;
@@ -266,9 +278,14 @@ QImage PrintPreview::renderPrintImage(
 			RoundAway(stock.editTop * dotsPerMm));
 	}
 	finish.degrees = PageTurnDegrees(pageDirection, stock.direction);
-	// The codes of the next page are encoded while this one prints.
+	// The codes of the next two pages are encoded while this one prints,
+	// each row once: the encodings worker is a page ahead of its use.
 	if (selection && page < _lastPage) {
-		scene->prepareExcelText(page);
+		const auto last = std::min(page + 1, _lastPage - 1);
+		for (auto row = std::max(page, _preparedRow + 1); row <= last; ++row) {
+			scene->prepareExcelText(row);
+		}
+		_preparedRow = std::max(_preparedRow, last);
 	}
 	return image;
 }
@@ -280,6 +297,7 @@ QImage PrintPreview::paintPrintImage(
 		double dotsPerMm) {
 	auto finish = PageFinish();
 	auto image = renderPrintImage(page, ratio, dotsPerMm, finish);
+	_renderBufferWhite = false;
 	return FinishPage(
 		std::move(image),
 		finish,
@@ -325,6 +343,7 @@ void PrintPreview::dropPrefetched() {
 void PrintPreview::recycle(PreparedPage &&prepared) {
 	if (!prepared.render.isNull()) {
 		_renderBuffer = std::move(prepared.render);
+		_renderBufferWhite = prepared.renderWhite;
 	}
 	if (!prepared.gray.isNull()) {
 		_grayBuffer = std::move(prepared.gray);
@@ -359,6 +378,12 @@ void PrintPreview::prefetchPage(int page) {
 			finish,
 			std::move(gray),
 			result.render);
+		// The next page is painted on these pixels: they are made white
+		// here rather than on the GUI thread.
+		if (!result.render.isNull()) {
+			result.render.fill(Qt::white);
+			result.renderWhite = true;
+		}
 		result.canvas = std::move(canvas);
 		result.job = FitPage(
 			PlacePage(result.gray, placement, result.canvas),
@@ -390,6 +415,7 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 		prepared.gray = paintPrintImage(page, ratio, false, dotsPerMm);
 	} else {
 		_renderBuffer = std::move(prepared.render);
+		_renderBufferWhite = prepared.renderWhite;
 	}
 	const auto &image = prepared.gray;
 	// The page's pixels are kept for the next page.

@@ -221,16 +221,25 @@ QStringList TextUtil::autoSplitText(
 		double maxWidth,
 		const FontDescription &font) {
 	auto context = TextMeasureContext(font);
+	const auto plain = (font.direction() == 0) && !font.italic();
+	return autoSplitText(text, maxWidth, context, [&](const QString &line) {
+		return plain
+			? context.measureHorizontalTextWidth(line)
+			: context.measureText(line, false).width();
+	});
+}
+
+QStringList TextUtil::autoSplitText(
+		const QString &text,
+		double maxWidth,
+		TextMeasureContext &context,
+		const std::function<double(const QString &line)> &width) {
+	const auto &font = context.description();
 	auto normalized = text;
 	normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 	normalized.replace('\r', '\n');
 	const auto lines = normalized.split('\n');
 	const auto plain = (font.direction() == 0) && !font.italic();
-	const auto width = [&](const QString &line) {
-		return plain
-			? context.measureHorizontalTextWidth(line)
-			: context.measureText(line, false).width();
-	};
 
 	auto result = QStringList();
 	for (const auto &line : lines) {

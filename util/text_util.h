@@ -8,8 +8,11 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <functional>
 
 namespace Util {
+
+class TextMeasureContext;
 
 // An inclusive range of code points.
 struct Range {
@@ -56,6 +59,15 @@ public:
 		const QString &text,
 		double maxWidth,
 		const FontDescription &font);
+	// The same lines, measured in the context (made for the font); a line
+	// is as wide as lineWidth tells, which gives what the context does:
+	// measureHorizontalTextWidth for upright horizontal text, else the
+	// width of measureText(line, false).
+	[[nodiscard]] static QStringList autoSplitText(
+		const QString &text,
+		double maxWidth,
+		TextMeasureContext &context,
+		const std::function<double(const QString &line)> &lineWidth);
 	[[nodiscard]] static QSizeF paintMeasureTextSize(
 		const QString &line,
 		const FontDescription &font,

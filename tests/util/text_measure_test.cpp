@@ -104,6 +104,41 @@ TEST_F(TextMeasure, WordWrapPlain) {
 	EXPECT_EQ(TextUtil::autoSplitText("a x", 0.5, font), QStringList({ "a", "x" }));
 }
 
+// Lines broken in a context the caller keeps, whole lines measured by the
+// caller, are those broken in a context of their own.
+TEST_F(TextMeasure, WrapInAKeptContext) {
+	const auto texts = {
+		QString("hello world, a enormousword b"),
+		QString("two\nlines and\r\nthree"),
+		"tea " + kFaceEmoji + " and " + kCoder + " code",
+		U(u"\u4E2D\u6587\u5B57 mixed"),
+	};
+	for (const auto &font : {
+			Description(1),
+			Description(0),
+			Description(1, 0, true),
+			Description(0, 1) }) {
+		auto context = TextMeasureContext(font);
+		auto measured = QStringList();
+		const auto plain = (font.direction() == 0) && !font.italic();
+		const auto lineWidth = [&](const QString &line) {
+			measured.push_back(line);
+			return plain
+				? context.measureHorizontalTextWidth(line)
+				: context.measureText(line, false).width();
+		};
+		for (const auto &text : texts) {
+			for (const auto width : { -1., 0.5, 40., 90., 1000. }) {
+				EXPECT_EQ(
+					TextUtil::autoSplitText(text, width, context, lineWidth),
+					TextUtil::autoSplitText(text, width, font))
+					<< text.toStdString() << ' ' << width;
+			}
+		}
+		EXPECT_FALSE(measured.isEmpty());
+	}
+}
+
 TEST_F(TextMeasure, EmojiWrapKeepsClusters) {
 	const auto words = Description(1);
 	const auto characters = Description(0);

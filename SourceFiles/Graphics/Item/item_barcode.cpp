@@ -14,6 +14,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+#include <QtGui/private/qfixed_p.h>
+#include <QtGui/private/qtextengine_p.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -143,13 +145,38 @@ QString BarCode::Impl::encodingText(
 	return encoding;
 }
 
+std::optional<ShapedTextSize> ShapeTextOnce(
+		const QString &text,
+		const QFont &font) {
+	// What QFontMetricsF::tightBoundingRect and QFontMetrics::
+	// horizontalAdvance each read of a text shaped on its own.
+	if (text.isEmpty() || text.contains(QChar(0x9C))) {
+		return std::nullopt;
+	}
+	auto layout = QStackTextEngine(text, font);
+	layout.itemize();
+	const auto box = layout.tightBoundingBox(0, text.size());
+	return ShapedTextSize{
+		.tightHeight = box.height.toReal(),
+		.advance = qRound(layout.width(0, text.size())),
+	};
+}
+
 double BarCode::Impl::fontHeight(const QString &text) const {
 	const auto &current = font.font();
 	if (_heightValue < 0. || _heightText != text || _heightFont != current) {
 		_heightFont = current;
 		_heightText = text;
-		_heightValue = QFontMetricsF(current).tightBoundingRect(text).height()
-			+ kFontHeightExtra;
+		if (const auto shaped = ShapeTextOnce(text, current)) {
+			// The digits' width is asked for the same text right after.
+			_heightValue = shaped->tightHeight + kFontHeightExtra;
+			_widthFont = current;
+			_widthText = text;
+			_widthValue = shaped->advance;
+		} else {
+			_heightValue = QFontMetricsF(current).tightBoundingRect(text).height()
+				+ kFontHeightExtra;
+		}
 	}
 	return _heightValue;
 }
@@ -200,7 +227,12 @@ QImage BarCode::Impl::createBarCodeUseZint(const QSize &size) {
 		std::max(int(std::lround(size.height() * dotsPerUnit)), 1));
 	const auto guards = CodeRender::GuardRows(type, dots.height());
 	if (const auto layout = Zint::FitWholeDotsAcross(vw, dots)) {
-		image = Zint::PaintWholeDotsAcross(zint, dots, *layout, guards);
+		image = Zint::PaintWholeDotsAcross(
+			zint,
+			dots,
+			*layout,
+			guards,
+			std::move(image));
 		moduleUnits = layout->moduleWidth / dotsPerUnit;
 		symbolLeft = layout->offset.x() / dotsPerUnit;
 		return image;

@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 
 #include <memory>
+#include <optional>
 
 namespace Graphics::Item {
 
@@ -128,5 +129,16 @@ private:
 	QString _fontUrl;
 
 };
+
+// The tight height (QFontMetricsF::tightBoundingRect) and the advance
+// (QFontMetrics::horizontalAdvance) of a text in the font from a single
+// shaping of it; nothing for an empty text or one cut short by U+009C.
+struct ShapedTextSize {
+	double tightHeight = 0.;
+	int advance = 0;
+};
+[[nodiscard]] std::optional<ShapedTextSize> ShapeTextOnce(
+	const QString &text,
+	const QFont &font);
 
 } // namespace Graphics::Item

@@ -384,7 +384,11 @@ QImage QrCode::createQrCodeUseZint(QSize &size) {
 		std::max(int(std::lround(width * impl.dotsPerUnit)), 1),
 		std::max(int(std::lround(height * impl.dotsPerUnit)), 1));
 	if (const auto layout = Zint::FitWholeDots(QSizeF(vw, vh), dots, true)) {
-		impl.image = Zint::PaintWholeDots(zint, dots, *layout);
+		impl.image = Zint::PaintWholeDots(
+			zint,
+			dots,
+			*layout,
+			std::move(impl.image));
 	} else {
 		// Less than a dot per module: the symbol is stretched.
 		impl.image = Zint::PaintStretched(zint, dots);

@@ -2,12 +2,14 @@
 
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_font.h"
+#include "util/text_measure.h"
 
 #include <QtCore/QStringList>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextCharFormat>
 
 #include <memory>
+#include <optional>
 
 class QTextDocument;
 class QTimer;
@@ -265,6 +267,13 @@ private:
 [[nodiscard]] double measureMaximumTextClusterWidth(
 	const QString &text,
 	const Font &font);
+// TextMeasureContext::lineContent of a horizontal line in the font (its
+// metrics given), shaped once; nothing for lines it leaves to the context:
+// empty ones, those with emoji and those cut short by U+009C.
+[[nodiscard]] std::optional<Util::TextMeasureContext::Content> ShapedLineContent(
+	const QString &line,
+	const QFont &font,
+	const QFontMetricsF &metrics);
 // Family (the font's own when empty), size, weight, italic, underline and
 // strike-out of the font into the format.
 void applyFontToCharFormat(

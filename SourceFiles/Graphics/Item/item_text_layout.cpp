@@ -9,6 +9,7 @@
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextDocument>
+#include <QtGui/private/qtextengine_p.h>
 
 #include <cmath>
 #include <optional>
@@ -46,6 +47,29 @@ const auto kEmojiFamily = QStringLiteral("Noto Emoji");
 
 } // namespace
 
+std::optional<Util::TextMeasureContext::Content> ShapedLineContent(
+		const QString &line,
+		const QFont &font,
+		const QFontMetricsF &metrics) {
+	// TextMeasureContext::lineContent of a horizontal line without emoji,
+	// from one shaping of the line: QFontMetricsF shapes it once for its
+	// bounding rectangle and once more for its advance, each time the
+	// same way. A line its advance cuts short is left to it.
+	if (line.isEmpty()
+		|| line.contains(QChar(0x9C))
+		|| Util::TextUtil::isContainsEmoji(line)) {
+		return std::nullopt;
+	}
+	auto layout = QStackTextEngine(line, font);
+	layout.itemize();
+	const auto box = layout.boundingBox(0, line.size());
+	auto result = Util::TextMeasureContext::Content();
+	result.lineHeight = std::max(metrics.lineSpacing(), box.height.toReal());
+	result.count = line.size();
+	result.width = layout.width(0, line.size()).toReal();
+	return result;
+}
+
 QStringList Text::Impl::split(
 		const QString &text,
 		double width,
@@ -58,13 +82,28 @@ QStringList Text::Impl::split(
 			return memo->lines;
 		}
 	}
+	// Whole lines are measured through the row's measures, which sizing
+	// and painting read again.
+	auto &row = rowMeasures(font);
+	const auto plain = (font.direction() == 0) && !font.italic();
+	const auto lineWidth = [&](const QString &line) {
+		const auto &content = lineContent(row, line);
+		return plain
+			? content.width
+			: row.context->textSize(content, false).width();
+	};
+	auto lines = Util::TextUtil::autoSplitText(
+		text,
+		width,
+		*row.context,
+		lineWidth);
 	auto &slot = splits[nextSplit];
 	nextSplit = (nextSplit + 1) % int(splits.size());
 	slot.emplace(SplitMemo{
 		.text = text,
 		.width = width,
 		.font = font,
-		.lines = Util::TextUtil::autoSplitText(text, width, font),
+		.lines = std::move(lines),
 	});
 	return slot->lines;
 }
@@ -98,7 +137,23 @@ Text::Impl::RowMeasures &Text::Impl::rowMeasures(
 	nextRow = (nextRow + 1) % int(rows.size());
 	row.emplace(RowMeasures{ .font = font });
 	row->context.emplace(font);
+	row->metrics.emplace(font.font());
 	return *row;
+}
+
+const Util::TextMeasureContext::Content &Text::Impl::lineContent(
+		RowMeasures &row,
+		const QString &line) {
+	auto &entry = row.lines[line];
+	if (!entry.content) {
+		if (row.font.direction() == 0) {
+			entry.content = ShapedLineContent(line, row.font.font(), *row.metrics);
+		}
+		if (!entry.content) {
+			entry.content = row.context->lineContent(line);
+		}
+	}
+	return *entry.content;
 }
 
 QSizeF Text::Impl::lineSize(
@@ -106,11 +161,7 @@ QSizeF Text::Impl::lineSize(
 		bool lastLine,
 		const Util::FontDescription &font) {
 	auto &measures = rowMeasures(font);
-	auto &entry = measures.lines[line];
-	if (!entry.content) {
-		entry.content = measures.context->lineContent(line);
-	}
-	return measures.context->textSize(*entry.content, lastLine);
+	return measures.context->textSize(lineContent(measures, line), lastLine);
 }
 
 double Text::Impl::lineTop(const QString &line, const QFont &drawFont) {
@@ -483,13 +534,14 @@ double Text::Impl::widestCluster(const QString &text) {
 		clusterCache.emplace(ClusterCache{
 			.font = current,
 			.italic = font.italic(),
+			.key = current.key() + (font.italic() ? u'i' : u'u'),
 		});
 	}
 	auto &cache = *clusterCache;
 	if (cache.text == text) {
 		return cache.widest;
 	}
-	const auto key = current.key() + (font.italic() ? u'i' : u'u');
+	const auto &key = cache.key;
 	if (!shared.contains(key) && shared.size() >= kFontsKept) {
 		shared.clear();
 	}

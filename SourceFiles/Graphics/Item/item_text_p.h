@@ -86,6 +86,8 @@ struct Text::Impl {
 	struct ClusterCache {
 		QFont font;
 		bool italic = false;
+		// The font's key in the shared widths.
+		QString key;
 		QString text;
 		double widest = 0.;
 	};
@@ -128,6 +130,7 @@ struct Text::Impl {
 		Util::FontDescription font;
 		QFont drawFont;
 		std::optional<Util::TextMeasureContext> context;
+		std::optional<QFontMetricsF> metrics;
 		std::optional<QFontMetricsF> drawMetrics;
 		QHash<QString, LineMeasure> lines;
 	};
@@ -135,6 +138,10 @@ struct Text::Impl {
 	std::array<std::optional<RowMeasures>, 2> rows;
 	int nextRow = 0;
 	[[nodiscard]] RowMeasures &rowMeasures(const Util::FontDescription &font);
+	// TextMeasureContext::lineContent of the line, taken once a row.
+	[[nodiscard]] const Util::TextMeasureContext::Content &lineContent(
+		RowMeasures &row,
+		const QString &line);
 	// TextMeasureContext::measureText of the line in the font.
 	[[nodiscard]] QSizeF lineSize(
 		const QString &line,

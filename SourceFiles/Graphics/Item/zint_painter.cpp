@@ -104,6 +104,7 @@ public:
 	}
 
 	void ahead(Key key) {
+		auto wake = false;
 		{
 			const auto lock = std::lock_guard(_mutex);
 			if (find(key)
@@ -111,6 +112,9 @@ public:
 				|| std::find(_queue.begin(), _queue.end(), key) != _queue.end()) {
 				return;
 			}
+			// A queue that holds work already woke the worker, which
+			// empties it before it waits again.
+			wake = _queue.empty();
 			if (_queue.size() >= kMaxAhead) {
 				_queue.pop_front();
 			}
@@ -119,7 +123,9 @@ public:
 				_worker = std::thread([this] { run(); });
 			}
 		}
-		_wake.notify_one();
+		if (wake) {
+			_wake.notify_one();
+		}
 	}
 
 	[[nodiscard]] bool kept(const Key &key) {
@@ -526,12 +532,32 @@ std::optional<DotLayout> FitWholeDotsAcross(float modules, QSize dots) {
 	};
 }
 
-QImage PaintWholeDots(QZint &symbol, QSize dots, const DotLayout &layout) {
+namespace {
+
+// A transparent image of the size, on the pixels of the one given when
+// nothing else holds them: a code painted row after row keeps its memory.
+[[nodiscard]] QImage TransparentImage(QSize dots, QImage &&reuse) {
+	auto result = (reuse.size() == dots
+		&& reuse.format() == QImage::Format_ARGB32_Premultiplied
+		&& reuse.devicePixelRatio() == 1.
+		&& reuse.isDetached())
+		? std::move(reuse)
+		: QImage(dots, QImage::Format_ARGB32_Premultiplied);
+	result.fill(Qt::transparent);
+	return result;
+}
+
+} // namespace
+
+QImage PaintWholeDots(
+		QZint &symbol,
+		QSize dots,
+		const DotLayout &layout,
+		QImage reuse) {
 	if (!symbol.encode() || dots.isEmpty()) {
 		return QImage();
 	}
-	auto result = QImage(dots, QImage::Format_ARGB32_Premultiplied);
-	result.fill(Qt::transparent);
+	auto result = TransparentImage(dots, std::move(reuse));
 	auto filler = DotFiller(result);
 	const auto mx = layout.moduleWidth;
 	const auto my = layout.moduleHeight;
@@ -551,15 +577,15 @@ QImage PaintWholeDotsAcross(
 		QZint &symbol,
 		QSize dots,
 		const DotLayout &layout,
-		int guardRows) {
+		int guardRows,
+		QImage reuse) {
 	if (!symbol.encode() || dots.isEmpty()) {
 		return QImage();
 	}
 	const auto full = symbol.vectorHeight();
 	const auto rows = dots.height();
 	const auto shorter = std::clamp(rows - guardRows, 1, rows);
-	auto result = QImage(dots, QImage::Format_ARGB32_Premultiplied);
-	result.fill(Qt::transparent);
+	auto result = TransparentImage(dots, std::move(reuse));
 	auto filler = DotFiller(result);
 	const auto mx = layout.moduleWidth;
 	for (const auto &bar : symbol.bars()) {

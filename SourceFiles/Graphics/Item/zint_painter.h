@@ -148,21 +148,23 @@ struct DotLayout {
 	QSize dots);
 
 // A symbol painted with whole dots per module, antialiasing off, into a
-// transparent image of `dots`.
+// transparent image of `dots`; on the pixels of `reuse` when they fit.
 [[nodiscard]] QImage PaintWholeDots(
 	QZint &symbol,
 	QSize dots,
-	const DotLayout &layout);
+	const DotLayout &layout,
+	QImage reuse = QImage());
 
 // A one-dimensional symbol painted with whole dots per module across and
 // its bars stretched down over the image height; bars shorter than the
 // symbol (the bars beside EAN/UPC guards) end `guardRows` above the
-// bottom.
+// bottom. The pixels of `reuse` are painted on when they fit.
 [[nodiscard]] QImage PaintWholeDotsAcross(
 	QZint &symbol,
 	QSize dots,
 	const DotLayout &layout,
-	int guardRows);
+	int guardRows,
+	QImage reuse = QImage());
 
 // A symbol stretched over a transparent image of `size`, antialiasing
 // off: the fallback when a module gets less than one dot.

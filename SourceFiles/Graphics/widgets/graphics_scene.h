@@ -476,12 +476,14 @@ public:
 	// Painting.
 
 	// The label as an image: the whole label (scale x label size), or the
-	// printable area into the given or a new image of size.
+	// printable area into the given or a new image of size. A given image
+	// said to be all white gets no white background painted again.
 	[[nodiscard]] QImage toImage(
 		double scale,
 		bool wholeLabel,
 		QImage image,
-		QSize size);
+		QSize size,
+		bool imageWhite = false);
 	// The printable area in image pixels for the page direction.
 	[[nodiscard]] QRect printableImageRect() const;
 
@@ -789,6 +791,9 @@ protected:
 
 private:
 	void construct();
+	// Whether the background fill would leave the image being rendered as
+	// it is: white on an image still all white.
+	[[nodiscard]] bool paintsOnlyWhiteOnWhite(QPainter *painter) const;
 	void wireAdded(Item::Base *element);
 	void startResize();
 	void startGroupMove(QGraphicsSceneMouseEvent *e);

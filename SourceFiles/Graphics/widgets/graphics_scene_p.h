@@ -44,6 +44,8 @@ struct Scene::Impl {
 	bool initialised = false;
 	// toImage is painting: no editing chrome.
 	bool renderingImage = false;
+	// The image being rendered is all white so far.
+	bool renderingOnWhite = false;
 
 	QPointer<View> view;
 	std::shared_ptr<QPixmap> background;

@@ -85,13 +85,19 @@ QRect Scene::printableImageRect() const {
 		RoundAway((label.height - label.editTop - label.editBottom) * k));
 }
 
-QImage Scene::toImage(double scale, bool wholeLabel, QImage image, QSize size) {
+QImage Scene::toImage(
+		double scale,
+		bool wholeLabel,
+		QImage image,
+		QSize size,
+		bool imageWhite) {
 	const auto frame = _impl->selectionBound;
 	const auto frameShown = frame && frame->isVisible();
 	if (frameShown) {
 		frame->hide();
 	}
 	auto target = QImage();
+	auto white = false;
 	if (image.isNull()) {
 		const auto whole = sceneBackgroundRect();
 		const auto targetSize = wholeLabel
@@ -100,9 +106,11 @@ QImage Scene::toImage(double scale, bool wholeLabel, QImage image, QSize size) {
 		if (!targetSize.isEmpty()) {
 			target = QImage(targetSize, QImage::Format_ARGB32);
 			target.fill(Qt::white);
+			white = true;
 		}
 	} else if (scale == 1.) {
 		target = std::move(image);
+		white = imageWhite;
 	} else {
 		target = image.scaled(
 			QSize(qRound(image.width() * scale), qRound(image.height() * scale)),
@@ -127,6 +135,7 @@ QImage Scene::toImage(double scale, bool wholeLabel, QImage image, QSize size) {
 		removeItem(rfid);
 	}
 	_impl->renderingImage = true;
+	_impl->renderingOnWhite = white;
 	{
 		auto painter = QPainter(&target);
 		painter.setRenderHint(QPainter::Antialiasing, false);
@@ -138,6 +147,7 @@ QImage Scene::toImage(double scale, bool wholeLabel, QImage image, QSize size) {
 		RenderWholeDots(*this, painter, area, (scale == 1.) ? 1. : scale);
 	}
 	_impl->renderingImage = false;
+	_impl->renderingOnWhite = false;
 	if (rfid) {
 		addItem(rfid);
 	}
@@ -152,6 +162,17 @@ QImage Scene::toImage(double scale, bool wholeLabel, QImage image, QSize size) {
 	return target;
 }
 
+bool Scene::paintsOnlyWhiteOnWhite(QPainter *painter) const {
+	// An opaque white fill over the white image leaves every pixel as it is.
+	const auto &color = st::scene.bg->c;
+	return _impl->renderingImage
+		&& _impl->renderingOnWhite
+		&& color.rgba() == 0xFFFFFFFFU
+		&& backgroundBrush().style() == Qt::NoBrush
+		&& painter->compositionMode() == QPainter::CompositionMode_SourceOver
+		&& painter->opacity() == 1.;
+}
+
 void Scene::drawBackground(QPainter *painter, const QRectF &rect) {
 	QGraphicsScene::drawBackground(painter, rect);
 	painter->save();
@@ -161,7 +182,7 @@ void Scene::drawBackground(QPainter *painter, const QRectF &rect) {
 		const auto &background = _impl->background;
 		if (background && !background->isNull() && !_impl->printMode) {
 			painter->drawPixmap(label, *background, QRectF(background->rect()));
-		} else {
+		} else if (!paintsOnlyWhiteOnWhite(painter)) {
 			painter->fillRect(label, st::scene.bg->c);
 		}
 	}

@@ -390,3 +390,43 @@ TEST(BarCode, WholeDotsFollowThePrinterResolution) {
 }
 
 } // namespace
+
+namespace {
+
+// The digits under a code, shaped once, measure as the font metrics
+// measure them shaping twice.
+TEST(BarCodeText, ShapedOnceMeasuresAsTheMetrics) {
+	auto plain = QFont("DejaVu Sans");
+	plain.setPixelSize(20);
+	auto print = plain;
+	print.setPixelSize(31);
+	print.setStyleStrategy(QFont::NoAntialias);
+	auto spaced = plain;
+	spaced.setBold(true);
+	spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2.);
+	const auto u = [](const char16_t *text) { return QString::fromUtf16(text); };
+	const QString texts[] = {
+		"KV100001",
+		"(01)09501101530003(17)250101",
+		"0123456789",
+		"AVAWAY To. ffi",
+		" x ",
+		u(u"\u00C5\u00E9\u00EF \u4E2D\u6587 \u0645\u0631\u062D\u0628\u0627"),
+	};
+	for (const auto &font : { plain, print, spaced }) {
+		const auto metrics = QFontMetrics(font);
+		const auto exact = QFontMetricsF(font);
+		for (const auto &text : texts) {
+			const auto shaped = ShapeTextOnce(text, font);
+			ASSERT_TRUE(shaped.has_value()) << text.toStdString();
+			EXPECT_EQ(shaped->tightHeight, exact.tightBoundingRect(text).height())
+				<< text.toStdString();
+			EXPECT_EQ(shaped->advance, metrics.horizontalAdvance(text))
+				<< text.toStdString();
+		}
+	}
+	EXPECT_FALSE(ShapeTextOnce(QString(), plain).has_value());
+	EXPECT_FALSE(ShapeTextOnce(u(u"cut\u009Chere"), plain).has_value());
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "text_fixture.h"
 
 #include "Graphics/Item/item_text_fit.h"
+#include "util/text_measure.h"
 #include "util/text_util.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -292,6 +293,81 @@ TEST(TextLayout, PrintedTextBreaksAsItsDocument) {
 		element->setText(value);
 		document.setPlainText(value);
 		EXPECT_EQ(element->text(), document.toPlainText());
+	}
+}
+
+} // namespace
+
+namespace {
+
+// A line shaped once measures exactly as the measure context does, which
+// shapes it twice: whatever the font, the script or the spacing.
+TEST(TextLayout, LineShapedOnceMeasuresAsTheContext) {
+	auto plain = QFont("DejaVu Sans");
+	plain.setPixelSize(20);
+	auto spaced = plain;
+	spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+	auto bold = plain;
+	bold.setBold(true);
+	bold.setPixelSize(37);
+	auto print = plain;
+	print.setStyleStrategy(QFont::NoAntialias);
+	print.setItalic(true);
+	const auto u = [](const char16_t *text) { return QString::fromUtf16(text); };
+	const QString lines[] = {
+		"Item 1",
+		"AVAWAY To. Wa",
+		"office ffi fl",
+		"  spaces at both ends  ",
+		"tab\tin",
+		u(u"\u4E2D\u6587\u5B57 mixed"),
+		u(u"\u00DCn\u00EFc\u00F6d\u00E9 e\u0301 a\u0308"),
+		u(u"\u0645\u0631\u062D\u0628\u0627 1 2"),
+		u(u"\u05E9\u05DC\u05D5\u05DD"),
+		u(u"\u0915\u094D\u0937 \u0E01\u0E33"),
+	};
+	for (const auto &font : { plain, spaced, bold, print }) {
+		auto description = Util::FontDescription();
+		description.value = font;
+		description.isItalic = font.italic();
+		description.skewX = 0.2;
+		const auto metrics = QFontMetricsF(font);
+		auto context = Util::TextMeasureContext(description);
+		for (const auto &line : lines) {
+			const auto shaped = ShapedLineContent(line, font, metrics);
+			ASSERT_TRUE(shaped.has_value()) << line.toStdString();
+			const auto expected = context.lineContent(line);
+			EXPECT_EQ(shaped->width, expected.width) << line.toStdString();
+			EXPECT_EQ(shaped->lineHeight, expected.lineHeight) << line.toStdString();
+			EXPECT_EQ(shaped->count, expected.count) << line.toStdString();
+			EXPECT_EQ(shaped->widestChar, expected.widestChar) << line.toStdString();
+		}
+	}
+	// Lines the context measures its own way are left to it.
+	const auto metrics = QFontMetricsF(plain);
+	for (const auto &line : { QString(), u(u"tea \u2615"), u(u"cut\u009Chere") }) {
+		EXPECT_FALSE(ShapedLineContent(line, plain, metrics).has_value())
+			<< line.toStdString();
+	}
+}
+
+} // namespace
+
+namespace {
+
+// A print page rendered on an image its caller says is white, which gets
+// no white background again, has the pixels of one that is painted it.
+TEST(TextLayout, PrintOnAnImageSaidWhiteIsTheSamePage) {
+	for (const auto dpi : { 203, 300 }) {
+		auto page = PrintPage(dpi, 50., 30.);
+		ASSERT_NE(page.add(TextRecord("Item 12 on a white page")), nullptr);
+		const auto size = QSize(int(50. * dpi / 25.4), int(30. * dpi / 25.4));
+		auto white = QImage(size, QImage::Format_ARGB32);
+		white.fill(Qt::white);
+		const auto painted = page.scene()->toImage(1., false, white.copy(), size);
+		const auto said = page.scene()->toImage(1., false, white.copy(), size, true);
+		EXPECT_EQ(said, painted) << dpi;
+		EXPECT_NE(said, white) << dpi;
 	}
 }
 

@@ -194,6 +194,17 @@ TEST(ZintEncodings, WholeDotsLookPainted) {
 			}
 			EXPECT_TRUE(Zint::PaintWholeDots(zint, dots, *layout) == expected)
 				<< symbology << " " << background.alpha();
+			// Painted on the pixels of an earlier image: the same symbol.
+			auto earlier = QImage(dots, QImage::Format_ARGB32_Premultiplied);
+			earlier.fill(Qt::red);
+			const auto bits = earlier.constBits();
+			const auto again = Zint::PaintWholeDots(
+				zint,
+				dots,
+				*layout,
+				std::move(earlier));
+			EXPECT_TRUE(again == expected) << symbology << " " << background.alpha();
+			EXPECT_EQ(again.constBits(), bits) << symbology;
 		}
 	}
 }
