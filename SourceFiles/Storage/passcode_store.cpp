@@ -21,6 +21,18 @@ const SecretSchema *Schema() {
 	return &result;
 }
 
+// The same attributes without the schema's name: after a restart GNOME
+// Keyring gives the items of a locked collection their attributes only in
+// hashed form, and the name no longer matches.
+const SecretSchema *SearchSchema() {
+	static const auto result = [] {
+		auto schema = *Schema();
+		schema.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+		return schema;
+	}();
+	return &result;
+}
+
 constexpr auto kPurpose = "settings-passcode";
 
 class SecretServicePasscodeStore final : public PasscodeStore {
@@ -43,26 +55,65 @@ public:
 		return true;
 	}
 
+	// A locked collection is unlocked first (the desktop asks for its
+	// password): a plain lookup skips locked items, and a fresh passcode
+	// saved over the stored one would make the settings file unreadable.
+	// Of several stored passcodes the newest is the one last written.
 	std::optional<QByteArray> load() override {
 		auto error = (GError*)nullptr;
-		const auto secret = secret_password_lookup_sync(
-			Schema(),
-			nullptr,
-			&error,
+		const auto attributes = secret_attributes_build(
+			SearchSchema(),
 			"purpose", kPurpose,
 			nullptr);
+		const auto items = secret_service_search_sync(
+			nullptr,
+			SearchSchema(),
+			attributes,
+			SecretSearchFlags(SECRET_SEARCH_ALL
+				| SECRET_SEARCH_UNLOCK
+				| SECRET_SEARCH_LOAD_SECRETS),
+			nullptr,
+			&error);
+		g_hash_table_unref(attributes);
 		if (error) {
+			LOG(("Storage Error: could not read the settings passcode: %1"
+				).arg(QString::fromUtf8(error->message)));
 			g_error_free(error);
-		}
-		if (!secret) {
+			_unreadable = true;
 			return std::nullopt;
 		}
-		const auto result = QByteArray::fromBase64(QByteArray(secret));
-		secret_password_free(secret);
+		auto result = std::optional<QByteArray>();
+		auto newest = guint64();
+		for (auto i = items; i; i = i->next) {
+			const auto item = static_cast<SecretItem*>(i->data);
+			const auto value = secret_item_get_secret(item);
+			if (!value) {
+				continue;
+			}
+			const auto modified = secret_item_get_modified(item);
+			if (!result || modified > newest) {
+				auto length = gsize();
+				const auto data = secret_value_get(value, &length);
+				result = QByteArray::fromBase64(
+					QByteArray(data, int(length)));
+				newest = modified;
+			}
+			secret_value_unref(value);
+		}
+		if (items && !result) {
+			LOG(("Storage Error: the settings passcode is stored "
+				"but stays locked."));
+			_unreadable = true;
+		}
+		g_list_free_full(items, g_object_unref);
 		return result;
 	}
 
 	bool save(const QByteArray &passcode) override {
+		if (_unreadable) {
+			// Never replace a passcode that could not be read.
+			return false;
+		}
 		auto error = (GError*)nullptr;
 		const auto encoded = passcode.toBase64();
 		const auto saved = secret_password_store_sync(
@@ -82,6 +133,10 @@ public:
 		}
 		return saved;
 	}
+
+private:
+	bool _unreadable = false;
+
 };
 
 } // namespace
