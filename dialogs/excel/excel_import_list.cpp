@@ -17,6 +17,7 @@
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "main_widget/window_controller.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
 
@@ -76,6 +77,21 @@ constexpr auto kToastDuration = 3000;
 	return result;
 }
 
+// A flat button showing a style's picture, its hover picture on hover.
+[[nodiscard]] QPushButton *IconFlatButton(
+		QWidget *parent,
+		const style::IconButton &st) {
+	const auto result = FlatButton(parent, QString());
+	auto icon = QIcon(QPixmap::fromImage(st.image.ensureImage()));
+	icon.addPixmap(
+		QPixmap::fromImage(st.imageHover.ensureImage()),
+		QIcon::Active);
+	result->setIcon(icon);
+	result->setIconSize(QSize(st.width, st.height));
+	result->setFixedSize(st.width + 4, st.height + 4);
+	return result;
+}
+
 [[nodiscard]] QPushButton *SegmentButton(QWidget *parent, const QString &text) {
 	const auto result = new QPushButton(text, parent);
 	result->setCheckable(true);
@@ -126,6 +142,13 @@ ExcelImportListItemView::ExcelImportListItemView(
 	const auto layout = new QHBoxLayout(this);
 	layout->setContentsMargins(8, 0, 8, 0);
 	layout->setSpacing(6);
+	// The file mark outside edit mode, the check box in it.
+	_fileIcon = new Ui::IconButton(this, st::excelImport.fileIcon);
+	_fileIcon->setObjectName(QStringLiteral("leftExcelIcon"));
+	_fileIcon->setDisabled(true);
+	_fileIcon->setFixedWidth(_fileIcon->width());
+	_fileIcon->setVisible(!editMode);
+	layout->addWidget(_fileIcon);
 	_check = new QCheckBox(this);
 	_check->setCursor(Qt::PointingHandCursor);
 	_check->setVisible(editMode);
@@ -138,18 +161,18 @@ ExcelImportListItemView::ExcelImportListItemView(
 		"QPushButton{text-align:left;background:transparent;border:none;"
 		"color:#1F2124;}QPushButton:hover{color:#1FABA5;}"));
 	layout->addWidget(_open, 1);
-	_upload = FlatButton(this, QStringLiteral("\u2191"));
+	_upload = IconFlatButton(this, st::excelImport.uploadButton);
 	_upload->setObjectName(QStringLiteral("uploadButton"));
 	_upload->setToolTip(Text(lng_import_data_upload_button_tips));
 	_upload->hide();
 	layout->addWidget(_upload);
-	_download = FlatButton(this, QStringLiteral("\u2193"));
+	_download = IconFlatButton(this, st::excelImport.downloadButton);
 	_download->setObjectName(QStringLiteral("downloadButton"));
 	_download->setToolTip(Text(lng_import_data_download_button_tips));
 	_download->hide();
 	layout->addWidget(_download);
 	if (manageable) {
-		_delete = FlatButton(this, QStringLiteral("\u00D7"));
+		_delete = IconFlatButton(this, st::excelImport.removeButton);
 		_delete->setObjectName(QStringLiteral("deleteButton"));
 		_delete->hide();
 		layout->addWidget(_delete);
@@ -289,12 +312,16 @@ ExcelImportList::ExcelImportList(
 
 	_openButton = new QPushButton(Text(lng_import_data_menu1), this);
 	_openButton->setObjectName(QStringLiteral("openExcelFileButton"));
-	_openButton->setToolTip(Text(lng_import_data_tips));
 	_openButton->setCursor(Qt::PointingHandCursor);
 	_openButton->setStyleSheet(QStringLiteral(
 		"QPushButton{background:#1FABA5;color:#FFFFFF;border:none;"
 		"border-radius:4px;min-height:30px;}"));
 	layout->addWidget(_openButton);
+	// The tips icon sits inside the open button's right end.
+	_tips = new Ui::IconButton(_openButton, st::excelImport.helpButton);
+	_tips->setObjectName(QStringLiteral("importExcelTips"));
+	_tips->setToolTip(Text(lng_import_data_tips));
+	_openButton->installEventFilter(this);
 	_template = FlatButton(this, Text(lng_msg_1_8_0_14));
 	layout->addWidget(_template, 0, Qt::AlignHCenter);
 
@@ -509,7 +536,8 @@ void ExcelImportList::refreshExcelHistory() {
 	_clear->setVisible(_editMode && !empty);
 	_openButton->setVisible(!_editMode);
 	_openButton->setText(Text(loggedOut ? lng_tabbar_login_info : lng_import_data_menu1));
-	_openButton->setToolTip(loggedOut ? QString() : Text(lng_import_data_tips));
+	_tips->setVisible(!loggedOut);
+	placeTipsIcon();
 	if (loggedOut) {
 		return;
 	}
@@ -1211,7 +1239,19 @@ void ExcelImportList::openSelectedExcel(const QString &name, const QString &path
 	}
 }
 
+void ExcelImportList::placeTipsIcon() {
+	if (!_tips) {
+		return;
+	}
+	_tips->move(
+		_openButton->width() - 10 - _tips->width(),
+		(_openButton->height() - _tips->height()) / 2);
+}
+
 bool ExcelImportList::eventFilter(QObject *watched, QEvent *event) {
+	if (watched == _openButton && event->type() == QEvent::Resize) {
+		placeTipsIcon();
+	}
 	if (_popupMode
 		&& isVisible()
 		&& _closeArmed
