@@ -19,6 +19,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -148,31 +149,37 @@ void ExcelBindList::prepare() {
 	_empty->hide();
 	area->addWidget(_empty, 1);
 
-	_uploadIcon = new Ui::IconButton(_fileArea, st.fileBadgeIcon);
+	// The large upload target, or its spinner while an upload runs.
+	_target = new QWidget(_fileArea);
+	const auto target = new QVBoxLayout(_target);
+	target->setContentsMargins(0, 0, 0, 0);
+	target->setSpacing(8);
+	_uploadIcon = new Ui::IconButton(_target, st.fileBadgeIcon);
 	_uploadIcon->setObjectName(QStringLiteral("uploadExcelIcon"));
 	_uploadIcon->setPointerCursor(true);
 	_uploadIcon->setAttribute(Qt::WA_Hover);
 	_uploadIcon->installEventFilter(this);
 	_uploadFile = new Ui::PushButton(
 		Text(lng_reimport_data_file_upload_button),
-		_fileArea,
+		_target,
 		st.linkButton);
 	_uploadFile->setObjectName(QStringLiteral("uploadExcelFileButton"));
 	_uploadFile->setPointerCursor(true);
 	_uploadFile->setAttribute(Qt::WA_Hover);
 	_uploadFile->installEventFilter(this);
-	_progress = new Ui::ProgressWidget(_fileArea, st::defaultProgressBar);
+	_progress = new Ui::ProgressWidget(_target, st::defaultProgressBar);
 	_progress->setObjectName(QStringLiteral("excelBindProgress"));
 	_progress->initProgress(0, Ui::ProgressStyle::Ring, false, false, false, false);
 	_progress->hide();
-	area->addStretch(1);
-	area->addWidget(_uploadIcon, 0, Qt::AlignHCenter);
-	area->addSpacing(8);
-	area->addWidget(_uploadFile, 0, Qt::AlignHCenter);
-	area->addWidget(_progress, 0, Qt::AlignCenter);
-	area->addStretch(1);
+	target->addStretch(1);
+	target->addWidget(_uploadIcon, 0, Qt::AlignHCenter);
+	target->addWidget(_uploadFile, 0, Qt::AlignHCenter);
+	target->addWidget(_progress, 0, Qt::AlignCenter);
+	target->addStretch(1);
 	_uploadIcon->hide();
 	_uploadFile->hide();
+	_target->hide();
+	area->addWidget(_target, 1);
 	layout->addWidget(_fileArea, 1);
 
 	connect(group, &QButtonGroup::idClicked, this, [=, this](int id) {
@@ -419,6 +426,7 @@ void ExcelBindList::updateLayout() {
 	_tabBar->setVisible(any);
 	_list->setVisible(any && !empty);
 	_empty->setVisible(empty);
+	_target->setVisible(!any);
 	_uploadIcon->setVisible(!any && !_uploadBusy);
 	_uploadFile->setVisible(!any && !_uploadBusy);
 	const auto spin = !any && _uploadBusy;
@@ -437,23 +445,36 @@ void ExcelBindList::updateLayout() {
 }
 
 void ExcelBindList::updateContentSize() {
-	// More than two rows grow the box up to its full height.
+	// The tab bar adds its height; rows that do not fit grow the box up to
+	// its full height. The growth is measured on the laid out file area.
 	const auto &st = st::excelBindList;
-	const auto rows = _list->isVisible() ? _list->count() : 0;
-	const auto areaHeight = (rows <= 2)
-		? st.fileAreaSize.height()
-		: std::min(
-			st.listAreaSize.height(),
-			rows * (st.rowHeight + 4) + 2 * (st.frameWidth + 4));
-	const auto height = std::clamp(
-		st.size.height() + areaHeight - st.fileAreaSize.height(),
-		st.size.height(),
-		st.fullSize.height());
+	const auto any = hasAnyExcelFile();
+	auto height = st.size.height()
+		+ (any ? (st.tabBarSize.height() + st.rowSpacing) : 0);
+	const auto rows = _list->isHidden() ? 0 : _list->count();
+	if (rows > 2 && isVisible() && _fileArea->height() > 0) {
+		const auto inset = st.frameWidth + 4;
+		const auto needed = rows * (st.rowHeight + 4) + 2 * inset + 2;
+		const auto current = _contentSize.height();
+		height = std::max(height, current + needed - _fileArea->height());
+	}
+	height = std::clamp(height, st.size.height(), st.fullSize.height());
 	const auto size = QSize(st.size.width(), height);
 	if (size != _contentSize) {
 		_contentSize = size;
 		setSize(size);
 	}
+}
+
+void ExcelBindList::showEvent(QShowEvent *e) {
+	Content::showEvent(e);
+	// The rows are measured once the box has its first layout.
+	const auto weak = QPointer<ExcelBindList>(this);
+	QTimer::singleShot(0, this, [=] {
+		if (weak && weak->_list) {
+			weak->updateContentSize();
+		}
+	});
 }
 
 QRect ExcelBindList::fileAreaFrameRect() const {
@@ -496,7 +517,7 @@ bool ExcelBindList::eventFilter(QObject *object, QEvent *event) {
 			break;
 		case QEvent::Leave:
 		case QEvent::HoverLeave: {
-			const auto cursor = _fileArea->mapFromGlobal(QCursor::pos());
+			const auto cursor = _target->mapFromGlobal(QCursor::pos());
 			setUploadTargetOver(
 				_uploadIcon->geometry().contains(cursor)
 				|| _uploadFile->geometry().contains(cursor));

@@ -100,6 +100,7 @@ public:
 protected:
 	void prepare() override;
 	void paintEvent(QPaintEvent *e) override;
+	void showEvent(QShowEvent *e) override;
 	bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
@@ -137,6 +138,7 @@ private:
 	QWidget *_tabBar = nullptr;
 	QWidget *_fileArea = nullptr;
 	QWidget *_empty = nullptr;
+	QWidget *_target = nullptr;
 	Ui::IconButton *_uploadIcon = nullptr;
 	Ui::PushButton *_uploadFile = nullptr;
 	Ui::PushButton *_busy = nullptr;

@@ -321,6 +321,15 @@ ExcelImportList::ExcelImportList(
 	_tips = new Ui::IconButton(_openButton, st::excelImport.helpButton);
 	_tips->setObjectName(QStringLiteral("importExcelTips"));
 	_tips->setToolTip(Text(lng_import_data_tips));
+	{
+		// Drawn in white to stand out on the button.
+		auto image = st::excelImport.helpButton.image.ensureImage();
+		auto painter = QPainter(&image);
+		painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+		painter.fillRect(image.rect(), Qt::white);
+		painter.end();
+		_tips->setButtonImage(QPixmap::fromImage(image));
+	}
 	_openButton->installEventFilter(this);
 	_template = FlatButton(this, Text(lng_msg_1_8_0_14));
 	layout->addWidget(_template, 0, Qt::AlignHCenter);
