@@ -53,8 +53,6 @@ static void InitExcelTemplates() {
 namespace Dialog {
 namespace {
 
-constexpr auto kWidth = 268;
-constexpr auto kHeight = 360;
 constexpr auto kRowHeight = 36;
 constexpr auto kFadeDuration = 500;
 constexpr auto kToastDuration = 3000;
@@ -242,7 +240,7 @@ ExcelImportList::ExcelImportList(
 	setObjectName(QStringLiteral("excelImportList"));
 	setAttribute(Qt::WA_TranslucentBackground);
 	setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-	setFixedSize(kWidth, kHeight);
+	setFixedSize(st::excelImport.size);
 
 	const auto layout = new QVBoxLayout(this);
 	layout->setContentsMargins(16, 14, 16, 12);
@@ -1373,12 +1371,13 @@ void ExcelImportList::saveTemplate() {
 void ExcelImportList::paintEvent(QPaintEvent *) {
 	auto p = QPainter(this);
 	p.setRenderHint(QPainter::Antialiasing);
+	const auto radius = double(st::excelImport.radius);
 	auto outer = QPainterPath();
-	outer.addRoundedRect(QRectF(rect()), 8., 8.);
+	outer.addRoundedRect(QRectF(rect()), radius, radius);
 	p.fillPath(outer, QColor(80, 80, 80, 20));
 	auto inner = QPainterPath();
-	inner.addRoundedRect(QRectF(rect().adjusted(1, 1, -1, -1)), 8., 8.);
-	p.fillPath(inner, Qt::white);
+	inner.addRoundedRect(QRectF(rect().adjusted(1, 1, -1, -1)), radius, radius);
+	p.fillPath(inner, st::excelImport.bg->c);
 }
 
 
