@@ -10,19 +10,26 @@
 #include "dialogs/tip_box.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
+#include "widgets_extra/progress_widget.h"
 #include "window/dialog_host.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+
+#include <algorithm>
 
 namespace Dialog {
 namespace {
@@ -63,14 +70,22 @@ void ExcelBindList::prepare() {
 		this)));
 
 	const auto layout = new QVBoxLayout(this);
-	layout->setContentsMargins(24, 8, 24, 8);
-	layout->setSpacing(8);
-	const auto tabs = new QHBoxLayout();
+	layout->setContentsMargins(
+		st.fileAreaPadding.left(),
+		st.fileAreaPadding.top(),
+		st.fileAreaPadding.right(),
+		st.fileAreaPadding.bottom());
+	layout->setSpacing(st.rowSpacing);
+	_tabBar = new QWidget(this);
+	_tabBar->setObjectName(QStringLiteral("excelBindTabBar"));
+	_tabBar->setFixedHeight(st.tabBarSize.height());
+	const auto tabs = new QHBoxLayout(_tabBar);
+	tabs->setContentsMargins(0, 0, 0, 0);
 	tabs->setSpacing(17);
-	_localTab = TabButton(this, Text(lng_rightbar_local_font_button));
+	_localTab = TabButton(_tabBar, Text(lng_rightbar_local_font_button));
 	_localTab->setObjectName(QStringLiteral("localTab"));
 	_localTab->setChecked(true);
-	_cloudTab = TabButton(this, Text(lng_rightbar_remote_font_button));
+	_cloudTab = TabButton(_tabBar, Text(lng_rightbar_remote_font_button));
 	_cloudTab->setObjectName(QStringLiteral("cloudTab"));
 	const auto group = new QButtonGroup(this);
 	group->addButton(_localTab, 0);
@@ -78,28 +93,110 @@ void ExcelBindList::prepare() {
 	tabs->addWidget(_localTab);
 	tabs->addWidget(_cloudTab);
 	tabs->addStretch(1);
-	layout->addLayout(tabs);
-	_list = new QListWidget(this);
-	_list->setSelectionMode(QAbstractItemView::NoSelection);
-	_list->setStyleSheet(QStringLiteral(
-		"QListWidget{border:1px solid #EBEBEB;border-radius:4px;}"));
-	layout->addWidget(_list, 1);
-	_empty = new QLabel(Text(lng_import_data_no_file), this);
-	_empty->setAlignment(Qt::AlignCenter);
-	_empty->setStyleSheet(QStringLiteral(
-		"QLabel{color:#A0A3A8;border:1px dashed #EBEBEB;border-radius:4px;}"));
-	_empty->hide();
-	layout->addWidget(_empty, 1);
-	_upload = new QPushButton(Text(lng_reimport_data_file_upload_button), this);
+	_busy = new Ui::PushButton(QString(), _tabBar, st.tabMark, true);
+	_busy->setObjectName(QStringLiteral("uploadBusyButton"));
+	_busy->setDisabled(true);
+	_busy->hide();
+	tabs->addWidget(_busy);
+	_upload = new QPushButton(Text(lng_homepae_upload), _tabBar);
 	_upload->setObjectName(QStringLiteral("uploadButton"));
 	_upload->setCursor(Qt::PointingHandCursor);
-	layout->addWidget(_upload, 0, Qt::AlignLeft);
+	_upload->setIcon(QIcon(QPixmap::fromImage(
+		st.uploadLink.image.ensureImage())));
+	_upload->setStyleSheet(QStringLiteral(
+		"QPushButton{background:transparent;border:none;color:%1;}"
+		"QPushButton:disabled{color:#A0A3A8;}").arg(st.tabLineFg->c.name()));
+	tabs->addWidget(_upload);
+	layout->addWidget(_tabBar);
+
+	// The file area: the rows, the empty state or the large upload target,
+	// inside a dashed frame the dialog paints.
+	_fileArea = new QWidget(this);
+	_fileArea->setObjectName(QStringLiteral("excelBindFileArea"));
+	const auto area = new QVBoxLayout(_fileArea);
+	const auto inset = st.frameWidth + 4;
+	area->setContentsMargins(inset, inset, inset, inset);
+	area->setSpacing(0);
+	_list = new QListWidget(_fileArea);
+	_list->setFrameShape(QFrame::NoFrame);
+	_list->setSelectionMode(QAbstractItemView::NoSelection);
+	_list->setMouseTracking(true);
+	_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+	_list->setSpacing(0);
+	_list->setAttribute(Qt::WA_TranslucentBackground);
+	_list->viewport()->setAutoFillBackground(false);
+	_list->setStyleSheet(QStringLiteral(
+		"QListWidget{background:transparent;color:#1F2124;border:none;"
+		"outline:none;}QListWidget::item{border:none;border-radius:4px;}"
+		"QListWidget::item:hover{background:#F7F7F7;}"));
+	area->addWidget(_list, 1);
+
+	_empty = new QWidget(_fileArea);
+	const auto emptyLayout = new QVBoxLayout(_empty);
+	emptyLayout->setContentsMargins(0, 0, 0, 0);
+	emptyLayout->setSpacing(8);
+	emptyLayout->addStretch(1);
+	const auto emptyIcon = new Ui::IconButton(_empty, st.searchIcon);
+	emptyIcon->setDisabled(true);
+	emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+	const auto emptyText = new QLabel(Text(lng_import_data_no_file), _empty);
+	emptyText->setObjectName(QStringLiteral("excelBindEmptyText"));
+	emptyText->setAlignment(Qt::AlignCenter);
+	emptyText->setStyleSheet(QStringLiteral("QLabel{color:#A0A3A8;}"));
+	emptyLayout->addWidget(emptyText, 0, Qt::AlignHCenter);
+	emptyLayout->addStretch(1);
+	_empty->hide();
+	area->addWidget(_empty, 1);
+
+	// The large upload target, or its spinner while an upload runs.
+	_target = new QWidget(_fileArea);
+	const auto target = new QVBoxLayout(_target);
+	target->setContentsMargins(0, 0, 0, 0);
+	target->setSpacing(8);
+	_uploadIcon = new Ui::IconButton(_target, st.fileBadgeIcon);
+	_uploadIcon->setObjectName(QStringLiteral("uploadExcelIcon"));
+	_uploadIcon->setPointerCursor(true);
+	_uploadIcon->setAttribute(Qt::WA_Hover);
+	_uploadIcon->installEventFilter(this);
+	_uploadFile = new Ui::PushButton(
+		Text(lng_reimport_data_file_upload_button),
+		_target,
+		st.linkButton);
+	_uploadFile->setObjectName(QStringLiteral("uploadExcelFileButton"));
+	_uploadFile->setPointerCursor(true);
+	_uploadFile->setAttribute(Qt::WA_Hover);
+	_uploadFile->installEventFilter(this);
+	_progress = new Ui::ProgressWidget(_target, st::defaultProgressBar);
+	_progress->setObjectName(QStringLiteral("excelBindProgress"));
+	_progress->initProgress(0, Ui::ProgressStyle::Ring, false, false, false, false);
+	_progress->hide();
+	target->addStretch(1);
+	target->addWidget(_uploadIcon, 0, Qt::AlignHCenter);
+	target->addWidget(_uploadFile, 0, Qt::AlignHCenter);
+	target->addWidget(_progress, 0, Qt::AlignCenter);
+	target->addStretch(1);
+	_uploadIcon->hide();
+	_uploadFile->hide();
+	_target->hide();
+	area->addWidget(_target, 1);
+	layout->addWidget(_fileArea, 1);
+
 	connect(group, &QButtonGroup::idClicked, this, [=, this](int id) {
 		setFileMode(id == 1);
 	});
 	connect(_upload, &QPushButton::clicked, this, [=, this] {
 		openExcelFile();
 	});
+	connect(_list, &QListWidget::itemClicked, this, [=, this](QListWidgetItem *item) {
+		if (const auto radio = _list->itemWidget(item)
+				? _list->itemWidget(item)->findChild<QRadioButton*>()
+				: nullptr) {
+			radio->click();
+		}
+	});
+	_uploadIcon->assignClickCallback([=, this] { openExcelFile(); });
+	_uploadFile->assignClickCallback([=, this] { openExcelFile(); });
 
 	_rebind = new Ui::PushButton(
 		Text(lng_reimport_data_file_rebind_button),
@@ -117,6 +214,7 @@ void ExcelBindList::prepare() {
 		disconnectExcelFile();
 	});
 	setButtonMargins(st.buttonRowMargins);
+	_contentSize = st.size;
 	setSize(st.size);
 	initLocalFileList();
 	const auto weak = QPointer<ExcelBindList>(this);
@@ -256,30 +354,54 @@ void ExcelBindList::initLocalFileList() {
 std::vector<QRadioButton*> ExcelBindList::radios() const {
 	auto result = std::vector<QRadioButton*>();
 	for (auto i = 0; i != _list->count(); ++i) {
-		if (const auto radio = qobject_cast<QRadioButton*>(
-				_list->itemWidget(_list->item(i)))) {
+		const auto row = _list->itemWidget(_list->item(i));
+		if (const auto radio = row ? row->findChild<QRadioButton*>() : nullptr) {
 			result.push_back(radio);
 		}
 	}
 	return result;
 }
 
+bool ExcelBindList::hasAnyExcelFile() const {
+	return !_entries.empty() || !_cloudEntries.empty();
+}
+
 void ExcelBindList::refreshFileList() {
+	const auto &st = st::excelBindList;
 	_list->clear();
 	const auto &entries = _cloudMode ? _cloudEntries : _entries;
 	const auto loggedOut = _cloudMode && Data::CurrentLogin().token().isEmpty();
 	for (const auto &entry : loggedOut ? std::vector<ImportEntry>() : entries) {
 		const auto item = new QListWidgetItem(_list);
-		item->setSizeHint(QSize(0, 36));
+		item->setSizeHint(QSize(0, st.rowHeight + 4));
 		const auto text = _cloudMode ? entry.fileName : entry.name;
-		const auto radio = new QRadioButton(text, _list);
-		radio->setToolTip(text);
+		const auto row = new QWidget(_list);
+		row->setObjectName(QStringLiteral("excelBindListItem"));
+		row->setCursor(Qt::PointingHandCursor);
+		const auto rowLayout = new QHBoxLayout(row);
+		rowLayout->setContentsMargins(8, 0, 8, 0);
+		rowLayout->setSpacing(8);
+		const auto radio = new QRadioButton(row);
+		radio->setFixedSize(16, 16);
 		radio->setCursor(Qt::PointingHandCursor);
 		radio->setChecked(_selectedEntry
 			&& _selectedEntry->path == entry.path
 			&& _selectedEntry->fileId == entry.fileId);
-		_list->setItemWidget(item, radio);
+		rowLayout->addWidget(radio);
+		const auto icon = new Ui::IconButton(row, st.fileIcon);
+		icon->setObjectName(QStringLiteral("leftExcelIcon"));
+		icon->setDisabled(true);
+		icon->setFixedWidth(icon->width());
+		rowLayout->addWidget(icon);
+		const auto label = new QLabel(text, row);
+		label->setToolTip(text);
+		label->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
+		rowLayout->addWidget(label, 1);
+		_list->setItemWidget(item, row);
 		connect(radio, &QRadioButton::clicked, this, [=, this] {
+			for (const auto other : radios()) {
+				other->setChecked(other == radio);
+			}
 			_selectedEntry = entry;
 			_selectedPath = entry.path;
 			_selectedName = _cloudMode ? entry.fileName : entry.name;
@@ -291,10 +413,120 @@ void ExcelBindList::refreshFileList() {
 			updateOkButtonState();
 		});
 	}
-	const auto empty = (_list->count() == 0);
-	_list->setVisible(!empty);
-	_empty->setVisible(empty);
 	updateOkButtonState();
+	updateLayout();
+}
+
+void ExcelBindList::updateLayout() {
+	if (!_list) {
+		return;
+	}
+	const auto any = hasAnyExcelFile();
+	const auto empty = any && (_list->count() == 0);
+	_tabBar->setVisible(any);
+	_list->setVisible(any && !empty);
+	_empty->setVisible(empty);
+	_target->setVisible(!any);
+	_uploadIcon->setVisible(!any && !_uploadBusy);
+	_uploadFile->setVisible(!any && !_uploadBusy);
+	const auto spin = !any && _uploadBusy;
+	if (spin && _progress->isHidden()) {
+		_progress->show();
+		_progress->startProgress();
+	} else if (!spin && !_progress->isHidden()) {
+		_progress->stopProgress();
+		_progress->hide();
+	}
+	if (!any) {
+		setUploadTargetOver(false);
+	}
+	updateContentSize();
+	update();
+}
+
+void ExcelBindList::updateContentSize() {
+	// The tab bar adds its height; rows that do not fit grow the box up to
+	// its full height. The growth is measured on the laid out file area.
+	const auto &st = st::excelBindList;
+	const auto any = hasAnyExcelFile();
+	auto height = st.size.height()
+		+ (any ? (st.tabBarSize.height() + st.rowSpacing) : 0);
+	const auto rows = _list->isHidden() ? 0 : _list->count();
+	if (rows > 2 && isVisible() && _fileArea->height() > 0) {
+		const auto inset = st.frameWidth + 4;
+		const auto needed = rows * (st.rowHeight + 4) + 2 * inset + 2;
+		const auto current = _contentSize.height();
+		height = std::max(height, current + needed - _fileArea->height());
+	}
+	height = std::clamp(height, st.size.height(), st.fullSize.height());
+	const auto size = QSize(st.size.width(), height);
+	if (size != _contentSize) {
+		_contentSize = size;
+		setSize(size);
+	}
+}
+
+void ExcelBindList::showEvent(QShowEvent *e) {
+	Content::showEvent(e);
+	// The rows are measured once the box has its first layout.
+	const auto weak = QPointer<ExcelBindList>(this);
+	QTimer::singleShot(0, this, [=] {
+		if (weak && weak->_list) {
+			weak->updateContentSize();
+		}
+	});
+}
+
+QRect ExcelBindList::fileAreaFrameRect() const {
+	return _fileArea ? _fileArea->geometry() : QRect();
+}
+
+void ExcelBindList::paintEvent(QPaintEvent *e) {
+	Content::paintEvent(e);
+	if (!_list) {
+		return;
+	}
+	const auto &st = st::excelBindList;
+	auto p = QPainter(this);
+	p.setRenderHint(QPainter::Antialiasing);
+	auto pen = QPen(st.frameFg->c);
+	pen.setWidth(1);
+	pen.setDashPattern({ 4., 4. });
+	p.setPen(pen);
+	p.setBrush(Qt::NoBrush);
+	const auto half = pen.widthF() / 2.;
+	p.drawRoundedRect(
+		QRectF(fileAreaFrameRect()).adjusted(half, half, -half, -half),
+		st.frameRadius,
+		st.frameRadius);
+}
+
+void ExcelBindList::setUploadTargetOver(bool over) {
+	if (_uploadIcon) {
+		_uploadIcon->setForceOver(over);
+		_uploadIcon->update();
+	}
+}
+
+bool ExcelBindList::eventFilter(QObject *object, QEvent *event) {
+	if (object == _uploadIcon || object == _uploadFile) {
+		switch (event->type()) {
+		case QEvent::Enter:
+		case QEvent::HoverEnter:
+			setUploadTargetOver(true);
+			break;
+		case QEvent::Leave:
+		case QEvent::HoverLeave: {
+			const auto cursor = _target->mapFromGlobal(QCursor::pos());
+			setUploadTargetOver(
+				_uploadIcon->geometry().contains(cursor)
+				|| _uploadFile->geometry().contains(cursor));
+		} break;
+		default:
+			break;
+		}
+	}
+	return Content::eventFilter(object, event);
 }
 
 bool ExcelBindList::selectedLocalFileReady() const {
@@ -415,7 +647,14 @@ void ExcelBindList::downloadSelectedRemoteFile() {
 void ExcelBindList::setUploadButtonLoading(bool busy) {
 	_uploadBusy = busy;
 	_upload->setDisabled(busy);
+	_uploadIcon->setDisabled(busy);
+	_uploadFile->setDisabled(busy);
+	_uploadIcon->clearState();
+	_uploadFile->clearState();
+	_busy->setVisible(busy);
+	_busy->setLoadingVisible(busy);
 	updateOkButtonState();
+	updateLayout();
 }
 
 void ExcelBindList::openExcelFile() {

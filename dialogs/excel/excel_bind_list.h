@@ -15,6 +15,8 @@ class QListWidget;
 class QRadioButton;
 
 namespace Ui {
+class IconButton;
+class ProgressWidget;
 class PushButton;
 } // namespace Ui
 
@@ -53,6 +55,26 @@ public:
 	[[nodiscard]] const std::vector<ImportEntry> &cloudEntries() const {
 		return _cloudEntries;
 	}
+	// The large target offered while there is no file at all.
+	[[nodiscard]] Ui::PushButton *uploadFileButton() const {
+		return _uploadFile;
+	}
+	[[nodiscard]] Ui::IconButton *uploadIcon() const {
+		return _uploadIcon;
+	}
+	// The spinner beside the tabs while an upload runs.
+	[[nodiscard]] Ui::PushButton *busyButton() const {
+		return _busy;
+	}
+	// The spinner in the file area while an upload runs without any file.
+	[[nodiscard]] Ui::ProgressWidget *uploadProgress() const {
+		return _progress;
+	}
+	[[nodiscard]] QWidget *tabBar() const {
+		return _tabBar;
+	}
+	// The dashed frame around the file area, in the dialog's coordinates.
+	[[nodiscard]] QRect fileAreaFrameRect() const;
 	[[nodiscard]] QPushButton *localTab() const {
 		return _localTab;
 	}
@@ -77,6 +99,9 @@ public:
 
 protected:
 	void prepare() override;
+	void paintEvent(QPaintEvent *e) override;
+	void showEvent(QShowEvent *e) override;
+	bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
 	void initLocalFileList();
@@ -86,6 +111,10 @@ private:
 	void rebindClicked();
 	void openExcelFile();
 	void setUploadButtonLoading(bool busy);
+	void updateLayout();
+	void updateContentSize();
+	void setUploadTargetOver(bool over);
+	[[nodiscard]] bool hasAnyExcelFile() const;
 	void toast(ushort key, int kind);
 	[[nodiscard]] bool selectedLocalFileReady() const;
 	[[nodiscard]] bool selectedRemoteFileReady() const;
@@ -105,7 +134,15 @@ private:
 	std::vector<std::function<void()>> _cloudWaiters;
 	QPushButton *_localTab = nullptr;
 	QPushButton *_cloudTab = nullptr;
-	QLabel *_empty = nullptr;
+	QSize _contentSize;
+	QWidget *_tabBar = nullptr;
+	QWidget *_fileArea = nullptr;
+	QWidget *_empty = nullptr;
+	QWidget *_target = nullptr;
+	Ui::IconButton *_uploadIcon = nullptr;
+	Ui::PushButton *_uploadFile = nullptr;
+	Ui::PushButton *_busy = nullptr;
+	Ui::ProgressWidget *_progress = nullptr;
 	Ui::PushButton *_rebind = nullptr;
 	Ui::PushButton *_unlinkButton = nullptr;
 	QPushButton *_upload = nullptr;

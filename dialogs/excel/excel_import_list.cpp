@@ -17,6 +17,7 @@
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "main_widget/window_controller.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
 
@@ -52,8 +53,6 @@ static void InitExcelTemplates() {
 namespace Dialog {
 namespace {
 
-constexpr auto kWidth = 268;
-constexpr auto kHeight = 360;
 constexpr auto kRowHeight = 36;
 constexpr auto kFadeDuration = 500;
 constexpr auto kToastDuration = 3000;
@@ -73,6 +72,21 @@ constexpr auto kToastDuration = 3000;
 	result->setStyleSheet(QStringLiteral(
 		"QPushButton{background:transparent;border:none;color:#1FABA5;}"
 		"QPushButton:disabled{color:#A0A3A8;}"));
+	return result;
+}
+
+// A flat button showing a style's picture, its hover picture on hover.
+[[nodiscard]] QPushButton *IconFlatButton(
+		QWidget *parent,
+		const style::IconButton &st) {
+	const auto result = FlatButton(parent, QString());
+	auto icon = QIcon(QPixmap::fromImage(st.image.ensureImage()));
+	icon.addPixmap(
+		QPixmap::fromImage(st.imageHover.ensureImage()),
+		QIcon::Active);
+	result->setIcon(icon);
+	result->setIconSize(QSize(st.width, st.height));
+	result->setFixedSize(st.width + 4, st.height + 4);
 	return result;
 }
 
@@ -126,6 +140,13 @@ ExcelImportListItemView::ExcelImportListItemView(
 	const auto layout = new QHBoxLayout(this);
 	layout->setContentsMargins(8, 0, 8, 0);
 	layout->setSpacing(6);
+	// The file mark outside edit mode, the check box in it.
+	_fileIcon = new Ui::IconButton(this, st::excelImport.fileIcon);
+	_fileIcon->setObjectName(QStringLiteral("leftExcelIcon"));
+	_fileIcon->setDisabled(true);
+	_fileIcon->setFixedWidth(_fileIcon->width());
+	_fileIcon->setVisible(!editMode);
+	layout->addWidget(_fileIcon);
 	_check = new QCheckBox(this);
 	_check->setCursor(Qt::PointingHandCursor);
 	_check->setVisible(editMode);
@@ -138,18 +159,18 @@ ExcelImportListItemView::ExcelImportListItemView(
 		"QPushButton{text-align:left;background:transparent;border:none;"
 		"color:#1F2124;}QPushButton:hover{color:#1FABA5;}"));
 	layout->addWidget(_open, 1);
-	_upload = FlatButton(this, QStringLiteral("\u2191"));
+	_upload = IconFlatButton(this, st::excelImport.uploadButton);
 	_upload->setObjectName(QStringLiteral("uploadButton"));
 	_upload->setToolTip(Text(lng_import_data_upload_button_tips));
 	_upload->hide();
 	layout->addWidget(_upload);
-	_download = FlatButton(this, QStringLiteral("\u2193"));
+	_download = IconFlatButton(this, st::excelImport.downloadButton);
 	_download->setObjectName(QStringLiteral("downloadButton"));
 	_download->setToolTip(Text(lng_import_data_download_button_tips));
 	_download->hide();
 	layout->addWidget(_download);
 	if (manageable) {
-		_delete = FlatButton(this, QStringLiteral("\u00D7"));
+		_delete = IconFlatButton(this, st::excelImport.removeButton);
 		_delete->setObjectName(QStringLiteral("deleteButton"));
 		_delete->hide();
 		layout->addWidget(_delete);
@@ -219,7 +240,7 @@ ExcelImportList::ExcelImportList(
 	setObjectName(QStringLiteral("excelImportList"));
 	setAttribute(Qt::WA_TranslucentBackground);
 	setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-	setFixedSize(kWidth, kHeight);
+	setFixedSize(st::excelImport.size);
 
 	const auto layout = new QVBoxLayout(this);
 	layout->setContentsMargins(16, 14, 16, 12);
@@ -289,12 +310,25 @@ ExcelImportList::ExcelImportList(
 
 	_openButton = new QPushButton(Text(lng_import_data_menu1), this);
 	_openButton->setObjectName(QStringLiteral("openExcelFileButton"));
-	_openButton->setToolTip(Text(lng_import_data_tips));
 	_openButton->setCursor(Qt::PointingHandCursor);
 	_openButton->setStyleSheet(QStringLiteral(
 		"QPushButton{background:#1FABA5;color:#FFFFFF;border:none;"
 		"border-radius:4px;min-height:30px;}"));
 	layout->addWidget(_openButton);
+	// The tips icon sits inside the open button's right end.
+	_tips = new Ui::IconButton(_openButton, st::excelImport.helpButton);
+	_tips->setObjectName(QStringLiteral("importExcelTips"));
+	_tips->setToolTip(Text(lng_import_data_tips));
+	{
+		// Drawn in white to stand out on the button.
+		auto image = st::excelImport.helpButton.image.ensureImage();
+		auto painter = QPainter(&image);
+		painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+		painter.fillRect(image.rect(), Qt::white);
+		painter.end();
+		_tips->setButtonImage(QPixmap::fromImage(image));
+	}
+	_openButton->installEventFilter(this);
 	_template = FlatButton(this, Text(lng_msg_1_8_0_14));
 	layout->addWidget(_template, 0, Qt::AlignHCenter);
 
@@ -509,7 +543,8 @@ void ExcelImportList::refreshExcelHistory() {
 	_clear->setVisible(_editMode && !empty);
 	_openButton->setVisible(!_editMode);
 	_openButton->setText(Text(loggedOut ? lng_tabbar_login_info : lng_import_data_menu1));
-	_openButton->setToolTip(loggedOut ? QString() : Text(lng_import_data_tips));
+	_tips->setVisible(!loggedOut);
+	placeTipsIcon();
 	if (loggedOut) {
 		return;
 	}
@@ -1211,7 +1246,19 @@ void ExcelImportList::openSelectedExcel(const QString &name, const QString &path
 	}
 }
 
+void ExcelImportList::placeTipsIcon() {
+	if (!_tips) {
+		return;
+	}
+	_tips->move(
+		_openButton->width() - 10 - _tips->width(),
+		(_openButton->height() - _tips->height()) / 2);
+}
+
 bool ExcelImportList::eventFilter(QObject *watched, QEvent *event) {
+	if (watched == _openButton && event->type() == QEvent::Resize) {
+		placeTipsIcon();
+	}
 	if (_popupMode
 		&& isVisible()
 		&& _closeArmed
@@ -1324,12 +1371,13 @@ void ExcelImportList::saveTemplate() {
 void ExcelImportList::paintEvent(QPaintEvent *) {
 	auto p = QPainter(this);
 	p.setRenderHint(QPainter::Antialiasing);
+	const auto radius = double(st::excelImport.radius);
 	auto outer = QPainterPath();
-	outer.addRoundedRect(QRectF(rect()), 8., 8.);
+	outer.addRoundedRect(QRectF(rect()), radius, radius);
 	p.fillPath(outer, QColor(80, 80, 80, 20));
 	auto inner = QPainterPath();
-	inner.addRoundedRect(QRectF(rect().adjusted(1, 1, -1, -1)), 8., 8.);
-	p.fillPath(inner, Qt::white);
+	inner.addRoundedRect(QRectF(rect().adjusted(1, 1, -1, -1)), radius, radius);
+	p.fillPath(inner, st::excelImport.bg->c);
 }
 
 

@@ -18,6 +18,10 @@ class QProgressBar;
 class QPushButton;
 class QGraphicsOpacityEffect;
 
+namespace Ui {
+class IconButton;
+} // namespace Ui
+
 namespace Dialog {
 
 // One entry of the import list: a file of the import history (its working
@@ -50,6 +54,9 @@ public:
 	}
 	[[nodiscard]] QCheckBox *checkBox() const {
 		return _check;
+	}
+	[[nodiscard]] Ui::IconButton *fileIcon() const {
+		return _fileIcon;
 	}
 	[[nodiscard]] QPushButton *deleteButton() const {
 		return _delete;
@@ -85,6 +92,7 @@ private:
 	bool _editMode = false;
 	bool _manageable = false;
 	bool _local = true;
+	Ui::IconButton *_fileIcon = nullptr;
 	QCheckBox *_check = nullptr;
 	QPushButton *_open = nullptr;
 	QPushButton *_upload = nullptr;
@@ -182,6 +190,10 @@ public:
 		return !_uploads.empty() || !_downloads.empty();
 	}
 	[[nodiscard]] std::vector<ExcelImportListItemView*> rows() const;
+	// The tooltip icon inside the open button's right end.
+	[[nodiscard]] Ui::IconButton *tipsIcon() const {
+		return _tips;
+	}
 	[[nodiscard]] QPushButton *openButton() const {
 		return _openButton;
 	}
@@ -218,6 +230,7 @@ private:
 	void initLocalFileList();
 	void initRemoteFileList(std::function<void()> done);
 	void refreshExcelHistory();
+	void placeTipsIcon();
 	void updateSwitchFileButton();
 	void checkAllCheckBox();
 	void closeAndOpenSelectedExcel(const QString &name, const QString &path);
@@ -267,6 +280,7 @@ private:
 	QPushButton *_edit = nullptr;
 	QPushButton *_done = nullptr;
 	QPushButton *_openButton = nullptr;
+	Ui::IconButton *_tips = nullptr;
 	QListWidget *_list = nullptr;
 	QLabel *_empty = nullptr;
 	QCheckBox *_selectAll = nullptr;

@@ -20,6 +20,7 @@
 #include "support/system_seams.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/push_button.h"
+#include "widgets_extra/progress_widget.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -479,9 +480,22 @@ TEST_F(ExcelCloudTest, BindListUploadsThenRebindsFromTheCloud) {
 	Window::Controller::SetFileDialogs(
 		[=](QString, QString, QString) { return source; },
 		nullptr);
-	bind->uploadButton()->click();
+	// Without any file the large upload target stands in for the tabs;
+	// a spinner takes its place while the upload runs.
+	EXPECT_TRUE(bind->tabBar()->isHidden());
+	EXPECT_FALSE(bind->uploadFileButton()->isHidden());
+	EXPECT_TRUE(bind->uploadProgress()->isHidden());
+	test::dialogs::Click(bind->uploadFileButton());
 	EXPECT_TRUE(bind->uploadBusy());
+	EXPECT_FALSE(bind->busyButton()->isHidden());
+	EXPECT_TRUE(bind->busyButton()->isShowingLoading());
+	EXPECT_FALSE(bind->uploadProgress()->isHidden());
+	EXPECT_TRUE(bind->uploadFileButton()->isHidden());
 	ASSERT_TRUE(WaitLong([&] { return opened() && !bind->uploadBusy(); }));
+	EXPECT_TRUE(bind->busyButton()->isHidden());
+	EXPECT_FALSE(bind->busyButton()->isShowingLoading());
+	EXPECT_TRUE(bind->uploadProgress()->isHidden());
+	EXPECT_FALSE(bind->tabBar()->isHidden());
 	const auto first = QPointer<Dialog::SelectData>(opened());
 	ASSERT_EQ(backEnd.excelRegistrations().size(), 1u);
 	EXPECT_TRUE(bind->isRemoteFileMode());

@@ -8,6 +8,7 @@
 #include "dialogs/excel/excel_files.h"
 #include "excel_fixture.h"
 #include "main_widget/window_controller.h"
+#include "ui/widgets/icon_button.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -192,10 +193,16 @@ TEST_F(ImportListTest, ClearRemovesOnlyTheCheckedEntriesAndTheUsersRows) {
 	network().addFileParamsToDatabase(&theirs);
 	backend->user = 7;
 
+	// A row shows its file mark, and its check box in edit mode instead.
+	ASSERT_EQ(list.rows().size(), 3u);
+	EXPECT_FALSE(list.rows().front()->fileIcon()->isHidden());
+	EXPECT_TRUE(list.rows().front()->checkBox()->isHidden());
 	list.refreshByDeleteExcelHistory(true);
 	ASSERT_TRUE(list.editMode());
 	const auto rows = list.rows();
 	ASSERT_EQ(rows.size(), 3u);
+	EXPECT_TRUE(rows.front()->fileIcon()->isHidden());
+	EXPECT_FALSE(rows.front()->checkBox()->isHidden());
 	for (const auto row : rows) {
 		if (row->entry().path != first) {
 			row->checkBox()->click();
