@@ -9,10 +9,13 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs="$(nproc)"
 build=build/test
-# Line tables only: the sanitizers' reports keep their file and line, and
-# the tree stays a few gigabytes rather than tens of them.
+# Line tables only, -O1, and no redzones around globals (they padded every
+# one of the undefined-behaviour checker's records): the reports keep their
+# file and line, heap and stack stay fully checked, and the tree takes a
+# few gigabytes rather than tens of them.
+debug_flags="-g1 -O1 --param=asan-globals=0"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVID_SANITIZE=ON \
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+  -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$build" -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs"
