@@ -34,7 +34,9 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 
+#include <functional>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -692,6 +694,44 @@ void OpenPrintRecord(const Json &data, const QString &name, int recordId) {
 	return result;
 }
 
+// Asks for one template's "data" and opens it, with a toast on any
+// failure. False when the request failed or the opening refused it.
+bool FetchAndOpen(
+		const QString &url,
+		bool withToken,
+		const Net::Query &query,
+		const char *what,
+		int id,
+		std::function<bool(const Json&)> open) {
+	const auto opened = std::make_shared<bool>(true);
+	const auto sent = Net::RestClient::get(
+		url,
+		true,
+		JsonHeaders(withToken),
+		query,
+		[=](QByteArray body) {
+			DEBUG_LOG(("TemplateUtil: %1 %2, reply of %3 bytes."
+				).arg(what
+				).arg(id
+				).arg(body.size()));
+			const auto ok = Data::DataUtil::instance()->parseJson(
+				body,
+				[&](const Json &data) {
+					if (!open(data)) {
+						*opened = false;
+					}
+				});
+			if (!ok || !*opened) {
+				Toast(lng_homepae_login_message32, Ui::Toast::Fail);
+			}
+		},
+		[=](QNetworkReply::NetworkError) {
+			*opened = false;
+			Toast(lng_soft_update_tip2, Ui::Toast::Warning);
+		});
+	return sent && *opened;
+}
+
 } // namespace
 
 TemplateUtil::TemplateUtil() = default;
@@ -753,82 +793,40 @@ void TemplateUtil::openFromCloud(
 				&& (Orm::Column("userId") == CurrentUserId())
 				&& (Orm::Column("isCloud") == true));
 	}
-	Net::RestClient::get(
+	FetchAndOpen(
 		Data::Manager::userTemplateByIdUrl(),
 		true,
-		JsonHeaders(true),
 		{ { "templateId", QString::number(templateId) } },
-		[=](QByteArray body) {
-			DEBUG_LOG(("TemplateUtil: cloud template %1, reply of %2 bytes."
-				).arg(templateId
-				).arg(body.size()));
-			const auto ok = Data::DataUtil::instance()->parseJson(
-				body,
-				[&](const Json &data) { OpenCloud(data, previewPath); });
-			if (!ok) {
-				Toast(lng_homepae_login_message32, Ui::Toast::Fail);
-			}
-		},
-		[](QNetworkReply::NetworkError) {
-			Toast(lng_soft_update_tip2, Ui::Toast::Warning);
-		});
+		"cloud template",
+		templateId,
+		[=](const Json &data) { OpenCloud(data, previewPath); return true; });
 }
 
 void TemplateUtil::openFromPrintRecord(QString name, int recordId) {
-	Net::RestClient::get(
+	FetchAndOpen(
 		Data::Manager::printHistoryInfoUrl(),
 		true,
-		JsonHeaders(true),
 		{ { "id", QString::number(recordId) } },
-		[=](QByteArray body) {
-			DEBUG_LOG(("TemplateUtil: print record %1, reply of %2 bytes."
-				).arg(recordId
-				).arg(body.size()));
-			const auto ok = Data::DataUtil::instance()->parseJson(
-				body,
-				[&](const Json &data) {
-					OpenPrintRecord(data, name, recordId);
-				});
-			if (!ok) {
-				Toast(lng_homepae_login_message32, Ui::Toast::Fail);
-			}
-		},
-		[](QNetworkReply::NetworkError) {
-			Toast(lng_soft_update_tip2, Ui::Toast::Warning);
+		"print record",
+		recordId,
+		[=](const Json &data) {
+			OpenPrintRecord(data, name, recordId);
+			return true;
 		});
 }
 
 bool TemplateUtil::openFromSceneRecord(QString name, int recordId) {
-	const auto result = std::make_shared<bool>(true);
 	const auto languageType = Data::Manager::instance()->languageType();
-	const auto sent = Net::RestClient::get(
+	return FetchAndOpen(
 		Data::Manager::templateByIdUrl(),
-		true,
-		JsonHeaders(false),
+		false,
 		{
 			{ "templateId", QString::number(recordId) },
 			{ "languageType", QString::number(languageType) },
 		},
-		[=](QByteArray body) {
-			DEBUG_LOG(("TemplateUtil: industry template %1, reply of %2 bytes."
-				).arg(recordId
-				).arg(body.size()));
-			const auto ok = Data::DataUtil::instance()->parseJson(
-				body,
-				[&](const Json &data) {
-					if (!OpenIndustry(data, name, recordId)) {
-						*result = false;
-					}
-				});
-			if (!ok || !*result) {
-				Toast(lng_homepae_login_message32, Ui::Toast::Fail);
-			}
-		},
-		[=](QNetworkReply::NetworkError) {
-			*result = false;
-			Toast(lng_soft_update_tip2, Ui::Toast::Warning);
-		});
-	return sent && *result;
+		"industry template",
+		recordId,
+		[=](const Json &data) { return OpenIndustry(data, name, recordId); });
 }
 
 void TemplateUtil::downFont(QString text) {
