@@ -298,22 +298,8 @@ void ExcelBindList::initRemoteFileList(std::function<void()> done) {
 					if (!entry) {
 						continue;
 					}
-					auto row = ImportEntry{
-						.name = entry->fileOriginalName,
-						.fileId = entry->fileId,
-						.fileName = entry->fileName.isEmpty()
-							? entry->fileOriginalName
-							: entry->fileName,
-						.fileUrl = entry->fileUrl,
-						.ossPath = Data::ObjectKeyOfUrl(entry->fileUrl),
-					};
-					if (const auto record = network->getFileParamsFromDatabase(
-							entry->fileId)) {
-						row.name = QString::fromStdString(record->lFileName);
-						row.path = QString::fromStdString(record->lFileUrl);
-						row.ossPath = QString::fromStdString(record->rOssPath);
-					}
-					entries.push_back(std::move(row));
+					entries.push_back(
+						CloudImportEntry(*entry, entry->fileOriginalName));
 				}
 				weak->_cloudEntries = std::move(entries);
 				if (weak->_cloudMode) {
@@ -333,22 +319,7 @@ void ExcelBindList::initRemoteFileList(std::function<void()> done) {
 }
 
 void ExcelBindList::initLocalFileList() {
-	_entries.clear();
-	const auto network = Data::DataExcelNetwork::instance();
-	for (const auto &text : DataImport().initHistoryFileList()) {
-		const auto bar = text.indexOf('|');
-		if (bar < 0) {
-			continue;
-		}
-		auto entry = ImportEntry{ text.left(bar), text.mid(bar + 1) };
-		if (const auto record = network->getFileParamsFromDatabase(entry.path)) {
-			entry.fileId = record->rFileId;
-			entry.fileName = QString::fromStdString(record->rFileName);
-			entry.fileUrl = QString::fromStdString(record->rFileUrl);
-			entry.ossPath = QString::fromStdString(record->rOssPath);
-		}
-		_entries.push_back(std::move(entry));
-	}
+	_entries = LocalImportEntries();
 }
 
 std::vector<QRadioButton*> ExcelBindList::radios() const {

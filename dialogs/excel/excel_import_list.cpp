@@ -390,6 +390,45 @@ ExcelImportList::~ExcelImportList() {
 	}
 }
 
+std::vector<ImportEntry> LocalImportEntries() {
+	auto result = std::vector<ImportEntry>();
+	const auto network = Data::DataExcelNetwork::instance();
+	for (const auto &text : DataImport().initHistoryFileList()) {
+		const auto bar = text.indexOf('|');
+		if (bar < 0) {
+			continue;
+		}
+		auto entry = ImportEntry{ text.left(bar), text.mid(bar + 1) };
+		if (const auto record = network->getFileParamsFromDatabase(entry.path)) {
+			entry.fileId = record->rFileId;
+			entry.fileName = QString::fromStdString(record->rFileName);
+			entry.fileUrl = QString::fromStdString(record->rFileUrl);
+			entry.ossPath = QString::fromStdString(record->rOssPath);
+		}
+		result.push_back(std::move(entry));
+	}
+	return result;
+}
+
+ImportEntry CloudImportEntry(const Data::ExcelFileParams &file, QString name) {
+	auto row = ImportEntry{
+		.name = std::move(name),
+		.fileId = file.fileId,
+		.fileName = file.fileName.isEmpty()
+			? file.fileOriginalName
+			: file.fileName,
+		.fileUrl = file.fileUrl,
+		.ossPath = Data::ObjectKeyOfUrl(file.fileUrl),
+	};
+	const auto network = Data::DataExcelNetwork::instance();
+	if (const auto record = network->getFileParamsFromDatabase(file.fileId)) {
+		row.name = QString::fromStdString(record->lFileName);
+		row.path = QString::fromStdString(record->lFileUrl);
+		row.ossPath = QString::fromStdString(record->rOssPath);
+	}
+	return row;
+}
+
 void ExcelImportList::toast(ushort key, int kind) {
 	Ui::Toast::showToast(
 		Window::DialogWindow(),
@@ -411,22 +450,7 @@ void ExcelImportList::initExcelParams() {
 }
 
 void ExcelImportList::initLocalFileList() {
-	_entries.clear();
-	const auto network = Data::DataExcelNetwork::instance();
-	for (const auto &text : DataImport().initHistoryFileList()) {
-		const auto bar = text.indexOf('|');
-		if (bar < 0) {
-			continue;
-		}
-		auto entry = ImportEntry{ text.left(bar), text.mid(bar + 1) };
-		if (const auto record = network->getFileParamsFromDatabase(entry.path)) {
-			entry.fileId = record->rFileId;
-			entry.fileName = QString::fromStdString(record->rFileName);
-			entry.fileUrl = QString::fromStdString(record->rFileUrl);
-			entry.ossPath = QString::fromStdString(record->rOssPath);
-		}
-		_entries.push_back(std::move(entry));
-	}
+	_entries = LocalImportEntries();
 }
 
 void ExcelImportList::initRemoteFileList(std::function<void()> done) {
@@ -482,22 +506,7 @@ void ExcelImportList::initRemoteFileList(std::function<void()> done) {
 				if (!entry) {
 					continue;
 				}
-				auto row = ImportEntry{
-					.fileId = entry->fileId,
-					.fileName = entry->fileName,
-					.fileUrl = entry->fileUrl,
-					.ossPath = Data::ObjectKeyOfUrl(entry->fileUrl),
-				};
-				if (row.fileName.isEmpty()) {
-					row.fileName = entry->fileOriginalName;
-				}
-				if (const auto record = network->getFileParamsFromDatabase(
-						entry->fileId)) {
-					row.name = QString::fromStdString(record->lFileName);
-					row.path = QString::fromStdString(record->lFileUrl);
-					row.ossPath = QString::fromStdString(record->rOssPath);
-				}
-				entries.push_back(std::move(row));
+				entries.push_back(CloudImportEntry(*entry, QString()));
 			}
 			weak->_cloudEntries = std::move(entries);
 			weak->_cloudCount = int(weak->_cloudEntries.size());

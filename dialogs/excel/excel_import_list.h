@@ -18,6 +18,10 @@ class QProgressBar;
 class QPushButton;
 class QGraphicsOpacityEffect;
 
+namespace Data {
+struct ExcelFileParams;
+} // namespace Data
+
 namespace Ui {
 class IconButton;
 } // namespace Ui
@@ -35,6 +39,14 @@ struct ImportEntry {
 	QString fileUrl;
 	QString ossPath;
 };
+
+// The import history's files, each with its cloud record when it has one.
+[[nodiscard]] std::vector<ImportEntry> LocalImportEntries();
+// A listed cloud file, with its local copy when the user's records name
+// one; name is its display name until a local copy names it.
+[[nodiscard]] ImportEntry CloudImportEntry(
+	const Data::ExcelFileParams &file,
+	QString name);
 
 // A row of the import list: the file's name, its check box in edit mode
 // and, on hover, the buttons that upload a local file, download a cloud
