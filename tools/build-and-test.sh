@@ -24,9 +24,11 @@ cmake -S . -B build/test-make -DCMAKE_BUILD_TYPE=Release \
   -DKORVID_LAYERS="lib_ui;gen" -DKORVID_BUILD_TESTS=OFF -DKORVID_BUILD_BENCH=OFF
 cmake --build build/test-make -j"$jobs" --target gen
 
-# Every layer and the program with clang (Release, no tests, no
-# benchmarks), so that the tree keeps building with both compilers.
+# Every layer and the program with clang (a release configuration
+# compiled without optimisation, no tests, no benchmarks), so that the tree
+# keeps building with both compilers.
 cmake -S . -B build/test-clang -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="-O0 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DKORVID_BUILD_TESTS=OFF -DKORVID_BUILD_BENCH=OFF
 cmake --build build/test-clang -j"$jobs"
