@@ -24,6 +24,8 @@ struct PackageRecipe {
 	QString version = "1.9.1";
 	QString architecture = "all";
 	bool badSum = false;
+	// A file that the sums do not list.
+	bool unlisted = false;
 	int payload = 2048;
 };
 
@@ -42,6 +44,11 @@ struct PackageRecipe {
 		auto file = QFile(root + '/' + files + "/korvid");
 		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
 		file.write(payload);
+	}
+	if (recipe.unlisted) {
+		auto file = QFile(root + '/' + files + "/extra");
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("not in the sums");
 	}
 	{
 		auto control = QFile(root + "/DEBIAN/control");
@@ -276,6 +283,9 @@ TEST_F(SoftwareUpdateTest, PackageChecksOnTheLoopback) {
 		}, deb, Failure::None, Failure::WrongArchitecture },
 		{ "tampered", [&] { serve("/p/korvid.deb", MakePackage({ .badSum = true })); },
 			deb, Failure::None, Failure::Tampered },
+		{ "unlisted file", [&] {
+			serve("/p/korvid.deb", MakePackage({ .unlisted = true }));
+		}, deb, Failure::None, Failure::Tampered },
 		{ "http", [] {}, plain.url("/p/korvid.deb"), Failure::Insecure, Failure::None },
 		{ "redirect to http", [&] {
 			const auto target = plain.url("/p/korvid.deb").toUtf8();
