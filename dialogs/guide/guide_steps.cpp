@@ -874,7 +874,12 @@ void HomePageGuide::paintEvent(QPaintEvent *e) {
 		return;
 	}
 	auto p = QPainter(this);
+	p.setRenderHint(QPainter::Antialiasing);
 	p.setRenderHint(QPainter::SmoothPixmapTransform);
+	// The picture keeps the box's rounded corners.
+	auto frame = QPainterPath();
+	frame.addRoundedRect(QRectF(rect()), st::boxRadius, st::boxRadius);
+	p.setClipPath(frame);
 	p.drawImage(QRect(QPoint(), st.pictureSize), image);
 }
 

@@ -18,6 +18,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Dialog::NewbieGuide {
@@ -366,6 +367,16 @@ void NewbieGuideLayer::refreshGuideWidget(
 			(widget->width() - content->guideWidgetWidth()) / 2,
 			(widget->height() - content->guideWidgetHeight()) / 2);
 		position = window ? widget->mapTo(window, local) : local;
+		if (window && option.showMaskArea) {
+			// A panel wider than the room beside the centred part stays
+			// inside the window.
+			position.setX(std::max(0., std::min(
+				position.x(),
+				double(window->width() - content->width()))));
+			position.setY(std::max(0., std::min(
+				position.y(),
+				double(window->height() - content->height()))));
+		}
 	}
 	setShowDescriptionWidget(content, position);
 }

@@ -29,6 +29,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace Dialog {
 
 bool isRedo = false;
@@ -322,7 +324,10 @@ void SoftwareUpdate::resizeEvent(QResizeEvent *e) {
 	_percent->move(w - pad - _percent->width(), bottom(_progress.data()) + S(12));
 	_install->move(S(388), S(166));
 	_retry->move(S(388), S(166));
-	_later->move(S(288), S(166));
+	// Remind later keeps a gap to Retry now whatever its text's width.
+	_later->move(
+		std::min(S(288), _retry->x() - S(12) - _later->width()),
+		S(166));
 	Content::resizeEvent(e);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -17,6 +18,7 @@
 #include <QtNetwork/QNetworkRequest>
 
 #include <memory>
+#include <set>
 
 namespace Dialog::UpdatePackage {
 namespace {
@@ -213,7 +215,7 @@ Failure CheckPackage(const QString &path, const Expected &expected) {
 	if (!sums.open(QIODevice::ReadOnly)) {
 		return Failure::Tampered;
 	}
-	auto listed = 0;
+	auto listed = std::set<QString>();
 	for (const auto &raw : sums.readAll().split('\n')) {
 		const auto line = raw.trimmed();
 		if (line.isEmpty()) {
@@ -233,9 +235,27 @@ Failure CheckPackage(const QString &path, const Expected &expected) {
 		if (info.isSymLink() || !info.isFile() || FileMd5(extracted) != sum) {
 			return Failure::Tampered;
 		}
-		++listed;
+		listed.insert(QDir::cleanPath(name));
 	}
-	return listed ? Failure::None : Failure::Tampered;
+	if (listed.empty()) {
+		return Failure::Tampered;
+	}
+	// Every file the package would install has its own sum.
+	const auto root = QDir(files);
+	auto all = QDirIterator(
+		files,
+		QDir::Files | QDir::Hidden | QDir::System,
+		QDirIterator::Subdirectories);
+	while (all.hasNext()) {
+		const auto path = all.next();
+		if (all.fileInfo().isSymLink()) {
+			continue;
+		}
+		if (!listed.count(QDir::cleanPath(root.relativeFilePath(path)))) {
+			return Failure::Tampered;
+		}
+	}
+	return Failure::None;
 }
 
 Failure Download(const Transfer &transfer) {

@@ -399,6 +399,10 @@ AgreementView::AgreementView(int kind, QFont font, QWidget *parent)
 		_browser->setText(text);
 	} else {
 		_agree->setEnabled(false);
+		// The toast goes under this view, so the view says it too.
+		_browser->setAlignment(Qt::AlignCenter);
+		_browser->setPlainText(Text(lng_homepae_login_fail));
+		_browser->setAlignment(Qt::AlignCenter);
 		if (const auto host = ToastHost()) {
 			Ui::Toast::showToast(
 				host,

@@ -137,6 +137,9 @@ TEST_F(GuideStepsTest, EditingStepsFollowTheirTable) {
 			Case{ Core::Settings::Language::Japanese, "japanese" },
 			Case{ Core::Settings::Language::German, "english" } }) {
 		SCOPED_TRACE(c.prefix.toStdString());
+		// A canvas with room for the moving step beside its video.
+		window->resize(1400, 900);
+		targets[1]->setGeometry(260, 170, 860, 700);
 		settings->setLanguage(c.language);
 		settings->setViewGuideState(0);
 		events.clear();

@@ -100,6 +100,19 @@ TEST_F(NewbieGuideTest, NoHoleCentresAndNoMaskShrinksTheOverlay) {
 	const auto image = render();
 	EXPECT_EQ(qAlpha(image.pixel(350, 225)), 77);
 
+	// A wide panel centred near the right edge is kept inside the window.
+	target->setGeometry(window->width() - 150, 200, 100, 50);
+	const auto wide = new Panel(window.get(), { 400, 100 });
+	const auto widePanel = QPointer<Panel>(wide);
+	showLayer(
+		object_ptr<NewbieGuideLayerContent>(wide),
+		{ .guideWidget = target, .showClipArea = false },
+		1);
+	test::dialogs::Flush();
+	ASSERT_NE(widePanel, nullptr);
+	EXPECT_EQ(widePanel->geometry().right(), window->width() - 1);
+	target->setGeometry(300, 200, 100, 50);
+
 	const auto unmasked = show({ .placement = 3, .showMaskArea = false });
 	ASSERT_NE(unmasked, nullptr);
 	const auto layer = currentLayer();

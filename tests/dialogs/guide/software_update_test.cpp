@@ -24,6 +24,8 @@ struct PackageRecipe {
 	QString version = "1.9.1";
 	QString architecture = "all";
 	bool badSum = false;
+	// A file that the sums do not list.
+	bool unlisted = false;
 	int payload = 2048;
 };
 
@@ -42,6 +44,11 @@ struct PackageRecipe {
 		auto file = QFile(root + '/' + files + "/korvid");
 		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
 		file.write(payload);
+	}
+	if (recipe.unlisted) {
+		auto file = QFile(root + '/' + files + "/extra");
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("not in the sums");
 	}
 	{
 		auto control = QFile(root + "/DEBIAN/control");
@@ -115,6 +122,15 @@ public:
 			}
 		}
 		return result;
+	}
+
+	// The window as drawn, kept when KORVID_GUIDE_SHOTS names a folder.
+	void shot(const QString &name) const {
+		const auto dir = qEnvironmentVariable("KORVID_GUIDE_SHOTS");
+		if (!dir.isEmpty()) {
+			QDir().mkpath(dir);
+			window->grab().save(dir + '/' + name + ".png");
+		}
 	}
 
 	[[nodiscard]] QString folder() const {
@@ -267,6 +283,9 @@ TEST_F(SoftwareUpdateTest, PackageChecksOnTheLoopback) {
 		}, deb, Failure::None, Failure::WrongArchitecture },
 		{ "tampered", [&] { serve("/p/korvid.deb", MakePackage({ .badSum = true })); },
 			deb, Failure::None, Failure::Tampered },
+		{ "unlisted file", [&] {
+			serve("/p/korvid.deb", MakePackage({ .unlisted = true }));
+		}, deb, Failure::None, Failure::Tampered },
 		{ "http", [] {}, plain.url("/p/korvid.deb"), Failure::Insecure, Failure::None },
 		{ "redirect to http", [&] {
 			const auto target = plain.url("/p/korvid.deb").toUtf8();
@@ -318,8 +337,19 @@ TEST_F(SoftwareUpdateTest, GoodPackageOffersInstallAndABadOneIsDeleted) {
 		ASSERT_TRUE(old.open(QIODevice::WriteOnly));
 		old.write("old");
 	}
-	const auto box = open(server.url("/p/korvid%201.9.1.deb"));
+	// The version check offers 1.9.1 from the loopback server.
+	Dialog::Guide::Install();
+	install();
+	RightBar::Sticker::HandleVersionData({
+		{ "versionNum", "1.9.1" },
+		{ "note", "Faster printing\nFixes" },
+		{ "resourceUrl", server.url("/p/korvid%201.9.1.deb").toStdString() },
+	}, false);
+	test::dialogs::Flush();
+	const auto box = QPointer<Dialog::Update>(
+		dynamic_cast<Dialog::Update*>(topBody()));
 	ASSERT_NE(box, nullptr);
+	shot("update-offered");
 	test::dialogs::Click(box->updateNowButton());
 	test::dialogs::Flush();
 	auto progress = box->progressBox();
@@ -329,6 +359,7 @@ TEST_F(SoftwareUpdateTest, GoodPackageOffersInstallAndABadOneIsDeleted) {
 	EXPECT_EQ(progress->infoLabel()->text(), "Download complete");
 	EXPECT_EQ(folderFiles(), QStringList{ "korvid 1.9.1.deb" });
 	EXPECT_GT(QFileInfo(folder() + "korvid 1.9.1.deb").size(), 100);
+	shot("update-install-offered");
 
 	Dialog::hideDialog();
 	Dialog::hideDialog();
@@ -344,6 +375,9 @@ TEST_F(SoftwareUpdateTest, GoodPackageOffersInstallAndABadOneIsDeleted) {
 	EXPECT_TRUE(progress->errorLabel()->isVisible());
 	EXPECT_EQ(progress->errorLabel()->text(), "Package check failed - Please retry");
 	EXPECT_EQ(folderFiles(), QStringList{ "korvid 1.9.1.deb" });
+	EXPECT_LT(progress->laterButton()->geometry().right() + 8,
+		progress->retryButton()->x());
+	shot("update-tampered-refused");
 }
 
 TEST_F(SoftwareUpdateTest, RetryRunsFiveAttemptsAtMost) {

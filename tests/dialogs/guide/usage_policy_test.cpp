@@ -228,7 +228,8 @@ TEST_F(UsagePolicyTest, AgreementViewFetchesItsKind) {
 	setBaseUrl("http://127.0.0.1:1/api");
 	const auto offline = new Dialog::AgreementView(5, QFont(), window.get());
 	EXPECT_FALSE(offline->agreeButton()->isEnabled());
-	EXPECT_TRUE(offline->browser()->toPlainText().isEmpty());
+	// Said in the view itself: a toast would stand under it.
+	EXPECT_EQ(offline->browser()->toPlainText(), "Operation Failed");
 	delete offline;
 	setBaseUrl(server.url("/api"));
 	server.route("/api/agreement/query", [](const test::HttpRequest &) {

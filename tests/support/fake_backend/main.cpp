@@ -1,5 +1,5 @@
 // The fake back end on 127.0.0.1, for trying the program by hand:
-//   korvid_fake_backend [--port 8090]
+//   korvid_fake_backend [--port 8090] [--unscanned] [--continuous]
 // then start korvid with KORVID_CONNECT_BASE_URL set to the printed address.
 #include "support/fake_backend/fake_backend.h"
 
@@ -27,6 +27,10 @@ int main(int argc, char *argv[]) {
 		"unscanned",
 		"QR codes are never scanned (the e-mail login can be tried).");
 	parser.addOption(unscanned);
+	const auto continuous = QCommandLineOption(
+		"continuous",
+		"The label stock lists also offer a continuous roll (K57-C50).");
+	parser.addOption(continuous);
 	parser.process(app);
 
 	auto backEnd = test::FakeBackEnd(quint16(parser.value(port).toUInt()));
@@ -37,6 +41,32 @@ int main(int argc, char *argv[]) {
 	backEnd.setVerbose(true);
 	if (parser.isSet(unscanned)) {
 		backEnd.setScanPieces({ { ": waiting\n\n", 0 } }, true);
+	}
+	if (parser.isSet(continuous)) {
+		const auto labels = backEnd.origin().toUtf8() + "/files/labels/";
+		const auto stock = [&](
+				const QByteArray &id,
+				const QByteArray &name,
+				int type,
+				const QByteArray &width,
+				const QByteArray &height) {
+			return "{\"labelId\":\"" + id + "\",\"typeId\":1,\"labelType\":"
+				+ QByteArray::number(type) + ",\"direction\":0,\"editTop\":1.5,"
+				"\"editBottom\":1.5,\"editLeft\":1.5,\"editRight\":1.5,"
+				"\"width\":\"" + width + "\",\"height\":\"" + height + "\","
+				"\"printBackground\":0,\"labelName\":\"" + name + "\","
+				"\"machineType\":\"1\",\"languageType\":\"1\","
+				"\"previewUrl\":\"" + labels + id + ".png\",\"sceneType\":\"1\","
+				"\"elementSelectColor\":\"#2A9D8F\"}";
+		};
+		const auto roll = stock("9003", "K57-C50", 1, "50", "30");
+		backEnd.setLabelDetail("K57-C50", roll);
+		backEnd.setLabelTypes("[{\"labelType\":2,\"typeId\":1,\"width\":\"60\","
+			"\"height\":\"40\",\"labelSize\":\"60*40mm\"},"
+			"{\"labelType\":1,\"typeId\":1,\"width\":\"50\",\"height\":\"30\","
+			"\"labelSize\":\"50*30mm\"}]");
+		backEnd.setLabelRows("[" + stock("9001", "K57-60x40", 2, "60", "40") + ","
+			+ stock("9002", "K57-40x30", 2, "40", "30") + "," + roll + "]");
 	}
 	std::printf("Fake back end: %s\n", qUtf8Printable(backEnd.baseUrl()));
 	std::printf("Object store: %s (TLS, self-signed)\n", qUtf8Printable(backEnd.store()->endpoint()));
