@@ -642,6 +642,13 @@ int Login::getCloudTemplateNums() {
 	return cloudTemplateTotal;
 }
 
+void Login::setCloudTemplateTotal(int total) {
+	if (PostedToGui([=] { instance()->setCloudTemplateTotal(total); })) {
+		return;
+	}
+	cloudTemplateTotal = total;
+}
+
 void Login::clearCacheData() {
 	CurrentLogin().setToken(QString());
 	setToken(QString());
