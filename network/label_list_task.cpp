@@ -697,6 +697,10 @@ void LabelListTask::resetLabelRecord() {
 	const auto lock = std::lock_guard(_dataMutex);
 	++_lookupSerial;
 	_printerLabel = Core::Label();
+	// The name looked up last went with the record: the printer's next
+	// report is looked up again, even when it is the same name.
+	_currentLabelName = QString();
+	_currentLabelId = -1;
 }
 
 void LabelListTask::getLabelDetailTask(QString name, std::uint64_t serial) {

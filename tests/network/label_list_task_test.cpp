@@ -503,6 +503,20 @@ TEST_F(CatalogueWorker, PrinterLabelLookups) {
 	test::RunEventsFor(100);
 	EXPECT_EQ(_printerLabelEvents, 4);
 	EXPECT_TRUE(task.getCurrentLlabelName().isEmpty());
+
+	// A new printer connection forgets the record: the same name reported
+	// again is looked up again.
+	_backEnd.server().clearRequests();
+	_backEnd.unscript("/api/label/getPreciseLabel");
+	task.getLabelDetail("K57-40x30");
+	ASSERT_TRUE(test::WaitUntil([&] { return _printerLabelEvents == 5; }));
+	task.resetLabelRecord();
+	EXPECT_TRUE(task.printerLabel().labelName.isEmpty());
+	EXPECT_EQ(task.currentLabelId(), -1);
+	task.getLabelDetail("K57-40x30");
+	ASSERT_TRUE(test::WaitUntil([&] { return _printerLabelEvents == 6; }));
+	EXPECT_EQ(count("/api/label/getPreciseLabel"), 2);
+	EXPECT_EQ(task.printerLabel().labelName, "K57-40x30");
 }
 
 TEST_F(CatalogueWorker, CustomLabelNameFromTheOverrideFile) {
