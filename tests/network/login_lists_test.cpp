@@ -215,6 +215,36 @@ TEST_F(LoginLists, CloudReaderSizesKindsAndSameSecondEntries) {
 	EXPECT_TRUE(odd.isCustom);
 }
 
+TEST_F(LoginLists, CreateTimeKeysReadLocalTime) {
+	// The same key as the format parser in local time, or now.
+	const auto reference = [](const char *text) {
+		const auto time = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
+		return time.isValid() ? unsigned(time.toSecsSinceEpoch()) : kNow;
+	};
+	const auto texts = {
+		"2026-01-01 00:00:00",
+		"2026-07-15 13:45:59",
+		"2000-02-29 23:59:59",
+		// A skipped and a repeated hour in the European zones.
+		"2026-03-29 02:30:00",
+		"2026-10-25 02:30:00",
+		"2026-1-05 10:00:00",
+		"2026-02-30 10:00:00",
+		"2026-01-01 24:00:00",
+		"2026-01-01T10:00:00",
+		"2026-01-01 10:00:0x",
+		"",
+		"yesterday",
+	};
+	for (const auto zone : { "UTC", "Europe/Berlin", "America/New_York" }) {
+		const auto scoped = test::ScopedEnvironment("TZ", zone);
+		for (const auto text : texts) {
+			EXPECT_EQ(Login::CreateTimeKey(text, kNow), reference(text))
+				<< zone << " " << text;
+		}
+	}
+}
+
 TEST_F(LoginLists, CloudKeyGivesUpAfterTwentyTries) {
 	auto list = List();
 	auto key = 1000u;
