@@ -610,7 +610,9 @@ void InstallCatalogueServices() {
 		return worker->getCustomInputlabelName(name);
 	};
 	services.saveCatalogueCache = [=] { worker->saveCacheData(); };
-	services.stopCatalogueDownloads = [=] { worker->stop(); };
+	// A quit can still be cancelled at a save prompt: only the queue goes
+	// here; the requests and threads end when the application quits.
+	services.stopCatalogueDownloads = [=] { worker->clearTask(); };
 	services.catalogueHasDownloadWork = [=] {
 		return worker->hasActiveDownloadWork();
 	};

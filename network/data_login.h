@@ -247,6 +247,9 @@ public:
 	// refills the list and gives its size.
 	[[nodiscard]] int getTemplatesDataSize(int type);
 	[[nodiscard]] int getCloudTemplateNums();
+	// The "total" of the catalogue worker's last cloud list reply; from
+	// any thread, taken on the GUI thread.
+	void setCloudTemplateTotal(int total);
 
 	// Forgets the logged-in user's data in memory; the industry list stays.
 	void clearCacheData();

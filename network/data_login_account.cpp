@@ -14,6 +14,7 @@
 #include "network/net_rest_client.h"
 #include "printing/usb_printer.h"
 #include "ui/widgets/toast.h"
+#include "util/json_util.h"
 #include "window/dialog_host.h"
 
 #include <QtCore/QCoreApplication>
@@ -96,7 +97,7 @@ void ShowSavedToast() {
 [[nodiscard]] int JsonInt(const nlohmann::json &object, const char *key) {
 	const auto i = object.find(key);
 	return (i != object.end() && i->is_number())
-		? int(i->get<double>())
+		? Util::JsonUtil::jsonToInt(*i)
 		: 0;
 }
 

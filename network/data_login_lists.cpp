@@ -21,7 +21,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
+#include <QtCore/QTimeZone>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -29,6 +32,8 @@ namespace Data {
 namespace {
 
 constexpr auto kCloudTries = 20;
+// Wider than any daylight saving shift.
+constexpr auto kOffsetWindow = qint64(3 * 3600);
 
 QMutex CatalogueMutex;
 Login::Catalogue CatalogueValue;
@@ -132,6 +137,70 @@ Login::Catalogue CatalogueValue;
 	return result;
 }
 
+// The fields of "yyyy-MM-dd HH:mm:ss" read without the format parser,
+// which costs more than the rest of a list row.
+[[nodiscard]] QDateTime ReadCreateTime(const QString &text, const QTimeZone &zone) {
+	const auto separators = std::array<std::pair<int, char>, 5>{ {
+		{ 4, '-' }, { 7, '-' }, { 10, ' ' }, { 13, ':' }, { 16, ':' },
+	} };
+	const auto plain = (text.size() == 19) && std::all_of(
+		separators.begin(),
+		separators.end(),
+		[&](const auto &separator) {
+			return text[separator.first] == QChar(separator.second);
+		});
+	auto ok = plain;
+	const auto number = [&](int from, int count) {
+		auto result = 0;
+		for (auto i = from; i != from + count; ++i) {
+			const auto digit = text[i].unicode() - '0';
+			if (digit < 0 || digit > 9) {
+				ok = false;
+				return 0;
+			}
+			result = result * 10 + digit;
+		}
+		return result;
+	};
+	if (plain) {
+		const auto date = QDate(number(0, 4), number(5, 2), number(8, 2));
+		const auto time = QTime(number(11, 2), number(14, 2), number(17, 2));
+		if (ok && date.isValid() && time.isValid()) {
+			if (zone.isValid()) {
+				const auto result = QDateTime(date, time, zone);
+				const auto seconds = result.toSecsSinceEpoch();
+				const auto offset = [&](qint64 shift) {
+					return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(
+						seconds + shift,
+						Qt::UTC));
+				};
+				// Near a change of the offset (a skipped or repeated
+				// hour) the C library decides, as for any local time.
+				if (result.isValid() && offset(-kOffsetWindow) == offset(kOffsetWindow)) {
+					return result;
+				}
+			}
+			return QDateTime(date, time, Qt::LocalTime);
+		}
+	}
+	// Anything else the format parser accepts, in local time.
+	return QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
+}
+
+[[nodiscard]] unsigned int TimeKey(
+		const QString &text,
+		unsigned int now,
+		const QTimeZone &zone) {
+	const auto time = ReadCreateTime(text, zone);
+	if (!time.isValid()) {
+		return now;
+	}
+	const auto seconds = time.toSecsSinceEpoch();
+	return (seconds >= 0 && seconds <= std::numeric_limits<unsigned>::max())
+		? unsigned(seconds)
+		: now;
+}
+
 void ReadIndustry(
 		const nlohmann::json &rows,
 		Login::TemplateList &list,
@@ -141,6 +210,7 @@ void ReadIndustry(
 	if (!rows.is_array()) {
 		return;
 	}
+	const auto zone = QTimeZone::systemTimeZone();
 	for (const auto &item : rows) {
 		auto record = Login::TemplateRecord();
 		const auto created = Text(item, "createTime");
@@ -179,7 +249,7 @@ void ReadIndustry(
 		}
 		Login::PutBelow(
 			list,
-			Login::CreateTimeKey(QString::fromStdString(created), now),
+			TimeKey(QString::fromStdString(created), now, zone),
 			std::move(record));
 	}
 }
@@ -217,14 +287,7 @@ unsigned int Login::Now() {
 }
 
 unsigned int Login::CreateTimeKey(const QString &text, unsigned int now) {
-	const auto time = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
-	if (!time.isValid()) {
-		return now;
-	}
-	const auto seconds = time.toSecsSinceEpoch();
-	return (seconds >= 0 && seconds <= std::numeric_limits<unsigned>::max())
-		? unsigned(seconds)
-		: now;
+	return TimeKey(text, now, QTimeZone::systemTimeZone());
 }
 
 void Login::PutBelow(
@@ -257,6 +320,7 @@ void Login::ReadCloudTemplates(
 	if (!rows.is_array()) {
 		return;
 	}
+	const auto zone = QTimeZone::systemTimeZone();
 	for (const auto &item : rows) {
 		auto record = TemplateRecord();
 		record.createTime = Text(item, "createTime");
@@ -288,9 +352,10 @@ void Login::ReadCloudTemplates(
 		record.type = 2;
 		record.image = Text(item, "imageUrl");
 		record.templateName = Text(item, "templateName");
-		const auto key = CreateTimeKey(
+		const auto key = TimeKey(
 			QString::fromStdString(record.createTime),
-			now);
+			now,
+			zone);
 		PutCloud(list, key, std::move(record));
 	}
 }
@@ -303,6 +368,7 @@ void Login::ReadPrintTemplates(
 	if (!rows.is_array()) {
 		return;
 	}
+	const auto zone = QTimeZone::systemTimeZone();
 	for (const auto &item : rows) {
 		auto record = TemplateRecord();
 		record.id = record.templateId = Int(item, "id");
@@ -317,9 +383,10 @@ void Login::ReadPrintTemplates(
 		if (record.templateName.empty()) {
 			record.templateName = Untitled();
 		}
-		const auto key = CreateTimeKey(
+		const auto key = TimeKey(
 			QString::fromStdString(Text(item, "createTime")),
-			now);
+			now,
+			zone);
 		PutBelow(list, key, std::move(record));
 	}
 }
@@ -640,6 +707,13 @@ int Login::getCloudTemplateNums() {
 		initCloudTemplates(QString());
 	}
 	return cloudTemplateTotal;
+}
+
+void Login::setCloudTemplateTotal(int total) {
+	if (PostedToGui([=] { instance()->setCloudTemplateTotal(total); })) {
+		return;
+	}
+	cloudTemplateTotal = total;
 }
 
 void Login::clearCacheData() {

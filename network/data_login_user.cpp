@@ -10,6 +10,7 @@
 #include "network/data_print_log.h"
 #include "network/net_rest_client.h"
 #include "ui/quitting_check.h"
+#include "util/json_util.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
@@ -33,7 +34,7 @@ namespace {
 	}
 	const auto i = object.find(key);
 	return (i != object.end() && i->is_number())
-		? int(i->get<double>())
+		? Util::JsonUtil::jsonToInt(*i)
 		: 0;
 }
 
@@ -173,13 +174,12 @@ int Login::userLogin(LoginType type, QString account, QString credentials) {
 			}
 			const auto text = DecryptLoginData(
 				QByteArray::fromStdString(data.get<std::string>()));
-			const auto parsed = nlohmann::json::parse(
-				text.toStdString(),
-				nullptr,
-				false);
-			const auto user = (parsed.is_object() && parsed.contains("userInfo"))
-				? &parsed["userInfo"]
-				: nullptr;
+			const auto parsed = Util::JsonUtil::readJson(text).value_or(
+				nlohmann::json());
+			const auto entry = parsed.is_object()
+				? parsed.find("userInfo")
+				: parsed.end();
+			const auto user = (entry != parsed.end()) ? &*entry : nullptr;
 			if (user) {
 				auto info = UserInfo();
 				info.userId = JsonInt(*user, "userId");

@@ -35,6 +35,8 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 
+#include <optional>
+
 namespace Dialog {
 namespace {
 
@@ -695,6 +697,10 @@ void LabelListTask::resetLabelRecord() {
 	const auto lock = std::lock_guard(_dataMutex);
 	++_lookupSerial;
 	_printerLabel = Core::Label();
+	// The name looked up last went with the record: the printer's next
+	// report is looked up again, even when it is the same name.
+	_currentLabelName = QString();
+	_currentLabelId = -1;
 }
 
 void LabelListTask::getLabelDetailTask(QString name, std::uint64_t serial) {
@@ -910,8 +916,17 @@ void LabelListTask::keepListReply(int kind, const QByteArray &body) {
 	if (quitting()) {
 		return;
 	}
-	if (Data::parse(body, nullptr) != 200) {
+	auto total = std::optional<int>();
+	const auto code = Data::parse(body, [&](const nlohmann::json &data) {
+		if (kind == 1) {
+			total = data.is_object() ? Int(data, "total") : 0;
+		}
+	});
+	if (code != 200) {
 		return;
+	}
+	if (total) {
+		Data::Login::instance()->setCloudTemplateTotal(*total);
 	}
 	{
 		const auto lock = std::lock_guard(_dataMutex);

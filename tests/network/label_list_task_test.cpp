@@ -8,6 +8,7 @@
 #include "database/tables.h"
 #include "network/alibaba_oss.h"
 #include "network/data_environment.h"
+#include "network/data_login.h"
 #include "network/data_machine_type.h"
 #include "network/data_manager.h"
 #include "network/label_list_task.h"
@@ -72,7 +73,7 @@ private:
 	return QJsonDocument::fromJson(json).object();
 }
 
-class CatalogueWorkerTest : public ::testing::Test {
+class CatalogueWorker : public ::testing::Test {
 protected:
 	void SetUp() override {
 		ASSERT_TRUE(_folder.isValid());
@@ -168,7 +169,7 @@ protected:
 	rpl::lifetime _lifetime;
 };
 
-TEST_F(CatalogueWorkerTest, DownloadQueueBodiesKindsAndNames) {
+TEST_F(CatalogueWorker, DownloadQueueBodiesKindsAndNames) {
 	auto &server = _backEnd.server();
 	const auto body = [](QByteArray bytes) {
 		return [=](const HttpRequest &) {
@@ -246,7 +247,7 @@ TEST_F(CatalogueWorkerTest, DownloadQueueBodiesKindsAndNames) {
 	EXPECT_EQ(downloadResult(9), 0);
 }
 
-TEST_F(CatalogueWorkerTest, CacheFilesFollowTheTokenAndTheEnvironment) {
+TEST_F(CatalogueWorker, CacheFilesFollowTheTokenAndTheEnvironment) {
 	auto &task = worker();
 	task.getCloudTemplate(true);
 	task.getPrintRecord(QString(), true);
@@ -294,7 +295,7 @@ TEST_F(CatalogueWorkerTest, CacheFilesFollowTheTokenAndTheEnvironment) {
 	EXPECT_TRUE(QFileInfo::exists(scene));
 }
 
-TEST_F(CatalogueWorkerTest, KeptListsAndTheirRefresh) {
+TEST_F(CatalogueWorker, KeptListsAndTheirRefresh) {
 	auto &task = worker();
 	// Logged out: nothing is read, asked or refreshed.
 	_login->setToken(QString());
@@ -347,7 +348,20 @@ TEST_F(CatalogueWorkerTest, KeptListsAndTheirRefresh) {
 	EXPECT_LT(timer.elapsed(), 5000);
 }
 
-TEST_F(CatalogueWorkerTest, StartUpLoadsTheCatalogueWithoutToken) {
+TEST_F(CatalogueWorker, CloudReplyGivesTheCloudTotal) {
+	const auto login = Data::Login::instance();
+	login->setCloudTemplateTotal(0);
+	_backEnd.setCloudRows(R"([
+		{"templateId":1,"createTime":"2026-01-01 00:00:00"},
+		{"templateId":2,"createTime":"2026-01-02 00:00:00"}])");
+	// The refresh thread's reply reaches the count on the GUI thread.
+	[[maybe_unused]] const auto kept = worker().getCloudTemplate(0, QString(), true);
+	EXPECT_TRUE(test::WaitUntil([&] { return login->getCloudTemplateNums() == 2; }));
+	worker().stop();
+	login->setCloudTemplateTotal(0);
+}
+
+TEST_F(CatalogueWorker, StartUpLoadsTheCatalogueWithoutToken) {
 	_login->setToken(QString());
 	auto task = LabelListTask(LabelListTask::Environment{ .startDelay = 0 });
 	const auto paths = QStringList{
@@ -372,7 +386,7 @@ TEST_F(CatalogueWorkerTest, StartUpLoadsTheCatalogueWithoutToken) {
 	task.stop();
 }
 
-TEST_F(CatalogueWorkerTest, CategoriesSizesAndSurveyWithoutToken) {
+TEST_F(CatalogueWorker, CategoriesSizesAndSurveyWithoutToken) {
 	auto &task = worker();
 	task.reqSceneTemplatType();
 	task.reqSceneTemplatSize();
@@ -426,7 +440,7 @@ TEST_F(CatalogueWorkerTest, CategoriesSizesAndSurveyWithoutToken) {
 	}
 }
 
-TEST_F(CatalogueWorkerTest, LabelTypesForAllModelsLoadOnce) {
+TEST_F(CatalogueWorker, LabelTypesForAllModelsLoadOnce) {
 	auto &task = worker();
 	auto results = std::vector<int>();
 	task.taskQueryResEvent(
@@ -445,7 +459,7 @@ TEST_F(CatalogueWorkerTest, LabelTypesForAllModelsLoadOnce) {
 	EXPECT_EQ(results, std::vector<int>{ 0 });
 }
 
-TEST_F(CatalogueWorkerTest, PrinterLabelLookups) {
+TEST_F(CatalogueWorker, PrinterLabelLookups) {
 	auto &task = worker();
 	_document = { .open = true, .labelName = "K57-60x40", .labelId = "9001" };
 
@@ -489,9 +503,23 @@ TEST_F(CatalogueWorkerTest, PrinterLabelLookups) {
 	test::RunEventsFor(100);
 	EXPECT_EQ(_printerLabelEvents, 4);
 	EXPECT_TRUE(task.getCurrentLlabelName().isEmpty());
+
+	// A new printer connection forgets the record: the same name reported
+	// again is looked up again.
+	_backEnd.server().clearRequests();
+	_backEnd.unscript("/api/label/getPreciseLabel");
+	task.getLabelDetail("K57-40x30");
+	ASSERT_TRUE(test::WaitUntil([&] { return _printerLabelEvents == 5; }));
+	task.resetLabelRecord();
+	EXPECT_TRUE(task.printerLabel().labelName.isEmpty());
+	EXPECT_EQ(task.currentLabelId(), -1);
+	task.getLabelDetail("K57-40x30");
+	ASSERT_TRUE(test::WaitUntil([&] { return _printerLabelEvents == 6; }));
+	EXPECT_EQ(count("/api/label/getPreciseLabel"), 2);
+	EXPECT_EQ(task.printerLabel().labelName, "K57-40x30");
 }
 
-TEST_F(CatalogueWorkerTest, CustomLabelNameFromTheOverrideFile) {
+TEST_F(CatalogueWorker, CustomLabelNameFromTheOverrideFile) {
 	auto &settings = Core::App().settings();
 	const auto path = gWorkingDir + "_customInputLabeName.txt";
 	const auto write = [&](const QByteArray &text) {
@@ -523,7 +551,7 @@ TEST_F(CatalogueWorkerTest, CustomLabelNameFromTheOverrideFile) {
 	QFile::remove(path);
 }
 
-TEST_F(CatalogueWorkerTest, QuitWithEveryThreadBusy) {
+TEST_F(CatalogueWorker, QuitWithEveryThreadBusy) {
 	for (const auto path : {
 			"/api/template/listType",
 			"/api/template/listShowSize",
@@ -579,10 +607,10 @@ TEST_F(CatalogueWorkerTest, QuitWithEveryThreadBusy) {
 
 // Print records.
 
-class PrintRecordUploadTest : public CatalogueWorkerTest {
+class PrintRecordUpload : public CatalogueWorker {
 protected:
 	void SetUp() override {
-		CatalogueWorkerTest::SetUp();
+		CatalogueWorker::SetUp();
 		Core::App().settings().setDataCollection(1);
 		Data::Manager::instance()->machineType().setMachineTypes({
 			Data::MachineType::Item{
@@ -602,7 +630,7 @@ protected:
 	void TearDown() override {
 		Core::App().settings().setDataCollection(0);
 		Data::Manager::instance()->machineType().setMachineTypes({});
-		CatalogueWorkerTest::TearDown();
+		CatalogueWorker::TearDown();
 	}
 
 	[[nodiscard]] Dialog::PrintRecordConect record(const QString &json) {
@@ -641,7 +669,7 @@ protected:
 	int _previews = 0;
 };
 
-TEST_F(PrintRecordUploadTest, LoggedOutNothingIsSent) {
+TEST_F(PrintRecordUpload, LoggedOutNothingIsSent) {
 	_login->setToken(QString());
 	worker().saveToUserPrintRecord(record("{}"));
 	test::RunEventsFor(500);
@@ -651,7 +679,7 @@ TEST_F(PrintRecordUploadTest, LoggedOutNothingIsSent) {
 	EXPECT_EQ(_reloads, 0);
 }
 
-TEST_F(PrintRecordUploadTest, PreviewLogAndRecord) {
+TEST_F(PrintRecordUpload, PreviewLogAndRecord) {
 	auto custom = record("{}");
 	custom.labelType = 0;
 	worker().saveToUserPrintRecord(custom);
@@ -697,7 +725,7 @@ TEST_F(PrintRecordUploadTest, PreviewLogAndRecord) {
 	}
 }
 
-TEST_F(PrintRecordUploadTest, SpreadsheetUploadedOncePerFileAndUser) {
+TEST_F(PrintRecordUpload, SpreadsheetUploadedOncePerFileAndUser) {
 	const auto path = spreadsheet();
 	const auto json = QString(R"({"excel":"%1"})").arg(path);
 	auto first = record(json);

@@ -70,151 +70,9 @@ private:
 	return result;
 }
 
-TEST(LoginLists, CloudReaderSizesKindsAndSameSecondEntries) {
-	auto list = List{ { 5u, {} } };
-	Login::ReadCloudTemplates(Json(R"([
-		{"templateId":11,"createTime":"2026-03-01 10:00:00","customLabelSize":"40mm*30mm",
-		 "labelType":1,"excelFileFlag":1,"imageUrl":"https://cdn/a.png","templateName":"A"},
-		{"templateId":12,"createTime":"2026-03-01 10:00:00","customLabelSize":"",
-		 "labelWidth":"40","labelHeight":"30","labelType":3},
-		{"templateId":13,"createTime":"2026-03-01 10:00:00","customLabelName":"Own",
-		 "labelList":[{"labelType":2,"width":"50","height":"20","labelName":"Stock"}]},
-		{"templateId":14,"createTime":"2026-03-01 11:00:00",
-		 "labelList":[{"labelType":2,"width":"50","height":"20","labelName":"Stock"}]},
-		{"templateId":"15","createTime":42,"labelWidth":40,"labelList":{}}
-	])"), list, kNow);
-
-	const auto base = KeyOf("2026-03-01 10:00:00");
-	EXPECT_EQ(Keys(list), (std::vector<unsigned>{
-		kNow, KeyOf("2026-03-01 11:00:00"), base + 39, base + 20, base }));
-
-	const auto &first = list.at(base);
-	EXPECT_EQ(first.id, 11);
-	EXPECT_EQ(first.templateId, 11);
-	EXPECT_EQ(first.type, 2);
-	EXPECT_TRUE(first.isCloud);
-	EXPECT_TRUE(first.isExcel);
-	EXPECT_EQ(first.labelSize, "40*30mm");
-	EXPECT_EQ(first.labelType, 0);
-	EXPECT_FALSE(first.isCustom);
-	EXPECT_EQ(first.image, "https://cdn/a.png");
-	EXPECT_EQ(first.createTime, "2026-03-01 10:00:00");
-
-	const auto &second = list.at(base + 20);
-	EXPECT_EQ(second.labelSize, "40*30mm");
-	EXPECT_TRUE(second.isCustom);
-	// A cloud template without a name keeps an empty one.
-	EXPECT_EQ(second.templateName, "");
-
-	// A custom label name wins over the first label of the list.
-	const auto &custom = list.at(base + 39);
-	EXPECT_EQ(custom.labelName, "Own");
-	EXPECT_EQ(custom.labelType, 0);
-	EXPECT_TRUE(custom.isCustom);
-	EXPECT_EQ(custom.labelSize, "");
-
-	const auto &stock = list.at(KeyOf("2026-03-01 11:00:00"));
-	EXPECT_EQ(stock.labelType, 2);
-	EXPECT_EQ(stock.labelName, "Stock");
-	EXPECT_EQ(stock.labelSize, "50*20mm");
-	EXPECT_FALSE(stock.isCustom);
-
-	// Values of the wrong type read as defaults.
-	const auto &odd = list.at(kNow);
-	EXPECT_EQ(odd.id, 0);
-	EXPECT_EQ(odd.labelSize, "");
-	EXPECT_EQ(odd.labelType, 0);
-	EXPECT_TRUE(odd.isCustom);
-}
-
-TEST(LoginLists, CloudKeyGivesUpAfterTwentyTries) {
-	auto list = List();
-	auto key = 1000u;
-	for (auto step = 20u; step != 0; --step) {
-		list.emplace(key, Login::TemplateRecord{ .id = int(key) });
-		key += step;
-	}
-	list.emplace(key, Login::TemplateRecord{ .id = -1 });
-	Login::PutCloud(list, 1000u, Login::TemplateRecord{ .id = 7 });
-	EXPECT_EQ(list.size(), 21u);
-	EXPECT_EQ(list.at(key).id, 7);
-}
-
-TEST(LoginLists, PrintAndIndustryReaders) {
-	const auto language = ScopedLanguage();
-	auto prints = List();
-	Login::ReadPrintTemplates(Json(R"([
-		{"id":3,"createTime":"2026-03-01 10:00:00","labelSize":"50*30mm","viewUrl":"https://v/3.png",
-		 "labelName":"Stock","templateName":"Shelf","excelFileFlag":0},
-		{"id":4,"createTime":"2026-03-01 10:00:00","excelFileFlag":2}
-	])"), prints, kNow);
-	const auto at = KeyOf("2026-03-01 10:00:00");
-	// A record of the same second moves one second below: none is hidden.
-	ASSERT_EQ(Keys(prints), (std::vector<unsigned>{ at, at - 1 }));
-	EXPECT_EQ(prints.at(at).type, 3);
-	EXPECT_EQ(prints.at(at).image, "https://v/3.png");
-	EXPECT_FALSE(prints.at(at).isCustom);
-	EXPECT_EQ(prints.at(at - 1).templateName, "Untitled Template");
-	EXPECT_TRUE(prints.at(at - 1).isCustom);
-	EXPECT_TRUE(prints.at(at - 1).isExcel);
-
-	const auto industry = Json(R"([
-		{"templateId":21,"createTime":"2026-03-02 09:00:00","typeName":"Food",
-		 "customLabelName":"","labelList":[{"width":"0","height":"30","labelName":"First"}]},
-		{"templateId":22,"createTime":"2026-03-02 08:00:00","customLabelSize":"60*40mm",
-		 "labelName":"Mine","customLabelName":"Mine too","templateName":"Box"},
-		{"templateId":23,"createTime":"2026-03-02 07:00:00",
-		 "labelList":[{"width":"70","height":"50","labelName":"Big"}]}
-	])");
-	auto scenes = List();
-	Login::ReadSceneTemplates(industry, scenes, kNow);
-	auto found = List();
-	Login::ReadSceneSearchTemplates(industry, found, kNow);
-	const auto first = KeyOf("2026-03-02 09:00:00");
-	const auto second = KeyOf("2026-03-02 08:00:00");
-	const auto third = KeyOf("2026-03-02 07:00:00");
-
-	EXPECT_EQ(scenes.at(first).labelSize, "");
-	EXPECT_EQ(found.at(first).labelSize, "0*30mm");
-	EXPECT_EQ(scenes.at(first).labelName, "First");
-	EXPECT_EQ(scenes.at(first).typeName, "");
-	EXPECT_EQ(found.at(first).typeName, "Food");
-	EXPECT_EQ(scenes.at(first).templateName, "Untitled Template");
-	EXPECT_EQ(scenes.at(first).type, 4);
-	EXPECT_FALSE(scenes.at(first).isCustom);
-
-	EXPECT_EQ(scenes.at(second).labelSize, "60*40mm");
-	EXPECT_EQ(scenes.at(second).labelName, "Mine");
-	EXPECT_TRUE(scenes.at(second).isCustom);
-	// The search reads the custom label name.
-	EXPECT_EQ(found.at(second).labelName, "Mine too");
-
-	EXPECT_EQ(scenes.at(third).labelSize, "70*50mm");
-	EXPECT_EQ(found.at(third).labelSize, "70*50mm");
-
-	// Readers empty their list first; a body that is no array leaves none.
-	Login::ReadSceneTemplates(Json("{}"), scenes, kNow);
-	EXPECT_TRUE(scenes.empty());
-}
-
-TEST(LoginLists, IndustrySearchBody) {
-	EXPECT_EQ(
-		Login::SceneSearchBody("Tea \"box\"", { 3, "40", "30", "" }, 2),
-		R"({"adminFlag": 0, "languageType": 2, "pageNum": 1, "pageSize": 999, )"
-		R"("templateName": "Tea \"box\""})");
-	EXPECT_EQ(
-		Login::SceneSearchBody("", { 0, "40", "-1", "x" }, 1),
-		R"({"adminFlag": 0, "languageType": 1, "pageNum": 1, "pageSize": 999, )"
-		R"("typeId": 0, "width": "40"})");
-	EXPECT_EQ(
-		Login::SceneSearchBody("", { -1, "-1", "25", "" }, 1),
-		R"({"adminFlag": 0, "height": "25", "languageType": 1, "pageNum": 1, )"
-		R"("pageSize": 999})");
-}
-
 // The lists over the test database, a kept body of the catalogue and the
 // fake back end.
-class LoginListsTest : public ::testing::Test {
+class LoginLists : public ::testing::Test {
 protected:
 	void SetUp() override {
 		clearTables();
@@ -300,7 +158,180 @@ protected:
 	int _userId = 0;
 };
 
-TEST_F(LoginListsTest, LocalListReadsTheFiftyNewestAndKeepsSameSecondRows) {
+TEST_F(LoginLists, CloudReaderSizesKindsAndSameSecondEntries) {
+	auto list = List{ { 5u, {} } };
+	Login::ReadCloudTemplates(Json(R"([
+		{"templateId":11,"createTime":"2026-03-01 10:00:00","customLabelSize":"40mm*30mm",
+		 "labelType":1,"excelFileFlag":1,"imageUrl":"https://cdn/a.png","templateName":"A"},
+		{"templateId":12,"createTime":"2026-03-01 10:00:00","customLabelSize":"",
+		 "labelWidth":"40","labelHeight":"30","labelType":3},
+		{"templateId":13,"createTime":"2026-03-01 10:00:00","customLabelName":"Own",
+		 "labelList":[{"labelType":2,"width":"50","height":"20","labelName":"Stock"}]},
+		{"templateId":14,"createTime":"2026-03-01 11:00:00",
+		 "labelList":[{"labelType":2,"width":"50","height":"20","labelName":"Stock"}]},
+		{"templateId":"15","createTime":42,"labelWidth":40,"labelList":{}}
+	])"), list, kNow);
+
+	const auto base = KeyOf("2026-03-01 10:00:00");
+	EXPECT_EQ(Keys(list), (std::vector<unsigned>{
+		kNow, KeyOf("2026-03-01 11:00:00"), base + 39, base + 20, base }));
+
+	const auto &first = list.at(base);
+	EXPECT_EQ(first.id, 11);
+	EXPECT_EQ(first.templateId, 11);
+	EXPECT_EQ(first.type, 2);
+	EXPECT_TRUE(first.isCloud);
+	EXPECT_TRUE(first.isExcel);
+	EXPECT_EQ(first.labelSize, "40*30mm");
+	EXPECT_EQ(first.labelType, 0);
+	EXPECT_FALSE(first.isCustom);
+	EXPECT_EQ(first.image, "https://cdn/a.png");
+	EXPECT_EQ(first.createTime, "2026-03-01 10:00:00");
+
+	const auto &second = list.at(base + 20);
+	EXPECT_EQ(second.labelSize, "40*30mm");
+	EXPECT_TRUE(second.isCustom);
+	// A cloud template without a name keeps an empty one.
+	EXPECT_EQ(second.templateName, "");
+
+	// A custom label name wins over the first label of the list.
+	const auto &custom = list.at(base + 39);
+	EXPECT_EQ(custom.labelName, "Own");
+	EXPECT_EQ(custom.labelType, 0);
+	EXPECT_TRUE(custom.isCustom);
+	EXPECT_EQ(custom.labelSize, "");
+
+	const auto &stock = list.at(KeyOf("2026-03-01 11:00:00"));
+	EXPECT_EQ(stock.labelType, 2);
+	EXPECT_EQ(stock.labelName, "Stock");
+	EXPECT_EQ(stock.labelSize, "50*20mm");
+	EXPECT_FALSE(stock.isCustom);
+
+	// Values of the wrong type read as defaults.
+	const auto &odd = list.at(kNow);
+	EXPECT_EQ(odd.id, 0);
+	EXPECT_EQ(odd.labelSize, "");
+	EXPECT_EQ(odd.labelType, 0);
+	EXPECT_TRUE(odd.isCustom);
+}
+
+TEST_F(LoginLists, CreateTimeKeysReadLocalTime) {
+	// The same key as the format parser in local time, or now.
+	const auto reference = [](const char *text) {
+		const auto time = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
+		return time.isValid() ? unsigned(time.toSecsSinceEpoch()) : kNow;
+	};
+	const auto texts = {
+		"2026-01-01 00:00:00",
+		"2026-07-15 13:45:59",
+		"2000-02-29 23:59:59",
+		// A skipped and a repeated hour in the European zones.
+		"2026-03-29 02:30:00",
+		"2026-10-25 02:30:00",
+		"2026-1-05 10:00:00",
+		"2026-02-30 10:00:00",
+		"2026-01-01 24:00:00",
+		"2026-01-01T10:00:00",
+		"2026-01-01 10:00:0x",
+		"",
+		"yesterday",
+	};
+	for (const auto zone : { "UTC", "Europe/Berlin", "America/New_York" }) {
+		const auto scoped = test::ScopedEnvironment("TZ", zone);
+		for (const auto text : texts) {
+			EXPECT_EQ(Login::CreateTimeKey(text, kNow), reference(text))
+				<< zone << " " << text;
+		}
+	}
+}
+
+TEST_F(LoginLists, CloudKeyGivesUpAfterTwentyTries) {
+	auto list = List();
+	auto key = 1000u;
+	for (auto step = 20u; step != 0; --step) {
+		list.emplace(key, Login::TemplateRecord{ .id = int(key) });
+		key += step;
+	}
+	list.emplace(key, Login::TemplateRecord{ .id = -1 });
+	Login::PutCloud(list, 1000u, Login::TemplateRecord{ .id = 7 });
+	EXPECT_EQ(list.size(), 21u);
+	EXPECT_EQ(list.at(key).id, 7);
+}
+
+TEST_F(LoginLists, PrintAndIndustryReaders) {
+	const auto language = ScopedLanguage();
+	auto prints = List();
+	Login::ReadPrintTemplates(Json(R"([
+		{"id":3,"createTime":"2026-03-01 10:00:00","labelSize":"50*30mm","viewUrl":"https://v/3.png",
+		 "labelName":"Stock","templateName":"Shelf","excelFileFlag":0},
+		{"id":4,"createTime":"2026-03-01 10:00:00","excelFileFlag":2}
+	])"), prints, kNow);
+	const auto at = KeyOf("2026-03-01 10:00:00");
+	// A record of the same second moves one second below: none is hidden.
+	ASSERT_EQ(Keys(prints), (std::vector<unsigned>{ at, at - 1 }));
+	EXPECT_EQ(prints.at(at).type, 3);
+	EXPECT_EQ(prints.at(at).image, "https://v/3.png");
+	EXPECT_FALSE(prints.at(at).isCustom);
+	EXPECT_EQ(prints.at(at - 1).templateName, "Untitled Template");
+	EXPECT_TRUE(prints.at(at - 1).isCustom);
+	EXPECT_TRUE(prints.at(at - 1).isExcel);
+
+	const auto industry = Json(R"([
+		{"templateId":21,"createTime":"2026-03-02 09:00:00","typeName":"Food",
+		 "customLabelName":"","labelList":[{"width":"0","height":"30","labelName":"First"}]},
+		{"templateId":22,"createTime":"2026-03-02 08:00:00","customLabelSize":"60*40mm",
+		 "labelName":"Mine","customLabelName":"Mine too","templateName":"Box"},
+		{"templateId":23,"createTime":"2026-03-02 07:00:00",
+		 "labelList":[{"width":"70","height":"50","labelName":"Big"}]}
+	])");
+	auto scenes = List();
+	Login::ReadSceneTemplates(industry, scenes, kNow);
+	auto found = List();
+	Login::ReadSceneSearchTemplates(industry, found, kNow);
+	const auto first = KeyOf("2026-03-02 09:00:00");
+	const auto second = KeyOf("2026-03-02 08:00:00");
+	const auto third = KeyOf("2026-03-02 07:00:00");
+
+	EXPECT_EQ(scenes.at(first).labelSize, "");
+	EXPECT_EQ(found.at(first).labelSize, "0*30mm");
+	EXPECT_EQ(scenes.at(first).labelName, "First");
+	EXPECT_EQ(scenes.at(first).typeName, "");
+	EXPECT_EQ(found.at(first).typeName, "Food");
+	EXPECT_EQ(scenes.at(first).templateName, "Untitled Template");
+	EXPECT_EQ(scenes.at(first).type, 4);
+	EXPECT_FALSE(scenes.at(first).isCustom);
+
+	EXPECT_EQ(scenes.at(second).labelSize, "60*40mm");
+	EXPECT_EQ(scenes.at(second).labelName, "Mine");
+	EXPECT_TRUE(scenes.at(second).isCustom);
+	// The search reads the custom label name.
+	EXPECT_EQ(found.at(second).labelName, "Mine too");
+
+	EXPECT_EQ(scenes.at(third).labelSize, "70*50mm");
+	EXPECT_EQ(found.at(third).labelSize, "70*50mm");
+
+	// Readers empty their list first; a body that is no array leaves none.
+	Login::ReadSceneTemplates(Json("{}"), scenes, kNow);
+	EXPECT_TRUE(scenes.empty());
+}
+
+TEST_F(LoginLists, IndustrySearchBody) {
+	EXPECT_EQ(
+		Login::SceneSearchBody("Tea \"box\"", { 3, "40", "30", "" }, 2),
+		R"({"adminFlag": 0, "languageType": 2, "pageNum": 1, "pageSize": 999, )"
+		R"("templateName": "Tea \"box\""})");
+	EXPECT_EQ(
+		Login::SceneSearchBody("", { 0, "40", "-1", "x" }, 1),
+		R"({"adminFlag": 0, "languageType": 1, "pageNum": 1, "pageSize": 999, )"
+		R"("typeId": 0, "width": "40"})");
+	EXPECT_EQ(
+		Login::SceneSearchBody("", { -1, "-1", "25", "" }, 1),
+		R"({"adminFlag": 0, "height": "25", "languageType": 1, "pageNum": 1, )"
+		R"("pageSize": 999})");
+}
+
+
+TEST_F(LoginLists, LocalListReadsTheFiftyNewestAndKeepsSameSecondRows) {
 	for (auto i = 0; i != 60; ++i) {
 		addLocal(1000 + i, "T" + std::to_string(i), "key " + std::to_string(i));
 	}
@@ -335,7 +366,7 @@ TEST_F(LoginListsTest, LocalListReadsTheFiftyNewestAndKeepsSameSecondRows) {
 		"T39", "T38", "T37", "T36", "T35", "T34", "T33", "T32", "T31", "T30" }));
 }
 
-TEST_F(LoginListsTest, ReloadsFromAnotherThreadHappenOnTheGuiThread) {
+TEST_F(LoginLists, ReloadsFromAnotherThreadHappenOnTheGuiThread) {
 	addLocal(1000, "Late");
 	addRecent(1001, "Recent", false, 0);
 	std::thread([] {
@@ -350,7 +381,7 @@ TEST_F(LoginListsTest, ReloadsFromAnotherThreadHappenOnTheGuiThread) {
 	EXPECT_EQ(Names(copy(0)), std::vector<std::string>{ "Recent" });
 }
 
-TEST_F(LoginListsTest, RecentListFiltersUsersCloudRowsAndTexts) {
+TEST_F(LoginLists, RecentListFiltersUsersCloudRowsAndTexts) {
 	addRecent(3000, "local note", false, 5, "Alpha");
 	addRecent(3000, "cloud mine", true, 77, "beta");
 	addRecent(2000, "cloud other", true, 12, "gamma");
@@ -388,7 +419,7 @@ TEST_F(LoginListsTest, RecentListFiltersUsersCloudRowsAndTexts) {
 	EXPECT_EQ(events, (std::vector<bool>{ false, true, false, true, false }));
 }
 
-TEST_F(LoginListsTest, CloudListFromTheKeptBody) {
+TEST_F(LoginLists, CloudListFromTheKeptBody) {
 	const auto login = Login::instance();
 	auto counts = std::vector<int>();
 	auto lifetime = rpl::lifetime();
@@ -397,6 +428,7 @@ TEST_F(LoginListsTest, CloudListFromTheKeptBody) {
 	}, lifetime);
 
 	// Nothing kept yet: the list stays and the total is asked again.
+	login->setCloudTemplateTotal(0);
 	EXPECT_EQ(login->getCloudTemplateNums(), 0);
 	keep(1, R"({"code":200,"data":{"total":7,"rows":[
 		{"templateId":1,"createTime":"2026-01-01 00:00:00","templateName":"One"},
@@ -431,7 +463,7 @@ TEST_F(LoginListsTest, CloudListFromTheKeptBody) {
 	EXPECT_TRUE(copy(2).empty());
 }
 
-TEST_F(LoginListsTest, PrintAndIndustryListsAndTheirTypeCodes) {
+TEST_F(LoginLists, PrintAndIndustryListsAndTheirTypeCodes) {
 	const auto login = Login::instance();
 	keep(2, R"({"code":200,"data":{"rows":[
 		{"id":8,"createTime":"2026-01-01 00:00:00","templateName":"Printed"}]}})");
@@ -459,7 +491,7 @@ TEST_F(LoginListsTest, PrintAndIndustryListsAndTheirTypeCodes) {
 	EXPECT_TRUE(copy(3).empty());
 }
 
-TEST_F(LoginListsTest, SearchesAskTheBackEnd) {
+TEST_F(LoginLists, SearchesAskTheBackEnd) {
 	auto server = test::LoopbackHttpServer();
 	const auto base = test::ScopedEnvironment(
 		"KORVID_CONNECT_BASE_URL",
@@ -521,7 +553,7 @@ TEST_F(LoginListsTest, SearchesAskTheBackEnd) {
 	EXPECT_TRUE(copy(3).empty());
 }
 
-TEST_F(LoginListsTest, ClearLocalUserDataRemovesRowsAndFiles) {
+TEST_F(LoginLists, ClearLocalUserDataRemovesRowsAndFiles) {
 	addLocal(1, "Local");
 	addRecent(1, "Recent", false, 0);
 	auto excelRow = Database::Dao::ExcelRecord();
