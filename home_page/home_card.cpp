@@ -21,6 +21,7 @@
 #include "styles/style_Dialog.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
+#include "ui/image/image_decoder.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
@@ -338,20 +339,23 @@ void Card::loadBg() {
 void Card::refreshBg() {
 	const auto exists = !_previewPath.isEmpty()
 		&& QFileInfo::exists(_previewPath);
-	auto image = QImage(exists
+	const auto target = _preview->size() * devicePixelRatioF();
+	const auto decode = [&](const QString &path) {
+		return Images::Decode({
+			.path = path,
+			.limits = false,
+			.fit = target,
+			.pixelRatio = devicePixelRatioF(),
+		}).image;
+	};
+	auto image = decode(exists
 		? _previewPath
 		: Ui::imageName(":/Homepage/background"));
 	if (image.isNull()) {
-		image = QImage(":/Homepage/background.png");
+		image = decode(":/Homepage/background.png");
 	}
-	const auto target = _preview->size() * devicePixelRatioF();
 	if (!image.isNull() && !target.isEmpty()) {
-		auto scaled = image.scaled(
-			target,
-			Qt::KeepAspectRatio,
-			Qt::SmoothTransformation);
-		scaled.setDevicePixelRatio(devicePixelRatioF());
-		_preview->setPixmap(QPixmap::fromImage(std::move(scaled)));
+		_preview->setPixmap(QPixmap::fromImage(std::move(image)));
 	}
 	if (exists && !_record.labelSize.empty()) {
 		_size->setText(SizeToUnit(QString::fromStdString(_record.labelSize)));

@@ -37,6 +37,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -694,47 +695,77 @@ void OpenPrintRecord(const Json &data, const QString &name, int recordId) {
 	return result;
 }
 
-// Asks for one template's "data" and opens it, with a toast on any
-// failure. False when the request failed or the opening refused it.
-bool FetchAndOpen(
+using Fetched = TemplateUtil::Fetched;
+
+[[nodiscard]] Fetched FetchTemplate(
 		const QString &url,
-		bool withToken,
-		const Net::Query &query,
-		const char *what,
-		int id,
-		std::function<bool(const Json&)> open) {
-	const auto opened = std::make_shared<bool>(true);
+		const Net::Headers &headers,
+		const Net::Query &query) {
+	auto result = Fetched();
+	auto failed = false;
+	auto body = std::optional<QByteArray>();
 	const auto sent = Net::RestClient::get(
 		url,
 		true,
-		JsonHeaders(withToken),
+		headers,
 		query,
-		[=](QByteArray body) {
-			DEBUG_LOG(("TemplateUtil: %1 %2, reply of %3 bytes."
-				).arg(what
-				).arg(id
-				).arg(body.size()));
-			const auto ok = Data::DataUtil::instance()->parseJson(
-				body,
-				[&](const Json &data) {
-					if (!open(data)) {
-						*opened = false;
-					}
-				});
-			if (!ok || !*opened) {
-				Toast(lng_homepae_login_message32, Ui::Toast::Fail);
-			}
-		},
-		[=](QNetworkReply::NetworkError) {
-			*opened = false;
-			Toast(lng_soft_update_tip2, Ui::Toast::Warning);
-		});
-	return sent && *opened;
+		[&](QByteArray reply) { body = std::move(reply); },
+		[&](QNetworkReply::NetworkError) { failed = true; });
+	if (failed) {
+		result.status = Fetched::Status::Failed;
+	} else if (sent && body) {
+		result.replySize = int(body->size());
+		const auto ok = Data::DataUtil::instance()->parseJson(
+			*body,
+			[&](const Json &data) { result.data = data; });
+		result.status = ok ? Fetched::Status::Ok : Fetched::Status::Refused;
+	}
+	return result;
+}
+
+// Opens a fetched template's "data", with a toast on any failure. False
+// when the request failed or the opening refused it.
+bool OpenFetched(
+		const Fetched &fetched,
+		const char *what,
+		int id,
+		const std::function<bool(const Json&)> &open) {
+	using Status = Fetched::Status;
+	switch (fetched.status) {
+	case Status::NotSent:
+		return false;
+	case Status::Failed:
+		Toast(lng_soft_update_tip2, Ui::Toast::Warning);
+		return false;
+	case Status::Refused:
+	case Status::Ok:
+		break;
+	}
+	DEBUG_LOG(("TemplateUtil: %1 %2, reply of %3 bytes."
+		).arg(what
+		).arg(id
+		).arg(fetched.replySize));
+	if (fetched.status == Status::Refused) {
+		Toast(lng_homepae_login_message32, Ui::Toast::Fail);
+		// A refused envelope still counts as handled.
+		return true;
+	} else if (!open(fetched.data)) {
+		Toast(lng_homepae_login_message32, Ui::Toast::Fail);
+		return false;
+	}
+	return true;
 }
 
 } // namespace
 
 TemplateUtil::TemplateUtil() = default;
+
+TemplateUtil::Fetched TemplateUtil::FetchCloudTemplate(int templateId) {
+	return FetchTemplate(
+		Data::Manager::userTemplateByIdUrl(),
+		JsonHeaders(true),
+		{ { "templateId", QString::number(templateId) } });
+}
 
 TemplateUtil::~TemplateUtil() = default;
 
@@ -793,20 +824,19 @@ void TemplateUtil::openFromCloud(
 				&& (Orm::Column("userId") == CurrentUserId())
 				&& (Orm::Column("isCloud") == true));
 	}
-	FetchAndOpen(
-		Data::Manager::userTemplateByIdUrl(),
-		true,
-		{ { "templateId", QString::number(templateId) } },
+	OpenFetched(
+		FetchCloudTemplate(templateId),
 		"cloud template",
 		templateId,
 		[=](const Json &data) { OpenCloud(data, previewPath); return true; });
 }
 
 void TemplateUtil::openFromPrintRecord(QString name, int recordId) {
-	FetchAndOpen(
-		Data::Manager::printHistoryInfoUrl(),
-		true,
-		{ { "id", QString::number(recordId) } },
+	OpenFetched(
+		FetchTemplate(
+			Data::Manager::printHistoryInfoUrl(),
+			JsonHeaders(true),
+			{ { "id", QString::number(recordId) } }),
 		"print record",
 		recordId,
 		[=](const Json &data) {
@@ -817,13 +847,14 @@ void TemplateUtil::openFromPrintRecord(QString name, int recordId) {
 
 bool TemplateUtil::openFromSceneRecord(QString name, int recordId) {
 	const auto languageType = Data::Manager::instance()->languageType();
-	return FetchAndOpen(
-		Data::Manager::templateByIdUrl(),
-		false,
-		{
-			{ "templateId", QString::number(recordId) },
-			{ "languageType", QString::number(languageType) },
-		},
+	return OpenFetched(
+		FetchTemplate(
+			Data::Manager::templateByIdUrl(),
+			JsonHeaders(false),
+			{
+				{ "templateId", QString::number(recordId) },
+				{ "languageType", QString::number(languageType) },
+			}),
 		"industry template",
 		recordId,
 		[=](const Json &data) { return OpenIndustry(data, name, recordId); });

@@ -6,6 +6,8 @@
 
 #include <QtCore/QString>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <tuple>
 
@@ -67,6 +69,24 @@ public:
 
 	// Operation, result (0 success), value.
 	[[nodiscard]] rpl::producer<std::tuple<int, int, int>> opResEvent() const;
+
+	// One template asked for and waited for (in a nested event loop).
+	struct Fetched {
+		enum class Status {
+			NotSent,
+			Failed,
+			// A reply came, but without a template.
+			Refused,
+			Ok,
+		};
+		Status status = Status::NotSent;
+		// The reply's size, for the logs.
+		int replySize = 0;
+		// The reply's "data" when Ok.
+		nlohmann::json data;
+	};
+	// The user's cloud template of that id.
+	[[nodiscard]] static Fetched FetchCloudTemplate(int templateId);
 
 private:
 	rpl::event_stream<std::tuple<int, int, int>> _opResults;

@@ -288,35 +288,24 @@ std::string TemplateUtil::UploadBody(const UploadFields &fields) {
 }
 
 void TemplateUtil::copyCloudTemplate(int templateId) {
+	using Status = Fetched::Status;
 	const auto alive = std::weak_ptr<bool>(_alive);
-	auto body = std::optional<QByteArray>();
-	auto failed = false;
-	Net::RestClient::get(
-		Data::Manager::userTemplateByIdUrl(),
-		true,
-		Headers(),
-		{ { "templateId", QString::number(templateId) } },
-		[&](QByteArray reply) { body = std::move(reply); },
-		[&](QNetworkReply::NetworkError) { failed = true; });
+	const auto fetched = FetchCloudTemplate(templateId);
+	const auto &data = fetched.data;
 	if (alive.expired()) {
 		return;
-	} else if (failed) {
+	} else if (fetched.status == Status::Failed) {
 		LOG(("Template copy: template %1 could not be fetched.").arg(templateId));
 		_opResults.fire({ 1, 2, 0 });
 		return;
-	} else if (!body) {
+	} else if (fetched.status == Status::NotSent) {
 		return;
-	}
-	auto data = std::optional<nlohmann::json>();
-	Data::DataUtil::instance()->parseJson(*body, [&](const nlohmann::json &d) {
-		data = d;
-	});
-	if (!data || !data->is_object()) {
+	} else if (fetched.status != Status::Ok || !data.is_object()) {
 		LOG(("Template copy: no template %1 in a reply of %2 bytes."
-			).arg(templateId).arg(body->size()));
+			).arg(templateId).arg(fetched.replySize));
 		return;
 	}
-	const auto preview = downImage(TextOf(*data, "imageUrl"), true);
+	const auto preview = downImage(TextOf(data, "imageUrl"), true);
 	if (alive.expired() || preview.isEmpty()) {
 		LOG(("Template copy: no preview of template %1.").arg(templateId));
 		return;
@@ -329,7 +318,7 @@ void TemplateUtil::copyCloudTemplate(int templateId) {
 			).arg(templateId));
 		return;
 	}
-	const auto copy = CopyBody(*data, PublicUrl(key));
+	const auto copy = CopyBody(data, PublicUrl(key));
 	LOG(("Template copy: template %1 saved as a copy, %2 bytes."
 		).arg(templateId).arg(copy.size()));
 	Data::Login::instance()->savedTemplate(
@@ -515,37 +504,25 @@ bool TemplateUtil::deleteItem(
 }
 
 void TemplateUtil::getCloudTemplateToFile(int templateId, QString path) {
+	using Status = Fetched::Status;
 	const auto alive = std::weak_ptr<bool>(_alive);
-	auto body = std::optional<QByteArray>();
-	auto failed = false;
-	Net::RestClient::get(
-		Data::Manager::userTemplateByIdUrl(),
-		true,
-		Headers(),
-		{ { "templateId", QString::number(templateId) } },
-		[&](QByteArray reply) { body = std::move(reply); },
-		[&](QNetworkReply::NetworkError) { failed = true; });
+	const auto fetched = FetchCloudTemplate(templateId);
 	if (alive.expired()) {
 		return;
-	} else if (failed || !body) {
+	} else if (fetched.status == Status::Failed
+		|| fetched.status == Status::NotSent) {
 		_opResults.fire({ 1, 1, 0 });
 		return;
 	}
 	LOG(("openFromCloud: template %1, a reply of %2 bytes."
-		).arg(templateId).arg(body->size()));
-	auto data = std::optional<nlohmann::json>();
-	const auto good = Data::DataUtil::instance()->parseJson(
-		*body,
-		[&](const nlohmann::json &d) { data = d; });
-	if (alive.expired()) {
-		return;
-	} else if (!good || !data || !data->is_object()) {
+		).arg(templateId).arg(fetched.replySize));
+	if (fetched.status != Status::Ok || !fetched.data.is_object()) {
 		// Also for a refused request, so that its waiting caller ends.
 		_opResults.fire({ 1, 2, 0 });
 		return;
 	}
 	const auto text = QString::fromUtf8(
-		QByteArray::fromBase64(TextOf(*data, "json").toUtf8()));
+		QByteArray::fromBase64(TextOf(fetched.data, "json").toUtf8()));
 	if (text.isEmpty()) {
 		_opResults.fire({ 1, 3, 0 });
 		return;

@@ -264,58 +264,16 @@ void ExcelBindList::initRemoteFileList(std::function<void()> done) {
 		return;
 	}
 	// Continuations wait for the running request and run however it ends.
-	if (done) {
-		_cloudWaiters.push_back(std::move(done));
-	}
-	if (_cloudRequest) {
-		return;
-	}
-	_cloudRequest = true;
-	const auto weak = QPointer<ExcelBindList>(this);
-	const auto finish = [=] {
-		if (!weak) {
-			return;
-		}
-		weak->_cloudRequest = false;
-		const auto waiters = std::exchange(weak->_cloudWaiters, {});
-		for (const auto &waiter : waiters) {
-			waiter();
-		}
-	};
-	const auto network = Data::DataExcelNetwork::instance();
-	const auto started = network->requestExcelFileList(
-		token,
-		[=](bool ok, QList<Data::ExcelFileParams*> list) {
-			auto owned = std::vector<std::unique_ptr<Data::ExcelFileParams>>();
-			for (const auto entry : list) {
-				owned.emplace_back(entry);
+	_cloudList.request(this, token, true, [this](
+			CloudListRequest::Listed listed) {
+		if (listed.ok) {
+			_cloudEntries = std::move(listed.entries);
+			if (_cloudMode) {
+				_selectedEntry = std::nullopt;
+				_selectedPath = _selectedName = QString();
 			}
-			if (!weak) {
-				return;
-			} else if (ok) {
-				auto entries = std::vector<ImportEntry>();
-				for (const auto &entry : owned) {
-					if (!entry) {
-						continue;
-					}
-					entries.push_back(
-						CloudImportEntry(*entry, entry->fileOriginalName));
-				}
-				weak->_cloudEntries = std::move(entries);
-				if (weak->_cloudMode) {
-					weak->_selectedEntry = std::nullopt;
-					weak->_selectedPath = weak->_selectedName = QString();
-				}
-			}
-			finish();
-		},
-		1,
-		network->pageSize,
-		QString(),
-		false);
-	if (!started) {
-		finish();
-	}
+		}
+	}, std::move(done));
 }
 
 void ExcelBindList::initLocalFileList() {

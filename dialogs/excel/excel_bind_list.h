@@ -128,10 +128,9 @@ private:
 	QString _selectedPath;
 	QString _selectedName;
 	bool _cloudMode = false;
-	bool _cloudRequest = false;
 	bool _downloadPending = false;
 	bool _uploadBusy = false;
-	std::vector<std::function<void()>> _cloudWaiters;
+	CloudListRequest _cloudList;
 	QPushButton *_localTab = nullptr;
 	QPushButton *_cloudTab = nullptr;
 	QSize _contentSize;

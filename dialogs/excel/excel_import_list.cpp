@@ -43,6 +43,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <utility>
 
 // The templates are embedded in this library: their registration must be
 // pulled in by a call.
@@ -429,6 +431,72 @@ ImportEntry CloudImportEntry(const Data::ExcelFileParams &file, QString name) {
 	return row;
 }
 
+void CloudListRequest::request(
+		QObject *context,
+		const QString &token,
+		bool originalNames,
+		std::function<void(Listed listed)> received,
+		std::function<void()> done) {
+	if (done) {
+		_waiters.push_back(std::move(done));
+	}
+	if (_running) {
+		return;
+	}
+	_running = true;
+	const auto weak = QPointer<QObject>(context);
+	const auto finish = [=, this](Listed listed) {
+		received(std::move(listed));
+		if (weak) {
+			end();
+		}
+	};
+	const auto network = Data::DataExcelNetwork::instance();
+	const auto started = network->requestExcelFileList(
+		token,
+		[=](bool ok, QList<Data::ExcelFileParams*> list) {
+			auto owned = std::vector<std::unique_ptr<Data::ExcelFileParams>>();
+			for (const auto entry : list) {
+				owned.emplace_back(entry);
+			}
+			if (!weak) {
+				return;
+			} else if (!ok) {
+				finish({ .started = true });
+				return;
+			}
+			auto entries = std::vector<ImportEntry>();
+			for (const auto &entry : owned) {
+				if (entry) {
+					entries.push_back(CloudImportEntry(
+						*entry,
+						originalNames ? entry->fileOriginalName : QString()));
+				}
+			}
+			finish({
+				.entries = std::move(entries),
+				.ok = true,
+				.started = true,
+			});
+		},
+		1,
+		network->pageSize,
+		QString(),
+		false);
+	if (!started && weak) {
+		finish({});
+	}
+}
+
+void CloudListRequest::end() {
+	_running = false;
+	// A continuation may end the dialog, and this request with it.
+	const auto waiters = std::exchange(_waiters, {});
+	for (const auto &waiter : waiters) {
+		waiter();
+	}
+}
+
 void ExcelImportList::toast(ushort key, int kind) {
 	Ui::Toast::showToast(
 		Window::DialogWindow(),
@@ -467,58 +535,16 @@ void ExcelImportList::initRemoteFileList(std::function<void()> done) {
 	}
 	// Every continuation runs once the request ends, however it ends, so
 	// that no mark or overlay waits for a reply that never comes.
-	if (done) {
-		_cloudWaiters.push_back(std::move(done));
-	}
-	if (_cloudRequest) {
-		return;
-	}
-	_cloudRequest = true;
-	const auto weak = QPointer<ExcelImportList>(this);
-	const auto finish = [=] {
-		if (!weak) {
-			return;
+	_cloudList.request(this, token, false, [this](
+			CloudListRequest::Listed listed) {
+		if (listed.ok) {
+			_cloudEntries = std::move(listed.entries);
+			_cloudCount = int(_cloudEntries.size());
+		} else if (listed.started) {
+			toast(lng_soft_update_tip2, Ui::Toast::Warning);
 		}
-		weak->_cloudRequest = false;
-		weak->updateSwitchFileButton();
-		const auto waiters = std::exchange(weak->_cloudWaiters, {});
-		for (const auto &waiter : waiters) {
-			waiter();
-		}
-	};
-	const auto network = Data::DataExcelNetwork::instance();
-	const auto started = network->requestExcelFileList(
-		token,
-		[=](bool ok, QList<Data::ExcelFileParams*> list) {
-			auto owned = std::vector<std::unique_ptr<Data::ExcelFileParams>>();
-			for (const auto entry : list) {
-				owned.emplace_back(entry);
-			}
-			if (!weak) {
-				return;
-			} else if (!ok) {
-				weak->toast(lng_soft_update_tip2, Ui::Toast::Warning);
-				finish();
-				return;
-			}
-			auto entries = std::vector<ImportEntry>();
-			for (const auto &entry : owned) {
-				if (!entry) {
-					continue;
-				}
-				entries.push_back(CloudImportEntry(*entry, QString()));
-			}
-			weak->_cloudEntries = std::move(entries);
-			weak->_cloudCount = int(weak->_cloudEntries.size());
-			finish();
-		},
-		1,
-		network->pageSize,
-		QString(),
-		false);
-	if (!started) {
-		finish();
-	}
+		updateSwitchFileButton();
+	}, std::move(done));
 }
 
 void ExcelImportList::updateSwitchFileButton() {
@@ -683,14 +709,18 @@ void ExcelImportList::clearCheckedEntries() {
 		toast(lng_import_data_clear_Warning, Ui::Toast::Warning);
 		return;
 	}
-	// The check box offers the other side of entries that have both.
-	const auto local = (_segment == 0);
-	auto both = false;
-	for (const auto &entry : checked) {
-		both = both || (!entry.path.isEmpty() && entry.fileId != 0);
-	}
 	if (_popupMode) {
 		_closeArmed = false;
+	}
+	confirmRemoval(std::move(checked), _segment == 0);
+}
+
+void ExcelImportList::confirmRemoval(
+		std::vector<ImportEntry> entries,
+		bool local) {
+	auto both = false;
+	for (const auto &entry : entries) {
+		both = both || (!entry.path.isEmpty() && entry.fileId != 0);
 	}
 	const auto weak = QPointer<ExcelImportList>(this);
 	showConfirm({
@@ -714,12 +744,12 @@ void ExcelImportList::clearCheckedEntries() {
 			if (!weak) {
 				return;
 			} else if (!local) {
-				weak->removeRemoteEntries(checked, ticked);
+				weak->removeRemoteEntries(entries, ticked);
 				return;
 			}
 			auto paths = std::vector<QString>();
 			auto cloud = std::vector<ImportEntry>();
-			for (const auto &entry : checked) {
+			for (const auto &entry : entries) {
 				paths.push_back(entry.path);
 				if (entry.fileId != 0) {
 					cloud.push_back(entry);
@@ -932,40 +962,7 @@ void ExcelImportList::rowDelete(ExcelImportListItemView *row) {
 	} else {
 		closeWidget();
 	}
-	const auto both = _loggedIn && !entry.path.isEmpty() && entry.fileId != 0;
-	const auto weak = QPointer<ExcelImportList>(this);
-	showConfirm({
-		.title = Text(lng_import_data_delete_comfirm_title),
-		.text = Text(lng_import_data_delete_comfirm_content),
-		.confirmText = Text(lng_import_data_menu6),
-		.cancelText = Text(lng_cancel),
-		.checkText = both
-			? Text(local
-				? lng_import_data_clear_check_tips1
-				: lng_import_data_clear_check_tips2)
-			: QString(),
-		.st = st::clearConfirm,
-		.options = LayerOption::KeepShown,
-	}, [=](bool ticked) {
-		if (!weak) {
-			return;
-		}
-		weak->_closeArmed = true;
-		if (local) {
-			weak->removePaths({ entry.path });
-			if (ticked) {
-				weak->removeRemoteEntries({ entry }, false);
-			} else {
-				weak->toast(lng_import_data_clear_message, Ui::Toast::Success);
-			}
-		} else {
-			weak->removeRemoteEntries({ entry }, ticked);
-		}
-	}, [=] {
-		if (weak) {
-			weak->_closeArmed = true;
-		}
-	});
+	confirmRemoval({ entry }, local);
 }
 
 void ExcelImportList::uploadExcelFile(

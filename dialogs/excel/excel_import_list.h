@@ -48,6 +48,41 @@ struct ImportEntry {
 	const Data::ExcelFileParams &file,
 	QString name);
 
+// The request for the user's cloud files of a spreadsheet dialog, one at
+// a time: a call while it runs only waits for it, and when it ends,
+// however it ends, every waiting continuation runs once.
+class CloudListRequest final {
+public:
+	// The listed files when ok; a request that did not start is no ok one.
+	struct Listed {
+		std::vector<ImportEntry> entries;
+		bool ok = false;
+		bool started = false;
+	};
+
+	// Adds the continuation; unless a request runs already, asks for the
+	// first page of the list, each entry named as CloudImportEntry with
+	// the file's original name or with none. When it ends, received gets
+	// what was listed, then the continuations run. Nothing runs once context, which holds this object, is gone.
+	void request(
+		QObject *context,
+		const QString &token,
+		bool originalNames,
+		std::function<void(Listed listed)> received,
+		std::function<void()> done);
+
+	[[nodiscard]] bool running() const {
+		return _running;
+	}
+
+private:
+	void end();
+
+	bool _running = false;
+	std::vector<std::function<void()>> _waiters;
+
+};
+
 // A row of the import list: the file's name, its check box in edit mode
 // and, on hover, the buttons that upload a local file, download a cloud
 // file and, when the list is managed, delete the entry. While a transfer
@@ -248,6 +283,9 @@ private:
 	void closeAndOpenSelectedExcel(const QString &name, const QString &path);
 	void runPendingOpenSelectedExcel();
 	void openSelectedExcel(const QString &name, const QString &path);
+	// Asks before the entries of a segment go; the check box offers the
+	// other side of the entries that have both.
+	void confirmRemoval(std::vector<ImportEntry> entries, bool local);
 	void removePaths(const std::vector<QString> &paths);
 	void openButtonClicked();
 	void showLogin();
@@ -263,7 +301,6 @@ private:
 	bool _closing = false;
 	bool _closeArmed = true;
 	bool _loggedIn = false;
-	bool _cloudRequest = false;
 	int _segment = 0;
 	int _cloudCount = 0;
 	int _busy = 0;
@@ -274,7 +311,7 @@ private:
 	std::vector<ImportEntry> _cloudEntries;
 	std::vector<QString> _uploads;
 	std::vector<int> _downloads;
-	std::vector<std::function<void()>> _cloudWaiters;
+	CloudListRequest _cloudList;
 	bool _pendingOpen = false;
 	QString _pendingName;
 	QString _pendingPath;

@@ -3,19 +3,16 @@
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/global.h"
-#include "crl/crl_async.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/label/label_services.h"
 #include "lang/lang_instance.h"
 #include "styles/style_widgets.h"
+#include "ui/image/image_decoder.h"
 #include "ui/painter.h"
 #include "ui/style/style_core_scale.h"
 #include "util/image_util.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
-#include <QtCore/QPointer>
-#include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -43,17 +40,9 @@ namespace {
 	return Core::labelSizeToInch(size, CurrentSettings().isUnitsOfLengthMM());
 }
 
-// The preview decoded at the card's box; safe off the GUI thread.
-[[nodiscard]] QImage ReadPreview(const QString &path, QSize size) {
-	if (path.isEmpty()) {
-		return QImage();
-	}
-	auto reader = QImageReader(path);
-	reader.setAutoDetectImageFormat(true);
-	if (size.isValid() && !size.isEmpty()) {
-		reader.setScaledSize(size);
-	}
-	return reader.read();
+// The preview decoded at the card's box.
+[[nodiscard]] Images::DecodeArgs PreviewArgs(const QString &path, QSize size) {
+	return { .path = path, .limits = false, .readSize = size };
 }
 
 } // namespace
@@ -150,7 +139,7 @@ void LabelListItem::initLabel() {
 
 void LabelListItem::loadBg(bool queueDownload) {
 	_loaded = false;
-	const auto generation = ++_generation;
+	_decoder.cancel();
 	if (label.previewUrl.size() <= 10) {
 		showBg(QImage(), false);
 		return;
@@ -159,9 +148,9 @@ void LabelListItem::loadBg(bool queueDownload) {
 	const auto size = _previewSize;
 	if (found.isEmpty()) {
 		showBg(
-			ReadPreview(
+			Images::Decode(PreviewArgs(
 				Global::labelPreviewCanonicalPath(label.previewUrl),
-				size),
+				size)).image,
 			queueDownload);
 		return;
 	}
@@ -169,14 +158,9 @@ void LabelListItem::loadBg(bool queueDownload) {
 	// it runs off the GUI thread, the card shows the picture once it is
 	// there. A newer load or the card's end drop the result.
 	_image.setPixmap(QPixmap());
-	const auto weak = QPointer<LabelListItem>(this);
-	crl::async([=] {
-		auto image = ReadPreview(found, size);
-		QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
-			if (weak && weak->_generation == generation) {
-				weak->showBg(image, queueDownload);
-			}
-		}, Qt::QueuedConnection);
+	_decoder.decode(PreviewArgs(found, size), [this, queueDownload](
+			Images::Decoded decoded) {
+		showBg(std::move(decoded.image), queueDownload);
 	});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/label.h"
 #include "rpl/event_stream.h"
+#include "ui/image/image_decoder.h"
 
 #include <QtCore/QRect>
 #include <QtGui/QImage>
@@ -64,8 +65,8 @@ private:
 	bool _highlighted = false;
 	bool _loaded = false;
 	int _index = 0;
-	// Counts the loads, so that only the newest shows its picture.
-	int _generation = 0;
+	// Only the newest load shows its picture.
+	Images::Decoder _decoder;
 	QLabel _name;
 	QLabel _size;
 	QLabel _image;

@@ -6,6 +6,7 @@
 #include "network/data_login.h"
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
+#include "ui/image/image_decoder.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -262,6 +263,10 @@ public:
 	[[nodiscard]] QLabel *picture() const {
 		return _picture;
 	}
+	// Whether the preview is still being decoded.
+	[[nodiscard]] bool previewPending() const {
+		return _decoder.busy();
+	}
 
 	// The local copy of a downloaded preview; empty for none.
 	[[nodiscard]] static QString LocalPreviewPath(const QString &url);
@@ -276,7 +281,8 @@ protected:
 	void paintEvent(QPaintEvent *e) override;
 
 private:
-	void refreshBg(QImage image);
+	void decodePreview(const QString &path);
+	void showPreview(Images::Decoded decoded);
 	void pressed();
 	void elideName(int width);
 	[[nodiscard]] QString sizeLineText(const QString &size) const;
@@ -292,6 +298,7 @@ private:
 	QString _previewPath;
 	Data::Login::TemplateRecord _record;
 	std::shared_ptr<TemplateUtil> _util;
+	Images::Decoder _decoder;
 
 };
 

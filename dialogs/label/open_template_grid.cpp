@@ -25,7 +25,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QFontMetrics>
-#include <QtGui/QImageReader>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -58,27 +57,29 @@ constexpr auto kColumns = 4;
 	return window ? window->mainWidget() : nullptr;
 }
 
-// A preview within the picture limits, null for anything else.
-[[nodiscard]] QImage ReadPreview(const QString &path) {
-	const auto info = QFileInfo(path);
-	if (!info.isFile() || info.size() > Images::kReadMaxFileSize) {
-		return QImage();
-	}
-	auto reader = QImageReader(path);
-	const auto size = reader.size();
-	if (size.isValid()
-		&& std::int64_t(size.width()) * size.height() > Images::kReadMaxPixels) {
-		return QImage();
-	}
-	return reader.read();
-}
-
 [[nodiscard]] QPixmap FitInto(QImage image, QSize size) {
 	auto args = Images::PrepareArgs();
 	args.options = Images::Option::KeepAspectRatio;
 	auto prepared = Images::Prepare(std::move(image), size, args);
 	prepared.setDevicePixelRatio(style::DevicePixelRatio());
 	return QPixmap::fromImage(std::move(prepared));
+}
+
+// The picture of a card with no preview, made once per size and ratio.
+[[nodiscard]] QPixmap Placeholder(QSize size) {
+	static auto cached = QPixmap();
+	static auto cachedSize = QSize();
+	static auto ratio = 0;
+	if (cached.isNull()
+		|| cachedSize != size
+		|| ratio != style::DevicePixelRatio()) {
+		cachedSize = size;
+		ratio = style::DevicePixelRatio();
+		cached = FitInto(
+			QImage(Ui::imageName(QStringLiteral(":/Homepage/background"))),
+			size);
+	}
+	return cached;
 }
 
 [[nodiscard]] QString CardStyleSheet() {
@@ -365,43 +366,63 @@ void TemplateItem::loadBg() {
 			path = QString();
 		}
 	}
-	auto image = QImage();
-	if (!path.isEmpty()) {
-		image = ReadPreview(path);
-		if (!image.isNull()) {
+	decodePreview(path);
+}
+
+void TemplateItem::refreshBg() {
+	// Before the first decode is back there is nothing to refresh.
+	if (!_previewPath.isEmpty() || !_decoder.busy()) {
+		decodePreview(_previewPath);
+	}
+}
+
+void TemplateItem::decodePreview(const QString &path) {
+	if (path.isEmpty()) {
+		_decoder.cancel();
+		showPreview(Images::Decoded());
+		return;
+	}
+	// The placeholder shows until the preview is decoded off the GUI
+	// thread; a newer load or the card's end drop the result.
+	if (_picture->pixmap(Qt::ReturnByValue).isNull()) {
+		_picture->setPixmap(Placeholder(_picture->size()));
+	}
+	const auto ratio = style::DevicePixelRatio();
+	_decoder.replace({
+		.path = path,
+		.fit = _picture->size() * ratio,
+		.pixelRatio = double(ratio),
+	}, [this, path](Images::Decoded decoded) {
+		if (!decoded.image.isNull()) {
 			_previewPath = path;
 		} else if (QFile::exists(path) && MayRemovePreview(path)) {
 			// A broken download; it is fetched again next time.
 			QFile::remove(path);
 		}
-	}
-	refreshBg(std::move(image));
+		showPreview(std::move(decoded));
+	});
 }
 
-void TemplateItem::refreshBg() {
-	refreshBg(QImage());
-}
-
-void TemplateItem::refreshBg(QImage image) {
+void TemplateItem::showPreview(Images::Decoded decoded) {
 	const auto exists = !_previewPath.isEmpty() && QFile::exists(_previewPath);
-	if (exists && image.isNull()) {
-		image = ReadPreview(_previewPath);
-	}
-	if (!exists || image.isNull()) {
-		image = QImage(Ui::imageName(QStringLiteral(":/Homepage/background")));
-	}
-	if (!image.isNull()) {
-		_picture->setPixmap(FitInto(std::move(image), _picture->size()));
+	if (exists && !decoded.image.isNull()) {
+		_picture->setPixmap(QPixmap::fromImage(std::move(decoded.image)));
+	} else {
+		_picture->setPixmap(Placeholder(_picture->size()));
 	}
 	if (exists && !_size->text().isEmpty()) {
 		const auto name = _record.isCustom
 			? Lang::details::Current(lng_new_label_custom)
 			: QString::fromStdString(_record.labelName);
+		// The proportions of the decoded preview, not a second decode.
+		const auto original = decoded.original.isValid()
+			? decoded.original
+			: QSize(0, 0);
 		const auto size = Util::ImageUtil::getLabelSizeFromImage(
 			SizeInUnits(_record.labelSize),
-			_previewPath,
-			0,
-			0);
+			QString(),
+			original.width(),
+			original.height());
 		_size->setText(QStringLiteral("%1 | %2").arg(name, size));
 	}
 }

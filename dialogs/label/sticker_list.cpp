@@ -18,8 +18,6 @@
 #include "panels/right_bar.h"
 #include "panels/sticker_control.h"
 #include "rpl/never.h"
-#include "crl/crl_async.h"
-#include "crl/crl_main_queue.h"
 #include "ui/style/style_palette.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
@@ -123,34 +121,23 @@ constexpr auto kThumbnailInset = 8;
 		QString::number(info.lastModified().toMSecsSinceEpoch()));
 }
 
-// Runs on a worker thread: the picture read within the limits and scaled
-// as the card shows it, its longer side the inset shorter than the card.
-[[nodiscard]] QImage MakeThumbnail(
+// The picture read within the limits and scaled as the card shows it,
+// its longer side the inset shorter than the card.
+[[nodiscard]] Images::DecodeArgs ThumbnailArgs(
 		const QString &path,
 		QSize card,
 		int inset,
 		double pixelRatio) {
-	auto read = Images::Read({ .path = path });
-	const auto &image = read.image;
-	if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-		return QImage();
-	}
 	auto edge = card.width() - inset;
 	if (edge < 1) {
 		edge = std::max(card.width(), 1);
 	}
-	const auto ratio = double(image.height()) / image.width();
-	const auto target = (image.height() >= image.width())
-		? QSize(int(edge / ratio), edge)
-		: QSize(edge, int(ratio * edge));
-	auto result = image.scaled(
-		QSize(
-			std::max(qRound(target.width() * pixelRatio), 1),
-			std::max(qRound(target.height() * pixelRatio), 1)),
-		Qt::KeepAspectRatio,
-		Qt::SmoothTransformation);
-	result.setDevicePixelRatio(pixelRatio);
-	return result;
+	const auto side = std::max(qRound(edge * pixelRatio), 1);
+	return {
+		.path = path,
+		.fit = QSize(side, side),
+		.pixelRatio = pixelRatio,
+	};
 }
 
 [[nodiscard]] StickerRecentSource StorageRecentSource() {
@@ -802,13 +789,11 @@ void StickerList::requestThumbnail(const QString &key, const QString &path) {
 	const auto card = StickerCard::CardSize();
 	const auto inset = style::ConvertScale(kThumbnailInset * 2);
 	const auto ratio = double(style::DevicePixelRatio());
-	const auto weak = QPointer<StickerList>(this);
-	crl::async([=] {
-		auto thumbnail = MakeThumbnail(path, card, inset, ratio);
-		crl::on_main(weak, [=, thumbnail = std::move(thumbnail)]() mutable {
-			weak->thumbnailReady(key, std::move(thumbnail));
+	_thumbnailDecoder.decode(
+		ThumbnailArgs(path, card, inset, ratio),
+		[this, key](Images::Decoded decoded) {
+			thumbnailReady(key, std::move(decoded.image));
 		});
-	});
 }
 
 void StickerList::thumbnailReady(const QString &key, QImage thumbnail) {

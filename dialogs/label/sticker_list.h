@@ -5,6 +5,7 @@
 #include "rpl/lifetime.h"
 #include "rpl/producer.h"
 #include "styles/style_Dialog.h"
+#include "ui/image/image_decoder.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -248,6 +249,7 @@ private:
 	QList<StickerCard*> _cards;
 	QHash<QString, QPixmap> _thumbnails;
 	QSet<QString> _decoding;
+	Images::Decoder _thumbnailDecoder;
 	int _generation = 0;
 	QString _pendingTypeIds;
 	int _pendingStickerId = 0;

@@ -553,6 +553,46 @@ TEST_F(TemplateCopyDelete, ExportOutcomes) {
 	EXPECT_EQ(results, (std::vector<Result>{ { 1, 2, 0 } }));
 }
 
+TEST_F(TemplateCopyDelete, CopyAndExportOfATemplateThatDoesNotCome) {
+	auto dir = QTemporaryDir();
+	const struct {
+		const char *name;
+		int status;
+		QByteArray body;
+		std::vector<Result> copied;
+		std::vector<Result> exported;
+	} cases[] = {
+		{ "failed request", 500, "", { { 1, 2, 0 } }, { { 1, 1, 0 } } },
+		{ "refused reply", 200, "{\"code\":500,\"msg\":\"no\"}", {}, { { 1, 2, 0 } } },
+		{
+			"no template in the reply",
+			200,
+			"{\"code\":200,\"msg\":\"\",\"data\":[1]}",
+			{},
+			{ { 1, 2, 0 } },
+		},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		backEnd.server().route(
+			"/api/savedTemplate/getTemplateById",
+			[&](const test::HttpRequest &) {
+				auto reply = test::HttpResponse::Json(c.body);
+				reply.status = c.status;
+				return reply;
+			});
+		results.clear();
+		util.copyCloudTemplate(33);
+		EXPECT_EQ(results, c.copied);
+		results.clear();
+		const auto path = dir.filePath("x.korvid");
+		util.getCloudTemplateToFile(33, path);
+		EXPECT_EQ(results, c.exported);
+		EXPECT_FALSE(QFileInfo::exists(path));
+	}
+	EXPECT_TRUE(RequestsTo(backEnd, "/api/savedTemplate/add").empty());
+}
+
 TEST_F(TemplateCopyDelete, CardExportProposesTheNameAndReports) {
 	auto dir = QTemporaryDir();
 	auto proposed = QString();

@@ -1,21 +1,24 @@
 // The open-template box's grid loading the kept industry list with every
 // preview on disk: 999 records against 99, whose ratio should stay near
-// 10 (the cards are built at once, with no paging).
+// 10 (the cards are built at once, with no paging). The previews are
+// decoded on the thread pool: the step alone, and until every card shows
+// its preview.
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/label/open_template.h"
 #include "lang/lang_instance.h"
 #include "network/data_login.h"
-#include "support/test_application.h"
-#include "ui/style/style_core.h"
-#include "ui/style/style_core_font.h"
+#include "support/app_environment/app_environment.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -50,7 +53,14 @@ namespace {
 		"\"rows\":[%2]}}").arg(n).arg(rows.join(','));
 }
 
-void LoadIndustryGrid(benchmark::State &state) {
+[[nodiscard]] bool PreviewsShown(Dialog::OpenTemplate::DataWidget *grid) {
+	const auto items = grid->items();
+	return std::all_of(begin(items), end(items), [](const auto item) {
+		return !item->previewPath().isEmpty();
+	});
+}
+
+void LoadIndustryGrid(benchmark::State &state, bool untilPreviews) {
 	const auto n = int(state.range(0));
 	static auto folder = QTemporaryDir();
 	static auto settings = Core::Settings();
@@ -69,6 +79,14 @@ void LoadIndustryGrid(benchmark::State &state) {
 	for (auto _ : state) {
 		grid->loadData(7, QString(), Dialog::OpenTemplate::NeutralFilter());
 		benchmark::DoNotOptimize(grid->items().size());
+		if (untilPreviews) {
+			while (!PreviewsShown(grid)) {
+				QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+			}
+		}
+		state.PauseTiming();
+		QThreadPool::globalInstance()->waitForDone();
+		state.ResumeTiming();
 	}
 	if (int(grid->items().size()) != n) {
 		state.SkipWithError("not every record became a card");
@@ -78,24 +96,22 @@ void LoadIndustryGrid(benchmark::State &state) {
 	Dialog::SetSettingsSource(nullptr);
 }
 
-BENCHMARK(LoadIndustryGrid)->Arg(99)->Arg(999)->Unit(benchmark::kMillisecond);
+void BM_LoadIndustryGrid(benchmark::State &state) {
+	LoadIndustryGrid(state, false);
+}
+BENCHMARK(BM_LoadIndustryGrid)->Arg(99)->Arg(999)->Unit(benchmark::kMillisecond);
+
+void BM_LoadIndustryGridUntilPreviews(benchmark::State &state) {
+	LoadIndustryGrid(state, true);
+}
+BENCHMARK(BM_LoadIndustryGridUntilPreviews)->Arg(99)->Arg(999)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char *argv[]) {
 	benchmark::Initialize(&argc, argv);
-	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-		qputenv("QT_QPA_PLATFORM", "offscreen");
-	}
-	test::EnsureApplication();
-	style::internal::StartFonts();
-	style::startManager(style::Scale());
-	{
-		auto texts = Lang::Instance();
-		Lang::SetInstance(&texts);
+	return test::RunInApplication({ .echoLog = false }, [] {
 		benchmark::RunSpecifiedBenchmarks();
-		Lang::SetInstance(nullptr);
-	}
-	style::stopManager();
-	return 0;
+		return 0;
+	});
 }

@@ -6,24 +6,15 @@
 #include "Data/DataImage/data_image.h"
 #include "Data/DataImage/sticker.h"
 #include "Data/data_document.h"
-#include "Storage/passcode_store.h"
 #include "Storage/storage.h"
 #include "core/application.h"
-#include "core/launcher.h"
 #include "core/settings_globals.h"
-#include "database/database.h"
 #include "dialogs/label/sticker_list.h"
-#include "lang/lang_instance.h"
 #include "panels/sticker_control.h"
-#include "support/test_application.h"
-#include "support/test_integration.h"
-#include "ui/main_queue_processor.h"
-#include "ui/style/style_core.h"
-#include "ui/style/style_core_font.h"
+#include "support/app_environment/app_environment.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -201,52 +192,14 @@ void BM_StickerBatchThumbnailsKept(benchmark::State &state) {
 }
 BENCHMARK(BM_StickerBatchThumbnailsKept)->Unit(benchmark::kMillisecond);
 
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return std::nullopt;
-	}
-	bool save(const QByteArray &) override {
-		return true;
-	}
-};
-
 } // namespace
 
 int main(int argc, char *argv[]) {
 	benchmark::Initialize(&argc, argv);
-	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-		qputenv("QT_QPA_PLATFORM", "offscreen");
-	}
-	test::InstallIntegration();
-	test::EnsureApplication();
-	style::internal::StartFonts();
-	style::startManager(style::Scale());
-	auto folder = QTemporaryDir();
-	gWorkingDir = QDir(folder.path()).absolutePath() + '/';
-	// Sticker pictures lie under the working folder, the current one.
-	QDir::setCurrent(gWorkingDir);
-	Database::SetSettingsProvider([] {
-		return Database::Settings{ .workingDir = gWorkingDir };
-	});
-	static char program[] = "korvid";
-	static char *launcherArgv[] = { program, nullptr };
-	const auto launcher = Core::Launcher::Create(1, launcherArgv);
-	// Delivers the thumbnails of the workers.
-	const auto processor = Ui::MainQueueProcessor();
-	{
-		auto texts = Lang::Instance();
-		Lang::SetInstance(&texts);
-		auto application = Core::Application(launcher.get());
-		auto storage = Storage::Storage(
-			application.settings(),
-			std::make_unique<MemoryPasscodes>());
+	// The application delivers the thumbnails of the workers; sticker
+	// pictures lie under its working folder, the current one.
+	return test::RunInApplication({ .echoLog = false }, [] {
 		benchmark::RunSpecifiedBenchmarks();
-		Lang::SetInstance(nullptr);
-	}
-	style::stopManager();
-	return 0;
+		return 0;
+	});
 }

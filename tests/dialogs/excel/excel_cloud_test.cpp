@@ -280,6 +280,69 @@ TEST_F(ExcelCloudTest, FailedStoreEndsTheMarkAndRegistersNothing) {
 	ASSERT_TRUE(WaitLong([&] { return opened.size() == 2; }));
 }
 
+TEST_F(ExcelCloudTest, ListRequestRunsOnceAndEveryWaiterOnce) {
+	const auto lists = [&] {
+		auto result = 0;
+		for (const auto &request : backEnd.server().requests()) {
+			result += (request.path == "/api/userExcelFile/list") ? 1 : 0;
+		}
+		return result;
+	};
+	backEnd.server().clearRequests();
+	auto context = std::make_unique<QObject>();
+	auto request = Dialog::CloudListRequest();
+	auto received = std::vector<std::pair<bool, bool>>();
+	auto waiters = std::vector<int>();
+	const auto ask = [&](int waiter) {
+		request.request(
+			context.get(),
+			"excel-token",
+			true,
+			[&](Dialog::CloudListRequest::Listed listed) {
+				received.emplace_back(listed.ok, listed.started);
+			},
+			[&, waiter] { waiters.push_back(waiter); });
+	};
+
+	// A call while the request runs only waits for it.
+	ask(1);
+	ask(2);
+	EXPECT_TRUE(request.running());
+	ASSERT_TRUE(WaitLong([&] { return !request.running(); }));
+	EXPECT_EQ(lists(), 1);
+	EXPECT_EQ(received, (std::vector<std::pair<bool, bool>>{ { true, true } }));
+	EXPECT_EQ(waiters, (std::vector<int>{ 1, 2 }));
+
+	// A failed request runs every waiter too, once.
+	backEnd.server().route("/api/userExcelFile/list", [](const test::HttpRequest &) {
+		auto reply = test::HttpResponse::Json("{}");
+		reply.status = 500;
+		return reply;
+	});
+	received.clear();
+	waiters.clear();
+	ask(3);
+	ask(4);
+	ASSERT_TRUE(WaitLong([&] { return !request.running(); }));
+	Flush();
+	EXPECT_EQ(received, (std::vector<std::pair<bool, bool>>{ { false, true } }));
+	EXPECT_EQ(waiters, (std::vector<int>{ 3, 4 }));
+
+	// With its dialog gone before the reply nothing runs.
+	received.clear();
+	waiters.clear();
+	ask(5);
+	context = nullptr;
+	ASSERT_TRUE(WaitLong([&] { return lists() == 3; }));
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (timer.elapsed() < 300) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+	EXPECT_TRUE(received.empty());
+	EXPECT_TRUE(waiters.empty());
+}
+
 TEST_F(ExcelCloudTest, CloudFilesGoOnlyOnceTheBackEndConfirmed) {
 	makePanel();
 	import("prices.xlsx");

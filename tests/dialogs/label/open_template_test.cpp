@@ -29,6 +29,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -516,11 +518,17 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 		return record;
 	};
 
+	// The previews are decoded off the GUI thread.
+	const auto decoded = [](const OpenTemplate::TemplateItem &card) {
+		return WaitUntil([&] { return !card.previewPending(); });
+	};
+
 	// A cloud preview on disk is shown; the size line takes its form.
 	QImage(300, 150, QImage::Format_RGB32).save(userFolder + "good.png");
 	{
 		auto record = cloud(url("good.png"));
 		const auto card = OpenTemplate::TemplateItem(0, QFont(), record, nullptr);
+		ASSERT_TRUE(decoded(card));
 		EXPECT_EQ(card.previewPath(), userFolder + "good.png");
 		EXPECT_EQ(card.sizeLabel()->text(), " | 50*30mm");
 		EXPECT_TRUE(downloads.empty());
@@ -531,7 +539,9 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 		auto record = cloud(url("tall.png"));
 		record.labelName = "D50";
 		const auto card = OpenTemplate::TemplateItem(0, QFont(), record, nullptr);
+		ASSERT_TRUE(decoded(card));
 		EXPECT_EQ(card.sizeLabel()->text(), "D50 | 30*50mm");
+		EXPECT_EQ(card.picture()->pixmap(Qt::ReturnByValue).size(), QSize(38, 76));
 	}
 	// One missing is queued once and leaves the placeholder.
 	{
@@ -584,9 +594,49 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 			QFont(),
 			entry.record,
 			nullptr);
+		ASSERT_TRUE(decoded(card));
 		EXPECT_TRUE(card.previewPath().isEmpty());
 		EXPECT_EQ(QFile::exists(entry.path), !entry.removed);
 	}
+}
+
+TEST_F(OpenTemplateTest, GridPreviewsDecodeOffTheGuiThread) {
+	const auto path = userFolder + "grid.png";
+	auto picture = QImage(400, 200, QImage::Format_RGB32);
+	picture.fill(Qt::blue);
+	ASSERT_TRUE(picture.save(path));
+	for (auto i = 0; i != 12; ++i) {
+		addLocal(QString("T%1").arg(i), 100 + i, path);
+	}
+	const auto box = show();
+	ASSERT_NE(box, nullptr);
+	const auto grid = box->dataWidget();
+	auto items = grid->items();
+	ASSERT_EQ(items.size(), 12u);
+	ASSERT_TRUE(WaitUntil([&] {
+		return std::none_of(begin(items), end(items), [](auto item) {
+			return item->previewPending();
+		});
+	}));
+	for (const auto item : items) {
+		EXPECT_EQ(item->previewPath(), path);
+		const auto shown = item->picture()->pixmap(Qt::ReturnByValue).toImage();
+		EXPECT_EQ(shown.size(), QSize(144, 72));
+		EXPECT_EQ(shown.pixelColor(72, 36), QColor(Qt::blue));
+	}
+
+	// A card loaded again shows only its newest decode, and cards gone
+	// before their decodes take nothing with them.
+	items.front()->loadBg();
+	items.front()->refreshBg();
+	EXPECT_TRUE(items.front()->previewPending());
+	grid->loadData(1, QString(), OpenTemplate::NeutralFilter());
+	EXPECT_EQ(grid->items().size(), 12u);
+	Window::HideDialog(anim::type::instant);
+	Flush();
+	EXPECT_EQ(TopBody<OpenTemplate>(), nullptr);
+	QThreadPool::globalInstance()->waitForDone();
+	Flush();
 }
 
 TEST_F(OpenTemplateTest, SizeLineAndExcelMark) {

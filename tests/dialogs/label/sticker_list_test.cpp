@@ -414,10 +414,10 @@ TEST_F(StickerListTest, ThumbnailsAreMadeAtTheCardSizeAndKept) {
 	// The longer side fills the card less its inset, the proportions kept.
 	EXPECT_EQ(
 		logical(cards[0]->image()->listShowPixmap()),
-		QSize(1000, 600).scaled(QSize(edge, int(edge * 0.6)), Qt::KeepAspectRatio));
+		QSize(edge, edge * 600 / 1000));
 	EXPECT_EQ(
 		logical(cards[1]->image()->listShowPixmap()),
-		QSize(400, 1000).scaled(QSize(int(edge / 2.5), edge), Qt::KeepAspectRatio));
+		QSize(edge * 400 / 1000, edge));
 	EXPECT_TRUE(cards[2]->image()->listShowPixmap().isNull());
 
 	// New images of the same files: their thumbnails come with the cards.
