@@ -303,11 +303,16 @@ void TemplateUtil::copyCloudTemplate(int templateId) {
 	} else if (fetched.status != Status::Ok || !data.is_object()) {
 		LOG(("Template copy: no template %1 in a reply of %2 bytes."
 			).arg(templateId).arg(fetched.replySize));
+		// Without a word the card's progress would just run out.
+		_opResults.fire({ 1, 2, 0 });
 		return;
 	}
 	const auto preview = downImage(TextOf(data, "imageUrl"), true);
-	if (alive.expired() || preview.isEmpty()) {
+	if (alive.expired()) {
+		return;
+	} else if (preview.isEmpty()) {
 		LOG(("Template copy: no preview of template %1.").arg(templateId));
+		_opResults.fire({ 1, 2, 0 });
 		return;
 	}
 	const auto key = QString("business/app/template/%1/%2").arg(
@@ -316,6 +321,7 @@ void TemplateUtil::copyCloudTemplate(int templateId) {
 	if (!Upload(key, preview)) {
 		LOG(("Template copy: the preview of template %1 was not stored."
 			).arg(templateId));
+		_opResults.fire({ 1, 2, 0 });
 		return;
 	}
 	const auto copy = CopyBody(data, PublicUrl(key));

@@ -563,12 +563,18 @@ TEST_F(TemplateCopyDelete, CopyAndExportOfATemplateThatDoesNotCome) {
 		std::vector<Result> exported;
 	} cases[] = {
 		{ "failed request", 500, "", { { 1, 2, 0 } }, { { 1, 1, 0 } } },
-		{ "refused reply", 200, "{\"code\":500,\"msg\":\"no\"}", {}, { { 1, 2, 0 } } },
+		{
+			"refused reply",
+			200,
+			"{\"code\":500,\"msg\":\"no\"}",
+			{ { 1, 2, 0 } },
+			{ { 1, 2, 0 } },
+		},
 		{
 			"no template in the reply",
 			200,
 			"{\"code\":200,\"msg\":\"\",\"data\":[1]}",
-			{},
+			{ { 1, 2, 0 } },
 			{ { 1, 2, 0 } },
 		},
 	};
@@ -590,6 +596,15 @@ TEST_F(TemplateCopyDelete, CopyAndExportOfATemplateThatDoesNotCome) {
 		EXPECT_EQ(results, c.exported);
 		EXPECT_FALSE(QFileInfo::exists(path));
 	}
+	// A template whose preview does not come is not copied either, and
+	// says so.
+	const auto url = servePreview("copy-short.png", 63);
+	serveCloudTemplate(QByteArray(R"({"templateName": "Shelf", "imageUrl": ")")
+		+ url.toUtf8()
+		+ R"(", "json": "e30="})");
+	results.clear();
+	util.copyCloudTemplate(33);
+	EXPECT_EQ(results, (std::vector<Result>{ { 1, 2, 0 } }));
 	EXPECT_TRUE(RequestsTo(backEnd, "/api/savedTemplate/add").empty());
 }
 
