@@ -263,9 +263,9 @@ Login::PasswordView::PasswordView(int type, QFont font, QWidget *parent)
 	_send->setStyleSheet(" background: #FFFFFF; border: none;");
 
 	_edit->setFixedHeight(S(24));
-	_edit->setPlaceholderText(Tr(lng_homepae_login_info3));
+	_edit->setPlaceholderText(Tr(lng_homepae_login_code_placeholder));
 	PrepareEdit(_edit, _font);
-	_edit->setFixedWidth(width() - S(54) - _send->width());
+	setEditWidth(width() - S(54) - _send->width());
 	connect(_edit, &QLineEdit::textChanged, this, [=, this] {
 		ColourEdit(_edit);
 	});
@@ -348,7 +348,16 @@ void Login::PasswordView::timerStart() {
 	_countdown->show();
 	scheduleTick();
 	_edit->setEnabled(true);
-	_edit->setFixedWidth(width() - S(54) - _countdown->width());
+	setEditWidth(width() - S(54) - _countdown->width());
+}
+
+// The whole placeholder as a tool tip where the edit has no room for it.
+void Login::PasswordView::setEditWidth(int width) {
+	_edit->setFixedWidth(width);
+	const auto placeholder = _edit->placeholderText();
+	const auto fits = _edit->fontMetrics().horizontalAdvance(placeholder)
+		<= _edit->contentsRect().width() - 4;
+	_edit->setToolTip(fits ? QString() : placeholder);
 }
 
 void Login::PasswordView::scheduleTick() {
@@ -368,7 +377,7 @@ void Login::PasswordView::tick() {
 		++_tickGeneration;
 		_countdown->hide();
 		_send->show();
-		_edit->setFixedWidth(width() - S(54) - _send->width());
+		setEditWidth(width() - S(54) - _send->width());
 	} else {
 		scheduleTick();
 	}

@@ -123,6 +123,7 @@ protected:
 private:
 	void tick();
 	void scheduleTick();
+	void setEditWidth(int width);
 	[[nodiscard]] Login *dialog() const;
 
 	object_ptr<QLabel> _countdown;

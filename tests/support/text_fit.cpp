@@ -113,7 +113,10 @@ constexpr auto kLineEditMargin = 2;
 		auto document = QTextDocument();
 		document.setDefaultFont(label->font());
 		document.setHtml(label->text());
-		text = document.toPlainText();
+		// The raw text keeps the no-break spaces that the layout keeps.
+		text = document.toRawText();
+		text.replace(QChar::ParagraphSeparator, QChar('\n'));
+		text.replace(QChar::LineSeparator, QChar('\n'));
 	}
 	return ShownText{
 		.full = text,
@@ -347,7 +350,9 @@ QString TextFitProblem(const ShownText &text, const QString &tip) {
 		} else if (broken.size() > 1
 			&& words >= kSentenceWords
 			&& !HasIdeographs(paragraph)
-			&& !broken.back().trimmed().contains(' ')) {
+			&& !broken.back().trimmed().contains(' ')
+			// Words joined by no-break spaces are kept together on purpose.
+			&& !broken.back().contains(QChar(0x00A0))) {
 			return QStringLiteral("a lone word on the last line: \"%1\"")
 				.arg(broken.back().trimmed());
 		}

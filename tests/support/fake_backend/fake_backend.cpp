@@ -307,6 +307,19 @@ void FakeBackEnd::announce(const HttpRequest &request) const {
 	std::fflush(stdout);
 }
 
+void FakeBackEnd::announceDecrypted(const QByteArray &plain) const {
+	{
+		const auto lock = std::lock_guard(_mutex);
+		if (!_verbose) {
+			return;
+		}
+	}
+	std::printf(
+		"  decrypted: %s\n",
+		plain.isEmpty() ? "(unreadable)" : plain.constData());
+	std::fflush(stdout);
+}
+
 QByteArray FakeBackEnd::files(const QString &kind, const QString &name) const {
 	if (kind == "stickers") {
 		if (name == "star.svg") {
@@ -609,12 +622,14 @@ void FakeBackEnd::addRoutes() {
 	});
 	route("/api/data/v1/event", [=, this](const HttpRequest &request) {
 		const auto plain = Decrypt(request.body);
+		announceDecrypted(plain);
 		const auto lock = std::lock_guard(_mutex);
 		_usageEvents.push_back(plain);
 		return _usageReply;
 	});
 	route("/api/data/v1/user", [=, this](const HttpRequest &request) {
 		const auto plain = Decrypt(request.body);
+		announceDecrypted(plain);
 		const auto lock = std::lock_guard(_mutex);
 		_deviceInfos.push_back(plain);
 		return _usageReply;

@@ -125,6 +125,8 @@ private:
 	void addCatalogueRoutes();
 	[[nodiscard]] QByteArray files(const QString &kind, const QString &name) const;
 	void announce(const HttpRequest &request) const;
+	// The decrypted body of an upload, for a look by hand.
+	void announceDecrypted(const QByteArray &plain) const;
 	void addAccountRoutes();
 	[[nodiscard]] std::optional<HttpResponse> scripted(const QString &path) const;
 

@@ -90,7 +90,8 @@ void FakeBackEnd::addAccountRoutes() {
 		});
 	};
 	const auto user = "{\"userId\":" + QByteArray::number(kAccountUserId)
-		+ ",\"nickname\":\"Fake User\",\"avatar\":\"\","
+		+ ",\"nickname\":\"Fake User\",\"avatar\":\""
+		+ origin().toUtf8() + "/files/labels/avatar.png\","
 		"\"phone\":\"+10000000000\",\"email\":\"user@korvid.example\"}";
 	for (const auto path : { "/api/login/sendCodeEmail", "/api/login/sendCodePhoneCheck" }) {
 		route(path, [](const HttpRequest &) {
@@ -133,6 +134,7 @@ void FakeBackEnd::addAccountRoutes() {
 	// routes; a reply set here holds for them too.
 	route("/api/feedback/v2/addFeedback", [=, this](const HttpRequest &request) {
 		const auto plain = Decrypt(request.body);
+		announceDecrypted(plain);
 		const auto lock = std::lock_guard(_mutex);
 		_feedbacks.push_back(plain);
 		return plain.isEmpty()

@@ -1,0 +1,85 @@
+// Every text of the login dialog, its agreement confirmation, the log-out
+// box and the feedback page fits its room, or is elided with a tool tip,
+// in each language.
+#include "account_fixture.h"
+#include "dialogs/account/feedback.h"
+#include "dialogs/account/login_views.h"
+#include "dialogs/account/logined_notice.h"
+#include "support/own_label_text.h"
+#include "support/text_fit.h"
+
+#include <gtest/gtest.h>
+
+namespace test::account {
+namespace {
+
+class AccountTextFit
+	: public AccountTest
+	, public ::testing::WithParamInterface<FitLanguage> {
+public:
+	void SetUp() override {
+		AccountTest::SetUp();
+		if (QString::fromLatin1(GetParam().code) == "zh") {
+			settings().setLanguage(Core::Settings::Language::Chinese);
+		}
+		lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+	}
+	void TearDown() override {
+		Dialog::LoginedNotice::SetSteps({});
+		AccountTest::TearDown();
+	}
+
+	void expectFits(QWidget *root, const char *what) {
+		Spin(50);
+		for (const auto &problem : TextFitProblems(root, ReadOwnLabel)) {
+			ADD_FAILURE() << GetParam().code << ", " << what << ": "
+				<< problem.toStdString();
+		}
+	}
+};
+
+TEST_P(AccountTextFit, LoginDialogAndCountdown) {
+	backEnd.setScanPieces({ { ": waiting\n\n", 0 } }, true);
+	const auto box = showLogin();
+	ASSERT_TRUE(box);
+	Spin(100);
+	expectFits(box, "login dialog");
+
+	box->passwordView()->timerStart();
+	expectFits(box, "login dialog counting down");
+}
+
+TEST_P(AccountTextFit, AgreementConfirmation) {
+	const auto confirm = std::make_unique<Dialog::Login::UserAgreement>(
+		QFont(),
+		window.get());
+	confirm->show();
+	expectFits(confirm.get(), "agreement confirmation");
+}
+
+TEST_P(AccountTextFit, LogoutBoxAndFeedbackPage) {
+	login().setUserInfo({
+		.nickname = "Fake User",
+		.phone = "12345678901",
+		.email = "user@korvid.example",
+	});
+	const auto box = new Dialog::LoginedNotice(1, window.get());
+	Dialog::show(
+		object_ptr<Dialog::Content>(box),
+		Dialog::LayerOption::ReplaceShown);
+	expectFits(box, "log-out box");
+
+	auto page = Graphics::Feedback(window.get());
+	page.resize(1000, 700);
+	page.show();
+	expectFits(&page, "feedback page");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	AccountTextFit,
+	::testing::ValuesIn(kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
+
+} // namespace
+} // namespace test::account
