@@ -34,6 +34,10 @@
 namespace Dialog {
 namespace {
 
+// Rows past a page's own whose codes go to the encodings worker at once;
+// their codes stay within what it queues and keeps.
+constexpr auto kRowsAhead = 3;
+
 [[nodiscard]] int RoundAway(double value) {
 	return int(std::round(value));
 }
@@ -278,10 +282,12 @@ QImage PrintPreview::renderPrintImage(
 			RoundAway(stock.editTop * dotsPerMm));
 	}
 	finish.degrees = PageTurnDegrees(pageDirection, stock.direction);
-	// The codes of the next two pages are encoded while this one prints,
-	// each row once: the encodings worker is a page ahead of its use.
-	if (selection && page < _lastPage) {
-		const auto last = std::min(page + 1, _lastPage - 1);
+	// The codes of the next pages are encoded while this one prints, each
+	// row once: the encodings worker is at least a page ahead of its use.
+	// Rows are handed over a few at a time, so that it is woken once for
+	// them.
+	if (selection && page < _lastPage && _preparedRow < page + 1) {
+		const auto last = std::min(page + kRowsAhead, _lastPage - 1);
 		for (auto row = std::max(page, _preparedRow + 1); row <= last; ++row) {
 			scene->prepareExcelText(row);
 		}
