@@ -183,7 +183,10 @@ void PrintLoop::printNextPage() {
 }
 
 void PrintLoop::print(int page, int index, int total) {
-	LOG(("PrintPreview::print: start..  %1 %2 %3").arg(page).arg(index).arg(total));
+	LOG(("PrintPreview::print: start..  %1 %2 %3").arg(
+		QString::number(page),
+		QString::number(index),
+		QString::number(total)));
 	// The local time of day from the offset read at the start, written
 	// without a date object or a debug stream.
 	constexpr auto kDay = qint64(24 * 60 * 60 * 1000);
@@ -214,7 +217,9 @@ void PrintLoop::print(int page, int index, int total) {
 	if (_progress && job.singlePrint) {
 		_progress->setK59Status(true, true);
 	}
-	LOG(("PrintPreview::print: %1 %2").arg(index).arg(total));
+	LOG(("PrintPreview::print: %1 %2").arg(
+		QString::number(index),
+		QString::number(total)));
 	const auto notQueuedResult = PrinterManager()->print(
 		job.page,
 		job.labelType,

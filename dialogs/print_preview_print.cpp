@@ -220,6 +220,9 @@ void PrintPreview::initPrintScene() {
 		nullptr,
 		ig,
 		false);
+	// The print scene is only painted, its elements change with each row:
+	// no index of their places to keep up.
+	_printScene->setItemIndexMethod(QGraphicsScene::NoIndex);
 	shareLabelSheet(_printScene.get());
 	_printScene->setCurrentLabel(_scene->currentLabel());
 	_printScene->setNeededAdaptiveContinousLabel(
