@@ -34,8 +34,10 @@
 namespace Dialog {
 namespace {
 
-// Rows past a page's own whose codes go to the encodings worker at once;
-// their codes stay within what it queues and keeps.
+// Pages ahead whose codes are always with the encodings worker, and the
+// rows whose codes go to it at once; their codes stay within what it
+// queues and keeps.
+constexpr auto kPagesAhead = 2;
 constexpr auto kRowsAhead = 3;
 
 [[nodiscard]] int RoundAway(double value) {
@@ -286,11 +288,14 @@ QImage PrintPreview::renderPrintImage(
 	}
 	finish.degrees = PageTurnDegrees(pageDirection, stock.direction);
 	// The codes of the next pages are encoded while this one prints, each
-	// row once: the encodings worker is at least a page ahead of its use.
-	// Rows are handed over a few at a time, so that it is woken once for
-	// them.
-	if (selection && page < _lastPage && _preparedRow < page + 1) {
-		const auto last = std::min(page + kRowsAhead, _lastPage - 1);
+	// row once: the encodings worker is a few pages ahead of their use, so
+	// that a worker waiting for its turn on a busy machine still has them
+	// made in time. Rows are handed over a few at a time, so that it is
+	// woken once for them.
+	if (selection && page < _lastPage && _preparedRow < page + kPagesAhead) {
+		const auto last = std::min(
+			page + kPagesAhead - 1 + kRowsAhead,
+			_lastPage - 1);
 		for (auto row = std::max(page, _preparedRow + 1); row <= last; ++row) {
 			scene->prepareExcelText(row);
 		}

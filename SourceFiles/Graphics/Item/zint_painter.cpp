@@ -183,7 +183,7 @@ public:
 
 private:
 	static constexpr auto kMaxKept = size_t(32);
-	static constexpr auto kMaxAhead = size_t(8);
+	static constexpr auto kMaxAhead = size_t(16);
 
 	Encodings() = default;
 
