@@ -183,11 +183,25 @@ void PrintLoop::printNextPage() {
 }
 
 void PrintLoop::print(int page, int index, int total) {
-	LOG(("PrintPreview::print: start..  %1 %2 %3").arg(page).arg(index).arg(total));
-	qDebug()
-		<< QDateTime::currentDateTimeUtc().addSecs(_utcOffset).toString(
-			"hh:mm:ss.zzz")
-		<< index << "/" << total << "    pageIndex:" << page;
+	LOG(("PrintPreview::print: start..  %1 %2 %3").arg(
+		QString::number(page),
+		QString::number(index),
+		QString::number(total)));
+	// The local time of day from the offset read at the start, written
+	// without a date object or a debug stream.
+	constexpr auto kDay = qint64(24 * 60 * 60 * 1000);
+	const auto now = QDateTime::currentMSecsSinceEpoch()
+		+ qint64(_utcOffset) * 1000;
+	const auto time = int(((now % kDay) + kDay) % kDay);
+	qDebug(
+		"\"%02d:%02d:%02d.%03d\" %d / %d     pageIndex: %d",
+		time / 3600000,
+		(time / 60000) % 60,
+		(time / 1000) % 60,
+		time % 1000,
+		index,
+		total,
+		page);
 	_totalJobs = total;
 	auto outcome = _source
 		? _source(page, index, total)
@@ -203,7 +217,9 @@ void PrintLoop::print(int page, int index, int total) {
 	if (_progress && job.singlePrint) {
 		_progress->setK59Status(true, true);
 	}
-	LOG(("PrintPreview::print: %1 %2").arg(index).arg(total));
+	LOG(("PrintPreview::print: %1 %2").arg(
+		QString::number(index),
+		QString::number(total)));
 	const auto notQueuedResult = PrinterManager()->print(
 		job.page,
 		job.labelType,
@@ -233,12 +249,11 @@ void PrintLoop::prefetchNext() {
 	if (next > _setup.lastPage) {
 		return;
 	}
-	const auto run = _run;
-	post([=, this] {
-		if (run == _run && _running && !_cancelled) {
-			_prefetch(next);
-		}
-	});
+	// The printer has the job: the page that follows is made now, with
+	// no trip through the event loop.
+	if (_running && !_cancelled) {
+		_prefetch(next);
+	}
 }
 
 void PrintLoop::notQueued() {

@@ -34,6 +34,12 @@
 namespace Dialog {
 namespace {
 
+// Pages ahead whose codes are always with the encodings worker, and the
+// rows whose codes go to it at once; their codes stay within what it
+// queues and keeps.
+constexpr auto kPagesAhead = 2;
+constexpr auto kRowsAhead = 3;
+
 [[nodiscard]] int RoundAway(double value) {
 	return int(std::round(value));
 }
@@ -216,6 +222,9 @@ void PrintPreview::initPrintScene() {
 		nullptr,
 		ig,
 		false);
+	// The print scene is only painted, its elements change with each row:
+	// no index of their places to keep up.
+	_printScene->setItemIndexMethod(QGraphicsScene::NoIndex);
 	shareLabelSheet(_printScene.get());
 	_printScene->setCurrentLabel(_scene->currentLabel());
 	_printScene->setNeededAdaptiveContinousLabel(
@@ -278,10 +287,15 @@ QImage PrintPreview::renderPrintImage(
 			RoundAway(stock.editTop * dotsPerMm));
 	}
 	finish.degrees = PageTurnDegrees(pageDirection, stock.direction);
-	// The codes of the next two pages are encoded while this one prints,
-	// each row once: the encodings worker is a page ahead of its use.
-	if (selection && page < _lastPage) {
-		const auto last = std::min(page + 1, _lastPage - 1);
+	// The codes of the next pages are encoded while this one prints, each
+	// row once: the encodings worker is a few pages ahead of their use, so
+	// that a worker waiting for its turn on a busy machine still has them
+	// made in time. Rows are handed over a few at a time, so that it is
+	// woken once for them.
+	if (selection && page < _lastPage && _preparedRow < page + kPagesAhead) {
+		const auto last = std::min(
+			page + kPagesAhead - 1 + kRowsAhead,
+			_lastPage - 1);
 		for (auto row = std::max(page, _preparedRow + 1); row <= last; ++row) {
 			scene->prepareExcelText(row);
 		}

@@ -3,6 +3,8 @@
 #include "dialogs/tip_box.h"
 #include "ui/widgets/push_button.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 
 namespace test::dialogs {
@@ -300,6 +302,56 @@ TEST_F(PrintLoopTest, NothingIsAskedAheadOnceCancelled) {
 	run(1, 5, 1);
 	ASSERT_TRUE(waitEnd());
 	EXPECT_TRUE(ahead.empty());
+}
+
+} // namespace
+} // namespace test::dialogs
+
+namespace test::dialogs {
+namespace {
+
+std::vector<QString> DebugLines;
+
+void KeepDebugLine(QtMsgType type, const QMessageLogContext &, const QString &text) {
+	if (type == QtDebugMsg) {
+		DebugLines.push_back(text);
+	}
+}
+
+TEST_F(PrintLoopTest, EachJobHasItsDebugLineWithTheLocalTime) {
+	// "hh:mm:ss.zzz" of the local time, quoted, then index / total and
+	// the page, as a debug stream of a date's text writes them.
+	DebugLines.clear();
+	const auto previous = qInstallMessageHandler(KeepDebugLine);
+	const auto before = QDateTime::currentDateTime();
+	run(4, 5, 1);
+	const auto ended = waitEnd();
+	const auto after = QDateTime::currentDateTime();
+	qInstallMessageHandler(previous);
+	ASSERT_TRUE(ended);
+	const auto pattern = QRegularExpression(
+		"^\"(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d)\" (\\d+) / (\\d+)     pageIndex: (\\d+)$");
+	auto seen = std::vector<Job>();
+	for (const auto &line : DebugLines) {
+		const auto match = pattern.match(line);
+		if (!match.hasMatch()) {
+			continue;
+		}
+		const auto time = QTime::fromString(match.captured(1), "hh:mm:ss.zzz");
+		ASSERT_TRUE(time.isValid()) << line.toStdString();
+		// Within the run, unless the run crossed midnight.
+		if (before.date() == after.date()) {
+			EXPECT_GE(time, before.time().addMSecs(-before.time().msec()))
+				<< line.toStdString();
+			EXPECT_LE(time, after.time()) << line.toStdString();
+		}
+		seen.push_back({
+			match.captured(4).toInt(),
+			match.captured(2).toInt(),
+			match.captured(3).toInt(),
+		});
+	}
+	EXPECT_EQ(seen, (std::vector<Job>{ { 4, 1, 2 }, { 5, 2, 2 } }));
 }
 
 } // namespace

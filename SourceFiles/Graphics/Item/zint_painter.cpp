@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,45 @@ struct SymbolDeleter {
 
 [[nodiscard]] int Snap(float value) {
 	return int(std::lround(value));
+}
+
+// The rows between two edges of the rectangles, each with the ones that
+// cross it in their order; empty rectangles cross none.
+[[nodiscard]] std::vector<QZint::Band> Bands(const std::vector<QRect> &rects) {
+	auto edges = std::vector<int>();
+	edges.reserve(2 * rects.size());
+	auto byTop = std::vector<int>();
+	byTop.reserve(rects.size());
+	for (auto i = 0; i != int(rects.size()); ++i) {
+		const auto &rect = rects[i];
+		if (rect.width() > 0 && rect.height() > 0) {
+			edges.push_back(rect.y());
+			edges.push_back(rect.y() + rect.height());
+			byTop.push_back(i);
+		}
+	}
+	std::sort(edges.begin(), edges.end());
+	edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+	std::stable_sort(byTop.begin(), byTop.end(), [&](int a, int b) {
+		return rects[a].y() < rects[b].y();
+	});
+	auto result = std::vector<QZint::Band>();
+	auto next = size_t(0);
+	auto active = std::vector<int>();
+	for (auto e = size_t(0); e + 1 < edges.size(); ++e) {
+		const auto top = edges[e];
+		while (next != byTop.size() && rects[byTop[next]].y() <= top) {
+			active.push_back(byTop[next++]);
+		}
+		active.erase(std::remove_if(active.begin(), active.end(), [&](int i) {
+			return rects[i].y() + rects[i].height() <= top;
+		}), active.end());
+		std::sort(active.begin(), active.end());
+		if (!active.empty()) {
+			result.push_back({ top, edges[e + 1], active });
+		}
+	}
+	return result;
 }
 
 } // namespace
@@ -53,6 +93,8 @@ struct QZint::Encoding {
 	float width = 0.f;
 	float height = 0.f;
 	std::vector<Bar> bars;
+	std::vector<QRect> moduleBars;
+	std::vector<Band> moduleBands;
 };
 
 namespace {
@@ -141,7 +183,7 @@ public:
 
 private:
 	static constexpr auto kMaxKept = size_t(32);
-	static constexpr auto kMaxAhead = size_t(8);
+	static constexpr auto kMaxAhead = size_t(16);
 
 	Encodings() = default;
 
@@ -239,7 +281,13 @@ std::unique_ptr<QZint::Encoding> Encodings::Encode(const Key &key) {
 			.height = rect->height,
 			.background = (rect->colour == kWhite),
 		});
+		result->moduleBars.emplace_back(
+			Snap(rect->x),
+			Snap(rect->y),
+			Snap(rect->width),
+			Snap(rect->height));
 	}
+	result->moduleBands = Bands(result->moduleBars);
 	return result;
 }
 
@@ -279,6 +327,95 @@ private:
 	std::optional<QPainter> _painter;
 
 };
+
+// One rectangle of dots and whether it takes the background colour.
+struct DotBar {
+	QRect rect;
+	bool background = false;
+};
+
+// Fills of opaque and fully transparent colours need no painter.
+[[nodiscard]] bool PlainColor(const QColor &color) {
+	const auto alpha = color.alpha();
+	return alpha == 0 || alpha == 255;
+}
+
+// The bars filled, in their order, into a premultiplied image whose
+// pixels are all written: as DotFiller over a transparent image, for
+// plain colours. The rows between two bar edges look the same, so each
+// such band is painted once and copied down.
+void FillBands(
+		QImage &image,
+		std::vector<DotBar> &bars,
+		const QColor &fg,
+		const QColor &bg) {
+	const auto width = image.width();
+	const auto height = image.height();
+	const auto bounds = image.rect();
+	auto edges = std::vector<int>{ 0, height };
+	edges.reserve(2 * bars.size() + 2);
+	auto kept = size_t(0);
+	for (auto &bar : bars) {
+		const auto color = bar.background ? bg : fg;
+		if (color.alpha() == 0) {
+			continue;
+		}
+		bar.rect = bar.rect.intersected(bounds);
+		if (bar.rect.isEmpty()) {
+			continue;
+		}
+		edges.push_back(bar.rect.top());
+		edges.push_back(bar.rect.bottom() + 1);
+		bars[kept++] = bar;
+	}
+	bars.resize(kept);
+	std::sort(edges.begin(), edges.end());
+	edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+	// Bars by their top; the ones crossing a band are taken in their own
+	// order, so that a later bar covers an earlier one as it did.
+	auto byTop = std::vector<int>(bars.size());
+	for (auto i = 0; i != int(bars.size()); ++i) {
+		byTop[i] = i;
+	}
+	std::stable_sort(byTop.begin(), byTop.end(), [&](int a, int b) {
+		return bars[a].rect.top() < bars[b].rect.top();
+	});
+	auto next = size_t(0);
+	auto active = std::vector<int>();
+	const auto fgPixel = fg.rgba();
+	const auto bgPixel = bg.rgba();
+	const auto bits = image.bits();
+	const auto perLine = image.bytesPerLine();
+	const auto rowBytes = size_t(width) * sizeof(uint32_t);
+	for (auto e = size_t(0); e + 1 < edges.size(); ++e) {
+		const auto top = edges[e];
+		const auto bottom = edges[e + 1];
+		auto added = false;
+		while (next != byTop.size() && bars[byTop[next]].rect.top() <= top) {
+			active.push_back(byTop[next++]);
+			added = true;
+		}
+		active.erase(std::remove_if(active.begin(), active.end(), [&](int i) {
+			return bars[i].rect.bottom() < top;
+		}), active.end());
+		if (added) {
+			std::sort(active.begin(), active.end());
+		}
+		const auto line = reinterpret_cast<uint32_t*>(bits + top * perLine);
+		std::fill_n(line, width, 0u);
+		for (const auto i : active) {
+			const auto &bar = bars[i];
+			std::fill_n(
+				line + bar.rect.left(),
+				bar.rect.width(),
+				bar.background ? bgPixel : fgPixel);
+		}
+		for (auto y = top + 1; y < bottom; ++y) {
+			std::memcpy(bits + y * perLine, line, rowBytes);
+		}
+	}
+}
 
 } // namespace
 
@@ -453,6 +590,16 @@ const std::vector<QZint::Bar> &QZint::bars() {
 	return _encoding->bars;
 }
 
+const std::vector<QRect> &QZint::moduleBars() {
+	ensureEncoded();
+	return _encoding->moduleBars;
+}
+
+const std::vector<QZint::Band> &QZint::moduleBands() {
+	ensureEncoded();
+	return _encoding->moduleBands;
+}
+
 void QZint::render(
 		QPainter &painter,
 		const QRectF &rect,
@@ -534,15 +681,21 @@ std::optional<DotLayout> FitWholeDotsAcross(float modules, QSize dots) {
 
 namespace {
 
-// A transparent image of the size, on the pixels of the one given when
-// nothing else holds them: a code painted row after row keeps its memory.
-[[nodiscard]] QImage TransparentImage(QSize dots, QImage &&reuse) {
-	auto result = (reuse.size() == dots
+// An image of the size, on the pixels of the one given when nothing else
+// holds them: a code painted row after row keeps its memory. Its pixels
+// are left as they are.
+[[nodiscard]] QImage DotImage(QSize dots, QImage &&reuse) {
+	return (reuse.size() == dots
 		&& reuse.format() == QImage::Format_ARGB32_Premultiplied
 		&& reuse.devicePixelRatio() == 1.
 		&& reuse.isDetached())
 		? std::move(reuse)
 		: QImage(dots, QImage::Format_ARGB32_Premultiplied);
+}
+
+// The same, made transparent.
+[[nodiscard]] QImage TransparentImage(QSize dots, QImage &&reuse) {
+	auto result = DotImage(dots, std::move(reuse));
 	result.fill(Qt::transparent);
 	return result;
 }
@@ -557,10 +710,68 @@ QImage PaintWholeDots(
 	if (!symbol.encode() || dots.isEmpty()) {
 		return QImage();
 	}
-	auto result = TransparentImage(dots, std::move(reuse));
-	auto filler = DotFiller(result);
 	const auto mx = layout.moduleWidth;
 	const auto my = layout.moduleHeight;
+	if (PlainColor(symbol.fgColor()) && PlainColor(symbol.bgColor())) {
+		// Every module row band of the symbol is painted once and copied
+		// down over its dots; the rows outside the bands are transparent.
+		const auto &modules = symbol.moduleBars();
+		const auto &bars = symbol.bars();
+		const auto fg = symbol.fgColor();
+		const auto bg = symbol.bgColor();
+		const auto fgPixel = fg.rgba();
+		const auto bgPixel = bg.rgba();
+		auto result = DotImage(dots, std::move(reuse));
+		const auto width = dots.width();
+		const auto height = dots.height();
+		const auto bits = result.bits();
+		const auto perLine = result.bytesPerLine();
+		const auto row = [&](int y) {
+			return reinterpret_cast<uint32_t*>(bits + y * perLine);
+		};
+		auto written = 0;
+		for (const auto &band : symbol.moduleBands()) {
+			const auto top = std::max(layout.offset.y() + band.top * my, 0);
+			const auto bottom = std::min(
+				layout.offset.y() + band.bottom * my,
+				height);
+			if (top >= bottom) {
+				continue;
+			}
+			for (; written < top; ++written) {
+				std::fill_n(row(written), width, 0u);
+			}
+			const auto line = row(top);
+			std::fill_n(line, width, 0u);
+			for (const auto i : band.bars) {
+				const auto background = bars[i].background;
+				if ((background ? bg : fg).alpha() == 0) {
+					continue;
+				}
+				const auto &bar = modules[i];
+				const auto left = std::max(layout.offset.x() + bar.x() * mx, 0);
+				const auto right = std::min(
+					layout.offset.x() + (bar.x() + bar.width()) * mx,
+					width);
+				if (left < right) {
+					std::fill_n(
+						line + left,
+						right - left,
+						background ? bgPixel : fgPixel);
+				}
+			}
+			for (auto y = top + 1; y < bottom; ++y) {
+				std::memcpy(row(y), line, size_t(width) * sizeof(uint32_t));
+			}
+			written = bottom;
+		}
+		for (; written < height; ++written) {
+			std::fill_n(row(written), width, 0u);
+		}
+		return result;
+	}
+	auto result = TransparentImage(dots, std::move(reuse));
+	auto filler = DotFiller(result);
 	for (const auto &bar : symbol.bars()) {
 		filler.fill(
 			QRect(
@@ -585,9 +796,35 @@ QImage PaintWholeDotsAcross(
 	const auto full = symbol.vectorHeight();
 	const auto rows = dots.height();
 	const auto shorter = std::clamp(rows - guardRows, 1, rows);
+	const auto mx = layout.moduleWidth;
+	if (PlainColor(symbol.fgColor()) && PlainColor(symbol.bgColor())) {
+		const auto &modules = symbol.moduleBars();
+		const auto &bars = symbol.bars();
+		auto dotted = std::vector<DotBar>();
+		dotted.reserve(modules.size());
+		for (auto i = size_t(0); i != modules.size(); ++i) {
+			const auto &bar = bars[i];
+			const auto top = int(std::lround(bar.y / full * rows));
+			const auto reaches = (bar.y + bar.height) >= full - 0.01f;
+			const auto bottom = reaches ? rows : shorter;
+			if (bottom <= top) {
+				continue;
+			}
+			dotted.push_back({
+				QRect(
+					layout.offset.x() + modules[i].x() * mx,
+					top,
+					modules[i].width() * mx,
+					bottom - top),
+				bar.background,
+			});
+		}
+		auto result = DotImage(dots, std::move(reuse));
+		FillBands(result, dotted, symbol.fgColor(), symbol.bgColor());
+		return result;
+	}
 	auto result = TransparentImage(dots, std::move(reuse));
 	auto filler = DotFiller(result);
-	const auto mx = layout.moduleWidth;
 	for (const auto &bar : symbol.bars()) {
 		const auto top = int(std::lround(bar.y / full * rows));
 		const auto reaches = (bar.y + bar.height) >= full - 0.01f;

@@ -73,6 +73,17 @@ public:
 	[[nodiscard]] float vectorWidth();
 	[[nodiscard]] float vectorHeight();
 	[[nodiscard]] const std::vector<Bar> &bars();
+	// The bars in whole modules (each length rounded), in the same order.
+	[[nodiscard]] const std::vector<QRect> &moduleBars();
+	// Module rows between two bar edges, [top, bottom), top to bottom,
+	// each with the bars that cross it (indices into moduleBars(), in
+	// their order).
+	struct Band {
+		int top = 0;
+		int bottom = 0;
+		std::vector<int> bars;
+	};
+	[[nodiscard]] const std::vector<Band> &moduleBands();
 
 	// Has the encoding of the current settings made on a worker thread, so
 	// that a later encode() here or in a painter of the same settings finds

@@ -7,7 +7,9 @@
 
 #include <zint.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -210,3 +212,132 @@ TEST(ZintEncodings, WholeDotsLookPainted) {
 }
 
 } // namespace
+
+namespace {
+
+// The bars of a symbol filled one by one with QPainter, as the painters
+// place them: the picture the dots must give.
+QImage BarByBar(
+		QZint &zint,
+		QSize dots,
+		const Zint::DotLayout &layout,
+		std::optional<int> guardRows) {
+	auto result = QImage(dots, QImage::Format_ARGB32_Premultiplied);
+	result.fill(Qt::transparent);
+	auto p = QPainter(&result);
+	p.setRenderHint(QPainter::Antialiasing, false);
+	const auto full = zint.vectorHeight();
+	const auto rows = dots.height();
+	for (const auto &bar : zint.bars()) {
+		const auto x = layout.offset.x()
+			+ int(std::lround(bar.x)) * layout.moduleWidth;
+		const auto width = int(std::lround(bar.width)) * layout.moduleWidth;
+		auto rect = QRect();
+		if (guardRows) {
+			const auto shorter = std::clamp(rows - *guardRows, 1, rows);
+			const auto top = int(std::lround(bar.y / full * rows));
+			const auto bottom = ((bar.y + bar.height) >= full - 0.01f)
+				? rows
+				: shorter;
+			if (bottom <= top) {
+				continue;
+			}
+			rect = QRect(x, top, width, bottom - top);
+		} else {
+			rect = QRect(
+				x,
+				layout.offset.y() + int(std::lround(bar.y)) * layout.moduleHeight,
+				width,
+				int(std::lround(bar.height)) * layout.moduleHeight);
+		}
+		const auto color = bar.background ? zint.bgColor() : zint.fgColor();
+		if (color.alpha() == 255) {
+			p.fillRect(rect.intersected(result.rect()), color);
+		} else if (color.alpha() != 0) {
+			p.fillRect(rect, color);
+		}
+	}
+	return result;
+}
+
+} // namespace
+
+TEST(ZintEncodings, WholeDotsMatchBarByBar) {
+	// Codes of one and two dimensions, with guard bars, at several sizes
+	// and with the symbol pushed over the image's edges, in opaque,
+	// transparent and translucent colours, painted on fresh pixels and on
+	// the pixels of another picture.
+	struct Symbol {
+		int symbology = 0;
+		const char *text = "";
+		bool twoDimensions = false;
+	};
+	const Symbol symbols[] = {
+		{ BARCODE_QRCODE, "https://korvid.example/item?sku=100001", true },
+		{ BARCODE_PDF417, "KV100001 Korvid", true },
+		{ BARCODE_DATAMATRIX, "Korvid 1", true },
+		{ BARCODE_CODE128, "KV100001", false },
+		{ BARCODE_EANX, "5512345", false },
+		{ BARCODE_EANX, "590123412345", false },
+		{ BARCODE_CODABAR, "A40156B", false },
+	};
+	const std::pair<QColor, QColor> colors[] = {
+		{ Qt::black, Qt::transparent },
+		{ Qt::black, Qt::white },
+		{ QColor(20, 40, 200), QColor(250, 10, 10) },
+		{ Qt::transparent, Qt::white },
+		{ Qt::black, QColor(255, 255, 255, 128) },
+		{ QColor(0, 0, 0, 200), Qt::white },
+	};
+	for (const auto &symbol : symbols) {
+		for (const auto &[fg, bg] : colors) {
+			for (const auto scale : { 1, 2, 3 }) {
+				for (const auto shift : { QPoint(), QPoint(-3, -2), QPoint(4, 5) }) {
+					SCOPED_TRACE(::testing::Message()
+						<< symbol.text << " fg " << fg.name(QColor::HexArgb).toStdString()
+						<< " bg " << bg.name(QColor::HexArgb).toStdString()
+						<< " scale " << scale
+						<< " shift " << shift.x() << "," << shift.y());
+					auto zint = QZint();
+					Configure(zint, symbol.symbology, symbol.text);
+					zint.setFgColor(fg);
+					zint.setBgColor(bg);
+					ASSERT_TRUE(zint.encode());
+					const auto dots = QSize(
+						int(zint.vectorWidth() * scale) + 5,
+						int(zint.vectorHeight() * scale) + 3);
+					auto layout = symbol.twoDimensions
+						? Zint::FitWholeDots(
+							QSizeF(zint.vectorWidth(), zint.vectorHeight()),
+							dots,
+							symbol.symbology == BARCODE_QRCODE)
+						: Zint::FitWholeDotsAcross(zint.vectorWidth(), dots);
+					ASSERT_TRUE(layout.has_value());
+					layout->offset += shift;
+					const auto guards = symbol.twoDimensions
+						? std::optional<int>()
+						: std::optional<int>(scale * 2);
+					const auto expected = BarByBar(zint, dots, *layout, guards);
+					const auto paint = [&](QImage reuse) {
+						return guards
+							? Zint::PaintWholeDotsAcross(
+								zint,
+								dots,
+								*layout,
+								*guards,
+								std::move(reuse))
+							: Zint::PaintWholeDots(
+								zint,
+								dots,
+								*layout,
+								std::move(reuse));
+					};
+					EXPECT_TRUE(paint(QImage()) == expected);
+					auto earlier = QImage(dots, QImage::Format_ARGB32_Premultiplied);
+					earlier.fill(QColor(10, 200, 30));
+					EXPECT_TRUE(paint(std::move(earlier)) == expected);
+				}
+			}
+		}
+	}
+}
