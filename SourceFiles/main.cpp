@@ -711,6 +711,9 @@ void InstallMainServices() {
 		services.showLogin = [] {
 			Dialog::ShowLogin(Dialog::LayerOption::ReplaceShown);
 		};
+		services.showLoginOverDialogs = [] {
+			Dialog::ShowLogin(Dialog::LayerOption::KeepShown);
+		};
 		Main::SetServices(std::move(services));
 	}
 	InstallCatalogueServices();

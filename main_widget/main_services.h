@@ -101,6 +101,8 @@ struct Services {
 	std::function<void(int kind, std::function<void()> destroyed)>
 		showUsagePolicy;
 	std::function<void()> showLogin;
+	// The log-in dialog over the dialogs shown, which stay below it.
+	std::function<void()> showLoginOverDialogs;
 	// The modal prompt that cloud saving needs a log-in: 1 when the user
 	// chose to log in.
 	std::function<int()> showLoginNotice;

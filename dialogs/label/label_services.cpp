@@ -67,7 +67,10 @@ bool TemplateOpened(int templateId) {
 }
 
 void ShowLoginDialog() {
-	if (const auto &show = Main::InstalledServices().showLogin) {
+	const auto &services = Main::InstalledServices();
+	if (const auto &over = services.showLoginOverDialogs) {
+		over();
+	} else if (const auto &show = services.showLogin) {
 		show();
 	}
 }

@@ -37,7 +37,9 @@ protected:
 	void SetUp() override {
 		fixture = std::make_unique<test::main::Fixture>();
 		auto services = Main::InstalledServices();
-		services.showLogin = [this] { ++logins; };
+		// The save dialog stays below the log-in dialog.
+		services.showLoginOverDialogs = [this] { ++logins; };
+		services.showLogin = [this] { ++replacingLogins; };
 		Main::SetServices(std::move(services));
 		Dialog::InstallLabelDialogs();
 		Main::LocalTemplateSaver::SetCloudSave([this](
@@ -95,6 +97,7 @@ protected:
 	std::unique_ptr<test::main::Fixture> fixture;
 	int count = 0;
 	int logins = 0;
+	int replacingLogins = 0;
 	int cloudSaves = 0;
 	bool cloudStarts = true;
 	QString cloudName;
@@ -180,6 +183,7 @@ TEST_F(SaveDialogTest, CloudWhileLoggedOutOffersTheLogIn) {
 	Click(box->okButton());
 	Flush();
 	EXPECT_EQ(logins, 1);
+	EXPECT_EQ(replacingLogins, 0);
 	EXPECT_EQ(cloudSaves, 0);
 	ASSERT_EQ(TopBody<SaveTemplate>(), box);
 
