@@ -2,8 +2,10 @@
 
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
+#include "home_page/home_services.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/push_button.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -182,6 +184,55 @@ TEST(HomeGrid, PreviewsLoadOneCardAtATime) {
 		2.0,
 		0.05);
 	QFile::remove(path);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HomeGrid, CategoryBarFollowsTheCatalogue) {
+	Graphics::SetHomeServices({
+		.industryCategories = [] {
+			return std::vector<std::pair<int, QString>>{
+				{ 3, "Food" },
+				{ 5, "Retail" },
+			};
+		},
+	});
+	{
+		auto f = Fixture();
+		f.grid()->setType(7);
+		ASSERT_EQ(f.grid()->categoryButtons(), 3);
+		const auto checked = [&] {
+			auto result = QStringList();
+			for (const auto child : f.grid()->findChildren<QWidget*>()) {
+				const auto button = dynamic_cast<Ui::PushButton*>(child);
+				if (button && button->isChecked()) {
+					result.push_back(button->text());
+				}
+			}
+			return result;
+		};
+		EXPECT_EQ(checked(), QStringList{ "All" });
+
+		f.grid()->btnPressed(5, false);
+		EXPECT_EQ(checked(), QStringList{ "Retail" });
+		const auto filter = f.right()->header(4)->getSceneTemplateParm();
+		EXPECT_EQ(std::get<0>(filter), 5);
+		EXPECT_EQ(std::get<1>(filter), "-1");
+		EXPECT_EQ(std::get<2>(filter), "-1");
+		EXPECT_EQ(std::get<3>(filter), "Retail");
+
+		// A second press waits for the load the first one started.
+		f.grid()->btnPressed(3, false);
+		EXPECT_EQ(f.grid()->categoryId(), 5);
+		f.grid()->initData(0, true, QString(), { -1, "-1", "-1", "-1" });
+		f.grid()->btnPressed(-1, false);
+		EXPECT_EQ(checked(), QStringList{ "All" });
+		EXPECT_EQ(f.grid()->categoryId(), -1);
+		EXPECT_EQ(f.grid()->categoryName(), "All");
+	}
+	Graphics::SetHomeServices({});
 }
 
 } // namespace
