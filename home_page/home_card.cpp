@@ -105,6 +105,24 @@ void Toast(QWidget *host, const QString &text, Ui::Toast::IconType icon) {
 	return result.left(120);
 }
 
+// The text cut at the right to the width, with an ellipsis that shows
+// whether or not the font has its own glyph for one.
+[[nodiscard]] QString ElideRight(
+		const QFontMetrics &metrics,
+		const QString &text,
+		int width) {
+	if (metrics.horizontalAdvance(text) <= width) {
+		return text;
+	}
+	const auto ellipsis = QString(QChar(0x2026));
+	auto length = text.size();
+	while (length > 0
+		&& metrics.horizontalAdvance(text.left(length) + ellipsis) > width) {
+		--length;
+	}
+	return (length > 0) ? (text.left(length) + ellipsis) : QString();
+}
+
 [[nodiscard]] QString SectionName(int kind) {
 	switch (kind) {
 	case 0: return QString::fromUtf8("最近使用");
@@ -266,9 +284,9 @@ void Card::applyStyle(bool highlighted) {
 
 void Card::updateNameText() {
 	const auto available = std::max(_name->width(), 0);
-	_name->setText(QFontMetrics(_name->font()).elidedText(
+	_name->setText(ElideRight(
+		QFontMetrics(_name->font()),
 		_fullName,
-		Qt::ElideRight,
 		available));
 }
 
@@ -385,10 +403,7 @@ void Card::updateTypeText() {
 	const auto available = width() - 2 - 12 - Scaled(36) - 4
 		- separator
 		- sizeWidth;
-	const auto text = metrics.elidedText(
-		_fullType,
-		Qt::ElideRight,
-		std::max(available, 0));
+	const auto text = ElideRight(metrics, _fullType, available);
 	_type->setText(text);
 	_type->setFixedWidth(metrics.horizontalAdvance(text));
 }

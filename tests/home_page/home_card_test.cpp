@@ -420,6 +420,7 @@ TEST(HomeCard, NarrowCardKeepsTheSizeWholeAndShortensTheType) {
 		EXPECT_EQ(card.typeText() == full, c.whole) << c.width;
 		if (!c.whole) {
 			EXPECT_LT(card.typeText().size(), full.size());
+			EXPECT_TRUE(card.typeText().endsWith(QChar(0x2026)));
 		}
 		for (const auto label : card.findChildren<QLabel*>()) {
 			if (label->text() == card.sizeText()) {
