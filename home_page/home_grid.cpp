@@ -226,11 +226,13 @@ void Grid::initTypeList() {
 		}
 		delete item;
 	}
+	// "All" is 26 wider than its own style: the categories' padding. The
+	// button sizes itself to its text on every check, so the wider style
+	// stands in for a fixed width.
 	const auto all = new Ui::PushButton(
 		Text(lng_all),
 		_categoryBar,
-		st::homePage.typeAllButton);
-	all->setFixedWidth(all->width() + Scaled(26));
+		st::homePage.typeButton);
 	all->setChecked(true);
 	all->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
 		btnPressed(-1, true);

@@ -86,6 +86,7 @@ Header::middleRightView(
 		_info = new Ui::IconButton(this, st::homePage.noticeButton);
 		_info->setFixedSize(Scaled(16), Scaled(28));
 		_info->setToolTip(Text(lng_homepae_login_message31));
+		layout->addSpacing(Scaled(4));
 		layout->addWidget(_info, 0, Qt::AlignTop);
 	}
 	layout->addSpacing(Scaled(15));
