@@ -3,6 +3,8 @@
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "home_page/home_services.h"
+#include "support/loopback_http.h"
+#include "support/system_seams.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -156,6 +158,43 @@ TEST(HomeGrid, BatchDeletionSaysSoOnceAndReloadsTwice) {
 	ASSERT_EQ(f.grid()->itemCount(), 2);
 	EXPECT_EQ(f.grid()->item(0)->nameText(), "C");
 	EXPECT_EQ(f.grid()->item(1)->nameText(), "A");
+}
+
+TEST(HomeGrid, BatchDeletionWithAFailureSaysSo) {
+	auto server = test::LoopbackHttpServer();
+	auto variable = test::ScopedEnvironment(
+		"KORVID_CONNECT_BASE_URL",
+		server.origin().toUtf8());
+	server.route("/savedTemplate/delete", [](const test::HttpRequest &) {
+		return test::HttpResponse::Json("{\"code\":500,\"msg\":\"no\"}");
+	});
+	auto f = Fixture();
+	const auto local = Fixture::AddLocalTemplate("Local", 100);
+	f.right()->setViewType(1, true);
+	auto list = Data::Login::TemplateList();
+	auto cloud = Data::Login::TemplateRecord();
+	cloud.id = cloud.templateId = 77;
+	cloud.type = 2;
+	cloud.isCloud = true;
+	cloud.templateName = "Cloud";
+	auto mine = Data::Login::TemplateRecord();
+	mine.id = mine.templateId = local;
+	mine.type = 1;
+	mine.templateName = "Local";
+	list.emplace(2u, cloud);
+	list.emplace(1u, mine);
+	f.grid()->addItems(list);
+	ASSERT_EQ(f.grid()->itemCount(), 2);
+	for (auto i = 0; i != 2; ++i) {
+		f.grid()->item(i)->checkBox()->setChecked(true);
+		f.grid()->item(i)->checkBtnClicked();
+	}
+	f.right()->deleteSelected(false);
+	EXPECT_EQ(server.count("/savedTemplate/delete"), 1);
+	EXPECT_EQ(f.toast(), "Operation Faile");
+	// The local one went all the same.
+	EXPECT_EQ(f.grid()->itemCount(), 0);
+	RunEvents(300);
 }
 
 TEST(HomeGrid, PreviewsLoadOneCardAtATime) {
