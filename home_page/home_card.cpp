@@ -123,6 +123,19 @@ void Toast(QWidget *host, const QString &text, Ui::Toast::IconType icon) {
 	return (length > 0) ? (text.left(length) + ellipsis) : QString();
 }
 
+// The spreadsheet mark, read once for all cards.
+[[nodiscard]] QPixmap ExcelMark(int side) {
+	static auto cached = QPixmap();
+	if (cached.width() != side) {
+		cached = QPixmap(":/Homepage/excl.png").scaled(
+			side,
+			side,
+			Qt::KeepAspectRatio,
+			Qt::SmoothTransformation);
+	}
+	return cached;
+}
+
 [[nodiscard]] QString SectionName(int kind) {
 	switch (kind) {
 	case 0: return QString::fromUtf8("最近使用");
@@ -206,11 +219,9 @@ Card::TemplateItem(
 
 	const auto side = Scaled(18);
 	_excel->setFixedSize(side, side);
-	_excel->setPixmap(QPixmap(":/Homepage/excl.png").scaled(
-		side,
-		side,
-		Qt::KeepAspectRatio,
-		Qt::SmoothTransformation));
+	if (_record.isExcel) {
+		_excel->setPixmap(ExcelMark(side));
+	}
 	_excel->setVisible(_record.isExcel);
 
 	const auto top = new QHBoxLayout();
