@@ -468,6 +468,11 @@ void InstallHomeServices() {
 	const auto worker = Dialog::LabelListTask::getInstance();
 	Graphics::SetHomeServices({
 		.showLogin = [] { Dialog::ShowLogin(); },
+		.showLabelPicker = [] {
+			if (const auto main = CurrentMainWidget()) {
+				main->showLabelPicker();
+			}
+		},
 		.showAccount = [](int) { Dialog::ShowLoginedNotice(); },
 		.createFeedbackPage = [](QWidget *parent) {
 			const auto page = Graphics::CreateFeedback(parent);
@@ -506,6 +511,13 @@ void InstallHomeServices() {
 			worker->start();
 		},
 		.previewDownloads = [=] { return worker->taskDownResEvent(); },
+		.industryCategories = [=] {
+			auto result = std::vector<std::pair<int, QString>>();
+			for (const auto &type : worker->sceneTemplatTypes()) {
+				result.emplace_back(type.typeId, type.typeName);
+			}
+			return result;
+		},
 	});
 
 	// A label file opened from disk gets its remote fonts first.

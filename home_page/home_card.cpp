@@ -6,8 +6,8 @@
 #include "core/global.h"
 #include "database/database.h"
 #include "database/tables.h"
-#include "dialogs/confirm_box.h"
 #include "dialogs/dialog_hooks.h"
+#include "home_page/home_delete_box.h"
 #include "home_page/home_services.h"
 #include "home_page/template_card_hooks.h"
 #include "home_page/template_util.h"
@@ -17,7 +17,6 @@
 #include "network/net_rest_client.h"
 #include "Data/data_util.h"
 #include "Graphics/widgets/tab_bar.h"
-#include "window/dialog_host.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
@@ -26,6 +25,7 @@
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/toast.h"
+#include "util/image_util.h"
 #include "util/json_util.h"
 #include "widgets_extra/progress_widget.h"
 
@@ -106,6 +106,37 @@ void Toast(QWidget *host, const QString &text, Ui::Toast::IconType icon) {
 	return result.left(120);
 }
 
+// The text cut at the right to the width, with an ellipsis that shows
+// whether or not the font has its own glyph for one.
+[[nodiscard]] QString ElideRight(
+		const QFontMetrics &metrics,
+		const QString &text,
+		int width) {
+	if (metrics.horizontalAdvance(text) <= width) {
+		return text;
+	}
+	const auto ellipsis = QString(QChar(0x2026));
+	auto length = text.size();
+	while (length > 0
+		&& metrics.horizontalAdvance(text.left(length) + ellipsis) > width) {
+		--length;
+	}
+	return (length > 0) ? (text.left(length) + ellipsis) : QString();
+}
+
+// The spreadsheet mark, read once for all cards.
+[[nodiscard]] QPixmap ExcelMark(int side) {
+	static auto cached = QPixmap();
+	if (cached.width() != side) {
+		cached = QPixmap(":/Homepage/excl.png").scaled(
+			side,
+			side,
+			Qt::KeepAspectRatio,
+			Qt::SmoothTransformation);
+	}
+	return cached;
+}
+
 [[nodiscard]] QString SectionName(int kind) {
 	switch (kind) {
 	case 0: return QString::fromUtf8("最近使用");
@@ -179,20 +210,19 @@ Card::TemplateItem(
 	_separator->setStyleSheet(transparent.arg(" color: #EBEBEB;"));
 
 	_fullName = QString::fromStdString(_record.templateName);
-	_type->setText(_record.isCustom
+	_fullType = _record.isCustom
 		? Text(lng_new_label_custom)
-		: QString::fromStdString(_record.typeName));
+		: QString::fromStdString(_record.typeName);
+	_type->setText(_fullType);
 	_size->setText(SizeToUnit(QString::fromStdString(_record.labelSize)));
 	_separator->setVisible(!_size->text().isEmpty()
 		&& !_type->text().isEmpty());
 
 	const auto side = Scaled(18);
 	_excel->setFixedSize(side, side);
-	_excel->setPixmap(QPixmap(":/Homepage/excl.png").scaled(
-		side,
-		side,
-		Qt::KeepAspectRatio,
-		Qt::SmoothTransformation));
+	if (_record.isExcel) {
+		_excel->setPixmap(ExcelMark(side));
+	}
 	_excel->setVisible(_record.isExcel);
 
 	const auto top = new QHBoxLayout();
@@ -266,9 +296,9 @@ void Card::applyStyle(bool highlighted) {
 
 void Card::updateNameText() {
 	const auto available = std::max(_name->width(), 0);
-	_name->setText(QFontMetrics(_name->font()).elidedText(
+	_name->setText(ElideRight(
+		QFontMetrics(_name->font()),
 		_fullName,
-		Qt::ElideRight,
 		available));
 }
 
@@ -292,6 +322,7 @@ void Card::resetSize(int width, int height) {
 		: (width - _opButton->width() - 30);
 	_name->setFixedWidth(std::max(nameWidth, 0));
 	updateNameText();
+	updateTypeText();
 }
 
 QString Card::CachedPreviewPath(const QString &folder, const QString &url) {
@@ -358,10 +389,38 @@ void Card::refreshBg() {
 		_preview->setPixmap(QPixmap::fromImage(std::move(image)));
 	}
 	if (exists && !_record.labelSize.empty()) {
+		if (_record.type == 3) {
+			// A print record's size follows its picture's orientation.
+			_record.labelSize = Util::ImageUtil::getLabelSizeFromImage(
+				QString::fromStdString(_record.labelSize),
+				_previewPath,
+				0,
+				0).toStdString();
+		}
 		_size->setText(SizeToUnit(QString::fromStdString(_record.labelSize)));
 		_size->show();
-		_separator->setVisible(!_type->text().isEmpty());
+		_separator->setVisible(!_fullType.isEmpty());
+		updateTypeText();
 	}
+}
+
+void Card::updateTypeText() {
+	// The size stays whole; the label type gives way when both do not fit.
+	const auto metrics = QFontMetrics(_type->font());
+	const auto sizeWidth = _size->text().isEmpty()
+		? 0
+		: metrics.horizontalAdvance(_size->text());
+	_size->setMinimumWidth(sizeWidth);
+	const auto separator = _separator->isHidden()
+		? 0
+		: (QFontMetrics(_separator->font()).horizontalAdvance(
+			_separator->text()) + 4);
+	const auto available = width() - 2 - 12 - Scaled(36) - 4
+		- separator
+		- sizeWidth;
+	const auto text = ElideRight(metrics, _fullType, available);
+	_type->setText(text);
+	_type->setFixedWidth(metrics.horizontalAdvance(text));
 }
 
 void Card::setOpened(bool opened) {
@@ -635,46 +694,16 @@ void Card::deleteItem() {
 		Toast(_parent, Text(lng_savetemplate_login_message9), Ui::Toast::Fail);
 		return;
 	}
-	auto args = Dialog::ConfirmArgs{
-		.confirmText = Text(lng_ok),
-		.cancelText = Text(lng_cancel),
-		.st = st::clearConfirm,
-		.confirmTitle = true,
-		.confirmLoading = true,
-		.options = Dialog::LayerOption::KeepShown,
-	};
-	switch (_record.type) {
-	case 0:
-		args.text = Text(lng_homepae_login_message21);
-		args.description = Text(lng_homepae_login_message22);
-		if (!_record.isCloud || !Data::CurrentLogin().token().isEmpty()) {
-			args.checkText = Text(lng_homepae_login_message20);
-		}
-		break;
-	case 1:
-	case 2:
-		args.text = Text(lng_homepae_login_message23);
-		args.description = Text(lng_homepae_login_message24);
-		break;
-	case 3:
-		args.text = Text(lng_homepae_login_message25);
-		args.description = Text(lng_homepae_login_message26);
-		break;
-	}
 	const auto weak = QPointer<TemplateItem>(this);
-	const auto confirmed = [=](bool checked) {
-		// Once the box is gone, so that the outcome's toast outlives it.
-		Window::HideDialogsAndThen([=] {
+	AskHomeDeletion(
+		_record.type,
+		!_record.isCloud || !Data::CurrentLogin().token().isEmpty(),
+		[=](bool checked) {
 			if (weak) {
 				weak->deleteItem(checked, false);
 			}
-		});
-	};
-	if (const auto &show = CurrentTemplateCardHooks().showConfirm) {
-		show(args, confirmed);
-	} else {
-		Dialog::showConfirm(args, confirmed, nullptr);
-	}
+		},
+		nullptr);
 }
 
 bool Card::deleteItem(bool templateToo, bool batch) {
@@ -940,17 +969,26 @@ CardMenu::PopupMenuView(GridView *parent)
 	layout->setContentsMargins(2, 5, 2, 5);
 	layout->setSpacing(0);
 	for (auto i = 0; i != kEntries; ++i) {
+		// Icons in one column at the left, the texts after them.
 		const auto button = new Ui::IconButton(
 			this,
 			*styles[i],
 			texts[i],
-			Qt::AlignLeft);
+			Qt::AlignRight);
+		const auto &image = styles[i]->image;
+		const auto imageSize = image.empty() ? QSize() : image.size();
+		button->setIconPosition(QPoint(
+			Scaled(12),
+			(Scaled(36) - imageSize.height()) / 2));
 		button->setFixedHeight(Scaled(36));
 		if (i != Upload) {
 			button->setFixedWidth(Scaled(148));
 		} else {
-			// As wide as its text and icon, with room on both sides.
-			button->setFixedWidth(button->calcSize().width() + Scaled(24));
+			// As wide as its icon and text, with room on both sides.
+			button->setFixedWidth(Scaled(12)
+				+ imageSize.width()
+				+ button->calcSize().width()
+				+ Scaled(12));
 		}
 		button->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
 			choose(Entry(i));

@@ -18,6 +18,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace Graphics {
 namespace {
 
@@ -206,22 +208,53 @@ void Grid::setType(int type) {
 }
 
 void Grid::initTypeList() {
-	if (_categoryLayout->count() > 1) {
+	const auto &source = CurrentHomeServices().industryCategories;
+	if (!source) {
+		LogMissingHomeService("industry categories");
+	}
+	const auto categories = source
+		? source()
+		: std::vector<std::pair<int, QString>>();
+	const auto count = _categoryLayout->count();
+	if (count > 1 || (count == 1 && categories.empty())) {
 		return;
 	}
-	// The industry categories come from the catalogue worker; until it is
-	// there only "All" shows.
-	if (_categoryLayout->count() == 0) {
-		const auto all = new Ui::PushButton(
-			Text(lng_all),
+	while (const auto item = _categoryLayout->takeAt(0)) {
+		if (const auto widget = item->widget()) {
+			widget->hide();
+			widget->deleteLater();
+		}
+		delete item;
+	}
+	// "All" is 26 wider than its own style: the categories' padding. The
+	// button sizes itself to its text on every check, so the wider style
+	// stands in for a fixed width.
+	const auto all = new Ui::PushButton(
+		Text(lng_all),
+		_categoryBar,
+		st::homePage.typeButton);
+	all->setChecked(true);
+	all->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
+		btnPressed(-1, true);
+		AddHomeUsageEvent("industry_template_classify", all->text());
+	}, all->lifetime());
+	_categoryLayout->addWidget(all);
+	for (const auto &[id, name] : categories) {
+		const auto button = new Ui::PushButton(
+			name,
 			_categoryBar,
-			st::homePage.typeAllButton);
-		all->setChecked(true);
-		all->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
-			btnPressed(-1, true);
-			AddHomeUsageEvent("industry_template_classify", all->text());
-		}, all->lifetime());
-		_categoryLayout->addWidget(all);
+			st::homePage.typeButton);
+		button->clicks() | rpl::start_with_next([=, this, id = id](
+				Qt::MouseButton) {
+			btnPressed(id, true);
+			AddHomeUsageEvent("industry_template_classify", button->text());
+		}, button->lifetime());
+		_categoryLayout->addWidget(button);
+	}
+	if (_categoryBar->width() > 0) {
+		_categoryBar->setFixedHeight(std::max(
+			_categoryLayout->heightForWidth(_categoryBar->width()),
+			44));
 	}
 }
 
@@ -371,12 +404,10 @@ void Grid::searchTemplate(QString text, bool force) {
 		if (!text.isEmpty()) {
 			Global::setGeneralNotificationEvents(5, -1, 0, QString());
 		}
-		auto filter = Filter{ -1, "-1", "-1", "-1" };
-		if (const auto header = _rightView->header(4)) {
-			filter = header->getSceneTemplateParm();
-		}
-		std::get<0>(filter) = _categoryId;
-		std::get<3>(filter) = _categoryName;
+		const auto header = _rightView->header(4);
+		const auto filter = header
+			? header->getSceneTemplateParm()
+			: Filter{ _categoryId, "-1", "-1", _categoryName };
 		initData(_currentType, force, text, filter);
 	} else {
 		initData(_currentType, true, text, { -1, "-1", "-1", "-1" });
@@ -404,16 +435,27 @@ void Grid::btnPressed(int categoryId, bool search) {
 	if (search) {
 		_rightView->topView()->clearSearchStr();
 	}
+	const auto &source = CurrentHomeServices().industryCategories;
+	const auto categories = source
+		? source()
+		: std::vector<std::pair<int, QString>>();
 	for (auto i = 0; i != _categoryLayout->count(); ++i) {
 		const auto button = dynamic_cast<Ui::PushButton*>(
 			_categoryLayout->itemAt(i)->widget());
 		if (!button) {
 			continue;
 		}
-		const auto checked = (categoryId < 0) && (button->text() == Text(lng_all));
+		const auto text = button->text();
+		const auto checked = (categoryId < 0)
+			? (text == Text(lng_all))
+			: std::any_of(begin(categories), end(categories), [&](
+					const std::pair<int, QString> &category) {
+				return category.first == categoryId
+					&& category.second == text;
+			});
 		button->setChecked(checked);
 		if (checked) {
-			_categoryName = button->text();
+			_categoryName = text;
 		}
 	}
 	if (search) {
@@ -658,6 +700,18 @@ void Grid::clearItemOptFlage() {
 			item->setOptingState(false);
 		}
 	}
+}
+
+int Grid::categoryId() const {
+	return _categoryId;
+}
+
+QString Grid::categoryName() const {
+	return _categoryName;
+}
+
+int Grid::categoryButtons() const {
+	return _categoryLayout->count();
 }
 
 int Grid::currentType() const {

@@ -269,7 +269,9 @@ void ManageView::switchLanguage() {
 void ManageView::copyBtnPress() {
 	_copyMode = !_copyMode;
 	_copyOthers->setStyleSheet(_copyMode
-		? "QPushButton{background: #f59a237F; border: none; color: white;}"
+		// Half-transparent orange; eight hex digits would read as ARGB.
+		? "QPushButton{background: rgba(245, 154, 35, 127); border: none; "
+			"color: white;}"
 		: "QPushButton{background: #f59a23; border: none; color: white;}");
 }
 

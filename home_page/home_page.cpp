@@ -298,6 +298,11 @@ HomePage::RightView::RightView(QWidget *parent)
 
 	_layout->setContentsMargins(0, Scaled(25), 0, Scaled(2));
 	_layout->setSpacing(0);
+	// The grid's height follows the column's: its fixed height must not
+	// become the column's minimum, or the column outgrows the window while
+	// the selection bar comes up and keeps the bar's height ever after.
+	_layout->setSizeConstraint(QLayout::SetNoConstraint);
+	setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
 	for (const auto row : rows) {
 		_layout->addLayout(row);
 	}

@@ -348,6 +348,7 @@ public:
 	[[nodiscard]] QPushButton *tab(int index) const;
 	[[nodiscard]] QWidget *cloudNotice() const;
 	[[nodiscard]] QWidget *printNotice() const;
+	[[nodiscard]] QWidget *infoButton() const;
 
 protected:
 	void paintEvent(QPaintEvent *e) override;
@@ -361,9 +362,10 @@ private:
 	std::vector<QPushButton*> _tabs;
 	QWidget *_cloudNotice = nullptr;
 	QWidget *_printNotice = nullptr;
+	Ui::IconButton *_info = nullptr;
 	QPushButton *_sizeButton = nullptr;
-	QString _width;
-	QString _height;
+	QString _width = "-1";
+	QString _height = "-1";
 	RightView *_rightView = nullptr;
 	rpl::lifetime _lifetime;
 
@@ -477,6 +479,9 @@ public:
 	void clearItemOpt();
 	void clearItemOptFlage();
 
+	[[nodiscard]] int categoryId() const;
+	[[nodiscard]] QString categoryName() const;
+	[[nodiscard]] int categoryButtons() const;
 	[[nodiscard]] int currentType() const;
 	[[nodiscard]] int itemCount() const;
 	[[nodiscard]] TemplateItem *item(int index) const;
@@ -613,6 +618,7 @@ protected:
 private:
 	void applyStyle(bool highlighted);
 	void updateNameText();
+	void updateTypeText();
 
 	int _index = 0;
 	QWidget *_parent = nullptr;
@@ -643,6 +649,7 @@ private:
 	HomePage *_homePage = nullptr;
 	std::shared_ptr<TemplateUtil> _util;
 	QString _fullName;
+	QString _fullType;
 
 };
 

@@ -2,10 +2,11 @@
 
 #include "core/core_settings.h"
 #include "core/global.h"
-#include "dialogs/confirm_box.h"
 #include "dialogs/dialog_hooks.h"
+#include "home_page/home_delete_box.h"
 #include "home_page/home_services.h"
 #include "lang/lang_instance.h"
+#include "main_widget/main_widget.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
@@ -13,6 +14,7 @@
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
+#include "ui/widgets/toast.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsDropShadowEffect>
@@ -80,6 +82,13 @@ Header::middleRightView(
 		_tabs.push_back(tab);
 	}
 	btnClick(0);
+	if (baseType == 3) {
+		_info = new Ui::IconButton(this, st::homePage.noticeButton);
+		_info->setFixedSize(Scaled(16), Scaled(28));
+		_info->setToolTip(Text(lng_homepae_login_message31));
+		layout->addSpacing(Scaled(4));
+		layout->addWidget(_info, 0, Qt::AlignTop);
+	}
 	layout->addSpacing(Scaled(15));
 	_cloudNotice = makeNotice(1);
 	_printNotice = makeNotice(2);
@@ -90,11 +99,12 @@ Header::middleRightView(
 		_sizeButton = new QPushButton(Text(lng_msg_1_8_0_2), this);
 		_sizeButton->setCheckable(true);
 		_sizeButton->setCursor(Qt::PointingHandCursor);
-		_sizeButton->setFixedHeight(Scaled(28));
-		_sizeButton->setStyleSheet("QPushButton{background: #F7F7F9; "
+		_sizeButton->setFixedSize(Scaled(140), Scaled(30));
+		_sizeButton->setStyleSheet("QPushButton{background: #FFFFFF; "
 			"border: 1px solid #E6EBE9; border-radius: 4px; color: #1F2124; "
-			"padding: 0px 10px;}"
-			"QPushButton:checked{border: 1px solid #1FABA5;}");
+			"padding: 0px 8px 0px 16px; text-align: left;}"
+			"QPushButton:hover, QPushButton:checked"
+			"{border: 1px solid #1FABA5;}");
 		QObject::connect(_sizeButton, &QPushButton::clicked, this, [=, this] {
 			toggleSizePopup();
 		});
@@ -183,7 +193,7 @@ void Header::tabPressed(int tab) {
 void Header::btnClick(int tab) {
 	const auto active = QString("QPushButton{color: #1F2124; "
 		"background: transparent; border: 0px; text-align: left;}");
-	const auto inactive = QString("QPushButton{color: #949596; "
+	const auto inactive = QString("QPushButton{color: #53565A; "
 		"background: transparent; border: 0px; text-align: left;}");
 	for (auto i = 0; i != int(_tabs.size()); ++i) {
 		_tabs[i]->setStyleSheet(i == tab ? active : inactive);
@@ -259,7 +269,13 @@ void Header::setNoticeViewState(bool visible) {
 }
 
 Data::Login::SceneFilter Header::getSceneTemplateParm() const {
-	return { -1, _width, _height, QString() };
+	const auto grid = _rightView ? _rightView->gridView() : nullptr;
+	return {
+		grid ? grid->categoryId() : -1,
+		_width,
+		_height,
+		grid ? grid->categoryName() : QString(),
+	};
 }
 
 int Header::baseType() const {
@@ -280,6 +296,10 @@ QWidget *Header::cloudNotice() const {
 
 QWidget *Header::printNotice() const {
 	return _printNotice;
+}
+
+QWidget *Header::infoButton() const {
+	return _info;
 }
 
 void Header::paintEvent(QPaintEvent *e) {
@@ -318,7 +338,7 @@ NoData::NoDataView(QWidget *parent, bool loginLayer)
 	_hint->setAlignment(Qt::AlignCenter);
 	_hint->hide();
 	_login = new Ui::PushButton(
-		Text(lng_homepae_login_login),
+		Text(lng_tabbar_login_info),
 		this,
 		st::homePage.loginButton);
 	_login->setFixedSize(Scaled(210), Scaled(40));
@@ -407,8 +427,24 @@ void NoData::setFeedbackText(const QString &text) {
 }
 
 void NoData::sendFeedback() {
-	// The cloud data's feedback request is not part of this layer yet.
-	LogMissingHomeService("industry feedback request");
+	// Sent once: the button rests while the request runs.
+	_feedback->setDisabled(true);
+	const auto weak = QPointer<NoDataView>(this);
+	const auto code = Data::Login::instance()->feedback_v2(_feedbackText);
+	// The request ran a nested event loop: the placeholder may be gone.
+	if (!weak) {
+		return;
+	}
+	if (code != 200) {
+		_feedback->setDisabled(false);
+		const auto main = HomePage::Main();
+		Ui::Toast::showToast(
+			main ? static_cast<QWidget*>(main) : window(),
+			Text(lng_homepae_login_fail),
+			Ui::Toast::Fail,
+			3000);
+		return;
+	}
 	_picture->setPixmap(QPixmap(":/Homepage/feedbackNotice.png").scaled(
 		_picture->size(),
 		Qt::KeepAspectRatio,
@@ -522,27 +558,6 @@ void Bottom::cancel() {
 }
 
 void Bottom::askDelete() {
-	auto args = Dialog::ConfirmArgs{
-		.confirmText = Text(lng_ok),
-		.cancelText = Text(lng_cancel),
-		.st = st::clearConfirm,
-	};
-	switch (_sectionType) {
-	case 0:
-		args.title = Text(lng_homepae_login_message21);
-		args.text = Text(lng_homepae_login_message22);
-		args.checkText = Text(lng_homepae_login_message20);
-		break;
-	case 1:
-	case 2:
-		args.title = Text(lng_homepae_login_message23);
-		args.text = Text(lng_homepae_login_message24);
-		break;
-	case 3:
-		args.title = Text(lng_homepae_login_message25);
-		args.text = Text(lng_homepae_login_message26);
-		break;
-	}
 	const auto weak = QPointer<BottomView>(this);
 	const auto closed = [=] {
 		if (!weak) {
@@ -551,8 +566,11 @@ void Bottom::askDelete() {
 		weak->_selectAll->setChecked(false);
 		weak->_selectAllEvents.fire(false);
 		weak->hide();
+		if (weak->_rightView) {
+			weak->_rightView->setGridViewHeight();
+		}
 	};
-	Dialog::showConfirm(args, [=](bool checked) {
+	AskHomeDeletion(_sectionType, true, [=](bool checked) {
 		if (weak) {
 			weak->_deleteEvents.fire_copy(checked);
 		}

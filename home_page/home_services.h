@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -51,6 +53,9 @@ struct HomeServices {
 	std::function<void(int kind, int index, QString url)> downloadPreview;
 	std::function<rpl::producer<std::tuple<int, int, int, QString>>()>
 		previewDownloads;
+	// The catalogue worker's industry categories, id and name, in its
+	// order.
+	std::function<std::vector<std::pair<int, QString>>()> industryCategories;
 };
 
 void SetHomeServices(HomeServices services);

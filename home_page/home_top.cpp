@@ -18,6 +18,8 @@
 #include "styles/style_Graphics.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/label.h"
+#include "ui/widgets/push_button.h"
 #include "widgets_extra/flow_layout.h"
 #include "widgets_extra/search_line_edit.h"
 
@@ -53,6 +55,14 @@ namespace {
 
 void ShowLogin() {
 	ShowHomeLogin();
+}
+
+// The navigation's icon sits 13 from the left edge, the text after it.
+void PlaceIconAtLeft(Ui::IconButton *button, const style::IconButton &st) {
+	const auto image = st.image.empty() ? QSize() : st.image.size();
+	button->setIconPosition(QPoint(
+		Scaled(13),
+		(st.height - image.height()) / 2));
 }
 
 class LoginButton final : public QWidget {
@@ -641,31 +651,38 @@ private:
 class HomePage::LeftView::ResearchView final : public QWidget {
 public:
 	explicit ResearchView(QWidget *parent) : QWidget(parent) {
-		setFixedSize(Scaled(210), Scaled(96));
+		const auto &st = st::researchView;
+		setFixedSize(st.width, st.height);
 		setStyleSheet(QString("QWidget{border: 0px; border-radius: %1px;}")
 			.arg(Scaled(8)));
+		_background = st::homePage.researchBackground.ensureImage();
 		_title = new QLabel(Text(lng_msg_1_8_0_8), this);
+		_title->setAlignment(Qt::AlignCenter);
 		_title->setFont(AppFont(Scaled(12), 63));
 		_title->setStyleSheet(
 			"QLabel{background: transparent; color: #1F2124;}");
-		_text = new QLabel(Text(lng_msg_1_8_0_9), this);
-		_text->setWordWrap(true);
-		_text->setFont(AppFont(Scaled(11), 50));
-		_text->setFixedWidth(width() - Scaled(24));
-		_text->setStyleSheet(
-			"QLabel{background: transparent; color: #53565A;}");
-		_close = new Ui::IconButton(this, st::homePage.noticeCloseButton);
-		_join = new QPushButton(Text(lng_msg_1_8_0_10), this);
+		_text = object_ptr<Ui::Label>(new Ui::Label(
+			this,
+			Text(lng_msg_1_8_0_9),
+			st::homePage.researchText));
+		_text->setTextWrapMode(Qt::TextWordWrap);
+		_close = object_ptr<Ui::IconButton>(
+			new Ui::IconButton(this, st.closeButton));
+		_join = object_ptr<Ui::PushButton>(new Ui::PushButton(
+			Text(lng_msg_1_8_0_10),
+			this,
+			st.joinButton));
+		auto font = _join->font();
+		font.setWeight(50);
+		font.setPixelSize(9);
+		_join->setFont(font);
 		_join->setCursor(Qt::PointingHandCursor);
-		_join->setStyleSheet(QString("QPushButton{background: %1; "
-			"color: white; border: none; border-radius: 4px; "
-			"padding: 2px 10px;}").arg(st::themeColor->c.name()));
 		_close->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
 			close();
 		}, _lifetime);
-		QObject::connect(_join, &QPushButton::clicked, this, [=, this] {
+		_join->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
 			join();
-		});
+		}, _lifetime);
 		_timer.setSingleShot(true);
 		QObject::connect(&_timer, &QTimer::timeout, this, [=, this] {
 			open();
@@ -689,18 +706,22 @@ protected:
 	void paintEvent(QPaintEvent *e) override {
 		Q_UNUSED(e);
 		auto p = QPainter(this);
-		p.setRenderHint(QPainter::Antialiasing);
-		p.setPen(Qt::NoPen);
-		p.setBrush(QColor(0xE8, 0xF6, 0xF4));
-		p.drawRoundedRect(rect(), Scaled(8), Scaled(8));
+		p.setRenderHints(QPainter::Antialiasing
+			| QPainter::SmoothPixmapTransform);
+		if (_background.isNull()) {
+			p.setPen(Qt::NoPen);
+			p.setBrush(st::researchView.bg->c);
+			p.drawRoundedRect(rect(), Scaled(8), Scaled(8));
+		} else {
+			p.drawImage(rect(), _background);
+		}
 	}
 	void resizeEvent(QResizeEvent *e) override {
 		QWidget::resizeEvent(e);
+		_title->adjustSize();
 		_title->move(12, 12);
-		_text->adjustSize();
 		_text->move(12, 33);
 		_close->move(width() - _close->width() - 12, 12);
-		_join->adjustSize();
 		_join->move(12, (_text->height() > 14) ? 66 : 61);
 	}
 
@@ -720,10 +741,11 @@ private:
 		AddHomeUsageEvent("user_survey_confirm", QString::fromUtf8("进入调研"));
 	}
 
+	QImage _background;
 	QLabel *_title = nullptr;
-	QLabel *_text = nullptr;
-	Ui::IconButton *_close = nullptr;
-	QPushButton *_join = nullptr;
+	object_ptr<Ui::Label> _text;
+	object_ptr<Ui::IconButton> _close;
+	object_ptr<Ui::PushButton> _join;
 	QTimer _timer;
 	rpl::lifetime _lifetime;
 
@@ -793,8 +815,9 @@ HomePage::LeftView::LeftView(QWidget *parent)
 			_scrollContent,
 			*styles[i],
 			texts[i],
-			Qt::AlignLeft);
+			Qt::AlignRight);
 		button->setFixedSize(styles[i]->width, styles[i]->height);
+		PlaceIconAtLeft(button, *styles[i]);
 		button->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
 			clickButton(i);
 		}, _lifetime);
@@ -805,10 +828,11 @@ HomePage::LeftView::LeftView(QWidget *parent)
 		_scrollContent,
 		st.videoTutorialsButton,
 		Text(lng_msg_1_8_0_3),
-		Qt::AlignLeft);
+		Qt::AlignRight);
 	_videoButton->setFixedSize(
 		st.videoTutorialsButton.width,
 		st.videoTutorialsButton.height);
+	PlaceIconAtLeft(_videoButton, st.videoTutorialsButton);
 	_videoButton->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
 		openVideoTutorials();
 	}, _lifetime);

@@ -399,3 +399,56 @@ TEST(HomeCard, CloudPreviewsComeFromTheCacheOrTheQueue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HomeCard, NarrowCardKeepsTheSizeWholeAndShortensTheType) {
+	auto f = Fixture();
+	auto record = Record(1, false);
+	record.typeName = "Thermal transfer paper";
+	record.labelSize = "100*100mm";
+	const auto full = QString::fromStdString(record.typeName);
+	struct Case {
+		int width;
+		bool whole;
+	};
+	for (const auto &c : { Case{ 180, false }, Case{ 326, true } }) {
+		auto card = Card(0, c.width, c.width * 241 / 326, record, f.grid()->host(), f.right());
+		card.show();
+		RunEvents();
+		EXPECT_EQ(card.sizeText(), "100*100mm") << c.width;
+		EXPECT_EQ(card.typeText() == full, c.whole) << c.width;
+		if (!c.whole) {
+			EXPECT_LT(card.typeText().size(), full.size());
+			EXPECT_TRUE(card.typeText().endsWith(QChar(0x2026)));
+		}
+		for (const auto label : card.findChildren<QLabel*>()) {
+			if (label->text() == card.sizeText()) {
+				EXPECT_GE(
+					label->width(),
+					label->fontMetrics().horizontalAdvance(label->text()))
+					<< c.width;
+				EXPECT_LE(label->geometry().right(), card.width()) << c.width;
+			}
+		}
+	}
+}
+
+TEST(HomeCard, PrintRecordSizeFollowsItsPicture) {
+	auto folder = QTemporaryDir();
+	const auto path = QDir(folder.path()).filePath("upright.png");
+	auto image = QImage(100, 200, QImage::Format_RGB32);
+	image.fill(Qt::white);
+	ASSERT_TRUE(image.save(path, "PNG"));
+	auto f = Fixture();
+	for (const auto kind : { 3, 1 }) {
+		auto record = Record(kind, false);
+		record.image = path.toStdString();
+		record.labelSize = "40*30mm";
+		auto card = Card(0, 300, 220, record, f.grid()->host(), f.right());
+		card.loadBg();
+		EXPECT_EQ(card.sizeText(), (kind == 3) ? "30*40mm" : "40*30mm") << kind;
+	}
+}
+
+} // namespace

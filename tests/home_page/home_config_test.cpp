@@ -13,6 +13,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -275,8 +276,24 @@ TEST_F(HomeConfig, SwitchStoresTheCanvasAndShowsTheOtherVersion) {
 
 	// With copy mode the canvas goes over into the language switched to,
 	// and the mode stays on.
+	// The mode's look is the button's orange at half strength.
+	const auto colour = [&] {
+		for (const auto button : overlay()->findChildren<QPushButton*>()) {
+			if (button->text() == QString::fromUtf8("复制到其他")) {
+				return button->grab().toImage().pixelColor(2, 2);
+			}
+		}
+		return QColor();
+	};
+	const auto off = colour();
 	overlay()->copyBtnPress();
 	ASSERT_TRUE(overlay()->copyMode());
+	const auto on = colour();
+	EXPECT_GT(off.red(), off.blue() + 150);
+	EXPECT_GT(on.red(), 200) << on.name().toStdString();
+	EXPECT_GT(on.green(), on.blue()) << on.name().toStdString();
+	EXPECT_EQ(off.alpha(), 255);
+	EXPECT_LT(on.alpha(), 230) << on.alpha();
 	overlay()->setCurrentLanguage("zh");
 	EXPECT_EQ(group->editLanguage, "zh");
 	EXPECT_TRUE(overlay()->copyMode());

@@ -2,8 +2,12 @@
 
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
+#include "home_page/home_services.h"
+#include "support/loopback_http.h"
+#include "support/system_seams.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/push_button.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -156,6 +160,43 @@ TEST(HomeGrid, BatchDeletionSaysSoOnceAndReloadsTwice) {
 	EXPECT_EQ(f.grid()->item(1)->nameText(), "A");
 }
 
+TEST(HomeGrid, BatchDeletionWithAFailureSaysSo) {
+	auto server = test::LoopbackHttpServer();
+	auto variable = test::ScopedEnvironment(
+		"KORVID_CONNECT_BASE_URL",
+		server.origin().toUtf8());
+	server.route("/savedTemplate/delete", [](const test::HttpRequest &) {
+		return test::HttpResponse::Json("{\"code\":500,\"msg\":\"no\"}");
+	});
+	auto f = Fixture();
+	const auto local = Fixture::AddLocalTemplate("Local", 100);
+	f.right()->setViewType(1, true);
+	auto list = Data::Login::TemplateList();
+	auto cloud = Data::Login::TemplateRecord();
+	cloud.id = cloud.templateId = 77;
+	cloud.type = 2;
+	cloud.isCloud = true;
+	cloud.templateName = "Cloud";
+	auto mine = Data::Login::TemplateRecord();
+	mine.id = mine.templateId = local;
+	mine.type = 1;
+	mine.templateName = "Local";
+	list.emplace(2u, cloud);
+	list.emplace(1u, mine);
+	f.grid()->addItems(list);
+	ASSERT_EQ(f.grid()->itemCount(), 2);
+	for (auto i = 0; i != 2; ++i) {
+		f.grid()->item(i)->checkBox()->setChecked(true);
+		f.grid()->item(i)->checkBtnClicked();
+	}
+	f.right()->deleteSelected(false);
+	EXPECT_EQ(server.count("/savedTemplate/delete"), 1);
+	EXPECT_EQ(f.toast(), "Operation Faile");
+	// The local one went all the same.
+	EXPECT_EQ(f.grid()->itemCount(), 0);
+	RunEvents(300);
+}
+
 TEST(HomeGrid, PreviewsLoadOneCardAtATime) {
 	auto f = Fixture();
 	const auto folder = QDir(Dialog::CurrentSettings().userFolder());
@@ -182,6 +223,55 @@ TEST(HomeGrid, PreviewsLoadOneCardAtATime) {
 		2.0,
 		0.05);
 	QFile::remove(path);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HomeGrid, CategoryBarFollowsTheCatalogue) {
+	Graphics::SetHomeServices({
+		.industryCategories = [] {
+			return std::vector<std::pair<int, QString>>{
+				{ 3, "Food" },
+				{ 5, "Retail" },
+			};
+		},
+	});
+	{
+		auto f = Fixture();
+		f.grid()->setType(7);
+		ASSERT_EQ(f.grid()->categoryButtons(), 3);
+		const auto checked = [&] {
+			auto result = QStringList();
+			for (const auto child : f.grid()->findChildren<QWidget*>()) {
+				const auto button = dynamic_cast<Ui::PushButton*>(child);
+				if (button && button->isChecked()) {
+					result.push_back(button->text());
+				}
+			}
+			return result;
+		};
+		EXPECT_EQ(checked(), QStringList{ "All" });
+
+		f.grid()->btnPressed(5, false);
+		EXPECT_EQ(checked(), QStringList{ "Retail" });
+		const auto filter = f.right()->header(4)->getSceneTemplateParm();
+		EXPECT_EQ(std::get<0>(filter), 5);
+		EXPECT_EQ(std::get<1>(filter), "-1");
+		EXPECT_EQ(std::get<2>(filter), "-1");
+		EXPECT_EQ(std::get<3>(filter), "Retail");
+
+		// A second press waits for the load the first one started.
+		f.grid()->btnPressed(3, false);
+		EXPECT_EQ(f.grid()->categoryId(), 5);
+		f.grid()->initData(0, true, QString(), { -1, "-1", "-1", "-1" });
+		f.grid()->btnPressed(-1, false);
+		EXPECT_EQ(checked(), QStringList{ "All" });
+		EXPECT_EQ(f.grid()->categoryId(), -1);
+		EXPECT_EQ(f.grid()->categoryName(), "All");
+	}
+	Graphics::SetHomeServices({});
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "home_fixture.h"
 
 #include "dialogs/dialog_hooks.h"
+#include "home_page/home_delete_box.h"
+#include "home_page/template_card_hooks.h"
+#include "support/loopback_http.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/system_seams.h"
 #include "core/core_settings.h"
 #include "core/global.h"
+#include "ui/widgets/abstract_button.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/widgets/tooltip_widget.h"
 #include "widgets_extra/search_line_edit.h"
 
 #include <QtWidgets/QPushButton>
@@ -243,3 +248,113 @@ TEST(HomeSections, UserMenuShowsTheMaskedName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HomeSections, OneDeletionQuestionPerKindForTheBarAndTheCards) {
+	struct Case {
+		int kind;
+		bool offer;
+		QString text;
+		QString check;
+	};
+	const auto cases = std::vector<Case>{
+		{ 0, true, "Delete Record", "Delete Template as Well" },
+		{ 0, false, "Delete Record", "" },
+		{ 1, true, "Delete Template", "" },
+		{ 2, true, "Delete Template", "" },
+		{ 3, true, "Delete Print Record", "" },
+		{ 7, true, "", "" },
+	};
+	for (const auto &c : cases) {
+		const auto args = Graphics::HomeDeletionArgs(c.kind, c.offer);
+		EXPECT_EQ(args.text, c.text) << c.kind;
+		EXPECT_EQ(args.checkText, c.check) << c.kind;
+		EXPECT_EQ(args.description.isEmpty(), c.text.isEmpty()) << c.kind;
+		EXPECT_EQ(args.confirmText, "OK");
+		EXPECT_EQ(args.cancelText, "Cancel");
+	}
+
+	// The bar asks the same question; its answer deletes once the box is
+	// gone, and the grid gets back the bar's height.
+	auto asked = std::vector<Dialog::ConfirmArgs>();
+	auto answer = std::function<void(bool)>();
+	Graphics::SetTemplateCardHooks({
+		.showConfirm = [&](
+				const Dialog::ConfirmArgs &args,
+				std::function<void(bool)> confirmed) {
+			asked.push_back(args);
+			answer = std::move(confirmed);
+		},
+	});
+	auto f = Fixture();
+	Fixture::AddLocalTemplate("A", 100);
+	Fixture::AddLocalTemplate("B", 200);
+	f.right()->setViewType(1, true);
+	ASSERT_EQ(f.grid()->itemCount(), 2);
+	const auto full = f.grid()->minimumHeight();
+	f.grid()->item(0)->checkBox()->setChecked(true);
+	f.grid()->item(0)->checkBtnClicked();
+	const auto bar = f.right()->bottomView();
+	ASSERT_FALSE(bar->isHidden());
+	EXPECT_LT(f.grid()->minimumHeight(), full);
+	bar->askDelete();
+	ASSERT_EQ(asked.size(), 1u);
+	EXPECT_EQ(asked[0].text, "Delete Template");
+	ASSERT_TRUE(answer);
+	answer(false);
+	RunEvents(20);
+	EXPECT_TRUE(bar->isHidden());
+	EXPECT_EQ(f.grid()->minimumHeight(), full);
+	ASSERT_EQ(f.grid()->itemCount(), 1);
+	EXPECT_EQ(f.grid()->item(0)->nameText(), "A");
+	EXPECT_EQ(f.toast(), "Operation Succeeded");
+	Graphics::SetTemplateCardHooks({});
+}
+
+TEST(HomeSections, PrintHistoryHeaderTellsItsLimit) {
+	auto f = Fixture();
+	const auto info = f.right()->header(2)->infoButton();
+	ASSERT_NE(info, nullptr);
+	EXPECT_FALSE(info->isHidden());
+	EXPECT_NE(info->findChild<Ui::ToolTipWidget*>(), nullptr);
+	for (const auto index : { 0, 1, 3, 4 }) {
+		EXPECT_EQ(f.right()->header(index)->infoButton(), nullptr) << index;
+	}
+}
+
+TEST(HomeSections, IndustryFeedbackIsSentOnceAndAFailureSaysSo) {
+	auto server = test::LoopbackHttpServer();
+	auto variable = test::ScopedEnvironment(
+		"KORVID_CONNECT_BASE_URL",
+		server.origin().toUtf8());
+	auto f = Fixture();
+	const auto placeholder = f.grid()->placeholder();
+	placeholder->setFeedbackText(QString::fromUtf8("搜索模板无结果"));
+	placeholder->setLabelTxt(8);
+	const auto button = dynamic_cast<Ui::AbstractButton*>(
+		placeholder->feedbackButton());
+	ASSERT_NE(button, nullptr);
+	auto code = 500;
+	server.route("/feedback/v2/addFeedback", [&](const test::HttpRequest &) {
+		return test::HttpResponse::Json(
+			QString("{\"code\":%1,\"msg\":\"\",\"data\":{}}").arg(
+				code).toUtf8());
+	});
+	placeholder->sendFeedback();
+	EXPECT_EQ(server.count("/feedback/v2/addFeedback"), 1);
+	EXPECT_EQ(f.toast(), "Operation Failed");
+	EXPECT_FALSE(button->isDisabled());
+	EXPECT_EQ(placeholder->text(), "No results found.");
+
+	code = 200;
+	f.hideToasts();
+	placeholder->sendFeedback();
+	EXPECT_EQ(server.count("/feedback/v2/addFeedback"), 2);
+	EXPECT_TRUE(f.toast().isEmpty());
+	EXPECT_TRUE(button->isDisabled());
+	EXPECT_EQ(placeholder->text(), "Feedback sent");
+}
+
+} // namespace
+
