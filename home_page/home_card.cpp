@@ -15,6 +15,7 @@
 #include "main_widget/main_widget.h"
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
+#include "Data/data_file_name.h"
 #include "Data/data_util.h"
 #include "Graphics/widgets/tab_bar.h"
 #include "styles/style_Dialog.h"
@@ -29,7 +30,6 @@
 #include "util/json_util.h"
 #include "widgets_extra/progress_widget.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -165,6 +165,7 @@ Card::TemplateItem(
 , _index(index)
 , _parent(parent)
 , _record(std::move(record))
+, _decoder(std::make_unique<Images::Decoder>())
 , _checkBox(new Ui::CheckBox(QString(), this, st::homePage.templateCheckBox))
 , _opButton(new Ui::IconButton(this, st::homePage.templateMoreButton))
 , _rightView(view)
@@ -326,22 +327,12 @@ void Card::resetSize(int width, int height) {
 }
 
 QString Card::CachedPreviewPath(const QString &folder, const QString &url) {
-	const auto name = QFileInfo(QUrl(url).path()).fileName();
-	if (name.isEmpty() || name == "." || name == "..") {
+	const auto name = Data::SafeFileName(url);
+	if (name.isEmpty()
+		|| name.endsWith(QStringLiteral(".korvid"), Qt::CaseInsensitive)) {
 		return QString();
 	}
-	// The cached copies are named after the whole address, so two
-	// addresses with one file name never share a copy and no address
-	// names a label file of the folder.
-	const auto hash = QCryptographicHash::hash(
-		url.toUtf8(),
-		QCryptographicHash::Sha1).toHex();
-	auto suffix = QFileInfo(name).suffix().toLower();
-	if (suffix != "png" && suffix != "jpg" && suffix != "jpeg") {
-		suffix = "png";
-	}
-	return QDir(folder).filePath(
-		QString("preview_%1.%2").arg(QString::fromLatin1(hash), suffix));
+	return QDir(folder).filePath(name);
 }
 
 void Card::loadBg() {
@@ -371,37 +362,70 @@ void Card::refreshBg() {
 	const auto exists = !_previewPath.isEmpty()
 		&& QFileInfo::exists(_previewPath);
 	const auto target = _preview->size() * devicePixelRatioF();
-	const auto decode = [&](const QString &path) {
-		return Images::Decode({
-			.path = path,
+	// A print record's size follows its picture's orientation, known once
+	// the picture is read.
+	const auto oriented = exists
+		&& !_record.labelSize.empty()
+		&& (_record.type == 3);
+	if (!exists) {
+		_decoder->cancel();
+		showPreview(QImage());
+	} else if (!target.isEmpty() || oriented) {
+		const auto weak = QPointer<TemplateItem>(this);
+		_decoder->replace({
+			.path = _previewPath,
 			.limits = false,
 			.fit = target,
 			.pixelRatio = devicePixelRatioF(),
-		}).image;
-	};
-	auto image = decode(exists
-		? _previewPath
-		: Ui::imageName(":/Homepage/background"));
+		}, [=](Images::Decoded decoded) {
+			if (!weak) {
+				return;
+			} else if (oriented && decoded.original.isValid()) {
+				weak->_record.labelSize = Util::ImageUtil::getLabelSizeFromImage(
+					QString::fromStdString(weak->_record.labelSize),
+					QString(),
+					decoded.original.width(),
+					decoded.original.height()).toStdString();
+				weak->showSize();
+			}
+			weak->showPreview(std::move(decoded.image));
+		});
+	}
+	if (exists && !_record.labelSize.empty() && !oriented) {
+		showSize();
+	}
+}
+
+void Card::showSize() {
+	_size->setText(SizeToUnit(QString::fromStdString(_record.labelSize)));
+	_size->show();
+	_separator->setVisible(!_fullType.isEmpty());
+	updateTypeText();
+}
+
+void Card::showPreview(QImage image) {
+	const auto target = _preview->size() * devicePixelRatioF();
 	if (image.isNull()) {
-		image = decode(":/Homepage/background.png");
+		const auto placeholder = [&](const QString &path) {
+			return Images::Decode({
+				.path = path,
+				.limits = false,
+				.fit = target,
+				.pixelRatio = devicePixelRatioF(),
+			}).image;
+		};
+		image = placeholder(Ui::imageName(":/Homepage/background"));
+		if (image.isNull()) {
+			image = placeholder(":/Homepage/background.png");
+		}
 	}
 	if (!image.isNull() && !target.isEmpty()) {
 		_preview->setPixmap(QPixmap::fromImage(std::move(image)));
 	}
-	if (exists && !_record.labelSize.empty()) {
-		if (_record.type == 3) {
-			// A print record's size follows its picture's orientation.
-			_record.labelSize = Util::ImageUtil::getLabelSizeFromImage(
-				QString::fromStdString(_record.labelSize),
-				_previewPath,
-				0,
-				0).toStdString();
-		}
-		_size->setText(SizeToUnit(QString::fromStdString(_record.labelSize)));
-		_size->show();
-		_separator->setVisible(!_fullType.isEmpty());
-		updateTypeText();
-	}
+}
+
+bool Card::previewPending() const {
+	return _decoder->busy();
 }
 
 void Card::updateTypeText() {

@@ -409,11 +409,10 @@ bool Manage::ManageItem::open() {
 void Manage::ManageItem::loadBg(QString path) {
 	_bgPath = path;
 	if (path.isEmpty() && !_item.imageUrl.isEmpty()) {
-		const auto name = QFileInfo(QUrl(_item.imageUrl).path()).fileName();
-		if (!name.isEmpty() && name != "." && name != "..") {
-			_bgPath = QDir(Dialog::CurrentSettings().userFolder()).filePath(
-				"manage_" + name);
-		}
+		// Where the catalogue worker puts the download.
+		_bgPath = HomePage::RightView::GridView::TemplateItem::CachedPreviewPath(
+			Dialog::CurrentSettings().userFolder(),
+			_item.imageUrl);
 		if (_bgPath.isEmpty() || !QFileInfo::exists(_bgPath)) {
 			if (const auto &download = CurrentHomeServices().downloadPreview) {
 				download(5, _item.templateId, _item.imageUrl);

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -40,6 +41,10 @@ class SearchLineEdit;
 namespace ToolBar {
 class LeftBarDeviceState;
 } // namespace ToolBar
+
+namespace Images {
+class Decoder;
+} // namespace Images
 
 namespace Graphics {
 
@@ -589,6 +594,8 @@ public:
 	[[nodiscard]] QString sizeText() const;
 	[[nodiscard]] QString typeText() const;
 	[[nodiscard]] QPixmap preview() const;
+	// Whether a decoded preview is still to come.
+	[[nodiscard]] bool previewPending() const;
 	[[nodiscard]] Ui::CheckBox *checkBox() const;
 	[[nodiscard]] Ui::IconButton *opButton() const;
 	[[nodiscard]] TemplateUtil *templateUtil() const;
@@ -602,8 +609,9 @@ public:
 
 	// The rename request body, written by a JSON writer.
 	[[nodiscard]] static QByteArray RenameBody(const QString &name, int id);
-	// The cached copy of a preview address in the folder; empty for an
-	// address without a usable file name.
+	// The cached copy of a preview address in the folder, under the name
+	// the catalogue worker downloads it to; empty for no address or one
+	// naming a label file.
 	[[nodiscard]] static QString CachedPreviewPath(
 		const QString &folder,
 		const QString &url);
@@ -619,6 +627,8 @@ private:
 	void applyStyle(bool highlighted);
 	void updateNameText();
 	void updateTypeText();
+	void showPreview(QImage image);
+	void showSize();
 
 	int _index = 0;
 	QWidget *_parent = nullptr;
@@ -632,6 +642,8 @@ private:
 	QLabel *_separator = nullptr;
 	QWidget *_previewArea = nullptr;
 	QLabel *_preview = nullptr;
+	// Previews decode off the GUI thread; only the newest one shows.
+	std::unique_ptr<Images::Decoder> _decoder;
 	object_ptr<Ui::CheckBox> _checkBox;
 	object_ptr<Ui::IconButton> _opButton;
 	rpl::event_stream<bool> _checks;

@@ -227,18 +227,20 @@ bool TopView::WriteAvatar(const QString &path, const QByteArray &body) {
 void TopView::setUserState() {
 	const auto login = Data::Login::instance();
 	const auto user = login->userInfo();
-	if (user.avatar.isEmpty()) {
-		_loginView->show();
-		_avatarButton->hide();
-		return;
-	}
-	const auto path = AvatarPath(
-		Dialog::CurrentSettings().userFolder(),
-		user.avatar);
-	if (!path.isEmpty() && QFileInfo::exists(path)) {
+	// A logged-in user without a usable picture gets the default one, so
+	// that the user menu and its Log Out stay within reach.
+	const auto loggedIn = !Data::CurrentLogin().token().isEmpty();
+	_loginView->setVisible(!loggedIn);
+	_avatarButton->setVisible(loggedIn);
+	const auto path = user.avatar.isEmpty()
+		? QString()
+		: AvatarPath(Dialog::CurrentSettings().userFolder(), user.avatar);
+	if (path.isEmpty()) {
+		_avatarButton->setImage(QStringLiteral(":/Homepage/login.png"));
+	} else if (QFileInfo::exists(path)) {
 		login->setLocalAvatar(path);
 		_avatarButton->setImage(path);
-	} else if (!path.isEmpty()) {
+	} else {
 		const auto weak = QPointer<topRightView>(this);
 		Net::RestClient::get(
 			user.avatar,
@@ -253,13 +255,6 @@ void TopView::setUserState() {
 				weak->_avatarButton->setImage(path);
 			},
 			[](QNetworkReply::NetworkError) {});
-	}
-	if (!path.isEmpty() && !Data::CurrentLogin().token().isEmpty()) {
-		_loginView->hide();
-		_avatarButton->show();
-	} else {
-		_loginView->show();
-		_avatarButton->hide();
 	}
 }
 

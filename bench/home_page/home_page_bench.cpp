@@ -79,8 +79,13 @@ void BM_CardLoadBg(benchmark::State &state) {
 		record,
 		page->rightView()->gridView()->host(),
 		page->rightView());
+	// The picture decodes on a worker: the CPU column is the GUI thread's
+	// share, the real time the wait until the picture shows.
 	for (auto _ : state) {
 		card.loadBg();
+		while (card.previewPending()) {
+			QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+		}
 	}
 }
 BENCHMARK(BM_CardLoadBg)->Unit(benchmark::kMillisecond);

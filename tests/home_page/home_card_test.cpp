@@ -342,6 +342,28 @@ TEST(HomeCard, CutAvatarDownloadLeavesNoFile) {
 	Data::CurrentLogin().setToken(QString());
 }
 
+TEST(HomeCard, UserAreaFollowsTheTokenWithOrWithoutAPicture) {
+	auto f = Fixture();
+	const auto saved = Data::Login::instance()->userInfo();
+	const auto top = f.right()->topView();
+	for (const auto &avatar : { QString(), QString("https://cdn.example/") }) {
+		for (const auto token : { false, true }) {
+			SCOPED_TRACE(testing::Message()
+				<< avatar.toStdString() << (token ? " logged in" : ""));
+			auto user = saved;
+			user.avatar = avatar;
+			Data::Login::instance()->setUserInfo(user);
+			Data::CurrentLogin().setToken(token ? "secret-token" : "");
+			top->setUserState();
+			EXPECT_EQ(top->avatarButton()->isHidden(), !token);
+			EXPECT_EQ(top->loginView()->isHidden(), token);
+			EXPECT_FALSE(top->avatarButton()->image().isNull());
+		}
+	}
+	Data::Login::instance()->setUserInfo(saved);
+	Data::CurrentLogin().setToken(QString());
+}
+
 TEST(HomeCard, RoundButtonFallsBackToTheDefaultPicture) {
 	auto button = RoundImageButton("/no/such/picture.png", QSize(36, 36), nullptr);
 	EXPECT_FALSE(button.image().isNull());
@@ -364,14 +386,18 @@ namespace {
 TEST(HomeCard, CloudPreviewsComeFromTheCacheOrTheQueue) {
 	const auto folder = Dialog::CurrentSettings().userFolder();
 	QDir().mkpath(folder);
+	// The name the catalogue worker downloads the preview to.
 	const auto first = Card::CachedPreviewPath(folder, "https://a.example/p/x.png");
-	const auto second = Card::CachedPreviewPath(folder, "https://b.example/p/x.png");
-	EXPECT_NE(first, second);
-	EXPECT_EQ(QFileInfo(first).absolutePath(), QDir(folder).absolutePath());
-	EXPECT_TRUE(Card::CachedPreviewPath(folder, "https://a.example/").isEmpty());
+	EXPECT_EQ(first, QDir(folder).filePath("x.png"));
+	EXPECT_EQ(
+		QFileInfo(Card::CachedPreviewPath(
+			folder,
+			"https://a.example/p/%2E%2E%2Fx.png")).absolutePath(),
+		QDir(folder).absolutePath());
+	EXPECT_TRUE(Card::CachedPreviewPath(folder, QString()).isEmpty());
 	EXPECT_TRUE(Card::CachedPreviewPath(
 		folder,
-		"https://a.example/p/name.korvid").endsWith(".png"));
+		"https://a.example/p/name.korvid").isEmpty());
 
 	auto queued = std::vector<std::tuple<int, int, QString>>();
 	auto services = Graphics::HomeServices();
@@ -447,6 +473,9 @@ TEST(HomeCard, PrintRecordSizeFollowsItsPicture) {
 		record.labelSize = "40*30mm";
 		auto card = Card(0, 300, 220, record, f.grid()->host(), f.right());
 		card.loadBg();
+		for (auto i = 0; i != 200 && card.previewPending(); ++i) {
+			RunEvents(10);
+		}
 		EXPECT_EQ(card.sizeText(), (kind == 3) ? "30*40mm" : "40*30mm") << kind;
 	}
 }

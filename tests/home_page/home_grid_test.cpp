@@ -215,6 +215,11 @@ TEST(HomeGrid, PreviewsLoadOneCardAtATime) {
 	EXPECT_TRUE(f.grid()->item(1)->previewPath().isEmpty());
 	f.grid()->asynLoadBg();
 	EXPECT_EQ(f.grid()->item(1)->previewPath(), path);
+	// Decoded off the GUI thread.
+	for (auto i = 0; i != 200 && f.grid()->item(1)->previewPending(); ++i) {
+		RunEvents(10);
+	}
+	EXPECT_FALSE(f.grid()->item(1)->previewPending());
 	const auto preview = f.grid()->item(1)->preview();
 	ASSERT_FALSE(preview.isNull());
 	// Kept in its proportions inside the picture area.
