@@ -22,6 +22,7 @@
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/flow_layout.h"
 #include "widgets_extra/search_line_edit.h"
+#include "ui/window_shape.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -333,6 +334,7 @@ TopView::LoginedOpt::LoginedOpt(QWidget *parent)
 		| Qt::FramelessWindowHint
 		| Qt::NoDropShadowWindowHint);
 	setFixedWidth(st::homePage.userMenuWidth);
+	Ui::KeepPopupRounded(this, Scaled(8));
 	setStyleSheet(QString(
 		"QMenu{background: #FFFFFF; color: #1F2124; "
 		"border: 1px solid #EEEEEE; border-radius: %1px; padding: %2px; "

@@ -18,4 +18,8 @@ void SetTranslucentWindowsCheck(std::function<bool()> check);
 // Child widgets are left alone.
 void ApplyWindowShape(QWidget *widget, const QPainterPath &shape);
 
+// The same for a popup drawn with rounded corners of the radius, kept on
+// every show and resize.
+void KeepPopupRounded(QWidget *popup, int radius);
+
 } // namespace Ui

@@ -9,6 +9,7 @@
 #include "styles/style_Graphics.h"
 #include "ui/style/style_basic.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/window_shape.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
@@ -118,6 +119,7 @@ void Table::Impl::createMenu() {
 	}
 	menu->setParent(parent);
 	menu->setAttribute(Qt::WA_TranslucentBackground);
+	Ui::KeepPopupRounded(menu, style::ConvertScale(8));
 	menu->setStyleSheet(kMenuStyleSheet
 		.arg(style::ConvertScale(2))
 		.arg(style::ConvertScale(3))

@@ -28,6 +28,7 @@
 #include "ui/style/style_basic.h"
 #include "ui/style/style_core_scale.h"
 #include "util/json_util.h"
+#include "ui/window_shape.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -231,6 +232,7 @@ void Scene::init(const nlohmann::json &json, float ratio, int page) {
 			_impl->actions.push_back(action);
 		}
 		using style::ConvertScale;
+		Ui::KeepPopupRounded(menu, ConvertScale(8));
 		menu->setStyleSheet(QString::fromLatin1(kMenuStyle
 			).arg(ConvertScale(2)
 			).arg(ConvertScale(3)

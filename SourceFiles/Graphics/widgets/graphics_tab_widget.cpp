@@ -18,6 +18,7 @@
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
 #include "ui/widgets/label.h"
+#include "ui/window_shape.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -125,6 +126,7 @@ void TabWidget::Impl::initMenu() {
 	const auto s = [](int value) {
 		return QString::number(style::ConvertScale(value));
 	};
+	Ui::KeepPopupRounded(menu.get(), style::ConvertScale(8));
 	menu->setStyleSheet(QString(
 		"QMenu {   background: #FFFFFF;   color: #1F2124;   font-size: %7px;   "
 		"border:%1px solid #F7F7F7;   border-radius: %4px;   "

@@ -50,4 +50,19 @@ TEST(WindowShapeTest, CutOutOnlyForWindowsThatCannotBeSeeThrough) {
 	EXPECT_TRUE(window.mask().isEmpty());
 }
 
+TEST(WindowShapeTest, RoundedPopupKeepsItsShapeOnShowAndResize) {
+	const auto guard = CheckGuard();
+	Ui::SetTranslucentWindowsCheck([] { return false; });
+	auto popup = QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+	popup.resize(100, 60);
+	Ui::KeepPopupRounded(&popup, 8);
+	popup.show();
+	EXPECT_FALSE(popup.mask().contains(QPoint(0, 0)));
+	EXPECT_TRUE(popup.mask().contains(QPoint(50, 30)));
+	popup.resize(200, 100);
+	EXPECT_TRUE(popup.mask().contains(QPoint(150, 50)));
+	EXPECT_FALSE(popup.mask().contains(QPoint(199, 99)));
+	popup.hide();
+}
+
 } // namespace
