@@ -851,6 +851,55 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 	}
 }
 
+// A copy's handles resize nothing: a press on one moves the pair, and the
+// move is recorded.
+TEST_F(UndoExact, APressOnACopysHandleRecordsTheMove) {
+	const auto line = add(Type::Line, { 314., 149. });
+	ASSERT_NE(line, nullptr);
+	expectExactSteps({
+		[&] { select({ line }); scene()->clockwise(); },
+		[&] { select({ line }); scene()->mirror(); },
+		[&] {
+			const auto copy = line->mirrorItem();
+			const auto rect = copy->sceneBoundingRect();
+			const auto top = QPointF(rect.center().x(), rect.top());
+			const auto count = stack()->count();
+			canvas.drag(top, top + QPointF(-10., -22.));
+			EXPECT_EQ(stack()->count(), count + 1);
+			expectOnSource(line);
+		},
+	});
+}
+
+// Copies the selection stream selected along with their sources leave the
+// multiple selection with them: a later drag of one moves its source too.
+TEST_F(UndoExact, ACopyLeavesAMultipleSelectionWithItsSource) {
+	const auto a = add(Type::Shape, { 40., 40. });
+	const auto b = add(Type::Shape, { 160., 60. });
+	const auto other = add(Type::Line, { 300., 60. });
+	ASSERT_TRUE(a && b && other);
+	select({ a, b });
+	scene()->mirror();
+	select({ a, b });
+	// Each command selects the sources alone, and the view their copies.
+	scene()->anticlockwise();
+	canvas.settle();
+	scene()->moveTop();
+	canvas.settle();
+	select({ other });
+	for (const auto copy : { a->mirrorItem(), b->mirrorItem() }) {
+		ASSERT_NE(copy, nullptr);
+		EXPECT_FALSE(copy->isMultiSelection());
+	}
+	expectExactSteps({
+		[&] {
+			const auto body = a->mirrorItem()->sceneContentRect().center();
+			canvas.drag(body, body + QPointF(15., 10.));
+			expectOnSource(a);
+		},
+	});
+}
+
 TEST_F(UndoExact, ATableHandleDragRecordsATableResize) {
 	const auto table = static_cast<Item::Table*>(add(Type::Table, { 60., 60. }));
 	ASSERT_NE(table, nullptr);
