@@ -5,7 +5,9 @@
 // KORVID_UNDO_WALK_SEEDS how many seeds run and KORVID_UNDO_WALK_STEPS how
 // long each walk is. A failing walk prints the shortest list of its steps
 // that still fails, searched for KORVID_UNDO_WALK_SHRINK_SECONDS at most;
-// KORVID_UNDO_WALK_TRACE prints every step with the document after it.
+// KORVID_UNDO_WALK_TRACE prints every step with the document after it, and
+// KORVID_UNDO_WALK_ONLY (numbers of the seed's steps, comma separated)
+// replays only those steps of the first seed.
 #include "graphics_fixture.h"
 
 #include "Graphics/Item/Command/command_content.h"
@@ -75,6 +77,8 @@ struct Step {
 	int a = 0;
 	int b = 0;
 	int c = 0;
+	// Where the step stands in its seed's walk.
+	int at = 0;
 };
 
 constexpr Type kKinds[] = {
@@ -180,7 +184,10 @@ constexpr auto kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 			: (p < 68) ? Act::Drag
 			: (p < 86) ? Act::Undo
 			: Act::Redo;
-		result.push_back({ act, value(engine), value(engine), value(engine) });
+		const auto a = value(engine);
+		const auto b = value(engine);
+		const auto c = value(engine);
+		result.push_back({ act, a, b, c, i });
 	}
 	return result;
 }
@@ -777,7 +784,17 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 1), 1);
 	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
 	for (auto seed = first; seed != first + unsigned(seeds); ++seed) {
-		const auto steps = MakeSteps(seed, length);
+		auto steps = MakeSteps(seed, length);
+		if (const auto only = qEnvironmentVariable("KORVID_UNDO_WALK_ONLY"); !only.isEmpty()) {
+			auto kept = std::vector<Step>();
+			for (const auto &number : only.split(',')) {
+				const auto at = number.trimmed().toInt();
+				if (at >= 0 && at < int(steps.size())) {
+					kept.push_back(steps[at]);
+				}
+			}
+			steps = std::move(kept);
+		}
 		const auto failure = Replay(steps, true);
 		if (!failure) {
 			continue;
@@ -788,8 +805,14 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 		out << "seed " << seed << " fails at step " << failure->step
 			<< "; the shortest failing steps (" << shortest.size() << "):\n";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
-			out << "  " << i << ": " << Describe(shortest[i]) << '\n';
+			out << "  " << shortest[i].at << ": " << Describe(shortest[i]) << '\n';
 		}
+		out << "(KORVID_UNDO_WALK_SEED=" << seed << " KORVID_UNDO_WALK_STEPS=" << length
+			<< " KORVID_UNDO_WALK_ONLY=";
+		for (auto i = 0; i != int(shortest.size()); ++i) {
+			out << (i ? "," : "") << shortest[i].at;
+		}
+		out << " replays them)\n";
 		out << (last ? last->what : failure->what);
 		ADD_FAILURE() << out.str();
 		return;
