@@ -101,6 +101,22 @@ public:
 		EXPECT_NEAR(got.top(), wanted.top(), 0.01);
 		EXPECT_NEAR(got.width(), wanted.width(), 0.01);
 		EXPECT_NEAR(got.height(), wanted.height(), 0.01);
+		// A line's copy draws the same segment, turned.
+		const auto from = dynamic_cast<const Item::Line*>(source);
+		const auto to = dynamic_cast<const Item::Line*>(copy);
+		if (from && to) {
+			const auto a = from->line();
+			const auto b = to->line();
+			const auto e1 = turn.map(source->mapToScene(a.p1()));
+			const auto e2 = turn.map(source->mapToScene(a.p2()));
+			const auto f1 = copy->mapToScene(b.p1());
+			const auto f2 = copy->mapToScene(b.p2());
+			const auto close = [](QPointF p, QPointF q) {
+				return std::abs(p.x() - q.x()) < 0.01 && std::abs(p.y() - q.y()) < 0.01;
+			};
+			EXPECT_TRUE((close(e1, f1) && close(e2, f2)) || (close(e1, f2) && close(e2, f1)))
+				<< "the copy's segment is off its source's";
+		}
 	}
 
 	// The document with what the walk leaves out: stacking values, the
@@ -898,6 +914,28 @@ TEST_F(UndoExact, ACopyLeavesAMultipleSelectionWithItsSource) {
 			expectOnSource(a);
 		},
 	});
+}
+
+// A line's end dragged: its copy draws the new segment, after the drag and
+// after its undo and redo.
+TEST_F(UndoExact, ACopyFollowsItsLinesEndDrag) {
+	const auto line = add(Type::Line, { 60., 100. });
+	ASSERT_NE(line, nullptr);
+	expectExactSteps({
+		[&] { select({ line }); scene()->mirror(); },
+		[&] {
+			select({ line });
+			const auto end = line->mapToScene(line->bottomRightRect().center());
+			canvas.press(end);
+			for (auto i = 1; i <= 4; ++i) {
+				canvas.move(end + QPointF(12., -4.) * i);
+			}
+			canvas.release(end + QPointF(48., -16.));
+			canvas.settle();
+			expectOnSource(line);
+		},
+	});
+	expectOnSource(line);
 }
 
 TEST_F(UndoExact, ATableHandleDragRecordsATableResize) {

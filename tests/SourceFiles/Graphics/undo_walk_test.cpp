@@ -299,6 +299,28 @@ void Normalize(nlohmann::json &value) {
 				<< " (source " << source->ID() << ")";
 			return out.str();
 		}
+		// A line's copy draws its source's segment, turned.
+		const auto from = dynamic_cast<const Graphics::Item::Line*>(source);
+		const auto to = dynamic_cast<const Graphics::Item::Line*>(copy);
+		if (from && to) {
+			const auto a = from->line();
+			const auto b = to->line();
+			const auto e1 = reflect.map(source->mapToScene(a.p1()));
+			const auto e2 = reflect.map(source->mapToScene(a.p2()));
+			const auto f1 = copy->mapToScene(b.p1());
+			const auto f2 = copy->mapToScene(b.p2());
+			const auto apart = [](QPointF p, QPointF q) {
+				return std::max(std::abs(p.x() - q.x()), std::abs(p.y() - q.y()));
+			};
+			const auto ends = std::min(
+				std::max(apart(e1, f1), apart(e2, f2)),
+				std::max(apart(e1, f2), apart(e2, f1)));
+			if (ends > 0.05) {
+				auto out = std::ostringstream();
+				out << "a line's copy draws a segment off its source's by " << ends;
+				return out.str();
+			}
+		}
 	}
 	return std::nullopt;
 }
