@@ -520,17 +520,12 @@ private:
 			break;
 		case Act::Resize: {
 			const auto selected = s->selectedItemList(false);
-			// A two-dimensional code snaps its size to whole modules from
-			// the size it comes from; it is left out of typed sizes.
-			const auto code = std::any_of(selected.begin(), selected.end(), [](QGraphicsItem *item) {
-				return Graphics::Item::CovertBaseItem(item)->ID() == int(Type::QrCode);
-			});
-			if (!selected.isEmpty() && !code) {
+			if (!selected.isEmpty()) {
 				const auto element = Graphics::Item::CovertBaseItem(selected.front());
 				const auto size = element->boundingRect().size();
 				const auto field = 3 + step.a % 2;
-				// Sizes the element can take: below its minimum a text
-				// lays out for a width it does not get.
+				// The position bar sends no size below the element's
+				// minimum: it puts the minimum in the box instead.
 				const auto least = (field == 3)
 					? element->minimumSize().width()
 					: element->minimumSize().height();
