@@ -111,10 +111,10 @@ public:
 			const auto e2 = turn.map(source->mapToScene(a.p2()));
 			const auto f1 = copy->mapToScene(b.p1());
 			const auto f2 = copy->mapToScene(b.p2());
-			const auto close = [](QPointF p, QPointF q) {
+			const auto same = [](QPointF p, QPointF q) {
 				return std::abs(p.x() - q.x()) < 0.01 && std::abs(p.y() - q.y()) < 0.01;
 			};
-			EXPECT_TRUE((close(e1, f1) && close(e2, f2)) || (close(e1, f2) && close(e2, f1)))
+			EXPECT_TRUE((same(e1, f1) && same(e2, f2)) || (same(e1, f2) && same(e2, f1)))
 				<< "the copy's segment is off its source's";
 		}
 	}
