@@ -139,7 +139,7 @@ public:
 				Normalize(entry);
 			}
 		} else if (value.is_number_float()) {
-			value = std::round(value.get<double>() * 100.) / 100.;
+			value = std::round(value.get<double>() * 100.) / 100. + 0.;
 		}
 	}
 	[[nodiscard]] std::string normalized() {

@@ -192,8 +192,9 @@ constexpr auto kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 	return result;
 }
 
+// To a hundredth, with no negative zero.
 [[nodiscard]] double Rounded(double value) {
-	return std::round(value * 100.) / 100.;
+	return std::round(value * 100.) / 100. + 0.;
 }
 
 // Numbers to a hundredth of a unit, mirror ids to whether there is one, and
