@@ -67,7 +67,9 @@ Application::Application(gsl::not_null<Launcher*> launcher)
 }
 
 Application::~Application() {
-	style::stopManager();
+	if (_styleStarted) {
+		style::stopManager();
+	}
 	Instance = nullptr;
 	_lifetime.destroy();
 	_storage = nullptr;
@@ -98,6 +100,7 @@ void Application::run() {
 		_translator = create();
 	}
 	style::startManager(style::Scale());
+	_styleStarted = true;
 
 	DEBUG_LOG(("Application Info: inited..."));
 	DEBUG_LOG(("Application Info: starting app..."));

@@ -113,6 +113,8 @@ private:
 
 	std::unique_ptr<QSplashScreen> _splash;
 	bool _launched = false;
+	// The style manager is stopped only by the application that started it.
+	bool _styleStarted = false;
 	gsl::not_null<Launcher*> _launcher;
 	std::unique_ptr<Settings> _settings;
 	// The timer thread of the cache databases; outlives the registry.

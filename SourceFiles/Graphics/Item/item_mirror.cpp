@@ -1,6 +1,7 @@
 #include "Graphics/Item/item_mirror.h"
 
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_line.h"
 #include "styles/style_Graphics.h"
 
 #include <QtGui/QCursor>
@@ -68,6 +69,11 @@ void Base::syncToMirrorObj() {
 	const auto partner = mirrorItem();
 	if (getIsMirrorSelected() || mirrorId().isEmpty() || !partner) {
 		return;
+	}
+	// A line's copy draws the same segment, turned with it.
+	const auto line = dynamic_cast<const Line*>(this);
+	if (const auto copy = dynamic_cast<Line*>(partner); line && copy) {
+		copy->setLine(line->line());
 	}
 	partner->setRect(boundingRect(), true);
 	partner->moveMirrorItem();

@@ -1049,6 +1049,11 @@ bool Scene::hitItemNodeTest(const QPointF &point) {
 		if (!element) {
 			continue;
 		}
+		// A mirror copy's handles resize nothing: the copy takes a press on
+		// them as a move of the pair, as it does on its body.
+		if (element->getIsMirrorSelected() && !element->mirrorId().isEmpty()) {
+			return false;
+		}
 		const auto handle = element->hitNodeTest(element->mapFromScene(point));
 		if (!handle) {
 			return false;

@@ -689,8 +689,10 @@ void View::updateSelection() {
 	if (_scene->isReplacingItems()) {
 		return;
 	}
+	_selectedChanges.fire_copy(_scene->selectedItemList(false));
+	// The stream's listeners select the mirror partners of what was chosen:
+	// the flags follow the selection they leave.
 	const auto list = _scene->selectedItemList(false);
-	_selectedChanges.fire_copy(list);
 	auto count = 0;
 	for (const auto item : list) {
 		if (!Item::CovertBaseItem(item)->getIsMirrorSelected()) {

@@ -9,6 +9,7 @@
 #include "Graphics/Item/Command/command_size.h"
 #include "Graphics/Item/Command/command_structure.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
@@ -443,6 +444,35 @@ TEST(CommandBinding, UndoingADeleteBringsTheBindingBackBeforeTheElement) {
 	desk.stack()->undo();
 	EXPECT_EQ(desk.scene()->excelSelected(), binding);
 	EXPECT_EQ(desk.scene()->selectExcelRowIndex(), 1);
+}
+
+// A bound element removed again after the undo of its first removal: the
+// discarded first removal leaves it to the second, whose undo brings it
+// back with its binding.
+TEST(CommandBinding, ABoundElementRemovedAgainAfterAnUndoComesBackBound) {
+	auto desk = Desk();
+	const auto book = Book();
+	desk.scene()->setExcelDoc(book);
+	desk.scene()->setExcelSelected(Selection(false));
+	desk.scene()->setSelectExcelRowIndex(0);
+	desk.d->excelTextColumn = 0;
+	desk.scene()->addExcelTextItem(desk.d);
+	const auto element = QPointer<Graphics::Item::Base>(desk.d);
+	const auto remove = [&] {
+		const auto kept = desk.scene()->excelSelected()->copy();
+		desk.scene()->removeElem({ desk.d });
+		desk.push(new Command::Delete(desk.scene(), { desk.d }, book->path, kept, 1, nullptr));
+	};
+	remove();
+	desk.stack()->undo();
+	ASSERT_EQ(desk.d->scene(), desk.scene());
+	remove();
+	ASSERT_FALSE(element.isNull());
+	desk.stack()->undo();
+	ASSERT_FALSE(element.isNull());
+	EXPECT_EQ(desk.d->scene(), desk.scene());
+	EXPECT_TRUE(desk.scene()->isContainsExcelTextItem(desk.d));
+	EXPECT_EQ(desk.scene()->excelSelected()->selectedColumns.count(0), 1u);
 }
 
 TEST(CommandBinding, AnImportRestoresTheBindingWhenOnlyTheHeaderFlagChanged) {

@@ -4,6 +4,7 @@
 #include "core/core_settings.h"
 #include "core/launcher.h"
 #include "lang/lang_instance.h"
+#include "support/test_integration.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -16,7 +17,13 @@ namespace {
 Core::Launcher *Launcher() {
 	static char program[] = "korvid";
 	static char *argv[] = { program, nullptr };
-	static const auto result = Core::Launcher::Create(1, argv).release();
+	static const auto result = [] {
+		const auto made = Core::Launcher::Create(1, argv).release();
+		// The launcher installs its own log integration: the tests' one
+		// keeps the lines later tests read.
+		base::Integration::Set(&test::InstallIntegration());
+		return made;
+	}();
 	return result;
 }
 

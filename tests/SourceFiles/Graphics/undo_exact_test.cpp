@@ -101,6 +101,22 @@ public:
 		EXPECT_NEAR(got.top(), wanted.top(), 0.01);
 		EXPECT_NEAR(got.width(), wanted.width(), 0.01);
 		EXPECT_NEAR(got.height(), wanted.height(), 0.01);
+		// A line's copy draws the same segment, turned.
+		const auto from = dynamic_cast<const Item::Line*>(source);
+		const auto to = dynamic_cast<const Item::Line*>(copy);
+		if (from && to) {
+			const auto a = from->line();
+			const auto b = to->line();
+			const auto e1 = turn.map(source->mapToScene(a.p1()));
+			const auto e2 = turn.map(source->mapToScene(a.p2()));
+			const auto f1 = copy->mapToScene(b.p1());
+			const auto f2 = copy->mapToScene(b.p2());
+			const auto same = [](QPointF p, QPointF q) {
+				return std::abs(p.x() - q.x()) < 0.01 && std::abs(p.y() - q.y()) < 0.01;
+			};
+			EXPECT_TRUE((same(e1, f1) && same(e2, f2)) || (same(e1, f2) && same(e2, f1)))
+				<< "the copy's segment is off its source's";
+		}
 	}
 
 	// The document with what the walk leaves out: stacking values, the
@@ -123,7 +139,7 @@ public:
 				Normalize(entry);
 			}
 		} else if (value.is_number_float()) {
-			value = std::round(value.get<double>() * 100.) / 100.;
+			value = std::round(value.get<double>() * 100.) / 100. + 0.;
 		}
 	}
 	[[nodiscard]] std::string normalized() {
@@ -849,6 +865,77 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 		}
 		expectExactSteps(steps);
 	}
+}
+
+// A copy's handles resize nothing: a press on one moves the pair, and the
+// move is recorded.
+TEST_F(UndoExact, APressOnACopysHandleRecordsTheMove) {
+	const auto line = add(Type::Line, { 314., 149. });
+	ASSERT_NE(line, nullptr);
+	expectExactSteps({
+		[&] { select({ line }); scene()->clockwise(); },
+		[&] { select({ line }); scene()->mirror(); },
+		[&] {
+			const auto copy = line->mirrorItem();
+			const auto rect = copy->sceneBoundingRect();
+			const auto top = QPointF(rect.center().x(), rect.top());
+			const auto count = stack()->count();
+			canvas.drag(top, top + QPointF(-10., -22.));
+			EXPECT_EQ(stack()->count(), count + 1);
+			expectOnSource(line);
+		},
+	});
+}
+
+// Copies the selection stream selected along with their sources leave the
+// multiple selection with them: a later drag of one moves its source too.
+TEST_F(UndoExact, ACopyLeavesAMultipleSelectionWithItsSource) {
+	const auto a = add(Type::Shape, { 40., 40. });
+	const auto b = add(Type::Shape, { 160., 60. });
+	const auto other = add(Type::Line, { 300., 60. });
+	ASSERT_TRUE(a && b && other);
+	select({ a, b });
+	scene()->mirror();
+	select({ a, b });
+	// Each command selects the sources alone, and the view their copies.
+	scene()->anticlockwise();
+	canvas.settle();
+	scene()->moveTop();
+	canvas.settle();
+	select({ other });
+	for (const auto copy : { a->mirrorItem(), b->mirrorItem() }) {
+		ASSERT_NE(copy, nullptr);
+		EXPECT_FALSE(copy->isMultiSelection());
+	}
+	expectExactSteps({
+		[&] {
+			const auto body = a->mirrorItem()->sceneContentRect().center();
+			canvas.drag(body, body + QPointF(15., 10.));
+			expectOnSource(a);
+		},
+	});
+}
+
+// A line's end dragged: its copy draws the new segment, after the drag and
+// after its undo and redo.
+TEST_F(UndoExact, ACopyFollowsItsLinesEndDrag) {
+	const auto line = add(Type::Line, { 60., 100. });
+	ASSERT_NE(line, nullptr);
+	expectExactSteps({
+		[&] { select({ line }); scene()->mirror(); },
+		[&] {
+			select({ line });
+			const auto end = line->mapToScene(line->bottomRightRect().center());
+			canvas.press(end);
+			for (auto i = 1; i <= 4; ++i) {
+				canvas.move(end + QPointF(12., -4.) * i);
+			}
+			canvas.release(end + QPointF(48., -16.));
+			canvas.settle();
+			expectOnSource(line);
+		},
+	});
+	expectOnSource(line);
 }
 
 TEST_F(UndoExact, ATableHandleDragRecordsATableResize) {

@@ -5,7 +5,9 @@
 // KORVID_UNDO_WALK_SEEDS how many seeds run and KORVID_UNDO_WALK_STEPS how
 // long each walk is. A failing walk prints the shortest list of its steps
 // that still fails, searched for KORVID_UNDO_WALK_SHRINK_SECONDS at most;
-// KORVID_UNDO_WALK_TRACE prints every step with the document after it.
+// KORVID_UNDO_WALK_TRACE prints every step with the document after it, and
+// KORVID_UNDO_WALK_ONLY (numbers of the seed's steps, comma separated)
+// replays only those steps of the first seed.
 #include "graphics_fixture.h"
 
 #include "Graphics/Item/Command/command_content.h"
@@ -75,6 +77,8 @@ struct Step {
 	int a = 0;
 	int b = 0;
 	int c = 0;
+	// Where the step stands in its seed's walk.
+	int at = 0;
 };
 
 constexpr Type kKinds[] = {
@@ -180,13 +184,17 @@ constexpr auto kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 			: (p < 68) ? Act::Drag
 			: (p < 86) ? Act::Undo
 			: Act::Redo;
-		result.push_back({ act, value(engine), value(engine), value(engine) });
+		const auto a = value(engine);
+		const auto b = value(engine);
+		const auto c = value(engine);
+		result.push_back({ act, a, b, c, i });
 	}
 	return result;
 }
 
+// To a hundredth, with no negative zero.
 [[nodiscard]] double Rounded(double value) {
-	return std::round(value * 100.) / 100.;
+	return std::round(value * 100.) / 100. + 0.;
 }
 
 // Numbers to a hundredth of a unit, mirror ids to whether there is one, and
@@ -291,6 +299,28 @@ void Normalize(nlohmann::json &value) {
 			out << "a mirror copy off its source by " << off
 				<< " (source " << source->ID() << ")";
 			return out.str();
+		}
+		// A line's copy draws its source's segment, turned.
+		const auto from = dynamic_cast<const Graphics::Item::Line*>(source);
+		const auto to = dynamic_cast<const Graphics::Item::Line*>(copy);
+		if (from && to) {
+			const auto a = from->line();
+			const auto b = to->line();
+			const auto e1 = reflect.map(source->mapToScene(a.p1()));
+			const auto e2 = reflect.map(source->mapToScene(a.p2()));
+			const auto f1 = copy->mapToScene(b.p1());
+			const auto f2 = copy->mapToScene(b.p2());
+			const auto apart = [](QPointF p, QPointF q) {
+				return std::max(std::abs(p.x() - q.x()), std::abs(p.y() - q.y()));
+			};
+			const auto ends = std::min(
+				std::max(apart(e1, f1), apart(e2, f2)),
+				std::max(apart(e1, f2), apart(e2, f1)));
+			if (ends > 0.05) {
+				auto out = std::ostringstream();
+				out << "a line's copy draws a segment off its source's by " << ends;
+				return out.str();
+			}
 		}
 	}
 	return std::nullopt;
@@ -491,17 +521,12 @@ private:
 			break;
 		case Act::Resize: {
 			const auto selected = s->selectedItemList(false);
-			// A two-dimensional code snaps its size to whole modules from
-			// the size it comes from; it is left out of typed sizes.
-			const auto code = std::any_of(selected.begin(), selected.end(), [](QGraphicsItem *item) {
-				return Graphics::Item::CovertBaseItem(item)->ID() == int(Type::QrCode);
-			});
-			if (!selected.isEmpty() && !code) {
+			if (!selected.isEmpty()) {
 				const auto element = Graphics::Item::CovertBaseItem(selected.front());
 				const auto size = element->boundingRect().size();
 				const auto field = 3 + step.a % 2;
-				// Sizes the element can take: below its minimum a text
-				// lays out for a width it does not get.
+				// The position bar sends no size below the element's
+				// minimum: it puts the minimum in the box instead.
 				const auto least = (field == 3)
 					? element->minimumSize().width()
 					: element->minimumSize().height();
@@ -777,7 +802,17 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 1), 1);
 	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
 	for (auto seed = first; seed != first + unsigned(seeds); ++seed) {
-		const auto steps = MakeSteps(seed, length);
+		auto steps = MakeSteps(seed, length);
+		if (const auto only = qEnvironmentVariable("KORVID_UNDO_WALK_ONLY"); !only.isEmpty()) {
+			auto kept = std::vector<Step>();
+			for (const auto &number : only.split(',')) {
+				const auto at = number.trimmed().toInt();
+				if (at >= 0 && at < int(steps.size())) {
+					kept.push_back(steps[at]);
+				}
+			}
+			steps = std::move(kept);
+		}
 		const auto failure = Replay(steps, true);
 		if (!failure) {
 			continue;
@@ -788,8 +823,14 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 		out << "seed " << seed << " fails at step " << failure->step
 			<< "; the shortest failing steps (" << shortest.size() << "):\n";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
-			out << "  " << i << ": " << Describe(shortest[i]) << '\n';
+			out << "  " << shortest[i].at << ": " << Describe(shortest[i]) << '\n';
 		}
+		out << "(KORVID_UNDO_WALK_SEED=" << seed << " KORVID_UNDO_WALK_STEPS=" << length
+			<< " KORVID_UNDO_WALK_ONLY=";
+		for (auto i = 0; i != int(shortest.size()); ++i) {
+			out << (i ? "," : "") << shortest[i].at;
+		}
+		out << " replays them)\n";
 		out << (last ? last->what : failure->what);
 		ADD_FAILURE() << out.str();
 		return;
