@@ -854,6 +854,19 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 			clockwise(0),
 			typeIn(0, QStringLiteral("x")),
 		} },
+		{ "a mirrored two-dimensional code and its copy given a small width", {
+			place(Type::QrCode, { 26., 204. }),
+			mirror(0),
+			[](UndoExact &, Elements &list) {
+				list.push_back(list[0]->mirrorItem());
+			},
+			choose({ 1, 0 }),
+			[](UndoExact &t, Elements &) {
+				const auto now = t.scene()->selectedItemList(false).front()
+					->boundingRect().size();
+				t.scene()->baseInfoChanged({ 3, now.width(), 21. });
+			},
+		} },
 		{ "a two-dimensional code's width, then its height", {
 			place(Type::QrCode, { 120., 80. }),
 			size(0, 3, 97.),
