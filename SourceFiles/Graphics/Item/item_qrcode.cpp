@@ -316,6 +316,12 @@ void QrCode::setFreeZoom(bool freeZoom) {
 	_impl->freeZoom = freeZoom;
 }
 
+void QrCode::takeRect(const QRectF &rect) {
+	++_impl->deferred;
+	setRect(rect, false);
+	--_impl->deferred;
+}
+
 void QrCode::followPrinterDpi() {
 	LabelPrinterDpiChanges(
 	) | rpl::start_with_next([this](rpl::empty_value) {

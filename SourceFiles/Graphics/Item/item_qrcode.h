@@ -75,6 +75,9 @@ public:
 	void setFormat(QrcodeFormat format);
 	void setErrLevel(QrcodeErrLevel level);
 	void setFreeZoom(bool freeZoom);
+	// Takes the rectangle as it is, the symbol not fitted to it again: a
+	// mirror copy lies on its source whatever size it came from.
+	void takeRect(const QRectF &rect);
 
 	// Renders for the size (scene units); QR Code and Data Matrix take the
 	// width as the height. Gives the image and sets `size` to its size.

@@ -287,6 +287,14 @@ void Text::subscribe() {
 			? rect.width()
 			: std::max(rect.width() - stretchSize().width(), 0.);
 		setTextWidth(room);
+		// A width the text had already lays nothing out again: the lines
+		// break for the new rectangle now, not only once it is painted.
+		if (_textList.isEmpty() && !isEditing()) {
+			_textList = d->split(
+				text(),
+				paintRect().width() / d->ratio(),
+				d->layoutFont());
+		}
 	}, lifetime());
 }
 

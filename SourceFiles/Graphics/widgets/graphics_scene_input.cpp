@@ -469,6 +469,9 @@ void Scene::startResize() {
 	d.scaling = true;
 	const auto element = Item::CovertBaseItem(selected.front());
 	d.startRect = element->sceneBoundingRect();
+	d.startPos = element->pos();
+	d.startOrigin = element->transformOriginPoint();
+	d.startCorner = element->rect().topLeft();
 	d.startFixedWidth = element->isFixedWidth();
 	if (const auto bound = dynamic_cast<Item::Excel*>(element)) {
 		d.startTextWidth = TextWidthOf(bound);
@@ -853,6 +856,13 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 			info.oldFixedWidth = d.startFixedWidth;
 			info.oldPos = before.topLeft();
 			info.newPos = after.topLeft();
+			info.placed = true;
+			info.oldPlace = { d.startPos, d.startOrigin, d.startCorner };
+			info.newPlace = {
+				element->pos(),
+				element->transformOriginPoint(),
+				element->rect().topLeft(),
+			};
 			if (const auto bound = dynamic_cast<Item::Excel*>(element)) {
 				info.oldTextWidth = d.startTextWidth;
 				info.newTextWidth = TextWidthOf(bound);

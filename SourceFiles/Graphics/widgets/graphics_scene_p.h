@@ -82,6 +82,10 @@ struct Scene::Impl {
 	QPointF pressPos;
 	QPointF currentPos;
 	QRectF startRect;
+	// Where the element stood and the point it turned about.
+	QPointF startPos;
+	QPointF startOrigin;
+	QPointF startCorner;
 	bool startFixedWidth = false;
 	double startTextWidth = 0.;
 	QLineF startLine;

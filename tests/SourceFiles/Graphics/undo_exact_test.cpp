@@ -662,6 +662,17 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 			t.scene()->anticlockwise();
 		};
 	};
+	const auto clockwise = [](int index) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			t.select({ list[index] });
+			t.scene()->clockwise();
+		};
+	};
+	const auto typeIn = [](int index, QString now) -> Edit {
+		return [=](UndoExact &t, Elements &list) {
+			t.type(static_cast<Item::Text*>(list[index]), now);
+		};
+	};
 	const auto mirror = [](int index) -> Edit {
 		return [=](UndoExact &t, Elements &list) {
 			t.select({ list[index] });
@@ -835,6 +846,26 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 			mirror(0),
 			unlock,
 			size(0, 3, 40.),
+		} },
+		{ "a turned mirrored text of a typed height, typed in", {
+			place(Type::Text, { 385., 7. }),
+			size(0, 4, 88.),
+			mirror(0),
+			clockwise(0),
+			typeIn(0, QStringLiteral("x")),
+		} },
+		{ "a mirrored two-dimensional code and its copy given a small width", {
+			place(Type::QrCode, { 26., 204. }),
+			mirror(0),
+			[](UndoExact &, Elements &list) {
+				list.push_back(list[0]->mirrorItem());
+			},
+			choose({ 1, 0 }),
+			[](UndoExact &t, Elements &) {
+				const auto now = t.scene()->selectedItemList(false).front()
+					->boundingRect().size();
+				t.scene()->baseInfoChanged({ 3, now.width(), 21. });
+			},
 		} },
 		{ "a two-dimensional code's width, then its height", {
 			place(Type::QrCode, { 120., 80. }),

@@ -844,4 +844,11 @@ TEST(UndoWalk, ACopySnappedToTheLabelEdgeKeepsItsSource) {
 	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
 }
 
+// A walk whose handle drag of a turned mirrored text, its pivot off the
+// centre after a typed height, came undone 8 units off.
+TEST(UndoWalk, AHandleDragOfATurnedTextIsUndoneWhereItStood) {
+	const auto failure = Replay(MakeSteps(66, 294), true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
 } // namespace

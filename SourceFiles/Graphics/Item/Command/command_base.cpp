@@ -3,6 +3,7 @@
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_line.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/graphics_scene.h"
 
@@ -374,6 +375,12 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 			// keeps its source's all the same.
 			if (copy->boundingRect() != source->boundingRect()) {
 				copy->setRect(source->boundingRect(), false);
+			}
+			// A two-dimensional code fits its symbol to a new rectangle
+			// from the size it had: the copy takes its source's as it is.
+			const auto code = dynamic_cast<QrCode*>(copy);
+			if (code && copy->boundingRect() != source->boundingRect()) {
+				code->takeRect(source->boundingRect());
 			}
 		}
 		const auto turned = std::fmod(source->rotation() + 180., 360.);

@@ -297,11 +297,40 @@ void DragScale::apply(
 	}
 }
 
+void DragScale::place(const ScaleInfo::Place &place) {
+	// A turned element may pivot about another point than the centre of
+	// its rectangle (a typed size keeps the pivot): it gets back the one
+	// it had, and with it the place it stood at.
+	const auto item = element().data();
+	if (!_info.placed || !item || item->rotation() == 0.) {
+		return;
+	}
+	// The rectangle may start at another corner now: the pivot moves with
+	// it and the position the other way, which leaves every point where
+	// it was.
+	const auto shift = item->rect().topLeft() - place.corner;
+	const auto origin = place.origin + shift;
+	const auto pos = place.pos - shift;
+	if (item->transformOriginPoint() == origin && item->pos() == pos) {
+		return;
+	}
+	item->setTransformOriginPoint(origin);
+	item->setPos(pos);
+	const auto copy = item->mirrorItem();
+	if (!item->getIsMirrorSelected()
+		&& !item->mirrorId().isEmpty()
+		&& copy) {
+		copy->setPos(item->pos());
+		copy->moveMirrorItem();
+	}
+}
+
 void DragScale::undo() {
 	if (!element()) {
 		return;
 	}
 	apply(_info.oldPos, _info.oldRect, _info.oldFixedWidth, _info.oldTextWidth);
+	place(_info.oldPlace);
 	Base::undo();
 }
 
@@ -313,6 +342,7 @@ void DragScale::redo() {
 		return;
 	}
 	apply(_info.newPos, _info.newRect, true, _info.newTextWidth);
+	place(_info.newPlace);
 	Base::redo();
 }
 

@@ -149,6 +149,17 @@ public:
 		QPointF newPos;
 		double oldTextWidth = 0.;
 		double newTextWidth = 0.;
+		// The position and the point the element turns about, as they
+		// were and as the drag left them; unknown unless placed.
+		struct Place {
+			QPointF pos;
+			QPointF origin;
+			// The rectangle's corner they go with.
+			QPointF corner;
+		};
+		bool placed = false;
+		Place oldPlace;
+		Place newPlace;
 	};
 
 	DragScale(
@@ -169,6 +180,7 @@ public:
 
 private:
 	void apply(QPointF pos, const QRectF &rect, bool fixedWidth, double textWidth);
+	void place(const ScaleInfo::Place &place);
 
 	ScaleInfo _info;
 	bool _firstRedo = false;
