@@ -22,6 +22,7 @@
 #include "printing/usb_printer.h"
 #include "support/fake_manager_services.h"
 #include "support/fake_usb_backend.h"
+#include "support/no_bluetooth.h"
 #include "support/printer_simulator.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
@@ -116,16 +117,7 @@ public:
 	}
 };
 
-class NoBluetooth final : public Ui::Platform::BluetoothLink {
-public:
-	bool isLinkConnected() const override { return false; }
-	bool isManualReconnecting() const override { return false; }
-	bool connectToDevice(const QString &) override { return false; }
-	void disconnectDevice(bool) override {}
-	bool sendData(const QByteArray &) override { return false; }
-	bool startDiscovery(int) override { return false; }
-	QString deviceAddress(const QString &) const override { return QString(); }
-};
+using Ui::Platform::Testing::NoBluetooth;
 
 struct RunResult {
 	double seconds = 0.;

@@ -9,6 +9,7 @@
 #include "lang/lang_instance.h"
 #include "printing/usb_printer.h"
 #include "support/fake_usb_backend.h"
+#include "support/no_bluetooth.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 
@@ -37,35 +38,12 @@ public:
 	Graphics::Scene *scene = nullptr;
 };
 
-// A Bluetooth link that finds nothing and connects nothing.
-class QuietLink final : public Ui::Platform::BluetoothLink {
-public:
-	bool isLinkConnected() const override {
-		return false;
-	}
-	bool isManualReconnecting() const override {
-		return false;
-	}
-	bool connectToDevice(const QString &) override {
-		return false;
-	}
-	void disconnectDevice(bool) override {
-	}
-	bool sendData(const QByteArray &) override {
-		return false;
-	}
-	bool startDiscovery(int) override {
-		return false;
-	}
-	QString deviceAddress(const QString &) const override {
-		return QString();
-	}
-};
+using Ui::Platform::Testing::NoBluetooth;
 
 // One rebuild of the printer list from the manager's lists, with the
 // given number of printers found over Bluetooth.
 void BM_DeviceViewRefresh(benchmark::State &state) {
-	auto link = QuietLink();
+	auto link = NoBluetooth();
 	const auto manager = std::make_shared<Ui::Platform::UsbPrinter>(
 		std::make_shared<Ui::Platform::DVLibUsb>(
 			std::make_unique<Ui::Platform::Testing::FakeUsbBackend>()),

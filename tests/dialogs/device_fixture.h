@@ -5,6 +5,7 @@
 #include "printing/usb_printer.h"
 #include "support/fake_manager_services.h"
 #include "support/fake_usb_backend.h"
+#include "support/no_bluetooth.h"
 #include "support/printer_simulator.h"
 
 #include <QtCore/QThreadPool>
@@ -39,30 +40,7 @@ inline bool WaitLong(const std::function<bool()> &condition) {
 	return true;
 }
 
-// No Bluetooth printer is ever linked.
-class NoBluetooth final : public Ui::Platform::BluetoothLink {
-public:
-	bool isLinkConnected() const override {
-		return false;
-	}
-	bool isManualReconnecting() const override {
-		return false;
-	}
-	bool connectToDevice(const QString &) override {
-		return false;
-	}
-	void disconnectDevice(bool) override {
-	}
-	bool sendData(const QByteArray &) override {
-		return false;
-	}
-	bool startDiscovery(int) override {
-		return false;
-	}
-	QString deviceAddress(const QString &) const override {
-		return QString();
-	}
-};
+using Ui::Platform::Testing::NoBluetooth;
 
 // The printer link's waits at a hundredth of their time, except that a
 // firmware update waiting for its printer to come back waits until the

@@ -12,6 +12,7 @@
 #include "printing/usb_printer.h"
 #include "support/fake_usb_backend.h"
 #include "support/loopback_http.h"
+#include "support/no_bluetooth.h"
 #include "support/printer_simulator.h"
 #include "support/system_seams.h"
 
@@ -88,29 +89,7 @@ private:
 
 };
 
-class NoBluetooth final : public Ui::Platform::BluetoothLink {
-public:
-	bool isLinkConnected() const override {
-		return false;
-	}
-	bool isManualReconnecting() const override {
-		return false;
-	}
-	bool connectToDevice(const QString &) override {
-		return false;
-	}
-	void disconnectDevice(bool) override {
-	}
-	bool sendData(const QByteArray &) override {
-		return false;
-	}
-	bool startDiscovery(int) override {
-		return false;
-	}
-	QString deviceAddress(const QString &) const override {
-		return QString();
-	}
-};
+using Ui::Platform::Testing::NoBluetooth;
 
 bool WaitLong(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
