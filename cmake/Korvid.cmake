@@ -24,6 +24,10 @@ function(korvid_warnings target)
   endif()
 endfunction()
 
+# A build whose tests run under a slow checker (valgrind) scales every
+# test's time limit.
+set(KORVID_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor of every test's time limit")
+
 # The sanitizers' settings are built into each binary (cmake/sanitizer_defaults.cpp).
 set(KORVID_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
@@ -38,6 +42,7 @@ function(korvid_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${KORVID_TEST_TIMEOUT_SCALE}")
   add_executable(${T_NAME} ${T_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/sanitizer_defaults.cpp")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_OWN_MAIN)
@@ -51,7 +56,16 @@ function(korvid_add_test)
   foreach(entry IN LISTS KORVID_TEST_ENV T_ENV)
     string(APPEND script "export '${entry}'\n")
   endforeach()
-  string(APPEND script "exec \"$@\"\n")
+  # KORVID_TEST_WRAPPER (for example a valgrind command line) runs the tests
+  # themselves, not their listing at discovery time.
+  string(APPEND script
+    "if [ -n \"\${KORVID_TEST_WRAPPER:-}\" ]; then\n"
+    "  case \" $* \" in\n"
+    "    *\" --gtest_list_tests \"*) ;;\n"
+    "    *) exec \${KORVID_TEST_WRAPPER} \"$@\" ;;\n"
+    "  esac\n"
+    "fi\n"
+    "exec \"$@\"\n")
   file(WRITE "${launcher}" "${script}")
   file(CHMOD "${launcher}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

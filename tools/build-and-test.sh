@@ -1,34 +1,63 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (tests and benchmarks) and runs every test.
-# Then two more builds keep the other tool chains working: the generated
-# pictures with CMake's default generator, and every layer with clang (no
-# sanitizers, no tests).
+# Then the program as users run it: an optimized build without sanitizers
+# runs every test again, and the tests of the layers that put widgets on
+# screen run once more under valgrind, which sees what the sanitizers cannot
+# (Debian's Qt is not instrumented). Last, two more builds keep the other
+# tool chains working: the generated pictures with CMake's default
+# generator, and every layer with clang (no tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs="$(nproc)"
+# ccache, where installed, keeps repeated builds short.
+launcher=()
+if command -v ccache > /dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+started=$SECONDS
+step() { printf '\n== %s (%d s so far)\n' "$1" $((SECONDS - started)); }
+export QT_QPA_PLATFORM=offscreen
+
+step "sanitizer build and every test"
 build=build/test
 # Line tables only, -O1, and no redzones around globals (they padded every
 # one of the undefined-behaviour checker's records): the reports keep their
 # file and line, heap and stack stay fully checked, and the tree takes a
 # few gigabytes rather than tens of them.
 debug_flags="-g1 -O1 --param=asan-globals=0"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVID_SANITIZE=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVID_SANITIZE=ON "${launcher[@]}" \
   -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$build" -j"$jobs"
-export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs"
 
-cmake -S . -B build/test-make -DCMAKE_BUILD_TYPE=Release \
+step "optimized build and every test"
+# -O2 with line tables, without sanitizers or benchmarks: the code as the
+# release runs it, with file and line in valgrind's reports. The time
+# limits are scaled for the valgrind run below.
+opt=build/test-opt
+opt_flags="-O2 -g1 -DNDEBUG"
+cmake -S . -B "$opt" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt_flags" \
+  -DKORVID_BUILD_BENCH=OFF -DKORVID_TEST_TIMEOUT_SCALE=20
+cmake --build "$opt" -j"$jobs"
+ctest --test-dir "$opt" --output-on-failure --no-tests=error -j"$jobs"
+
+step "widget layers under valgrind"
+bash tools/valgrind-tests.sh "$opt"
+
+step "default generator"
+cmake -S . -B build/test-make -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DKORVID_LAYERS="lib_ui;gen" -DKORVID_BUILD_TESTS=OFF -DKORVID_BUILD_BENCH=OFF
 cmake --build build/test-make -j"$jobs" --target gen
-
 # Every layer and the program with clang (a release configuration
 # compiled without optimisation, no tests, no benchmarks), so that the tree
 # keeps building with both compilers.
-cmake -S . -B build/test-clang -G Ninja -DCMAKE_BUILD_TYPE=Release \
+step "clang build"
+cmake -S . -B build/test-clang -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCMAKE_C_FLAGS_RELEASE="-O0 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DKORVID_BUILD_TESTS=OFF -DKORVID_BUILD_BENCH=OFF
 cmake --build build/test-clang -j"$jobs"
+step "done"
