@@ -196,10 +196,18 @@ TEST(DecoderThreadTest, ReadsUtf8FromTheProgramsOwnCodes) {
 	EXPECT_EQ(results[0].format, int(BarcodeFormat::QRCode));
 }
 
-TEST(DecoderThreadTest, LatinOneBytesWithoutEciComeBackWhole) {
+TEST(DecoderThreadTest, AccentedTextComesBackWhole) {
+	const auto text = QString::fromUtf8("Grüße café");
+
+	// The program's own codes carry UTF-8; the accents are no GBK bytes.
+	const auto own = DecoderThread::decodeMultipleCodes(
+		"u",
+		test::identify::MakeWrittenCode(text, ZXing::BarcodeFormat::QRCode));
+	ASSERT_EQ(own.size(), 1u);
+	EXPECT_EQ(own[0].text, text);
+
 	// Other writers put Latin-1 bytes in a code without a character-set
 	// mark; they are not UTF-8, and the text is read whole all the same.
-	const auto text = QString::fromUtf8("Grüße café");
 	for (const auto &[symbology, format] : {
 			std::pair{ BARCODE_QRCODE, BarcodeFormat::QRCode },
 			std::pair{ BARCODE_CODE128, BarcodeFormat::Code128 },
