@@ -8,6 +8,26 @@
 namespace Util {
 namespace {
 
+// Bytes that are GBK throughout, every two-byte character of them in
+// the common GB2312 rows (both bytes 0xA1..0xFE). Latin-1 letters next
+// to ASCII do not pass: their second byte is below 0x80.
+[[nodiscard]] bool LooksLikeGbk(const QByteArray &bytes) {
+	const auto size = bytes.size();
+	for (auto i = 0; i < size; ++i) {
+		const auto lead = uchar(bytes[i]);
+		if (lead < 0x80) {
+			continue;
+		} else if (lead < 0xA1 || lead > 0xFE || i + 1 == size) {
+			return false;
+		}
+		const auto trail = uchar(bytes[++i]);
+		if (trail < 0xA1 || trail > 0xFE) {
+			return false;
+		}
+	}
+	return true;
+}
+
 constexpr auto kDivider = uint32_t(0x200C);
 constexpr auto kLink = uint32_t(0x200D);
 constexpr auto kKeycapMark = uint32_t(0x20E3);
@@ -242,6 +262,11 @@ QString TextUtil::decodeChineseContent(const QString &text) {
 	}
 	const auto bytes = text.toLatin1();
 	if (isValidUtf8(bytes)) {
+		return text;
+	}
+	if (!LooksLikeGbk(bytes)) {
+		// Latin-1 text (accented letters): taken as GBK it would lose
+		// characters or become rare ideographs.
 		return text;
 	}
 	if (const auto gbk = QTextCodec::codecForName("GBK")) {

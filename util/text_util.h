@@ -51,7 +51,8 @@ public:
 
 	[[nodiscard]] static bool isLikelyGarbledText(const QString &text);
 	[[nodiscard]] static bool isValidUtf8(const QByteArray &bytes);
-	// Text whose bytes were GBK but was read as Latin-1, decoded again.
+	// Text whose bytes were GBK but was read as Latin-1, decoded again;
+	// Latin-1 text that cannot be such bytes stays as it is.
 	[[nodiscard]] static QString decodeChineseContent(const QString &text);
 
 	// Measuring and wrapping in a text element's font.

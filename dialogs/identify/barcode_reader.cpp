@@ -8,6 +8,8 @@
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/Result.h>
 
+#include <QtCore/QTextCodec>
+
 namespace Dialog {
 namespace {
 
@@ -53,6 +55,34 @@ static_assert(int(ZXing::BarcodeFormat::MicroQRCode)
 	return hints;
 }
 
+[[nodiscard]] bool IsUtf8(const QByteArray &bytes) {
+	const auto codec = QTextCodec::codecForName("UTF-8");
+	auto state = QTextCodec::ConverterState();
+	codec->toUnicode(bytes.constData(), bytes.size(), &state);
+	return !state.invalidChars && !state.remainingChars;
+}
+
+// Read as UTF-8, the reader's text stops at the first byte that is not
+// UTF-8. Such bytes without a character-set mark come back whole, one
+// character a byte, for the text repair to read them again. A text the
+// reader converted from another character set (Kanji) is kept.
+[[nodiscard]] QByteArray ResultText(const ZXing::Result &result) {
+	const auto text = result.text();
+	auto utf8 = QByteArray(text.data(), int(text.size()));
+	if (result.hasECI()) {
+		return utf8;
+	}
+	const auto &raw = result.bytes();
+	const auto bytes = QByteArray(
+		reinterpret_cast<const char*>(raw.data()),
+		int(raw.size()));
+	const auto cut = (utf8.size() < bytes.size()) && bytes.startsWith(utf8);
+	if (!cut || IsUtf8(bytes)) {
+		return utf8;
+	}
+	return QString::fromLatin1(bytes).toUtf8();
+}
+
 } // namespace
 
 std::vector<BarcodeReader::Entry> BarcodeReader::read(
@@ -78,8 +108,7 @@ std::vector<BarcodeReader::Entry> BarcodeReader::read(
 		auto entry = Entry();
 		entry.valid = result.isValid();
 		if (entry.valid) {
-			const auto text = result.text();
-			entry.utf8 = QByteArray(text.data(), int(text.size()));
+			entry.utf8 = ResultText(result);
 			entry.format = int(result.format());
 		}
 		entries.push_back(std::move(entry));

@@ -86,7 +86,8 @@ public:
 	// converted first), in the reader's order. Try harder and rotations
 	// are on, the reader's downscaling off; Codabar keeps its start and stop characters;
 	// EAN/UPC add-ons are ignored; bytes without a character set are read
-	// as UTF-8. Throws what the reader throws.
+	// as UTF-8, or one character a byte where they are not UTF-8. Throws
+	// what the reader throws.
 	[[nodiscard]] static std::vector<Entry> read(
 		const QImage &grey,
 		Binarizer binarizer);

@@ -145,6 +145,12 @@ TEST(TextUtil, GarbledTextRepair) {
 	// UTF-8 bytes read as Latin-1 are left alone.
 	const auto utf8 = QString::fromLatin1(QString(U(u"\u4E2D")).toUtf8());
 	EXPECT_EQ(TextUtil::decodeChineseContent(utf8), utf8);
+	// Latin-1 text stays: an accented letter before ASCII or at the end
+	// makes no GBK character of common text.
+	for (const auto &latin : { U(u"Gr\u00FC\u00DFe caf\u00E9"), U(u"M\u00FCller"),
+			U(u"caf\u00E9"), U(u"\u00C0 la") }) {
+		EXPECT_EQ(TextUtil::decodeChineseContent(latin), latin);
+	}
 }
 
 } // namespace

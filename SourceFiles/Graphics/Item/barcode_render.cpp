@@ -4,6 +4,8 @@
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/widgets/graphics_scene.h"
 
+#include <QtGui/QFontMetricsF>
+
 #include <zint.h>
 
 #include <algorithm>
@@ -234,6 +236,53 @@ double ChunkTextLeft(int alignment, double x0, double x1, double textWidth) {
 		return (x0 + 1. + textWidth > x1) ? (x1 - textWidth) : (x0 + 1.);
 	}
 	return x0 + (x1 - x0 - textWidth) / 2.;
+}
+
+QFont FontFittingSpans(
+		const QFont &font,
+		const std::vector<std::pair<QString, double>> &spans) {
+	constexpr auto kMargin = 2.;
+	const auto fits = [&](const QFont &candidate) {
+		const auto metrics = QFontMetricsF(candidate);
+		for (const auto &[text, span] : spans) {
+			if (!text.isEmpty()
+				&& span >= 1.
+				&& metrics.horizontalAdvance(text) + kMargin > span) {
+				return false;
+			}
+		}
+		return true;
+	};
+	if (fits(font)) {
+		return font;
+	}
+	auto result = font;
+	const auto pixels = (font.pixelSize() > 0);
+	auto size = pixels ? double(font.pixelSize()) : font.pointSizeF();
+	auto ratio = 1.;
+	{
+		const auto metrics = QFontMetricsF(font);
+		for (const auto &[text, span] : spans) {
+			const auto advance = metrics.horizontalAdvance(text);
+			if (!text.isEmpty() && span >= 1. && advance > 0.) {
+				ratio = std::min(ratio, std::max(span - kMargin, 1.) / advance);
+			}
+		}
+	}
+	// Glyph advances do not shrink in proportion at small sizes: a few
+	// steps down from the proportional guess settle it.
+	size = std::max(std::floor(size * ratio), 1.);
+	for (;;) {
+		if (pixels) {
+			result.setPixelSize(int(size));
+		} else {
+			result.setPointSizeF(size);
+		}
+		if (size <= 1. || fits(result)) {
+			return result;
+		}
+		size = std::max(size - 1., 1.);
+	}
 }
 
 void SetupBarCodeSymbol(

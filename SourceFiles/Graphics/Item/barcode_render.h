@@ -5,9 +5,11 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QVector>
+#include <QtGui/QFont>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zint {
@@ -112,6 +114,12 @@ struct EanUpcModules {
 	double x0,
 	double x1,
 	double textWidth);
+
+// The font, or a smaller one of it, in which every text with its margin
+// (a unit each side) fits its span; spans below one unit are skipped.
+[[nodiscard]] QFont FontFittingSpans(
+	const QFont &font,
+	const std::vector<std::pair<QString, double>> &spans);
 
 // Sets the symbol up for a bar code type and its input text (the
 // settings of the one-dimensional codes).

@@ -601,8 +601,15 @@ void BarCode::updateCode(QRectF r) {
 			return;
 		}
 	}
-	const auto w = int(r.width() - 2. * InsetH());
-	const auto h = int(r.height() - 2. * InsetV());
+	// The element never gets narrower or lower than its minimum, so the
+	// bars are rendered for the size it keeps, not for a smaller one asked
+	// for (a content change asks for the default width).
+	const auto w = std::max(
+		int(r.width() - 2. * InsetH()),
+		int(std::ceil(minimum.width() - Handle() - 2. * InsetH() - 1e-6)));
+	const auto h = std::max(
+		int(r.height() - 2. * InsetV()),
+		int(std::ceil(minimum.height() - getItemOffsetHeight() - 1e-6)));
 	const auto size = imageSize(QSize(w, h));
 	if (!_impl->error) {
 		// The symbol's settings tell whether the content changed; a new
@@ -937,6 +944,13 @@ void BarCode::drawEanUpc(QPainter &p, const QRectF &paint) {
 		p.drawText(text, int(_impl->alignment | Qt::AlignVCenter), display);
 		return;
 	}
+	auto spans = std::vector<std::pair<QString, double>>();
+	for (const auto &chunk : chunks) {
+		spans.emplace_back(chunk.text, (chunk.end - chunk.start) * module);
+	}
+	// Digits wider than their group (a size the element cannot widen
+	// for) are drawn smaller rather than cut or run into the guards.
+	p.setFont(CodeRender::FontFittingSpans(p.font(), spans));
 	const auto metrics = QFontMetricsF(p.font());
 	for (const auto &chunk : chunks) {
 		if (chunk.text.isEmpty()) {

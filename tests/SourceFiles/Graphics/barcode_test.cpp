@@ -430,3 +430,101 @@ TEST(BarCodeText, ShapedOnceMeasuresAsTheMetrics) {
 }
 
 } // namespace
+
+namespace {
+
+// Columns of the image's last row that hold a bar: the guards reaching
+// below the others.
+std::vector<int> GuardColumns(const QImage &image) {
+	auto result = std::vector<int>();
+	for (auto x = 0; x != image.width(); ++x) {
+		if (qAlpha(image.pixel(x, image.height() - 1)) > 0) {
+			result.push_back(x);
+		}
+	}
+	return result;
+}
+
+// An EAN/UPC code made as the property page makes it, at every text size
+// the page offers and for printers of 203 and 300 dpi: the bars are
+// rendered for the box the element keeps, and each digit group stands
+// whole between the guards, clear of the others, inside the box.
+TEST(BarCode, EanUpcDigitsFitAtEveryOfferedSize) {
+	struct Case {
+		Type type;
+		const char *content;
+		QStringList groups;
+	};
+	const Case cases[] = {
+		{ Type::ean13, "4006381333931", { "4", "006381", "333931" } },
+		{ Type::ean8, "96385074", { "9638", "5074" } },
+		{ Type::upca, "036000291452", { "0", "36000", "29145", "2" } },
+		{ Type::upce, "01234565", { "0", "123456", "5" } },
+	};
+	for (const auto dpi : { 203, 300 }) {
+		auto hooks = Graphics::EditorHooks();
+		hooks.labelPrinterDpi = [=] { return dpi; };
+		const auto guard = HooksGuard(hooks);
+		for (const auto &c : cases) {
+			for (auto size = 5; size <= 34; ++size) {
+				const auto trace = QString("%1 at %2, %3 dpi"
+					).arg(c.content).arg(size).arg(dpi);
+				SCOPED_TRACE(trace.toStdString());
+				auto code = BarCode(QPointF(), false, false, false, nullptr);
+				code.setPixelSize(size);
+				code.setCodeType(c.type);
+				code.setText(c.content);
+				const auto paint = code.paintRect();
+				const auto image = code.image();
+				const auto dots = code.dotsPerUnit();
+				ASSERT_EQ(image.width(), std::lround(paint.width() * dots));
+				const auto painted = Painted(code);
+				ASSERT_EQ(painted.texts.size(), std::size_t(c.groups.size()));
+				ASSERT_EQ(painted.images.size(), 2u);
+				const auto &bars = painted.images[0].target;
+				EXPECT_NEAR(bars.width(), paint.width(), 1.);
+
+				const auto guards = GuardColumns(image);
+				ASSERT_FALSE(guards.empty());
+				auto previousRight = paint.left();
+				for (auto i = 0; i != c.groups.size(); ++i) {
+					const auto &text = painted.texts[i];
+					EXPECT_EQ(text.text, c.groups[i]);
+					const auto metrics = QFontMetricsF(text.font);
+					const auto left = text.baseline.x();
+					const auto right = left + metrics.horizontalAdvance(text.text);
+					EXPECT_GE(left, previousRight - 1e-6) << "overlaps " << i;
+					EXPECT_LE(right, paint.right() + 1e-6);
+					for (const auto column : guards) {
+						const auto x = bars.left() + column / dots;
+						EXPECT_FALSE(x + 1. / dots > left + 0.5 && x < right - 0.5)
+							<< text.text.toStdString() << " over the guard at " << x;
+					}
+					// Below the bars that stop above the guards.
+					const auto ink = metrics.tightBoundingRect(text.text);
+					EXPECT_GE(text.baseline.y() + ink.top(), bars.bottom() - 0.5);
+					previousRight = right;
+				}
+			}
+		}
+	}
+}
+
+TEST(BarCode, DigitsShrinkWhereTheirGroupCannotHoldThem) {
+	auto font = QFont("DejaVu Sans");
+	font.setPixelSize(22);
+	const auto wide = QFontMetricsF(font).horizontalAdvance("006381");
+	// Room enough: the font as it is.
+	EXPECT_EQ(CodeRender::FontFittingSpans(font, { { "006381", wide + 2. } }), font);
+	// Half the room: a smaller font in which the digits fit.
+	const auto spans = std::vector<std::pair<QString, double>>{
+		{ "4", 30. },
+		{ "006381", wide / 2. },
+	};
+	const auto fitted = CodeRender::FontFittingSpans(font, spans);
+	EXPECT_LT(fitted.pixelSize(), 22);
+	EXPECT_GE(fitted.pixelSize(), 1);
+	EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance("006381") + 2., wide / 2.);
+}
+
+} // namespace

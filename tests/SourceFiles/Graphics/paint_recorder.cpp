@@ -41,7 +41,11 @@ public:
 		_device->recording.images.push_back({ _transform.mapRect(r), sr, image });
 	}
 	void drawTextItem(const QPointF &p, const QTextItem &textItem) override {
-		_device->recording.texts.push_back({ textItem.text(), _transform.map(p) });
+		_device->recording.texts.push_back({
+			textItem.text(),
+			_transform.map(p),
+			textItem.font(),
+		});
 	}
 	void drawPath(const QPainterPath &path) override {
 		_device->recording.paths.push_back({ _transform.map(path), _pen, _antialiased });

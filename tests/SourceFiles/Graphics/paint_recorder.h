@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPaintEngine>
@@ -17,6 +18,7 @@ struct Recording {
 	struct Text {
 		QString text;
 		QPointF baseline;
+		QFont font;
 	};
 	struct Image {
 		QRectF target;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -48,6 +49,35 @@ Outcome Decode(DecoderThread &thread) {
 	EXPECT_TRUE(test::identify::WaitFor([&] { return run.finished > 0; }));
 	thread.wait();
 	return run;
+}
+
+// A QR Code of the bytes as they are, without a character-set mark.
+QImage RawQr(const QByteArray &bytes) {
+	const auto symbol = std::unique_ptr<zint_symbol, void(*)(zint_symbol*)>(
+		ZBarcode_Create(),
+		ZBarcode_Delete);
+	symbol->symbology = BARCODE_QRCODE;
+	symbol->input_mode = DATA_MODE;
+	symbol->scale = 4.f;
+	if (ZBarcode_Encode_and_Buffer(
+			symbol.get(),
+			reinterpret_cast<const unsigned char*>(bytes.constData()),
+			int(bytes.size()),
+			0) >= ZINT_ERROR) {
+		return QImage();
+	}
+	const auto w = symbol->bitmap_width;
+	const auto h = symbol->bitmap_height;
+	constexpr auto kMargin = 40;
+	auto image = QImage(w + 2 * kMargin, h + 2 * kMargin, QImage::Format_RGB32);
+	image.fill(Qt::white);
+	for (auto y = 0; y != h; ++y) {
+		for (auto x = 0; x != w; ++x) {
+			const auto value = symbol->bitmap[(y * w + x) * 3];
+			image.setPixel(kMargin + x, kMargin + y, qRgb(value, value, value));
+		}
+	}
+	return image;
 }
 
 QString Qr(int i) {
@@ -164,6 +194,38 @@ TEST(DecoderThreadTest, ReadsUtf8FromTheProgramsOwnCodes) {
 	ASSERT_EQ(results.size(), 1u);
 	EXPECT_EQ(results[0].text, text);
 	EXPECT_EQ(results[0].format, int(BarcodeFormat::QRCode));
+}
+
+TEST(DecoderThreadTest, AccentedTextComesBackWhole) {
+	const auto text = QString::fromUtf8("Grüße café");
+
+	// The program's own codes carry UTF-8; the accents are no GBK bytes.
+	const auto own = DecoderThread::decodeMultipleCodes(
+		"u",
+		test::identify::MakeWrittenCode(text, ZXing::BarcodeFormat::QRCode));
+	ASSERT_EQ(own.size(), 1u);
+	EXPECT_EQ(own[0].text, text);
+
+	// Other writers put Latin-1 bytes in a code without a character-set
+	// mark; they are not UTF-8, and the text is read whole all the same.
+	for (const auto &[symbology, format] : {
+			std::pair{ BARCODE_QRCODE, BarcodeFormat::QRCode },
+			std::pair{ BARCODE_CODE128, BarcodeFormat::Code128 },
+			std::pair{ BARCODE_DATAMATRIX, BarcodeFormat::DataMatrix } }) {
+		const auto image = MakeCode(symbology, text, 4, UNICODE_MODE);
+		ASSERT_FALSE(image.isNull()) << symbology;
+		const auto results = DecoderThread::decodeMultipleCodes("l", image);
+		ASSERT_EQ(results.size(), 1u) << symbology;
+		EXPECT_EQ(results[0].text, text) << symbology;
+		EXPECT_EQ(results[0].format, int(format)) << symbology;
+	}
+
+	// GBK bytes without a mark are read as GBK.
+	const auto gbk = RawQr(QByteArray("\xD6\xD0\xCE\xC4 42"));
+	ASSERT_FALSE(gbk.isNull());
+	const auto chinese = DecoderThread::decodeMultipleCodes("g", gbk);
+	ASSERT_EQ(chinese.size(), 1u);
+	EXPECT_EQ(chinese[0].text, QString::fromUtf8("中文 42"));
 }
 
 TEST(DecoderThreadTest, InvertedCodeIsFoundOnlyByTheInvertedRead) {

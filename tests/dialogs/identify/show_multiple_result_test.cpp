@@ -253,7 +253,7 @@ TEST_F(ShowMultipleResultTest, ExportWritesTheCheckedRowsAndBindsThem) {
 		{ "a.png", "one", int(BarcodeFormat::QRCode) },
 		{ "b.png", "two", int(BarcodeFormat::EAN13) },
 		{ "c.png", "three", int(BarcodeFormat::QRCode) },
-		{ "d.png", "four", int(BarcodeFormat::Code128) },
+		{ "d.png", QString::fromUtf8("Grüße café"), int(BarcodeFormat::Code128) },
 	});
 	ASSERT_NE(page, nullptr);
 	EXPECT_EQ(page->fileNameField()->text(), "Identify File-1");
@@ -292,7 +292,7 @@ TEST_F(ShowMultipleResultTest, ExportWritesTheCheckedRowsAndBindsThem) {
 	const auto expected = QJsonArray{
 		QJsonArray{ "No.", "Filename", "Type", "Content" },
 		QJsonArray{ "2", "b.png", "Barcode", "two" },
-		QJsonArray{ "4", "d.png", "Barcode", "four" },
+		QJsonArray{ "4", "d.png", "Barcode", QString::fromUtf8("Grüße café") },
 	};
 	EXPECT_EQ(rows, expected);
 }
