@@ -29,15 +29,21 @@ long long Drain(int descriptor) {
 	}
 }
 
+void Mark(int descriptor) {
+	const auto mark = char(1);
+	if (::write(descriptor, &mark, 1) != 1) {
+		::_exit(3);
+	}
+}
+
 [[noreturn]] void RunChild(
 		int ready,
 		const std::function<void(long long step)> &step) {
 	::prctl(PR_SET_PDEATHSIG, SIGKILL);
-	const auto mark = char(1);
-	(void)::write(ready, &mark, 1);
+	Mark(ready);
 	for (auto index = 0LL;; ++index) {
 		step(index);
-		(void)::write(ready, &mark, 1);
+		Mark(ready);
 	}
 }
 
