@@ -1,8 +1,12 @@
 #include "dialogs/firmware_download.h"
 
+#include "base/platform/base_platform_file_utilities.h"
 #include "util/json_util.h"
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QSaveFile>
 #include <QtCore/QTextCodec>
 
 #include <mutex>
@@ -95,6 +99,34 @@ FirmwareImageError CheckFirmwareImage(const FirmwareReply &reply) {
 		return Error::Text;
 	}
 	return Error::None;
+}
+
+std::optional<FirmwareFileCheck> WriteFirmwareFile(
+		const QString &path,
+		const QByteArray &image) {
+	auto file = QSaveFile(path);
+	if (!file.open(QIODevice::WriteOnly)
+		|| file.write(image) != image.size()
+		|| !file.commit()) {
+		return std::nullopt;
+	}
+	base::Platform::SyncParentDirectory(path);
+	base::Platform::RemoveStaleSaveFiles(path);
+	return FirmwareFileCheck{
+		.size = image.size(),
+		.digest = QCryptographicHash::hash(image, QCryptographicHash::Sha256),
+	};
+}
+
+bool FirmwareFileMatches(const QString &path, const FirmwareFileCheck &check) {
+	auto file = QFile(path);
+	if (!file.open(QIODevice::ReadOnly) || file.size() != check.size) {
+		return false;
+	}
+	auto hash = QCryptographicHash(QCryptographicHash::Sha256);
+	return hash.addData(&file)
+		&& file.atEnd()
+		&& (hash.result() == check.digest);
 }
 
 } // namespace Dialog

@@ -73,4 +73,22 @@ enum class FirmwareImageError {
 // and is neither text, HTML nor JSON.
 [[nodiscard]] FirmwareImageError CheckFirmwareImage(const FirmwareReply &reply);
 
+// What a checked image must read back as from its file.
+struct FirmwareFileCheck {
+	qint64 size = 0;
+	// SHA-256 of the image.
+	QByteArray digest;
+};
+
+// Puts the image under the path whole: written to a temporary file beside
+// it, synced and renamed over it, the folder synced. A failure leaves no
+// file of this write behind; the check is empty then.
+[[nodiscard]] std::optional<FirmwareFileCheck> WriteFirmwareFile(
+	const QString &path,
+	const QByteArray &image);
+// The file holds exactly the image the check was made from.
+[[nodiscard]] bool FirmwareFileMatches(
+	const QString &path,
+	const FirmwareFileCheck &check);
+
 } // namespace Dialog

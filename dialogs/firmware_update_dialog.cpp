@@ -356,14 +356,12 @@ void FirmwareUpdateDialog::downloaded(int attempt, FirmwareReply reply) {
 }
 
 bool FirmwareUpdateDialog::writeFile(const QByteArray &body) {
-	auto file = QFile(_path);
-	if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+	const auto written = WriteFirmwareFile(_path, body);
+	if (!written || !FirmwareFileMatches(_path, *written)) {
 		return false;
 	}
-	const auto written = file.write(body);
-	const auto flushed = file.flush();
-	file.close();
-	return flushed && (written == body.size());
+	_written = *written;
+	return true;
 }
 
 void FirmwareUpdateDialog::waitForPrintJob(int attempt) {
@@ -383,6 +381,11 @@ void FirmwareUpdateDialog::waitForPrintJob(int attempt) {
 }
 
 void FirmwareUpdateDialog::handOff() {
+	if (!FirmwareFileMatches(_path, _written)) {
+		LOG(("Firmware Error: the firmware file changed before the update."));
+		updateFinshed(false);
+		return;
+	}
 	setProgress(15, 0, 0);
 	_step = Step::HandedOff;
 	// The printer link clears the flag at the end of the update.

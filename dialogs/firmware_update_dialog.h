@@ -97,6 +97,8 @@ private:
 	QLabel *_percent = nullptr;
 	Ui::Platform::PrinterBaseInfo _record;
 	QString _path;
+	// What the written file must still hold when the printer gets it.
+	FirmwareFileCheck _written;
 	bool _finished = false;
 	// This attempt set the printer link's update flag.
 	bool _ownsUpdateFlag = false;

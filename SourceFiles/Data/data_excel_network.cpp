@@ -1,13 +1,15 @@
 #include "Data/data_excel_network.h"
 
 #include "Data/excel_backend.h"
+#include "base/platform/base_platform_file_utilities.h"
 #include "database/database.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 
 #include <limits>
+#include <memory>
 #include <mutex>
 
 namespace Data {
@@ -78,7 +80,9 @@ Orm::Condition UserRows(int userId) {
 	return Orm::Column("userId") == userId;
 }
 
-// One download's file and end, shared by its callbacks.
+// One download's file and end, shared by its callbacks. The bytes go to a
+// temporary file beside the target, which replaces the target only once
+// the transfer is whole: a copy there stays as it was until then.
 class Download final {
 public:
 	Download(
@@ -86,8 +90,7 @@ public:
 		QString key,
 		std::function<void(bool, const QString&, const QString&)> done,
 		bool sync)
-	: _file(path)
-	, _path(std::move(path))
+	: _path(std::move(path))
 	, _key(std::move(key))
 	, _done(std::move(done))
 	, _sync(sync) {
@@ -97,12 +100,14 @@ public:
 		if (_ended) {
 			return;
 		}
-		if (!_file.isOpen()
-			&& !_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-			fail();
-			return;
+		if (!_file) {
+			_file = std::make_unique<QSaveFile>(_path);
+			if (!_file->open(QIODevice::WriteOnly)) {
+				fail();
+				return;
+			}
 		}
-		if (_file.write(bytes) != bytes.size()) {
+		if (_file->write(bytes) != bytes.size()) {
 			fail();
 		}
 	}
@@ -112,15 +117,18 @@ public:
 			return;
 		}
 		// A transfer without a single block has no file to hand on.
-		if (!_file.isOpen()) {
+		if (!_file) {
 			fail();
 			return;
 		}
-		if (!_file.flush()) {
+		// The commit syncs the file before it renames it over the target.
+		if (!_file->commit()) {
 			fail();
 			return;
 		}
-		_file.close();
+		_file = nullptr;
+		base::Platform::SyncParentDirectory(_path);
+		base::Platform::RemoveStaleSaveFiles(_path);
 		_ended = true;
 		const auto report = [self] {
 			if (self->_done) {
@@ -134,23 +142,20 @@ public:
 		}
 	}
 
-	// Reports the failure once; a partial file does not stay behind.
+	// Reports the failure once; the temporary file goes, the target stays.
 	void fail() {
 		if (_ended) {
 			return;
 		}
 		_ended = true;
-		if (_file.isOpen()) {
-			_file.close();
-			_file.remove();
-		}
+		_file = nullptr;
 		if (_done) {
 			_done(false, QString(), QString());
 		}
 	}
 
 private:
-	QFile _file;
+	std::unique_ptr<QSaveFile> _file;
 	QString _path;
 	QString _key;
 	std::function<void(bool, const QString&, const QString&)> _done;

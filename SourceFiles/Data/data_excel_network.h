@@ -55,7 +55,9 @@ public:
 		QList<int> fileIds,
 		bool sync);
 	// Downloads into the local path; done gets (true, path, object key) once
-	// the file is complete, or (false, "", "") once on any failure.
+	// the file is complete, or (false, "", "") once on any failure. The file
+	// is put in place whole: one already there stays until then, and stays
+	// as it was when the download fails.
 	bool requestDownloadFile(
 		QString url,
 		QString localPath,

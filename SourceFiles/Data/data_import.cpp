@@ -91,18 +91,24 @@ void DataImport::load() {
 	}
 }
 
-void DataImport::write() const {
+bool DataImport::write() const {
 	const auto text = _entries.isEmpty()
 		? kEmptyHistory
 		: QString::fromUtf8(QJsonDocument(QJsonObject{
 			{ QStringLiteral("Data"), _entries },
 		}).toJson(QJsonDocument::Compact));
-	Storage::instance().writeTemplate(_historyPath, text);
+	return Storage::instance().writeTemplate(_historyPath, text);
 }
 
 void DataImport::removeWorkingCopy(const QString &path) const {
 	if (path.isEmpty()) {
 		return;
+	}
+	// A copy that another entry still lists stays.
+	for (const auto &entry : _entries) {
+		if (FileOf(entry) == path) {
+			return;
+		}
 	}
 	const auto info = QFileInfo(path);
 	if (!info.exists() && !info.isSymLink()) {
@@ -220,9 +226,13 @@ void DataImport::deleteHistoryFile(
 	if (position < 0 || position >= _entries.size()) {
 		return;
 	}
-	removeWorkingCopy(FileOf(_entries[position]));
+	// The history goes first: a copy whose removal is cut short is left
+	// unlisted, never listed and gone.
+	const auto file = FileOf(_entries[position]);
 	removeEntry(position);
-	write();
+	if (write()) {
+		removeWorkingCopy(file);
+	}
 	CallLater(std::move(callback));
 }
 
@@ -233,14 +243,15 @@ void DataImport::deleteHistoryFile(
 		return;
 	}
 	load();
-	removeWorkingCopy(copyPath);
 	for (auto i = _entries.size(); i > 0;) {
 		if (FileOf(_entries[--i]) == copyPath) {
 			removeEntry(i);
 			break;
 		}
 	}
-	write();
+	if (write()) {
+		removeWorkingCopy(copyPath);
+	}
 	CallLater(std::move(callback));
 }
 
@@ -266,26 +277,28 @@ void DataImport::deleteHistoryFileList(
 	}
 	std::sort(begin(listed), end(listed), std::greater<>());
 	listed.erase(std::unique(begin(listed), end(listed)), end(listed));
+	auto files = QStringList();
 	for (const auto position : listed) {
-		removeWorkingCopy(FileOf(_entries[position]));
-	}
-	for (const auto position : listed) {
+		files.push_back(FileOf(_entries[position]));
 		removeEntry(position);
 	}
-	write();
+	if (write()) {
+		for (const auto &file : files) {
+			removeWorkingCopy(file);
+		}
+	}
 	CallLater(std::move(callback));
 }
 
 void DataImport::clearHistoryFile(std::function<void()> callback) {
+	_entries = QJsonArray();
 	const auto folder = QDir(_excelFolder);
-	if (folder.exists()) {
+	if (write() && folder.exists()) {
 		const auto files = folder.entryInfoList(
 			QDir::Files | QDir::Hidden | QDir::System);
 		for (const auto &file : files) {
 			QFile::remove(file.absoluteFilePath());
 		}
 	}
-	_entries = QJsonArray();
-	write();
 	CallLater(std::move(callback));
 }

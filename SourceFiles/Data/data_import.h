@@ -34,7 +34,8 @@ public:
 
 	// Removal by position (oldest first), by working copy, of the newest
 	// entry, of several positions and of everything. Working copies are
-	// removed only inside the Excel folder.
+	// removed only inside the Excel folder, and only once the history no
+	// longer lists them.
 	void deleteHistoryFile(const int &position, std::function<void()> callback);
 	void deleteHistoryFile(const QString &copyPath, std::function<void()> callback);
 	void deleteLastHistoryFile(std::function<void()> callback);
@@ -52,7 +53,8 @@ public:
 
 private:
 	void load();
-	void write() const;
+	// False when the history file could not be replaced.
+	bool write() const;
 	void removeWorkingCopy(const QString &path) const;
 	void removeEntry(int position);
 

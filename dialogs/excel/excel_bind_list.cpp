@@ -323,8 +323,16 @@ void ExcelBindList::refreshFileList() {
 		icon->setFixedWidth(icon->width());
 		rowLayout->addWidget(icon);
 		const auto label = new QLabel(text, row);
-		label->setToolTip(text);
-		label->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
+		if (!_cloudMode && entry.missing) {
+			// Its copy is gone: shown, not offered.
+			radio->setDisabled(true);
+			label->setToolTip(Text(lng_homepae_login_message33));
+			label->setStyleSheet(QStringLiteral(
+				"QLabel{background:transparent;color:#A8ABB2;}"));
+		} else {
+			label->setToolTip(text);
+			label->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
+		}
 		rowLayout->addWidget(label, 1);
 		_list->setItemWidget(item, row);
 		connect(radio, &QRadioButton::clicked, this, [=, this] {

@@ -153,13 +153,9 @@ ExcelImportListItemView::ExcelImportListItemView(
 	_check->setCursor(Qt::PointingHandCursor);
 	_check->setVisible(editMode);
 	layout->addWidget(_check);
-	const auto text = RowText(_entry, _local);
-	_open = new QPushButton(text, this);
+	_open = new QPushButton(this);
 	_open->setCursor(Qt::PointingHandCursor);
-	_open->setToolTip(text);
-	_open->setStyleSheet(QStringLiteral(
-		"QPushButton{text-align:left;background:transparent;border:none;"
-		"color:#1F2124;}QPushButton:hover{color:#1FABA5;}"));
+	showEntry();
 	layout->addWidget(_open, 1);
 	_upload = IconFlatButton(this, st::excelImport.uploadButton);
 	_upload->setObjectName(QStringLiteral("uploadButton"));
@@ -187,14 +183,29 @@ ExcelImportListItemView::ExcelImportListItemView(
 
 void ExcelImportListItemView::setEntry(ImportEntry entry) {
 	_entry = std::move(entry);
+	showEntry();
+}
+
+bool ExcelImportListItemView::missing() const {
+	return _local && _entry.missing;
+}
+
+void ExcelImportListItemView::showEntry() {
 	const auto text = RowText(_entry, _local);
 	_open->setText(text);
-	_open->setToolTip(text);
+	_open->setToolTip(missing() ? Text(lng_homepae_login_message33) : text);
+	_open->setStyleSheet(missing()
+		? QStringLiteral(
+			"QPushButton{text-align:left;background:transparent;border:none;"
+			"color:#A8ABB2;text-decoration:line-through;}")
+		: QStringLiteral(
+			"QPushButton{text-align:left;background:transparent;border:none;"
+			"color:#1F2124;}QPushButton:hover{color:#1FABA5;}"));
 }
 
 void ExcelImportListItemView::showButtons(bool shown) {
 	const auto offer = shown && !_editMode && _progress->isHidden();
-	_upload->setVisible(offer && _local && _entry.fileId == 0);
+	_upload->setVisible(offer && _local && !missing() && _entry.fileId == 0);
 	_download->setVisible(offer && !_local && _entry.path.isEmpty());
 	if (_delete) {
 		_delete->setVisible(offer && _manageable);
@@ -401,6 +412,7 @@ std::vector<ImportEntry> LocalImportEntries() {
 			continue;
 		}
 		auto entry = ImportEntry{ text.left(bar), text.mid(bar + 1) };
+		entry.missing = !QFileInfo(entry.path).isFile();
 		if (const auto record = network->getFileParamsFromDatabase(entry.path)) {
 			entry.fileId = record->rFileId;
 			entry.fileName = QString::fromStdString(record->rFileName);
@@ -838,6 +850,10 @@ void ExcelImportList::rowClicked(ExcelImportListItemView *row) {
 	auto entry = row->entry();
 	auto path = entry.path;
 	if (!path.isEmpty() && Contains(_uploads, path)) {
+		return;
+	} else if (row->missing()) {
+		// Its copy is gone: nothing to open, the row stays to be deleted.
+		toast(lng_table_data_desc3, Ui::Toast::Fail);
 		return;
 	}
 	if (!row->local() && !QFileInfo(path).isFile()) {

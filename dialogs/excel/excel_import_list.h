@@ -38,6 +38,8 @@ struct ImportEntry {
 	QString fileName;
 	QString fileUrl;
 	QString ossPath;
+	// A history entry whose working copy is gone: listed, not offered.
+	bool missing = false;
 };
 
 // The import history's files, each with its cloud record when it has one.
@@ -123,6 +125,8 @@ public:
 	[[nodiscard]] bool local() const {
 		return _local;
 	}
+	// A local row whose working copy is gone.
+	[[nodiscard]] bool missing() const;
 
 	void setEntry(ImportEntry entry);
 	// Shows the buttons the row offers (hover) or hides them.
@@ -135,6 +139,8 @@ protected:
 	void leaveEvent(QEvent *e) override;
 
 private:
+	void showEntry();
+
 	ImportEntry _entry;
 	bool _editMode = false;
 	bool _manageable = false;

@@ -330,5 +330,34 @@ TEST_F(FirmwareDialog, ClosedWhileWaitingForThePrintThread) {
 	EXPECT_FALSE(printer.firmware().upgradeRequested);
 }
 
+// The file is read back before the printer gets it: one changed while the
+// dialog waited for the print thread is not sent.
+TEST_F(FirmwareDialog, ChangedFileIsNotSent) {
+	auto &printer = simulator();
+	ASSERT_TRUE(connect("K57-1", printer));
+	offer("https://files.example/fw.bin");
+	const auto image = Image(8192 + 100);
+	downloader->answer = Reply(image);
+	clock.holdIdleWaits();
+	ASSERT_TRUE(WaitLong([&] { return clock.idleWaitHeld(); }));
+	open();
+	ASSERT_TRUE(WaitLong([&] { return dialog->step() == Step::WaitingForPrintJob; }));
+	const auto path = dialog->localPath();
+	{
+		auto changed = image;
+		changed[100] = char(changed[100] ^ 1);
+		auto file = QFile(path);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+		file.write(changed);
+	}
+	clock.releaseIdleWaits();
+	ASSERT_TRUE(waitEnded());
+	EXPECT_FALSE(dialog->finished());
+	EXPECT_EQ(dialog->bar()->value(), 5);
+	EXPECT_FALSE(printer.firmware().upgradeRequested);
+	EXPECT_FALSE(Ui::Platform::doPrinting::isRunUpdateTask);
+	EXPECT_FALSE(QFile::exists(path));
+}
+
 } // namespace
 } // namespace test::dialogs

@@ -488,9 +488,8 @@ bool Scene::checkExcel(QString &path, QString &name) {
 				return false;
 			}
 			params.localPath = NewExcelCopyPath(suffix);
-		} else if (QFileInfo::exists(params.localPath)) {
-			QFile::remove(params.localPath);
 		}
+		// The download replaces a copy there only once it is whole.
 		fetchExcel(params, false);
 		return false;
 	}
@@ -575,9 +574,6 @@ void Scene::fetchExcel(Data::ExcelFileParams params, bool addToHistory) {
 	const auto weak = QPointer<Scene>(this);
 	const auto target = params.localPath;
 	const auto done = [=](bool ok, const QString &path, const QString &) mutable {
-		if (!ok || path.isEmpty()) {
-			QFile::remove(target);
-		}
 		if (!weak) {
 			return;
 		}

@@ -409,6 +409,47 @@ TEST_F(CloudFilesTest, DownloadsReportTheirEndOnce) {
 	}
 }
 
+// A copy already at the name stays as it was until a download is whole,
+// and nothing of a failed one is left beside it.
+TEST_F(CloudFilesTest, ADownloadReplacesACopyOnlyWhenWhole) {
+	const auto path = _dir.filePath("copy.xlsx");
+	const auto write = [&](const QByteArray &bytes) {
+		auto file = QFile(path);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(bytes);
+	};
+	const auto read = [&] {
+		auto file = QFile(path);
+		return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+	};
+	const auto download = [&](FakeBackend::Transfer transfer) {
+		_backend->transfers = { std::move(transfer) };
+		auto result = std::optional<bool>();
+		EXPECT_TRUE(network().requestDownloadFile(
+			"https://oss/business/app/excel/copy.xlsx",
+			path,
+			[&](bool ok, const QString &, const QString &) {
+				// The file is in place before the report.
+				EXPECT_EQ(read(), ok ? QByteArray("new copy") : QByteArray("old"));
+				result = ok;
+			},
+			nullptr,
+			nullptr,
+			true));
+		return result;
+	};
+	write("old");
+	EXPECT_EQ(
+		download({ { "new " }, QNetworkReply::RemoteHostClosedError }),
+		false);
+	EXPECT_EQ(read(), "old");
+	EXPECT_EQ(QDir(_dir.path()).entryList(QDir::Files), QStringList{ "copy.xlsx" });
+
+	EXPECT_EQ(download({ { "new ", "copy" }, std::nullopt }), true);
+	EXPECT_EQ(read(), "new copy");
+	EXPECT_EQ(QDir(_dir.path()).entryList(QDir::Files), QStringList{ "copy.xlsx" });
+}
+
 TEST_F(CloudFilesTest, RecordsAreKeptPerUser) {
 	auto params = ExcelFileParams{
 		.fileId = 5,

@@ -242,6 +242,42 @@ TEST_F(ImportListTest, DeletionFollowsTheEntryNotItsRowNumber) {
 	EXPECT_FALSE(QFileInfo(older).exists());
 }
 
+// An entry whose working copy is gone is listed as missing: it opens
+// nothing and offers no upload, and it can still be deleted.
+TEST_F(ImportListTest, AnEntryWhoseCopyIsGoneIsShownMissing) {
+	auto opened = 0;
+	auto list = Dialog::ExcelImportList(
+		window.get(),
+		false,
+		nullptr,
+		[&](auto&&...) { ++opened; },
+		QString(),
+		true);
+	const auto kept = import(list, source("kept.xlsx"));
+	const auto lost = import(list, source("lost.xlsx"));
+	ASSERT_TRUE(WaitUntil([&] { return opened == 2; }));
+	ASSERT_TRUE(QFile::remove(lost));
+	list.initExcelParams();
+	const auto rows = list.rows();
+	ASSERT_EQ(rows.size(), 2u);
+	const auto missing = rows.front();
+	ASSERT_EQ(missing->entry().path, lost);
+	EXPECT_TRUE(missing->missing());
+	EXPECT_FALSE(rows.back()->missing());
+	EXPECT_NE(missing->openButton()->toolTip(), missing->openButton()->text());
+
+	missing->showButtons(true);
+	EXPECT_TRUE(missing->uploadButton()->isHidden());
+	EXPECT_FALSE(missing->deleteButton()->isHidden());
+	missing->openButton()->click();
+	Flush();
+	EXPECT_EQ(opened, 2);
+
+	rows.back()->openButton()->click();
+	ASSERT_TRUE(WaitUntil([&] { return opened == 3; }));
+	EXPECT_TRUE(QFileInfo(kept).isFile());
+}
+
 TEST_F(ImportListTest, TemplateIsSavedWhereTheUserChose) {
 	const auto target = _dir.path() + "/template.xlsx";
 	auto proposed = QString();
