@@ -249,7 +249,10 @@ Failure CheckPackage(
 		const QString &path,
 		const Expected &expected,
 		QByteArray *sha256) {
-	auto dir = QTemporaryDir();
+	// Beside the package: on its disk, not in a temporary folder that may
+	// live in memory.
+	auto dir = QTemporaryDir(
+		QFileInfo(path).absolutePath() + "/.check-XXXXXX");
 	if (!dir.isValid()) {
 		return Failure::CannotWrite;
 	}

@@ -292,9 +292,6 @@ TEST(UpdatePackageTest, FilesOverTheBoundAreRefusedBeforeAnyUnpacking) {
 	});
 	ASSERT_LT(QFileInfo(path).size(), 8 << 20);
 
-	auto temporary = QTemporaryDir();
-	const auto previous = qgetenv("TMPDIR");
-	qputenv("TMPDIR", QFile::encodeName(temporary.path()));
 	// The peak resident size starts again from here.
 	{
 		auto refs = QFile("/proc/self/clear_refs");
@@ -305,11 +302,11 @@ TEST(UpdatePackageTest, FilesOverTheBoundAreRefusedBeforeAnyUnpacking) {
 	const auto before = StatusKiB("VmRSS:");
 	const auto got = CheckPackage(path, ExpectedHere());
 	const auto peak = StatusKiB("VmHWM:");
-	qputenv("TMPDIR", previous);
 
 	EXPECT_EQ(got, Failure::UnpackedTooLarge) << FailureText(got).toStdString();
-	// Nothing left behind, and the check held far less than the files.
-	EXPECT_EQ(FolderBytes(temporary.path()), 0);
+	// Nothing left beside the package, and the check held far less than
+	// the files.
+	EXPECT_EQ(FolderBytes(dir.path()), QFileInfo(path).size());
 	if (before > 0 && peak > 0) {
 		EXPECT_LT(peak - before, 64 * 1024) << "KiB";
 	}
