@@ -9,9 +9,18 @@ set(package_dir "${CMAKE_SOURCE_DIR}/resources/package")
 set(package_root "opt/apps/${KORVID_PACKAGE_ID}")
 configure_file("${package_dir}/korvid.desktop.in"
   "${CMAKE_BINARY_DIR}/package/${KORVID_PACKAGE_ID}.desktop" @ONLY)
+configure_file("${package_dir}/install_deb_helper.sh"
+  "${CMAKE_BINARY_DIR}/package/install_deb_helper.sh" @ONLY)
+# The update's check takes only what these rules install: the folder below
+# /opt/apps/, the four files outside it by their exact paths, nothing
+# writable by all, root's, and the one maintainer script.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_EXECUTE
+  WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS korvid RUNTIME DESTINATION "${package_root}/files")
-install(PROGRAMS "${package_dir}/install_deb_helper.sh"
+install(PROGRAMS "${CMAKE_BINARY_DIR}/package/install_deb_helper.sh"
   DESTINATION "${package_root}/files")
 install(FILES "${CMAKE_BINARY_DIR}/package/${KORVID_PACKAGE_ID}.desktop"
   DESTINATION "usr/share/applications")
@@ -34,7 +43,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvid <support@korvid.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec")
+if(NOT KORVID_PACKAGE_DEPENDS)
+  set(KORVID_PACKAGE_DEPENDS "pkexec")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KORVID_PACKAGE_DEPENDS}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${package_dir}/postinst")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Packaging installs what is built already; it never builds every target.

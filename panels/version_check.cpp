@@ -59,25 +59,30 @@ void OfferUpdate(UpdateOffer offer) {
 
 } // namespace
 
-std::optional<qint64> VersionNumber(const QString &text) {
+std::optional<VersionParts> ParseVersion(const QString &text) {
 	static const auto expression = QRegularExpression(
 		"(\\d+)\\.(\\d+)\\.(\\d+)");
 	const auto match = expression.match(text);
 	if (!match.hasMatch()) {
 		return std::nullopt;
 	}
-	constexpr qint64 kWeights[] = { 1000000, 1000, 1 };
-	auto result = qint64(0);
+	auto result = VersionParts();
 	for (auto group = 1; group <= 3; ++group) {
 		auto ok = false;
-		const auto value = match.captured(group).toInt(&ok, 10);
+		result[group - 1] = match.captured(group).toInt(&ok, 10);
 		if (!ok) {
-			// A group that does not fit an int is no version number.
+			// A part that does not fit an int is no version number.
 			return std::nullopt;
 		}
-		result += value * kWeights[group - 1];
 	}
 	return result;
+}
+
+bool IsNewerVersion(const QString &text) {
+	static const auto running = ParseVersion(
+		QString::fromLatin1(Core::kAppVersionStr));
+	const auto parts = ParseVersion(text);
+	return parts && running && (*parts > *running);
 }
 
 int VersionLanguageType(int languageId) {
@@ -114,10 +119,9 @@ void HandleVersionData(const nlohmann::json &data, bool manual) {
 		.version = Text(data, "versionNum"),
 		.url = Text(data, "resourceUrl"),
 	};
-	const auto number = VersionNumber(offer.version);
-	if (!number) {
+	if (!ParseVersion(offer.version)) {
 		LOG(("Error version: %1.").arg(offer.version));
-	} else if (*number > Core::kAppVersion) {
+	} else if (IsNewerVersion(offer.version)) {
 		OfferUpdate(std::move(offer));
 	} else if (manual) {
 		ShowLatestVersionTip(3);

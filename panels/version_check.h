@@ -5,18 +5,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 namespace RightBar::Sticker {
 
-// The number of the first "major.minor.patch" found in a text, as
-// major * 1000000 + minor * 1000 + patch; nothing without one.
-//
-// A minor or patch part of 1000 or more spills into the next weight, so
-// "1.2000.0" counts as newer than "2.999.0". The back end's numbering
-// never goes there, and the rule is kept as the released clients have it.
-[[nodiscard]] std::optional<qint64> VersionNumber(const QString &text);
+// The parts of the first "major.minor.patch" found in a text; nothing
+// without one or when a part does not fit an int.
+using VersionParts = std::array<int, 3>;
+[[nodiscard]] std::optional<VersionParts> ParseVersion(const QString &text);
+
+// Whether a text names a version newer than the running one, compared
+// part by part as numbers: "1.10.0" is newer than "1.9.0", and
+// "1.8.2000000" is not.
+[[nodiscard]] bool IsNewerVersion(const QString &text);
 
 // The "languageType" of the version request: the effective language id
 // when it is 1 to 7, otherwise 3.

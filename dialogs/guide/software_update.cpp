@@ -1,6 +1,7 @@
 #include "dialogs/guide/software_update.h"
 
 #include "base/logs.h"
+#include "base/platform/base_platform_file_utilities.h"
 #include "core/core_settings.h"
 #include "dialogs/device_access.h"
 #include "dialogs/dialog_hooks.h"
@@ -30,6 +31,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace Dialog {
 
@@ -92,19 +94,29 @@ void QuitNow() {
 	}
 }
 
-[[nodiscard]] UpdatePackage::Failure CheckInBackground(
+struct Checked {
+	UpdatePackage::Failure failure = UpdatePackage::Failure::None;
+	QByteArray sha256;
+};
+
+[[nodiscard]] Checked CheckInBackground(
 		const QString &path,
-		const UpdatePackage::Expected &expected) {
+		const QString &version) {
 	// The window stays live while the package is read.
-	auto watcher = QFutureWatcher<UpdatePackage::Failure>();
+	auto watcher = QFutureWatcher<Checked>();
 	auto loop = QEventLoop();
 	QObject::connect(
 		&watcher,
-		&QFutureWatcher<UpdatePackage::Failure>::finished,
+		&QFutureWatcher<Checked>::finished,
 		&loop,
 		&QEventLoop::quit);
 	watcher.setFuture(QtConcurrent::run([=] {
-		return UpdatePackage::CheckPackage(path, expected);
+		auto result = Checked();
+		result.failure = UpdatePackage::CheckPackage(
+			path,
+			UpdatePackage::ExpectedFor(version),
+			&result.sha256);
+		return result;
 	}));
 	if (!watcher.isFinished()) {
 		loop.exec();
@@ -526,8 +538,11 @@ bool Update::downloadFile() {
 	if (_progress) {
 		_progress->closeDialog();
 	}
+	// Install is offered once the package is checked; root installs only
+	// bytes of this digest.
+	const auto digest = std::make_shared<QByteArray>();
 	_progress = showSoftwareUpdate([=] {
-		Install(path);
+		Install(path, *digest);
 	}, [] {
 		hideDialog();
 		isExitDialog = true;
@@ -563,42 +578,46 @@ bool Update::downloadFile() {
 			}
 		},
 	});
-	auto checked = result;
+	auto checked = Checked{ .failure = result };
 	if (result == UpdatePackage::Failure::None) {
-		checked = CheckInBackground(
-			temporary,
-			UpdatePackage::ExpectedFor(_newVersion));
+		checked = CheckInBackground(temporary, _newVersion);
 	}
-	if (checked != UpdatePackage::Failure::None) {
-		LOG(("Update Error: %1.").arg(UpdatePackage::FailureText(checked)));
+	if (checked.failure != UpdatePackage::Failure::None) {
+		LOG(("Update Error: %1.").arg(
+			UpdatePackage::FailureText(checked.failure)));
 		QFile::remove(temporary);
-		const auto network = (checked == UpdatePackage::Failure::Transfer)
-			|| (checked == UpdatePackage::Failure::Incomplete);
+		const auto network = (checked.failure == UpdatePackage::Failure::Transfer)
+			|| (checked.failure == UpdatePackage::Failure::Incomplete);
 		failed(network);
 		return isRedo;
 	}
-	// An older file of the same name gives way to the checked one.
-	QFile::remove(path);
-	if (!QFile::rename(temporary, path)) {
+	// The checked file replaces an older one of the same name in one step:
+	// a kill leaves the one or the other.
+	if (auto part = QFile(temporary); part.open(QIODevice::ReadWrite)) {
+		base::Platform::FlushFileData(part);
+	}
+	if (!base::Platform::RenameWithOverwrite(temporary, path)) {
 		QFile::remove(temporary);
 		failed(false);
 		return isRedo;
 	}
+	base::Platform::SyncParentDirectory(path);
+	*digest = checked.sha256;
 	if (!isExitDialog && box) {
 		box->downlaodComplate();
 	}
 	return isRedo;
 }
 
-void Update::Install(const QString &path) {
+void Update::Install(const QString &path, const QByteArray &sha256) {
 	const auto &environment = Guide::CurrentEnvironment();
 	const auto script = environment.installScript
 		? environment.installScript()
 		: UpdatePackage::InstallScriptPath();
-	const auto arguments = QStringList{ path };
+	const auto arguments = QStringList{ path, QString::fromLatin1(sha256) };
 	LOG(("Executing: env (\"%1\")").arg(arguments.join("\", \"")));
 	const auto info = QFileInfo(script);
-	if (!info.isFile() || !info.isExecutable()) {
+	if (sha256.size() != 64 || !info.isFile() || !info.isExecutable()) {
 		LOG(("Failed to start installation process."));
 		ShowInstallFailed();
 		return;

@@ -114,8 +114,9 @@ public:
 	// The package path of an address in the update folder; empty when the
 	// address offers no package.
 	[[nodiscard]] static QString PackagePath(const QString &url);
-	// The install hand-off of a checked package.
-	static void Install(const QString &path);
+	// The install hand-off of a checked package: its path and the SHA-256
+	// (hex) of the bytes the check passed, which root compares again.
+	static void Install(const QString &path, const QByteArray &sha256);
 
 	// Notes as rich text: escaped, line breaks kept.
 	[[nodiscard]] static QString NotesHtml(

@@ -5,7 +5,6 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
-#include <QtCore/QDirIterator>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -18,6 +17,7 @@
 #include <QtNetwork/QNetworkRequest>
 
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace Dialog::UpdatePackage {
@@ -25,6 +25,7 @@ namespace {
 
 constexpr auto kTransferTimeout = 10000;
 constexpr auto kToolTimeout = 120000;
+constexpr auto kStreamChunk = qint64(1024) * 1024;
 
 struct ToolResult {
 	bool ok = false;
@@ -70,39 +71,114 @@ struct ToolResult {
 	return QString();
 }
 
-// The upstream part of a Debian version: no epoch, no revision.
-[[nodiscard]] QString Upstream(QString version) {
-	if (const auto colon = version.indexOf(':'); colon >= 0) {
-		version = version.mid(colon + 1);
-	}
-	if (const auto dash = version.lastIndexOf('-'); dash > 0) {
-		version = version.left(dash);
-	}
-	return version;
-}
+enum class Stream {
+	Ended,
+	Stopped,
+	Failed,
+};
 
-[[nodiscard]] bool SafeRelativePath(const QString &path) {
-	if (path.isEmpty() || path.startsWith('/')) {
-		return false;
+// A tool's standard output handed on as it arrives; the sink answers false
+// to stop the tool.
+[[nodiscard]] Stream StreamTool(
+		const QString &program,
+		const QStringList &arguments,
+		const std::function<bool(const char *data, qsizetype size)> &sink) {
+	auto process = QProcess();
+	process.setProgram(program);
+	process.setArguments(arguments);
+	process.setStandardErrorFile(QProcess::nullDevice());
+	process.start(QIODevice::ReadOnly);
+	if (!process.waitForStarted()) {
+		return Stream::Failed;
 	}
-	for (const auto &part : path.split('/')) {
-		if (part == "..") {
-			return false;
+	auto result = Stream::Ended;
+	while (true) {
+		if (!process.bytesAvailable()
+			&& !process.waitForReadyRead(kToolTimeout)) {
+			if (process.state() != QProcess::NotRunning) {
+				result = Stream::Failed;
+			}
+			break;
+		}
+		const auto bytes = process.read(kStreamChunk);
+		if (!sink(bytes.constData(), bytes.size())) {
+			result = Stream::Stopped;
+			break;
 		}
 	}
-	return true;
+	if (result != Stream::Ended) {
+		process.kill();
+		process.waitForFinished();
+		return result;
+	}
+	if (process.state() != QProcess::NotRunning
+		&& !process.waitForFinished(kToolTimeout)) {
+		process.kill();
+		process.waitForFinished();
+		return Stream::Failed;
+	}
+	const auto rest = process.readAll();
+	if (!rest.isEmpty() && !sink(rest.constData(), rest.size())) {
+		return Stream::Stopped;
+	}
+	return (process.exitStatus() == QProcess::NormalExit
+		&& process.exitCode() == 0)
+		? Stream::Ended
+		: Stream::Failed;
 }
 
-[[nodiscard]] QByteArray FileMd5(const QString &path) {
-	auto file = QFile(path);
-	if (!file.open(QIODevice::ReadOnly)) {
-		return QByteArray();
+// The package copied to a private file, hashed on the way: what is checked
+// is what the digest names.
+[[nodiscard]] std::optional<QByteArray> CopyAndHash(
+		const QString &from,
+		const QString &to,
+		Failure &failure) {
+	auto source = QFile(from);
+	auto target = QFile(to);
+	if (!source.open(QIODevice::ReadOnly)) {
+		failure = Failure::NotDebian;
+		return std::nullopt;
+	} else if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+		failure = Failure::CannotWrite;
+		return std::nullopt;
 	}
-	auto hash = QCryptographicHash(QCryptographicHash::Md5);
-	if (!hash.addData(&file)) {
-		return QByteArray();
+	auto hash = QCryptographicHash(QCryptographicHash::Sha256);
+	auto total = qint64(0);
+	while (true) {
+		const auto bytes = source.read(kStreamChunk);
+		if (bytes.isEmpty()) {
+			break;
+		}
+		total += bytes.size();
+		if (total > kMaxPackageSize) {
+			failure = Failure::TooLarge;
+			return std::nullopt;
+		} else if (target.write(bytes) != bytes.size()) {
+			failure = Failure::CannotWrite;
+			return std::nullopt;
+		}
+		hash.addData(bytes);
+	}
+	if (source.error() != QFileDevice::NoError || !target.flush()) {
+		failure = Failure::CannotWrite;
+		return std::nullopt;
 	}
 	return hash.result().toHex();
+}
+
+// The package names the installed package of the program relies on.
+[[nodiscard]] QStringList InstalledDependencies(const QString &id) {
+	const auto run = Run(
+		"dpkg-query",
+		{ "--show", "--showformat=${Depends}, ${Recommends}", id });
+	if (!run.ok) {
+		return {};
+	}
+	auto list = run.output.trimmed();
+	while (list.endsWith(',')) {
+		list.chop(1);
+	}
+	return RelationNames(list).value_or(QStringList());
 }
 
 } // namespace
@@ -149,111 +225,118 @@ QString InstallScriptPath() {
 }
 
 Expected ExpectedFor(const QString &version) {
+	const auto id = QString::fromUtf8(KORVID_PACKAGE_ID);
+	auto offered = version.trimmed();
+	if (offered.startsWith('v') || offered.startsWith('V')) {
+		offered.remove(0, 1);
+	}
+	auto dependencies = RelationNames(
+		QByteArray(KORVID_PACKAGE_DEPENDS)).value_or(QStringList());
+	for (const auto &name : InstalledDependencies(id)) {
+		if (!dependencies.contains(name)) {
+			dependencies.push_back(name);
+		}
+	}
 	return {
-		.packageId = QString::fromUtf8(KORVID_PACKAGE_ID),
-		.version = version,
+		.packageId = id,
+		.version = offered,
+		.dependencies = dependencies,
+		.scripts = { { "postinst", KORVID_PACKAGE_POSTINST_SHA256 } },
 	};
 }
 
-QString FailureText(Failure failure) {
-	switch (failure) {
-	case Failure::None: return "no failure";
-	case Failure::Insecure: return "the address is not https";
-	case Failure::NoFileName: return "the address names no .deb file";
-	case Failure::CannotWrite: return "the package file cannot be written";
-	case Failure::Transfer: return "the transfer failed";
-	case Failure::NoLength: return "the server sent no length";
-	case Failure::Incomplete: return "the package is incomplete";
-	case Failure::TooLarge: return "the package is too large";
-	case Failure::NotDebian: return "not a Debian package";
-	case Failure::WrongPackage: return "another package";
-	case Failure::WrongVersion: return "another version";
-	case Failure::WrongArchitecture: return "another architecture";
-	case Failure::Tampered: return "a file does not match its checksum";
-	}
-	return QString();
-}
-
-Failure CheckPackage(const QString &path, const Expected &expected) {
-	// Absolute: never read as an option.
-	const auto file = QFileInfo(path).absoluteFilePath();
-	const auto fields = Run(
-		"dpkg-deb",
-		{ "--field", file, "Package", "Version", "Architecture" });
-	if (!fields.ok) {
-		return Failure::NotDebian;
-	}
-	if (Field(fields.output, "Package") != expected.packageId) {
-		return Failure::WrongPackage;
-	}
-	const auto version = Field(fields.output, "Version");
-	if (version != expected.version && Upstream(version) != expected.version) {
-		return Failure::WrongVersion;
-	}
-	const auto architecture = Field(fields.output, "Architecture");
-	const auto machine = expected.architecture.isEmpty()
-		? MachineArchitecture()
-		: expected.architecture;
-	if (architecture != "all" && (machine.isEmpty() || architecture != machine)) {
-		return Failure::WrongArchitecture;
-	}
-
-	auto dir = QTemporaryDir();
+Failure CheckPackage(
+		const QString &path,
+		const Expected &expected,
+		QByteArray *sha256) {
+	// Beside the package: on its disk, not in a temporary folder that may
+	// live in memory.
+	auto dir = QTemporaryDir(
+		QFileInfo(path).absolutePath() + "/.check-XXXXXX");
 	if (!dir.isValid()) {
 		return Failure::CannotWrite;
 	}
-	const auto control = dir.filePath("control");
-	const auto files = dir.filePath("files");
-	if (!QDir().mkpath(control) || !QDir().mkpath(files)) {
-		return Failure::CannotWrite;
+	// Absolute: never read as an option.
+	const auto copy = QFileInfo(dir.filePath("package.deb")).absoluteFilePath();
+	auto failure = Failure::None;
+	const auto digest = CopyAndHash(path, copy, failure);
+	if (!digest) {
+		return failure;
 	}
-	if (!Run("dpkg-deb", { "--control", file, control }).ok
-		|| !Run("dpkg-deb", { "--extract", file, files }).ok) {
+	const auto machine = expected.architecture.isEmpty()
+		? MachineArchitecture()
+		: expected.architecture;
+
+	// The control archive: its members only, the control file as dpkg
+	// reads it and as we do.
+	auto scripts = std::set<QByteArray>();
+	for (const auto &[name, sum] : expected.scripts) {
+		scripts.insert(name);
+	}
+	auto control = ControlListing(scripts);
+	const auto controlRead = StreamTool("dpkg-deb", { "--ctrl-tarfile", copy }, [&](
+			const char *data,
+			qsizetype size) {
+		return control.feed(data, size);
+	});
+	if (const auto failed = control.finish(); failed != Failure::None) {
+		return failed;
+	} else if (controlRead != Stream::Ended) {
 		return Failure::NotDebian;
 	}
-	auto sums = QFile(control + "/md5sums");
-	if (!sums.open(QIODevice::ReadOnly)) {
+	const auto &members = control.members();
+	const auto controlFile = members.find("control");
+	const auto fields = (controlFile != members.end())
+		? ParseControl(controlFile->second)
+		: std::nullopt;
+	if (!fields) {
+		return Failure::NotDebian;
+	} else if (const auto failed = CheckControl(*fields, expected, machine);
+			failed != Failure::None) {
+		return failed;
+	}
+	const auto dpkg = Run(
+		"dpkg-deb",
+		{ "--field", copy, "Package", "Version", "Architecture" });
+	if (!dpkg.ok
+		|| Field(dpkg.output, "Package") != expected.packageId
+		|| Field(dpkg.output, "Version") != expected.version) {
+		return Failure::NotDebian;
+	}
+	for (const auto &[name, content] : members) {
+		const auto script = expected.scripts.find(name);
+		if (script != expected.scripts.end()
+			&& QCryptographicHash::hash(
+				content,
+				QCryptographicHash::Sha256).toHex() != script->second) {
+			return Failure::ForeignScript;
+		}
+	}
+	const auto sumsFile = members.find("md5sums");
+	const auto sums = (sumsFile != members.end())
+		? ParseSums(sumsFile->second)
+		: std::nullopt;
+	if (!sums || sums->empty()) {
 		return Failure::Tampered;
 	}
-	auto listed = std::set<QString>();
-	for (const auto &raw : sums.readAll().split('\n')) {
-		const auto line = raw.trimmed();
-		if (line.isEmpty()) {
-			continue;
-		}
-		const auto space = line.indexOf(' ');
-		if (space != 32) {
-			return Failure::Tampered;
-		}
-		const auto sum = line.left(32).toLower();
-		const auto name = QString::fromUtf8(line.mid(space).trimmed());
-		if (!SafeRelativePath(name)) {
-			return Failure::Tampered;
-		}
-		const auto extracted = files + '/' + name;
-		const auto info = QFileInfo(extracted);
-		if (info.isSymLink() || !info.isFile() || FileMd5(extracted) != sum) {
-			return Failure::Tampered;
-		}
-		listed.insert(QDir::cleanPath(name));
-	}
-	if (listed.empty()) {
+
+	// The data archive, read as it streams out of dpkg-deb: nothing is
+	// written anywhere, and it stops at the first member past a bound.
+	auto listing = DataListing(expected.packageId);
+	const auto dataRead = StreamTool("dpkg-deb", { "--fsys-tarfile", copy }, [&](
+			const char *data,
+			qsizetype size) {
+		return listing.feed(data, size);
+	});
+	if (const auto failed = listing.finish(); failed != Failure::None) {
+		return failed;
+	} else if (dataRead != Stream::Ended) {
+		return Failure::NotDebian;
+	} else if (listing.sums() != *sums) {
 		return Failure::Tampered;
 	}
-	// Every file the package would install has its own sum.
-	const auto root = QDir(files);
-	auto all = QDirIterator(
-		files,
-		QDir::Files | QDir::Hidden | QDir::System,
-		QDirIterator::Subdirectories);
-	while (all.hasNext()) {
-		const auto path = all.next();
-		if (all.fileInfo().isSymLink()) {
-			continue;
-		}
-		if (!listed.count(QDir::cleanPath(root.relativeFilePath(path)))) {
-			return Failure::Tampered;
-		}
+	if (sha256) {
+		*sha256 = *digest;
 	}
 	return Failure::None;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "dialogs/guide/package_archive.h"
+
 #include <QtCore/QString>
 
 #include <functional>
 
 namespace Dialog::UpdatePackage {
-
-// The largest package taken.
-inline constexpr qint64 kMaxPackageSize = qint64(512) * 1024 * 1024;
 
 // The file name of a package address: its last path segment, decoded and
 // reduced to a safe base name ending in ".deb"; empty when the address
@@ -20,36 +19,24 @@ inline constexpr qint64 kMaxPackageSize = qint64(512) * 1024 * 1024;
 // The install helper script of the installed package.
 [[nodiscard]] QString InstallScriptPath();
 
-// What the package must name.
-struct Expected {
-	QString packageId;
-	QString version;
-	// This machine's Debian architecture; empty asks dpkg.
-	QString architecture;
-};
+// What the package of the offered version must name and may carry: the
+// program's identifier, the version as offered (a leading "v" dropped),
+// the dependencies its own package declares (the build's list and those of
+// the installed package) and its own maintainer scripts.
 [[nodiscard]] Expected ExpectedFor(const QString &version);
 
-enum class Failure {
-	None,
-	Insecure,
-	NoFileName,
-	CannotWrite,
-	Transfer,
-	NoLength,
-	Incomplete,
-	TooLarge,
-	NotDebian,
-	WrongPackage,
-	WrongVersion,
-	WrongArchitecture,
-	Tampered,
-};
-[[nodiscard]] QString FailureText(Failure failure);
-
-// Checks a complete package file: a Debian package naming the expected
-// identifier, version and architecture (or "all"), every file of its
-// md5sums list matching. dpkg-deb runs with argument lists, never a shell.
-[[nodiscard]] Failure CheckPackage(const QString &path, const Expected &expected);
+// Checks a complete package file on a private copy of it: a Debian package
+// of the expected identifier, version and architecture (or "all"), no
+// relation or maintainer script beyond the program's own, every member of
+// its data archive under the program's install paths and of a plain kind,
+// the listed sizes within kMaxUnpackedSize before anything is read on, and
+// every file matching its md5sums line. Nothing is unpacked to disk; the
+// tools run with argument lists, never a shell. `sha256` receives the
+// SHA-256 (hex) of the checked bytes.
+[[nodiscard]] Failure CheckPackage(
+	const QString &path,
+	const Expected &expected,
+	QByteArray *sha256 = nullptr);
 
 // One transfer into a file, waited for in a local event loop that lets
 // every event through. Redirects are followed only to https addresses.

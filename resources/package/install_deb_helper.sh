@@ -1,18 +1,51 @@
 #!/bin/sh
-# Installs a downloaded update of the program: one absolute path to a
-# checked .deb in the user's update folder. The administrator's consent is
-# asked for by polkit.
+# Installs a downloaded update of the program: the absolute path of a .deb
+# in the user's update folder and the SHA-256 of the bytes the program
+# checked. The administrator's consent is asked for by polkit; as root the
+# package is copied where the user cannot write, and only a copy of exactly
+# the checked bytes is installed.
 set -eu
-if [ "$#" -ne 1 ]; then
-	echo "usage: $0 /path/to/package.deb" >&2
-	exit 2
+
+self=/opt/apps/@KORVID_PACKAGE_ID@/files/install_deb_helper.sh
+max_size=536870912
+
+fail() {
+	echo "$1" >&2
+	exit "$2"
+}
+
+check_arguments() {
+	case "$1" in
+		/*.deb) ;;
+		*) fail "not an absolute .deb path" 2 ;;
+	esac
+	case "$2" in
+		*[!0-9a-f]*) fail "not a SHA-256 digest" 2 ;;
+	esac
+	[ "${#2}" -eq 64 ] || fail "not a SHA-256 digest" 2
+}
+
+if [ "$#" -eq 3 ] && [ "$1" = "--verified-install" ]; then
+	check_arguments "$2" "$3"
+	umask 077
+	work=$(mktemp -d)
+	trap 'rm -rf "$work"' EXIT
+	package="$work/update.deb"
+	# One read of the user's file; what is installed is this copy.
+	head -c "$((max_size + 1))" < "$2" > "$package" \
+		|| fail "cannot read the package" 3
+	[ "$(stat -c %s "$package")" -le "$max_size" ] \
+		|| fail "the package is too large" 3
+	digest=$(sha256sum "$package" | cut -c1-64)
+	[ "$digest" = "$3" ] \
+		|| fail "the package differs from the one that was checked" 3
+	/usr/bin/apt-get install -y --no-install-recommends --reinstall "$package"
+	exit $?
 fi
-case "$1" in
-	/*.deb) ;;
-	*) echo "not an absolute .deb path" >&2; exit 2 ;;
-esac
-if [ ! -f "$1" ]; then
-	echo "no such package" >&2
-	exit 2
+
+if [ "$#" -ne 2 ]; then
+	fail "usage: $0 /path/to/package.deb sha256" 2
 fi
-exec pkexec /usr/bin/apt-get install -y --reinstall "$1"
+check_arguments "$1" "$2"
+[ -f "$1" ] || fail "no such package" 2
+exec /usr/bin/pkexec "$self" --verified-install "$1" "$2"

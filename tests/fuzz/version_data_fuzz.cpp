@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 			const nlohmann::json &data) {
 		RightBar::Sticker::HandleVersionData(data, input.mode == kManual);
 	});
-	(void)RightBar::Sticker::VersionNumber(QString::fromUtf8(input.data));
+	(void)RightBar::Sticker::IsNewerVersion(QString::fromUtf8(input.data));
 	return 0;
 }

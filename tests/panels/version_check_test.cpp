@@ -20,29 +20,34 @@ namespace {
 using namespace RightBar::Sticker;
 using Language = Core::Settings::Language;
 
-TEST(VersionNumberTest, Table) {
+TEST(VersionNumberTest, PartsComparedAsNumbers) {
 	struct Case {
 		const char *text;
-		std::optional<qint64> number;
+		std::optional<VersionParts> parts;
+		bool newer;
 	};
 	const Case cases[] = {
-		{ "1.9.0", 1009000 },
-		{ "1.9.1", 1009001 },
-		{ "1.10.0", 1010000 },
-		{ "1.8.999", 1008999 },
-		{ "1.2000.0", 3000000 },
-		{ "2.999.0", 2999000 },
-		{ "1.9.3-beta", 1009003 },
-		{ "v2.1.3 build 7", 2001003 },
-		{ "2.0", std::nullopt },
-		{ "", std::nullopt },
-		{ "1.99999999999.0", std::nullopt },
+		{ "1.9.0", VersionParts{ 1, 9, 0 }, false },
+		{ "1.9.1", VersionParts{ 1, 9, 1 }, true },
+		{ "1.10.0", VersionParts{ 1, 10, 0 }, true },
+		{ "1.8.999", VersionParts{ 1, 8, 999 }, false },
+		// A large later part never outweighs an earlier one.
+		{ "1.8.2000000", VersionParts{ 1, 8, 2000000 }, false },
+		{ "1.2000.0", VersionParts{ 1, 2000, 0 }, true },
+		{ "0.99999.99999", VersionParts{ 0, 99999, 99999 }, false },
+		{ "2.0.0", VersionParts{ 2, 0, 0 }, true },
+		{ "01.09.01", VersionParts{ 1, 9, 1 }, true },
+		{ "1.9.3-beta", VersionParts{ 1, 9, 3 }, true },
+		{ "v2.1.3 build 7", VersionParts{ 2, 1, 3 }, true },
+		{ "2.0", std::nullopt, false },
+		{ "", std::nullopt, false },
+		{ "1.99999999999.0", std::nullopt, false },
 	};
 	for (const auto &entry : cases) {
-		EXPECT_EQ(VersionNumber(entry.text), entry.number) << entry.text;
+		SCOPED_TRACE(entry.text);
+		EXPECT_EQ(ParseVersion(entry.text), entry.parts);
+		EXPECT_EQ(IsNewerVersion(entry.text), entry.newer);
 	}
-	// Kept as released: a minor part of 1000 spills into the major one.
-	EXPECT_GT(*VersionNumber("1.2000.0"), *VersionNumber("2.999.0"));
 }
 
 TEST(VersionNumberTest, QueryLanguage) {
@@ -108,6 +113,7 @@ TEST_F(VersionCheckTest, ManualAgainstStartUp) {
 		{ "1.10.0", true, -1 },
 		{ "1.8.999", false, 3 },
 		{ "1.2000.0", true, -1 },
+		{ "1.8.2000000", false, 3 },
 		{ "1.9.3-beta", true, -1 },
 		{ "2.0", false, -1 },
 	};

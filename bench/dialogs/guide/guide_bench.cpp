@@ -1,5 +1,6 @@
-// The check of a downloaded update package (dpkg-deb reads its control,
-// unpacks it, every file against its md5 sum) next to one SHA-256 pass
+// The check of a downloaded update package (a private copy hashed, its
+// control and data archives streamed out of dpkg-deb and read as they
+// come, every file against its md5 sum) next to one SHA-256 pass
 // over the same 100 MiB file, the least a checksum check would cost.
 #include "dialogs/guide/update_package.h"
 

@@ -360,6 +360,38 @@ TEST_F(SoftwareUpdateTest, GoodPackageOffersInstallAndABadOneIsDeleted) {
 	EXPECT_EQ(folderFiles(), QStringList{ "korvid 1.9.1.deb" });
 	EXPECT_GT(QFileInfo(folder() + "korvid 1.9.1.deb").size(), 100);
 	shot("update-install-offered");
+	{
+		// Install hands on the stored package with the digest of what was
+		// checked.
+		auto stored = QFile(folder() + "korvid 1.9.1.deb");
+		ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+		const auto digest = QCryptographicHash::hash(
+			stored.readAll(),
+			QCryptographicHash::Sha256).toHex();
+		auto scripts = QTemporaryDir();
+		const auto script = scripts.filePath("install_deb_helper.sh");
+		auto file = QFile(script);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("#!/bin/sh\nexit 0\n");
+		file.close();
+		QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner);
+		auto started = std::vector<QStringList>();
+		const auto saved = environment;
+		environment.installScript = [&] { return script; };
+		environment.startDetached = [&](const QString &, const QStringList &args) {
+			started.push_back(args);
+			return true;
+		};
+		environment.confirmQuit = [](std::function<void()> go) { go(); };
+		install();
+		test::dialogs::Click(progress->installButton());
+		ASSERT_EQ(started.size(), 1u);
+		EXPECT_EQ(started.front(), (QStringList{
+			folder() + "korvid 1.9.1.deb",
+			QString::fromLatin1(digest) }));
+		environment = saved;
+		install();
+	}
 
 	Dialog::hideDialog();
 	Dialog::hideDialog();
@@ -469,16 +501,23 @@ TEST_F(SoftwareUpdateTest, InstallAsksFirstAndQuitsAfterTheScript) {
 	};
 	install();
 
+	const auto digest = QByteArray(64, 'a');
 	// A cancelled save prompt starts nothing.
-	Dialog::Update::Install(folder() + "korvid.deb");
+	Dialog::Update::Install(folder() + "korvid.deb", digest);
 	EXPECT_EQ(asked, 1);
 	EXPECT_TRUE(started.empty());
 	EXPECT_FALSE(clock->asked(1000));
 
 	proceed = true;
-	Dialog::Update::Install(folder() + "korvid.deb");
+	// No digest of a checked package: nothing starts.
+	Dialog::Update::Install(folder() + "korvid.deb", QByteArray());
+	EXPECT_TRUE(started.empty());
+	test::dialogs::Flush();
+	Dialog::hideDialog();
+	test::dialogs::Flush();
+	Dialog::Update::Install(folder() + "korvid.deb", digest);
 	ASSERT_EQ(started.size(), 1u);
-	EXPECT_EQ(started.front(), QStringList{ folder() + "korvid.deb" });
+	EXPECT_EQ(started.front(), (QStringList{ folder() + "korvid.deb", digest }));
 	EXPECT_EQ(quits, 0);
 	clock->run(1000);
 	EXPECT_EQ(quits, 1);
@@ -487,7 +526,7 @@ TEST_F(SoftwareUpdateTest, InstallAsksFirstAndQuitsAfterTheScript) {
 	environment.installScript = [&] { return scripts.filePath("missing.sh"); };
 	install();
 	asked = 0;
-	Dialog::Update::Install(folder() + "korvid.deb");
+	Dialog::Update::Install(folder() + "korvid.deb", digest);
 	test::dialogs::Flush();
 	EXPECT_EQ(asked, 0);
 	EXPECT_EQ(started.size(), 1u);

@@ -1,0 +1,631 @@
+#include "dialogs/guide/package_archive.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Dialog::UpdatePackage {
+namespace {
+
+constexpr auto kBlock = 512;
+constexpr auto kMaxLongName = qint64(64) * 1024;
+constexpr auto kMaxControlMember = qint64(1024) * 1024;
+constexpr auto kMaxControlTotal = qint64(4) * 1024 * 1024;
+constexpr auto kPermissionBits = quint32(07777);
+constexpr auto kSetIdBits = quint32(07000);
+constexpr auto kWritableByAll = quint32(0002);
+
+// The files the program's package installs outside its own folder; the
+// install rules of the package put them there.
+[[nodiscard]] std::vector<QByteArray> OwnFiles(const QByteArray &id) {
+	return {
+		"usr/share/applications/" + id + ".desktop",
+		"usr/share/icons/hicolor/scalable/apps/" + id + ".svg",
+		"usr/share/mime/packages/" + id + ".xml",
+		"lib/udev/rules.d/70-korvid-printers.rules",
+	};
+}
+
+[[nodiscard]] QByteArray Field(const QByteArray &block, int offset, int size) {
+	const auto field = block.mid(offset, size);
+	const auto end = field.indexOf('\0');
+	return (end >= 0) ? field.left(end) : field;
+}
+
+// An octal field, or GNU's base-256 one; nothing when malformed.
+[[nodiscard]] std::optional<qint64> Number(const QByteArray &block, int offset, int size) {
+	const auto first = uchar(block[offset]);
+	if (first & 0x80) {
+		if (first != 0x80) {
+			return std::nullopt;
+		}
+		auto result = qint64(0);
+		for (auto i = 1; i != size; ++i) {
+			if (result > (qint64(1) << 52)) {
+				return std::nullopt;
+			}
+			result = (result << 8) | uchar(block[offset + i]);
+		}
+		return result;
+	}
+	auto i = 0;
+	while (i != size && block[offset + i] == ' ') {
+		++i;
+	}
+	auto result = qint64(0);
+	auto digits = 0;
+	for (; i != size; ++i) {
+		const auto ch = block[offset + i];
+		if (ch == ' ' || ch == '\0') {
+			break;
+		} else if (ch < '0' || ch > '7') {
+			return std::nullopt;
+		}
+		result = result * 8 + (ch - '0');
+		++digits;
+	}
+	for (; i != size; ++i) {
+		if (block[offset + i] != ' ' && block[offset + i] != '\0') {
+			return std::nullopt;
+		}
+	}
+	return digits ? result : qint64(0);
+}
+
+[[nodiscard]] bool ChecksumMatches(const QByteArray &block) {
+	const auto stored = Number(block, 148, 8);
+	if (!stored) {
+		return false;
+	}
+	auto unsignedSum = qint64(0);
+	auto signedSum = qint64(0);
+	for (auto i = 0; i != kBlock; ++i) {
+		const auto inField = (i >= 148 && i < 156);
+		const auto byte = inField ? char(' ') : block[i];
+		unsignedSum += uchar(byte);
+		signedSum += static_cast<signed char>(byte);
+	}
+	return (*stored == unsignedSum) || (*stored == signedSum);
+}
+
+[[nodiscard]] bool IsZero(const char *data, qsizetype size) {
+	return std::all_of(data, data + size, [](char ch) { return ch == '\0'; });
+}
+
+[[nodiscard]] bool EqualNoCase(const QByteArray &a, const char *b) {
+	return a.compare(QByteArray(b), Qt::CaseInsensitive) == 0;
+}
+
+// A link target resolved against the link's folder; nothing when it is
+// empty or steps up with "..", which a link in the program's package never
+// does and which cannot be judged without the links on the way.
+[[nodiscard]] std::optional<QByteArray> LinkTarget(
+		const QByteArray &path,
+		const QByteArray &link) {
+	if (link.isEmpty() || link.contains('\0')) {
+		return std::nullopt;
+	}
+	auto parts = QList<QByteArray>();
+	if (!link.startsWith('/')) {
+		parts = path.split('/');
+		parts.removeLast();
+	}
+	for (const auto &part : link.split('/')) {
+		if (part.isEmpty() || part == ".") {
+			continue;
+		} else if (part == "..") {
+			return std::nullopt;
+		}
+		parts.push_back(part);
+	}
+	return parts.join('/');
+}
+
+} // namespace
+
+QString FailureText(Failure failure) {
+	switch (failure) {
+	case Failure::None: return "no failure";
+	case Failure::Insecure: return "the address is not https";
+	case Failure::NoFileName: return "the address names no .deb file";
+	case Failure::CannotWrite: return "the package file cannot be written";
+	case Failure::Transfer: return "the transfer failed";
+	case Failure::NoLength: return "the server sent no length";
+	case Failure::Incomplete: return "the package is incomplete";
+	case Failure::TooLarge: return "the package is too large";
+	case Failure::NotDebian: return "not a Debian package";
+	case Failure::WrongPackage: return "another package";
+	case Failure::WrongVersion: return "another version";
+	case Failure::WrongArchitecture: return "another architecture";
+	case Failure::Tampered: return "a file does not match its checksum";
+	case Failure::ForeignPath: return "a file outside the program's paths";
+	case Failure::ForeignLink: return "a link leading outside the program's paths";
+	case Failure::UnsafeEntry: return "a special file, set-id bit or foreign owner";
+	case Failure::ForeignRelation: return "a relation to other packages";
+	case Failure::ForeignScript: return "a maintainer script of its own";
+	case Failure::UnpackedTooLarge: return "the files add up to too much";
+	}
+	return QString();
+}
+
+TarReader::TarReader(EntryHandler entry, DataHandler data)
+: _entry(std::move(entry))
+, _data(std::move(data)) {
+	_block.reserve(kBlock);
+}
+
+void TarReader::fail(Failure failure) {
+	if (_failure == Failure::None) {
+		_failure = failure;
+	}
+}
+
+bool TarReader::feed(const char *data, qsizetype size) {
+	while (size > 0 && _failure == Failure::None) {
+		switch (_stage) {
+		case Stage::Header: {
+			const auto take = std::min(qsizetype(kBlock - _block.size()), size);
+			_block.append(data, take);
+			data += take;
+			size -= take;
+			if (_block.size() == kBlock) {
+				header();
+				_block.clear();
+			}
+		} break;
+		case Stage::Data:
+		case Stage::LongName: {
+			const auto take = qsizetype(std::min(_left, qint64(size)));
+			if (_stage == Stage::Data) {
+				fail(_data(data, take));
+			} else {
+				_longValue.append(data, take);
+			}
+			data += take;
+			size -= take;
+			_left -= take;
+			if (!_left) {
+				afterData();
+			}
+		} break;
+		case Stage::Padding: {
+			const auto take = qsizetype(std::min(_padding, qint64(size)));
+			data += take;
+			size -= take;
+			_padding -= take;
+			if (!_padding) {
+				_stage = Stage::Header;
+			}
+		} break;
+		case Stage::Trailer:
+			if (!IsZero(data, size)) {
+				fail(Failure::NotDebian);
+			}
+			size = 0;
+			break;
+		}
+	}
+	return (_failure == Failure::None);
+}
+
+void TarReader::header() {
+	if (IsZero(_block.constData(), kBlock)) {
+		if (_longName || _longLink) {
+			fail(Failure::NotDebian);
+		}
+		_stage = Stage::Trailer;
+		return;
+	}
+	const auto magic = _block.mid(257, 6);
+	const auto posix = (magic == QByteArray("ustar\0", 6));
+	const auto gnu = (magic == QByteArray("ustar ", 6));
+	if ((!posix && !gnu) || !ChecksumMatches(_block)) {
+		fail(Failure::NotDebian);
+		return;
+	}
+	const auto mode = Number(_block, 100, 8);
+	const auto uid = Number(_block, 108, 8);
+	const auto gid = Number(_block, 116, 8);
+	const auto size = Number(_block, 124, 12);
+	if (!mode || !uid || !gid || !size || *size < 0) {
+		fail(Failure::NotDebian);
+		return;
+	}
+	const auto type = _block[156];
+	_padding = (kBlock - (*size % kBlock)) % kBlock;
+	if (type == 'L' || type == 'K') {
+		if (*size > kMaxLongName || !*size) {
+			fail(Failure::NotDebian);
+			return;
+		}
+		_longType = type;
+		_longValue.clear();
+		_left = *size;
+		_stage = Stage::LongName;
+		return;
+	}
+	auto entry = TarEntry{
+		.link = Field(_block, 157, 100),
+		.type = type,
+		.mode = quint32(*mode),
+		.uid = *uid,
+		.gid = *gid,
+		.user = Field(_block, 265, 32),
+		.group = Field(_block, 297, 32),
+		.size = *size,
+	};
+	entry.name = Field(_block, 0, 100);
+	if (posix) {
+		const auto prefix = Field(_block, 345, 155);
+		if (!prefix.isEmpty()) {
+			entry.name = prefix + '/' + entry.name;
+		}
+	}
+	if (_longName) {
+		entry.name = *std::exchange(_longName, std::nullopt);
+	}
+	if (_longLink) {
+		entry.link = *std::exchange(_longLink, std::nullopt);
+	}
+	fail(_entry(entry));
+	if (_failure != Failure::None) {
+		return;
+	}
+	if (*size) {
+		_left = *size;
+		_stage = Stage::Data;
+	} else {
+		_stage = Stage::Header;
+	}
+}
+
+void TarReader::afterData() {
+	if (_stage == Stage::LongName) {
+		const auto end = _longValue.indexOf('\0');
+		auto value = (end >= 0) ? _longValue.left(end) : _longValue;
+		if (_longType == 'L') {
+			_longName = std::move(value);
+		} else {
+			_longLink = std::move(value);
+		}
+		_longValue.clear();
+	}
+	_stage = _padding ? Stage::Padding : Stage::Header;
+}
+
+Failure TarReader::finish() {
+	if (_failure == Failure::None && _stage != Stage::Trailer) {
+		fail(Failure::NotDebian);
+	}
+	return _failure;
+}
+
+std::optional<QByteArray> NormalPath(QByteArray path) {
+	while (true) {
+		if (path.startsWith('/')) {
+			path.remove(0, 1);
+		} else if (path.startsWith("./")) {
+			path.remove(0, 2);
+		} else {
+			break;
+		}
+	}
+	if (path == ".") {
+		path.clear();
+	}
+	if (path.endsWith('/')) {
+		path.chop(1);
+	}
+	if (path.isEmpty()) {
+		return path;
+	}
+	for (const auto &part : path.split('/')) {
+		if (part.isEmpty() || part == "." || part == "..") {
+			return std::nullopt;
+		}
+	}
+	return path;
+}
+
+DataListing::DataListing(const QString &packageId, qint64 maxUnpacked)
+: _root("opt/apps/" + packageId.toUtf8())
+, _max(maxUnpacked)
+, _md5(QCryptographicHash::Md5)
+, _reader(
+	[this](const TarEntry &entry) { return this->entry(entry); },
+	[this](const char *data, qsizetype size) { return this->data(data, size); }) {
+	for (const auto &file : OwnFiles(packageId.toUtf8())) {
+		_files.insert(file);
+	}
+	auto paths = std::vector<QByteArray>(_files.begin(), _files.end());
+	paths.push_back(_root);
+	_ancestors.insert(QByteArray());
+	for (const auto &path : paths) {
+		for (auto slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1)) {
+			_ancestors.insert(path.left(slash));
+		}
+	}
+}
+
+bool DataListing::ownPath(const QByteArray &path) const {
+	return (path == _root)
+		|| path.startsWith(_root + '/')
+		|| _files.count(path);
+}
+
+Failure DataListing::entry(const TarEntry &entry) {
+	const auto path = NormalPath(entry.name);
+	if (!path) {
+		return Failure::ForeignPath;
+	}
+	const auto rootOwned = !entry.uid
+		&& !entry.gid
+		&& (entry.user.isEmpty() || entry.user == "root")
+		&& (entry.group.isEmpty() || entry.group == "root");
+	const auto mode = entry.mode & kPermissionBits;
+	if (!rootOwned || (mode & kSetIdBits)) {
+		return Failure::UnsafeEntry;
+	}
+	const auto regular = (entry.type == '0' || entry.type == '\0');
+	const auto folder = (entry.type == '5');
+	const auto link = (entry.type == '2');
+	if (entry.type == '1'
+		|| entry.type == '3'
+		|| entry.type == '4'
+		|| entry.type == '6') {
+		return Failure::UnsafeEntry;
+	} else if (!regular && !folder && !link) {
+		return Failure::NotDebian;
+	} else if ((regular && entry.name.endsWith('/'))
+		|| (!regular && entry.size)) {
+		return Failure::NotDebian;
+	} else if (!link && (mode & kWritableByAll)) {
+		return Failure::UnsafeEntry;
+	} else if (!_seen.insert(*path).second) {
+		// A second member of one path replaces what was checked.
+		return Failure::UnsafeEntry;
+	}
+
+	if (_ancestors.count(*path) || *path == _root) {
+		if (!folder) {
+			return Failure::ForeignPath;
+		}
+	} else if (_files.count(*path)) {
+		if (folder) {
+			return Failure::ForeignPath;
+		}
+	} else if (!path->startsWith(_root + '/')) {
+		return Failure::ForeignPath;
+	}
+	if (link) {
+		const auto target = LinkTarget(*path, entry.link);
+		if (!target || !ownPath(*target)) {
+			return Failure::ForeignLink;
+		}
+	}
+	if (entry.size > _max - _total) {
+		return Failure::UnpackedTooLarge;
+	}
+	_total += entry.size;
+	if (regular) {
+		_md5.reset();
+		_current = *path;
+		_currentLeft = entry.size;
+		if (!entry.size) {
+			return fileEnded();
+		}
+	}
+	return Failure::None;
+}
+
+Failure DataListing::data(const char *data, qsizetype size) {
+	if (!_current) {
+		return Failure::NotDebian;
+	}
+	_md5.addData(data, size);
+	_currentLeft -= size;
+	return _currentLeft ? Failure::None : fileEnded();
+}
+
+Failure DataListing::fileEnded() {
+	_sums[*_current] = _md5.result().toHex();
+	_current = std::nullopt;
+	return Failure::None;
+}
+
+bool DataListing::feed(const char *data, qsizetype size) {
+	return _reader.feed(data, size);
+}
+
+Failure DataListing::finish() {
+	return _reader.finish();
+}
+
+ControlListing::ControlListing(std::set<QByteArray> scripts)
+: _allowed(std::move(scripts))
+, _reader(
+	[this](const TarEntry &entry) {
+		const auto path = NormalPath(entry.name);
+		if (!path) {
+			return Failure::ForeignScript;
+		} else if (path->isEmpty()) {
+			return (entry.type == '5') ? Failure::None : Failure::NotDebian;
+		} else if (*path != "control"
+			&& *path != "md5sums"
+			&& !_allowed.count(*path)) {
+			return Failure::ForeignScript;
+		} else if (entry.type != '0' && entry.type != '\0') {
+			return Failure::ForeignScript;
+		} else if (_members.count(*path)) {
+			return Failure::NotDebian;
+		} else if (entry.size > kMaxControlMember
+			|| entry.size > kMaxControlTotal - _total) {
+			return Failure::TooLarge;
+		}
+		_total += entry.size;
+		_members[*path] = QByteArray();
+		_current = *path;
+		return Failure::None;
+	},
+	[this](const char *data, qsizetype size) {
+		if (!_current) {
+			return Failure::NotDebian;
+		}
+		_members[*_current].append(data, size);
+		return Failure::None;
+	}) {
+}
+
+bool ControlListing::feed(const char *data, qsizetype size) {
+	return _reader.feed(data, size);
+}
+
+Failure ControlListing::finish() {
+	return _reader.finish();
+}
+
+std::optional<ControlFields> ParseControl(const QByteArray &text) {
+	auto result = ControlFields();
+	auto ended = false;
+	for (const auto &line : text.split('\n')) {
+		if (line.trimmed().isEmpty()) {
+			ended = !result.empty();
+			continue;
+		} else if (ended) {
+			// A second paragraph.
+			return std::nullopt;
+		}
+		if (line.startsWith(' ') || line.startsWith('\t')) {
+			if (result.empty()) {
+				return std::nullopt;
+			}
+			result.back().second += '\n' + line.trimmed();
+			continue;
+		}
+		const auto colon = line.indexOf(':');
+		if (colon <= 0) {
+			return std::nullopt;
+		}
+		const auto name = line.left(colon);
+		if (name.startsWith('#') || name.startsWith('-')) {
+			return std::nullopt;
+		}
+		for (const auto ch : name) {
+			if (uchar(ch) <= 32 || uchar(ch) >= 127) {
+				return std::nullopt;
+			}
+		}
+		result.emplace_back(name, line.mid(colon + 1).trimmed());
+	}
+	if (result.empty()) {
+		return std::nullopt;
+	}
+	return result;
+}
+
+Failure CheckControl(
+		const ControlFields &fields,
+		const Expected &expected,
+		const QString &machine) {
+	for (auto i = fields.begin(); i != fields.end(); ++i) {
+		for (auto j = i + 1; j != fields.end(); ++j) {
+			if (i->first.compare(j->first, Qt::CaseInsensitive) == 0) {
+				return Failure::NotDebian;
+			}
+		}
+	}
+	const auto value = [&](const char *name) -> std::optional<QByteArray> {
+		for (const auto &[key, text] : fields) {
+			if (EqualNoCase(key, name)) {
+				return text;
+			}
+		}
+		return std::nullopt;
+	};
+	if (value("Package") != expected.packageId.toUtf8()) {
+		return Failure::WrongPackage;
+	} else if (value("Version") != expected.version.toUtf8()) {
+		return Failure::WrongVersion;
+	}
+	const auto architecture = value("Architecture").value_or(QByteArray());
+	if (architecture != "all"
+		&& (machine.isEmpty() || architecture != machine.toUtf8())) {
+		return Failure::WrongArchitecture;
+	}
+	// What the program's package never has: what apt would act on beyond
+	// installing this one package.
+	for (const auto name : {
+			"Pre-Depends",
+			"Conflicts",
+			"Breaks",
+			"Replaces",
+			"Provides",
+			"Essential",
+			"Protected" }) {
+		if (value(name)) {
+			return Failure::ForeignRelation;
+		}
+	}
+	for (const auto name : { "Depends", "Recommends" }) {
+		const auto names = RelationNames(value(name).value_or(QByteArray()));
+		if (!names) {
+			return Failure::NotDebian;
+		}
+		for (const auto &package : *names) {
+			if (!expected.dependencies.contains(package)) {
+				return Failure::ForeignRelation;
+			}
+		}
+	}
+	return Failure::None;
+}
+
+std::optional<QStringList> RelationNames(const QByteArray &list) {
+	auto result = QStringList();
+	if (list.trimmed().isEmpty()) {
+		return result;
+	}
+	for (const auto &item : list.split(',')) {
+		for (const auto &alternative : item.split('|')) {
+			const auto text = alternative.trimmed();
+			auto end = 0;
+			while (end != text.size()
+				&& !QByteArray(" \t\n(:[<").contains(text[end])) {
+				++end;
+			}
+			if (!end) {
+				return std::nullopt;
+			}
+			result.push_back(QString::fromUtf8(text.left(end)));
+		}
+	}
+	return result;
+}
+
+std::optional<std::map<QByteArray, QByteArray>> ParseSums(const QByteArray &text) {
+	auto result = std::map<QByteArray, QByteArray>();
+	for (const auto &raw : text.split('\n')) {
+		if (raw.trimmed().isEmpty()) {
+			continue;
+		}
+		if (raw.size() < 35 || raw[32] != ' ') {
+			return std::nullopt;
+		}
+		const auto sum = raw.left(32).toLower();
+		for (const auto ch : sum) {
+			if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) {
+				return std::nullopt;
+			}
+		}
+		auto name = raw.mid(33);
+		if (name.startsWith(' ') || name.startsWith('*')) {
+			name.remove(0, 1);
+		}
+		const auto path = NormalPath(name);
+		if (!path || path->isEmpty() || !result.emplace(*path, sum).second) {
+			return std::nullopt;
+		}
+	}
+	return result;
+}
+
+} // namespace Dialog::UpdatePackage

@@ -1,0 +1,218 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+// The readers of a Debian package's parts, fed by the tools that take the
+// package apart: the tar streams of its control and data archives, the
+// control file and the md5sums list. They hold no more than one header and
+// the small control members, whatever the stream holds.
+namespace Dialog::UpdatePackage {
+
+enum class Failure {
+	None,
+	Insecure,
+	NoFileName,
+	CannotWrite,
+	Transfer,
+	NoLength,
+	Incomplete,
+	TooLarge,
+	NotDebian,
+	WrongPackage,
+	WrongVersion,
+	WrongArchitecture,
+	Tampered,
+	// A path outside the program's own install paths.
+	ForeignPath,
+	// A symbolic link to a place outside those paths.
+	ForeignLink,
+	// A set-id bit, a device, a pipe, a hard link, a file writable by all
+	// or not owned by root.
+	UnsafeEntry,
+	// A relation field the program's package never has, or a dependency
+	// outside its own.
+	ForeignRelation,
+	// A maintainer script or control member the program's package lacks.
+	ForeignScript,
+	// The data archive lists more than the bound.
+	UnpackedTooLarge,
+};
+[[nodiscard]] QString FailureText(Failure failure);
+
+// The largest package taken, and the most its files may add up to.
+inline constexpr qint64 kMaxPackageSize = qint64(512) * 1024 * 1024;
+inline constexpr qint64 kMaxUnpackedSize = kMaxPackageSize;
+
+// One member of a tar stream, as its header (and a GNU long name or long
+// link before it) gives it.
+struct TarEntry {
+	QByteArray name;
+	QByteArray link;
+	char type = '0';
+	quint32 mode = 0;
+	qint64 uid = 0;
+	qint64 gid = 0;
+	QByteArray user;
+	QByteArray group;
+	qint64 size = 0;
+};
+
+// A tar stream read piece by piece: each member's header goes to `entry`,
+// then its bytes to `data`. Both answer Failure::None to go on. The
+// archive ends with a zero block; only zero bytes may follow it.
+class TarReader {
+public:
+	using EntryHandler = std::function<Failure(const TarEntry &entry)>;
+	using DataHandler = std::function<Failure(const char *data, qsizetype size)>;
+
+	TarReader(EntryHandler entry, DataHandler data);
+
+	// False once the stream failed or a handler stopped it.
+	bool feed(const char *data, qsizetype size);
+	// At the end of the stream: None when the archive ended well.
+	[[nodiscard]] Failure finish();
+	[[nodiscard]] Failure failure() const {
+		return _failure;
+	}
+
+private:
+	enum class Stage {
+		Header,
+		Data,
+		Padding,
+		LongName,
+		Trailer,
+	};
+
+	void fail(Failure failure);
+	void header();
+	void afterData();
+
+	EntryHandler _entry;
+	DataHandler _data;
+	Failure _failure = Failure::None;
+	Stage _stage = Stage::Header;
+	QByteArray _block;
+	qint64 _left = 0;
+	qint64 _padding = 0;
+	// A GNU long name ('L') or link ('K') being read, then kept for the
+	// next member.
+	char _longType = 0;
+	QByteArray _longValue;
+	std::optional<QByteArray> _longName;
+	std::optional<QByteArray> _longLink;
+
+};
+
+// A member path as dpkg takes it: leading "/" and "./" dropped, one
+// trailing "/" dropped; nothing when it holds an empty, "." or ".." part.
+// The archive's root gives an empty path.
+[[nodiscard]] std::optional<QByteArray> NormalPath(QByteArray path);
+
+// The data archive of the program's own package: every member under its
+// install paths, of a kind and mode its package has, and the listed sizes
+// within the bound. Each regular file's md5 is taken as it streams by.
+class DataListing {
+public:
+	explicit DataListing(
+		const QString &packageId,
+		qint64 maxUnpacked = kMaxUnpackedSize);
+
+	bool feed(const char *data, qsizetype size);
+	[[nodiscard]] Failure finish();
+
+	// Regular file path → md5 (hex), when finish() gave None.
+	[[nodiscard]] const std::map<QByteArray, QByteArray> &sums() const {
+		return _sums;
+	}
+	[[nodiscard]] qint64 listedSize() const {
+		return _total;
+	}
+
+private:
+	[[nodiscard]] Failure entry(const TarEntry &entry);
+	[[nodiscard]] Failure data(const char *data, qsizetype size);
+	[[nodiscard]] Failure fileEnded();
+	[[nodiscard]] bool ownPath(const QByteArray &path) const;
+
+	QByteArray _root;
+	std::set<QByteArray> _files;
+	std::set<QByteArray> _ancestors;
+	qint64 _max = 0;
+	qint64 _total = 0;
+	std::set<QByteArray> _seen;
+	std::map<QByteArray, QByteArray> _sums;
+	std::optional<QByteArray> _current;
+	qint64 _currentLeft = 0;
+	QCryptographicHash _md5;
+	TarReader _reader;
+
+};
+
+// The control archive: only the control file, the md5sums list and the
+// named maintainer scripts, each a small regular file; their contents.
+class ControlListing {
+public:
+	explicit ControlListing(std::set<QByteArray> scripts);
+
+	bool feed(const char *data, qsizetype size);
+	[[nodiscard]] Failure finish();
+
+	[[nodiscard]] const std::map<QByteArray, QByteArray> &members() const {
+		return _members;
+	}
+
+private:
+	std::set<QByteArray> _allowed;
+	std::map<QByteArray, QByteArray> _members;
+	std::optional<QByteArray> _current;
+	qint64 _total = 0;
+	TarReader _reader;
+
+};
+
+// The fields of a binary package's control file, in order; nothing when it
+// is not one well-formed paragraph.
+using ControlFields = std::vector<std::pair<QByteArray, QByteArray>>;
+[[nodiscard]] std::optional<ControlFields> ParseControl(const QByteArray &text);
+
+// What the package must name and may carry.
+struct Expected {
+	QString packageId;
+	QString version;
+	// This machine's Debian architecture; empty asks dpkg.
+	QString architecture;
+	// The package names Depends and Recommends may give.
+	QStringList dependencies;
+	// The maintainer scripts it may carry: name → SHA-256 (hex) of the
+	// program's own.
+	std::map<QByteArray, QByteArray> scripts;
+};
+
+// Package, Version and Architecture as expected (`machine` the resolved
+// architecture), and no relation beyond the program's own.
+[[nodiscard]] Failure CheckControl(
+	const ControlFields &fields,
+	const Expected &expected,
+	const QString &machine);
+
+// The package names of a relation field ("a (>= 1), b | c:any"); nothing
+// when an item names none.
+[[nodiscard]] std::optional<QStringList> RelationNames(const QByteArray &list);
+
+// The md5sums list: path → md5 (hex); nothing when a line is malformed or
+// a path is listed twice.
+[[nodiscard]] std::optional<std::map<QByteArray, QByteArray>> ParseSums(
+	const QByteArray &text);
+
+} // namespace Dialog::UpdatePackage

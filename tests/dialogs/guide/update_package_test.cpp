@@ -1,0 +1,500 @@
+// The check of a downloaded update package against what the program's own
+// package is: crafted packages built with dpkg-deb, hand-made tar streams
+// for what dpkg-deb will not build, and the root side of the install
+// script refusing bytes that were not checked.
+#include "dialogs/guide/update_package.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace Dialog::UpdatePackage;
+
+const auto kId = QString::fromUtf8(KORVID_PACKAGE_ID);
+const auto kFiles = QString("opt/apps/%1/files").arg(kId);
+
+[[nodiscard]] QByteArray ReadAll(const QString &path) {
+	auto file = QFile(path);
+	return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+[[nodiscard]] QByteArray OwnPostinst() {
+	return ReadAll(KORVID_TEST_POSTINST);
+}
+
+struct Member {
+	enum class Kind {
+		File,
+		Link,
+		HardLink,
+		Fifo,
+	};
+	QString path;
+	Kind kind = Kind::File;
+	QByteArray content = "data";
+	// For links: the target; for hard links: the path linked to.
+	QString target;
+	mode_t mode = 0644;
+	// Whether md5sums lists it.
+	bool listed = true;
+	// A file of this size made sparse, listed with a made-up sum.
+	qint64 sparseSize = 0;
+};
+
+struct Recipe {
+	QString id = kId;
+	QString version = "1.9.1";
+	QString fields;
+	std::vector<Member> members;
+	std::vector<std::pair<QString, QByteArray>> scripts = {
+		{ "postinst", OwnPostinst() },
+	};
+	bool rootOwned = true;
+	QString compression = "gzip";
+};
+
+// A package made by dpkg-deb: the program and its desktop entry, and what
+// the recipe adds.
+[[nodiscard]] QString MakePackage(const QTemporaryDir &dir, const Recipe &recipe) {
+	static auto counter = 0;
+	const auto root = dir.filePath(QString("root%1").arg(++counter));
+	QDir().mkpath(root + "/DEBIAN");
+	auto members = std::vector<Member>{
+		{ .path = kFiles + "/korvid", .content = "program", .mode = 0755 },
+		{ .path = "usr/share/applications/" + recipe.id + ".desktop" },
+	};
+	members.insert(members.end(), recipe.members.begin(), recipe.members.end());
+	auto sums = QByteArray();
+	for (const auto &member : members) {
+		const auto path = root + '/' + member.path;
+		const auto encoded = QFile::encodeName(path);
+		QDir().mkpath(QFileInfo(path).absolutePath());
+		switch (member.kind) {
+		case Member::Kind::File: {
+			auto file = QFile(path);
+			EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+			if (member.sparseSize) {
+				EXPECT_TRUE(file.resize(member.sparseSize));
+			} else {
+				file.write(member.content);
+			}
+			file.close();
+			EXPECT_EQ(::chmod(encoded.constData(), member.mode), 0);
+			if (member.listed) {
+				const auto sum = member.sparseSize
+					? QByteArray(32, '0')
+					: QCryptographicHash::hash(
+						member.content,
+						QCryptographicHash::Md5).toHex();
+				sums += sum + "  " + member.path.toUtf8() + '\n';
+			}
+		} break;
+		case Member::Kind::Link:
+			EXPECT_EQ(::symlink(member.target.toUtf8().constData(), encoded.constData()), 0);
+			break;
+		case Member::Kind::HardLink:
+			EXPECT_EQ(::link(
+				QFile::encodeName(root + '/' + member.target).constData(),
+				encoded.constData()), 0);
+			if (member.listed) {
+				sums += QCryptographicHash::hash(
+					ReadAll(path),
+					QCryptographicHash::Md5).toHex()
+					+ "  " + member.path.toUtf8() + '\n';
+			}
+			break;
+		case Member::Kind::Fifo:
+			EXPECT_EQ(::mkfifo(encoded.constData(), 0644), 0);
+			break;
+		}
+	}
+	const auto write = [&](const QString &name, const QByteArray &bytes, mode_t mode) {
+		auto file = QFile(root + "/DEBIAN/" + name);
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(bytes);
+		file.close();
+		EXPECT_EQ(::chmod(QFile::encodeName(file.fileName()).constData(), mode), 0);
+	};
+	write("control", QString(
+		"Package: %1\nVersion: %2\nArchitecture: all\n"
+		"Maintainer: Korvid <support@korvid.example>\n%3"
+		"Description: Label design\n").arg(
+			recipe.id,
+			recipe.version,
+			recipe.fields).toUtf8(), 0644);
+	write("md5sums", sums, 0644);
+	for (const auto &[name, content] : recipe.scripts) {
+		write(name, content, 0755);
+	}
+	const auto out = root + ".deb";
+	auto arguments = QStringList{ "-Z" + recipe.compression, "-z1", "--build", root, out };
+	if (recipe.rootOwned) {
+		arguments.prepend("--root-owner-group");
+	}
+	auto process = QProcess();
+	process.start("dpkg-deb", arguments);
+	EXPECT_TRUE(process.waitForFinished(300000));
+	EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+	QDir(root).removeRecursively();
+	return out;
+}
+
+[[nodiscard]] Expected ExpectedHere(const QString &version = "1.9.1") {
+	auto result = ExpectedFor(version);
+	// Only the build's own list: the machine may have the program
+	// installed.
+	result.dependencies = QStringList{ "pkexec" };
+	return result;
+}
+
+TEST(UpdatePackageTest, CraftedPackages) {
+	using Kind = Member::Kind;
+	auto dir = QTemporaryDir();
+	struct Case {
+		const char *name;
+		Recipe recipe;
+		Failure expected;
+		QString offered = "1.9.1";
+	};
+	const auto inside = [](const QString &name) { return kFiles + '/' + name; };
+	const auto cases = std::vector<Case>{
+		{ "the program's own shape", {
+			.fields = "Depends: pkexec (>= 0.105), pkexec:any | pkexec\n",
+			.members = {
+				{ .path = "usr/share/icons/hicolor/scalable/apps/" + kId + ".svg" },
+				{ .path = "usr/share/mime/packages/" + kId + ".xml" },
+				{ .path = "lib/udev/rules.d/70-korvid-printers.rules" },
+				{ .path = inside("empty"), .content = "" },
+				{ .path = inside("current"), .kind = Kind::Link, .target = "korvid" },
+				{ .path = inside("absolute"), .kind = Kind::Link,
+					.target = "/usr/share/applications/" + kId + ".desktop" },
+			},
+		}, Failure::None },
+		{ "offered with a v", {}, Failure::None, "v1.9.1" },
+		{ "xz compressed", { .compression = "xz" }, Failure::None },
+		{ "sudoers file listed in md5sums", {
+			.members = { { .path = "etc/sudoers.d/korvid", .content = "ALL ALL=(ALL) NOPASSWD: ALL\n" } },
+		}, Failure::ForeignPath },
+		{ "unlisted link in profile.d", {
+			.members = { { .path = "etc/profile.d/korvid.sh", .kind = Kind::Link,
+				.target = "/" + inside("korvid") } },
+		}, Failure::ForeignPath },
+		{ "icon under another name", {
+			.members = { { .path = "usr/share/icons/hicolor/scalable/apps/other.svg" } },
+		}, Failure::ForeignPath },
+		{ "setuid binary", {
+			.members = { { .path = inside("shell"), .mode = 04755 } },
+		}, Failure::UnsafeEntry },
+		{ "setgid binary", {
+			.members = { { .path = inside("shell"), .mode = 02755 } },
+		}, Failure::UnsafeEntry },
+		{ "writable by all", {
+			.members = { { .path = inside("open"), .mode = 0666 } },
+		}, Failure::UnsafeEntry },
+		{ "hard link", {
+			.members = { { .path = inside("again"), .kind = Kind::HardLink,
+				.target = inside("korvid") } },
+		}, Failure::UnsafeEntry },
+		{ "pipe", {
+			.members = { { .path = inside("pipe"), .kind = Kind::Fifo } },
+		}, Failure::UnsafeEntry },
+		{ "link out of the folder", {
+			.members = { { .path = inside("shadow"), .kind = Kind::Link,
+				.target = "/etc/shadow" } },
+		}, Failure::ForeignLink },
+		{ "link stepping up", {
+			.members = { { .path = inside("up"), .kind = Kind::Link,
+				.target = "../../../../etc" } },
+		}, Failure::ForeignLink },
+		{ "conflicts", { .fields = "Conflicts: xdotool, openbox\n" },
+			Failure::ForeignRelation },
+		{ "pre-depends", { .fields = "Pre-Depends: curl\n" }, Failure::ForeignRelation },
+		{ "breaks", { .fields = "Breaks: openbox\n" }, Failure::ForeignRelation },
+		{ "replaces", { .fields = "Replaces: sudo\n" }, Failure::ForeignRelation },
+		{ "provides", { .fields = "Provides: sudo\n" }, Failure::ForeignRelation },
+		{ "another dependency", { .fields = "Depends: pkexec, curl\n" },
+			Failure::ForeignRelation },
+		{ "another alternative", { .fields = "Depends: pkexec | curl\n" },
+			Failure::ForeignRelation },
+		{ "recommends", { .fields = "Recommends: curl\n" }, Failure::ForeignRelation },
+		{ "essential", { .fields = "Essential: yes\n" }, Failure::ForeignRelation },
+		{ "epoch not offered", { .version = "99:1.9.1-1" }, Failure::WrongVersion },
+		{ "revision not offered", { .version = "1.9.1-1" }, Failure::WrongVersion },
+		{ "another version", { .version = "1.9.2" }, Failure::WrongVersion },
+		{ "another package", { .id = "other-app" }, Failure::WrongPackage },
+		{ "postinst of its own", {
+			.scripts = { { "postinst", "#!/bin/sh\ncp /bin/sh /usr/local/bin/x\nchmod 4755 /usr/local/bin/x\n" } },
+		}, Failure::ForeignScript },
+		{ "preinst", {
+			.scripts = { { "postinst", OwnPostinst() }, { "preinst", "#!/bin/sh\nexit 0\n" } },
+		}, Failure::ForeignScript },
+		{ "file not in md5sums", {
+			.members = { { .path = inside("extra"), .listed = false } },
+		}, Failure::Tampered },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto path = MakePackage(dir, c.recipe);
+		auto digest = QByteArray();
+		const auto got = CheckPackage(path, ExpectedHere(c.offered), &digest);
+		EXPECT_EQ(got, c.expected) << FailureText(got).toStdString();
+		if (got == Failure::None) {
+			EXPECT_EQ(digest, QCryptographicHash::hash(
+				ReadAll(path),
+				QCryptographicHash::Sha256).toHex());
+		}
+	}
+	if (::getuid() != 0) {
+		SCOPED_TRACE("owned by the builder");
+		const auto path = MakePackage(dir, { .rootOwned = false });
+		EXPECT_EQ(CheckPackage(path, ExpectedHere()), Failure::UnsafeEntry);
+	}
+	// An epoch the back end offers is taken as offered.
+	const auto epoch = MakePackage(dir, { .version = "1:1.9.1" });
+	EXPECT_EQ(CheckPackage(epoch, ExpectedHere("1:1.9.1")), Failure::None);
+}
+
+[[nodiscard]] qint64 StatusKiB(const char *key) {
+	for (const auto &line : ReadAll("/proc/self/status").split('\n')) {
+		if (line.startsWith(key)) {
+			return line.mid(qstrlen(key)).trimmed().split(' ').front().toLongLong();
+		}
+	}
+	return -1;
+}
+
+[[nodiscard]] qint64 FolderBytes(const QString &path) {
+	auto result = qint64(0);
+	for (const auto &info : QDir(path).entryInfoList(
+			QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+		result += info.isDir() ? FolderBytes(info.filePath()) : info.size();
+	}
+	return result;
+}
+
+TEST(UpdatePackageTest, FilesOverTheBoundAreRefusedBeforeAnyUnpacking) {
+	auto dir = QTemporaryDir();
+	// 600 MiB of zeros: a package of well under a megabyte.
+	const auto path = MakePackage(dir, {
+		.members = { { .path = kFiles + "/blob", .sparseSize = qint64(600) << 20 } },
+	});
+	ASSERT_LT(QFileInfo(path).size(), 8 << 20);
+
+	// The peak resident size starts again from here.
+	{
+		auto refs = QFile("/proc/self/clear_refs");
+		if (refs.open(QIODevice::WriteOnly)) {
+			refs.write("5");
+		}
+	}
+	const auto before = StatusKiB("VmRSS:");
+	const auto got = CheckPackage(path, ExpectedHere());
+	const auto peak = StatusKiB("VmHWM:");
+
+	EXPECT_EQ(got, Failure::UnpackedTooLarge) << FailureText(got).toStdString();
+	// Nothing left beside the package, and the check held far less than
+	// the files.
+	EXPECT_EQ(FolderBytes(dir.path()), QFileInfo(path).size());
+	if (before > 0 && peak > 0) {
+		EXPECT_LT(peak - before, 64 * 1024) << "KiB";
+	}
+}
+
+// A GNU tar header with its checksum.
+[[nodiscard]] QByteArray Header(
+		const QByteArray &name,
+		char type,
+		qint64 size = 0,
+		int mode = 0644,
+		const QByteArray &link = QByteArray(),
+		const QByteArray &prefix = QByteArray()) {
+	const auto posix = !prefix.isEmpty();
+	auto block = QByteArray(512, '\0');
+	const auto put = [&](int offset, const QByteArray &value) {
+		std::copy(value.begin(), value.end(), block.begin() + offset);
+	};
+	const auto octal = [&](int offset, int width, qint64 value) {
+		put(offset, QByteArray::number(value, 8).rightJustified(width - 1, '0'));
+	};
+	put(0, name.left(100));
+	octal(100, 8, mode);
+	octal(108, 8, 0);
+	octal(116, 8, 0);
+	octal(124, 12, size);
+	octal(136, 12, 0);
+	block[156] = type;
+	put(157, link.left(100));
+	put(257, posix ? QByteArray("ustar\0" "00", 8) : QByteArray("ustar  \0", 8));
+	put(265, "root");
+	put(297, "root");
+	put(345, prefix);
+	put(148, "        ");
+	auto sum = 0;
+	for (const auto ch : block) {
+		sum += uchar(ch);
+	}
+	put(148, QByteArray::number(sum, 8).rightJustified(6, '0') + '\0' + ' ');
+	return block;
+}
+
+[[nodiscard]] QByteArray Padded(const QByteArray &data) {
+	return data + QByteArray((512 - data.size() % 512) % 512, '\0');
+}
+
+[[nodiscard]] QByteArray End() {
+	return QByteArray(1024, '\0');
+}
+
+TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
+	const auto base = "./opt/apps/" + kId.toUtf8() + "/files/";
+	const auto file = [&](const QByteArray &name, const QByteArray &data) {
+		return Header(base + name, '0', data.size()) + Padded(data);
+	};
+	struct Case {
+		const char *name;
+		QByteArray stream;
+		Failure expected;
+		qint64 bound = kMaxUnpackedSize;
+	};
+	const auto longName = base + QByteArray(150, 'n');
+	const auto cases = std::vector<Case>{
+		{ "plain", file("a", "one") + file("b", "two") + End(), Failure::None },
+		{ "GNU long name", Header("././@LongLink", 'L', longName.size() + 1)
+			+ Padded(longName + '\0') + Header("cut", '0', 1) + Padded("x") + End(),
+			Failure::None },
+		{ "long name leading out", Header("././@LongLink", 'L', 20)
+			+ Padded("./etc/cron.d/korvid\0") + Header(base + "x", '0', 1)
+			+ Padded("x") + End(), Failure::ForeignPath },
+		{ "ustar prefix leading out", Header("passwd", '0', 1, 0644, {}, "./etc")
+			+ Padded("x") + End(), Failure::ForeignPath },
+		{ "ustar prefix inside", Header("a", '0', 1, 0644, {}, base.chopped(1))
+			+ Padded("x") + End(), Failure::None },
+		{ "character device", Header(base + "tty", '3') + End(), Failure::UnsafeEntry },
+		{ "block device", Header(base + "sda", '4') + End(), Failure::UnsafeEntry },
+		{ "pax header", Header("./PaxHeaders/x", 'x', 1) + Padded("x") + End(),
+			Failure::NotDebian },
+		{ "absolute path as dpkg reads it", Header("/etc/passwd", '0', 1)
+			+ Padded("x") + End(), Failure::ForeignPath },
+		{ "path stepping up", Header(base + "../../../../etc/x", '0', 1)
+			+ Padded("x") + End(), Failure::ForeignPath },
+		{ "listed twice", file("a", "one") + file("a", "two") + End(),
+			Failure::UnsafeEntry },
+		{ "folder of the program as a link", Header("./opt/apps/" + kId.toUtf8(), '2',
+			0, 0777, "/etc") + End(), Failure::ForeignPath },
+		{ "sizes over the bound", file("a", QByteArray(600, 'a'))
+			+ file("b", QByteArray(600, 'b')) + End(), Failure::UnpackedTooLarge, 1000 },
+		{ "entries after the end", file("a", "one") + End()
+			+ Header("./etc/passwd", '0', 1) + Padded("x") + End(), Failure::NotDebian },
+		{ "no end", file("a", "one"), Failure::NotDebian },
+		{ "bad checksum", QByteArray(Header(base + "a", '0', 1)).replace(0, 1, "X")
+			+ Padded("x") + End(), Failure::NotDebian },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		// Whole, and one byte at a time: the same reading.
+		for (const auto piece : { qsizetype(c.stream.size()), qsizetype(1) }) {
+			auto listing = DataListing(kId, c.bound);
+			for (auto i = qsizetype(0); i < c.stream.size(); i += piece) {
+				if (!listing.feed(c.stream.constData() + i, std::min(piece, c.stream.size() - i))) {
+					break;
+				}
+			}
+			EXPECT_EQ(listing.finish(), c.expected) << piece;
+			if (c.expected == Failure::None && piece == 1) {
+				EXPECT_FALSE(listing.sums().empty());
+			}
+		}
+	}
+	auto listing = DataListing(kId);
+	const auto stream = file("a", "one") + End();
+	ASSERT_TRUE(listing.feed(stream.constData(), stream.size()));
+	ASSERT_EQ(listing.finish(), Failure::None);
+	const auto sums = std::map<QByteArray, QByteArray>{
+		{ "opt/apps/" + kId.toUtf8() + "/files/a",
+			QCryptographicHash::hash("one", QCryptographicHash::Md5).toHex() },
+	};
+	EXPECT_EQ(listing.sums(), sums);
+}
+
+TEST(UpdatePackageTest, ControlFileFields) {
+	const auto expected = ExpectedHere();
+	const auto head = QByteArray("Package: " + kId.toUtf8() + "\nVersion: 1.9.1\n"
+		"Architecture: all\n");
+	struct Case {
+		const char *name;
+		QByteArray text;
+		std::optional<Failure> expected;
+	};
+	const auto cases = std::vector<Case>{
+		{ "plain", head + "Description: Label design\n more text\n .\n", Failure::None },
+		{ "field names in any case", head + "pre-depends: curl\n", Failure::ForeignRelation },
+		{ "relation on a continuation line", head + "Depends: pkexec,\n curl\n",
+			Failure::ForeignRelation },
+		{ "a field twice", head + "version: 1.9.1\n", Failure::NotDebian },
+		{ "empty dependency", head + "Depends: pkexec, , pkexec\n", Failure::NotDebian },
+		{ "second paragraph", head + "\nPre-Depends: curl\n", std::nullopt },
+		{ "comment line", head + "#Pre-Depends: curl\n", std::nullopt },
+		{ "continuation first", " Package: x\n" + head, std::nullopt },
+		{ "no colon", head + "Depends\n", std::nullopt },
+		{ "empty", "\n\n", std::nullopt },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto fields = ParseControl(c.text);
+		ASSERT_EQ(fields.has_value(), c.expected.has_value());
+		if (fields) {
+			EXPECT_EQ(CheckControl(*fields, expected, "amd64"), *c.expected);
+		}
+	}
+}
+
+// The root side of the install script, run as the test's user: it copies
+// the package, compares the digest and stops before apt when they differ.
+TEST(UpdatePackageTest, InstallScriptRefusesBytesThatWereNotChecked) {
+	auto dir = QTemporaryDir();
+	const auto package = dir.filePath("update.deb");
+	{
+		auto file = QFile(package);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("checked bytes");
+	}
+	const auto other = QCryptographicHash::hash(
+		"other bytes",
+		QCryptographicHash::Sha256).toHex();
+	const auto run = [&](const QStringList &arguments) {
+		auto process = QProcess();
+		process.start("/bin/sh", QStringList{ KORVID_TEST_INSTALL_HELPER } + arguments);
+		EXPECT_TRUE(process.waitForFinished(60000));
+		return std::make_pair(
+			process.exitCode(),
+			QString::fromUtf8(process.readAllStandardError()));
+	};
+	const auto [code, error] = run({ "--verified-install", package, QString::fromLatin1(other) });
+	EXPECT_EQ(code, 3);
+	EXPECT_TRUE(error.contains("differs from the one that was checked")) << error.toStdString();
+
+	for (const auto &arguments : std::vector<QStringList>{
+			{ package },
+			{ "update.deb", QString::fromLatin1(other) },
+			{ package, "not-a-digest" },
+			{ package, QString::fromLatin1(other.left(63)) },
+			{ "--verified-install", package, "ABC" },
+		}) {
+		SCOPED_TRACE(arguments.join(' ').toStdString());
+		EXPECT_EQ(run(arguments).first, 2);
+	}
+}
+
+} // namespace
