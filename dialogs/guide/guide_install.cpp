@@ -105,17 +105,22 @@ void ShowUpdateOffer(const RightBar::Sticker::UpdateOffer &offer) {
 }
 
 void HoldOffersDuringTheGuide() {
+	// The guide's streams are made first: they outlive the subscriptions.
+	auto coming = NewbieGuide::welcomeBoxComing();
+	auto ended = NewbieGuide::guideEnded();
 	auto &offers = Offers();
 	offers.lifetime.destroy();
-	NewbieGuide::welcomeBoxComing(
+	std::move(
+		coming
 	) | rpl::start_with_next([](rpl::empty_value) {
-		auto &offers = Offers();
-		if (offers.shown) {
+		auto &held = Offers();
+		if (held.shown) {
 			// The welcome box replaces it: it comes back after the guide.
-			offers.pending = offers.shownOffer;
+			held.pending = held.shownOffer;
 		}
 	}, offers.lifetime);
-	NewbieGuide::guideEnded(
+	std::move(
+		ended
 	) | rpl::start_with_next([](rpl::empty_value) {
 		if (const auto offer = base::take(Offers().pending)) {
 			ShowUpdateOffer(*offer);

@@ -48,7 +48,11 @@ rpl::event_stream<> &GuideEnded() {
 // A step that follows shows its panel at once: the end is told only when
 // nothing is up on the next turn.
 void NotifyGuideGone() {
-	QTimer::singleShot(0, QCoreApplication::instance(), [] {
+	const auto app = QCoreApplication::instance();
+	if (!app || QCoreApplication::closingDown()) {
+		return;
+	}
+	QTimer::singleShot(0, app, [] {
 		if (!isGuideUp()) {
 			GuideEnded().fire({});
 		}
