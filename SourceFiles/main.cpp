@@ -588,6 +588,8 @@ void StartCatalogueWorker() {
 		.currentDocument = CurrentCatalogueDocument,
 		.printerName = CurrentCataloguePrinterName,
 		.writeSettings = [] { Storage::instance().writeSettings(); },
+		// Made with the application, before the settings are read.
+		.waitForSettings = true,
 	});
 	const auto worker = Worker::getInstance();
 	Dialog::SetPrintRecordSink(worker);
@@ -911,6 +913,8 @@ void InstallServices() {
 			auto result = std::make_unique<MainWindowHandle>();
 			CurrentWindow = result.get();
 			ConnectCatalogueWorker(result->mainWidget());
+			// The settings and the restart's pending ones are in place.
+			Dialog::LabelListTask::getInstance()->settingsLoaded();
 			Storage::instance().setNotStoredHandler([] {
 				if (const auto window = CurrentWindow) {
 					Ui::Toast::showToast(

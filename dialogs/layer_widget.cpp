@@ -4,6 +4,7 @@
 #include "dialogs/dialog_layer_widget.h"
 #include "ui/style/style_palette.h"
 #include "ui/twidget.h"
+#include "ui/widgets/toast.h"
 #include "ui/ui_utility.h"
 
 #include <QtGui/QKeyEvent>
@@ -194,6 +195,9 @@ void LayerStackWidget::replaceLayer(
 		_belowVisible.erase(_belowVisible.begin());
 	}
 	updateLayerMask();
+	for (const auto &layer : removed) {
+		keepToastOf(layer.get());
+	}
 	removed.clear();
 }
 
@@ -223,6 +227,7 @@ void LayerStackWidget::addLayerAndRemoveTop(
 		_belowVisible.pop_back();
 	}
 	pushLayer(std::move(layer), animated, true);
+	keepToastOf(removed.get());
 	removed = nullptr;
 }
 
@@ -256,6 +261,7 @@ void LayerStackWidget::closeLayer(gsl::not_null<LayerWidget*> layer) {
 	} else {
 		updateLayerMask();
 	}
+	keepToastOf(removed.get());
 	removed = nullptr;
 }
 
@@ -419,9 +425,24 @@ void LayerStackWidget::clearLayers() {
 	auto removed = base::take(_layers);
 	_belowVisible.clear();
 	updateLayerMask();
+	for (const auto &layer : removed) {
+		keepToastOf(layer.get());
+	}
 	while (!removed.empty()) {
 		removed.pop_back();
 	}
+}
+
+void LayerStackWidget::keepToastOf(QWidget *going) {
+	if (!*_alive) {
+		// The stack goes with its window.
+		return;
+	}
+	const auto top = currentLayer();
+	const auto to = (top && top != going && !top->isHidden())
+		? static_cast<QWidget*>(top)
+		: parentWidget();
+	Ui::Toast::moveCurrentToastOff(going, to);
 }
 
 } // namespace Dialog

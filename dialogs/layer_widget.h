@@ -105,6 +105,9 @@ private:
 	void updateLayerMask();
 	void clearLayers();
 	void startHiding(anim::type animated);
+	// A toast on a layer that goes moves to the top layer left, or to the
+	// window: a message given just before a dialog closes stays readable.
+	void keepToastOf(QWidget *going);
 
 	const gsl::not_null<BackgroundWidget*> _background;
 	const gsl::not_null<LayerMaskWidget*> _mask;

@@ -390,8 +390,9 @@ void DownloadFont(
 		result = OpenStep(label, final, name, id, source, sourceId);
 	};
 	if (sheet.fileId > 1 && sheet.fileUrl.isEmpty()) {
-		Toast(lng_homepae_login_message33, Ui::Toast::Fail);
 		open(text);
+		// Over the editor that has just opened.
+		Toast(lng_homepae_login_message33, Ui::Toast::Fail);
 	} else if (sheet.fileId > 1 && !sheet.fileOriginalName.isEmpty()) {
 		TemplateUtil::downExcel(
 			sheet.fileId,

@@ -63,6 +63,37 @@ void ShowResultToast(bool saved) {
 		3000);
 }
 
+// A document that the dialog saves locally becomes a local template. A
+// cloud document gets a record of its own: its cloud id names no local
+// record. Gives back what undoes the change when the save fails.
+[[nodiscard]] std::function<void()> BecomeLocal(
+		const std::shared_ptr<Graphics::Template> &header) {
+	const auto kind = header->templateKind;
+	const auto id = header->templateId;
+	if (kind == 2) {
+		header->templateId = 0;
+	}
+	header->templateKind = 1;
+	return [=] {
+		header->templateKind = kind;
+		header->templateId = id;
+	};
+}
+
+// Saves through the dialog's answer: as a new or the document's own local
+// template.
+[[nodiscard]] bool SaveChosenLocal(
+		Graphics::View *view,
+		const QString &name,
+		const std::shared_ptr<Graphics::Template> &header) {
+	const auto restore = BecomeLocal(header);
+	const auto saved = SaveTemplateToLocal(view, name, header, false);
+	if (!saved) {
+		restore();
+	}
+	return saved;
+}
+
 } // namespace
 
 QImage PreviewImage(Graphics::View *view) {
@@ -172,6 +203,9 @@ bool SaveTemplateToLocal(
 		if (!Database::Database::instance()->getTemplateRecord(
 				recordId,
 				existing)) {
+			LOG(("Local save: the template record %1 is gone."
+				).arg(recordId));
+			ShowResultToast(false);
 			return false;
 		}
 		newRecord = false;
@@ -361,9 +395,7 @@ void LocalTemplateSaver::showDialog(
 		const auto header = weak->Template();
 		if (!choice->cloud) {
 			*answered = true;
-			// A document saved through the dialog becomes a local template.
-			header->templateKind = 1;
-			end(SaveTemplateToLocal(weak.data(), choice->name, header, false));
+			end(SaveChosenLocal(weak.data(), choice->name, header));
 			return true;
 		}
 		const auto &cloud = CloudHook();
@@ -441,12 +473,9 @@ void LocalTemplateSaver::save(
 			finish(weak.data(), false, done);
 			return;
 		}
-		const auto header = weak->Template();
-		// A document saved through the dialog becomes a local template.
-		header->templateKind = 1;
 		finish(
 			weak.data(),
-			SaveTemplateToLocal(weak.data(), name->trimmed(), header, false),
+			SaveChosenLocal(weak.data(), name->trimmed(), weak->Template()),
 			done);
 	});
 }

@@ -27,6 +27,7 @@
 #include "core/application.h"
 #include "core/global.h"
 #include "core/sandbox.h"
+#include "core/settings_globals.h"
 #include "lang/lang_instance.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_services.h"
@@ -1105,7 +1106,9 @@ void MainWidget::reStartApp() {
 	QTimer::singleShot(250, [] {
 		const auto &services = Main::InstalledServices();
 		const auto program = QCoreApplication::applicationFilePath();
-		const auto arguments = QCoreApplication::arguments().mid(1);
+		// Qt is given only the program: the options that must come back
+		// (working folder, scale) are kept by the launcher.
+		const auto arguments = gRestartArguments;
 		const auto folder = QCoreApplication::applicationDirPath();
 		if (services.closeSingleInstance) {
 			services.closeSingleInstance();

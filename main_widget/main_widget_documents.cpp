@@ -318,10 +318,10 @@ bool MainWidget::saveAsCloudProc(QString name) {
 	if (!currentView() || !services.saveToCloud) {
 		return false;
 	}
-	// The outcome of the upload reaches the user through the save's own
-	// messages.
-	services.saveToCloud(name);
-	return true;
+	// False when the save stopped before its request (its message is on
+	// the name dialog, which stays); the back end's answer reaches the user
+	// through the save's own messages.
+	return services.saveToCloud(name);
 }
 
 bool MainWidget::saveAsLocalProc(QString name) {

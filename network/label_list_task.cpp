@@ -249,8 +249,30 @@ void LabelListTask::stop() {
 	}
 }
 
+void LabelListTask::settingsLoaded() {
+	_settingsLoaded = true;
+	if (base::take(_startUpWaiting)) {
+		startUpLoads();
+	}
+	if (auto early = base::take(_earlyResearch)) {
+		if (*early) {
+			researchReply(**early);
+		} else if (!quitting()) {
+			Core::App().settings().setSurveyAvailable(false);
+		}
+	}
+}
+
+bool LabelListTask::settingsReady() const {
+	return _settingsLoaded || !_environment.waitForSettings;
+}
+
 void LabelListTask::startUpLoads() {
 	if (quitting()) {
+		return;
+	} else if (!settingsReady()) {
+		// The requests carry the language of the settings.
+		_startUpWaiting = true;
 		return;
 	}
 	getLabelTypeList(-1, -1, 1);
@@ -876,14 +898,22 @@ void LabelListTask::reqResearchData() {
 			}
 		},
 		[=](QNetworkReply::NetworkError) {
-			if (weak && !weak->quitting()) {
-				Core::App().settings().setSurveyAvailable(false);
+			if (!weak || weak->quitting()) {
+				return;
+			} else if (!weak->settingsReady()) {
+				weak->_earlyResearch.emplace(std::nullopt);
+				return;
 			}
+			Core::App().settings().setSurveyAvailable(false);
 		});
 }
 
 void LabelListTask::researchReply(const QByteArray &body) {
 	if (quitting()) {
+		return;
+	} else if (!settingsReady()) {
+		// Read and written once the settings are.
+		_earlyResearch.emplace(body);
 		return;
 	}
 	const auto data = DataMember(body);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -74,6 +75,9 @@ public:
 		std::function<std::shared_ptr<Storage::alibabaOss>()> objectStore;
 		// Milliseconds before the start-up loads; none when negative.
 		int startDelay = 200;
+		// The settings are read later (settingsLoaded): until then the
+		// start-up loads wait and a survey reply is kept.
+		bool waitForSettings = false;
 	};
 
 	using DownloadEntry = std::tuple<int, int, QString>;
@@ -139,6 +143,8 @@ public:
 	void reqSceneTemplatType();
 	void reqSceneTemplatSize();
 	void reqResearchData();
+	// GUI thread: the settings are read; what waited for them goes on.
+	void settingsLoaded();
 	void getCloudTemplate(bool sync);
 	void getPrintRecord(QString queryText, bool sync);
 	void getSceneTemplateRecord(QString templateName, bool sync);
@@ -184,6 +190,7 @@ private:
 	};
 
 	[[nodiscard]] bool quitting() const;
+	[[nodiscard]] bool settingsReady() const;
 	[[nodiscard]] bool onGuiThread() const;
 	// Runs on the GUI thread: at once there, else queued on the worker.
 	void onGui(std::function<void()> callback);
@@ -236,6 +243,10 @@ private:
 	std::atomic<bool> _sizeReqRunning = false;
 	std::atomic<bool> _allTypesReqRunning = false;
 	std::atomic<bool> _refreshRunning = false;
+	// GUI thread: what waits for the settings.
+	bool _settingsLoaded = false;
+	bool _startUpWaiting = false;
+	std::optional<std::optional<QByteArray>> _earlyResearch;
 	int _currentLabelId = -1;
 	QString _currentLabelName;
 	bool _documentOpen = false;

@@ -107,6 +107,7 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
 
 	auto result = CommandLine();
 	result.quit = values.contains("-quit");
+	result.debug = values.contains("-debug");
 	result.sendPaths = values.value("-sendpath") + extraFiles;
 	result.workingDir = values.value("-workdir").join(QString());
 	result.startUrl = values.value("--").join(QString());
@@ -114,6 +115,22 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
 	if (!scale.isEmpty()) {
 		const auto number = scale.front().toInt(nullptr, 10);
 		result.configScale = (number >= 50 && number <= 300) ? number : 0;
+	}
+	return result;
+}
+
+QStringList RestartArguments(
+		const CommandLine &parsed,
+		const QString &workingDir) {
+	auto result = QStringList();
+	if (!parsed.workingDir.isEmpty() && !workingDir.isEmpty()) {
+		result << "-workdir" << workingDir;
+	}
+	if (parsed.configScale) {
+		result << "-scale" << QString::number(parsed.configScale);
+	}
+	if (parsed.debug) {
+		result << "-debug";
 	}
 	return result;
 }
@@ -250,6 +267,7 @@ void Launcher::processArguments() {
 	gQuit = parsed.quit;
 	gSendPaths = parsed.sendPaths;
 	cForceWorkingDir(parsed.workingDir);
+	gRestartArguments = RestartArguments(parsed, gWorkingDir);
 	gStartUrl = parsed.startUrl;
 	if (!gSendPaths.isEmpty()) {
 		LOG(("Detected startup file paths: %1").arg(gSendPaths.join(", ")));

@@ -16,10 +16,17 @@ struct CommandLine {
 	QString workingDir;
 	QString startUrl;
 	int configScale = 0;
+	bool debug = false;
 };
 
 // Reads the arguments, the program's own first one included.
 [[nodiscard]] CommandLine ParseCommandLine(const QStringList &arguments);
+
+// The options a restart of the program passes on: the working folder (as
+// the absolute path given), the interface scale and "-debug".
+[[nodiscard]] QStringList RestartArguments(
+	const CommandLine &parsed,
+	const QString &workingDir);
 
 // The arguments as they may be logged: the value of "-key" is hidden.
 [[nodiscard]] QStringList LoggableArguments(const QStringList &arguments);

@@ -12,6 +12,7 @@ bool gQuit = false;
 int gConfigScale = 0;
 bool gManyInstance = false;
 int gScreenScale = 100;
+QStringList gRestartArguments;
 
 void cForceWorkingDir(const QString &path) {
 	gWorkingDir = path;

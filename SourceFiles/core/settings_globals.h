@@ -13,6 +13,8 @@ extern bool gQuit;
 extern int gConfigScale;
 extern bool gManyInstance;
 extern int gScreenScale;
+// What a restart of the program passes on of its command line.
+extern QStringList gRestartArguments;
 
 // Makes path absolute with a trailing "/", creates it for the owner only
 // and stores it in gWorkingDir; an empty path only clears gWorkingDir.

@@ -13,9 +13,14 @@
 #include "dialogs/guide/guide_environment.h"
 #include "main_widget/main_widget.h"
 #include "window/dialog_host.h"
+#include "base/algorithm.h"
+#include "rpl/lifetime.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
+
+#include <optional>
 
 namespace Dialog::Guide {
 namespace {
@@ -66,6 +71,61 @@ void ConfirmQuit(std::function<void()> proceed) {
 		}
 	});
 	watch->start();
+}
+
+// The update offer waits while the first-run guide is up: the welcome box
+// replaces the dialogs shown and the overlay stands over them.
+struct HeldOffer {
+	std::optional<RightBar::Sticker::UpdateOffer> pending;
+	QPointer<QWidget> shown;
+	RightBar::Sticker::UpdateOffer shownOffer;
+	rpl::lifetime lifetime;
+};
+
+HeldOffer &Offers() {
+	static auto result = HeldOffer();
+	return result;
+}
+
+void ShowUpdateOffer(const RightBar::Sticker::UpdateOffer &offer) {
+	auto &offers = Offers();
+	if (NewbieGuide::isGuideUp()) {
+		offers.pending = offer;
+		return;
+	}
+	const auto window = Window::DialogWindow();
+	if (!window) {
+		return;
+	}
+	offers.pending = std::nullopt;
+	const auto box = new Update(window, offer.note, offer.version, offer.url);
+	offers.shown = box;
+	offers.shownOffer = offer;
+	Dialog::show(object_ptr<Content>(box), LayerOption::KeepShown);
+}
+
+void HoldOffersDuringTheGuide() {
+	// The guide's streams are made first: they outlive the subscriptions.
+	auto coming = NewbieGuide::welcomeBoxComing();
+	auto ended = NewbieGuide::guideEnded();
+	auto &offers = Offers();
+	offers.lifetime.destroy();
+	std::move(
+		coming
+	) | rpl::start_with_next([](rpl::empty_value) {
+		auto &held = Offers();
+		if (held.shown) {
+			// The welcome box replaces it: it comes back after the guide.
+			held.pending = held.shownOffer;
+		}
+	}, offers.lifetime);
+	std::move(
+		ended
+	) | rpl::start_with_next([](rpl::empty_value) {
+		if (const auto offer = base::take(Offers().pending)) {
+			ShowUpdateOffer(*offer);
+		}
+	}, offers.lifetime);
 }
 
 } // namespace
@@ -123,17 +183,8 @@ void Install() {
 	};
 	Graphics::SetViewServices(std::move(view));
 
-	RightBar::Sticker::SetUpdateDialogHook([](
-			const RightBar::Sticker::UpdateOffer &offer) {
-		const auto window = Window::DialogWindow();
-		if (!window) {
-			return;
-		}
-		Dialog::show(
-			object_ptr<Content>(
-				new Update(window, offer.note, offer.version, offer.url)),
-			LayerOption::KeepShown);
-	});
+	HoldOffersDuringTheGuide();
+	RightBar::Sticker::SetUpdateDialogHook(ShowUpdateOffer);
 	RightBar::Sticker::SetTipBoxHook([](
 			const RightBar::Sticker::TipBoxRequest &request) {
 		const auto window = Window::DialogWindow();

@@ -956,9 +956,9 @@ void ShowHomePageGuide(QWidget *homePage, QWidget *printerIndicator) {
 	if (isShowingLayer()) {
 		return;
 	}
-	Dialog::show(
-		object_ptr<Content>(new HomePageGuide(homePage, printerIndicator)),
-		LayerOption(1));
+	const auto box = new HomePageGuide(homePage, printerIndicator);
+	setWelcomeBox(box);
+	Dialog::show(object_ptr<Content>(box), LayerOption(1));
 }
 
 } // namespace Dialog::NewbieGuide

@@ -10,7 +10,11 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/push_button.h"
+#include "rpl/event_stream.h"
 #include "window/dialog_host.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -25,6 +29,35 @@ namespace Dialog::NewbieGuide {
 namespace {
 
 QPointer<NewbieGuideLayer> Layer;
+
+QPointer<QWidget> &WelcomeBox() {
+	static auto result = QPointer<QWidget>();
+	return result;
+}
+
+rpl::event_stream<> &WelcomeComing() {
+	static auto result = rpl::event_stream<>();
+	return result;
+}
+
+rpl::event_stream<> &GuideEnded() {
+	static auto result = rpl::event_stream<>();
+	return result;
+}
+
+// A step that follows shows its panel at once: the end is told only when
+// nothing is up on the next turn.
+void NotifyGuideGone() {
+	const auto app = QCoreApplication::instance();
+	if (!app || QCoreApplication::closingDown()) {
+		return;
+	}
+	QTimer::singleShot(0, app, [] {
+		if (!isGuideUp()) {
+			GuideEnded().fire({});
+		}
+	});
+}
 
 [[nodiscard]] NewbieGuideLayer *ParentLayer(QWidget *widget) {
 	return widget ? dynamic_cast<NewbieGuideLayer*>(widget->parentWidget()) : nullptr;
@@ -496,7 +529,29 @@ void closeLayer() {
 		Layer->closeGuideWidget();
 		Layer->closeGuideTip();
 		Layer->hide();
+		NotifyGuideGone();
 	}
+}
+
+void setWelcomeBox(QWidget *box) {
+	WelcomeBox() = box;
+	if (!box) {
+		return;
+	}
+	WelcomeComing().fire({});
+	QObject::connect(box, &QObject::destroyed, [] { NotifyGuideGone(); });
+}
+
+bool isGuideUp() {
+	return isShowingLayer() || WelcomeBox();
+}
+
+rpl::producer<> welcomeBoxComing() {
+	return WelcomeComing().events();
+}
+
+rpl::producer<> guideEnded() {
+	return GuideEnded().events();
 }
 
 bool isShowingLayer() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rpl/producer.h"
 #include "ui/object_ptr.h"
 #include "ui/style/style_core_image.h"
 #include "ui/widgets/icon_button.h"
@@ -167,6 +168,17 @@ void closeLayer();
 [[nodiscard]] bool isShowingLayer();
 // The overlay, null before the first showLayer.
 [[nodiscard]] NewbieGuideLayer *currentLayer();
+
+// The welcome box of the home page is about to be shown (it replaces the
+// dialogs shown); it counts as the guide until it is gone.
+void setWelcomeBox(QWidget *box);
+// The first-run guide is up: the welcome box or the overlay.
+[[nodiscard]] bool isGuideUp();
+// Right before the welcome box replaces the dialogs shown.
+[[nodiscard]] rpl::producer<> welcomeBoxComing();
+// On the turn after the welcome box or the overlay went, when nothing of
+// the guide is up any more.
+[[nodiscard]] rpl::producer<> guideEnded();
 
 // Leaving the guide early by the close button or the exit tip.
 void LeaveGuideEarly(NewbieGuideLayerContent *content);

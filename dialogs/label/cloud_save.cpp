@@ -215,6 +215,8 @@ bool SaveTemplateToCloud(
 	auto excelUrl = QString();
 	auto excelFileId = -1;
 	if (excel && !UploadExcel(view, stem, excelUrl, excelFileId)) {
+		LOG(("Cloud save: the spreadsheet did not reach the cloud."));
+		ShowFailToast();
 		return false;
 	}
 	if (!Main::WritePreviewPicture(Main::PreviewImage(view), picture)) {

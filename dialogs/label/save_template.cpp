@@ -602,8 +602,10 @@ void SaveTemplate::confirm() {
 		closeDialog();
 		return;
 	}
-	// The cloud save stopped before its request: the dialog stays.
+	// The cloud save stopped before its request (its message is on this
+	// dialog): the dialog stays and OK waits no more.
 	_closing = false;
+	_ok->stopLoading();
 }
 
 void SaveTemplate::cancel() {

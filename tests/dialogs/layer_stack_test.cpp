@@ -1,6 +1,7 @@
 #include "dialog_fixture.h"
 
 #include "rpl/rpl.h"
+#include "support/seen_toasts.h"
 #include "ui/widgets/abstract_button.h"
 #include "ui/widgets/toast.h"
 
@@ -316,6 +317,25 @@ TEST_F(LayerStackTest, ToastHostIsTheVisibleTopLayer) {
 
 	Key(stack(), Qt::Key_Escape);
 	EXPECT_EQ(Window::DialogToastHostWidget(), nullptr);
+}
+
+// A toast given just before its dialog closes stays readable: on the
+// dialog below, then on the window once the last dialog went.
+TEST_F(LayerStackTest, AToastOutlivesTheDialogItWasShownOn) {
+	show('A', LayerOption::KeepShown);
+	show('B', LayerOption::KeepShown);
+	Ui::Toast::showToast(window.get(), "Saved", Ui::Toast::Success, 3000);
+	EXPECT_EQ(test::SeenToasts(window.get()), QStringList{ "Saved" });
+
+	topBody()->closeDialog();
+	Flush();
+	EXPECT_EQ(visible(), "A");
+	EXPECT_EQ(test::SeenToasts(window.get()), QStringList{ "Saved" });
+
+	topBody()->closeDialog();
+	Flush();
+	EXPECT_FALSE(stack()->layerShown());
+	EXPECT_EQ(test::SeenToasts(window.get()), QStringList{ "Saved" });
 }
 
 TEST_F(LayerStackTest, InstantHideOfTheLastDialogHidesTheStackAtOnce) {

@@ -25,6 +25,7 @@
 #include "network/data_template.h"
 #include "network/net_rest_client.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/seen_toasts.h"
 #include "support/system_seams.h"
 #include "ui/widgets/toast.h"
 
@@ -469,6 +470,8 @@ TEST_F(TemplateOpen, CloudSpreadsheetReferences) {
 				{ "fileOriginalName", "prices.xlsx" } },
 			true, 1, QString() },
 	};
+	// The message must be readable over the editor that opens.
+	controller->widget()->show();
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
 		hideToasts();
@@ -483,7 +486,10 @@ TEST_F(TemplateOpen, CloudSpreadsheetReferences) {
 		EXPECT_EQ(tabs(), before + 1);
 		EXPECT_EQ(recents().front().isExcel, c.excel);
 		EXPECT_EQ(int(requests("/files/excel/prices.xlsx").size()), c.downloads);
-		EXPECT_EQ(toasts(), c.toast.isEmpty() ? QStringList() : QStringList{ c.toast });
+		RunEvents();
+		EXPECT_EQ(
+			test::SeenToasts(controller->widget()),
+			c.toast.isEmpty() ? QStringList() : QStringList{ c.toast });
 	}
 	const auto row = Data::DataExcelNetwork::instance()->getFileParamsFromDatabase(2);
 	ASSERT_TRUE(row.has_value());

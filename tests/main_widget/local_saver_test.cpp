@@ -133,6 +133,78 @@ TEST(LocalSaverTest, AnOpenedLocalFileIsSavedIntoItsOwnRecord) {
 	EXPECT_EQ(Records("Larder").size(), 1u);
 }
 
+// Save, Local, OK: a cloud document gets a local record of its own, also
+// where its cloud id is the id of another local template, and later saves
+// go into that record.
+TEST(LocalSaverTest, ADocumentSavedLocallyThroughTheDialogGetsItsOwnRecord) {
+	auto fixture = Fixture();
+	fixture.open();
+	fixture.change(0);
+	fixture.dialogName = "Kept";
+	ASSERT_TRUE(fixture.main()->save());
+	const auto kept = fixture.view(0)->Template()->templateId;
+	const auto keptPath = fixture.view(0)->Template()->filename();
+	const auto contents = [](const QString &path) {
+		auto file = QFile(path);
+		return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+	};
+	const auto keptBytes = contents(keptPath);
+	ASSERT_FALSE(keptBytes.isEmpty());
+
+	auto dialogs = 0;
+	auto chosen = QString();
+	Main::LocalTemplateSaver::SetSaveDialog([&](
+			Graphics::View *,
+			Graphics::SaveRequest,
+			Main::SaveChooser choose) {
+		++dialogs;
+		EXPECT_TRUE(choose(Main::SaveChoice{ .name = chosen }));
+	});
+	const struct {
+		const char *name;
+		int kind;
+		int id;
+	} cases[] = {
+		{ "Cloud, id of Kept", 2, kept },
+		{ "Cloud, id unknown", 2, kept + 1000 },
+		{ "Never saved", 1, 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		fixture.open();
+		const auto index = fixture.count() - 1;
+		fixture.change(index);
+		const auto view = fixture.view(index);
+		const auto header = view->Template();
+		header->templateKind = c.kind;
+		header->templateId = c.id;
+		chosen = QString::fromUtf8(c.name);
+		const auto before = dialogs;
+		ASSERT_TRUE(fixture.main()->save());
+		EXPECT_EQ(dialogs, before + 1);
+		EXPECT_TRUE(view->alreadySaved());
+		const auto rows = Records(chosen);
+		ASSERT_EQ(rows.size(), 1u);
+		EXPECT_EQ(header->templateKind, 1);
+		EXPECT_EQ(header->templateId, rows[0].id);
+		EXPECT_NE(header->templateId, kept);
+		EXPECT_EQ(header->filename().toStdString(), rows[0].json);
+		EXPECT_EQ(Recent(rows[0].id).size(), 1u);
+
+		// The other template keeps its name and its file.
+		ASSERT_EQ(Records("Kept").size(), 1u);
+		EXPECT_EQ(Records("Kept")[0].id, kept);
+		EXPECT_EQ(contents(keptPath), keptBytes);
+
+		// Ctrl+S goes into the new record without asking.
+		fixture.change(index);
+		ASSERT_TRUE(fixture.main()->save());
+		EXPECT_EQ(dialogs, before + 1);
+		EXPECT_EQ(Records(chosen).size(), 1u);
+		EXPECT_EQ(header->templateId, rows[0].id);
+	}
+	Main::LocalTemplateSaver::SetSaveDialog(nullptr);
+}
 
 // A reader that looks at the picture while it is being saved again always
 // finds a whole picture: the old one or the new one, never none.

@@ -7,6 +7,8 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "core/application.h"
 #include "core/global.h"
+#include "core/settings_globals.h"
+#include "base/algorithm.h"
 #include "editor_bars/chrome_services.h"
 #include "main_widget/chrome_services_impl.h"
 #include "main_widget/main_widget.h"
@@ -219,7 +221,7 @@ TEST(MainWidgetTest, QuitAsksForEachUnsavedGeneralDocument) {
 	}
 }
 
-TEST(MainWidgetTest, RestartAsksInTabOrderAndStartsWithoutTheProgramPath) {
+TEST(MainWidgetTest, RestartAsksInTabOrderAndStartsWithTheKeptOptions) {
 	auto fixture = Fixture();
 	for (auto i = 0; i != 3; ++i) {
 		fixture.open();
@@ -229,6 +231,8 @@ TEST(MainWidgetTest, RestartAsksInTabOrderAndStartsWithoutTheProgramPath) {
 	fixture.view(0)->Template()->setTemplateName("First");
 	fixture.view(2)->Template()->setTemplateName("Third");
 	fixture.answers = { Answer::DontSave, Answer::DontSave };
+	const auto kept = base::take(gRestartArguments);
+	gRestartArguments = QStringList{ "-workdir", "/home/u/labels", "-debug" };
 	fixture.main()->setUnitOfLength(
 		Core::App().settings().unitOfLength()
 			== Core::Settings::UnitOfLength::Inch
@@ -240,7 +244,10 @@ TEST(MainWidgetTest, RestartAsksInTabOrderAndStartsWithoutTheProgramPath) {
 	EXPECT_TRUE(fixture.prompts[0].contains("First"));
 	EXPECT_TRUE(fixture.prompts[1].contains("Third"));
 	ASSERT_TRUE(fixture.waitFor([&] { return fixture.restartExits > 0; }));
-	EXPECT_EQ(fixture.startedArguments, QCoreApplication::arguments().mid(1));
+	EXPECT_EQ(
+		fixture.startedArguments,
+		QStringList({ "-workdir", "/home/u/labels", "-debug" }));
+	gRestartArguments = kept;
 	EXPECT_EQ(fixture.startedProgram, QCoreApplication::applicationFilePath());
 	EXPECT_EQ(fixture.channelCloses, 1);
 	EXPECT_EQ(fixture.channelReopens, 0);

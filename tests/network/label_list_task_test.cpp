@@ -386,6 +386,53 @@ TEST_F(CatalogueWorker, StartUpLoadsTheCatalogueWithoutToken) {
 	task.stop();
 }
 
+// Made before the settings are read, the worker sends nothing and writes
+// no settings until they are; a survey reply that comes earlier is taken
+// then.
+TEST_F(CatalogueWorker, WaitsForTheSettingsAndKeepsAnEarlySurveyReply) {
+	auto &settings = Core::App().settings();
+	settings.setSurveyUrl("https://survey.korvid.example/form");
+	settings.setSurveyAvailable(false);
+	settings.setSurveyEntryClosed(true);
+	_backEnd.setSurveyUrl("https://survey.korvid.example/late");
+	auto loaded = false;
+	auto writes = 0;
+	auto task = LabelListTask(LabelListTask::Environment{
+		.writeSettings = [&] {
+			EXPECT_TRUE(loaded);
+			++writes;
+		},
+		.startDelay = 0,
+		.waitForSettings = true,
+	});
+	test::RunEventsFor(300);
+	EXPECT_EQ(_backEnd.server().requests().size(), 0u);
+
+	task.reqResearchData();
+	ASSERT_TRUE(_backEnd.server().waitForRequests(1));
+	test::RunEventsFor(300);
+	EXPECT_EQ(writes, 0);
+	EXPECT_FALSE(settings.surveyAvailable());
+	EXPECT_EQ(settings.surveyUrl(), "https://survey.korvid.example/form");
+
+	loaded = true;
+	task.settingsLoaded();
+	EXPECT_EQ(writes, 1);
+	EXPECT_EQ(settings.surveyUrl(), "https://survey.korvid.example/late");
+	EXPECT_TRUE(settings.surveyAvailable());
+	EXPECT_FALSE(settings.surveyEntryClosed());
+
+	// The start-up loads that waited go out now.
+	EXPECT_TRUE(test::WaitUntil([&] {
+		return count("/api/template/listType") == 1
+			&& count("/api/index/config/link") == 2;
+	}));
+	task.stop();
+	settings.setSurveyUrl(QString());
+	settings.setSurveyAvailable(false);
+	settings.setSurveyEntryClosed(false);
+}
+
 TEST_F(CatalogueWorker, CategoriesSizesAndSurveyWithoutToken) {
 	auto &task = worker();
 	task.reqSceneTemplatType();

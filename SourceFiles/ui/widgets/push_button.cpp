@@ -163,9 +163,13 @@ void PushButton::startLoading() {
 }
 
 void PushButton::stopLoading() {
-	if (_movie && _movie->state() == QMovie::Running) {
+	if (_movie && _movie->state() != QMovie::NotRunning) {
 		_movie->stop();
+	}
+	if (!_frame.isNull()) {
+		// The last frame stays on screen until the button is painted again.
 		_frame = QPixmap();
+		update();
 	}
 }
 

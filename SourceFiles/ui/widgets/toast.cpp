@@ -143,6 +143,17 @@ void Toast::syncCurrentToastToParent(QWidget *widget) {
 	}
 }
 
+void Toast::moveCurrentToastOff(QWidget *going, QWidget *to) {
+	const auto current = Current().data();
+	if (!current || !going || !to || going == to || going->isAncestorOf(to)) {
+		return;
+	}
+	const auto host = current->parentWidget();
+	if (host && (host == going || going->isAncestorOf(host))) {
+		current->rehost(to);
+	}
+}
+
 Toast::Toast(QWidget *host) : QLabel(host), _host(host) {
 	setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
 	setAttribute(Qt::WA_TranslucentBackground);

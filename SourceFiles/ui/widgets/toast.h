@@ -39,6 +39,9 @@ public:
 		IconType type,
 		int displayTime);
 	static void syncCurrentToastToParent(QWidget *widget);
+	// The shown toast stands on `going` (or inside it), which is about to
+	// close: it moves onto `to` and stays until its time is up.
+	static void moveCurrentToastOff(QWidget *going, QWidget *to);
 
 	explicit Toast(QWidget *host);
 

@@ -77,6 +77,30 @@ TEST_F(CommandLineTest, OptionTable) {
 	}
 }
 
+// A restart comes back in the same working folder, at the same scale and
+// with "-debug"; files, the start URL and "-key" are not passed on again.
+TEST(LauncherTest, RestartKeepsWorkdirScaleAndDebug) {
+	const auto absolute = QStringLiteral("/home/u/labels/");
+	const struct {
+		QStringList arguments;
+		QStringList restart;
+	} cases[] = {
+		{ { "korvid" }, {} },
+		{ { "korvid", "-workdir", "labels", "-scale", "150", "-debug" },
+			{ "-workdir", absolute, "-scale", "150", "-debug" } },
+		{ { "korvid", "-debug", "-key", "secret", "--", "url", "-quit" },
+			{ "-debug" } },
+		{ { "korvid", "-scale", "20", "-workdir" }, {} },
+		{ { "korvid", "-sendpath", "-workdir", "x" }, {} },
+	};
+	for (const auto &c : cases) {
+		const auto parsed = ParseCommandLine(c.arguments);
+		const auto dir = parsed.workingDir.isEmpty() ? QString() : absolute;
+		EXPECT_EQ(Core::RestartArguments(parsed, dir), c.restart)
+			<< c.arguments.join(' ').toStdString();
+	}
+}
+
 TEST(LauncherTest, KeyValueIsHiddenFromLogs) {
 	EXPECT_EQ(
 		Core::LoggableArguments({ "korvid", "-key", "secret", "-quit" }),

@@ -1,13 +1,17 @@
 #include "ui/widgets/push_button.h"
 
+#include "base/event_filter.h"
 #include "styles/style_widgets.h"
 #include "ui/style/style_palette.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QFontMetricsF>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -106,6 +110,32 @@ TEST(PushButtonTest, DestroyingOneButtonKeepsTheOthersStopping) {
 	Click(&second);
 	EXPECT_TRUE(during);
 	EXPECT_FALSE(second.isShowingLoading());
+}
+
+// A click whose work ends without closing anything: the button is painted
+// again without the frame, not left showing the last one.
+TEST(PushButtonTest, StoppedLoadingIsPaintedAway) {
+	const auto st = TextSized();
+	auto button = PushButton("OK", nullptr, st, true);
+	auto paintedLoading = std::vector<bool>();
+	base::install_event_filter(&button, [&](gsl::not_null<QEvent*> e) {
+		if (e->type() == QEvent::Paint) {
+			paintedLoading.push_back(button.isShowingLoading());
+		}
+		return base::EventFilterResult::Continue;
+	});
+	button.show();
+	QCoreApplication::processEvents();
+	button.assignClickCallback([&] {
+		// The work of the click lets the window paint.
+		button.repaint();
+	});
+	Click(&button);
+	QCoreApplication::processEvents();
+	ASSERT_FALSE(paintedLoading.empty());
+	EXPECT_NE(std::find(paintedLoading.begin(), paintedLoading.end(), true),
+		paintedLoading.end());
+	EXPECT_FALSE(paintedLoading.back());
 }
 
 TEST(PushButtonTest, ClickCallbackDeletingTheLoadingButton) {

@@ -6,7 +6,9 @@
 #include "dialogs/guide/guide_install.h"
 #include "graphics_fixture.h"
 #include "guide_fixture.h"
+#include "dialogs/guide/software_update.h"
 #include "main_widget/panel_services_impl.h"
+#include "panels/version_check.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/push_button.h"
 
@@ -107,6 +109,59 @@ TEST_F(GuideStepsTest, WelcomeStartShowsThePrinterStep) {
 	ShowHomePageGuide(window.get(), targets[0]);
 	test::dialogs::Flush();
 	EXPECT_EQ(topBody(), nullptr);
+}
+
+// On a first run the update offer of the start-up check is kept while the
+// welcome guide is up and shown once it is done or skipped.
+TEST_F(GuideStepsTest, UpdateOfferComesAfterTheWelcomeGuide) {
+	Dialog::Guide::Install();
+	const auto offer = nlohmann::json{
+		{ "versionNum", "2.0.0" },
+		{ "note", "Faster printing" },
+		{ "resourceUrl", "https://127.0.0.1/korvid_2.0.0.deb" },
+	};
+	const auto offerShown = [&] {
+		return dynamic_cast<Dialog::Update*>(topBody()) != nullptr;
+	};
+	settings->setHomePageGuideState(0);
+
+	// Shown before the welcome box, which replaces it: back after Skip.
+	RightBar::Sticker::HandleVersionData(offer, false);
+	test::dialogs::Flush();
+	ASSERT_TRUE(offerShown());
+	ShowHomePageGuide(window.get(), targets[0]);
+	test::dialogs::Flush();
+	auto box = dynamic_cast<HomePageGuide*>(topBody());
+	ASSERT_NE(box, nullptr);
+	box->skipButton()->click();
+	test::dialogs::Flush();
+	EXPECT_TRUE(offerShown());
+	topBody()->closeDialog();
+	test::dialogs::Flush();
+	ASSERT_EQ(topBody(), nullptr);
+
+	// Coming while the guide is up: kept through Start and the printer
+	// step, shown after Done.
+	settings->setHomePageGuideState(0);
+	ShowHomePageGuide(window.get(), targets[0]);
+	test::dialogs::Flush();
+	box = dynamic_cast<HomePageGuide*>(topBody());
+	ASSERT_NE(box, nullptr);
+	RightBar::Sticker::HandleVersionData(offer, false);
+	test::dialogs::Flush();
+	EXPECT_EQ(topBody(), box);
+	test::dialogs::Click(box->startButton());
+	test::dialogs::Flush();
+	const auto panel = shown<NewLabelGuide>();
+	ASSERT_NE(panel, nullptr);
+	EXPECT_FALSE(offerShown());
+	test::dialogs::Click(panel->nextButton());
+	test::dialogs::Flush();
+	EXPECT_FALSE(isShowingLayer());
+	EXPECT_TRUE(offerShown());
+	topBody()->closeDialog();
+	test::dialogs::Flush();
+	RightBar::Sticker::SetUpdateDialogHook(nullptr);
 }
 
 TEST_F(GuideStepsTest, WelcomeSkipStoresAtOnce) {

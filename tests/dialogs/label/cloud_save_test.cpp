@@ -9,16 +9,27 @@
 #include "main_widget/local_saver.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
+#include "main_widget/main_window.h"
 #include "network/alibaba_oss.h"
+#include "dialogs/label/custom_line_edit.h"
+#include "dialogs/label/save_template.h"
+#include "dialogs/label/template_save_as.h"
+#include "lang/lang_instance.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/seen_toasts.h"
+#include "ui/widgets/push_button.h"
 #include "support/system_seams.h"
+
+#include <QtWidgets/QRadioButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Dialog::CloudSaveBody;
+using test::label::Click;
 using test::label::Flush;
+using test::label::TopBody;
 
 [[nodiscard]] Core::Label Stock(bool custom, int type, QString id) {
 	auto result = Core::Label();
@@ -254,6 +265,56 @@ TEST_F(CloudSaveTest, NothingIsSentWhenThePreviewUploadFails) {
 		[](bool) { ADD_FAILURE() << "no request was made"; }));
 	EXPECT_TRUE(requests.empty());
 	EXPECT_EQ(view->Template()->templateKind, 2);
+}
+
+// A save that fails before its request says so on the dialog that stays
+// open: Save as Cloud Template's name box, and the save dialog, whose OK
+// stops waiting.
+TEST_F(CloudSaveTest, AFailedUploadIsToldOnTheDialogThatStays) {
+	const auto window = fixture->window();
+	window->show();
+	const auto failed = Lang::details::Current(lng_saved_fail);
+
+	backEnd.store()->refuseNextPuts(2);
+	Dialog::ShowTemplateSaveAs(2, "Copy");
+	Flush();
+	const auto name = QPointer<Dialog::TemplateSaveAs>(
+		TopBody<Dialog::TemplateSaveAs>());
+	ASSERT_TRUE(name);
+	Click(name->okButton());
+	Flush();
+	EXPECT_TRUE(requests.empty());
+	ASSERT_TRUE(name);
+	EXPECT_EQ(TopBody<Dialog::TemplateSaveAs>(), name.data());
+	EXPECT_EQ(test::SeenToasts(window), QStringList{ failed });
+	name->closeDialog();
+	Flush();
+
+	// The save dialog of a new document, cloud chosen.
+	const auto view = fixture->main()->currentView();
+	ASSERT_NE(view, nullptr);
+	view->Template()->templateId = 0;
+	view->save(false, -1, false);
+	Flush();
+	const auto box = QPointer<Dialog::SaveTemplate>(
+		TopBody<Dialog::SaveTemplate>());
+	ASSERT_TRUE(box);
+	Click(box->cloudCard()->radio());
+	box->nameField()->setText("Shelf");
+	backEnd.store()->refuseNextPuts(2);
+	Click(box->okButton());
+	Flush();
+	EXPECT_TRUE(requests.empty());
+	ASSERT_TRUE(box);
+	EXPECT_EQ(TopBody<Dialog::SaveTemplate>(), box.data());
+	EXPECT_FALSE(box->okButton()->isShowingLoading());
+	EXPECT_EQ(test::SeenToasts(window), QStringList{ failed });
+
+	// Tried again with the store back, it goes ahead.
+	Click(box->okButton());
+	Flush();
+	EXPECT_EQ(requests.size(), 1u);
+	EXPECT_FALSE(box);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The fake back end on 127.0.0.1, for trying the program by hand:
-//   korvid_fake_backend [--port 8090] [--unscanned] [--continuous]
+//   korvid_fake_backend [--port 8090] [--unscanned] [--continuous] [--update]
 // then start korvid with KORVID_CONNECT_BASE_URL set to the printed address.
 #include "support/fake_backend/fake_backend.h"
 
@@ -31,6 +31,10 @@ int main(int argc, char *argv[]) {
 		"continuous",
 		"The label stock lists also offer a continuous roll (K57-C50).");
 	parser.addOption(continuous);
+	const auto update = QCommandLineOption(
+		"update",
+		"The version check offers a newer release (2.0.0).");
+	parser.addOption(update);
 	parser.process(app);
 
 	auto backEnd = test::FakeBackEnd(quint16(parser.value(port).toUInt()));
@@ -67,6 +71,12 @@ int main(int argc, char *argv[]) {
 			"\"labelSize\":\"50*30mm\"}]");
 		backEnd.setLabelRows("[" + stock("9001", "K57-60x40", 2, "60", "40") + ","
 			+ stock("9002", "K57-40x30", 2, "40", "30") + "," + roll + "]");
+	}
+	if (parser.isSet(update)) {
+		backEnd.script("/api/version", test::HttpResponse::Json(
+			"{\"code\":200,\"data\":{\"versionNum\":\"2.0.0\","
+			"\"note\":\"Faster printing\",\"resourceUrl\":\"\","
+			"\"forceUpdate\":0}}"));
 	}
 	std::printf("Fake back end: %s\n", qUtf8Printable(backEnd.baseUrl()));
 	std::printf("Object store: %s (TLS, self-signed)\n", qUtf8Printable(backEnd.store()->endpoint()));
