@@ -118,8 +118,32 @@ LayerStackWidget::LayerStackWidget(QWidget *parent)
 
 LayerStackWidget::~LayerStackWidget() {
 	*_alive = false;
+	_destroying = true;
 	// The layers go before the background and the mask they sit on.
 	clearLayers();
+	for (const auto &layer : base::take(_retired)) {
+		delete layer.data();
+	}
+}
+
+void LayerStackWidget::retire(std::unique_ptr<LayerWidget> layer) {
+	if (!layer) {
+		return;
+	} else if (_destroying) {
+		layer = nullptr;
+		return;
+	}
+	// A layer often goes from inside one of its own events (a press that
+	// picks and closes): it is hidden now and freed once that event is
+	// delivered.
+	layer->setCloseHandler(nullptr);
+	layer->setResizeHandler(nullptr);
+	layer->hide();
+	_retired.erase(
+		std::remove(_retired.begin(), _retired.end(), nullptr),
+		_retired.end());
+	_retired.emplace_back(layer.get());
+	layer.release()->deleteLater();
 }
 
 void LayerStackWidget::showBox(
@@ -194,7 +218,9 @@ void LayerStackWidget::replaceLayer(
 		_belowVisible.erase(_belowVisible.begin());
 	}
 	updateLayerMask();
-	removed.clear();
+	for (auto &layer : removed) {
+		retire(std::move(layer));
+	}
 }
 
 void LayerStackWidget::prependLayer(
@@ -223,7 +249,7 @@ void LayerStackWidget::addLayerAndRemoveTop(
 		_belowVisible.pop_back();
 	}
 	pushLayer(std::move(layer), animated, true);
-	removed = nullptr;
+	retire(std::move(removed));
 }
 
 void LayerStackWidget::closeLayer(gsl::not_null<LayerWidget*> layer) {
@@ -256,7 +282,7 @@ void LayerStackWidget::closeLayer(gsl::not_null<LayerWidget*> layer) {
 	} else {
 		updateLayerMask();
 	}
-	removed = nullptr;
+	retire(std::move(removed));
 }
 
 void LayerStackWidget::hideTopLayer(anim::type animated) {
@@ -420,7 +446,9 @@ void LayerStackWidget::clearLayers() {
 	_belowVisible.clear();
 	updateLayerMask();
 	while (!removed.empty()) {
+		auto layer = std::move(removed.back());
 		removed.pop_back();
+		retire(std::move(layer));
 	}
 }
 
