@@ -153,10 +153,13 @@ TEST(HomeGrid, BatchDeletionSaysSoOnceAndReloadsTwice) {
 	f.right()->deleteSelected(false);
 	EXPECT_EQ(f.toast(), "Operation Succeeded");
 	EXPECT_EQ(f.right()->selectedCount(), 0);
-	const auto afterFirst = f.grid()->item(0);
-	EXPECT_NE(afterFirst, before);
-	RunEvents(300);
-	EXPECT_NE(f.grid()->item(0), afterFirst);
+	const auto afterFirst = QPointer<Grid::TemplateItem>(f.grid()->item(0));
+	EXPECT_NE(afterFirst.data(), before);
+	// The second reload replaces the cards again.
+	for (auto i = 0; i != 100 && afterFirst; ++i) {
+		RunEvents(50);
+	}
+	EXPECT_TRUE(afterFirst.isNull());
 	ASSERT_EQ(f.grid()->itemCount(), 2);
 	EXPECT_EQ(f.grid()->item(0)->nameText(), "C");
 	EXPECT_EQ(f.grid()->item(1)->nameText(), "A");
