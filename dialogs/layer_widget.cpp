@@ -119,8 +119,32 @@ LayerStackWidget::LayerStackWidget(QWidget *parent)
 
 LayerStackWidget::~LayerStackWidget() {
 	*_alive = false;
+	_destroying = true;
 	// The layers go before the background and the mask they sit on.
 	clearLayers();
+	for (const auto &layer : base::take(_retired)) {
+		delete layer.data();
+	}
+}
+
+void LayerStackWidget::retire(std::unique_ptr<LayerWidget> layer) {
+	if (!layer) {
+		return;
+	} else if (_destroying) {
+		layer = nullptr;
+		return;
+	}
+	// A layer often goes from inside one of its own events (a press that
+	// picks and closes): it is hidden now and freed once that event is
+	// delivered.
+	layer->setCloseHandler(nullptr);
+	layer->setResizeHandler(nullptr);
+	layer->hide();
+	_retired.erase(
+		std::remove(_retired.begin(), _retired.end(), nullptr),
+		_retired.end());
+	_retired.emplace_back(layer.get());
+	layer.release()->deleteLater();
 }
 
 void LayerStackWidget::showBox(
@@ -195,10 +219,10 @@ void LayerStackWidget::replaceLayer(
 		_belowVisible.erase(_belowVisible.begin());
 	}
 	updateLayerMask();
-	for (const auto &layer : removed) {
+	for (auto &layer : removed) {
 		keepToastOf(layer.get());
+		retire(std::move(layer));
 	}
-	removed.clear();
 }
 
 void LayerStackWidget::prependLayer(
@@ -228,7 +252,7 @@ void LayerStackWidget::addLayerAndRemoveTop(
 	}
 	pushLayer(std::move(layer), animated, true);
 	keepToastOf(removed.get());
-	removed = nullptr;
+	retire(std::move(removed));
 }
 
 void LayerStackWidget::closeLayer(gsl::not_null<LayerWidget*> layer) {
@@ -262,7 +286,7 @@ void LayerStackWidget::closeLayer(gsl::not_null<LayerWidget*> layer) {
 		updateLayerMask();
 	}
 	keepToastOf(removed.get());
-	removed = nullptr;
+	retire(std::move(removed));
 }
 
 void LayerStackWidget::hideTopLayer(anim::type animated) {
@@ -429,7 +453,9 @@ void LayerStackWidget::clearLayers() {
 		keepToastOf(layer.get());
 	}
 	while (!removed.empty()) {
+		auto layer = std::move(removed.back());
 		removed.pop_back();
+		retire(std::move(layer));
 	}
 }
 

@@ -5,6 +5,8 @@
 #include "rpl/event_stream.h"
 #include "ui/rp_widget.h"
 
+#include <QtCore/QPointer>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -108,12 +110,16 @@ private:
 	// A toast on a layer that goes moves to the top layer left, or to the
 	// window: a message given just before a dialog closes stays readable.
 	void keepToastOf(QWidget *going);
+	void retire(std::unique_ptr<LayerWidget> layer);
 
 	const gsl::not_null<BackgroundWidget*> _background;
 	const gsl::not_null<LayerMaskWidget*> _mask;
 	rpl::event_stream<> _hideFinishStream;
 	std::vector<std::unique_ptr<LayerWidget>> _layers;
 	std::vector<bool> _belowVisible;
+	// Gone from the stack, freed after the event that closed them.
+	std::vector<QPointer<LayerWidget>> _retired;
+	bool _destroying = false;
 	// Cleared by the destructor: a resize loop stops when it is gone.
 	std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 

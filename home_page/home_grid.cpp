@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "crl/crl_main_queue.h"
 #include "home_page/home_services.h"
+#include "home_page/template_util.h"
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
 #include "styles/style_Graphics.h"
@@ -19,6 +20,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace Graphics {
 namespace {
@@ -594,15 +596,27 @@ void Grid::refreshItemBg(int index, QString path) {
 }
 
 void Grid::delSelectedItem(bool templateToo) {
-	auto failed = false;
-	auto deleted = 0;
+	// Each deletion waits for the back end in a nested event loop, where a
+	// reload (a logout, a finished download) may free the cards: the loop
+	// walks a copy of the chosen records, never the cards themselves.
+	auto records = std::vector<Data::Login::TemplateRecord>();
 	for (const auto item : _items) {
 		if (item->isChecked()) {
-			if (!item->deleteItem(templateToo, true)) {
-				failed = true;
-			}
-			++deleted;
+			records.push_back(item->record());
 		}
+	}
+	const auto weak = QPointer<GridView>(this);
+	const auto util = std::make_shared<TemplateUtil>();
+	auto failed = false;
+	auto deleted = 0;
+	for (const auto &record : records) {
+		if (!util->deleteItem(record, weak.data(), templateToo, true)) {
+			failed = true;
+		}
+		++deleted;
+	}
+	if (!weak) {
+		return;
 	}
 	if (_homePage) {
 		_homePage->stopProgress();
@@ -624,7 +638,6 @@ void Grid::delSelectedItem(bool templateToo) {
 		}
 	}
 	reloadData();
-	const auto weak = QPointer<GridView>(this);
 	QTimer::singleShot(200, this, [=] {
 		if (weak) {
 			weak->reloadData();

@@ -661,7 +661,11 @@ void HomePage::RightView::deleteSelected(bool templateToo) {
 	if (_homePage) {
 		_homePage->startProgress();
 	}
+	const auto weak = QPointer<RightView>(this);
 	_gridView->delSelectedItem(templateToo);
+	if (!weak) {
+		return;
+	}
 	_selectedCount = 0;
 	_bottomView->setNumber(0, _gridView->itemCount());
 	if (_homePage) {

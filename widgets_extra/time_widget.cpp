@@ -8,6 +8,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
 
+#include <utility>
+
 namespace Ui {
 namespace {
 
@@ -115,33 +117,34 @@ TimeWidget::TimeWidget(QWidget *parent)
 		layout->addWidget(wheel);
 		_wheels[i] = wheel;
 
-		connect(wheel, &QListWidget::itemClicked, this, [wheel](
+		connect(wheel, &QListWidget::itemClicked, this, [=, this](
 				QListWidgetItem *item) {
 			if (!item) {
 				return;
 			}
 			const auto count = wheel->count();
 			if (wheel->currentRow() < kPadding) {
-				wheel->setCurrentRow(kPadding);
+				selectRow(i, kPadding);
 			} else if (wheel->currentRow() >= count - kPadding) {
-				wheel->setCurrentRow(count - kPadding - 1);
+				selectRow(i, count - kPadding - 1);
 			}
 			wheel->verticalScrollBar()->setValue(
 				wheel->currentRow() - kPadding);
 		});
-		connect(wheel->verticalScrollBar(), &QScrollBar::valueChanged, this, [wheel](
+		connect(wheel->verticalScrollBar(), &QScrollBar::valueChanged, this, [=, this](
 				int value) {
-			if (value == wheel->currentRow() - kPadding) {
+			// A row being selected scrolls the wheel: that scroll is ours.
+			if (_selecting[i] || value == wheel->currentRow() - kPadding) {
 				return;
 			}
 			const auto item = wheel->item(value + kPadding);
 			if (!item || item->flags() == Qt::NoItemFlags) {
 				// Never an empty row in the middle: the last value.
 				const auto count = wheel->count();
-				wheel->setCurrentRow(count - kPadding - 1);
+				selectRow(i, count - kPadding - 1);
 				wheel->verticalScrollBar()->setValue(count - 2 * kPadding - 1);
 			} else {
-				wheel->setCurrentRow(value + kPadding);
+				selectRow(i, value + kPadding);
 			}
 		});
 	}
@@ -149,10 +152,17 @@ TimeWidget::TimeWidget(QWidget *parent)
 	applyScrollBarClip();
 }
 
+void TimeWidget::selectRow(int index, int row) {
+	// The view scrolls to its new current row from inside the selection
+	// change; the wheel's scroll handler must not select again meanwhile.
+	const auto was = std::exchange(_selecting[index], true);
+	_wheels[index]->setCurrentRow(row);
+	_selecting[index] = was;
+}
+
 void TimeWidget::setWheel(int index, int value) {
-	const auto wheel = _wheels[index];
-	wheel->setCurrentRow(value + kPadding);
-	wheel->verticalScrollBar()->setValue(value);
+	selectRow(index, value + kPadding);
+	_wheels[index]->verticalScrollBar()->setValue(value);
 }
 
 void TimeWidget::setTime(QTime time) {

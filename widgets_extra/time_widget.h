@@ -55,10 +55,12 @@ protected:
 
 private:
 	void setWheel(int index, int value);
+	void selectRow(int index, int row);
 	void applyScrollBarClip();
 
 	QWidget *_band = nullptr;
 	std::array<QListWidget*, 3> _wheels = {};
+	std::array<bool, 3> _selecting = {};
 
 };
 

@@ -212,7 +212,9 @@ void OpenTemplate::prepare() {
 	_close->assignClickCallback([this] { closeBox(); });
 	_moreWidget->clickEvent(
 	) | rpl::start_with_next([this](rpl::empty_value) {
-		openLocalFile();
+		// The file chooser runs its own event loop and a choice closes this
+		// box: neither happens inside the tile's press.
+		QTimer::singleShot(0, this, [this] { openLocalFile(); });
 	}, _lifetime);
 	_myTemplates->setChecked(true);
 	_myTemplates->assignClickCallback([this] { showMyTemplates(); });

@@ -137,7 +137,7 @@ TEST_F(ConfirmBoxTest, ACallbackThatShowsADialogKeepsOrEndsTheBox) {
 	EXPECT_FALSE(stack()->maskShown());
 	Key(stack(), Qt::Key_Escape);
 
-	// Replacing the box: it goes at once and its timer never fires.
+	// Replacing the box: it goes with the click, its timer never fires.
 	auto replacing = QPointer<Body>();
 	Dialog::showConfirm(with, [&](bool) {
 		replacing = showBody(LayerOption::ReplaceShown);
@@ -145,6 +145,7 @@ TEST_F(ConfirmBoxTest, ACallbackThatShowsADialogKeepsOrEndsTheBox) {
 	box = dynamic_cast<Dialog::Confirm*>(topBody());
 	frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
 	Click(confirmButton());
+	Flush();
 	EXPECT_FALSE(box);
 	Spin(30);
 	ASSERT_EQ(layers().size(), 1u);

@@ -10,6 +10,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
 
+#include <functional>
+
 #include <map>
 #include <string>
 
@@ -348,6 +350,91 @@ TEST_F(LayerStackTest, InstantHideOfTheLastDialogHidesTheStackAtOnce) {
 	auto body = QPointer<Body>(new Body());
 	EXPECT_EQ(Dialog::show(object_ptr<Dialog::Content>(body.data()), LayerOption::KeepShown), 1);
 	EXPECT_FALSE(body);
+}
+
+// A widget whose press runs an action, then goes on using itself, as a
+// card does that reports its pick before its own handler returns.
+class PressTarget final : public QWidget {
+public:
+	using QWidget::QWidget;
+
+	std::function<void()> onPress;
+	int handled = 0;
+
+protected:
+	void mousePressEvent(QMouseEvent *e) override {
+		onPress();
+		++handled;
+		setCursor(Qt::PointingHandCursor);
+		QWidget::mousePressEvent(e);
+	}
+
+};
+
+// Every way a press can take its own dialog away: the layer is hidden and
+// out of the stack at once, and freed only after the press is delivered.
+TEST_F(LayerStackTest, APressThatClosesItsOwnLayerIsDeliveredToTheEnd) {
+	struct Case {
+		const char *name;
+		bool below;
+		std::function<void()> close;
+		const char *after;
+	};
+	const Case cases[] = {
+		{ "hide the only dialog", false, [] { Dialog::hideDialog(); }, "" },
+		{ "hide the top dialog", true, [] { Dialog::hideDialog(); }, "A" },
+		{ "hide every dialog", true, [] {
+			Window::HideDialogsAndThen([] {});
+		}, "" },
+		{ "replace by another", true, [this] {
+			show('N', LayerOption::ReplaceShown);
+		}, "N" },
+		{ "replace the top", true, [this] {
+			show('N', LayerOption::ReplaceTop);
+		}, "AN" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		_names.clear();
+		if (c.below) {
+			show('A', LayerOption::KeepShown);
+		}
+		auto target = QPointer<PressTarget>();
+		const auto body = showBody(LayerOption::KeepShown, [&](Body *body) {
+			body->setSize({ 300, 200 });
+			target = new PressTarget(body);
+			target->setGeometry(10, 10, 60, 30);
+		});
+		ASSERT_TRUE(body && target);
+		const auto layer = QPointer<Dialog::LayerWidget>(top());
+		auto aliveInside = false;
+		target->onPress = [&] {
+			c.close();
+			aliveInside = !body.isNull() && !target.isNull();
+			EXPECT_TRUE(layer && layer->isHidden());
+		};
+		Mouse(target, QEvent::MouseButtonPress, QPoint(5, 5));
+		EXPECT_TRUE(aliveInside);
+		ASSERT_TRUE(target);
+		EXPECT_EQ(target->handled, 1);
+		EXPECT_EQ(all(), c.after);
+		Flush();
+		EXPECT_TRUE(body.isNull());
+		EXPECT_TRUE(layer.isNull());
+		Window::HideDialog(anim::type::instant);
+		Window::HideDialog(anim::type::instant);
+		Flush();
+	}
+}
+
+// The stack going takes its closed but not yet freed layers with it.
+TEST_F(LayerStackTest, AClosedLayerGoesWithTheStack) {
+	show('A', LayerOption::KeepShown);
+	const auto body = QPointer<Dialog::Content>(topBody());
+	Dialog::hideDialog();
+	ASSERT_TRUE(body);
+	delete stack();
+	EXPECT_TRUE(body.isNull());
 }
 
 } // namespace

@@ -108,12 +108,14 @@ TEST_F(SmallDialogsTest, LoadingBoxIsAFixedBoxThatEndsOnce) {
 	EXPECT_EQ(handle->view()->geometry(), QRect(70, 20, 60, 60));
 	EXPECT_EQ(handle->movie()->state(), QMovie::Running);
 	handle->dissmiss();
+	Flush();
 	EXPECT_FALSE(handle);
 	EXPECT_FALSE(Window::DialogLayerShown());
 
 	// Closed another way: the handle is null and nothing is left to end.
 	handle = Dialog::showLoading(window.get(), LayerOption::KeepShown);
 	Key(stack(), Qt::Key_Escape);
+	Flush();
 	EXPECT_FALSE(handle);
 }
 
@@ -128,6 +130,7 @@ TEST_F(SmallDialogsTest, AboutShowsTheNameAndTheVersionOfTheBuild) {
 	EXPECT_EQ(about->nameLabel()->width(), int(st.size.width() * 0.8));
 	EXPECT_EQ(about->logoLabel()->size(), QSize(52, 52));
 	Click(about->closeButton());
+	Flush();
 	EXPECT_FALSE(about);
 }
 
@@ -168,6 +171,7 @@ TEST_F(SmallDialogsTest, AboutWebSiteIsAnHttpsSettingAndHiddenWithoutOne) {
 	ASSERT_TRUE(about->websiteButton()->isVisible());
 	Click(about->websiteButton());
 	EXPECT_EQ(catcher.opened, std::vector<QUrl>{ QUrl("https://maker.example/labels") });
+	Flush();
 	EXPECT_FALSE(about);
 }
 
@@ -235,6 +239,7 @@ TEST_F(SmallDialogsTest, PrivacySwitchFollowsTheSetting) {
 	EXPECT_EQ(settingsWrites, 0);
 
 	Click(privacy->closeButton());
+	Flush();
 	EXPECT_FALSE(privacy);
 	EXPECT_EQ(settingsWrites, 1);
 
@@ -265,6 +270,7 @@ TEST_F(SmallDialogsTest, PrivacySwitchedOffStaysOffAfterARestart) {
 		Click(privacy->switchButton());
 		EXPECT_EQ(settings->dataCollection(), 0);
 		Click(privacy->closeButton());
+		Flush();
 		EXPECT_FALSE(privacy);
 	}
 	auto restarted = Core::Settings();
@@ -314,6 +320,7 @@ TEST_F(SmallDialogsTest, CableDialogStoresTheSkipFlagOnlyWhenStartedTicked) {
 		Click(c.start
 			? static_cast<QWidget*>(cable->startButton())
 			: static_cast<QWidget*>(cable->closeButton()));
+		Flush();
 		EXPECT_FALSE(cable);
 		EXPECT_EQ(settings->skipCableLabelDialog(), c.flagAfter);
 		EXPECT_EQ(settingsWrites, c.writes);

@@ -102,6 +102,7 @@ TEST_F(TipBoxTest, CallbacksRunAfterTheBoxHasClosed) {
 		log.clear();
 		const auto box = showTip(Option(1, "Save", "Don't Save"));
 		Click(c.button(box));
+		Flush();
 		EXPECT_FALSE(box);
 		EXPECT_EQ(log, c.log);
 	}

@@ -11,6 +11,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -151,10 +153,13 @@ TEST(HomeGrid, BatchDeletionSaysSoOnceAndReloadsTwice) {
 	f.right()->deleteSelected(false);
 	EXPECT_EQ(f.toast(), "Operation Succeeded");
 	EXPECT_EQ(f.right()->selectedCount(), 0);
-	const auto afterFirst = f.grid()->item(0);
-	EXPECT_NE(afterFirst, before);
-	RunEvents(300);
-	EXPECT_NE(f.grid()->item(0), afterFirst);
+	const auto afterFirst = QPointer<Grid::TemplateItem>(f.grid()->item(0));
+	EXPECT_NE(afterFirst.data(), before);
+	// The second reload replaces the cards again.
+	for (auto i = 0; i != 100 && afterFirst; ++i) {
+		RunEvents(50);
+	}
+	EXPECT_TRUE(afterFirst.isNull());
 	ASSERT_EQ(f.grid()->itemCount(), 2);
 	EXPECT_EQ(f.grid()->item(0)->nameText(), "C");
 	EXPECT_EQ(f.grid()->item(1)->nameText(), "A");
@@ -195,6 +200,48 @@ TEST(HomeGrid, BatchDeletionWithAFailureSaysSo) {
 	// The local one went all the same.
 	EXPECT_EQ(f.grid()->itemCount(), 0);
 	RunEvents(300);
+}
+
+// Each cloud deletion waits for its answer in a nested event loop; a
+// reload meanwhile (as the logout after an expired token does) replaces
+// the cards, and every chosen template is still asked for.
+TEST(HomeGrid, BatchDeletionOutlivesAReloadDuringItsWait) {
+	auto server = test::LoopbackHttpServer();
+	auto variable = test::ScopedEnvironment(
+		"KORVID_CONNECT_BASE_URL",
+		server.origin().toUtf8());
+	server.route("/savedTemplate/delete", [](const test::HttpRequest &) {
+		auto response = test::HttpResponse::Json("{\"code\":200,\"msg\":\"ok\"}");
+		response.delay = 100;
+		return response;
+	});
+	auto f = Fixture();
+	for (const auto name : { "L1", "L2", "L3" }) {
+		Fixture::AddLocalTemplate(name, 100);
+	}
+	f.right()->setViewType(1, true);
+	auto list = Data::Login::TemplateList();
+	for (auto id = 71; id != 74; ++id) {
+		auto cloud = Data::Login::TemplateRecord();
+		cloud.id = cloud.templateId = id;
+		cloud.type = 2;
+		cloud.isCloud = true;
+		cloud.templateName = "Cloud " + std::to_string(id);
+		list.emplace(unsigned(id), cloud);
+	}
+	f.grid()->addItems(list);
+	ASSERT_EQ(f.grid()->itemCount(), 3);
+	for (auto i = 0; i != 3; ++i) {
+		f.grid()->item(i)->checkBox()->setChecked(true);
+		f.grid()->item(i)->checkBtnClicked();
+	}
+	const auto grid = QPointer<Grid>(f.grid());
+	QTimer::singleShot(30, grid, [=] { grid->reloadData(); });
+	f.right()->deleteSelected(false);
+	EXPECT_EQ(server.count("/savedTemplate/delete"), 3);
+	EXPECT_EQ(f.toast(), "Operation Succeeded");
+	RunEvents(300);
+	EXPECT_EQ(f.grid()->itemCount(), 3);
 }
 
 TEST(HomeGrid, PreviewsLoadOneCardAtATime) {

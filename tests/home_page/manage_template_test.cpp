@@ -488,7 +488,11 @@ TEST_F(ManageTemplate, SaveBodies) {
 	auto folder = QTemporaryDir();
 	const auto picture = [&](const QString &name) {
 		const auto path = QDir(folder.path()).filePath(name);
-		QImage(4, 4, QImage::Format_RGB32).save(path, "PNG");
+		{
+			auto image = QImage(4, 4, QImage::Format_RGB32);
+			image.fill(Qt::white);
+			image.save(path, "PNG");
+		}
 		return path;
 	};
 	const auto address = [](const QString &name) {

@@ -9,6 +9,7 @@
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QItemSelectionModel>
 #include <QtGui/QHoverEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -357,6 +360,51 @@ TEST(TimeWidgetTest, WheelsClampAtTheirEnds) {
 	const auto band = QRect(bar->mapFrom(&widget, widget.band()->pos()), widget.band()->size());
 	if (band.intersects(bar->rect())) {
 		EXPECT_FALSE(bar->mask().intersects(band));
+	}
+}
+
+// Counts how deep the view's changes of its current row nest.
+class NestingSelection final : public QItemSelectionModel {
+public:
+	using QItemSelectionModel::QItemSelectionModel;
+
+	void setCurrentIndex(
+			const QModelIndex &index,
+			QItemSelectionModel::SelectionFlags command) override {
+		deepest = std::max(deepest, ++depth);
+		QItemSelectionModel::setCurrentIndex(index, command);
+		--depth;
+	}
+
+	int depth = 0;
+	int deepest = 0;
+};
+
+// A wheel scrolls from inside its own change of row; that scroll never
+// changes the row again while the view is still making the first change.
+TEST(TimeWidgetTest, AWheelsScrollNeverReentersItsOwnRowChange) {
+	auto widget = Ui::TimeWidget();
+	widget.show();
+	auto selections = std::vector<NestingSelection*>();
+	for (auto i = 0; i != 3; ++i) {
+		const auto wheel = widget.wheel(i);
+		const auto selection = new NestingSelection(wheel->model(), wheel);
+		wheel->setSelectionModel(selection);
+		selections.push_back(selection);
+	}
+	widget.setTime(QTime(8, 5, 9));
+	widget.setTime(QTime(23, 59, 59));
+	widget.setTime(QTime(0, 0, 0));
+	const auto minutes = widget.wheel(1);
+	minutes->verticalScrollBar()->setValue(minutes->verticalScrollBar()->maximum());
+	minutes->verticalScrollBar()->setValue(17);
+	EXPECT_EQ(widget.selectTime(), QTime(0, 17, 0));
+	minutes->verticalScrollBar()->setValue(0);
+	Click(minutes->viewport(), minutes->visualItemRect(minutes->item(1)).center());
+	EXPECT_EQ(widget.selectTime(), QTime(0, 0, 0));
+	for (const auto selection : selections) {
+		EXPECT_GT(selection->deepest, 0);
+		EXPECT_EQ(selection->deepest, 1);
 	}
 }
 

@@ -91,6 +91,8 @@ void EmojiDetectWorker::feed(
 }
 
 void EmojiDetectWorker::onDebounceTimeout() {
+	// Run now, the pause it waited for needs no second run.
+	_debounce->stop();
 	{
 		const auto lock = QMutexLocker(&_mutex);
 		if (!_document || _text.isEmpty()) {

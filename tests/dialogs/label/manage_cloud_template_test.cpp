@@ -93,7 +93,11 @@ protected:
 	QString addRecent(int id) {
 		const auto path = Main::LocalTemplateSaver::Folder()
 			+ QString("cloud%1.png").arg(id);
-		QImage(4, 4, QImage::Format_RGB32).save(path);
+		{
+			auto image = QImage(4, 4, QImage::Format_RGB32);
+			image.fill(Qt::white);
+			image.save(path);
+		}
 		auto row = Database::Dao::RecentlyUsed();
 		row.templateId = unsigned(id);
 		row.isCloud = true;

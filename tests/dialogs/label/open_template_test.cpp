@@ -524,7 +524,11 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 	};
 
 	// A cloud preview on disk is shown; the size line takes its form.
-	QImage(300, 150, QImage::Format_RGB32).save(userFolder + "good.png");
+	{
+		auto image = QImage(300, 150, QImage::Format_RGB32);
+		image.fill(Qt::white);
+		image.save(userFolder + "good.png");
+	}
 	{
 		auto record = cloud(url("good.png"));
 		const auto card = OpenTemplate::TemplateItem(0, QFont(), record, nullptr);
@@ -534,7 +538,11 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 		EXPECT_TRUE(downloads.empty());
 	}
 	// A preview standing upright turns the size round.
-	QImage(150, 300, QImage::Format_RGB32).save(userFolder + "tall.png");
+	{
+		auto image = QImage(150, 300, QImage::Format_RGB32);
+		image.fill(Qt::white);
+		image.save(userFolder + "tall.png");
+	}
 	{
 		auto record = cloud(url("tall.png"));
 		record.labelName = "D50";

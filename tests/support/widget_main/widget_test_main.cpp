@@ -7,6 +7,8 @@
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
 
+#include <QtCore/QThreadPool>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char *argv[]) {
@@ -26,6 +28,11 @@ int main(int argc, char *argv[]) {
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 	const auto result = RUN_ALL_TESTS();
+	// The application object is never destroyed here, so nothing else waits
+	// for the background work a test left queued (a view's crash record is
+	// removed on a pool thread as the view goes): it ends before the exit
+	// handlers tear down what it uses.
+	QThreadPool::globalInstance()->waitForDone();
 	style::stopManager();
 	return result;
 }
