@@ -74,12 +74,16 @@ public:
 	// done(false) at once and false, without a request), write a temporary
 	// file beside the target and put it in place when the body is
 	// complete: a failure leaves the old file and no partial one. Bodies
-	// over kMaxFontFileSize fail.
+	// over kMaxFontFileSize (or the plain download's maxBytes) fail while
+	// they arrive. spent, when given, gets the bytes the download took:
+	// the file's size, or maxBytes when the body was cut.
 	bool downloadFontFile(
 		FileDone done,
 		const QString &url,
 		const QString &path,
-		bool wait);
+		bool wait,
+		qint64 maxBytes = kMaxFontFileSize,
+		qint64 *spent = nullptr);
 	// done(true) comes 500 ms after the file is in place.
 	bool downloadFontFileByProgress(
 		const QString &url,
