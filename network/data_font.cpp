@@ -237,8 +237,11 @@ std::optional<QList<Font::FontType*>> Font::ReadTypeList(
 		return std::nullopt;
 	}
 	auto result = QList<FontType*>();
-	result.reserve(int(data.size()));
+	result.reserve(int(std::min(data.size(), std::size_t(kMaxFontTypes))));
 	for (const auto &element : data) {
+		if (result.size() >= kMaxFontTypes) {
+			break;
+		}
 		result.push_back(new FontType{
 			.fontTypeID = Int(element, Keys.typeId),
 			.name = Text(element, Keys.typeName),
@@ -257,8 +260,11 @@ std::optional<QList<FontData*>> Font::ReadFontPage(const nlohmann::json &data) {
 	}
 	const auto total = Int(data, Keys.total);
 	auto result = QList<FontData*>();
-	result.reserve(int(rows->size()));
+	result.reserve(int(std::min(rows->size(), std::size_t(kMaxFontRows))));
 	for (const auto &row : *rows) {
+		if (result.size() >= kMaxFontRows) {
+			break;
+		}
 		result.push_back(ReadFontRow(row, total));
 	}
 	return result;
@@ -268,10 +274,13 @@ std::optional<QList<FontData*>> Font::ReadFontsById(const nlohmann::json &data) 
 	if (!data.is_array()) {
 		return std::nullopt;
 	}
-	const auto total = int(std::min(data.size(), std::size_t(INT_MAX)));
+	const auto total = int(std::min(data.size(), std::size_t(kMaxFontRows)));
 	auto result = QList<FontData*>();
 	result.reserve(total);
 	for (const auto &row : data) {
+		if (result.size() >= total) {
+			break;
+		}
 		result.push_back(ReadFontRow(row, total));
 	}
 	return result;

@@ -34,6 +34,12 @@ public:
 	};
 	using FontData = Data::FontData;
 
+	// The most records taken from one reply: categories, and fonts of a
+	// page or of a by-id list (the catalogue's pages hold 99); the rest of
+	// a longer list is dropped.
+	static constexpr auto kMaxFontTypes = 100;
+	static constexpr auto kMaxFontRows = 200;
+
 	// The largest font file that is downloaded or installed.
 	static constexpr auto kMaxFontFileSize = qint64(64) * 1024 * 1024;
 	// The files of the font folder that are never fonts.

@@ -29,6 +29,9 @@ enum class Method {
 	Probe,
 };
 
+// What a download keeps unread at most before Qt stops reading.
+constexpr auto kDownloadBufferSize = qint64(1024) * 1024;
+
 std::mutex TimeoutsMutex;
 RestClient::Timeouts TimeoutValues;
 
@@ -454,6 +457,8 @@ bool RestClient::download(
 	if (!reply) {
 		return false;
 	}
+	// The blocks go to the caller as they come; no more than this waits.
+	reply->setReadBufferSize(kDownloadBufferSize);
 	const auto attach = [=](QObject *context) {
 		QObject::connect(
 			reply,

@@ -793,7 +793,9 @@ TEST_F(TemplateFiles, RecordedFontsRegisterWithoutRequestUntilTheirFileIsGone) {
 		} },
 	} }) } };
 	TemplateUtil::downFont(QString::fromStdString(scan.dump()));
-	EXPECT_TRUE(backEnd.server().requests().empty());
+	// The window's own start-up requests may arrive meanwhile.
+	EXPECT_EQ(requestCount("/files/"), 0);
+	EXPECT_EQ(requestCount("/api/font/"), 0);
 
 	// The file gone: fetched again from the catalogue, as the row says.
 	QFile::remove(path);
@@ -877,6 +879,7 @@ TEST_F(TemplateFiles, DownloadsThatAreNoFontsLeaveNothing) {
 	const auto before = test::ResidentMemory();
 	TemplateUtil::downFont(FontDocument(fonts));
 	const auto peak = test::PeakResidentMemory();
+	RecordProperty("peak_growth_kib", int((peak - before) / 1024));
 	EXPECT_EQ(FontFiles(), QStringList());
 	EXPECT_TRUE(QDir(Data::Font::FontFolder()).entryList(
 		QDir::Files | QDir::Hidden).filter(".download").isEmpty());

@@ -391,6 +391,7 @@ TEST_P(RestBoundTest, HugeBodyFailsWithinItsBound) {
 	ASSERT_TRUE(issued);
 	ASSERT_TRUE(test::WaitUntil([&] { return outcome.done(); }, 60000));
 	const auto peak = test::PeakResidentMemory();
+	RecordProperty("peak_growth_kib", int((peak - before) / 1024));
 	EXPECT_FALSE(outcome.data.has_value());
 	EXPECT_EQ(outcome.error, int(Net::RestClient::kTooLargeError));
 	EXPECT_LT(sent->load(), 256 * kMiB);

@@ -524,17 +524,17 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 	};
 
 	// A cloud preview on disk is shown; the size line takes its form.
-	QImage(300, 150, QImage::Format_RGB32).save(userFolder + "good.png");
+	QImage(300, 150, QImage::Format_RGB32).save(userFolder + "preview-good.png");
 	{
 		auto record = cloud(url("good.png"));
 		const auto card = OpenTemplate::TemplateItem(0, QFont(), record, nullptr);
 		ASSERT_TRUE(decoded(card));
-		EXPECT_EQ(card.previewPath(), userFolder + "good.png");
+		EXPECT_EQ(card.previewPath(), userFolder + "preview-good.png");
 		EXPECT_EQ(card.sizeLabel()->text(), " | 50*30mm");
 		EXPECT_TRUE(downloads.empty());
 	}
 	// A preview standing upright turns the size round.
-	QImage(150, 300, QImage::Format_RGB32).save(userFolder + "tall.png");
+	QImage(150, 300, QImage::Format_RGB32).save(userFolder + "preview-tall.png");
 	{
 		auto record = cloud(url("tall.png"));
 		record.labelName = "D50";
@@ -562,7 +562,7 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 	} cases[] = {
 		{
 			"broken download in the user folder",
-			userFolder + "broken.png",
+			userFolder + "preview-broken.png",
 			cloud(url("broken.png")),
 			true,
 		},
