@@ -366,6 +366,10 @@ struct BoundCase {
 	bool sync;
 	// The Content-Length that the reply announces, if any.
 	std::optional<qint64> announced;
+	// What the process may grow by beyond the body's bound, in MiB: the
+	// network layer's buffers (it reads a POST's reply further ahead
+	// before the transfer stops).
+	int slack = 96;
 };
 
 class RestBoundTest : public ::testing::TestWithParam<BoundCase> {
@@ -396,13 +400,13 @@ TEST_P(RestBoundTest, HugeBodyFailsWithinItsBound) {
 	EXPECT_EQ(outcome.error, int(Net::RestClient::kTooLargeError));
 	EXPECT_LT(sent->load(), 256 * kMiB);
 	// The bound itself and the network layer's buffers.
-	EXPECT_LT(peak - before, Net::RestClient::kMaxReplyBody + 96 * kMiB);
+	EXPECT_LT(peak - before, Net::RestClient::kMaxReplyBody + param.slack * kMiB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestBoundTest, ::testing::Values(
 	BoundCase{ "SyncGet", Method::Get, true, std::nullopt },
 	BoundCase{ "AsyncGet", Method::Get, false, std::nullopt },
-	BoundCase{ "AsyncPost", Method::Post, false, std::nullopt },
+	BoundCase{ "AsyncPost", Method::Post, false, std::nullopt, 192 },
 	BoundCase{ "SyncGetAnnounced", Method::Get, true, 2200 * qint64(1024 * 1024) }
 ), [](const auto &info) { return std::string(info.param.name); });
 
