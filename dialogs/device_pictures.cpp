@@ -1,5 +1,6 @@
 #include "dialogs/device_pictures.h"
 
+#include "ui/image/image_prepare.h"
 #include "ui/widgets/toast.h"
 
 #include <QtGui/QImage>
@@ -38,7 +39,8 @@ void SetPreparedPicture(QLabel &label, const QString &resource) {
 }
 
 void SetPrinterPicture(QLabel &label, const QString &path) {
-	const auto image = QImage(path);
+	// Downloaded from the back end: within the picture limits.
+	const auto image = Images::Read({ .path = path }).image;
 	if (image.isNull()) {
 		return;
 	}

@@ -1,5 +1,7 @@
 #include "dialogs/round_image_button.h"
 
+#include "ui/image/image_prepare.h"
+
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -19,7 +21,8 @@ RoundImageButton::RoundImageButton(
 }
 
 void RoundImageButton::setImage(const QString &path) {
-	_image = QImage(path);
+	// The picture may come from the back end: read within the limits.
+	_image = Images::Read({ .path = path }).image;
 	if (_image.isNull()) {
 		_image = QImage(kDefaultAvatar);
 	}

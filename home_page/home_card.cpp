@@ -327,7 +327,7 @@ void Card::resetSize(int width, int height) {
 }
 
 QString Card::CachedPreviewPath(const QString &folder, const QString &url) {
-	const auto name = Data::SafeFileName(url);
+	const auto name = Data::PreviewFileName(url);
 	if (name.isEmpty()
 		|| name.endsWith(QStringLiteral(".korvid"), Qt::CaseInsensitive)) {
 		return QString();
@@ -374,7 +374,6 @@ void Card::refreshBg() {
 		const auto weak = QPointer<TemplateItem>(this);
 		_decoder->replace({
 			.path = _previewPath,
-			.limits = false,
 			.fit = target,
 			.pixelRatio = devicePixelRatioF(),
 		}, [=](Images::Decoded decoded) {
@@ -409,7 +408,6 @@ void Card::showPreview(QImage image) {
 		const auto placeholder = [&](const QString &path) {
 			return Images::Decode({
 				.path = path,
-				.limits = false,
 				.fit = target,
 				.pixelRatio = devicePixelRatioF(),
 			}).image;

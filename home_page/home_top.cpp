@@ -13,6 +13,7 @@
 #include "lang/lang_instance.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
+#include "network/data_font.h"
 #include "network/net_rest_client.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_Graphics.h"
@@ -241,6 +242,9 @@ void TopView::setUserState() {
 	} else if (QFileInfo::exists(path)) {
 		login->setLocalAvatar(path);
 		_avatarButton->setImage(path);
+	} else if (!Data::Font::IsFetchableUrl(user.avatar)) {
+		// Only over https (plain http to a loopback back end).
+		_avatarButton->setImage(QStringLiteral(":/Homepage/login.png"));
 	} else {
 		const auto weak = QPointer<topRightView>(this);
 		Net::RestClient::get(

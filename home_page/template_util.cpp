@@ -38,6 +38,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -222,61 +223,88 @@ void Toast(ushort key, Ui::Toast::IconType icon) {
 		&& (path == folder + fileName);
 }
 
-void ScanFonts(const Json &document) {
-	const auto &layers = At(document, "layers");
-	if (!layers.is_array()) {
-		return;
+// What one open may still fetch of the fonts its document names.
+struct FontBudget {
+	int fonts = TemplateUtil::kMaxFontsPerOpen;
+	qint64 bytes = TemplateUtil::kMaxFontBytesPerOpen;
+	int skipped = 0;
+};
+
+[[nodiscard]] bool SameBytes(const QString &first, const QString &second) {
+	auto a = QFile(first);
+	auto b = QFile(second);
+	if (a.size() != b.size()
+		|| !a.open(QIODevice::ReadOnly)
+		|| !b.open(QIODevice::ReadOnly)) {
+		return false;
 	}
-	const auto folder = Data::Font::FontFolder();
-	const auto cellFont = [](const Json &cell) {
-		const auto id = IntAt(cell, "fontId");
-		if (id > 0) {
-			TemplateUtil::downFont(id, QString(), QString(), QString(), QString());
+	constexpr auto kBlock = qint64(256) * 1024;
+	while (!a.atEnd()) {
+		if (a.read(kBlock) != b.read(kBlock)) {
+			return false;
 		}
+	}
+	return true;
+}
+
+// Whether the table records the file name for this very font.
+[[nodiscard]] bool RecordedFor(int fontId, const QString &fileName) {
+	const auto table = Table();
+	const auto row = table
+		? table->getFirstObject<Database::Dao::RemoteFont>(
+			Database::kRemoteFontTable,
+			Orm::Column("fontID") == fontId)
+		: std::nullopt;
+	return row && (QString::fromStdString(row->fontSavedName) == fileName);
+}
+
+// Where a downloaded font goes: its own name unless that file holds
+// something else of another font, then a name with the id before it.
+// The file name kept, or empty when the download was dropped; created is
+// false when an identical file was there already.
+[[nodiscard]] QString PlaceFontFile(
+		int fontId,
+		const QString &fileName,
+		const QString &downloaded,
+		bool &created) {
+	const auto folder = Data::Font::FontFolder();
+	const auto candidates = {
+		fileName,
+		QString::number(fontId) + '-' + fileName,
 	};
-	for (const auto &element : layers) {
-		if (!element.is_object()) {
+	for (const auto &name : candidates) {
+		const auto path = folder + name;
+		if (!Data::Font::IsSafeSavedName(name)) {
 			continue;
 		}
-		if (Has(element, "textAttribution")) {
-			const auto &text = At(element, "textAttribution");
-			const auto id = IntAt(text, "fontId");
-			if (id > 0) {
-				const auto url = TextAt(text, "fontUrl");
-				const auto fileName = UrlFileName(url);
-				TemplateUtil::downFont(
-					id,
-					TextAt(text, "fontName"),
-					url,
-					fileName,
-					folder + fileName);
+		const auto info = QFileInfo(path);
+		if (!info.exists() && !info.isSymLink()) {
+			created = QFile::rename(downloaded, path);
+			if (created) {
+				return name;
 			}
-		} else if (IntAt(element, "type") == kTableType
-			&& Has(element, "formAttribution")) {
-			const auto &cells = At(element, "formAttribution");
-			if (!cells.is_array()) {
-				continue;
+			break;
+		} else if (info.isFile() && !info.isSymLink() && SameBytes(downloaded, path)) {
+			QFile::remove(downloaded);
+			created = false;
+			return name;
+		} else if (info.isFile() && !info.isSymLink() && RecordedFor(fontId, name)) {
+			// This font's own file, which did not register: replaced.
+			QFile::remove(path);
+			created = QFile::rename(downloaded, path);
+			if (created) {
+				return name;
 			}
-			for (const auto &cell : cells) {
-				if (!cell.is_object()) {
-					continue;
-				}
-				cellFont(cell);
-				const auto &merged = At(cell, "formItemMerge");
-				if (merged.is_array()) {
-					for (const auto &part : merged) {
-						if (part.is_object()) {
-							cellFont(part);
-						}
-					}
-				}
-			}
+			break;
 		}
 	}
+	QFile::remove(downloaded);
+	return QString();
 }
 
 // Downloads the font into the font folder, registers it and records it.
 void DownloadFont(
+		FontBudget &budget,
 		int fontId,
 		const QString &fontName,
 		const QString &fontUrl,
@@ -286,18 +314,39 @@ void DownloadFont(
 		LOG(("TemplateUtil: font %1 has no usable file name.").arg(fontId));
 		return;
 	}
-	QDir().mkpath(Data::Font::FontFolder());
+	const auto folder = Data::Font::FontFolder();
+	QDir().mkpath(folder);
 	auto &fonts = Data::Manager::instance()->font();
-	auto downloaded = false;
-	fonts.downloadFontFile([&](bool ok, const QFile &) {
-		downloaded = ok;
-	}, fontUrl, savePath, true);
-	if (!downloaded) {
+	// Fetched beside the fonts under a name no font file has, so that
+	// nothing in the folder changes before the file is known.
+	const auto downloaded = folder
+		+ ".download-"
+		+ QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
+	auto ok = false;
+	auto spent = qint64(0);
+	fonts.downloadFontFile([&](bool done, const QFile &) {
+		ok = done;
+	}, fontUrl, downloaded, true, budget.bytes, &spent);
+	budget.bytes -= spent;
+	const auto size = QFileInfo(downloaded).size();
+	if (!ok || size <= 0) {
+		QFile::remove(downloaded);
 		LOG(("TemplateUtil: font %1 was not downloaded.").arg(fontId));
 		return;
 	}
-	const auto id = fonts.addFontToFontDatabase(savePath);
+	auto created = false;
+	const auto name = PlaceFontFile(fontId, fileName, downloaded, created);
+	if (name.isEmpty()) {
+		LOG(("TemplateUtil: font %1 would replace the file of another font."
+			).arg(fontId));
+		return;
+	}
+	const auto path = folder + name;
+	const auto id = fonts.addFontToFontDatabase(path);
 	if (id < 0) {
+		if (created) {
+			QFile::remove(path);
+		}
 		LOG(("TemplateUtil: font %1 did not register.").arg(fontId));
 		return;
 	}
@@ -305,7 +354,7 @@ void DownloadFont(
 	record.fontID = fontId;
 	record.fontName = fontName;
 	record.fontResourceUrl = fontUrl;
-	record.savedName = fileName;
+	record.savedName = name;
 	record.fontDatabaseName = fonts.fontFamilyNameByID(id);
 	record.totalCount = 0;
 	record.fontTypeID = -1;
@@ -334,6 +383,74 @@ void DownloadFont(
 	}
 	LOG(("TemplateUtil: recorded font %1 is fetched again.").arg(fontId));
 	return false;
+}
+
+// Registers a recorded font, else fetches it within the budget (from the
+// catalogue when the document gives no address).
+void InstallFont(
+		FontBudget &budget,
+		int fontId,
+		QString fontName,
+		QString fontUrl,
+		QString fileName,
+		QString savePath) {
+	if (fontId <= 0 || RegisterRecordedFont(fontId)) {
+		return;
+	} else if (budget.fonts <= 0 || budget.bytes <= 0) {
+		++budget.skipped;
+		return;
+	}
+	--budget.fonts;
+	if (!fontUrl.isEmpty()) {
+		DownloadFont(budget, fontId, fontName, fontUrl, fileName, savePath);
+		return;
+	}
+	auto found = false;
+	Data::Manager::instance()->font().requestFontListByIDList(
+		[&](bool ok, const QList<Data::FontData*> &fonts) {
+			if (ok && !fonts.isEmpty() && fonts.front()) {
+				found = true;
+				fontUrl = fonts.front()->fontResourceUrl;
+				fontName = fonts.front()->fontName;
+			}
+			qDeleteAll(fonts);
+		},
+		{ fontId },
+		true);
+	if (!found || fontUrl.isEmpty()) {
+		return;
+	}
+	fileName = UrlFileName(fontUrl);
+	DownloadFont(
+		budget,
+		fontId,
+		fontName,
+		fontUrl,
+		fileName,
+		Data::Font::FontFolder() + fileName);
+}
+
+// Installs the fonts a document names, within one open's budget.
+void ScanFonts(const Json &document) {
+	const auto folder = Data::Font::FontFolder();
+	auto budget = FontBudget();
+	for (const auto &font : TemplateUtil::FontsNamed(document)) {
+		const auto fileName = UrlFileName(font.url);
+		InstallFont(
+			budget,
+			font.id,
+			font.name,
+			font.url,
+			fileName,
+			folder + fileName);
+	}
+	if (budget.skipped > 0) {
+		LOG(("TemplateUtil: %1 more fonts of the document keep the default "
+			"face (at most %2 fonts and %3 MiB are fetched per open)."
+			).arg(budget.skipped
+			).arg(TemplateUtil::kMaxFontsPerOpen
+			).arg(TemplateUtil::kMaxFontBytesPerOpen / (1024 * 1024)));
+	}
 }
 
 // Puts the label stock where the header reader finds it, opens the text in
@@ -861,13 +978,62 @@ bool TemplateUtil::openFromSceneRecord(QString name, int recordId) {
 		[=](const Json &data) { return OpenIndustry(data, name, recordId); });
 }
 
+std::vector<TemplateUtil::NamedFont> TemplateUtil::FontsNamed(
+		const Json &document) {
+	auto result = std::vector<NamedFont>();
+	const auto &layers = At(document, "layers");
+	if (!layers.is_array()) {
+		return result;
+	}
+	auto seen = std::set<int>();
+	const auto add = [&](int id, const Json *text) {
+		if (id <= 0 || !seen.insert(id).second) {
+			return;
+		}
+		result.push_back(text
+			? NamedFont{ id, TextAt(*text, "fontName"), TextAt(*text, "fontUrl") }
+			: NamedFont{ id });
+	};
+	for (const auto &element : layers) {
+		if (!element.is_object()) {
+			continue;
+		}
+		if (Has(element, "textAttribution")) {
+			const auto &text = At(element, "textAttribution");
+			add(IntAt(text, "fontId"), &text);
+		} else if (IntAt(element, "type") == kTableType
+			&& Has(element, "formAttribution")) {
+			const auto &cells = At(element, "formAttribution");
+			if (!cells.is_array()) {
+				continue;
+			}
+			for (const auto &cell : cells) {
+				if (!cell.is_object()) {
+					continue;
+				}
+				add(IntAt(cell, "fontId"), nullptr);
+				const auto &merged = At(cell, "formItemMerge");
+				if (merged.is_array()) {
+					for (const auto &part : merged) {
+						if (part.is_object()) {
+							add(IntAt(part, "fontId"), nullptr);
+						}
+					}
+				}
+			}
+		}
+	}
+	return result;
+}
+
 void TemplateUtil::downFont(QString text) {
 	DEBUG_LOG(("TemplateUtil: font scan of a text of %1 characters."
 		).arg(text.size()));
-	auto parsed = Util::JsonUtil::readJson(text.toUtf8());
-	if (parsed) {
-		ScanFonts(*parsed);
+	const auto parsed = Util::JsonUtil::readJson(text.toUtf8());
+	if (!parsed) {
+		return;
 	}
+	ScanFonts(*parsed);
 }
 
 void TemplateUtil::downFont(
@@ -876,35 +1042,8 @@ void TemplateUtil::downFont(
 		QString fontUrl,
 		QString fileName,
 		QString savePath) {
-	if (fontId <= 0 || RegisterRecordedFont(fontId)) {
-		return;
-	}
-	if (!fontUrl.isEmpty()) {
-		DownloadFont(fontId, fontName, fontUrl, fileName, savePath);
-		return;
-	}
-	auto found = false;
-	Data::Manager::instance()->font().requestFontListByIDList(
-		[&](bool ok, const QList<Data::FontData*> &fonts) {
-			if (ok && !fonts.isEmpty() && fonts.front()) {
-				found = true;
-				fontUrl = fonts.front()->fontResourceUrl;
-				fontName = fonts.front()->fontName;
-			}
-			qDeleteAll(fonts);
-		},
-		{ fontId },
-		true);
-	if (!found || fontUrl.isEmpty()) {
-		return;
-	}
-	fileName = UrlFileName(fontUrl);
-	DownloadFont(
-		fontId,
-		fontName,
-		fontUrl,
-		fileName,
-		Data::Font::FontFolder() + fileName);
+	auto budget = FontBudget();
+	InstallFont(budget, fontId, fontName, fontUrl, fileName, savePath);
 }
 
 void TemplateUtil::downExcel(

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <tuple>
+#include <vector>
 
 class QWidget;
 
@@ -32,8 +33,22 @@ public:
 	bool openFromSceneRecord(QString name, int recordId);
 
 	// Registers every remote font a label document names, downloading the
-	// ones this computer lacks; waits for every request.
+	// ones this computer lacks; waits for every request. One call fetches
+	// at most kMaxFontsPerOpen fonts and kMaxFontBytesPerOpen bytes; the
+	// other fonts keep the default face.
 	static void downFont(QString text);
+	static constexpr auto kMaxFontsPerOpen = 20;
+	static constexpr auto kMaxFontBytesPerOpen = qint64(64) * 1024 * 1024;
+
+	// A font a label document names: each id once, in document order,
+	// with the name and address of its first text element.
+	struct NamedFont {
+		int id = 0;
+		QString name;
+		QString url;
+	};
+	[[nodiscard]] static std::vector<NamedFont> FontsNamed(
+		const nlohmann::json &document);
 	// One font; without a URL the font catalogue gives it.
 	static void downFont(
 		int fontId,

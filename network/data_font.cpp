@@ -22,6 +22,7 @@
 #include <QtGui/QFontDatabase>
 #include <QtNetwork/QHostAddress>
 
+#include <algorithm>
 #include <memory>
 
 namespace Data {
@@ -95,9 +96,17 @@ constexpr auto kDelayedSuccessMs = 500;
 // only when the body is complete. Every end reports once.
 class Sink final {
 public:
-	Sink(QString path, Font::FileDone done)
+	Sink(
+		QString path,
+		Font::FileDone done,
+		qint64 limit = Font::kMaxFontFileSize)
 	: _path(std::move(path))
-	, _done(std::move(done)) {
+	, _done(std::move(done))
+	, _limit(std::min(limit, Font::kMaxFontFileSize)) {
+	}
+
+	[[nodiscard]] qint64 limit() const {
+		return _limit;
 	}
 
 	// False once the download has failed.
@@ -113,7 +122,7 @@ public:
 			}
 		}
 		_written += block.size();
-		if (_written > Font::kMaxFontFileSize
+		if (_written > _limit
 			|| _file->write(block) != block.size()) {
 			fail();
 			return false;
@@ -157,6 +166,7 @@ private:
 	QString _path;
 	Font::FileDone _done;
 	std::unique_ptr<QSaveFile> _file;
+	qint64 _limit = 0;
 	qint64 _written = 0;
 	bool _ended = false;
 
@@ -227,8 +237,11 @@ std::optional<QList<Font::FontType*>> Font::ReadTypeList(
 		return std::nullopt;
 	}
 	auto result = QList<FontType*>();
-	result.reserve(int(data.size()));
+	result.reserve(int(std::min(data.size(), std::size_t(kMaxFontTypes))));
 	for (const auto &element : data) {
+		if (result.size() >= kMaxFontTypes) {
+			break;
+		}
 		result.push_back(new FontType{
 			.fontTypeID = Int(element, Keys.typeId),
 			.name = Text(element, Keys.typeName),
@@ -247,8 +260,11 @@ std::optional<QList<FontData*>> Font::ReadFontPage(const nlohmann::json &data) {
 	}
 	const auto total = Int(data, Keys.total);
 	auto result = QList<FontData*>();
-	result.reserve(int(rows->size()));
+	result.reserve(int(std::min(rows->size(), std::size_t(kMaxFontRows))));
 	for (const auto &row : *rows) {
+		if (result.size() >= kMaxFontRows) {
+			break;
+		}
 		result.push_back(ReadFontRow(row, total));
 	}
 	return result;
@@ -258,10 +274,13 @@ std::optional<QList<FontData*>> Font::ReadFontsById(const nlohmann::json &data) 
 	if (!data.is_array()) {
 		return std::nullopt;
 	}
-	const auto total = int(std::min(data.size(), std::size_t(INT_MAX)));
+	const auto total = int(std::min(data.size(), std::size_t(kMaxFontRows)));
 	auto result = QList<FontData*>();
 	result.reserve(total);
 	for (const auto &row : data) {
+		if (result.size() >= total) {
+			break;
+		}
 		result.push_back(ReadFontRow(row, total));
 	}
 	return result;
@@ -378,25 +397,37 @@ bool Font::downloadFontFile(
 		FileDone done,
 		const QString &url,
 		const QString &path,
-		bool wait) {
-	const auto sink = std::make_shared<Sink>(path, std::move(done));
-	if (!IsFetchableUrl(url)) {
+		bool wait,
+		qint64 maxBytes,
+		qint64 *spent) {
+	const auto sink = std::make_shared<Sink>(path, std::move(done), maxBytes);
+	const auto limit = sink->limit();
+	if (!IsFetchableUrl(url) || limit <= 0) {
 		sink->fail();
 		return false;
 	}
+	// Only a waited-for download reports what it took.
+	const auto taken = wait ? spent : nullptr;
 	return Net::RestClient::get(
 		url,
 		wait,
 		{},
 		{},
 		[=](QByteArray body) {
+			if (taken) {
+				*taken = body.size();
+			}
 			if (sink->write(body) && sink->commit()) {
 				sink->succeed();
 			}
 		},
-		[=](QNetworkReply::NetworkError) {
+		[=](QNetworkReply::NetworkError error) {
+			if (taken && error == Net::RestClient::kTooLargeError) {
+				*taken = limit;
+			}
 			sink->fail();
-		});
+		},
+		limit);
 }
 
 bool Font::downloadFontFileByProgress(

@@ -34,6 +34,12 @@ public:
 	};
 	using FontData = Data::FontData;
 
+	// The most records taken from one reply: categories, and fonts of a
+	// page or of a by-id list (the catalogue's pages hold 99); the rest of
+	// a longer list is dropped.
+	static constexpr auto kMaxFontTypes = 100;
+	static constexpr auto kMaxFontRows = 200;
+
 	// The largest font file that is downloaded or installed.
 	static constexpr auto kMaxFontFileSize = qint64(64) * 1024 * 1024;
 	// The files of the font folder that are never fonts.
@@ -74,12 +80,16 @@ public:
 	// done(false) at once and false, without a request), write a temporary
 	// file beside the target and put it in place when the body is
 	// complete: a failure leaves the old file and no partial one. Bodies
-	// over kMaxFontFileSize fail.
+	// over kMaxFontFileSize (or the plain download's maxBytes) fail while
+	// they arrive. spent, when given, gets the bytes the download took:
+	// the file's size, or maxBytes when the body was cut.
 	bool downloadFontFile(
 		FileDone done,
 		const QString &url,
 		const QString &path,
-		bool wait);
+		bool wait,
+		qint64 maxBytes = kMaxFontFileSize,
+		qint64 *spent = nullptr);
 	// done(true) comes 500 ms after the file is in place.
 	bool downloadFontFileByProgress(
 		const QString &url,

@@ -15,10 +15,13 @@ constexpr auto kTypeIdKey = "fontTypeID";
 constexpr auto kTypeNameKey = "fontType";
 constexpr auto kListKey = "fontList";
 
+} // namespace
+
 // What the callbacks of one refresh share. The categories are freed when
 // the last font list has been handled.
-struct Refresh {
+struct FontRemoteCache::Refresh {
 	QList<Font::FontType*> types;
+	int next = 0;
 	int pending = 0;
 	bool saved = false;
 
@@ -26,8 +29,6 @@ struct Refresh {
 		qDeleteAll(types);
 	}
 };
-
-} // namespace
 
 FontRemoteCache::FontRemoteCache() = default;
 
@@ -68,33 +69,44 @@ void FontRemoteCache::refreshRemoteFontList() {
 		}
 		updateRemoteFontTypeList(types);
 		refresh->pending = int(types.size());
-		auto &font = Manager::instance()->font();
-		for (const auto type : types) {
-			const auto handled = [=, this](
-					bool ok,
-					const QList<Font::FontData*> &fonts,
-					Font::FontType *category) {
-				if (ok && !fonts.isEmpty()) {
-					updateRemoteFontListByType(fonts, category);
-					refresh->saved = true;
-				}
-				qDeleteAll(fonts);
-				if (--refresh->pending > 0) {
-					return;
-				}
-				if (refresh->saved) {
-					Util::JsonUtil::saveJsonToFile(_staging, cacheFilePath());
-				}
-				finishRefresh();
-			};
-			// A null category is answered at once, so the count still ends.
-			if (!font.requestFontList(handled, type, 1, kPageSize, false)) {
-				handled(false, {}, type);
-			}
+		// A few at a time: each answer asks for the next category.
+		for (auto i = 0; i != kParallelRequests; ++i) {
+			requestNextFontList(refresh);
 		}
 	}, false);
 	if (!started) {
 		finishRefresh();
+	}
+}
+
+void FontRemoteCache::requestNextFontList(
+		const std::shared_ptr<Refresh> &refresh) {
+	if (refresh->next >= refresh->types.size()) {
+		return;
+	}
+	const auto type = refresh->types[refresh->next++];
+	const auto handled = [=, this](
+			bool ok,
+			const QList<Font::FontData*> &fonts,
+			Font::FontType *category) {
+		if (ok && !fonts.isEmpty()) {
+			updateRemoteFontListByType(fonts, category);
+			refresh->saved = true;
+		}
+		qDeleteAll(fonts);
+		if (--refresh->pending > 0) {
+			requestNextFontList(refresh);
+			return;
+		}
+		if (refresh->saved) {
+			Util::JsonUtil::saveJsonToFile(_staging, cacheFilePath());
+		}
+		finishRefresh();
+	};
+	// A null category is answered at once, so the count still ends.
+	auto &font = Manager::instance()->font();
+	if (!font.requestFontList(handled, type, 1, kPageSize, false)) {
+		handled(false, {}, type);
 	}
 }
 

@@ -6,17 +6,21 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <memory>
+
 namespace Data {
 
 // The remote font catalogue (every category with the first page of its
 // fonts) kept in the file "RemoteFontFile" of the font folder, so that
-// the font chooser lists cloud fonts at once. A refresh asks for every
-// category's fonts together and writes the file once, at its end, when
-// at least one category received fonts. GUI thread.
+// the font chooser lists cloud fonts at once. A refresh asks for the
+// categories' fonts a few at a time and writes the file once, at its end,
+// when at least one category received fonts. GUI thread.
 class FontRemoteCache final {
 public:
 	// Fonts kept per category: the first page.
 	static constexpr auto kPageSize = 99;
+	// Font lists asked for at the same time during a refresh.
+	static constexpr auto kParallelRequests = 4;
 
 	FontRemoteCache();
 
@@ -39,6 +43,11 @@ public:
 	void finishRefresh();
 
 private:
+	struct Refresh;
+
+	// Asks for the next category's fonts of the refresh, if any is left.
+	void requestNextFontList(const std::shared_ptr<Refresh> &refresh);
+
 	QJsonArray _staging;
 	bool _refreshing = false;
 

@@ -6,6 +6,7 @@
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -96,8 +97,11 @@ std::optional<std::vector<Label::Type>> Label::ReadTypes(
 		return std::nullopt;
 	}
 	auto result = std::vector<Type>();
-	result.reserve(data.size());
+	result.reserve(std::min(data.size(), std::size_t(kMaxListRows)));
 	for (const auto &element : data) {
+		if (result.size() >= std::size_t(kMaxListRows)) {
+			break;
+		}
 		result.push_back({
 			.labelType = Int(element, Keys.labelType),
 			.typeId = Int(element, Keys.typeId),
@@ -189,8 +193,11 @@ std::optional<Label::Page> Label::ReadListReply(const QByteArray &body) {
 		return std::nullopt;
 	}
 	auto result = Page{ .total = Int(*data, Keys.total) };
-	result.labels.reserve(rows->size());
+	result.labels.reserve(std::min(rows->size(), std::size_t(kMaxListRows)));
 	for (const auto &element : *rows) {
+		if (result.labels.size() >= std::size_t(kMaxListRows)) {
+			break;
+		}
 		result.labels.push_back(ReadLabel(element, true));
 	}
 	return result;
@@ -207,8 +214,11 @@ std::optional<std::vector<Core::Label>> Label::ReadSearchReply(
 		return std::nullopt;
 	}
 	auto result = std::vector<Core::Label>();
-	result.reserve(data->size());
+	result.reserve(std::min(data->size(), std::size_t(kMaxListRows)));
 	for (const auto &element : *data) {
+		if (result.size() >= std::size_t(kMaxListRows)) {
+			break;
+		}
 		result.push_back(ReadLabel(element, false));
 	}
 	return result;

@@ -108,6 +108,10 @@ public:
 	// Always synchronous; the text is sent as it stands.
 	bool reqLabelSearch(const QString &text, int sceneType, SearchDone done);
 
+	// The most entries a reader takes from one list (the library asks for
+	// pages of 30); the rest is dropped.
+	static constexpr auto kMaxListRows = 1000;
+
 	// The readers of the replies. The "data" of a type reply (nothing when
 	// it is no list) and of a detail reply (nothing when it is no object).
 	[[nodiscard]] static std::optional<std::vector<Type>> ReadTypes(

@@ -226,6 +226,9 @@ public:
 
 	static constexpr auto kLocalLimit = 50;
 	static constexpr auto kRecentLimit = 50;
+	// The most rows a template list takes from one reply (the cloud list
+	// asks for pages of 999); the rest is dropped.
+	static constexpr auto kMaxListRows = 1000;
 
 	[[nodiscard]] static Login *instance();
 

@@ -211,7 +211,11 @@ void ReadIndustry(
 		return;
 	}
 	const auto zone = QTimeZone::systemTimeZone();
+	auto taken = 0;
 	for (const auto &item : rows) {
+		if (++taken > Login::kMaxListRows) {
+			break;
+		}
 		auto record = Login::TemplateRecord();
 		const auto created = Text(item, "createTime");
 		record.id = record.templateId = Int(item, "templateId");
@@ -321,7 +325,11 @@ void Login::ReadCloudTemplates(
 		return;
 	}
 	const auto zone = QTimeZone::systemTimeZone();
+	auto taken = 0;
 	for (const auto &item : rows) {
+		if (++taken > Login::kMaxListRows) {
+			break;
+		}
 		auto record = TemplateRecord();
 		record.createTime = Text(item, "createTime");
 		record.id = record.templateId = Int(item, "templateId");
@@ -369,7 +377,11 @@ void Login::ReadPrintTemplates(
 		return;
 	}
 	const auto zone = QTimeZone::systemTimeZone();
+	auto taken = 0;
 	for (const auto &item : rows) {
+		if (++taken > Login::kMaxListRows) {
+			break;
+		}
 		auto record = TemplateRecord();
 		record.id = record.templateId = Int(item, "id");
 		record.labelSize = Text(item, "labelSize");

@@ -13,6 +13,8 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 namespace Data {
 namespace {
 
@@ -102,8 +104,11 @@ bool MachineType::reqMachineTypeList(Done done) {
 				}
 				isList = true;
 				auto &items = list.emplace();
-				items.reserve(data.size());
+				items.reserve(std::min(data.size(), std::size_t(kMaxItems)));
 				for (const auto &entry : data) {
+					if (items.size() >= std::size_t(kMaxItems)) {
+						break;
+					}
 					items.push_back(FromJson(entry));
 				}
 			});

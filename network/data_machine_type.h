@@ -27,6 +27,8 @@ public:
 		friend bool operator==(const Item &a, const Item &b) = default;
 	};
 	using Done = std::function<void(bool ok, const std::vector<Item> &models)>;
+	// The most printer models taken from one reply; the rest is dropped.
+	static constexpr auto kMaxItems = 200;
 
 	// Where the model pictures are downloaded: the catalogue worker's queue
 	// (kind 4 entries) and the start of its download thread. Installed by

@@ -316,9 +316,10 @@ QString LabelListTask::downloadPath(int kind, const QString &url) const {
 	}
 	switch (kind) {
 	case 0: return _labelFolder + name;
+	// Apart from the list caches beside them.
 	case 2:
 	case 3:
-	case 5: return _userFolder + name;
+	case 5: return _userFolder + Data::PreviewFileName(url);
 	case 4: return Data::MachineType::PicturePath(url);
 	}
 	return QString();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace Net {
 namespace {
@@ -27,6 +28,9 @@ enum class Method {
 	Download,
 	Probe,
 };
+
+// What a download keeps unread at most before Qt stops reading.
+constexpr auto kDownloadBufferSize = qint64(1024) * 1024;
 
 std::mutex TimeoutsMutex;
 RestClient::Timeouts TimeoutValues;
@@ -150,6 +154,66 @@ private:
 	return (length > 0) && (length != body.size());
 }
 
+// Takes a reply's body as it arrives and stops the transfer once the body
+// (or its announced length) goes beyond the bound.
+class BoundedBody final {
+public:
+	BoundedBody(QNetworkReply *reply, qint64 limit) : _limit(limit) {
+		// Qt stops reading from the network while this much waits unread.
+		reply->setReadBufferSize(std::min(limit + 1, kReadBufferSize));
+		QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [=, this] {
+			const auto length = reply->header(
+				QNetworkRequest::ContentLengthHeader);
+			if (length.isValid() && length.toLongLong() > _limit) {
+				stop(reply);
+			}
+		});
+		QObject::connect(reply, &QNetworkReply::readyRead, reply, [=, this] {
+			take(reply);
+		});
+	}
+
+	[[nodiscard]] bool tooLarge() const {
+		return _tooLarge;
+	}
+	// The whole body, once the reply is finished.
+	[[nodiscard]] QByteArray finish(QNetworkReply *reply) {
+		if (reply->isOpen()) {
+			take(reply);
+		}
+		return _tooLarge ? QByteArray() : std::move(_bytes);
+	}
+
+private:
+	static constexpr auto kReadBufferSize = qint64(1024) * 1024;
+
+	void take(QNetworkReply *reply) {
+		if (_tooLarge || !reply->isOpen()) {
+			return;
+		}
+		const auto available = reply->bytesAvailable();
+		if (_bytes.size() + available > _limit) {
+			stop(reply);
+			return;
+		}
+		_bytes.append(reply->readAll());
+	}
+	void stop(QNetworkReply *reply) {
+		if (std::exchange(_tooLarge, true)) {
+			return;
+		}
+		_bytes = QByteArray();
+		if (!reply->isFinished()) {
+			reply->abort();
+		}
+	}
+
+	const qint64 _limit = 0;
+	QByteArray _bytes;
+	bool _tooLarge = false;
+
+};
+
 bool Request(
 		Method method,
 		const QString &url,
@@ -158,7 +222,8 @@ bool Request(
 		const Headers &headers,
 		const Query *query,
 		DataCallback onData,
-		ErrorCallback onError) {
+		ErrorCallback onError,
+		qint64 maxBody = RestClient::kMaxReplyBody) {
 	if (!sync && OnOtherThread()) {
 		const auto queryCopy = query ? *query : Query();
 		const auto hasQuery = (query != nullptr);
@@ -171,7 +236,8 @@ bool Request(
 				headers,
 				hasQuery ? &queryCopy : nullptr,
 				onData,
-				onError);
+				onError,
+				maxBody);
 		}, Qt::QueuedConnection);
 		return true;
 	}
@@ -205,6 +271,7 @@ bool Request(
 	if (!reply) {
 		return false;
 	}
+	const auto bounded = std::make_shared<BoundedBody>(reply, maxBody);
 	if (sync) {
 		auto loop = QEventLoop();
 		QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -216,12 +283,14 @@ bool Request(
 		}
 		transfer.end();
 		// An aborted reply is closed already.
-		const auto data = reply->isOpen() ? reply->readAll() : QByteArray();
+		const auto data = bounded->finish(reply);
 		const auto status = reply->attribute(
 			QNetworkRequest::HttpStatusCodeAttribute).toInt();
 		const auto redirect = reply->attribute(
 			QNetworkRequest::RedirectionTargetAttribute);
-		const auto error = reply->error();
+		const auto error = bounded->tooLarge()
+			? RestClient::kTooLargeError
+			: reply->error();
 		const auto failed = (status == 300)
 			|| (error != QNetworkReply::NoError)
 			|| redirect.isValid()
@@ -238,13 +307,15 @@ bool Request(
 		return true;
 	}
 	QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
-		const auto error = reply->error();
+		const auto data = bounded->finish(reply);
+		const auto error = bounded->tooLarge()
+			? RestClient::kTooLargeError
+			: reply->error();
 		if (error != QNetworkReply::NoError) {
 			if (onError) {
 				onError(error);
 			}
 		} else {
-			const auto data = reply->readAll();
 			if (method == Method::Get && LengthMismatch(reply, data)) {
 				if (onError) {
 					onError(QNetworkReply::NoError);
@@ -311,7 +382,8 @@ bool RestClient::get(
 		const Headers &headers,
 		const Query &query,
 		DataCallback onData,
-		ErrorCallback onError) {
+		ErrorCallback onError,
+		qint64 maxBody) {
 	return Request(
 		Method::Get,
 		url,
@@ -320,7 +392,8 @@ bool RestClient::get(
 		headers,
 		&query,
 		std::move(onData),
-		std::move(onError));
+		std::move(onError),
+		maxBody);
 }
 
 bool RestClient::post(
@@ -384,6 +457,8 @@ bool RestClient::download(
 	if (!reply) {
 		return false;
 	}
+	// The blocks go to the caller as they come; no more than this waits.
+	reply->setReadBufferSize(kDownloadBufferSize);
 	const auto attach = [=](QObject *context) {
 		QObject::connect(
 			reply,

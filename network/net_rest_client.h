@@ -68,15 +68,23 @@ class RestClient final : public QObject {
 public:
 	// The error given to a background request that could not be made.
 	static constexpr auto kNotIssuedError = QNetworkReply::NetworkError(99);
+	// The error of a reply whose body grew beyond its bound: the transfer
+	// stops there, nothing of the body is handed on.
+	static constexpr auto kTooLargeError = QNetworkReply::NetworkError(98);
+	// The largest body that get, post and put take; downloads stream
+	// their blocks and their callers keep their own bounds.
+	static constexpr auto kMaxReplyBody = qint64(64) * 1024 * 1024;
 
-	// False when no request could be made (no callback runs then).
+	// False when no request could be made (no callback runs then). A body
+	// beyond maxBody fails with kTooLargeError while it arrives.
 	static bool get(
 		const QString &url,
 		bool sync,
 		const Headers &headers,
 		const Query &query,
 		DataCallback onData,
-		ErrorCallback onError);
+		ErrorCallback onError,
+		qint64 maxBody = kMaxReplyBody);
 	static bool post(
 		const QString &url,
 		const QByteArray &body,

@@ -55,6 +55,9 @@ void ScanToLogin::establishConnection() {
 	request.setTransferTimeout(kTransferTimeout);
 	_parser.reset();
 	_reply = _manager->get(request);
+	// Qt stops reading from the network while this much waits unread, so
+	// the stream's memory stays bounded however fast the server writes.
+	_reply->setReadBufferSize(kReadBufferSize);
 	connect(_reply, &QNetworkReply::readyRead, this, &ScanToLogin::onDataReceived);
 	connect(_reply, &QNetworkReply::finished, this, &ScanToLogin::onConnectionFinished);
 	connect(_reply, &QNetworkReply::errorOccurred, this, &ScanToLogin::onConnectionError);

@@ -38,6 +38,7 @@ public:
 
 	static constexpr auto kReconnectDelay = 1000;
 	static constexpr auto kTransferTimeout = 300000;
+	static constexpr auto kReadBufferSize = qint64(256) * 1024;
 
 private Q_SLOTS:
 	void onDataReceived();

@@ -3,12 +3,16 @@
 #include "Data/data_file_name.h"
 #include "Storage/file_download/web_load_manager.h"
 #include "base/algorithm.h"
+#include "ui/image/image_prepare.h"
 #include "util/image_util.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QImageReader>
+
+#include <cstdint>
 
 namespace Data {
 namespace {
@@ -24,9 +28,20 @@ namespace {
 		|| bytes.contains("<svg");
 }
 
+// Pictures come from outside: within the program's picture limits, judged
+// by the header before anything is decoded.
 [[nodiscard]] QImage ReadRaster(QIODevice *device) {
+	if (device->size() > Images::kReadMaxFileSize) {
+		return QImage();
+	}
 	auto reader = QImageReader(device);
 	reader.setAutoTransform(true);
+	const auto size = reader.size();
+	if (!size.isValid()
+		|| size.isEmpty()
+		|| (std::int64_t(size.width()) * size.height() > Images::kReadMaxPixels)) {
+		return QImage();
+	}
 	return reader.read();
 }
 
@@ -200,7 +215,9 @@ QImage Document::loadFromFile(
 			thickness,
 			asDrawn);
 	}
-	return QImage::fromData(bytes);
+	auto copy = bytes;
+	auto buffer = QBuffer(&copy);
+	return buffer.open(QIODevice::ReadOnly) ? ReadRaster(&buffer) : QImage();
 }
 
 void Document::finishLoad() {

@@ -73,4 +73,21 @@ QString SafeFileName(const QString &url) {
 	return QString::fromLatin1(hash) + PlainSuffix(name);
 }
 
+QString PreviewFileName(const QString &url) {
+	const auto name = SafeFileName(url);
+	if (name.isEmpty()) {
+		return QString();
+	}
+	const auto prefix = QStringLiteral("preview-");
+	const auto result = prefix + name;
+	if (IsSafeFileName(result)) {
+		return result;
+	}
+	// Too long with the prefix: the hashed form, which always fits.
+	const auto hash = QCryptographicHash::hash(
+		url.toUtf8(),
+		QCryptographicHash::Sha256).toHex().left(kHashLength);
+	return prefix + QString::fromLatin1(hash) + PlainSuffix(name);
+}
+
 } // namespace Data

@@ -8,6 +8,7 @@
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
 #include "styles/style_Dialog.h"
+#include "ui/image/image_prepare.h"
 #include "ui/quitting_check.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/push_button.h"
@@ -619,7 +620,7 @@ bool Login::VerificationCodeView::CodeView::updateCode() {
 		{ { "Content-Type", "application/json" } },
 		{ { "uuid", uuid } },
 		[&](QByteArray reply) {
-			image = QImage::fromData(reply);
+			image = Images::Read({ .content = reply }).image;
 			if (image->isNull()) {
 				retry = true;
 			} else {

@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/global.h"
+#include "crl/crl_main_queue.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/label/label_services.h"
 #include "lang/lang_instance.h"
@@ -13,6 +14,7 @@
 #include "util/image_util.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -40,7 +42,8 @@ namespace {
 	return Core::labelSizeToInch(size, CurrentSettings().isUnitsOfLengthMM());
 }
 
-// The preview decoded at the card's box.
+// The preview decoded at the card's box (by readers that can, while they
+// decode), within the decoder's file size and pixel limits.
 [[nodiscard]] Images::DecodeArgs PreviewArgs(const QString &path, QSize size) {
 	return { .path = path, .limits = false, .readSize = size };
 }
@@ -205,7 +208,14 @@ rpl::producer<Core::Label> LabelListItem::itemPressEvent() const {
 
 void LabelListItem::mousePressEvent(QMouseEvent *e) {
 	QWidget::mousePressEvent(e);
-	_pressed.fire_copy(label);
+	// A pick closes the dialog, and this item with it: once the press has
+	// been handled.
+	const auto weak = QPointer<LabelListItem>(this);
+	crl::on_main([=, picked = label] {
+		if (weak) {
+			weak->_pressed.fire_copy(picked);
+		}
+	});
 }
 
 void LabelListItem::enterEvent(QEvent *e) {

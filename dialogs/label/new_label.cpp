@@ -7,6 +7,7 @@
 #include "network/net_rest_client.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
+#include "ui/image/image_prepare.h"
 #include "ui/painter.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/push_button.h"
@@ -171,9 +172,10 @@ void NewLabel::fetchPreview() {
 }
 
 void NewLabel::previewArrived(const QByteArray &bytes) {
-	auto image = QImage();
-	if (!image.loadFromData(bytes)) {
-		// Nothing that is no picture goes into the preview folder.
+	auto image = Images::Read({ .content = bytes }).image;
+	if (image.isNull()) {
+		// Nothing that is no picture (or one over the limits) goes into
+		// the preview folder.
 		return;
 	}
 	_preview = QPixmap::fromImage(std::move(image));

@@ -314,7 +314,7 @@ TemplateItem::~TemplateItem() = default;
 
 QString TemplateItem::LocalPreviewPath(const QString &url) {
 	// The catalogue worker keeps its downloads under this very name.
-	const auto name = Data::SafeFileName(url);
+	const auto name = Data::PreviewFileName(url);
 	if (name.isEmpty()) {
 		return QString();
 	}

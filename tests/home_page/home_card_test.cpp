@@ -5,9 +5,11 @@
 #include "dialogs/round_image_button.h"
 #include "home_page/home_services.h"
 #include "support/loopback_http.h"
+#include "support/memory_use.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -322,6 +324,7 @@ TEST(HomeCard, CutAvatarDownloadLeavesNoFile) {
 		response.pieces.push_back({ QByteArray(200, 'p'), 0 });
 		return response;
 	});
+	auto variable = ScopedVariable("KORVID_CONNECT_BASE_URL", server.origin());
 	auto f = Fixture();
 	const auto url = server.url("/u/cut.png");
 	auto user = Data::Login::instance()->userInfo();
@@ -338,6 +341,66 @@ TEST(HomeCard, CutAvatarDownloadLeavesNoFile) {
 		url);
 	EXPECT_FALSE(QFileInfo::exists(path));
 	EXPECT_FALSE(top->avatarButton()->isHidden());
+	Data::Login::instance()->setUserInfo(saved);
+	Data::CurrentLogin().setToken(QString());
+}
+
+// The avatar is fetched over https only (plain http to a loopback back
+// end), and a picture over the pixel limit shows the default one.
+TEST(HomeCard, AvatarNeedsHttpsAndAPictureWithinTheLimits) {
+	auto server = test::LoopbackHttpServer();
+	auto bomb = QImage(16000, 16000, QImage::Format_Mono);
+	bomb.fill(0);
+	auto bytes = QByteArray();
+	{
+		auto buffer = QBuffer(&bytes);
+		ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+		ASSERT_TRUE(bomb.save(&buffer, "PNG"));
+	}
+	bomb = QImage();
+	server.route("/u/bomb.png", [=](const test::HttpRequest &) {
+		auto response = test::HttpResponse();
+		response.body = bytes;
+		return response;
+	});
+	auto f = Fixture();
+	const auto saved = Data::Login::instance()->userInfo();
+	Data::CurrentLogin().setToken("secret-token");
+	const auto top = f.right()->topView();
+	const auto show = [&](const QString &url) {
+		auto user = saved;
+		user.avatar = url;
+		Data::Login::instance()->setUserInfo(user);
+		top->setUserState();
+	};
+	const auto path = RightView::topRightView::AvatarPath(
+		Dialog::CurrentSettings().userFolder(),
+		server.url("/u/bomb.png"));
+	QFile::remove(path);
+	// The back end elsewhere: plain http to this host is not asked.
+	show(server.url("/u/bomb.png"));
+	RunEvents(200);
+	EXPECT_EQ(server.count("/u/bomb.png"), 0);
+	{
+		auto variable = ScopedVariable("KORVID_CONNECT_BASE_URL", server.origin());
+		test::ResetPeakMemory();
+		const auto before = test::ResidentMemory();
+		show(server.url("/u/bomb.png"));
+		ASSERT_TRUE(server.waitForRequests(1));
+		for (auto i = 0; i != 100 && !QFileInfo::exists(path); ++i) {
+			RunEvents(50);
+		}
+		ASSERT_TRUE(QFileInfo::exists(path));
+		RunEvents(100);
+		// The cached file at a later start.
+		show(server.url("/u/bomb.png"));
+		const auto peak = test::PeakResidentMemory();
+		RecordProperty("peak_growth_kib", int((peak - before) / 1024));
+		EXPECT_LT(peak - before, 256 * 1024 * 1024);
+		EXPECT_EQ(top->avatarButton()->image().size(), QImage(":/Homepage/login.png").size());
+		EXPECT_FALSE(top->avatarButton()->image().isNull());
+	}
+	QFile::remove(path);
 	Data::Login::instance()->setUserInfo(saved);
 	Data::CurrentLogin().setToken(QString());
 }
@@ -388,7 +451,7 @@ TEST(HomeCard, CloudPreviewsComeFromTheCacheOrTheQueue) {
 	QDir().mkpath(folder);
 	// The name the catalogue worker downloads the preview to.
 	const auto first = Card::CachedPreviewPath(folder, "https://a.example/p/x.png");
-	EXPECT_EQ(first, QDir(folder).filePath("x.png"));
+	EXPECT_EQ(first, QDir(folder).filePath("preview-x.png"));
 	EXPECT_EQ(
 		QFileInfo(Card::CachedPreviewPath(
 			folder,

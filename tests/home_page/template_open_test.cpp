@@ -25,6 +25,7 @@
 #include "network/data_template.h"
 #include "network/net_rest_client.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/memory_use.h"
 #include "support/seen_toasts.h"
 #include "support/system_seams.h"
 #include "ui/widgets/toast.h"
@@ -798,7 +799,9 @@ TEST_F(TemplateFiles, RecordedFontsRegisterWithoutRequestUntilTheirFileIsGone) {
 		} },
 	} }) } };
 	TemplateUtil::downFont(QString::fromStdString(scan.dump()));
-	EXPECT_TRUE(backEnd.server().requests().empty());
+	// The window's own start-up requests may arrive meanwhile.
+	EXPECT_EQ(requestCount("/files/"), 0);
+	EXPECT_EQ(requestCount("/api/font/"), 0);
 
 	// The file gone: fetched again from the catalogue, as the row says.
 	QFile::remove(path);
@@ -842,6 +845,124 @@ TEST_F(TemplateFiles, FontAddressesThatAreRefused) {
 	TemplateUtil::downFont(9, QString(), QString(), QString(), QString());
 	EXPECT_EQ(requests("/api/font/listFontById").size(), 1);
 	EXPECT_EQ(FontFiles(), QStringList());
+}
+
+// A document whose text elements name fonts by id and address.
+[[nodiscard]] QString FontDocument(const std::vector<std::pair<int, QString>> &fonts) {
+	auto layers = json::array();
+	for (const auto &[id, url] : fonts) {
+		layers.push_back({
+			{ "type", 4 },
+			{ "textAttribution", {
+				{ "fontId", id },
+				{ "fontName", "Font " + std::to_string(id) },
+				{ "fontUrl", url.toStdString() },
+			} },
+		});
+	}
+	return QString::fromStdString(json{ { "layers", layers } }.dump());
+}
+
+// Downloads that are no fonts go at once, whatever their size, and the
+// whole open stays within its byte bound.
+TEST_F(TemplateFiles, DownloadsThatAreNoFontsLeaveNothing) {
+	constexpr auto kMiB = 1024 * 1024;
+	backEnd.server().fallback([](const HttpRequest &request) {
+		auto result = HttpResponse();
+		// "/junk/<MiB>/<name>"; the query goes with the download.
+		result.body = QByteArray(
+			request.path.section('/', 2, 2).toInt() * kMiB,
+			char('a' + request.path.size() % 26));
+		return result;
+	});
+	auto fonts = std::vector<std::pair<int, QString>>();
+	for (auto i = 1; i <= 5; ++i) {
+		fonts.emplace_back(
+			100 + i,
+			backEnd.origin() + QString("/junk/30/%1.ttf").arg(i));
+	}
+	test::ResetPeakMemory();
+	const auto before = test::ResidentMemory();
+	TemplateUtil::downFont(FontDocument(fonts));
+	const auto peak = test::PeakResidentMemory();
+	RecordProperty("peak_growth_kib", int((peak - before) / 1024));
+	EXPECT_EQ(FontFiles(), QStringList());
+	EXPECT_TRUE(QDir(Data::Font::FontFolder()).entryList(
+		QDir::Files | QDir::Hidden).filter(".download").isEmpty());
+	EXPECT_TRUE(Table()->getAllObjects<Database::Dao::RemoteFont>(
+		Database::kRemoteFontTable).empty());
+	// Two whole files fit the 64 MiB of one open, the third is cut while it
+	// arrives and the others are not asked for.
+	EXPECT_EQ(requestCount("/junk/"), 3);
+	EXPECT_LT(peak - before, 160 * qint64(kMiB));
+}
+
+TEST_F(TemplateFiles, FontsPerOpenAreBounded) {
+	const auto url = backEnd.origin() + "/files/fonts/korvid-serif.ttf";
+	auto fonts = std::vector<std::pair<int, QString>>();
+	for (auto i = 1; i <= 25; ++i) {
+		fonts.emplace_back(200 + i, url);
+	}
+	// Repeated ids are fetched once.
+	fonts.emplace_back(201, url);
+	TemplateUtil::downFont(FontDocument(fonts));
+	EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(),
+		size_t(TemplateUtil::kMaxFontsPerOpen));
+	EXPECT_EQ(Table()->getAllObjects<Database::Dao::RemoteFont>(
+		Database::kRemoteFontTable).size(), size_t(TemplateUtil::kMaxFontsPerOpen));
+	// Every font shares the one file, which is the same for all.
+	EXPECT_EQ(FontFiles(), QStringList{ "korvid-serif.ttf" });
+
+	// The next open fetches the rest.
+	TemplateUtil::downFont(FontDocument(fonts));
+	EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(), 25u);
+}
+
+TEST_F(TemplateFiles, DownloadNeverReplacesTheFileOfAnotherFont) {
+	const auto path = Data::Font::FontFolder() + "korvid-serif.ttf";
+	{
+		auto file = QFile(path);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(FakeBackEnd::DemoFontFile());
+	}
+	Table()->insertOrReplaceObject(
+		Database::Dao::RemoteFont(7, "Korvid Serif", "korvid-serif.ttf", "Korvid Serif", ""),
+		Database::kRemoteFontTable);
+	auto other = QFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+	ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+	const auto sans = other.readAll();
+	backEnd.server().route("/other/korvid-serif.ttf", [=](const HttpRequest &) {
+		auto result = HttpResponse();
+		result.body = sans;
+		return result;
+	});
+	backEnd.server().route("/junk/korvid-serif.ttf", [](const HttpRequest &) {
+		auto result = HttpResponse();
+		result.body = "not a font";
+		return result;
+	});
+	// Not a font under the same name: dropped, the old file stays.
+	TemplateUtil::downFont(FontDocument({
+		{ 8, backEnd.origin() + "/junk/korvid-serif.ttf" },
+	}));
+	EXPECT_EQ(FontFiles(), QStringList{ "korvid-serif.ttf" });
+
+	// Another font under the same name: kept beside it.
+	TemplateUtil::downFont(FontDocument({
+		{ 8, backEnd.origin() + "/other/korvid-serif.ttf" },
+	}));
+	auto file = QFile(path);
+	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+	EXPECT_EQ(file.readAll(), FakeBackEnd::DemoFontFile());
+	const auto row = Table()->getFirstObject<Database::Dao::RemoteFont>(
+		Database::kRemoteFontTable,
+		Orm::Column("fontID") == 8);
+	ASSERT_TRUE(row.has_value());
+	EXPECT_EQ(row->fontSavedName, "8-korvid-serif.ttf");
+	EXPECT_EQ(QStringList(FontFiles()), (QStringList{ "8-korvid-serif.ttf", "korvid-serif.ttf" }));
+	EXPECT_EQ(Table()->getFirstObject<Database::Dao::RemoteFont>(
+		Database::kRemoteFontTable,
+		Orm::Column("fontID") == 7)->fontSavedName, "korvid-serif.ttf");
 }
 
 TEST_F(TemplateFiles, SpreadsheetFoundOrDownloaded) {

@@ -117,6 +117,13 @@ TEST_F(ImageDecoderTest, DecodesAndScales) {
 		{ "not a picture", { .content = "not a picture" }, {}, {}, 1. },
 		{ "nothing to read", {}, {}, {}, 1. },
 		{ "over the pixel limit", { .content = hugeBytes }, {}, {}, 1. },
+		{
+			"over the pixel limit, read at a size",
+			{ .content = hugeBytes, .limits = false, .readSize = { 50, 50 } },
+			{},
+			{},
+			1.,
+		},
 	};
 	for (const auto &entry : cases) {
 		SCOPED_TRACE(entry.name);

@@ -161,6 +161,42 @@ TEST_F(FontCache, DuplicateCategoryIdsFillTheFirstOnly) {
 	EXPECT_EQ(catalogue[1].toObject().value("fontType").toString(), "Again");
 }
 
+// A category list repeated 2,000 times: the categories are cut to the
+// bound, and their font lists go out a few at a time.
+TEST_F(FontCache, RepeatedCategoriesAreBoundedAndAskedAFewAtATime) {
+	auto types = QByteArray("[");
+	for (auto i = 0; i != 2000; ++i) {
+		types += (i ? "," : "") + QByteArray("{\"typeId\":")
+			+ QByteArray::number(i + 1) + ",\"typeName\":\"T\"}";
+	}
+	_backEnd.setFontTypes(types + "]");
+	// Every list stalls until the test lets it go.
+	_backEnd.server().route("/api/font/listFont", [](const HttpRequest &) {
+		return test::FakeBackEnd::Stall();
+	});
+	Cache().refreshRemoteFontList();
+	ASSERT_TRUE(_backEnd.server().waitForRequests(
+		1 + Data::FontRemoteCache::kParallelRequests));
+	test::RunEventsFor(300);
+	EXPECT_EQ(lists(), Data::FontRemoteCache::kParallelRequests);
+	EXPECT_EQ(_backEnd.server().openConnections(), Data::FontRemoteCache::kParallelRequests);
+
+	_backEnd.server().route("/api/font/listFont", [](const HttpRequest &request) {
+		const auto type = request.queryValue("typeId").toInt();
+		return HttpResponse::Json("{\"code\":200,\"data\":{\"total\":1,\"rows\":"
+			+ Rows(type, 1, type * 1000) + "}}");
+	});
+	_backEnd.server().dropConnections();
+	ASSERT_TRUE(test::WaitUntil([] { return !Cache().isRefreshing(); }, 60000));
+	EXPECT_EQ(lists(), Data::Font::kMaxFontTypes);
+	const auto catalogue = Cache().loadCache();
+	ASSERT_EQ(catalogue.size(), Data::Font::kMaxFontTypes);
+	// The stalled four failed; the others hold their one font.
+	EXPECT_FALSE(catalogue[0].toObject().contains("fontList"));
+	EXPECT_EQ(catalogue[Data::Font::kMaxFontTypes - 1].toObject()
+		.value("fontList").toArray().size(), 1);
+}
+
 TEST_F(FontCache, EnsureReadyAsksOnlyWhenItMust) {
 	// No file: a refresh, and none more while it runs.
 	const auto before = typeLists();

@@ -186,8 +186,9 @@ TEST_F(CatalogueWorker, DownloadQueueBodiesKindsAndNames) {
 	server.route("/t/kept.png", body(Bytes(40)));
 	server.route("/t/label.png", body(Bytes(40)));
 	server.route("/t/printer.png", body(Bytes(40)));
+	server.route("/t/temlate_42.data", body(Bytes(40)));
 	{
-		auto kept = QFile(userFile("kept.png"));
+		auto kept = QFile(userFile("preview-kept.png"));
 		ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
 		kept.write("x");
 	}
@@ -204,14 +205,15 @@ TEST_F(CatalogueWorker, DownloadQueueBodiesKindsAndNames) {
 	task.add({ 2, 7, url("/t/big.png") });
 	task.add({ 0, 8, url("/t/label.png") });
 	task.add({ 4, -999, url("/t/printer.png") });
+	task.add({ 2, 9, url("/t/temlate_42.data") });
 	task.start();
 	waitForDownloads();
 
 	// 32 bytes are no picture; 33 are.
 	EXPECT_EQ(downloadResult(0), std::nullopt);
-	EXPECT_FALSE(QFileInfo::exists(userFile("32.png")));
+	EXPECT_FALSE(QFileInfo::exists(userFile("preview-32.png")));
 	EXPECT_EQ(downloadResult(1), 0);
-	EXPECT_EQ(QFileInfo(userFile("33.png")).size(), 33);
+	EXPECT_EQ(QFileInfo(userFile("preview-33.png")).size(), 33);
 	// Kinds 1 and 6 are dropped without a request.
 	EXPECT_EQ(count("/t/kinds.png"), 0);
 	EXPECT_EQ(downloadResult(2), std::nullopt);
@@ -219,7 +221,7 @@ TEST_F(CatalogueWorker, DownloadQueueBodiesKindsAndNames) {
 	// A name that climbs out of the folder is stored under a safe one.
 	EXPECT_EQ(downloadResult(4), 0);
 	EXPECT_FALSE(QFileInfo::exists(_folder.filePath("x.png")));
-	const auto safe = Data::SafeFileName(url("/t/..%2Fx.png"));
+	const auto safe = Data::PreviewFileName(url("/t/..%2Fx.png"));
 	ASSERT_TRUE(Data::IsSafeFileName(safe));
 	EXPECT_EQ(QFileInfo(userFile(safe)).size(), 40);
 	// Plain http to another host is never asked.
@@ -229,13 +231,17 @@ TEST_F(CatalogueWorker, DownloadQueueBodiesKindsAndNames) {
 	EXPECT_EQ(downloadResult(6), std::nullopt);
 	// Past the limit: no file.
 	EXPECT_EQ(downloadResult(7), -1);
-	EXPECT_FALSE(QFileInfo::exists(userFile("big.png")));
+	EXPECT_FALSE(QFileInfo::exists(userFile("preview-big.png")));
 	EXPECT_EQ(QFileInfo(_folder.filePath("Label/label.png")).size(), 40);
 	EXPECT_EQ(downloadResult(8), 0);
+	// A preview named like a list cache stays apart from it.
+	EXPECT_EQ(downloadResult(9), 0);
+	EXPECT_FALSE(QFileInfo::exists(userFile("temlate_42.data")));
+	EXPECT_EQ(QFileInfo(userFile("preview-temlate_42.data")).size(), 40);
 	// Printer pictures are stored and never reported.
 	EXPECT_EQ(count("/t/printer.png"), 1);
 	EXPECT_TRUE(QFileInfo::exists(Data::MachineType::PicturePath(url("/t/printer.png"))));
-	EXPECT_EQ(_downloads.size(), 5u);
+	EXPECT_EQ(_downloads.size(), 6u);
 	// No temporary file stays behind.
 	EXPECT_TRUE(QDir(_folder.filePath("User")).entryList({ "*.png.*" }).isEmpty());
 

@@ -1,6 +1,7 @@
 #include "network/net_rest_client.h"
 #include "network_test_support.h"
 #include "support/loopback_http.h"
+#include "support/memory_use.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -338,6 +339,99 @@ TEST(RestClient, CancelledGroupEndsItsThreadsRequests) {
 		QNetworkReply::OperationCanceledError,
 		QNetworkReply::OperationCanceledError,
 	}));
+}
+
+// A body of mebibyte blocks, made as the client takes them; counts what
+// went out.
+HttpResponse Endless(
+		const std::shared_ptr<std::atomic<qint64>> &sent,
+		qint64 mebibytes,
+		std::optional<qint64> announced = std::nullopt) {
+	static const auto block = QByteArray(1024 * 1024, 'x');
+	auto result = HttpResponse();
+	result.contentLength = announced;
+	result.source = [=] {
+		if (*sent >= mebibytes * block.size()) {
+			return QByteArray();
+		}
+		*sent += block.size();
+		return block;
+	};
+	return result;
+}
+
+struct BoundCase {
+	const char *name;
+	Method method;
+	bool sync;
+	// The Content-Length that the reply announces, if any.
+	std::optional<qint64> announced;
+	// What the process may grow by beyond the body's bound, in MiB: the
+	// network layer's buffers (it reads a POST's reply further ahead
+	// before the transfer stops).
+	int slack = 96;
+};
+
+class RestBoundTest : public ::testing::TestWithParam<BoundCase> {
+};
+
+// A 2,200 MiB reply is cut while it streams: the client never holds more
+// than the bound, and the server stops being read soon after it.
+TEST_P(RestBoundTest, HugeBodyFailsWithinItsBound) {
+	const auto &param = GetParam();
+	constexpr auto kMiB = qint64(1024) * 1024;
+	constexpr auto kTotal = qint64(2200);
+	const auto sent = std::make_shared<std::atomic<qint64>>(0);
+	auto server = LoopbackHttpServer();
+	server.route("/huge", [=](const HttpRequest &) {
+		return Endless(sent, kTotal, param.announced);
+	});
+	auto outcome = Outcome();
+	test::ResetPeakMemory();
+	const auto before = test::ResidentMemory();
+	const auto issued = (param.method == Method::Get)
+		? Net::RestClient::get(server.url("/huge"), param.sync, {}, {}, KeepData(outcome), KeepError(outcome))
+		: Net::RestClient::post(server.url("/huge"), "{}", param.sync, {}, KeepData(outcome), KeepError(outcome));
+	ASSERT_TRUE(issued);
+	ASSERT_TRUE(test::WaitUntil([&] { return outcome.done(); }, 60000));
+	const auto peak = test::PeakResidentMemory();
+	RecordProperty("peak_growth_kib", int((peak - before) / 1024));
+	EXPECT_FALSE(outcome.data.has_value());
+	EXPECT_EQ(outcome.error, int(Net::RestClient::kTooLargeError));
+	EXPECT_LT(sent->load(), 256 * kMiB);
+	// The bound itself and the network layer's buffers.
+	EXPECT_LT(peak - before, Net::RestClient::kMaxReplyBody + param.slack * kMiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestBoundTest, ::testing::Values(
+	BoundCase{ "SyncGet", Method::Get, true, std::nullopt },
+	BoundCase{ "AsyncGet", Method::Get, false, std::nullopt },
+	BoundCase{ "AsyncPost", Method::Post, false, std::nullopt, 192 },
+	BoundCase{ "SyncGetAnnounced", Method::Get, true, 2200 * qint64(1024 * 1024) }
+), [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RestClient, BodyUpToItsBoundArrivesWhole) {
+	auto server = LoopbackHttpServer();
+	server.route("/b", [](const HttpRequest &request) {
+		return Body(200, QByteArray(request.queryValue("n").toInt(), 'y'));
+	});
+	for (const auto &[size, fits] : { std::pair{ 1000, true }, std::pair{ 1001, false } }) {
+		auto outcome = Outcome();
+		ASSERT_TRUE(Net::RestClient::get(
+			server.url("/b"),
+			true,
+			{},
+			{ { "n", QString::number(size) } },
+			KeepData(outcome),
+			KeepError(outcome),
+			1000));
+		EXPECT_EQ(outcome.data.has_value(), fits) << size;
+		if (fits) {
+			EXPECT_EQ(outcome.data->size(), size);
+		} else {
+			EXPECT_EQ(outcome.error, int(Net::RestClient::kTooLargeError));
+		}
+	}
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "network/net_scan_to_login.h"
 #include "network_test_support.h"
 #include "support/loopback_http.h"
+#include "support/memory_use.h"
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +210,34 @@ TEST_F(ScanToLoginTest, EndedStreamFiresFour) {
 	ASSERT_TRUE(test::WaitUntil([&] { return !_statuses.empty(); }));
 	test::RunEventsFor(100);
 	EXPECT_EQ(_statuses, std::vector<int>{ 4 });
+}
+
+// A gigabyte without a line end, then an event: the client reads it all
+// within a few MiB and still hears the event.
+TEST_F(ScanToLoginTest, EndlessLineStaysWithinItsBound) {
+	constexpr auto kMiB = qint64(1024) * 1024;
+	constexpr auto kBlocks = 1024;
+	const auto sent = std::make_shared<std::atomic<int>>(0);
+	auto response = Stream({ { "data: ", 0 } });
+	response.source = [=]() -> QByteArray {
+		static const auto block = QByteArray(kMiB, 'x');
+		const auto index = (*sent)++;
+		if (index < kBlocks) {
+			return block;
+		}
+		return (index == kBlocks)
+			? QByteArray("\n\ndata: {\"status\":\"SCAN\"}\n\n")
+			: QByteArray();
+	};
+	test::ResetPeakMemory();
+	const auto before = test::ResidentMemory();
+	start(response);
+	ASSERT_TRUE(test::WaitUntil([&] { return !_statuses.empty(); }, 120000));
+	const auto peak = test::PeakResidentMemory();
+	RecordProperty("peak_growth_kib", int((peak - before) / 1024));
+	EXPECT_EQ(_statuses, std::vector<int>{ 1 });
+	EXPECT_GT(sent->load(), kBlocks);
+	EXPECT_LT(peak - before, 32 * kMiB);
 }
 
 // A port where nothing listens any more.

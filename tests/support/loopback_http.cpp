@@ -187,6 +187,7 @@ private:
 		bool open = false;
 		qint64 bodyLength = 0;
 		HttpRequest request;
+		std::function<QByteArray()> source;
 	};
 
 	void start(quint16 port);
@@ -198,6 +199,12 @@ private:
 		const std::shared_ptr<Connection> &connection,
 		std::vector<HttpResponse::Piece> pieces,
 		size_t index,
+		bool keepOpen);
+	void streamFrom(
+		const std::shared_ptr<Connection> &connection,
+		bool keepOpen);
+	void endBody(
+		const std::shared_ptr<Connection> &connection,
 		bool keepOpen);
 	void finish(const std::shared_ptr<Connection> &connection);
 	void forget(const std::shared_ptr<Connection> &connection);
@@ -449,7 +456,9 @@ void LoopbackHttpServer::Worker::answer(
 	if (response.chunked) {
 		head += "Transfer-Encoding: chunked\r\n";
 	}
+	const auto lengthKnown = !response.source || response.contentLength;
 	if (!response.noContentLength
+		&& lengthKnown
 		&& (!response.chunked || response.contentLength)) {
 		head += "Content-Length: "
 			+ QByteArray::number(response.contentLength.value_or(total))
@@ -462,6 +471,7 @@ void LoopbackHttpServer::Worker::answer(
 	connection->chunked = response.chunked;
 	const auto keepOpen = response.keepOpen;
 	auto pieces = std::move(response.pieces);
+	connection->source = std::move(response.source);
 	const auto send = [=, this] {
 		if (!connection->socket) {
 			return;
@@ -505,6 +515,56 @@ void LoopbackHttpServer::Worker::writePieces(
 			socket->write(piece.bytes);
 		}
 		++index;
+	}
+	if (connection->source) {
+		streamFrom(connection, keepOpen);
+		return;
+	}
+	endBody(connection, keepOpen);
+}
+
+void LoopbackHttpServer::Worker::streamFrom(
+		const std::shared_ptr<Connection> &connection,
+		bool keepOpen) {
+	const auto socket = connection->socket;
+	if (!socket) {
+		return;
+	}
+	// A few blocks wait in the socket at most.
+	constexpr auto kQueued = qint64(512) * 1024;
+	const auto pump = [=, this] {
+		if (!connection->source || !connection->socket) {
+			return;
+		}
+		while (socket->bytesToWrite() < kQueued) {
+			const auto block = connection->source();
+			if (block.isEmpty()) {
+				connection->source = nullptr;
+				endBody(connection, keepOpen);
+				return;
+			}
+			if (connection->chunked) {
+				socket->write(QByteArray::number(block.size(), 16) + "\r\n");
+				socket->write(block);
+				socket->write("\r\n");
+			} else {
+				socket->write(block);
+			}
+		}
+	};
+	QObject::connect(socket, &QTcpSocket::bytesWritten, _context.get(), pump);
+	QObject::connect(socket, &QTcpSocket::disconnected, _context.get(), [=] {
+		connection->source = nullptr;
+	});
+	pump();
+}
+
+void LoopbackHttpServer::Worker::endBody(
+		const std::shared_ptr<Connection> &connection,
+		bool keepOpen) {
+	const auto socket = connection->socket;
+	if (!socket) {
+		return;
 	}
 	socket->flush();
 	if (keepOpen) {

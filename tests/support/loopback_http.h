@@ -50,6 +50,11 @@ struct HttpResponse {
 	QByteArray body;
 	// When set, written one after another in place of the body.
 	std::vector<Piece> pieces;
+	// When set, the body goes on after the pieces with the blocks this
+	// gives, each asked for once the client has taken the previous ones,
+	// up to an empty block: a body of any size that is never held whole.
+	// Without contentLength or chunked it has no length.
+	std::function<QByteArray()> source;
 	// "Transfer-Encoding: chunked", one chunk per piece (or the body).
 	bool chunked = false;
 	// The announced Content-Length; by default the length of what is sent.

@@ -5,6 +5,7 @@
 #include "ui/image/image_prepare.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFileInfo>
 #include <QtGui/QImageReader>
 
 #include <atomic>
@@ -13,15 +14,32 @@
 namespace Images {
 namespace {
 
+[[nodiscard]] bool WithinLimits(QSize size) {
+	return size.isValid()
+		&& !size.isEmpty()
+		&& (std::int64_t(size.width()) * size.height() <= kReadMaxPixels);
+}
+
 [[nodiscard]] Decoded ReadPlain(const DecodeArgs &args) {
 	auto content = args.content;
 	auto buffer = QBuffer(&content);
+	if (content.isEmpty() && QFileInfo(args.path).size() > kReadMaxFileSize) {
+		return {};
+	}
 	auto reader = content.isEmpty()
 		? QImageReader(args.path)
 		: QImageReader(&buffer);
 	reader.setAutoDetectImageFormat(true);
 	auto result = Decoded{ .original = reader.size() };
+	// Readers that cannot scale while they decode make the whole picture
+	// first: the header's size must be within the limit as well.
+	if (!WithinLimits(result.original)) {
+		return {};
+	}
 	if (args.readSize.isValid() && !args.readSize.isEmpty()) {
+		if (!WithinLimits(args.readSize)) {
+			return {};
+		}
 		reader.setScaledSize(args.readSize);
 	}
 	result.image = reader.read();

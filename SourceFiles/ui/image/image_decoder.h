@@ -17,8 +17,9 @@ struct DecodeArgs {
 	// A picture file, or its bytes when they are not empty.
 	QString path;
 	QByteArray content;
-	// Read through Images::Read, within the picture limits; otherwise the
-	// reader takes the file as it is and may decode it at readSize.
+	// Read through Images::Read, within all its picture limits; otherwise
+	// the reader decodes the file itself, at readSize when given, still
+	// within the file size and pixel limits.
 	bool limits = true;
 	// Decoded straight at this size, the proportions not kept (only
 	// without the limits, where the reader scales while it decodes).

@@ -527,13 +527,13 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 	{
 		auto image = QImage(300, 150, QImage::Format_RGB32);
 		image.fill(Qt::white);
-		image.save(userFolder + "good.png");
+		image.save(userFolder + "preview-good.png");
 	}
 	{
 		auto record = cloud(url("good.png"));
 		const auto card = OpenTemplate::TemplateItem(0, QFont(), record, nullptr);
 		ASSERT_TRUE(decoded(card));
-		EXPECT_EQ(card.previewPath(), userFolder + "good.png");
+		EXPECT_EQ(card.previewPath(), userFolder + "preview-good.png");
 		EXPECT_EQ(card.sizeLabel()->text(), " | 50*30mm");
 		EXPECT_TRUE(downloads.empty());
 	}
@@ -541,7 +541,7 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 	{
 		auto image = QImage(150, 300, QImage::Format_RGB32);
 		image.fill(Qt::white);
-		image.save(userFolder + "tall.png");
+		image.save(userFolder + "preview-tall.png");
 	}
 	{
 		auto record = cloud(url("tall.png"));
@@ -570,7 +570,7 @@ TEST_F(OpenTemplateTest, PreviewsFromDiskDownloadsAndBrokenFiles) {
 	} cases[] = {
 		{
 			"broken download in the user folder",
-			userFolder + "broken.png",
+			userFolder + "preview-broken.png",
 			cloud(url("broken.png")),
 			true,
 		},

@@ -1,0 +1,40 @@
+#include "support/memory_use.h"
+
+#include <QtCore/QFile>
+
+namespace test {
+namespace {
+
+// A "Vm...:  1234 kB" line of the process status.
+[[nodiscard]] qint64 StatusValue(const QByteArray &name) {
+	auto file = QFile("/proc/self/status");
+	if (!file.open(QIODevice::ReadOnly)) {
+		return 0;
+	}
+	for (const auto &line : file.readAll().split('\n')) {
+		if (line.startsWith(name + ':')) {
+			const auto value = line.mid(name.size() + 1).trimmed();
+			return value.split(' ').value(0).toLongLong() * 1024;
+		}
+	}
+	return 0;
+}
+
+} // namespace
+
+qint64 ResidentMemory() {
+	return StatusValue("VmRSS");
+}
+
+qint64 PeakResidentMemory() {
+	return StatusValue("VmHWM");
+}
+
+void ResetPeakMemory() {
+	auto file = QFile("/proc/self/clear_refs");
+	if (file.open(QIODevice::WriteOnly)) {
+		file.write("5");
+	}
+}
+
+} // namespace test
