@@ -16,6 +16,8 @@
 #include "ui/widgets/label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/switch_button.h"
+#include "ui/widgets/checkbox.h"
+#include "widgets_extra/search_line_edit.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -541,7 +543,8 @@ TEST_F(ExcelPickersTest, ColumnPickerSearchesTrimmedAndCaseBlind) {
 	box->searchField()->setText("zzz");
 	EXPECT_TRUE(box->shownBoxes().empty());
 	EXPECT_FALSE(box->emptyText()->isHidden());
-	box->searchField()->clear();
+	test::dialogs::Click(box->searchField()->clearButton());
+	EXPECT_EQ(box->shownBoxes().size(), 4u);
 	EXPECT_EQ(box->checkedColumns(), (std::vector<int>{ 0, 1, 2 }));
 	test::dialogs::Click(box->confirmButton());
 	Flush();
