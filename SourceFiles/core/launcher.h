@@ -16,10 +16,14 @@ struct CommandLine {
 	QString workingDir;
 	QString startUrl;
 	int configScale = 0;
+	bool help = false;
 };
 
 // Reads the arguments, the program's own first one included.
 [[nodiscard]] CommandLine ParseCommandLine(const QStringList &arguments);
+
+// What "korvid --help" prints.
+[[nodiscard]] QString UsageText();
 
 // The arguments as they may be logged: the value of "-key" is hidden.
 [[nodiscard]] QStringList LoggableArguments(const QStringList &arguments);
