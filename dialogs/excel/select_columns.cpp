@@ -5,6 +5,7 @@
 #include "styles/style_Dialog.h"
 #include "ui/rp_widget.h"
 #include "ui/style/style_core.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -399,7 +400,12 @@ void SelectColumns::updateTopRowLayout() {
 	}
 	const auto &st = st::selectColumns;
 	const auto padding = st.gridPadding;
+	// Its natural size, with room for the fraction of a pixel by which the
+	// text may be wider than the whole pixels the hint counts.
 	_selectAll->adjustSize();
+	_selectAll->resize(
+		_selectAll->width() + style::ConvertScale(2),
+		_selectAll->height());
 	_search->setFixedSize(st.searchWidth, st.searchHeight);
 	const auto rtl = style::RightToLeft();
 	const auto searchLeft = width() - padding - _search->width();

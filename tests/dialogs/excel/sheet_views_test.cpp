@@ -3,6 +3,8 @@
 
 #include "excel_fixture.h"
 #include "styles/style_Dialog.h"
+#include "support/own_label_text.h"
+#include "support/text_fit.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -305,5 +307,46 @@ TEST_F(SheetViewsTest, ViewportHoldsWholeRowsAtEverySize) {
 		Flush();
 	}
 }
+
+class SheetViewsTextFit
+	: public SheetViewsTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+public:
+	void SetUp() override {
+		SheetViewsTest::SetUp();
+		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+	}
+
+	void expectFits(QWidget *root, const char *what) {
+		Flush();
+		for (const auto &problem : test::TextFitProblems(root, test::ReadOwnLabel)) {
+			ADD_FAILURE() << GetParam().code << ", " << what << ": "
+				<< problem.toStdString();
+		}
+		// Nothing of the box lies outside the window it is shown in.
+		const auto layer = root->parentWidget();
+		EXPECT_TRUE(window->rect().contains(
+			QRect(layer->mapTo(window.get(), QPoint()), layer->size())))
+			<< what;
+	}
+};
+
+TEST_P(SheetViewsTextFit, ColumnPickerAndSheetTable) {
+	const auto picker = openPicker({ "Name", "Phone", "Address" }, { 0 });
+	expectFits(picker->parentWidget(), "column picker");
+	picker->searchField()->setText("zzz");
+	expectFits(picker->parentWidget(), "column picker without a match");
+	Dialog::hideDialog();
+	Flush();
+
+	const auto table = openTable(Rows(3, 4), QSize(800, 600));
+	expectFits(table->parentWidget(), "sheet table");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	SheetViewsTextFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 } // namespace
