@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/dialog_content.h"
+#include "ui/widgets/push_button.h"
 
 #include <QtCore/QPointer>
 
@@ -13,7 +14,6 @@ namespace Ui {
 class CheckBox;
 class IconButton;
 class Label;
-class PushButton;
 class ScrollArea;
 class SearchLineEdit;
 } // namespace Ui
