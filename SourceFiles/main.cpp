@@ -6,6 +6,7 @@
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/view_services.h"
+#include "core/launcher.h"
 #include "core/sandbox.h"
 #include "editor_bars/tool_bar.h"
 #include "dialogs/about_app.h"
@@ -79,6 +80,8 @@
 #include "dialogs/dialog_title.h"
 #include "dialogs/excel/excel_services.h"
 #include <QtWidgets/QLabel>
+
+#include <cstdio>
 #include "crl/crl_main_queue.h"
 #include "styles/style_Dialog.h"
 
@@ -959,6 +962,15 @@ void InstallServices() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+	// Answered before any platform plugin loads, so also without a display.
+	auto arguments = QStringList();
+	for (auto i = 0; i < argc; ++i) {
+		arguments.push_back(Core::FromUtf8Safe(argv[i]));
+	}
+	if (Core::ParseCommandLine(arguments).help) {
+		std::fputs(Core::UsageText().toLocal8Bit().constData(), stdout);
+		return 0;
+	}
 	base::StartCryptoLibrary();
 	InstallServices();
 	return Core::Launcher::Create(argc, argv)->exec();

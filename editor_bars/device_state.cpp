@@ -23,6 +23,29 @@
 namespace ToolBar {
 namespace {
 
+constexpr auto kNamePixels = 16;
+constexpr auto kNameMinPixels = 12;
+
+// Shows the text whole in the largest size from kNamePixels down that fits
+// the label's width; a text that fits at none is elided with a tool tip.
+void FitName(QLabel *label, const QString &text, int room) {
+	auto font = label->font();
+	for (auto pixels = style::ConvertScale(kNamePixels);
+			pixels >= style::ConvertScale(kNameMinPixels);
+			--pixels) {
+		font.setPixelSize(pixels);
+		if (QFontMetrics(font).horizontalAdvance(text) <= room) {
+			label->setFont(font);
+			label->setText(text);
+			label->setToolTip(QString());
+			return;
+		}
+	}
+	label->setFont(font);
+	label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
+	label->setToolTip(text);
+}
+
 int S(int value) {
 	return style::ConvertScale(value);
 }
@@ -292,8 +315,9 @@ LeftBarDeviceState::LeftBarDeviceState(QWidget *parent)
 	SetTextColor(_name, QColor(0x1F, 0x21, 0x24));
 	_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 	_name->setFixedHeight(S(22));
-	_name->setFixedWidth(S(140));
-	_name->setText(Text(lng_device_connected_req));
+	// What the row leaves between the printer icon and the arrow.
+	_name->setFixedWidth(S(210) - 2 * S(12) - 2 * S(22) - 2 * S(4));
+	FitName(_name, Text(lng_device_connected_req), _name->width());
 
 	_status = new QLabel(this);
 	_status->setMargin(0);
@@ -313,8 +337,8 @@ LeftBarDeviceState::LeftBarDeviceState(QWidget *parent)
 	_row = new QHBoxLayout();
 	_row->setContentsMargins(0, 0, 0, 0);
 	_row->setSpacing(S(4));
-	_row->addWidget(_icon, 1);
-	_row->addWidget(_name);
+	_row->addWidget(_icon);
+	_row->addWidget(_name, 1);
 	_row->addWidget(_arrow, 0, Qt::AlignRight);
 	const auto layout = new QVBoxLayout(this);
 	layout->setContentsMargins(S(12), S(12), S(12), S(12));
@@ -344,7 +368,7 @@ void LeftBarDeviceState::syncPrinterState() {
 void LeftBarDeviceState::setConnect(const QString &displayName) {
 	_icon->setScaledContents(true);
 	_icon->setPixmap(QPixmap::fromImage(_openImage));
-	_name->setText(displayName);
+	FitName(_name, displayName, _name->width());
 	_status->show();
 	setStyleSheet(_connectedSheet);
 	_connected = true;
@@ -354,7 +378,7 @@ void LeftBarDeviceState::setConnect(const QString &displayName) {
 void LeftBarDeviceState::setDisConnect() {
 	_icon->setScaledContents(true);
 	_icon->setPixmap(QPixmap::fromImage(_closeImage));
-	_name->setText(Text(lng_device_connected_req));
+	FitName(_name, Text(lng_device_connected_req), _name->width());
 	_status->hide();
 	setStyleSheet(_disconnectedSheet);
 	_connected = false;

@@ -386,16 +386,19 @@ void HomePage::RightView::setGridViewHeight() {
 
 void HomePage::RightView::resizeEvent(QResizeEvent *e) {
 	QWidget::resizeEvent(e);
-	_gridView->setFixedWidth(_topView->width() + 23);
-	setGridViewHeight();
-	_feedbackPage->setFixedHeight(_gridView->height());
-	_noDataView->setFixedHeight(_gridView->height());
 	// The rows indent by 25: a wider child would widen the column's
 	// minimum on every resize and keep the window from shrinking.
 	const auto inner = std::max(width() - Scaled(25), 0);
 	_headerStack->setFixedWidth(inner);
 	_bottomView->setFixedWidth(width());
+	// The cards wrap first, so that the grid below leaves room for the
+	// height they take now rather than the one they had.
 	_naviView->setFixedWidth(inner);
+	_naviView->fitHeight();
+	_gridView->setFixedWidth(_topView->width() + 23);
+	setGridViewHeight();
+	_feedbackPage->setFixedHeight(_gridView->height());
+	_noDataView->setFixedHeight(_gridView->height());
 	_managePage->setGeometry(0, 0, width(), height());
 }
 

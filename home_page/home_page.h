@@ -242,6 +242,8 @@ public:
 	[[nodiscard]] QString getSearchStr() const;
 	void clearSearchStr();
 	void openUserMenu();
+	// Where the account menu opens, in screen coordinates.
+	[[nodiscard]] QPoint userMenuPosition() const;
 
 	[[nodiscard]] QWidget *loginView() const;
 	[[nodiscard]] RoundImageButton *avatarButton() const;
@@ -295,6 +297,8 @@ public:
 
 	void itemPressed(int type);
 	[[nodiscard]] ItemView *card(int index) const;
+	// Takes the height the cards need at the current width.
+	void fitHeight();
 
 protected:
 	void resizeEvent(QResizeEvent *e) override;

@@ -290,8 +290,23 @@ void TopView::openUserMenu() {
 		_userMenu = new LoginedOpt(_menuParent);
 	}
 	_userMenu->setUserName();
-	const auto corner = _avatarButton->geometry().bottomRight();
-	_userMenu->exec(mapToGlobal(corner));
+	_userMenu->exec(userMenuPosition());
+}
+
+QPoint TopView::userMenuPosition() const {
+	// Right-aligned under the avatar, which sits at the window's right
+	// edge, so that the menu opens inside the window.
+	const auto corner = mapToGlobal(
+		_avatarButton->geometry().bottomRight() + QPoint(1, 1));
+	const auto width = _userMenu
+		? _userMenu->width()
+		: int(st::homePage.userMenuWidth);
+	auto left = corner.x() - width;
+	if (const auto top = window()) {
+		const auto frame = QRect(top->mapToGlobal(QPoint()), top->size());
+		left = std::max(std::min(left, frame.right() + 1 - width), frame.left());
+	}
+	return QPoint(left, corner.y());
 }
 
 QWidget *TopView::loginView() const {
@@ -409,6 +424,10 @@ Navigation::NavigationRightView(QWidget *parent)
 
 void Navigation::resizeEvent(QResizeEvent *e) {
 	QWidget::resizeEvent(e);
+	fitHeight();
+}
+
+void Navigation::fitHeight() {
 	const auto h = _layout->heightForWidth(width());
 	if (h > 0 && h != height()) {
 		setFixedHeight(h);
@@ -522,13 +541,27 @@ public:
 		setAttribute(Qt::WA_StyledBackground);
 		setFixedSize(Scaled(210), Scaled(67));
 		const auto layout = new QHBoxLayout(this);
-		layout->setContentsMargins(15, 11, 11, 11);
+		layout->setContentsMargins(Scaled(15), Scaled(11), Scaled(11), Scaled(11));
+		layout->setSpacing(Scaled(6));
 		const auto texts = new QVBoxLayout();
 		texts->setSpacing(Scaled(4));
 		const auto titleRow = new QHBoxLayout();
 		titleRow->setSpacing(Scaled(4));
-		const auto title = new QLabel(Text(lng_tabbar_down_app), this);
-		title->setFont(AppFont(14, 57));
+		const auto title = new QLabel(this);
+		// The title takes what the logo and the arrow leave; a longer
+		// one is set smaller rather than cut.
+		const auto room = width() - Scaled(15) - Scaled(11) - Scaled(45)
+			- Scaled(6) - Scaled(16) - Scaled(4);
+		auto titleFont = AppFont(Scaled(14), 57);
+		for (auto pixels = Scaled(14); pixels > Scaled(10); --pixels) {
+			titleFont.setPixelSize(pixels);
+			if (QFontMetrics(titleFont).horizontalAdvance(
+					Text(lng_tabbar_down_app)) <= room) {
+				break;
+			}
+		}
+		title->setFont(titleFont);
+		title->setText(Text(lng_tabbar_down_app));
 		title->setStyleSheet(
 			"QLabel{background: transparent; border: 0px; color: #1F2124;}");
 		_arrow = new QLabel(this);
@@ -539,7 +572,7 @@ public:
 		titleRow->addWidget(_arrow);
 		titleRow->addStretch();
 		const auto subtitle = new QLabel(Text(lng_tabbar_down_app_info), this);
-		subtitle->setFont(AppFont(10, 50));
+		subtitle->setFont(AppFont(Scaled(10), 50));
 		subtitle->setStyleSheet(
 			"QLabel{background: transparent; border: 0px; color: #999999;}");
 		texts->addLayout(titleRow);

@@ -51,6 +51,9 @@ constexpr Option kOptions[] = {
 	{ "--", Arity::One },
 	{ "-scale", Arity::One },
 	{ kKeyOption, Arity::One },
+	{ "--help", Arity::None },
+	{ "-help", Arity::None },
+	{ "-h", Arity::None },
 };
 
 const Option *FindOption(const QString &argument) {
@@ -108,6 +111,9 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
 	auto result = CommandLine();
 	result.quit = values.contains("-quit");
 	result.debug = values.contains("-debug");
+	result.help = values.contains("--help")
+		|| values.contains("-help")
+		|| values.contains("-h");
 	result.sendPaths = values.value("-sendpath") + extraFiles;
 	result.workingDir = values.value("-workdir").join(QString());
 	result.startUrl = values.value("--").join(QString());
@@ -133,6 +139,25 @@ QStringList RestartArguments(
 		result << "-debug";
 	}
 	return result;
+}
+
+QString UsageText() {
+	return QStringLiteral(
+		"Usage: korvid [-workdir DIR] [-scale 50..300] [-quit]"
+		" [file.korvid ...]\n"
+		"\n"
+		"Korvid Label Design: designs labels and prints them on USB and"
+		" Bluetooth label printers.\n"
+		"\n"
+		"  -workdir DIR    keep settings, databases, templates and logs in"
+		" DIR\n"
+		"                  (default $XDG_DATA_HOME/Editor, else"
+		" ~/.local/share/Editor)\n"
+		"  -scale N        interface scale in percent, 50 to 300\n"
+		"  -quit           ask the running instance to quit\n"
+		"  file.korvid     open label files; a running instance takes"
+		" them over\n"
+		"  --help, -h      print this text and exit\n");
 }
 
 QStringList LoggableArguments(const QStringList &arguments) {

@@ -17,6 +17,7 @@ struct CommandLine {
 	QString startUrl;
 	int configScale = 0;
 	bool debug = false;
+	bool help = false;
 };
 
 // Reads the arguments, the program's own first one included.
@@ -27,6 +28,8 @@ struct CommandLine {
 [[nodiscard]] QStringList RestartArguments(
 	const CommandLine &parsed,
 	const QString &workingDir);
+// What "korvid --help" prints.
+[[nodiscard]] QString UsageText();
 
 // The arguments as they may be logged: the value of "-key" is hidden.
 [[nodiscard]] QStringList LoggableArguments(const QStringList &arguments);

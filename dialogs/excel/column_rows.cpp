@@ -1,5 +1,6 @@
 #include "dialogs/excel/column_rows.h"
 
+#include "dialogs/dialog_content.h"
 #include "dialogs/excel/select_column_types.h"
 #include "lang/lang_instance.h"
 
@@ -8,6 +9,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+
+#include <algorithm>
 #include <QtWidgets/QPushButton>
 
 namespace Dialog {
@@ -178,13 +181,35 @@ ColumnSelectionRow::ColumnSelectionRow(
 	connect(_field, &QPushButton::clicked, this, [=, this] { openPicker(); });
 }
 
+QPoint PlacePopupInside(QRect anchor, QSize size, QRect bounds) {
+	constexpr auto kGap = 2;
+	auto x = std::min(anchor.left(), bounds.right() + 1 - size.width());
+	x = std::max(x, bounds.left());
+	auto y = anchor.bottom() + 1 + kGap;
+	if (y + size.height() > bounds.bottom() + 1
+		&& anchor.top() - kGap - size.height() >= bounds.top()) {
+		y = anchor.top() - kGap - size.height();
+	}
+	return QPoint(x, y);
+}
+
 void ColumnSelectionRow::openPicker() {
 	if (!_enabled) {
 		return;
 	}
 	_picker->setColumnTypeList(_types);
 	_picker->adjustSize();
-	_picker->move(_field->mapToGlobal(QPoint(0, _field->height() + 2)));
+	// Inside the dialog the row belongs to, else inside its window.
+	auto host = window();
+	for (auto w = parentWidget(); w; w = w->parentWidget()) {
+		if (dynamic_cast<Content*>(w)) {
+			host = w;
+			break;
+		}
+	}
+	const auto anchor = QRect(_field->mapToGlobal(QPoint()), _field->size());
+	const auto bounds = QRect(host->mapToGlobal(QPoint()), host->size());
+	_picker->move(PlacePopupInside(anchor, _picker->size(), bounds));
 	_picker->show();
 	_picker->raise();
 }

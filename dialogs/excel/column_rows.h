@@ -32,6 +32,11 @@ struct TagPlacement {
 	int placed = 0;
 	int overflow = 0;
 };
+// Where a popup of the given size opens for an anchor, all in the same
+// coordinates: under the anchor from its left edge, moved left to end
+// inside the bounds, and above the anchor when there is no room below.
+[[nodiscard]] QPoint PlacePopupInside(QRect anchor, QSize size, QRect bounds);
+
 [[nodiscard]] TagPlacement LayoutColumnTags(
 	const std::vector<int> &widths,
 	int room,

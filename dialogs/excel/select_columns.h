@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/dialog_content.h"
+#include "ui/widgets/push_button.h"
 
 #include <QtCore/QPointer>
 
@@ -8,18 +9,22 @@
 #include <vector>
 
 class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QScrollArea;
 
 namespace Ui {
-class PushButton;
+class CheckBox;
+class IconButton;
+class Label;
+class ScrollArea;
+class SearchLineEdit;
 } // namespace Ui
 
 namespace Dialog {
 
+class ColumnsGridWidget;
+
 // "Table Column Config": which columns of a sheet the data table shows, as
-// a grid of check boxes with a search field and a three-state Select All.
+// a wrapping grid of check boxes with a search field and a three-state
+// Select All.
 class SelectColumns final : public Content {
 public:
 	using Done = std::function<void(int sheet, std::vector<int> columns)>;
@@ -30,8 +35,9 @@ public:
 		std::vector<int> checked,
 		Done done,
 		QWidget *parent);
+	~SelectColumns();
 
-	[[nodiscard]] QLineEdit *searchField() const {
+	[[nodiscard]] Ui::SearchLineEdit *searchField() const {
 		return _search;
 	}
 	[[nodiscard]] QCheckBox *selectAll() const {
@@ -40,35 +46,49 @@ public:
 	[[nodiscard]] Ui::PushButton *confirmButton() const {
 		return _confirm.data();
 	}
-	[[nodiscard]] QLabel *emptyText() const {
-		return _empty;
+	[[nodiscard]] Ui::ScrollArea *scrollArea() const {
+		return _scroll;
 	}
+	[[nodiscard]] QWidget *grid() const;
+	[[nodiscard]] Ui::Label *emptyText() const;
+	[[nodiscard]] Ui::IconButton *emptyIcon() const;
 	// The boxes the search leaves shown, in column order.
-	[[nodiscard]] std::vector<QCheckBox*> shownBoxes() const;
+	[[nodiscard]] std::vector<Ui::CheckBox*> shownBoxes() const;
 	[[nodiscard]] std::vector<int> checkedColumns() const;
 
 	void filterColumns(const QString &text);
 
+	[[nodiscard]] int currentColumnAreaWidth() const;
+
 protected:
 	void prepare() override;
+	void resizeEvent(QResizeEvent *e) override;
 
 private:
-	void rebuildVisibleItems();
+	void updateTopRowLayout();
 	void updateSelectAllState();
 	void updateOkButtonState();
+	void updateScrollAreaLayout();
+	void updateContentSize(int areaHeight);
 
 	std::vector<QString> _names;
 	int _sheet = 0;
-	std::vector<bool> _checked;
-	std::vector<int> _visible;
+	std::vector<int> _initial;
 	Done _done;
 	QPointer<Ui::PushButton> _confirm;
-	QLineEdit *_search = nullptr;
+	Ui::PushButton *_cancel = nullptr;
+	Ui::SearchLineEdit *_search = nullptr;
+	Ui::ScrollArea *_scroll = nullptr;
 	QCheckBox *_selectAll = nullptr;
-	QScrollArea *_scroll = nullptr;
-	QWidget *_grid = nullptr;
-	QLabel *_empty = nullptr;
-	std::vector<QCheckBox*> _boxes;
+	QPointer<ColumnsGridWidget> _grid;
+	QSize _lastSize = QSize(-1, -1);
+
+	std::function<std::vector<int>()> _checkedColumns;
+	std::function<int()> _checkedCount;
+	std::function<int()> _visibleCheckedCount;
+	std::function<int()> _visibleCount;
+	std::function<void(bool)> _setVisibleChecked;
+	std::function<void(const QString&)> _filterColumns;
 
 };
 

@@ -5,7 +5,13 @@
 #include "styles/style_Dialog.h"
 #include "ui/style/style_core_scale.h"
 
-#include <QtWidgets/QHeaderView>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
 
 namespace Dialog {
 namespace {
@@ -14,7 +20,334 @@ constexpr auto kEmptyRows = 19;
 constexpr auto kEmptyColumns = 10;
 constexpr auto kUntitledRole = Qt::UserRole;
 
+[[nodiscard]] int Side() {
+	return style::ConvertScale(30);
+}
+
+[[nodiscard]] bool Untitled(const QVariant &value) {
+	return value.isValid() && value.toBool();
+}
+
+[[nodiscard]] QPen LinePen() {
+	auto result = QPen(st::excelContent.gridFg->c);
+	result.setWidth(style::ConvertScale(1));
+	return result;
+}
+
+[[nodiscard]] QString TableStyleSheet() {
+	const auto &st = st::selectDataTableHeaderView;
+	return QStringLiteral(
+		"\nQTableWidget {\n    background: #FFFFFF;\n    border: none;\n"
+		"    color: #1F2124;\n}\n"
+		"QTableCornerButton::section {\n    background: transparent;\n"
+		"    border: none;\n}\n"
+		"QTableWidget::item {\n    background: #FFFFFF;\n    border: none;\n"
+		"    padding-left: %1px;\n    font-size: %2px;\n}\n"
+		"QTableWidget::item:selected {\n    background: #f3f4f6;\n"
+		"    border: none;\n}\n"
+		"QTableWidget::item:hover\n{\n    background: #f3f4f6;\n}\n"
+	).arg(st.textSkip).arg(st.cellFontSize);
+}
+
+// The rules of one overlay bar; the other direction swaps the words.
+[[nodiscard]] QString ScrollBarStyleSheet(bool horizontal) {
+	auto result = QStringLiteral(
+		"\nQScrollBar:@dir{\n    @thick:%1px;\n    border-style:flat;\n"
+		"    border-radius: 3px;\n    border:0px;\n"
+		"    background: transparent;\n}\n"
+		"QScrollBar::handle:@dir{\n    background: #EBEBEB;\n"
+		"    border-radius: 3px;\n    @thick:%2px;\n    min-@long:92px;\n"
+		"    border-style:flat;\n}\n"
+		"QScrollBar::handle:@dir:hover{\n    background: #E2E3E9;\n"
+		"    border-radius: 3px;\n    @thick:%3px;\n}\n"
+		"QScrollBar::handle:@dir:pressed{\n    background: #5E6370;\n"
+		"    border-radius:3px;\n    @thick:%4px;\n}\n"
+		"QScrollBar::sub-page:@dir {\n    background: transparent;\n"
+		"    border-style:flat;\n}\n"
+		"QScrollBar::add-page:@dir {\n   background: transparent;\n"
+		"    border-style:flat;\n}\n"
+		"QScrollBar::sub-line:@dir {\n   background: transparent;\n}\n"
+		"QScrollBar::add-line:@dir{\n   background: transparent;\n}\n");
+	result.replace("@dir", horizontal ? "horizontal" : "vertical");
+	result.replace("@thick", horizontal ? "height" : "width");
+	result.replace("@long", horizontal ? "width" : "height");
+	const auto thickness = st::selectDataTableHeaderView.scrollThickness;
+	return result.arg(thickness).arg(thickness).arg(thickness).arg(thickness);
+}
+
+void CopyBar(QScrollBar *from, QScrollBar *to) {
+	const auto blocker = QSignalBlocker(to);
+	to->setRange(from->minimum(), from->maximum());
+	to->setPageStep(from->pageStep());
+	to->setSingleStep(from->singleStep());
+	to->setValue(from->value());
+	to->setVisible(from->minimum() < from->maximum());
+}
+
 } // namespace
+
+ExcelHeaderView::ExcelHeaderView(QWidget *parent)
+: QHeaderView(Qt::Horizontal, parent) {
+	setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+	setHighlightSections(false);
+	setSectionsClickable(false);
+}
+
+void ExcelHeaderView::paintSection(
+		QPainter *painter,
+		const QRect &rect,
+		int logicalIndex) const {
+	if (!painter || rect.isEmpty()) {
+		return;
+	}
+	const auto &st = st::excelContent;
+	const auto first = std::max(logicalIndexAt(0), 0);
+	const auto atRight = logicalIndexAt(viewport()->width() - 1);
+	const auto last = (atRight < 0) ? (count() - 1) : atRight;
+	const auto untitled = Untitled(
+		model()->headerData(logicalIndex, orientation(), kUntitledRole));
+	auto nextUntitled = false;
+	for (auto v = visualIndex(logicalIndex) + 1; v < count(); ++v) {
+		const auto next = this->logicalIndex(v);
+		if (next < 0 || isSectionHidden(next)) {
+			continue;
+		}
+		nextUntitled = Untitled(
+			model()->headerData(next, orientation(), kUntitledRole));
+		break;
+	}
+
+	painter->save();
+	painter->setRenderHint(QPainter::Antialiasing);
+	painter->fillRect(rect, untitled ? st.headerBg->c : st.gridFg->c);
+
+	auto white = QPen(
+		Qt::white,
+		style::ConvertScale(1),
+		Qt::SolidLine,
+		Qt::SquareCap,
+		Qt::BevelJoin);
+	painter->setPen(white);
+	if (logicalIndex != first && untitled) {
+		painter->drawLine(rect.topLeft(), rect.bottomLeft());
+	}
+	if (logicalIndex != last && !nextUntitled) {
+		painter->drawLine(rect.topRight(), rect.bottomRight());
+	}
+	painter->setPen(LinePen());
+	painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+
+	painter->setPen(st.headerFg->p);
+	painter->setFont(st.headerFont->font);
+	const auto area = rect.adjusted(
+		st::selectDataTableHeaderView.textSkip,
+		0,
+		0,
+		0);
+	const auto title = model()->headerData(
+		logicalIndex,
+		orientation(),
+		Qt::DisplayRole).toString();
+	const auto shown = QFontMetrics(st.headerFont->font).elidedText(
+		title,
+		Qt::ElideRight,
+		std::max(area.width(), 0));
+	painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+	painter->restore();
+}
+
+void NoFocusDelegate::paint(
+		QPainter *painter,
+		const QStyleOptionViewItem &option,
+		const QModelIndex &index) const {
+	auto copy = QStyleOptionViewItem(option);
+	initStyleOption(&copy, index);
+	copy.state &= ~QStyle::State_HasFocus;
+	const auto untitled = index.model()
+		? Untitled(index.data(kUntitledRole))
+		: false;
+	const auto text = copy.text;
+	copy.text = QString();
+	if (!copy.widget) {
+		QStyledItemDelegate::paint(painter, option, index);
+		return;
+	}
+	const auto &st = st::excelContent;
+	const auto style = copy.widget->style();
+	style->drawControl(QStyle::CE_ItemViewItem, &copy, painter, copy.widget);
+	painter->save();
+	painter->setPen(untitled ? st.cellFgDisabled->c : st.cellFg->c);
+	painter->setFont(copy.font);
+	const auto area = style->subElementRect(
+		QStyle::SE_ItemViewItemText,
+		&copy,
+		copy.widget);
+	painter->drawText(area, int(copy.displayAlignment), text);
+
+	auto lastColumn = 0;
+	auto lastRow = 0;
+	const auto model = index.model();
+	if (const auto view = qobject_cast<const QTableView*>(copy.widget)) {
+		const auto viewport = view->viewport();
+		const auto column = view->columnAt(viewport->width() - 1);
+		const auto row = view->rowAt(viewport->height() - 1);
+		lastColumn = (column < 0) ? (model->columnCount() - 1) : column;
+		lastRow = (row < 0) ? (model->rowCount() - 1) : row;
+	} else {
+		lastColumn = model->columnCount() - 1;
+		lastRow = model->rowCount() - 1;
+	}
+	painter->setPen(LinePen());
+	const auto &r = option.rect;
+	if (index.column() != lastColumn) {
+		painter->drawLine(r.topRight(), r.bottomRight());
+	}
+	if (index.row() != lastRow) {
+		painter->drawLine(r.bottomLeft(), r.bottomRight());
+	}
+	painter->restore();
+}
+
+TableBorderOverlay::TableBorderOverlay(QTableWidget *table)
+: QWidget(table)
+, _table(table) {
+	setAttribute(Qt::WA_TransparentForMouseEvents);
+	setAttribute(Qt::WA_NoSystemBackground);
+	setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void TableBorderOverlay::paintEvent(QPaintEvent *e) {
+	Q_UNUSED(e);
+	if (!_table) {
+		return;
+	}
+	const auto &st = st::excelContent;
+	auto p = QPainter(this);
+	p.setRenderHint(QPainter::Antialiasing);
+	const auto outline = double(st::selectDataTableHeaderView.borderWidth);
+	const auto half = outline / 2.;
+	const auto inner = QRectF(rect()).adjusted(half, half, -half, -half);
+	const auto radius = double(st.radius);
+
+	const auto v = _table->viewport()->geometry();
+	if (v.isValid()) {
+		p.save();
+		p.setRenderHint(QPainter::Antialiasing, false);
+		p.setClipRect(v);
+		p.setPen(LinePen());
+		for (auto c = 0, count = _table->columnCount(); c != count; ++c) {
+			const auto x = v.left()
+				+ _table->columnViewportPosition(c)
+				+ _table->columnWidth(c)
+				- 1;
+			if (x >= v.left() && x < v.right()) {
+				p.drawLine(x, v.top(), x, v.bottom());
+			}
+		}
+		const auto h = st.rowHeight;
+		if (h > 0) {
+			const auto s = _table->verticalScrollBar()->value();
+			for (auto y = v.top() + h - (s % h) - 1; y < v.bottom(); y += h) {
+				if (y >= v.top()) {
+					p.drawLine(v.left(), y, v.right(), y);
+				}
+			}
+		}
+		p.restore();
+	}
+
+	auto rounded = QPainterPath();
+	rounded.addRoundedRect(inner, radius, radius);
+	auto corners = QPainterPath();
+	corners.setFillRule(Qt::OddEvenFill);
+	corners.addRect(QRectF(rect()));
+	corners.addPath(rounded);
+	p.fillPath(corners, Qt::white);
+
+	p.setPen(QPen(st.gridFg->c, outline));
+	p.setBrush(Qt::NoBrush);
+	p.drawRoundedRect(inner, radius, radius);
+}
+
+TableWidget::TableWidget(QWidget *parent)
+: RpWidgetBase<QTableWidget>(parent) {
+	const auto &st = st::excelContent;
+	setStyleSheet(TableStyleSheet());
+	setItemDelegate(new NoFocusDelegate(this));
+	setHorizontalHeader(new ExcelHeaderView(this));
+	setCornerButtonEnabled(false);
+	setFont(st.cellFont->font);
+	setShowGrid(false);
+	setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+	_horizontal = new QScrollBar(Qt::Horizontal, this);
+	_horizontal->setStyleSheet(ScrollBarStyleSheet(true));
+	_vertical = new QScrollBar(Qt::Vertical, this);
+	_vertical->setStyleSheet(ScrollBarStyleSheet(false));
+
+	const auto sync = [this] { syncOverlayScrollBars(); };
+	for (const auto own : { horizontalScrollBar(), verticalScrollBar() }) {
+		connect(own, &QScrollBar::rangeChanged, this, sync);
+		connect(own, &QScrollBar::valueChanged, this, sync);
+	}
+	connect(_horizontal, &QScrollBar::valueChanged, this, [this](int value) {
+		horizontalScrollBar()->setValue(value);
+	});
+	connect(_vertical, &QScrollBar::valueChanged, this, [this](int value) {
+		verticalScrollBar()->setValue(value);
+	});
+
+	_border = new TableBorderOverlay(this);
+	syncOverlayScrollBars();
+}
+
+void TableWidget::syncOverlayScrollBars() {
+	if (!_horizontal || !_vertical) {
+		return;
+	}
+	CopyBar(horizontalScrollBar(), _horizontal);
+	CopyBar(verticalScrollBar(), _vertical);
+	const auto v = viewport()->geometry();
+	const auto th = _horizontal->isVisibleTo(this)
+		? _horizontal->sizeHint().height()
+		: 0;
+	const auto tv = _vertical->isVisibleTo(this)
+		? _vertical->sizeHint().width()
+		: 0;
+	_horizontal->setGeometry(
+		v.left(),
+		v.bottom() - th + 1,
+		std::max(0, v.width() - tv),
+		th);
+	_vertical->setGeometry(
+		v.right() - tv + 1,
+		v.top(),
+		tv,
+		std::max(0, v.height() - th));
+	if (_border) {
+		_border->setGeometry(rect());
+		_border->raise();
+		_border->update();
+	}
+	_horizontal->raise();
+	_vertical->raise();
+}
+
+void TableWidget::refreshOverlayScrollBars() {
+	doItemsLayout();
+	syncOverlayScrollBars();
+}
+
+void TableWidget::resizeEvent(QResizeEvent *e) {
+	RpWidgetBase<QTableWidget>::resizeEvent(e);
+	syncOverlayScrollBars();
+}
+
+void TableWidget::updateGeometries() {
+	RpWidgetBase<QTableWidget>::updateGeometries();
+	syncOverlayScrollBars();
+}
 
 ShowExcelContent::ShowExcelContent(
 	std::shared_ptr<Data::DataExcelDocument> document,
@@ -23,8 +356,9 @@ ShowExcelContent::ShowExcelContent(
 	QWidget *parent)
 : Content(parent)
 , _document(std::move(document))
-, _table(new QTableWidget(this))
+, _table(new TableWidget(this))
 , _sheetIndex(sheetIndex) {
+	// Every column of the sheet is shown, also those the label hides.
 	Q_UNUSED(visibleColumns);
 }
 
@@ -38,15 +372,39 @@ std::vector<int> ShowExcelContent::resolvedVisibleColumns(int count) const {
 
 QSize ShowExcelContent::adaptiveContentSize() const {
 	const auto &st = st::excelContent;
-	const auto window = parentWidget() ? parentWidget()->window() : nullptr;
-	auto size = st.maxSize;
-	if (window && (size.width() <= 0 || size.height() <= 0)) {
-		size = window->size() * 0.7;
+	auto width = st.defaultSize.width();
+	auto height = st.defaultSize.height();
+	const auto top = window();
+	const auto outer = (top && top != this) ? top->size() : QSize(-1, -1);
+	if (outer.width() > 0 && width <= 0) {
+		width = outer.width() * 70 / 100;
 	}
-	if (window) {
-		size = size.boundedTo(window->size() * 0.9);
+	if (outer.height() > 0 && height <= 0) {
+		height = outer.height() * 70 / 100;
 	}
-	return size.expandedTo(st.minSize);
+	const auto sheets = _document ? _document->sheetCount : 0;
+	const auto index = (_sheetIndex >= 0 && _sheetIndex < sheets)
+		? _sheetIndex
+		: 0;
+	const auto columns = (sheets > 0)
+		? int(_document->sheets.size() > size_t(index)
+			? _document->sheets[index].colCount
+			: 0)
+		: 0;
+	if (sheets < 1 || columns <= 3) {
+		width = st.minSize.width();
+		height = st.minSize.height();
+	} else {
+		// The columns with their side margins, when the window has room
+		// for them all; otherwise the share of the window, scrolled.
+		const auto need = columns * st.columnWidth + 2 * Side();
+		if (outer.width() >= need || outer.width() <= 0) {
+			width = need;
+		}
+	}
+	return QSize(
+		std::max(st.minSize.width(), width),
+		std::max(st.minSize.height(), height));
 }
 
 void ShowExcelContent::prepare() {
@@ -63,17 +421,12 @@ void ShowExcelContent::prepare() {
 	_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 	_table->setSelectionMode(QAbstractItemView::NoSelection);
 	_table->setFrameShape(QFrame::NoFrame);
-	_table->setShowGrid(true);
-	_table->setStyleSheet(QStringLiteral(
-		"QTableWidget{gridline-color:%1;border:1px solid %1;}"
-		"QHeaderView::section{background:%1;border:none;"
-		"border-right:1px solid #FFFFFF;padding-left:8px;}"
-	).arg(st.gridFg->c.name()));
+	_table->setShowGrid(false);
 	const auto header = _table->horizontalHeader();
+	header->show();
 	header->setFixedHeight(st.rowHeight);
 	header->setMinimumSectionSize(0);
 	header->setSectionResizeMode(QHeaderView::Fixed);
-	header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 	_table->verticalHeader()->hide();
 	_table->setCornerButtonEnabled(false);
 	_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -96,63 +449,140 @@ void ShowExcelContent::loadSheet() {
 	const auto &sheet = _document->sheetData(_sheetIndex);
 	const auto &st = st::excelContent;
 	const auto rows = sheet.rowCount;
-	const auto columns = resolvedVisibleColumns(sheet.colCount);
+	const auto cols = sheet.colCount;
+	const auto columns = resolvedVisibleColumns(cols);
 	const auto dataRows = (rows > 0) ? (rows - 1) : kEmptyRows;
-	const auto count = (sheet.colCount > 0) ? sheet.colCount : kEmptyColumns;
+	const auto count = (cols > 0) ? int(columns.size()) : kEmptyColumns;
 	_dataRows = dataRows;
 	_table->setRowCount(dataRows);
 	_table->setColumnCount(count);
-	auto untitled = std::vector<char>(count, 1);
 	for (auto c = 0; c != count; ++c) {
 		_table->setColumnWidth(c, st.columnWidth);
-		const auto title = (rows > 0) ? sheet.cell(0, c) : QString();
+		const auto title = (rows > 0 && c < cols)
+			? sheet.cell(0, c)
+			: QString();
 		const auto item = new QTableWidgetItem(title);
-		untitled[c] = title.isEmpty() ? 1 : 0;
-		item->setData(kUntitledRole, bool(untitled[c]));
-		item->setForeground(st.headerFg->c);
-		if (untitled[c]) {
-			item->setBackground(st.headerBg->c);
-		}
+		item->setData(kUntitledRole, title.isEmpty());
 		_table->setHorizontalHeaderItem(c, item);
 	}
 	for (auto r = 0; r != dataRows; ++r) {
 		_table->setRowHeight(r, st.rowHeight);
 		for (auto c = 0; c != count; ++c) {
-			const auto item = new QTableWidgetItem(sheet.cell(r + 1, c));
+			const auto text = (r + 1 < rows && c < cols)
+				? sheet.cell(r + 1, c)
+				: QString();
+			const auto item = new QTableWidgetItem(text);
 			item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
 			item->setFont(st.cellFont->font);
-			item->setData(kUntitledRole, bool(untitled[c]));
-			item->setForeground(untitled[c] ? st.cellFgDisabled->c : st.cellFg->c);
+			const auto header = _table->horizontalHeaderItem(c);
+			item->setData(
+				kUntitledRole,
+				header ? header->data(kUntitledRole).toBool() : true);
 			_table->setItem(r, c, item);
 		}
 	}
+	QTimer::singleShot(0, this, [=, this] { updateTableColumnWidths(); });
 	syncTableRowsToViewport();
+	_table->refreshOverlayScrollBars();
 }
 
-void ShowExcelContent::syncTableRowsToViewport() {
+void ShowExcelContent::updateTableColumnWidths() {
 	if (!_table) {
 		return;
 	}
-	const auto height = std::max(st::excelContent.rowHeight, 1);
-	const auto room = _table->viewport()->height();
-	const auto fits = std::max(room / height, 0);
-	const auto wanted = std::max(_dataRows, fits);
-	if (_table->rowCount() != wanted) {
-		const auto from = _table->rowCount();
-		_table->setRowCount(wanted);
-		for (auto r = from; r < wanted; ++r) {
-			_table->setRowHeight(r, height);
-		}
+	const auto n = _table->columnCount();
+	const auto width = _table->viewport()->width();
+	if (n < 1 || n > 3 || width < 1) {
+		return;
+	}
+	for (auto c = 0; c != n; ++c) {
+		const auto last = (c + 1 == n);
+		_table->setColumnWidth(c, width / n + (last ? (width % n) : 0));
 	}
 }
 
+void ShowExcelContent::syncTableRowsToViewport() {
+	if (!_table || _table->columnCount() < 1) {
+		return;
+	}
+	const auto &st = st::excelContent;
+	const auto h = st.rowHeight;
+	if (h <= 0) {
+		return;
+	}
+	const auto vh = _table->viewport()->height();
+	if (vh < 1) {
+		requestTableRowsSynchronization();
+		return;
+	}
+	const auto n = _dataRows;
+	if (h * n < vh) {
+		const auto d = (vh - h * n) % h;
+		if (d != 0) {
+			const auto snapped = height() - d;
+			requestContentHeightAdjustment((snapped < st.minSize.height())
+				? (snapped + h)
+				: snapped);
+			return;
+		}
+		const auto from = _table->rowCount();
+		const auto wanted = n + (vh - h * n) / h;
+		if (from != wanted) {
+			_table->setRowCount(wanted);
+			for (auto r = from; r < wanted; ++r) {
+				_table->setRowHeight(r, h);
+				for (auto c = 0, count = _table->columnCount(); c != count; ++c) {
+					const auto item = new QTableWidgetItem();
+					item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
+					item->setFont(st.cellFont->font);
+					const auto header = _table->horizontalHeaderItem(c);
+					item->setData(
+						kUntitledRole,
+						header ? header->data(kUntitledRole).toBool() : false);
+					_table->setItem(r, c, item);
+				}
+			}
+		}
+		_table->refreshOverlayScrollBars();
+	} else if (_table->rowCount() != n) {
+		_table->setRowCount(n);
+		_table->refreshOverlayScrollBars();
+	}
+}
+
+void ShowExcelContent::requestTableRowsSynchronization() {
+	if (_rowSynchronizationPending) {
+		return;
+	}
+	_rowSynchronizationPending = true;
+	QTimer::singleShot(0, this, [=, this] {
+		_rowSynchronizationPending = false;
+		syncTableRowsToViewport();
+	});
+}
+
+void ShowExcelContent::requestContentHeightAdjustment(int height) {
+	if (_heightAdjustmentPending || height == this->height()) {
+		return;
+	}
+	_heightAdjustmentPending = true;
+	QTimer::singleShot(0, this, [=, this] {
+		_heightAdjustmentPending = false;
+		if (this->height() != height) {
+			setSize(width(), height);
+		}
+	});
+}
+
 void ShowExcelContent::updateTableGeometry() {
-	const auto skip = style::ConvertScale(30);
+	if (!_table) {
+		return;
+	}
 	_table->setGeometry(
-		skip,
+		Side(),
 		0,
-		std::max(width() - 2 * skip, 0),
-		std::max(height() - skip, 0));
+		std::max(width() - 2 * Side(), 0),
+		std::max(height() - Side(), 0));
 }
 
 void ShowExcelContent::parentResized() {
@@ -161,10 +591,9 @@ void ShowExcelContent::parentResized() {
 
 void ShowExcelContent::resizeEvent(QResizeEvent *e) {
 	Content::resizeEvent(e);
-	if (_table) {
-		updateTableGeometry();
-		syncTableRowsToViewport();
-	}
+	updateTableGeometry();
+	updateTableColumnWidths();
+	syncTableRowsToViewport();
 }
 
 } // namespace Dialog

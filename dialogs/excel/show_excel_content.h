@@ -2,17 +2,90 @@
 
 #include "Data/data_excel_document.h"
 #include "dialogs/dialog_content.h"
+#include "ui/rp_widget.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableWidget>
 
 #include <memory>
 #include <vector>
 
+
 namespace Dialog {
 
+// Header sections filled by whether their column has a title, with one
+// white separator between neighbours and the title elided at the right.
+class ExcelHeaderView final : public QHeaderView {
+public:
+	explicit ExcelHeaderView(QWidget *parent);
+
+protected:
+	void paintSection(
+		QPainter *painter,
+		const QRect &rect,
+		int logicalIndex) const override;
+
+};
+
+// Cells without a focus frame, in the text colour of their column's kind,
+// with the inner grid edges drawn.
+class NoFocusDelegate final : public QStyledItemDelegate {
+public:
+	using QStyledItemDelegate::QStyledItemDelegate;
+
+	void paint(
+		QPainter *painter,
+		const QStyleOptionViewItem &option,
+		const QModelIndex &index) const override;
+
+};
+
+// Over the whole table: grid lines at whole rows of the viewport and the
+// rounded outline, with the corners outside it whitened.
+class TableBorderOverlay final : public QWidget {
+public:
+	explicit TableBorderOverlay(QTableWidget *table);
+
+protected:
+	void paintEvent(QPaintEvent *e) override;
+
+private:
+	QPointer<QTableWidget> _table;
+
+};
+
+// A table whose own scroll bars are off; two thin bars lie over it.
+class TableWidget final : public Ui::RpWidgetBase<QTableWidget> {
+public:
+	explicit TableWidget(QWidget *parent);
+
+	void syncOverlayScrollBars();
+	void refreshOverlayScrollBars();
+
+	[[nodiscard]] QScrollBar *horizontalOverlay() const {
+		return _horizontal.data();
+	}
+	[[nodiscard]] QScrollBar *verticalOverlay() const {
+		return _vertical.data();
+	}
+
+protected:
+	void resizeEvent(QResizeEvent *e) override;
+	void updateGeometries() override;
+
+private:
+	QPointer<TableBorderOverlay> _border;
+	QPointer<QScrollBar> _horizontal;
+	QPointer<QScrollBar> _vertical;
+
+};
+
 // One sheet of a spreadsheet as a read-only table: row 0 gives the column
-// titles, the other rows are the data; blank rows fill the space below.
+// titles, the other rows are the data; blank rows fill the space below and
+// the box height is snapped so that the viewport holds whole rows.
 class ShowExcelContent final : public Content {
 public:
 	ShowExcelContent(
@@ -21,13 +94,14 @@ public:
 		std::vector<int> visibleColumns,
 		QWidget *parent);
 
-	[[nodiscard]] QTableWidget *table() const {
+	[[nodiscard]] TableWidget *table() const {
 		return _table.data();
 	}
 	[[nodiscard]] int dataRowCount() const {
 		return _dataRows;
 	}
 	[[nodiscard]] std::vector<int> resolvedVisibleColumns(int count) const;
+	[[nodiscard]] QSize adaptiveContentSize() const;
 
 	void parentResized() override;
 
@@ -38,13 +112,17 @@ protected:
 private:
 	void loadSheet();
 	void updateTableGeometry();
+	void updateTableColumnWidths();
 	void syncTableRowsToViewport();
-	[[nodiscard]] QSize adaptiveContentSize() const;
+	void requestTableRowsSynchronization();
+	void requestContentHeightAdjustment(int height);
 
 	std::shared_ptr<Data::DataExcelDocument> _document;
-	QPointer<QTableWidget> _table;
+	QPointer<TableWidget> _table;
 	int _sheetIndex = 0;
 	int _dataRows = 0;
+	bool _heightAdjustmentPending = false;
+	bool _rowSynchronizationPending = false;
 
 };
 

@@ -269,10 +269,17 @@ void LabelLibrary::LabelsListView::addItems(std::vector<Core::Label> labels) {
 		++_cardCount;
 		card->itemPressEvent(
 		) | rpl::start_with_next([=, this](Core::Label picked) {
-			AddLabelUsageEvent(
-				QStringLiteral("create_label"),
-				QString::fromUtf8("选择标签创建"));
-			_picked.fire(std::move(picked));
+			// Picking closes the box: not inside the card's own press.
+			const auto weak = QPointer<LabelsListView>(this);
+			crl::on_main([=] {
+				if (!weak) {
+					return;
+				}
+				AddLabelUsageEvent(
+					QStringLiteral("create_label"),
+					QString::fromUtf8("选择标签创建"));
+				weak->_picked.fire_copy(picked);
+			});
 		}, _cards);
 	}
 	_layout->invalidate();

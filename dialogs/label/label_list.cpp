@@ -279,7 +279,13 @@ void LabelList::prepare() {
 	}, lifetime());
 	_labelItem->itemPressEvent(
 	) | rpl::start_with_next([=, this](Core::Label label) {
-		pick(std::move(label));
+		// Picking closes the box: not inside the card's own press.
+		const auto weak = QPointer<LabelList>(this);
+		crl::on_main([=] {
+			if (weak) {
+				weak->pick(label);
+			}
+		});
 	}, lifetime());
 	_labelItem->hoverEnabled = true;
 	_identifyItem->hoverEnabled = false;

@@ -230,6 +230,7 @@ void OpenTemplate::prepare() {
 int OpenTemplate::btnClicked(int tab, bool onShow) {
 	const auto login = Data::Login::instance();
 	auto result = 0;
+	placeGrid();
 	switch (tab) {
 	case 1:
 		result = login->getTemplatesDataSize(1);
@@ -378,6 +379,7 @@ void OpenTemplate::setNoDataView(bool show, int kind) {
 		_noDataView->setLabelTxt(3);
 		_noDataView->setLoginState(LoggedIn());
 	}
+	placeGrid();
 	_noDataView->setVisible(show);
 	if (show) {
 		_noDataView->raise();
@@ -562,7 +564,6 @@ void OpenTemplate::resizeEvent(QResizeEvent *e) {
 	_myTemplates->move(S(20), S(100));
 	_industry->move(S(20), S(160));
 	_moreWidget->move(S(20), height() - S(20) - _moreWidget->height());
-	_noDataView->move(S(210), S(80));
 	_tabRow->move(S(235), S(80));
 	_categoryRow->move(S(235), S(80));
 	placeGrid();
@@ -576,11 +577,14 @@ void OpenTemplate::resizeEvent(QResizeEvent *e) {
 }
 
 void OpenTemplate::placeGrid() {
-	if (_tabRow->isVisibleTo(this)) {
-		_dataWidget->move(S(210), S(124));
-	} else {
-		_dataWidget->move(S(210), S(80 + 17) + _categoryRow->height());
-	}
+	const auto top = _tabRow->isVisibleTo(this)
+		? S(124)
+		: (S(80 + 17) + _categoryRow->height());
+	_dataWidget->move(S(210), top);
+	// The empty state takes the grid's place, below the tabs or the
+	// categories, which stay usable over it.
+	_noDataView->setFixedHeight(std::max(S(490) - (top - S(80)), 0));
+	_noDataView->move(S(210), top);
 }
 
 void OpenTemplate::paintEvent(QPaintEvent *e) {

@@ -488,6 +488,7 @@ void SaveTemplate::localChoice(bool value) {
 	_usage->hide();
 	setOk(0);
 	applySize(_baseSize);
+	nameCheck();
 }
 
 void SaveTemplate::cloudChoice(bool value) {
@@ -497,6 +498,7 @@ void SaveTemplate::cloudChoice(bool value) {
 		setOk(0);
 		applySize(_baseSize);
 		_ok->setEnabled(_local->isChecked());
+		nameCheck();
 		return;
 	}
 	{
@@ -516,14 +518,18 @@ void SaveTemplate::cloudChoice(bool value) {
 		_ok->setEnabled(true);
 	}
 	applySize(QSize(_baseSize.width(), _baseSize.height() + kCloudGrowth));
+	nameCheck();
 }
 
 void SaveTemplate::nameCheck() {
-	const auto empty = _name->text().isEmpty();
-	if (!empty && _ok->isDisabled()) {
-		_ok->setDisabled(false);
-	} else if (empty && !_ok->isDisabled()) {
-		_ok->setDisabled(true);
+	// A name alone is not enough: OK also waits for a card, and for room
+	// in the cloud when the cloud is chosen while logged in.
+	const auto chosen = _local->isChecked()
+		|| (_cloud->isChecked()
+			&& (_okMode == 1 || _usage->keptCount() < kCloudLimit));
+	const auto disabled = _name->text().isEmpty() || !chosen;
+	if (_ok->isDisabled() != disabled) {
+		_ok->setDisabled(disabled);
 	}
 }
 
@@ -535,6 +541,7 @@ void SaveTemplate::loginResult(int code) {
 		_strip->show();
 		setOk(1);
 		_ok->setEnabled(true);
+		nameCheck();
 		return;
 	}
 	if (code == 101) {
@@ -550,6 +557,7 @@ void SaveTemplate::usageReloaded() {
 	_usage->show();
 	_ok->setEnabled(count < kCloudLimit);
 	setOk(0);
+	nameCheck();
 }
 
 void SaveTemplate::openManager() {

@@ -143,10 +143,12 @@ void ShareDia::resizeEvent(QResizeEvent *e) {
 
 void ShareDia::updateFileName() {
 	const auto metrics = QFontMetrics(_fileName->font());
-	_fileName->setText(metrics.elidedText(
+	const auto shown = metrics.elidedText(
 		_fileNameText,
 		Qt::ElideRight,
-		_fileName->width()));
+		_fileName->width());
+	_fileName->setText(shown);
+	_fileName->setToolTip((shown != _fileNameText) ? _fileNameText : QString());
 }
 
 void ShareDia::copyFile() {

@@ -325,6 +325,25 @@ private:
 
 };
 
+TEST(ProgramStart, HelpPrintsTheUsageWithoutADisplay) {
+	auto environment = QProcessEnvironment::systemEnvironment();
+	environment.remove("DISPLAY");
+	environment.remove("WAYLAND_DISPLAY");
+	environment.insert("QT_QPA_PLATFORM", "xcb");
+	environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+	for (const auto &spelling : { "--help", "-h" }) {
+		auto process = QProcess();
+		process.setProcessEnvironment(environment);
+		process.start(KORVID_PROGRAM, { spelling });
+		ASSERT_TRUE(process.waitForFinished(60000));
+		EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+		EXPECT_EQ(process.exitCode(), 0);
+		const auto out = QString::fromLocal8Bit(process.readAllStandardOutput());
+		EXPECT_TRUE(out.startsWith("Usage: korvid")) << out.toStdString();
+		EXPECT_TRUE(out.contains("-workdir")) << out.toStdString();
+	}
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {

@@ -204,11 +204,27 @@ TEST(HomeFrame, NarrowColumnWrapsTheNavigationCards) {
 	const auto second = navigation->card(1)->geometry();
 	EXPECT_EQ(first.top(), second.top());
 
-	auto narrow = Fixture(QSize(700, 900));
-	RunEvents(50);
-	const auto n = narrow.right()->naviView();
-	EXPECT_GT(n->card(1)->geometry().top(), n->card(0)->geometry().top());
-	EXPECT_GT(n->height(), oneRow);
+	// Wrapped, both cards stay whole and the section header below them
+	// starts under the second one.
+	for (const auto size : { QSize(700, 900), QSize(820, 560) }) {
+		auto narrow = Fixture(size);
+		RunEvents(50);
+		const auto right = narrow.right();
+		const auto n = right->naviView();
+		EXPECT_GT(n->card(1)->geometry().top(), n->card(0)->geometry().top());
+		EXPECT_GT(n->height(), oneRow);
+		for (const auto index : { 0, 1 }) {
+			const auto card = n->card(index);
+			EXPECT_TRUE(n->rect().contains(card->geometry())) << index;
+			const auto inRight = QRect(
+				card->mapTo(right, QPoint()),
+				card->size());
+			EXPECT_TRUE(right->rect().contains(inRight)) << index;
+			EXPECT_LE(
+				inRight.bottom(),
+				right->headerStack()->geometry().top()) << size.width();
+		}
+	}
 }
 
 TEST(HomeFrame, AdapterDrivesThePage) {

@@ -101,6 +101,16 @@ TEST(LauncherTest, RestartKeepsWorkdirScaleAndDebug) {
 	}
 }
 
+TEST(LauncherTest, HelpIsAskedForByItsUsualSpellings) {
+	for (const auto &spelling : { "--help", "-help", "-h" }) {
+		EXPECT_TRUE(ParseCommandLine({ "korvid", "-quit", spelling }).help);
+	}
+	EXPECT_FALSE(ParseCommandLine({ "korvid", "help" }).help);
+	// The value of another option is not a request for help.
+	EXPECT_FALSE(ParseCommandLine({ "korvid", "-workdir", "-h" }).help);
+	EXPECT_TRUE(Core::UsageText().startsWith("Usage: korvid"));
+}
+
 TEST(LauncherTest, KeyValueIsHiddenFromLogs) {
 	EXPECT_EQ(
 		Core::LoggableArguments({ "korvid", "-key", "secret", "-quit" }),

@@ -16,6 +16,8 @@
 #include "ui/widgets/label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/switch_button.h"
+#include "ui/widgets/checkbox.h"
+#include "widgets_extra/search_line_edit.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
@@ -515,6 +517,29 @@ TEST(ColumnTags, OverflowTagTakesThePlaceOfTheLast) {
 	}
 }
 
+TEST(ColumnTypePopup, OpensInsideTheDialog) {
+	struct Case {
+		QRect anchor;
+		QSize size;
+		QPoint expected;
+	};
+	const auto bounds = QRect(0, 0, 400, 300);
+	for (const auto &c : {
+			Case{ { 10, 10, 100, 20 }, { 200, 100 }, { 10, 32 } },
+			// At the right edge: moved left to end at the dialog's edge.
+			Case{ { 350, 10, 40, 20 }, { 200, 100 }, { 200, 32 } },
+			// Low in the dialog: above the anchor.
+			Case{ { 10, 250, 100, 20 }, { 200, 100 }, { 10, 148 } },
+			// No room above either: below it stays.
+			Case{ { 10, 90, 100, 20 }, { 200, 250 }, { 10, 112 } },
+			// Wider than the dialog: from its left edge.
+			Case{ { 350, 10, 40, 20 }, { 500, 100 }, { 0, 32 } } }) {
+		EXPECT_EQ(
+			Dialog::PlacePopupInside(c.anchor, c.size, bounds),
+			c.expected) << c.anchor.x() << "," << c.anchor.y();
+	}
+}
+
 TEST_F(ExcelPickersTest, ColumnPickerSearchesTrimmedAndCaseBlind) {
 	auto result = std::vector<int>();
 	auto sheet = -1;
@@ -541,7 +566,8 @@ TEST_F(ExcelPickersTest, ColumnPickerSearchesTrimmedAndCaseBlind) {
 	box->searchField()->setText("zzz");
 	EXPECT_TRUE(box->shownBoxes().empty());
 	EXPECT_FALSE(box->emptyText()->isHidden());
-	box->searchField()->clear();
+	test::dialogs::Click(box->searchField()->clearButton());
+	EXPECT_EQ(box->shownBoxes().size(), 4u);
 	EXPECT_EQ(box->checkedColumns(), (std::vector<int>{ 0, 1, 2 }));
 	test::dialogs::Click(box->confirmButton());
 	Flush();

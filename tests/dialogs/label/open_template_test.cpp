@@ -298,6 +298,13 @@ TEST_F(OpenTemplateTest, EmptyStatesPerSectionAndLogin) {
 	EXPECT_TRUE(box->noDataView()->isVisibleTo(box));
 	EXPECT_FALSE(box->dataWidget()->isVisibleTo(box));
 	EXPECT_EQ(box->noDataView()->text(), "No local templates saved yet");
+	// The empty state lies below the Local / Cloud row, which stays on top
+	// for the pointer.
+	EXPECT_GT(
+		box->noDataView()->geometry().top(),
+		box->tabRow()->geometry().bottom());
+	const auto tab = box->cloudTab();
+	EXPECT_EQ(box->childAt(tab->mapTo(box, tab->rect().center())), tab);
 
 	Click(box->cloudTab());
 	EXPECT_EQ(box->currentKind(), 2);

@@ -119,6 +119,10 @@ TEST_F(SaveDialogTest, NewDocumentChoosesLocalAndSavesThroughTheSaver) {
 		box->nameField()->counterText(),
 		QString("%1/30").arg(box->nameField()->text().size()));
 
+	// Nor does editing the name choose one.
+	box->nameField()->setText("Jam");
+	EXPECT_FALSE(okClickable(box));
+
 	// OK with no card does nothing at all.
 	box->confirm();
 	Flush();

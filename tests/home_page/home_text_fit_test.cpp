@@ -1,0 +1,64 @@
+// Every text of the home page fits its room, or is elided with a tool tip,
+// in each language, in a wide and in the smallest window.
+#include "home_fixture.h"
+#include "Data/data_login_state.h"
+#include "dialogs/round_image_button.h"
+#include "lang/lang_instance.h"
+#include "styles/style_Graphics.h"
+#include "support/own_label_text.h"
+#include "support/text_fit.h"
+
+#include <gtest/gtest.h>
+
+namespace test::home {
+namespace {
+
+class HomeTextFit : public ::testing::TestWithParam<FitLanguage> {
+protected:
+	void SetUp() override {
+		Lang::GetInstance().loadFromCustomFile(
+			QString::fromLatin1(GetParam().file));
+	}
+	void TearDown() override {
+		Lang::GetInstance().loadFromCustomFile(
+			QString::fromLatin1(kFitLanguages[0].file));
+	}
+};
+
+TEST_P(HomeTextFit, WideAndSmallestWindow) {
+	for (const auto size : { QSize(1400, 900), QSize(820, 560) }) {
+		auto f = Fixture(size);
+		RunEvents(50);
+		for (const auto &problem : TextFitProblems(f.page(), ReadOwnLabel)) {
+			ADD_FAILURE() << GetParam().code << ", " << size.width() << ": "
+				<< problem.toStdString();
+		}
+
+		// Logged in, the account menu opens under the avatar at the
+		// window's right edge, inside the window.
+		Data::CurrentLogin().setToken("secret-token");
+		const auto top = f.right()->topView();
+		top->setUserState();
+		RunEvents(10);
+		const auto window = f.page()->window();
+		const auto frame = QRect(window->mapToGlobal(QPoint()), window->size());
+		const auto menu = QRect(
+			top->userMenuPosition(),
+			QSize(st::homePage.userMenuWidth, 1));
+		EXPECT_TRUE(frame.contains(menu)) << size.width();
+		const auto avatar = top->avatarButton();
+		EXPECT_LE(
+			menu.right(),
+			avatar->mapToGlobal(QPoint(avatar->width(), 0)).x());
+		Data::CurrentLogin().setToken(QString());
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	HomeTextFit,
+	::testing::ValuesIn(kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
+
+} // namespace
+} // namespace test::home
