@@ -269,17 +269,10 @@ void LabelLibrary::LabelsListView::addItems(std::vector<Core::Label> labels) {
 		++_cardCount;
 		card->itemPressEvent(
 		) | rpl::start_with_next([=, this](Core::Label picked) {
-			// Picking closes the box: not inside the card's own press.
-			const auto weak = QPointer<LabelsListView>(this);
-			crl::on_main([=] {
-				if (!weak) {
-					return;
-				}
-				AddLabelUsageEvent(
-					QStringLiteral("create_label"),
-					QString::fromUtf8("选择标签创建"));
-				weak->_picked.fire_copy(picked);
-			});
+			AddLabelUsageEvent(
+				QStringLiteral("create_label"),
+				QString::fromUtf8("选择标签创建"));
+			_picked.fire(std::move(picked));
 		}, _cards);
 	}
 	_layout->invalidate();

@@ -279,13 +279,7 @@ void LabelList::prepare() {
 	}, lifetime());
 	_labelItem->itemPressEvent(
 	) | rpl::start_with_next([=, this](Core::Label label) {
-		// Picking closes the box: not inside the card's own press.
-		const auto weak = QPointer<LabelList>(this);
-		crl::on_main([=] {
-			if (weak) {
-				weak->pick(label);
-			}
-		});
+		pick(std::move(label));
 	}, lifetime());
 	_labelItem->hoverEnabled = true;
 	_identifyItem->hoverEnabled = false;
