@@ -3,7 +3,6 @@
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/global.h"
-#include "crl/crl_main_queue.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/label/label_services.h"
 #include "lang/lang_instance.h"
@@ -14,7 +13,6 @@
 #include "util/image_util.h"
 
 #include <QtCore/QDebug>
-#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -208,14 +206,7 @@ rpl::producer<Core::Label> LabelListItem::itemPressEvent() const {
 
 void LabelListItem::mousePressEvent(QMouseEvent *e) {
 	QWidget::mousePressEvent(e);
-	// A pick closes the dialog, and this item with it: once the press has
-	// been handled.
-	const auto weak = QPointer<LabelListItem>(this);
-	crl::on_main([=, picked = label] {
-		if (weak) {
-			weak->_pressed.fire_copy(picked);
-		}
-	});
+	_pressed.fire_copy(label);
 }
 
 void LabelListItem::enterEvent(QEvent *e) {
