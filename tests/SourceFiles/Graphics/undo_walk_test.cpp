@@ -810,7 +810,9 @@ private:
 
 TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
-	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 1), 1);
+	// Two seeds by default: the second walk starts in a process the first
+	// one has used.
+	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 2), 1);
 	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
 	for (auto seed = first; seed != first + unsigned(seeds); ++seed) {
 		auto steps = MakeSteps(seed, length);
@@ -860,6 +862,17 @@ TEST(UndoWalk, ACopySnappedToTheLabelEdgeKeepsItsSource) {
 TEST(UndoWalk, AHandleDragOfATurnedTextIsUndoneWhereItStood) {
 	const auto failure = Replay(MakeSteps(66, 294), true);
 	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// Long walks with mirror copies and width edits, one after the other in
+// one process: nothing the first leaves behind (a cache, a static, a paste
+// offset) changes what undo gives back in the next.
+TEST(UndoWalk, LongWalksInOneProcessGiveEveryDocumentBack) {
+	for (const auto seed : { 42u, 43u }) {
+		const auto failure = Replay(MakeSteps(seed, 2000), true);
+		EXPECT_FALSE(failure)
+			<< "seed " << seed << ", step " << failure->step << ": " << failure->what;
+	}
 }
 
 // Walks whose fixed-width flags once depended on the way the stack was
