@@ -229,6 +229,25 @@ void Base::setIsFixedWidth(bool fixed) {
 	}
 }
 
+namespace {
+
+// Only the GUI thread edits elements.
+int KeepFixedWidthDepth = 0;
+
+} // namespace
+
+Base::KeepFixedWidth::KeepFixedWidth() {
+	++KeepFixedWidthDepth;
+}
+
+Base::KeepFixedWidth::~KeepFixedWidth() {
+	--KeepFixedWidthDepth;
+}
+
+bool Base::FixedWidthKept() {
+	return KeepFixedWidthDepth > 0;
+}
+
 bool Base::isTouchedOnTransparentArea(QPointF point) const {
 	(void)point;
 	return false;
@@ -273,7 +292,16 @@ QVariant Base::itemChange(GraphicsItemChange change, const QVariant &value) {
 	} break;
 	case ItemSelectedChange:
 		if (const auto scene = graphicsScene()) {
-			return QVariant(selectionAnswer(value.toBool(), scene));
+			const auto answer = selectionAnswer(value.toBool(), scene);
+			if (answer != isSelected()) {
+				scene->elementSelectionChanged(this, answer);
+			}
+			return QVariant(answer);
+		}
+		break;
+	case ItemZValueHasChanged:
+		if (const auto scene = graphicsScene()) {
+			scene->elementStackingChanged(this);
 		}
 		break;
 	default:
@@ -283,23 +311,17 @@ QVariant Base::itemChange(GraphicsItemChange change, const QVariant &value) {
 }
 
 bool Base::selectionAnswer(bool value, Graphics::Scene *scene) {
-	const auto selection = scene->selectedItemList(true);
+	const auto selection = scene->selectionSummary();
 	const auto dropFirst = [&] {
-		selection.front()->setSelected(false);
+		const auto list = scene->selectedItemList(true);
+		if (!list.isEmpty()) {
+			list.front()->setSelected(false);
+		}
 		return true;
 	};
-	if (value && !selection.isEmpty()) {
-		const auto allLocked = std::all_of(
-			selection.begin(),
-			selection.end(),
-			[](QGraphicsItem *item) {
-				const auto element = CovertBaseItem(item);
-				return element && element->isLocked();
-			});
-		if (isLocked() != allLocked) {
-			return Graphics::Scene::containsRfid(selection)
-				? dropFirst()
-				: false;
+	if (value && selection.count) {
+		if (isLocked() != selection.allLocked) {
+			return selection.rfid ? dropFirst() : false;
 		}
 	}
 	const auto &state = scene->pointerState();
@@ -315,9 +337,9 @@ bool Base::selectionAnswer(bool value, Graphics::Scene *scene) {
 			return value;
 		} else if (!value) {
 			return value;
-		} else if (isRfidItem() && !selection.isEmpty()) {
+		} else if (isRfidItem() && selection.count) {
 			return false;
-		} else if (Graphics::Scene::containsRfid(selection)) {
+		} else if (selection.rfid) {
 			return dropFirst();
 		}
 		return value;
@@ -340,9 +362,9 @@ bool Base::selectionAnswer(bool value, Graphics::Scene *scene) {
 			state.dragging.end(),
 			[&](const QPointer<Base> &item) { return item == this; });
 	} else if (value) {
-		if (isRfidItem() && !selection.isEmpty()) {
+		if (isRfidItem() && selection.count) {
 			return false;
-		} else if (Graphics::Scene::containsRfid(selection)) {
+		} else if (selection.rfid) {
 			return dropFirst();
 		}
 		return value;
@@ -580,6 +602,9 @@ void Base::setLocked(bool locked) {
 		return;
 	}
 	_locked = locked;
+	if (const auto scene = graphicsScene()) {
+		scene->elementLockChanged(this);
+	}
 	if (_mirrorItem) {
 		_mirrorItem->setLocked(locked);
 	}

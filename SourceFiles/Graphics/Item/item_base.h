@@ -111,6 +111,18 @@ public:
 	[[nodiscard]] virtual QSizeF paintRectOffsetSize() const;
 	[[nodiscard]] virtual bool isFixedWidth() const;
 	virtual void setIsFixedWidth(bool fixed);
+	// While one lives, a new rectangle leaves the fixed-width flag as it
+	// is: undo and redo set the flag their command recorded.
+	class KeepFixedWidth final {
+	public:
+		KeepFixedWidth();
+		~KeepFixedWidth();
+
+		KeepFixedWidth(const KeepFixedWidth &) = delete;
+		KeepFixedWidth &operator=(const KeepFixedWidth &) = delete;
+
+	};
+	[[nodiscard]] static bool FixedWidthKept();
 	[[nodiscard]] virtual bool isTouchedOnTransparentArea(QPointF point) const;
 	virtual void setMultiSelection(bool multiSelection);
 

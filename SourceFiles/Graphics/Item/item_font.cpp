@@ -387,4 +387,15 @@ void Font::apply(const TextRead &values) {
 	setFontUrl(values.fontUrl);
 }
 
+QString MeasureKey(const QFont &font) {
+	return font.key()
+		+ QChar(1) + QString::number(int(font.letterSpacingType()))
+		+ QChar(1) + QString::number(font.letterSpacing(), 'g', 17)
+		+ QChar(1) + QString::number(font.wordSpacing(), 'g', 17)
+		+ QChar(1) + QString::number(int(font.capitalization()))
+		+ QChar(1) + QString::number(font.stretch())
+		+ QChar(1) + QString::number(font.kerning() ? 1 : 0)
+		+ QChar(1) + QString::number(int(font.hintingPreference()));
+}
+
 } // namespace Graphics::Item

@@ -23,6 +23,11 @@ enum TextWrap : int {
 	WrapWords = 1,
 };
 
+// A key of everything in a font that changes how wide a text is, for the
+// measure caches shared by the elements (QFont::key() leaves out the
+// spacings, the capitals and the stretch).
+[[nodiscard]] QString MeasureKey(const QFont &font);
+
 // The family of the label texts when a file names none that is known.
 inline constexpr auto kDefaultFontFamily = "Alibaba PuHuiTi 2.0";
 

@@ -2,7 +2,6 @@
 
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_top_button.h"
-#include "Graphics/graphics_hooks.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "styles/style_Graphics.h"
 #include "ui/style/style_palette.h"
@@ -22,7 +21,6 @@ constexpr auto kKind = 10;
 constexpr auto kParts = DirectPart::TopLeft | DirectPart::BottomRight;
 constexpr auto kPenExtra = 2.;
 constexpr auto kNewPenWidth = 3;
-constexpr auto kRotateClockwise = 6;
 
 [[nodiscard]] double Handle() {
 	return Base::stretchSize().width();
@@ -401,12 +399,9 @@ void Line::addTopButton() {
 			if (isLocked()) {
 				return;
 			}
-			const auto scene = graphicsScene();
-			const auto &hooks = InstalledEditorHooks();
-			if (scene && hooks.runCanvasCommand) {
-				hooks.runCanvasCommand(scene, kRotateClockwise);
-			} else {
-				rotate(true);
+			// The canvas command records the turn for undo.
+			if (const auto scene = graphicsScene()) {
+				scene->onToolBarClicked(ToolBar::Index::Clockwise);
 			}
 		}, ItemTopButtonShape::Circle);
 	}

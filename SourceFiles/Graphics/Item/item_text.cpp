@@ -282,7 +282,12 @@ void Text::subscribe() {
 	) | rpl::start_with_next([=, this](const QRectF &rect) {
 		releaseSharedTextList();
 		_textList.clear();
-		setIsFixedWidth(true);
+		// A rectangle of the user's makes the width fixed; undo and redo
+		// give back the flag their command recorded, and a mirror copy
+		// takes its source's.
+		if (!FixedWidthKept() && !(getIsMirrorSelected() && mirrorItem())) {
+			setIsFixedWidth(true);
+		}
 		const auto room = _boundLayout
 			? rect.width()
 			: std::max(rect.width() - stretchSize().width(), 0.);

@@ -534,7 +534,7 @@ double Text::Impl::widestCluster(const QString &text) {
 		clusterCache.emplace(ClusterCache{
 			.font = current,
 			.italic = font.italic(),
-			.key = current.key() + (font.italic() ? u'i' : u'u'),
+			.key = MeasureKey(current) + (font.italic() ? u'i' : u'u'),
 		});
 	}
 	auto &cache = *clusterCache;

@@ -40,7 +40,7 @@ constexpr auto kLineCacheLimit = 512;
 // repaint measures every line again.
 [[nodiscard]] double LineWidth(const QFontMetricsF &metrics, const QFont &font, const QString &line) {
 	static auto cache = QHash<QString, double>();
-	const auto key = font.key() + QChar(1) + line;
+	const auto key = MeasureKey(font) + QChar(1) + line;
 	const auto i = cache.constFind(key);
 	if (i != cache.cend()) {
 		return *i;

@@ -30,6 +30,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QUuid>
 #include <QtWidgets/QUndoStack>
+#include <QtWidgets/private/qgraphicsitem_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,19 @@ double Scene::Impl::calculateBringForwardZValue(QGraphicsItem *item) {
 		return 0.;
 	}
 	const auto top = [&] {
+		if (selectionBatches) {
+			// A batch raises many elements: the tops are found once.
+			if (!bandTops) {
+				auto tops = std::array<double, 4>();
+				tops.fill(-std::numeric_limits<double>::infinity());
+				for (const auto other : scene->itemList(false)) {
+					auto &top = tops[ZBandOfKind(Item::CovertBaseItem(other)->ID())];
+					top = std::max(top, other->zValue());
+				}
+				bandTops = tops;
+			}
+			return std::max(item->zValue(), (*bandTops)[band]);
+		}
 		auto result = item->zValue();
 		for (const auto other : scene->itemList(false)) {
 			if (ZBandOfKind(Item::CovertBaseItem(other)->ID()) == band) {
@@ -742,6 +756,7 @@ double Scene::generateNextZValue(Core::GraphicsType kind) {
 }
 
 void Scene::renumberZBand(int band) {
+	_impl->bandTops = std::nullopt;
 	auto members = std::vector<Item::Base*>();
 	// Bottom first, so that equal values keep the stacking order.
 	for (const auto item : items(Qt::AscendingOrder)) {
@@ -1008,13 +1023,92 @@ QList<QGraphicsItem*> Scene::itemList(
 }
 
 QList<QGraphicsItem*> Scene::selectedItemList(bool withoutMirrors) const {
-	auto result = itemList(withoutMirrors);
-	result.erase(
-		std::remove_if(result.begin(), result.end(), [](QGraphicsItem *item) {
-			return !item->isSelected();
-		}),
-		result.end());
+	auto result = QList<QGraphicsItem*>();
+	for (const auto item : selectedItems()) {
+		const auto element = Item::CovertBaseItem(item);
+		if (element
+			&& item->scene() == this
+			&& !(withoutMirrors && element->getIsMirrorSelected())) {
+			result.push_back(item);
+		}
+	}
+	// Topmost first, as items() sorts them.
+	std::sort(result.begin(), result.end(), qt_closestItemFirst);
 	return result;
+}
+
+Scene::SelectionSummary Scene::selectionSummary() const {
+	if (_impl->selectionBatches && _impl->selectionSummary) {
+		return *_impl->selectionSummary;
+	}
+	auto result = SelectionSummary();
+	for (const auto item : selectedItemList(true)) {
+		const auto element = Item::CovertBaseItem(item);
+		++result.count;
+		result.allLocked = result.allLocked && element->isLocked();
+		result.rfid = result.rfid || element->isRfidItem();
+	}
+	if (_impl->selectionBatches) {
+		_impl->selectionSummary = result;
+	}
+	return result;
+}
+
+Scene::SelectionBatch::SelectionBatch(Scene *scene)
+: _scene(scene) {
+	if (_scene) {
+		++_scene->_impl->selectionBatches;
+	}
+}
+
+Scene::SelectionBatch::~SelectionBatch() {
+	if (!_scene) {
+		return;
+	}
+	auto &impl = *_scene->_impl;
+	if (--impl.selectionBatches) {
+		return;
+	}
+	impl.selectionSummary = std::nullopt;
+	impl.bandTops = std::nullopt;
+	if (std::exchange(impl.selectionBoundPending, false)) {
+		_scene->updateSelectionBound();
+	}
+}
+
+void Scene::elementSelectionChanged(Item::Base *element, bool selected) {
+	auto &summary = _impl->selectionSummary;
+	if (!_impl->selectionBatches
+		|| !summary
+		|| element->getIsMirrorSelected()) {
+		return;
+	} else if (!selected) {
+		summary = std::nullopt;
+		return;
+	}
+	++summary->count;
+	summary->allLocked = summary->allLocked && element->isLocked();
+	summary->rfid = summary->rfid || element->isRfidItem();
+}
+
+void Scene::elementStackingChanged(Item::Base *element) {
+	auto &tops = _impl->bandTops;
+	if (!tops) {
+		return;
+	}
+	auto &top = (*tops)[ZBandOfKind(element->ID())];
+	if (element->zValue() >= top) {
+		top = element->zValue();
+	} else {
+		// It may have been the top.
+		tops = std::nullopt;
+	}
+}
+
+void Scene::elementLockChanged(Item::Base *element) {
+	if (element->isSelected()) {
+		_impl->selectionSummary = std::nullopt;
+	}
 }
 
 QList<QGraphicsItem*> Scene::selectedItemList(const QPointF &point) const {
@@ -1113,6 +1207,9 @@ Item::MultiSelectBorder *Scene::ensureSelectionBound() {
 
 void Scene::updateSelectionBound() {
 	if (!_impl->selectionBound) {
+		return;
+	} else if (_impl->selectionBatches) {
+		_impl->selectionBoundPending = true;
 		return;
 	}
 	const auto selected = selectedItemList(false);
@@ -1245,12 +1342,21 @@ void Scene::bringForward(QGraphicsItem *item) {
 }
 
 void Scene::selectAll() {
-	for (const auto item : itemList(false)) {
-		item->setSelected(true);
+	{
+		const auto batch = SelectionBatch(this);
+		for (const auto item : itemList(false)) {
+			item->setSelected(true);
+		}
+	}
+	// The first frame shows the multiple selection, not every element's
+	// handles for a moment.
+	if (const auto shown = view()) {
+		shown->updateSelectionNow();
 	}
 }
 
 void Scene::clearSelection(QGraphicsItem *except) {
+	const auto batch = SelectionBatch(this);
 	for (const auto item : itemList(false)) {
 		if (item != except) {
 			item->setSelected(false);

@@ -409,6 +409,36 @@ public:
 		const QPointF &second,
 		Qt::SortOrder order) const;
 	[[nodiscard]] QList<QGraphicsItem*> selectedItemList(bool withoutMirrors) const;
+	// The selection without mirror copies, as a new selection is checked
+	// against it: its topmost element and whether it is empty, all locked
+	// or holds an RFID element.
+	struct SelectionSummary {
+		QGraphicsItem *front = nullptr;
+		int count = 0;
+		bool allLocked = true;
+		bool rfid = false;
+	};
+	[[nodiscard]] SelectionSummary selectionSummary() const;
+	// While one lives, the frame of a multiple selection is updated once,
+	// when the last one ends, and selecting answers from a summary kept as
+	// the selection changes: selecting or moving many elements costs one
+	// pass over them.
+	class SelectionBatch final {
+	public:
+		explicit SelectionBatch(Scene *scene);
+		~SelectionBatch();
+
+		SelectionBatch(const SelectionBatch &) = delete;
+		SelectionBatch &operator=(const SelectionBatch &) = delete;
+
+	private:
+		QPointer<Scene> _scene;
+
+	};
+	// What the elements tell the scene of their selection and stacking.
+	void elementSelectionChanged(Item::Base *element, bool selected);
+	void elementStackingChanged(Item::Base *element);
+	void elementLockChanged(Item::Base *element);
 	// The selected elements that a press at the point grabs.
 	[[nodiscard]] QList<QGraphicsItem*> selectedItemList(const QPointF &point) const;
 	[[nodiscard]] bool hitItemSelectedTest(const QPointF &point);

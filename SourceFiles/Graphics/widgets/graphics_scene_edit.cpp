@@ -1110,6 +1110,7 @@ QRectF Scene::selectionUnLockArea() const {
 // Position and size edits of the position bar.
 
 void Scene::baseInfoChanged(std::tuple<int, double, double> edit) {
+	const auto batch = SelectionBatch(this);
 	const auto [field, before, after] = edit;
 	const auto selected = selectedItemList(false);
 	if (field == 1 || field == 2) {

@@ -588,6 +588,7 @@ void Scene::rightPress(QGraphicsSceneMouseEvent *e) {
 }
 
 void Scene::mouseMoveEvent(QGraphicsSceneMouseEvent *e) {
+	const auto batch = SelectionBatch(this);
 	auto &d = *_impl;
 	d.pointer.mouseModifiers = e->modifiers();
 	d.currentPos = e->scenePos();

@@ -12,7 +12,9 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QMenu>
 
+#include <array>
 #include <limits>
+#include <optional>
 #include <map>
 
 namespace Graphics {
@@ -50,6 +52,12 @@ struct Scene::Impl {
 	QPointer<View> view;
 	std::shared_ptr<QPixmap> background;
 	Item::MultiSelectBorder *selectionBound = nullptr;
+	// Selection batches: how many live, whether the frame waits for an
+	// update, and what they keep of the selection and of the stacking.
+	int selectionBatches = 0;
+	bool selectionBoundPending = false;
+	mutable std::optional<SelectionSummary> selectionSummary;
+	std::optional<std::array<double, 4>> bandTops;
 	QColor selectColor;
 	UndoCallback undoCallback;
 

@@ -680,8 +680,16 @@ void View::scheduleSelectionUpdate() {
 	_selectionUpdatePending = true;
 	// Two turns: the scene has finished changing its selection by then.
 	QMetaObject::invokeMethod(this, [this] {
-		QTimer::singleShot(0, this, [this] { updateSelection(); });
+		QTimer::singleShot(0, this, [this] {
+			if (_selectionUpdatePending) {
+				updateSelection();
+			}
+		});
 	}, Qt::QueuedConnection);
+}
+
+void View::updateSelectionNow() {
+	updateSelection();
 }
 
 void View::updateSelection() {
@@ -1236,6 +1244,12 @@ void View::mousePressEvent(QMouseEvent *e) {
 		setDragMode(QGraphicsView::RubberBandDrag);
 	}
 	QGraphicsView::mousePressEvent(e);
+}
+
+void View::mouseMoveEvent(QMouseEvent *e) {
+	// A drag or a rubber band changes many elements in one step.
+	const auto batch = Scene::SelectionBatch(_scene);
+	QGraphicsView::mouseMoveEvent(e);
 }
 
 void View::mouseReleaseEvent(QMouseEvent *e) {

@@ -202,9 +202,14 @@ public:
 		const QString &text,
 		bool edited);
 
+	// Applies a finished change of the selection at once, not a turn
+	// later: its first frame is the settled one.
+	void updateSelectionNow();
+
 protected:
 	bool event(QEvent *e) override;
 	void mousePressEvent(QMouseEvent *e) override;
+	void mouseMoveEvent(QMouseEvent *e) override;
 	void mouseReleaseEvent(QMouseEvent *e) override;
 	void wheelEvent(QWheelEvent *e) override;
 	void keyPressEvent(QKeyEvent *e) override;

@@ -3,6 +3,10 @@
 #include "Graphics/Item/item_mirror.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QGraphicsItem>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,99 @@ TEST(ElementSelection, NewlySelectedElementComesToTheTop) {
 	a->setSelected(true);
 	EXPECT_GT(a->zValue(), b->zValue());
 	EXPECT_EQ(canvas.scene()->itemList(false).front(), a);
+}
+
+// Select All of a mixed label (a locked element, an RFID element, a
+// mirrored pair) against the same elements selected one by one: the same
+// selection in the same stacking order, the same document and the same
+// pixels, and its first frame is already the settled one.
+TEST(ElementSelection, SelectAllEndsAsSelectingOneByOne) {
+	using Type = Core::GraphicsType;
+	const auto build = [](Canvas &canvas) {
+		const auto scene = canvas.scene();
+		const Type kinds[] = {
+			Type::Text, Type::BarCode, Type::QrCode, Type::Shape, Type::Line,
+			Type::Text, Type::Rfid, Type::Shape, Type::QrCode, Type::Text,
+		};
+		auto i = 0;
+		for (const auto kind : kinds) {
+			scene->clearSelection(nullptr);
+			scene->addByType(kind, QPointF(10. + (i % 5) * 70., 10. + (i / 5) * 90.));
+			++i;
+		}
+		canvas.settle();
+		auto items = scene->itemList(false);
+		std::sort(items.begin(), items.end(), [](QGraphicsItem *a, QGraphicsItem *b) {
+			return a->scenePos().y() != b->scenePos().y()
+				? a->scenePos().y() < b->scenePos().y()
+				: a->scenePos().x() < b->scenePos().x();
+		});
+		scene->clearSelection(nullptr);
+		items[1]->setSelected(true);
+		canvas.settle();
+		scene->mirror();
+		canvas.settle();
+		Graphics::Item::CovertBaseItem(items[3])->setLocked(true);
+		scene->clearSelection(nullptr);
+		canvas.settle();
+	};
+	const auto document = [](Canvas &canvas) {
+		auto json = canvas.scene()->contentsJson(0, false);
+		for (auto &layer : json["layers"]) {
+			layer.erase("mirrorId");
+		}
+		return json.dump();
+	};
+	const auto selection = [](Canvas &canvas) {
+		auto result = std::vector<QPointF>();
+		for (const auto item : canvas.scene()->selectedItemList(false)) {
+			result.push_back(item->scenePos());
+		}
+		return result;
+	};
+
+	auto all = Canvas(QSizeF(400., 240.));
+	auto single = Canvas(QSizeF(400., 240.));
+	build(all);
+	build(single);
+	ASSERT_EQ(document(all), document(single));
+
+	all.scene()->selectAll();
+	auto multiple = 0;
+	for (const auto item : all.scene()->selectedItemList(false)) {
+		multiple += Graphics::Item::CovertBaseItem(item)->isMultiSelection() ? 1 : 0;
+	}
+	const auto frame = all.scene()->ensureSelectionBound();
+	const auto count = all.scene()->selectedItemList(true).size();
+	ASSERT_GT(count, 1);
+	EXPECT_EQ(multiple, count);
+	EXPECT_TRUE(frame->isVisible());
+	all.settle();
+
+	for (const auto item : single.scene()->itemList(false)) {
+		item->setSelected(true);
+	}
+	single.settle();
+
+	EXPECT_EQ(selection(all), selection(single));
+	auto listed = QList<QGraphicsItem*>();
+	for (const auto item : all.scene()->itemList(false)) {
+		if (item->isSelected()) {
+			listed.push_back(item);
+		}
+	}
+	EXPECT_EQ(all.scene()->selectedItemList(false), listed);
+	EXPECT_EQ(document(all), document(single));
+	EXPECT_EQ(all.view()->grab().toImage(), single.view()->grab().toImage());
+
+	// A drag of the whole selection moves the frame with it once.
+	const auto selected = all.scene()->selectedItemList(false);
+	ASSERT_FALSE(selected.isEmpty());
+	const auto from = selected.front()->sceneBoundingRect().center();
+	all.drag(from, from + QPointF(7., 5.));
+	single.drag(from, from + QPointF(7., 5.));
+	EXPECT_EQ(document(all), document(single));
+	EXPECT_EQ(frame->rect(), all.scene()->selectedItemsBoundRect(true));
 }
 
 } // namespace

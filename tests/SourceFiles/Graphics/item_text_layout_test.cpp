@@ -61,6 +61,18 @@ TEST(TextLayout, FixedWidthWrapsInsideWords) {
 	EXPECT_DOUBLE_EQ(text->contentRect().width(), 100.);
 }
 
+// The character widths kept for all texts are those of each one's own
+// font: a text of the same face as one measured before, but with letter
+// spacing, gets a minimum of its own.
+TEST(TextLayout, TheMinimumWidthIsTheTextsOwnWhateverWasMeasuredBefore) {
+	auto plain = MakeText("WMQ");
+	auto spaced = MakeText("WMQ");
+	spaced->setLetterSpacing(8.);
+	const auto narrow = plain->minimumSize().width();
+	EXPECT_GT(spaced->minimumSize().width(), narrow);
+	EXPECT_EQ(MakeText("WMQ")->minimumSize().width(), narrow);
+}
+
 TEST(TextLayout, EmptyTextHasTheMinimumSize) {
 	const auto text = MakeText("");
 	const auto metrics = QFontMetricsF(text->getFont().font());

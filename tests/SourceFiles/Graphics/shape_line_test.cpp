@@ -9,6 +9,7 @@
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QStyleOptionGraphicsItem>
+#include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -337,14 +338,10 @@ TEST(Line, EndDragsSnapAndKeepTheFloor) {
 }
 
 TEST(TopButton, PlacementVisibilityAndPress) {
+	// No canvas command hook: the press still turns the line through an
+	// undo command.
 	auto canvas = Canvas(QSizeF(500., 400.));
-	auto rotations = 0;
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.runCanvasCommand = [&](Graphics::Scene *, int index) {
-		EXPECT_EQ(index, 6);
-		++rotations;
-	};
-	const auto guard = HooksGuard(hooks);
+	const auto stack = canvas.view()->undoStack();
 	const auto line = canvas.add(std::make_unique<Line>(QPointF(), nullptr), QRectF(100., 200., 80., 20.));
 	const auto other = canvas.add(std::make_unique<Line>(QPointF(), nullptr), QRectF(300., 300., 80., 20.));
 	const auto button = line->topButton();
@@ -363,10 +360,18 @@ TEST(TopButton, PlacementVisibilityAndPress) {
 	// A right press does nothing and does not reach the line.
 	QTest::mousePress(canvas.view()->viewport(), Qt::RightButton, {}, canvas.at(place.center()));
 	QTest::mouseRelease(canvas.view()->viewport(), Qt::RightButton, {}, canvas.at(place.center()));
-	EXPECT_EQ(rotations, 0);
+	EXPECT_EQ(stack->count(), 0);
+	EXPECT_EQ(line->rotation(), 0.);
 	canvas.click(place.center());
-	EXPECT_EQ(rotations, 1);
+	ASSERT_EQ(stack->count(), 1);
+	EXPECT_NE(line->rotation(), 0.);
 	EXPECT_TRUE(line->isSelected());
+	stack->undo();
+	EXPECT_EQ(line->rotation(), 0.);
+	stack->redo();
+	EXPECT_NE(line->rotation(), 0.);
+	stack->undo();
+	canvas.settle();
 
 	// Locking hides it, unlocking shows it again; a second selected element
 	// hides it too.

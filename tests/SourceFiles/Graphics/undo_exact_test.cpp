@@ -610,6 +610,38 @@ TEST_F(UndoExact, ATypedSizeOfATextSurvivesLaterEdits) {
 	}
 }
 
+// A typed width fixes a text's width; undone, the text grows with a longer
+// content again as one never resized does.
+TEST_F(UndoExact, AnUndoneWidthEditLeavesTheTextGrowing) {
+	const auto edited = static_cast<Item::Text*>(add(Type::Text, { 40., 40. }));
+	const auto untouched = static_cast<Item::Text*>(add(Type::Text, { 40., 160. }));
+	ASSERT_NE(edited, nullptr);
+	ASSERT_NE(untouched, nullptr);
+	ASSERT_FALSE(edited->isFixedWidth());
+	select({ edited });
+	const auto width = edited->boundingRect().width();
+	scene()->baseInfoChanged({ 3, width, width + 40. });
+	canvas.settle();
+	EXPECT_TRUE(edited->isFixedWidth());
+	stack()->undo();
+	canvas.settle();
+	EXPECT_FALSE(edited->isFixedWidth());
+	EXPECT_EQ(edited->boundingRect().width(), width);
+	stack()->redo();
+	EXPECT_TRUE(edited->isFixedWidth());
+	stack()->undo();
+	canvas.settle();
+
+	const auto longer = QStringLiteral("A much longer line of text than the placeholder");
+	for (const auto text : { edited, untouched }) {
+		text->setText(longer);
+		text->setIsEdited(true);
+	}
+	canvas.settle();
+	EXPECT_EQ(edited->boundingRect().size(), untouched->boundingRect().size());
+	EXPECT_FALSE(edited->isFixedWidth());
+}
+
 TEST_F(UndoExact, TheCopyOfATurnedDateFollowsItsFontSize) {
 	const auto time = static_cast<Item::Text*>(add(Type::Time, { 258., 250. }));
 	ASSERT_NE(time, nullptr);

@@ -198,9 +198,8 @@ constexpr auto kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 }
 
 // Numbers to a hundredth of a unit, mirror ids to whether there is one, and
-// the stacking value and the fixed-width flag out: selecting raises an
-// element, a rebuilt copy gets a new id, and a text whose size was edited
-// keeps a fixed width.
+// the stacking value out: selecting raises an element, and a rebuilt copy
+// gets a new id.
 void Normalize(nlohmann::json &value) {
 	if (value.is_object()) {
 		if (const auto i = value.find("base64Data"); i != value.end() && i->is_string()) {
@@ -208,7 +207,6 @@ void Normalize(nlohmann::json &value) {
 		}
 		value.erase("zIndex");
 		value.erase("zValue");
-		value.erase("isFixedWidth");
 		if (const auto i = value.find("mirrorId"); i != value.end()) {
 			*i = i->is_string() && !i->get<std::string>().empty();
 		}
@@ -444,7 +442,12 @@ private:
 			return std::nullopt;
 		}
 		const auto now = Snapshot(scene());
-		if (states[at] && now != *states[at]) {
+		if (!states[at]) {
+			// A place inside an edit of several commands, reached for the
+			// first time: whatever way the stack is walked later, it must
+			// look the same.
+			states[at] = now;
+		} else if (now != *states[at]) {
 			return "the document differs from the one at stack index "
 				+ std::to_string(index) + "\n" + Difference(*states[at], now);
 		}
@@ -764,9 +767,17 @@ private:
 	return ok ? value : fallback;
 }
 
+// What a failure is, without its numbers: a shorter list must fail the
+// same way, not on another fault it happens to meet.
+[[nodiscard]] std::string KindOf(const std::string &what) {
+	const auto end = what.find_first_of("0123456789\n");
+	return what.substr(0, end);
+}
+
 // The shortest list found that still fails: the steps up to the failure,
 // then pieces taken out as long as the rest fails, within a time budget.
 [[nodiscard]] std::vector<Step> Shrink(std::vector<Step> steps, const Failure &failure) {
+	const auto kind = KindOf(failure.what);
 	if (failure.step < int(steps.size())) {
 		steps.resize(failure.step + 1);
 	}
@@ -780,7 +791,7 @@ private:
 				shorter.begin() + start,
 				shorter.begin() + std::min(start + chunk, int(shorter.size())));
 			if (!shorter.empty()) {
-				if (const auto again = Replay(shorter, true)) {
+				if (const auto again = Replay(shorter, true); again && KindOf(again->what) == kind) {
 					if (again->step < int(shorter.size())) {
 						shorter.resize(again->step + 1);
 					}
@@ -799,7 +810,9 @@ private:
 
 TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
-	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 1), 1);
+	// Two seeds by default: the second walk starts in a process the first
+	// one has used.
+	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 2), 1);
 	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
 	for (auto seed = first; seed != first + unsigned(seeds); ++seed) {
 		auto steps = MakeSteps(seed, length);
@@ -849,6 +862,40 @@ TEST(UndoWalk, ACopySnappedToTheLabelEdgeKeepsItsSource) {
 TEST(UndoWalk, AHandleDragOfATurnedTextIsUndoneWhereItStood) {
 	const auto failure = Replay(MakeSteps(66, 294), true);
 	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// Long walks with mirror copies and width edits, one after the other in
+// one process: nothing the first leaves behind (a cache, a static, a paste
+// offset) changes what undo gives back in the next.
+TEST(UndoWalk, LongWalksInOneProcessGiveEveryDocumentBack) {
+	for (const auto seed : { 42u, 43u }) {
+		const auto failure = Replay(MakeSteps(seed, 2000), true);
+		EXPECT_FALSE(failure)
+			<< "seed " << seed << ", step " << failure->step << ": " << failure->what;
+	}
+}
+
+// Walks whose fixed-width flags once depended on the way the stack was
+// walked: a text's width edit undone, and a mirrored bar code whose width
+// edit (a command for the copy, then one for the source) is undone and
+// redone in parts.
+TEST(UndoWalk, WidthEditsGiveTheirFixedWidthFlagsBack) {
+	const auto text = Step{ Act::Add, 0, 100, 100 };
+	const auto code = Step{ Act::Add, 3, 100, 100 };
+	const auto width = Step{ Act::Resize, 0, 50 };
+	const auto mirror = Step{ Act::Mirror };
+	const auto undo = Step{ Act::Undo };
+	const auto redo = Step{ Act::Redo };
+	const auto move = Step{ Act::Move, 0, 40 };
+	const std::vector<Step> walks[] = {
+		{ text, width, undo, redo, undo },
+		{ code, mirror, width, undo, undo, redo },
+		{ code, mirror, width, undo, move },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
 }
 
 } // namespace

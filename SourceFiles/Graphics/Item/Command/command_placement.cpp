@@ -1,6 +1,7 @@
 #include "Graphics/Item/Command/command_placement.h"
 
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/widgets/graphics_scene.h"
 
 #include <QtWidgets/QGraphicsScene>
 
@@ -161,6 +162,7 @@ void Move::redoItemAlign(Graphics::Item::Excel *element) {
 }
 
 void Move::undo() {
+	const auto batch = Graphics::Scene::SelectionBatch(scene());
 	for (auto i = 0; i != elements().size(); ++i) {
 		const auto &item = elements()[i];
 		if (!item) {
@@ -184,6 +186,7 @@ void Move::undo() {
 }
 
 void Move::redo() {
+	const auto batch = Graphics::Scene::SelectionBatch(scene());
 	for (auto i = 0; i != elements().size(); ++i) {
 		const auto &item = elements()[i];
 		if (!item) {

@@ -32,10 +32,20 @@ ChangeSize::ChangeSize(
 }
 
 void ChangeSize::apply(QSizeF size, bool fixedWidth) {
-	auto rect = element()->boundingRect();
+	const auto item = element().data();
+	auto rect = item->boundingRect();
 	rect.setSize(size);
-	element()->setIsFixedWidth(fixedWidth);
-	element()->setRect(rect, true);
+	// A mirror copy has its source's flag, whatever its own command says.
+	const auto source = item->getIsMirrorSelected() ? item->mirrorItem() : nullptr;
+	if (!_newRecorded && !source) {
+		// The user's edit: a text's new rectangle fixes its width.
+		item->setIsFixedWidth(fixedWidth);
+		item->setRect(rect, true);
+		return;
+	}
+	const auto keep = Graphics::Item::Base::KeepFixedWidth();
+	item->setRect(rect, true);
+	item->setIsFixedWidth(source ? source->isFixedWidth() : fixedWidth);
 }
 
 void ChangeSize::undo() {
@@ -54,6 +64,10 @@ void ChangeSize::redo() {
 	const auto first = !_geometry.captured();
 	_geometry.captureBefore(getItems());
 	apply(_newSize, _newFixedWidth);
+	if (!_newRecorded) {
+		_newFixedWidth = element()->isFixedWidth();
+		_newRecorded = true;
+	}
 	if (first) {
 		_geometry.captureAfter(getItems());
 	} else {

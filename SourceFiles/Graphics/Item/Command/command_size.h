@@ -54,6 +54,8 @@ private:
 	QSizeF _newSize;
 	bool _oldFixedWidth = false;
 	bool _newFixedWidth = false;
+	// The first redo is the user's edit; it records the flag it left.
+	bool _newRecorded = false;
 	TextGeometry _geometry;
 
 };
