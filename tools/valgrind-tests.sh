@@ -1,23 +1,72 @@
 #!/usr/bin/env bash
 # Runs the tests of the layers that put widgets on screen under valgrind's
 # memcheck: a widget read after it was freed inside Qt's own event delivery
-# fails its test here even though Qt is not instrumented.
+# fails here even though Qt is not instrumented.
 #   bash tools/valgrind-tests.sh BUILD_DIR [ctest arguments ...]
-# BUILD_DIR is a configured and built tree without sanitizers.
+# BUILD_DIR is a configured and built tree without sanitizers. Each test
+# program runs in a few shards of its tests (one valgrind start costs more
+# than most tests), as CTest tests of their own, side by side (ctest -j).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:?usage: valgrind-tests.sh BUILD_DIR [ctest arguments]}"
+build="$(cd "${1:?usage: valgrind-tests.sh BUILD_DIR [ctest arguments]}" && pwd)"
 shift
 here="$(pwd)"
-labels='^(dialogs|dialogs_label|dialogs_excel|dialogs_account|dialogs_guide|dialogs_identify|home_page|main_widget|panels|editor_bars|Graphics|widgets_extra)$'
+
+# Program, folder under the build's tests/, shards.
+programs=(
+  "test_dialogs dialogs 3"
+  "test_dialogs_label dialogs/label 5"
+  "test_dialogs_excel dialogs/excel 2"
+  "test_dialogs_account dialogs/account 2"
+  "test_dialogs_guide dialogs/guide 2"
+  "test_dialogs_identify dialogs/identify 2"
+  "test_home_page home_page 4"
+  "test_main_widget main_widget 4"
+  "test_panels panels 6"
+  "test_editor_bars editor_bars 2"
+  "test_SourceFiles_Graphics SourceFiles/Graphics 6"
+  "test_widgets_extra widgets_extra 1"
+)
+
 # Leaks are not looked for; uninitialised values read inside system
-# libraries are suppressed (tools/valgrind/system.supp), nothing else.
-export KORVID_TEST_WRAPPER="valgrind --tool=memcheck --error-exitcode=99 --leak-check=no \
---errors-for-leak-kinds=none --num-callers=40 --read-var-info=no --run-libc-freeres=no \
---suppressions=$here/tools/valgrind/system.supp -q"
-# Qt's regular-expression JIT reads a few bytes past its strings in a way
-# memcheck reports; the interpreter gives the same results.
-export QT_ENABLE_REGEXP_JIT=0
-export QT_QPA_PLATFORM=offscreen
-exec ctest --test-dir "$build" -L "$labels" --output-on-failure --no-tests=error \
-  -j"$(nproc)" "$@"
+# libraries and one false report of Qt's process launcher are suppressed
+# (tools/valgrind/system.supp), nothing else.
+wrapper="valgrind --tool=memcheck --error-exitcode=99 --leak-check=no \
+--errors-for-leak-kinds=none --num-callers=40 --read-var-info=no \
+--run-libc-freeres=no --suppressions=$here/tools/valgrind/system.supp -q"
+environment=(
+  "KORVID_TEST_WRAPPER=$wrapper"
+  # Qt's regular-expression JIT reads a few bytes past its strings in a
+  # way memcheck reports; the interpreter gives the same results.
+  "QT_ENABLE_REGEXP_JIT=0"
+  "QT_QPA_PLATFORM=offscreen"
+  # Tests that need a real X server draw without OpenGL: loading the GL
+  # driver runs the dynamic loader's word-wise string reads, which memcheck
+  # takes for reads past the end.
+  "QT_XCB_GL_INTEGRATION=none"
+  # Everything runs some twenty times slower: the tests' caps on waiting
+  # for what should come grow with it.
+  "KORVID_TEST_WAIT_SCALE=10"
+)
+
+suite="$build/valgrind-suite"
+rm -rf "$suite"
+mkdir -p "$suite"
+{
+  for entry in "${programs[@]}"; do
+    read -r name folder shards <<< "$entry"
+    dir="$build/tests/$folder"
+    [ -x "$dir/$name" ] || { echo "missing $dir/$name" >&2; exit 1; }
+    for ((i = 0; i < shards; ++i)); do
+      test="valgrind:$name:$((i + 1))/$shards"
+      env="GTEST_TOTAL_SHARDS=$shards;GTEST_SHARD_INDEX=$i"
+      for e in "${environment[@]}"; do
+        env="$env;$e"
+      done
+      printf 'add_test("%s" "%s" "%s")\n' "$test" "$dir/${name}_env.sh" "$dir/$name"
+      printf 'set_tests_properties("%s" PROPERTIES WORKING_DIRECTORY "%s" TIMEOUT 3000 ENVIRONMENT "%s")\n' \
+        "$test" "$dir" "$env"
+    done
+  done
+} > "$suite/CTestTestfile.cmake"
+exec ctest --test-dir "$suite" --output-on-failure --no-tests=error -j"$(nproc)" "$@"

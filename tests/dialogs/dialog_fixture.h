@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/wait_cap.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
 #include "dialogs/dialog_content.h"
@@ -39,7 +40,7 @@ inline bool WaitUntil(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > 5000) {
+		if (timer.elapsed() > test::WaitCap(5000)) {
 			return false;
 		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

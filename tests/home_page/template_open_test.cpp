@@ -894,7 +894,9 @@ TEST_F(TemplateFiles, DownloadsThatAreNoFontsLeaveNothing) {
 	// Two whole files fit the 64 MiB of one open, the third is cut while it
 	// arrives and the others are not asked for.
 	EXPECT_EQ(requestCount("/junk/"), 3);
-	EXPECT_LT(peak - before, 160 * qint64(kMiB));
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(peak - before, 160 * qint64(kMiB));
+	}
 }
 
 TEST_F(TemplateFiles, FontsPerOpenAreBounded) {

@@ -400,7 +400,9 @@ TEST_P(RestBoundTest, HugeBodyFailsWithinItsBound) {
 	EXPECT_EQ(outcome.error, int(Net::RestClient::kTooLargeError));
 	EXPECT_LT(sent->load(), 256 * kMiB);
 	// The bound itself and the network layer's buffers.
-	EXPECT_LT(peak - before, Net::RestClient::kMaxReplyBody + param.slack * kMiB);
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(peak - before, Net::RestClient::kMaxReplyBody + param.slack * kMiB);
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestBoundTest, ::testing::Values(

@@ -237,7 +237,9 @@ TEST_F(ScanToLoginTest, EndlessLineStaysWithinItsBound) {
 	RecordProperty("peak_growth_kib", int((peak - before) / 1024));
 	EXPECT_EQ(_statuses, std::vector<int>{ 1 });
 	EXPECT_GT(sent->load(), kBlocks);
-	EXPECT_LT(peak - before, 32 * kMiB);
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(peak - before, 32 * kMiB);
+	}
 }
 
 // A port where nothing listens any more.

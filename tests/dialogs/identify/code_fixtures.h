@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/wait_cap.h"
 #include "Graphics/Item/code_image.h"
 #include "Graphics/Item/zint_painter.h"
 
@@ -94,7 +95,7 @@ inline bool WaitFor(const std::function<bool()> &condition, int ms = 20000) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > ms) {
+		if (timer.elapsed() > test::WaitCap(ms)) {
 			return false;
 		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

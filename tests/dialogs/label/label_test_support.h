@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/wait_cap.h"
 #include "Data/data_login_state.h"
 #include "dialogs/dialog_content.h"
 #include "dialogs/dialog_layer_widget.h"
@@ -27,7 +28,7 @@ inline bool WaitUntil(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > 5000) {
+		if (timer.elapsed() > test::WaitCap(5000)) {
 			return false;
 		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
