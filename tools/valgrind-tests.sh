@@ -12,7 +12,11 @@ build="$(cd "${1:?usage: valgrind-tests.sh BUILD_DIR [ctest arguments]}" && pwd)
 shift
 here="$(pwd)"
 
-# Program, folder under the build's tests/, shards.
+# Program, folder under the build's tests/, shards, and the tests left
+# out (a GoogleTest filter): the two long randomized undo walks, which
+# take most of an hour here and meet no code the short walks do not, and a
+# printer test whose simulated printer's deadlines do not hold at this
+# speed.
 programs=(
   "test_dialogs dialogs 3"
   "test_dialogs_label dialogs/label 5"
@@ -21,10 +25,10 @@ programs=(
   "test_dialogs_guide dialogs/guide 2"
   "test_dialogs_identify dialogs/identify 2"
   "test_home_page home_page 4"
-  "test_main_widget main_widget 4"
+  "test_main_widget main_widget 4 -PrinterLabelSwitch.PromptOffersTheCatalogueStockThePrinterReports"
   "test_panels panels 6"
   "test_editor_bars editor_bars 2"
-  "test_SourceFiles_Graphics SourceFiles/Graphics 6"
+  "test_SourceFiles_Graphics SourceFiles/Graphics 6 -UndoWalk.LongWalks*"
   "test_widgets_extra widgets_extra 1"
 )
 
@@ -54,12 +58,13 @@ rm -rf "$suite"
 mkdir -p "$suite"
 {
   for entry in "${programs[@]}"; do
-    read -r name folder shards <<< "$entry"
+    read -r name folder shards filter <<< "$entry"
     dir="$build/tests/$folder"
     [ -x "$dir/$name" ] || { echo "missing $dir/$name" >&2; exit 1; }
     for ((i = 0; i < shards; ++i)); do
       test="valgrind:$name:$((i + 1))/$shards"
       env="GTEST_TOTAL_SHARDS=$shards;GTEST_SHARD_INDEX=$i"
+      [ -n "$filter" ] && env="$env;GTEST_FILTER=$filter"
       for e in "${environment[@]}"; do
         env="$env;$e"
       done
