@@ -13,10 +13,10 @@ shift
 here="$(pwd)"
 
 # Program, folder under the build's tests/, shards, and the tests left
-# out (a GoogleTest filter): the two long randomized undo walks, which
-# take most of an hour here and meet no code the short walks do not, and a
-# printer test whose simulated printer's deadlines do not hold at this
-# speed.
+# out (a GoogleTest filter): the long randomized undo walks (two seeds of
+# 2,000 steps), which run for many minutes here and meet no code the short
+# walks do not, and a printer test whose simulated printer's deadlines do
+# not hold at this speed.
 programs=(
   "test_dialogs dialogs 3"
   "test_dialogs_label dialogs/label 5"
