@@ -247,14 +247,19 @@ struct FontBudget {
 	return true;
 }
 
-// Whether the table records the file name for this very font.
-[[nodiscard]] bool RecordedFor(int fontId, const QString &fileName) {
+// The table's row of the font id, if any.
+[[nodiscard]] std::optional<Database::Dao::RemoteFont> RecordedRow(int fontId) {
 	const auto table = Table();
-	const auto row = table
+	return table
 		? table->getFirstObject<Database::Dao::RemoteFont>(
 			Database::kRemoteFontTable,
 			Orm::Column("fontID") == fontId)
 		: std::nullopt;
+}
+
+// Whether the table records the file name for this very font.
+[[nodiscard]] bool RecordedFor(int fontId, const QString &fileName) {
+	const auto row = RecordedRow(fontId);
 	return row && (QString::fromStdString(row->fontSavedName) == fileName);
 }
 
@@ -365,12 +370,7 @@ void DownloadFont(
 // Registers the recorded font of the id; false when there is none, or its
 // file is gone or does not register.
 [[nodiscard]] bool RegisterRecordedFont(int fontId) {
-	const auto table = Table();
-	const auto row = table
-		? table->getFirstObject<Database::Dao::RemoteFont>(
-			Database::kRemoteFontTable,
-			Orm::Column("fontID") == fontId)
-		: std::nullopt;
+	const auto row = RecordedRow(fontId);
 	if (!row) {
 		return false;
 	}

@@ -5,6 +5,7 @@
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
 #include "data_test_support.h"
+#include "support/memory_passcodes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +20,7 @@
 
 namespace {
 
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return _stored;
-	}
-	bool save(const QByteArray &passcode) override {
-		_stored = passcode;
-		return true;
-	}
-private:
-	std::optional<QByteArray> _stored;
-};
+using test::MemoryPasscodes;
 
 class ImportHistoryTest : public ::testing::Test {
 protected:

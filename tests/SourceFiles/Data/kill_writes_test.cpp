@@ -8,6 +8,7 @@
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
 #include "support/kill_driver.h"
+#include "support/memory_passcodes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +26,7 @@
 
 namespace {
 
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return _stored;
-	}
-	bool save(const QByteArray &passcode) override {
-		_stored = passcode;
-		return true;
-	}
-private:
-	std::optional<QByteArray> _stored;
-};
+using test::MemoryPasscodes;
 
 // Sends its body in small blocks with a pause between them, so that a
 // kill can land anywhere in the transfer.
