@@ -119,8 +119,8 @@ QByteArray FakeBackEnd::DemoFontFile() {
 }
 
 FakeBackEnd::FakeBackEnd(quint16 port, std::shared_ptr<FakeObjectStore> store)
-: _server(LoopbackHttpServer::Scheme::Http, port)
-, _store(store ? std::move(store) : std::make_shared<FakeObjectStore>()) {
+: _store(store ? std::move(store) : std::make_shared<FakeObjectStore>())
+, _server(LoopbackHttpServer::Scheme::Http, port) {
 	const auto files = origin().toUtf8() + "/files/printers/";
 	_machineTypes = "["
 		"{\"typeId\":1,\"typeName\":\"K57\",\"serialNumberPrefix\":\"K57\","

@@ -130,7 +130,6 @@ private:
 	void addAccountRoutes();
 	[[nodiscard]] std::optional<HttpResponse> scripted(const QString &path) const;
 
-	LoopbackHttpServer _server;
 	std::shared_ptr<FakeObjectStore> _store;
 	mutable std::mutex _mutex;
 	QByteArray _machineTypes;
@@ -205,6 +204,10 @@ private:
 	void addTemplateOpenRoutes();
 	std::map<int, QByteArray> _cloudTemplates;
 	std::map<int, QByteArray> _sceneTemplates;
+
+	// Last, so that it goes first: its thread answers from the state above
+	// until it has stopped.
+	LoopbackHttpServer _server;
 
 };
 
