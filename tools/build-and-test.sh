@@ -15,6 +15,9 @@ jobs="$(nproc)"
 launcher=()
 if command -v ccache > /dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths inside the tree are hashed relative to it, so a clone elsewhere
+  # reuses what an earlier clone compiled.
+  export CCACHE_BASEDIR="$PWD"
 fi
 started=$SECONDS
 step() { printf '\n== %s (%d s so far)\n' "$1" $((SECONDS - started)); }

@@ -3,6 +3,7 @@
 #include "dialogs/firmware_update_dialog.h"
 #include "ui/widgets/toast.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -89,7 +90,10 @@ public:
 	// As the printer list opens the details.
 	void open() {
 		// Refused while the print thread polls the printer.
-		for (auto i = 0; i != 100 && !connection().getSpecialParms(nullptr); ++i) {
+		auto timer = QElapsedTimer();
+		timer.start();
+		while (!connection().getSpecialParms(nullptr)
+			&& timer.elapsed() < test::WaitCap(500)) {
 			QThread::msleep(5);
 		}
 		details = new DeviceDetails(false, window.get());

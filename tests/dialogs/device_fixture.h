@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialog_fixture.h"
+#include "support/wait_cap.h"
 #include "dialogs/device_access.h"
 #include "printing/usb_printer.h"
 #include "support/fake_manager_services.h"
@@ -30,7 +31,7 @@ inline bool WaitLong(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > 60000) {
+		if (timer.elapsed() > test::WaitCap(60000)) {
 			return false;
 		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -55,7 +56,7 @@ public:
 		if (waitForPrinter) {
 			auto timer = QElapsedTimer();
 			timer.start();
-			while (!connection.load()->isConnected() && timer.elapsed() < 30000) {
+			while (!connection.load()->isConnected() && timer.elapsed() < test::WaitCap(30000)) {
 				std::this_thread::sleep_for(std::chrono::milliseconds(1));
 			}
 		}

@@ -387,9 +387,7 @@ TEST(HomeCard, AvatarNeedsHttpsAndAPictureWithinTheLimits) {
 		const auto before = test::ResidentMemory();
 		show(server.url("/u/bomb.png"));
 		ASSERT_TRUE(server.waitForRequests(1));
-		for (auto i = 0; i != 100 && !QFileInfo::exists(path); ++i) {
-			RunEvents(50);
-		}
+		RunEventsUntil([&] { return QFileInfo::exists(path); });
 		ASSERT_TRUE(QFileInfo::exists(path));
 		RunEvents(100);
 		// The cached file at a later start.
@@ -538,9 +536,7 @@ TEST(HomeCard, PrintRecordSizeFollowsItsPicture) {
 		record.labelSize = "40*30mm";
 		auto card = Card(0, 300, 220, record, f.grid()->host(), f.right());
 		card.loadBg();
-		for (auto i = 0; i != 200 && card.previewPending(); ++i) {
-			RunEvents(10);
-		}
+		RunEventsUntil([&] { return !card.previewPending(); }, 2000);
 		EXPECT_EQ(card.sizeText(), (kind == 3) ? "30*40mm" : "40*30mm") << kind;
 	}
 }

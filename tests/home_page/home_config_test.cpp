@@ -1,4 +1,5 @@
 #include "home_fixture.h"
+#include "support/wait_cap.h"
 
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -39,7 +40,7 @@ using Group = Util::ManageTemplate::GroupTemplate;
 void WaitForLoads() {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (Util::ManageTemplate::RunningTasks() > 0 && timer.elapsed() < 10000) {
+	while (Util::ManageTemplate::RunningTasks() > 0 && timer.elapsed() < test::WaitCap(10000)) {
 		RunEvents(5);
 	}
 	RunEvents(20);

@@ -1,4 +1,5 @@
 #include "home_fixture.h"
+#include "support/wait_cap.h"
 
 #include "core/core_settings.h"
 #include "database/database.h"
@@ -18,6 +19,16 @@ void RunEvents(int ms) {
 	do {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	} while (timer.elapsed() < ms);
+}
+
+bool RunEventsUntil(const std::function<bool()> &condition, int ms) {
+	const auto cap = test::WaitCap(ms);
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (!condition() && timer.elapsed() < cap) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+	return condition();
 }
 
 Fixture::Fixture(QSize size)

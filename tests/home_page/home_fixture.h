@@ -5,6 +5,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace test::home {
@@ -43,5 +44,9 @@ private:
 };
 
 void RunEvents(int ms = 0);
+
+// Runs events until the condition holds, for at most test::WaitCap(ms);
+// returns the condition.
+bool RunEventsUntil(const std::function<bool()> &condition, int ms = 5000);
 
 } // namespace test::home

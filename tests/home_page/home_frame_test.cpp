@@ -82,9 +82,7 @@ TEST(HomeFrame, GuideCheckRunsOnceAndMarksKnownUsers) {
 	// Showing the page meanwhile starts no second check.
 	f.page()->startHomePageGuide();
 	ASSERT_TRUE(test::home::Fixture::AddRecent("B", 2, 101) > 0);
-	for (auto i = 0; i != 200 && f.page()->guideRunning(); ++i) {
-		RunEvents(10);
-	}
+	RunEventsUntil([&] { return !f.page()->guideRunning(); }, 2000);
 	EXPECT_FALSE(f.page()->guideRunning());
 	EXPECT_EQ(settings.homePageGuideState(), 1);
 

@@ -156,9 +156,7 @@ TEST(HomeGrid, BatchDeletionSaysSoOnceAndReloadsTwice) {
 	const auto afterFirst = QPointer<Grid::TemplateItem>(f.grid()->item(0));
 	EXPECT_NE(afterFirst.data(), before);
 	// The second reload replaces the cards again.
-	for (auto i = 0; i != 100 && afterFirst; ++i) {
-		RunEvents(50);
-	}
+	RunEventsUntil([&] { return afterFirst.isNull(); });
 	EXPECT_TRUE(afterFirst.isNull());
 	ASSERT_EQ(f.grid()->itemCount(), 2);
 	EXPECT_EQ(f.grid()->item(0)->nameText(), "C");
@@ -263,9 +261,7 @@ TEST(HomeGrid, PreviewsLoadOneCardAtATime) {
 	f.grid()->asynLoadBg();
 	EXPECT_EQ(f.grid()->item(1)->previewPath(), path);
 	// Decoded off the GUI thread.
-	for (auto i = 0; i != 200 && f.grid()->item(1)->previewPending(); ++i) {
-		RunEvents(10);
-	}
+	RunEventsUntil([&] { return !f.grid()->item(1)->previewPending(); }, 2000);
 	EXPECT_FALSE(f.grid()->item(1)->previewPending());
 	const auto preview = f.grid()->item(1)->preview();
 	ASSERT_FALSE(preview.isNull());

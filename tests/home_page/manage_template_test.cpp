@@ -1,4 +1,5 @@
 #include "home_fixture.h"
+#include "support/wait_cap.h"
 
 #include "Data/data_login_state.h"
 #include "Graphics/graphics_hooks.h"
@@ -51,7 +52,7 @@ bool WaitUntil(Condition condition, int timeout = 10000) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > timeout) {
+		if (timer.elapsed() > test::WaitCap(timeout)) {
 			return false;
 		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -598,7 +599,7 @@ TEST_F(ManageTemplate, PageDestroyedWhileItsListIsRequested) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	EXPECT_TRUE(WaitForTasks());
-	EXPECT_LT(timer.elapsed(), 5000);
+	EXPECT_LT(timer.elapsed(), test::WaitCap(5000));
 	backEnd.server().dropConnections();
 }
 

@@ -307,9 +307,7 @@ TEST_F(TemplateCopyDelete, CloudCopyStoresItsOwnPreviewAndSaves) {
 			keys[0]).hasMatch()) << keys[0].toStdString();
 	EXPECT_TRUE(QString::fromStdString(body["imageUrl"]).endsWith(keys[0]));
 	// The cloud data reports the copy a moment later.
-	for (auto i = 0; i != 100 && saves.empty(); ++i) {
-		RunEvents(20);
-	}
+	RunEventsUntil([&] { return !saves.empty(); }, 2000);
 	EXPECT_EQ(saves, (std::vector<std::tuple<int, int>>{ { 11, 0 } }));
 	EXPECT_TRUE(results.empty());
 }
@@ -802,9 +800,9 @@ TEST_F(TemplateUpload, Bodies) {
 		EXPECT_TRUE(util.uploadItem(entry, [&] { ++started; }));
 		EXPECT_EQ(started, 1);
 		// The save does not wait for its reply.
-		for (auto i = 0; i != 250 && RequestsTo(backEnd, "/api/savedTemplate/add").empty(); ++i) {
-			RunEvents(20);
-		}
+		RunEventsUntil([&] {
+			return !RequestsTo(backEnd, "/api/savedTemplate/add").empty();
+		});
 		const auto adds = RequestsTo(backEnd, "/api/savedTemplate/add");
 		ASSERT_EQ(adds.size(), 1u);
 		const auto body = Body(adds[0]);

@@ -1,4 +1,5 @@
 #include "main_fixture.h"
+#include "support/wait_cap.h"
 
 #include "graphics_fixture.h"
 
@@ -104,7 +105,7 @@ void Fixture::change(int index) {
 bool Fixture::waitFor(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!condition() && timer.elapsed() < 5000) {
+	while (!condition() && timer.elapsed() < test::WaitCap(5000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return condition();

@@ -2,6 +2,7 @@
 // link, the catalogue worker, the back end's label lookup and the main
 // widget's switch prompt together.
 #include "main_fixture.h"
+#include "support/wait_cap.h"
 
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -95,7 +96,7 @@ bool WaitLong(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > 30000) {
+		if (timer.elapsed() > test::WaitCap(30000)) {
 			return false;
 		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

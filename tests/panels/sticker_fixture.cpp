@@ -1,4 +1,5 @@
 #include "sticker_fixture.h"
+#include "support/wait_cap.h"
 
 #include "support/loopback_http.h"
 
@@ -87,7 +88,7 @@ bool WaitFor(const std::function<bool()> &condition, int limit) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > limit) {
+		if (timer.elapsed() > test::WaitCap(limit)) {
 			return false;
 		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -1,4 +1,5 @@
 #include "loopback_http.h"
+#include "wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -640,7 +641,7 @@ void LoopbackHttpServer::clearRequests() {
 }
 
 bool LoopbackHttpServer::waitForRequests(int count, int timeout) const {
-	const auto deadline = QDeadlineTimer(timeout);
+	const auto deadline = QDeadlineTimer(test::WaitCap(timeout));
 	while (int(requests().size()) < count) {
 		if (deadline.hasExpired()) {
 			return false;

@@ -1,6 +1,7 @@
 // The printer's label opened from the catalogue: its preview picture comes
 // from a loopback HTTPS server through a real network client.
 #include "Graphics/widgets/graphics_tab_widget.h"
+#include "support/wait_cap.h"
 #include "Graphics/widgets/tab_bar.h"
 #include "Graphics/widgets/view_services.h"
 #include "core/global.h"
@@ -97,7 +98,7 @@ protected:
 		return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 	}
 	[[nodiscard]] bool settled() {
-		return QTest::qWaitFor([&] { return dismissed == loadings; }, 10000);
+		return QTest::qWaitFor([&] { return dismissed == loadings; }, test::WaitCap(10000));
 	}
 	void keepOldPreview() {
 		auto file = QFile(previewPath());

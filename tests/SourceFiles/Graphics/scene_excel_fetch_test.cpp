@@ -1,6 +1,7 @@
 // A label opened from elsewhere whose spreadsheet has a working copy on
 // record: the scene downloads the copy again under its own name.
 #include "scene_excel_fixture.h"
+#include "support/wait_cap.h"
 
 #include "Data/data_excel_network.h"
 #include "Data/data_import.h"
@@ -79,7 +80,7 @@ QByteArray ReadAll(const QString &path) {
 bool WaitFor(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!condition() && timer.elapsed() < 5000) {
+	while (!condition() && timer.elapsed() < test::WaitCap(5000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return condition();

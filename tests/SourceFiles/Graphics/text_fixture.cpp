@@ -1,4 +1,5 @@
 #include "text_fixture.h"
+#include "support/wait_cap.h"
 
 #include "core/application.h"
 #include "core/core_settings.h"
@@ -137,7 +138,7 @@ int DarkPixels(const QImage &image) {
 bool PumpUntil(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!condition() && timer.elapsed() < 10000) {
+	while (!condition() && timer.elapsed() < test::WaitCap(10000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return condition();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/application.h"
+#include "support/wait_cap.h"
 #include "core/core_settings.h"
 #include "dialogs/account/login_dialog.h"
 #include "dialogs/account/login_views.h"
@@ -43,7 +44,7 @@ inline bool WaitUntil(const std::function<bool()> &condition, int cap = 8000) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > cap) {
+		if (timer.elapsed() > test::WaitCap(cap)) {
 			return false;
 		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

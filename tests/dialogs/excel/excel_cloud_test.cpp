@@ -1,6 +1,7 @@
 // The import list's cloud side against the fake back end and object store:
 // uploads, downloads, deletions, the logged-out view and the login reload.
 #include "dialogs/excel/excel_import_list.h"
+#include "support/wait_cap.h"
 
 #include "Data/data_excel_network.h"
 #include "Data/data_import.h"
@@ -43,7 +44,7 @@ bool WaitLong(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > 20000) {
+		if (timer.elapsed() > test::WaitCap(20000)) {
 			return false;
 		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

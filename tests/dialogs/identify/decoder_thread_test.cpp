@@ -1,4 +1,5 @@
 #include "dialogs/identify/barcode_reader.h"
+#include "support/wait_cap.h"
 #include "dialogs/identify/decoder_thread.h"
 
 #include "code_fixtures.h"
@@ -359,7 +360,7 @@ TEST(DecoderThreadTest, StopWaitsForTheImageBeingDecoded) {
 			auto timer = QElapsedTimer();
 			timer.start();
 			while (!thread.isInterruptionRequested()
-				&& timer.elapsed() < 10000) {
+				&& timer.elapsed() < test::WaitCap(10000)) {
 				QThread::msleep(1);
 			}
 		}

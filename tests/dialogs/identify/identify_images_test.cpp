@@ -1,4 +1,5 @@
 #include "dialogs/identify/identify_images.h"
+#include "support/wait_cap.h"
 
 #include "code_fixtures.h"
 #include "dialogs/dialog_fixture.h"
@@ -288,7 +289,7 @@ TEST_F(IdentifyImagesTest, ChooserDropsAndCancel) {
 	Dialog::hideDialog();
 	test::dialogs::Flush();
 	EXPECT_EQ(topBody(), nullptr);
-	EXPECT_LT(timer.elapsed(), 3000);
+	EXPECT_LT(timer.elapsed(), test::WaitCap(3000));
 	EXPECT_TRUE(multiples.empty());
 }
 
