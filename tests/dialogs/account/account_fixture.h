@@ -151,6 +151,9 @@ public:
 		login().setToken(QString());
 		login().setUserInfo({});
 		settings().setToken(QString());
+		// The periodic user-information check would end a QR login when a
+		// token another test stored is still found.
+		login().cancelCheckTask();
 		delays = std::make_shared<FastDelays>();
 		Main::SetDelayRunner(delays);
 		auto services = Main::Services();
@@ -173,6 +176,13 @@ public:
 		HideToasts();
 	}
 	void TearDown() override {
+		// A login that succeeded asks for the user's information in the
+		// background: its answer ends a QR login, so it must reach this
+		// test rather than the next one.
+		WaitUntil([&] {
+			const auto answered = std::count(codes.begin(), codes.end(), 101);
+			return answered >= std::ptrdiff_t(bodies("/api/login/login/user/info").size());
+		}, 2000);
 		Dialog::Login::SetAgreementConfirm(nullptr);
 		HideToasts();
 		lifetime.destroy();

@@ -497,8 +497,7 @@ TEST_F(ExcelCloudTest, PopupFadesAndStaysOpenWhileADownloadRuns) {
 	panel->showWidget();
 	EXPECT_TRUE(panel->isVisible());
 	EXPECT_NE(panel->graphicsEffect(), nullptr);
-	test::dialogs::Spin(700);
-	EXPECT_EQ(panel->graphicsEffect(), nullptr);
+	EXPECT_TRUE(WaitLong([&] { return panel->graphicsEffect() == nullptr; }));
 	row(0)->openButton()->click();
 	Flush();
 	EXPECT_TRUE(panel->isVisible());
