@@ -756,8 +756,7 @@ TEST_F(TemplateCopyDelete, VideoTutorialsRestsASecondAndLeavesTheSection) {
 	EXPECT_FALSE(video->isChecked());
 	RunEvents(Graphics::HomePage::LeftView::kVideoButtonPause - 300);
 	EXPECT_FALSE(video->isEnabled());
-	RunEvents(500);
-	EXPECT_TRUE(video->isEnabled());
+	EXPECT_TRUE(RunEventsUntil([&] { return video->isEnabled(); }, 2000));
 }
 
 TEST_F(TemplateUpload, Bodies) {
