@@ -216,6 +216,8 @@ TEST(ElementFrame, TheFrameClipKeepsThePixels) {
 		QPen(QColor(0, 160, 150), 1., Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin),
 		QPen(QColor(230, 60, 40, 140), 1., Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin),
 		dashed,
+		// The multiple selection's frame.
+		QPen(QColor(0, 160, 150), 1., Qt::DashLine, Qt::SquareCap, Qt::BevelJoin),
 	};
 	const QPointF offsets[] = { { 0., 0. }, { 0.5, 0.25 }, { 7.31, 3.77 } };
 	for (const auto format : { QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied }) {
