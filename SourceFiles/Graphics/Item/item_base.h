@@ -204,6 +204,14 @@ public:
 	[[nodiscard]] bool isNormalDirect() const;
 	void drawControl(QPainter *painter, int x, int y, bool visible);
 	void drawControl(QPainter *painter, QPointF point, bool visible);
+	// Clips an unscaled painter to its whole device, inside a saved
+	// state, before a thin frame is stroked: a thin antialiased line under
+	// a clip rectangle of the painter's own is written pixel by pixel
+	// straight into the image, without one it goes span by span through
+	// the widget's clip. Unscaled the two write the same pixels, in far
+	// fewer steps; scaled, their rounding differs by a level in places,
+	// so a scaled painter is left as it is.
+	static void PrepareFrameStroke(QPainter *painter);
 
 	// Streams.
 	[[nodiscard]] rpl::producer<bool> lockedChanges() const;

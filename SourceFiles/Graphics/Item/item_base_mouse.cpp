@@ -428,6 +428,20 @@ void Base::drawControl(QPainter *painter, QPointF point, bool visible) {
 		visible);
 }
 
+void Base::PrepareFrameStroke(QPainter *painter) {
+	const auto device = painter->device();
+	if (!device
+		|| painter->deviceTransform().type() > QTransform::TxTranslate) {
+		return;
+	}
+	const auto transform = painter->worldTransform();
+	painter->resetTransform();
+	painter->setClipRect(
+		QRect(0, 0, device->width(), device->height()),
+		Qt::IntersectClip);
+	painter->setWorldTransform(transform);
+}
+
 void Base::paint(
 		QPainter *painter,
 		const QStyleOptionGraphicsItem *option,
@@ -452,6 +466,7 @@ void Base::paint(
 		painter->setRenderHint(QPainter::Antialiasing, true);
 		painter->setPen(pen);
 		painter->setBrush(Qt::NoBrush);
+		PrepareFrameStroke(painter);
 		painter->drawRect(paintRect());
 		painter->restore();
 	};

@@ -132,6 +132,7 @@ void EmojiDetectWorker::onFrameSetFormat() {
 
 	const auto characters = document->characterCount();
 	auto cursor = QTextCursor(document);
+	auto changed = false;
 	cursor.beginEditBlock();
 	for (auto i = _progress; i != till; ++i) {
 		const auto &segment = _segments[i];
@@ -151,12 +152,17 @@ void EmojiDetectWorker::onFrameSetFormat() {
 		cursor.setPosition(segment.start);
 		cursor.setPosition(end, QTextCursor::KeepAnchor);
 		cursor.setCharFormat(wanted);
+		changed = true;
 	}
 	cursor.endEditBlock();
+	// A batch whose runs had their fonts already leaves the drawing as it
+	// was: no repaint.
 	if (layout) {
 		const auto size = document->size();
 		layout->blockSignals(layoutBlocked);
-		Q_EMIT layout->update(QRectF(QPointF(), size));
+		if (changed) {
+			Q_EMIT layout->update(QRectF(QPointF(), size));
+		}
 	}
 
 	document->blockSignals(blocked);

@@ -495,7 +495,10 @@ void Line::paint(
 			Qt::SquareCap,
 			Qt::BevelJoin));
 		painter->setBrush(Qt::NoBrush);
+		painter->save();
+		PrepareFrameStroke(painter);
 		painter->drawRect(contentRect());
+		painter->restore();
 	} else if (isSelected()) {
 		painter->setRenderHint(QPainter::Antialiasing, true);
 		painter->setPen(QPen(
@@ -505,6 +508,8 @@ void Line::paint(
 			Qt::SquareCap,
 			Qt::BevelJoin));
 		painter->setBrush(Qt::NoBrush);
+		painter->save();
+		PrepareFrameStroke(painter);
 		if (const auto length = segment.length(); length > 0.) {
 			const auto u = (segment.p2() - segment.p1()) / length;
 			const auto n = Margin() * QPointF(-u.y(), u.x());
@@ -515,6 +520,7 @@ void Line::paint(
 			// A segment without length has no direction: its content area.
 			painter->drawRect(contentRect());
 		}
+		painter->restore();
 		if (!isMultiSelection() && !getIsMirrorSelected()) {
 			drawControl(painter, topLeftRect().topLeft(), hasTopLeft());
 			drawControl(painter, bottomRightRect().topLeft(), hasBottomRight());

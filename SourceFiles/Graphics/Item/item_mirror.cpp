@@ -5,6 +5,7 @@
 #include "styles/style_Graphics.h"
 
 #include <QtGui/QCursor>
+#include <QtGui/QPainter>
 #include <QtGui/QPen>
 #include <QtWidgets/QGraphicsScene>
 
@@ -42,6 +43,16 @@ MultiSelectBorder::MultiSelectBorder() {
 	setBrush(Qt::NoBrush);
 	setZValue(kZValue);
 	setAcceptHoverEvents(true);
+}
+
+void MultiSelectBorder::paint(
+		QPainter *painter,
+		const QStyleOptionGraphicsItem *option,
+		QWidget *widget) {
+	painter->save();
+	Base::PrepareFrameStroke(painter);
+	QGraphicsRectItem::paint(painter, option, widget);
+	painter->restore();
 }
 
 void MultiSelectBorder::hoverEnterEvent(QGraphicsSceneHoverEvent *e) {

@@ -25,6 +25,11 @@ public:
 
 	MultiSelectBorder();
 
+	void paint(
+		QPainter *painter,
+		const QStyleOptionGraphicsItem *option,
+		QWidget *widget) override;
+
 protected:
 	void hoverEnterEvent(QGraphicsSceneHoverEvent *e) override;
 	void hoverLeaveEvent(QGraphicsSceneHoverEvent *e) override;

@@ -442,6 +442,11 @@ void SceneSnapping::calculateMovingBeyondEdge(QPointF &current) {
 		}
 		current += QPointF(dx, dy);
 	};
+	struct Correction {
+		double offset = 0.;
+		bool mirror = false;
+		bool pair = false;
+	};
 	const auto axis = [&](bool horizontal) {
 		const auto snap = Snap::LabelSnap(label, selection, horizontal, threshold);
 		const auto order = horizontal
@@ -458,14 +463,35 @@ void SceneSnapping::calculateMovingBeyondEdge(QPointF &current) {
 			}
 		}
 		const auto offset = (snap.pick == Snap::kNoHit) ? 0. : snap.pick;
-		if (horizontal) {
-			apply(offset, 0., mirror, pair);
-		} else {
-			apply(0., offset, mirror, pair);
-		}
+		return Correction{ offset, mirror, pair };
 	};
-	axis(true);
-	axis(false);
+	// Both axes are measured on the selection as it stands.
+	const auto x = axis(true);
+	const auto y = axis(false);
+	const auto paired = std::any_of(
+		selected.begin(),
+		selected.end(),
+		[](QGraphicsItem *item) {
+			const auto element = Item::CovertBaseItem(item);
+			return element->getIsMirrorSelected() || element->mirrorItem();
+		});
+	if (x.pair || paired) {
+		// A mirror copy is placed again on its partner after each move.
+		apply(x.offset, 0., x.mirror, x.pair);
+		apply(0., y.offset, y.mirror, y.pair);
+		return;
+	}
+	// Without mirror copies both axes move the same elements: one move
+	// each, to the place the two would give.
+	const auto dx = x.mirror ? -x.offset : x.offset;
+	const auto dy = y.mirror ? -y.offset : y.offset;
+	if (dx != 0. || dy != 0.) {
+		for (const auto item : selected) {
+			item->moveBy(dx, dy);
+		}
+	}
+	current += QPointF(dx, 0.);
+	current += QPointF(0., dy);
 }
 
 void SceneSnapping::calculateScalingSnapPosition() {

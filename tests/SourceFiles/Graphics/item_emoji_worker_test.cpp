@@ -5,6 +5,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
@@ -60,18 +61,34 @@ TEST(EmojiWorker, FormatsTenRunsPerTurn) {
 
 	auto contents = 0;
 	QObject::connect(&document, &QTextDocument::contentsChanged, [&] { ++contents; });
-	auto batches = std::vector<int>();
-	for (auto turn = 0; turn != 5 && worker.progress() < 25; ++turn) {
-		const auto before = worker.progress();
-		QCoreApplication::processEvents();
-		batches.push_back(worker.progress() - before);
-	}
-	EXPECT_EQ(batches, std::vector<int>({ 10, 10, 5 }));
+	auto repaints = 0;
+	QObject::connect(
+		document.documentLayout(),
+		&QAbstractTextDocumentLayout::update,
+		[&] { ++repaints; });
+	const auto run = [&] {
+		auto batches = std::vector<int>();
+		for (auto turn = 0; turn != 5 && worker.progress() < 25; ++turn) {
+			const auto before = worker.progress();
+			QCoreApplication::processEvents();
+			batches.push_back(worker.progress() - before);
+		}
+		return batches;
+	};
+	EXPECT_EQ(run(), std::vector<int>({ 10, 10, 5 }));
 	EXPECT_EQ(contents, 0);
+	EXPECT_EQ(repaints, 3);
 	EXPECT_EQ(FamilyAt(document, 0), kFixtureFamily);
 	EXPECT_EQ(FamilyAt(document, 1), "Noto Emoji");
 	// Formatting made no undo step.
 	EXPECT_FALSE(document.isUndoAvailable());
+
+	// Runs that have their fonts already ask for no repaint.
+	worker.feed(&document, font, text);
+	worker.onDebounceTimeout();
+	EXPECT_EQ(run(), std::vector<int>({ 10, 10, 5 }));
+	EXPECT_EQ(repaints, 3);
+	EXPECT_EQ(FamilyAt(document, 1), "Noto Emoji");
 }
 
 TEST(EmojiWorker, WaitsForAPauseInTyping) {

@@ -180,3 +180,56 @@ TEST(ElementMouse, BodyDragMovesAndReportsOnce) {
 }
 
 } // namespace
+
+// Frames stroked under the frame clip come out as they do without it.
+TEST(ElementFrame, TheFrameClipKeepsThePixels) {
+	const auto draw = [](
+			QImage::Format format,
+			const QPen &pen,
+			QPointF offset,
+			double scale,
+			bool clipped) {
+		auto image = QImage(160, 120, format);
+		image.fill(QColor(250, 248, 240));
+		auto p = QPainter(&image);
+		p.setRenderHint(QPainter::Antialiasing);
+		p.translate(offset);
+		p.scale(scale, scale);
+		auto clip = false;
+		for (auto i = 0; i != 12; ++i) {
+			p.save();
+			p.translate(i * 9.37, i * 6.71);
+			p.setPen(pen);
+			p.setBrush(Qt::NoBrush);
+			if (clipped) {
+				Base::PrepareFrameStroke(&p);
+				clip = clip || p.hasClipping();
+			}
+			p.drawRect(QRectF(3.25 + i * 0.17, 2.5 + i * 0.29, 40. + i, 21.5));
+			p.restore();
+		}
+		return std::make_pair(image, clip);
+	};
+	auto dashed = QPen(QColor(0, 160, 150), 1., Qt::DashLine, Qt::FlatCap, Qt::BevelJoin);
+	dashed.setDashPattern({ 4., 4. });
+	const QPen pens[] = {
+		QPen(QColor(0, 160, 150), 1., Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin),
+		QPen(QColor(230, 60, 40, 140), 1., Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin),
+		dashed,
+		// The multiple selection's frame.
+		QPen(QColor(0, 160, 150), 1., Qt::DashLine, Qt::SquareCap, Qt::BevelJoin),
+	};
+	const QPointF offsets[] = { { 0., 0. }, { 0.5, 0.25 }, { 7.31, 3.77 } };
+	for (const auto format : { QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied }) {
+		for (const auto &pen : pens) {
+			for (const auto offset : offsets) {
+				const auto plain = draw(format, pen, offset, 1., false);
+				const auto framed = draw(format, pen, offset, 1., true);
+				EXPECT_TRUE(framed.second);
+				EXPECT_EQ(framed.first, plain.first) << offset.x() << "," << offset.y();
+			}
+		}
+	}
+	// A scaled painter keeps its clip as it was.
+	EXPECT_FALSE(draw(QImage::Format_RGB32, pens[0], QPointF(), 0.75, true).second);
+}

@@ -240,6 +240,32 @@ TEST_F(SceneSnappingCanvas, ALabelEdgeWinsAfterTheElementSnap) {
 	EXPECT_EQ(pointer, QPointF(7., 60.));
 }
 
+TEST_F(SceneSnappingCanvas, ACornerSnapMovesEachElementOnceByBothOffsets) {
+	const auto scene = canvas.scene();
+	const auto first = add(QRectF(2.25, 3.5, 30., 20.));
+	const auto second = add(QRectF(40.125, 12., 30., 20.));
+	first->setSelected(true);
+	second->setSelected(true);
+	auto moves = std::vector<int>(2, 0);
+	auto lifetime = rpl::lifetime();
+	const auto count = [&](PlainElement *element, int index) {
+		element->positionChanging(
+		) | rpl::start_with_next([&, index](QRectF) {
+			++moves[index];
+		}, lifetime);
+	};
+	count(first, 0);
+	count(second, 1);
+	auto pointer = QPointF(20.5, 30.75);
+	scene->impl().snapping.calculateMovingBeyondEdge(pointer);
+	// The selection's corner meets the label's; both keep their distance.
+	EXPECT_EQ(first->sceneContentRect().topLeft(), QPointF(0., 0.));
+	EXPECT_EQ(second->sceneContentRect().topLeft(), QPointF(37.875, 8.5));
+	EXPECT_EQ(pointer, QPointF(18.25, 27.25));
+	// One move each, x and y together.
+	EXPECT_EQ(moves, std::vector<int>({ 1, 1 }));
+}
+
 TEST_F(SceneSnappingCanvas, ResizingByAHandleSnapsAndFixesTheWidthSideways) {
 	using Part = Item::DirectPart;
 	const auto scene = canvas.scene();
