@@ -1,6 +1,7 @@
 #include "dialogs/excel/select_data.h"
 
 #include "Data/data_import.h"
+#include "Graphics/Item/item_base.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "base/logs.h"
@@ -712,20 +713,26 @@ bool SelectData::hasPreviewContentOverflow() const {
 	if (!_previewScene) {
 		return false;
 	}
-	const auto label = _previewScene->getLabelRect();
-	if (label.isEmpty()) {
+	const auto area = _previewScene->sceneRect().normalized();
+	if (area.width() <= 0 || area.height() <= 0) {
 		return false;
 	}
-	for (const auto item : _previewScene->items()) {
-		if (item->isVisible()
-			&& !item->parentItem()
-			&& !label.adjusted(-0.5, -0.5, 0.5, 0.5).contains(item->sceneBoundingRect())
-			&& label.intersects(item->sceneBoundingRect())
-			&& item->sceneBoundingRect() != _previewScene->sceneRect()) {
-			return true;
+	// The elements' content, without their frames and handles: content
+	// placed up to the label's edge fits.
+	auto united = QRectF();
+	for (const auto item : _previewScene->itemList(true)) {
+		const auto element = Graphics::Item::CovertBaseItem(item);
+		if (!element || !element->isVisible()) {
+			continue;
+		}
+		const auto content = element->sceneContentRect().normalized();
+		if (content.width() > 0 && content.height() > 0) {
+			united = united.isNull() ? content : united.united(content);
 		}
 	}
-	return false;
+	// Half a dot of slack for the label size rounded to whole dots.
+	return !united.isNull()
+		&& !area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(united);
 }
 
 void SelectData::updateImportContentTips() {

@@ -1,5 +1,6 @@
 #include "dialogs/excel/select_data.h"
 
+#include "Graphics/Item/item_shape.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/scene_services.h"
 #include "dialogs/excel/column_rows.h"
@@ -347,6 +348,57 @@ TEST_F(SelectDataTest, PreviewShowsTheRowOfTheCanvasPosition) {
 	EXPECT_TRUE(texts.front().endsWith("3,0")) << texts.front().toStdString();
 }
 
+// The tip under the preview follows the label's content: hidden while the
+// content fits, up to the label's very edge, shown while any of it lies
+// past the edge or wholly outside, hidden again once the element is gone.
+TEST_F(SelectDataTest, ContentTipFollowsTheContent) {
+	const auto scene = canvasHolder->scene();
+	const auto area = scene->sceneRect();
+	const auto size = QSizeF(80., 60.);
+	const auto shape = canvasHolder->add(
+		std::make_unique<Graphics::Item::Shape>(QPointF(), QSize(80, 60), nullptr),
+		QRectF(area.topLeft(), size));
+	const auto place = [&](QPointF topLeft) {
+		const auto content = shape->sceneContentRect();
+		shape->moveBy(topLeft.x() - content.left(), topLeft.y() - content.top());
+	};
+	const auto tipShown = [&] {
+		const auto box = open(Book({ Rows(3, 2) }));
+		EXPECT_TRUE(box);
+		if (!box) {
+			return false;
+		}
+		EXPECT_NE(box->previewScene(), nullptr);
+		const auto result = !box->contentTip()->isHidden();
+		Dialog::hideDialog();
+		Flush();
+		return result;
+	};
+	struct Case {
+		const char *where = nullptr;
+		QPointF topLeft;
+		bool shown = false;
+	};
+	const auto content = shape->sceneContentRect().size();
+	const auto far = QPointF(content.width(), content.height());
+	const auto cases = std::vector<Case>{
+		{ "at the top left edge", area.topLeft(), false },
+		{ "at the bottom right edge", area.bottomRight() - far, false },
+		{ "past the left edge", area.topLeft() - QPointF(16., 0.), true },
+		{ "past the bottom edge", area.bottomRight() - far + QPointF(0., 16.), true },
+		{ "wholly left of the label", area.topLeft() - QPointF(200., 0.), true },
+		{ "back inside", area.center() - far / 2., false },
+	};
+	for (const auto &[where, topLeft, shown] : cases) {
+		place(topLeft);
+		EXPECT_EQ(tipShown(), shown) << where;
+	}
+	place(area.topLeft() - QPointF(16., 0.));
+	ASSERT_TRUE(tipShown());
+	delete shape;
+	EXPECT_FALSE(tipShown()) << "element deleted";
+}
+
 TEST_F(SelectDataTest, ClosedWhilePreviewLoads) {
 	const auto box = open(Book({ Rows(50, 6) }));
 	ASSERT_TRUE(box);
@@ -361,6 +413,7 @@ TEST_F(SelectDataTest, ClosedWhilePreviewLoads) {
 
 class ExcelPickersTest : public test::excel::ExcelTest {
 };
+
 
 TEST_F(ExcelPickersTest, KindPickerReportsAsTheUserChanges) {
 	auto picker = Dialog::SelectColumnTypes(nullptr, true);
