@@ -5,6 +5,7 @@
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "base/logs.h"
+#include "dialogs/dialog_layer_widget.h"
 #include "dialogs/dialog_title.h"
 #include "dialogs/excel/column_rows.h"
 #include "dialogs/excel/excel_import_list.h"
@@ -16,6 +17,7 @@
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "styles/style_Dialog.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -40,6 +42,11 @@ namespace Dialog {
 namespace {
 
 constexpr auto kMaxRows = 1000;
+// Room kept around the dialog in a small window, and the least size it
+// takes there (design pixels).
+constexpr auto kWindowMargin = 10;
+constexpr auto kLeastWidth = 640;
+constexpr auto kLeastHeight = 420;
 constexpr auto kMaxColumns = 100;
 constexpr auto kRowsPerTurn = 8;
 constexpr auto kBulkStep = 8;
@@ -344,7 +351,7 @@ void SelectData::prepare() {
 		this,
 		nullptr,
 		_openMode == 3)));
-	_dialogSize = st.size;
+	_dialogSize = fittedSize();
 	setSize(_dialogSize);
 
 	_headerSwitch->setChecked(_state->selection()->firstRowAsHeader);
@@ -493,6 +500,39 @@ void SelectData::prepare() {
 	}
 }
 
+QSize SelectData::fittedSize() const {
+	const auto wanted = QSize(st::selectData.size);
+	const auto layer = dynamic_cast<DialogLayerWidget*>(parentWidget());
+	if (!layer) {
+		return wanted;
+	}
+	const auto stack = layer->stack();
+	const auto title = layer->title() ? layer->title()->height() : 0;
+	const auto margin = style::ConvertScale(kWindowMargin);
+	const auto room = QSize(
+		stack->width() - 2 * margin,
+		stack->height() - title - 2 * margin);
+	if (room.width() <= 0 || room.height() <= 0) {
+		return wanted;
+	}
+	const auto least = QSize(
+		style::ConvertScale(kLeastWidth),
+		style::ConvertScale(kLeastHeight));
+	return wanted.boundedTo(room).expandedTo(least.boundedTo(wanted));
+}
+
+void SelectData::parentResized() {
+	Content::parentResized();
+	if (_dialogSize.isValid()) {
+		const auto size = fittedSize();
+		if (size != _dialogSize) {
+			_dialogSize = size;
+			setSize(_dialogSize);
+			applyResponsiveLayout(_dialogSize);
+		}
+	}
+}
+
 void SelectData::applyResponsiveLayout(const QSize &size) {
 	const auto &st = st::selectData;
 	const auto padding = st.layoutValues[4];
@@ -504,7 +544,21 @@ void SelectData::applyResponsiveLayout(const QSize &size) {
 		return (barHeight - widget->height()) / 2;
 	};
 	_sourceCaption->move(padding, middle(_sourceCaption.data()));
-	_fileName->setFixedWidth(st.layoutValues[7]);
+	// In a narrow dialog the file selector gives up the room the sheet
+	// frame lacks.
+	_filePreview->resize(_filePreview->sizeHint());
+	const auto frameWidth = st.layoutValues[10] + _filePreview->width()
+		+ 3 * st.layoutValues[1] + 1;
+	const auto fixed = 2 * padding
+		+ _sourceCaption->width() + st.layoutValues[1]
+		+ st.layoutValues[5]
+		+ _sheetCaption->width() + st.layoutValues[1]
+		+ frameWidth;
+	const auto fileWidth = std::clamp(
+		width - fixed,
+		std::min(int(st.layoutValues[7]), style::ConvertScale(120)),
+		int(st.layoutValues[7]));
+	_fileName->setFixedWidth(fileWidth);
 	_fileName->move(
 		_sourceCaption->x() + _sourceCaption->width() + st.layoutValues[1],
 		middle(_fileName.data()));
@@ -512,7 +566,7 @@ void SelectData::applyResponsiveLayout(const QSize &size) {
 		_fileSelector->setGeometry(
 			_fileName->x(),
 			(barHeight - st.layoutValues[11]) / 2,
-			st.layoutValues[7],
+			fileWidth,
 			st.layoutValues[11]);
 	}
 	_sheetCaption->move(
@@ -568,6 +622,10 @@ void SelectData::applyResponsiveLayout(const QSize &size) {
 		center - _headerCaption->height() / 2);
 
 	_allCheckBox->adjustSize();
+	// A pixel more than the hint: its text never loses its last column.
+	_allCheckBox->resize(
+		_allCheckBox->width() + style::ConvertScale(2),
+		_allCheckBox->height());
 	_allCheckBox->move(padding + _container->bandWidth() + inner, center - _allCheckBox->height() / 2);
 	_columnConfig->resize(_columnConfig->sizeHint());
 	_columnConfig->move(
