@@ -24,6 +24,7 @@
 #include "ui/style/style_core_scale.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
 
 
 #include <gtest/gtest.h>
@@ -222,6 +223,55 @@ TEST(TextFitWalk, FindsCutBrokenAndBareElidedTexts) {
 	broken.height = 100;
 	broken.width = metrics.horizontalAdvance("computer") - 4;
 	EXPECT_TRUE(test::TextFitProblem(broken, QString()).contains("word is cut"));
+}
+
+// The walk itself: what it takes for widgets placed outside their window.
+TEST(TextFitWalk, FindsWidgetsOutsideTheirWindow) {
+	auto window = QWidget();
+	window.resize(300, 200);
+	const auto inside = new QWidget(&window);
+	inside->setGeometry(10, 10, 100, 50);
+	window.show();
+	EXPECT_TRUE(test::PlacementProblem(inside).isEmpty());
+
+	// Past the window's right edge, also through a parent.
+	const auto past = new QWidget(&window);
+	past->setGeometry(250, 10, 100, 50);
+	past->show();
+	EXPECT_TRUE(test::PlacementProblem(past).contains("right 50"));
+	const auto holder = new QWidget(&window);
+	holder->setGeometry(0, 100, 400, 50);
+	const auto held = new QWidget(holder);
+	held->setGeometry(280, 0, 40, 20);
+	holder->show();
+	EXPECT_TRUE(test::PlacementProblem(held).contains("its window"));
+	// A container reaching past its parent with nothing shown there.
+	EXPECT_TRUE(test::PlacementProblem(holder).isEmpty());
+	held->move(10, 0);
+	EXPECT_TRUE(test::PlacementProblem(held).isEmpty());
+
+	// Cut by a scroll area that never scrolls; not by one that scrolls.
+	const auto area = new QScrollArea(&window);
+	area->setGeometry(0, 0, 100, 60);
+	area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	const auto content = new QWidget();
+	content->setFixedSize(200, 40);
+	const auto button = new QWidget(content);
+	button->setGeometry(150, 0, 40, 40);
+	area->setWidget(content);
+	area->show();
+	QApplication::processEvents();
+	EXPECT_FALSE(test::PlacementProblem(button).isEmpty());
+	area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+	QApplication::processEvents();
+	EXPECT_TRUE(test::PlacementProblem(button).isEmpty());
+
+	// The walk reports it with the widget.
+	const auto problems = test::TextFitProblems(holder);
+	EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+	held->move(380, 0);
+	EXPECT_EQ(test::TextFitProblems(holder).size(), 1);
 }
 
 } // namespace

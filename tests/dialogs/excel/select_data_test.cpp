@@ -11,7 +11,11 @@
 #include "dialogs/excel/show_excel_content.h"
 #include "excel_fixture.h"
 #include "graphics_fixture.h"
+#include "styles/style_window.h"
+#include "support/own_label_text.h"
+#include "support/text_fit.h"
 #include "Data/data_import.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -414,6 +418,45 @@ TEST_F(SelectDataTest, ClosedWhilePreviewLoads) {
 class ExcelPickersTest : public test::excel::ExcelTest {
 };
 
+// Every text of the dialog fits its room, or is elided with a tool tip,
+// and every part lies inside the dialog and the dialog inside the window,
+// in each language, in a wide and in the smallest main window.
+class SelectDataTextFit
+	: public SelectDataTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+public:
+	void SetUp() override {
+		SelectDataTest::SetUp();
+		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+	}
+};
+
+TEST_P(SelectDataTextFit, WideAndSmallestWindow) {
+	const auto sizes = {
+		QSize(style::ConvertScale(1400), style::ConvertScale(900)),
+		QSize(st::windowMinWidth, st::windowMinHeight),
+	};
+	for (const auto &size : sizes) {
+		window->resize(size);
+		Flush();
+		const auto box = open(Book({ Rows(4, 3, { "Name", "Phone", "Address" }) }));
+		ASSERT_TRUE(box);
+		const auto problems = test::TextFitProblems(
+			box->parentWidget(),
+			test::ReadOwnLabel);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ", " << size.width() << ": "
+			<< problems.join('\n').toStdString();
+		Dialog::hideDialog();
+		Flush();
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	SelectDataTextFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 TEST_F(ExcelPickersTest, KindPickerReportsAsTheUserChanges) {
 	auto picker = Dialog::SelectColumnTypes(nullptr, true);
