@@ -537,7 +537,10 @@ void SelectData::applyResponsiveLayout(const QSize &size) {
 	const auto &st = st::selectData;
 	const auto padding = st.layoutValues[4];
 	const auto barHeight = st.layoutValues[6];
-	const auto previewWidth = st.layoutValues[0];
+	// A dialog narrower than its style takes half the room it lacks from
+	// the preview, half from the column rows.
+	const auto previewWidth = st.layoutValues[0]
+		- std::max(QSize(st.size).width() - size.width(), 0) / 2;
 	const auto width = size.width();
 	_topBar->setGeometry(0, 0, width, barHeight);
 	const auto middle = [&](QWidget *widget) {
