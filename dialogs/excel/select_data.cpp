@@ -539,8 +539,19 @@ void SelectData::applyResponsiveLayout(const QSize &size) {
 	const auto barHeight = st.layoutValues[6];
 	// A dialog narrower than its style takes half the room it lacks from
 	// the preview, half from the column rows.
-	const auto previewWidth = st.layoutValues[0]
-		- std::max(QSize(st.size).width() - size.width(), 0) / 2;
+	// The captions and the switch above the preview keep their room.
+	_switchTip->resize(_switchTip->sizeHint());
+	const auto captions = _previewCaption->width()
+		+ 2 * st.layoutValues[1]
+		+ _headerCaption->width()
+		+ st.layoutValues[1]
+		+ _switchTip->width()
+		+ st.layoutValues[1]
+		+ _headerSwitch->width();
+	const auto previewWidth = std::max(
+		st.layoutValues[0]
+			- std::max(QSize(st.size).width() - size.width(), 0) / 2,
+		std::min(captions, int(st.layoutValues[0])));
 	const auto width = size.width();
 	_topBar->setGeometry(0, 0, width, barHeight);
 	const auto middle = [&](QWidget *widget) {
@@ -824,7 +835,11 @@ void SelectData::updateImportContentTips() {
 		0);
 	const auto line = std::max(st.tipsLineHeight, 1);
 	_contentTipText->setFixedWidth(width);
-	_contentTipText->setFixedHeight(std::max(line, std::min(room, line * 2)));
+	// As tall as its lines in its font, within the room below the label.
+	const auto needed = std::max(
+		line * 2,
+		_contentTipText->heightForWidth(width));
+	_contentTipText->setFixedHeight(std::max(line, std::min(room, needed)));
 	_contentTip->adjustSize();
 	_contentTip->move(topLeft.x(), top);
 	_contentTip->show();
