@@ -397,6 +397,15 @@ TEST_F(SelectDataTest, ContentTipFollowsTheContent) {
 		place(topLeft);
 		EXPECT_EQ(tipShown(), shown) << where;
 	}
+
+	// The label made narrower than the content, then wide again.
+	const auto label = scene->currentLabel();
+	auto narrow = label;
+	narrow.width = label.width / 2;
+	scene->setCurrentLabel(narrow);
+	EXPECT_TRUE(tipShown()) << "label narrowed";
+	scene->setCurrentLabel(label);
+	EXPECT_FALSE(tipShown()) << "label widened";
 	place(area.topLeft() - QPointF(16., 0.));
 	ASSERT_TRUE(tipShown());
 	delete shape;
