@@ -41,17 +41,23 @@ constexpr auto kTabWidth = 96;
 constexpr auto kTextLeft = 24;
 constexpr auto kTextRight = 4;
 
+// The popup's design sizes at the interface scale, so that its rows hold
+// their scaled icons and texts.
+[[nodiscard]] int S(int value) {
+	return style::ConvertScale(value);
+}
+
 } // namespace
 
 QSize AlignViewSize(int count, int group) {
 	if (count <= 0) {
 		return QSize();
 	} else if (count == 1) {
-		return QSize(192, 208);
+		return QSize(S(192), S(208));
 	}
 	return (group == kAlignObjectGroup && count > 2)
-		? QSize(192, 313)
-		: QSize(192, 240);
+		? QSize(S(192), S(313))
+		: QSize(S(192), S(240));
 }
 
 AlignItem::AlignItem(
@@ -75,7 +81,7 @@ AlignItem::AlignItem(
 	auto palette = _text->palette();
 	palette.setColor(QPalette::All, QPalette::WindowText, QColor(0x1F, 0x21, 0x24));
 	_text->setPalette(palette);
-	setFixedSize(168, kRowHeight);
+	setFixedSize(S(kRowWidth), S(kRowHeight));
 	_icon->show();
 	_text->show();
 	hide();
@@ -123,8 +129,8 @@ void AlignItem::paintEvent(QPaintEvent *e) {
 
 void AlignItem::resizeEvent(QResizeEvent *e) {
 	Q_UNUSED(e);
-	_icon->move(0, 8);
-	_text->setGeometry(kTextLeft, 6, width() - kTextLeft, _text->height());
+	_icon->move(0, S(8));
+	_text->setGeometry(S(kTextLeft), S(6), width() - S(kTextLeft), _text->height());
 }
 
 AlignView::AlignView(int count, QWidget *parent)
@@ -169,20 +175,20 @@ AlignView::AlignView(int count, QWidget *parent)
 			widest,
 			_objectRows[i]->textLabel()->sizeHint().width());
 	}
-	_extraWidth = std::max(0, kTextLeft + widest + kTextRight - kRowWidth);
+	_extraWidth = std::max(0, S(kTextLeft) + widest + S(kTextRight) - S(kRowWidth));
 	for (const auto row : _labelRows) {
-		row->setFixedWidth(kRowWidth + _extraWidth);
+		row->setFixedWidth(S(kRowWidth) + _extraWidth);
 	}
 	for (const auto row : _objectRows) {
-		row->setFixedWidth(kRowWidth + _extraWidth);
+		row->setFixedWidth(S(kRowWidth) + _extraWidth);
 	}
 
 	_labelContainer->show();
 	_objectContainer->hide();
 	_labelTab->hide();
 	_objectTab->hide();
-	_labelTab->setFixedSize(kTabWidth + _extraWidth / 2, 32);
-	_objectTab->setFixedSize(kTabWidth + _extraWidth - _extraWidth / 2, 32);
+	_labelTab->setFixedSize(S(kTabWidth) + _extraWidth / 2, S(32));
+	_objectTab->setFixedSize(S(kTabWidth) + _extraWidth - _extraWidth / 2, S(32));
 	_labelTab->setText(Lang::details::Current(lng_leftbar_label));
 	_objectTab->setText(Lang::details::Current(lng_toolbar_object));
 	QObject::connect(_labelTab, &QPushButton::clicked, this, [=, this] {
@@ -220,22 +226,22 @@ void AlignView::subscribe(AlignItem *row) {
 }
 
 void AlignView::intitChlidWidget() {
-	_labelContainer->setFixedSize(kRowWidth + _extraWidth, 192);
+	_labelContainer->setFixedSize(S(kRowWidth) + _extraWidth, S(192));
 	for (auto i = 0; i != int(_labelRows.size()); ++i) {
 		const auto row = _labelRows[i];
 		row->setParent(_labelContainer);
-		row->move(0, kRowHeight * i);
+		row->move(0, S(kRowHeight) * i);
 		row->show();
 		subscribe(row);
 	}
 	if (_count == 2) {
-		_objectContainer->setFixedSize(kRowWidth + _extraWidth, 192);
+		_objectContainer->setFixedSize(S(kRowWidth) + _extraWidth, S(192));
 	} else if (_count > 2) {
-		_objectContainer->setFixedSize(kRowWidth + _extraWidth, 265);
+		_objectContainer->setFixedSize(S(kRowWidth) + _extraWidth, S(265));
 		for (auto i = kAlignRows; i != int(_objectRows.size()); ++i) {
 			const auto row = _objectRows[i];
 			row->setParent(_objectContainer);
-			row->move(0, kRowHeight * i + 9);
+			row->move(0, S(kRowHeight) * i + S(9));
 			row->show();
 			subscribe(row);
 		}
@@ -244,7 +250,7 @@ void AlignView::intitChlidWidget() {
 		for (auto i = 0; i != kAlignRows; ++i) {
 			const auto row = _objectRows[i];
 			row->setParent(_objectContainer);
-			row->move(0, kRowHeight * i);
+			row->move(0, S(kRowHeight) * i);
 			row->show();
 			subscribe(row);
 		}
@@ -255,13 +261,13 @@ void AlignView::intitWidget() {
 	if (_count == 1) {
 		setFixedSize(AlignViewSize(_count, kAlignLabelGroup)
 			+ QSize(_extraWidth, 0));
-		_labelContainer->move(12, 8);
+		_labelContainer->move(S(12), S(8));
 		return;
 	}
-	_labelTab->move(0, 1);
-	_objectTab->move(_labelTab->width(), 1);
-	_labelContainer->move(12, 40);
-	_objectContainer->move(12, 40);
+	_labelTab->move(0, S(1));
+	_objectTab->move(_labelTab->width(), S(1));
+	_labelContainer->move(S(12), S(40));
+	_objectContainer->move(S(12), S(40));
 	_labelTab->show();
 	_objectTab->show();
 	_labelTab->setEnabled(false);
@@ -416,7 +422,7 @@ void AlignView::paintEvent(QPaintEvent *e) {
 	p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 	if (_count > 2 && _group == kAlignObjectGroup) {
 		p.setPen(QPen(QColor(0xE6, 0xEB, 0xE9), 1));
-		p.drawLine(12, 236, 180 + _extraWidth, 236);
+		p.drawLine(S(12), S(236), S(180) + _extraWidth, S(236));
 	}
 }
 

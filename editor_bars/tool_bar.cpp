@@ -23,6 +23,9 @@ namespace {
 constexpr auto kToastMs = 3000;
 constexpr auto kMiddleBarShrink = 4;
 constexpr auto kScrollStep = 20;
+// The least gaps of a squeezed tool bar (design pixels).
+constexpr auto kLeastMargin = 6;
+constexpr auto kLeastPadding = 2;
 const auto kSeparatorColor = QColor(0xE6, 0xEB, 0xE9);
 
 [[nodiscard]] QPen SeparatorPen() {
@@ -78,7 +81,9 @@ Button *LeftBar::button(Index index) const {
 }
 
 void LeftBar::relayoutButtons() {
-	const auto margin = st::LeftBarButtonHMargin;
+	const auto margin = (_margin >= 0)
+		? _margin
+		: int(st::LeftBarButtonHMargin);
 	auto shown = 0;
 	auto sum = 0;
 	auto x = margin;
@@ -96,6 +101,35 @@ void LeftBar::relayoutButtons() {
 		width = std::max(width, int(st::LeftBarMinWidth));
 	}
 	setFixedWidth(width);
+}
+
+void LeftBar::setSqueeze(int margin, bool compact) {
+	_margin = margin;
+	for (const auto &button : _buttons) {
+		if (button) {
+			button->setCompact(compact);
+		}
+	}
+	relayoutButtons();
+}
+
+int LeftBar::widthFor(int margin, bool compact) const {
+	if (margin < 0) {
+		margin = st::LeftBarButtonHMargin;
+	}
+	auto shown = 0;
+	auto sum = 0;
+	for (const auto &button : _buttons) {
+		if (button && !button->isHidden()) {
+			++shown;
+			sum += button->widthFor(compact);
+		}
+	}
+	auto width = shown ? (margin * (shown + 1) + sum) : 0;
+	if (st::LeftBarMinWidth > 0) {
+		width = std::max(width, int(st::LeftBarMinWidth));
+	}
+	return width;
 }
 
 void LeftBar::resetPos() {
@@ -266,14 +300,47 @@ bool MiddleBarItems::allIsLocked() const {
 	return std::all_of(_elements.begin(), _elements.end(), IsLocked);
 }
 
+void MiddleBarItems::setSqueeze(int padding, bool compact) {
+	_padding = padding;
+	for (const auto &[index, button] : _buttons) {
+		if (button) {
+			button->setCompact(compact);
+		}
+	}
+	relayoutVisibleButtons();
+}
+
+int MiddleBarItems::widthFor(int padding, bool compact) const {
+	if (padding < 0) {
+		padding = st::defaultButtonPadding;
+	}
+	auto x = int(st::defaultButtonPosX);
+	for (const auto index : { Index::Undo, Index::Redo, Index::Align, Index::Clockwise, Index::Mirror }) {
+		const auto found = button(index);
+		if (found && !found->isHidden()) {
+			x += found->widthFor(compact) + padding;
+		}
+	}
+	const auto lock = button(Index::Lock);
+	const auto unlock = button(Index::Unlock);
+	if (_config.lock && lock && unlock) {
+		x += std::max(lock->widthFor(compact), unlock->widthFor(compact))
+			+ padding;
+	}
+	return std::max(x, int(st::defaultButtonPosX));
+}
+
 void MiddleBarItems::relayoutVisibleButtons() {
+	const auto padding = (_padding >= 0)
+		? _padding
+		: int(st::defaultButtonPadding);
 	auto x = int(st::defaultButtonPosX);
 	const auto y = int(st::defaultButtonPosY);
 	for (const auto index : { Index::Undo, Index::Redo, Index::Align, Index::Clockwise, Index::Mirror }) {
 		const auto found = button(index);
 		if (found && !found->isHidden()) {
 			found->move(x, y);
-			x += found->width() + st::defaultButtonPadding;
+			x += found->width() + padding;
 		}
 	}
 	const auto lock = button(Index::Lock);
@@ -287,8 +354,7 @@ void MiddleBarItems::relayoutVisibleButtons() {
 		unlock->move(x, y);
 	}
 	if (lockShown || unlockShown) {
-		x += (lockShown ? lock->width() : unlock->width())
-			+ st::defaultButtonPadding;
+		x += (lockShown ? lock->width() : unlock->width()) + padding;
 	}
 	setFixedWidth(std::max(x, int(st::defaultButtonPosX)));
 }
@@ -468,6 +534,8 @@ void ToolBar::setDisabled(const Index &index, bool disabled) {
 void ToolBar::setMirrorBtnVisable(bool visible) {
 	if (_items) {
 		_items->setVisibled(Index::Mirror, visible);
+		// One more or one less button: the gaps follow.
+		layoutBars();
 	}
 }
 
@@ -533,10 +601,53 @@ QScrollArea *ToolBar::scrollArea() const {
 	return _scroll.data();
 }
 
+void ToolBar::squeezeBars() {
+	const auto room = width() - int(st::RightBarWidth);
+	const auto need = [&](int margin, int padding, bool compact) {
+		return _leftBar->widthFor(margin, compact)
+			+ (_items ? _items->widthFor(padding, compact) : 0);
+	};
+	const auto apply = [&](int margin, int padding, bool compact) {
+		_leftBar->setSqueeze(margin, compact);
+		if (_items) {
+			_items->setSqueeze(padding, compact);
+		}
+	};
+	if (need(-1, -1, false) <= room) {
+		apply(-1, -1, false);
+		return;
+	}
+	// The gaps shrink together from the style's towards the least ones,
+	// first around buttons of their usual width, then around compact ones.
+	const auto margin = int(st::LeftBarButtonHMargin);
+	const auto padding = int(st::defaultButtonPadding);
+	const auto leastMargin = std::min(margin, style::ConvertScale(kLeastMargin));
+	const auto leastPadding = std::min(padding, style::ConvertScale(kLeastPadding));
+	const auto steps = std::max(margin - leastMargin, padding - leastPadding);
+	const auto gapsAt = [&](int step) {
+		const auto part = [&](int from, int least) {
+			return least + ((from - least) * (steps - step)) / std::max(steps, 1);
+		};
+		return std::make_pair(part(margin, leastMargin), part(padding, leastPadding));
+	};
+	for (const auto compact : { false, true }) {
+		for (auto step = 0; step <= steps; ++step) {
+			const auto [m, p] = gapsAt(step);
+			if (need(m, p, compact) <= room) {
+				apply(m, p, compact);
+				return;
+			}
+		}
+	}
+	// Far narrower than any window: the usual sizes, the middle cut.
+	apply(-1, -1, false);
+}
+
 void ToolBar::layoutBars() {
 	if (!_leftBar) {
 		return;
 	}
+	squeezeBars();
 	_leftBar->resetPos();
 	const auto middle = std::max(
 		width() - _leftBar->width() - int(st::RightBarWidth),

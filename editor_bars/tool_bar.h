@@ -62,6 +62,11 @@ public:
 	void resetPos();
 	void setShowSave(bool shown);
 	void enableSave(bool enabled);
+	// Where the tool bar lacks room: the gap around the buttons and
+	// narrower buttons. A negative margin is the style's.
+	void setSqueeze(int margin, bool compact);
+	// The width the bar takes with that gap and those buttons.
+	[[nodiscard]] int widthFor(int margin, bool compact) const;
 
 	[[nodiscard]] Button *button(Index index) const;
 
@@ -72,6 +77,7 @@ protected:
 private:
 	rpl::event_stream<Index> _clicks;
 	std::vector<object_ptr<Button>> _buttons;
+	int _margin = -1;
 
 };
 
@@ -106,6 +112,13 @@ public:
 	[[nodiscard]] bool containsLock() const;
 	[[nodiscard]] bool allIsLocked() const;
 	void relayoutVisibleButtons();
+	// Where the tool bar lacks room: the gap after each button and
+	// narrower buttons. A negative padding is the style's.
+	void setSqueeze(int padding, bool compact);
+	// The width the items take with that gap and those buttons, the
+	// wider of Lock and Unlock counted, so that a switch between them
+	// never needs more room.
+	[[nodiscard]] int widthFor(int padding, bool compact) const;
 	// The button's position in the items; mode 1 maps it to the main
 	// window. (0, 0) without such a button.
 	[[nodiscard]] QPoint getPoint(int mode, Index index) const;
@@ -130,6 +143,7 @@ private:
 	rpl::event_stream<Index> _clicks;
 	std::map<Index, object_ptr<Button>> _buttons;
 	Config _config;
+	int _padding = -1;
 
 };
 
@@ -192,6 +206,9 @@ protected:
 
 private:
 	void layoutBars();
+	// Narrows the gaps, then the buttons, when the bar is too narrow for
+	// the left and middle buttons at their usual sizes.
+	void squeezeBars();
 	void middleCommand(Index index);
 
 	rpl::event_stream<Index, rpl::no_error> _clicked;

@@ -1,5 +1,7 @@
 #include "editor_bars/tool_bar_button.h"
 
+#include "ui/style/style_core_scale.h"
+
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -8,6 +10,8 @@ namespace ToolBar {
 namespace {
 
 constexpr auto kCornerRadius = 8.;
+// Room on each side of the icon of a compact button (design pixels).
+constexpr auto kCompactIconMargin = 4;
 const auto kDownBg = QColor(0xEB, 0xEB, 0xEB);
 const auto kOverBg = QColor(0xF7, 0xF7, 0xF7);
 
@@ -17,12 +21,21 @@ struct Button::Impl {
 	QFont font;
 	QString text;
 	const style::ToolBarButton *st = nullptr;
+	bool compact = false;
 
-	[[nodiscard]] int calcContentLen() const {
+	[[nodiscard]] int calcContentLen(bool narrow) const {
 		const auto advance = text.isEmpty()
 			? 0
 			: QFontMetrics(font).horizontalAdvance(text);
-		return std::max(advance, st->minWidth);
+		const auto least = narrow
+			? std::min(
+				int(st->minWidth),
+				st->icon.width() + 2 * style::ConvertScale(kCompactIconMargin))
+			: int(st->minWidth);
+		return std::max(advance, least);
+	}
+	[[nodiscard]] int calcContentLen() const {
+		return calcContentLen(compact);
 	}
 };
 
@@ -45,6 +58,19 @@ Button::~Button() = default;
 
 int Button::contentWidth() const {
 	return _impl->calcContentLen();
+}
+
+int Button::widthFor(bool compact) const {
+	return _impl->calcContentLen(compact);
+}
+
+void Button::setCompact(bool compact) {
+	if (_impl->compact == compact) {
+		return;
+	}
+	_impl->compact = compact;
+	setFixedSize(_impl->calcContentLen(), _st.height);
+	update();
 }
 
 void Button::enterEventHook(QEnterEvent *e) {

@@ -18,8 +18,12 @@ public:
 	[[nodiscard]] const QString &text() const {
 		return _text;
 	}
-	// The caption's advance in the caption font, at least the style's width.
+	// The caption's advance in the caption font, at least the style's width
+	// (or, compact, at least the icon with a small margin on each side).
 	[[nodiscard]] int contentWidth() const;
+	// Where the bar lacks room: as narrow as the icon and the caption allow.
+	void setCompact(bool compact);
+	[[nodiscard]] int widthFor(bool compact) const;
 
 	// Called each time the pointer enters, also while disabled.
 	std::function<void()> enterCallback;

@@ -502,7 +502,9 @@ void Image::updateControlLayout() {
 	const auto W = width();
 	const auto m = st::rightPage.paddingLeft;
 	const auto s = st::rightPage.groupSkip;
-	_title->setGeometryToLeft(m, 0, W, _title->height(), W);
+	// Captions keep the page's padding on both sides.
+	const auto captionWidth = std::max(W - 2 * m, 0);
+	_title->setGeometryToLeft(m, 0, captionWidth, _title->height(), W);
 	auto y = _title->height() + st::rightPage.captionSkip;
 	SetGeometryToLeft(
 		_frame.data(),
@@ -512,18 +514,18 @@ void Image::updateControlLayout() {
 	_picture->move((_frame->width() - _picture->width()) / 2, 17);
 	y = _frame->y() + _frame->height() + s;
 
-	_aspectTitle->moveToLeft(m, y, W);
+	_aspectTitle->setGeometryToLeft(m, y, captionWidth, _aspectTitle->height(), W);
 	_aspect->moveToLeft(W - _aspect->width() - 16, y, W);
 	y += _aspectTitle->height() + s;
 
-	_fillTitle->moveToLeft(m, y, W);
+	_fillTitle->setGeometryToLeft(m, y, captionWidth, _fillTitle->height(), W);
 	_fill->moveToLeft(W - _fill->width() - 16, y, W);
 	MoveToLeft(_warning, m, y + s + _fill->height(), W);
 	if (!_fillTitle->isHidden() || !_lineWidthTitle->isHidden()) {
 		y += _fillTitle->height() + s;
 	}
 
-	_lineWidthTitle->moveToLeft(m, y, W);
+	_lineWidthTitle->setGeometryToLeft(m, y, captionWidth, _lineWidthTitle->height(), W);
 	MoveToLeft(_lineWidthValue.data(), W - _lineWidthValue->width() - 16, y, W);
 	_lineWidth->moveToLeft(m, y + _lineWidthTitle->height() + 10, W);
 	_lineWidthBubble->move(_lineWidth->pos());

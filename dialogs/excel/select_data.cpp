@@ -1,9 +1,11 @@
 #include "dialogs/excel/select_data.h"
 
 #include "Data/data_import.h"
+#include "Graphics/Item/item_base.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "base/logs.h"
+#include "dialogs/dialog_layer_widget.h"
 #include "dialogs/dialog_title.h"
 #include "dialogs/excel/column_rows.h"
 #include "dialogs/excel/excel_import_list.h"
@@ -15,6 +17,7 @@
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "styles/style_Dialog.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -39,6 +42,11 @@ namespace Dialog {
 namespace {
 
 constexpr auto kMaxRows = 1000;
+// Room kept around the dialog in a small window, and the least size it
+// takes there (design pixels).
+constexpr auto kWindowMargin = 10;
+constexpr auto kLeastWidth = 640;
+constexpr auto kLeastHeight = 420;
 constexpr auto kMaxColumns = 100;
 constexpr auto kRowsPerTurn = 8;
 constexpr auto kBulkStep = 8;
@@ -343,7 +351,7 @@ void SelectData::prepare() {
 		this,
 		nullptr,
 		_openMode == 3)));
-	_dialogSize = st.size;
+	_dialogSize = fittedSize();
 	setSize(_dialogSize);
 
 	_headerSwitch->setChecked(_state->selection()->firstRowAsHeader);
@@ -492,18 +500,79 @@ void SelectData::prepare() {
 	}
 }
 
+QSize SelectData::fittedSize() const {
+	const auto wanted = QSize(st::selectData.size);
+	const auto layer = dynamic_cast<DialogLayerWidget*>(parentWidget());
+	if (!layer) {
+		return wanted;
+	}
+	const auto stack = layer->stack();
+	const auto title = layer->title() ? layer->title()->height() : 0;
+	const auto margin = style::ConvertScale(kWindowMargin);
+	const auto room = QSize(
+		stack->width() - 2 * margin,
+		stack->height() - title - 2 * margin);
+	if (room.width() <= 0 || room.height() <= 0) {
+		return wanted;
+	}
+	const auto least = QSize(
+		style::ConvertScale(kLeastWidth),
+		style::ConvertScale(kLeastHeight));
+	return wanted.boundedTo(room).expandedTo(least.boundedTo(wanted));
+}
+
+void SelectData::parentResized() {
+	Content::parentResized();
+	if (_dialogSize.isValid()) {
+		const auto size = fittedSize();
+		if (size != _dialogSize) {
+			_dialogSize = size;
+			setSize(_dialogSize);
+			applyResponsiveLayout(_dialogSize);
+		}
+	}
+}
+
 void SelectData::applyResponsiveLayout(const QSize &size) {
 	const auto &st = st::selectData;
 	const auto padding = st.layoutValues[4];
 	const auto barHeight = st.layoutValues[6];
-	const auto previewWidth = st.layoutValues[0];
+	// A dialog narrower than its style takes half the room it lacks from
+	// the preview, half from the column rows.
+	// The captions and the switch above the preview keep their room.
+	_switchTip->resize(_switchTip->sizeHint());
+	const auto captions = _previewCaption->width()
+		+ 2 * st.layoutValues[1]
+		+ _headerCaption->width()
+		+ st.layoutValues[1]
+		+ _switchTip->width()
+		+ st.layoutValues[1]
+		+ _headerSwitch->width();
+	const auto previewWidth = std::max(
+		st.layoutValues[0]
+			- std::max(QSize(st.size).width() - size.width(), 0) / 2,
+		std::min(captions, int(st.layoutValues[0])));
 	const auto width = size.width();
 	_topBar->setGeometry(0, 0, width, barHeight);
 	const auto middle = [&](QWidget *widget) {
 		return (barHeight - widget->height()) / 2;
 	};
 	_sourceCaption->move(padding, middle(_sourceCaption.data()));
-	_fileName->setFixedWidth(st.layoutValues[7]);
+	// In a narrow dialog the file selector gives up the room the sheet
+	// frame lacks.
+	_filePreview->resize(_filePreview->sizeHint());
+	const auto frameWidth = st.layoutValues[10] + _filePreview->width()
+		+ 3 * st.layoutValues[1] + 1;
+	const auto fixed = 2 * padding
+		+ _sourceCaption->width() + st.layoutValues[1]
+		+ st.layoutValues[5]
+		+ _sheetCaption->width() + st.layoutValues[1]
+		+ frameWidth;
+	const auto fileWidth = std::clamp(
+		width - fixed,
+		std::min(int(st.layoutValues[7]), style::ConvertScale(120)),
+		int(st.layoutValues[7]));
+	_fileName->setFixedWidth(fileWidth);
 	_fileName->move(
 		_sourceCaption->x() + _sourceCaption->width() + st.layoutValues[1],
 		middle(_fileName.data()));
@@ -511,7 +580,7 @@ void SelectData::applyResponsiveLayout(const QSize &size) {
 		_fileSelector->setGeometry(
 			_fileName->x(),
 			(barHeight - st.layoutValues[11]) / 2,
-			st.layoutValues[7],
+			fileWidth,
 			st.layoutValues[11]);
 	}
 	_sheetCaption->move(
@@ -567,6 +636,10 @@ void SelectData::applyResponsiveLayout(const QSize &size) {
 		center - _headerCaption->height() / 2);
 
 	_allCheckBox->adjustSize();
+	// A pixel more than the hint: its text never loses its last column.
+	_allCheckBox->resize(
+		_allCheckBox->width() + style::ConvertScale(2),
+		_allCheckBox->height());
 	_allCheckBox->move(padding + _container->bandWidth() + inner, center - _allCheckBox->height() / 2);
 	_columnConfig->resize(_columnConfig->sizeHint());
 	_columnConfig->move(
@@ -712,20 +785,26 @@ bool SelectData::hasPreviewContentOverflow() const {
 	if (!_previewScene) {
 		return false;
 	}
-	const auto label = _previewScene->getLabelRect();
-	if (label.isEmpty()) {
+	const auto area = _previewScene->sceneRect().normalized();
+	if (area.width() <= 0 || area.height() <= 0) {
 		return false;
 	}
-	for (const auto item : _previewScene->items()) {
-		if (item->isVisible()
-			&& !item->parentItem()
-			&& !label.adjusted(-0.5, -0.5, 0.5, 0.5).contains(item->sceneBoundingRect())
-			&& label.intersects(item->sceneBoundingRect())
-			&& item->sceneBoundingRect() != _previewScene->sceneRect()) {
-			return true;
+	// The elements' content, without their frames and handles: content
+	// placed up to the label's edge fits.
+	auto united = QRectF();
+	for (const auto item : _previewScene->itemList(true)) {
+		const auto element = Graphics::Item::CovertBaseItem(item);
+		if (!element || !element->isVisible()) {
+			continue;
+		}
+		const auto content = element->sceneContentRect().normalized();
+		if (content.width() > 0 && content.height() > 0) {
+			united = united.isNull() ? content : united.united(content);
 		}
 	}
-	return false;
+	// Half a dot of slack for the label size rounded to whole dots.
+	return !united.isNull()
+		&& !area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(united);
 }
 
 void SelectData::updateImportContentTips() {
@@ -756,7 +835,11 @@ void SelectData::updateImportContentTips() {
 		0);
 	const auto line = std::max(st.tipsLineHeight, 1);
 	_contentTipText->setFixedWidth(width);
-	_contentTipText->setFixedHeight(std::max(line, std::min(room, line * 2)));
+	// As tall as its lines in its font, within the room below the label.
+	const auto needed = std::max(
+		line * 2,
+		_contentTipText->heightForWidth(width));
+	_contentTipText->setFixedHeight(std::max(line, std::min(room, needed)));
 	_contentTip->adjustSize();
 	_contentTip->move(topLeft.x(), top);
 	_contentTip->show();

@@ -165,6 +165,9 @@ public:
 
 protected:
 	void prepare() override;
+	void parentResized() override;
+	// The style's size, smaller where the window it is shown in is.
+	[[nodiscard]] QSize fittedSize() const;
 
 private:
 	SelectData(QWidget *parent);

@@ -7,13 +7,17 @@
 #include "editor_bars/editor_chromes.h"
 #include "editor_bars/printer_access.h"
 #include "editor_bars/tool_bar.h"
+#include "editor_bars/tool_bar_button.h"
 #include "lang/lang_instance.h"
 #include "styles/style_ToolBar.h"
+#include "styles/style_window.h"
+#include "ui/style/style_core_scale.h"
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,10 @@ protected:
 		Lang::GetInstance().loadFromCustomFile(
 			QString::fromLatin1(GetParam().file));
 		PrinterFixture::SetUp();
+		// At least the smallest main window at the scale.
+		window->resize(
+			std::max(window->width(), int(st::windowMinWidth)),
+			std::max(window->height(), int(st::windowMinHeight)));
 	}
 	void TearDown() override {
 		PrinterFixture::TearDown();
@@ -48,9 +56,10 @@ protected:
 };
 
 TEST_P(ChromeTextFit, ToolBarAndAlignPopup) {
+	window->resize(style::ConvertScale(1200), 700);
 	auto bar = ToolBar::ToolBar(window.get());
 	bar.applyConfig(Editors::GeneralToolBarConfig());
-	bar.resize(1200, st::toolBarHeight);
+	bar.resize(style::ConvertScale(1200), st::toolBarHeight);
 	bar.show();
 	walk("tool bar", &bar);
 
@@ -60,6 +69,50 @@ TEST_P(ChromeTextFit, ToolBarAndAlignPopup) {
 	QTest::mouseClick(popup->objectTab(), Qt::LeftButton);
 	walk("align popup, objects", popup);
 	delete popup.data();
+
+	EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+// In the smallest main window every middle button, Mirror and the wider of
+// Lock and Unlock included, shows whole inside the middle bar; a wide bar
+// keeps the style's gaps.
+TEST_P(ChromeTextFit, ToolBarInTheSmallestWindow) {
+	window->resize(style::ConvertScale(1600), 700);
+	auto bar = ToolBar::ToolBar(window.get());
+	bar.applyConfig(Editors::GeneralToolBarConfig());
+	bar.setMirrorBtnVisable(true);
+	bar.resize(st::windowMinWidth, st::toolBarHeight);
+	bar.show();
+	const auto items = bar.middleItems();
+	for (const auto locked : { false, true }) {
+		items->setVisibled(ToolBar::Index::Lock, !locked);
+		items->setVisibled(ToolBar::Index::Unlock, locked);
+		walk(locked ? "smallest tool bar, Unlock" : "smallest tool bar", &bar);
+		const auto viewport = bar.scrollArea()->viewport();
+		const auto room = QRect(
+			viewport->mapTo(&bar, QPoint()),
+			viewport->size());
+		for (auto i = int(ToolBar::Index::Undo); i <= int(ToolBar::Index::Unlock); ++i) {
+			const auto button = items->button(ToolBar::Index(i));
+			if (!button || button->isHidden()) {
+				continue;
+			}
+			const auto place = QRect(button->mapTo(&bar, QPoint()), button->size());
+			EXPECT_TRUE(room.contains(place))
+				<< GetParam().code << ": " << button->text().toStdString();
+		}
+	}
+	EXPECT_LE(
+		bar.leftBar()->width() + items->width() + st::RightBarWidth,
+		bar.width());
+
+	bar.resize(style::ConvertScale(1600), st::toolBarHeight);
+	const auto undo = items->button(ToolBar::Index::Undo);
+	const auto redo = items->button(ToolBar::Index::Redo);
+	EXPECT_EQ(redo->x() - undo->x() - undo->width(), st::defaultButtonPadding);
+	EXPECT_EQ(undo->width(), std::max(undo->contentWidth(), int(st::toolRevocationButton.minWidth)));
+	const auto open = bar.leftBar()->button(ToolBar::Index(1));
+	EXPECT_EQ(open->x() - bar.leftBar()->button(ToolBar::Index(0))->width(), 2 * st::LeftBarButtonHMargin);
 
 	EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }

@@ -8,6 +8,12 @@
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
 
+#include "ui/style/style_core_scale.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QMenu>
+
 #include <gtest/gtest.h>
 
 namespace test::home {
@@ -50,6 +56,39 @@ TEST_P(HomeTextFit, WideAndSmallestWindow) {
 		EXPECT_LE(
 			menu.right(),
 			avatar->mapToGlobal(QPoint(avatar->width(), 0)).x());
+
+		// Opened, its name line and its entries fit the menu, and the menu
+		// lies inside the window.
+		auto walked = false;
+		QTimer::singleShot(0, [&] {
+			const auto opened = top->userMenu();
+			if (!opened) {
+				return;
+			}
+			walked = true;
+			RunEvents(10);
+			for (const auto &problem : TextFitProblems(opened, ReadOwnLabel)) {
+				ADD_FAILURE() << GetParam().code << ", " << size.width()
+					<< ", account menu: " << problem.toStdString();
+			}
+			// Entries keep the padding of the menu's style on both sides.
+			const auto padding = style::ConvertScale(10);
+			const auto metrics = QFontMetrics(opened->font());
+			for (const auto action : opened->actions()) {
+				if (action->isSeparator() || action->text().isEmpty()) {
+					continue;
+				}
+				const auto room = opened->actionGeometry(action).width()
+					- 2 * padding;
+				EXPECT_LE(metrics.horizontalAdvance(action->text()), room)
+					<< GetParam().code << ": " << action->text().toStdString();
+			}
+			EXPECT_TRUE(frame.contains(opened->geometry()))
+				<< GetParam().code << ", " << size.width();
+			opened->close();
+		});
+		top->openUserMenu();
+		EXPECT_TRUE(walked);
 		Data::CurrentLogin().setToken(QString());
 	}
 }

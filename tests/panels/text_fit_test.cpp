@@ -12,13 +12,19 @@
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/Item/item_time.h"
+#include "Graphics/widgets/info_custom_spin_box.h"
 #include "Graphics/widgets/item_base_info.h"
 #include "panel_fixture.h"
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
+#include "styles/style_GeneralLeftBar.h"
+#include "styles/style_Graphics.h"
+#include "styles/style_ToolBar.h"
+#include "styles/style_window.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
 
 
 #include <gtest/gtest.h>
@@ -109,6 +115,11 @@ TEST_P(TextFit, PropertyPages) {
 	auto problems = QStringList();
 	for (const auto &[name, make] : Selections()) {
 		auto f = test::PanelFixture();
+		// The window as wide as the bar needs at the scale.
+		const auto window = f.bar()->window();
+		window->resize(
+			std::max(window->width(), f.bar()->geometry().right() + 1),
+			window->height());
 		f.select(make(f));
 		Settle();
 		for (const auto &problem : test::TextFitProblems(f.bar(), test::ReadOwnLabel)) {
@@ -119,17 +130,47 @@ TEST_P(TextFit, PropertyPages) {
 }
 
 TEST_P(TextFit, SizeBar) {
-	// The view as wide as the window gives it at the scale.
-	auto f = test::PanelFixture();
-	f.view()->parentWidget()->resize(style::ConvertScale(1000), 900);
-	f.view()->resize(style::ConvertScale(700), 900);
-	const auto bar = new Graphics::ItemBaseInfo(nullptr);
-	f.view()->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
-	const auto line = f.add(new Line(QLineF(0, 0, 50, 0), nullptr));
-	line->setSelected(true);
-	bar->onSelectedItemsChanged({ line });
-	Settle();
-	const auto problems = test::TextFitProblems(bar, test::ReadOwnLabel);
+	// The view as wide as the window gives it at the scale: a wide one, one
+	// a little narrower than the bar's strip, and the one of the smallest
+	// main window (a wider palette in some languages left some room).
+	const auto smallest = st::windowMinWidth
+		- st::leftBar.width
+		- st::RightBarWidth;
+	const auto widths = {
+		style::ConvertScale(700),
+		style::ConvertScale(500),
+		smallest,
+		smallest - style::ConvertScale(24),
+	};
+	auto problems = QStringList();
+	for (const auto width : widths) {
+		auto f = test::PanelFixture();
+		f.view()->parentWidget()->resize(style::ConvertScale(1000), 900);
+		f.view()->resize(width, 900);
+		const auto bar = new Graphics::ItemBaseInfo(nullptr);
+		f.view()->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
+		const auto line = f.add(new Line(QLineF(0, 0, 50, 0), nullptr));
+		line->setSelected(true);
+		bar->onSelectedItemsChanged({ line });
+		Settle();
+		EXPECT_EQ(bar->width(), width);
+		if (width >= st::baseInfo.spareWidth) {
+			EXPECT_FALSE(bar->twoRows());
+			EXPECT_EQ(bar->height(), st::baseInfo.height);
+		} else if (width <= smallest) {
+			EXPECT_TRUE(bar->twoRows()) << width;
+		}
+		// The canvas starts below the bar, whatever its height.
+		EXPECT_GE(f.view()->getHorRulerBarBottom(), bar->height());
+		for (const auto &problem : test::TextFitProblems(bar, test::ReadOwnLabel)) {
+			problems.push_back(QString::number(width) + ": " + problem);
+		}
+		for (auto i = 0; i != 4; ++i) {
+			const auto field = bar->field(Graphics::ItemBaseInfo::Field(i));
+			const auto place = QRect(field->mapTo(bar, QPoint()), field->size());
+			EXPECT_TRUE(bar->rect().contains(place)) << width << ", field " << i;
+		}
+	}
 	EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
@@ -182,6 +223,55 @@ TEST(TextFitWalk, FindsCutBrokenAndBareElidedTexts) {
 	broken.height = 100;
 	broken.width = metrics.horizontalAdvance("computer") - 4;
 	EXPECT_TRUE(test::TextFitProblem(broken, QString()).contains("word is cut"));
+}
+
+// The walk itself: what it takes for widgets placed outside their window.
+TEST(TextFitWalk, FindsWidgetsOutsideTheirWindow) {
+	auto window = QWidget();
+	window.resize(300, 200);
+	const auto inside = new QWidget(&window);
+	inside->setGeometry(10, 10, 100, 50);
+	window.show();
+	EXPECT_TRUE(test::PlacementProblem(inside).isEmpty());
+
+	// Past the window's right edge, also through a parent.
+	const auto past = new QWidget(&window);
+	past->setGeometry(250, 10, 100, 50);
+	past->show();
+	EXPECT_TRUE(test::PlacementProblem(past).contains("right 50"));
+	const auto holder = new QWidget(&window);
+	holder->setGeometry(0, 100, 400, 50);
+	const auto held = new QWidget(holder);
+	held->setGeometry(280, 0, 40, 20);
+	holder->show();
+	EXPECT_TRUE(test::PlacementProblem(held).contains("its window"));
+	// A container reaching past its parent with nothing shown there.
+	EXPECT_TRUE(test::PlacementProblem(holder).isEmpty());
+	held->move(10, 0);
+	EXPECT_TRUE(test::PlacementProblem(held).isEmpty());
+
+	// Cut by a scroll area that never scrolls; not by one that scrolls.
+	const auto area = new QScrollArea(&window);
+	area->setGeometry(0, 0, 100, 60);
+	area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	const auto content = new QWidget();
+	content->setFixedSize(200, 40);
+	const auto button = new QWidget(content);
+	button->setGeometry(150, 0, 40, 40);
+	area->setWidget(content);
+	area->show();
+	QApplication::processEvents();
+	EXPECT_FALSE(test::PlacementProblem(button).isEmpty());
+	area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+	QApplication::processEvents();
+	EXPECT_TRUE(test::PlacementProblem(button).isEmpty());
+
+	// The walk reports it with the widget.
+	const auto problems = test::TextFitProblems(holder);
+	EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+	held->move(380, 0);
+	EXPECT_EQ(test::TextFitProblems(holder).size(), 1);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -297,7 +299,93 @@ constexpr auto kLineEditMargin = 2;
 	return QString();
 }
 
+// Content of a scroll area the user can scroll may lie outside its
+// viewport; content of one that never scrolls is cut there. An area may
+// hide Qt's bars and follow their sliders with bars of its own.
+[[nodiscard]] bool ScrolledContent(QWidget *parent) {
+	const auto area = parent
+		? qobject_cast<QAbstractScrollArea*>(parent->parentWidget())
+		: nullptr;
+	if (!area || area->viewport() != parent) {
+		return false;
+	}
+	auto ownBars = false;
+	for (const auto child : area->findChildren<QWidget*>(
+			QString(),
+			Qt::FindDirectChildrenOnly)) {
+		ownBars = ownBars
+			|| ((child != parent)
+				&& !child->objectName().startsWith(
+					QStringLiteral("qt_scrollarea_")));
+	}
+	const auto scrolls = [&](Qt::ScrollBarPolicy policy, QScrollBar *bar) {
+		return bar
+			&& bar->isEnabled()
+			&& (ownBars || policy != Qt::ScrollBarAlwaysOff);
+	};
+	return scrolls(area->horizontalScrollBarPolicy(), area->horizontalScrollBar())
+		|| scrolls(area->verticalScrollBarPolicy(), area->verticalScrollBar());
+}
+
 } // namespace
+
+QString PlacementProblem(QWidget *widget) {
+	if (widget->isWindow() || widget->width() <= 0 || widget->height() <= 0) {
+		return QString();
+	}
+	// Containers may reach past their parents with empty margins; what
+	// they hold is checked where it shows.
+	for (const auto child : widget->findChildren<QWidget*>(
+			QString(),
+			Qt::FindDirectChildrenOnly)) {
+		if (!child->isWindow()
+			&& child->isVisibleTo(widget)
+			&& child->width() > 0
+			&& child->height() > 0) {
+			return QString();
+		}
+	}
+	auto place = widget->rect();
+	for (auto w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+		const auto parent = w->parentWidget();
+		if (ScrolledContent(parent)) {
+			return QString();
+		}
+		place.translate(w->pos());
+		const auto room = parent->rect();
+		if (room.contains(place)) {
+			continue;
+		}
+		const auto outside = QStringList{
+			(place.left() < room.left())
+				? QStringLiteral("left %1").arg(room.left() - place.left())
+				: QString(),
+			(place.top() < room.top())
+				? QStringLiteral("top %1").arg(room.top() - place.top())
+				: QString(),
+			(place.right() > room.right())
+				? QStringLiteral("right %1").arg(place.right() - room.right())
+				: QString(),
+			(place.bottom() > room.bottom())
+				? QStringLiteral("bottom %1").arg(place.bottom() - room.bottom())
+				: QString(),
+		};
+		auto sides = QStringList();
+		for (const auto &side : outside) {
+			if (!side.isEmpty()) {
+				sides.push_back(side);
+			}
+		}
+		return QStringLiteral("lies outside %1 %2x%3 (%4 px)%5 [%6,%7 %8x%9]")
+			.arg(QString::fromLatin1(parent->metaObject()->className()))
+			.arg(parent->width())
+			.arg(parent->height())
+			.arg(sides.join(", "))
+			.arg(parent->isWindow() ? QStringLiteral(", its window") : QString())
+			.arg(widget->x()).arg(widget->y()).arg(widget->width()).arg(widget->height());
+	}
+	return QString();
+}
 
 QString TextFitProblem(const ShownText &text, const QString &tip) {
 	if (text.shown != text.full) {
@@ -377,6 +465,12 @@ QStringList TextFitProblems(QWidget *root, const TextReader &custom) {
 		if ((widget != root && !widget->isVisibleTo(root))
 			|| widget->width() <= 0) {
 			continue;
+		}
+		// A widget outside one of its parents, up to the window, is cut
+		// there.
+		if (const auto placement = PlacementProblem(widget); !placement.isEmpty()) {
+			result.push_back(QStringLiteral("%1: %2")
+				.arg(Describe(widget), placement));
 		}
 		const auto text = Read(widget, custom);
 		if (!text) {

@@ -48,10 +48,18 @@ using TextReader = std::function<std::optional<ShownText>(QWidget*)>;
 // The texts of the shown widgets under the root that do not fit their
 // room: cut, broken inside a word, spilling out below, a lone word on the
 // last line of a broken paragraph, or elided without a tool tip with the
-// whole text. Each entry names the widget and the text.
+// whole text; and the shown widgets holding no shown widgets of their own
+// that lie partly or wholly outside one of their parents up to their
+// window, the window included. Each entry names the widget and the text
+// or the place.
 [[nodiscard]] QStringList TextFitProblems(
 	QWidget *root,
 	const TextReader &custom = nullptr);
+
+// Where a widget without shown children lies outside one of its parents
+// up to its window; empty when it is inside them all, when it holds shown
+// widgets, is a window, or lies in a scroll area the user can scroll.
+[[nodiscard]] QString PlacementProblem(QWidget *widget);
 
 // The problem of one text, empty when it fits.
 [[nodiscard]] QString TextFitProblem(const ShownText &text, const QString &tip);

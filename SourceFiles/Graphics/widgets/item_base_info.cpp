@@ -16,6 +16,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Graphics {
@@ -28,6 +29,12 @@ constexpr auto kPositionRange = 2000.;
 constexpr auto kFieldWidth = 58;
 constexpr auto kFieldHeight = 20;
 constexpr auto kStepButtonSize = 10;
+// Gaps of the row (not scaled) and the right margin of the strip.
+constexpr auto kRowSpacing = 4;
+constexpr auto kGroupSpacing = 10;
+constexpr auto kRowRightMargin = 60;
+// Between the two rows of a narrow bar.
+constexpr auto kRowsGap = 6;
 
 [[nodiscard]] bool UnitsAreMillimetres() {
 	return !Core::IsAppLaunched() || Core::App().isUnitsOfLengthMM();
@@ -78,8 +85,12 @@ ItemBaseInfo::ItemBaseInfo(QWidget *parent)
 	_outerLayout->setContentsMargins(0, 0, 0, 0);
 	_outerLayout->addWidget(_content.data(), 0, Qt::AlignCenter);
 
-	_rowLayout->setContentsMargins(0, 0, std::max(1, style::ConvertScale(60)), 0);
-	_rowLayout->setSpacing(4);
+	_rowLayout->setContentsMargins(
+		0,
+		0,
+		std::max(1, style::ConvertScale(kRowRightMargin)),
+		0);
+	_rowLayout->setSpacing(kRowSpacing);
 	_rowLayout->addStretch();
 
 	const auto names = std::array<QString, 4>{
@@ -127,7 +138,7 @@ ItemBaseInfo::ItemBaseInfo(QWidget *parent)
 		_units[i]->setFixedWidth(_units[i]->sizeHint().width());
 
 		if (i > 0) {
-			_rowLayout->addSpacing(10);
+			_rowLayout->addSpacing(kGroupSpacing);
 		}
 		_rowLayout->addWidget(_names[i].data(), 0, Qt::AlignVCenter);
 		_rowLayout->addWidget(field, 0, Qt::AlignVCenter);
@@ -440,10 +451,106 @@ void ItemBaseInfo::keyReleaseEvent(QKeyEvent *e) {
 	e->accept();
 }
 
+void ItemBaseInfo::fitToWidth() {
+	const auto &st = st::baseInfo;
+	const auto available = width();
+	if (available == _fitWidth) {
+		return;
+	}
+	_fitWidth = available;
+	const auto margin = std::max(1, style::ConvertScale(kRowRightMargin));
+	auto oneRow = 0;
+	for (auto i = 0; i != 4; ++i) {
+		oneRow += _names[i]->sizeHint().width()
+			+ _fields[i]->width()
+			+ _units[i]->sizeHint().width()
+			+ 2 * kRowSpacing;
+	}
+	oneRow += 3 * (kGroupSpacing + kRowSpacing);
+	const auto wasTwoRows = _twoRows;
+	_twoRows = (available < st.spareWidth) && (available < oneRow);
+	if (wasTwoRows && !_twoRows) {
+		for (auto i = 0; i != 4; ++i) {
+			_names[i]->setFixedWidth(_names[i]->sizeHint().width());
+		}
+		_rowLayout->setEnabled(true);
+	}
+	if (_twoRows) {
+		_rowLayout->setEnabled(false);
+		placeTwoRows();
+		return;
+	}
+	setFixedHeight(st.height);
+	if (available >= st.spareWidth) {
+		// The usual strip, centred.
+		_rowLayout->setContentsMargins(0, 0, margin, 0);
+		_content->setFixedSize(st.spareWidth, st.spareHeight);
+	} else {
+		// As wide as the bar, the right margin given up first.
+		_rowLayout->setContentsMargins(
+			0,
+			0,
+			std::clamp(available - oneRow, 0, margin),
+			0);
+		_content->setFixedSize(available, st.spareHeight);
+	}
+	_rowLayout->activate();
+}
+
+void ItemBaseInfo::placeTwoRows() {
+	const auto &st = st::baseInfo;
+	const auto fieldWidth = _fields[0]->width();
+	const auto fieldHeight = _fields[0]->height();
+	const auto rowsGap = style::ConvertScale(kRowsGap);
+	// Names right-aligned in two columns: X over Width, Y over Height.
+	const auto column = [&](int top, int bottom) {
+		return std::max(
+			_names[top]->sizeHint().width(),
+			_names[bottom]->sizeHint().width());
+	};
+	const auto left = column(X, Width);
+	const auto right = column(Y, Height);
+	auto unit = 0;
+	for (const auto &label : _units) {
+		unit = std::max(unit, label->sizeHint().width());
+	}
+	const auto group = [&](int name) {
+		return name + kRowSpacing + fieldWidth + kRowSpacing + unit;
+	};
+	const auto contentWidth = group(left)
+		+ kGroupSpacing
+		+ kRowSpacing
+		+ group(right);
+	const auto contentHeight = 2 * fieldHeight + rowsGap;
+	const auto padding = std::max((st.height - fieldHeight) / 2, 0);
+	setFixedHeight(contentHeight + 2 * padding);
+	_content->setFixedSize(contentWidth, contentHeight);
+	for (auto i = 0; i != 4; ++i) {
+		const auto first = (i % 2 == 0);
+		const auto name = first ? left : right;
+		const auto x = first
+			? 0
+			: (group(left) + kGroupSpacing + kRowSpacing);
+		const auto y = (i / 2) * (fieldHeight + rowsGap);
+		const auto place = [&](QWidget *widget, int at, int w) {
+			const auto h = widget->sizeHint().height();
+			widget->setGeometry(at, y + (fieldHeight - h) / 2, w, h);
+		};
+		_names[i]->setFixedWidth(name);
+		place(_names[i].data(), x, name);
+		_fields[i]->move(x + name + kRowSpacing, y);
+		place(
+			_units[i].data(),
+			x + name + kRowSpacing + fieldWidth + kRowSpacing,
+			_units[i]->width());
+	}
+}
+
 void ItemBaseInfo::resizeEvent(QResizeEvent *e) {
 	if (parentWidget()) {
 		move(0, 0);
 	}
+	fitToWidth();
 	ViewTopBar::resizeEvent(e);
 }
 

@@ -71,6 +71,11 @@ public:
 	[[nodiscard]] InfoCustomSpinBox *field(Field which) const;
 	[[nodiscard]] double lastValue() const;
 	[[nodiscard]] bool unitsAreMM() const;
+	// The fields in two rows (X and Y above width and height) in a view
+	// too narrow for one.
+	[[nodiscard]] bool twoRows() const {
+		return _twoRows;
+	}
 
 protected:
 	void paintEvent(QPaintEvent *e) override;
@@ -79,6 +84,10 @@ protected:
 	void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
+	// One row in the style's strip; in a narrower bar one row as wide as
+	// the bar, or two rows when one does not fit.
+	void fitToWidth();
+	void placeTwoRows();
 	void report(int field, double old, double now);
 	void positionChanged(Field which, double value, bool finished);
 	void sizeChanged(Field which, double value);
@@ -93,6 +102,8 @@ private:
 	QString _normalStyle;
 	QString _focusStyle;
 	bool _unitsAreMM = true;
+	bool _twoRows = false;
+	int _fitWidth = -1;
 	rpl::event_stream<BaseInfoChange> _changes;
 	QPointer<Item::Base> _referenceItem;
 

@@ -1,5 +1,6 @@
 #include "dialogs/excel/select_data.h"
 
+#include "Graphics/Item/item_shape.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/scene_services.h"
 #include "dialogs/excel/column_rows.h"
@@ -10,7 +11,11 @@
 #include "dialogs/excel/show_excel_content.h"
 #include "excel_fixture.h"
 #include "graphics_fixture.h"
+#include "styles/style_window.h"
+#include "support/own_label_text.h"
+#include "support/text_fit.h"
 #include "Data/data_import.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -347,6 +352,66 @@ TEST_F(SelectDataTest, PreviewShowsTheRowOfTheCanvasPosition) {
 	EXPECT_TRUE(texts.front().endsWith("3,0")) << texts.front().toStdString();
 }
 
+// The tip under the preview follows the label's content: hidden while the
+// content fits, up to the label's very edge, shown while any of it lies
+// past the edge or wholly outside, hidden again once the element is gone.
+TEST_F(SelectDataTest, ContentTipFollowsTheContent) {
+	const auto scene = canvasHolder->scene();
+	const auto area = scene->sceneRect();
+	const auto size = QSizeF(80., 60.);
+	const auto shape = canvasHolder->add(
+		std::make_unique<Graphics::Item::Shape>(QPointF(), QSize(80, 60), nullptr),
+		QRectF(area.topLeft(), size));
+	const auto place = [&](QPointF topLeft) {
+		const auto content = shape->sceneContentRect();
+		shape->moveBy(topLeft.x() - content.left(), topLeft.y() - content.top());
+	};
+	const auto tipShown = [&] {
+		const auto box = open(Book({ Rows(3, 2) }));
+		EXPECT_TRUE(box);
+		if (!box) {
+			return false;
+		}
+		EXPECT_NE(box->previewScene(), nullptr);
+		const auto result = !box->contentTip()->isHidden();
+		Dialog::hideDialog();
+		Flush();
+		return result;
+	};
+	struct Case {
+		const char *where = nullptr;
+		QPointF topLeft;
+		bool shown = false;
+	};
+	const auto content = shape->sceneContentRect().size();
+	const auto far = QPointF(content.width(), content.height());
+	const auto cases = std::vector<Case>{
+		{ "at the top left edge", area.topLeft(), false },
+		{ "at the bottom right edge", area.bottomRight() - far, false },
+		{ "past the left edge", area.topLeft() - QPointF(16., 0.), true },
+		{ "past the bottom edge", area.bottomRight() - far + QPointF(0., 16.), true },
+		{ "wholly left of the label", area.topLeft() - QPointF(200., 0.), true },
+		{ "back inside", area.center() - far / 2., false },
+	};
+	for (const auto &[where, topLeft, shown] : cases) {
+		place(topLeft);
+		EXPECT_EQ(tipShown(), shown) << where;
+	}
+
+	// The label made narrower than the content, then wide again.
+	const auto label = scene->currentLabel();
+	auto narrow = label;
+	narrow.width = label.width / 2;
+	scene->setCurrentLabel(narrow);
+	EXPECT_TRUE(tipShown()) << "label narrowed";
+	scene->setCurrentLabel(label);
+	EXPECT_FALSE(tipShown()) << "label widened";
+	place(area.topLeft() - QPointF(16., 0.));
+	ASSERT_TRUE(tipShown());
+	delete shape;
+	EXPECT_FALSE(tipShown()) << "element deleted";
+}
+
 TEST_F(SelectDataTest, ClosedWhilePreviewLoads) {
 	const auto box = open(Book({ Rows(50, 6) }));
 	ASSERT_TRUE(box);
@@ -361,6 +426,46 @@ TEST_F(SelectDataTest, ClosedWhilePreviewLoads) {
 
 class ExcelPickersTest : public test::excel::ExcelTest {
 };
+
+// Every text of the dialog fits its room, or is elided with a tool tip,
+// and every part lies inside the dialog and the dialog inside the window,
+// in each language, in a wide and in the smallest main window.
+class SelectDataTextFit
+	: public SelectDataTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+public:
+	void SetUp() override {
+		SelectDataTest::SetUp();
+		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+	}
+};
+
+TEST_P(SelectDataTextFit, WideAndSmallestWindow) {
+	const auto sizes = {
+		QSize(style::ConvertScale(1400), style::ConvertScale(900)),
+		QSize(st::windowMinWidth, st::windowMinHeight),
+	};
+	for (const auto &size : sizes) {
+		window->resize(size);
+		Flush();
+		const auto box = open(Book({ Rows(4, 3, { "Name", "Phone", "Address" }) }));
+		ASSERT_TRUE(box);
+		const auto problems = test::TextFitProblems(
+			box->parentWidget(),
+			test::ReadOwnLabel);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ", " << size.width() << ": "
+			<< problems.join('\n').toStdString();
+		Dialog::hideDialog();
+		Flush();
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	SelectDataTextFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 TEST_F(ExcelPickersTest, KindPickerReportsAsTheUserChanges) {
 	auto picker = Dialog::SelectColumnTypes(nullptr, true);

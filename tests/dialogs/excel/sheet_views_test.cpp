@@ -5,6 +5,7 @@
 #include "styles/style_Dialog.h"
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -315,6 +316,7 @@ public:
 	void SetUp() override {
 		SheetViewsTest::SetUp();
 		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+		window->resize(style::ConvertScale(800), style::ConvertScale(600));
 	}
 
 	void expectFits(QWidget *root, const char *what) {
@@ -339,7 +341,9 @@ TEST_P(SheetViewsTextFit, ColumnPickerAndSheetTable) {
 	Dialog::hideDialog();
 	Flush();
 
-	const auto table = openTable(Rows(3, 4), QSize(800, 600));
+	const auto table = openTable(
+		Rows(3, 4),
+		QSize(style::ConvertScale(800), style::ConvertScale(600)));
 	expectFits(table->parentWidget(), "sheet table");
 }
 

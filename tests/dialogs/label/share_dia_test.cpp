@@ -2,6 +2,10 @@
 #include "main_fixture.h"
 
 #include "dialogs/label/share_dia.h"
+#include "main_widget/main_window.h"
+#include "lang/lang_instance.h"
+#include "support/own_label_text.h"
+#include "support/text_fit.h"
 #include "ui/widgets/icon_button.h"
 
 #include <QtCore/QMimeData>
@@ -84,5 +88,50 @@ TEST_F(ShareDiaTest, LogoAtPixelRatioTwo) {
 	EXPECT_EQ(Dialog::ShareDia::LogoPicture(1.).size(), QSize(26, 26));
 	EXPECT_EQ(Dialog::ShareDia::LogoPicture(3.).size(), QSize(78, 78));
 }
+
+// Every text of the box fits its room, or is elided with a tool tip, and
+// every part lies inside the box and the box inside the window, in each
+// language, in a wide and in the smallest main window.
+class ShareDiaTextFit
+	: public ShareDiaTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+protected:
+	void SetUp() override {
+		Lang::GetInstance().loadFromCustomFile(
+			QString::fromLatin1(GetParam().file));
+		ShareDiaTest::SetUp();
+	}
+	void TearDown() override {
+		ShareDiaTest::TearDown();
+		Lang::GetInstance().loadFromCustomFile(
+			QString::fromLatin1(test::kFitLanguages[0].file));
+	}
+};
+
+TEST_P(ShareDiaTextFit, ShortAndLongNames) {
+	// The smallest first: the window of the fixture is not shown, so its
+	// dialog layers keep the size they were first given.
+	for (const auto &size : { QSize(860, 600), QSize(1400, 900) }) {
+		fixture->window()->resize(size);
+		Flush();
+		for (const auto &name : { QString("Labels"), QString(120, QChar('w')) }) {
+			const auto box = show(name);
+			ASSERT_NE(box, nullptr);
+			Flush();
+			const auto problems = test::TextFitProblems(
+				box->parentWidget(),
+				test::ReadOwnLabel);
+			EXPECT_TRUE(problems.isEmpty())
+				<< GetParam().code << ", " << size.width() << ": "
+				<< problems.join('\n').toStdString();
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	ShareDiaTextFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 } // namespace
