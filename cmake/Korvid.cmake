@@ -1,6 +1,12 @@
 # Shared build settings and helpers of the project.
 
 set(KORVID_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# GCC 12 takes members of an inlined std::optional for maybe uninitialised
+# at -O2, in code that sets them on every path. Reads of uninitialised
+# memory are checked at run time, by memcheck in the optimized tests.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KORVID_WARNINGS -Wno-maybe-uninitialized)
+endif()
 
 if(KORVID_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
