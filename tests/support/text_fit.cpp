@@ -1,5 +1,6 @@
 #include "support/text_fit.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
+#include <QtWidgets/QTextEdit>
 
 #include <cmath>
 
@@ -31,6 +33,8 @@ constexpr auto kSentenceWords = 6;
 
 // The horizontal margin a line edit keeps inside its contents on each side.
 constexpr auto kLineEditMargin = 2;
+
+auto FitScale = 0;
 
 [[nodiscard]] QString Describe(QWidget *widget) {
 	auto result = QString::fromLatin1(widget->metaObject()->className());
@@ -246,6 +250,27 @@ constexpr auto kLineEditMargin = 2;
 	};
 }
 
+[[nodiscard]] std::optional<ShownText> ReadTextEdit(QTextEdit *edit) {
+	const auto text = edit->toPlainText();
+	if (text.trimmed().isEmpty()) {
+		return std::nullopt;
+	}
+	const auto margin = int(std::ceil(edit->document()->documentMargin()));
+	const auto room = edit->viewport()->rect().marginsRemoved(
+		QMargins(margin, margin, margin, margin));
+	// Lines below the room are cut where the user cannot scroll to them.
+	const auto scrolls = edit->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+	return ShownText{
+		.full = text,
+		.shown = text,
+		.font = edit->document()->defaultFont(),
+		.width = room.width(),
+		.height = scrolls ? 0 : room.height(),
+		.wrapped = (edit->lineWrapMode() != QTextEdit::NoWrap),
+		.prose = true,
+	};
+}
+
 [[nodiscard]] std::optional<ShownText> Read(
 		QWidget *widget,
 		const TextReader &custom) {
@@ -266,8 +291,91 @@ constexpr auto kLineEditMargin = 2;
 		return ReadLineEdit(edit);
 	} else if (const auto combo = qobject_cast<QComboBox*>(widget)) {
 		return ReadComboBox(combo);
+	} else if (const auto edit = qobject_cast<QTextEdit*>(widget)) {
+		return ReadTextEdit(edit);
 	}
 	return std::nullopt;
+}
+
+// A text smaller than the smallest of the design at the scale keeps a
+// size of its own.
+[[nodiscard]] QString ScaleProblem(const ShownText &text) {
+	if (FitScale <= 0) {
+		return QString();
+	}
+	const auto least = int(std::lround(
+		kSmallestTextPixels * FitScale / 100. - 0.01));
+	const auto pixels = QFontInfo(text.font).pixelSize();
+	return (pixels < least)
+		? QStringLiteral("not scaled: %1 px, the smallest text at %2 % is %3 px")
+			.arg(pixels)
+			.arg(FitScale)
+			.arg(least)
+		: QString();
+}
+
+// Where a widget draws its text, in its parent's coordinates: a label
+// the lines of its text inside its room, others their whole face.
+[[nodiscard]] QRect InkRect(QWidget *widget, const ShownText &text) {
+	const auto label = qobject_cast<QLabel*>(widget);
+	if (!label
+		|| label->textFormat() == Qt::RichText
+		|| (label->textFormat() == Qt::AutoText
+			&& Qt::mightBeRichText(label->text()))) {
+		return widget->geometry();
+	}
+	auto room = label->contentsRect();
+	const auto m = label->margin();
+	room.adjust(m, m, -m, -m);
+	const auto flags = int(QStyle::visualAlignment(
+		label->layoutDirection(),
+		label->alignment())) | (text.wrapped ? Qt::TextWordWrap : 0);
+	const auto ink = QFontMetrics(text.font).boundingRect(
+		room,
+		flags,
+		text.shown);
+	return ink.intersected(room).translated(label->pos());
+}
+
+// Shown siblings whose texts are drawn over one another.
+[[nodiscard]] QStringList OverlapProblems(
+		QWidget *root,
+		const TextReader &custom) {
+	auto result = QStringList();
+	auto parents = root->findChildren<QWidget*>();
+	parents.push_front(root);
+	for (const auto parent : parents) {
+		if (parent != root && !parent->isVisibleTo(root)) {
+			continue;
+		}
+		auto inks = std::vector<std::pair<QWidget*, QRect>>();
+		for (const auto child : parent->findChildren<QWidget*>(
+				QString(),
+				Qt::FindDirectChildrenOnly)) {
+			if (child->isWindow() || !child->isVisibleTo(parent)) {
+				continue;
+			}
+			if (const auto text = Read(child, custom)) {
+				const auto ink = InkRect(child, *text);
+				if (!ink.isEmpty()) {
+					inks.emplace_back(child, ink);
+				}
+			}
+		}
+		for (auto i = 0; i < int(inks.size()); ++i) {
+			for (auto j = i + 1; j < int(inks.size()); ++j) {
+				const auto common = inks[i].second.intersected(inks[j].second);
+				if (!common.isEmpty()) {
+					result.push_back(QStringLiteral(
+						"%1 and %2: texts drawn over each other in %3x%4 px")
+						.arg(Describe(inks[i].first), Describe(inks[j].first))
+						.arg(common.width())
+						.arg(common.height()));
+				}
+			}
+		}
+	}
+	return result;
 }
 
 // A widget wider than the parents that show it loses the part outside:
@@ -328,6 +436,10 @@ constexpr auto kLineEditMargin = 2;
 }
 
 } // namespace
+
+void SetFitScale(int percent) {
+	FitScale = percent;
+}
 
 QString PlacementProblem(QWidget *widget) {
 	if (widget->isWindow() || widget->width() <= 0 || widget->height() <= 0) {
@@ -436,6 +548,7 @@ QString TextFitProblem(const ShownText &text, const QString &tip) {
 		if (text.anywhere && broken.size() > 1 && !HasIdeographs(paragraph)) {
 			return QStringLiteral("broken inside words");
 		} else if (broken.size() > 1
+			&& !text.prose
 			&& words >= kSentenceWords
 			&& !HasIdeographs(paragraph)
 			&& !broken.back().trimmed().contains(' ')
@@ -480,12 +593,15 @@ QStringList TextFitProblems(QWidget *root, const TextReader &custom) {
 		if (problem.isEmpty() && !text->wrapped) {
 			problem = ClipProblem(widget, root, *text);
 		}
+		if (problem.isEmpty()) {
+			problem = ScaleProblem(*text);
+		}
 		if (!problem.isEmpty()) {
 			result.push_back(QStringLiteral("%1 \"%2\": %3")
 				.arg(Describe(widget), text->shown, problem));
 		}
 	}
-	return result;
+	return result + OverlapProblems(root, custom);
 }
 
 } // namespace test
