@@ -92,6 +92,39 @@ namespace {
 	return (count > 1) && !last.trimmed().contains(' ');
 }
 
+// Whether a line of the text, broken and placed in the box from its top
+// left, reaches into the area.
+[[nodiscard]] bool LinesMeet(
+		const QString &text,
+		const QFont &font,
+		QRect box,
+		QRect area) {
+	auto layout = QTextLayout(text, font);
+	auto option = QTextOption();
+	option.setWrapMode(QTextOption::WordWrap);
+	layout.setTextOption(option);
+	layout.beginLayout();
+	auto y = 0.;
+	auto result = false;
+	while (true) {
+		auto line = layout.createLine();
+		if (!line.isValid()) {
+			break;
+		}
+		line.setLineWidth(box.width());
+		line.setPosition(QPointF(0., y));
+		const auto ink = QRectF(
+			box.x(),
+			box.y() + y,
+			line.naturalTextWidth(),
+			line.height()).toAlignedRect();
+		result = result || ink.intersects(area);
+		y += line.height();
+	}
+	layout.endLayout();
+	return result;
+}
+
 } // namespace
 
 LabelList::MoreWidget::MoreWidget(QWidget *parent) : QWidget(parent) {
@@ -185,7 +218,16 @@ LabelList::HelpWidget::HelpWidget(QWidget *parent)
 void LabelList::HelpWidget::placeHint() {
 	const auto text = _hint->text();
 	const auto metrics = _hint->fontMetrics();
-	const auto wrapTo = [&](int width) {
+	_hint->move(S(16), S(40));
+	// A little narrower where the last line would hold a lone word.
+	const auto wrapTo = [&](int widest) {
+		auto width = widest;
+		for (auto w = widest; w >= widest * 3 / 4; w -= S(4)) {
+			if (!LoneLastWord(text, _hint->font(), w)) {
+				width = w;
+				break;
+			}
+		}
 		_hint->setWordWrap(true);
 		_hint->setFixedWidth(width);
 		_hint->setFixedHeight(_hint->heightForWidth(width));
@@ -199,24 +241,11 @@ void LabelList::HelpWidget::placeHint() {
 		_hint->adjustSize();
 	}
 	// Where the lines are drawn, against the button with a small gap.
-	const auto lines = metrics.boundingRect(
-		QRect(_hint->pos(), QSize(_hint->width(), QWIDGETSIZE_MAX)),
-		Qt::AlignLeft | Qt::AlignTop | (_hint->wordWrap() ? Qt::TextWordWrap : 0),
-		text);
 	const auto button = _connect->geometry().marginsAdded(
 		QMargins(S(6), S(2), 0, 0));
-	if (lines.intersects(button)) {
-		// The lines end before the button's column instead, a little
-		// shorter where the last one would hold a lone word.
-		const auto widest = std::max(button.x() - _hint->x(), S(40));
-		auto width = widest;
-		for (auto w = widest; w >= widest * 3 / 4; w -= S(4)) {
-			if (!LoneLastWord(text, _hint->font(), w)) {
-				width = w;
-				break;
-			}
-		}
-		wrapTo(width);
+	if (LinesMeet(text, _hint->font(), _hint->geometry(), button)) {
+		// The lines end before the button's column instead.
+		wrapTo(std::max(button.x() - _hint->x(), S(40)));
 	}
 }
 

@@ -34,7 +34,7 @@ constexpr auto kSentenceWords = 6;
 // The horizontal margin a line edit keeps inside its contents on each side.
 constexpr auto kLineEditMargin = 2;
 
-auto FitScale = 0;
+auto Checks = FitChecks();
 
 [[nodiscard]] QString Describe(QWidget *widget) {
 	auto result = QString::fromLatin1(widget->metaObject()->className());
@@ -300,41 +300,82 @@ auto FitScale = 0;
 // A text smaller than the smallest of the design at the scale keeps a
 // size of its own.
 [[nodiscard]] QString ScaleProblem(const ShownText &text) {
-	if (FitScale <= 0) {
+	const auto scale = Checks.scale;
+	if (scale <= 0) {
 		return QString();
 	}
 	const auto least = int(std::lround(
-		kSmallestTextPixels * FitScale / 100. - 0.01));
+		kSmallestTextPixels * scale / 100. - 0.01));
 	const auto pixels = QFontInfo(text.font).pixelSize();
 	return (pixels < least)
 		? QStringLiteral("not scaled: %1 px, the smallest text at %2 % is %3 px")
 			.arg(pixels)
-			.arg(FitScale)
+			.arg(scale)
 			.arg(least)
 		: QString();
 }
 
 // Where a widget draws its text, in its parent's coordinates: a label
 // the lines of its text inside its room, others their whole face.
-[[nodiscard]] QRect InkRect(QWidget *widget, const ShownText &text) {
+[[nodiscard]] std::vector<QRect> InkRects(QWidget *widget, const ShownText &text) {
 	const auto label = qobject_cast<QLabel*>(widget);
 	if (!label
 		|| label->textFormat() == Qt::RichText
 		|| (label->textFormat() == Qt::AutoText
 			&& Qt::mightBeRichText(label->text()))) {
-		return widget->geometry();
+		return { widget->geometry() };
 	}
 	auto room = label->contentsRect();
 	const auto m = label->margin();
 	room.adjust(m, m, -m, -m);
-	const auto flags = int(QStyle::visualAlignment(
+	const auto metrics = QFontMetricsF(text.font);
+	auto widths = std::vector<double>();
+	for (const auto &paragraph : text.shown.split('\n')) {
+		if (!text.wrapped) {
+			widths.push_back(metrics.horizontalAdvance(paragraph));
+			continue;
+		}
+		auto layout = QTextLayout(paragraph, text.font);
+		auto option = QTextOption();
+		option.setWrapMode(QTextOption::WordWrap);
+		layout.setTextOption(option);
+		layout.beginLayout();
+		while (true) {
+			auto line = layout.createLine();
+			if (!line.isValid()) {
+				break;
+			}
+			line.setLineWidth(room.width());
+			widths.push_back(line.naturalTextWidth());
+		}
+		layout.endLayout();
+	}
+	const auto align = QStyle::visualAlignment(
 		label->layoutDirection(),
-		label->alignment())) | (text.wrapped ? Qt::TextWordWrap : 0);
-	const auto ink = QFontMetrics(text.font).boundingRect(
-		room,
-		flags,
-		text.shown);
-	return ink.intersected(room).translated(label->pos());
+		label->alignment());
+	const auto step = metrics.lineSpacing();
+	const auto total = widths.size() * step;
+	const auto top = (align & Qt::AlignTop)
+		? double(room.top())
+		: (align & Qt::AlignBottom)
+		? (room.bottom() + 1 - total)
+		: (room.top() + (room.height() - total) / 2.);
+	auto result = std::vector<QRect>();
+	for (auto i = 0; i != int(widths.size()); ++i) {
+		const auto w = widths[i];
+		const auto left = (align & Qt::AlignRight)
+			? (room.right() + 1 - w)
+			: (align & Qt::AlignHCenter)
+			? (room.left() + (room.width() - w) / 2.)
+			: double(room.left());
+		const auto line = QRectF(left, top + i * step, w, metrics.height())
+			.toAlignedRect()
+			.intersected(room);
+		if (!line.isEmpty()) {
+			result.push_back(line.translated(label->pos()));
+		}
+	}
+	return result;
 }
 
 // Shown siblings whose texts are drawn over one another.
@@ -348,7 +389,7 @@ auto FitScale = 0;
 		if (parent != root && !parent->isVisibleTo(root)) {
 			continue;
 		}
-		auto inks = std::vector<std::pair<QWidget*, QRect>>();
+		auto inks = std::vector<std::pair<QWidget*, std::vector<QRect>>>();
 		for (const auto child : parent->findChildren<QWidget*>(
 				QString(),
 				Qt::FindDirectChildrenOnly)) {
@@ -356,15 +397,17 @@ auto FitScale = 0;
 				continue;
 			}
 			if (const auto text = Read(child, custom)) {
-				const auto ink = InkRect(child, *text);
-				if (!ink.isEmpty()) {
-					inks.emplace_back(child, ink);
-				}
+				inks.emplace_back(child, InkRects(child, *text));
 			}
 		}
 		for (auto i = 0; i < int(inks.size()); ++i) {
 			for (auto j = i + 1; j < int(inks.size()); ++j) {
-				const auto common = inks[i].second.intersected(inks[j].second);
+				auto common = QRect();
+				for (const auto &a : inks[i].second) {
+					for (const auto &b : inks[j].second) {
+						common |= a.intersected(b);
+					}
+				}
 				if (!common.isEmpty()) {
 					result.push_back(QStringLiteral(
 						"%1 and %2: texts drawn over each other in %3x%4 px")
@@ -437,8 +480,8 @@ auto FitScale = 0;
 
 } // namespace
 
-void SetFitScale(int percent) {
-	FitScale = percent;
+void SetFitChecks(FitChecks checks) {
+	Checks = checks;
 }
 
 QString PlacementProblem(QWidget *widget) {
@@ -601,7 +644,7 @@ QStringList TextFitProblems(QWidget *root, const TextReader &custom) {
 				.arg(Describe(widget), text->shown, problem));
 		}
 	}
-	return result + OverlapProblems(root, custom);
+	return Checks.overlaps ? (result + OverlapProblems(root, custom)) : result;
 }
 
 } // namespace test

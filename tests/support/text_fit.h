@@ -49,16 +49,20 @@ using TextReader = std::function<std::optional<ShownText>(QWidget*)>;
 // The smallest text of the design, in pixels at 100 %.
 inline constexpr auto kSmallestTextPixels = 9;
 
-// The interface scale, in percent, at which the walk checks that texts
-// follow it: none is smaller than the smallest text of the design at that
-// scale. 0, the default, leaves the sizes unchecked.
-void SetFitScale(int percent);
+// The checks a walk makes beyond the fit of each text, off by default:
+// at an interface scale (in percent) no text is smaller than the smallest
+// text of the design there; no text is drawn over a sibling's text.
+struct FitChecks {
+	int scale = 0;
+	bool overlaps = false;
+};
+void SetFitChecks(FitChecks checks);
 
 // The texts of the shown widgets under the root that do not fit their
 // room: cut, broken inside a word, spilling out below, a lone word on the
 // last line of a broken paragraph, elided without a tool tip with the
-// whole text, or smaller than the scale asks (SetFitScale); the texts
-// drawn over a sibling that shows a text too; and the shown widgets
+// whole text, or smaller than the scale asks; the texts drawn over a
+// sibling that shows a text too (both as SetFitChecks asks); and the shown widgets
 // holding no shown widgets of their own that lie partly or wholly outside
 // one of their parents up to their window, the window included. Each
 // entry names the widget and the text or the place.

@@ -254,6 +254,11 @@ public:
 		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
 		window->resize(style::ConvertScale(1400), style::ConvertScale(900));
 		test::dialogs::Flush();
+		test::SetFitChecks({ .scale = style::Scale(), .overlaps = true });
+	}
+	void TearDown() override {
+		test::SetFitChecks({});
+		UsagePolicyTest::TearDown();
 	}
 };
 

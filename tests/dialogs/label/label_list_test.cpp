@@ -17,6 +17,7 @@
 #include "rpl/lifetime.h"
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "widgets_extra/search_line_edit.h"
 
@@ -342,8 +343,10 @@ protected:
 		Lang::GetInstance().loadFromCustomFile(
 			QString::fromLatin1(GetParam().file));
 		LabelPickerTest::SetUp();
+		test::SetFitChecks({ .scale = style::Scale(), .overlaps = true });
 	}
 	void TearDown() override {
+		test::SetFitChecks({});
 		LabelPickerTest::TearDown();
 		Lang::GetInstance().loadFromCustomFile(
 			QString::fromLatin1(test::kFitLanguages[0].file));

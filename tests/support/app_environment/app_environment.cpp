@@ -10,7 +10,6 @@
 #include "lang/lang_instance.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
-#include "support/text_fit.h"
 #include "ui/main_queue_processor.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
@@ -59,7 +58,6 @@ int RunInApplication(const AppEnvironment &environment, const std::function<int(
 	if (const auto scale = qEnvironmentVariableIntValue("KORVID_TEST_SCALE")) {
 		style::SetScale(scale);
 	}
-	SetFitScale(style::Scale());
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 

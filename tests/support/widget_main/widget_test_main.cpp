@@ -3,7 +3,6 @@
 // percent, sets another).
 #include "support/test_application.h"
 #include "support/test_integration.h"
-#include "support/text_fit.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
@@ -26,7 +25,6 @@ int main(int argc, char *argv[]) {
 	if (const auto scale = qEnvironmentVariableIntValue("KORVID_TEST_SCALE")) {
 		style::SetScale(scale);
 	}
-	test::SetFitScale(style::Scale());
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 	const auto result = RUN_ALL_TESTS();
