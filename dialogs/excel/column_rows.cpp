@@ -160,13 +160,28 @@ ColumnSelectionRow::ColumnSelectionRow(
 	tags->setContentsMargins(0, 0, 0, 0);
 	tags->setSpacing(kTagSpacing);
 	if (!enabled) {
-		const auto notice = new QLabel(
-			Lang::details::Current(lng_import_column_type_error_tips),
-			area);
+		// Sized to its text inside the insets and centred; a text wider
+		// than that is elided with the whole text as its tool tip.
+		const auto text = Lang::details::Current(
+			lng_import_column_type_error_tips);
+		const auto notice = new QLabel(area);
 		notice->setObjectName(QStringLiteral("columnTypeDisabledTips"));
 		notice->setAlignment(Qt::AlignCenter);
-		notice->setGeometry(area->rect());
 		notice->setStyleSheet(QStringLiteral("background:transparent;color:#A0A3A8;"));
+		const auto room = kFieldWidth - 2 * kTagInset;
+		const auto noticeMetrics = QFontMetrics(notice->font());
+		if (noticeMetrics.horizontalAdvance(text) > room) {
+			notice->setToolTip(text);
+			notice->setText(noticeMetrics.elidedText(text, Qt::ElideRight, room));
+		} else {
+			notice->setText(text);
+		}
+		const auto width = std::min(notice->sizeHint().width(), room);
+		notice->setGeometry(
+			(kFieldWidth - width) / 2,
+			0,
+			width,
+			kFieldHeight);
 		_notice = notice;
 		_tagArea->hide();
 	}

@@ -30,6 +30,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtGui/QTextDocument>
 
+#include <algorithm>
+
 namespace Dialog {
 namespace {
 
@@ -154,14 +156,27 @@ UsagePolicy::UsagePolicy(int kind, QWidget *parent)
 	_body->setStyleSheet(
 		"QTextBrowser{background: #FFFFFF; border: none;border-radius: 0px;}");
 	_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-	_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	// A bar only for a text longer than the body, which is cut otherwise.
+	_body->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 	_body->setLineWrapMode(QTextEdit::WidgetWidth);
 	_body->setContentsMargins(0, 0, 0, 0);
 	_body->setOpenExternalLinks(false);
 	_body->setOpenLinks(false);
+	// The body keeps the default size of the text, at the interface scale.
+	auto bodyFont = _body->font();
+	if (bodyFont.pixelSize() > 0) {
+		bodyFont.setPixelSize(style::ConvertScale(bodyFont.pixelSize()));
+	} else {
+		bodyFont.setPointSizeF(bodyFont.pointSizeF() * style::Scale() / 100.);
+	}
+	_body->setFont(bodyFont);
 
 	const auto consent = (_kind == 0);
 	_title->setText(Text(consent ? lng_msg_1_9_0_23 : lng_msg_1_9_0_21));
+	// Two lines of a long title are not cut at the bottom.
+	_title->setMaximumHeight(std::max(
+		style::ConvertScale(50),
+		_title->heightForWidth(_title->width())));
 	_title->adjustSize();
 	_body->setText(FillFontFamily(
 		Text(consent ? lng_msg_1_9_0_17 : lng_msg_1_9_0_15),

@@ -23,6 +23,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -64,6 +65,64 @@ namespace {
 		S(size),
 		Qt::KeepAspectRatio,
 		Qt::SmoothTransformation));
+}
+
+// Whether the text broken at the width ends on a line of one word.
+[[nodiscard]] bool LoneLastWord(
+		const QString &text,
+		const QFont &font,
+		int width) {
+	auto layout = QTextLayout(text, font);
+	auto option = QTextOption();
+	option.setWrapMode(QTextOption::WordWrap);
+	layout.setTextOption(option);
+	layout.beginLayout();
+	auto last = QString();
+	auto count = 0;
+	while (true) {
+		auto line = layout.createLine();
+		if (!line.isValid()) {
+			break;
+		}
+		line.setLineWidth(width);
+		last = text.mid(line.textStart(), line.textLength());
+		++count;
+	}
+	layout.endLayout();
+	return (count > 1) && !last.trimmed().contains(' ');
+}
+
+// Whether a line of the text, broken and placed in the box from its top
+// left, reaches into the area.
+[[nodiscard]] bool LinesMeet(
+		const QString &text,
+		const QFont &font,
+		QRect box,
+		QRect area) {
+	auto layout = QTextLayout(text, font);
+	auto option = QTextOption();
+	option.setWrapMode(QTextOption::WordWrap);
+	layout.setTextOption(option);
+	layout.beginLayout();
+	auto y = 0.;
+	auto result = false;
+	while (true) {
+		auto line = layout.createLine();
+		if (!line.isValid()) {
+			break;
+		}
+		line.setLineWidth(box.width());
+		line.setPosition(QPointF(0., y));
+		const auto ink = QRectF(
+			box.x(),
+			box.y() + y,
+			line.naturalTextWidth(),
+			line.height()).toAlignedRect();
+		result = result || ink.intersects(area);
+		y += line.height();
+	}
+	layout.endLayout();
+	return result;
 }
 
 } // namespace
@@ -142,22 +201,52 @@ LabelList::HelpWidget::HelpWidget(QWidget *parent)
 		QStringLiteral("#1CA6A0"));
 	title->adjustSize();
 	title->move(S(42), S(12));
-	const auto text = Text(
+	_hint = Text(
 		this,
 		Lang::details::Current(lng_new_label_msg2),
 		12,
 		QFont::Normal,
 		QStringLiteral("#7BB7B5"));
-	text->move(S(16), S(40));
-	if (text->fontMetrics().horizontalAdvance(text->text()) > S(260)) {
-		text->setWordWrap(true);
-		text->setFixedWidth(S(260));
-	}
-	text->adjustSize();
+	_hint->move(S(16), S(40));
 	static auto buttonFont = QFont();
 	buttonFont = Font(10, QFont::Normal);
 	_connect->setOverrideFont(&buttonFont);
 	_connect->raise();
+	placeHint();
+}
+
+void LabelList::HelpWidget::placeHint() {
+	const auto text = _hint->text();
+	const auto metrics = _hint->fontMetrics();
+	_hint->move(S(16), S(40));
+	// A little narrower where the last line would hold a lone word.
+	const auto wrapTo = [&](int widest) {
+		auto width = widest;
+		for (auto w = widest; w >= widest * 3 / 4; w -= S(4)) {
+			if (!LoneLastWord(text, _hint->font(), w)) {
+				width = w;
+				break;
+			}
+		}
+		_hint->setWordWrap(true);
+		_hint->setFixedWidth(width);
+		_hint->setFixedHeight(_hint->heightForWidth(width));
+	};
+	if (metrics.horizontalAdvance(text) > S(260)) {
+		wrapTo(S(260));
+	} else {
+		_hint->setWordWrap(false);
+		_hint->setMinimumSize(0, 0);
+		_hint->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+		_hint->adjustSize();
+	}
+	// Where the lines are drawn, against the button with a small gap.
+	const auto button = _connect->geometry().marginsAdded(
+		QMargins(S(6), S(2), 0, 0));
+	if (LinesMeet(text, _hint->font(), _hint->geometry(), button)) {
+		// The lines end before the button's column instead.
+		wrapTo(std::max(button.x() - _hint->x(), S(40)));
+	}
 }
 
 void LabelList::HelpWidget::resizeEvent(QResizeEvent *e) {
@@ -165,6 +254,7 @@ void LabelList::HelpWidget::resizeEvent(QResizeEvent *e) {
 	_connect->move(
 		width() - S(12) - _connect->width(),
 		height() - S(12) - _connect->height());
+	placeHint();
 }
 
 LabelList::LabelList(QWidget *parent)

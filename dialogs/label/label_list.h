@@ -57,7 +57,11 @@ public:
 		void resizeEvent(QResizeEvent *e) override;
 
 	private:
+		// Keeps the hint's lines clear of the button.
+		void placeHint();
+
 		Ui::PushButton *_connect = nullptr;
+		QLabel *_hint = nullptr;
 
 	};
 

@@ -5,6 +5,7 @@
 // below the toolkit.
 #include "support/text_fit.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/push_button.h"
 
 #include <QtGui/QFontMetricsF>
 
@@ -34,6 +35,24 @@ namespace test {
 		.wrapped = wrapped,
 		.anywhere = (label->textWrapMode() != Qt::TextWordWrap),
 		.lines = wrapped ? label->brokenLines() : QStringList(),
+	};
+}
+
+// Our own labels and text buttons: a button sizes itself to its text and
+// paints it in a font of its style.
+[[nodiscard]] inline std::optional<ShownText> ReadOwnTexts(QWidget *widget) {
+	if (auto label = ReadOwnLabel(widget)) {
+		return label;
+	}
+	const auto button = dynamic_cast<Ui::PushButton*>(widget);
+	if (!button || button->text().isEmpty()) {
+		return std::nullopt;
+	}
+	return ShownText{
+		.full = button->text(),
+		.shown = button->text(),
+		.font = button->shownFont(),
+		.width = button->width(),
 	};
 }
 

@@ -1,5 +1,6 @@
 #include "support/text_fit.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
+#include <QtWidgets/QTextEdit>
 
 #include <cmath>
 
@@ -31,6 +33,8 @@ constexpr auto kSentenceWords = 6;
 
 // The horizontal margin a line edit keeps inside its contents on each side.
 constexpr auto kLineEditMargin = 2;
+
+auto Checks = FitChecks();
 
 [[nodiscard]] QString Describe(QWidget *widget) {
 	auto result = QString::fromLatin1(widget->metaObject()->className());
@@ -246,6 +250,27 @@ constexpr auto kLineEditMargin = 2;
 	};
 }
 
+[[nodiscard]] std::optional<ShownText> ReadTextEdit(QTextEdit *edit) {
+	const auto text = edit->toPlainText();
+	if (text.trimmed().isEmpty()) {
+		return std::nullopt;
+	}
+	const auto margin = int(std::ceil(edit->document()->documentMargin()));
+	const auto room = edit->viewport()->rect().marginsRemoved(
+		QMargins(margin, margin, margin, margin));
+	// Lines below the room are cut where the user cannot scroll to them.
+	const auto scrolls = edit->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+	return ShownText{
+		.full = text,
+		.shown = text,
+		.font = edit->document()->defaultFont(),
+		.width = room.width(),
+		.height = scrolls ? 0 : room.height(),
+		.wrapped = (edit->lineWrapMode() != QTextEdit::NoWrap),
+		.prose = true,
+	};
+}
+
 [[nodiscard]] std::optional<ShownText> Read(
 		QWidget *widget,
 		const TextReader &custom) {
@@ -266,8 +291,134 @@ constexpr auto kLineEditMargin = 2;
 		return ReadLineEdit(edit);
 	} else if (const auto combo = qobject_cast<QComboBox*>(widget)) {
 		return ReadComboBox(combo);
+	} else if (const auto edit = qobject_cast<QTextEdit*>(widget)) {
+		return ReadTextEdit(edit);
 	}
 	return std::nullopt;
+}
+
+// A text smaller than the smallest of the design at the scale keeps a
+// size of its own.
+[[nodiscard]] QString ScaleProblem(const ShownText &text) {
+	const auto scale = Checks.scale;
+	if (scale <= 0) {
+		return QString();
+	}
+	const auto least = int(std::lround(
+		kSmallestTextPixels * scale / 100. - 0.01));
+	const auto pixels = QFontInfo(text.font).pixelSize();
+	return (pixels < least)
+		? QStringLiteral("not scaled: %1 px, the smallest text at %2 % is %3 px")
+			.arg(pixels)
+			.arg(scale)
+			.arg(least)
+		: QString();
+}
+
+// Where a widget draws its text, in its parent's coordinates: a label
+// the lines of its text inside its room, others their whole face.
+[[nodiscard]] std::vector<QRect> InkRects(QWidget *widget, const ShownText &text) {
+	const auto label = qobject_cast<QLabel*>(widget);
+	if (!label
+		|| label->textFormat() == Qt::RichText
+		|| (label->textFormat() == Qt::AutoText
+			&& Qt::mightBeRichText(label->text()))) {
+		return { widget->geometry() };
+	}
+	auto room = label->contentsRect();
+	const auto m = label->margin();
+	room.adjust(m, m, -m, -m);
+	const auto metrics = QFontMetricsF(text.font);
+	auto widths = std::vector<double>();
+	for (const auto &paragraph : text.shown.split('\n')) {
+		if (!text.wrapped) {
+			widths.push_back(metrics.horizontalAdvance(paragraph));
+			continue;
+		}
+		auto layout = QTextLayout(paragraph, text.font);
+		auto option = QTextOption();
+		option.setWrapMode(QTextOption::WordWrap);
+		layout.setTextOption(option);
+		layout.beginLayout();
+		while (true) {
+			auto line = layout.createLine();
+			if (!line.isValid()) {
+				break;
+			}
+			line.setLineWidth(room.width());
+			widths.push_back(line.naturalTextWidth());
+		}
+		layout.endLayout();
+	}
+	const auto align = QStyle::visualAlignment(
+		label->layoutDirection(),
+		label->alignment());
+	const auto step = metrics.lineSpacing();
+	const auto total = widths.size() * step;
+	const auto top = (align & Qt::AlignTop)
+		? double(room.top())
+		: (align & Qt::AlignBottom)
+		? (room.bottom() + 1 - total)
+		: (room.top() + (room.height() - total) / 2.);
+	auto result = std::vector<QRect>();
+	for (auto i = 0; i != int(widths.size()); ++i) {
+		const auto w = widths[i];
+		const auto left = (align & Qt::AlignRight)
+			? (room.right() + 1 - w)
+			: (align & Qt::AlignHCenter)
+			? (room.left() + (room.width() - w) / 2.)
+			: double(room.left());
+		const auto line = QRectF(left, top + i * step, w, metrics.height())
+			.toAlignedRect()
+			.intersected(room);
+		if (!line.isEmpty()) {
+			result.push_back(line.translated(label->pos()));
+		}
+	}
+	return result;
+}
+
+// Shown siblings whose texts are drawn over one another.
+[[nodiscard]] QStringList OverlapProblems(
+		QWidget *root,
+		const TextReader &custom) {
+	auto result = QStringList();
+	auto parents = root->findChildren<QWidget*>();
+	parents.push_front(root);
+	for (const auto parent : parents) {
+		if (parent != root && !parent->isVisibleTo(root)) {
+			continue;
+		}
+		auto inks = std::vector<std::pair<QWidget*, std::vector<QRect>>>();
+		for (const auto child : parent->findChildren<QWidget*>(
+				QString(),
+				Qt::FindDirectChildrenOnly)) {
+			if (child->isWindow() || !child->isVisibleTo(parent)) {
+				continue;
+			}
+			if (const auto text = Read(child, custom)) {
+				inks.emplace_back(child, InkRects(child, *text));
+			}
+		}
+		for (auto i = 0; i < int(inks.size()); ++i) {
+			for (auto j = i + 1; j < int(inks.size()); ++j) {
+				auto common = QRect();
+				for (const auto &a : inks[i].second) {
+					for (const auto &b : inks[j].second) {
+						common |= a.intersected(b);
+					}
+				}
+				if (!common.isEmpty()) {
+					result.push_back(QStringLiteral(
+						"%1 and %2: texts drawn over each other in %3x%4 px")
+						.arg(Describe(inks[i].first), Describe(inks[j].first))
+						.arg(common.width())
+						.arg(common.height()));
+				}
+			}
+		}
+	}
+	return result;
 }
 
 // A widget wider than the parents that show it loses the part outside:
@@ -328,6 +479,10 @@ constexpr auto kLineEditMargin = 2;
 }
 
 } // namespace
+
+void SetFitChecks(FitChecks checks) {
+	Checks = checks;
+}
 
 QString PlacementProblem(QWidget *widget) {
 	if (widget->isWindow() || widget->width() <= 0 || widget->height() <= 0) {
@@ -436,6 +591,7 @@ QString TextFitProblem(const ShownText &text, const QString &tip) {
 		if (text.anywhere && broken.size() > 1 && !HasIdeographs(paragraph)) {
 			return QStringLiteral("broken inside words");
 		} else if (broken.size() > 1
+			&& !text.prose
 			&& words >= kSentenceWords
 			&& !HasIdeographs(paragraph)
 			&& !broken.back().trimmed().contains(' ')
@@ -480,12 +636,15 @@ QStringList TextFitProblems(QWidget *root, const TextReader &custom) {
 		if (problem.isEmpty() && !text->wrapped) {
 			problem = ClipProblem(widget, root, *text);
 		}
+		if (problem.isEmpty()) {
+			problem = ScaleProblem(*text);
+		}
 		if (!problem.isEmpty()) {
 			result.push_back(QStringLiteral("%1 \"%2\": %3")
 				.arg(Describe(widget), text->shown, problem));
 		}
 	}
-	return result;
+	return Checks.overlaps ? (result + OverlapProblems(root, custom)) : result;
 }
 
 } // namespace test

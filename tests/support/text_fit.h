@@ -39,19 +39,33 @@ struct ShownText {
 	bool wrapped = false; // broken at words into lines
 	bool anywhere = false; // broken between any two letters when wrapped
 	QStringList lines; // the lines as the widget breaks them, if it knows
+	bool prose = false; // running text, whose paragraphs may end on one word
 };
 
 // Reads the text of widget kinds the walk does not know; nullopt for
 // widgets that show no text of their own.
 using TextReader = std::function<std::optional<ShownText>(QWidget*)>;
 
+// The smallest text of the design, in pixels at 100 %.
+inline constexpr auto kSmallestTextPixels = 9;
+
+// The checks a walk makes beyond the fit of each text, off by default:
+// at an interface scale (in percent) no text is smaller than the smallest
+// text of the design there; no text is drawn over a sibling's text.
+struct FitChecks {
+	int scale = 0;
+	bool overlaps = false;
+};
+void SetFitChecks(FitChecks checks);
+
 // The texts of the shown widgets under the root that do not fit their
 // room: cut, broken inside a word, spilling out below, a lone word on the
-// last line of a broken paragraph, or elided without a tool tip with the
-// whole text; and the shown widgets holding no shown widgets of their own
-// that lie partly or wholly outside one of their parents up to their
-// window, the window included. Each entry names the widget and the text
-// or the place.
+// last line of a broken paragraph, elided without a tool tip with the
+// whole text, or smaller than the scale asks; the texts drawn over a
+// sibling that shows a text too (both as SetFitChecks asks); and the shown widgets
+// holding no shown widgets of their own that lie partly or wholly outside
+// one of their parents up to their window, the window included. Each
+// entry names the widget and the text or the place.
 [[nodiscard]] QStringList TextFitProblems(
 	QWidget *root,
 	const TextReader &custom = nullptr);

@@ -33,6 +33,10 @@ public:
 
 	// The font must outlive the button.
 	void setOverrideFont(const QFont *font);
+	// The font the text is painted in.
+	[[nodiscard]] QFont shownFont() const {
+		return paintFont();
+	}
 
 	void initButtonSize();
 

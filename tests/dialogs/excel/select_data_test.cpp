@@ -429,7 +429,8 @@ class ExcelPickersTest : public test::excel::ExcelTest {
 
 // Every text of the dialog fits its room, or is elided with a tool tip,
 // and every part lies inside the dialog and the dialog inside the window,
-// in each language, in a wide and in the smallest main window.
+// in each language, in a wide and in the smallest main window, with a
+// column of an empty name among the rows.
 class SelectDataTextFit
 	: public SelectDataTest
 	, public ::testing::WithParamInterface<test::FitLanguage> {
@@ -448,7 +449,8 @@ TEST_P(SelectDataTextFit, WideAndSmallestWindow) {
 	for (const auto &size : sizes) {
 		window->resize(size);
 		Flush();
-		const auto box = open(Book({ Rows(4, 3, { "Name", "Phone", "Address" }) }));
+		// A column without a name shows the notice in place of its kinds.
+		const auto box = open(Book({ Rows(4, 4, { "Name", "Phone", "", "Address" }) }));
 		ASSERT_TRUE(box);
 		const auto problems = test::TextFitProblems(
 			box->parentWidget(),

@@ -4,7 +4,10 @@
 #include "network/data_login.h"
 #include "rpl/lifetime.h"
 #include "support/loopback_http.h"
+#include "support/own_label_text.h"
+#include "support/text_fit.h"
 #include "styles/style_Dialog.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtWidgets/QLabel>
@@ -239,5 +242,43 @@ TEST_F(UsagePolicyTest, AgreementViewFetchesItsKind) {
 	EXPECT_FALSE(empty->agreeButton()->isEnabled());
 	delete empty;
 }
+
+// Both forms fit their texts, scaled as the rest of the box, in each
+// language.
+class UsagePolicyTextFit
+	: public UsagePolicyTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+public:
+	void SetUp() override {
+		UsagePolicyTest::SetUp();
+		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+		window->resize(style::ConvertScale(1400), style::ConvertScale(900));
+		test::dialogs::Flush();
+		test::SetFitChecks({ .scale = style::Scale(), .overlaps = true });
+	}
+	void TearDown() override {
+		test::SetFitChecks({});
+		UsagePolicyTest::TearDown();
+	}
+};
+
+TEST_P(UsagePolicyTextFit, ConsentAndWithdrawal) {
+	for (const auto kind : { 0, 1 }) {
+		const auto box = open(kind);
+		ASSERT_NE(box, nullptr);
+		const auto problems = test::TextFitProblems(box, test::ReadOwnLabel);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ", kind " << kind << ": "
+			<< problems.join('\n').toStdString();
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	UsagePolicyTextFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 } // namespace

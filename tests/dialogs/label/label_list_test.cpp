@@ -13,7 +13,11 @@
 #include "main_widget/local_saver.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
+#include "main_widget/main_window.h"
 #include "rpl/lifetime.h"
+#include "support/own_label_text.h"
+#include "support/text_fit.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "widgets_extra/search_line_edit.h"
 
@@ -327,5 +331,46 @@ TEST_F(LabelPickerTest, RecentlyUsedLabelAndTheWaysOut) {
 	EXPECT_EQ(TopBody<LabelList>(), nullptr);
 	EXPECT_EQ(clears, 1);
 }
+
+// Every text of the picker fits its room, follows the scale and is drawn
+// over no other, in each language; without a printer and a label the
+// help box shows its hint beside its button.
+class LabelPickerTextFit
+	: public LabelPickerTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+protected:
+	void SetUp() override {
+		Lang::GetInstance().loadFromCustomFile(
+			QString::fromLatin1(GetParam().file));
+		LabelPickerTest::SetUp();
+		test::SetFitChecks({ .scale = style::Scale(), .overlaps = true });
+	}
+	void TearDown() override {
+		test::SetFitChecks({});
+		LabelPickerTest::TearDown();
+		Lang::GetInstance().loadFromCustomFile(
+			QString::fromLatin1(test::kFitLanguages[0].file));
+	}
+};
+
+TEST_P(LabelPickerTextFit, HelpBoxWithoutPrinterOrLabel) {
+	// Shown, so that every part is laid out as on screen.
+	fixture->window()->show();
+	Flush();
+	const auto box = open();
+	ASSERT_NE(box, nullptr);
+	ASSERT_TRUE(box->helpWidget()->isVisible());
+	const auto problems = test::TextFitProblems(
+		box->helpWidget(),
+		test::ReadOwnTexts);
+	EXPECT_TRUE(problems.isEmpty())
+		<< GetParam().code << ": " << problems.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	LabelPickerTextFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 } // namespace

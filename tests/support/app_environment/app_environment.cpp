@@ -13,6 +13,7 @@
 #include "ui/main_queue_processor.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
+#include "ui/style/style_core_scale.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -54,6 +55,9 @@ int RunInApplication(const AppEnvironment &environment, const std::function<int(
 		InstallIntegration().setEchoToStderr(true);
 	}
 	EnsureApplication();
+	if (const auto scale = qEnvironmentVariableIntValue("KORVID_TEST_SCALE")) {
+		style::SetScale(scale);
+	}
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 
