@@ -47,6 +47,17 @@ constexpr auto kTextRight = 4;
 	return style::ConvertScale(value);
 }
 
+// The widget's own font at the interface scale.
+void ScaleFont(QWidget *widget) {
+	auto font = widget->font();
+	if (font.pixelSize() > 0) {
+		font.setPixelSize(S(font.pixelSize()));
+	} else {
+		font.setPointSizeF(font.pointSizeF() * style::Scale() / 100.);
+	}
+	widget->setFont(font);
+}
+
 } // namespace
 
 QSize AlignViewSize(int count, int group) {
@@ -72,6 +83,7 @@ AlignItem::AlignItem(
 , _icon(new QLabel(this))
 , _text(new QLabel(this)) {
 	_text->setText(text);
+	ScaleFont(_text);
 	_text->setFixedHeight(style::ConvertScale(20));
 	_icon->setFixedSize(style::ConvertScale(16), style::ConvertScale(16));
 	_icon->setPixmap(FitPicture(
@@ -189,6 +201,8 @@ AlignView::AlignView(int count, QWidget *parent)
 	_objectTab->hide();
 	_labelTab->setFixedSize(S(kTabWidth) + _extraWidth / 2, S(32));
 	_objectTab->setFixedSize(S(kTabWidth) + _extraWidth - _extraWidth / 2, S(32));
+	ScaleFont(_labelTab);
+	ScaleFont(_objectTab);
 	_labelTab->setText(Lang::details::Current(lng_leftbar_label));
 	_objectTab->setText(Lang::details::Current(lng_toolbar_object));
 	QObject::connect(_labelTab, &QPushButton::clicked, this, [=, this] {

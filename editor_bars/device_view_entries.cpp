@@ -275,8 +275,9 @@ DeviceView::device_item::device_item(
 	_placeholderPicture->hide();
 
 	_message = new QLabel(this);
-	_message->setStyleSheet(
-		"QLabel{background: transparent; font-size: 14px; color: #53565A; border:0px;}");
+	_message->setStyleSheet(QString(
+		"QLabel{background: transparent; font-size: %1px; color: #53565A; border:0px;}"
+	).arg(S(14)));
 	_message->setFont(PixelFont(_message->font(), 14, 50));
 	auto palette = _message->palette();
 	palette.setColor(QPalette::WindowText, QColor(0x53, 0x56, 0x5A));
@@ -294,8 +295,8 @@ DeviceView::device_item::device_item(
 
 	_hint = new QLabel(this);
 	_hint->setStyleSheet(QString(
-		"QLabel{background: transparent; font-size: 12px; color: %1; border:0px;}"
-	).arg(ThemeName(st::themeColorDisabled)));
+		"QLabel{background: transparent; font-size: %1px; color: %2; border:0px;}"
+	).arg(S(12)).arg(ThemeName(st::themeColorDisabled)));
 	_hint->setFont(PixelFont(_hint->font(), 12, 50));
 	palette = _hint->palette();
 	palette.setColor(QPalette::WindowText, st::themeColorDisabled->c);
@@ -389,8 +390,9 @@ void DeviceView::device_item::buildPrinterRow() {
 			"QPushButton:Hover{background: #D43030; color: white; border: none; border-radius: 4px;}");
 		_connect->setText(Text(lng_bottom_device_disconnect));
 		_state->setText(Text(lng_device_statu_conneted));
-		_state->setStyleSheet(
-			"QLabel{background: transparent; font-size: 12px; color: #1FABA5; border:0px;}");
+		_state->setStyleSheet(QString(
+			"QLabel{background: transparent; font-size: %1px; color: #1FABA5; border:0px;}"
+		).arg(S(12)));
 		_rowLayout->setSpacing(S(8));
 		_badge->raise();
 		const auto kind = createImage(_info.connectedOverUsb
@@ -410,9 +412,10 @@ void DeviceView::device_item::buildPrinterRow() {
 		).arg(ThemeName(st::themeColor)));
 		_connect->setText(Text(lng_bottom_device_connnect));
 		_state->setText(Text(lng_device_statu_dis_conneted));
-		_state->setStyleSheet(
-			"QLabel{background: transparent; font-size: 12px; color: #CCCCCC; border:0px;}");
-		_rowLayout->setSpacing(8);
+		_state->setStyleSheet(QString(
+			"QLabel{background: transparent; font-size: %1px; color: #CCCCCC; border:0px;}"
+		).arg(S(12)));
+		_rowLayout->setSpacing(S(8));
 	}
 	_settings->setVisible(EntrySettingsShown(_connected, _info, _displayName));
 	_state->setMaximumWidth(S(100));
@@ -467,7 +470,7 @@ void DeviceView::device_item::buildPrinterRow() {
 	// Wide enough for the state line too, so that a short name does not
 	// cut "Connected".
 	_nameColumn->setFixedWidth(
-		std::max(_name->width(), stateLine->sizeHint().width()) + 4);
+		std::max(_name->width(), stateLine->sizeHint().width()) + S(4));
 	const auto column = static_cast<QVBoxLayout*>(_nameColumn->layout());
 	column->addWidget(_name, 0, Qt::AlignLeft);
 	column->addLayout(stateLine);

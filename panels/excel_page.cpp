@@ -289,6 +289,15 @@ Excel::Inner::Inner(QWidget *parent, RightBar *bar)
 	_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	_preview->setLineWrapMode(QTextEdit::WidgetWidth);
 	_preview->setWordWrapMode(QTextOption::WrapAnywhere);
+	// The default size of the text, at the interface scale.
+	auto previewFont = _preview->font();
+	if (previewFont.pixelSize() > 0) {
+		previewFont.setPixelSize(style::ConvertScale(previewFont.pixelSize()));
+	} else {
+		previewFont.setPointSizeF(
+			previewFont.pointSizeF() * style::Scale() / 100.);
+	}
+	_preview->setFont(previewFont);
 	_previewMargin = _preview->document()->documentMargin();
 
 	_errorIcon->setFixedSize(st.fileIconSize);

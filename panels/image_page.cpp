@@ -203,6 +203,14 @@ Image::Image(QWidget *parent)
 
 	for (const auto value : { _contrastValue.data(), _lineWidthValue.data() }) {
 		value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+		// The default size of the text, at the interface scale.
+		auto font = value->font();
+		if (font.pixelSize() > 0) {
+			font.setPixelSize(Scaled(font.pixelSize()));
+		} else {
+			font.setPointSizeF(font.pointSizeF() * style::Scale() / 100.);
+		}
+		value->setFont(font);
 	}
 	_contrastValue->setFixedSize(Scaled(48), _contrastTitle->height());
 	_lineWidthValue->setFixedSize(Scaled(48), _lineWidthTitle->height());

@@ -3,6 +3,7 @@
 #include "dialogs/dialog_content.h"
 #include "dialogs/excel/select_column_types.h"
 #include "lang/lang_instance.h"
+#include "ui/style/style_core_scale.h"
 
 #include <QtCore/QVariant>
 #include <QtGui/QFontMetrics>
@@ -16,11 +17,29 @@
 namespace Dialog {
 namespace {
 
+// Sizes at 100 %, taken at the interface scale.
 constexpr auto kFieldWidth = 208;
 constexpr auto kFieldHeight = 32;
 constexpr auto kTagInset = 6;
 constexpr auto kTagSpacing = 4;
 constexpr auto kArrowWidth = 20;
+constexpr auto kRowHeight = 44;
+constexpr auto kCheckTextWidth = 116;
+
+[[nodiscard]] int S(int value) {
+	return style::ConvertScale(value);
+}
+
+// The widget's own font at the interface scale.
+void ScaleFont(QWidget *widget) {
+	auto font = widget->font();
+	if (font.pixelSize() > 0) {
+		font.setPixelSize(S(font.pixelSize()));
+	} else {
+		font.setPointSizeF(font.pointSizeF() * style::Scale() / 100.);
+	}
+	widget->setFont(font);
+}
 
 [[nodiscard]] QString KindName(ButtonType kind) {
 	switch (kind) {
@@ -92,14 +111,16 @@ TextWithCloseButton::TextWithCloseButton(
 	setStyleSheet(QStringLiteral(
 		"QWidget{background: #F2F3F5; border: none; border-radius: 2px;};"));
 	const auto layout = new QHBoxLayout(this);
-	layout->setContentsMargins(4, 0, 4, 0);
-	layout->setSpacing(2);
+	layout->setContentsMargins(S(4), 0, S(4), 0);
+	layout->setSpacing(S(2));
 	_label = new QLabel(text.isEmpty() ? KindName(kind) : text, this);
+	ScaleFont(_label);
 	layout->addWidget(_label);
 	if (closable) {
 		_close = new QPushButton(QStringLiteral("\u00D7"), this);
 		_close->setFlat(true);
-		_close->setFixedSize(14, 14);
+		ScaleFont(_close);
+		_close->setFixedSize(S(14), S(14));
 		_close->setCursor(Qt::PointingHandCursor);
 		layout->addWidget(_close);
 		connect(_close, &QPushButton::clicked, this, [=, this] {
@@ -107,8 +128,8 @@ TextWithCloseButton::TextWithCloseButton(
 		});
 	}
 	setFixedSize(
-		_label->sizeHint().width() + (closable ? 16 : 0) + 8,
-		22);
+		_label->sizeHint().width() + S((closable ? 16 : 0) + 8),
+		S(22));
 }
 
 QString TextWithCloseButton::text() const {
@@ -126,9 +147,10 @@ ColumnSelectionRow::ColumnSelectionRow(
 , _enabled(enabled) {
 	setObjectName(QStringLiteral("columnSelectionRow"));
 	setProperty("columnIndex", QVariant(column));
-	setFixedHeight(44);
+	setFixedHeight(S(kRowHeight));
 	const auto layout = new QHBoxLayout(this);
-	layout->setContentsMargins(12, 4, 12, 4);
+	layout->setContentsMargins(S(12), S(4), S(12), S(4));
+	layout->setSpacing(S(layout->spacing()));
 	_check = new QCheckBox(
 		enabled
 			? name
@@ -136,29 +158,36 @@ ColumnSelectionRow::ColumnSelectionRow(
 		this);
 	_check->setEnabled(enabled);
 	_check->setCursor(Qt::PointingHandCursor);
+	ScaleFont(_check);
 	const auto metrics = QFontMetrics(_check->font());
-	if (metrics.horizontalAdvance(_check->text()) > 116) {
+	const auto checkRoom = S(kCheckTextWidth);
+	if (metrics.horizontalAdvance(_check->text()) > checkRoom) {
 		_check->setToolTip(_check->text());
-		_check->setText(metrics.elidedText(_check->text(), Qt::ElideRight, 116));
+		_check->setText(
+			metrics.elidedText(_check->text(), Qt::ElideRight, checkRoom));
 	}
 	layout->addWidget(_check, 1, Qt::AlignVCenter);
 	const auto area = new QWidget(this);
-	area->setFixedSize(kFieldWidth, kFieldHeight);
+	const auto fieldWidth = S(kFieldWidth);
+	const auto fieldHeight = S(kFieldHeight);
+	area->setFixedSize(fieldWidth, fieldHeight);
 	_field = new QPushButton(area);
 	_field->setObjectName(QStringLiteral("columnTypeDropDown"));
-	_field->setFixedSize(kFieldWidth, kFieldHeight);
+	_field->setFixedSize(fieldWidth, fieldHeight);
+	ScaleFont(_field);
 	_field->setEnabled(enabled);
 	_field->setCursor(Qt::PointingHandCursor);
 	_field->setStyleSheet(QStringLiteral(
-		"QPushButton{text-align:left;padding-left:8px;background:#FFFFFF;"
-		"border:1px solid #EAEBEF;border-radius:4px;color:#A0A3A8;}"
-		"QPushButton:hover{border-color:#1FABA5;}"));
+		"QPushButton{text-align:left;padding-left:%1px;background:#FFFFFF;"
+		"border:%2px solid #EAEBEF;border-radius:%3px;color:#A0A3A8;}"
+		"QPushButton:hover{border-color:#1FABA5;}"
+	).arg(S(8)).arg(S(1)).arg(S(4)));
 	_tagArea = new QWidget(area);
 	_tagArea->setObjectName(QStringLiteral("buttonContainer"));
 	_tagArea->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 	const auto tags = new QHBoxLayout(_tagArea);
 	tags->setContentsMargins(0, 0, 0, 0);
-	tags->setSpacing(kTagSpacing);
+	tags->setSpacing(S(kTagSpacing));
 	if (!enabled) {
 		// Sized to its text inside the insets and centred; a text wider
 		// than that is elided with the whole text as its tool tip.
@@ -168,7 +197,8 @@ ColumnSelectionRow::ColumnSelectionRow(
 		notice->setObjectName(QStringLiteral("columnTypeDisabledTips"));
 		notice->setAlignment(Qt::AlignCenter);
 		notice->setStyleSheet(QStringLiteral("background:transparent;color:#A0A3A8;"));
-		const auto room = kFieldWidth - 2 * kTagInset;
+		ScaleFont(notice);
+		const auto room = fieldWidth - 2 * S(kTagInset);
 		const auto noticeMetrics = QFontMetrics(notice->font());
 		if (noticeMetrics.horizontalAdvance(text) > room) {
 			notice->setToolTip(text);
@@ -178,10 +208,10 @@ ColumnSelectionRow::ColumnSelectionRow(
 		}
 		const auto width = std::min(notice->sizeHint().width(), room);
 		notice->setGeometry(
-			(kFieldWidth - width) / 2,
+			(fieldWidth - width) / 2,
 			0,
 			width,
-			kFieldHeight);
+			fieldHeight);
 		_notice = notice;
 		_tagArea->hide();
 	}
@@ -286,7 +316,7 @@ void ColumnSelectionRow::refresh(bool checked, const ColumnTypes &types) {
 		widths.push_back(tag->width());
 	}
 	const auto room = std::max(
-		_field->width() - kArrowWidth - kTagInset - kTagSpacing,
+		_field->width() - S(kArrowWidth) - S(kTagInset) - S(kTagSpacing),
 		0);
 	const auto overflowWidth = [&](int count) {
 		const auto probe = TextWithCloseButton(
@@ -296,7 +326,11 @@ void ColumnSelectionRow::refresh(bool checked, const ColumnTypes &types) {
 			false);
 		return probe.width();
 	};
-	const auto placement = LayoutColumnTags(widths, room, kTagSpacing, overflowWidth);
+	const auto placement = LayoutColumnTags(
+		widths,
+		room,
+		S(kTagSpacing),
+		overflowWidth);
 	for (auto i = 0; i != int(made.size()); ++i) {
 		if (i < placement.placed) {
 			layout->addWidget(made[i]);
@@ -324,7 +358,7 @@ void ColumnSelectionRow::refresh(bool checked, const ColumnTypes &types) {
 		_field->setText(QString());
 		_tagArea->adjustSize();
 		_tagArea->move(
-			_field->x() + kTagInset,
+			_field->x() + S(kTagInset),
 			_field->y() + (_field->height() - _tagArea->height()) / 2);
 		_tagArea->show();
 		_tagArea->raise();

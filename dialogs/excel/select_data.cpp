@@ -371,11 +371,22 @@ void SelectData::prepare() {
 
 	_allCheckBox->setTristate(true);
 	_allCheckBox->setCursor(Qt::PointingHandCursor);
+	// The default size of the text, at the interface scale.
+	auto allFont = _allCheckBox->font();
+	if (allFont.pixelSize() > 0) {
+		allFont.setPixelSize(style::ConvertScale(allFont.pixelSize()));
+	} else {
+		allFont.setPointSizeF(allFont.pointSizeF() * style::Scale() / 100.);
+	}
+	_allCheckBox->setFont(allFont);
 	_allCheckBox->setStyleSheet(QStringLiteral(
 		"\nQCheckBox {\n    min-height: %1px;\n    color: #1F2124;\n"
 		"    background: #FFFFFF;\n    border: none;\n    spacing: %2px;\n}\n"
 		"QCheckBox::indicator {\n    width: %3px;\n    height: %4px;\n}\n"
-	).arg(20).arg(8).arg(16).arg(16));
+	).arg(style::ConvertScale(20))
+		.arg(style::ConvertScale(8))
+		.arg(style::ConvertScale(16))
+		.arg(style::ConvertScale(16)));
 	QObject::connect(_allCheckBox.data(), &QCheckBox::clicked, this, [=, this](bool on) {
 		selectAllClicked(on);
 	});
@@ -933,7 +944,7 @@ void SelectData::rebuildColumnRows() {
 	if (!_document || _document->sheetCount < 1 || _state->columnCount() < 1) {
 		_rowColumns.clear();
 	}
-	const auto rowHeight = 44;
+	const auto rowHeight = style::ConvertScale(44);
 	_rowsContent->setMinimumHeight(int(_rowColumns.size()) * rowHeight);
 	buildRowsStep(generation, 0);
 }

@@ -1,5 +1,6 @@
 // Every text of the tool bar, the align popup and the printer list fits its
-// room, or is elided with a tool tip, in each language. Run once at the
+// room, or is elided with a tool tip, and follows the interface scale, in
+// each language. Run once at the
 // usual scale and once at 200 % (KORVID_TEST_SCALE).
 #include "chrome_fixture.h"
 #include "editor_bars/align_view.h"
@@ -38,8 +39,10 @@ protected:
 		window->resize(
 			std::max(window->width(), int(st::windowMinWidth)),
 			std::max(window->height(), int(st::windowMinHeight)));
+		test::SetFitChecks({ .scale = style::Scale() });
 	}
 	void TearDown() override {
+		test::SetFitChecks({});
 		PrinterFixture::TearDown();
 		Lang::GetInstance().loadFromCustomFile(
 			QString::fromLatin1(test::kFitLanguages[0].file));

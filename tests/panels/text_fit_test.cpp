@@ -105,8 +105,10 @@ class TextFit : public ::testing::TestWithParam<test::FitLanguage> {
 protected:
 	void SetUp() override {
 		test::SetScopeLanguage(QString::fromLatin1(GetParam().file));
+		test::SetFitChecks({ .scale = style::Scale() });
 	}
 	void TearDown() override {
+		test::SetFitChecks({});
 		test::SetScopeLanguage(QString());
 	}
 };

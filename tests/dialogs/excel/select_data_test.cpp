@@ -428,9 +428,9 @@ class ExcelPickersTest : public test::excel::ExcelTest {
 };
 
 // Every text of the dialog fits its room, or is elided with a tool tip,
-// and every part lies inside the dialog and the dialog inside the window,
-// in each language, in a wide and in the smallest main window, with a
-// column of an empty name among the rows.
+// follows the interface scale, and every part lies inside the dialog and
+// the dialog inside the window, in each language, in a wide and in the
+// smallest main window, with a column of an empty name among the rows.
 class SelectDataTextFit
 	: public SelectDataTest
 	, public ::testing::WithParamInterface<test::FitLanguage> {
@@ -438,6 +438,11 @@ public:
 	void SetUp() override {
 		SelectDataTest::SetUp();
 		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+		test::SetFitChecks({ .scale = style::Scale() });
+	}
+	void TearDown() override {
+		test::SetFitChecks({});
+		SelectDataTest::TearDown();
 	}
 };
 
