@@ -5,6 +5,7 @@
 #include "editor_bars/custom_push_button.h"
 #include "lang/lang_instance.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/style/style_core_font.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -49,13 +50,7 @@ constexpr auto kTextRight = 4;
 
 // The widget's own font at the interface scale.
 void ScaleFont(QWidget *widget) {
-	auto font = widget->font();
-	if (font.pixelSize() > 0) {
-		font.setPixelSize(S(font.pixelSize()));
-	} else {
-		font.setPointSizeF(font.pointSizeF() * style::Scale() / 100.);
-	}
-	widget->setFont(font);
+	widget->setFont(style::AtInterfaceScale(widget->font()));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
+#include "ui/style/style_core_font.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QFontMetrics>
@@ -290,14 +291,7 @@ Excel::Inner::Inner(QWidget *parent, RightBar *bar)
 	_preview->setLineWrapMode(QTextEdit::WidgetWidth);
 	_preview->setWordWrapMode(QTextOption::WrapAnywhere);
 	// The default size of the text, at the interface scale.
-	auto previewFont = _preview->font();
-	if (previewFont.pixelSize() > 0) {
-		previewFont.setPixelSize(style::ConvertScale(previewFont.pixelSize()));
-	} else {
-		previewFont.setPointSizeF(
-			previewFont.pointSizeF() * style::Scale() / 100.);
-	}
-	_preview->setFont(previewFont);
+	_preview->setFont(style::AtInterfaceScale(_preview->font()));
 	_previewMargin = _preview->document()->documentMargin();
 
 	_errorIcon->setFixedSize(st.fileIconSize);

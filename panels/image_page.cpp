@@ -14,6 +14,7 @@
 #include "ui/widgets/label.h"
 #include "ui/widgets/slider.h"
 #include "ui/widgets/switch_button.h"
+#include "ui/style/style_core_font.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -204,13 +205,7 @@ Image::Image(QWidget *parent)
 	for (const auto value : { _contrastValue.data(), _lineWidthValue.data() }) {
 		value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 		// The default size of the text, at the interface scale.
-		auto font = value->font();
-		if (font.pixelSize() > 0) {
-			font.setPixelSize(Scaled(font.pixelSize()));
-		} else {
-			font.setPointSizeF(font.pointSizeF() * style::Scale() / 100.);
-		}
-		value->setFont(font);
+		value->setFont(style::AtInterfaceScale(value->font()));
 	}
 	_contrastValue->setFixedSize(Scaled(48), _contrastTitle->height());
 	_lineWidthValue->setFixedSize(Scaled(48), _lineWidthTitle->height());

@@ -3,6 +3,7 @@
 #include "dialogs/dialog_content.h"
 #include "dialogs/excel/select_column_types.h"
 #include "lang/lang_instance.h"
+#include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QVariant>
@@ -32,13 +33,7 @@ constexpr auto kCheckTextWidth = 116;
 
 // The widget's own font at the interface scale.
 void ScaleFont(QWidget *widget) {
-	auto font = widget->font();
-	if (font.pixelSize() > 0) {
-		font.setPixelSize(S(font.pixelSize()));
-	} else {
-		font.setPointSizeF(font.pointSizeF() * style::Scale() / 100.);
-	}
-	widget->setFont(font);
+	widget->setFont(style::AtInterfaceScale(widget->font()));
 }
 
 [[nodiscard]] QString KindName(ButtonType kind) {

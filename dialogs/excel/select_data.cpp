@@ -26,6 +26,7 @@
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
 #include "window/dialog_host.h"
+#include "ui/style/style_core_font.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -372,13 +373,7 @@ void SelectData::prepare() {
 	_allCheckBox->setTristate(true);
 	_allCheckBox->setCursor(Qt::PointingHandCursor);
 	// The default size of the text, at the interface scale.
-	auto allFont = _allCheckBox->font();
-	if (allFont.pixelSize() > 0) {
-		allFont.setPixelSize(style::ConvertScale(allFont.pixelSize()));
-	} else {
-		allFont.setPointSizeF(allFont.pointSizeF() * style::Scale() / 100.);
-	}
-	_allCheckBox->setFont(allFont);
+	_allCheckBox->setFont(style::AtInterfaceScale(_allCheckBox->font()));
 	_allCheckBox->setStyleSheet(QStringLiteral(
 		"\nQCheckBox {\n    min-height: %1px;\n    color: #1F2124;\n"
 		"    background: #FFFFFF;\n    border: none;\n    spacing: %2px;\n}\n"

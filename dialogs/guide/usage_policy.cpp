@@ -18,6 +18,7 @@
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
+#include "ui/style/style_core_font.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFontMetrics>
@@ -163,13 +164,7 @@ UsagePolicy::UsagePolicy(int kind, QWidget *parent)
 	_body->setOpenExternalLinks(false);
 	_body->setOpenLinks(false);
 	// The body keeps the default size of the text, at the interface scale.
-	auto bodyFont = _body->font();
-	if (bodyFont.pixelSize() > 0) {
-		bodyFont.setPixelSize(style::ConvertScale(bodyFont.pixelSize()));
-	} else {
-		bodyFont.setPointSizeF(bodyFont.pointSizeF() * style::Scale() / 100.);
-	}
-	_body->setFont(bodyFont);
+	_body->setFont(style::AtInterfaceScale(_body->font()));
 
 	const auto consent = (_kind == 0);
 	_title->setText(Text(consent ? lng_msg_1_9_0_23 : lng_msg_1_9_0_21));

@@ -1,6 +1,7 @@
 #include "ui/style/style_core_font.h"
 
 #include "base/algorithm.h"
+#include "ui/style/style_core_scale.h"
 #include "base/assertion.h"
 #include "base/logs.h"
 
@@ -139,6 +140,15 @@ void LoadFontFace(const QString &path, const QString &family, int flags) {
 void SetCustomFonts(const CustomFont &regular, const CustomFont &bold) {
 	RegularCustomFont = regular;
 	BoldCustomFont = bold;
+}
+
+QFont AtInterfaceScale(QFont font) {
+	if (font.pixelSize() > 0) {
+		font.setPixelSize(ConvertScale(font.pixelSize()));
+	} else {
+		font.setPointSizeF(font.pointSizeF() * Scale() / 100.);
+	}
+	return font;
 }
 
 QFont ResolveFont(const QString &family, std::uint32_t flags, int size) {

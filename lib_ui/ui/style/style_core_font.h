@@ -24,6 +24,10 @@ void SetCustomFonts(const CustomFont &regular, const CustomFont &bold);
 	std::uint32_t flags,
 	int size);
 
+// The font at the interface scale: a pixel size converted as a design
+// value, a point size multiplied by the scale.
+[[nodiscard]] QFont AtInterfaceScale(QFont font);
+
 namespace internal {
 
 inline constexpr auto kFontFlagsCount = 64;
