@@ -8,6 +8,7 @@
 #include "sticker_fixture.h"
 #include "support/loopback_http.h"
 #include "ui/style/style_core_scale.h"
+#include "support/memory_passcodes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -22,21 +23,7 @@ namespace {
 using namespace RightBar::Sticker;
 using Language = Core::Settings::Language;
 
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return _stored;
-	}
-	bool save(const QByteArray &passcode) override {
-		_stored = passcode;
-		return true;
-	}
-private:
-	std::optional<QByteArray> _stored;
-};
+using test::MemoryPasscodes;
 
 // A catalogue of categories 1..count, each with its own stickers;
 // sticker ids are the category id times 1000 plus their place.

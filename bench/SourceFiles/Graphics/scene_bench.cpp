@@ -16,6 +16,7 @@
 #include "lang/lang_instance.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
+#include "support/memory_passcodes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -39,23 +40,7 @@ using Type = Core::GraphicsType;
 constexpr auto kPrinterDpi = 300.;
 constexpr auto kSheetRows = 1000;
 
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return _stored;
-	}
-	bool save(const QByteArray &passcode) override {
-		_stored = passcode;
-		return true;
-	}
-
-private:
-	std::optional<QByteArray> _stored;
-
-};
+using test::MemoryPasscodes;
 
 // A working folder of its own with settings and storage: a render scene
 // opens a bound spreadsheet only from the spreadsheet folder.

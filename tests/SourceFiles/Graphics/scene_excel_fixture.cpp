@@ -4,6 +4,7 @@
 #include "Storage/storage.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
+#include "support/memory_passcodes.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -13,28 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace test::graphics {
-namespace {
-
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return _stored;
-	}
-	bool save(const QByteArray &passcode) override {
-		_stored = passcode;
-		return true;
-	}
-
-private:
-	std::optional<QByteArray> _stored;
-
-};
-
-} // namespace
-
 SheetFile::SheetFile(const std::vector<std::vector<QString>> &rows)
 : _path(QDir(_dir.path()).filePath("sheet.xlsx")) {
 	auto sheet = Data::DataSheet();

@@ -8,6 +8,7 @@
 #include "Storage/storage.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
+#include "support/memory_passcodes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -171,23 +172,7 @@ TEST(SceneLoad, ContextActionsFollowTheSelectionRules) {
 	EXPECT_EQ(scene->itemList(false).size(), 1);
 }
 
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return _stored;
-	}
-	bool save(const QByteArray &passcode) override {
-		_stored = passcode;
-		return true;
-	}
-
-private:
-	std::optional<QByteArray> _stored;
-
-};
+using test::MemoryPasscodes;
 
 // A spreadsheet of the rows (first row: a header) in the spreadsheet
 // folder of a temporary working folder, with the storage of the history.

@@ -5,6 +5,7 @@
 #include "Storage/passcode_store.h"
 #include "Storage/storage.h"
 #include "dialogs/dialog_fixture.h"
+#include "support/memory_passcodes.h"
 
 #include <QtCore/QString>
 
@@ -65,24 +66,6 @@ inline bool WriteBook(
 	auto writer = Data::DataExcelDocument(path, true);
 	return writer.createExcelFile({ &sheet });
 }
-
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return _stored;
-	}
-	bool save(const QByteArray &passcode) override {
-		_stored = passcode;
-		return true;
-	}
-
-private:
-	std::optional<QByteArray> _stored;
-
-};
 
 // The dialogs' window with the storage the import history is kept in.
 class ExcelTest : public test::dialogs::DialogsTest {

@@ -10,6 +10,7 @@
 #include "graphics_fixture.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
+#include "support/memory_passcodes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
@@ -61,21 +62,7 @@ std::vector<BarcodeResult> Codes(int count, BarcodeFormat format) {
 	return result;
 }
 
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return _stored;
-	}
-	bool save(const QByteArray &passcode) override {
-		_stored = passcode;
-		return true;
-	}
-private:
-	std::optional<QByteArray> _stored;
-};
+using test::MemoryPasscodes;
 
 class ShowMultipleResultTest : public test::dialogs::DialogsTest {
 public:

@@ -14,6 +14,7 @@
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
+#include "support/memory_passcodes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -23,28 +24,6 @@
 #include <optional>
 
 namespace test {
-namespace {
-
-class MemoryPasscodes final : public Storage::PasscodeStore {
-public:
-	bool available() override {
-		return true;
-	}
-	std::optional<QByteArray> load() override {
-		return _stored;
-	}
-	bool save(const QByteArray &passcode) override {
-		_stored = passcode;
-		return true;
-	}
-
-private:
-	std::optional<QByteArray> _stored;
-
-};
-
-} // namespace
-
 int RunInApplication(const AppEnvironment &environment, const std::function<int()> &run) {
 	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
 		qputenv("QT_QPA_PLATFORM", "offscreen");
