@@ -1,6 +1,7 @@
 #include "Graphics/Item/item_shape.h"
 
 #include "Graphics/Item/item_json.h"
+#include "Graphics/Item/item_stroke_cache.h"
 #include "Graphics/graphics_hooks.h"
 #include "rpl/event_stream.h"
 #include "styles/style_Graphics.h"
@@ -71,6 +72,7 @@ public:
 
 	int kind = ShapeRectangle;
 	QPen pen;
+	StrokeCache outlineCache;
 	rpl::event_stream<> kindChanges;
 };
 
@@ -306,7 +308,7 @@ void Shape::paint(
 		p.width() - 2. * st.paddingHorizontal - w,
 		p.height() - 2. * st.paddingVertical - w);
 	_outline = KindPath(_impl->kind, area, st.cornerRadius);
-	painter->drawPath(_outline);
+	_impl->outlineCache.stroke(painter, _outline);
 	painter->restore();
 	Base::paint(painter, option, widget);
 }

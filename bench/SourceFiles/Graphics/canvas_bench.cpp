@@ -6,6 +6,7 @@
 // a rubber-band sweep, a Ctrl+wheel zoom step, Select All until its frame
 // has settled, and an arrow-key nudge of the whole selection. The counters
 // give the median and the 95th percentile of a step in milliseconds.
+#include "Graphics/Item/item_stroke_cache.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -45,6 +46,39 @@ void Settle() {
 	}
 }
 
+// Lets a new label finish the work it starts on timers (the texts' emoji
+// runs among them), so that the steps measure dragging, not the start.
+void SettleFor(int ms) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (timer.elapsed() < ms) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+	explicit PaintCounter(QWidget *widget) {
+		widget->installEventFilter(this);
+	}
+	[[nodiscard]] int count() const {
+		return _count;
+	}
+
+protected:
+	bool eventFilter(QObject *watched, QEvent *e) override {
+		if (e->type() == QEvent::Paint) {
+			++_count;
+		}
+		return QObject::eventFilter(watched, e);
+	}
+
+private:
+	int _count = 0;
+
+};
+
 // The label in a shown view, with the position bar the arrow keys go
 // through.
 class Canvas final {
@@ -76,7 +110,8 @@ public:
 			}
 		}
 		s->clearSelection(nullptr);
-		Settle();
+		SettleFor(400);
+		_paints = std::make_unique<PaintCounter>(viewport());
 	}
 
 	[[nodiscard]] Graphics::View *view() const {
@@ -87,6 +122,10 @@ public:
 	}
 	[[nodiscard]] QWidget *viewport() const {
 		return _view->viewport();
+	}
+	// Paints of the viewport since the label was made.
+	[[nodiscard]] int paints() const {
+		return _paints->count();
 	}
 	[[nodiscard]] QPoint at(QPointF scenePoint) const {
 		return _view->mapFromScene(scenePoint);
@@ -153,20 +192,33 @@ public:
 
 private:
 	std::unique_ptr<Graphics::View> _view;
+	std::unique_ptr<PaintCounter> _paints;
 
 };
 
 // One timed step: the action, then every event it posted (the paint
 // among them) until the queue is empty.
-double TimeStep(const std::function<void()> &action) {
+// Adds the viewport paints of the step to paints. Kept out of line so that
+// a profiler can count one step.
+[[gnu::noinline]] double TimeStep(
+		const Canvas &canvas,
+		int &paints,
+		const std::function<void()> &action) {
+	const auto before = canvas.paints();
 	auto timer = QElapsedTimer();
 	timer.start();
 	action();
 	Settle();
-	return double(timer.nsecsElapsed()) / 1e9;
+	const auto result = double(timer.nsecsElapsed()) / 1e9;
+	paints += canvas.paints() - before;
+	return result;
 }
 
-void Report(benchmark::State &state, std::vector<double> samples, int elements) {
+void Report(
+		benchmark::State &state,
+		std::vector<double> samples,
+		int elements,
+		int paints) {
 	std::sort(samples.begin(), samples.end());
 	const auto at = [&](double share) {
 		return samples.empty()
@@ -176,6 +228,9 @@ void Report(benchmark::State &state, std::vector<double> samples, int elements) 
 	state.counters["elements"] = elements;
 	state.counters["p50_ms"] = at(0.5) * 1000.;
 	state.counters["p95_ms"] = at(0.95) * 1000.;
+	state.counters["paints_per_step"] = samples.empty()
+		? 0.
+		: double(paints) / double(samples.size());
 }
 
 // Arguments: elements on the label, elements selected before the press
@@ -191,12 +246,13 @@ void BM_DragStep(benchmark::State &state) {
 	canvas.press(from);
 	Settle();
 	auto samples = std::vector<double>();
+	auto paints = 0;
 	auto step = 0;
 	for (auto _ : state) {
 		// Back and forth over 40 pixels, a few pixels a step.
 		const auto phase = step++ % 20;
 		const auto dx = (phase < 10) ? phase * 4 : (20 - phase) * 4;
-		const auto seconds = TimeStep([&] {
+		const auto seconds = TimeStep(canvas, paints, [&] {
 			canvas.move(from + QPoint(dx + 1, dx / 2 + 1));
 		});
 		state.SetIterationTime(seconds);
@@ -204,7 +260,7 @@ void BM_DragStep(benchmark::State &state) {
 	}
 	state.counters["moved"] = double(canvas.scene()->selectedItemList(false).size());
 	canvas.release(from);
-	Report(state, std::move(samples), elements);
+	Report(state, std::move(samples), elements, paints);
 }
 BENCHMARK(BM_DragStep)
 	->Args({ 20, 0 })
@@ -226,18 +282,19 @@ void BM_RubberBandStep(benchmark::State &state) {
 	Settle();
 	const auto span = canvas.at(area.bottomRight()) - from;
 	auto samples = std::vector<double>();
+	auto paints = 0;
 	auto step = 0;
 	for (auto _ : state) {
 		const auto phase = step++ % 40;
 		const auto share = (phase < 20) ? phase : (40 - phase);
-		const auto seconds = TimeStep([&] {
+		const auto seconds = TimeStep(canvas, paints, [&] {
 			canvas.move(from + span * (share + 1) / 21);
 		});
 		state.SetIterationTime(seconds);
 		samples.push_back(seconds);
 	}
 	canvas.release(from);
-	Report(state, std::move(samples), elements);
+	Report(state, std::move(samples), elements, paints);
 }
 BENCHMARK(BM_RubberBandStep)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -245,14 +302,15 @@ void BM_ZoomWheelStep(benchmark::State &state) {
 	const auto elements = int(state.range(0));
 	auto canvas = Canvas(elements);
 	auto samples = std::vector<double>();
+	auto paints = 0;
 	auto step = 0;
 	for (auto _ : state) {
 		const auto in = (step++ % 2 == 0);
-		const auto seconds = TimeStep([&] { canvas.wheel(in); });
+		const auto seconds = TimeStep(canvas, paints, [&] { canvas.wheel(in); });
 		state.SetIterationTime(seconds);
 		samples.push_back(seconds);
 	}
-	Report(state, std::move(samples), elements);
+	Report(state, std::move(samples), elements, paints);
 }
 BENCHMARK(BM_ZoomWheelStep)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -261,15 +319,16 @@ void BM_SelectAll(benchmark::State &state) {
 	const auto elements = int(state.range(0));
 	auto canvas = Canvas(elements);
 	auto samples = std::vector<double>();
+	auto paints = 0;
 	for (auto _ : state) {
 		canvas.scene()->clearSelection(nullptr);
 		Settle();
-		const auto seconds = TimeStep([&] { canvas.scene()->selectAll(); });
+		const auto seconds = TimeStep(canvas, paints, [&] { canvas.scene()->selectAll(); });
 		state.SetIterationTime(seconds);
 		samples.push_back(seconds);
 	}
 	state.counters["selected"] = double(canvas.scene()->selectedItemList(false).size());
-	Report(state, std::move(samples), elements);
+	Report(state, std::move(samples), elements, paints);
 }
 BENCHMARK(BM_SelectAll)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -280,14 +339,15 @@ void BM_NudgeAll(benchmark::State &state) {
 	canvas.select(elements);
 	canvas.view()->setFocus();
 	auto samples = std::vector<double>();
+	auto paints = 0;
 	auto step = 0;
 	for (auto _ : state) {
 		const auto key = (step++ % 2 == 0) ? Qt::Key_Right : Qt::Key_Left;
-		const auto seconds = TimeStep([&] { canvas.key(key); });
+		const auto seconds = TimeStep(canvas, paints, [&] { canvas.key(key); });
 		state.SetIterationTime(seconds);
 		samples.push_back(seconds);
 	}
-	Report(state, std::move(samples), elements);
+	Report(state, std::move(samples), elements, paints);
 }
 BENCHMARK(BM_NudgeAll)->Arg(20)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -298,6 +358,9 @@ int main(int argc, char *argv[]) {
 		qputenv("QT_QPA_PLATFORM", "offscreen");
 	}
 	QApplication app(argc, argv);
+	// For comparison: every outline stroked again in each frame.
+	Graphics::Item::StrokeCache::SetEnabled(
+		qEnvironmentVariableIsEmpty("KORVID_CANVAS_STROKE_EVERY_FRAME"));
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 	auto lang = std::make_unique<Lang::Instance>();
