@@ -50,10 +50,27 @@ auto Checks = FitChecks();
 	return chain.join('/') + '/' + result;
 }
 
+// Qt's tool tip, or the bubble of the toolkit's own tool tip, which is a
+// child of the widget it points at.
+[[nodiscard]] QString OwnToolTip(QWidget *widget) {
+	if (!widget->toolTip().isEmpty()) {
+		return widget->toolTip();
+	}
+	for (const auto child : widget->children()) {
+		if (qstrcmp(child->metaObject()->className(), "Ui::ToolTipWidget") == 0) {
+			const auto text = child->property("tipText").toString();
+			if (!text.isEmpty()) {
+				return text;
+			}
+		}
+	}
+	return QString();
+}
+
 [[nodiscard]] QString ToolTipOf(QWidget *widget) {
 	for (auto w = widget; w; w = w->parentWidget()) {
-		if (!w->toolTip().isEmpty()) {
-			return w->toolTip();
+		if (const auto tip = OwnToolTip(w); !tip.isEmpty()) {
+			return tip;
 		}
 		if (w->isWindow()) {
 			break;

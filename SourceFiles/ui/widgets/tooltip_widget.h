@@ -46,12 +46,19 @@ void SetToolTipHooks(ToolTipHooks hooks);
 // or a content widget and an arrow pointing at its object widget.
 class ToolTipWidget : public QWidget {
 	Q_OBJECT
+	// The text the bubble shows for its object widget, read by the
+	// tests' text walks.
+	Q_PROPERTY(QString tipText READ tipText)
 
 public:
 	explicit ToolTipWidget(QWidget *parent);
 	~ToolTipWidget();
 
 	void setTipText(const QString &text);
+	// Empty once the bubble points at no widget.
+	[[nodiscard]] QString tipText() const {
+		return _objectWidget ? _text : QString();
+	}
 	// Reads the direction: set it first.
 	void setTipWidget(QWidget *widget);
 	void setObjectWidget(QWidget *widget);
