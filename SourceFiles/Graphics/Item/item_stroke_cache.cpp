@@ -76,16 +76,12 @@ bool StrokeCache::copied() const {
 }
 
 void StrokeCache::stroke(QPainter *painter, const QPainterPath &path) {
-	if (path.isEmpty() || !copy(painter, Outline{ .path = path })) {
+	if (path.isEmpty() || !copy(painter, path)) {
 		painter->drawPath(path);
 	}
 }
 
-bool StrokeCache::copyRect(QPainter *painter, const QRectF &rect) {
-	return copy(painter, Outline{ .rect = rect });
-}
-
-bool StrokeCache::copy(QPainter *painter, const Outline &outline) {
+bool StrokeCache::copy(QPainter *painter, const QPainterPath &path) {
 	_copied = false;
 	if (!Copyable(painter)) {
 		return false;
@@ -93,51 +89,65 @@ bool StrokeCache::copy(QPainter *painter, const Outline &outline) {
 	const auto device = painter->deviceTransform();
 	const auto x = std::floor(device.dx());
 	const auto y = std::floor(device.dy());
-	const auto phase = QPointF(device.dx() - x, device.dy() - y);
-	const auto scale = QPointF(device.m11(), device.m22());
-	const auto &pen = painter->pen();
-	if (!_valid
-		|| _phase != phase
-		|| _scale != scale
-		|| _pen != pen
-		|| !(_outline == outline)) {
-		_valid = render(outline, pen, phase, scale);
-		if (!_valid) {
+	auto key = Key{
+		.path = path,
+		.pen = painter->pen(),
+		.phase = QPointF(device.dx() - x, device.dy() - y),
+		.scale = QPointF(device.m11(), device.m22()),
+	};
+	const auto found = std::find_if(
+		begin(_pictures),
+		end(_pictures),
+		[&](const std::optional<Picture> &picture) {
+			return picture && (picture->key == key);
+		});
+	if (found != begin(_pictures) && found != end(_pictures)) {
+		std::iter_swap(begin(_pictures), found);
+	} else if (found == end(_pictures)) {
+		if (!_seenValid || !(_seen == key)) {
+			_seen = std::move(key);
+			_seenValid = true;
 			return false;
 		}
+		_seenValid = false;
+		auto picture = Render(key);
+		if (!picture) {
+			return false;
+		}
+		_pictures[1] = std::move(_pictures[0]);
+		_pictures[0] = std::move(picture);
 	}
+	const auto &picture = *_pictures[0];
 	painter->save();
 	painter->resetTransform();
 	// What is left of the device transform is where the device puts the
 	// painter's origin: a widget inside its window.
 	const auto offset = painter->deviceTransform();
-	const auto at = QPointF(x + _origin.x(), y + _origin.y())
+	const auto at = QPointF(x + picture.origin.x(), y + picture.origin.y())
 		- QPointF(offset.dx(), offset.dy());
 	if (at.x() != std::round(at.x()) || at.y() != std::round(at.y())) {
 		painter->restore();
 		return false;
 	}
-	painter->drawImage(at.toPoint(), _image);
+	painter->drawImage(at.toPoint(), picture.image);
 	painter->restore();
 	_copied = true;
 	++CopyCount;
 	return true;
 }
 
-bool StrokeCache::render(
-		const Outline &outline,
-		const QPen &pen,
-		QPointF phase,
-		QPointF scale) {
+auto StrokeCache::Render(const Key &key) -> std::optional<Picture> {
 	// Caps and joins reach past the path by less than this, antialiasing
 	// by a pixel more.
-	const auto reach = pen.widthF() * std::max(pen.miterLimit(), 1.);
+	const auto reach = key.pen.widthF() * std::max(key.pen.miterLimit(), 1.);
 	const auto transform = QTransform(
-		scale.x(), 0., 0., scale.y(), phase.x(), phase.y());
-	const auto bounds = outline.path.isEmpty()
-		? outline.rect.normalized()
-		: outline.path.controlPointRect();
-	const auto area = transform.mapRect(bounds
+		key.scale.x(),
+		0.,
+		0.,
+		key.scale.y(),
+		key.phase.x(),
+		key.phase.y());
+	const auto area = transform.mapRect(key.path.controlPointRect()
 		.adjusted(-reach, -reach, reach, reach))
 		.adjusted(-2., -2., 2., 2.);
 	const auto left = int(std::floor(area.left()));
@@ -147,37 +157,31 @@ bool StrokeCache::render(
 	if (width <= 0
 		|| height <= 0
 		|| double(width) * double(height) > double(kMaxPixels)) {
-		return false;
+		return std::nullopt;
 	}
 	auto image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
 	if (image.isNull()) {
-		return false;
+		return std::nullopt;
 	}
 	image.fill(Qt::transparent);
 	auto p = QPainter(&image);
 	p.setRenderHint(QPainter::Antialiasing, true);
 	p.setTransform(QTransform(
-		scale.x(),
+		key.scale.x(),
 		0.,
 		0.,
-		scale.y(),
-		phase.x() - left,
-		phase.y() - top));
-	p.setPen(pen);
+		key.scale.y(),
+		key.phase.x() - left,
+		key.phase.y() - top));
+	p.setPen(key.pen);
 	p.setBrush(Qt::NoBrush);
-	if (outline.path.isEmpty()) {
-		p.drawRect(outline.rect);
-	} else {
-		p.drawPath(outline.path);
-	}
+	p.drawPath(key.path);
 	p.end();
-	_image = std::move(image);
-	_origin = QPoint(left, top);
-	_phase = phase;
-	_scale = scale;
-	_pen = pen;
-	_outline = outline;
-	return true;
+	return Picture{
+		.key = key,
+		.origin = QPoint(left, top),
+		.image = std::move(image),
+	};
 }
 
 } // namespace Graphics::Item

@@ -2,16 +2,18 @@
 
 // An element's outline stroked through a picture of its antialiased
 // stroke. The picture is made once for each zoom and position within a
-// pixel and copied onto the canvas after that: a copy writes the very pixels that
-// stroking the path again would, at a small part of the cost, so a frame
-// full of outlines paints fast while elements are dragged.
+// pixel and copied onto the canvas after that: a copy writes the very
+// pixels that stroking the path again would, at a small part of the cost,
+// so a frame full of outlines paints fast while elements are dragged.
 
 #include <QtCore/QPoint>
 #include <QtCore/QPointF>
-#include <QtCore/QRectF>
 #include <QtGui/QImage>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPen>
+
+#include <array>
+#include <optional>
 
 class QPainter;
 
@@ -22,9 +24,6 @@ public:
 	// Strokes the path with the painter's pen, as drawPath() does with
 	// no brush.
 	void stroke(QPainter *painter, const QPainterPath &path);
-	// Copies the stroke drawRect() makes with the painter's pen; false
-	// when a copy would not write the same pixels, and nothing is drawn.
-	[[nodiscard]] bool copyRect(QPainter *painter, const QRectF &rect);
 
 	// Whether the last stroke was a copy of the picture.
 	[[nodiscard]] bool copied() const;
@@ -36,28 +35,32 @@ public:
 	[[nodiscard]] static int Copies();
 
 private:
-	// A path, or a rectangle when the path is empty.
-	struct Outline {
+	// What a picture shows.
+	struct Key {
 		QPainterPath path;
-		QRectF rect;
+		QPen pen;
+		QPointF phase;
+		QPointF scale;
 
-		friend bool operator==(const Outline &, const Outline &) = default;
+		friend bool operator==(const Key &, const Key &) = default;
 	};
 
-	[[nodiscard]] bool copy(QPainter *painter, const Outline &outline);
-	[[nodiscard]] bool render(
-		const Outline &outline,
-		const QPen &pen,
-		QPointF phase,
-		QPointF scale);
+	struct Picture {
+		Key key;
+		QPoint origin;
+		QImage image;
+	};
 
-	Outline _outline;
-	QPen _pen;
-	QPointF _phase;
-	QPointF _scale;
-	QPoint _origin;
-	QImage _image;
-	bool _valid = false;
+	[[nodiscard]] bool copy(QPainter *painter, const QPainterPath &path);
+	[[nodiscard]] static std::optional<Picture> Render(const Key &key);
+
+	// The two last pictures, the newer first: an outline nudged back and
+	// forth shows two positions within a pixel in turn.
+	std::array<std::optional<Picture>, 2> _pictures;
+	// A stroke seen once is stroked: one that moves by parts of a pixel at
+	// every step would make a new picture each time.
+	Key _seen;
+	bool _seenValid = false;
 	bool _copied = false;
 
 };

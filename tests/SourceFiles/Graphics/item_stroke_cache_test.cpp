@@ -115,6 +115,8 @@ TEST(StrokeCache, CopiesWriteTheStrokesOwnPixels) {
 						return image;
 					};
 					const auto stroked = draw(false);
+					// Seen once, a stroke is stroked; seen again, copied.
+					EXPECT_EQ(draw(true), stroked);
 					const auto copied = draw(true);
 					// Thin strokes are stroked again.
 					EXPECT_EQ(cache.copied(), pen.widthF() * zoom > 1.5);
@@ -128,6 +130,42 @@ TEST(StrokeCache, CopiesWriteTheStrokesOwnPixels) {
 			}
 		}
 	}
+}
+
+// A stroke seen once is stroked, and copied from its second time on: an
+// outline moved by parts of a pixel at every step makes no pictures.
+TEST(StrokeCache, CopiesAStrokeSeenTwice) {
+	auto rect = QPainterPath();
+	rect.addRect(QRectF(4.5, 4.5, 60., 33.));
+	auto cache = StrokeCache();
+	auto image = QImage(QSize(120, 90), QImage::Format_ARGB32_Premultiplied);
+	image.fill(Qt::white);
+	auto p = QPainter(&image);
+	p.setRenderHint(QPainter::Antialiasing, true);
+	p.setPen(QPen(QBrush(Qt::black), 3.));
+	const auto at = [&](QPointF place) {
+		p.save();
+		p.translate(place);
+		cache.stroke(&p, rect);
+		p.restore();
+		return cache.copied();
+	};
+	EXPECT_FALSE(at({ 0.25, 0. }));
+	EXPECT_TRUE(at({ 0.25, 0. }));
+	// A whole pixel away the picture still serves.
+	EXPECT_TRUE(at({ 3.25, 2. }));
+	// Steps by parts of a pixel never settle on one picture.
+	EXPECT_FALSE(at({ 0.5, 0. }));
+	EXPECT_FALSE(at({ 0.75, 0. }));
+	EXPECT_FALSE(at({ 0.5, 0. }));
+	// Back and forth between two positions: both are kept, the second
+	// once it is seen again.
+	EXPECT_TRUE(at({ 0.25, 0. }));
+	EXPECT_TRUE(at({ 0.5, 0. }));
+	EXPECT_TRUE(at({ 0.25, 0. }));
+	EXPECT_TRUE(at({ 1.5, 1. }));
+	EXPECT_TRUE(at({ 0.25, 0. }));
+	p.end();
 }
 
 // Where a copy would blend other pixels, the outline is stroked.
@@ -179,6 +217,7 @@ TEST(StrokeCache, StrokesWhereACopyWouldDiffer) {
 		};
 		const auto stroked = draw(false);
 		EXPECT_EQ(draw(true), stroked) << entry.name;
+		EXPECT_EQ(draw(true), stroked) << entry.name;
 		EXPECT_FALSE(cache.copied()) << entry.name;
 	}
 
@@ -189,6 +228,7 @@ TEST(StrokeCache, StrokesWhereACopyWouldDiffer) {
 	auto p = QPainter(&image);
 	p.setRenderHint(QPainter::Antialiasing, true);
 	p.setPen(pen);
+	cache.stroke(&p, rect);
 	cache.stroke(&p, rect);
 	p.end();
 	EXPECT_FALSE(cache.copied());
@@ -210,6 +250,8 @@ TEST(StrokeCache, CanvasFramesAreTheSameWithCopiedOutlines) {
 		return result;
 	};
 	const auto compare = [&](const char *step, bool everyOutline = true) {
+		// The first frame sees each outline first.
+		const auto first = frames();
 		const auto before = StrokeCache::Copies();
 		const auto copied = frames();
 		// Nine outlines in each of the two frames, fewer where a zoom
@@ -227,6 +269,7 @@ TEST(StrokeCache, CanvasFramesAreTheSameWithCopiedOutlines) {
 		}
 		ASSERT_EQ(copied.size(), stroked.size());
 		for (auto i = size_t(); i != copied.size(); ++i) {
+			EXPECT_EQ(first[i], stroked[i]) << step << " frame " << i;
 			EXPECT_EQ(copied[i], stroked[i]) << step << " frame " << i;
 		}
 	};
