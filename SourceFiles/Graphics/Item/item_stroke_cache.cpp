@@ -11,16 +11,16 @@
 namespace Graphics::Item {
 namespace {
 
-// Larger pictures are not worth their memory.
-constexpr auto kMaxPixels = 1024 * 1024;
+// Larger pictures are not worth their memory: an element keeps two.
+constexpr auto kMaxPixels = 512 * 1024;
 
 std::atomic<bool> Enabled = true;
 std::atomic<int> CopyCount = 0;
 
 // A copy blends each pixel as the stroke's own spans do only into 32-bit
 // pixels, with a solid pen wider than a pixel, an antialiased stroke,
-// plain source over blending, no turning and no clip of the painter's own:
-// each pixel of such a stroke is blended once.
+// plain source over blending, no turning or mirroring and no clip of the
+// painter's own: each pixel of such a stroke is blended once.
 [[nodiscard]] bool Copyable(QPainter *painter) {
 	const auto &pen = painter->pen();
 	if (!Enabled
@@ -38,10 +38,9 @@ std::atomic<int> CopyCount = 0;
 	// Pens of a pixel or less are drawn pixel by pixel, some pixels more
 	// than once: a copy would round those differently.
 	const auto transform = painter->deviceTransform();
-	const auto scale = std::min(
-		std::abs(transform.m11()),
-		std::abs(transform.m22()));
+	const auto scale = std::min(transform.m11(), transform.m22());
 	if (pen.widthF() * scale <= 1.5) {
+		// Mirrored ones are left to the stroke too.
 		return false;
 	}
 	const auto engine = painter->paintEngine();

@@ -181,6 +181,7 @@ TEST(StrokeCache, StrokesWhereACopyWouldDiffer) {
 		{ "turned", [](QPainter &p) { p.rotate(10.); } },
 		{ "thin pen", [](QPainter &p) { p.setPen(QPen(QBrush(Qt::black), 1.)); } },
 		{ "thin when zoomed out", [](QPainter &p) { p.scale(0.4, 0.4); } },
+		{ "mirrored", [](QPainter &p) { p.scale(-1., 1.); } },
 		{ "clipped", [](QPainter &p) { p.setClipRect(QRectF(0., 0., 40., 30.)); } },
 		{ "translucent painter", [](QPainter &p) { p.setOpacity(0.5); } },
 		{ "other blending", [](QPainter &p) {
