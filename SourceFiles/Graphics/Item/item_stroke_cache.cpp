@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace Graphics::Item {
 namespace {
@@ -18,10 +19,10 @@ std::atomic<bool> Enabled = true;
 std::atomic<int> CopyCount = 0;
 
 // A copy blends each pixel as the stroke's own spans do only into 32-bit
-// pixels, with a solid pen wider than a pixel, an antialiased stroke,
-// plain source over blending, no turning or mirroring and no clip of the
-// painter's own: each pixel of such a stroke is blended once.
-[[nodiscard]] bool Copyable(QPainter *painter) {
+// pixels, with a solid pen wider than a pixel and a half, an antialiased
+// stroke, plain source over blending, no turning or mirroring and no clip
+// of the painter's own: each pixel of such a stroke is blended once.
+[[nodiscard]] bool Copyable(QPainter *painter, const QTransform &device) {
 	const auto &pen = painter->pen();
 	if (!Enabled
 		|| !painter->testRenderHint(QPainter::Antialiasing)
@@ -32,30 +33,28 @@ std::atomic<int> CopyCount = 0;
 		|| painter->compositionMode() != QPainter::CompositionMode_SourceOver
 		|| painter->opacity() != 1.
 		|| painter->hasClipping()
-		|| painter->deviceTransform().type() > QTransform::TxScale) {
+		|| device.type() > QTransform::TxScale) {
 		return false;
 	}
-	// Pens of a pixel or less are drawn pixel by pixel, some pixels more
-	// than once: a copy would round those differently.
-	const auto transform = painter->deviceTransform();
-	const auto scale = std::min(transform.m11(), transform.m22());
-	if (pen.widthF() * scale <= 1.5) {
-		// Mirrored ones are left to the stroke too.
+	// Thinner pens are drawn pixel by pixel, some pixels more than once:
+	// a copy would round those differently. Mirrored ones are left to the
+	// stroke too.
+	if (pen.widthF() * std::min(device.m11(), device.m22()) <= 1.5) {
 		return false;
 	}
 	const auto engine = painter->paintEngine();
 	if (!engine || engine->type() != QPaintEngine::Raster) {
 		return false;
 	}
-	const auto device = engine->paintDevice();
-	if (!device || device->devicePixelRatioF() != 1.) {
+	const auto target = engine->paintDevice();
+	if (!target || target->devicePixelRatioF() != 1.) {
 		return false;
-	} else if (device->devType() == QInternal::Image) {
-		const auto format = static_cast<const QImage*>(device)->format();
+	} else if (target->devType() == QInternal::Image) {
+		const auto format = static_cast<const QImage*>(target)->format();
 		return (format == QImage::Format_RGB32)
 			|| (format == QImage::Format_ARGB32_Premultiplied);
-	} else if (device->devType() == QInternal::Pixmap) {
-		return static_cast<const QPixmap*>(device)->depth() == 32;
+	} else if (target->devType() == QInternal::Pixmap) {
+		return static_cast<const QPixmap*>(target)->depth() == 32;
 	}
 	return false;
 }
@@ -70,10 +69,6 @@ int StrokeCache::Copies() {
 	return CopyCount;
 }
 
-bool StrokeCache::copied() const {
-	return _copied;
-}
-
 void StrokeCache::stroke(QPainter *painter, const QPainterPath &path) {
 	if (path.isEmpty() || !copy(painter, path)) {
 		painter->drawPath(path);
@@ -81,11 +76,10 @@ void StrokeCache::stroke(QPainter *painter, const QPainterPath &path) {
 }
 
 bool StrokeCache::copy(QPainter *painter, const QPainterPath &path) {
-	_copied = false;
-	if (!Copyable(painter)) {
+	const auto device = painter->deviceTransform();
+	if (!Copyable(painter, device)) {
 		return false;
 	}
-	const auto device = painter->deviceTransform();
 	const auto x = std::floor(device.dx());
 	const auto y = std::floor(device.dy());
 	auto key = Key{
@@ -103,13 +97,11 @@ bool StrokeCache::copy(QPainter *painter, const QPainterPath &path) {
 	if (found != begin(_pictures) && found != end(_pictures)) {
 		std::iter_swap(begin(_pictures), found);
 	} else if (found == end(_pictures)) {
-		if (!_seenValid || !(_seen == key)) {
+		if (!_seen || !(*_seen == key)) {
 			_seen = std::move(key);
-			_seenValid = true;
 			return false;
 		}
-		_seenValid = false;
-		auto picture = Render(key);
+		auto picture = Render(*std::exchange(_seen, std::nullopt));
 		if (!picture) {
 			return false;
 		}
@@ -130,7 +122,6 @@ bool StrokeCache::copy(QPainter *painter, const QPainterPath &path) {
 	}
 	painter->drawImage(at.toPoint(), picture.image);
 	painter->restore();
-	_copied = true;
 	++CopyCount;
 	return true;
 }
@@ -139,14 +130,17 @@ auto StrokeCache::Render(const Key &key) -> std::optional<Picture> {
 	// Caps and joins reach past the path by less than this, antialiasing
 	// by a pixel more.
 	const auto reach = key.pen.widthF() * std::max(key.pen.miterLimit(), 1.);
-	const auto transform = QTransform(
-		key.scale.x(),
-		0.,
-		0.,
-		key.scale.y(),
-		key.phase.x(),
-		key.phase.y());
-	const auto area = transform.mapRect(key.path.controlPointRect()
+	// The device transform with its whole pixels moved by a shift.
+	const auto shifted = [&](int x, int y) {
+		return QTransform(
+			key.scale.x(),
+			0.,
+			0.,
+			key.scale.y(),
+			key.phase.x() - x,
+			key.phase.y() - y);
+	};
+	const auto area = shifted(0, 0).mapRect(key.path.controlPointRect()
 		.adjusted(-reach, -reach, reach, reach))
 		.adjusted(-2., -2., 2., 2.);
 	const auto left = int(std::floor(area.left()));
@@ -165,13 +159,7 @@ auto StrokeCache::Render(const Key &key) -> std::optional<Picture> {
 	image.fill(Qt::transparent);
 	auto p = QPainter(&image);
 	p.setRenderHint(QPainter::Antialiasing, true);
-	p.setTransform(QTransform(
-		key.scale.x(),
-		0.,
-		0.,
-		key.scale.y(),
-		key.phase.x() - left,
-		key.phase.y() - top));
+	p.setTransform(shifted(left, top));
 	p.setPen(key.pen);
 	p.setBrush(Qt::NoBrush);
 	p.drawPath(key.path);

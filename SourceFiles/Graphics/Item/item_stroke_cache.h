@@ -25,9 +25,6 @@ public:
 	// no brush.
 	void stroke(QPainter *painter, const QPainterPath &path);
 
-	// Whether the last stroke was a copy of the picture.
-	[[nodiscard]] bool copied() const;
-
 	// Off: every outline is stroked, for comparisons in tests and
 	// benchmarks.
 	static void SetEnabled(bool enabled);
@@ -59,9 +56,7 @@ private:
 	std::array<std::optional<Picture>, 2> _pictures;
 	// A stroke seen once is stroked: one that moves by parts of a pixel at
 	// every step would make a new picture each time.
-	Key _seen;
-	bool _seenValid = false;
-	bool _copied = false;
+	std::optional<Key> _seen;
 
 };
 

@@ -12,6 +12,7 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/item_base_info.h"
 #include "lang/lang_instance.h"
+#include "support/pump_events.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 
@@ -43,16 +44,6 @@ std::shared_ptr<Graphics::Template> Header() {
 void Settle() {
 	for (auto i = 0; i != 3; ++i) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents);
-	}
-}
-
-// Lets a new label finish the work it starts on timers (the texts' emoji
-// runs among them), so that the steps measure dragging, not the start.
-void SettleFor(int ms) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (timer.elapsed() < ms) {
-		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 }
 
@@ -110,7 +101,9 @@ public:
 			}
 		}
 		s->clearSelection(nullptr);
-		SettleFor(400);
+		// A new label finishes the work it starts on timers (the texts'
+		// emoji runs among them): the steps measure dragging, not the start.
+		test::PumpEventsFor(400);
 		_paints = std::make_unique<PaintCounter>(viewport());
 	}
 

@@ -6,6 +6,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +36,33 @@ void FillBackground(QPainter &p, QSize size) {
 			QRect(i * 17, (i * 23) % size.height(), 40, 30),
 			QColor(30 * i, 255 - 25 * i, (90 * i) % 256, 120 + 15 * i));
 	}
+}
+
+// Strokes the path on a fresh image over that background, through the
+// cache, or with drawPath() when there is none; the painter is set up by
+// `setup` after the pen. Returns the image and whether a copy was made.
+std::pair<QImage, bool> Draw(
+		StrokeCache *cache,
+		QImage::Format format,
+		QSize size,
+		const QPainterPath &path,
+		const QPen &pen,
+		const std::function<void(QPainter&)> &setup) {
+	auto image = QImage(size, format);
+	auto p = QPainter(&image);
+	FillBackground(p, size);
+	p.setRenderHint(QPainter::Antialiasing, true);
+	p.setPen(pen);
+	p.setBrush(Qt::NoBrush);
+	setup(p);
+	const auto before = StrokeCache::Copies();
+	if (cache) {
+		cache->stroke(&p, path);
+	} else {
+		p.drawPath(path);
+	}
+	p.end();
+	return { image, StrokeCache::Copies() != before };
 }
 
 QPainterPath Curved() {
@@ -97,29 +127,19 @@ TEST(StrokeCache, CopiesWriteTheStrokesOwnPixels) {
 				for (const auto zoom : { 1., 0.5, 0.75, 1.5, 2.33 }) {
 				auto cache = StrokeCache();
 				for (const auto place : places) {
-					const auto draw = [&](bool copy) {
-						auto image = QImage(size, format);
-						auto p = QPainter(&image);
-						FillBackground(p, size);
-						p.setRenderHint(QPainter::Antialiasing, true);
+					const auto setup = [&](QPainter &p) {
 						p.translate(place);
 						p.scale(zoom, zoom);
-						p.setPen(pen);
-						p.setBrush(Qt::NoBrush);
-						if (copy) {
-							cache.stroke(&p, path);
-						} else {
-							p.drawPath(path);
-						}
-						p.end();
-						return image;
 					};
-					const auto stroked = draw(false);
+					const auto draw = [&](StrokeCache *with) {
+						return Draw(with, format, size, path, pen, setup);
+					};
+					const auto stroked = draw(nullptr).first;
 					// Seen once, a stroke is stroked; seen again, copied.
-					EXPECT_EQ(draw(true), stroked);
-					const auto copied = draw(true);
+					EXPECT_EQ(draw(&cache).first, stroked);
+					const auto [copied, made] = draw(&cache);
 					// Thin strokes are stroked again.
-					EXPECT_EQ(cache.copied(), pen.widthF() * zoom > 1.5);
+					EXPECT_EQ(made, pen.widthF() * zoom > 1.5);
 					EXPECT_EQ(copied, stroked)
 						<< "format " << int(format)
 						<< " pen " << pen.widthF() << " " << int(pen.style())
@@ -144,11 +164,12 @@ TEST(StrokeCache, CopiesAStrokeSeenTwice) {
 	p.setRenderHint(QPainter::Antialiasing, true);
 	p.setPen(QPen(QBrush(Qt::black), 3.));
 	const auto at = [&](QPointF place) {
+		const auto before = StrokeCache::Copies();
 		p.save();
 		p.translate(place);
 		cache.stroke(&p, rect);
 		p.restore();
-		return cache.copied();
+		return StrokeCache::Copies() != before;
 	};
 	EXPECT_FALSE(at({ 0.25, 0. }));
 	EXPECT_TRUE(at({ 0.25, 0. }));
@@ -199,27 +220,24 @@ TEST(StrokeCache, StrokesWhereACopyWouldDiffer) {
 	};
 	for (const auto &entry : cases) {
 		auto cache = StrokeCache();
-		const auto draw = [&](bool copy) {
-			auto image = QImage(QSize(120, 90), QImage::Format_ARGB32_Premultiplied);
-			auto p = QPainter(&image);
-			FillBackground(p, image.size());
-			p.setRenderHint(QPainter::Antialiasing, true);
-			p.translate(3.25, 2.5);
-			p.setPen(pen);
-			p.setBrush(Qt::NoBrush);
-			entry.setup(p);
-			if (copy) {
-				cache.stroke(&p, rect);
-			} else {
-				p.drawPath(rect);
-			}
-			p.end();
-			return image;
+		const auto draw = [&](StrokeCache *with) {
+			return Draw(
+				with,
+				QImage::Format_ARGB32_Premultiplied,
+				QSize(120, 90),
+				rect,
+				pen,
+				[&](QPainter &p) {
+					p.translate(3.25, 2.5);
+					entry.setup(p);
+				});
 		};
-		const auto stroked = draw(false);
-		EXPECT_EQ(draw(true), stroked) << entry.name;
-		EXPECT_EQ(draw(true), stroked) << entry.name;
-		EXPECT_FALSE(cache.copied()) << entry.name;
+		const auto stroked = draw(nullptr).first;
+		for (auto i = 0; i != 2; ++i) {
+			const auto [image, made] = draw(&cache);
+			EXPECT_EQ(image, stroked) << entry.name;
+			EXPECT_FALSE(made) << entry.name;
+		}
 	}
 
 	// A grayscale image blends its own way.
@@ -229,10 +247,11 @@ TEST(StrokeCache, StrokesWhereACopyWouldDiffer) {
 	auto p = QPainter(&image);
 	p.setRenderHint(QPainter::Antialiasing, true);
 	p.setPen(pen);
+	const auto before = StrokeCache::Copies();
 	cache.stroke(&p, rect);
 	cache.stroke(&p, rect);
 	p.end();
-	EXPECT_FALSE(cache.copied());
+	EXPECT_EQ(StrokeCache::Copies(), before);
 }
 
 // The canvas shows the same frames with the copied outlines, at rest, after

@@ -12,8 +12,8 @@
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_text.h"
 #include "gallery.h"
+#include "support/pump_events.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -28,14 +28,6 @@ using namespace test::graphics;
 using namespace Graphics::Item;
 
 constexpr auto kSampleKind = 92;
-
-void PumpFor(int ms) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (timer.elapsed() < ms) {
-		QApplication::processEvents(QEventLoop::AllEvents, 10);
-	}
-}
 
 // An element that fills its content and names itself.
 class Sample final : public Base {
@@ -80,7 +72,7 @@ private:
 
 QImage Shot(Graphics::View *view, const QString &suffix) {
 	view->scene()->clearSelection();
-	PumpFor(200);
+	test::PumpEventsFor(200);
 	const auto shot = view->windowHandle()->screen()->grabWindow(view->winId()).toImage();
 	if (const auto path = qgetenv("KORVID_GALLERY_SHOT"); !path.isEmpty()) {
 		auto name = QString::fromLocal8Bit(path);
@@ -122,7 +114,7 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 	view->setWindowTitle("Canvas gallery: undo");
 	view->setZoomValue(200);
 	view->resize(900, 560);
-	PumpFor(300);
+	test::PumpEventsFor(300);
 	ASSERT_TRUE(view->windowHandle() && view->windowHandle()->isExposed());
 
 	const auto moved = canvas.add(std::make_unique<Sample>("Move"), QRectF(20., 20., 90., 40.));
@@ -186,7 +178,7 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 		callback));
 	ASSERT_EQ(code->codeType(), Type::code39);
 	// The drags' frame of the label goes 300 ms after their release.
-	PumpFor(400);
+	test::PumpEventsFor(400);
 	const auto edited = Shot(view, "edited");
 	EXPECT_GT(Difference(before, edited), 0.001);
 
@@ -209,7 +201,7 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 	EXPECT_LT(Difference(edited, Shot(view, "redone")), 0.0005);
 
 	view->hide();
-	PumpFor(50);
+	test::PumpEventsFor(50);
 	EXPECT_EQ(gallery::TakeMessages(), QStringList());
 }
 
