@@ -936,6 +936,8 @@ void InstallServices() {
 			return Graphics::crashRecordFiles();
 		},
 		.offerCrashRecords = OfferCrashRecords,
+		.started = [] { Net::RestClient::Start(); },
+		.closing = [] { Net::RestClient::Shutdown(); },
 	});
 	Database::SetSettingsProvider([] {
 		return Database::Settings{ .workingDir = gWorkingDir };

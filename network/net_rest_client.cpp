@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -35,9 +38,90 @@ constexpr auto kDownloadBufferSize = qint64(1024) * 1024;
 std::mutex TimeoutsMutex;
 RestClient::Timeouts TimeoutValues;
 
+// Synchronous requests of threads other than the GUI thread, which the
+// closing application aborts and waits for.
+struct OffThreadRequests {
+	std::mutex mutex;
+	std::condition_variable ended;
+	int active = 0;
+	bool closed = false;
+	std::shared_ptr<CancelGroup> group = std::make_shared<CancelGroup>();
+};
+
+OffThreadRequests &OffThread() {
+	static const auto result = new OffThreadRequests();
+	return *result;
+}
+
+[[nodiscard]] bool OnGuiThread() {
+	const auto app = QCoreApplication::instance();
+	return app && (QThread::currentThread() == app->thread());
+}
+
+// Held by a thread other than the GUI thread while it makes, waits for
+// and deletes a reply, or deletes its manager. Refused once the
+// application has shut down.
+class Activity final {
+public:
+	Activity() {
+		if (OnGuiThread()) {
+			return;
+		}
+		auto &state = OffThread();
+		const auto lock = std::lock_guard(state.mutex);
+		if (state.closed) {
+			_refused = true;
+			return;
+		}
+		++state.active;
+		_closing = state.group;
+	}
+	~Activity() {
+		if (!_closing) {
+			return;
+		}
+		auto &state = OffThread();
+		{
+			const auto lock = std::lock_guard(state.mutex);
+			--state.active;
+		}
+		state.ended.notify_all();
+	}
+
+	Activity(const Activity &) = delete;
+	Activity &operator=(const Activity &) = delete;
+
+	[[nodiscard]] bool refused() const {
+		return _refused;
+	}
+	// Cancelled by the shutdown; null on the GUI thread.
+	[[nodiscard]] CancelGroup *closing() const {
+		return _closing.get();
+	}
+
+private:
+	std::shared_ptr<CancelGroup> _closing;
+	bool _refused = false;
+
+};
+
+// A thread's manager. Once the application has shut down, one of another
+// thread is left undeleted: the network state of Qt that its destructor
+// touches is going away.
+struct ThreadManager {
+	~ThreadManager() {
+		const auto activity = Activity();
+		if (!activity.refused()) {
+			delete manager;
+		}
+	}
+
+	QNetworkAccessManager *manager = nullptr;
+};
+
 // Never destroyed: managers of threads still running at exit stay valid.
-QThreadStorage<QNetworkAccessManager*> &Managers() {
-	static const auto result = new QThreadStorage<QNetworkAccessManager*>();
+QThreadStorage<ThreadManager*> &Managers() {
+	static const auto result = new QThreadStorage<ThreadManager*>();
 	return *result;
 }
 
@@ -50,18 +134,15 @@ void ReleaseThreadManager() {
 thread_local CancelGroup *CurrentGroup = nullptr;
 thread_local QNetworkReply *CurrentTransfer = nullptr;
 
-// Ties a synchronous reply to the thread's group and marks it as the
-// thread's transfer in flight until it is done.
+// Ties a synchronous reply to the thread's group and to the shutdown's,
+// and marks it as the thread's transfer in flight until it is done.
 class SyncTransfer final {
 public:
-	explicit SyncTransfer(QNetworkReply *reply)
+	SyncTransfer(QNetworkReply *reply, const Activity &activity)
 	: _reply(reply)
-	, _group(CurrentGroup)
+	, _group(Join(CurrentGroup, reply))
+	, _closing(Join(activity.closing(), reply))
 	, _previous(std::exchange(CurrentTransfer, reply)) {
-		if (_group && !_group->add(reply)) {
-			_group = nullptr;
-			reply->abort();
-		}
 	}
 	~SyncTransfer() {
 		end();
@@ -69,8 +150,10 @@ public:
 
 	// Before the reply is deleted.
 	void end() {
-		if (const auto group = std::exchange(_group, nullptr)) {
-			group->remove(_reply);
+		for (const auto group : { &_group, &_closing }) {
+			if (const auto taken = std::exchange(*group, nullptr)) {
+				taken->remove(_reply);
+			}
 		}
 		if (_reply) {
 			CurrentTransfer = _previous;
@@ -79,14 +162,24 @@ public:
 	}
 
 private:
+	// The group when it took the reply; a cancelled one aborts it.
+	static CancelGroup *Join(CancelGroup *group, QNetworkReply *reply) {
+		if (group && !group->add(reply)) {
+			reply->abort();
+			return nullptr;
+		}
+		return group;
+	}
+
 	QNetworkReply *_reply = nullptr;
 	CancelGroup *_group = nullptr;
+	CancelGroup *_closing = nullptr;
 	QNetworkReply *_previous = nullptr;
 
 };
 
-[[nodiscard]] bool CancelledBeforeStart() {
-	return CurrentGroup && CurrentGroup->cancelled();
+[[nodiscard]] bool CancelledBeforeStart(const Activity &activity) {
+	return activity.refused() || (CurrentGroup && CurrentGroup->cancelled());
 }
 
 [[nodiscard]] int TransferTimeout(Method method) {
@@ -261,11 +354,15 @@ bool Request(
 	if (!IsWebUrl(parsed)) {
 		return false;
 	}
-	if (sync && CancelledBeforeStart()) {
+	// Until the reply is deleted; the callbacks run after it.
+	auto activity = std::optional<Activity>(std::in_place);
+	if (sync && CancelledBeforeStart(*activity)) {
 		if (onError) {
 			onError(QNetworkReply::OperationCanceledError);
 		}
 		return true;
+	} else if (activity->refused()) {
+		return false;
 	}
 	const auto reply = Issue(method, PrepareRequest(parsed, method, headers), body);
 	if (!reply) {
@@ -275,7 +372,7 @@ bool Request(
 	if (sync) {
 		auto loop = QEventLoop();
 		QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-		auto transfer = SyncTransfer(reply);
+		auto transfer = SyncTransfer(reply, *activity);
 		if (!reply->isFinished()) {
 			loop.exec((method == Method::Get)
 				? QEventLoop::AllEvents
@@ -297,6 +394,7 @@ bool Request(
 			|| (method == Method::Get && LengthMismatch(reply, data));
 		reply->close();
 		delete reply;
+		activity.reset();
 		if (failed) {
 			if (onError) {
 				onError(error);
@@ -444,11 +542,15 @@ bool RestClient::download(
 	if (!IsWebUrl(parsed)) {
 		return false;
 	}
-	if (sync && CancelledBeforeStart()) {
+	// Until the reply is deleted; the callbacks of its end run after it.
+	auto activity = std::optional<Activity>(std::in_place);
+	if (sync && CancelledBeforeStart(*activity)) {
 		if (onError) {
 			onError(QNetworkReply::OperationCanceledError);
 		}
 		return true;
+	} else if (activity->refused()) {
+		return false;
 	}
 	const auto reply = Issue(
 		Method::Download,
@@ -485,7 +587,7 @@ bool RestClient::download(
 		auto loop = QEventLoop();
 		attach(&loop);
 		QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-		auto transfer = SyncTransfer(reply);
+		auto transfer = SyncTransfer(reply, *activity);
 		if (!reply->isFinished()) {
 			loop.exec();
 		}
@@ -499,6 +601,7 @@ bool RestClient::download(
 			|| (error != QNetworkReply::NoError)
 			|| redirect.isValid();
 		delete reply;
+		activity.reset();
 		if (failed) {
 			if (onError) {
 				onError(error);
@@ -627,12 +730,20 @@ bool RestClient::isNetworkAvailable() {
 	if (!IsWebUrl(url)) {
 		return false;
 	}
+	const auto activity = Activity();
+	if (activity.refused()) {
+		return false;
+	}
 	const auto reply = Issue(
 		Method::Probe,
 		PrepareRequest(url, Method::Probe, {}),
 		QByteArray());
 	if (!reply) {
 		return false;
+	}
+	const auto closing = activity.closing();
+	if (closing && !closing->add(reply)) {
+		reply->abort();
 	}
 	auto loop = QEventLoop();
 	auto timer = QTimer();
@@ -649,6 +760,9 @@ bool RestClient::isNetworkAvailable() {
 		loop.exec();
 	}
 	const auto result = !timedOut && (reply->error() == QNetworkReply::NoError);
+	if (closing) {
+		closing->remove(reply);
+	}
 	delete reply;
 	return result;
 }
@@ -656,9 +770,37 @@ bool RestClient::isNetworkAvailable() {
 QNetworkAccessManager *RestClient::manager() {
 	auto &managers = Managers();
 	if (!managers.hasLocalData()) {
-		managers.setLocalData(new QNetworkAccessManager());
+		managers.setLocalData(new ThreadManager{ new QNetworkAccessManager() });
 	}
-	return managers.localData();
+	return managers.localData()->manager;
+}
+
+void RestClient::Start() {
+	{
+		auto &state = OffThread();
+		const auto lock = std::lock_guard(state.mutex);
+		if (std::exchange(state.closed, false)) {
+			state.group = std::make_shared<CancelGroup>();
+		}
+	}
+	// The first manager builds Qt's network configuration, which a worker
+	// thread could otherwise be building as the application ends.
+	[[maybe_unused]] const auto gui = manager();
+}
+
+void RestClient::Shutdown() {
+	auto &state = OffThread();
+	auto closing = std::shared_ptr<CancelGroup>();
+	{
+		const auto lock = std::lock_guard(state.mutex);
+		state.closed = true;
+		closing = state.group;
+	}
+	closing->cancel();
+	auto lock = std::unique_lock(state.mutex);
+	state.ended.wait_for(lock, std::chrono::milliseconds(kShutdownWait), [&] {
+		return !state.active;
+	});
 }
 
 RestClient::Timeouts RestClient::CurrentTimeouts() {

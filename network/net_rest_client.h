@@ -130,6 +130,18 @@ public:
 	// Deletes the calling thread's manager; for threads that end.
 	static void releaseThreadManager();
 
+	// On the GUI thread as the application starts: Qt's network
+	// configuration is built there, not on the first other thread that
+	// asks, and requests of other threads are made again after a Shutdown.
+	static void Start();
+	// On the GUI thread before the application object goes. Synchronous
+	// requests of other threads in flight are aborted, later ones fail at
+	// once with OperationCanceledError and their managers are no longer
+	// made or deleted; the call waits up to kShutdownWait for those in
+	// flight to end.
+	static void Shutdown();
+	static constexpr auto kShutdownWait = 5000;
+
 	// A GET of the bare base URL: true when it answers without an error
 	// within the probe time.
 	static bool isNetworkAvailable();

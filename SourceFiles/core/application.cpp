@@ -52,6 +52,9 @@ Application::Application(gsl::not_null<Launcher*> launcher)
 	Expects(Instance == nullptr);
 
 	Instance = this;
+	if (const auto &started = Hooks().started) {
+		started();
+	}
 	_settings = std::make_unique<Settings>();
 	_timerEnvironment = std::make_unique<base::ConcurrentTimerEnvironment>();
 	_databases = std::make_unique<Storage::Databases>();
@@ -67,6 +70,9 @@ Application::Application(gsl::not_null<Launcher*> launcher)
 }
 
 Application::~Application() {
+	if (const auto &closing = Hooks().closing) {
+		closing();
+	}
 	if (_styleStarted) {
 		style::stopManager();
 	}

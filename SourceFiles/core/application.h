@@ -65,6 +65,10 @@ struct ApplicationHooks {
 	// after an unclean exit.
 	std::function<QStringList()> crashRecordFiles;
 	std::function<void(const QStringList &files)> offerCrashRecords;
+	// First as the application is made, and first as it goes: the work of
+	// other threads that must end before it (their network requests).
+	std::function<void()> started;
+	std::function<void()> closing;
 };
 void SetApplicationHooks(ApplicationHooks hooks);
 

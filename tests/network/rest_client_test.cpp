@@ -4,6 +4,7 @@
 #include "support/memory_use.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
@@ -339,6 +340,83 @@ TEST(RestClient, CancelledGroupEndsItsThreadsRequests) {
 		QNetworkReply::OperationCanceledError,
 		QNetworkReply::OperationCanceledError,
 	}));
+}
+
+// The application ends while a worker waits for a reply that never
+// comes: its requests end at once, later ones are not made, and a new
+// start makes them again.
+TEST(RestClient, ShutdownEndsOtherThreadsRequestsAndWaitsForThem) {
+	auto server = test::LoopbackHttpServer();
+	server.route("/stall", [](const test::HttpRequest &) {
+		auto result = test::HttpResponse();
+		result.keepOpen = true;
+		result.noContentLength = true;
+		return result;
+	});
+	server.route("/ok", [](const test::HttpRequest &) {
+		return test::HttpResponse::Json("{}");
+	});
+	auto errors = std::vector<QNetworkReply::NetworkError>();
+	auto mutex = std::mutex();
+	const auto onError = [&](QNetworkReply::NetworkError error) {
+		const auto lock = std::lock_guard(mutex);
+		errors.push_back(error);
+	};
+	const auto base = test::ScopedEnvironment(
+		"KORVID_CONNECT_BASE_URL",
+		server.url("/ok"));
+	auto shutDown = std::atomic<bool>(false);
+	auto probed = std::optional<bool>();
+	auto worker = std::thread([&] {
+		Net::RestClient::post(
+			server.url("/stall"),
+			"{}",
+			true,
+			{ { "Content-Type", "application/json" } },
+			nullptr,
+			onError);
+		while (!shutDown) {
+			std::this_thread::yield();
+		}
+		Net::RestClient::get(server.url("/ok"), true, {}, {}, nullptr, onError);
+		Net::RestClient::download(
+			server.url("/ok"),
+			true,
+			nullptr,
+			nullptr,
+			nullptr,
+			onError,
+			nullptr);
+		probed = Net::RestClient::isNetworkAvailable();
+		// After the shutdown the manager is left to the process's end.
+		Net::RestClient::releaseThreadManager();
+	});
+	ASSERT_TRUE(server.waitForRequests(1));
+	auto clock = QElapsedTimer();
+	clock.start();
+	Net::RestClient::Shutdown();
+	EXPECT_LT(clock.elapsed(), Net::RestClient::kShutdownWait);
+	shutDown = true;
+	worker.join();
+	Net::RestClient::Start();
+	EXPECT_EQ(server.count("/ok"), 0);
+	EXPECT_EQ(probed, false);
+	{
+		const auto lock = std::lock_guard(mutex);
+		EXPECT_EQ(errors, (std::vector<QNetworkReply::NetworkError>(
+			3,
+			QNetworkReply::OperationCanceledError)));
+	}
+
+	auto answered = std::optional<QByteArray>();
+	auto again = std::thread([&] {
+		Net::RestClient::get(server.url("/ok"), true, {}, {}, [&](QByteArray body) {
+			answered = body;
+		}, nullptr);
+		Net::RestClient::releaseThreadManager();
+	});
+	again.join();
+	EXPECT_EQ(answered, QByteArray("{}"));
 }
 
 // A body of mebibyte blocks, made as the client takes them; counts what

@@ -8,6 +8,7 @@
 #include "database/database.h"
 #include "database/label_table.h"
 #include "lang/lang_instance.h"
+#include "network/net_rest_client.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
 #include "ui/main_queue_processor.h"
@@ -64,11 +65,14 @@ int RunInApplication(const AppEnvironment &environment, const std::function<int(
 		if (environment.texts) {
 			Lang::SetInstance(&texts);
 		}
+		Net::RestClient::Start();
 		auto application = Core::Application(launcher.get());
 		auto storage = Storage::Storage(
 			application.settings(),
 			std::make_unique<MemoryPasscodes>());
 		result = run();
+		// As the program's application does when it goes.
+		Net::RestClient::Shutdown();
 		if (environment.texts) {
 			Lang::SetInstance(nullptr);
 		}
