@@ -4,6 +4,7 @@
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
 
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QStyleOption>
@@ -35,6 +36,9 @@ const auto kBandColor = QColor(10, 151, 115, 41);
 
 // A tick loop of more levels than this is refused (a bad range).
 constexpr auto kMaxTicksPerLevel = 100000;
+
+auto PicturesEnabled = true;
+auto PictureCopies = 0;
 
 [[nodiscard]] bool UnitsAreMillimetres() {
 	return !Core::IsAppLaunched() || Core::App().isUnitsOfLengthMM();
@@ -185,43 +189,140 @@ RulerScale RulerBar::scale() const {
 	};
 }
 
-void RulerBar::paintEvent(QPaintEvent*) {
-	auto p = QPainter(this);
-	auto font = this->font();
-	font.setPixelSize(std::max(1, style::ConvertScale(10)));
-	p.setFont(font);
-
-	p.fillRect(rect(), _background);
-	auto option = QStyleOption();
-	option.initFrom(this);
-	style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
-
-	drawProjection(&p);
-
-	p.setPen(QPen(kTickColor, 1, Qt::SolidLine));
-	if (_orientation == Qt::Horizontal) {
-		p.drawLine(0, height() - 1, width() - 1, height() - 1);
-	} else {
-		p.drawLine(width() - 1, 0, width() - 1, height() - 1);
-	}
-	drawTicker(&p);
+void RulerBar::SetCacheEnabled(bool enabled) {
+	PicturesEnabled = enabled;
 }
 
-void RulerBar::drawProjection(QPainter *p) {
+int RulerBar::Copies() {
+	return PictureCopies;
+}
+
+QFont RulerBar::tickFont() const {
+	auto result = font();
+	result.setPixelSize(std::max(1, style::ConvertScale(10)));
+	return result;
+}
+
+std::optional<QRect> RulerBar::projectionRect() const {
 	if (std::abs(_projectionStart - _projectionEnd) < 0.001) {
-		return;
+		return std::nullopt;
 	}
-	p->save();
-	p->setPen(Qt::NoPen);
-	p->setBrush(kBandColor);
 	const auto start = int(_projectionStart);
 	const auto length = int(_projectionEnd - _projectionStart);
-	if (_orientation == Qt::Horizontal) {
-		p->drawRect(QRect(start, 0, length, height()));
-	} else {
-		p->drawRect(QRect(0, start, width(), length));
+	return (_orientation == Qt::Horizontal)
+		? QRect(start, 0, length, height())
+		: QRect(0, start, width(), length);
+}
+
+RulerBar::PictureKey RulerBar::pictureKey(qreal ratio) const {
+	return PictureKey{
+		.lower = _lower,
+		.upper = _upper,
+		.maxSize = _maxSize,
+		.size = size(),
+		.ratio = ratio,
+		.millimetres = UnitsAreMillimetres(),
+		.font = font(),
+		.tickFont = tickFont(),
+	};
+}
+
+void RulerBar::paintEvent(QPaintEvent*) {
+	auto p = QPainter(this);
+	const auto band = projectionRect();
+	const auto target = p.paintEngine()
+		? p.paintEngine()->paintDevice()
+		: nullptr;
+	const auto image = (target && target->devType() == QInternal::Image)
+		? static_cast<QImage*>(target)
+		: nullptr;
+	const auto format = image ? image->format() : QImage::Format_Invalid;
+	const auto ratio = image ? image->devicePixelRatioF() : 1.;
+	// A picture is copied pixel for pixel only onto whole device pixels.
+	const auto t = p.deviceTransform();
+	const auto whole = [](qreal value) {
+		return value == std::round(value);
+	};
+	const auto copies = image
+		&& (format == QImage::Format_RGB32
+			|| format == QImage::Format_ARGB32_Premultiplied)
+		&& t.type() <= QTransform::TxScale
+		&& t.m11() == ratio
+		&& t.m22() == ratio
+		&& whole(t.dx())
+		&& whole(t.dy())
+		&& whole(width() * ratio)
+		&& whole(height() * ratio);
+	// A band of no width or turned inside out is drawn as it comes.
+	const auto plainBand = !band || (band->width() > 0 && band->height() > 0);
+	if (!PicturesEnabled || !copies || !plainBand || size().isEmpty()) {
+		_pictures.reset();
+		paintRuler(&p, band);
+		return;
 	}
-	p->restore();
+	const auto key = pictureKey(ratio);
+	if (!_pictures
+		|| _pictures->key != key
+		|| _pictures->plain.format() != format) {
+		_pictures = Pictures{
+			.key = key,
+			.plain = picture(key, format, std::nullopt),
+		};
+	}
+	++PictureCopies;
+	p.drawImage(QPoint(), _pictures->plain);
+	if (band) {
+		if (_pictures->banded.isNull()) {
+			_pictures->banded = picture(key, format, rect());
+		}
+		p.setClipRect(*band, Qt::IntersectClip);
+		p.drawImage(QPoint(), _pictures->banded);
+	}
+}
+
+QImage RulerBar::picture(
+		const PictureKey &key,
+		QImage::Format format,
+		const std::optional<QRect> &band) {
+	auto result = QImage(
+		(QSizeF(key.size) * key.ratio).toSize(),
+		format);
+	result.setDevicePixelRatio(key.ratio);
+	result.fill(Qt::transparent);
+	auto p = QPainter(&result);
+	paintRuler(&p, band);
+	return result;
+}
+
+void RulerBar::changeEvent(QEvent *e) {
+	// The style, the palette or the state may change how the ruler looks.
+	_pictures.reset();
+	RpWidget::changeEvent(e);
+}
+
+void RulerBar::paintRuler(QPainter *p, const std::optional<QRect> &band) {
+	p->setFont(tickFont());
+
+	p->fillRect(rect(), _background);
+	auto option = QStyleOption();
+	option.initFrom(this);
+	style()->drawPrimitive(QStyle::PE_Widget, &option, p, this);
+
+	if (band) {
+		p->save();
+		p->setPen(Qt::NoPen);
+		p->setBrush(kBandColor);
+		p->drawRect(*band);
+		p->restore();
+	}
+
+	p->setPen(QPen(kTickColor, 1, Qt::SolidLine));
+	if (_orientation == Qt::Horizontal) {
+		p->drawLine(0, height() - 1, width() - 1, height() - 1);
+	} else {
+		p->drawLine(width() - 1, 0, width() - 1, height() - 1);
+	}
+	drawTicker(p);
 }
 
 void RulerBar::drawTicker(QPainter *p) {

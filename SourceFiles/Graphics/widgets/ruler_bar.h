@@ -2,8 +2,12 @@
 
 #include "ui/rp_widget.h"
 
+#include <QtCore/QSize>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
 
+#include <optional>
 #include <vector>
 
 class QGraphicsView;
@@ -61,11 +65,47 @@ public:
 	// The scale of the ticks as the ruler would paint them now.
 	[[nodiscard]] RulerScale scale() const;
 
+	// Off: every paint draws the ruler anew, for comparisons in tests and
+	// benchmarks.
+	static void SetCacheEnabled(bool enabled);
+	// Paints made from pictures in the process.
+	[[nodiscard]] static int Copies();
+
 protected:
 	void paintEvent(QPaintEvent *e) override;
+	void changeEvent(QEvent *e) override;
 
 private:
-	void drawProjection(QPainter *p);
+	// What the pictures of the ruler show.
+	struct PictureKey {
+		double lower = 0.;
+		double upper = 0.;
+		double maxSize = 0.;
+		QSize size;
+		qreal ratio = 1.;
+		bool millimetres = true;
+		QFont font;
+		QFont tickFont;
+
+		friend bool operator==(const PictureKey &, const PictureKey &) = default;
+	};
+	// The ruler without the band, and with the band along its whole length:
+	// a paint copies the first and, over the band, the second. Each pixel
+	// is the one painting the ruler again would give.
+	struct Pictures {
+		PictureKey key;
+		QImage plain;
+		QImage banded;
+	};
+
+	[[nodiscard]] QFont tickFont() const;
+	[[nodiscard]] std::optional<QRect> projectionRect() const;
+	[[nodiscard]] PictureKey pictureKey(qreal ratio) const;
+	[[nodiscard]] QImage picture(
+		const PictureKey &key,
+		QImage::Format format,
+		const std::optional<QRect> &band);
+	void paintRuler(QPainter *p, const std::optional<QRect> &band);
 	void drawTicker(QPainter *p);
 
 	Qt::Orientation _orientation = Qt::Horizontal;
@@ -75,6 +115,7 @@ private:
 	double _maxSize = 0.;
 	double _projectionStart = 0.;
 	double _projectionEnd = 0.;
+	std::optional<Pictures> _pictures;
 
 };
 

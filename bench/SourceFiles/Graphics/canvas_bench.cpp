@@ -11,6 +11,7 @@
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/item_base_info.h"
+#include "Graphics/widgets/ruler_bar.h"
 #include "lang/lang_instance.h"
 #include "support/pump_events.h"
 #include "ui/style/style_core.h"
@@ -354,6 +355,9 @@ int main(int argc, char *argv[]) {
 	// For comparison: every outline stroked again in each frame.
 	Graphics::Item::StrokeCache::SetEnabled(
 		qEnvironmentVariableIsEmpty("KORVID_CANVAS_STROKE_EVERY_FRAME"));
+	// For comparison: the rulers drawn again in each frame.
+	Graphics::RulerBar::SetCacheEnabled(
+		qEnvironmentVariableIsEmpty("KORVID_CANVAS_RULERS_EVERY_FRAME"));
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 	auto lang = std::make_unique<Lang::Instance>();

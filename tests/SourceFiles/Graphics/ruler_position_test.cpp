@@ -3,6 +3,9 @@
 #include "Graphics/widgets/ruler_bar.h"
 #include "graphics_fixture.h"
 
+#include <QtGui/QImage>
+#include <QtWidgets/QGraphicsView>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +15,7 @@
 namespace {
 
 using Graphics::ItemBaseInfo;
+using Graphics::RulerBar;
 using Graphics::RulerLabel;
 using Graphics::RulerScale;
 
@@ -92,6 +96,63 @@ TEST(RulerTest, ZeroIsAlwaysLabeledAndBadRangesDrawNothing) {
 		scale.upper = upper;
 		scale.maxSize = upper - lower;
 		EXPECT_TRUE(Graphics::ComputeRulerTicks(scale).empty()) << lower;
+	}
+}
+
+// A ruler painted from its pictures gives the pixels of one drawn anew, as
+// the view scrolls and zooms and the selection's band moves, at 1 and 2
+// device pixels per pixel.
+TEST(RulerTest, PicturesGiveThePixelsOfDrawing) {
+	struct Step {
+		double lower;
+		double upper;
+		double start;
+		double end;
+	};
+	const auto steps = std::vector<Step>{
+		{ -10., 120., 0., 0. },
+		{ -10., 120., 120., 260. },
+		{ -10., 120., 140., 300. },
+		{ -10., 120., -30., 40. },
+		{ -10., 120., 380., 900. },
+		{ -10., 120., -50., 900. },
+		{ -10., 120., 200., 201. },
+		{ 5., 60., 200., 201. },
+		{ 5., 60., 300., 200. },
+		{ 5., 60., 0., 0. },
+		{ -200., 2000., 10., 90. },
+	};
+	auto parent = QGraphicsView();
+	for (const auto orientation : { Qt::Horizontal, Qt::Vertical }) {
+		const auto size = (orientation == Qt::Horizontal)
+			? QSize(420, 20)
+			: QSize(20, 360);
+		auto cached = RulerBar(orientation, &parent);
+		auto drawn = RulerBar(orientation, &parent);
+		cached.resize(size);
+		drawn.resize(size);
+		for (const auto ratio : { 1., 2. }) {
+			const auto copies = RulerBar::Copies();
+			for (const auto &step : steps) {
+				const auto paint = [&](RulerBar &ruler, bool pictures) {
+					ruler.setRange(step.lower, step.upper, step.upper - step.lower);
+					ruler.updatePojection(step.start, step.end);
+					auto image = QImage(
+						size * ratio,
+						QImage::Format_ARGB32_Premultiplied);
+					image.setDevicePixelRatio(ratio);
+					image.fill(Qt::black);
+					RulerBar::SetCacheEnabled(pictures);
+					ruler.render(&image);
+					RulerBar::SetCacheEnabled(true);
+					return image;
+				};
+				EXPECT_EQ(paint(cached, true), paint(drawn, false))
+					<< orientation << " x" << ratio << " " << step.lower
+					<< " " << step.start << ".." << step.end;
+			}
+			EXPECT_GT(RulerBar::Copies(), copies) << orientation << " x" << ratio;
+		}
 	}
 }
 
