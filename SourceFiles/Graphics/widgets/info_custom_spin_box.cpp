@@ -41,6 +41,14 @@ void InfoCustomSpinBox::setCustomStyle(
 	applyStyleSheet(_normalStyle);
 }
 
+void InfoCustomSpinBox::showValue(double value) {
+	if (value == this->value()
+		&& text() == prefix() + textFromValue(value) + suffix()) {
+		return;
+	}
+	setValue(value);
+}
+
 void InfoCustomSpinBox::applyStyleSheet(const QString &sheet) {
 	if (styleSheet() != sheet) {
 		setStyleSheet(sheet);

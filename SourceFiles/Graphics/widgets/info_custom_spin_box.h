@@ -19,6 +19,10 @@ public:
 	// Keeps both sheets and applies the normal one at once.
 	void setCustomStyle(QString focusStyle, QString normalStyle);
 
+	// setValue(), except that a value already shown as it is is left
+	// alone: the box is not painted again for it.
+	void showValue(double value);
+
 Q_SIGNALS:
 	void focused(Graphics::InfoCustomSpinBox *box);
 	void editingFinished(double value);

@@ -77,6 +77,8 @@ ItemBaseInfo::ItemBaseInfo(QWidget *parent)
 , _unitsAreMM(UnitsAreMillimetres()) {
 	const auto &st = st::baseInfo;
 	setFixedHeight(st.height);
+	// The paint covers the bar: nothing under it is painted first.
+	setAttribute(Qt::WA_OpaquePaintEvent);
 	// A press on the bar, a read-only field included, takes the focus
 	// from the canvas: typing there never edits the selection.
 	setFocusPolicy(Qt::ClickFocus);
@@ -412,7 +414,7 @@ void ItemBaseInfo::setValues(double x, double y, double width, double height) {
 	const auto values = std::array<double, 4>{ x, y, width, height };
 	for (auto i = 0; i != 4; ++i) {
 		const auto blocker = QSignalBlocker(_fields[i].data());
-		_fields[i]->setValue(pixelsToMM(values[i]));
+		_fields[i]->showValue(pixelsToMM(values[i]));
 	}
 }
 

@@ -136,6 +136,8 @@ RulerBar::RulerBar(Qt::Orientation orientation, QGraphicsView *view)
 , _orientation(orientation) {
 	setFont(st::normalFont);
 	setStyleSheet("QWidget{background-color: #efefef;}");
+	// The paint covers the ruler: nothing under it is painted first.
+	setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void RulerBar::setRange(double lower, double upper, double maxSize) {
