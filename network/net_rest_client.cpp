@@ -134,14 +134,44 @@ void ReleaseThreadManager() {
 thread_local CancelGroup *CurrentGroup = nullptr;
 thread_local QNetworkReply *CurrentTransfer = nullptr;
 
+// A reply in a group until it ends; a group already cancelled aborts it.
+class Membership final {
+public:
+	Membership(CancelGroup *group, QNetworkReply *reply)
+	: _reply(reply)
+	, _group((group && group->add(reply)) ? group : nullptr) {
+		if (group && !_group) {
+			reply->abort();
+		}
+	}
+	~Membership() {
+		end();
+	}
+
+	Membership(const Membership &) = delete;
+	Membership &operator=(const Membership &) = delete;
+
+	// Before the reply is deleted.
+	void end() {
+		if (const auto group = std::exchange(_group, nullptr)) {
+			group->remove(_reply);
+		}
+	}
+
+private:
+	QNetworkReply *_reply = nullptr;
+	CancelGroup *_group = nullptr;
+
+};
+
 // Ties a synchronous reply to the thread's group and to the shutdown's,
 // and marks it as the thread's transfer in flight until it is done.
 class SyncTransfer final {
 public:
 	SyncTransfer(QNetworkReply *reply, const Activity &activity)
 	: _reply(reply)
-	, _group(Join(CurrentGroup, reply))
-	, _closing(Join(activity.closing(), reply))
+	, _group(CurrentGroup, reply)
+	, _closing(activity.closing(), reply)
 	, _previous(std::exchange(CurrentTransfer, reply)) {
 	}
 	~SyncTransfer() {
@@ -150,11 +180,8 @@ public:
 
 	// Before the reply is deleted.
 	void end() {
-		for (const auto group : { &_group, &_closing }) {
-			if (const auto taken = std::exchange(*group, nullptr)) {
-				taken->remove(_reply);
-			}
-		}
+		_group.end();
+		_closing.end();
 		if (_reply) {
 			CurrentTransfer = _previous;
 			_reply = nullptr;
@@ -162,18 +189,9 @@ public:
 	}
 
 private:
-	// The group when it took the reply; a cancelled one aborts it.
-	static CancelGroup *Join(CancelGroup *group, QNetworkReply *reply) {
-		if (group && !group->add(reply)) {
-			reply->abort();
-			return nullptr;
-		}
-		return group;
-	}
-
 	QNetworkReply *_reply = nullptr;
-	CancelGroup *_group = nullptr;
-	CancelGroup *_closing = nullptr;
+	Membership _group;
+	Membership _closing;
 	QNetworkReply *_previous = nullptr;
 
 };
@@ -741,10 +759,7 @@ bool RestClient::isNetworkAvailable() {
 	if (!reply) {
 		return false;
 	}
-	const auto closing = activity.closing();
-	if (closing && !closing->add(reply)) {
-		reply->abort();
-	}
+	auto closing = Membership(activity.closing(), reply);
 	auto loop = QEventLoop();
 	auto timer = QTimer();
 	auto timedOut = false;
@@ -760,9 +775,7 @@ bool RestClient::isNetworkAvailable() {
 		loop.exec();
 	}
 	const auto result = !timedOut && (reply->error() == QNetworkReply::NoError);
-	if (closing) {
-		closing->remove(reply);
-	}
+	closing.end();
 	delete reply;
 	return result;
 }

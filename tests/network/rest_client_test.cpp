@@ -114,6 +114,46 @@ HttpResponse Body(int status, const QByteArray &body) {
 	return result;
 }
 
+// A reply that never comes: the connection stays open without a byte.
+HttpResponse Silent() {
+	auto result = HttpResponse();
+	result.keepOpen = true;
+	result.noContentLength = true;
+	return result;
+}
+
+// The errors that requests of other threads report, in order.
+class ErrorLog final {
+public:
+	[[nodiscard]] Net::ErrorCallback callback() {
+		return [this](QNetworkReply::NetworkError error) {
+			const auto lock = std::lock_guard(_mutex);
+			_errors.push_back(error);
+		};
+	}
+	[[nodiscard]] std::vector<QNetworkReply::NetworkError> errors() {
+		const auto lock = std::lock_guard(_mutex);
+		return _errors;
+	}
+
+private:
+	std::mutex _mutex;
+	std::vector<QNetworkReply::NetworkError> _errors;
+
+};
+
+// A download whose failure alone is reported.
+void DownloadReportingErrors(const QString &url, Net::ErrorCallback onError) {
+	Net::RestClient::download(
+		url,
+		true,
+		nullptr,
+		nullptr,
+		nullptr,
+		std::move(onError),
+		nullptr);
+}
+
 TEST_P(RestRuleTest, ReachesTheRightCallback) {
 	const auto &param = GetParam();
 	auto server = LoopbackHttpServer();
@@ -304,30 +344,13 @@ TEST(RestClient, DownloadReportsItsPartsAndOneFailure) {
 
 TEST(RestClient, CancelledGroupEndsItsThreadsRequests) {
 	auto server = test::LoopbackHttpServer();
-	server.route("/stall", [](const test::HttpRequest &) {
-		auto result = test::HttpResponse();
-		result.keepOpen = true;
-		result.noContentLength = true;
-		return result;
-	});
+	server.route("/stall", [](const test::HttpRequest &) { return Silent(); });
 	const auto group = std::make_shared<Net::CancelGroup>();
-	auto errors = std::vector<QNetworkReply::NetworkError>();
-	auto mutex = std::mutex();
-	const auto onError = [&](QNetworkReply::NetworkError error) {
-		const auto lock = std::lock_guard(mutex);
-		errors.push_back(error);
-	};
+	auto log = ErrorLog();
 	auto worker = std::thread([&] {
 		const auto scope = Net::CancelGroup::Scope(group);
-		Net::RestClient::get(server.url("/stall"), true, {}, {}, nullptr, onError);
-		Net::RestClient::download(
-			server.url("/stall"),
-			true,
-			nullptr,
-			nullptr,
-			nullptr,
-			onError,
-			nullptr);
+		Net::RestClient::get(server.url("/stall"), true, {}, {}, nullptr, log.callback());
+		DownloadReportingErrors(server.url("/stall"), log.callback());
 		Net::RestClient::releaseThreadManager();
 	});
 	ASSERT_TRUE(server.waitForRequests(1));
@@ -335,8 +358,7 @@ TEST(RestClient, CancelledGroupEndsItsThreadsRequests) {
 	worker.join();
 	// The second request never reached the server.
 	EXPECT_EQ(server.count("/stall"), 1);
-	const auto lock = std::lock_guard(mutex);
-	EXPECT_EQ(errors, (std::vector<QNetworkReply::NetworkError>{
+	EXPECT_EQ(log.errors(), (std::vector<QNetworkReply::NetworkError>{
 		QNetworkReply::OperationCanceledError,
 		QNetworkReply::OperationCanceledError,
 	}));
@@ -347,21 +369,11 @@ TEST(RestClient, CancelledGroupEndsItsThreadsRequests) {
 // start makes them again.
 TEST(RestClient, ShutdownEndsOtherThreadsRequestsAndWaitsForThem) {
 	auto server = test::LoopbackHttpServer();
-	server.route("/stall", [](const test::HttpRequest &) {
-		auto result = test::HttpResponse();
-		result.keepOpen = true;
-		result.noContentLength = true;
-		return result;
-	});
+	server.route("/stall", [](const test::HttpRequest &) { return Silent(); });
 	server.route("/ok", [](const test::HttpRequest &) {
 		return test::HttpResponse::Json("{}");
 	});
-	auto errors = std::vector<QNetworkReply::NetworkError>();
-	auto mutex = std::mutex();
-	const auto onError = [&](QNetworkReply::NetworkError error) {
-		const auto lock = std::lock_guard(mutex);
-		errors.push_back(error);
-	};
+	auto log = ErrorLog();
 	const auto base = test::ScopedEnvironment(
 		"KORVID_CONNECT_BASE_URL",
 		server.url("/ok"));
@@ -374,19 +386,12 @@ TEST(RestClient, ShutdownEndsOtherThreadsRequestsAndWaitsForThem) {
 			true,
 			{ { "Content-Type", "application/json" } },
 			nullptr,
-			onError);
+			log.callback());
 		while (!shutDown) {
 			std::this_thread::yield();
 		}
-		Net::RestClient::get(server.url("/ok"), true, {}, {}, nullptr, onError);
-		Net::RestClient::download(
-			server.url("/ok"),
-			true,
-			nullptr,
-			nullptr,
-			nullptr,
-			onError,
-			nullptr);
+		Net::RestClient::get(server.url("/ok"), true, {}, {}, nullptr, log.callback());
+		DownloadReportingErrors(server.url("/ok"), log.callback());
 		probed = Net::RestClient::isNetworkAvailable();
 		// After the shutdown the manager is left to the process's end.
 		Net::RestClient::releaseThreadManager();
@@ -401,12 +406,9 @@ TEST(RestClient, ShutdownEndsOtherThreadsRequestsAndWaitsForThem) {
 	Net::RestClient::Start();
 	EXPECT_EQ(server.count("/ok"), 0);
 	EXPECT_EQ(probed, false);
-	{
-		const auto lock = std::lock_guard(mutex);
-		EXPECT_EQ(errors, (std::vector<QNetworkReply::NetworkError>(
-			3,
-			QNetworkReply::OperationCanceledError)));
-	}
+	EXPECT_EQ(log.errors(), (std::vector<QNetworkReply::NetworkError>(
+		3,
+		QNetworkReply::OperationCanceledError)));
 
 	auto answered = std::optional<QByteArray>();
 	auto again = std::thread([&] {

@@ -258,7 +258,6 @@ void RulerBar::paintEvent(QPaintEvent*) {
 	// A band of no width or turned inside out is drawn as it comes.
 	const auto plainBand = !band || (band->width() > 0 && band->height() > 0);
 	if (!PicturesEnabled || !copies || !plainBand || size().isEmpty()) {
-		_pictures.reset();
 		paintRuler(&p, band);
 		return;
 	}
