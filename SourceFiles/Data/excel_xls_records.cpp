@@ -209,8 +209,10 @@ std::optional<QByteArray> CompoundFile::bookStream(QString &error) {
 	auto rootSize = std::int64_t(0);
 	auto bookStart = kEndOfChain;
 	auto bookSize = std::int64_t(-1);
+	auto bookEntry = -1;
 	for (auto at = 0; at + kDirectoryEntrySize <= directory->size();
 			at += kDirectoryEntrySize) {
+		const auto index = at / kDirectoryEntrySize;
 		const auto entry = directory->constData() + at;
 		const auto nameBytes = U16(entry + 64);
 		// FreeXL converts this many bytes of the entry as its name,
@@ -219,25 +221,44 @@ std::optional<QByteArray> CompoundFile::bookStream(QString &error) {
 			error = QString(
 				"directory entry %1 gives a name of %2 bytes, "
 				"past its field of %3 bytes"
-			).arg(at / kDirectoryEntrySize).arg(nameBytes).arg(
-				kDirectoryNameBytes);
+			).arg(index).arg(nameBytes).arg(kDirectoryNameBytes);
 			return std::nullopt;
 		}
 		const auto type = quint8(entry[66]);
-		const auto length = std::max(nameBytes / 2 - 1, 0);
-		auto name = QString(length, QChar());
-		for (auto i = 0; i != length; ++i) {
-			name[i] = QChar(U16(entry + 2 * i));
+		// The name ends at its first zero, as FreeXL reads it.
+		auto name = QString();
+		for (auto i = 0; i != nameBytes / 2; ++i) {
+			const auto unit = U16(entry + 2 * i);
+			if (!unit) {
+				break;
+			}
+			name.append(QChar(unit));
 		}
 		const auto start = U32(entry + 116);
 		const auto size = std::int64_t(U32(entry + 120));
-		if (type == 5) {
+		const auto book
+			= !name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive)
+			|| !name.compare(QLatin1String("Book"), Qt::CaseInsensitive);
+		if (book && bookEntry >= 0) {
+			// FreeXL takes a book by a rule of its own, from entries of
+			// any type: it could read another one than the one checked.
+			error = QString("directory entries %1 and %2 both name a book"
+				).arg(bookEntry).arg(index);
+			return std::nullopt;
+		} else if (book) {
+			bookEntry = index;
+		}
+		// Small streams are read from the root entry's stream: one root,
+		// the first entry, leaves no other to read them from.
+		if ((index == 0) != (type == 5)) {
+			error = index
+				? QString("directory entry %1 is a second root entry").arg(index)
+				: QString("directory entry 0 is no root entry");
+			return std::nullopt;
+		} else if (type == 5) {
 			rootStart = start;
 			rootSize = size;
-		} else if (type == 2
-				&& bookSize < 0
-				&& (!name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive)
-					|| !name.compare(QLatin1String("Book"), Qt::CaseInsensitive))) {
+		} else if (type == 2 && book) {
 			bookStart = start;
 			bookSize = size;
 		}

@@ -16,7 +16,9 @@ namespace Data::Excel::details {
 
 // The compound file's stream that holds the book ("Workbook", or "Book"
 // in older books); nothing, with the reason, when the file is not a
-// compound file or its structure would lead a reader out of its buffers.
+// compound file, its structure would lead a reader out of its buffers or
+// its directory names more than one book (then FreeXL might read another
+// book than the one checked here).
 [[nodiscard]] std::optional<QByteArray> ReadBookStream(
 	QByteArray file,
 	QString &error);

@@ -10,6 +10,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QtEndian>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -401,6 +402,91 @@ TEST_F(ExcelCellsTest, CraftedXlsIsRefusedBeforeFreeXlReadsIt) {
 		EXPECT_EQ(DataExcelDocument(bad).sheetCount, 0);
 		EXPECT_TRUE(_log.contains(entry.logged)) << _log.lines().join('\n').toStdString();
 	}
+}
+
+
+// FreeXL takes the first directory entry, of any type, whose name up to its
+// first zero is "Workbook" or "Book", compared with case; our check walks
+// the first stream of either name compared without it. A directory naming
+// two books is refused whichever of them is the crafted one; FreeXL copies
+// 65,284 bytes past its buffer from the text of the crafted one.
+TEST_F(ExcelCellsTest, XlsWithTwoBooksIsRefused) {
+	const struct {
+		const char *what;
+		QStringList entries;
+	} layouts[] = {
+		// FreeXL reads the crafted book of these.
+		{ "WORKBOOK, then Workbook", { "stream:WORKBOOK:clean", "stream:Workbook:crafted" } },
+		{ "a Workbook storage, then Book", { "storage:Workbook:crafted", "stream:Book:clean" } },
+		{ "a free Workbook entry, then Book", { "free:Workbook:crafted", "stream:Book:clean" } },
+		{ "Book with text after its zero, then Workbook", { "stream:Book\\0x:crafted", "stream:Workbook:clean" } },
+		{ "Workbook without its zero, then Book", { "stream:Workbook:crafted:16", "stream:Book:clean" } },
+		// And the clean one of these, but the rule is the same.
+		{ "Book, then Workbook", { "stream:Book:clean", "stream:Workbook:crafted" } },
+		{ "Workbook, then Book", { "stream:Workbook:clean", "stream:Book:crafted" } },
+		{ "Workbook twice", { "stream:Workbook:clean", "stream:Workbook:crafted" } },
+		{ "book, then BOOK", { "stream:book:clean", "stream:BOOK:clean" } },
+	};
+	auto index = 0;
+	for (const auto &[what, entries] : layouts) {
+		SCOPED_TRACE(what);
+		const auto path = file(QString("two-books-%1.xls").arg(++index));
+		ASSERT_TRUE(test::data::RunScript(
+			"make_xls_cells.py",
+			QStringList{ "entries", path } + entries));
+		_log.clear();
+		EXPECT_EQ(DataExcelDocument(path).sheetCount, 0);
+		EXPECT_TRUE(_log.contains("load excel file failed: " + path));
+		EXPECT_TRUE(_log.contains("directory entries 1 and 2 both name a book"))
+			<< _log.lines().join('\n').toStdString();
+	}
+
+	// One book in the same files is read; a book beside another stream
+	// too.
+	const auto single = file("one-book.xls");
+	ASSERT_TRUE(test::data::RunScript(
+		"make_xls_cells.py",
+		{ "entries", single, "stream:Book:clean" }));
+	auto document = DataExcelDocument(single);
+	ASSERT_EQ(document.sheetCount, 1);
+	EXPECT_EQ(document.sheetName(0), "Clean01");
+	EXPECT_EQ(document.sheetData(0).rows.front().front(), QString::fromUtf8("café"));
+	const auto beside = file("book-and-stream.xls");
+	ASSERT_TRUE(test::data::RunScript(
+		"make_xls_cells.py",
+		{ "entries", beside, "stream:Workbook:clean", "stream:Workbook2:crafted" }));
+	EXPECT_EQ(DataExcelDocument(beside).sheetCount, 1);
+
+	// Small streams are read from the root entry's: a directory whose root
+	// isn't its one first entry is refused. FreeXL reads a second root
+	// entry named Workbook as the book too.
+	const auto roots = file("two-roots.xls");
+	ASSERT_TRUE(test::data::RunScript(
+		"make_xls_cells.py",
+		{ "entries", roots, "root:Workbook:crafted", "stream:Book:clean" }));
+	_log.clear();
+	EXPECT_EQ(DataExcelDocument(roots).sheetCount, 0);
+	EXPECT_TRUE(_log.contains("directory entry 1 is a second root entry"))
+		<< _log.lines().join('\n').toStdString();
+	auto bytes = QByteArray();
+	{
+		auto source = QFile(single);
+		ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+		bytes = source.readAll();
+	}
+	const auto directory = 512 + 512 * qFromLittleEndian<quint32>(bytes.constData() + 48);
+	ASSERT_EQ(bytes[directory + 66], char(5));
+	bytes[directory + 66] = char(1);
+	const auto rootless = file("rootless.xls");
+	{
+		auto target = QFile(rootless);
+		ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+		target.write(bytes);
+	}
+	_log.clear();
+	EXPECT_EQ(DataExcelDocument(rootless).sheetCount, 0);
+	EXPECT_TRUE(_log.contains("directory entry 0 is no root entry"))
+		<< _log.lines().join('\n').toStdString();
 }
 
 } // namespace

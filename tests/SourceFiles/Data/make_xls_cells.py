@@ -23,6 +23,13 @@
         boolean lands on the text's cell; --size-twice, a second size
         record; --cell-outside, the text lies outside the sheet's size;
         --password, the book says it is encrypted.
+    make_xls_cells.py entries OUT.xls ENTRY...
+        BIFF5 books in the directory entries given, after the root entry,
+        as KIND:NAME:BOOK[:BYTES]: KIND stream, storage, free or root (the
+        entry's type), NAME with \\0 for a zero, BOOK clean (the book of
+        biff5, its sheet "Clean01") or crafted (the same with
+        --text-past-record, its sheet "Craft01"), BYTES the name size
+        given in the entry (by default the name and its closing zero).
     make_xls_cells.py biff8 OUT.xls
         A BIFF8 book written record by record with the records xlwt
         doesn't write: sheet "Records" holding, in row 1, a text record,
@@ -188,32 +195,46 @@ def biff8_stream():
     return head + sheet_record(offset) + eof + sheet
 
 
-def compound_file(stream, name_size=None):
-    """A version 3 compound file of 512-byte sectors: the stream "Book",
-    then the allocation table, then the directory."""
+def compound_file(stream, name_size=None, entries=None):
+    """A version 3 compound file of 512-byte sectors: the stream "Book"
+    (or the entries given as (name, type, data, name size) tuples), then
+    the allocation table, then the directory."""
     size = 512
-    stream_sectors = (len(stream) + size - 1) // size
-    fat_sector = stream_sectors
-    directory_sector = stream_sectors + 1
+    if entries is None:
+        entries = [("Book", 2, stream, None)]
+    assert len(entries) < size // 128
     fat = []
-    for i in range(stream_sectors):
-        fat.append(i + 1 if i + 1 < stream_sectors else 0xFFFFFFFE)
+    placed = []
+    body = b""
+    for name, kind, data, count in entries:
+        sectors = (len(data) + size - 1) // size
+        start = len(fat)
+        for i in range(sectors):
+            fat.append(start + i + 1 if i + 1 < sectors else 0xFFFFFFFE)
+        placed.append((name, kind, start, len(data), count))
+        body += data.ljust(sectors * size, b"\0")
+    fat_sector = len(fat)
+    directory_sector = fat_sector + 1
     fat += [0xFFFFFFFD, 0xFFFFFFFE]
+    assert len(fat) <= size // 4
     fat += [0xFFFFFFFF] * (size // 4 - len(fat))
 
-    def entry(name, kind, child, start, length):
+    def entry(name, kind, child, start, length, count=None):
         encoded = (name + "\0").encode("utf-16-le") if name else b""
         field = encoded.ljust(64, b"\0")
-        count = len(encoded) if name_size is None or kind != 5 else name_size
+        if count is None:
+            count = len(encoded) if name_size is None or kind != 5 \
+                else name_size
         return (field + struct.pack("<HBB", count, kind, 1)
                 + struct.pack("<III", 0xFFFFFFFF, 0xFFFFFFFF, child)
                 + bytes(16) + bytes(4) + bytes(16)
                 + struct.pack("<III", start, length, 0))
 
-    directory = (entry("Root Entry", 5, 1, 0xFFFFFFFE, 0)
-                 + entry("Book", 2, 0xFFFFFFFF, 0, len(stream)))
+    directory = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0)
+    for name, kind, start, length, count in placed:
+        directory += entry(name, kind, 0xFFFFFFFF, start, length, count)
     directory += b"".join(entry("", 0, 0xFFFFFFFF, 0, 0)
-                          for _ in range(2))
+                          for _ in range(size // 128 - 1 - len(placed)))
     header = bytes.fromhex("D0CF11E0A1B11AE1") + bytes(16)
     header += struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + bytes(6)
     # Directory sectors (none in version 3), allocation table sectors,
@@ -222,7 +243,6 @@ def compound_file(stream, name_size=None):
     header += struct.pack("<IIIIIIIII", 0, 1, directory_sector, 0, 0,
                           0xFFFFFFFE, 0, 0xFFFFFFFE, 0)
     header += struct.pack("<I", fat_sector) + b"\xff" * (4 * 108)
-    body = stream.ljust(stream_sectors * size, b"\0")
     body += struct.pack("<%dI" % len(fat), *fat)
     body += directory
     return header + body
@@ -233,6 +253,23 @@ def biff5(out, fault):
                          0xFFFF if fault == "--crafted" else None)
     with open(out, "wb") as target:
         target.write(data)
+
+
+def entries(out, specs):
+    kinds = {"stream": 2, "storage": 1, "free": 0, "root": 5}
+    books = {}
+    for fault, sheet in ((None, "Clean01"), ("--text-past-record", "Craft01")):
+        name = "Donn\u00e9es".encode("cp1252")
+        books[sheet] = biff5_stream(fault).replace(name, sheet.encode())
+    listed = []
+    for spec in specs:
+        parts = spec.split(":")
+        kind, name, book = parts[0], parts[1], parts[2]
+        count = int(parts[3]) if len(parts) > 3 else None
+        data = books["Clean01" if book == "clean" else "Craft01"]
+        listed.append((name.replace("\\0", "\0"), kinds[kind], data, count))
+    with open(out, "wb") as target:
+        target.write(compound_file(None, entries=listed))
 
 
 def main():
@@ -246,6 +283,8 @@ def main():
     elif mode == "biff8":
         with open(sys.argv[2], "wb") as target:
             target.write(compound_file(biff8_stream()))
+    elif mode == "entries":
+        entries(sys.argv[2], sys.argv[3:])
     elif mode == "biff5":
         biff5(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
     else:
