@@ -15,7 +15,6 @@
 #include <QtCore/QTimer>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
 
@@ -37,22 +36,39 @@ std::pair<QString, QString> SplitName(const QString &path) {
 	return { info.completeBaseName(), '.' + info.suffix() };
 }
 
-// The number after the dash of a display name: its decimal digits, 0 when
-// it is no number. Kept below kMaxCounter, so that counting on from it never
-// overflows.
-std::int64_t Counter(QStringView text) {
-	constexpr auto kMaxCounter = std::int64_t(1'000'000'000'000'000);
-	if (text.isEmpty()) {
-		return 0;
-	}
-	auto result = std::int64_t(0);
+// The number after the dash of a display name, in decimal digits without
+// leading zeros: empty for 0 and for what is no number. Names may hold
+// numbers of any length, so they are counted as text.
+QString Counter(QStringView text) {
 	for (const auto ch : text) {
 		if (ch < '0' || ch > '9') {
-			return 0;
+			return QString();
 		}
-		result = std::min(result * 10 + (ch.unicode() - '0'), kMaxCounter);
 	}
-	return result;
+	auto first = qsizetype(0);
+	while (first < text.size() && text[first] == '0') {
+		++first;
+	}
+	return text.mid(first).toString();
+}
+
+// Counters compared as the numbers they write.
+bool CounterLess(const QString &a, const QString &b) {
+	return (a.size() != b.size()) ? (a.size() < b.size()) : (a < b);
+}
+
+// The counter after the given one.
+QString CounterPlusOne(QString value) {
+	auto at = value.size();
+	while (at > 0 && value[at - 1] == '9') {
+		value[--at] = '0';
+	}
+	if (at == 0) {
+		value.prepend('1');
+	} else {
+		value[at - 1] = QChar(value[at - 1].unicode() + 1);
+	}
+	return value;
 }
 
 void CallLater(std::function<void()> callback) {
@@ -130,7 +146,7 @@ void DataImport::removeEntry(int position) {
 QString DataImport::renameHistoryFileName(const QString &importedPath) const {
 	const auto fileName = QFileInfo(importedPath).fileName();
 	const auto [base, extension] = SplitName(importedPath);
-	auto number = std::int64_t(0);
+	auto number = QString();
 	for (const auto &entry : _entries) {
 		const auto [entryBase, entryExtension] = SplitName(NameOf(entry));
 		if (entryExtension != extension) {
@@ -139,14 +155,14 @@ QString DataImport::renameHistoryFileName(const QString &importedPath) const {
 		const auto dash = entryBase.lastIndexOf('-');
 		if (dash >= 0 && entryBase.left(dash) == base) {
 			const auto counted = Counter(QStringView(entryBase).mid(dash + 1));
-			number = std::max(number, counted) + 1;
+			number = CounterPlusOne(std::max(number, counted, CounterLess));
 		} else if (entryBase == base) {
-			++number;
+			number = CounterPlusOne(number);
 		}
 	}
 	// Built in one pass: the base name may hold "%1" and the like.
-	return number
-		? (base + '-' + QString::number(number) + extension)
+	return !number.isEmpty()
+		? (base + '-' + number + extension)
 		: fileName;
 }
 

@@ -16,6 +16,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
 namespace {
@@ -107,7 +108,7 @@ TEST_F(ImportHistoryTest, DisplayNamesAreUniquePerExtension) {
 	EXPECT_EQ(DataImport().renameHistoryFileName("/x/report.xlsx"), "report-1.xlsx");
 }
 
-// Numbers after the dash are read with bounds and the name is built in one
+// Numbers after the dash count at any length, and the name is built in one
 // pass, whatever the names hold.
 TEST_F(ImportHistoryTest, DisplayNamesFromAnyNumberOrText) {
 	const struct {
@@ -115,7 +116,12 @@ TEST_F(ImportHistoryTest, DisplayNamesFromAnyNumberOrText) {
 		const char *expected;
 	} cases[] = {
 		{ "x-2147483647.xlsx", "x-2147483648.xlsx" },
-		{ "x-99999999999999999999999999.xlsx", "x-1000000000000001.xlsx" },
+		{ "x-1000000000000000.xlsx", "x-1000000000000001.xlsx" },
+		{ "x-1000000000000001.xlsx", "x-1000000000000002.xlsx" },
+		{ "x-9223372036854775807.xlsx", "x-9223372036854775808.xlsx" },
+		{ "x-99999999999999999999999999.xlsx", "x-100000000000000000000000000.xlsx" },
+		{ "x-000199.xlsx", "x-200.xlsx" },
+		{ "x-00.xlsx", "x-2.xlsx" },
 		{ "x-+5.xlsx", "x-2.xlsx" },
 		{ "x-.xlsx", "x-2.xlsx" },
 	};
@@ -129,6 +135,19 @@ TEST_F(ImportHistoryTest, DisplayNamesFromAnyNumberOrText) {
 		file.close();
 		EXPECT_EQ(DataImport().renameHistoryFileName("/x/x.xlsx"), expected) << stored;
 	}
+	// A number past what a 64-bit counter holds still counts on.
+	{
+		auto file = QFile(gWorkingDir + "Korvid/DataHistory");
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(R"({"Data":[{"File":"/x/1.xlsx","FileName":"a-1000000000000001.xlsx"}]})");
+	}
+	EXPECT_EQ(add("a.xlsx", "a1.xlsx"), "a-1000000000000002.xlsx");
+	EXPECT_EQ(add("a.xlsx", "a2.xlsx"), "a-1000000000000003.xlsx");
+	EXPECT_EQ(add("a-1000000000000001.xlsx", "a3.xlsx"), "a-1000000000000001-1.xlsx");
+	const auto listed = names();
+	EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), listed.size())
+		<< listed.join(", ").toStdString();
+
 	DataImport().clearHistoryFile(nullptr);
 	EXPECT_EQ(add("a%2b%1.xlsx", "a.xlsx"), "a%2b%1.xlsx");
 	EXPECT_EQ(add("a%2b%1.xlsx", "b.xlsx"), "a%2b%1-1.xlsx");
