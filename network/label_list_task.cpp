@@ -35,6 +35,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 
+#include <algorithm>
 #include <optional>
 
 namespace Dialog {
@@ -842,11 +843,17 @@ void LabelListTask::sceneListReply(bool sizes, const QByteArray &body) {
 	if (!data || !data->is_array()) {
 		return;
 	}
+	// Each list keeps at most the bound of a list reply; the rest is dropped.
+	const auto bound = std::min(
+		data->size(),
+		std::size_t(Data::Label::kMaxListRows));
 	if (sizes) {
 		auto list = std::vector<Data::Label::SceneTemplatSize>();
-		list.reserve(data->size());
+		list.reserve(bound);
 		for (const auto &element : *data) {
-			if (!element.is_object()) {
+			if (list.size() >= bound) {
+				break;
+			} else if (!element.is_object()) {
 				list.emplace_back();
 				continue;
 			}
@@ -862,9 +869,11 @@ void LabelListTask::sceneListReply(bool sizes, const QByteArray &body) {
 		_sceneTemplatSizes = std::move(list);
 	} else {
 		auto list = std::vector<Data::Label::SceneTemplatType>();
-		list.reserve(data->size());
+		list.reserve(bound);
 		for (const auto &element : *data) {
-			if (!element.is_object()) {
+			if (list.size() >= bound) {
+				break;
+			} else if (!element.is_object()) {
 				list.emplace_back();
 				continue;
 			}

@@ -493,6 +493,31 @@ TEST_F(CatalogueWorker, CategoriesSizesAndSurveyWithoutToken) {
 	}
 }
 
+TEST_F(CatalogueWorker, CategoryAndSizeListsKeepTheirBound) {
+	constexpr auto kRows = Data::Label::kMaxListRows * 2;
+	auto types = QByteArray("[");
+	auto sizes = QByteArray("[");
+	for (auto i = 0; i != kRows; ++i) {
+		const auto comma = i ? QByteArray(",") : QByteArray();
+		types += comma + R"({"typeId":)" + QByteArray::number(i + 1)
+			+ R"(,"typeName":"Type","typeIcon":""})";
+		sizes += comma + R"({"width":"40","height":"30","templateSize":"40*30mm","status":1})";
+	}
+	_backEnd.setSceneTypes(types + ']');
+	_backEnd.setSceneSizes(sizes + ']');
+	auto &task = worker();
+	task.reqSceneTemplatType();
+	task.reqSceneTemplatSize();
+	ASSERT_TRUE(test::WaitUntil([&] {
+		return std::count(_notifications.begin(), _notifications.end(), 4)
+			&& std::count(_notifications.begin(), _notifications.end(), 5);
+	}));
+	const auto kept = std::size_t(Data::Label::kMaxListRows);
+	ASSERT_EQ(task.sceneTemplatTypes().size(), kept);
+	EXPECT_EQ(task.sceneTemplatTypes().back().typeId, Data::Label::kMaxListRows);
+	EXPECT_EQ(task.sceneTemplatSizes().size(), kept);
+}
+
 TEST_F(CatalogueWorker, LabelTypesForAllModelsLoadOnce) {
 	auto &task = worker();
 	auto results = std::vector<int>();
