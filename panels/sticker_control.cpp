@@ -62,8 +62,11 @@ std::atomic<int> TransferTimeout = Control::kTransferTimeout;
 	if (!list) {
 		return result;
 	}
-	result.reserve(list->size());
+	result.reserve(std::min(list->size(), std::size_t(kMaxListRows)));
 	for (const auto &element : *list) {
+		if (result.size() >= std::size_t(kMaxListRows)) {
+			break;
+		}
 		result.push_back(StickerFromJson(element, typeIdsKey));
 	}
 	return result;
@@ -141,8 +144,11 @@ Categories CategoriesFromCatalogue(const nlohmann::json &catalogue) {
 	if (!catalogue.is_array()) {
 		return result;
 	}
-	result.reserve(catalogue.size());
+	result.reserve(std::min(catalogue.size(), std::size_t(kMaxListRows)));
 	for (const auto &element : catalogue) {
+		if (result.size() >= std::size_t(kMaxListRows)) {
+			break;
+		}
 		result.push_back(std::make_shared<StickerData>(
 			Int(element, "typeId"),
 			Text(element, "typeIcon"),

@@ -60,6 +60,10 @@ private:
 
 using Categories = std::vector<std::shared_ptr<StickerData>>;
 
+// The most categories of a catalogue, and stickers of a list, taken from
+// one reply or cache; the rest is dropped.
+inline constexpr auto kMaxListRows = 1000;
+
 // A sticker of a "stickerOpenDTOList" or "rows" element, with the type
 // ids under the given key; missing keys read as 0 or empty.
 [[nodiscard]] std::shared_ptr<Sticker> StickerFromJson(

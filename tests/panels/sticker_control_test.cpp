@@ -429,6 +429,40 @@ TEST_F(StickerClientTest, PagedListAppendsToItsCategory) {
 	EXPECT_EQ(fired.size(), 2u);
 }
 
+TEST_F(StickerClientTest, OversizeRepliesKeepTheirBound) {
+	constexpr auto kRows = kMaxListRows * 2;
+	auto catalogue = Catalogue(kRows, 1);
+	const auto many = Catalogue(1, kRows).front()["stickerOpenDTOList"];
+	catalogue[0]["stickerOpenDTOList"] = many;
+	catalogue[1]["stickerOpenDTOList"] = many;
+	envelope("/sticker/index", Bytes(catalogue));
+	auto rows = nlohmann::json::array();
+	for (auto i = 1; i <= kRows; ++i) {
+		rows.push_back({ { "stickerId", i }, { "typeIds", "7" } });
+	}
+	envelope("/sticker/listSticker", Bytes({ { "total", kRows }, { "rows", rows } }));
+
+	auto control = Control(*settings);
+	control.getStickers();
+	settle(control);
+	const auto categories = control.currentStickerDatas();
+	ASSERT_EQ(categories.size(), std::size_t(kMaxListRows));
+	EXPECT_EQ(categories.back()->typeId(), kMaxListRows);
+	EXPECT_EQ(categories[0]->stickers().size(), std::size_t(kMaxListRows));
+	control.loadStickersWithData(categories[1].get());
+	EXPECT_EQ(categories[1]->stickers().size(), std::size_t(kMaxListRows));
+
+	auto fired = std::shared_ptr<StickerData>();
+	auto lifetime = rpl::lifetime();
+	control.stickerListChanges() | rpl::start_with_next([&](
+			std::shared_ptr<StickerData> data) {
+		fired = std::move(data);
+	}, lifetime);
+	control.getSpecStickers(7, "", "", "Seven", 1, kRows, false);
+	ASSERT_TRUE(test::WaitFor([&] { return fired != nullptr; }));
+	EXPECT_EQ(fired->stickers().size(), std::size_t(kMaxListRows));
+}
+
 TEST(StickerDataTest, AppendSkipsKnownIdsAndRemoveKeepsOrder) {
 	auto sticker = [](int id) {
 		return std::make_shared<Sticker>(id, "", "", "", true, true, 1);
