@@ -9,6 +9,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 namespace Ui::Platform::details {
 namespace {
 
@@ -106,13 +108,12 @@ void SyncWindowPosition(gsl::not_null<QWindow*> window) {
 	event.height = std::uint16_t(known.height());
 	event.border_width = 0;
 	event.override_redirect = 0;
+	// The call sends 32 bytes, more than the event's own: the rest zeros.
+	char buffer[32] = {};
+	static_assert(sizeof(event) <= sizeof(buffer));
+	std::memcpy(buffer, &event, sizeof(event));
 	// No event mask: the event goes to the client that made the window.
-	send(
-		connection,
-		0,
-		id,
-		XCB_EVENT_MASK_NO_EVENT,
-		reinterpret_cast<const char*>(&event));
+	send(connection, 0, id, XCB_EVENT_MASK_NO_EVENT, buffer);
 	flush(connection);
 }
 

@@ -1,21 +1,26 @@
 #include "styles/style_widgets.h"
 #include "ui/platform/ui_linux_window.h"
+#include "ui/platform/ui_linux_xcb.h"
 #include "ui/platform/ui_platform_menu_bar.h"
 #include "ui/platform/ui_platform_utility.h"
 #include "ui/platform/ui_platform_window.h"
 #include "ui/widgets/abstract_button.h"
 #include "../window_test_utils.h"
 
+#include <QtCore/QAbstractNativeEventFilter>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <qpa/qplatformwindow.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -255,6 +260,68 @@ TEST_F(X11WindowTest, CaptionDragMovesTheWindowOnce) {
 		return window->geometry().topLeft() == display.positionOf(window.get());
 	}));
 	Ui::Platform::details::SetSystemMoveStarter(nullptr);
+}
+
+// The synthetic configure events that reach the program, as they came.
+class SyntheticConfigures final : public QAbstractNativeEventFilter {
+public:
+	SyntheticConfigures() {
+		qApp->installNativeEventFilter(this);
+	}
+	~SyntheticConfigures() {
+		qApp->removeNativeEventFilter(this);
+	}
+
+	bool nativeEventFilter(const QByteArray &type, void *message, long*) override {
+		const auto event = static_cast<const xcb_generic_event_t*>(message);
+		if (type == "xcb_generic_event_t"
+			&& event->response_type == (XCB_CONFIGURE_NOTIFY | 0x80)) {
+			auto bytes = std::array<unsigned char, 32>();
+			std::memcpy(bytes.data(), event, bytes.size());
+			events.push_back(bytes);
+		}
+		return false;
+	}
+
+	std::vector<std::array<unsigned char, 32>> events;
+};
+
+// Leaves a pattern in the stack below the caller's frame.
+[[gnu::noinline]] void FillStack() {
+	volatile unsigned char bytes[4096];
+	for (auto &byte : bytes) {
+		byte = 0xA5;
+	}
+}
+
+TEST_F(X11WindowTest, PositionSyncSendsNoBytesOfItsStack) {
+	// Qt believes the window elsewhere; the sync tells it where it is.
+	const auto handle = window->windowHandle();
+	const auto platform = handle->handle();
+	const auto real = display.positionOf(window.get());
+	const auto stale = QRect(real + QPoint(37, 23), platform->geometry().size());
+	platform->QPlatformWindow::setGeometry(stale);
+	auto configures = SyntheticConfigures();
+	FillStack();
+	Ui::Platform::details::SyncWindowPosition(handle);
+	const auto id = xcb_window_t(window->winId());
+	const auto ours = [&]() -> const std::array<unsigned char, 32>* {
+		for (const auto &bytes : configures.events) {
+			auto event = xcb_configure_notify_event_t();
+			std::memcpy(&event, bytes.data(), sizeof(event));
+			if (event.window == id && QPoint(event.x, event.y) == real) {
+				return &bytes;
+			}
+		}
+		return nullptr;
+	};
+	ASSERT_TRUE(Pump([&] { return ours() != nullptr; }));
+	// Past the event's 28 bytes the request carries zeros.
+	const auto bytes = *ours();
+	EXPECT_EQ(
+		std::vector<int>(bytes.begin() + sizeof(xcb_configure_notify_event_t), bytes.end()),
+		std::vector<int>(32 - sizeof(xcb_configure_notify_event_t), 0));
+	EXPECT_TRUE(Pump([&] { return platform->geometry().topLeft() == real; }));
 }
 
 TEST_F(X11WindowTest, CaptionDoubleClickMaximizesAndRestores) {
