@@ -120,6 +120,65 @@ constexpr auto kWritableByAll = quint32(0002);
 	return parts.join('/');
 }
 
+constexpr auto kArMagic = "!<arch>\n";
+constexpr auto kArMagicSize = 8;
+constexpr auto kArHeader = 60;
+constexpr auto kMaxDebianBinary = 64;
+
+// A member header's name as dpkg reads it: padded with spaces, a GNU "/"
+// at its end dropped.
+[[nodiscard]] QByteArray ArName(const QByteArray &header) {
+	auto name = header.left(16);
+	while (name.endsWith(' ')) {
+		name.chop(1);
+	}
+	if (name.endsWith('/')) {
+		name.chop(1);
+	}
+	return name;
+}
+
+// A decimal size field: digits, then spaces only.
+[[nodiscard]] std::optional<qint64> ArSize(const QByteArray &header) {
+	const auto field = header.mid(48, 10);
+	auto result = qint64(0);
+	auto digits = 0;
+	auto i = 0;
+	for (; i != field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+		result = result * 10 + (field[i] - '0');
+		++digits;
+	}
+	for (; i != field.size(); ++i) {
+		if (field[i] != ' ') {
+			return std::nullopt;
+		}
+	}
+	if (!digits) {
+		return std::nullopt;
+	}
+	return result;
+}
+
+[[nodiscard]] bool TarMember(const QByteArray &name, const char *base) {
+	for (const auto suffix : { "", ".gz", ".xz", ".zst" }) {
+		if (name == QByteArray(base) + suffix) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// "2.0\n" as dpkg-deb writes it: a format of major version 2.
+[[nodiscard]] bool DebianBinary(const QByteArray &content) {
+	if (!content.startsWith("2.") || !content.endsWith('\n')) {
+		return false;
+	}
+	const auto minor = content.mid(2, content.size() - 3);
+	return !minor.isEmpty() && std::all_of(minor.begin(), minor.end(), [](char ch) {
+		return ch >= '0' && ch <= '9';
+	});
+}
+
 } // namespace
 
 QString FailureText(Failure failure) {
@@ -143,8 +202,59 @@ QString FailureText(Failure failure) {
 	case Failure::ForeignRelation: return "a relation to other packages";
 	case Failure::ForeignScript: return "a maintainer script of its own";
 	case Failure::UnpackedTooLarge: return "the files add up to too much";
+	case Failure::TooManyEntries: return "too many files or too long names";
 	}
 	return QString();
+}
+
+Failure CheckDebMembers(QIODevice &device) {
+	const auto total = device.size();
+	if (!device.seek(0) || device.read(kArMagicSize) != kArMagic) {
+		return Failure::NotDebian;
+	}
+	auto offset = qint64(kArMagicSize);
+	auto index = 0;
+	while (offset != total) {
+		if (index == 3 || total - offset < kArHeader || !device.seek(offset)) {
+			return Failure::NotDebian;
+		}
+		const auto header = device.read(kArHeader);
+		const auto size = ArSize(header);
+		if (header.size() != kArHeader
+			|| header.mid(58, 2) != "`\n"
+			|| !size) {
+			return Failure::NotDebian;
+		}
+		const auto start = offset + kArHeader;
+		const auto padded = *size + (*size % 2);
+		// The size, with its padding, inside the file.
+		if (padded > total - start) {
+			return Failure::NotDebian;
+		}
+		const auto name = ArName(header);
+		switch (index) {
+		case 0:
+			if (name != "debian-binary"
+				|| *size > kMaxDebianBinary
+				|| !DebianBinary(device.read(*size))) {
+				return Failure::NotDebian;
+			}
+			break;
+		case 1:
+			if (!TarMember(name, "control.tar")) {
+				return Failure::NotDebian;
+			}
+			break;
+		case 2:
+			if (!TarMember(name, "data.tar")) {
+				return Failure::NotDebian;
+			}
+			break;
+		}
+		offset = start + padded;
+		++index;
+	}
+	return (index == 3) ? Failure::None : Failure::NotDebian;
 }
 
 TarReader::TarReader(EntryHandler entry, DataHandler data)
@@ -197,7 +307,8 @@ bool TarReader::feed(const char *data, qsizetype size) {
 			}
 		} break;
 		case Stage::Trailer:
-			if (!IsZero(data, size)) {
+			_trailer += size;
+			if (!IsZero(data, size) || _trailer > kMaxTrailer) {
 				fail(Failure::NotDebian);
 			}
 			size = 0;
@@ -232,6 +343,14 @@ void TarReader::header() {
 	}
 	const auto type = _block[156];
 	_padding = (kBlock - (*size % kBlock)) % kBlock;
+	const auto carriesData = (type == '0' || type == '\0')
+		|| (type == 'L' || type == 'K');
+	if (*size && !carriesData) {
+		// A folder or a link with bytes of its own: nothing they could be
+		// taken for is read.
+		fail(Failure::NotDebian);
+		return;
+	}
 	if (type == 'L' || type == 'K') {
 		if (*size > kMaxLongName || !*size) {
 			fail(Failure::NotDebian);
@@ -380,10 +499,14 @@ Failure DataListing::entry(const TarEntry &entry) {
 		return Failure::NotDebian;
 	} else if (!link && (mode & kWritableByAll)) {
 		return Failure::UnsafeEntry;
+	} else if (_seen.size() >= std::size_t(kMaxDataEntries)
+		|| path->size() > kMaxDataNameBytes - _nameBytes) {
+		return Failure::TooManyEntries;
 	} else if (!_seen.insert(*path).second) {
 		// A second member of one path replaces what was checked.
 		return Failure::UnsafeEntry;
 	}
+	_nameBytes += path->size();
 
 	if (_ancestors.count(*path) || *path == _root) {
 		if (!folder) {
@@ -445,10 +568,13 @@ ControlListing::ControlListing(std::set<QByteArray> scripts)
 , _reader(
 	[this](const TarEntry &entry) {
 		const auto path = NormalPath(entry.name);
+		_current = std::nullopt;
 		if (!path) {
 			return Failure::ForeignScript;
 		} else if (path->isEmpty()) {
-			return (entry.type == '5') ? Failure::None : Failure::NotDebian;
+			return (entry.type == '5' && !entry.size)
+				? Failure::None
+				: Failure::NotDebian;
 		} else if (*path != "control"
 			&& *path != "md5sums"
 			&& !_allowed.count(*path)) {
@@ -470,7 +596,11 @@ ControlListing::ControlListing(std::set<QByteArray> scripts)
 		if (!_current) {
 			return Failure::NotDebian;
 		}
-		_members[*_current].append(data, size);
+		auto &member = _members[*_current];
+		if (member.size() + size > kMaxControlMember) {
+			return Failure::TooLarge;
+		}
+		member.append(data, size);
 		return Failure::None;
 	}) {
 }

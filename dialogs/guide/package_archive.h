@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QIODevice>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -46,12 +47,29 @@ enum class Failure {
 	ForeignScript,
 	// The data archive lists more than the bound.
 	UnpackedTooLarge,
+	// The data archive lists more entries, or longer names, than kept.
+	TooManyEntries,
 };
 [[nodiscard]] QString FailureText(Failure failure);
 
 // The largest package taken, and the most its files may add up to.
 inline constexpr qint64 kMaxPackageSize = qint64(512) * 1024 * 1024;
 inline constexpr qint64 kMaxUnpackedSize = kMaxPackageSize;
+// What the data archive's listing keeps: its entries and the bytes of
+// their paths. The program's own package has some twenty entries of about
+// a kilobyte of paths in all; these bounds hold the listing to a few MiB.
+inline constexpr int kMaxDataEntries = 10000;
+inline constexpr qint64 kMaxDataNameBytes = qint64(2) * 1024 * 1024;
+// The zero bytes a tar stream may carry after its end block: the rest of a
+// tar record (GNU tar writes 10 KiB records) and more, but not without end.
+inline constexpr qint64 kMaxTrailer = qint64(1024) * 1024;
+
+// The members of a Debian package's ar archive: "debian-binary", one
+// control archive ("control.tar", ".gz", ".xz" or ".zst") and one data
+// archive ("data.tar" of the same kinds), in this order, each header
+// well-formed and each size inside the file, and nothing after them.
+// Only the headers and "debian-binary" are read.
+[[nodiscard]] Failure CheckDebMembers(QIODevice &device);
 
 // One member of a tar stream, as its header (and a GNU long name or long
 // link before it) gives it.
@@ -68,8 +86,9 @@ struct TarEntry {
 };
 
 // A tar stream read piece by piece: each member's header goes to `entry`,
-// then its bytes to `data`. Both answer Failure::None to go on. The
-// archive ends with a zero block; only zero bytes may follow it.
+// then its bytes to `data`. Both answer Failure::None to go on. Only
+// regular files (and GNU long names) carry bytes. The archive ends with a
+// zero block; no more than kMaxTrailer zero bytes may follow it.
 class TarReader {
 public:
 	using EntryHandler = std::function<Failure(const TarEntry &entry)>;
@@ -104,6 +123,7 @@ private:
 	Stage _stage = Stage::Header;
 	QByteArray _block;
 	qint64 _left = 0;
+	qint64 _trailer = 0;
 	qint64 _padding = 0;
 	// A GNU long name ('L') or link ('K') being read, then kept for the
 	// next member.
@@ -151,6 +171,7 @@ private:
 	qint64 _max = 0;
 	qint64 _total = 0;
 	std::set<QByteArray> _seen;
+	qint64 _nameBytes = 0;
 	std::map<QByteArray, QByteArray> _sums;
 	std::optional<QByteArray> _current;
 	qint64 _currentLeft = 0;

@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -17,6 +18,7 @@
 #include <QtNetwork/QNetworkRequest>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -26,6 +28,7 @@ namespace {
 constexpr auto kTransferTimeout = 10000;
 constexpr auto kToolTimeout = 120000;
 constexpr auto kStreamChunk = qint64(1024) * 1024;
+constexpr auto kCheckFolder = "/.check-XXXXXX";
 
 struct ToolResult {
 	bool ok = false;
@@ -166,6 +169,61 @@ enum class Stream {
 	return hash.result().toHex();
 }
 
+// The folders of the checks this process runs.
+std::mutex ChecksMutex;
+std::set<QString> LiveChecks;
+
+// The private folders of checks that a kill ended, beside the package:
+// only folders named as a check names them, none of this process's, never
+// through a link.
+void RemoveStaleChecks(const QString &folder) {
+	static const auto name = QRegularExpression("^\\.check-[A-Za-z0-9]{6}$");
+	const auto entries = QDir(folder).entryInfoList(
+		QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+	for (const auto &info : entries) {
+		if (name.match(info.fileName()).hasMatch()
+			&& info.isDir()
+			&& !info.isSymLink()
+			&& !LiveChecks.count(info.absoluteFilePath())) {
+			// Links inside are removed, not followed.
+			QDir(info.absoluteFilePath()).removeRecursively();
+		}
+	}
+}
+
+// A check's own folder, beside the package, kept from RemoveStaleChecks
+// while the check runs.
+class CheckFolder final {
+public:
+	explicit CheckFolder(const QString &package) {
+		const auto folder = QFileInfo(package).absolutePath();
+		const auto lock = std::lock_guard(ChecksMutex);
+		RemoveStaleChecks(folder);
+		_dir.emplace(folder + kCheckFolder);
+		if (_dir->isValid()) {
+			_path = QFileInfo(_dir->path()).absoluteFilePath();
+			LiveChecks.insert(_path);
+		}
+	}
+	~CheckFolder() {
+		const auto lock = std::lock_guard(ChecksMutex);
+		LiveChecks.erase(_path);
+		_dir.reset();
+	}
+
+	[[nodiscard]] bool valid() const {
+		return !_path.isEmpty();
+	}
+	[[nodiscard]] QString filePath(const QString &name) const {
+		return _dir->filePath(name);
+	}
+
+private:
+	std::optional<QTemporaryDir> _dir;
+	QString _path;
+
+};
+
 // The package names the installed package of the program relies on.
 [[nodiscard]] QStringList InstalledDependencies(const QString &id) {
 	const auto run = Run(
@@ -251,9 +309,8 @@ Failure CheckPackage(
 		QByteArray *sha256) {
 	// Beside the package: on its disk, not in a temporary folder that may
 	// live in memory.
-	auto dir = QTemporaryDir(
-		QFileInfo(path).absolutePath() + "/.check-XXXXXX");
-	if (!dir.isValid()) {
+	const auto dir = CheckFolder(path);
+	if (!dir.valid()) {
 		return Failure::CannotWrite;
 	}
 	// Absolute: never read as an option.
@@ -262,6 +319,17 @@ Failure CheckPackage(
 	const auto digest = CopyAndHash(path, copy, failure);
 	if (!digest) {
 		return failure;
+	}
+	// dpkg-deb takes the first control member and the data member; apt
+	// may read another. Only the one shape dpkg-deb builds goes on.
+	{
+		auto file = QFile(copy);
+		if (!file.open(QIODevice::ReadOnly)) {
+			return Failure::CannotWrite;
+		} else if (const auto failed = CheckDebMembers(file);
+				failed != Failure::None) {
+			return failed;
+		}
 	}
 	const auto machine = expected.architecture.isEmpty()
 		? MachineArchitecture()

@@ -26,13 +26,15 @@ namespace Dialog::UpdatePackage {
 [[nodiscard]] Expected ExpectedFor(const QString &version);
 
 // Checks a complete package file on a private copy of it: a Debian package
-// of the expected identifier, version and architecture (or "all"), no
+// of exactly the members dpkg-deb builds, of the expected identifier,
+// version and architecture (or "all"), no
 // relation or maintainer script beyond the program's own, every member of
 // its data archive under the program's install paths and of a plain kind,
 // the listed sizes within kMaxUnpackedSize before anything is read on, and
 // every file matching its md5sums line. Nothing is unpacked to disk; the
 // tools run with argument lists, never a shell. `sha256` receives the
-// SHA-256 (hex) of the checked bytes.
+// SHA-256 (hex) of the checked bytes. The copy's folder goes beside the
+// package; folders of earlier checks a kill left there are removed first.
 [[nodiscard]] Failure CheckPackage(
 	const QString &path,
 	const Expected &expected,

@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -151,6 +154,89 @@ struct Recipe {
 	return out;
 }
 
+// One member of an ar archive.
+struct ArMember {
+	QByteArray name;
+	QByteArray data;
+	// When set, written in place of the data's size.
+	QByteArray size;
+};
+
+// The members of a package the test made.
+[[nodiscard]] std::vector<ArMember> ArMembers(const QByteArray &deb) {
+	auto result = std::vector<ArMember>();
+	auto offset = qsizetype(8);
+	while (offset + 60 <= deb.size()) {
+		const auto header = deb.mid(offset, 60);
+		const auto size = header.mid(48, 10).trimmed().toLongLong();
+		result.push_back({
+			.name = header.left(16).trimmed(),
+			.data = deb.mid(offset + 60, size),
+		});
+		offset += 60 + size + (size % 2);
+	}
+	return result;
+}
+
+[[nodiscard]] QByteArray ArFile(const std::vector<ArMember> &members) {
+	auto result = QByteArray("!<arch>\n");
+	for (const auto &member : members) {
+		const auto size = member.size.isEmpty()
+			? QByteArray::number(member.data.size())
+			: member.size;
+		result += member.name.leftJustified(16, ' ')
+			+ QByteArray("0").leftJustified(12, ' ')
+			+ QByteArray("0").leftJustified(6, ' ')
+			+ QByteArray("0").leftJustified(6, ' ')
+			+ QByteArray("100644").leftJustified(8, ' ')
+			+ size.leftJustified(10, ' ')
+			+ "`\n"
+			+ member.data;
+		if (member.data.size() % 2) {
+			result += '\n';
+		}
+	}
+	return result;
+}
+
+[[nodiscard]] QString WriteFile(
+		const QTemporaryDir &dir,
+		const QString &name,
+		const QByteArray &bytes) {
+	const auto path = dir.filePath(name);
+	auto file = QFile(path);
+	EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+	EXPECT_EQ(file.write(bytes), bytes.size());
+	return path;
+}
+
+// One zstd frame of the bytes as they are, then of zeros as RLE blocks:
+// four bytes for each 128 KiB of zeros.
+[[nodiscard]] QByteArray ZstdFrame(const QByteArray &bytes, qint64 zeros) {
+	constexpr auto kBlockSize = qint64(128) * 1024;
+	const auto blocks = zeros / kBlockSize;
+	auto result = QByteArray("\x28\xb5\x2f\xfd\x00\x38", 6);
+	result.reserve(result.size() + bytes.size() + blocks * 4 + 64);
+	const auto block = [&](int type, qint64 size, bool last) {
+		const auto header = quint32(size << 3)
+			| quint32(type << 1)
+			| (last ? 1u : 0u);
+		result += char(header & 0xFF);
+		result += char((header >> 8) & 0xFF);
+		result += char((header >> 16) & 0xFF);
+	};
+	for (auto i = qsizetype(0); i < bytes.size(); i += kBlockSize) {
+		const auto part = bytes.mid(i, kBlockSize);
+		block(0, part.size(), !blocks && (i + kBlockSize >= bytes.size()));
+		result += part;
+	}
+	for (auto i = qint64(0); i != blocks; ++i) {
+		block(1, kBlockSize, i + 1 == blocks);
+		result += '\0';
+	}
+	return result;
+}
+
 [[nodiscard]] Expected ExpectedHere(const QString &version = "1.9.1") {
 	auto result = ExpectedFor(version);
 	// Only the build's own list: the machine may have the program
@@ -264,6 +350,143 @@ TEST(UpdatePackageTest, CraftedPackages) {
 	// An epoch the back end offers is taken as offered.
 	const auto epoch = MakePackage(dir, { .version = "1:1.9.1" });
 	EXPECT_EQ(CheckPackage(epoch, ExpectedHere("1:1.9.1")), Failure::None);
+}
+
+TEST(UpdatePackageTest, OnlyTheMembersDpkgDebBuilds) {
+	auto dir = QTemporaryDir();
+	const auto own = ArMembers(ReadAll(MakePackage(dir, {})));
+	ASSERT_EQ(own.size(), 3u);
+	const auto &[version, control, data] = std::tie(own[0], own[1], own[2]);
+	// What apt plans from when it reads the last control member: relations
+	// the program's package never has.
+	const auto foreign = [&](const QString &compression) {
+		const auto members = ArMembers(ReadAll(MakePackage(dir, {
+			.fields = "Conflicts: openbox\nDepends: pkexec, curl\n",
+			.compression = compression,
+		})));
+		EXPECT_EQ(members.size(), 3u);
+		return members;
+	};
+	const auto plain = foreign("none");
+	const auto zstd = foreign("zstd");
+	const auto xz = foreign("xz");
+	const auto plus = [&](std::vector<ArMember> members, ArMember more) {
+		members.push_back(std::move(more));
+		return members;
+	};
+	const auto renamed = [](ArMember member, const QByteArray &name) {
+		member.name = name;
+		return member;
+	};
+	const auto sized = [](ArMember member, const QByteArray &size) {
+		member.size = size;
+		return member;
+	};
+	struct Case {
+		const char *name;
+		std::vector<ArMember> members;
+		Failure expected = Failure::NotDebian;
+		QByteArray tail;
+	};
+	const auto cases = std::vector<Case>{
+		{ "the program's own", own, Failure::None },
+		{ "GNU member names", {
+			renamed(version, "debian-binary/"),
+			renamed(control, control.name + '/'),
+			renamed(data, data.name + '/') }, Failure::None },
+		{ "a trailing control.tar", plus(own, plain[1]) },
+		{ "a trailing control.tar.zst", plus(own, zstd[1]) },
+		{ "a trailing control.tar.xz", plus(own, xz[1]) },
+		{ "a member after the data", plus(own, { "_extra", "x" }) },
+		{ "data before control", { version, data, control } },
+		{ "a second data member", plus(own, xz[2]) },
+		{ "a data member of another kind", {
+			version,
+			control,
+			renamed(data, "data.tar.bz2") } },
+		{ "no debian-binary", { control, data } },
+		{ "another format", { { "debian-binary", "3.0\n" }, control, data } },
+		{ "a size running past the file", { version, control,
+			sized(data, QByteArray::number(data.data.size() + 4096)) } },
+		{ "a size short of its member", { version,
+			sized(control, QByteArray::number(control.data.size() - 100)), data } },
+		{ "a size of no number", { version, control, sized(data, "0x10") } },
+		{ "bytes after the last member", own, Failure::NotDebian, "junk\n" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto path = WriteFile(dir, "shaped.deb", ArFile(c.members) + c.tail);
+		const auto got = CheckPackage(path, ExpectedHere());
+		EXPECT_EQ(got, c.expected) << FailureText(got).toStdString();
+	}
+}
+
+TEST(UpdatePackageTest, ZerosAfterTheArchiveEndAreBounded) {
+	auto dir = QTemporaryDir();
+	const auto members = ArMembers(ReadAll(MakePackage(dir, {
+		.compression = "none",
+	})));
+	ASSERT_EQ(members.size(), 3u);
+	ASSERT_EQ(members[2].name, "data.tar");
+	// The data archive and the zeros after it in one zstd stream.
+	const auto followed = [&](qint64 zeros) {
+		auto result = members;
+		result[2].name = "data.tar.zst";
+		result[2].data = ZstdFrame(members[2].data, zeros);
+		return WriteFile(dir, "zeros.deb", ArFile(result));
+	};
+	// What tar pads a record with, and more, is taken.
+	EXPECT_EQ(CheckPackage(followed(qint64(256) << 10), ExpectedHere()),
+		Failure::None);
+	// 64 GiB in some 2 MiB: refused after reading a bounded part of it.
+	const auto path = followed(qint64(64) << 30);
+	ASSERT_LT(QFileInfo(path).size(), 4 << 20);
+	EXPECT_EQ(CheckPackage(path, ExpectedHere()), Failure::NotDebian);
+}
+
+TEST(UpdatePackageTest, StaleCheckFoldersAreRemovedBeforeTheNextCheck) {
+	auto dir = QTemporaryDir();
+	auto outside = QTemporaryDir();
+	const auto kept = outside.filePath("kept");
+	ASSERT_FALSE(WriteFile(outside, "kept", "outside").isEmpty());
+	const auto package = MakePackage(dir, {});
+
+	// What a killed check leaves: its folder with the copy, made the same
+	// way, and a link inside that must not be followed.
+	auto stale = QTemporaryDir(dir.path() + "/.check-XXXXXX");
+	ASSERT_TRUE(stale.isValid());
+	stale.setAutoRemove(false);
+	QDir().mkpath(stale.filePath("deeper"));
+	ASSERT_TRUE(QFile::copy(package, stale.filePath("package.deb")));
+	ASSERT_TRUE(QFile::link(outside.path(), stale.filePath("deeper/link")));
+	// Names a check never has, and a link of a check's name.
+	const auto others = QStringList{
+		".check-abc12",
+		".check-abc1234",
+		".check-ab_c12",
+		"check-abc123",
+		".check-abc123x",
+	};
+	for (const auto &name : others) {
+		ASSERT_TRUE(QDir().mkpath(dir.filePath(name)));
+	}
+	ASSERT_TRUE(QFile::link(outside.path(), dir.filePath(".check-link12")));
+	ASSERT_FALSE(WriteFile(dir, ".check-file12", "a file").isEmpty());
+
+	EXPECT_EQ(CheckPackage(package, ExpectedHere()), Failure::None);
+
+	EXPECT_FALSE(QFileInfo::exists(stale.path()));
+	for (const auto &name : others) {
+		EXPECT_TRUE(QFileInfo(dir.filePath(name)).isDir()) << name.toStdString();
+	}
+	EXPECT_TRUE(QFileInfo(dir.filePath(".check-link12")).isSymLink());
+	EXPECT_TRUE(QFileInfo(dir.filePath(".check-file12")).isFile());
+	EXPECT_EQ(ReadAll(kept), "outside");
+	// The check's own folder went with it.
+	const auto left = QDir(dir.path()).entryList(
+		{ ".check-*" },
+		QDir::AllEntries | QDir::Hidden | QDir::System);
+	EXPECT_EQ(left.size(), others.size() - 1 + 2) << left.join(' ').toStdString();
 }
 
 [[nodiscard]] qint64 StatusKiB(const char *key) {
@@ -398,6 +621,12 @@ TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 		{ "entries after the end", file("a", "one") + End()
 			+ Header("./etc/passwd", '0', 1) + Padded("x") + End(), Failure::NotDebian },
 		{ "no end", file("a", "one"), Failure::NotDebian },
+		{ "a tar record of zeros after the end", file("a", "one") + End()
+			+ QByteArray(9 * 1024, '\0'), Failure::None },
+		{ "zeros past the bound after the end", file("a", "one") + End()
+			+ QByteArray(kMaxTrailer, '\0'), Failure::NotDebian },
+		{ "a folder carrying bytes", Header(base + "d", '5', 4)
+			+ Padded("data") + End(), Failure::NotDebian },
 		{ "bad checksum", QByteArray(Header(base + "a", '0', 1)).replace(0, 1, "X")
 			+ Padded("x") + End(), Failure::NotDebian },
 	};
@@ -426,6 +655,93 @@ TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 			QCryptographicHash::hash("one", QCryptographicHash::Md5).toHex() },
 	};
 	EXPECT_EQ(listing.sums(), sums);
+}
+
+TEST(UpdatePackageTest, ControlMembersTakeOnlyTheirOwnBytes) {
+	const auto control = QByteArray("Package: " + kId.toUtf8() + "\n");
+	const auto member = Header("./control", '0', control.size()) + Padded(control);
+	const auto read = [](const QByteArray &stream) {
+		auto listing = std::make_unique<ControlListing>(std::set<QByteArray>());
+		listing->feed(stream.constData(), stream.size());
+		return listing;
+	};
+	const auto plain = read(Header("./", '5', 0, 0755) + member + End());
+	EXPECT_EQ(plain->finish(), Failure::None);
+	EXPECT_EQ(plain->members().at("control"), control);
+
+	// The root folder's header giving it bytes, after a member: they are
+	// nobody's.
+	const auto after = read(member
+		+ Header("./", '5', 4096, 0755)
+		+ Padded(QByteArray(4096, 'C'))
+		+ End());
+	EXPECT_EQ(after->finish(), Failure::NotDebian);
+	EXPECT_EQ(after->members().at("control"), control);
+
+	// 64 MiB announced: refused at the header, before any of it arrives.
+	auto listing = ControlListing({});
+	const auto stream = member + Header("./", '5', qint64(64) << 20, 0755);
+	EXPECT_FALSE(listing.feed(stream.constData(), stream.size()));
+	EXPECT_EQ(listing.finish(), Failure::NotDebian);
+}
+
+TEST(UpdatePackageTest, DataListingBoundsItsEntriesAndNames) {
+	const auto base = "./opt/apps/" + kId.toUtf8() + "/files/";
+	// Fed block by block: how many blocks were read when it stopped, or -1.
+	const auto blocksRead = [](DataListing &listing, const QByteArray &stream) {
+		for (auto i = qsizetype(0); i < stream.size(); i += 512) {
+			if (!listing.feed(stream.constData() + i, 512)) {
+				return int(i / 512) + 1;
+			}
+		}
+		return -1;
+	};
+	const auto folder = [&](int i) {
+		return Header(
+			base + 'd' + QByteArray::number(i).rightJustified(5, '0')
+				+ '-' + QByteArray(50, 'x'),
+			'5',
+			0,
+			0755);
+	};
+	auto folders = QByteArray();
+	folders.reserve((kMaxDataEntries + 3) * 512);
+	for (auto i = 0; i != kMaxDataEntries; ++i) {
+		folders += folder(i);
+	}
+	{
+		SCOPED_TRACE("as many entries as kept");
+		auto listing = DataListing(kId);
+		EXPECT_EQ(blocksRead(listing, folders + End()), -1);
+		EXPECT_EQ(listing.finish(), Failure::None);
+	}
+	{
+		SCOPED_TRACE("one more");
+		auto listing = DataListing(kId);
+		EXPECT_EQ(blocksRead(listing, folders + folder(kMaxDataEntries) + End()),
+			kMaxDataEntries + 1);
+		EXPECT_EQ(listing.finish(), Failure::TooManyEntries);
+	}
+	{
+		SCOPED_TRACE("long names");
+		const auto name = base + QByteArray(60 * 1024, 'n');
+		auto stream = QByteArray();
+		auto entry = QByteArray();
+		for (auto i = 0; i != 64; ++i) {
+			const auto full = name + QByteArray::number(i) + '\0';
+			entry = Header("././@LongLink", 'L', full.size())
+				+ Padded(full)
+				+ Header("cut", '5', 0, 0755);
+			stream += entry;
+		}
+		stream += End();
+		const auto fit = int(kMaxDataNameBytes / name.size());
+		auto listing = DataListing(kId);
+		const auto read = blocksRead(listing, stream);
+		EXPECT_GT(read, 0);
+		EXPECT_LE(read, (fit + 1) * int(entry.size() / 512));
+		EXPECT_EQ(listing.finish(), Failure::TooManyEntries);
+	}
 }
 
 TEST(UpdatePackageTest, ControlFileFields) {
