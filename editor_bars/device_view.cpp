@@ -58,7 +58,13 @@ DeviceView::DeviceView(bool homeFlag, QWidget *parent)
 		if (std::get<0>(request) != 2) {
 			return;
 		}
+		// Preparing the adapter may wait for BlueZ in a nested event loop,
+		// in which the popup may close.
+		const auto weak = QPointer<DeviceView>(this);
 		StartPrinterSearch(0, false);
+		if (!weak) {
+			return;
+		}
 		refresh(1);
 		if (_placeholder) {
 			_placeholder->viewGif(3);

@@ -263,6 +263,7 @@ private:
 	QWidget *_nameColumn = nullptr;
 	QPointer<DeviceView> _popup;
 	bool _popupFlag = false;
+	bool _readingParameters = false;
 	DeviceEntryKind _kind = DeviceEntryKind::Placeholder;
 	rpl::lifetime _lifetime;
 

@@ -661,8 +661,13 @@ void DeviceView::device_item::searchEnded(int kind) {
 }
 
 void DeviceView::device_item::searchAgainClicked() {
+	// Preparing the adapter may wait for BlueZ in a nested event loop, in
+	// which the popup may close or rebuild its entries.
+	const auto weak = QPointer<device_item>(this);
 	StartPrinterSearch(0, false);
-	viewGif(3);
+	if (weak) {
+		viewGif(3);
+	}
 }
 
 void DeviceView::device_item::startConnecting() {
@@ -682,9 +687,21 @@ void DeviceView::device_item::connectClicked() {
 }
 
 void DeviceView::device_item::settingsClicked() {
+	if (_readingParameters) {
+		// A Bluetooth exchange runs the event loop while it waits.
+		return;
+	}
 	auto &session = PrinterManager()->connection();
 	if (session.isConnected()) {
+		// A search or a close meanwhile deletes this entry; the details
+		// were asked for by an entry that is gone then.
+		_readingParameters = true;
+		const auto weak = QPointer<device_item>(this);
 		session.getSpecialParms(nullptr);
+		if (!weak) {
+			return;
+		}
+		_readingParameters = false;
 	}
 	Chrome::Current().showDeviceDetails(_popupFlag, _popup);
 	if (_popup) {

@@ -4,6 +4,7 @@
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/extra_texts.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -103,7 +104,14 @@ void SearchLineEdit::prepare() {
 	setStyleSheet(_styleSheet);
 	QLineEdit::setPlaceholderText(QString());
 
-	connect(this, &QLineEdit::returnPressed, this, [this] { search(); });
+	// A search may wait for the back end in a nested event loop, in which
+	// this field may go: it runs after the key press, not inside it.
+	connect(
+		this,
+		&QLineEdit::returnPressed,
+		this,
+		[this] { search(); },
+		Qt::QueuedConnection);
 	connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
 		textChangedHandler(text);
 	});
@@ -190,13 +198,19 @@ void SearchLineEdit::search() {
 		return;
 	}
 	_lastSearch = current;
+	const auto weak = QPointer<SearchLineEdit>(this);
 	_searches.fire_copy(current);
-	updateActionArea();
+	if (weak) {
+		updateActionArea();
+	}
 }
 
 void SearchLineEdit::textChangedHandler(const QString &text) {
+	const auto weak = QPointer<SearchLineEdit>(this);
 	_texts.fire_copy(text);
-	if (text.isEmpty() && !_clear->isHidden()) {
+	if (!weak) {
+		return;
+	} else if (text.isEmpty() && !_clear->isHidden()) {
 		_clear->hide();
 		_searchButton->hide();
 	} else if (!text.isEmpty() && _clear->isHidden()) {
@@ -211,8 +225,8 @@ void SearchLineEdit::textChangedHandler(const QString &text) {
 		return;
 	}
 	if (text.isEmpty()) {
-		_searches.fire(QString());
 		_lastSearch = QString();
+		_searches.fire(QString());
 	}
 }
 
@@ -222,8 +236,15 @@ void SearchLineEdit::clear() {
 		setText(QString());
 	}
 	_lastSearch = QString();
+	const auto weak = QPointer<SearchLineEdit>(this);
 	_searches.fire(QString());
+	if (!weak) {
+		return;
+	}
 	_texts.fire(QString());
+	if (!weak) {
+		return;
+	}
 	_clear->hide();
 	_searchButton->hide();
 	updateActionArea();

@@ -311,11 +311,15 @@ void Feedback::addSelectedImage() {
 	if (imageCount() >= kMaxImages) {
 		return;
 	}
+	// The chooser runs its own event loop, in which the box may close.
+	const auto alive = QPointer<Feedback>(this);
 	const auto files = FilledSources().chooseFiles(
 		Tr(lng_open_image_choose),
 		QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
 		"Image File(*.png *.jpg *.jpeg)");
-	if (files.isEmpty()) {
+	if (!alive) {
+		return;
+	} else if (files.isEmpty()) {
 		Ui::Toast::showToast(
 			this,
 			Tr(lng_open_image_error),

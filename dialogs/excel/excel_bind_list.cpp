@@ -598,12 +598,13 @@ void ExcelBindList::openExcelFile() {
 	if (_uploadBusy) {
 		return;
 	}
+	// The chooser runs its own event loop, in which the list may go.
+	const auto weak = QPointer<ExcelBindList>(this);
 	const auto chosen = ChooseExcelFile(this);
-	if (chosen.isEmpty()) {
+	if (!weak || chosen.isEmpty()) {
 		return;
 	}
 	setUploadButtonLoading(true);
-	const auto weak = QPointer<ExcelBindList>(this);
 	ImportExcelIntoHistory(Window::DialogWindow(), chosen, [=](QString name, QString copy) {
 		if (!weak) {
 			return;

@@ -1175,12 +1175,13 @@ void ExcelImportList::closeWidget() {
 }
 
 void ExcelImportList::openExcelFile() {
+	// The chooser runs its own event loop, in which the list may go.
+	const auto weak = QPointer<ExcelImportList>(this);
 	const auto chosen = ChooseExcelFile(this);
-	if (chosen.isEmpty()) {
+	if (!weak || chosen.isEmpty()) {
 		return;
 	}
 	startProgress();
-	const auto weak = QPointer<ExcelImportList>(this);
 	ImportExcelIntoHistory(parentWidget(), chosen, [=](QString name, QString copy) {
 		if (!weak) {
 			return;

@@ -24,7 +24,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QFontMetrics>
@@ -273,8 +275,12 @@ void IdentifyRegion::openImageFile() {
 	if (_busy || _thread->isRunning()) {
 		return;
 	}
+	// The chooser runs its own event loop, in which the box may close.
+	const auto weak = QPointer<IdentifyRegion>(this);
 	const auto files = ChooseFiles(this);
-	if (files.isEmpty()) {
+	if (!weak) {
+		return;
+	} else if (files.isEmpty()) {
 		showToast(Text(lng_open_image_error), Ui::Toast::Warning);
 		return;
 	}
@@ -464,9 +470,11 @@ void IdentifyRegion::resizeEvent(QResizeEvent *e) {
 }
 
 void IdentifyRegion::mousePressEvent(QMouseEvent *e) {
-	QWidget::mousePressEvent(e);
+	// The chooser opens after the press, which ends here: the box may be
+	// gone when it closes.
+	e->accept();
 	if (!_busy && !_thread->isRunning()) {
-		openImageFile();
+		QTimer::singleShot(0, this, [this] { openImageFile(); });
 	}
 }
 

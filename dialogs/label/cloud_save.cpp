@@ -214,9 +214,15 @@ bool SaveTemplateToCloud(
 
 	auto excelUrl = QString();
 	auto excelFileId = -1;
+	// The spreadsheet's registration waits for the back end in a nested
+	// event loop, in which the document may be closed.
+	const auto weak = QPointer<Graphics::View>(view);
 	if (excel && !UploadExcel(view, stem, excelUrl, excelFileId)) {
 		LOG(("Cloud save: the spreadsheet did not reach the cloud."));
 		ShowFailToast();
+		return false;
+	} else if (!weak) {
+		LOG(("Cloud save: the document was closed during the save."));
 		return false;
 	}
 	if (!Main::WritePreviewPicture(Main::PreviewImage(view), picture)) {
@@ -283,7 +289,6 @@ bool SaveTemplateToCloud(
 		}
 	}
 
-	const auto weak = QPointer<Graphics::View>(view);
 	const auto shared = header;
 	request(
 		add,

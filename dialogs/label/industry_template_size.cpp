@@ -11,6 +11,7 @@
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
@@ -98,8 +99,13 @@ auto CustomIndustryTemplateSize::ItemWidget::pressEvent() const
 }
 
 void CustomIndustryTemplateSize::ItemWidget::mousePressEvent(QMouseEvent *e) {
-	QWidget::mousePressEvent(e);
-	_presses.fire_copy(_entry);
+	// A pick may wait for a reply in a nested event loop, during which the
+	// rows are rebuilt or the popup goes: it runs after the press, and the
+	// press ends here, so that Qt hands it to no parent of a freed row.
+	e->accept();
+	QTimer::singleShot(0, this, [this, entry = _entry] {
+		_presses.fire_copy(entry);
+	});
 }
 
 void CustomIndustryTemplateSize::ItemWidget::enterEvent(QEvent *e) {

@@ -231,12 +231,20 @@ int OpenTemplate::btnClicked(int tab, bool onShow) {
 	const auto login = Data::Login::instance();
 	auto result = 0;
 	placeGrid();
+	// The counts and the lists may wait for the back end in a nested event
+	// loop, in which the box may be closed.
+	const auto weak = QPointer<OpenTemplate>(this);
 	switch (tab) {
 	case 1:
 		result = login->getTemplatesDataSize(1);
-		if (result > 0) {
+		if (!weak) {
+			return result;
+		} else if (result > 0) {
 			_noDataView->hide();
 			_dataWidget->loadData(1, QString(), NeutralFilter());
+			if (!weak) {
+				return result;
+			}
 			_dataWidget->show();
 		} else {
 			_dataWidget->hide();
@@ -246,9 +254,14 @@ int OpenTemplate::btnClicked(int tab, bool onShow) {
 		break;
 	case 2:
 		result = login->getTemplatesDataSize(2);
-		if (result > 0) {
+		if (!weak) {
+			return result;
+		} else if (result > 0) {
 			_noDataView->hide();
 			_dataWidget->loadData(2, QString(), NeutralFilter());
+			if (!weak) {
+				return result;
+			}
 			_dataWidget->show();
 		} else {
 			_dataWidget->hide();
@@ -260,9 +273,14 @@ int OpenTemplate::btnClicked(int tab, bool onShow) {
 		break;
 	case 3:
 		result = login->getTemplatesDataSize(4);
-		if (result > 0) {
+		if (!weak) {
+			return result;
+		} else if (result > 0) {
 			_noDataView->hide();
 			_dataWidget->loadData(7, QString(), NeutralFilter());
+			if (!weak) {
+				return result;
+			}
 			_dataWidget->show();
 		} else {
 			_dataWidget->hide();

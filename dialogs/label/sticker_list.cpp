@@ -912,11 +912,13 @@ void StickerList::uploadPicture() {
 		folder = QStandardPaths::writableLocation(
 			QStandardPaths::PicturesLocation);
 	}
+	// The chooser runs its own event loop, in which the list may go.
+	const auto weak = QPointer<StickerList>(this);
 	const auto path = ChooseFile(
 		Text(lng_image_choose),
 		folder,
 		QStringLiteral("Images (*.png *.bmp *.jpg *.jpeg *.svg)"));
-	if (path.isEmpty()) {
+	if (!weak || path.isEmpty()) {
 		return;
 	}
 	// Read within the picture limits: a file beyond them is refused

@@ -13,6 +13,7 @@
 
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -104,11 +105,13 @@ public:
 	bool detailsShown = false;
 };
 
-// A Bluetooth link that records what the manager asks of it.
+// A Bluetooth link that records what the manager asks of it; with a
+// printer behind it, it is up and the printer's replies reach the manager
+// through the event loop, replyDelayMs after each frame.
 class RecordingLink final : public Ui::Platform::BluetoothLink {
 public:
 	bool isLinkConnected() const override {
-		return false;
+		return printer != nullptr;
 	}
 	bool isManualReconnecting() const override {
 		return false;
@@ -121,8 +124,26 @@ public:
 		disconnects.push_back(reconnect);
 	}
 	bool sendData(const QByteArray &data) override {
-		Q_UNUSED(data);
-		return false;
+		if (!printer || !manager) {
+			return false;
+		}
+		sent.push_back(data);
+		uchar reply[Ui::Platform::kReplyCapacity];
+		auto length = 0;
+		if (printer->bluetoothWrite(
+				reinterpret_cast<const uchar*>(data.constData()),
+				int(data.size()),
+				reply,
+				&length) == 0) {
+			const auto bytes = QByteArray(
+				reinterpret_cast<const char*>(reply),
+				length);
+			const auto target = manager;
+			QTimer::singleShot(replyDelayMs, target, [=] {
+				target->dataReceived(bytes);
+			});
+		}
+		return true;
 	}
 	bool startDiscovery(int mode) override {
 		discoveries.push_back(mode);
@@ -133,6 +154,10 @@ public:
 		return QString();
 	}
 
+	Ui::Platform::UsbPrinter *manager = nullptr;
+	Ui::Platform::Testing::PrinterSimulator *printer = nullptr;
+	int replyDelayMs = 0;
+	std::vector<QByteArray> sent;
 	std::vector<QString> connectRequests;
 	std::vector<bool> disconnects;
 	std::vector<int> discoveries;

@@ -9,6 +9,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QPushButton>
@@ -402,6 +403,97 @@ TEST_F(PrinterList, SearchAgainForgetsBluetoothPrintersAndAnimatesTheHeader) {
 	ASSERT_TRUE(WaitFor([&] { return header->searchButton()->isEnabled(); }));
 	EXPECT_FALSE(header->movieRunning());
 	EXPECT_FALSE(ToolBar::PrinterSearchRunning());
+}
+
+// Settings over Bluetooth waits for the printer's parameters with the
+// event loop running; a search or a close meanwhile deletes the entry,
+// which is not read after the wait, and a second press waits for the
+// first.
+TEST_F(PrinterList, SettingsOverBluetoothOutlivesItsEntry) {
+	// The print thread's idle wait: held, the thread stays parked there
+	// and polls nothing while the test exchanges.
+	constexpr auto kIdleWaitMs = 1000;
+	struct Release {
+		Ui::Platform::Testing::FastClock &clock;
+		~Release() {
+			clock.release();
+		}
+	} release{ clock };
+	clock.hold(kIdleWaitMs);
+
+	auto &printer = simulators.emplace_back();
+	printer.setVersions("H1", "F1", "K57-BT1");
+	link.manager = manager.get();
+	link.printer = &printer;
+	manager->addPrinter("K57-BT1", 2);
+	manager->bluetoothConnected("K57-BT1", 2, true);
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return clock.parked(); }));
+
+	const auto queries = [&] {
+		auto result = 0;
+		for (const auto &frame : link.sent) {
+			result += frame.startsWith(QByteArray::fromHex("66060015"));
+		}
+		return result;
+	};
+	enum class During {
+		Nothing,
+		SecondPress,
+		Search,
+		Close,
+	};
+	const struct {
+		const char *what;
+		During during;
+		int details;
+	} cases[] = {
+		{ "answered", During::Nothing, 1 },
+		{ "pressed again while waiting", During::SecondPress, 1 },
+		{ "search while waiting", During::Search, 0 },
+		{ "closed while waiting", During::Close, 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		chrome.details.clear();
+		chrome.detailsShown = false;
+		const auto popup = QPointer<DeviceView>(openPopup());
+		ASSERT_TRUE(popup);
+		const auto entry = QPointer<DeviceView::device_item>(
+			Entry(popup, "K57-BT1"));
+		ASSERT_TRUE(entry);
+		ASSERT_TRUE(entry->connected());
+		const auto settings = entry->settingsButton();
+		ASSERT_TRUE(settings && !settings->isHidden());
+
+		// The printer answers late; before it does, the wait runs this.
+		link.replyDelayMs = 30;
+		const auto asked = queries();
+		QTimer::singleShot(0, popup, [&, popup] {
+			switch (c.during) {
+			case During::Nothing: break;
+			case During::SecondPress: settings->click(); break;
+			case During::Search:
+				popup->otherDevicesHeader()->searchButton()->click();
+				break;
+			case During::Close: popup->close(); break;
+			}
+		});
+		Click(settings);
+		link.replyDelayMs = 0;
+		EXPECT_EQ(queries(), asked + 1);
+		EXPECT_EQ(int(chrome.details.size()), c.details);
+		Spin(40);
+		EXPECT_EQ(entry.isNull(), c.during == During::Search || c.during == During::Close);
+		EXPECT_EQ(popup.isNull(), c.during == During::Close);
+		if (c.during == During::Search) {
+			EXPECT_NE(Entry(popup, "K57-BT1"), nullptr);
+		}
+		if (popup) {
+			popup->close();
+			ASSERT_TRUE(WaitFor([&] { return !popup; }));
+		}
+	}
 }
 
 } // namespace

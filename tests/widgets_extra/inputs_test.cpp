@@ -6,6 +6,7 @@
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -223,6 +225,8 @@ struct SearchFixture {
 	void enter() {
 		auto press = QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
 		QCoreApplication::sendEvent(&field, &press);
+		// The search runs after the key press.
+		QCoreApplication::sendPostedEvents(&field, QEvent::MetaCall);
 	}
 	QStringList take() {
 		return std::exchange(log, {});
@@ -285,6 +289,33 @@ TEST(SearchLineEditTest, MaximumLengthCutsWholeCharacters) {
 	EXPECT_EQ(Ui::SearchLineEdit::CutToLength(text, 30), QString(29, QChar('y')));
 	EXPECT_EQ(Ui::SearchLineEdit::CutToLength(text, 31), QString(29, QChar('y')) + emoji);
 	EXPECT_EQ(Ui::SearchLineEdit::CutToLength(text, 0), text);
+}
+
+// A search may wait in a nested event loop, in which the box that holds
+// the field closes: Enter's search runs after the key press, so that the
+// field goes with no key handling of it left to run.
+TEST(SearchLineEditTest, FieldGoneDuringItsSearch) {
+	auto window = std::make_unique<QWidget>();
+	const auto field = QPointer<Ui::SearchLineEdit>(new Ui::SearchLineEdit(
+		window.get(),
+		st::defaultSearchEdit,
+		0,
+		false));
+	window->show();
+	auto searches = QStringList();
+	auto lifetime = rpl::lifetime();
+	field->searchEvent() | rpl::start_with_next([&](QString text) {
+		searches.push_back(text);
+		window = nullptr;
+	}, lifetime);
+	field->setText("abc");
+	auto press = QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+	QCoreApplication::sendEvent(field, &press);
+	EXPECT_TRUE(searches.isEmpty());
+	ASSERT_TRUE(field);
+	QCoreApplication::sendPostedEvents(field, QEvent::MetaCall);
+	EXPECT_EQ(searches, QStringList{ "abc" });
+	EXPECT_TRUE(field.isNull());
 }
 
 TEST(SearchLineEditTest, HiddenFindIconGivesBackItsMargin) {

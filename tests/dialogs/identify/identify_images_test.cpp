@@ -8,8 +8,10 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
@@ -290,6 +292,41 @@ TEST_F(IdentifyImagesTest, ChooserDropsAndCancel) {
 	test::dialogs::Flush();
 	EXPECT_EQ(topBody(), nullptr);
 	EXPECT_LT(timer.elapsed(), test::WaitCap(3000));
+	EXPECT_TRUE(multiples.empty());
+}
+
+// The chooser is modal and runs its own event loop: a press on the region
+// opens it after the press, and a box closed while it is open is not
+// touched when it returns.
+TEST_F(IdentifyImagesTest, BoxClosedWhileItsChooserIsOpen) {
+	const auto dialog = QPointer<IdentifyImages>(openDialog());
+	ASSERT_TRUE(dialog);
+	const auto region = QPointer<IdentifyRegion>(dialog->region());
+	const auto one = save("one.png", MakeCode(BARCODE_QRCODE, "only"));
+	auto asked = 0;
+	IdentifyRegion::SetFilesChooser([&](QString, QString, QString) {
+		++asked;
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+		return QStringList{ one };
+	});
+	const auto local = region->rect().center();
+	auto press = QMouseEvent(
+		QEvent::MouseButtonPress,
+		local,
+		region->mapToGlobal(local),
+		Qt::LeftButton,
+		Qt::LeftButton,
+		Qt::NoModifier);
+	QCoreApplication::sendEvent(region, &press);
+	EXPECT_TRUE(press.isAccepted());
+	EXPECT_EQ(asked, 0);
+	test::dialogs::Flush();
+	EXPECT_EQ(asked, 1);
+	EXPECT_TRUE(region.isNull());
+	EXPECT_TRUE(dialog.isNull());
+	test::dialogs::Flush();
+	EXPECT_TRUE(singles.empty());
 	EXPECT_TRUE(multiples.empty());
 }
 

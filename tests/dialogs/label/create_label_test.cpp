@@ -299,7 +299,10 @@ TEST_F(SizePopupTest, ToggledUnderAPushButtonAnchor) {
 	// A press on the anchor is the button's own; a choice closes.
 	test::label::Mouse(button, QEvent::MouseButtonPress, QPoint(5, 5));
 	EXPECT_TRUE(popup()->isVisible());
+	// The pick runs after the press.
 	test::label::Mouse(popup()->rows()[2], QEvent::MouseButtonPress, QPoint(5, 5));
+	EXPECT_TRUE(chosen.empty());
+	test::label::Flush();
 	EXPECT_EQ(chosen, std::vector<QString>{ "41|30|41*30" });
 	EXPECT_FALSE(popup()->isVisible());
 	EXPECT_FALSE(button->isChecked());
@@ -340,8 +343,10 @@ TEST_F(SizePopupTest, PressesFireOnlyForANewChoice) {
 	const auto rows = widget.rows();
 	ASSERT_EQ(rows.size(), 4u);
 	test::label::Mouse(rows[0], QEvent::MouseButtonPress, QPoint(5, 5));
+	test::label::Flush();
 	EXPECT_TRUE(fired.empty());
 	test::label::Mouse(rows[2], QEvent::MouseButtonPress, QPoint(5, 5));
+	test::label::Flush();
 	ASSERT_EQ(fired.size(), 1u);
 	EXPECT_EQ(std::get<0>(fired[0]), "41");
 	EXPECT_TRUE(rows[2]->selected());

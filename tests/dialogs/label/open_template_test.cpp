@@ -12,6 +12,7 @@
 #include "dialogs/label/label_services.h"
 #include "dialogs/label/open_template.h"
 #include "core/core_settings.h"
+#include "core/global.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
 #include "main_widget/window_controller.h"
@@ -464,6 +465,63 @@ TEST_F(OpenTemplateTest, ClosingDuringASearchDropsTheReply) {
 	Flush();
 	EXPECT_TRUE(weak.isNull());
 	EXPECT_EQ(industryRequests(), 1);
+}
+
+// A size pick waits for the search in a nested event loop. Closing the box
+// (which takes the popup with it) or a new list of sizes (which rebuilds
+// the rows) meanwhile frees the row that was pressed: nothing reads it
+// after the wait.
+TEST_F(OpenTemplateTest, RowFreedWhileItsSizeSearchWaits) {
+	enum class During {
+		Close,
+		NewSizes,
+	};
+	for (const auto during : { During::Close, During::NewSizes }) {
+		SCOPED_TRACE(during == During::Close ? "close" : "new sizes");
+		kept[3] = Cloud("[]");
+		const auto box = show();
+		ASSERT_NE(box, nullptr);
+		Click(box->industryButton());
+		Click(box->sizeButton());
+		const auto popup = QPointer<CustomIndustryTemplateSize>(
+			box->sizePopup());
+		ASSERT_TRUE(popup && popup->isVisible());
+		const auto rows = popup->rows();
+		ASSERT_EQ(rows.size(), 3u);
+		const auto row = QPointer<QWidget>(rows[2]);
+
+		industryDelay = 300;
+		const auto requests = industryRequests();
+		const auto weak = QPointer<OpenTemplate>(box);
+		QTimer::singleShot(50, [=] {
+			if (during == During::Close) {
+				Window::HideDialog(anim::type::instant);
+			} else {
+				Global::setGeneralNotificationEvents(5, 0, 0, QString());
+			}
+		});
+		test::label::Mouse(row, QEvent::MouseButtonPress, QPoint(5, 5));
+		if (row) {
+			test::label::Mouse(row, QEvent::MouseButtonRelease, QPoint(5, 5));
+		}
+		ASSERT_TRUE(WaitUntil([&] { return industryRequests() > requests; }));
+		Flush();
+		EXPECT_TRUE(row.isNull());
+		EXPECT_EQ(industryRequests(), requests + 1);
+		EXPECT_EQ(lastIndustryBody().value("width").toString(), "60");
+		if (during == During::Close) {
+			EXPECT_TRUE(weak.isNull());
+			EXPECT_TRUE(popup.isNull());
+		} else {
+			ASSERT_FALSE(weak.isNull());
+			EXPECT_EQ(box->sizeText(), "60*40");
+			ASSERT_TRUE(popup);
+			EXPECT_EQ(popup->rows().size(), 3u);
+		}
+		industryDelay = 0;
+		Window::HideDialog(anim::type::instant);
+		Flush();
+	}
 }
 
 TEST_F(OpenTemplateTest, CloseButtonDropsPendingDownloads) {
