@@ -21,11 +21,68 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace RightBar::Sticker {
 namespace {
 
 std::atomic<int> TransferTimeout = Control::kTransferTimeout;
+
+constexpr auto kReadBufferSize = qint64(1024) * 1024;
+
+// A reply's body, taken as it arrives: a body beyond its bound aborts the
+// transfer and gives nothing, so no more than the bound is ever held.
+class ReplyBody final {
+public:
+	explicit ReplyBody(qint64 limit) : _limit(limit) {
+	}
+
+	static std::shared_ptr<ReplyBody> Attach(
+			QNetworkReply *reply,
+			qint64 limit) {
+		const auto result = std::make_shared<ReplyBody>(limit);
+		// Qt stops reading from the network while this much waits unread.
+		reply->setReadBufferSize(std::min(limit + 1, kReadBufferSize));
+		QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [=] {
+			const auto length = reply->header(
+				QNetworkRequest::ContentLengthHeader);
+			if (length.isValid() && length.toLongLong() > result->_limit) {
+				result->stop(reply);
+			}
+		});
+		QObject::connect(reply, &QNetworkReply::readyRead, reply, [=] {
+			result->take(reply);
+		});
+		return result;
+	}
+
+	// The whole body once the reply finished; empty past the bound.
+	[[nodiscard]] QByteArray finish(QNetworkReply *reply) {
+		take(reply);
+		return _tooLarge ? QByteArray() : std::exchange(_bytes, QByteArray());
+	}
+
+private:
+	void take(QNetworkReply *reply) {
+		if (_tooLarge || !reply->isOpen() || !reply->isReadable()) {
+			return;
+		} else if (_bytes.size() + reply->bytesAvailable() > _limit) {
+			stop(reply);
+			return;
+		}
+		_bytes.append(reply->readAll());
+	}
+	void stop(QNetworkReply *reply) {
+		_tooLarge = true;
+		_bytes = QByteArray();
+		reply->abort();
+	}
+
+	const qint64 _limit = 0;
+	QByteArray _bytes;
+	bool _tooLarge = false;
+
+};
 
 [[nodiscard]] QString Text(const nlohmann::json &object, const char *key) {
 	if (!object.is_object()) {
@@ -185,10 +242,16 @@ public:
 		std::shared_ptr<StickerData> data;
 	};
 
-	// A GET through the client's own manager; null when none could be made.
-	[[nodiscard]] QNetworkReply *get(
+	// A GET through the client's own manager, its body bounded; a null
+	// reply when none could be made.
+	struct Request {
+		QNetworkReply *reply = nullptr;
+		std::shared_ptr<ReplyBody> body;
+	};
+	[[nodiscard]] Request get(
 		const QString &url,
-		const Backend::Query &query);
+		const Backend::Query &query,
+		qint64 maxBody = Control::kMaxReplyBody);
 	[[nodiscard]] QString endpoint(const QString &path) const;
 
 	void getStickers();
@@ -228,12 +291,13 @@ QString Control::Impl::endpoint(const QString &path) const {
 	return backend ? (backend->baseUrl() + path) : QString();
 }
 
-QNetworkReply *Control::Impl::get(
+Control::Impl::Request Control::Impl::get(
 		const QString &url,
-		const Backend::Query &query) {
+		const Backend::Query &query,
+		qint64 maxBody) {
 	auto address = QUrl(url);
 	if (quitting || !IsWebAddress(address)) {
-		return nullptr;
+		return {};
 	}
 	if (!query.isEmpty()) {
 		auto items = QUrlQuery(address);
@@ -267,23 +331,26 @@ QNetworkReply *Control::Impl::get(
 		QNetworkRequest::ContentTypeHeader,
 		"application/x-www-form-urlencoded");
 	request.setTransferTimeout(TransferTimeout.load());
-	return manager->get(request);
+	const auto reply = manager->get(request);
+	return { reply, ReplyBody::Attach(reply, maxBody) };
 }
 
 void Control::Impl::getStickers() {
-	const auto reply = get(
+	const auto request = get(
 		endpoint(QStringLiteral("/sticker/index")),
 		{ { QStringLiteral("languageType"), QString::number(LanguageId(settings)) } });
+	const auto reply = request.reply;
+	const auto body = request.body;
 	if (!reply) {
 		downloading = false;
 		return;
 	}
 	downloading = true;
-	const auto request = ++catalogueRequest;
+	const auto number = ++catalogueRequest;
 	const auto weak = weak_from_this();
 	const auto current = [=] {
 		const auto strong = weak.lock();
-		return (strong && strong->catalogueRequest == request)
+		return (strong && strong->catalogueRequest == number)
 			? strong
 			: nullptr;
 	};
@@ -298,10 +365,9 @@ void Control::Impl::getStickers() {
 		if (!strong) {
 			return;
 		}
-		const auto body = reply->isReadable() ? reply->readAll() : QByteArray();
 		auto accepted = false;
 		if (const auto backend = GetBackend()) {
-			backend->parseJson(body, [&](const nlohmann::json &data) {
+			backend->parseJson(body->finish(reply), [&](const nlohmann::json &data) {
 				if (!data.is_array() || data.empty()) {
 					return;
 				}
@@ -414,22 +480,25 @@ void Control::Impl::stickerListArrived(
 }
 
 void Control::Impl::checkVersion(bool manual) {
-	const auto reply = get(
+	const auto request = get(
 		endpoint(QStringLiteral("/version")),
-		VersionQuery(Platform::GetCpuType(), LanguageId(settings)));
+		VersionQuery(Platform::GetCpuType(), LanguageId(settings)),
+		Control::kMaxVersionReply);
+	const auto reply = request.reply;
+	const auto body = request.body;
 	if (!reply) {
 		return;
 	}
 	QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
 		reply->deleteLater();
-		// A transport error leaves an empty body, which the envelope check
-		// refuses: nothing is shown then, also in a manual check.
-		const auto body = (reply->error() == QNetworkReply::NoError
-			&& reply->isReadable())
-			? reply->readAll()
+		// A transport error, or a body past the bound, leaves an empty
+		// body, which the envelope check refuses: nothing is shown then,
+		// also in a manual check.
+		const auto bytes = (reply->error() == QNetworkReply::NoError)
+			? body->finish(reply)
 			: QByteArray();
 		if (const auto backend = GetBackend()) {
-			backend->parseJson(body, [&](const nlohmann::json &data) {
+			backend->parseJson(bytes, [&](const nlohmann::json &data) {
 				HandleVersionData(data, manual);
 			});
 		}
@@ -522,7 +591,7 @@ void Control::getSpecStickers(
 		int pageNum,
 		int pageSize,
 		bool adminFlag) {
-	const auto reply = _impl->get(
+	const auto request = _impl->get(
 		_impl->endpoint(QStringLiteral("/sticker/listSticker")),
 		{
 			{ QStringLiteral("typeId"), QString::number(typeId) },
@@ -530,6 +599,8 @@ void Control::getSpecStickers(
 			{ QStringLiteral("pageSize"), QString::number(pageSize) },
 			{ QStringLiteral("adminFlag"), adminFlag ? QStringLiteral("1") : QStringLiteral("0") },
 		});
+	const auto reply = request.reply;
+	const auto body = request.body;
 	if (!reply) {
 		return;
 	}
@@ -541,8 +612,7 @@ void Control::getSpecStickers(
 		if (!strong || !backend) {
 			return;
 		}
-		const auto body = reply->isReadable() ? reply->readAll() : QByteArray();
-		backend->parseJson(body, [&](const nlohmann::json &data) {
+		backend->parseJson(body->finish(reply), [&](const nlohmann::json &data) {
 			strong->stickerListArrived(
 				data,
 				typeId,

@@ -130,6 +130,10 @@ public:
 
 	// Milliseconds without a byte moving after which a request fails.
 	static constexpr auto kTransferTimeout = 15000;
+	// The largest reply body taken, as the back-end client takes it, and
+	// that of the version reply, which carries a release note alone.
+	static constexpr auto kMaxReplyBody = qint64(64) * 1024 * 1024;
+	static constexpr auto kMaxVersionReply = qint64(1024) * 1024;
 	// For tests.
 	static void SetTransferTimeout(int milliseconds);
 

@@ -97,6 +97,20 @@ QMap<QString, QString> VersionQuery(int cpuType, int languageId) {
 	};
 }
 
+QString BoundedReleaseNote(QString note) {
+	if (note.size() <= kMaxReleaseNote) {
+		return note;
+	}
+	auto cut = kMaxReleaseNote - 1;
+	if (note.at(cut - 1).isHighSurrogate()) {
+		--cut;
+	}
+	note.truncate(cut);
+	note.append(QChar(0x2026));
+	note.squeeze();
+	return note;
+}
+
 void SetUpdateDialogHook(std::function<void(const UpdateOffer &offer)> hook) {
 	const auto lock = std::lock_guard(HooksMutex);
 	UpdateDialogHook = std::move(hook);
@@ -115,7 +129,7 @@ void HandleVersionData(const nlohmann::json &data, bool manual) {
 		return;
 	}
 	auto offer = UpdateOffer{
-		.note = Text(data, "note"),
+		.note = BoundedReleaseNote(Text(data, "note")),
 		.version = Text(data, "versionNum"),
 		.url = Text(data, "resourceUrl"),
 	};

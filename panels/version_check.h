@@ -30,6 +30,11 @@ using VersionParts = std::array<int, 3>;
 	int cpuType,
 	int languageId);
 
+// The most characters of a release note that are shown: a longer note is
+// cut and ends in "…".
+inline constexpr auto kMaxReleaseNote = 4000;
+[[nodiscard]] QString BoundedReleaseNote(QString note);
+
 // A release newer than the running one, as the update dialog shows it.
 struct UpdateOffer {
 	QString note;

@@ -9,6 +9,7 @@
 #include "dialogs/tip_box.h"
 #include "lang/lang_instance.h"
 #include "lang/lang_tag.h"
+#include "panels/version_check.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
@@ -362,7 +363,7 @@ Update::Update(
 	const QString &newVersion,
 	const QString &installerUrl)
 : Content(parent)
-, _releaseNotes(releaseNotes)
+, _releaseNotes(RightBar::Sticker::BoundedReleaseNote(releaseNotes))
 , _installerUrl(installerUrl)
 , _newVersion(newVersion)
 , _font(CurrentSettings().defaultFont())
@@ -389,10 +390,12 @@ Update::Update(
 		std::move(version),
 		lngtag_currentVersion,
 		QString::fromUtf8(KORVID_RUNNING_VERSION));
+	// The new version is the back end's text: never read as markup.
+	_version->setTextFormat(Qt::PlainText);
 	_version->setText(version);
 	_icon->setPixmap(Picture(st::updateDialog.logo));
 	_icon->setScaledContents(true);
-	_notesHtml = NotesHtml(releaseNotes, newVersion, _font.family());
+	_notesHtml = NotesHtml(_releaseNotes, newVersion, _font.family());
 }
 
 Update::~Update() = default;

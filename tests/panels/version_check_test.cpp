@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 using namespace RightBar::Sticker;
@@ -151,6 +153,39 @@ TEST_F(VersionCheckTest, ManualAgainstStartUp) {
 	EXPECT_TRUE(offers.empty());
 }
 
+TEST_F(VersionCheckTest, LongNotesAreCut) {
+	const auto ellipsis = QString(QChar(0x2026));
+	const auto a = [](int size) { return QString(size, 'a'); };
+	// A character outside the basic plane: two UTF-16 units.
+	const auto pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+	struct Case {
+		const char *name;
+		QString note;
+		QString shown;
+	};
+	const auto cases = std::vector<Case>{
+		{ "short", "Faster printing", "Faster printing" },
+		{ "at the bound", a(kMaxReleaseNote), a(kMaxReleaseNote) },
+		{ "one more", a(kMaxReleaseNote + 1), a(kMaxReleaseNote - 1) + ellipsis },
+		{ "a pair at the cut", a(kMaxReleaseNote - 2) + pair + a(10),
+			a(kMaxReleaseNote - 2) + ellipsis },
+		{ "60 MiB", QString(30 * 1024 * 1024, 'n'),
+			QString(kMaxReleaseNote - 1, 'n') + ellipsis },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(BoundedReleaseNote(c.note), c.shown);
+		offers.clear();
+		HandleVersionData({
+			{ "versionNum", "1.9.1" },
+			{ "note", c.note.toStdString() },
+			{ "resourceUrl", "https://cdn.example/korvid.deb" },
+		}, false);
+		ASSERT_EQ(offers.size(), 1u);
+		EXPECT_EQ(offers[0].note, c.shown);
+	}
+}
+
 TEST_F(VersionCheckTest, NewerVersionIsLoggedUntilTheDialogIsInstalled) {
 	SetUpdateDialogHook(nullptr);
 	HandleVersionData(Release("1.9.1"), true);
@@ -229,6 +264,59 @@ TEST_F(VersionCheckTest, RequestOnTheLoopbackServer) {
 	check(true);
 	EXPECT_TRUE(tips.empty());
 	EXPECT_EQ(offers.size(), 2u);
+
+	// Replies past the bound, announced or not: refused while they stream,
+	// a bounded part of them read. A reply within it is taken.
+	constexpr auto kBlock = 1024 * 1024;
+	struct Stream {
+		const char *name;
+		qint64 noteSize = 0;
+		bool announced = false;
+		bool offered = false;
+	};
+	for (const auto &c : {
+			Stream{ "200 MiB without a length", qint64(200) << 20 },
+			Stream{ "200 MiB announced", qint64(200) << 20, true },
+			Stream{ "within the bound", Control::kMaxVersionReply / 2, false, true } }) {
+		SCOPED_TRACE(c.name);
+		const auto head = QByteArray("{\"code\":200,\"msg\":\"\",\"data\":"
+			"{\"versionNum\":\"1.9.2\",\"resourceUrl\":\"u\",\"note\":\"");
+		const auto tail = QByteArray("\"}}");
+		const auto sent = std::make_shared<std::atomic<qint64>>(0);
+		server.route("/version", [=](const test::HttpRequest &) {
+			auto result = test::HttpResponse();
+			result.pieces = { { head } };
+			auto left = std::make_shared<qint64>(c.noteSize);
+			auto ended = std::make_shared<bool>(false);
+			result.source = [=] {
+				if (*left > 0) {
+					const auto size = std::min(*left, qint64(kBlock));
+					*left -= size;
+					*sent += size;
+					return QByteArray(int(size), 'x');
+				} else if (!*ended) {
+					*ended = true;
+					return tail;
+				}
+				return QByteArray();
+			};
+			if (c.announced) {
+				result.contentLength = head.size() + c.noteSize + tail.size();
+			} else {
+				result.chunked = true;
+			}
+			return result;
+		});
+		offers.clear();
+		check(true);
+		if (c.offered) {
+			ASSERT_EQ(offers.size(), 1u);
+			EXPECT_EQ(offers[0].note.size(), kMaxReleaseNote);
+		} else {
+			EXPECT_TRUE(offers.empty());
+			EXPECT_LT(sent->load(), qint64(32) << 20);
+		}
+	}
 
 	SetBackend(nullptr);
 	gWorkingDir = QString();

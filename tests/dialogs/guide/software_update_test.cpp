@@ -159,6 +159,37 @@ TEST_F(SoftwareUpdateTest, VersionLineAndEscapedNotes) {
 	EXPECT_TRUE(html.contains("font-family: Sans;"));
 }
 
+[[nodiscard]] QLabel *LabelOf(QWidget *box, const QString &text) {
+	for (const auto label : box->findChildren<QLabel*>()) {
+		if (label->text() == text) {
+			return label;
+		}
+	}
+	return nullptr;
+}
+
+// Whatever the back end sends, the box holds a release note's length and
+// shows the version as it is.
+TEST_F(SoftwareUpdateTest, HugeNotesAreCutAndTheVersionIsText) {
+	const auto box = new Dialog::Update(
+		window.get(),
+		QString(16 * 1024 * 1024, 'n') + "\ntail of the note",
+		"1.9.1 <img src=\"/dev/zero\">",
+		server.url("/p/korvid.deb"));
+	Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::KeepShown);
+	test::dialogs::Flush();
+	const auto html = box->notesHtml();
+	EXPECT_LT(html.size(), 2 * RightBar::Sticker::kMaxReleaseNote);
+	EXPECT_TRUE(html.contains(QString(RightBar::Sticker::kMaxReleaseNote - 1, 'n')
+		+ QChar(0x2026)));
+	EXPECT_FALSE(html.contains("tail of the note"));
+	EXPECT_FALSE(html.contains("<img"));
+	const auto version = LabelOf(box, box->versionText());
+	ASSERT_NE(version, nullptr);
+	EXPECT_EQ(version->textFormat(), Qt::PlainText);
+	EXPECT_TRUE(version->text().contains("<img src=\"/dev/zero\">"));
+}
+
 TEST_F(SoftwareUpdateTest, VersionCheckOpensTheBoxOrTheLatestTip) {
 	Dialog::Guide::Install();
 	install();
