@@ -61,8 +61,11 @@ void StyleLabel(QLabel *label, int pixelSize, int weight, const char *color) {
 	auto font = CurrentSettings().defaultFont();
 	font.setPixelSize(S(pixelSize));
 	font.setWeight(weight);
-	label->setFont(font);
+	// The style sheet first: under the application's style sheet, setting
+	// one on a label already polished polishes it again and gives it its
+	// parent's font, dropping a font set before.
 	label->setStyleSheet(QString("color: %1;").arg(QLatin1String(color)));
+	label->setFont(font);
 }
 
 [[nodiscard]] QPixmap Picture(const style::internal::Image &image) {

@@ -12,6 +12,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,26 @@ TEST_F(SoftwareUpdateTest, VersionLineAndEscapedNotes) {
 	EXPECT_TRUE(html.contains("font-family: Sans;"));
 }
 
+// The rows of a widget's own drawing that hold text: darker than what
+// the widget leaves of its background.
+[[nodiscard]] int InkHeight(QWidget *widget) {
+	const auto image = widget->grab().toImage().convertToFormat(
+		QImage::Format_ARGB32);
+	auto first = -1;
+	auto last = -1;
+	for (auto y = 0; y != image.height(); ++y) {
+		for (auto x = 0; x != image.width(); ++x) {
+			const auto pixel = image.pixel(x, y);
+			if (qAlpha(pixel) > 128 && qGray(pixel) < 128) {
+				first = (first < 0) ? y : first;
+				last = y;
+				break;
+			}
+		}
+	}
+	return (first < 0) ? 0 : (last - first + 1) / widget->devicePixelRatio();
+}
+
 [[nodiscard]] QLabel *LabelOf(QWidget *box, const QString &text) {
 	for (const auto label : box->findChildren<QLabel*>()) {
 		if (label->text() == text) {
@@ -166,6 +187,45 @@ TEST_F(SoftwareUpdateTest, VersionLineAndEscapedNotes) {
 		}
 	}
 	return nullptr;
+}
+
+// The title at its 18 px, as the progress box shows it, also under the
+// program's own style sheet.
+TEST_F(SoftwareUpdateTest, TitleAtItsOwnFont) {
+	struct ProgramStyleSheet {
+		ProgramStyleSheet() {
+			auto sheet = QFile(":/qss/editor.css");
+			EXPECT_TRUE(sheet.open(QIODevice::ReadOnly));
+			qApp->setStyleSheet(QString::fromLatin1(sheet.readAll()));
+		}
+		~ProgramStyleSheet() {
+			qApp->setStyleSheet(QString());
+		}
+	} sheet;
+
+	const auto box = open(server.url("/p/korvid.deb"));
+	ASSERT_NE(box, nullptr);
+	shot("update_title");
+	const auto progress = Dialog::showSoftwareUpdate(
+		nullptr,
+		nullptr,
+		st::defaultSoftwareUpdate);
+	test::dialogs::Flush();
+	ASSERT_NE(progress, nullptr);
+	const auto title = LabelOf(box, "Software Update");
+	const auto version = LabelOf(box, box->versionText());
+	const auto update = LabelOf(box, "Update:");
+	const auto other = LabelOf(progress, "Software Update");
+	ASSERT_TRUE(title && version && update && other);
+	shot("update_progress_title");
+
+	EXPECT_EQ(title->font().pixelSize(), style::ConvertScale(18));
+	EXPECT_EQ(title->font().weight(), 57);
+	EXPECT_EQ(update->font().pixelSize(), style::ConvertScale(14));
+	EXPECT_EQ(version->font().pixelSize(), style::ConvertScale(12));
+	const auto ink = InkHeight(title);
+	EXPECT_NEAR(ink, InkHeight(other), 1);
+	EXPECT_GT(ink, InkHeight(version) + style::ConvertScale(3));
 }
 
 // Whatever the back end sends, the box holds a release note's length and
