@@ -397,9 +397,20 @@ public:
 	[[nodiscard]] QWidget *loginButton() const;
 	[[nodiscard]] QWidget *feedbackButton() const;
 	[[nodiscard]] QWidget *hint() const;
+	[[nodiscard]] QWidget *picture() const;
+	[[nodiscard]] QWidget *textLabel() const;
+
+protected:
+	void resizeEvent(QResizeEvent *e) override;
 
 private:
+	// The picture at its size, or smaller when the view is too short for
+	// it and the texts and buttons under it.
+	void fitPicture();
+
 	QLabel *_picture = nullptr;
+	QString _picturePath;
+	int _pictureSide = 0;
 	QLabel *_text = nullptr;
 	QLabel *_hint = nullptr;
 	Ui::PushButton *_login = nullptr;

@@ -21,8 +21,14 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace Graphics {
 namespace {
+
+// The least side of the empty list's picture worth showing.
+constexpr auto kLeastPicture = 48;
 
 [[nodiscard]] QString Text(ushort key) {
 	return Lang::details::Current(key);
@@ -367,13 +373,45 @@ NoData::NoDataView(QWidget *parent, bool loginLayer)
 	layout->addWidget(_login, 0, Qt::AlignHCenter);
 	layout->addWidget(_feedback, 0, Qt::AlignHCenter);
 	layout->addStretch();
+	fitPicture();
 }
 
 void NoData::setIcoLabelHeight(int size) {
 	_pictureSize = size;
-	const auto side = Scaled(size);
+	_picturePath = QStringLiteral(":/Homepage/noData.png");
+	_pictureSide = 0;
+	fitPicture();
+}
+
+void NoData::resizeEvent(QResizeEvent *e) {
+	QWidget::resizeEvent(e);
+	fitPicture();
+}
+
+void NoData::fitPicture() {
+	if (!_text) {
+		return;
+	}
+	// The layout puts its spacing between the shown widgets only.
+	const auto spacing = layout() ? layout()->spacing() : 0;
+	auto below = Scaled(22);
+	for (const auto widget : std::initializer_list<QWidget*>{
+			_text, _hint, _login, _feedback }) {
+		if (!widget->isHidden()) {
+			below += spacing + widget->height();
+		}
+	}
+	const auto full = Scaled(_pictureSize);
+	const auto side = std::clamp(height() - below, 0, full);
+	// A small remainder of the picture says nothing: the text stands alone.
+	const auto shown = (side >= std::min(full, Scaled(kLeastPicture)));
+	_picture->setVisible(shown);
+	if (!shown || side == _pictureSide) {
+		return;
+	}
+	_pictureSide = side;
 	_picture->setFixedSize(side, side);
-	_picture->setPixmap(QPixmap(":/Homepage/noData.png").scaled(
+	_picture->setPixmap(QPixmap(_picturePath).scaled(
 		side,
 		side,
 		Qt::KeepAspectRatio,
@@ -404,6 +442,7 @@ void NoData::setLabelTxt(int kind) {
 	if (kind == 3 || kind == 4) {
 		setLoginState(HasToken());
 	}
+	fitPicture();
 }
 
 void NoData::setLoginState(bool loggedIn) {
@@ -420,6 +459,7 @@ void NoData::setLoginState(bool loggedIn) {
 	}
 	_text->adjustSize();
 	_login->setVisible(!loggedIn);
+	fitPicture();
 }
 
 void NoData::setFeedbackText(const QString &text) {
@@ -445,13 +485,20 @@ void NoData::sendFeedback() {
 			3000);
 		return;
 	}
-	_picture->setPixmap(QPixmap(":/Homepage/feedbackNotice.png").scaled(
-		_picture->size(),
-		Qt::KeepAspectRatio,
-		Qt::SmoothTransformation));
+	_picturePath = QStringLiteral(":/Homepage/feedbackNotice.png");
+	_pictureSide = 0;
+	fitPicture();
 	_text->setText(Text(lng_msg_1_8_0_20));
 	_feedback->setText(Text(lng_msg_1_8_0_21));
 	_feedback->setDisabled(true);
+}
+
+QWidget *NoData::picture() const {
+	return _picture;
+}
+
+QWidget *NoData::textLabel() const {
+	return _text;
 }
 
 int NoData::kind() const {

@@ -40,6 +40,12 @@
 namespace Graphics {
 namespace {
 
+// The search field's width where there is room, the least it takes in a
+// narrow window, and the least gap to what stands right of it.
+constexpr auto kSearchWidth = 400;
+constexpr auto kSearchMinWidth = 240;
+constexpr auto kSearchGap = 16;
+
 [[nodiscard]] QString Text(ushort key) {
 	return Lang::details::Current(key);
 }
@@ -145,15 +151,21 @@ TopView::topRightView(QWidget *parent)
 	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
 	_loginView = new LoginButton(this);
 
-	_searchEdit->setFixedSize(Scaled(400), Scaled(40));
+	// 400 wide where the row has room; in a narrow window the field gives
+	// way to the log-in button or the avatar, down to its least width.
+	_searchEdit->setFixedHeight(Scaled(40));
+	_searchEdit->setMinimumWidth(Scaled(kSearchMinWidth));
+	_searchEdit->setMaximumWidth(Scaled(kSearchWidth));
+	_searchEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 	_avatarButton->show();
 	_avatarButton->setCursor(Qt::PointingHandCursor);
 
 	_layout = new QHBoxLayout(this);
 	_layout->setContentsMargins(0, 0, 0, Scaled(18));
 	_layout->setSpacing(0);
-	_layout->addWidget(_searchEdit.data(), 0, Qt::AlignLeft | Qt::AlignVCenter);
+	_layout->addWidget(_searchEdit.data(), 1, Qt::AlignVCenter);
 	_layout->addStretch();
+	_layout->addSpacing(Scaled(kSearchGap));
 	_layout->addWidget(
 		_avatarButton.data(),
 		0,
