@@ -42,7 +42,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -105,6 +107,9 @@ protected:
 		Data::Login::SetCatalogue({
 			.keptBody = [this](int kind, QString, bool) {
 				++keptAsked[kind];
+				if (const auto wait = std::exchange(keptWait, nullptr)) {
+					wait(kind);
+				}
 				return kept[kind];
 			},
 		});
@@ -189,6 +194,9 @@ protected:
 	test::label::LoginGuard login;
 	std::map<int, QString> kept;
 	std::map<int, int> keptAsked;
+	// Runs inside the next kept list asked for, as the request for a list
+	// not kept yet waits in a nested event loop.
+	std::function<void(int kind)> keptWait;
 	std::vector<std::tuple<int, int, QString>> downloads;
 	int clears = 0;
 	QString userFolder;
@@ -522,6 +530,25 @@ TEST_F(OpenTemplateTest, RowFreedWhileItsSizeSearchWaits) {
 		Window::HideDialog(anim::type::instant);
 		Flush();
 	}
+}
+
+// Counting the industry templates may wait for their list: a box closed
+// meanwhile is not touched after the count.
+TEST_F(OpenTemplateTest, ClosedWhileTheIndustryCountWaits) {
+	const auto box = show();
+	ASSERT_NE(box, nullptr);
+	const auto weak = QPointer<OpenTemplate>(box);
+	auto waited = 0;
+	keptWait = [&](int kind) {
+		EXPECT_EQ(kind, 3);
+		++waited;
+		Window::HideDialog(anim::type::instant);
+		Flush();
+	};
+	Click(box->industryButton());
+	Flush();
+	EXPECT_EQ(waited, 1);
+	EXPECT_TRUE(weak.isNull());
 }
 
 TEST_F(OpenTemplateTest, CloseButtonDropsPendingDownloads) {
