@@ -21,6 +21,7 @@
 #include "ui/style/style_core_font.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
@@ -237,6 +238,8 @@ void UsagePolicy::prepare() {
 bool UsagePolicy::withdraw() {
 	const auto login = Data::Login::instance();
 	const auto token = login ? login->token() : QString();
+	// The box may close while the request waits in its nested event loop.
+	const auto alive = QPointer<UsagePolicy>(this);
 	if (!token.isEmpty()) {
 		auto code = -1;
 		Net::RestClient::post(
@@ -264,6 +267,10 @@ bool UsagePolicy::withdraw() {
 	}
 	ShowToast(Text(lng_savetemplate_login_message12), Ui::Toast::Success);
 	AfterWithdrawal();
+	if (!alive) {
+		RefreshHomePage();
+		return true;
+	}
 	CallAfter(kRefreshDelay, this, [] {
 		RefreshHomePage();
 	});

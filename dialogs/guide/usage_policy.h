@@ -55,7 +55,7 @@ protected:
 
 private:
 	void openAgreement(int kind);
-	void setState(int state);
+	static void setState(int state);
 
 	const int _kind = 0;
 	QFont _font;

@@ -7,9 +7,12 @@
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
 #include "styles/style_Dialog.h"
+#include "window/dialog_host.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/push_button.h"
 
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
@@ -197,6 +200,32 @@ TEST_F(UsagePolicyTest, WithdrawalLoggedInFollowsTheBackEnd) {
 		test::dialogs::Flush();
 		clock->pending.clear();
 	}
+}
+
+// The withdrawal waits for the back end in a nested event loop: a box
+// closed meanwhile is not touched after the answer, and the withdrawal
+// still takes effect.
+TEST_F(UsagePolicyTest, WithdrawalOutlivesItsBox) {
+	server.route("/api/logoff/revokePrivacy", [](const test::HttpRequest &) {
+		QThread::msleep(300);
+		return test::HttpResponse::Json(R"({"code":200,"msg":"ok","data":{}})");
+	});
+	settings->setUsagePolicyState(0);
+	settings->setToken("secret-token");
+	Data::Login::instance()->setToken("secret-token");
+	const auto box = open(1);
+	ASSERT_NE(box, nullptr);
+	QTimer::singleShot(50, [] {
+		Window::HideDialog(anim::type::instant);
+	});
+	test::dialogs::Click(box->button(Button::ConfirmWithdrawal));
+	test::dialogs::Flush();
+	EXPECT_EQ(box, nullptr);
+	EXPECT_EQ(settings->usagePolicyState(), 1);
+	EXPECT_TRUE(Data::Login::instance()->token().isEmpty());
+	EXPECT_EQ(localDataCleared, 1);
+	EXPECT_EQ(refreshes, 1);
+	EXPECT_FALSE(clock->asked(1500));
 }
 
 TEST_F(UsagePolicyTest, AgreementViewFetchesItsKind) {
