@@ -31,6 +31,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
@@ -125,12 +126,18 @@ Item::Base *Scene::addStickerInCenter(std::shared_ptr<Data::Image> image) {
 
 void Scene::addLocalImage() {
 	const auto &open = InstalledSceneServices().openFileName;
+	// The chooser runs an event loop of its own, in which the label's
+	// tab may close.
+	const auto alive = QPointer<Scene>(this);
 	const auto path = open
 		? open(
 			Lang::details::Current(lng_image_choose),
 			QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
 			QString::fromLatin1("Images (*.png *.bmp *.jpg *.jpeg)"))
 		: QString();
+	if (!alive) {
+		return;
+	}
 	_impl->chosenType = kNoChosenType;
 	if (path.isEmpty()) {
 		return;

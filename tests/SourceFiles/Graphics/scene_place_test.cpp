@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
@@ -163,6 +164,22 @@ TEST(ScenePlacement, APictureFromAFileIsOneUndoStep) {
 	scene->onGraphicsChoose(Type::Image);
 	EXPECT_TRUE(scene->itemList(false).isEmpty());
 	EXPECT_EQ(canvas.view()->undoStack()->count(), 1);
+	Graphics::SetSceneServices({});
+}
+
+// The file chooser runs an event loop of its own: a label closed while it
+// is open is not touched after it.
+TEST(ScenePlacement, LabelClosedWhileItsPictureChooserIsOpen) {
+	auto canvas = std::make_unique<Canvas>();
+	const auto scene = QPointer<Graphics::Scene>(canvas->scene());
+	auto services = Graphics::SceneServices();
+	services.openFileName = [&](auto&&...) {
+		canvas.reset();
+		return QString("/nonexistent/picture.png");
+	};
+	Graphics::SetSceneServices(services);
+	scene->onGraphicsChoose(Type::Image);
+	EXPECT_TRUE(scene.isNull());
 	Graphics::SetSceneServices({});
 }
 
