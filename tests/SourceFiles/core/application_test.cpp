@@ -5,6 +5,8 @@
 #include "core/crash_reports.h"
 #include "core/launcher.h"
 #include "core/settings_globals.h"
+#include "own_process.h"
+#include "process_launcher.h"
 #include "storage/storage_databases.h"
 #include "storage/storage_encryption.h"
 #include "support/test_application.h"
@@ -110,10 +112,7 @@ protected:
 	}
 
 	static Core::Launcher *launcher() {
-		static char program[] = "korvid";
-		static char *argv[] = { program, nullptr };
-		static const auto result = Core::Launcher::Create(1, argv).release();
-		return result;
+		return test::ProcessLauncher();
 	}
 
 	QTemporaryDir _dir;
@@ -182,45 +181,46 @@ TEST_F(ApplicationTest, SessionOpensTheCacheDatabaseAndReleasesIt) {
 	}
 }
 
-// Each case runs in a test process of its own: the crash reports start
-// once per process.
+// The crash reports start once per process: each case runs in a fresh one.
 class CrashRecordOfferTest
 : public ApplicationTest
 , public ::testing::WithParamInterface<std::tuple<bool, bool>> {
 };
 
 TEST_P(CrashRecordOfferTest, OfferedOnlyForRecordsAfterUncleanExit) {
-	const auto [records, unclean] = GetParam();
-	if (unclean) {
-		QDir().mkpath(gWorkingDir + "tdata");
-		auto marker = QFile(Core::LocalCrashReports::workingMarkerPath());
-		ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-	}
-	Core::LocalCrashReports::Start();
-	auto offered = QStringList();
-	auto hooks = Core::ApplicationHooks();
-	hooks.createMainWindow = [this] {
-		return std::make_unique<RecordingWindow>(_opened);
-	};
-	hooks.crashRecordFiles = [records = records] {
-		return records ? QStringList{ "record.data" } : QStringList();
-	};
-	hooks.offerCrashRecords = [&](const QStringList &files) {
-		offered = files;
-	};
-	Core::SetApplicationHooks(std::move(hooks));
+	test::InOwnProcess([&] {
+		const auto [records, unclean] = GetParam();
+		if (unclean) {
+			QDir().mkpath(gWorkingDir + "tdata");
+			auto marker = QFile(Core::LocalCrashReports::workingMarkerPath());
+			ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+		}
+		Core::LocalCrashReports::Start();
+		auto offered = QStringList();
+		auto hooks = Core::ApplicationHooks();
+		hooks.createMainWindow = [this] {
+			return std::make_unique<RecordingWindow>(_opened);
+		};
+		hooks.crashRecordFiles = [records = records] {
+			return records ? QStringList{ "record.data" } : QStringList();
+		};
+		hooks.offerCrashRecords = [&](const QStringList &files) {
+			offered = files;
+		};
+		Core::SetApplicationHooks(std::move(hooks));
 
-	auto app = Core::Application(launcher());
-	app.run();
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (timer.elapsed() < 1200) {
-		QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-	}
-	Core::LocalCrashReports::Finish();
-	EXPECT_EQ(offered, (records && unclean)
-		? QStringList{ "record.data" }
-		: QStringList());
+		auto app = Core::Application(launcher());
+		app.run();
+		auto timer = QElapsedTimer();
+		timer.start();
+		while (timer.elapsed() < 1200) {
+			QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+		}
+		Core::LocalCrashReports::Finish();
+		EXPECT_EQ(offered, (records && unclean)
+			? QStringList{ "record.data" }
+			: QStringList());
+	});
 }
 
 INSTANTIATE_TEST_SUITE_P(

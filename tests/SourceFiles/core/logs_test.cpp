@@ -3,6 +3,8 @@
 #include "base/logs.h"
 #include "core/launcher.h"
 #include "core/settings_globals.h"
+#include "own_process.h"
+#include "process_launcher.h"
 #include "support/test_integration.h"
 
 #include <gtest/gtest.h>
@@ -60,51 +62,50 @@ TEST_F(StartLogTest, OldestOfTenIsReused) {
 	EXPECT_EQ(Logs::ChooseStartIndex(folder()), 3);
 }
 
+// The logs start once per process: the test runs in a fresh one.
 TEST(LogsStartTest, ChoosesFolderAndWritesQueuedLinesInOrder) {
-	QTemporaryDir dir;
-	ASSERT_TRUE(dir.isValid());
-	auto &previous = test::InstallIntegration();
-	const auto previousFolder = QDir::currentPath();
+	test::InOwnProcess([&] {
+		QTemporaryDir dir;
+		ASSERT_TRUE(dir.isValid());
+		auto &previous = test::InstallIntegration();
+		const auto previousFolder = QDir::currentPath();
 
-	char program[] = "korvid";
-	char key[] = "-key";
-	char secret[] = "topsecret";
-	char *argv[] = { program, key, secret, nullptr };
-	// The one launcher of the process; it installs its integration.
-	static const auto launcher = Core::Launcher::Create(3, argv).release();
-	qputenv("XDG_DATA_HOME", (dir.path() + "/data//").toUtf8());
-	gWorkingDir = QString();
+		// The launcher installs its integration.
+		const auto launcher = test::ProcessLauncher();
+		qputenv("XDG_DATA_HOME", (dir.path() + "/data//").toUtf8());
+		gWorkingDir = QString();
 
-	LOG(("early line"));
-	Logs::start(launcher);
-	LOG(("late line"));
-	Logs::finish();
-	LOG(("after finish"));
+		LOG(("early line"));
+		Logs::start(launcher);
+		LOG(("late line"));
+		Logs::finish();
+		LOG(("after finish"));
 
-	base::Integration::Set(&previous);
-	qunsetenv("XDG_DATA_HOME");
-	QDir::setCurrent(previousFolder);
+		base::Integration::Set(&previous);
+		qunsetenv("XDG_DATA_HOME");
+		QDir::setCurrent(previousFolder);
 
-	EXPECT_EQ(gWorkingDir, dir.path() + "/data/Editor/");
-	EXPECT_TRUE(QDir(gWorkingDir + "Korvid").exists());
-	auto file = QFile(gWorkingDir + "log_start0.txt");
-	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-	auto lines = QStringList();
-	for (const auto &line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
-		ASSERT_TRUE(line.startsWith('[')) << line.toStdString();
-		lines.push_back(line.mid(22));
-	}
-	EXPECT_EQ(lines, QStringList({
-		"Launched version: 1009000, debug mode: [FALSE]",
-		QString("Executable dir: %1, name: %2").arg(gExeDir, gExeName),
-		"Initial working dir: " + previousFolder + "/",
-		"Working dir: " + gWorkingDir,
-		"Command line: ",
-		"early line",
-		"Logs started",
-		"late line",
-	}));
-	gWorkingDir = QString();
+		EXPECT_EQ(gWorkingDir, dir.path() + "/data/Editor/");
+		EXPECT_TRUE(QDir(gWorkingDir + "Korvid").exists());
+		auto file = QFile(gWorkingDir + "log_start0.txt");
+		ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+		auto lines = QStringList();
+		for (const auto &line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+			ASSERT_TRUE(line.startsWith('[')) << line.toStdString();
+			lines.push_back(line.mid(22));
+		}
+		EXPECT_EQ(lines, QStringList({
+			"Launched version: 1009000, debug mode: [FALSE]",
+			QString("Executable dir: %1, name: %2").arg(gExeDir, gExeName),
+			"Initial working dir: " + previousFolder + "/",
+			"Working dir: " + gWorkingDir,
+			"Command line: ",
+			"early line",
+			"Logs started",
+			"late line",
+		}));
+		gWorkingDir = QString();
+	});
 }
 
 } // namespace

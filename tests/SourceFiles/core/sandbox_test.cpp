@@ -151,81 +151,89 @@ TEST(SandboxTest, PeerOfAnotherUserIsRefused) {
 #include "base/invoke_queued.h"
 #include "core/base_integration.h"
 #include "core/launcher.h"
+#include "own_process.h"
+#include "process_launcher.h"
 #include "support/test_integration.h"
 
 namespace {
 
-// The launcher and the sandbox of this test process.
+// The sandbox of this test process: it is the application object, so each
+// test that makes it runs in a fresh process.
 Core::Sandbox &MakeSandbox() {
 	static char program[] = "korvid";
 	static char *argv[] = { program, nullptr };
 	static auto argc = 1;
-	static const auto launcher = Core::Launcher::Create(1, argv).release();
-	static const auto sandbox = new Core::Sandbox(launcher, argc, argv);
+	static const auto sandbox = new Core::Sandbox(test::ProcessLauncher(), argc, argv);
 	return *sandbox;
 }
 
 TEST(SandboxLoopTest, QuitBeforeTheLoopIsRemembered) {
-	auto &sandbox = MakeSandbox();
-	EXPECT_TRUE(QFile::exists(":/qss/editor.css"));
-	EXPECT_FALSE(Core::Quitting());
-	Core::Quit();
-	EXPECT_TRUE(Core::Quitting());
-	EXPECT_EQ(Core::CurrentLaunchState(), Core::LaunchState::QuitAsked);
-	EXPECT_TRUE(Core::Sandbox::QuitOnStartRequested);
-	sandbox.closeApplication();
-	EXPECT_EQ(Core::CurrentLaunchState(), Core::LaunchState::Closed);
-	Core::Quit();
-	EXPECT_EQ(Core::CurrentLaunchState(), Core::LaunchState::Closed);
+	test::InOwnProcess([&] {
+		auto &sandbox = MakeSandbox();
+		EXPECT_TRUE(QFile::exists(":/qss/editor.css"));
+		EXPECT_FALSE(Core::Quitting());
+		Core::Quit();
+		EXPECT_TRUE(Core::Quitting());
+		EXPECT_EQ(Core::CurrentLaunchState(), Core::LaunchState::QuitAsked);
+		EXPECT_TRUE(Core::Sandbox::QuitOnStartRequested);
+		sandbox.closeApplication();
+		EXPECT_EQ(Core::CurrentLaunchState(), Core::LaunchState::Closed);
+		Core::Quit();
+		EXPECT_EQ(Core::CurrentLaunchState(), Core::LaunchState::Closed);
+	});
 }
 
 TEST(SandboxLoopTest, QueuedCallsAndEntriesFromTheLoopNest) {
-	auto &sandbox = MakeSandbox();
-	auto &integration = base::Integration::Instance();
-	auto steps = QStringList();
-	base::InvokeQueued(&sandbox, [&] {
-		steps.push_back("queued");
-		integration.enterFromEventLoop([&] {
-			steps.push_back("entered");
-			integration.enterFromEventLoop([&] {
-				steps.push_back("nested");
-			});
-		});
-		QCoreApplication::quit();
-	});
-	sandbox.exec();
-	EXPECT_EQ(steps, QStringList({ "queued", "entered", "nested" }));
-	base::Integration::Set(&test::InstallIntegration());
-}
-
-TEST(SandboxLoopTest, EntriesAfterANestedLoopOfAnEvent) {
-	// A modal dialog runs its own loop inside an event; entries from the
-	// main loop after it closed must not see its nesting any more.
-	auto &sandbox = MakeSandbox();
-	static char program[] = "korvid";
-	static char *argv[] = { program, nullptr };
-	static auto integration = Core::BaseIntegration(1, argv);
-	base::Integration::Set(&integration);
-	auto steps = QStringList();
-	base::InvokeQueued(&sandbox, [&] {
-		auto loop = QEventLoop();
+	test::InOwnProcess([&] {
+		auto &sandbox = MakeSandbox();
+		auto &integration = base::Integration::Instance();
+		auto steps = QStringList();
 		base::InvokeQueued(&sandbox, [&] {
+			steps.push_back("queued");
 			integration.enterFromEventLoop([&] {
-				steps.push_back("inside");
-			});
-			loop.quit();
-		});
-		loop.exec();
-		base::InvokeQueued(&sandbox, [&] {
-			integration.enterFromEventLoop([&] {
-				steps.push_back("after");
+				steps.push_back("entered");
+				integration.enterFromEventLoop([&] {
+					steps.push_back("nested");
+				});
 			});
 			QCoreApplication::quit();
 		});
+		sandbox.exec();
+		EXPECT_EQ(steps, QStringList({ "queued", "entered", "nested" }));
+		base::Integration::Set(&test::InstallIntegration());
 	});
-	sandbox.exec();
-	EXPECT_EQ(steps, QStringList({ "inside", "after" }));
-	base::Integration::Set(&test::InstallIntegration());
+}
+
+TEST(SandboxLoopTest, EntriesAfterANestedLoopOfAnEvent) {
+	test::InOwnProcess([&] {
+		// A modal dialog runs its own loop inside an event; entries from the
+		// main loop after it closed must not see its nesting any more.
+		auto &sandbox = MakeSandbox();
+		static char program[] = "korvid";
+		static char *argv[] = { program, nullptr };
+		static auto integration = Core::BaseIntegration(1, argv);
+		base::Integration::Set(&integration);
+		auto steps = QStringList();
+		base::InvokeQueued(&sandbox, [&] {
+			auto loop = QEventLoop();
+			base::InvokeQueued(&sandbox, [&] {
+				integration.enterFromEventLoop([&] {
+					steps.push_back("inside");
+				});
+				loop.quit();
+			});
+			loop.exec();
+			base::InvokeQueued(&sandbox, [&] {
+				integration.enterFromEventLoop([&] {
+					steps.push_back("after");
+				});
+				QCoreApplication::quit();
+			});
+		});
+		sandbox.exec();
+		EXPECT_EQ(steps, QStringList({ "inside", "after" }));
+		base::Integration::Set(&test::InstallIntegration());
+	});
 }
 
 } // namespace
