@@ -249,13 +249,12 @@ void View::subscribe() {
 		_undoChanges.fire((r ? 2 : 0) | (canUndo() ? 1 : 0));
 	});
 
+	// A new size and a new label record (a switch of the label stock, new
+	// margins) both move the printable edge, the rulers' zero.
 	header->update(
 	) | rpl::start_with_next([=, this](rpl::empty_value) {
 		const auto header = Template();
 		_labelSizeChanged.fire(QSizeF(header->width(), header->height()));
-	}, lifetime());
-	header->sizeChanges(
-	) | rpl::start_with_next([this](QSizeF) {
 		updateRuler();
 	}, lifetime());
 	header->labelSwitched(
@@ -364,6 +363,12 @@ int View::getHorRulerBarBottom() const {
 }
 
 void View::layoutTopChrome() {
+	// The bar's height follows its width: it is fitted first, and the
+	// margins and the rulers take the height it has then.
+	if (_topBar) {
+		_topBar->move(0, 0);
+		_topBar->fitToWidth(width());
+	}
 	const auto left = getVerRulerBarRight();
 	const auto top = getHorRulerBarBottom();
 	setViewportMargins(
@@ -372,10 +377,6 @@ void View::layoutTopChrome() {
 		0,
 		0);
 	const auto t = topBarHeight();
-	if (_topBar) {
-		_topBar->move(0, 0);
-		_topBar->setFixedWidth(width());
-	}
 	if (_rulersVisible && _horizontalRuler && _verticalRuler) {
 		const auto cw = _corner->width();
 		const auto ch = _corner->height();

@@ -69,6 +69,10 @@ bool ViewTopBar::applyDeltaMM(int axis, double delta) {
 	return false;
 }
 
+void ViewTopBar::fitToWidth(int width) {
+	setFixedWidth(width);
+}
+
 ItemBaseInfo::ItemBaseInfo(QWidget *parent)
 : ViewTopBar(parent)
 , _content(new QWidget(this))
@@ -453,7 +457,14 @@ void ItemBaseInfo::keyReleaseEvent(QKeyEvent *e) {
 	e->accept();
 }
 
-void ItemBaseInfo::fitToWidth() {
+void ItemBaseInfo::fitToWidth(int width) {
+	setFixedWidth(width);
+	// A hidden bar gets its resize event only when shown, and a resize
+	// made inside that event comes to nobody: the content is fitted here.
+	fitContent();
+}
+
+void ItemBaseInfo::fitContent() {
 	const auto &st = st::baseInfo;
 	const auto available = width();
 	if (available == _fitWidth) {
@@ -476,6 +487,9 @@ void ItemBaseInfo::fitToWidth() {
 			_names[i]->setFixedWidth(_names[i]->sizeHint().width());
 		}
 		_rowLayout->setEnabled(true);
+		// The row's last geometry may be the one it has again: it would
+		// keep the places the two rows gave the widgets.
+		_rowLayout->invalidate();
 	}
 	if (_twoRows) {
 		_rowLayout->setEnabled(false);
@@ -552,7 +566,7 @@ void ItemBaseInfo::resizeEvent(QResizeEvent *e) {
 	if (parentWidget()) {
 		move(0, 0);
 	}
-	fitToWidth();
+	fitContent();
 	ViewTopBar::resizeEvent(e);
 }
 

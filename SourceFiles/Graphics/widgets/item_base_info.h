@@ -34,6 +34,9 @@ public:
 	virtual void onSelectedItemsChanged(const QList<QGraphicsItem*> &items);
 	[[nodiscard]] virtual rpl::producer<BaseInfoChange> baseInfoChangedNotice();
 	virtual bool applyDeltaMM(int axis, double delta);
+	// Takes the width of the view; a bar whose height follows its width
+	// has the new height when this returns, shown or not.
+	virtual void fitToWidth(int width);
 
 };
 
@@ -55,6 +58,7 @@ public:
 	void sceneSelectedItems(QList<QGraphicsItem*> items);
 	[[nodiscard]] rpl::producer<BaseInfoChange> baseInfoChangedNotice() override;
 	bool applyDeltaMM(int axis, double delta) override;
+	void fitToWidth(int width) override;
 
 	void setXPosMM(double value);
 	void setYPosMM(double value);
@@ -86,7 +90,7 @@ protected:
 private:
 	// One row in the style's strip; in a narrower bar one row as wide as
 	// the bar, or two rows when one does not fit.
-	void fitToWidth();
+	void fitContent();
 	void placeTwoRows();
 	void report(int field, double old, double now);
 	void positionChanged(Field which, double value, bool finished);

@@ -17,7 +17,9 @@
 #include "styles/style_Graphics.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QUndoCommand>
 #include <QtWidgets/QUndoStack>
 
@@ -341,6 +343,180 @@ TEST(ViewChromeTest, MarginsRulersAndPageDirection) {
 	view->setPageDirectValue(Graphics::DirectionTurned);
 	EXPECT_EQ(canvas.scene()->sceneRect().size(), rect.size().transposed());
 	EXPECT_EQ(view->Template()->getPageDirect(), Graphics::DirectionTurned);
+}
+
+// A stock record with the margins of the catalogue's labels.
+[[nodiscard]] Core::Label Stock(const QString &name, float width, float height) {
+	auto result = Core::Label();
+	result.labelId = name;
+	result.labelName = name;
+	result.width = width;
+	result.height = height;
+	result.editTop = result.editBottom = 1.5;
+	result.editLeft = result.editRight = 1.5;
+	return result;
+}
+
+// A view built as a document tab builds it: put into the stack of tabs
+// between the editor's side bars of a shown window, with the position
+// bar; the scene is read after the view.
+struct TabView {
+	static constexpr auto kSides = 2 * 250;
+
+	explicit TabView(Core::Label label, QSize size = QSize(1000, 700))
+	: header(std::make_shared<Graphics::Template>("Test", label))
+	, scene(new Graphics::Scene(header))
+	, window(std::make_unique<QWidget>()) {
+		const auto layout = new QHBoxLayout(window.get());
+		layout->setContentsMargins(0, 0, 0, 0);
+		layout->setSpacing(0);
+		const auto side = [&] {
+			const auto result = new QWidget(window.get());
+			result->setFixedWidth(kSides / 2);
+			return result;
+		};
+		layout->addWidget(side());
+		const auto stack = new QStackedWidget(window.get());
+		layout->addWidget(stack, 1);
+		layout->addWidget(side());
+		resize(size);
+		window->show();
+		settle();
+
+		view = new Graphics::View(stack, gsl::not_null(scene));
+		bar = new Graphics::ItemBaseInfo(view);
+		view->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
+		stack->addWidget(view);
+		stack->setCurrentWidget(view);
+		scene->init(nlohmann::json::array(), 1.f, 0);
+		auto hooks = Graphics::EditorHooks();
+		hooks.currentScene = [scene = scene] { return scene; };
+		hooks.mainWidget = [main = &main] { return main; };
+		guard = std::make_unique<test::graphics::HooksGuard>(std::move(hooks));
+		settle();
+	}
+
+	// The size of the view: the window is as much wider as its sides.
+	void resize(QSize size) {
+		window->resize(size.width() + kSides, size.height());
+	}
+
+	// Past the rulers' delay and the queued selection follow-up.
+	void settle() {
+		for (auto i = 0; i != 3; ++i) {
+			QTest::qWait(20);
+			QApplication::processEvents();
+		}
+	}
+
+	// Where the rulers have their zero; a ruler's pixels count as the
+	// viewport's along its axis.
+	[[nodiscard]] QPointF rulerZero() const {
+		const auto h = view->horizontalRuler();
+		const auto v = view->verticalRuler();
+		return QPointF(
+			h->width() * (0. - h->lower()) / (h->upper() - h->lower()),
+			v->height() * (0. - v->lower()) / (v->upper() - v->lower()));
+	}
+
+	// Where the label's printable corner is drawn in the viewport.
+	[[nodiscard]] QPointF printableCorner() const {
+		return QPointF(view->mapFromScene(scene->sceneRect().topLeft()));
+	}
+
+	QWidget main;
+	std::shared_ptr<Graphics::Template> header;
+	Graphics::Scene *scene = nullptr;
+	std::unique_ptr<QWidget> window;
+	Graphics::View *view = nullptr;
+	Graphics::ItemBaseInfo *bar = nullptr;
+	std::unique_ptr<test::graphics::HooksGuard> guard;
+};
+
+TEST(ViewChromeTest, RulersFollowALabelSwitch) {
+	auto tab = TabView(Stock("K57-60x40", 60.f, 40.f));
+	const auto zoom = tab.view->zoomValue();
+	const auto before = tab.printableCorner();
+	EXPECT_NEAR(tab.rulerZero().x(), before.x(), 1.);
+	EXPECT_NEAR(tab.rulerZero().y(), before.y(), 1.);
+
+	// The same zoom fits the smaller label: only the switch can move the
+	// rulers.
+	tab.scene->setCurrentLabel(Stock("K57-40x30", 40.f, 30.f));
+	tab.settle();
+	ASSERT_EQ(tab.view->zoomValue(), zoom);
+	const auto after = tab.printableCorner();
+	ASSERT_GT(after.x() - before.x(), 40.);
+	EXPECT_NEAR(tab.rulerZero().x(), after.x(), 1.);
+	EXPECT_NEAR(tab.rulerZero().y(), after.y(), 1.);
+
+	// New margins on a label of the same name and size move them too.
+	auto margins = Stock("K57-40x30", 40.f, 30.f);
+	margins.editLeft = margins.editRight = 5.f;
+	tab.scene->setCurrentLabel(margins);
+	tab.settle();
+	const auto narrower = tab.printableCorner();
+	ASSERT_GT(narrower.x() - after.x(), 10.);
+	EXPECT_NEAR(tab.rulerZero().x(), narrower.x(), 1.);
+}
+
+// Whether the widget lies wholly inside the bar.
+[[nodiscard]] bool InsideBar(QWidget *widget, QWidget *bar) {
+	const auto rect = QRect(widget->mapTo(bar, QPoint()), widget->size());
+	return bar->rect().contains(rect);
+}
+
+TEST(ViewChromeTest, PositionBarOfAFirstTab) {
+	// The first tab is shown in a narrow window: the bar takes two rows
+	// when it is shown, and the ruler stands right below them.
+	auto tab = TabView(Stock("K57-60x40", 60.f, 40.f), QSize(300, 700));
+	const auto bar = tab.bar;
+	const auto ruler = tab.view->horizontalRuler();
+	const auto corner = st::cornerSize;
+	const auto placed = [&](const char *where) {
+		EXPECT_EQ(ruler->y(), bar->height()) << where;
+		EXPECT_EQ(Margins(tab.view).y(), bar->height() + corner.height() + 1)
+			<< where;
+	};
+	EXPECT_TRUE(bar->twoRows());
+	placed("first shown");
+	// The window grows: one row, the ruler follows it up.
+	tab.resize(QSize(1000, 700));
+	tab.settle();
+	EXPECT_FALSE(bar->twoRows());
+	EXPECT_EQ(bar->height(), st::baseInfo.height);
+	placed("grown");
+
+	const auto element = new test::graphics::PlainElement();
+	tab.scene->addItem(element);
+	element->setRect(QRectF(0., 0., 80., 40.), true);
+	element->setSelected(true);
+	tab.settle();
+	ASSERT_TRUE(bar->field(Graphics::ItemBaseInfo::Width)->isEnabled());
+	const auto field = [&](int i) {
+		return bar->field(Graphics::ItemBaseInfo::Field(i));
+	};
+	const auto geometry = [&](int i) {
+		return QRect(field(i)->mapTo(bar, QPoint()), field(i)->size());
+	};
+	auto wide = std::vector<QRect>();
+	for (auto i = 0; i != 4; ++i) {
+		wide.push_back(geometry(i));
+	}
+	// The smallest window and back: one row again, where it was.
+	for (const auto width : { 360, 1000 }) {
+		tab.resize(QSize(width, 700));
+		tab.settle();
+		EXPECT_EQ(bar->twoRows(), width == 360) << width;
+		placed(width == 360 ? "smallest" : "grown again");
+		for (auto i = 0; i != 4; ++i) {
+			EXPECT_TRUE(InsideBar(field(i), bar)) << width << " field " << i;
+		}
+	}
+	for (auto i = 0; i != 4; ++i) {
+		EXPECT_EQ(geometry(i), wide[i]) << "field " << i;
+		EXPECT_EQ(geometry(i).y(), wide[0].y()) << "field " << i;
+	}
 }
 
 TEST(ViewStreamsTest, SelectionTwoTurnsLaterAndElementCount) {
