@@ -389,7 +389,13 @@ QImage QrCode::createQrCodeUseZint(QSize &size) {
 	const auto dots = QSize(
 		std::max(int(std::lround(width * impl.dotsPerUnit)), 1),
 		std::max(int(std::lround(height * impl.dotsPerUnit)), 1));
-	if (const auto layout = Zint::FitWholeDots(QSizeF(vw, vh), dots, true)) {
+	if (square) {
+		// A matrix symbol fills its frame, on the canvas as on the label;
+		// its modules keep whole dots, some of them one dot larger.
+		impl.image = Zint::PaintFilled(zint, dots, std::move(impl.image));
+	} else if (const auto layout = Zint::FitWholeDots(QSizeF(vw, vh), dots, true)) {
+		// The rows of a PDF417 are read across like bars: every module
+		// keeps the same whole dots.
 		impl.image = Zint::PaintWholeDots(
 			zint,
 			dots,

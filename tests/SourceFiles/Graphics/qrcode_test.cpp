@@ -3,6 +3,7 @@
 #include "Graphics/Item/code_image.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_qrcode.h"
+#include "core/graphics_type.h"
 
 #include <ZXing/BitMatrix.h>
 
@@ -145,29 +146,90 @@ TEST(QrCode, SizeFollowsTheSymbol) {
 	EXPECT_EQ(code.text(), "Korvid PDF417");
 }
 
-TEST(QrCode, WholeDotModulesCentred) {
-	// 21 modules in 90 dots: four dots a module, the rest shared around.
-	auto code = QrCode(QPointF(), false, false, false, nullptr);
-	code.setRect(QRectF(0., 0., 90. + Handle(), 90. + Handle()), true);
-	const auto image = code.image();
-	ASSERT_EQ(image.size(), QSize(90, 90));
-	auto first = -1;
-	auto last = -1;
-	for (auto x = 0; x != image.width(); ++x) {
-		if (qAlpha(image.pixel(x, image.height() / 2)) > 0
-			|| qAlpha(image.pixel(x, 4)) > 0) {
-			last = x;
-			first = (first < 0) ? x : first;
-		}
-	}
-	EXPECT_EQ(first, 3);
-	EXPECT_EQ(last, 3 + 84 - 1);
-	// Every pixel is either a module or nothing.
+// The bounding box of the pixels darker than mid-grey (or, without a
+// background, not transparent).
+QRect InkBox(const QImage &image) {
+	auto result = QRect();
 	for (auto y = 0; y != image.height(); ++y) {
 		for (auto x = 0; x != image.width(); ++x) {
-			const auto alpha = qAlpha(image.pixel(x, y));
-			ASSERT_TRUE(alpha == 0 || alpha == 255);
+			const auto pixel = image.pixel(x, y);
+			if (qAlpha(pixel) > 127 && qGray(pixel) < 128) {
+				result |= QRect(x, y, 1, 1);
+			}
 		}
+	}
+	return result;
+}
+
+TEST(QrCode, SymbolFillsItsFrameInWholeDots) {
+	struct Case {
+		double side;
+		int dpi;
+	};
+	// The new element, the smallest one, one between two module sizes,
+	// and the same for a printer of 300 dpi.
+	const Case cases[] = {
+		{ 80., 203 }, { 40., 203 }, { 90., 203 }, { 200., 203 },
+		{ 80., 300 }, { 40., 300 },
+	};
+	for (const auto &c : cases) {
+		auto hooks = Graphics::EditorHooks();
+		hooks.labelPrinterDpi = [=] { return c.dpi; };
+		const auto guard = HooksGuard(hooks);
+		auto code = QrCode(QPointF(), false, false, false, nullptr);
+		code.setRect(QRectF(0., 0., c.side + Handle(), c.side + Handle()), true);
+		const auto where = ::testing::Message() << c.side << " at " << c.dpi;
+		EXPECT_EQ(code.paintRect().size(), QSizeF(c.side, c.side)) << where;
+		const auto image = code.image();
+		const auto dots = int(std::lround(c.side * c.dpi / 203.));
+		ASSERT_EQ(image.size(), QSize(dots, dots)) << where;
+		// Finder patterns stand in three corners: the ink reaches every
+		// edge of the frame.
+		EXPECT_EQ(InkBox(image), image.rect()) << where;
+		// Every pixel is a module or nothing, and the modules of the top
+		// row (the finder's 7, then the rest) take whole dots, one more
+		// for some.
+		const auto module = double(dots) / code.symbolModules().width();
+		for (auto y = 0; y != image.height(); ++y) {
+			for (auto x = 0; x != image.width(); ++x) {
+				const auto alpha = qAlpha(image.pixel(x, y));
+				ASSERT_TRUE(alpha == 0 || alpha == 255) << where;
+			}
+		}
+		auto finder = 0;
+		while (finder < dots && qAlpha(image.pixel(finder, 0)) == 255) {
+			++finder;
+		}
+		EXPECT_NEAR(finder, 7 * module, 1.) << where;
+	}
+}
+
+TEST(QrCode, NewCodeFillsItsFrameOnTheCanvas) {
+	// A new element on a 50 x 20 mm label, as the canvas shows it at 100
+	// and 200 %.
+	auto canvas = Canvas(QSizeF(400., 160.));
+	canvas.scene()->onGraphicsApplies(Core::GraphicsType::QrCode, QString(), false);
+	const auto items = canvas.scene()->itemList(false);
+	ASSERT_EQ(items.size(), 1);
+	const auto code = dynamic_cast<QrCode*>(Graphics::Item::CovertBaseItem(items.front()));
+	ASSERT_NE(code, nullptr);
+	code->setSelected(false);
+	// A quarter of the label's shorter side: 5 mm.
+	const auto frame = code->sceneContentRect();
+	ASSERT_EQ(frame.size(), QSizeF(40., 40.));
+	for (const auto zoom : { 100, 200 }) {
+		canvas.view()->setZoomValue(zoom);
+		canvas.view()->centerOn(frame.center());
+		canvas.settle();
+		const auto shown = canvas.view()->viewport()->grab().toImage();
+		const auto expected = QRect(
+			canvas.at(frame.topLeft()),
+			canvas.at(frame.bottomRight()) - QPoint(1, 1));
+		const auto ink = InkBox(shown);
+		EXPECT_NEAR(ink.left(), expected.left(), 1.) << zoom;
+		EXPECT_NEAR(ink.top(), expected.top(), 1.) << zoom;
+		EXPECT_NEAR(ink.right(), expected.right(), 1.) << zoom;
+		EXPECT_NEAR(ink.bottom(), expected.bottom(), 1.) << zoom;
 	}
 }
 

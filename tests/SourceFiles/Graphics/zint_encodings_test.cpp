@@ -157,6 +157,54 @@ TEST(ZintEncodings, ManyAskedAheadFromThreads) {
 	}
 }
 
+TEST(ZintEncodings, FilledSymbolsLookPainted) {
+	// A symbol filling its image: module edges at the nearest dots, each
+	// module filled as QPainter's fillRect fills it, in any colours.
+	const QColor backgrounds[] = {
+		Qt::transparent,
+		Qt::white,
+		QColor(255, 255, 255, 128),
+	};
+	for (const auto symbology : { BARCODE_QRCODE, BARCODE_DATAMATRIX }) {
+		for (const auto &background : backgrounds) {
+			auto zint = QZint();
+			Configure(zint, symbology, "KV100001");
+			zint.setFgColor(Qt::black);
+			zint.setBgColor(background);
+			ASSERT_TRUE(zint.encode());
+			const auto dots = QSize(
+				int(zint.vectorWidth() * 3) + 5,
+				int(zint.vectorHeight() * 3) + 4);
+			const auto x = [&](float m) {
+				return int(std::lround(std::lround(m) * dots.width() / double(zint.vectorWidth())));
+			};
+			const auto y = [&](float m) {
+				return int(std::lround(std::lround(m) * dots.height() / double(zint.vectorHeight())));
+			};
+			auto expected = QImage(dots, QImage::Format_ARGB32_Premultiplied);
+			expected.fill(Qt::transparent);
+			{
+				auto p = QPainter(&expected);
+				for (const auto &bar : zint.bars()) {
+					p.fillRect(
+						QRect(
+							QPoint(x(bar.x), y(bar.y)),
+							QPoint(x(bar.x + bar.width) - 1, y(bar.y + bar.height) - 1)),
+						bar.background ? background : QColor(Qt::black));
+				}
+			}
+			EXPECT_TRUE(Zint::PaintFilled(zint, dots) == expected)
+				<< symbology << " " << background.alpha();
+			auto earlier = QImage(dots, QImage::Format_ARGB32_Premultiplied);
+			earlier.fill(Qt::red);
+			const auto bits = earlier.constBits();
+			const auto again = Zint::PaintFilled(zint, dots, std::move(earlier));
+			EXPECT_TRUE(again == expected) << symbology << " " << background.alpha();
+			EXPECT_EQ(again.constBits(), bits) << symbology;
+		}
+	}
+}
+
 TEST(ZintEncodings, WholeDotsLookPainted) {
 	// The dots of a symbol are the pixels QPainter's fillRect gives the
 	// bars, for opaque, transparent and translucent colours.
