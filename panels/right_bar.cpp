@@ -412,11 +412,7 @@ void RightBar::resizeEvent(QResizeEvent *e) {
 	_titleBar->setGeometry(0, 0, width(), _titleBar->height());
 	const auto top = _titleBar->height()
 		+ st::defaultRightPageTitleBar.contentSkip;
-	_pageStack->setGeometry(
-		0,
-		top,
-		width(),
-		std::max(height() - _titleBar->height(), 0));
+	_pageStack->setGeometry(0, top, width(), std::max(height() - top, 0));
 }
 
 } // namespace RightBar

@@ -17,28 +17,65 @@
 #include "panel_fixture.h"
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
+#include "support/wait_cap.h"
 #include "styles/style_GeneralLeftBar.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_ToolBar.h"
 #include "styles/style_window.h"
 #include "ui/style/style_core_scale.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
-
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <vector>
 
 namespace {
 
 using namespace Graphics::Item;
 
-void Settle() {
-	for (auto i = 0; i != 3; ++i) {
-		QApplication::processEvents();
+// Where each widget of the window stands, and whether it is shown.
+[[nodiscard]] std::vector<std::tuple<const QWidget*, QRect, bool>> Places(
+		QWidget *window) {
+	auto result = std::vector<std::tuple<const QWidget*, QRect, bool>>();
+	result.emplace_back(window, window->geometry(), window->isVisible());
+	for (const auto widget : window->findChildren<QWidget*>()) {
+		result.emplace_back(widget, widget->geometry(), widget->isVisible());
 	}
+	return result;
+}
+
+// Delivers events until the window's layout has settled: no widget has
+// moved, changed its size or been shown or hidden for a few passes and for
+// longer than the pages wait before they fit their content again after a
+// resize. A count of passes is not enough where everything runs slower
+// (valgrind): the layout's own events and timers come in between.
+void Settle(QWidget *window) {
+	constexpr auto kStillPasses = 3;
+	constexpr auto kQuietMs = 250;
+	auto timer = QElapsedTimer();
+	timer.start();
+	auto last = Places(window);
+	auto still = 0;
+	auto quietSince = timer.elapsed();
+	while (timer.elapsed() < test::WaitCap(10000)) {
+		QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+		QApplication::processEvents(QEventLoop::AllEvents, 10);
+		auto now = Places(window);
+		if (now != last) {
+			last = std::move(now);
+			still = 0;
+			quietSince = timer.elapsed();
+		} else if (++still >= kStillPasses
+			&& timer.elapsed() - quietSince >= kQuietMs) {
+			return;
+		}
+	}
+	ADD_FAILURE() << "the layout did not settle";
 }
 
 using Maker = std::function<QList<QGraphicsItem*>(test::PanelFixture&)>;
@@ -123,7 +160,7 @@ TEST_P(TextFit, PropertyPages) {
 			std::max(window->width(), f.bar()->geometry().right() + 1),
 			window->height());
 		f.select(make(f));
-		Settle();
+		Settle(window);
 		for (const auto &problem : test::TextFitProblems(f.bar(), test::ReadOwnLabel)) {
 			problems.push_back(QString::fromLatin1(name) + ": " + problem);
 		}
@@ -154,7 +191,7 @@ TEST_P(TextFit, SizeBar) {
 		const auto line = f.add(new Line(QLineF(0, 0, 50, 0), nullptr));
 		line->setSelected(true);
 		bar->onSelectedItemsChanged({ line });
-		Settle();
+		Settle(bar->window());
 		EXPECT_EQ(bar->width(), width);
 		if (width >= st::baseInfo.spareWidth) {
 			EXPECT_FALSE(bar->twoRows());
