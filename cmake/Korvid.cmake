@@ -39,16 +39,39 @@ set(KORVID_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
 )
 
+# korvid_test_timeout(<variable> <seconds>): a test's time limit in this
+# build, for a test that stays well inside <seconds> on a loaded machine
+# without sanitizers: times KORVID_TEST_TIMEOUT_SCALE, and twice that with
+# the sanitizers, whose checks make the code two to three times slower.
+function(korvid_test_timeout variable seconds)
+  math(EXPR result "${seconds} * ${KORVID_TEST_TIMEOUT_SCALE}")
+  if(KORVID_SANITIZE)
+    math(EXPR result "${result} * 2")
+  endif()
+  set(${variable} ${result} PARENT_SCOPE)
+endfunction()
+
 # korvid_add_test(NAME <name> LABEL <layer> SOURCES ... LIBS ... [OWN_MAIN]
-#                 [TIMEOUT seconds] [ENV VAR=value ...])
+#                 [TIMEOUT seconds] [LONG_TESTS filter LONG_TIMEOUT seconds]
+#                 [ENV VAR=value ...])
 # One GoogleTest binary; every test in it is registered with CTest under
-# the given label. Without OWN_MAIN it links GoogleTest's own main().
+# the given label. Without OWN_MAIN it links GoogleTest's own main(). The
+# tests that LONG_TESTS names (a GoogleTest filter) get LONG_TIMEOUT as
+# their limit, the others TIMEOUT (120 seconds by default); both pass
+# through korvid_test_timeout.
 function(korvid_add_test)
-  cmake_parse_arguments(T "OWN_MAIN" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "OWN_MAIN" "NAME;LABEL;TIMEOUT;LONG_TESTS;LONG_TIMEOUT"
+    "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${KORVID_TEST_TIMEOUT_SCALE}")
+  korvid_test_timeout(T_TIMEOUT ${T_TIMEOUT})
+  if(T_LONG_TESTS)
+    if(NOT T_LONG_TIMEOUT)
+      message(FATAL_ERROR "${T_NAME}: LONG_TESTS needs LONG_TIMEOUT")
+    endif()
+    korvid_test_timeout(T_LONG_TIMEOUT ${T_LONG_TIMEOUT})
+  endif()
   add_executable(${T_NAME} ${T_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/sanitizer_defaults.cpp")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_OWN_MAIN)
@@ -76,10 +99,23 @@ function(korvid_add_test)
   file(CHMOD "${launcher}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  if(T_LONG_TESTS)
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${T_LONG_TESTS}"
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${T_LONG_TESTS}"
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_LONG_TIMEOUT})
+  else()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  endif()
 endfunction()
 
 # korvid_add_bench(NAME <name> SOURCES ... LIBS ...): a Google Benchmark
