@@ -12,23 +12,38 @@ build="$(cd "${1:?usage: valgrind-tests.sh BUILD_DIR [ctest arguments]}" && pwd)
 shift
 here="$(pwd)"
 
-# Program, folder under the build's tests/, shards, and the tests left
-# out (a GoogleTest filter): the long randomized undo walks (two seeds of
-# 2,000 steps), which run for many minutes here and meet no code the short
-# walks do not, and a printer test whose simulated printer's deadlines do
-# not hold at this speed.
+# Program, folder under the build's tests/, shards, then a GoogleTest
+# filter and settings (NAME=value) of its own where it has them. Left out:
+# the long randomized undo walks (two seeds of 2,000 steps), which run for
+# many minutes here and meet no code the short walks do not, and a printer
+# test whose simulated printer's deadlines do not hold at this speed. The
+# galleries and the window frame's X11 tests start their own Xvfb (and
+# window manager), which run without valgrind. The text fit walks run once
+# more at 200 %, as CTest runs them.
 programs=(
+  "test_lib_ui lib_ui 2"
+  "test_SourceFiles_ui SourceFiles/ui 3"
+  "test_SourceFiles_ui_gallery SourceFiles/ui 2"
+  "test_SourceFiles_core SourceFiles/core 1"
+  "test_SourceFiles_window SourceFiles/window 2"
+  "test_SourceFiles_window_x11 SourceFiles/window 1"
   "test_dialogs dialogs 3"
   "test_dialogs_label dialogs/label 5"
+  "test_dialogs_label dialogs/label 1 *TextFit* KORVID_TEST_SCALE=200"
   "test_dialogs_excel dialogs/excel 2"
+  "test_dialogs_excel dialogs/excel 1 *TextFit* KORVID_TEST_SCALE=200"
   "test_dialogs_account dialogs/account 2"
   "test_dialogs_guide dialogs/guide 2"
+  "test_dialogs_guide dialogs/guide 1 *TextFit* KORVID_TEST_SCALE=200"
   "test_dialogs_identify dialogs/identify 2"
   "test_home_page home_page 4"
   "test_main_widget main_widget 4 -PrinterLabelSwitch.PromptOffersTheCatalogueStockThePrinterReports"
   "test_panels panels 6"
+  "test_panels panels 3 *TextFit* KORVID_TEST_SCALE=200"
   "test_editor_bars editor_bars 2"
+  "test_editor_bars editor_bars 1 *TextFit* KORVID_TEST_SCALE=200"
   "test_SourceFiles_Graphics SourceFiles/Graphics 6 -UndoWalk.LongWalks*"
+  "test_SourceFiles_Graphics_gallery SourceFiles/Graphics 1"
   "test_widgets_extra widgets_extra 1"
 )
 
@@ -58,12 +73,22 @@ rm -rf "$suite"
 mkdir -p "$suite"
 {
   for entry in "${programs[@]}"; do
-    read -r name folder shards filter <<< "$entry"
+    read -r name folder shards rest <<< "$entry"
+    read -r -a words <<< "$rest"
     dir="$build/tests/$folder"
     [ -x "$dir/$name" ] || { echo "missing $dir/$name" >&2; exit 1; }
+    filter=""
+    own=""
+    tag=""
+    for word in "${words[@]}"; do
+      case "$word" in
+        *=*) own="$own;$word"; tag="$tag:$word" ;;
+        *) filter="$word" ;;
+      esac
+    done
     for ((i = 0; i < shards; ++i)); do
-      test="valgrind:$name:$((i + 1))/$shards"
-      env="GTEST_TOTAL_SHARDS=$shards;GTEST_SHARD_INDEX=$i"
+      test="valgrind:$name$tag:$((i + 1))/$shards"
+      env="GTEST_TOTAL_SHARDS=$shards;GTEST_SHARD_INDEX=$i$own"
       [ -n "$filter" ] && env="$env;GTEST_FILTER=$filter"
       for e in "${environment[@]}"; do
         env="$env;$e"
