@@ -179,9 +179,25 @@ public:
 		// A login that succeeded asks for the user's information in the
 		// background: its answer ends a QR login, so it must reach this
 		// test rather than the next one.
+		// A login told as succeeded (0) has sent that request in the
+		// background, which may not have reached the fake yet; a request
+		// answered with an error is told nothing, so a quiet spell ends
+		// the wait too.
+		const auto owed = std::size_t(
+			std::count(codes.begin(), codes.end(), 0) ? 1 : 0);
+		auto seen = std::size_t(0);
+		auto since = QElapsedTimer();
+		since.start();
 		WaitUntil([&] {
+			const auto requests = bodies("/api/login/login/user/info").size();
+			if (requests != seen) {
+				seen = requests;
+				since.restart();
+			}
+			const auto quiet = (since.elapsed() > test::WaitCap(500));
 			const auto answered = std::count(codes.begin(), codes.end(), 101);
-			return answered >= std::ptrdiff_t(bodies("/api/login/login/user/info").size());
+			return (requests >= owed || quiet)
+				&& (answered >= std::ptrdiff_t(requests) || quiet);
 		}, 2000);
 		Dialog::Login::SetAgreementConfirm(nullptr);
 		HideToasts();
