@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -157,15 +159,25 @@ TEST(ZintEncodings, ManyAskedAheadFromThreads) {
 	}
 }
 
-TEST(ZintEncodings, FilledSymbolsLookPainted) {
-	// A symbol filling its image: module edges at the nearest dots, each
-	// module filled as QPainter's fillRect fills it, in any colours.
+// A painter of whole dots against QPainter's fillRect of every bar at the
+// rectangle it is given, for opaque, transparent and translucent
+// backgrounds: drawn fresh, and again on the pixels of an earlier image.
+using BarRect = std::function<QRect(const QZint::Bar &bar)>;
+using DotPainter = std::function<QImage(QZint &zint, QSize dots, QImage onto)>;
+using PaintSetup = std::function<std::optional<std::pair<BarRect, DotPainter>>(
+	int symbology,
+	QZint &zint,
+	QSize dots)>;
+
+void ExpectPaintedLikeFillRect(
+		std::initializer_list<int> symbologies,
+		const PaintSetup &setup) {
 	const QColor backgrounds[] = {
 		Qt::transparent,
 		Qt::white,
 		QColor(255, 255, 255, 128),
 	};
-	for (const auto symbology : { BARCODE_QRCODE, BARCODE_DATAMATRIX }) {
+	for (const auto symbology : symbologies) {
 		for (const auto &background : backgrounds) {
 			auto zint = QZint();
 			Configure(zint, symbology, "KV100001");
@@ -175,88 +187,82 @@ TEST(ZintEncodings, FilledSymbolsLookPainted) {
 			const auto dots = QSize(
 				int(zint.vectorWidth() * 3) + 5,
 				int(zint.vectorHeight() * 3) + 4);
-			const auto x = [&](float m) {
-				return int(std::lround(std::lround(m) * dots.width() / double(zint.vectorWidth())));
-			};
-			const auto y = [&](float m) {
-				return int(std::lround(std::lround(m) * dots.height() / double(zint.vectorHeight())));
-			};
+			const auto painting = setup(symbology, zint, dots);
+			ASSERT_TRUE(painting.has_value()) << symbology;
+			const auto &[rect, paint] = *painting;
 			auto expected = QImage(dots, QImage::Format_ARGB32_Premultiplied);
 			expected.fill(Qt::transparent);
 			{
 				auto p = QPainter(&expected);
 				for (const auto &bar : zint.bars()) {
 					p.fillRect(
-						QRect(
-							QPoint(x(bar.x), y(bar.y)),
-							QPoint(x(bar.x + bar.width) - 1, y(bar.y + bar.height) - 1)),
+						rect(bar),
 						bar.background ? background : QColor(Qt::black));
 				}
 			}
-			EXPECT_TRUE(Zint::PaintFilled(zint, dots) == expected)
+			EXPECT_TRUE(paint(zint, dots, QImage()) == expected)
 				<< symbology << " " << background.alpha();
 			auto earlier = QImage(dots, QImage::Format_ARGB32_Premultiplied);
 			earlier.fill(Qt::red);
 			const auto bits = earlier.constBits();
-			const auto again = Zint::PaintFilled(zint, dots, std::move(earlier));
+			const auto again = paint(zint, dots, std::move(earlier));
 			EXPECT_TRUE(again == expected) << symbology << " " << background.alpha();
 			EXPECT_EQ(again.constBits(), bits) << symbology;
 		}
 	}
 }
 
+TEST(ZintEncodings, FilledSymbolsLookPainted) {
+	// A symbol filling its image: module edges at the nearest dots.
+	ExpectPaintedLikeFillRect({ BARCODE_QRCODE, BARCODE_DATAMATRIX }, [](
+			int,
+			QZint &zint,
+			QSize dots) {
+		const auto modules = QSizeF(zint.vectorWidth(), zint.vectorHeight());
+		const auto x = [=](float m) {
+			return int(std::lround(std::lround(m) * dots.width() / modules.width()));
+		};
+		const auto y = [=](float m) {
+			return int(std::lround(std::lround(m) * dots.height() / modules.height()));
+		};
+		const auto rect = [=](const QZint::Bar &bar) {
+			return QRect(
+				QPoint(x(bar.x), y(bar.y)),
+				QPoint(x(bar.x + bar.width) - 1, y(bar.y + bar.height) - 1));
+		};
+		const auto paint = [](QZint &zint, QSize dots, QImage onto) {
+			return Zint::PaintFilled(zint, dots, std::move(onto));
+		};
+		return std::make_optional(std::pair<BarRect, DotPainter>(rect, paint));
+	});
+}
+
 TEST(ZintEncodings, WholeDotsLookPainted) {
 	// The dots of a symbol are the pixels QPainter's fillRect gives the
-	// bars, for opaque, transparent and translucent colours.
-	const QColor backgrounds[] = {
-		Qt::transparent,
-		Qt::white,
-		QColor(255, 255, 255, 128),
-	};
-	for (const auto symbology : { BARCODE_QRCODE, BARCODE_CODE128 }) {
-		for (const auto &background : backgrounds) {
-			auto zint = QZint();
-			Configure(zint, symbology, "KV100001");
-			zint.setFgColor(Qt::black);
-			zint.setBgColor(background);
-			ASSERT_TRUE(zint.encode());
-			const auto dots = QSize(
-				int(zint.vectorWidth() * 3) + 5,
-				int(zint.vectorHeight() * 3) + 4);
-			const auto layout = Zint::FitWholeDots(
-				QSizeF(zint.vectorWidth(), zint.vectorHeight()),
-				dots,
-				symbology == BARCODE_QRCODE);
-			ASSERT_TRUE(layout.has_value());
-			auto expected = QImage(dots, QImage::Format_ARGB32_Premultiplied);
-			expected.fill(Qt::transparent);
-			{
-				auto p = QPainter(&expected);
-				for (const auto &bar : zint.bars()) {
-					p.fillRect(
-						QRect(
-							layout->offset.x() + int(std::lround(bar.x)) * layout->moduleWidth,
-							layout->offset.y() + int(std::lround(bar.y)) * layout->moduleHeight,
-							int(std::lround(bar.width)) * layout->moduleWidth,
-							int(std::lround(bar.height)) * layout->moduleHeight),
-						bar.background ? background : QColor(Qt::black));
-				}
-			}
-			EXPECT_TRUE(Zint::PaintWholeDots(zint, dots, *layout) == expected)
-				<< symbology << " " << background.alpha();
-			// Painted on the pixels of an earlier image: the same symbol.
-			auto earlier = QImage(dots, QImage::Format_ARGB32_Premultiplied);
-			earlier.fill(Qt::red);
-			const auto bits = earlier.constBits();
-			const auto again = Zint::PaintWholeDots(
-				zint,
-				dots,
-				*layout,
-				std::move(earlier));
-			EXPECT_TRUE(again == expected) << symbology << " " << background.alpha();
-			EXPECT_EQ(again.constBits(), bits) << symbology;
+	// bars, each module the same whole dots.
+	ExpectPaintedLikeFillRect({ BARCODE_QRCODE, BARCODE_CODE128 }, [](
+			int symbology,
+			QZint &zint,
+			QSize dots) -> std::optional<std::pair<BarRect, DotPainter>> {
+		const auto layout = Zint::FitWholeDots(
+			QSizeF(zint.vectorWidth(), zint.vectorHeight()),
+			dots,
+			symbology == BARCODE_QRCODE);
+		if (!layout) {
+			return std::nullopt;
 		}
-	}
+		const auto rect = [=](const QZint::Bar &bar) {
+			return QRect(
+				layout->offset.x() + int(std::lround(bar.x)) * layout->moduleWidth,
+				layout->offset.y() + int(std::lround(bar.y)) * layout->moduleHeight,
+				int(std::lround(bar.width)) * layout->moduleWidth,
+				int(std::lround(bar.height)) * layout->moduleHeight);
+		};
+		const auto paint = [=](QZint &zint, QSize dots, QImage onto) {
+			return Zint::PaintWholeDots(zint, dots, *layout, std::move(onto));
+		};
+		return std::make_pair(BarRect(rect), DotPainter(paint));
+	});
 }
 
 } // namespace
