@@ -57,7 +57,6 @@ private:
 		const HttpRequest &request,
 		const QString &resource) const;
 
-	LoopbackHttpServer _server;
 	mutable std::mutex _mutex;
 	QMap<QString, Credentials> _valid;
 	int _issued = 0;
@@ -65,6 +64,8 @@ private:
 	QStringList _refuseOnce;
 	QMap<QString, QByteArray> _objects;
 	std::vector<Call> _calls;
+	// Last, so that it stops answering before the state above goes.
+	LoopbackHttpServer _server;
 
 };
 
