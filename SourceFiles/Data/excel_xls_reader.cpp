@@ -10,7 +10,13 @@
 
 #include <freexl.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 
 namespace Data::Excel::details {
 namespace {
@@ -23,6 +29,63 @@ struct InfoCloser {
 			freexl_close(handle);
 		}
 	}
+};
+
+// A private copy of the checked book for FreeXL, which reads a file by
+// its path: the book alone in a compound file of our own plain layout,
+// written to an anonymous file in memory that no other process sees by
+// name and that nothing can change once written. It is gone when the
+// copy's descriptor and FreeXL's are closed, or with the process.
+class FreeXlCopy final {
+public:
+	FreeXlCopy(const QByteArray &book, const QString &name) {
+		const auto bytes = PlainCompoundFile(book, name);
+		_fd = memfd_create("korvid-xls", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+		if (_fd < 0) {
+			return;
+		}
+		auto written = qsizetype(0);
+		while (written < bytes.size()) {
+			const auto result = ::write(
+				_fd,
+				bytes.constData() + written,
+				std::size_t(bytes.size() - written));
+			if (result < 0 && errno == EINTR) {
+				continue;
+			} else if (result <= 0) {
+				close();
+				return;
+			}
+			written += result;
+		}
+		if (fcntl(_fd, F_ADD_SEALS,
+				F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+			close();
+		}
+	}
+	FreeXlCopy(const FreeXlCopy &) = delete;
+	FreeXlCopy &operator=(const FreeXlCopy &) = delete;
+	~FreeXlCopy() {
+		close();
+	}
+
+	// Empty when the copy couldn't be written.
+	[[nodiscard]] QByteArray path() const {
+		return (_fd >= 0)
+			? QByteArray("/proc/self/fd/") + QByteArray::number(_fd)
+			: QByteArray();
+	}
+
+private:
+	void close() {
+		if (_fd >= 0) {
+			::close(_fd);
+			_fd = -1;
+		}
+	}
+
+	int _fd = -1;
+
 };
 
 class XlsReader final : public BookReader {
@@ -51,9 +114,16 @@ private:
 	}
 	// The texts of a sheet through FreeXL, opened fully on first use.
 	bool readTexts(int index, std::vector<Cell> &cells);
+	// FreeXL's handle on a private copy of the checked book, which is kept
+	// for as long as the handle is open.
+	int openFreeXl(
+		const void **handle,
+		std::unique_ptr<FreeXlCopy> &copy,
+		bool namesOnly) const;
 
 	QString _path;
 	XlsRecords _records;
+	std::unique_ptr<FreeXlCopy> _copy;
 	const void *_handle = nullptr;
 	bool _handleFailed = false;
 	std::vector<QString> _names;
@@ -70,8 +140,10 @@ bool XlsReader::load(const QString &path) {
 		log(QString("the file passes the limit of %1 bytes").arg(kMaxBookBytes));
 		return false;
 	}
-	// The records are checked before FreeXL may see the file: it trusts
-	// sizes that a crafted book can set past its buffers.
+	// The records are checked before FreeXL may see the book: it trusts
+	// sizes that a crafted book can set past its buffers. FreeXL is given
+	// only a copy of the checked book, never the file: its compound-file
+	// rules are its own and find other books in a crafted one.
 	auto error = QString();
 	auto stream = ReadBookStream(file.readAll(), error);
 	file.close();
@@ -83,9 +155,9 @@ bool XlsReader::load(const QString &path) {
 		_names = _records.sheetNames();
 		return true;
 	}
-	const auto name = QFile::encodeName(path);
+	auto copy = std::unique_ptr<FreeXlCopy>();
 	auto info = (const void*)nullptr;
-	const auto result = freexl_open_info(name.constData(), &info);
+	const auto result = openFreeXl(&info, copy, true);
 	const auto guard = InfoCloser{ info };
 	if (result != FREEXL_OK) {
 		log(QString("FreeXL can't open it (%1)").arg(result));
@@ -111,16 +183,35 @@ bool XlsReader::load(const QString &path) {
 	return true;
 }
 
+int XlsReader::openFreeXl(
+		const void **handle,
+		std::unique_ptr<FreeXlCopy> &copy,
+		bool namesOnly) const {
+	// The book checked when the file was opened, never the file again:
+	// it may have changed since.
+	copy = std::make_unique<FreeXlCopy>(
+		_records.stream(),
+		_records.biff8() ? QStringLiteral("Workbook") : QStringLiteral("Book"));
+	const auto path = copy->path();
+	if (path.isEmpty()) {
+		log("no private copy of the book could be written for FreeXL");
+		return FREEXL_FILE_NOT_FOUND;
+	}
+	return namesOnly
+		? freexl_open_info(path.constData(), handle)
+		: freexl_open(path.constData(), handle);
+}
+
 bool XlsReader::readTexts(int index, std::vector<Cell> &cells) {
 	if (!_handle && !_handleFailed) {
-		const auto name = QFile::encodeName(_path);
-		const auto result = freexl_open(name.constData(), &_handle);
+		const auto result = openFreeXl(&_handle, _copy, false);
 		if (result != FREEXL_OK) {
 			log(QString("FreeXL can't open it (%1)").arg(result));
 			if (_handle) {
 				freexl_close(_handle);
 				_handle = nullptr;
 			}
+			_copy = nullptr;
 			_handleFailed = true;
 		}
 	}

@@ -12,7 +12,14 @@ constexpr auto kDirectoryEntrySize = 128;
 // The name field of a directory entry: 32 UTF-16 units, the last a zero.
 constexpr auto kDirectoryNameBytes = 64;
 constexpr auto kEndOfChain = quint32(0xFFFFFFFE);
+constexpr auto kFreeSector = quint32(0xFFFFFFFF);
+constexpr auto kFatSector = quint32(0xFFFFFFFD);
+constexpr auto kExtraTableSector = quint32(0xFFFFFFFC);
+constexpr auto kNoEntry = quint32(0xFFFFFFFF);
 constexpr auto kHeaderFatEntries = 109;
+// Streams below this size live in 64-byte pieces of the root entry's.
+constexpr auto kSmallStreamCutOff = 4096;
+constexpr auto kSmallSectorSize = 64;
 
 constexpr auto kRecordBof = quint16(0x0809);
 constexpr auto kRecordEof = quint16(0x000A);
@@ -73,10 +80,12 @@ public:
 	std::optional<QByteArray> bookStream(QString &error);
 
 private:
-	// The sectors of a chain; nothing when it leaves the table or loops.
+	// The sectors of a chain; nothing when it leaves the table or the
+	// first limit entries of it, or loops.
 	std::optional<std::vector<quint32>> chain(
 		const std::vector<quint32> &table,
-		quint32 start) const;
+		quint32 start,
+		quint32 limit) const;
 	// A stream of whole sectors, cut to size when one is given.
 	std::optional<QByteArray> read(quint32 start, std::int64_t size) const;
 	[[nodiscard]] const char *sector(quint32 index) const;
@@ -111,22 +120,35 @@ bool CompoundFile::open(QString &error) {
 		error = "an allocation table larger than the file";
 		return false;
 	}
+	// The allocation table's sectors past the header's 109 are listed in
+	// extra table sectors, each naming the next in its last entry; the
+	// header counts them.
+	const auto perSector = quint32(_sectorSize / 4 - 1);
+	const auto extraNeeded = (fatSectors > kHeaderFatEntries)
+		? (fatSectors - kHeaderFatEntries + perSector - 1) / perSector
+		: quint32(0);
+	const auto extraCount = U32(header + 72);
+	if (extraCount != extraNeeded) {
+		error = QString("the header counts %1 extra table sectors "
+			"for %2 allocation table sectors, which take %3"
+		).arg(extraCount).arg(fatSectors).arg(extraNeeded);
+		return false;
+	}
 	auto fatIndexes = std::vector<quint32>();
 	for (auto i = 0; i != kHeaderFatEntries && fatIndexes.size() < fatSectors; ++i) {
 		fatIndexes.push_back(U32(header + 76 + 4 * i));
 	}
+	auto seen = std::vector<bool>(_sectorCount);
 	auto next = U32(header + 68);
-	for (auto steps = quint32(0);
-			fatIndexes.size() < fatSectors && next < _sectorCount;
-			++steps) {
+	for (auto i = quint32(0); i != extraCount; ++i) {
 		const auto data = sector(next);
-		if (!data || steps > _sectorCount) {
-			error = "a broken allocation table chain";
+		if (!data || seen[next]) {
+			error = "a broken extra table chain";
 			return false;
 		}
-		const auto perSector = _sectorSize / 4 - 1;
-		for (auto i = 0; i != perSector && fatIndexes.size() < fatSectors; ++i) {
-			fatIndexes.push_back(U32(data + 4 * i));
+		seen[next] = true;
+		for (auto j = quint32(0); j != perSector && fatIndexes.size() < fatSectors; ++j) {
+			fatIndexes.push_back(U32(data + 4 * j));
 		}
 		next = U32(data + 4 * perSector);
 	}
@@ -157,12 +179,17 @@ const char *CompoundFile::sector(quint32 index) const {
 
 std::optional<std::vector<quint32>> CompoundFile::chain(
 		const std::vector<quint32> &table,
-		quint32 start) const {
+		quint32 start,
+		quint32 limit) const {
+	// Each sector at most once: a chain that comes back to one loops.
+	const auto count = std::min(quint32(table.size()), limit);
+	auto seen = std::vector<bool>(count);
 	auto result = std::vector<quint32>();
 	for (auto index = start; index != kEndOfChain; index = table[index]) {
-		if (index >= table.size() || result.size() >= table.size()) {
+		if (index >= count || seen[index]) {
 			return std::nullopt;
 		}
+		seen[index] = true;
 		result.push_back(index);
 	}
 	return result;
@@ -171,7 +198,7 @@ std::optional<std::vector<quint32>> CompoundFile::chain(
 std::optional<QByteArray> CompoundFile::read(
 		quint32 start,
 		std::int64_t size) const {
-	const auto sectors = chain(_fat, start);
+	const auto sectors = chain(_fat, start, _sectorCount);
 	if (!sectors) {
 		return std::nullopt;
 	}
@@ -279,29 +306,44 @@ std::optional<QByteArray> CompoundFile::bookStream(QString &error) {
 		}
 		return result;
 	}
-	// A small stream lives in 64-byte pieces of the root entry's stream.
+	// A small stream lives in 64-byte pieces of the root entry's stream,
+	// chained by the small-sector table of as many sectors as the header
+	// counts.
+	const auto miniTableSectors = chain(_fat, U32(header + 60), _sectorCount);
+	if (!miniTableSectors
+		|| miniTableSectors->size() != U32(header + 64)
+		|| miniTableSectors->empty()) {
+		error = QString("a small book stream without its small-sector "
+			"table of %1 sectors").arg(U32(header + 64));
+		return std::nullopt;
+	}
 	const auto miniStream = read(rootStart, rootSize);
 	const auto miniTable = read(U32(header + 60), -1);
 	if (!miniStream || !miniTable) {
 		error = "a broken small-stream container";
 		return std::nullopt;
 	}
-	auto table = std::vector<quint32>(std::size_t(miniTable->size() / 4));
+	const auto pieceCount = std::min(
+		miniTable->size() / 4,
+		miniStream->size() / kSmallSectorSize);
+	auto table = std::vector<quint32>(std::size_t(pieceCount));
 	for (auto i = std::size_t(0); i != table.size(); ++i) {
 		table[i] = U32(miniTable->constData() + 4 * i);
 	}
-	const auto pieces = chain(table, bookStart);
-	auto result = QByteArray();
-	for (const auto index : pieces ? *pieces : std::vector<quint32>()) {
-		const auto offset = std::int64_t(index) * 64;
-		if (offset + 64 > miniStream->size()) {
-			break;
-		}
-		result.append(miniStream->constData() + offset, 64);
-	}
-	if (result.size() < bookSize) {
+	const auto pieces = chain(table, bookStart, quint32(table.size()));
+	if (!pieces
+		|| std::int64_t(pieces->size()) * kSmallSectorSize < bookSize) {
 		error = "a broken book stream";
 		return std::nullopt;
+	}
+	auto result = QByteArray();
+	result.reserve(int(bookSize));
+	for (const auto index : *pieces) {
+		const auto offset = std::int64_t(index) * kSmallSectorSize;
+		result.append(miniStream->constData() + offset, kSmallSectorSize);
+		if (result.size() >= bookSize) {
+			break;
+		}
 	}
 	result.truncate(int(bookSize));
 	return result;
@@ -622,6 +664,121 @@ std::optional<QByteArray> ReadBookStream(QByteArray file, QString &error) {
 		return std::nullopt;
 	}
 	return compound.bookStream(error);
+}
+
+QByteArray PlainCompoundFile(const QByteArray &book, const QString &name) {
+	constexpr auto kSector = 512;
+	constexpr auto kPerFatSector = quint32(kSector / 4);
+	constexpr auto kPerExtraSector = kPerFatSector - 1;
+	// Past both of FreeXL's rules for a small stream: 4,096 bytes or
+	// less, or a header that counts small-sector table sectors.
+	const auto padded = std::max(
+		std::int64_t(2 * kSmallStreamCutOff),
+		(std::int64_t(book.size()) + kSmallStreamCutOff - 1)
+			/ kSmallStreamCutOff * kSmallStreamCutOff);
+	const auto bookSectors = quint32(padded / kSector);
+	const auto directory = bookSectors;
+	// The allocation table covers its own sectors and the extra table's.
+	auto fatSectors = quint32(0);
+	auto extraSectors = quint32(0);
+	for (auto total = bookSectors + 1;; ) {
+		const auto fat = (total + fatSectors + extraSectors + kPerFatSector - 1)
+			/ kPerFatSector;
+		const auto extra = (fat > kHeaderFatEntries)
+			? (fat - kHeaderFatEntries + kPerExtraSector - 1) / kPerExtraSector
+			: quint32(0);
+		if (fat == fatSectors && extra == extraSectors) {
+			break;
+		}
+		fatSectors = fat;
+		extraSectors = extra;
+	}
+	const auto firstFat = directory + 1;
+	const auto firstExtra = firstFat + fatSectors;
+	const auto sectors = firstExtra + extraSectors;
+
+	auto result = QByteArray();
+	result.reserve(int(kHeaderSize + std::int64_t(sectors) * kSector));
+	const auto put16 = [&](quint16 value) {
+		result.append(char(value & 0xFF)).append(char(value >> 8));
+	};
+	const auto put32 = [&](quint32 value) {
+		put16(quint16(value & 0xFFFF));
+		put16(quint16(value >> 16));
+	};
+
+	// The header: version 3, little-endian, sectors of 512 bytes and small
+	// sectors of 64, no small-sector table.
+	result.append(QByteArray::fromHex("D0CF11E0A1B11AE1"));
+	result.append(QByteArray(16, '\0'));
+	put16(0x003E);
+	put16(3);
+	put16(0xFFFE);
+	put16(9);
+	put16(6);
+	result.append(QByteArray(10, '\0'));
+	put32(fatSectors);
+	put32(directory);
+	put32(0);
+	put32(kSmallStreamCutOff);
+	put32(kEndOfChain);
+	put32(0);
+	put32(extraSectors ? firstExtra : kEndOfChain);
+	put32(extraSectors);
+	for (auto i = quint32(0); i != kHeaderFatEntries; ++i) {
+		put32((i < fatSectors) ? (firstFat + i) : kFreeSector);
+	}
+
+	// The book, then the directory: the root entry and the book's.
+	result.append(book);
+	result.append(QByteArray(int(padded - book.size()), '\0'));
+	const auto entry = [&](
+			const QString &entryName,
+			quint8 type,
+			quint32 child,
+			quint32 start,
+			quint32 size) {
+		const auto at = result.size();
+		for (const auto unit : entryName.left(31)) {
+			put16(unit.unicode());
+		}
+		result.append(QByteArray(kDirectoryNameBytes - (result.size() - at), '\0'));
+		put16(entryName.isEmpty() ? 0 : quint16(2 * (entryName.left(31).size() + 1)));
+		result.append(char(type));
+		result.append(char(type ? 1 : 0));
+		put32(kNoEntry);
+		put32(kNoEntry);
+		put32(child);
+		result.append(QByteArray(16 + 4 + 16, '\0'));
+		put32(start);
+		put32(size);
+		put32(0);
+	};
+	entry(QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0);
+	entry(name, 2, kNoEntry, 0, quint32(padded));
+	entry(QString(), 0, kNoEntry, 0, 0);
+	entry(QString(), 0, kNoEntry, 0, 0);
+
+	// The allocation table, then the extra table sectors.
+	for (auto i = quint32(0); i != fatSectors * kPerFatSector; ++i) {
+		put32((i + 1 < bookSectors)
+			? (i + 1)
+			: (i < bookSectors || i == directory)
+			? kEndOfChain
+			: (i >= firstFat && i < firstExtra)
+			? kFatSector
+			: (i >= firstExtra && i < sectors)
+			? kExtraTableSector
+			: kFreeSector);
+	}
+	for (auto i = quint32(0); i != extraSectors; ++i) {
+		for (auto j = quint32(0); j != kPerExtraSector; ++j) {
+			const auto fat = kHeaderFatEntries + i * kPerExtraSector + j;
+			put32((fat < fatSectors) ? (firstFat + fat) : kFreeSector);
+		}
+		put32((i + 1 < extraSectors) ? (firstExtra + i + 1) : kEndOfChain);
+	}
+	return result;
 }
 
 bool XlsRecords::parse(QByteArray stream, QString &error) {

@@ -23,6 +23,17 @@ namespace Data::Excel::details {
 	QByteArray file,
 	QString &error);
 
+// The book stream in a compound file of a plain layout of our own, as
+// xlwt writes one: sectors of 512 bytes; the stream named name in the
+// first whole sectors, with zeros after it to a multiple of 4,096 bytes
+// and at least 8,192; no small streams; then the directory of the root
+// entry and the book, the allocation table and the extra table sectors it
+// needs past 109 of its own. What FreeXL reads is handed over in this form
+// only.
+[[nodiscard]] QByteArray PlainCompoundFile(
+	const QByteArray &book,
+	const QString &name);
+
 // The globals and sheets of a book stream.
 class XlsRecords final {
 public:
@@ -34,6 +45,10 @@ public:
 	}
 	[[nodiscard]] bool biff8() const {
 		return _biff8;
+	}
+	// The stream parsed.
+	[[nodiscard]] const QByteArray &stream() const {
+		return _stream;
 	}
 	[[nodiscard]] int sheetCount() const {
 		return int(_sheetOffsets.size());

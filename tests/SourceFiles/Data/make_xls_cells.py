@@ -30,6 +30,22 @@
         biff5, its sheet "Clean01") or crafted (the same with
         --text-past-record, its sheet "Craft01"), BYTES the name size
         given in the entry (by default the name and its closing zero).
+    make_xls_cells.py layout OUT.xls LAYOUT
+        A compound file whose book by the compound-file rules is the clean
+        BIFF5 book of entries (sheet "Clean01"), but which FreeXL's own
+        rules read otherwise, most of them as the crafted one ("Craft01"):
+        small-start, the book is in small sectors after the crafted one,
+        which fills the start of the small-stream container; root-name,
+        entry 0 is the root and holds the book, a stream named "Root
+        Entry" before the book's entry holds the crafted one; cut-off, the book of exactly 4,096
+        bytes is in whole sectors from 0, the crafted one in small ones
+        from 0;
+        no-small-table, the book is in small sectors but the header counts
+        no small-sector table, the crafted one is in the whole sector of
+        the book's start; extra-loop, the header counts 0xFFFFFFFF extra
+        table sectors and the one it names names itself; root-loop, the
+        book of cut-off, but the root entry's chain loops on itself and
+        its size is 1.5 GiB.
     make_xls_cells.py biff8 OUT.xls
         A BIFF8 book written record by record with the records xlwt
         doesn't write: sheet "Records" holding, in row 1, a text record,
@@ -272,6 +288,128 @@ def entries(out, specs):
         target.write(compound_file(None, entries=listed))
 
 
+def layout(out, name):
+    size = 512
+    books = {}
+    for fault, sheet in ((None, "Clean01"), ("--text-past-record", "Craft01")):
+        book_name = "Donn\u00e9es".encode("cp1252")
+        books[sheet] = biff5_stream(fault).replace(book_name, sheet.encode())
+    clean, crafted = books["Clean01"], books["Craft01"]
+    assert len(clean) == len(crafted) and len(clean) % 64 != 0
+
+    sectors = []
+    fat = {}
+
+    def place(data, chained=True):
+        """Whole sectors holding data, chained; the first one's index."""
+        start = len(sectors)
+        count = max(1, (len(data) + size - 1) // size)
+        for i in range(count):
+            sectors.append(data[i * size:(i + 1) * size].ljust(size, b"\0"))
+            if chained:
+                fat[start + i] = start + i + 1 if i + 1 < count else 0xFFFFFFFE
+        return start
+
+    def pieces(*datas):
+        """Small-sector pieces of the data given one after another, their
+        table and the first piece of each."""
+        stream = b""
+        table = []
+        starts = []
+        for data in datas:
+            count = (len(data) + 63) // 64
+            starts.append(len(table))
+            table += [len(table) + i + 1 if i + 1 < count else 0xFFFFFFFE
+                      for i in range(count)]
+            stream += data.ljust(count * 64, b"\0")
+        table += [0xFFFFFFFF] * (-len(table) % (size // 4))
+        return stream, struct.pack("<%dI" % len(table), *table), starts
+
+    # (name, type, child, start, size) after the root entry.
+    root = ["Root Entry", 0xFFFFFFFE, 0]
+    entries = []
+    small_table, small_table_sectors = 0xFFFFFFFE, 0
+    extra_start, extra_count = 0xFFFFFFFE, 0
+    cut_off = 4096
+    if name == "small-start":
+        stream, table, starts = pieces(crafted, clean)
+        root[1:] = [place(stream), len(stream)]
+        small_table, small_table_sectors = place(table), 1
+        entries.append(("Book", 2, starts[1], len(clean)))
+    elif name == "root-name":
+        stream, table, starts = pieces(clean)
+        root = ["R", place(stream), len(stream)]
+        small_table, small_table_sectors = place(table), 1
+        # FreeXL reads a small book from the last root it met.
+        other, _, _ = pieces(crafted)
+        entries.append(("Root Entry", 2, place(other), len(other)))
+        entries.append(("Book", 2, starts[0], len(clean)))
+    elif name == "cut-off":
+        # The book's start is 0 as a whole sector and as a small one.
+        book = clean.ljust(4096, b"\0")
+        entries.append(("Book", 2, place(book), len(book)))
+        stream, table, _ = pieces(crafted.ljust(4096, b"\0"))
+        root[1:] = [place(stream), len(stream)]
+        small_table, small_table_sectors = place(table), 1
+    elif name == "no-small-table":
+        # The book's start is 0 as a small sector and as a whole one.
+        assert not sectors
+        place(crafted)
+        stream, table, starts = pieces(clean)
+        root[1:] = [place(stream), len(stream)]
+        small_table = place(table)
+        entries.append(("Book", 2, starts[0], len(clean)))
+    elif name == "extra-loop":
+        book = clean.ljust(8192, b"\0")
+        entries.append(("Book", 2, place(book), len(book)))
+        extra_start = place(b"", chained=False)
+        fat[extra_start] = 0xFFFFFFFC
+        sectors[extra_start] = (b"\xff" * (size - 4)
+                                + struct.pack("<I", extra_start))
+        extra_count = 0xFFFFFFFF
+    elif name == "root-loop":
+        # Small for FreeXL, which then reads the root entry's stream.
+        book = clean.ljust(4096, b"\0")
+        entries.append(("Book", 2, place(book), len(book)))
+        loop = place(b"", chained=False)
+        fat[loop] = loop
+        root[1:] = [loop, 3 << 29]
+        stream, table, _ = pieces(crafted)
+        small_table, small_table_sectors = place(table), 1
+    else:
+        raise SystemExit("unknown layout " + name)
+
+    def entry(entry_name, kind, child, start, length):
+        encoded = (entry_name + "\0").encode("utf-16-le") if entry_name else b""
+        return (encoded.ljust(64, b"\0")
+                + struct.pack("<HBB", len(encoded), kind, 1 if kind else 0)
+                + struct.pack("<III", 0xFFFFFFFF, 0xFFFFFFFF, child)
+                + bytes(36) + struct.pack("<III", start, length, 0))
+
+    directory = entry(root[0], 5, 1, root[1], root[2])
+    for i, (entry_name, kind, start, length) in enumerate(entries):
+        # A chain of siblings, each to the right of the one before.
+        directory += entry(entry_name, kind, 0xFFFFFFFF, start, length)[:72] \
+            + struct.pack("<I", i + 2 if i + 1 < len(entries) else 0xFFFFFFFF) \
+            + entry(entry_name, kind, 0xFFFFFFFF, start, length)[76:]
+    directory = directory.ljust(size, b"\0")
+    directory_sector = place(directory)
+    fat_sector = place(b"", chained=False)
+    fat[fat_sector] = 0xFFFFFFFD
+    assert len(sectors) <= size // 4
+    table = [fat.get(i, 0xFFFFFFFF) for i in range(size // 4)]
+    sectors[fat_sector] = struct.pack("<%dI" % len(table), *table)
+
+    header = bytes.fromhex("D0CF11E0A1B11AE1") + bytes(16)
+    header += struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + bytes(6)
+    header += struct.pack("<IIIIIIIII", 0, 1, directory_sector, 0, cut_off,
+                          small_table, small_table_sectors, extra_start,
+                          extra_count)
+    header += struct.pack("<I", fat_sector) + b"\xff" * (4 * 108)
+    with open(out, "wb") as target:
+        target.write(header + b"".join(sectors))
+
+
 def main():
     mode = sys.argv[1]
     if mode == "cells":
@@ -283,6 +421,8 @@ def main():
     elif mode == "biff8":
         with open(sys.argv[2], "wb") as target:
             target.write(compound_file(biff8_stream()))
+    elif mode == "layout":
+        layout(sys.argv[2], sys.argv[3])
     elif mode == "entries":
         entries(sys.argv[2], sys.argv[3:])
     elif mode == "biff5":
