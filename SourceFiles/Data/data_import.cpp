@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 
 #include <algorithm>
@@ -25,15 +26,68 @@ QString FileOf(const QJsonValue &entry) {
 	return entry.toObject().value(QStringLiteral("File")).toString();
 }
 
-QString NameOf(const QJsonValue &entry) {
-	return entry.toObject().value(QStringLiteral("FileName")).toString();
+// The longest file name of Linux, in bytes.
+constexpr auto kMaxNameBytes = 255;
+
+bool FitsFileName(const QString &name) {
+	// Each UTF-16 unit takes at most three bytes.
+	return (name.size() * 3 <= kMaxNameBytes)
+		|| (name.toUtf8().size() <= kMaxNameBytes);
 }
 
-// The base name and the extension of a display name. The base name ends at
-// the last dot, so that names holding dots keep them.
+// The display name of an entry; empty when it is missing or damaged: no
+// file name is that long.
+QString NameOf(const QJsonValue &entry) {
+	auto result = entry.toObject().value(QStringLiteral("FileName")).toString();
+	return FitsFileName(result) ? result : QString();
+}
+
+// The base name and the extension (from the last dot, empty without
+// one) of a display name or of the file name of a path, split as text:
+// QFileInfo loses names past 32,767 units. The base name ends at the last
+// dot, so that names holding dots keep them.
 std::pair<QString, QString> SplitName(const QString &path) {
-	const auto info = QFileInfo(path);
-	return { info.completeBaseName(), '.' + info.suffix() };
+	const auto name = QStringView(path).mid(path.lastIndexOf('/') + 1);
+	const auto dot = name.lastIndexOf('.');
+	return (dot < 0)
+		? std::pair(name.toString(), QString())
+		: std::pair(name.left(dot).toString(), name.mid(dot).toString());
+}
+
+// The extension as names are compared and numbered: "." followed by the
+// suffix, also for a name without a dot.
+QString ExtensionKey(const QString &extension) {
+	return extension.isEmpty() ? QStringLiteral(".") : extension;
+}
+
+// The text cut at its end to the given count of UTF-8 bytes, never inside
+// a character.
+QString CutToBytes(QString text, int bytes) {
+	while (!text.isEmpty() && text.toUtf8().size() > bytes) {
+		text.chop(text.at(text.size() - 1).isLowSurrogate() ? 2 : 1);
+	}
+	return text;
+}
+
+// A base name, a counter part and an extension as one name that fits a
+// file name: the base name is cut, and the extension left out when the
+// rest does not fit beside it. Empty when the counter alone does not fit.
+QString FitName(
+		const QString &base,
+		const QString &counter,
+		const QString &extension) {
+	const auto whole = base + counter + extension;
+	if (FitsFileName(whole)) {
+		return whole;
+	}
+	const auto ending = FitsFileName(counter + extension)
+		? (counter + extension)
+		: counter;
+	if (!FitsFileName(ending)) {
+		return QString();
+	}
+	return CutToBytes(base, kMaxNameBytes - int(ending.toUtf8().size()))
+		+ ending;
 }
 
 // The number after the dash of a display name, in decimal digits without
@@ -144,12 +198,18 @@ void DataImport::removeEntry(int position) {
 }
 
 QString DataImport::renameHistoryFileName(const QString &importedPath) const {
-	const auto fileName = QFileInfo(importedPath).fileName();
 	const auto [base, extension] = SplitName(importedPath);
+	const auto key = ExtensionKey(extension);
 	auto number = QString();
+	auto taken = QSet<QString>();
 	for (const auto &entry : _entries) {
-		const auto [entryBase, entryExtension] = SplitName(NameOf(entry));
-		if (entryExtension != extension) {
+		const auto name = NameOf(entry);
+		if (name.isEmpty()) {
+			continue;
+		}
+		taken.insert(name);
+		const auto [entryBase, entryExtension] = SplitName(name);
+		if (ExtensionKey(entryExtension) != key) {
 			continue;
 		}
 		const auto dash = entryBase.lastIndexOf('-');
@@ -160,10 +220,22 @@ QString DataImport::renameHistoryFileName(const QString &importedPath) const {
 			number = CounterPlusOne(number);
 		}
 	}
-	// Built in one pass: the base name may hold "%1" and the like.
-	return !number.isEmpty()
-		? (base + '-' + number + extension)
-		: fileName;
+	// Built in one pass: the base name may hold "%1" and the like. A name
+	// cut to fit a file name may be one given before: the counter goes on
+	// until it is not.
+	auto result = number.isEmpty()
+		? FitName(base, QString(), extension)
+		: FitName(base, '-' + number, key);
+	for (auto i = 0; (result.isEmpty() || taken.contains(result))
+			&& i <= taken.size(); ++i) {
+		number = CounterPlusOne(number);
+		result = FitName(base, '-' + number, key);
+	}
+	// Only counters of some 250 digits get here.
+	for (auto i = 1; result.isEmpty() || taken.contains(result); ++i) {
+		result = FitName(base, '-' + QString::number(i), key);
+	}
+	return result;
 }
 
 void DataImport::addHistoryFile(

@@ -154,6 +154,55 @@ TEST_F(ImportHistoryTest, DisplayNamesFromAnyNumberOrText) {
 	EXPECT_EQ(add("a%2b%1.xlsx", "c.xlsx"), "a%2b%1-2.xlsx");
 }
 
+// No Linux file name passes 255 bytes: a longer history name is damaged,
+// shown as its working copy's name and never given again, and a name cut
+// to fit is given once.
+TEST_F(ImportHistoryTest, NamesLongerThanAFileNameAreDamaged) {
+	const auto damaged = "a-" + QString(32765, '9');
+	const auto first = copy("1.xlsx");
+	const auto second = copy("2.xlsx");
+	{
+		auto file = QFile(gWorkingDir + "Korvid/DataHistory");
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(QJsonDocument(QJsonObject{ { "Data", QJsonArray{
+			QJsonObject{ { "File", first }, { "FileName", damaged } },
+			QJsonObject{ { "File", second }, { "FileName", damaged + ".xlsx" } },
+		} } }).toJson());
+	}
+	EXPECT_EQ(names(), (QStringList{ "2.xlsx", "1.xlsx" }));
+	EXPECT_EQ(DataImport().readExcelRealName(first), "");
+	EXPECT_EQ(DataImport().getLastHistoryFileName(), "2.xlsx");
+
+	const struct {
+		QString imported;
+		// The name given first, cut to 255 bytes or less.
+		QString expected;
+	} cases[] = {
+		{ damaged, "a-" + QString(253, '9') },
+		{ damaged + ".xlsx", "a-" + QString(248, '9') + ".xlsx" },
+		{ QString(300, QChar(0x00E9)) + ".xlsx", QString(125, QChar(0x00E9)) + ".xlsx" },
+		{ QString(100, QChar(0x6570)) + ".xls", QString(83, QChar(0x6570)) + ".xls" },
+		{ QString::fromUtf8("😀").repeated(200), QString::fromUtf8("😀").repeated(63) },
+		{ QString(251, 'x') + ".xlsx", QString(250, 'x') + ".xlsx" },
+	};
+	auto index = 0;
+	for (const auto &[imported, expected] : cases) {
+		SCOPED_TRACE(imported.left(8).toStdString());
+		auto given = QStringList();
+		for (auto i = 0; i != 12; ++i) {
+			given.push_back(add(imported, QString("c%1.xlsx").arg(++index)));
+			const auto bytes = given.back().toUtf8();
+			EXPECT_LE(bytes.size(), 255);
+			EXPECT_EQ(QString::fromUtf8(bytes), given.back());
+		}
+		EXPECT_EQ(given.front(), expected);
+		EXPECT_EQ(QSet<QString>(given.begin(), given.end()).size(), given.size())
+			<< given.join(", ").toStdString();
+	}
+	const auto listed = names();
+	EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
+}
+
 TEST_F(ImportHistoryTest, HistoryFileIsBase64OfCompactJson) {
 	const auto path = copy("0123.xlsx");
 	DataImport().addHistoryFile("C:/data/report.xlsx", path, nullptr, false);
