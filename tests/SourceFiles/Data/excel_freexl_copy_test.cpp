@@ -139,14 +139,14 @@ TEST_F(XlsFreeXlCopy, BooksFreeXlFindsElsewhereAreRefusedOrReadAsChecked) {
 		// reading the sheet.
 		{ "changed", "" },
 	};
-	for (const auto &[layout, refusal] : layouts) {
-		SCOPED_TRACE(layout);
-		const auto path = file(QString(layout) + ".xls");
-		const auto changed = (QString(layout) == "changed");
+	const auto check = [&](const QString &layout, const QString &refusal) {
+		SCOPED_TRACE(layout.toStdString());
+		const auto path = file(layout + ".xls");
+		const auto changed = (layout == "changed");
 		ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", changed
 			? QStringList{ "entries", path, "stream:Book:clean" }
 			: QStringList{ "layout", path, layout }));
-		const auto crafted = file(QString(layout) + "-crafted.xls");
+		const auto crafted = file(layout + "-crafted.xls");
 		if (changed) {
 			ASSERT_TRUE(test::data::RunScript(
 				"make_xls_cells.py",
@@ -156,26 +156,31 @@ TEST_F(XlsFreeXlCopy, BooksFreeXlFindsElsewhereAreRefusedOrReadAsChecked) {
 		const auto memory = PeakMemory();
 		auto timer = QElapsedTimer();
 		timer.start();
-		{
+		[&] {
 			auto document = DataExcelDocument(path);
-			if (*refusal) {
+			if (!refusal.isEmpty()) {
 				EXPECT_EQ(document.sheetCount, 0);
 				EXPECT_TRUE(_log.contains(refusal)) << _log.lines().join('\n').toStdString();
-			} else {
-				ASSERT_EQ(document.sheetCount, 1) << _log.lines().join('\n').toStdString();
-				EXPECT_EQ(document.sheetName(0), "Clean01");
-				if (changed) {
-					ASSERT_TRUE(QFile::remove(path));
-					ASSERT_TRUE(QFile::rename(crafted, path));
-				}
-				const auto &sheet = document.sheetData(0);
-				ASSERT_TRUE(sheet.loaded) << _log.lines().join('\n').toStdString();
-				EXPECT_EQ(sheet.rows, (std::vector<std::vector<QString>>{
-					{ QString::fromUtf8("café"), "0.1", "12/31/2023 08:05:09", "", "" } }));
+				return;
 			}
-		}
+			ASSERT_EQ(document.sheetCount, 1) << _log.lines().join('\n').toStdString();
+			EXPECT_EQ(document.sheetName(0).toStdString(), "Clean01");
+			if (changed) {
+				ASSERT_TRUE(QFile::remove(path));
+				ASSERT_TRUE(QFile::rename(crafted, path));
+			}
+			const auto &sheet = document.sheetData(0);
+			ASSERT_TRUE(sheet.loaded) << _log.lines().join('\n').toStdString();
+			ASSERT_EQ(sheet.rows.size(), 1U);
+			EXPECT_EQ(sheet.rows[0], (std::vector<QString>{
+				QString::fromUtf8("café"), "0.1", "12/31/2023 08:05:09", "", "" }))
+				<< sheet.rows[0][0].toStdString();
+		}();
 		EXPECT_LT(timer.elapsed(), test::WaitCap(2000));
 		EXPECT_LT(memory.growthKiB(), 64 * 1024);
+	};
+	for (const auto &[layout, refusal] : layouts) {
+		check(layout, refusal);
 	}
 }
 
