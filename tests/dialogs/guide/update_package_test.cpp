@@ -20,9 +20,27 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <tuple>
 #include <vector>
+
+namespace Dialog::UpdatePackage {
+
+void PrintTo(Failure failure, std::ostream *out) {
+	*out << FailureText(failure).toStdString();
+}
+
+} // namespace Dialog::UpdatePackage
+
+// Bytes as text, long ones cut.
+static void PrintTo(const QByteArray &bytes, std::ostream *out) {
+	constexpr auto kShown = 200;
+	*out << '"' << bytes.left(kShown).toPercentEncoding(" /:<>@.,()").toStdString() << '"';
+	if (bytes.size() > kShown) {
+		*out << "... (" << bytes.size() << " bytes)";
+	}
+}
 
 namespace {
 
@@ -882,7 +900,7 @@ TEST(UpdatePackageTest, AptAndDpkgReadWhatTheCheckRead) {
 	auto hidden = QByteArray("Xb: filler\n ");
 	hidden += QByteArray(32768 - hidden.size(), 'a');
 	hidden += Header("./control", '0', aptControl.size()) + Padded(aptControl);
-	hidden += QByteArray(98304 - hidden.size(), '\0');
+	hidden += QByteArray(98304 - 1 - hidden.size(), '\0') + '\n';
 	const auto base256 = deb(
 		root + big + hidden + TarFile("./md5sums", sums({ { program, "program" } })) + End(),
 		root + folders + TarFile(program, "program", 0755) + End());
