@@ -25,70 +25,67 @@ constexpr auto kWritableByAll = quint32(0002);
 	};
 }
 
-[[nodiscard]] QByteArray Field(const QByteArray &block, int offset, int size) {
-	const auto field = block.mid(offset, size);
-	const auto end = field.indexOf('\0');
-	return (end >= 0) ? field.left(end) : field;
+[[nodiscard]] bool IsZero(const char *data, qsizetype size) {
+	return std::all_of(data, data + size, [](char ch) { return ch == '\0'; });
 }
 
-// An octal field, or GNU's base-256 one; nothing when malformed.
-[[nodiscard]] std::optional<qint64> Number(const QByteArray &block, int offset, int size) {
-	const auto first = uchar(block[offset]);
-	if (first & 0x80) {
-		if (first != 0x80) {
-			return std::nullopt;
-		}
-		auto result = qint64(0);
-		for (auto i = 1; i != size; ++i) {
-			if (result > (qint64(1) << 52)) {
-				return std::nullopt;
-			}
-			result = (result << 8) | uchar(block[offset + i]);
-		}
-		return result;
+// A text field as GNU tar writes it: its bytes up to a zero and only zeros
+// after it, or bytes filling the field.
+[[nodiscard]] std::optional<QByteArray> Text(
+		const QByteArray &block,
+		int offset,
+		int size) {
+	const auto field = block.mid(offset, size);
+	const auto end = field.indexOf('\0');
+	if (end < 0) {
+		return field;
+	} else if (!IsZero(field.constData() + end, size - end)) {
+		return std::nullopt;
 	}
-	auto i = 0;
-	while (i != size && block[offset + i] == ' ') {
-		++i;
-	}
+	return field.left(end);
+}
+
+// A numeric field as GNU tar writes it: octal digits from its first byte,
+// then zeros or spaces to its end. Base-256 numbers, signs and leading
+// spaces, which the readers of a package take each their own way, are
+// refused.
+[[nodiscard]] std::optional<qint64> Octal(
+		const QByteArray &block,
+		int offset,
+		int size) {
 	auto result = qint64(0);
-	auto digits = 0;
+	auto i = 0;
 	for (; i != size; ++i) {
 		const auto ch = block[offset + i];
-		if (ch == ' ' || ch == '\0') {
+		if (ch < '0' || ch > '7') {
 			break;
-		} else if (ch < '0' || ch > '7') {
-			return std::nullopt;
 		}
 		result = result * 8 + (ch - '0');
-		++digits;
+	}
+	if (!i) {
+		return std::nullopt;
 	}
 	for (; i != size; ++i) {
 		if (block[offset + i] != ' ' && block[offset + i] != '\0') {
 			return std::nullopt;
 		}
 	}
-	return digits ? result : qint64(0);
+	return result;
 }
 
+// The stored checksum is the sum of the header's bytes taken unsigned, as
+// dpkg takes it, the checksum field counted as spaces.
 [[nodiscard]] bool ChecksumMatches(const QByteArray &block) {
-	const auto stored = Number(block, 148, 8);
+	const auto stored = Octal(block, 148, 8);
 	if (!stored) {
 		return false;
 	}
-	auto unsignedSum = qint64(0);
-	auto signedSum = qint64(0);
+	auto sum = qint64(0);
 	for (auto i = 0; i != kBlock; ++i) {
 		const auto inField = (i >= 148 && i < 156);
-		const auto byte = inField ? char(' ') : block[i];
-		unsignedSum += uchar(byte);
-		signedSum += static_cast<signed char>(byte);
+		sum += inField ? uchar(' ') : uchar(block[i]);
 	}
-	return (*stored == unsignedSum) || (*stored == signedSum);
-}
-
-[[nodiscard]] bool IsZero(const char *data, qsizetype size) {
-	return std::all_of(data, data + size, [](char ch) { return ch == '\0'; });
+	return (*stored == sum);
 }
 
 [[nodiscard]] bool EqualNoCase(const QByteArray &a, const char *b) {
@@ -299,6 +296,10 @@ bool TarReader::feed(const char *data, qsizetype size) {
 		} break;
 		case Stage::Padding: {
 			const auto take = qsizetype(std::min(_padding, qint64(size)));
+			if (!IsZero(data, take)) {
+				fail(Failure::NotDebian);
+				break;
+			}
 			data += take;
 			size -= take;
 			_padding -= take;
@@ -326,25 +327,37 @@ void TarReader::header() {
 		_stage = Stage::Trailer;
 		return;
 	}
-	const auto magic = _block.mid(257, 6);
-	const auto posix = (magic == QByteArray("ustar\0", 6));
-	const auto gnu = (magic == QByteArray("ustar ", 6));
-	if ((!posix && !gnu) || !ChecksumMatches(_block)) {
+	// Only the header dpkg-deb's tar writes: GNU magic, the unsigned
+	// checksum, octal numbers, texts ended by zeros or filling their
+	// fields, nothing in the device and GNU extra fields, and a permission
+	// mode without file-type bits. Each reader behind the check has rules
+	// of its own for the other forms.
+	if (_block.mid(257, 8) != QByteArray("ustar  \0", 8)
+		|| !ChecksumMatches(_block)
+		|| !IsZero(_block.constData() + 329, kBlock - 329)) {
 		fail(Failure::NotDebian);
 		return;
 	}
-	const auto mode = Number(_block, 100, 8);
-	const auto uid = Number(_block, 108, 8);
-	const auto gid = Number(_block, 116, 8);
-	const auto size = Number(_block, 124, 12);
-	if (!mode || !uid || !gid || !size || *size < 0) {
-		fail(Failure::NotDebian);
-		return;
-	}
+	const auto name = Text(_block, 0, 100);
+	const auto link = Text(_block, 157, 100);
+	const auto user = Text(_block, 265, 32);
+	const auto group = Text(_block, 297, 32);
+	const auto mode = Octal(_block, 100, 8);
+	const auto uid = Octal(_block, 108, 8);
+	const auto gid = Octal(_block, 116, 8);
+	const auto size = Octal(_block, 124, 12);
+	const auto mtime = Octal(_block, 136, 12);
 	const auto type = _block[156];
+	if (!name || !link || !user || !group
+		|| !mode || !uid || !gid || !size || !mtime
+		|| name->isEmpty()
+		|| (*mode & ~kPermissionBits)
+		|| !QByteArray("0123456LK").contains(type)) {
+		fail(Failure::NotDebian);
+		return;
+	}
 	_padding = (kBlock - (*size % kBlock)) % kBlock;
-	const auto carriesData = (type == '0' || type == '\0')
-		|| (type == 'L' || type == 'K');
+	const auto carriesData = (type == '0') || (type == 'L' || type == 'K');
 	if (*size && !carriesData) {
 		// A folder or a link with bytes of its own: nothing they could be
 		// taken for is read.
@@ -352,7 +365,13 @@ void TarReader::header() {
 		return;
 	}
 	if (type == 'L' || type == 'K') {
-		if (*size > kMaxLongName || !*size) {
+		// One of each before its member, a name and its closing zero.
+		const auto &kept = (type == 'L') ? _longName : _longLink;
+		if (*name != "././@LongLink"
+			|| !link->isEmpty()
+			|| kept
+			|| *size > kMaxLongName
+			|| *size < 2) {
 			fail(Failure::NotDebian);
 			return;
 		}
@@ -362,23 +381,21 @@ void TarReader::header() {
 		_stage = Stage::LongName;
 		return;
 	}
+	if (_longLink && type != '1' && type != '2') {
+		fail(Failure::NotDebian);
+		return;
+	}
 	auto entry = TarEntry{
-		.link = Field(_block, 157, 100),
+		.name = *name,
+		.link = *link,
 		.type = type,
 		.mode = quint32(*mode),
 		.uid = *uid,
 		.gid = *gid,
-		.user = Field(_block, 265, 32),
-		.group = Field(_block, 297, 32),
+		.user = *user,
+		.group = *group,
 		.size = *size,
 	};
-	entry.name = Field(_block, 0, 100);
-	if (posix) {
-		const auto prefix = Field(_block, 345, 155);
-		if (!prefix.isEmpty()) {
-			entry.name = prefix + '/' + entry.name;
-		}
-	}
 	if (_longName) {
 		entry.name = *std::exchange(_longName, std::nullopt);
 	}
@@ -399,8 +416,13 @@ void TarReader::header() {
 
 void TarReader::afterData() {
 	if (_stage == Stage::LongName) {
-		const auto end = _longValue.indexOf('\0');
-		auto value = (end >= 0) ? _longValue.left(end) : _longValue;
+		// Readers that look for the closing zero past the size would
+		// read the padding.
+		if (_longValue.indexOf('\0') != _longValue.size() - 1) {
+			fail(Failure::NotDebian);
+			return;
+		}
+		auto value = _longValue.chopped(1);
 		if (_longType == 'L') {
 			_longName = std::move(value);
 		} else {
@@ -419,23 +441,17 @@ Failure TarReader::finish() {
 }
 
 std::optional<QByteArray> NormalPath(QByteArray path) {
-	while (true) {
-		if (path.startsWith('/')) {
-			path.remove(0, 1);
-		} else if (path.startsWith("./")) {
-			path.remove(0, 2);
-		} else {
-			break;
-		}
+	if (path == "./") {
+		return QByteArray();
 	}
-	if (path == ".") {
-		path.clear();
+	if (path.startsWith("./")) {
+		path.remove(0, 2);
 	}
 	if (path.endsWith('/')) {
 		path.chop(1);
 	}
 	if (path.isEmpty()) {
-		return path;
+		return std::nullopt;
 	}
 	for (const auto &part : path.split('/')) {
 		if (part.isEmpty() || part == "." || part == "..") {

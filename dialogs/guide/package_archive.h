@@ -86,9 +86,14 @@ struct TarEntry {
 };
 
 // A tar stream read piece by piece: each member's header goes to `entry`,
-// then its bytes to `data`. Both answer Failure::None to go on. Only
-// regular files (and GNU long names) carry bytes. The archive ends with a
-// zero block; no more than kMaxTrailer zero bytes may follow it.
+// then its bytes to `data`. Both answer Failure::None to go on. Only the
+// GNU headers dpkg-deb's tar writes are taken, every other form is
+// NotDebian: octal numbers, the unsigned checksum, names and texts ended
+// by zeros or filling their field, a non-empty name, a mode within 07777,
+// GNU long names and links ended by one zero and used by the next member,
+// zero padding. Only regular files (and GNU long names) carry bytes. The
+// archive ends with a zero block; no more than kMaxTrailer zero bytes may
+// follow it.
 class TarReader {
 public:
 	using EntryHandler = std::function<Failure(const TarEntry &entry)>;
@@ -134,9 +139,10 @@ private:
 
 };
 
-// A member path as dpkg takes it: leading "/" and "./" dropped, one
-// trailing "/" dropped; nothing when it holds an empty, "." or ".." part.
-// The archive's root gives an empty path.
+// A member path in the form tar writes it: one leading "./" and one
+// trailing "/" dropped; nothing when it holds an empty, "." or ".." part,
+// so "/x", ".//x" and "x/./y", which apt and dpkg read apart, are refused.
+// The archive's root, "./", gives an empty path.
 [[nodiscard]] std::optional<QByteArray> NormalPath(QByteArray path);
 
 // The data archive of the program's own package: every member under its
@@ -157,6 +163,10 @@ public:
 	}
 	[[nodiscard]] qint64 listedSize() const {
 		return _total;
+	}
+	// Every member's path as read, the root as an empty path.
+	[[nodiscard]] const std::set<QByteArray> &paths() const {
+		return _seen;
 	}
 
 private:

@@ -8,7 +8,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,29 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <tuple>
 #include <vector>
+
+namespace Dialog::UpdatePackage {
+
+void PrintTo(Failure failure, std::ostream *out) {
+	*out << FailureText(failure).toStdString();
+}
+
+} // namespace Dialog::UpdatePackage
+
+// Bytes as text, long ones cut.
+static void PrintTo(const QByteArray &bytes, std::ostream *out) {
+	constexpr auto kShown = 200;
+	*out << '"' << bytes.left(kShown).toPercentEncoding(" /:<>@.,()").toStdString() << '"';
+	if (bytes.size() > kShown) {
+		*out << "... (" << bytes.size() << " bytes)";
+	}
+}
 
 namespace {
 
@@ -580,6 +601,32 @@ TEST(UpdatePackageTest, FilesOverTheBoundAreRefusedBeforeAnyUnpacking) {
 	return QByteArray(1024, '\0');
 }
 
+// The header with `bytes` put at `offset` and its checksum made again: the
+// sum of its bytes taken unsigned, as tar writes it, or taken signed.
+[[nodiscard]] QByteArray Patched(
+		QByteArray block,
+		int offset,
+		const QByteArray &bytes,
+		bool signedSum = false) {
+	std::copy(bytes.begin(), bytes.end(), block.begin() + offset);
+	std::fill(block.begin() + 148, block.begin() + 156, ' ');
+	auto sum = 0;
+	for (const auto ch : block) {
+		sum += signedSum ? int(static_cast<signed char>(ch)) : int(uchar(ch));
+	}
+	const auto field = QByteArray::number(sum, 8).rightJustified(6, '0') + '\0' + ' ';
+	std::copy(field.begin(), field.end(), block.begin() + 148);
+	return block;
+}
+
+[[nodiscard]] QByteArray LongName(char type, const QByteArray &value) {
+	return Header("././@LongLink", type, value.size() + 1) + Padded(value + '\0');
+}
+
+[[nodiscard]] QByteArray TarFile(const QByteArray &name, const QByteArray &content, int mode = 0644) {
+	return Header(name, '0', content.size(), mode) + Padded(content);
+}
+
 TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 	const auto base = "./opt/apps/" + kId.toUtf8() + "/files/";
 	const auto file = [&](const QByteArray &name, const QByteArray &data) {
@@ -600,10 +647,31 @@ TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 		{ "long name leading out", Header("././@LongLink", 'L', 20)
 			+ Padded("./etc/cron.d/korvid\0") + Header(base + "x", '0', 1)
 			+ Padded("x") + End(), Failure::ForeignPath },
+		// dpkg reads a POSIX prefix, apt does not.
 		{ "ustar prefix leading out", Header("passwd", '0', 1, 0644, {}, "./etc")
-			+ Padded("x") + End(), Failure::ForeignPath },
+			+ Padded("x") + End(), Failure::NotDebian },
 		{ "ustar prefix inside", Header("a", '0', 1, 0644, {}, base.chopped(1))
-			+ Padded("x") + End(), Failure::None },
+			+ Padded("x") + End(), Failure::NotDebian },
+		{ "a size in base-256", Patched(Header(base + "a", '0', 0), 124,
+			QByteArray("\x80\0\0\0\0\0\0\0\0\0\0\x01", 12)) + Padded("x") + End(),
+			Failure::NotDebian },
+		{ "a size after spaces", Patched(Header(base + "a", '0', 0), 124,
+			"          1") + Padded("x") + End(), Failure::NotDebian },
+		{ "a time of no number", Patched(Header(base + "a", '0', 1), 136,
+			"xxxxxxxxxxx") + Padded("x") + End(), Failure::NotDebian },
+		{ "a name with bytes after its zero", Patched(Header(base + "a", '0', 1),
+			base.size() + 2, "x") + Padded("x") + End(), Failure::NotDebian },
+		{ "an old-style regular file", Patched(Header(base + "a", '0', 1), 156,
+			QByteArray(1, '\0')) + Padded("x") + End(), Failure::NotDebian },
+		{ "padding that is not zero", Header(base + "a", '0', 1)
+			+ 'x' + QByteArray(511, 'y') + End(), Failure::NotDebian },
+		{ "two long names for one member", LongName('L', base + "x")
+			+ LongName('L', base + "y") + Header("cut", '0', 1) + Padded("x") + End(),
+			Failure::NotDebian },
+		{ "a long link before a file", LongName('K', "/etc") + file("a", "one") + End(),
+			Failure::NotDebian },
+		{ "a path with //", file("/a", "one") + End(), Failure::ForeignPath },
+		{ "a path with /./", file("./a", "one") + End(), Failure::ForeignPath },
 		{ "character device", Header(base + "tty", '3') + End(), Failure::UnsafeEntry },
 		{ "block device", Header(base + "sda", '4') + End(), Failure::UnsafeEntry },
 		{ "pax header", Header("./PaxHeaders/x", 'x', 1) + Padded("x") + End(),
@@ -655,6 +723,253 @@ TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 			QCryptographicHash::hash("one", QCryptographicHash::Md5).toHex() },
 	};
 	EXPECT_EQ(listing.sums(), sums);
+}
+
+// A tool's standard output, and whether it ended well.
+[[nodiscard]] std::pair<bool, QByteArray> Output(
+		const QString &program,
+		const QStringList &arguments) {
+	auto process = QProcess();
+	process.setProcessChannelMode(QProcess::SeparateChannels);
+	process.start(program, arguments);
+	const auto ended = process.waitForFinished(120000);
+	return {
+		ended && process.exitStatus() == QProcess::NormalExit && !process.exitCode(),
+		process.readAllStandardOutput(),
+	};
+}
+
+// Fields by their lower-case names: the order apt prints them in is its
+// own.
+[[nodiscard]] std::map<QByteArray, QByteArray> FieldMap(const QByteArray &text) {
+	auto result = std::map<QByteArray, QByteArray>();
+	const auto fields = ParseControl(text);
+	EXPECT_TRUE(fields.has_value()) << text.toStdString();
+	for (const auto &[name, value] : fields.value_or(ControlFields())) {
+		result[name.toLower()] = value;
+	}
+	return result;
+}
+
+// What apt and dpkg read of an accepted package, side by side with what
+// the check read of the streams dpkg-deb gave it. Only simulations: apt
+// reads the system's package status and writes nothing, no list of
+// another source is read.
+void ExpectReadersAgree(const QString &path, std::vector<QString> &absent) {
+	auto control = ControlListing({ "postinst" });
+	const auto [controlOk, controlTar] = Output("dpkg-deb", { "--ctrl-tarfile", path });
+	ASSERT_TRUE(controlOk);
+	ASSERT_TRUE(control.feed(controlTar.constData(), controlTar.size()));
+	ASSERT_EQ(control.finish(), Failure::None);
+	const auto checked = FieldMap(control.members().at("control"));
+	auto listing = DataListing(kId);
+	const auto [dataOk, dataTar] = Output("dpkg-deb", { "--fsys-tarfile", path });
+	ASSERT_TRUE(dataOk);
+	ASSERT_TRUE(listing.feed(dataTar.constData(), dataTar.size()));
+	ASSERT_EQ(listing.finish(), Failure::None);
+
+	const auto [fieldsOk, dpkgFields] = Output("dpkg-deb", { "--field", path });
+	EXPECT_TRUE(fieldsOk);
+	EXPECT_EQ(FieldMap(dpkgFields), checked) << "dpkg-deb --field";
+
+	auto tarFile = QTemporaryFile();
+	ASSERT_TRUE(tarFile.open());
+	tarFile.write(dataTar);
+	tarFile.flush();
+	const auto [listed, names] = Output("tar", {
+		"--list",
+		"--quoting-style=literal",
+		"--file",
+		tarFile.fileName() });
+	EXPECT_TRUE(listed);
+	auto tarPaths = std::set<QByteArray>();
+	for (const auto &name : names.split('\n')) {
+		if (!name.isEmpty()) {
+			tarPaths.insert(NormalPath(name).value_or("(refused) " + name));
+		}
+	}
+	EXPECT_EQ(tarPaths, listing.paths()) << "dpkg-deb --fsys-tarfile | tar --list";
+
+	auto apt = QTemporaryDir();
+	QDir().mkpath(apt.filePath("lists/partial"));
+	QDir().mkpath(apt.filePath("parts"));
+	const auto options = QStringList{
+		"-o", "Dir::Cache::pkgcache=",
+		"-o", "Dir::Cache::srcpkgcache=",
+		"-o", "Dir::State::Lists=" + apt.filePath("lists"),
+		"-o", "Dir::Etc::SourceList=/dev/null",
+		"-o", "Dir::Etc::SourceParts=" + apt.filePath("parts"),
+		"-o", "Debug::NoLocking=1",
+	};
+	if (QStandardPaths::findExecutable("apt-cache").isEmpty()
+		|| QStandardPaths::findExecutable("apt-get").isEmpty()) {
+		absent.push_back("apt");
+		return;
+	}
+	const auto [shown, records] = Output("apt-cache", options + QStringList{ "show", path });
+	EXPECT_TRUE(shown);
+	auto aptFields = std::map<QByteArray, QByteArray>();
+	// The record of this file: the system may know other versions.
+	for (auto from = qsizetype(0); from < records.size();) {
+		const auto end = records.indexOf("\n\n", from);
+		const auto record = records.mid(from, (end < 0) ? -1 : (end + 1 - from));
+		if (record.contains("\nFilename: " + QFile::encodeName(path) + '\n')) {
+			aptFields = FieldMap(record);
+		}
+		from = (end < 0) ? records.size() : (end + 2);
+	}
+	for (const auto added : {
+			"description-md5",
+			"filename",
+			"size",
+			"md5sum",
+			"sha1",
+			"sha256",
+			"sha512" }) {
+		aptFields.erase(added);
+	}
+	EXPECT_EQ(aptFields, checked) << "apt-cache show";
+
+	const auto [planned, plan] = Output(
+		"apt-get",
+		options + QStringList{ "--simulate", "install", path });
+	EXPECT_TRUE(planned);
+	auto actions = std::set<QByteArray>();
+	for (const auto &line : plan.split('\n')) {
+		const auto words = line.split(' ');
+		if (words.size() > 1
+			&& QByteArrayList{ "Inst", "Conf", "Remv", "Purg" }.contains(words[0])) {
+			actions.insert(words[0] + ' ' + words[1]);
+		}
+	}
+	const auto id = kId.toUtf8();
+	EXPECT_EQ(actions, (std::set<QByteArray>{ "Inst " + id, "Conf " + id }))
+		<< "apt-get --simulate install";
+}
+
+TEST(UpdatePackageTest, AptAndDpkgReadWhatTheCheckRead) {
+	auto dir = QTemporaryDir();
+	const auto id = kId.toUtf8();
+	const auto files = "./opt/apps/" + id + "/files/";
+	const auto folders = Header("./opt/", '5', 0, 0755)
+		+ Header("./opt/apps/", '5', 0, 0755)
+		+ Header("./opt/apps/" + id + "/", '5', 0, 0755)
+		+ Header(files, '5', 0, 0755);
+	const auto root = Header("./", '5', 0, 0755);
+	const auto head = "Package: " + id + "\nVersion: 1.9.1\nArchitecture: all\n"
+		"Maintainer: Korvid <support@korvid.example>\n";
+	const auto plainControl = head + "Description: Label design\n";
+	const auto sums = [](const std::vector<std::pair<QByteArray, QByteArray>> &list) {
+		auto result = QByteArray();
+		for (const auto &[name, content] : list) {
+			result += QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()
+				+ "  " + name.mid(2) + '\n';
+		}
+		return result;
+	};
+	const auto program = files + "korvid";
+	const auto extra = files + "extra";
+	const auto controlTar = [&](const QByteArray &text, const QByteArray &md5sums) {
+		return root + TarFile("./control", text) + TarFile("./md5sums", md5sums) + End();
+	};
+	const auto deb = [&](const QByteArray &control, const QByteArray &data) {
+		static auto counter = 0;
+		return WriteFile(dir, QString("hand%1.deb").arg(++counter), ArFile({
+			{ "debian-binary", "2.0\n" },
+			{ "control.tar", control },
+			{ "data.tar", data } }));
+	};
+
+	// dpkg-deb's own form, with a GNU long name and a long link.
+	const auto longName = files + QByteArray(120, 'n');
+	const auto longLink = "/opt/apps/" + id + "/files/" + QByteArray(120, 'n');
+	const auto plain = deb(
+		controlTar(plainControl, sums({ { program, "program" }, { longName, "long" } })),
+		root + folders + TarFile(program, "program", 0755)
+			+ LongName('L', longName) + TarFile(longName.left(100), "long")
+			+ LongName('K', longLink) + Header(files + "link", '2', 0, 0777, longLink.left(100))
+			+ End());
+
+	// Read as 98,304 bytes by the check and GNU tar, as 32,768 by apt,
+	// which then finds a control header of its own inside, and keeps it.
+	auto big = Header("./control", '0', 0);
+	big = Patched(big, 124, QByteArray("\x80\0\0\0\0\0\0\0\0\x01\x80\0", 12));
+	// The check reads apt's header and its first line as one continuation
+	// line of the field before.
+	const auto aptControl = "Conflicts: xdotool\n" + plainControl + " x";
+	auto hidden = QByteArray("Xb: filler\n ");
+	hidden += QByteArray(32768 - hidden.size(), 'a');
+	hidden += Header("./control", '0', aptControl.size()) + Padded(aptControl);
+	hidden += QByteArray(98304 - 1 - hidden.size(), '\0') + '\n';
+	const auto base256 = deb(
+		root + big + hidden + TarFile("./md5sums", sums({ { program, "program" } })) + End(),
+		root + folders + TarFile(program, "program", 0755) + End());
+
+	// A name-less entry dpkg's extractor takes for the end of the archive.
+	const auto withExtra = controlTar(
+		plainControl,
+		sums({ { program, "program" }, { extra, "extra" } }));
+	const auto endBefore = [&](const QByteArray &end) {
+		return deb(withExtra, folders + TarFile(program, "program", 0755)
+			+ end + TarFile(extra, "extra") + End());
+	};
+	const auto timeless = endBefore(
+		Patched(Header("", '5', 0, 0755), 136, QByteArray("xxxxxxxxxxx\0", 12)));
+	const auto signedEnd = endBefore(
+		Patched(Header("", '5', 0, 0755), 157, "\xff\xfe", true));
+
+	// Forms that make the install fail after the check.
+	const auto accented = files + "caf\xc3\xa9";
+	const auto signedSum = deb(
+		controlTar(plainControl, sums({ { program, "program" }, { accented, "x" } })),
+		root + folders + TarFile(program, "program", 0755)
+			+ Patched(Header(accented, '0', 1), 0, accented, true) + Padded("x") + End());
+	const auto programSums = sums({ { program, "program" } });
+	const auto plainData = root + folders + TarFile(program, "program", 0755) + End();
+	const auto doubleSlash = deb(
+		root + TarFile(".//control", plainControl) + TarFile("./md5sums", programSums) + End(),
+		plainData);
+	auto unended = LongName('L', "./md5sums");
+	unended = Patched(unended.left(512), 124, "00000000011") + Padded("./md5sums.x");
+	const auto noZero = deb(
+		root + TarFile("./control", plainControl)
+			+ unended + TarFile("./md5sums", programSums) + End(),
+		plainData);
+	const auto typed = deb(
+		controlTar(plainControl, programSums),
+		root + folders + TarFile(program, "program", 0170644) + End());
+
+	struct Case {
+		const char *name;
+		QString path;
+		Failure expected;
+	};
+	const auto cases = std::vector<Case>{
+		{ "dpkg-deb, gzip", MakePackage(dir, {}), Failure::None },
+		{ "dpkg-deb, xz", MakePackage(dir, { .compression = "xz" }), Failure::None },
+		{ "dpkg-deb, zstd", MakePackage(dir, { .compression = "zstd" }), Failure::None },
+		{ "dpkg-deb, none", MakePackage(dir, { .compression = "none" }), Failure::None },
+		{ "hand-made in dpkg-deb's form", plain, Failure::None },
+		{ "a control size in base-256", base256, Failure::NotDebian },
+		{ "a name-less entry with a time of no number", timeless, Failure::NotDebian },
+		{ "a name-less entry with the signed checksum", signedEnd, Failure::NotDebian },
+		{ "a checksum of the signed sum", signedSum, Failure::NotDebian },
+		{ "a control file named .//control", doubleSlash, Failure::ForeignScript },
+		{ "a long name without its closing zero", noZero, Failure::NotDebian },
+		{ "a mode with file-type bits", typed, Failure::NotDebian },
+	};
+	auto absent = std::vector<QString>();
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto got = CheckPackage(c.path, ExpectedHere());
+		EXPECT_EQ(got, c.expected) << FailureText(got).toStdString();
+		if (got == Failure::None) {
+			ExpectReadersAgree(c.path, absent);
+		}
+	}
+	if (!absent.empty()) {
+		GTEST_SKIP() << "not installed: apt-cache or apt-get";
+	}
 }
 
 TEST(UpdatePackageTest, ControlMembersTakeOnlyTheirOwnBytes) {
