@@ -680,9 +680,13 @@ void InstallMainServices() {
 			if (!scene || Dialog::PrintPreview::isInitPrintView) {
 				return;
 			}
+			const auto box = QPointer<Dialog::Content>(
+				new Dialog::PrintPreview(scene));
 			Dialog::show(
-				object_ptr<Dialog::Content>(new Dialog::PrintPreview(scene)),
+				object_ptr<Dialog::Content>(box.data()),
 				Dialog::LayerOption::KeepShown);
+			// It prints this document: it goes when that one closes.
+			Dialog::CloseWithDocument(box, scene->view());
 		},
 		.printPreviewOpen = [] {
 			return Dialog::PrintPreview::isInitPrintView;

@@ -1,5 +1,6 @@
 #include "dialogs/dialog_content.h"
 
+#include "Graphics/widgets/graphics_view.h"
 #include "dialogs/dialog_title.h"
 #include "dialogs/window_layers.h"
 #include "styles/style_Dialog.h"
@@ -146,6 +147,20 @@ int show(
 
 void hideDialog() {
 	Window::HideDialog(anim::type::normal);
+}
+
+void CloseWithDocument(QPointer<Content> content, Graphics::View *view) {
+	if (!content) {
+		return;
+	} else if (!view || view->documentClosed()) {
+		content->closeDialog();
+		return;
+	}
+	view->documentClosing() | rpl::start_with_next([=](rpl::empty_value) {
+		if (content) {
+			content->closeDialog();
+		}
+	}, content->lifetime());
 }
 
 } // namespace Dialog

@@ -15,6 +15,10 @@
 
 #include <functional>
 
+namespace Graphics {
+class View;
+} // namespace Graphics
+
 namespace Dialog {
 
 // What a new dialog does to the dialogs already shown. A value is read in
@@ -120,5 +124,9 @@ int show(
 
 // Closes the top dialog of the main window.
 void hideDialog();
+
+// The shown dialog belongs to the document of `view`: it closes when the
+// document's tab is removed, or at once when there is no such document.
+void CloseWithDocument(QPointer<Content> content, Graphics::View *view);
 
 } // namespace Dialog

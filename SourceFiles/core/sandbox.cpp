@@ -26,10 +26,12 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 // The style sheet lives in a static library: its resource is registered
 // by name, outside any namespace.
@@ -41,6 +43,8 @@ namespace Core {
 namespace {
 
 constexpr auto kAnswerTimeout = 5000;
+
+static_assert(kMaxLocalSocketPath + 1 == sizeof(sockaddr_un::sun_path));
 
 LaunchState GlobalLaunchState = LaunchState::Running;
 Sandbox *SandboxInstance = nullptr;
@@ -144,10 +148,16 @@ ChannelMessages TakeChannelMessages(QByteArray &buffer) {
 	return result;
 }
 
-QString SingleInstanceFolder() {
+QString SingleInstanceFolder(int nameBytes) {
 	const auto runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
 	if (!runtime.isEmpty() && QDir(runtime).exists()) {
-		return QDir::cleanPath(runtime);
+		const auto cleaned = QDir::cleanPath(runtime);
+		const auto bytes = QFile::encodeName(cleaned).size() + 1 + nameBytes;
+		if (bytes <= kMaxLocalSocketPath) {
+			return cleaned;
+		}
+		LOG(("Sandbox Info: '%1' is too long a folder for the channel, "
+			"using a private folder.").arg(cleaned));
 	}
 	const auto folder = QDir::tempPath()
 		+ QString("/korvid-%1").arg(getuid());
@@ -279,10 +289,11 @@ int Sandbox::start() {
 
 	if (QuitOnStartRequested) {
 		closeApplication();
-		return 0;
+		return _startFailed ? 1 : 0;
 	}
 	_started = true;
-	return exec();
+	const auto result = exec();
+	return _startFailed ? 1 : result;
 }
 
 void Sandbox::QuitWhenStarted() {
@@ -388,8 +399,17 @@ void Sandbox::socketError(QLocalSocket::LocalSocketError error) {
 	}
 	_localServer->setSocketOptions(QLocalServer::UserAccessOption);
 	if (!_localServer->listen(_serverName)) {
+		const auto reason = _localServer->errorString();
 		LOG(("Failed to start listening to %1 server: %2"
-			).arg(_serverName, _localServer->errorString()));
+			).arg(_serverName, reason));
+		// Nothing is shown yet: say why where the user started us.
+		std::fprintf(
+			stderr,
+			"korvid: cannot open the single-instance channel at %s: %s\n",
+			QFile::encodeName(_serverName).constData(),
+			reason.toLocal8Bit().constData());
+		std::fflush(stderr);
+		_startFailed = true;
 		Quit();
 		return;
 	}

@@ -59,9 +59,14 @@ struct ChannelMessages {
 // A client whose unread bytes pass this bound is disconnected.
 inline constexpr auto kMaxChannelBuffer = 1024 * 1024;
 
+// The longest path a Unix socket's address holds, without its zero byte.
+inline constexpr auto kMaxLocalSocketPath = 107;
+
 // The per-user folder of the single-instance channel: XDG_RUNTIME_DIR, or
-// a private folder under the temporary folder.
-[[nodiscard]] QString SingleInstanceFolder();
+// a private folder under the temporary folder. A channel file of
+// `nameBytes` bytes that would not fit a socket's address in
+// XDG_RUNTIME_DIR goes to the private folder too.
+[[nodiscard]] QString SingleInstanceFolder(int nameBytes = 0);
 [[nodiscard]] QString SingleInstanceServerName(const QString &executablePath);
 
 // Whether the peer of a connected local socket runs under our user.
@@ -142,6 +147,7 @@ private:
 	std::unique_ptr<QTimer> _answerTimeout;
 	bool _secondInstance = false;
 	bool _started = false;
+	bool _startFailed = false;
 	rpl::event_stream<> _widgetUpdateRequests;
 
 };

@@ -32,14 +32,15 @@ void ShowSaveDialog(
 		return;
 	}
 	auto font = view->font();
-	Dialog::show(
-		object_ptr<Content>(new SaveTemplate(
-			font,
-			view->Template(),
-			true,
-			window,
-			std::move(choose))),
-		LayerOption::ReplaceShown);
+	const auto box = QPointer<Content>(new SaveTemplate(
+		font,
+		view->Template(),
+		true,
+		window,
+		std::move(choose)));
+	Dialog::show(object_ptr<Content>(box.data()), LayerOption::ReplaceShown);
+	// Its answer saves this document: closed with it, it cancels.
+	CloseWithDocument(box, view);
 }
 
 QWidget *ShowSwitchLabel(Main::SwitchLabelRequest request) {

@@ -196,10 +196,14 @@ void RenameLabel::confirm() {
 
 void ShowRenameLabel(int kind, int id, int position, const QString &name) {
 	if (const auto window = Window::DialogWindow()) {
-		Dialog::show(
-			object_ptr<Content>(
-				new RenameLabel(kind, id, position, name, window)),
-			LayerOption::KeepShown);
+		const auto box = QPointer<Content>(
+			new RenameLabel(kind, id, position, name, window));
+		Dialog::show(object_ptr<Content>(box.data()), LayerOption::KeepShown);
+		if (kind < 0) {
+			// It renames the current document: it goes when that closes.
+			const auto main = CurrentMain();
+			CloseWithDocument(box, main ? main->currentView() : nullptr);
+		}
 	}
 }
 

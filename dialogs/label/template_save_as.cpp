@@ -126,9 +126,12 @@ void TemplateSaveAs::confirm() {
 
 void ShowTemplateSaveAs(int kind, const QString &name) {
 	if (Window::DialogWindow()) {
-		Dialog::show(
-			object_ptr<Content>(new TemplateSaveAs(kind, name, Window::DialogWindow())),
-			LayerOption::KeepShown);
+		const auto box = QPointer<Content>(
+			new TemplateSaveAs(kind, name, Window::DialogWindow()));
+		Dialog::show(object_ptr<Content>(box.data()), LayerOption::KeepShown);
+		// It saves the current document: it goes when that one closes.
+		const auto main = CurrentMain();
+		CloseWithDocument(box, main ? main->currentView() : nullptr);
 	}
 }
 

@@ -318,6 +318,7 @@ void TabWidget::removeTab(int index) {
 	}
 	_impl->count.fire(count());
 	if (removed) {
+		removed->notifyDocumentClosing();
 		removed->deleteLater();
 	}
 }

@@ -828,6 +828,21 @@ rpl::producer<> View::lockedDragEvents() const {
 	return lockedItemsDragged.events();
 }
 
+void View::notifyDocumentClosing() {
+	if (!_documentClosed) {
+		_documentClosed = true;
+		_documentClosing.fire({});
+	}
+}
+
+rpl::producer<> View::documentClosing() const {
+	return _documentClosing.events();
+}
+
+bool View::documentClosed() const {
+	return _documentClosed;
+}
+
 // Undo stack.
 
 void View::push(QUndoCommand *command) {

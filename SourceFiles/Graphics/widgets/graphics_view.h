@@ -142,6 +142,11 @@ public:
 	rpl::event_stream<> lockedItemsDragged;
 	void notifyLockedDrag();
 	[[nodiscard]] rpl::producer<> lockedDragEvents() const;
+	// The document's tab is removed: fired once, while the view still
+	// lives, so that the dialogs of the document close with it.
+	void notifyDocumentClosing();
+	[[nodiscard]] rpl::producer<> documentClosing() const;
+	[[nodiscard]] bool documentClosed() const;
 
 	// Undo stack.
 	void push(QUndoCommand *command);
@@ -253,6 +258,8 @@ private:
 	rpl::event_stream<bool> _labelAdaptiveUiChanged;
 	bool _saved = true;
 	rpl::event_stream<int> _itemsNumsChanged;
+	rpl::event_stream<> _documentClosing;
+	bool _documentClosed = false;
 	int _itemsCount = 0;
 	bool _autoZoomPending = true;
 	bool _crashRecording = false;

@@ -41,6 +41,12 @@ TabBarWidgetStyleOption::TabBarWidgetStyleOption() {
 	type = Type;
 }
 
+TabBarWidgetStyleOption::TabBarWidgetStyleOption(const QStyleOptionTab &tab)
+: QStyleOptionTab(tab) {
+	version = Version;
+	type = Type;
+}
+
 const TabBarWidgetStyleOption *TabBarWidgetStyleOption::Cast(
 		const QStyleOption *option) {
 	return (option && option->version >= Version && option->type == Type)
@@ -360,34 +366,45 @@ rpl::producer<int> TabBarWidget::pressEvents() const {
 	return _presses.events();
 }
 
+TabBarWidgetStyleOption TabBarWidget::tabOption(
+		int index,
+		int hovered) const {
+	// Qt fills a plain tab option: handed our own, Qt and a style sheet's
+	// wrapper read it as the standard option of its type, whose layout it
+	// does not have.
+	auto plain = QStyleOptionTab();
+	initStyleOption(&plain, index);
+	auto option = TabBarWidgetStyleOption(plain);
+	option.delimiter = (hovered == -1)
+		? 0
+		: (index == hovered + 1)
+		? 2
+		: (hovered == index + 1)
+		? 1
+		: 0;
+	option.closeRect = _impl->style->subElementExtRect(
+		TabBarWidgetStyle::CloseButton,
+		index,
+		this);
+	option.editRect = _impl->style->subElementExtRect(
+		TabBarWidgetStyle::EditButton,
+		index,
+		this);
+	option.closeState = closeState(index);
+	option.editState = editState(index);
+	option.editVisible = _impl->visible(index);
+	return option;
+}
+
 void TabBarWidget::paintEvent(QPaintEvent *e) {
 	QTabBar::paintEvent(e);
 	auto p = QPainter(this);
 	const auto hovered = tabAt(mapFromGlobal(QCursor::pos()));
 	for (auto i = 0; i != count(); ++i) {
-		auto option = TabBarWidgetStyleOption();
-		initStyleOption(&option, i);
-		option.version = TabBarWidgetStyleOption::Version;
-		option.type = TabBarWidgetStyleOption::Type;
-		option.delimiter = (hovered == -1)
-			? 0
-			: (i == hovered + 1)
-			? 2
-			: (hovered == i + 1)
-			? 1
-			: 0;
-		option.closeRect = _impl->style->subElementExtRect(
-			TabBarWidgetStyle::CloseButton,
-			i,
-			this);
-		option.editRect = _impl->style->subElementExtRect(
-			TabBarWidgetStyle::EditButton,
-			i,
-			this);
-		option.closeState = closeState(i);
-		option.editState = editState(i);
-		option.editVisible = _impl->visible(i);
-		style()->drawControl(QStyle::CE_TabBarTab, &option, &p, this);
+		const auto option = tabOption(i, hovered);
+		// Straight to our own style: under a style sheet style() is its
+		// wrapper, which would read the option the same wrong way.
+		_impl->style->drawControl(QStyle::CE_TabBarTab, &option, &p, this);
 	}
 }
 

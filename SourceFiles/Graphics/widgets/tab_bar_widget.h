@@ -30,6 +30,8 @@ public:
 	};
 
 	TabBarWidgetStyleOption();
+	// A tab option that Qt filled, as this type.
+	explicit TabBarWidgetStyleOption(const QStyleOptionTab &tab);
 
 	quint8 delimiter = 0;
 	QRect closeRect;
@@ -118,6 +120,11 @@ public:
 	[[nodiscard]] TabButtonState closeState(int index) const;
 	[[nodiscard]] TabButtonState editState(int index) const;
 	[[nodiscard]] int pressIndex() const;
+	// The option the widget paints a tab's buttons with; `hovered` is the
+	// tab under the pointer, or -1.
+	[[nodiscard]] TabBarWidgetStyleOption tabOption(
+		int index,
+		int hovered) const;
 
 	[[nodiscard]] rpl::producer<int> removeTabRequested() const;
 	[[nodiscard]] rpl::producer<int> editTabNameRequested() const;

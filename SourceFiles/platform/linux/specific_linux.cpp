@@ -29,11 +29,10 @@ void finish() {
 }
 
 QString SingleInstanceLocalServerName(const QString &hash) {
-	return Core::SingleInstanceFolder()
+	const auto file = hash + '-' + kServerIdentifier;
+	return Core::SingleInstanceFolder(int(QFile::encodeName(file).size()))
 		+ '/'
-		+ hash
-		+ '-'
-		+ kServerIdentifier;
+		+ file;
 }
 
 } // namespace Platform

@@ -5,6 +5,7 @@
 #include "ui/widgets/icon_button.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,33 @@ TEST(TabBarWidgetTest, CloseAndRenameFollowThePress) {
 	EXPECT_EQ(strip.tabs.editState(1), TabButtonState::Normal);
 	QTest::mouseMove(&strip.tabs, strip.close(1));
 	EXPECT_EQ(strip.tabs.closeState(1), TabButtonState::Over);
+}
+
+// Under a style sheet every widget's style is the sheet's wrapper: what
+// the tabs hand to Qt must be a plain tab option (memcheck reports the
+// reads of our own option's bytes otherwise), and each tab's option still
+// carries its own text, place and buttons.
+TEST(TabBarWidgetTest, PaintsUnderAStyleSheet) {
+	const auto sheet = qApp->styleSheet();
+	qApp->setStyleSheet("QWidget{ color: #1F2124; }");
+	{
+		auto strip = Strip();
+		strip.tabs.setTabEditButtonVisible(2, false);
+		for (auto i = 0; i != strip.tabs.count(); ++i) {
+			SCOPED_TRACE(i);
+			const auto option = strip.tabs.tabOption(i, 1);
+			EXPECT_NE(TabBar::TabBarWidgetStyleOption::Cast(&option), nullptr);
+			EXPECT_EQ(option.text, strip.tabs.tabText(i));
+			EXPECT_EQ(option.rect, strip.tabs.tabRect(i));
+			EXPECT_EQ(option.closeRect, TabBarWidgetStyle::ButtonRect(
+				option.rect,
+				TabBarWidgetStyle::CloseButton));
+			EXPECT_EQ(option.delimiter, (i == 0) ? 1 : (i == 2) ? 2 : 0);
+			EXPECT_EQ(option.editVisible, i != 2);
+		}
+		EXPECT_FALSE(strip.tabs.grab().isNull());
+	}
+	qApp->setStyleSheet(sheet);
 }
 
 TEST(TabBarWidgetTest, RemovalShiftsTheStatesDown) {

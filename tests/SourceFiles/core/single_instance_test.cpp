@@ -19,6 +19,8 @@
 namespace {
 
 constexpr auto kWait = 30000;
+// A Unix socket's address holds 107 bytes and a zero.
+constexpr auto kSocketPathLimit = 107;
 
 // Starts of the real program start-up (with a recording main window) in
 // a private runtime folder.
@@ -32,6 +34,9 @@ protected:
 			| QFileDevice::ExeOwner);
 		_environment = QProcessEnvironment::systemEnvironment();
 		_environment.insert("XDG_RUNTIME_DIR", runtime());
+		// The private fallback folder of the channel stays in the test's.
+		QDir().mkpath(_dir.path() + "/tmp");
+		_environment.insert("TMPDIR", _dir.path() + "/tmp");
 		_environment.insert("QT_QPA_PLATFORM", "offscreen");
 		_environment.remove("XDG_ACTIVATION_TOKEN");
 	}
@@ -52,12 +57,26 @@ protected:
 		return _dir.path() + '/' + name + '/';
 	}
 	QString serverName() const {
-		const auto saved = qgetenv("XDG_RUNTIME_DIR");
-		qputenv("XDG_RUNTIME_DIR", runtime().toUtf8());
+		const auto runtime = qgetenv("XDG_RUNTIME_DIR");
+		const auto temp = qgetenv("TMPDIR");
+		qputenv("XDG_RUNTIME_DIR", _environment.value("XDG_RUNTIME_DIR").toUtf8());
+		qputenv("TMPDIR", _environment.value("TMPDIR").toUtf8());
 		const auto info = QFileInfo(KORVID_INSTANCE_HELPER);
 		const auto result = Core::SingleInstanceServerName(
 			info.absoluteDir().absolutePath() + '/' + info.fileName());
-		qputenv("XDG_RUNTIME_DIR", saved);
+		qputenv("XDG_RUNTIME_DIR", runtime);
+		qputenv("TMPDIR", temp);
+		return result;
+	}
+
+	// A private folder whose path is `length` bytes long.
+	QString folderOfLength(const QString &name, int length) const {
+		auto result = _dir.path() + '/' + name;
+		result += '/' + QString(length - int(result.size()) - 1, 'x');
+		EXPECT_TRUE(QDir().mkpath(result));
+		QFile::setPermissions(result, QFileDevice::ReadOwner
+			| QFileDevice::WriteOwner
+			| QFileDevice::ExeOwner);
 		return result;
 	}
 
@@ -220,6 +239,42 @@ TEST_F(SingleInstanceTest, SilentInstanceTimesOut) {
 	EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
 	EXPECT_EQ(second->exitCode(), 0);
 	EXPECT_TRUE(log("second").contains("no answer from the running instance"));
+}
+
+// A runtime folder too long for a socket's address: the channel moves to
+// the private folder and works as ever.
+TEST_F(SingleInstanceTest, LongRuntimeFolderMovesTheChannel) {
+	const auto longRuntime = folderOfLength("long", 80);
+	_environment.insert("XDG_RUNTIME_DIR", longRuntime);
+	const auto name = serverName();
+	EXPECT_LE(QFile::encodeName(name).size(), kSocketPathLimit);
+	EXPECT_TRUE(name.startsWith(_dir.path() + "/tmp/")) << name.toStdString();
+
+	const auto first = startFirst();
+	EXPECT_TRUE(QFile::exists(name));
+	EXPECT_EQ(run("second", {}), 0);
+	EXPECT_TRUE(waitFor([&] { return events("first").contains("activate"); }));
+	EXPECT_EQ(run("third", { "-quit" }), 0);
+	EXPECT_TRUE(first->waitForFinished(kWait));
+}
+
+// With no folder short enough the program says why and fails.
+TEST_F(SingleInstanceTest, ChannelThatCannotListenFailsLoudly) {
+	_environment.insert("XDG_RUNTIME_DIR", folderOfLength("long", 80));
+	_environment.insert("TMPDIR", folderOfLength("temp", 90));
+	ASSERT_GT(QFile::encodeName(serverName()).size(), kSocketPathLimit);
+
+	auto process = QProcess();
+	process.setProcessEnvironment(_environment);
+	process.start(KORVID_INSTANCE_HELPER, { "-workdir", workdir("alone") });
+	ASSERT_TRUE(process.waitForFinished(kWait));
+	EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+	EXPECT_NE(process.exitCode(), 0);
+	const auto error = QString::fromLocal8Bit(process.readAllStandardError());
+	EXPECT_TRUE(error.contains("cannot open the single-instance channel"))
+		<< error.toStdString();
+	EXPECT_TRUE(events("alone").isEmpty());
+	EXPECT_TRUE(log("alone").contains("Failed to start listening"));
 }
 
 } // namespace

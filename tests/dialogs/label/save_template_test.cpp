@@ -9,13 +9,16 @@
 #include "dialogs/label/custom_line_edit.h"
 #include "dialogs/label/label_dialogs.h"
 #include "dialogs/label/label_services.h"
+#include "dialogs/label/rename_label.h"
 #include "dialogs/label/save_template.h"
+#include "dialogs/label/template_save_as.h"
 #include "lang/lang_instance.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
 #include "rpl/lifetime.h"
 #include "styles/style_Dialog.h"
+#include "window/dialog_host.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QPointer>
@@ -270,6 +273,48 @@ TEST_F(SaveDialogTest, CloudSaveBelongsToTheSaverOnceTheDialogIsReplaced) {
 	cloudDone(true);
 	EXPECT_TRUE(view()->isSaved());
 	EXPECT_EQ(codes, std::vector<int>{ 0 });
+}
+
+// A dialog that acts on a document goes when the document's tab closes
+// under it: its answer would save or rename a document that is gone, or
+// the one that is current by then.
+TEST_F(SaveDialogTest, DialogsOfADocumentCloseWithIt) {
+	struct Case {
+		const char *name;
+		std::function<Dialog::Content*()> open;
+	};
+	const auto cases = std::vector<Case>{
+		{ "save", [this] { return openDialog(0); } },
+		{ "save as", [] {
+			Dialog::ShowTemplateSaveAs(1, "Copy");
+			Flush();
+			return TopBody<Dialog::TemplateSaveAs>();
+		} },
+		{ "rename", [] {
+			Dialog::ShowRenameLabel(-1, 0, -1, "Renamed");
+			Flush();
+			return TopBody<Dialog::RenameLabel>();
+		} },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		if (!fixture->count()) {
+			fixture->open();
+			fixture->change(0);
+		}
+		const auto box = QPointer<Dialog::Content>(c.open());
+		ASSERT_TRUE(box);
+		const auto name = view()->Template()->templateName();
+		fixture->answers.push_back(Graphics::SavePromptAnswer::DontSave);
+		fixture->main()->requestCloseTab();
+		Flush();
+		EXPECT_EQ(fixture->count(), 0);
+		EXPECT_TRUE(fixture->main()->isShowingHomePage());
+		EXPECT_FALSE(box);
+		EXPECT_FALSE(Window::DialogLayerShown());
+	}
+	// The save dialog went as a cancel.
+	EXPECT_TRUE(codes.empty());
 }
 
 TEST(CustomLineEditTest, CounterFollowsTheTextUpToTheLimit) {
