@@ -36,6 +36,18 @@ constexpr auto kTextType = 4;
 		&& Same(a.height(), b.height());
 }
 
+// The view's chrome that shows the selection's geometry (the position bar,
+// the rulers' marks) follows a selected element's rectangle, whether or
+// not the element announces it.
+void TellViewOfRect(Base *element) {
+	if (!element->isSelected()) {
+		return;
+	} else if (const auto view = element->graphicsView()) {
+		view->updateViewItemBaseInfo();
+		view->updateRulerProjection();
+	}
+}
+
 } // namespace
 
 namespace LinePattern {
@@ -390,6 +402,7 @@ void Base::setRect(const QRectF &rect, bool notify) {
 	if (notify) {
 		_rectChanges.fire_copy(_rect);
 	}
+	TellViewOfRect(this);
 }
 
 void Base::setRect(double x, double y, double width, double height) {
@@ -457,6 +470,7 @@ void Base::moveEdge(Qt::Edge edge, double value) {
 	}
 	update();
 	_rectChanges.fire_copy(_rect);
+	TellViewOfRect(this);
 }
 
 Base::Corner Base::cornerSize(double width, double height) const {
@@ -484,6 +498,7 @@ void Base::applyEdges(QRectF rect) {
 	_rect = rect;
 	update();
 	_rectChanges.fire_copy(_rect);
+	TellViewOfRect(this);
 }
 
 void Base::setTopLeft(QPointF point) {

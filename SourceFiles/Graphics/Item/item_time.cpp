@@ -28,6 +28,22 @@ Time::Clock &ClockSlot() {
 		&& value <= int(DateFormat::cyyyylMMldd);
 }
 
+// Whether stored lines are a wrapping of the text: the same characters
+// apart from the blanks a wrap may drop.
+[[nodiscard]] bool LinesSpell(const QStringList &lines, const QString &text) {
+	const auto squeeze = [](const QString &value) {
+		auto result = QString();
+		result.reserve(value.size());
+		for (const auto ch : value) {
+			if (!ch.isSpace()) {
+				result += ch;
+			}
+		}
+		return result;
+	};
+	return squeeze(lines.join(QString())) == squeeze(text);
+}
+
 } // namespace
 
 bool IsDateFormat(int value) {
@@ -161,7 +177,12 @@ Time::Time(
 		value *= 1000;
 	}
 	setTimestamp(value, false);
-	restoreSharedTextList(lines);
+	// The stored lines were made from the text of the writing program's
+	// language and formats; they are kept only while they still spell the
+	// text shown now, which the element's size was measured for.
+	if (LinesSpell(lines, text())) {
+		restoreSharedTextList(lines);
+	}
 	if (const auto realTime = Json::Find(record, "realTime")) {
 		setIsRealTime(realTime->is_boolean() && realTime->get<bool>());
 	}

@@ -42,6 +42,11 @@ void InfoCustomSpinBox::setCustomStyle(
 }
 
 void InfoCustomSpinBox::showValue(double value) {
+	// What the user is typing stays until it is committed: the selection
+	// may change its geometry meanwhile.
+	if (hasFocus() && lineEdit()->isModified()) {
+		return;
+	}
 	if (value == this->value()
 		&& text() == prefix() + textFromValue(value) + suffix()) {
 		return;

@@ -288,22 +288,29 @@ void ItemBaseInfo::sceneSelectedItems(QList<QGraphicsItem*> items) {
 		hasMirror = hasMirror || element->getIsMirrorSelected();
 	}
 	const auto skipMirrors = (elements.size() == 2) && hasMirror;
-	auto united = QRectF();
-	auto first = true;
+	auto counted = QList<Item::Base*>();
 	for (const auto element : elements) {
-		if (skipMirrors && element->getIsMirrorSelected()) {
-			continue;
+		if (!skipMirrors || !element->getIsMirrorSelected()) {
+			counted.push_back(element);
 		}
-		const auto rect = element->paintRect();
-		united = first ? rect : united.united(rect);
-		first = false;
 	}
-	const auto position = reference->scenePos();
-	setValues(
-		position.x() + united.left(),
-		position.y() + united.top(),
-		united.width(),
-		united.height());
+	if (counted.size() == 1) {
+		// One element: its content box at its position, unrotated.
+		const auto rect = counted.front()->paintRect();
+		const auto position = counted.front()->scenePos();
+		setValues(
+			position.x() + rect.left(),
+			position.y() + rect.top(),
+			rect.width(),
+			rect.height());
+	} else {
+		// Several: the box they take together on the label.
+		auto united = QRectF();
+		for (const auto element : counted) {
+			united |= element->sceneContentRect();
+		}
+		setValues(united.left(), united.top(), united.width(), united.height());
+	}
 	if (n == 1) {
 		const auto [place, size] = EnabledFor(reference->ID());
 		setEnable(place, place, size, size);

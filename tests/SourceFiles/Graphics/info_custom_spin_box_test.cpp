@@ -6,6 +6,7 @@
 #include <QtCore/QVariant>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,29 @@ TEST(InfoCustomSpinBoxTest, ReportsFocusBothWaysUnlessQuitting) {
 	Global::setIsQuitingApp(0);
 	EXPECT_EQ(reported.size(), 3u);
 	EXPECT_EQ(box.styleSheet(), "QDoubleSpinBox {}");
+}
+
+// A value shown while the user types in the field leaves the typing alone;
+// once it is committed the field shows values again.
+TEST(InfoCustomSpinBoxTest, ShownValuesWaitForTheTyping) {
+	auto box = InfoCustomSpinBox();
+	box.setRange(-100., 100.);
+	box.showValue(3.);
+	box.show();
+	QApplication::setActiveWindow(&box);
+	box.setFocus();
+	ASSERT_TRUE(box.hasFocus());
+	QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+	QTest::keyClicks(&box, "42");
+	box.showValue(5.);
+	EXPECT_EQ(box.text().toStdString(), "42");
+	QTest::keyClick(&box, Qt::Key_Return);
+	EXPECT_EQ(box.value(), 42.);
+	box.showValue(5.);
+	EXPECT_EQ(box.text().toStdString(), "5.0");
+	box.clearFocus();
+	box.showValue(6.);
+	EXPECT_EQ(box.text().toStdString(), "6.0");
 }
 
 TEST(InfoCustomSpinBoxTest, StepButtonsOnlyWhileHovered) {

@@ -4,8 +4,11 @@
 #include "text_fixture.h"
 
 #include "Graphics/Item/item_time.h"
+#include "lang/lang_instance.h"
 
 #include <QtTest/QTest>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,75 @@ TEST(TimeFormats, CodesUnderBothInterfaces) {
 		EXPECT_EQ(time->serialization()["formatter"], 3);
 		time = Read(TimeRecord(10, 1, friday));
 		EXPECT_EQ(time->dateFormat(), DateFormat::yyyyMMddd);
+	}
+}
+
+// The language texts of another interface while it lives.
+class ScopedTexts final {
+public:
+	explicit ScopedTexts(const QString &file) {
+		Lang::GetInstance().loadFromCustomFile(file);
+	}
+	~ScopedTexts() {
+		Lang::GetInstance().loadFromCustomFile(":/langs/lang.strings");
+	}
+};
+
+// The stored lines are the text of the language the label was written in:
+// read in that language they are drawn as stored, read in another the
+// element draws its own text, which its size is measured for.
+TEST(TimeFormats, StoredLinesAfterALanguageSwitch) {
+	const auto friday = Millis(kFriday);
+	const auto english = QString("Friday,January 05,2024 13:45:10");
+	struct Case {
+		QString texts;
+		QStringList stored;
+		QString shown;
+		bool kept;
+	};
+	const auto cases = std::vector<Case>{
+		{ ":/langs/lang.strings", { english }, english, true },
+		{
+			":/langs/lang.strings",
+			{ "Friday,January", "05,2024 13:45:10" },
+			english,
+			true,
+		},
+		{
+			":/langs/lang_fr.strings",
+			{ english },
+			QString::fromUtf8("vendredi,janvier 05,2024 13:45:10"),
+			false,
+		},
+		{
+			":/langs/lang_fr.strings",
+			{ "Friday,January", "05,2024 13:45:10" },
+			QString::fromUtf8("vendredi,janvier 05,2024 13:45:10"),
+			false,
+		},
+	};
+	for (const auto &c : cases) {
+		const auto texts = ScopedTexts(c.texts);
+		auto record = TimeRecord(1, 1, friday);
+		auto lines = nlohmann::json::array();
+		for (const auto &line : c.stored) {
+			lines.push_back(line.toStdString());
+		}
+		record["stringList"] = lines;
+		const auto time = Read(record);
+		ASSERT_NE(time, nullptr);
+		const auto where = (c.texts + " " + c.stored.join('|')).toStdString();
+		EXPECT_EQ(time->text().toStdString(), c.shown.toStdString()) << where;
+		EXPECT_EQ(time->shouldKeepSharedTextList(), c.kept) << where;
+		if (c.kept) {
+			EXPECT_EQ(
+				time->textList().join('|').toStdString(),
+				c.stored.join('|').toStdString()) << where;
+		} else {
+			EXPECT_EQ(
+				time->textList().join(QString()).toStdString(),
+				c.shown.toStdString()) << where;
+		}
 	}
 }
 

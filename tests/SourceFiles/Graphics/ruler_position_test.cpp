@@ -248,6 +248,34 @@ TEST(PositionBarTest, EnablesByKindAndLock) {
 	EXPECT_EQ(fixture.enabled(), (std::array<bool, 4>{ true, true, false, false }));
 }
 
+// Several elements show the box they take together on the label, in
+// whichever order they are listed; a turned element counts as it lies.
+TEST(PositionBarTest, SeveralElementsShowTheirBox) {
+	auto fixture = BarFixture();
+	auto &bar = fixture.bar;
+	const auto right = fixture.add(0, QRectF(240., 12., 120., 160.));
+	const auto left = fixture.add(5, QRectF(8., 40., 80., 40.));
+	const auto shown = [&] {
+		auto result = QStringList();
+		for (auto i = 0; i != 4; ++i) {
+			result.push_back(bar.field(ItemBaseInfo::Field(i))->text());
+		}
+		return result.join(' ').toStdString();
+	};
+	for (const auto &list : {
+			QList<QGraphicsItem*>{ right, left },
+			QList<QGraphicsItem*>{ left, right } }) {
+		bar.onSelectedItemsChanged(list);
+		EXPECT_EQ(shown(), "1.0 1.5 44.0 20.0");
+	}
+	// Turned about its centre (48, 60) it stands from x 28 to 68 and from
+	// y 20 to 100.
+	left->setTransformOriginPoint(left->paintRect().center());
+	left->setRotation(90.);
+	bar.onSelectedItemsChanged({ right, left });
+	EXPECT_EQ(shown(), "3.5 1.5 41.5 20.0");
+}
+
 TEST(PositionBarTest, WidthBelowTheMinimumReportsTheMinimumOnce) {
 	auto fixture = BarFixture();
 	auto options = test::graphics::ElementOptions();

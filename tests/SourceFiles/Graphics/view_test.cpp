@@ -1,5 +1,6 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/Item/item_table.h"
+#include "Graphics/Item/item_text.h"
 #include "Graphics/Item/table_widget.h"
 #include "Graphics/widgets/excel_preview.h"
 #include "Graphics/widgets/graphics_scene.h"
@@ -12,7 +13,9 @@
 #include "core/global.h"
 #include "core/graphics_type.h"
 #include "graphics_fixture.h"
+#include "support/wait_cap.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 #include "styles/style_Graphics.h"
 
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -517,6 +521,55 @@ TEST(ViewChromeTest, PositionBarOfAFirstTab) {
 		EXPECT_EQ(geometry(i), wide[i]) << "field " << i;
 		EXPECT_EQ(geometry(i).y(), wide[0].y()) << "field " << i;
 	}
+}
+
+// Runs the event loop until the condition holds or the capped wait ends.
+[[nodiscard]] bool WaitFor(const std::function<bool()> &condition) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (!condition()) {
+		if (timer.elapsed() > test::WaitCap(5000)) {
+			return false;
+		}
+		QApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+	return true;
+}
+
+// Typing into a text element widens its box: the bar's width follows it
+// while it is typed, not only at the next selection.
+TEST(ViewChromeTest, PositionBarFollowsATextWhileItIsTyped) {
+	auto tab = TabView(Stock("K57-60x40", 60.f, 40.f));
+	const auto text = dynamic_cast<Graphics::Item::Text*>(
+		tab.scene->addText("Ab", QPointF(24., 24.)));
+	ASSERT_NE(text, nullptr);
+	text->setSelected(true);
+	const auto width = tab.bar->field(Graphics::ItemBaseInfo::Width);
+	const auto shown = [&] {
+		return QString::number(
+			Graphics::ItemBaseInfo::PixelsToMM(text->paintRect().width(), true),
+			'f',
+			1);
+	};
+	ASSERT_TRUE(WaitFor([&] { return width->text() == shown(); }))
+		<< width->text().toStdString() << " " << shown().toStdString();
+
+	const auto viewport = tab.view->viewport();
+	QApplication::setActiveWindow(tab.window.get());
+	viewport->setFocus();
+	const auto point = tab.view->mapFromScene(
+		text->sceneContentRect().center());
+	QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
+	QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
+	ASSERT_TRUE(WaitFor([&] { return text->isEditing(); }));
+	const auto before = text->paintRect().width();
+	QTest::keyClick(viewport, Qt::Key_End);
+	QTest::keyClicks(viewport, "cdefghijk lmnop");
+	ASSERT_TRUE(WaitFor([&] {
+		return text->paintRect().width() > before + 40.;
+	}));
+	EXPECT_TRUE(text->isSelected());
+	EXPECT_EQ(width->text().toStdString(), shown().toStdString());
 }
 
 TEST(ViewStreamsTest, SelectionTwoTurnsLaterAndElementCount) {
