@@ -12,6 +12,7 @@
 #include "support/memory_use.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <functional>
@@ -251,6 +252,36 @@ TEST_P(PlainReplyTest, NoBodyOfAFailedStatusIsData) {
 		answer(response);
 		EXPECT_FALSE(fetch().has_value());
 	}
+}
+
+// The fake's bomb is a whole gzip stream of the size it claims, so the
+// clients above refuse what Qt would have inflated.
+TEST(GzipBomb, InflatesToItsSize) {
+	const auto body = HttpResponse::GzipOfZeros(64);
+	auto stream = z_stream();
+	ASSERT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
+	stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+	stream.avail_in = uInt(body.size());
+	auto out = QByteArray(1024 * 1024, Qt::Uninitialized);
+	auto inflated = qint64(0);
+	auto nonZero = false;
+	auto status = Z_OK;
+	while (status == Z_OK) {
+		stream.next_out = reinterpret_cast<Bytef*>(out.data());
+		stream.avail_out = uInt(out.size());
+		status = inflate(&stream, Z_NO_FLUSH);
+		const auto produced = out.size() - int(stream.avail_out);
+		nonZero = nonZero || std::any_of(out.begin(), out.begin() + produced, [](char c) {
+			return c != 0;
+		});
+		inflated += produced;
+	}
+	inflateEnd(&stream);
+	EXPECT_EQ(status, Z_STREAM_END);
+	EXPECT_EQ(stream.avail_in, 0u);
+	EXPECT_EQ(inflated, 64 * kMiB);
+	EXPECT_FALSE(nonZero);
+	EXPECT_LT(body.size(), 80 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(

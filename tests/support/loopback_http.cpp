@@ -187,12 +187,16 @@ QByteArray HttpResponse::GzipOfZeros(int mebibytes) {
 	const auto repeated = (mebibytes > 1) ? block() : QByteArray();
 	deflateEnd(&stream);
 	result.reserve(result.size() + repeated.size() * (mebibytes - 1) + 10);
-	auto crc = crc32(0, nullptr, 0);
-	for (auto i = 0; i != mebibytes; ++i) {
-		crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(kBlock));
-		if (i > 0) {
-			result.append(repeated);
-		}
+	// The CRC of the whole, joined from that of one block without
+	// reading the rest.
+	const auto blockCrc = crc32(
+		crc32(0, nullptr, 0),
+		reinterpret_cast<const Bytef*>(zeros.constData()),
+		uInt(kBlock));
+	auto crc = blockCrc;
+	for (auto i = 1; i < mebibytes; ++i) {
+		crc = crc32_combine(crc, blockCrc, kBlock);
+		result.append(repeated);
 	}
 	// An empty last block of fixed codes, then the gzip trailer: the CRC
 	// and the length modulo 2^32, little-endian.
