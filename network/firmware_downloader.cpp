@@ -1,5 +1,6 @@
 #include "network/firmware_downloader.h"
 
+#include "Storage/file_download/plain_reply.h"
 #include "dialogs/firmware_download.h"
 #include "network/net_rest_client.h"
 
@@ -32,10 +33,13 @@ public:
 			QNetworkRequest::ManualRedirectPolicy);
 		request.setRawHeader("Connection", "close");
 		// A compressed body would lose its length on the way.
-		request.setRawHeader("Accept-Encoding", "identity");
+		Storage::AskPlainBody(request);
 		request.setTransferTimeout(RestClient::CurrentTimeouts().download);
 		_body.clear();
 		_reply = _manager->get(request);
+		connect(_reply, &QNetworkReply::metaDataChanged, this, [=, this] {
+			refuseEncoded();
+		});
 		connect(_reply, &QNetworkReply::readyRead, this, [=, this] { read(); });
 		connect(_reply, &QNetworkReply::finished, this, [=, this] { finished(); });
 	}
@@ -50,8 +54,17 @@ public:
 	}
 
 private:
+	// An encoded body is refused before any of it is read.
+	void refuseEncoded() {
+		if (_reply && !_encoded && Storage::HasEncodedBody(_reply)) {
+			_encoded = true;
+			_body.clear();
+			_reply->abort();
+		}
+	}
+
 	void read() {
-		if (!_reply || _tooLarge) {
+		if (!_reply || _tooLarge || _encoded) {
 			return;
 		}
 		_body += _reply->readAll();
@@ -77,6 +90,7 @@ private:
 			QNetworkRequest::HttpStatusCodeAttribute).toInt();
 		const auto location = reply->rawHeader("Location");
 		if (!_tooLarge
+			&& !_encoded
 			&& result.status >= 300
 			&& result.status < 400
 			&& !location.isEmpty()) {
@@ -91,7 +105,8 @@ private:
 			return;
 		}
 		result.tooLarge = _tooLarge;
-		result.failed = !_tooLarge && (reply->error() != QNetworkReply::NoError);
+		result.failed = _encoded
+			|| (!_tooLarge && (reply->error() != QNetworkReply::NoError));
 		result.contentType = reply->header(
 			QNetworkRequest::ContentTypeHeader).toString();
 		const auto length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -103,7 +118,7 @@ private:
 	}
 
 	void drain(QNetworkReply *reply) {
-		if (!_tooLarge && reply->isOpen()) {
+		if (!_tooLarge && !_encoded && reply->isOpen()) {
 			_body += reply->readAll();
 			_tooLarge = (_body.size() > _maxBytes);
 		}
@@ -122,6 +137,7 @@ private:
 	QByteArray _body;
 	int _redirects = 0;
 	bool _tooLarge = false;
+	bool _encoded = false;
 
 };
 

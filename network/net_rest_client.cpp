@@ -1,5 +1,6 @@
 #include "network/net_rest_client.h"
 
+#include "Storage/file_download/plain_reply.h"
 #include "network/data_environment.h"
 
 #include <QtCore/QCoreApplication>
@@ -232,6 +233,7 @@ private:
 	for (auto i = headers.cbegin(); i != headers.cend(); ++i) {
 		result.setRawHeader(i.key().toUtf8(), i.value().toUtf8());
 	}
+	Storage::AskPlainBody(result);
 	return result;
 }
 
@@ -266,7 +268,8 @@ private:
 }
 
 // Takes a reply's body as it arrives and stops the transfer once the body
-// (or its announced length) goes beyond the bound.
+// (or its announced length) goes beyond the bound, or once the reply says
+// its body is encoded.
 class BoundedBody final {
 public:
 	BoundedBody(QNetworkReply *reply, qint64 limit) : _limit(limit) {
@@ -275,8 +278,10 @@ public:
 		QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [=, this] {
 			const auto length = reply->header(
 				QNetworkRequest::ContentLengthHeader);
-			if (length.isValid() && length.toLongLong() > _limit) {
-				stop(reply);
+			if (Storage::HasEncodedBody(reply)) {
+				stop(reply, RestClient::kEncodedError);
+			} else if (length.isValid() && length.toLongLong() > _limit) {
+				stop(reply, RestClient::kTooLargeError);
 			}
 		});
 		QObject::connect(reply, &QNetworkReply::readyRead, reply, [=, this] {
@@ -284,35 +289,45 @@ public:
 		});
 	}
 
-	[[nodiscard]] bool tooLarge() const {
-		return _tooLarge;
+	// The error of a body that was refused, or the reply's own.
+	[[nodiscard]] QNetworkReply::NetworkError error(
+			QNetworkReply *reply) const {
+		return (_refused != QNetworkReply::NoError)
+			? _refused
+			: reply->error();
 	}
 	// The whole body, once the reply is finished.
 	[[nodiscard]] QByteArray finish(QNetworkReply *reply) {
 		if (reply->isOpen()) {
 			take(reply);
 		}
-		return _tooLarge ? QByteArray() : std::move(_bytes);
+		return (_refused != QNetworkReply::NoError)
+			? QByteArray()
+			: std::move(_bytes);
 	}
 
 private:
 	static constexpr auto kReadBufferSize = qint64(1024) * 1024;
 
 	void take(QNetworkReply *reply) {
-		if (_tooLarge || !reply->isOpen()) {
+		if (_refused != QNetworkReply::NoError || !reply->isOpen()) {
+			return;
+		} else if (Storage::HasEncodedBody(reply)) {
+			stop(reply, RestClient::kEncodedError);
 			return;
 		}
 		const auto available = reply->bytesAvailable();
 		if (_bytes.size() + available > _limit) {
-			stop(reply);
+			stop(reply, RestClient::kTooLargeError);
 			return;
 		}
 		_bytes.append(reply->readAll());
 	}
-	void stop(QNetworkReply *reply) {
-		if (std::exchange(_tooLarge, true)) {
+	void stop(QNetworkReply *reply, QNetworkReply::NetworkError error) {
+		if (_refused != QNetworkReply::NoError) {
 			return;
 		}
+		_refused = error;
 		_bytes = QByteArray();
 		if (!reply->isFinished()) {
 			reply->abort();
@@ -321,9 +336,25 @@ private:
 
 	const qint64 _limit = 0;
 	QByteArray _bytes;
-	bool _tooLarge = false;
+	QNetworkReply::NetworkError _refused = QNetworkReply::NoError;
 
 };
+
+// A finished reply is a failure on a network error or a refused body, a
+// status other than a success (a redirect included: its body is no
+// data) or, for a GET, a body that its positive Content-Length does not
+// match. The error is 0 for a status or a length.
+[[nodiscard]] bool Failed(
+		Method method,
+		QNetworkReply *reply,
+		QNetworkReply::NetworkError error,
+		const QByteArray &body) {
+	return (error != QNetworkReply::NoError)
+		|| !Storage::HasSuccessStatus(reply)
+		|| reply->attribute(
+			QNetworkRequest::RedirectionTargetAttribute).isValid()
+		|| (method == Method::Get && LengthMismatch(reply, body));
+}
 
 bool Request(
 		Method method,
@@ -399,17 +430,8 @@ bool Request(
 		transfer.end();
 		// An aborted reply is closed already.
 		const auto data = bounded->finish(reply);
-		const auto status = reply->attribute(
-			QNetworkRequest::HttpStatusCodeAttribute).toInt();
-		const auto redirect = reply->attribute(
-			QNetworkRequest::RedirectionTargetAttribute);
-		const auto error = bounded->tooLarge()
-			? RestClient::kTooLargeError
-			: reply->error();
-		const auto failed = (status == 300)
-			|| (error != QNetworkReply::NoError)
-			|| redirect.isValid()
-			|| (method == Method::Get && LengthMismatch(reply, data));
+		const auto error = bounded->error(reply);
+		const auto failed = Failed(method, reply, error, data);
 		reply->close();
 		delete reply;
 		activity.reset();
@@ -424,21 +446,13 @@ bool Request(
 	}
 	QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
 		const auto data = bounded->finish(reply);
-		const auto error = bounded->tooLarge()
-			? RestClient::kTooLargeError
-			: reply->error();
-		if (error != QNetworkReply::NoError) {
+		const auto error = bounded->error(reply);
+		if (Failed(method, reply, error, data)) {
 			if (onError) {
 				onError(error);
 			}
-		} else {
-			if (method == Method::Get && LengthMismatch(reply, data)) {
-				if (onError) {
-					onError(QNetworkReply::NoError);
-				}
-			} else if (onData) {
-				onData(data);
-			}
+		} else if (onData) {
+			onData(data);
 		}
 		reply->close();
 		reply->deleteLater();
@@ -579,27 +593,38 @@ bool RestClient::download(
 	}
 	// The blocks go to the caller as they come; no more than this waits.
 	reply->setReadBufferSize(kDownloadBufferSize);
+	// An encoded body ends the transfer as its headers arrive.
+	const auto encoded = std::make_shared<bool>(false);
 	const auto attach = [=](QObject *context) {
 		QObject::connect(
 			reply,
 			&QNetworkReply::downloadProgress,
 			context,
 			[=](qint64 received, qint64 total) {
-				if (onProgress) {
+				if (onProgress && !*encoded) {
 					onProgress(received, total);
 				}
 			});
 		QObject::connect(reply, &QNetworkReply::readyRead, context, [=] {
-			if (onChunk) {
-				onChunk(reply->readAll());
+			// The body of a failure or a redirect is no part of the file.
+			const auto chunk = reply->readAll();
+			if (onChunk && Storage::IsPlainSuccess(reply)) {
+				onChunk(chunk);
 			}
 		});
 		QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [=] {
-			if (onSize && reply->hasRawHeader("Content-Length")) {
+			if (Storage::HasEncodedBody(reply)) {
+				if (!std::exchange(*encoded, true) && !reply->isFinished()) {
+					reply->abort();
+				}
+			} else if (onSize && reply->hasRawHeader("Content-Length")) {
 				onSize(reply->header(
 					QNetworkRequest::ContentLengthHeader).toLongLong());
 			}
 		});
+	};
+	const auto failure = [=](QNetworkReply::NetworkError error) {
+		return *encoded ? RestClient::kEncodedError : error;
 	};
 	if (sync) {
 		auto loop = QEventLoop();
@@ -610,14 +635,8 @@ bool RestClient::download(
 			loop.exec();
 		}
 		transfer.end();
-		const auto status = reply->attribute(
-			QNetworkRequest::HttpStatusCodeAttribute).toInt();
-		const auto redirect = reply->attribute(
-			QNetworkRequest::RedirectionTargetAttribute);
-		const auto error = reply->error();
-		const auto failed = (status == 300)
-			|| (error != QNetworkReply::NoError)
-			|| redirect.isValid();
+		const auto error = failure(reply->error());
+		const auto failed = Failed(Method::Download, reply, error, {});
 		delete reply;
 		activity.reset();
 		if (failed) {
@@ -635,14 +654,14 @@ bool RestClient::download(
 	QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [=](
 			QNetworkReply::NetworkError error) {
 		if (!std::exchange(*reported, true) && onError) {
-			onError(error);
+			onError(failure(error));
 		}
 		reply->close();
 		reply->deleteLater();
 	});
 	QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
-		const auto error = reply->error();
-		if (error != QNetworkReply::NoError) {
+		const auto error = failure(reply->error());
+		if (Failed(Method::Download, reply, error, {})) {
 			if (!std::exchange(*reported, true) && onError) {
 				onError(error);
 			}

@@ -59,11 +59,12 @@ using DataCallback = std::function<void(QByteArray body)>;
 using ErrorCallback = std::function<void(QNetworkReply::NetworkError error)>;
 
 // The one HTTP client of the back end. Every call builds a fresh request
-// ("Connection" "close", a transfer time-out, the caller's raw headers) on
-// the calling thread's own network manager. Asynchronous get, post and put
-// from another thread move to the GUI thread, so their callbacks run
-// there; synchronous calls wait in a local event loop. Only http and
-// https addresses are requested. Nothing is logged or retried.
+// ("Connection" "close", a transfer time-out, the caller's raw headers,
+// "Accept-Encoding" "identity") on the calling thread's own network
+// manager. Only a success status with a plain body is data. Asynchronous
+// get, post and put from another thread move to the GUI thread, so their
+// callbacks run there; synchronous calls wait in a local event loop. Only
+// http and https addresses are requested. Nothing is logged or retried.
 class RestClient final : public QObject {
 public:
 	// The error given to a background request that could not be made.
@@ -71,6 +72,10 @@ public:
 	// The error of a reply whose body grew beyond its bound: the transfer
 	// stops there, nothing of the body is handed on.
 	static constexpr auto kTooLargeError = QNetworkReply::NetworkError(98);
+	// The error of a reply whose body came encoded (gzip, deflate, ...)
+	// although every request asks for it as it stands: the transfer stops
+	// as its headers arrive, nothing of the body is handed on.
+	static constexpr auto kEncodedError = QNetworkReply::NetworkError(97);
 	// The largest body that get, post and put take; downloads stream
 	// their blocks and their callers keep their own bounds.
 	static constexpr auto kMaxReplyBody = qint64(64) * 1024 * 1024;

@@ -1,5 +1,6 @@
 #include "network/net_scan_to_login.h"
 
+#include "Storage/file_download/plain_reply.h"
 #include "util/json_util.h"
 
 #include <QtCore/QDebug>
@@ -53,20 +54,34 @@ void ScanToLogin::establishConnection() {
 	request.setRawHeader("Content-Type", "text/event-stream");
 	request.setRawHeader("Cache-Control", "no-cache");
 	request.setTransferTimeout(kTransferTimeout);
+	Storage::AskPlainBody(request);
 	_parser.reset();
 	_reply = _manager->get(request);
 	// Qt stops reading from the network while this much waits unread, so
 	// the stream's memory stays bounded however fast the server writes.
 	_reply->setReadBufferSize(kReadBufferSize);
+	connect(_reply, &QNetworkReply::metaDataChanged, this, &ScanToLogin::onMetaData);
 	connect(_reply, &QNetworkReply::readyRead, this, &ScanToLogin::onDataReceived);
 	connect(_reply, &QNetworkReply::finished, this, &ScanToLogin::onConnectionFinished);
 	connect(_reply, &QNetworkReply::errorOccurred, this, &ScanToLogin::onConnectionError);
 	connect(_reply, &QNetworkReply::sslErrors, this, &ScanToLogin::onSslErrors);
 }
 
+void ScanToLogin::onMetaData() {
+	const auto reply = qobject_cast<QNetworkReply*>(sender());
+	if (!reply || reply != _reply || Storage::IsPlainSuccess(reply)) {
+		return;
+	}
+	// A failure, a redirect or an encoded body is no stream: it ends as a
+	// network error does, without a second report of its abort.
+	disconnect(reply, &QNetworkReply::errorOccurred, this, &ScanToLogin::onConnectionError);
+	_status.fire_copy(kFailed);
+	handleDisconnection();
+}
+
 void ScanToLogin::onDataReceived() {
 	if (const auto reply = qobject_cast<QNetworkReply*>(sender())) {
-		if (reply == _reply) {
+		if (reply == _reply && Storage::IsPlainSuccess(reply)) {
 			processServerData(reply->readAll());
 		}
 	}

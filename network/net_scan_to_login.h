@@ -17,7 +17,9 @@ namespace Net {
 
 // Waits for the phone side of a QR-code login on the back end's event
 // stream: 1 scanned, 2 cancelled, 3 confirmed (info() then holds the
-// login token), 4 the stream ended while open, 6 a network or TLS error.
+// login token), 4 the stream ended while open, 6 a network or TLS error,
+// or a reply that is no stream (a status other than a success, an encoded
+// body).
 // Reconnects a second after an error, until closed. GUI thread.
 class ScanToLogin final : public QObject {
 	Q_OBJECT
@@ -41,6 +43,7 @@ public:
 	static constexpr auto kReadBufferSize = qint64(256) * 1024;
 
 private Q_SLOTS:
+	void onMetaData();
 	void onDataReceived();
 	void onConnectionFinished();
 	void onConnectionError(QNetworkReply::NetworkError code);

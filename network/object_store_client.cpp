@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <fstream>
@@ -79,22 +80,60 @@ std::size_t ReadBody(char *buffer, std::size_t size, std::size_t count, void *da
 	return std::size_t(read);
 }
 
+[[nodiscard]] std::string Trimmed(const std::string &value) {
+	const auto first = value.find_first_not_of(" \t\r\n");
+	const auto last = value.find_last_not_of(" \t\r\n");
+	return (first == std::string::npos)
+		? std::string()
+		: value.substr(first, last - first + 1);
+}
+
+// A Content-Encoding value naming a coding other than identity.
+[[nodiscard]] bool NamesEncoding(const std::string &value) {
+	auto from = std::size_t(0);
+	while (from <= value.size()) {
+		const auto comma = std::min(value.find(',', from), value.size());
+		const auto coding = Lower(Trimmed(value.substr(from, comma - from)));
+		if (!coding.empty() && coding != "identity") {
+			return true;
+		}
+		from = comma + 1;
+	}
+	return false;
+}
+
+struct Reply {
+	std::string body;
+	std::string requestId;
+	// The body came encoded although the request asked for it plain.
+	bool encoded = false;
+};
+
 std::size_t WriteReply(char *buffer, std::size_t size, std::size_t count, void *data) {
-	static_cast<std::string*>(data)->append(buffer, size * count);
+	const auto reply = static_cast<Reply*>(data);
+	if (reply->encoded) {
+		// Refused: the transfer ends here.
+		return 0;
+	}
+	reply->body.append(buffer, size * count);
 	return size * count;
 }
 
 std::size_t ReadHeader(char *buffer, std::size_t size, std::size_t count, void *data) {
+	const auto reply = static_cast<Reply*>(data);
 	const auto line = std::string(buffer, size * count);
 	const auto colon = line.find(':');
-	if (colon != std::string::npos
-		&& Lower(line.substr(0, colon)) == "x-oss-request-id") {
-		auto value = line.substr(colon + 1);
-		const auto first = value.find_first_not_of(" \t");
-		const auto last = value.find_last_not_of(" \t\r\n");
-		*static_cast<std::string*>(data) = (first == std::string::npos)
-			? std::string()
-			: value.substr(first, last - first + 1);
+	if (line.rfind("HTTP/", 0) == 0) {
+		// The headers of the next answer (after a 100 Continue).
+		reply->encoded = false;
+	} else if (colon != std::string::npos) {
+		const auto name = Lower(line.substr(0, colon));
+		if (name == "x-oss-request-id") {
+			reply->requestId = Trimmed(line.substr(colon + 1));
+		} else if (name == "content-encoding"
+			&& NamesEncoding(line.substr(colon + 1))) {
+			reply->encoded = true;
+		}
 	}
 	return size * count;
 }
@@ -376,14 +415,16 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 	const auto add = [&](const std::string &line) {
 		headers = curl_slist_append(headers, line.c_str());
 	};
+	// The body as it stands: curl inflates nothing, and an encoded one is
+	// refused.
+	add("Accept-Encoding: identity");
 	add("Date: " + date);
 	add("Content-Type: " + contentType);
 	add("Authorization: OSS " + _credentials.accessKeyId + ':' + signature);
 	for (const auto &[name, value] : ossHeaders) {
 		add(name + ": " + value);
 	}
-	auto reply = std::string();
-	auto requestId = std::string();
+	auto reply = Reply();
 	char error[CURL_ERROR_SIZE] = { 0 };
 	curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
 	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
@@ -399,10 +440,12 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 		curl_easy_setopt(curl, CURLOPT_CAINFO, _configuration.caFile.c_str());
 	}
 	curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+	curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+	curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
 	curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteReply);
 	curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
 	curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
-	curl_easy_setopt(curl, CURLOPT_HEADERDATA, &requestId);
+	curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
 	if (request.content) {
 		curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
 		curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
@@ -422,14 +465,17 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 	curl_slist_free_all(headers);
 	curl_easy_cleanup(curl);
 
-	outcome.requestId = requestId;
-	if (result != CURLE_OK) {
+	outcome.requestId = reply.requestId;
+	if (reply.encoded) {
+		outcome.code = "ClientError";
+		outcome.message = "The reply came encoded.";
+	} else if (result != CURLE_OK) {
 		outcome.code = "ClientError:" + std::to_string(int(result));
 		outcome.message = error[0] ? error : curl_easy_strerror(result);
 	} else if (outcome.httpStatus >= 200 && outcome.httpStatus < 300) {
 		outcome.ok = true;
 	} else {
-		ReadError(reply, outcome);
+		ReadError(reply.body, outcome);
 		if (outcome.code.empty()) {
 			outcome.code = "HttpError:" + std::to_string(outcome.httpStatus);
 		}

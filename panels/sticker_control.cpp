@@ -1,5 +1,6 @@
 #include "panels/sticker_control.h"
 
+#include "Storage/file_download/plain_reply.h"
 #include "Storage/storage.h"
 #include "base/platform/linux/base_info_linux.h"
 #include "core/application.h"
@@ -30,8 +31,9 @@ std::atomic<int> TransferTimeout = Control::kTransferTimeout;
 
 constexpr auto kReadBufferSize = qint64(1024) * 1024;
 
-// A reply's body, taken as it arrives: a body beyond its bound aborts the
-// transfer and gives nothing, so no more than the bound is ever held.
+// A reply's body, taken as it arrives: a body beyond its bound, a status
+// other than a success or an encoded body aborts the transfer and gives
+// nothing, so no more than the bound is ever held.
 class ReplyBody final {
 public:
 	explicit ReplyBody(qint64 limit) : _limit(limit) {
@@ -46,7 +48,8 @@ public:
 		QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [=] {
 			const auto length = reply->header(
 				QNetworkRequest::ContentLengthHeader);
-			if (length.isValid() && length.toLongLong() > result->_limit) {
+			if (!Storage::IsPlainSuccess(reply)
+				|| (length.isValid() && length.toLongLong() > result->_limit)) {
 				result->stop(reply);
 			}
 		});
@@ -56,31 +59,34 @@ public:
 		return result;
 	}
 
-	// The whole body once the reply finished; empty past the bound.
+	// The whole body once the reply finished; empty when refused.
 	[[nodiscard]] QByteArray finish(QNetworkReply *reply) {
 		take(reply);
-		return _tooLarge ? QByteArray() : std::exchange(_bytes, QByteArray());
+		return (_refused || !Storage::IsPlainSuccess(reply))
+			? QByteArray()
+			: std::exchange(_bytes, QByteArray());
 	}
 
 private:
 	void take(QNetworkReply *reply) {
-		if (_tooLarge || !reply->isOpen() || !reply->isReadable()) {
+		if (_refused || !reply->isOpen() || !reply->isReadable()) {
 			return;
-		} else if (_bytes.size() + reply->bytesAvailable() > _limit) {
+		} else if (!Storage::IsPlainSuccess(reply)
+			|| (_bytes.size() + reply->bytesAvailable() > _limit)) {
 			stop(reply);
 			return;
 		}
 		_bytes.append(reply->readAll());
 	}
 	void stop(QNetworkReply *reply) {
-		_tooLarge = true;
+		_refused = true;
 		_bytes = QByteArray();
 		reply->abort();
 	}
 
 	const qint64 _limit = 0;
 	QByteArray _bytes;
-	bool _tooLarge = false;
+	bool _refused = false;
 
 };
 
@@ -331,6 +337,7 @@ Control::Impl::Request Control::Impl::get(
 		QNetworkRequest::ContentTypeHeader,
 		"application/x-www-form-urlencoded");
 	request.setTransferTimeout(TransferTimeout.load());
+	Storage::AskPlainBody(request);
 	const auto reply = manager->get(request);
 	return { reply, ReplyBody::Attach(reply, maxBody) };
 }

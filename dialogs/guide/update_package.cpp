@@ -1,5 +1,6 @@
 #include "dialogs/guide/update_package.h"
 
+#include "Storage/file_download/plain_reply.h"
 #include "lang/lang_instance.h"
 #include "network/net_rest_client.h"
 
@@ -423,6 +424,7 @@ Failure Download(const Transfer &transfer) {
 	request.setAttribute(
 		QNetworkRequest::RedirectPolicyAttribute,
 		QNetworkRequest::UserVerifiedRedirectPolicy);
+	Storage::AskPlainBody(request);
 	const auto reply = Net::RestClient::manager()->get(request);
 	auto result = Failure::None;
 	auto announced = qint64(-1);
@@ -446,6 +448,9 @@ Failure Download(const Transfer &transfer) {
 		const auto status = reply->attribute(
 			QNetworkRequest::HttpStatusCodeAttribute).toInt();
 		if (status >= 300 && status < 400) {
+			return;
+		} else if (Storage::HasEncodedBody(reply)) {
+			fail(Failure::Transfer);
 			return;
 		}
 		if (!reply->hasRawHeader("Content-Length")) {

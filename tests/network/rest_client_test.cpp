@@ -94,7 +94,7 @@ HttpResponse WrongLength() {
 	return result;
 }
 
-// Compressed: the network layer hands on the inflated body.
+// Compressed although the request asked for the body as it stands.
 HttpResponse Deflated() {
 	auto result = HttpResponse();
 	result.headers.push_back({ "Content-Encoding", "deflate" });
@@ -179,9 +179,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestRuleTest, ::testing::Values(
 	RuleCase{ "SyncGetLengthMismatch", Method::Get, true, WrongLength(), std::nullopt, 0 },
 	RuleCase{ "AsyncGetLengthMismatch", Method::Get, false, WrongLength(), std::nullopt, 0 },
 	RuleCase{ "SyncPostLengthMismatch", Method::Post, true, WrongLength(), "123456789", std::nullopt },
-	RuleCase{ "SyncGetCompressed", Method::Get, true, Deflated(), QByteArray(64, 'x'), std::nullopt },
+	RuleCase{ "SyncGetCompressed", Method::Get, true, Deflated(), std::nullopt,
+		int(Net::RestClient::kEncodedError) },
+	RuleCase{ "AsyncPostCompressed", Method::Post, false, Deflated(), std::nullopt,
+		int(Net::RestClient::kEncodedError) },
 	RuleCase{ "SyncPost302", Method::Post, true, Moved(302), std::nullopt, 0 },
-	RuleCase{ "AsyncPost302", Method::Post, false, Moved(302), "moved", std::nullopt },
+	RuleCase{ "AsyncPost302", Method::Post, false, Moved(302), std::nullopt, 0 },
+	RuleCase{ "AsyncGet304", Method::Get, false, Body(304, ""), std::nullopt, 0 },
 	RuleCase{ "SyncGet300", Method::Get, true, Body(300, "choices"), std::nullopt, 0 },
 	RuleCase{ "SyncGet404", Method::Get, true, Body(404, "{\"code\":404}"),
 		std::nullopt, int(QNetworkReply::ContentNotFoundError) },

@@ -277,9 +277,12 @@ TEST_F(WebLoadTest, FiveRedirectsFollowedTheSixthFails) {
 
 TEST_F(WebLoadTest, BadStatusesFail) {
 	_server.fallback([](const HttpRequest &request) {
-		return HttpResponse::Status(request.path.mid(1).toInt());
+		auto result = HttpResponse::Status(request.path.mid(1).toInt());
+		// A body that would make a file, were it read.
+		result.body = "not a file";
+		return result;
 	});
-	for (const auto status : { 303, 307, 308, 404 }) {
+	for (const auto status : { 303, 307, 308, 404, 416 }) {
 		test::ClearLogLines();
 		const auto path = "/" + QString::number(status);
 		auto &watched = load(_server.url(Unique(path)));
@@ -288,10 +291,10 @@ TEST_F(WebLoadTest, BadStatusesFail) {
 		const auto bad = networkErrors().filter(
 			"Bad HTTP status received in WebLoadManager::onProgress() "
 			+ QString::number(status));
-		if (status != 404) {
+		if (status < 400) {
 			EXPECT_EQ(bad.size(), 1) << status;
 		} else {
-			// The network layer reports 404 as an error too, in either order
+			// The network layer reports 4xx as an error too, in either order
 			// with its progress: the first report fails the request.
 			const auto failed = networkErrors().filter(
 				"Failed to request '" + _server.origin() + path);

@@ -8,6 +8,7 @@
 #include "panels/sticker_control.h"
 #include "sticker_fixture.h"
 #include "support/loopback_http.h"
+#include "support/memory_use.h"
 #include "support/system_seams.h"
 #include "support/test_integration.h"
 
@@ -316,6 +317,85 @@ TEST_F(VersionCheckTest, RequestOnTheLoopbackServer) {
 			EXPECT_TRUE(offers.empty());
 			EXPECT_LT(sent->load(), qint64(32) << 20);
 		}
+	}
+
+	SetBackend(nullptr);
+	gWorkingDir = QString();
+}
+
+// Only a success with a plain body is a version reply: a compressed one is
+// refused uninflated, and the body of a redirect or a failure, though it
+// reads as an offer, is none.
+TEST_F(VersionCheckTest, OnlyPlainSuccessfulRepliesOffer) {
+	constexpr auto kMiB = qint64(1024) * 1024;
+	auto dir = QTemporaryDir();
+	ASSERT_TRUE(dir.isValid());
+	gWorkingDir = dir.path() + '/';
+	auto settings = Core::Settings();
+	auto storage = Storage::Storage(settings, std::make_unique<MemoryPasscodes>());
+	const auto machine = test::ScopedMachineName("x86_64");
+	auto server = test::LoopbackHttpServer();
+	const auto backend = std::make_shared<test::FakeStickerBackend>(
+		server.origin());
+	SetBackend(backend);
+	auto control = Control(settings);
+	const auto offer = QByteArray("{\"code\":200,\"msg\":\"\",\"data\":"
+		"{\"versionNum\":\"1.9.1\",\"note\":\"n\",\"resourceUrl\":\"u\"}}");
+	auto check = [&](test::HttpResponse response) {
+		server.route("/version", [=](const test::HttpRequest &) {
+			return response;
+		});
+		offers.clear();
+		tips.clear();
+		const auto before = backend->parsed;
+		control.checkVersion(true);
+		EXPECT_TRUE(test::WaitFor([&] { return backend->parsed > before; }, 60000));
+	};
+
+	auto plain = test::HttpResponse::Json(offer);
+	check(plain);
+	EXPECT_EQ(offers.size(), 1u);
+	EXPECT_EQ(server.requests().back().header("accept-encoding"), "identity");
+	control.getStickers();
+	ASSERT_TRUE(server.waitForRequests(2));
+	EXPECT_EQ(server.requests().back().path, "/sticker/index");
+	EXPECT_EQ(server.requests().back().header("accept-encoding"), "identity");
+
+	// About 1 MB inflating to 960 MiB, with its length and chunked.
+	for (const auto chunked : { false, true }) {
+		SCOPED_TRACE(chunked ? "chunked" : "with its length");
+		auto bomb = test::HttpResponse::GzipBomb(960);
+		ASSERT_LT(bomb.body.size(), Control::kMaxVersionReply);
+		bomb.chunked = chunked;
+		test::ResetPeakMemory();
+		const auto before = test::ResidentMemory();
+		check(bomb);
+		const auto peak = test::PeakResidentMemory();
+		RecordProperty(
+			chunked ? "chunked_peak_growth_kib" : "peak_growth_kib",
+			int((peak - before) / 1024));
+		EXPECT_TRUE(offers.empty());
+		if (test::PeakMemoryShowsBounds()) {
+			EXPECT_LT(peak - before, 64 * kMiB);
+		}
+	}
+
+	// An offer that would read as one once inflated.
+	auto deflated = test::HttpResponse::Json(qCompress(offer).mid(4));
+	deflated.headers.push_back({ "Content-Encoding", "deflate" });
+	check(deflated);
+	EXPECT_TRUE(offers.empty());
+	EXPECT_TRUE(tips.empty());
+
+	for (const auto status : { 302, 303, 307, 404, 500 }) {
+		SCOPED_TRACE(status);
+		auto response = test::HttpResponse::Json(offer, status);
+		if (status < 400) {
+			response.headers.push_back({ "Location", "/elsewhere" });
+		}
+		check(response);
+		EXPECT_TRUE(offers.empty());
+		EXPECT_TRUE(tips.empty());
 	}
 
 	SetBackend(nullptr);

@@ -21,6 +21,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <zlib.h>
 
 #include <mutex>
 
@@ -155,6 +156,66 @@ HttpResponse HttpResponse::Redirect(int status, const QByteArray &location) {
 HttpResponse HttpResponse::Status(int status) {
 	auto result = HttpResponse();
 	result.status = status;
+	return result;
+}
+
+QByteArray HttpResponse::GzipOfZeros(int mebibytes) {
+	constexpr auto kBlock = 1024 * 1024;
+	const auto zeros = QByteArray(kBlock, '\0');
+	auto stream = z_stream();
+	// Run-length matches: zeros shrink about a thousand times.
+	if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_RLE) != Z_OK) {
+		return QByteArray();
+	}
+	// One mebibyte, ended by a full flush: the next starts on a byte of
+	// its own and refers to nothing before it.
+	const auto block = [&] {
+		auto out = QByteArray(64 * 1024, Qt::Uninitialized);
+		auto result = QByteArray();
+		stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+		stream.avail_in = uInt(zeros.size());
+		do {
+			stream.next_out = reinterpret_cast<Bytef*>(out.data());
+			stream.avail_out = uInt(out.size());
+			deflate(&stream, Z_FULL_FLUSH);
+			result.append(out.constData(), out.size() - int(stream.avail_out));
+		} while (stream.avail_out == 0);
+		return result;
+	};
+	auto result = block();
+	// Every later block compresses to the same bytes, so they are copied.
+	const auto repeated = (mebibytes > 1) ? block() : QByteArray();
+	deflateEnd(&stream);
+	result.reserve(result.size() + repeated.size() * (mebibytes - 1) + 10);
+	// The CRC of the whole, joined from that of one block without
+	// reading the rest.
+	const auto blockCrc = crc32(
+		crc32(0, nullptr, 0),
+		reinterpret_cast<const Bytef*>(zeros.constData()),
+		uInt(kBlock));
+	auto crc = blockCrc;
+	for (auto i = 1; i < mebibytes; ++i) {
+		crc = crc32_combine(crc, blockCrc, kBlock);
+		result.append(repeated);
+	}
+	// An empty last block of fixed codes, then the gzip trailer: the CRC
+	// and the length modulo 2^32, little-endian.
+	result.append(char(0x03));
+	result.append(char(0x00));
+	const auto size = quint32(quint64(mebibytes) * kBlock);
+	for (const auto value : { quint32(crc), size }) {
+		for (auto shift = 0; shift != 32; shift += 8) {
+			result.append(char((value >> shift) & 0xFF));
+		}
+	}
+	return result;
+}
+
+HttpResponse HttpResponse::GzipBomb(int mebibytes) {
+	auto result = HttpResponse();
+	result.headers.push_back({ "Content-Encoding", "gzip" });
+	result.headers.push_back({ "Content-Type", "application/json" });
+	result.body = GzipOfZeros(mebibytes);
 	return result;
 }
 

@@ -75,6 +75,12 @@ struct HttpResponse {
 		int status,
 		const QByteArray &location);
 	[[nodiscard]] static HttpResponse Status(int status);
+	// A gzip stream of zeros that inflates to that many mebibytes, about a
+	// thousandth of their size, made in a fraction of a second.
+	[[nodiscard]] static QByteArray GzipOfZeros(int mebibytes);
+	// Such a body marked "Content-Encoding: gzip", whatever the request
+	// asked for.
+	[[nodiscard]] static HttpResponse GzipBomb(int mebibytes);
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest &request)>;

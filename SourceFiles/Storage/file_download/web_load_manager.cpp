@@ -1,5 +1,7 @@
 #include "Storage/file_download/web_load_manager.h"
 
+#include "Storage/file_download/plain_reply.h"
+
 #include "base/algorithm.h"
 #include "base/invoke_queued.h"
 #include "base/logs.h"
@@ -198,6 +200,7 @@ gsl::not_null<QNetworkReply*> WebLoadManager::send(
 		const QString &url) {
 	auto request = QNetworkRequest(QUrl(url, QUrl::TolerantMode));
 	request.setRawHeader("Connection", "close");
+	Storage::AskPlainBody(request);
 	const auto result = gsl::not_null<QNetworkReply*>(_network->get(request));
 	const auto handleProgress = [=, this](qint64 ready, qint64 total) {
 		progress(id, result, ready, total);
@@ -247,9 +250,14 @@ void WebLoadManager::progress(
 		: 0;
 	if (!statusAttribute.isValid()) {
 		notify(id, reply, ready, total);
+	} else if (Storage::HasEncodedBody(reply)) {
+		LOG(("Network Error: "
+			"Encoded body refused in WebLoadManager::onProgress(): %1"
+			).arg(reply->url().toString()));
+		failed(id, reply);
 	} else if (status == 301 || status == 302) {
 		redirect(id, reply);
-	} else if (status == 200 || status == 206 || status == 416) {
+	} else if (status == 200 || status == 206) {
 		notify(id, reply, ready, total);
 	} else {
 		LOG(("Network Error: "

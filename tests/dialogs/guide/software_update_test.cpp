@@ -393,6 +393,11 @@ TEST_F(SoftwareUpdateTest, PackageChecksOnTheLoopback) {
 		}, deb, Failure::None, Failure::None },
 		{ "oversize", [&] { serve("/p/korvid.deb", valid); }, deb,
 			Failure::TooLarge, Failure::None, valid.size() - 1 },
+		{ "compressed", [&] {
+			server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+				return test::HttpResponse::GzipBomb(64);
+			});
+		}, deb, Failure::Transfer, Failure::None },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -416,6 +421,10 @@ TEST_F(SoftwareUpdateTest, PackageChecksOnTheLoopback) {
 		if (c.download == Failure::Insecure) {
 			EXPECT_EQ(plain.requests().size(), 0u);
 		}
+	}
+	// Asked for as it stands, so that nothing inflates it on the way.
+	for (const auto &request : server.requests()) {
+		EXPECT_EQ(request.header("accept-encoding"), "identity") << request.path.toStdString();
 	}
 }
 
