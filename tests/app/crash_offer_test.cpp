@@ -151,8 +151,12 @@ protected:
 		_environment.insert("QT_QPA_PLATFORM", "xcb");
 		_environment.insert("ASAN_OPTIONS", "detect_leaks=0");
 		// No session bus: no secret store either, the settings stay as
-		// they are.
-		_environment.remove("DBUS_SESSION_BUS_ADDRESS");
+		// they are. A bus address that leads nowhere, rather than none,
+		// so that D-Bus does not start a bus of its own on the display
+		// (dbus-x11's autolaunch), whose keyring would wait for a prompt.
+		_environment.insert(
+			"DBUS_SESSION_BUS_ADDRESS",
+			"unix:path=" + path("no-session-bus"));
 		_environment.remove("XDG_ACTIVATION_TOKEN");
 		writeLabel("label.korvid");
 		writeLabel("other.korvid");
