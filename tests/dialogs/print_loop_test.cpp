@@ -125,10 +125,15 @@ TEST_F(PrintLoopTest, CustomRange) {
 }
 
 TEST_F(PrintLoopTest, ButtonsHideWithTheLastJob) {
+	// The hiding is posted as the last job is dispatched: the last job
+	// waits for it, the earlier ones see the buttons as they are.
 	auto hiddenAt = std::vector<bool>();
-	onJob = [&](int, int) {
-		hiddenAt.push_back(loop->progress()
-			&& loop->progress()->pauseButton()->isHidden());
+	onJob = [&](int, int index) {
+		const auto hidden = [&] {
+			return loop->progress()
+				&& loop->progress()->pauseButton()->isHidden();
+		};
+		hiddenAt.push_back((index == 3) ? WaitLong(hidden) : hidden());
 	};
 	run(1, 1, 3);
 	ASSERT_TRUE(waitEnd());
