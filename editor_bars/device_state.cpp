@@ -55,17 +55,21 @@ void FitName(
 			continue;
 		}
 		// Broken at spaces only, every word whole, in two lines at most.
-		auto widest = 0;
+		auto count = 0;
+		auto line = QString();
+		auto whole = true;
 		for (const auto &word : text.split(' ', Qt::SkipEmptyParts)) {
-			widest = std::max(widest, metrics.horizontalAdvance(word));
+			whole = whole && (metrics.horizontalAdvance(word) <= room);
+			const auto longer = line.isEmpty() ? word : (line + ' ' + word);
+			if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+				++count;
+				line = word;
+			} else {
+				line = longer;
+			}
 		}
-		const auto broken = metrics.boundingRect(
-			QRect(0, 0, room, 10000),
-			Qt::TextWordWrap,
-			text);
-		const auto two = 2 * metrics.lineSpacing();
-		if (widest <= room && broken.height() <= two) {
-			show(two, true, text);
+		if (whole && count + 1 <= 2) {
+			show(2 * metrics.lineSpacing(), true, text);
 			return;
 		}
 	}
