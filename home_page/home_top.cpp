@@ -555,9 +555,11 @@ Navigation::ItemView::ItemView(int type, NavigationRightView *parent)
 		this);
 	_title->setFont(AppFont(Scaled(16), 57));
 	_subtitle->setFont(AppFont(Scaled(12), 50));
-	_title->setStyleSheet("QLabel{background: transparent; color: #1F2124;}");
-	_subtitle->setStyleSheet(
-		"QLabel{background: transparent; color: #53565A;}");
+	// The card's background picture is its own, not its labels'.
+	_title->setStyleSheet("QLabel{background: transparent; "
+		"border: 0px; border-image: none; color: #1F2124;}");
+	_subtitle->setStyleSheet("QLabel{background: transparent; "
+		"border: 0px; border-image: none; color: #53565A;}");
 	for (const auto label : { _title, _subtitle }) {
 		label->setWordWrap(true);
 		label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
