@@ -27,23 +27,56 @@ constexpr auto kNamePixels = 16;
 constexpr auto kNameMinPixels = 12;
 
 // Shows the text whole in the largest size from kNamePixels down that fits
-// the label's width; a text that fits at none is elided with a tool tip.
-void FitName(QLabel *label, const QString &text, int room) {
+// the label's width, on one line or, where the label may take two, broken
+// at words onto two; a text that fits at none is elided with a tool tip.
+void FitName(
+		QLabel *label,
+		const QString &text,
+		int room,
+		int lineHeight,
+		int lines) {
 	auto font = label->font();
+	const auto show = [&](int height, bool wrap, const QString &shown) {
+		label->setFont(font);
+		label->setWordWrap(wrap);
+		label->setFixedHeight(height);
+		label->setText(shown);
+		label->setToolTip((shown == text) ? QString() : text);
+	};
 	for (auto pixels = style::ConvertScale(kNamePixels);
 			pixels >= style::ConvertScale(kNameMinPixels);
 			--pixels) {
 		font.setPixelSize(pixels);
-		if (QFontMetrics(font).horizontalAdvance(text) <= room) {
-			label->setFont(font);
-			label->setText(text);
-			label->setToolTip(QString());
+		const auto metrics = QFontMetrics(font);
+		if (metrics.horizontalAdvance(text) <= room) {
+			show(lineHeight, false, text);
+			return;
+		} else if (lines < 2) {
+			continue;
+		}
+		// Broken at spaces only, every word whole, in two lines at most.
+		auto count = 0;
+		auto line = QString();
+		auto whole = true;
+		for (const auto &word : text.split(' ', Qt::SkipEmptyParts)) {
+			whole = whole && (metrics.horizontalAdvance(word) <= room);
+			const auto longer = line.isEmpty() ? word : (line + ' ' + word);
+			if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+				++count;
+				line = word;
+			} else {
+				line = longer;
+			}
+		}
+		if (whole && count + 1 <= 2) {
+			show(2 * metrics.lineSpacing(), true, text);
 			return;
 		}
 	}
-	label->setFont(font);
-	label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
-	label->setToolTip(text);
+	show(
+		lineHeight,
+		false,
+		QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
 }
 
 int S(int value) {
@@ -317,7 +350,9 @@ LeftBarDeviceState::LeftBarDeviceState(QWidget *parent)
 	_name->setFixedHeight(S(22));
 	// What the row leaves between the printer icon and the arrow.
 	_name->setFixedWidth(S(210) - 2 * S(12) - 2 * S(22) - 2 * S(4));
-	FitName(_name, Text(lng_device_connected_req), _name->width());
+	// Without a printer the status line is hidden: its room lets the
+	// request take a second line.
+	FitName(_name, Text(lng_device_connected_req), _name->width(), S(22), 2);
 
 	_status = new QLabel(this);
 	_status->setMargin(0);
@@ -368,7 +403,7 @@ void LeftBarDeviceState::syncPrinterState() {
 void LeftBarDeviceState::setConnect(const QString &displayName) {
 	_icon->setScaledContents(true);
 	_icon->setPixmap(QPixmap::fromImage(_openImage));
-	FitName(_name, displayName, _name->width());
+	FitName(_name, displayName, _name->width(), S(22), 1);
 	_status->show();
 	setStyleSheet(_connectedSheet);
 	_connected = true;
@@ -378,7 +413,7 @@ void LeftBarDeviceState::setConnect(const QString &displayName) {
 void LeftBarDeviceState::setDisConnect() {
 	_icon->setScaledContents(true);
 	_icon->setPixmap(QPixmap::fromImage(_closeImage));
-	FitName(_name, Text(lng_device_connected_req), _name->width());
+	FitName(_name, Text(lng_device_connected_req), _name->width(), S(22), 2);
 	_status->hide();
 	setStyleSheet(_disconnectedSheet);
 	_connected = false;

@@ -297,6 +297,8 @@ public:
 
 	void itemPressed(int type);
 	[[nodiscard]] ItemView *card(int index) const;
+	// Makes both cards as high as the texts of either need.
+	void equalizeCards();
 	// Takes the height the cards need at the current width.
 	void fitHeight();
 
@@ -316,12 +318,33 @@ public:
 	[[nodiscard]] int type() const {
 		return _type;
 	}
+	// Where the picture is drawn, and the width its texts take left of
+	// its drawing.
+	[[nodiscard]] QRect pictureRect() const;
+	[[nodiscard]] int textWidth() const;
+	// The height that holds the title and the subtitle, broken into
+	// lines where they need, and at least that of the design.
+	[[nodiscard]] int neededHeight() const;
+	void setCardHeight(int height);
+	[[nodiscard]] const QImage &icon() const {
+		return _icon;
+	}
+	[[nodiscard]] const QImage &illustration() const {
+		return _illustration;
+	}
+	[[nodiscard]] QLabel *titleLabel() const {
+		return _title;
+	}
+	[[nodiscard]] QLabel *subtitleLabel() const {
+		return _subtitle;
+	}
 
 protected:
 	void mousePressEvent(QMouseEvent *e) override;
 	void enterEvent(QEvent *e) override;
 	void leaveEvent(QEvent *e) override;
 	void paintEvent(QPaintEvent *e) override;
+	void resizeEvent(QResizeEvent *e) override;
 
 private:
 	QLabel *_title = nullptr;

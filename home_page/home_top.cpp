@@ -21,6 +21,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/push_button.h"
+#include "ui/widgets/toast.h"
 #include "widgets_extra/flow_layout.h"
 #include "widgets_extra/search_line_edit.h"
 #include "ui/window_shape.h"
@@ -63,6 +64,46 @@ constexpr auto kSearchGap = 16;
 
 void ShowLogin() {
 	ShowHomeLogin();
+}
+
+// The new-label cards' design sizes at 100 %.
+constexpr auto kCardSize = QSize(306, 118);
+constexpr auto kCardPicture = QSize(160, 118);
+constexpr auto kCardIcon = QSize(30, 30);
+
+// The resource file of a picture named without its extension, in the
+// variant for the screen, or the plain one where there is no variant.
+[[nodiscard]] QString PictureFile(const QString &name) {
+	const auto variant = Ui::imageName(name);
+	return QFileInfo::exists(variant) ? variant : (name + ".png");
+}
+
+// A picture of the design in the variant for the screen, whose logical
+// size is its design size at the interface scale.
+[[nodiscard]] QImage DesignPicture(const QString &name, QSize design) {
+	auto result = QImage(PictureFile(name));
+	if (!result.isNull() && design.width() > 0) {
+		result.setDevicePixelRatio(
+			result.width() / double(Scaled(design.width())));
+	}
+	return result;
+}
+
+// Where a picture's drawing starts from its left edge, in logical pixels:
+// the first column with a pixel not all but transparent.
+[[nodiscard]] int InkLeft(const QImage &image) {
+	if (image.isNull()) {
+		return 0;
+	}
+	const auto argb = image.convertToFormat(QImage::Format_ARGB32);
+	for (auto x = 0; x != argb.width(); ++x) {
+		for (auto y = 0; y != argb.height(); ++y) {
+			if (qAlpha(argb.pixel(x, y)) > 16) {
+				return int(x / argb.devicePixelRatio());
+			}
+		}
+	}
+	return int(argb.width() / argb.devicePixelRatio());
 }
 
 // The navigation's icon sits 13 from the left edge, the text after it.
@@ -432,6 +473,18 @@ Navigation::NavigationRightView(QWidget *parent)
 		_cards.push_back(card);
 		_layout->addWidget(card);
 	}
+	equalizeCards();
+}
+
+void Navigation::equalizeCards() {
+	// Both cards as high as the one whose texts need the most.
+	auto height = 0;
+	for (const auto card : _cards) {
+		height = std::max(height, card->neededHeight());
+	}
+	for (const auto card : _cards) {
+		card->setCardHeight(height);
+	}
 }
 
 void Navigation::resizeEvent(QResizeEvent *e) {
@@ -478,19 +531,22 @@ Navigation::ItemView::ItemView(int type, NavigationRightView *parent)
 , _type(type)
 , _navigation(parent) {
 	const auto background = (type == 1)
-		? QString(":/Homepage/new_editor_bg.png")
-		: QString(":/Homepage/new_cable_bg.png");
-	_illustration = QImage((type == 1)
-		? ":/Homepage/new_editor_ico1.png"
-		: ":/Homepage/new_cable_ico1.png");
-	_icon = QImage((type == 1)
-		? ":/Homepage/new_editor_ico2.png"
-		: ":/Homepage/new_cable_ico2.png");
+		? QString(":/Homepage/new_editor_bg")
+		: QString(":/Homepage/new_cable_bg");
+	_illustration = DesignPicture(
+		(type == 1)
+			? ":/Homepage/new_editor_ico1"
+			: ":/Homepage/new_cable_ico1",
+		kCardPicture);
+	_icon = DesignPicture(
+		(type == 1)
+			? ":/Homepage/new_editor_ico2"
+			: ":/Homepage/new_cable_ico2",
+		kCardIcon);
 	setAttribute(Qt::WA_StyledBackground);
-	setFixedSize(Scaled(306), Scaled(118));
 	setStyleSheet(QString("QWidget{border-image: url(%1) 0 0 0 0 "
 		"stretch stretch; border: none; border-radius: 8px;}").arg(
-			background));
+			PictureFile(background)));
 	_title = new QLabel(
 		Text(type == 1 ? lng_msg_1_9_0_1 : lng_new_cable_label),
 		this);
@@ -499,11 +555,66 @@ Navigation::ItemView::ItemView(int type, NavigationRightView *parent)
 		this);
 	_title->setFont(AppFont(Scaled(16), 57));
 	_subtitle->setFont(AppFont(Scaled(12), 50));
-	_title->setStyleSheet("QLabel{background: transparent; color: #1F2124;}");
-	_subtitle->setStyleSheet(
-		"QLabel{background: transparent; color: #53565A;}");
-	_title->move(Scaled(20), Scaled(60));
-	_subtitle->move(Scaled(20), Scaled(85));
+	// The card's background picture is its own, not its labels'.
+	_title->setStyleSheet("QLabel{background: transparent; "
+		"border: 0px; border-image: none; color: #1F2124;}");
+	_subtitle->setStyleSheet("QLabel{background: transparent; "
+		"border: 0px; border-image: none; color: #53565A;}");
+	for (const auto label : { _title, _subtitle }) {
+		label->setWordWrap(true);
+		label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+	}
+	setFixedSize(Scaled(kCardSize.width()), neededHeight());
+}
+
+QRect Navigation::ItemView::pictureRect() const {
+	return QRect(
+		width() - Scaled(kCardPicture.width()),
+		0,
+		Scaled(kCardPicture.width()),
+		Scaled(kCardPicture.height()));
+}
+
+int Navigation::ItemView::textWidth() const {
+	// The texts end a gap before the picture's drawing starts.
+	const auto right = Scaled(kCardSize.width())
+		- Scaled(kCardPicture.width())
+		+ InkLeft(_illustration)
+		- Scaled(8);
+	return std::max(right - Scaled(20), Scaled(40));
+}
+
+int Navigation::ItemView::neededHeight() const {
+	const auto room = textWidth();
+	const auto line = QFontMetrics(_title->font()).height();
+	const auto title = std::max(_title->heightForWidth(room), line);
+	const auto subtitle = std::max(
+		_subtitle->heightForWidth(room),
+		QFontMetrics(_subtitle->font()).height());
+	// The subtitle keeps its place below a title of one line.
+	const auto gap = std::max(Scaled(85) - Scaled(60) - line, 0);
+	const auto bottom = Scaled(60) + title + gap + subtitle;
+	return std::max(Scaled(kCardSize.height()), bottom + Scaled(16));
+}
+
+void Navigation::ItemView::setCardHeight(int height) {
+	setFixedSize(Scaled(kCardSize.width()), std::max(height, neededHeight()));
+}
+
+void Navigation::ItemView::resizeEvent(QResizeEvent *e) {
+	QWidget::resizeEvent(e);
+	const auto room = textWidth();
+	const auto line = QFontMetrics(_title->font()).height();
+	const auto title = std::max(_title->heightForWidth(room), line);
+	_title->setGeometry(Scaled(20), Scaled(60), room, title);
+	const auto gap = std::max(Scaled(85) - Scaled(60) - line, 0);
+	_subtitle->setGeometry(
+		Scaled(20),
+		Scaled(60) + title + gap,
+		room,
+		std::max(
+			_subtitle->heightForWidth(room),
+			QFontMetrics(_subtitle->font()).height()));
 }
 
 void Navigation::ItemView::mousePressEvent(QMouseEvent *e) {
@@ -531,17 +642,25 @@ void Navigation::ItemView::leaveEvent(QEvent *e) {
 void Navigation::ItemView::paintEvent(QPaintEvent *e) {
 	QWidget::paintEvent(e);
 	auto p = QPainter(this);
-	if (!_icon.isNull()) {
+	p.setRenderHint(QPainter::SmoothPixmapTransform);
+	// Both pictures at their design size at the interface scale: the
+	// icon at the top left, the top-left part of the picture at the right.
+	const auto draw = [&](const QImage &image, QRect target) {
+		const auto ratio = image.devicePixelRatio();
 		p.drawImage(
-			QPoint(Scaled(20), Scaled(16)),
-			_icon,
-			QRect(0, 0, Scaled(30), Scaled(30)));
+			QRectF(target),
+			image,
+			QRectF(0, 0, target.width() * ratio, target.height() * ratio));
+	};
+	if (!_icon.isNull()) {
+		draw(_icon, QRect(
+			Scaled(20),
+			Scaled(16),
+			Scaled(kCardIcon.width()),
+			Scaled(kCardIcon.height())));
 	}
 	if (!_illustration.isNull()) {
-		p.drawImage(
-			QPoint(width() - Scaled(160), 0),
-			_illustration,
-			QRect(0, 0, Scaled(160), Scaled(118)));
+		draw(_illustration, pictureRect());
 	}
 }
 

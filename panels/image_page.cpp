@@ -129,6 +129,7 @@ QImage MonoThumbnail(const QPixmap &preview) {
 
 Image::Image(QWidget *parent)
 : Page(parent)
+, _switchCaption(st::rightPage.captionLabel)
 , _title(new Ui::Label(
 	this,
 	Lang::details::Current(lng_image_in_use),
@@ -139,7 +140,7 @@ Image::Image(QWidget *parent)
 , _aspectTitle(new Ui::Label(
 	this,
 	Lang::details::Current(lng_msg_1_9_0_31),
-	st::rightPage.captionLabel))
+	_switchCaption))
 , _filterTitle(new Ui::Label(
 	this,
 	Lang::details::Current(lng_msg_1_9_0_27),
@@ -151,7 +152,7 @@ Image::Image(QWidget *parent)
 , _fillTitle(new Ui::Label(
 	this,
 	Lang::details::Current(lng_msg_1_9_0_29),
-	st::rightPage.captionLabel))
+	_switchCaption))
 , _lineWidthTitle(new Ui::Label(
 	this,
 	Lang::details::Current(lng_linewidthstyle_text),
@@ -166,6 +167,9 @@ Image::Image(QWidget *parent)
 , _fill(new Ui::SwitchButton(this, st::deviceDetail.switchButton))
 , _contrastBubble(new SliderWidget(this))
 , _lineWidthBubble(new SliderWidget(this)) {
+	for (const auto caption : { _aspectTitle.data(), _fillTitle.data() }) {
+		caption->setTextWrapMode(Qt::TextWordWrap);
+	}
 	_frame->setFixedSize(st::stickerStyle.size);
 	_frame->setStyleSheet(
 		"background: #F7F7F7;border: 1px solid #EAEBEF;border-radius: 4px;");
@@ -517,11 +521,30 @@ void Image::updateControlLayout() {
 	_picture->move((_frame->width() - _picture->width()) / 2, 17);
 	y = _frame->y() + _frame->height() + s;
 
-	_aspectTitle->setGeometryToLeft(m, y, captionWidth, _aspectTitle->height(), W);
-	_aspect->moveToLeft(W - _aspect->width() - 16, y, W);
+	// A caption ends a gap before its switch; a longer one takes a
+	// second line.
+	const auto switchLeft = W - _aspect->width() - 16;
+	const auto switchCaption = std::max(switchLeft - Scaled(8) - m, 1);
+	if (_switchCaption.maxWidth != switchCaption) {
+		const auto &base = st::rightPage.captionLabel;
+		_switchCaption.maxWidth = switchCaption;
+		_switchCaption.minWidth = std::min(base.minWidth, switchCaption);
+		_switchCaption.maxHeight = 2 * std::max(
+			_aspectTitle->lineHeight(),
+			base.minHeight);
+		_switchCaption.elide = Qt::ElideNone;
+		for (const auto caption : { _aspectTitle.data(), _fillTitle.data() }) {
+			// Sized anew from the text within the new bounds.
+			caption->setMinimumSize(1, base.minHeight);
+			caption->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+			caption->resizeWidget();
+		}
+	}
+	_aspectTitle->moveToLeft(m, y, W);
+	_aspect->moveToLeft(switchLeft, y, W);
 	y += _aspectTitle->height() + s;
 
-	_fillTitle->setGeometryToLeft(m, y, captionWidth, _fillTitle->height(), W);
+	_fillTitle->moveToLeft(m, y, W);
 	_fill->moveToLeft(W - _fill->width() - 16, y, W);
 	MoveToLeft(_warning, m, y + s + _fill->height(), W);
 	if (!_fillTitle->isHidden() || !_lineWidthTitle->isHidden()) {

@@ -2,6 +2,7 @@
 
 #include "panels/page.h"
 #include "panels/page_items.h"
+#include "styles/style_widgets.h"
 #include "ui/object_ptr.h"
 
 #include <QtCore/QPointer>
@@ -102,6 +103,9 @@ private:
 	void filterClicked(int filter);
 	void push(int kind, int newValue, int oldValue);
 
+	// The captions beside a switch: as wide as the switch leaves them,
+	// broken onto a second line where the text needs it.
+	style::Label _switchCaption;
 	object_ptr<Ui::Label> _title;
 	object_ptr<QLabel> _frame;
 	object_ptr<Ui::IconButton> _replace;

@@ -19,6 +19,7 @@
 #include "widgets_extra/number_picker.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
@@ -26,6 +27,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QStackedWidget>
 
 namespace RightBar {
@@ -51,6 +54,29 @@ const auto kAffixPattern = QString::fromUtf8("^[^"
 		"border: 1px solid #EAEBEF; background: #FFFFFF;}").arg(
 			name,
 			empty ? QStringLiteral("#CCCCCC") : QStringLiteral("#1F2124"));
+}
+
+// The width a line edit of the given width leaves for its text.
+[[nodiscard]] int PlaceholderRoom(QLineEdit *field, int width) {
+	// The field draws its text inside the style's contents rectangle,
+	// less its text margins and a margin of 2 on each side.
+	constexpr auto kInnerMargin = 2;
+	auto option = QStyleOptionFrame();
+	option.initFrom(field);
+	option.rect = QRect(0, 0, width, std::max(field->height(), 1));
+	option.lineWidth = field->hasFrame()
+		? field->style()->pixelMetric(
+			QStyle::PM_DefaultFrameWidth,
+			&option,
+			field)
+		: 0;
+	option.midLineWidth = 0;
+	option.state |= QStyle::State_Sunken;
+	const auto contents = field->style()->subElementRect(
+		QStyle::SE_LineEditContents,
+		&option,
+		field).marginsRemoved(field->textMargins());
+	return contents.width() - 2 * kInnerMargin;
 }
 
 // Fills a control without letting it report.
@@ -363,9 +389,6 @@ SerialNumber::Inner::Inner(QWidget *parent, SerialNumber *page, RightBar *bar)
 	const auto prompt = Lang::details::Current(lng_leftbar_serialNo_Prompt);
 	_prefix->setPlaceholderText(prompt);
 	_suffix->setPlaceholderText(prompt);
-	// The placeholder is elided in a narrow column.
-	_prefix->setToolTip(prompt);
-	_suffix->setToolTip(prompt);
 
 	_start->focusOutCallback = [this] { startCommit(); };
 	_increment->focusOutCallback = [this] { incrementCommit(); };
@@ -844,10 +867,29 @@ int SerialNumber::Inner::resizeGetHeight(int newWidth) {
 	_increment->setGeometry(m + column + gap, y, column, fieldHeight);
 	y += fieldHeight + rowSkip;
 
-	y += row(_prefixTitle.data(), _suffixTitle.data()) + titleSkip;
-	_prefix->setGeometry(m, y, column, fieldHeight);
-	_suffix->setGeometry(m + column + gap, y, column, fieldHeight);
-	y += fieldHeight + rowSkip;
+	// Prefix and suffix side by side while a column shows the whole
+	// placeholder; one under the other, each as wide as the page, where
+	// it would be cut.
+	const auto placeholder = _prefix->placeholderText();
+	if (QFontMetrics(_prefix->font()).elidedText(
+			placeholder,
+			Qt::ElideRight,
+			PlaceholderRoom(_prefix.data(), column)) == placeholder) {
+		y += row(_prefixTitle.data(), _suffixTitle.data()) + titleSkip;
+		_prefix->setGeometry(m, y, column, fieldHeight);
+		_suffix->setGeometry(m + column + gap, y, column, fieldHeight);
+		y += fieldHeight + rowSkip;
+	} else {
+		for (const auto &[title, field] : {
+				std::pair{ _prefixTitle.data(), _prefix.data() },
+				std::pair{ _suffixTitle.data(), _suffix.data() } }) {
+			const auto height = std::max(h, title->heightForWidth(full));
+			title->setGeometry(m, y, full, height);
+			y += height + titleSkip;
+			field->setGeometry(m, y, full, fieldHeight);
+			y += fieldHeight + rowSkip;
+		}
+	}
 
 	_lengthTitle->setGeometry(m, y, full, _lengthTitle->height());
 	y += _lengthTitle->height() + titleSkip;

@@ -37,6 +37,7 @@ programs=(
   "test_dialogs_guide dialogs/guide 1 *TextFit* KORVID_TEST_SCALE=200"
   "test_dialogs_identify dialogs/identify 2"
   "test_home_page home_page 4"
+  "test_home_page home_page 1 *HomeTextFit*:*NewLabelCards* KORVID_TEST_SCALE=200"
   "test_main_widget main_widget 4 -PrinterLabelSwitch.PromptOffersTheCatalogueStockThePrinterReports"
   "test_panels panels 6"
   "test_panels panels 3 *TextFit* KORVID_TEST_SCALE=200"

@@ -14,6 +14,7 @@
 #include "styles/style_window.h"
 #include "ui/style/style_core_scale.h"
 #include "support/own_label_text.h"
+#include "support/own_language_texts.h"
 #include "support/text_fit.h"
 
 #include <QtCore/QPointer>
@@ -39,7 +40,11 @@ protected:
 		window->resize(
 			std::max(window->width(), int(st::windowMinWidth)),
 			std::max(window->height(), int(st::windowMinHeight)));
-		test::SetFitChecks({ .scale = style::Scale() });
+		test::SetFitChecks({
+			.scale = style::Scale(),
+			.ownText = test::OwnLanguageTexts(
+				QString::fromLatin1(GetParam().file)),
+		});
 	}
 	void TearDown() override {
 		test::SetFitChecks({});

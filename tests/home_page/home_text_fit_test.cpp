@@ -1,11 +1,14 @@
-// Every text of the home page fits its room, or is elided with a tool tip,
-// in each language, in a wide and in the smallest window.
+// Every text of the home page fits its room, or is elided with a tool tip
+// where it is a name of the user's, in each language, in a wide and in the
+// smallest window: no text is drawn over a picture, a control or another
+// text. Run once at the usual scale and once at 200 % (KORVID_TEST_SCALE).
 #include "home_fixture.h"
 #include "Data/data_login_state.h"
 #include "dialogs/round_image_button.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
 #include "support/own_label_text.h"
+#include "support/own_language_texts.h"
 #include "support/text_fit.h"
 
 #include "ui/style/style_core_scale.h"
@@ -24,15 +27,26 @@ protected:
 	void SetUp() override {
 		Lang::GetInstance().loadFromCustomFile(
 			QString::fromLatin1(GetParam().file));
+		SetFitChecks({
+			.scale = style::Scale(),
+			.overlaps = true,
+			.covers = true,
+			.ownText = OwnLanguageTexts(QString::fromLatin1(GetParam().file)),
+		});
 	}
 	void TearDown() override {
+		SetFitChecks({});
 		Lang::GetInstance().loadFromCustomFile(
 			QString::fromLatin1(kFitLanguages[0].file));
 	}
 };
 
 TEST_P(HomeTextFit, WideAndSmallestWindow) {
-	for (const auto size : { QSize(1400, 900), QSize(820, 560) }) {
+	// A wide window and the smallest one, at the scale.
+	const auto scaled = [](int w, int h) {
+		return QSize(style::ConvertScale(w), style::ConvertScale(h));
+	};
+	for (const auto size : { scaled(1400, 900), scaled(820, 560) }) {
 		auto f = Fixture(size);
 		RunEvents(50);
 		for (const auto &problem : TextFitProblems(f.page(), ReadOwnLabel)) {

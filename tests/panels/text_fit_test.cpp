@@ -1,5 +1,6 @@
 // Every text of the property pages and of the position and size bar fits
-// its room, or is elided with a tool tip, in each language. Run once at
+// its room, or is elided with a tool tip where it is not one of the
+// program's own, in each language, and runs into no control beside it. Run once at
 // the usual scale and once at 200 % (KORVID_TEST_SCALE).
 #include "Graphics/Item/item_address.h"
 #include "Graphics/Item/item_barcode.h"
@@ -16,6 +17,7 @@
 #include "Graphics/widgets/item_base_info.h"
 #include "panel_fixture.h"
 #include "support/own_label_text.h"
+#include "support/own_language_texts.h"
 #include "support/text_fit.h"
 #include "support/wait_cap.h"
 #include "styles/style_GeneralLeftBar.h"
@@ -26,6 +28,8 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
@@ -142,7 +146,12 @@ class TextFit : public ::testing::TestWithParam<test::FitLanguage> {
 protected:
 	void SetUp() override {
 		test::SetScopeLanguage(QString::fromLatin1(GetParam().file));
-		test::SetFitChecks({ .scale = style::Scale() });
+		test::SetFitChecks({
+			.scale = style::Scale(),
+			.covers = true,
+			.ownText = test::OwnLanguageTexts(
+				QString::fromLatin1(GetParam().file)),
+		});
 	}
 	void TearDown() override {
 		test::SetFitChecks({});
@@ -262,6 +271,75 @@ TEST(TextFitWalk, FindsCutBrokenAndBareElidedTexts) {
 	broken.height = 100;
 	broken.width = metrics.horizontalAdvance("computer") - 4;
 	EXPECT_TRUE(test::TextFitProblem(broken, QString()).contains("word is cut"));
+}
+
+// The walk itself: texts of the program's own never elided, tool tip or
+// not; texts running into a control beside them or drawn over a picture
+// their parent paints.
+TEST(TextFitWalk, FindsOwnTextsElidedAndTextsOverControlsAndPictures) {
+	auto font = QFont();
+	font.setPixelSize(14);
+	const auto own = QString("Scale Proportionally");
+	test::SetFitChecks({
+		.covers = true,
+		.ownText = [=](const QString &text) { return text == own; },
+	});
+
+	// A parent painting a picture on its right half.
+	class Painted final : public QWidget {
+	public:
+		using QWidget::QWidget;
+	protected:
+		void paintEvent(QPaintEvent *e) override {
+			Q_UNUSED(e);
+			auto p = QPainter(this);
+			p.fillRect(rect(), Qt::white);
+			p.fillRect(width() / 2, 0, width() / 2, height(), Qt::black);
+		}
+	};
+	auto window = Painted();
+	window.resize(400, 200);
+	const auto label = new QLabel(own, &window);
+	label->setFont(font);
+	label->move(10, 10);
+	label->adjustSize();
+	const auto name = new QLabel("Shelf price", &window);
+	name->setFont(font);
+	name->setGeometry(10, 60, 150, 30);
+	window.show();
+	QApplication::processEvents();
+	EXPECT_TRUE(test::TextFitProblems(&window).isEmpty());
+
+	// Elided by its owner with the whole text in the tool tip: fine for a
+	// name, not for a text of the program's own.
+	const auto metrics = QFontMetrics(font);
+	name->setText(metrics.elidedText("Shelf price", Qt::ElideRight, 40));
+	name->setToolTip("Shelf price");
+	label->setText(metrics.elidedText(own, Qt::ElideRight, 60));
+	label->setToolTip(own);
+	auto problems = test::TextFitProblems(&window);
+	ASSERT_EQ(problems.size(), 1) << problems.join('\n').toStdString();
+	EXPECT_TRUE(problems[0].contains("program's own"));
+	label->setText(own);
+	label->setToolTip(QString());
+
+	// Into a switch beside it.
+	const auto control = new QWidget(&window);
+	control->setGeometry(label->x() + label->width() - 10, 10, 40, 20);
+	control->show();
+	problems = test::TextFitProblems(&window);
+	ASSERT_EQ(problems.size(), 1) << problems.join('\n').toStdString();
+	EXPECT_TRUE(problems[0].contains("runs into"));
+	control->move(label->x() + label->width() + 8, 10);
+	EXPECT_TRUE(test::TextFitProblems(&window).isEmpty());
+
+	// Over the parent's picture.
+	name->setText("Shelf price");
+	name->move(window.width() / 2 - 20, 60);
+	problems = test::TextFitProblems(&window);
+	ASSERT_EQ(problems.size(), 1) << problems.join('\n').toStdString();
+	EXPECT_TRUE(problems[0].contains("over a picture"));
+	test::SetFitChecks({});
 }
 
 // The walk itself: what it takes for widgets placed outside their window.

@@ -35,6 +35,7 @@ namespace test {
 		.wrapped = wrapped,
 		.anywhere = (label->textWrapMode() != Qt::TextWordWrap),
 		.lines = wrapped ? label->brokenLines() : QStringList(),
+		.align = label->alignment() & Qt::AlignHorizontal_Mask,
 	};
 }
 

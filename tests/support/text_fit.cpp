@@ -2,6 +2,8 @@
 
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+#include <QtGui/QRegion>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractScrollArea>
@@ -17,7 +19,9 @@
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QTextEdit>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace test {
 namespace {
@@ -336,6 +340,38 @@ auto Checks = FitChecks();
 // the lines of its text inside its room, others their whole face.
 [[nodiscard]] std::vector<QRect> InkRects(QWidget *widget, const ShownText &text) {
 	const auto label = qobject_cast<QLabel*>(widget);
+	const auto edit = qobject_cast<QLineEdit*>(widget);
+	if ((edit || text.align) && !text.wrapped && !label) {
+		// One line in the room, placed as the widget aligns it: a line
+		// edit in its contents, others across their face.
+		auto room = widget->rect();
+		if (edit) {
+			const auto inner = (widget->width() - text.width) / 2;
+			room.adjust(inner, 0, -inner, 0);
+		}
+		const auto align = QStyle::visualAlignment(
+			widget->layoutDirection(),
+			edit ? edit->alignment() : text.align);
+		const auto metrics = QFontMetricsF(text.font);
+		auto result = std::vector<QRect>();
+		for (const auto &line : text.shown.split('\n')) {
+			const auto w = std::min(
+				metrics.horizontalAdvance(line),
+				double(room.width()));
+			const auto left = (align & Qt::AlignRight)
+				? (room.right() + 1 - w)
+				: (align & Qt::AlignHCenter)
+				? (room.left() + (room.width() - w) / 2.)
+				: double(room.left());
+			const auto rect = QRectF(left, room.top(), w, room.height())
+				.toAlignedRect()
+				.intersected(room);
+			if (!rect.isEmpty()) {
+				result.push_back(rect.translated(widget->pos()));
+			}
+		}
+		return result;
+	}
 	if (!label
 		|| label->textFormat() == Qt::RichText
 		|| (label->textFormat() == Qt::AutoText
@@ -431,6 +467,131 @@ auto Checks = FitChecks();
 						.arg(Describe(inks[i].first), Describe(inks[j].first))
 						.arg(common.width())
 						.arg(common.height()));
+				}
+			}
+		}
+	}
+	return result;
+}
+
+// A shown widget without shown widgets of its own.
+[[nodiscard]] bool IsLeaf(QWidget *widget) {
+	for (const auto child : widget->findChildren<QWidget*>(
+			QString(),
+			Qt::FindDirectChildrenOnly)) {
+		if (!child->isWindow() && child->isVisibleTo(widget)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// The strongest step between neighbouring pixels inside the rectangle: a
+// plain or gently shaded background has none, a picture has edges.
+[[nodiscard]] int StrongestStep(const QImage &image, QRect rect) {
+	rect = rect.intersected(image.rect());
+	const auto step = [](QRgb a, QRgb b) {
+		return std::max({
+			std::abs(qRed(a) - qRed(b)),
+			std::abs(qGreen(a) - qGreen(b)),
+			std::abs(qBlue(a) - qBlue(b)),
+			std::abs(qAlpha(a) - qAlpha(b)),
+		});
+	};
+	auto result = 0;
+	for (auto y = rect.top(); y <= rect.bottom(); ++y) {
+		for (auto x = rect.left(); x <= rect.right(); ++x) {
+			const auto pixel = image.pixel(x, y);
+			if (x < rect.right()) {
+				result = std::max(result, step(pixel, image.pixel(x + 1, y)));
+			}
+			if (y < rect.bottom()) {
+				result = std::max(result, step(pixel, image.pixel(x, y + 1)));
+			}
+		}
+	}
+	return result;
+}
+
+// The step between neighbouring pixels from which a parent's own painting
+// under a text is a picture, not its background.
+constexpr auto kPictureStep = 64;
+
+// Texts drawn over a shown sibling that shows no text, or over a picture
+// their parent paints itself.
+[[nodiscard]] QStringList CoverProblems(
+		QWidget *root,
+		const TextReader &custom) {
+	auto result = QStringList();
+	auto parents = root->findChildren<QWidget*>();
+	parents.push_front(root);
+	for (const auto parent : parents) {
+		if (parent != root && !parent->isVisibleTo(root)) {
+			continue;
+		}
+		auto inks = std::vector<std::pair<QWidget*, std::vector<QRect>>>();
+		auto others = std::vector<QWidget*>();
+		for (const auto child : parent->findChildren<QWidget*>(
+				QString(),
+				Qt::FindDirectChildrenOnly)) {
+			if (child->isWindow()
+				|| !child->isVisibleTo(parent)
+				|| child->width() <= 0
+				|| child->height() <= 0) {
+				continue;
+			}
+			if (const auto text = Read(child, custom)) {
+				inks.emplace_back(child, InkRects(child, *text));
+			} else if (IsLeaf(child)) {
+				others.push_back(child);
+			}
+		}
+		if (inks.empty()) {
+			continue;
+		}
+		for (const auto &[widget, rects] : inks) {
+			for (const auto other : others) {
+				auto common = QRect();
+				for (const auto &rect : rects) {
+					common |= rect.intersected(other->geometry());
+				}
+				if (!common.isEmpty()) {
+					result.push_back(QStringLiteral(
+						"%1 runs into %2 in %3x%4 px")
+						.arg(Describe(widget), Describe(other))
+						.arg(common.width())
+						.arg(common.height()));
+				}
+			}
+		}
+		// The parent's own painting, its children left out.
+		auto region = QRegion();
+		for (const auto &[widget, rects] : inks) {
+			for (const auto &rect : rects) {
+				region += rect;
+			}
+		}
+		auto own = QImage(parent->size(), QImage::Format_ARGB32_Premultiplied);
+		own.fill(Qt::transparent);
+		// The region's corner lands on the offset given.
+		parent->render(
+			&own,
+			region.boundingRect().topLeft(),
+			region,
+			QWidget::DrawWindowBackground);
+		for (const auto &[widget, rects] : inks) {
+			for (const auto &rect : rects) {
+				const auto step = StrongestStep(own, rect);
+				if (step >= kPictureStep) {
+					result.push_back(QStringLiteral(
+						"%1: text drawn over a picture of %2 at %3,%4 %5x%6")
+						.arg(Describe(widget))
+						.arg(QString::fromLatin1(parent->metaObject()->className()))
+						.arg(rect.x())
+						.arg(rect.y())
+						.arg(rect.width())
+						.arg(rect.height()));
+					break;
 				}
 			}
 		}
@@ -649,7 +810,20 @@ QStringList TextFitProblems(QWidget *root, const TextReader &custom) {
 		if (!text) {
 			continue;
 		}
-		auto problem = TextFitProblem(*text, ToolTipOf(widget));
+		const auto tip = ToolTipOf(widget);
+		auto problem = TextFitProblem(*text, tip);
+		if (problem.isEmpty() && Checks.ownText) {
+			// Elided by the walk's measure or by its owner, who keeps the
+			// whole text in the tool tip.
+			const auto elided = (text->shown != text->full)
+				|| (text->shown.endsWith(kEllipsis)
+					&& !Checks.ownText(text->shown));
+			if (elided
+				&& (Checks.ownText(text->full) || Checks.ownText(tip))) {
+				problem = QStringLiteral(
+					"a text of the program's own is elided");
+			}
+		}
 		if (problem.isEmpty() && !text->wrapped) {
 			problem = ClipProblem(widget, root, *text);
 		}
@@ -661,7 +835,13 @@ QStringList TextFitProblems(QWidget *root, const TextReader &custom) {
 				.arg(Describe(widget), text->shown, problem));
 		}
 	}
-	return Checks.overlaps ? (result + OverlapProblems(root, custom)) : result;
+	if (Checks.overlaps) {
+		result += OverlapProblems(root, custom);
+	}
+	if (Checks.covers) {
+		result += CoverProblems(root, custom);
+	}
+	return result;
 }
 
 } // namespace test

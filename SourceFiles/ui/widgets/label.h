@@ -36,6 +36,10 @@ public:
 	[[nodiscard]] int lineHeight() const {
 		return _lineHeight;
 	}
+	// The alignment of the text, as its style gives it.
+	[[nodiscard]] Qt::Alignment alignment() const {
+		return Qt::Alignment(_st.align);
+	}
 	// The lines the text is painted in; broken by words they come out
 	// even, so that the last one never holds a lone word.
 	[[nodiscard]] QStringList brokenLines() const;
