@@ -328,6 +328,22 @@ TEST(QrCode, CornerResizeGivesTheSymbolsSizeKeptBySaving) {
 	}
 }
 
+TEST(QrCode, CornerResizeSnapsNoModuleAway) {
+	// An edge of another element just inside the symbol's: snapping the
+	// right edge onto it would take a module off every one.
+	auto canvas = Canvas(QSizeF(400., 300.));
+	const auto code = canvas.add(
+		std::make_unique<QrCode>(QPointF(), false, false, false, nullptr),
+		QRectF(100., 100., 80., 80.));
+	const auto before = code->sceneContentRect();
+	ASSERT_EQ(before.width(), 63.);
+	canvas.add(std::make_unique<PlainElement>(), QRectF(before.right() - 2., 200., 40., 40.));
+	canvas.click(before.center());
+	ASSERT_TRUE(code->isSelected());
+	canvas.drag(before.bottomRight(), before.bottomRight() + QPointF(6., 6.));
+	EXPECT_EQ(code->sceneContentRect(), before);
+}
+
 TEST(QrCode, StoredSizeBetweenModuleSizesSettlesOnce) {
 	// 90 stored, 21 modules: four dots each, the element 84 at its stored
 	// corner, and 84 from then on.
