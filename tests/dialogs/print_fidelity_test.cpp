@@ -13,14 +13,17 @@
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <numeric>
 #include <optional>
 
@@ -150,7 +153,13 @@ std::string ReadWithZXing(const QImage &image, F format) {
 	hints.setTryHarder(true);
 	hints.setReturnCodabarStartEnd(true);
 	hints.setMinLineCount(1);
-	const auto result = ZXing::ReadBarcode(view, hints);
+	auto result = ZXing::ReadBarcode(view, hints);
+	if (!result.isValid() && format == F::DataMatrix) {
+		// ZXing 1.4 misses some upright Data Matrix symbols that its
+		// single-symbol mode finds.
+		hints.setIsPure(true);
+		result = ZXing::ReadBarcode(view, hints);
+	}
 	return result.isValid() ? result.text() : std::string();
 }
 
@@ -339,6 +348,230 @@ TEST_F(PrintFidelityTest, BarsStayWholeModulesAtEveryPosition) {
 						EXPECT_EQ(*zbar, c.zbar) << where << " (zbarimg)";
 					}
 				}
+			}
+		}
+	}
+}
+
+// The image of `area` with white around it: the quiet zone a reader needs.
+QImage QuietCrop(const QImage &page, const QRect &area, int margin) {
+	auto result = QImage(
+		area.size() + QSize(2 * margin, 2 * margin),
+		QImage::Format_Grayscale8);
+	result.fill(255);
+	auto painter = QPainter(&result);
+	painter.drawImage(QPoint(margin, margin), page.copy(area));
+	painter.end();
+	return result;
+}
+
+// The bounding box of the black dots inside `area`.
+QRect InkBox(const QImage &page, const QRect &area) {
+	auto result = QRect();
+	const auto inside = area.intersected(page.rect());
+	for (auto y = inside.top(); y <= inside.bottom(); ++y) {
+		const auto line = page.constScanLine(y);
+		for (auto x = inside.left(); x <= inside.right(); ++x) {
+			if (line[x] < 128) {
+				result |= QRect(x, y, 1, 1);
+			}
+		}
+	}
+	return result;
+}
+
+// The dots each module of a printed symbol takes, when every module takes
+// the same whole dots: the ink box is the modules' size and every change
+// of colour along a row or a column falls on a module's edge.
+std::optional<int> EqualModuleDots(
+		const QImage &page,
+		const QRect &symbol,
+		QSizeF modules) {
+	const auto across = int(std::lround(modules.width()));
+	const auto down = int(std::lround(modules.height()));
+	if (symbol.isEmpty()
+		|| symbol.width() % across
+		|| symbol.height() % down
+		|| symbol.width() / across != symbol.height() / down) {
+		return std::nullopt;
+	}
+	const auto module = symbol.width() / across;
+	for (auto y = 0; y != symbol.height(); ++y) {
+		const auto line = page.constScanLine(symbol.top() + y) + symbol.left();
+		const auto above = page.constScanLine(symbol.top() + std::max(y - 1, 0))
+			+ symbol.left();
+		for (auto x = 0; x != symbol.width(); ++x) {
+			const auto black = line[x] < 128;
+			if ((x % module && black != (line[x - 1] < 128))
+				|| (y % module && black != (above[x] < 128))) {
+				return std::nullopt;
+			}
+		}
+	}
+	return module;
+}
+
+// What a reader program reads in an image; nothing when it is missing.
+std::optional<std::string> ReadWithProgram(
+		const QString &name,
+		const QStringList &arguments,
+		const QImage &image) {
+	const auto program = QStandardPaths::findExecutable(name);
+	if (program.isEmpty()) {
+		return std::nullopt;
+	}
+	auto folder = QTemporaryDir();
+	const auto path = folder.filePath("code.png");
+	if (!image.save(path)) {
+		return std::string("(not saved)");
+	}
+	auto process = QProcess();
+	process.start(program, arguments + QStringList{ path });
+	process.waitForFinished(30000);
+	auto output = process.readAllStandardOutput();
+	while (output.endsWith('\n') || output.endsWith('\r')) {
+		output.chop(1);
+	}
+	return output.toStdString();
+}
+
+TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
+	// QR Codes at the lowest and highest level and Data Matrix, with a
+	// short, a 38-character and a 200-character content, printed at every
+	// size from 40 to 240 at both resolutions, on one label a size, every
+	// second size turned by 90 degrees.
+	struct Symbol {
+		int format = 0;
+		int level = 0;
+		F reader = F::None;
+		const char *name = "";
+	};
+	const Symbol symbols[] = {
+		{ 0, 0, F::QRCode, "QR-L" },
+		{ 0, 3, F::QRCode, "QR-H" },
+		{ 2, 0, F::DataMatrix, "DM" },
+	};
+	auto longText = std::string();
+	while (longText.size() < 200) {
+		longText += "Korvid lot " + std::to_string(1000 + longText.size()) + ", ";
+	}
+	longText.resize(200);
+	const std::string contents[] = {
+		"KV100042",
+		"https://korvid.example/l?id=1300&lot=7",
+		longText,
+	};
+	constexpr auto kCell = 260.;
+	constexpr auto kLabelMm = 100.f;
+	auto stock = header->label();
+	stock.width = kLabelMm;
+	stock.height = kLabelMm;
+	scene->setCurrentLabel(stock);
+	auto follow = QObject();
+	Dialog::InstallLabelPrinterDpi(&follow);
+	const auto zbar = !QStandardPaths::findExecutable("zbarimg").isEmpty();
+	const auto dmtx = !QStandardPaths::findExecutable("dmtxread").isEmpty();
+	// Set to print who read what, and to sweep in other steps; the pages
+	// go to a folder named in KORVID_CODE_PAGES.
+	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
+	const auto step = qEnvironmentVariableIntValue("KORVID_CODE_STEP");
+	auto &printer = plug(203);
+	for (const auto dpi : { 203, 300 }) {
+		ASSERT_TRUE(setResolution(printer, dpi));
+		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == dpi; }));
+		const auto scale = dpi / kEditorDpi;
+		for (auto size = 40; size <= 240; size += (step > 0) ? step : 10) {
+			clear();
+			const auto turned = ((size / 10) % 2) ? 90 : 0;
+			struct Placed {
+				const Symbol *symbol = nullptr;
+				const std::string *content = nullptr;
+				Graphics::Item::QrCode *element = nullptr;
+			};
+			auto placed = std::vector<Placed>();
+			for (auto row = 0; row != 3; ++row) {
+				for (auto column = 0; column != 3; ++column) {
+					const auto &symbol = symbols[column];
+					const auto &content = contents[row];
+					const auto c = Code{ 5, nullptr, symbol.format, content.c_str() };
+					auto record = Record(
+						c,
+						QPointF(10. + kCell * column, 10. + kCell * row),
+						size,
+						size);
+					record["errorCorrectionLevel"] = symbol.level;
+					record["rotationAngle"] = turned;
+					const auto element = dynamic_cast<Graphics::Item::QrCode*>(add(record));
+					ASSERT_NE(element, nullptr);
+					placed.push_back({ &symbol, &content, element });
+				}
+			}
+			const auto page = print(printer);
+			ASSERT_TRUE(page.has_value()) << size << " at " << dpi;
+			if (const auto folder = qEnvironmentVariable("KORVID_CODE_PAGES"); !folder.isEmpty()) {
+				page->save(QDir(folder).filePath(QString("%1-%2.png").arg(dpi).arg(size)));
+			}
+			// The head centres the label.
+			const auto left = (page->width()
+				- int(std::lround(kLabelMm * dpi / 25.4))) / 2;
+			if (table) {
+				std::cout << dpi << " dpi, " << size << ", " << turned << ":";
+			}
+			for (const auto &one : placed) {
+				const auto symbol = one.symbol;
+				const auto &content = one.content;
+				const auto element = one.element;
+				const auto where = ::testing::Message() << symbol->name << ", "
+					<< content->size() << " characters, " << size << " at "
+					<< dpi << " dpi, turned " << turned;
+				const auto modules = element->symbolModules();
+				ASSERT_FALSE(modules.isEmpty()) << where;
+				// Where the editor shows the symbol, in the page's dots,
+				// with a few dots around for rounding.
+				const auto shown = element->sceneContentRect();
+				const auto area = QRect(
+					QPoint(
+						left + int(std::floor(shown.left() * scale)) - 3,
+						int(std::floor(shown.top() * scale)) - 3),
+					QPoint(
+						left + int(std::ceil(shown.right() * scale)) + 3,
+						int(std::ceil(shown.bottom() * scale)) + 3));
+				const auto symbolBox = InkBox(*page, area);
+				const auto module = EqualModuleDots(*page, symbolBox, modules);
+				EXPECT_TRUE(module.has_value()) << where << ": "
+					<< symbolBox.width() << " x " << symbolBox.height()
+					<< " dots for " << modules.width() << " modules";
+				const auto dots = module.value_or(0);
+				const auto crop = QuietCrop(*page, symbolBox, std::max(4 * dots, 8));
+				auto readers = std::vector<std::string>();
+				const auto expect = [&](const std::string &name, const std::optional<std::string> &read) {
+					if (read && *read == *content) {
+						readers.push_back(name);
+					}
+				};
+				expect("ZXing", ReadWithZXing(crop, symbol->reader));
+				if (symbol->reader == F::QRCode && zbar) {
+					expect("zbar", ReadWithProgram("zbarimg", { "-q", "--raw" }, crop));
+				} else if (symbol->reader == F::DataMatrix && dmtx) {
+					expect("dmtxread", ReadWithProgram("dmtxread", { "-n", "-m", "5000" }, crop));
+				}
+				const auto tools = 1 + ((symbol->reader == F::QRCode) ? zbar : dmtx);
+				if (dots >= 2) {
+					EXPECT_EQ(int(readers.size()), tools) << where << ", "
+						<< dots << " dots a module, read by " << readers.size();
+				} else if (symbol->reader == F::QRCode) {
+					EXPECT_FALSE(readers.empty()) << where << ", one dot a module";
+				}
+				if (table) {
+					std::cout << " " << symbol->name << "/" << content->size()
+						<< "=" << dots << ":";
+					for (const auto &name : readers) {
+						std::cout << name[0];
+					}
+				}
+			}
+			if (table) {
+				std::cout << std::endl;
 			}
 		}
 	}

@@ -141,7 +141,9 @@ TEST(PropertyChangeTest, CodeContentByFirstElement) {
 		{ codeRect },
 		{ code->rect() });
 	qr->setText(QString(200, 'q'));
-	const auto qrNew = qrRect.adjusted(0, 0, 12, 12);
+	// The rectangle the longer content's symbol takes.
+	const auto qrNew = qr->rect();
+	ASSERT_NE(qrNew, qrRect);
 	change->onContentChanged(
 		{ qr, code },
 		{ "old", "2222222222" },

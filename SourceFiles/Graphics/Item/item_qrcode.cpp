@@ -43,6 +43,10 @@ constexpr auto kMarkShare = 0.4;
 	return qFuzzyCompare(a, b) || (qFuzzyIsNull(a) && qFuzzyIsNull(b));
 }
 
+[[nodiscard]] bool SameSize(QSizeF a, QSizeF b) {
+	return Same(a.width(), b.width()) && Same(a.height(), b.height());
+}
+
 void SetUpZint(
 		Zint::QZint &zint,
 		QrcodeFormat format,
@@ -70,14 +74,20 @@ public:
 	QrcodeFormat format = QrcodeFormat::QR;
 	QrcodeErrLevel level = QrcodeErrLevel::Low;
 	QImage image;
-	QSize imageUnits;
+	QSizeF imageUnits;
 	bool freeZoom = false;
+	// The frame a QR Code or Data Matrix was last asked to fit, and the
+	// paint size its symbol settled on there: a render of the settled
+	// size (a new content, another printer) fits the frame asked for, so
+	// the element does not shrink from one render to the next.
+	QSizeF asked;
+	QSizeF settled;
 
 	Zint::QZint zint;
 	double dotsPerUnit = 1.;
 	// What the kept image was rendered for.
 	int renderedGeneration = -1;
-	QSize renderedRequest;
+	QSizeF renderedRequest;
 	double renderedDots = 0.;
 	bool renderedFreeZoom = false;
 	int deferred = 0;
@@ -189,7 +199,7 @@ QImage QrCode::image() const {
 }
 
 QSizeF QrCode::imageSize() const {
-	return QSizeF(_impl->imageUnits);
+	return _impl->imageUnits;
 }
 
 QSizeF QrCode::symbolModules() const {
@@ -343,16 +353,16 @@ void QrCode::updatePaintRect() {
 	updateCode(QRectF());
 }
 
-QImage QrCode::createQrCodeUseZint(QSize &size) {
+QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 	auto &impl = *_impl;
 	const auto format = drawnFormat();
 	const auto square = (format != QrcodeFormat::PDF417);
 	if (square) {
 		size.setHeight(size.width());
 	}
-	if (size.width() <= 0 || (!square && size.height() <= 0)) {
+	if (size.width() <= 0. || (!square && size.height() <= 0.)) {
 		impl.image = QImage();
-		impl.imageUnits = QSize();
+		impl.imageUnits = QSizeF();
 		return impl.image;
 	}
 	auto &zint = impl.zint;
@@ -372,28 +382,51 @@ QImage QrCode::createQrCodeUseZint(QSize &size) {
 	impl.renderedDots = impl.dotsPerUnit;
 	impl.renderedFreeZoom = impl.freeZoom;
 	impl.image = QImage();
-	impl.imageUnits = QSize();
+	impl.imageUnits = QSizeF();
 	if (!zint.encode()) {
 		return impl.image;
 	}
 	const auto vw = zint.vectorWidth();
 	const auto vh = zint.vectorHeight();
-	auto width = size.width();
+	if (square) {
+		// Every module takes the same whole dots, the most that fit the
+		// frame and at least one; the image is the symbol, nothing around.
+		const auto frame = std::max(
+			int(std::lround(size.width() * impl.dotsPerUnit)),
+			1);
+		const auto module = std::max(
+			int(std::floor(frame / double(std::max(vw, vh)))),
+			1);
+		const auto dots = QSize(
+			int(std::lround(vw)) * module,
+			int(std::lround(vh)) * module);
+		const auto layout = Zint::DotLayout{
+			.moduleWidth = module,
+			.moduleHeight = module,
+		};
+		impl.image = Zint::PaintWholeDots(
+			zint,
+			dots,
+			layout,
+			std::move(impl.image));
+		if (!impl.image.isNull()) {
+			impl.imageUnits = QSizeF(dots) / impl.dotsPerUnit;
+			size = impl.imageUnits;
+		}
+		return impl.image;
+	}
+	auto width = int(size.width());
 	auto height = std::max(qRound(width * vh / vw), 1);
 	if (impl.freeZoom
-		&& size.height() > 0
+		&& size.height() > 0.
 		&& size.height() != size.width()) {
-		height = size.height();
+		height = int(size.height());
 		width = std::max(qRound(height * vw / vh), 1);
 	}
 	const auto dots = QSize(
 		std::max(int(std::lround(width * impl.dotsPerUnit)), 1),
 		std::max(int(std::lround(height * impl.dotsPerUnit)), 1));
-	if (square) {
-		// A matrix symbol fills its frame, on the canvas as on the label;
-		// its modules keep whole dots, some of them one dot larger.
-		impl.image = Zint::PaintFilled(zint, dots, std::move(impl.image));
-	} else if (const auto layout = Zint::FitWholeDots(QSizeF(vw, vh), dots, true)) {
+	if (const auto layout = Zint::FitWholeDots(QSizeF(vw, vh), dots, true)) {
 		// The rows of a PDF417 are read across like bars: every module
 		// keeps the same whole dots.
 		impl.image = Zint::PaintWholeDots(
@@ -405,7 +438,7 @@ QImage QrCode::createQrCodeUseZint(QSize &size) {
 		// Less than a dot per module: the symbol is stretched.
 		impl.image = Zint::PaintStretched(zint, dots);
 	}
-	impl.imageUnits = QSize(width, height);
+	impl.imageUnits = QSizeF(width, height);
 	size = impl.imageUnits;
 	return impl.image;
 }
@@ -425,10 +458,12 @@ void QrCode::updateCode(QRectF r) {
 			return;
 		}
 	}
+	auto &impl = *_impl;
+	if (!SameSize(r.size(), impl.settled)) {
+		impl.asked = r.size();
+	}
 	const auto bounds = boundingRect();
 	const auto paint = paintRect();
-	const auto w = int(r.width() - 2. * Inset());
-	const auto h = int(r.height() - 2. * InsetV());
 	const auto format = drawnFormat();
 	if (!canShowContent()) {
 		auto height = bounds.height();
@@ -444,31 +479,46 @@ void QrCode::updateCode(QRectF r) {
 		update();
 		return;
 	}
-	auto requested = (format == QrcodeFormat::PDF417 && !_impl->freeZoom)
-		? QSize(w, 1)
-		: QSize(w, h);
+	auto requested = QSizeF();
+	if (format == QrcodeFormat::PDF417) {
+		const auto w = int(r.width() - 2. * Inset());
+		const auto h = int(r.height() - 2. * InsetV());
+		requested = impl.freeZoom ? QSizeF(w, h) : QSizeF(w, 1.);
+	} else {
+		requested = QSizeF(
+			impl.asked.width() - 2. * Inset(),
+			impl.asked.height() - 2. * InsetV());
+	}
 	const auto image = createQrCodeUseZint(requested);
-	if (requested.width() <= 0 || requested.height() <= 0 || image.isNull()) {
+	if (requested.width() <= 0. || requested.height() <= 0. || image.isNull()) {
 		// A symbol zint cannot make leaves the rectangle as it is.
 		update();
 		return;
 	}
 	const auto wanted = QSizeF(
-		_impl->imageUnits.width() + 2. * Inset(),
-		_impl->imageUnits.height() + 2. * InsetV());
-	if (Same(wanted.width(), paint.width()) && Same(wanted.height(), paint.height())) {
+		impl.imageUnits.width() + 2. * Inset(),
+		impl.imageUnits.height() + 2. * InsetV());
+	impl.settled = wanted;
+	if (SameSize(wanted, paint.size())) {
 		update();
 		return;
 	}
 	// The bindable base adds the tab of a bound element below the handle.
 	const auto size = QSizeF(wanted.width() + Handle(), wanted.height() + Handle());
+	// A corner dragged by the user keeps the opposite corner in place.
+	auto x = bounds.x();
 	auto y = bounds.y();
 	if (pressed
 		&& (currentPart == DirectPart::TopLeft
 			|| currentPart == DirectPart::TopRight)) {
 		y -= size.height() - bounds.height();
 	}
-	setRect(QRectF(QPointF(bounds.x(), y), size), false);
+	if (pressed
+		&& (currentPart == DirectPart::TopLeft
+			|| currentPart == DirectPart::BottomLeft)) {
+		x -= size.width() - bounds.width();
+	}
+	setRect(QRectF(QPointF(x, y), size), false);
 	update();
 }
 

@@ -80,10 +80,13 @@ public:
 	void takeRect(const QRectF &rect);
 
 	// Renders for the size (scene units); QR Code and Data Matrix take the
-	// width as the height. Gives the image and sets `size` to its size.
-	QImage createQrCodeUseZint(QSize &size);
+	// width as the height and give every module the same whole dots, the
+	// most that fit and at least one. Gives the image and sets `size` to
+	// its size.
+	QImage createQrCodeUseZint(QSizeF &size);
 	// Re-renders for the rectangle (the paint rectangle when empty) and
-	// fits the element to the symbol.
+	// fits the element to the symbol. A QR Code or Data Matrix given the
+	// size its symbol settled on renders for the frame asked before it.
 	void updateCode(QRectF rect);
 	void drawEmptyBg(QPainter *painter);
 

@@ -843,50 +843,6 @@ QImage PaintWholeDotsAcross(
 	return result;
 }
 
-QImage PaintFilled(QZint &symbol, QSize dots, QImage reuse) {
-	if (!symbol.encode() || dots.isEmpty()) {
-		return QImage();
-	}
-	const auto across = double(symbol.vectorWidth());
-	const auto down = double(symbol.vectorHeight());
-	// Module edge m at the dot nearest to its share of the image.
-	const auto x = [&](int m) {
-		return int(std::lround(m * dots.width() / across));
-	};
-	const auto y = [&](int m) {
-		return int(std::lround(m * dots.height() / down));
-	};
-	const auto place = [&](const QRect &modules) {
-		const auto left = x(modules.x());
-		const auto top = y(modules.y());
-		return QRect(
-			left,
-			top,
-			x(modules.x() + modules.width()) - left,
-			y(modules.y() + modules.height()) - top);
-	};
-	const auto &modules = symbol.moduleBars();
-	const auto &bars = symbol.bars();
-	const auto fg = symbol.fgColor();
-	const auto bg = symbol.bgColor();
-	if (PlainColor(fg) && PlainColor(bg)) {
-		auto dotted = std::vector<DotBar>();
-		dotted.reserve(modules.size());
-		for (auto i = size_t(0); i != modules.size(); ++i) {
-			dotted.push_back({ place(modules[i]), bars[i].background });
-		}
-		auto result = DotImage(dots, std::move(reuse));
-		FillBands(result, dotted, fg, bg);
-		return result;
-	}
-	auto result = TransparentImage(dots, std::move(reuse));
-	auto filler = DotFiller(result);
-	for (auto i = size_t(0); i != modules.size(); ++i) {
-		filler.fill(place(modules[i]), bars[i].background ? bg : fg);
-	}
-	return result;
-}
-
 QImage PaintStretched(QZint &symbol, QSize size) {
 	auto result = QImage(size, QImage::Format_ARGB32_Premultiplied);
 	result.fill(Qt::transparent);

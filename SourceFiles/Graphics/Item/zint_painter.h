@@ -177,15 +177,6 @@ struct DotLayout {
 	int guardRows,
 	QImage reuse = QImage());
 
-// A symbol filling an image of `dots` from edge to edge, antialiasing
-// off: each module takes whole dots, the modules of a row or a column
-// differing by one dot at most. The pixels of `reuse` are painted on when
-// they fit.
-[[nodiscard]] QImage PaintFilled(
-	QZint &symbol,
-	QSize dots,
-	QImage reuse = QImage());
-
 // A symbol stretched over a transparent image of `size`, antialiasing
 // off: the fallback when a module gets less than one dot.
 [[nodiscard]] QImage PaintStretched(QZint &symbol, QSize size);

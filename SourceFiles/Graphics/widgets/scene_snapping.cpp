@@ -1,6 +1,7 @@
 #include "Graphics/widgets/scene_snapping.h"
 
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "ui/style/style_core_scale.h"
@@ -513,6 +514,13 @@ void SceneSnapping::scale(bool toElements) {
 	if (element->ID() == int(Type::Line)
 		|| element->ID() == int(Type::Table)
 		|| element->getIsMirrorSelected()) {
+		return;
+	}
+	// A QR Code or Data Matrix takes the size of its symbol, in whole
+	// modules: an edge moved onto a line would only give it one module
+	// less.
+	if (const auto code = dynamic_cast<Item::QrCode*>(element);
+		code && code->codeFormat() != int(Item::QrcodeFormat::PDF417)) {
 		return;
 	}
 	const auto part = element->toLogicDirectPart(handle);

@@ -3,6 +3,8 @@
 #include "Graphics/Item/code_image.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_qrcode.h"
+#include "Graphics/graphics_hooks.h"
+#include "Graphics/widgets/graphics_scene.h"
 #include "core/graphics_type.h"
 
 #include <ZXing/BitMatrix.h>
@@ -34,6 +36,15 @@ nlohmann::json Record(nlohmann::json codes, const QString &content, int level = 
 	};
 }
 
+// Where a record puts its element: x, y, width and height.
+std::vector<double> Geometry(const nlohmann::json &record) {
+	auto result = std::vector<double>();
+	for (const auto key : { "x", "y", "width", "height" }) {
+		result.push_back(record[key].get<double>());
+	}
+	return result;
+}
+
 std::unique_ptr<QrCode> Read(const nlohmann::json &record) {
 	return std::make_unique<QrCode>(record, 1.f, false, false, false, nullptr);
 }
@@ -44,9 +55,10 @@ TEST(QrCode, NewElement) {
 	EXPECT_EQ(code.format(), QrcodeFormat::QR);
 	EXPECT_EQ(code.errLevel(), QrcodeErrLevel::Low);
 	EXPECT_FALSE(code.isFreeZoom());
-	EXPECT_EQ(code.paintRect().size(), QSizeF(80., 80.));
-	EXPECT_EQ(code.imageSize(), QSizeF(80., 80.));
+	// 21 modules of three dots: the most that fit 80.
 	EXPECT_EQ(code.symbolModules(), QSizeF(21., 21.));
+	EXPECT_EQ(code.paintRect().size(), QSizeF(63., 63.));
+	EXPECT_EQ(code.imageSize(), QSizeF(63., 63.));
 	EXPECT_EQ(code.pos(), QPointF(5., 6.));
 }
 
@@ -73,7 +85,8 @@ TEST(QrCode, RecordKeys) {
 	EXPECT_EQ(QrCode::ZintOption(QrcodeFormat::PDF417, QrcodeErrLevel::Low), 2);
 	EXPECT_EQ(QrCode::ZintOption(QrcodeFormat::DataMatrix, QrcodeErrLevel::High), -1);
 
-	// Round trip: the geometry of the paint rectangle, the keys as read.
+	// Round trip: the geometry of the paint rectangle, the keys as read;
+	// 120 stored settles on 29 modules of four dots.
 	auto record = Record(0, "https://korvid.example", 3);
 	record["rotationAngle"] = 180;
 	record["zIndex"] = 5;
@@ -83,8 +96,8 @@ TEST(QrCode, RecordKeys) {
 	EXPECT_EQ(written["errorCorrectionLevel"], 3);
 	EXPECT_DOUBLE_EQ(written["x"].get<double>(), 30.);
 	EXPECT_DOUBLE_EQ(written["y"].get<double>(), 20.);
-	EXPECT_DOUBLE_EQ(written["width"].get<double>(), 120.);
-	EXPECT_DOUBLE_EQ(written["height"].get<double>(), 120.);
+	EXPECT_DOUBLE_EQ(written["width"].get<double>(), 116.);
+	EXPECT_DOUBLE_EQ(written["height"].get<double>(), 116.);
 	EXPECT_EQ(Json::Dump(Read(written)->serialization()), Json::Dump(written));
 
 	auto broken = record;
@@ -119,20 +132,21 @@ TEST(QrCode, ContentThatCannotBeShown) {
 
 TEST(QrCode, SizeFollowsTheSymbol) {
 	auto code = QrCode(QPointF(), false, false, false, nullptr);
-	// A paint rectangle of 200 x 120 becomes 200 x 200.
+	// A paint rectangle of 200 x 120 becomes the square of 21 modules of
+	// nine dots.
 	code.setRect(QRectF(0., 0., 200. + Handle(), 120. + Handle()), true);
-	EXPECT_EQ(code.paintRect().size(), QSizeF(200., 200.));
-	EXPECT_EQ(code.image().size(), QSize(200, 200));
+	EXPECT_EQ(code.paintRect().size(), QSizeF(189., 189.));
+	EXPECT_EQ(code.image().size(), QSize(189, 189));
 	// Bound to a column, the paint rectangle below the tab is square too.
 	auto bound = QrCode(QPointF(), true, false, false, nullptr);
 	bound.setRect(QRectF(0., 0., 200. + Handle(), 120. + Handle()), true);
-	EXPECT_EQ(bound.paintRect().size(), QSizeF(200., 200.));
+	EXPECT_EQ(bound.paintRect().size(), QSizeF(189., 189.));
 	// A PDF417 takes the height its proportions give.
 	code.setText("Korvid PDF417");
 	code.setFormat(QrcodeFormat::PDF417);
 	const auto modules = code.symbolModules();
 	ASSERT_FALSE(modules.isEmpty());
-	EXPECT_NEAR(code.paintRect().height(), 200. * modules.height() / modules.width(), 1.);
+	EXPECT_NEAR(code.paintRect().height(), 189. * modules.height() / modules.width(), 1.);
 
 	// The same format again renders and notifies; a locked element keeps
 	// its content.
@@ -161,47 +175,189 @@ QRect InkBox(const QImage &image) {
 	return result;
 }
 
-TEST(QrCode, SymbolFillsItsFrameInWholeDots) {
+// Whether a symbol's image is its modules and nothing more, each the same
+// `module` dots: every pixel opaque or transparent, the image the modules'
+// size, ink reaching every edge, and every change of colour along a row
+// or a column on a module's edge.
+::testing::AssertionResult EqualModules(
+		const QImage &image,
+		QSizeF modules,
+		int module) {
+	const auto size = QSize(
+		int(std::lround(modules.width())) * module,
+		int(std::lround(modules.height())) * module);
+	if (image.size() != size) {
+		return ::testing::AssertionFailure() << "image of " << image.width()
+			<< " x " << image.height() << " for " << size.width() << " x "
+			<< size.height();
+	} else if (InkBox(image) != image.rect()) {
+		return ::testing::AssertionFailure() << "ink short of the edges";
+	}
+	const auto ink = [&](int x, int y) {
+		const auto alpha = qAlpha(image.pixel(x, y));
+		return (alpha == 255) ? 1 : (alpha == 0) ? 0 : -1;
+	};
+	for (auto y = 0; y != size.height(); ++y) {
+		for (auto x = 0; x != size.width(); ++x) {
+			const auto here = ink(x, y);
+			if (here < 0) {
+				return ::testing::AssertionFailure() << "grey at " << x << ", " << y;
+			} else if ((x % module && here != ink(x - 1, y))
+				|| (y % module && here != ink(x, y - 1))) {
+				return ::testing::AssertionFailure() << "module edge at "
+					<< x << ", " << y << ", modules of " << module;
+			}
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+TEST(QrCode, ModulesTakeTheSameWholeDots) {
 	struct Case {
+		QrcodeFormat format;
+		QrcodeErrLevel level;
+		int length;
 		double side;
 		int dpi;
+		int module; // Dots a module gets.
 	};
-	// The new element, the smallest one, one between two module sizes,
-	// and the same for a printer of 300 dpi.
+	// The new element, the smallest, one just short of the next module
+	// size, one that fits four dots exactly (37 modules in 148 dots), at
+	// 203 and 300 dpi, and a symbol larger than its frame at one dot a
+	// module (77 modules in 40).
 	const Case cases[] = {
-		{ 80., 203 }, { 40., 203 }, { 90., 203 }, { 200., 203 },
-		{ 80., 300 }, { 40., 300 },
+		{ QrcodeFormat::QR, QrcodeErrLevel::Low, 9, 80., 203, 3 },
+		{ QrcodeFormat::QR, QrcodeErrLevel::Low, 9, 40., 203, 1 },
+		{ QrcodeFormat::QR, QrcodeErrLevel::Low, 9, 83., 203, 3 },
+		{ QrcodeFormat::QR, QrcodeErrLevel::Low, 9, 80., 300, 5 },
+		{ QrcodeFormat::QR, QrcodeErrLevel::High, 38, 100., 300, 4 },
+		{ QrcodeFormat::QR, QrcodeErrLevel::High, 200, 40., 203, 1 },
+		{ QrcodeFormat::QR, QrcodeErrLevel::High, 200, 251., 203, 3 },
+		{ QrcodeFormat::DataMatrix, QrcodeErrLevel::Low, 38, 90., 203, 4 },
+		{ QrcodeFormat::DataMatrix, QrcodeErrLevel::Low, 200, 240., 300, 8 },
 	};
 	for (const auto &c : cases) {
 		auto hooks = Graphics::EditorHooks();
 		hooks.labelPrinterDpi = [=] { return c.dpi; };
 		const auto guard = HooksGuard(hooks);
 		auto code = QrCode(QPointF(), false, false, false, nullptr);
+		code.setFormat(c.format);
+		code.setErrLevel(c.level);
+		code.setText(QString(c.length, 'k'));
 		code.setRect(QRectF(0., 0., c.side + Handle(), c.side + Handle()), true);
-		const auto where = ::testing::Message() << c.side << " at " << c.dpi;
-		EXPECT_EQ(code.paintRect().size(), QSizeF(c.side, c.side)) << where;
-		const auto image = code.image();
-		const auto dots = int(std::lround(c.side * c.dpi / 203.));
-		ASSERT_EQ(image.size(), QSize(dots, dots)) << where;
-		// Finder patterns stand in three corners: the ink reaches every
-		// edge of the frame.
-		EXPECT_EQ(InkBox(image), image.rect()) << where;
-		// Every pixel is a module or nothing, and the modules of the top
-		// row (the finder's 7, then the rest) take whole dots, one more
-		// for some.
-		const auto module = double(dots) / code.symbolModules().width();
-		for (auto y = 0; y != image.height(); ++y) {
-			for (auto x = 0; x != image.width(); ++x) {
-				const auto alpha = qAlpha(image.pixel(x, y));
-				ASSERT_TRUE(alpha == 0 || alpha == 255) << where;
-			}
-		}
-		auto finder = 0;
-		while (finder < dots && qAlpha(image.pixel(finder, 0)) == 255) {
-			++finder;
-		}
-		EXPECT_NEAR(finder, 7 * module, 1.) << where;
+		const auto where = ::testing::Message() << int(c.format) << "/"
+			<< int(c.level) << ", " << c.length << " characters, " << c.side
+			<< " at " << c.dpi;
+		const auto modules = code.symbolModules();
+		ASSERT_FALSE(modules.isEmpty()) << where;
+		EXPECT_TRUE(EqualModules(code.image(), modules, c.module)) << where;
+		// The element is the symbol: its dots in scene units.
+		const auto units = modules * c.module * 203. / c.dpi;
+		EXPECT_NEAR(code.paintRect().width(), units.width(), 1e-9) << where;
+		EXPECT_NEAR(code.paintRect().height(), units.height(), 1e-9) << where;
+		EXPECT_EQ(code.imageSize(), code.paintRect().size()) << where;
 	}
+}
+
+// Hooks that give the canvas's scene and a printer of `dpi`.
+Graphics::EditorHooks PrinterHooks(const int &dpi) {
+	auto result = Graphics::InstalledEditorHooks();
+	result.labelPrinterDpi = [&dpi] { return dpi; };
+	return result;
+}
+
+TEST(QrCode, SizeHoldsThroughRendersOfTheSettledSize) {
+	// 80 asked: 21 modules take three dots, and so do 25; the way back
+	// gives the first size again, as does a printer of 300 dpi and back.
+	auto canvas = Canvas();
+	auto dpi = 203;
+	Graphics::SetEditorHooks(PrinterHooks(dpi));
+	const auto code = canvas.add(
+		std::make_unique<QrCode>(QPointF(), false, false, false, nullptr),
+		QRectF(20., 20., 80., 80.));
+	ASSERT_EQ(code->paintRect().size(), QSizeF(63., 63.));
+	code->setText(QString(40, 'K'));
+	ASSERT_EQ(code->symbolModules(), QSizeF(25., 25.));
+	EXPECT_EQ(code->paintRect().size(), QSizeF(75., 75.));
+	code->setText("123456789");
+	EXPECT_EQ(code->paintRect().size(), QSizeF(63., 63.));
+	dpi = 300;
+	Graphics::NotifyLabelPrinterDpiChanged();
+	ASSERT_DOUBLE_EQ(code->dotsPerUnit(), 300. / 203.);
+	EXPECT_EQ(code->image().size(), QSize(105, 105));
+	dpi = 203;
+	Graphics::NotifyLabelPrinterDpiChanged();
+	EXPECT_EQ(code->paintRect().size(), QSizeF(63., 63.));
+}
+
+TEST(QrCode, CornerResizeGivesTheSymbolsSizeKeptBySaving) {
+	for (const auto dpi : { 203, 300 }) {
+		auto canvas = Canvas(QSizeF(400., 300.));
+		Graphics::SetEditorHooks(PrinterHooks(dpi));
+		const auto code = canvas.add(
+			std::make_unique<QrCode>(QPointF(), false, false, false, nullptr),
+			QRectF(100., 100., 80., 80.));
+		code->setText("https://korvid.example/l?id=1300&lot=7");
+		code->setErrLevel(QrcodeErrLevel::High);
+		const auto before = code->sceneContentRect();
+		canvas.click(before.center());
+		ASSERT_TRUE(code->isSelected());
+		// 40 units larger: a frame between two module sizes.
+		canvas.drag(before.bottomRight(), before.bottomRight() + QPointF(40., 40.));
+		const auto where = ::testing::Message() << dpi << " dpi";
+		const auto modules = code->symbolModules();
+		ASSERT_FALSE(modules.isEmpty()) << where;
+		const auto asked = std::lround((before.width() + 40.) * dpi / 203.);
+		const auto module = int(asked / modules.width());
+		ASSERT_GT(module, 1) << where;
+		EXPECT_TRUE(EqualModules(code->image(), modules, module)) << where;
+		const auto after = code->sceneContentRect();
+		EXPECT_NEAR(after.width(), modules.width() * module * 203. / dpi, 1e-9) << where;
+		EXPECT_EQ(after.size(), code->imageSize()) << where;
+		EXPECT_EQ(after.topLeft(), before.topLeft()) << where;
+
+		// Saved and opened again: the same rectangle and symbol.
+		const auto record = code->serialization();
+		canvas.scene()->clearSelection();
+		auto element = std::make_unique<QrCode>(record, 1.f, false, false, false, nullptr);
+		const auto opened = element.get();
+		canvas.scene()->addItem(element.release());
+		EXPECT_EQ(opened->sceneContentRect(), after) << where;
+		EXPECT_TRUE(opened->image() == code->image()) << where;
+		EXPECT_EQ(Geometry(opened->serialization()), Geometry(record)) << where;
+	}
+}
+
+TEST(QrCode, CornerResizeSnapsNoModuleAway) {
+	// An edge of another element just inside the symbol's: snapping the
+	// right edge onto it would take a module off every one.
+	auto canvas = Canvas(QSizeF(400., 300.));
+	const auto code = canvas.add(
+		std::make_unique<QrCode>(QPointF(), false, false, false, nullptr),
+		QRectF(100., 100., 80., 80.));
+	const auto before = code->sceneContentRect();
+	ASSERT_EQ(before.width(), 63.);
+	canvas.add(std::make_unique<PlainElement>(), QRectF(before.right() - 2., 200., 40., 40.));
+	canvas.click(before.center());
+	ASSERT_TRUE(code->isSelected());
+	canvas.drag(before.bottomRight(), before.bottomRight() + QPointF(6., 6.));
+	EXPECT_EQ(code->sceneContentRect(), before);
+}
+
+TEST(QrCode, StoredSizeBetweenModuleSizesSettlesOnce) {
+	// 90 stored, 21 modules: four dots each, the element 84 at its stored
+	// corner, and 84 from then on.
+	auto record = Record(0, "123456789");
+	record["width"] = 90.;
+	record["height"] = 90.;
+	const auto code = Read(record);
+	EXPECT_EQ(code->paintRect().size(), QSizeF(84., 84.));
+	const auto written = code->serialization();
+	EXPECT_DOUBLE_EQ(written["x"].get<double>(), 30.);
+	EXPECT_DOUBLE_EQ(written["y"].get<double>(), 20.);
+	EXPECT_DOUBLE_EQ(written["width"].get<double>(), 84.);
+	EXPECT_DOUBLE_EQ(written["height"].get<double>(), 84.);
+	EXPECT_EQ(Geometry(Read(written)->serialization()), Geometry(written));
 }
 
 TEST(QrCode, NewCodeFillsItsFrameOnTheCanvas) {
@@ -214,9 +370,10 @@ TEST(QrCode, NewCodeFillsItsFrameOnTheCanvas) {
 	const auto code = dynamic_cast<QrCode*>(Graphics::Item::CovertBaseItem(items.front()));
 	ASSERT_NE(code, nullptr);
 	code->setSelected(false);
-	// A quarter of the label's shorter side: 5 mm.
+	// A quarter of the label's shorter side, 5 mm, asked: 21 modules of
+	// one dot.
 	const auto frame = code->sceneContentRect();
-	ASSERT_EQ(frame.size(), QSizeF(40., 40.));
+	ASSERT_EQ(frame.size(), QSizeF(21., 21.));
 	for (const auto zoom : { 100, 200 }) {
 		canvas.view()->setZoomValue(zoom);
 		canvas.view()->centerOn(frame.center());
@@ -233,7 +390,7 @@ TEST(QrCode, NewCodeFillsItsFrameOnTheCanvas) {
 	}
 }
 
-TEST(QrCode, TopCornerDragKeepsTheBottom) {
+TEST(QrCode, TopCornerDragKeepsTheOppositeCorner) {
 	auto canvas = Canvas(QSizeF(400., 300.));
 	const auto code = canvas.add(
 		std::make_unique<QrCode>(QPointF(), false, false, false, nullptr),
@@ -242,10 +399,12 @@ TEST(QrCode, TopCornerDragKeepsTheBottom) {
 	canvas.click(before.center());
 	ASSERT_TRUE(code->isSelected());
 	canvas.drag(before.topLeft(), before.topLeft() - QPointF(40., 40.));
+	// 103 asked: 21 modules of four dots, the bottom-right corner where
+	// it was.
 	const auto after = code->sceneContentRect();
-	EXPECT_GT(after.width(), before.width());
-	EXPECT_EQ(after.width(), after.height());
+	EXPECT_EQ(after.size(), QSizeF(84., 84.));
 	EXPECT_DOUBLE_EQ(after.bottom(), before.bottom());
+	EXPECT_DOUBLE_EQ(after.right(), before.right());
 }
 
 TEST(CodeImage, ZXingWriterPictures) {

@@ -212,42 +212,17 @@ void ExpectPaintedLikeFillRect(
 	}
 }
 
-TEST(ZintEncodings, FilledSymbolsLookPainted) {
-	// A symbol filling its image: module edges at the nearest dots.
-	ExpectPaintedLikeFillRect({ BARCODE_QRCODE, BARCODE_DATAMATRIX }, [](
-			int,
-			QZint &zint,
-			QSize dots) {
-		const auto modules = QSizeF(zint.vectorWidth(), zint.vectorHeight());
-		const auto x = [=](float m) {
-			return int(std::lround(std::lround(m) * dots.width() / modules.width()));
-		};
-		const auto y = [=](float m) {
-			return int(std::lround(std::lround(m) * dots.height() / modules.height()));
-		};
-		const auto rect = [=](const QZint::Bar &bar) {
-			return QRect(
-				QPoint(x(bar.x), y(bar.y)),
-				QPoint(x(bar.x + bar.width) - 1, y(bar.y + bar.height) - 1));
-		};
-		const auto paint = [](QZint &zint, QSize dots, QImage onto) {
-			return Zint::PaintFilled(zint, dots, std::move(onto));
-		};
-		return std::make_optional(std::pair<BarRect, DotPainter>(rect, paint));
-	});
-}
-
 TEST(ZintEncodings, WholeDotsLookPainted) {
 	// The dots of a symbol are the pixels QPainter's fillRect gives the
 	// bars, each module the same whole dots.
-	ExpectPaintedLikeFillRect({ BARCODE_QRCODE, BARCODE_CODE128 }, [](
+	ExpectPaintedLikeFillRect({ BARCODE_QRCODE, BARCODE_DATAMATRIX, BARCODE_CODE128 }, [](
 			int symbology,
 			QZint &zint,
 			QSize dots) -> std::optional<std::pair<BarRect, DotPainter>> {
 		const auto layout = Zint::FitWholeDots(
 			QSizeF(zint.vectorWidth(), zint.vectorHeight()),
 			dots,
-			symbology == BARCODE_QRCODE);
+			symbology != BARCODE_CODE128);
 		if (!layout) {
 			return std::nullopt;
 		}

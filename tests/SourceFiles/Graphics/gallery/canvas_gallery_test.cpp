@@ -384,12 +384,14 @@ TEST(CanvasGallery, ElementsShowAndAnswerTheMouse) {
 	EXPECT_EQ(samples.placeholder->text(), Lang::details::Current(lng_draw_default_text));
 
 
-	// Resize the QR Code by its corner: it stays square.
+	// Resize the QR Code by its corner: it stays square, in whole
+	// modules.
 	const auto qr = samples.qrCode;
 	ASSERT_NE(qr, nullptr);
 	canvas.click(qr->sceneContentRect().center());
 	const auto qrRect = qr->sceneContentRect();
-	canvas.drag(qrRect.bottomRight(), qrRect.bottomRight() + QPointF(24., 10.));
+	// 30 larger asked: 25 modules of four dots in place of three.
+	canvas.drag(qrRect.bottomRight(), qrRect.bottomRight() + QPointF(30., 30.));
 	EXPECT_GT(qr->sceneContentRect().width(), qrRect.width());
 	EXPECT_EQ(qr->sceneContentRect().width(), qr->sceneContentRect().height());
 	// Widen the bar code: the bars are drawn again at the new width.
