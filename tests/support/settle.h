@@ -7,6 +7,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ inline void AddPlaces(const QWidget *root, std::vector<Place> &to) {
 // widgets wait on before they lay themselves out again). Adds a failure
 // and returns false when they are still moving after test::WaitCap(ms).
 inline bool Settle(
-		std::initializer_list<QWidget*> widgets,
+		const std::vector<QWidget*> &widgets,
 		int quietMs = 50,
 		int ms = 10000) {
 	constexpr auto kStillPasses = 3;
@@ -105,8 +106,25 @@ inline bool Settle(
 	return false;
 }
 
+inline bool Settle(
+		std::initializer_list<QWidget*> widgets,
+		int quietMs = 50,
+		int ms = 10000) {
+	return Settle(std::vector<QWidget*>(widgets), quietMs, ms);
+}
+
 inline bool Settle(QWidget *widget, int quietMs = 50, int ms = 10000) {
-	return Settle({ widget }, quietMs, ms);
+	return Settle(std::vector<QWidget*>{ widget }, quietMs, ms);
+}
+
+// Every window of the application settles; with no quiet time this only
+// delivers events until the layouts stop changing.
+inline bool SettleWindows(int quietMs = 0, int ms = 10000) {
+	auto windows = std::vector<QWidget*>();
+	for (const auto widget : QApplication::topLevelWidgets()) {
+		windows.push_back(widget);
+	}
+	return Settle(windows, quietMs, ms);
 }
 
 } // namespace test
