@@ -14,6 +14,7 @@
 #include "styles/style_window.h"
 #include "ui/style/style_core_scale.h"
 #include "support/own_label_text.h"
+#include "support/settle.h"
 #include "support/text_fit.h"
 
 #include <QtCore/QPointer>
@@ -49,7 +50,7 @@ protected:
 	}
 
 	void walk(const char *name, QWidget *root) {
-		Spin(10);
+		test::Settle(root->window());
 		for (const auto &problem : test::TextFitProblems(root, test::ReadOwnLabel)) {
 			problems.push_back(QString::fromLatin1(name) + ": " + problem);
 		}
