@@ -2,6 +2,7 @@
 // records of a killed instance are offered at the next start, also after
 // a second start handed its file to the running instance and ended.
 #include "support/virtual_display.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -57,7 +58,7 @@ bool WaitFor(const std::function<bool()> &condition, int ms = kWait) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > ms) {
+		if (timer.elapsed() > test::WaitCap(ms)) {
 			return false;
 		}
 		QThread::msleep(50);

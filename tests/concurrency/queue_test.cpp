@@ -117,7 +117,7 @@ TEST_P(QueueStress, DestroyedInsideItsOwnBatchRunsNothingAfter) {
 		destroyed.get_future().wait_for(60s),
 		std::future_status::ready);
 	// The batch stopped at the destroying call and freed what was left.
-	for (auto i = 0; i != 100 && freed->load() != 2; ++i) {
+	for (auto i = 0; i != 6000 && freed->load() != 2; ++i) {
 		std::this_thread::sleep_for(10ms);
 	}
 	EXPECT_EQ(calls, (std::vector<int>{ 1 }));

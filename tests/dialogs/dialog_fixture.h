@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/settle.h"
 #include "support/wait_cap.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
@@ -27,11 +28,14 @@
 
 namespace test::dialogs {
 
+// Delivers what is pending, deferred deletions among them, and then
+// events until the windows' layouts stop changing.
 inline void Flush() {
 	for (auto i = 0; i != 5; ++i) {
 		QCoreApplication::processEvents();
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 	}
+	test::SettleWindows();
 }
 
 // Runs the event loop until the condition holds; the cap only keeps a

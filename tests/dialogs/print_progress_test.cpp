@@ -185,13 +185,15 @@ TEST_F(PrintProgressBox, CounterKeepsItsSizeThroughTheRun) {
 TEST_F(PrintProgressBox, CounterPaintsOncePerFrame) {
 	class PaintCount final : public QObject {
 	public:
-		bool eventFilter(QObject *, QEvent *e) override {
+		bool eventFilter(QObject *watched, QEvent *e) override {
 			if (e->type() == QEvent::Paint) {
 				++paints;
+				painted = static_cast<QLabel*>(watched)->text();
 			}
 			return false;
 		}
 		int paints = 0;
+		QString painted;
 	};
 	auto counter = PaintCount();
 
@@ -200,7 +202,7 @@ TEST_F(PrintProgressBox, CounterPaintsOncePerFrame) {
 	const auto label = box->counterLabel();
 	label->installEventFilter(&counter);
 	box->setProgress(1, 100);
-	Flush();
+	EXPECT_TRUE(WaitLong([&] { return counter.painted == "1/100"; }));
 	EXPECT_EQ(label->text(), "1/100");
 	counter.paints = 0;
 	for (auto done = 2; done <= 100; ++done) {
@@ -218,15 +220,14 @@ TEST_F(PrintProgressBox, CounterPaintsOncePerFrame) {
 	ASSERT_TRUE(other);
 	Flush();
 	const auto second = other->counterLabel();
+	second->installEventFilter(&counter);
 	for (auto done = 1; done <= 50; ++done) {
 		other->setProgress(done, 50);
 	}
 	Flush();
 	EXPECT_EQ(second->text(), "50/50");
-	second->installEventFilter(&counter);
-	counter.paints = 0;
 	EXPECT_TRUE(WaitLong([&] {
-		return second->updatesEnabled() && counter.paints > 0;
+		return second->updatesEnabled() && counter.painted == "50/50";
 	}));
 	EXPECT_EQ(second->text(), "50/50");
 	second->removeEventFilter(&counter);

@@ -53,8 +53,7 @@ TEST_F(PrinterIndicators, FollowTheSessionAndOpenOnePopup) {
 
 	Press(state, QPoint(5, 5));
 	EXPECT_FALSE(state->pressed());
-	Spin(5);
-	ASSERT_TRUE(DeviceView::IsOpen());
+	ASSERT_TRUE(WaitFor([&] { return DeviceView::IsOpen(); }));
 	const auto popup = QPointer(window->findChild<DeviceView*>());
 	ASSERT_TRUE(popup && popup->isVisible());
 	EXPECT_EQ(

@@ -15,6 +15,7 @@
 #include "ui/style/style_core_scale.h"
 #include "support/own_label_text.h"
 #include "support/own_language_texts.h"
+#include "support/settle.h"
 #include "support/text_fit.h"
 
 #include <QtCore/QPointer>
@@ -54,7 +55,7 @@ protected:
 	}
 
 	void walk(const char *name, QWidget *root) {
-		Spin(10);
+		test::Settle(root->window());
 		for (const auto &problem : test::TextFitProblems(root, test::ReadOwnLabel)) {
 			problems.push_back(QString::fromLatin1(name) + ": " + problem);
 		}

@@ -8,6 +8,7 @@
 #include "support/memory_use.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
+#include "support/settle.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -138,7 +139,7 @@ TEST(HomeCard, MenuStaysInsideTheGridAndClosesOnAnOutsidePress) {
 	const auto card = f.grid()->item(0);
 	ASSERT_NE(card, nullptr);
 	const auto menu = f.grid()->popupMenu();
-	RunEvents(50);
+	test::Settle(f.page()->window());
 	const auto corner = QPoint(f.grid()->width(), f.grid()->height());
 	menu->setParm(Request(card, corner), 0);
 	ASSERT_TRUE(menu->isVisible());
@@ -153,7 +154,7 @@ TEST(HomeCard, MenuStaysInsideTheGridAndClosesOnAnOutsidePress) {
 		Qt::LeftButton,
 		Qt::NoModifier);
 	QApplication::sendEvent(f.right()->topView(), &press);
-	RunEvents(200);
+	EXPECT_TRUE(RunEventsUntil([&] { return !menu->isVisible(); }));
 	EXPECT_FALSE(menu->isVisible());
 	EXPECT_FALSE(card->isOpting());
 }
@@ -185,6 +186,9 @@ TEST(HomeCard, OpenDispatchMarksOpenedCards) {
 		card->setHomePage(f.page());
 		card->openItem();
 		RunEvents(20);
+		RunEventsUntil([&] {
+			return card->isOpened() == c.opened && !f.page()->progressShown();
+		});
 		EXPECT_EQ(card->isOpened(), c.opened) << c.kind;
 		EXPECT_FALSE(f.page()->progressShown()) << c.kind;
 		delete card;

@@ -6,6 +6,7 @@
 #include "database/tables.h"
 #include "dialogs/dialog_hooks.h"
 #include "ui/widgets/toast.h"
+#include "support/settle.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -43,7 +44,7 @@ Fixture::Fixture(QSize size)
 	_page = new Graphics::HomePage(_window.get());
 	layout->addWidget(_page);
 	_window->show();
-	RunEvents();
+	test::Settle(_window.get());
 }
 
 Fixture::~Fixture() {

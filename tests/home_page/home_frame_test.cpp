@@ -9,6 +9,7 @@
 #include "home_page/home_services.h"
 #include "lang/lang_instance.h"
 #include "ui/widgets/icon_button.h"
+#include "support/settle.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -206,7 +207,7 @@ TEST(HomeFrame, NarrowColumnWrapsTheNavigationCards) {
 	// starts under the second one.
 	for (const auto size : { QSize(700, 900), QSize(820, 560) }) {
 		auto narrow = Fixture(size);
-		RunEvents(50);
+		test::Settle(narrow.page()->window());
 		const auto right = narrow.right();
 		const auto n = right->naviView();
 		EXPECT_GT(n->card(1)->geometry().top(), n->card(0)->geometry().top());

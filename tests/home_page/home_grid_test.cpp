@@ -151,9 +151,10 @@ TEST(HomeGrid, BatchDeletionSaysSoOnceAndReloadsTwice) {
 	ASSERT_EQ(f.right()->selectedCount(), 2);
 	const auto before = f.grid()->item(0);
 	f.right()->deleteSelected(false);
+	// Taken before any event runs: the second reload is on a timer.
+	const auto afterFirst = QPointer<Grid::TemplateItem>(f.grid()->item(0));
 	EXPECT_EQ(f.toast(), "Operation Succeeded");
 	EXPECT_EQ(f.right()->selectedCount(), 0);
-	const auto afterFirst = QPointer<Grid::TemplateItem>(f.grid()->item(0));
 	EXPECT_NE(afterFirst.data(), before);
 	// The second reload replaces the cards again.
 	RunEventsUntil([&] { return afterFirst.isNull(); });

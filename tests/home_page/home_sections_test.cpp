@@ -303,7 +303,9 @@ TEST(HomeSections, OneDeletionQuestionPerKindForTheBarAndTheCards) {
 	EXPECT_EQ(asked[0].text, "Delete Template");
 	ASSERT_TRUE(answer);
 	answer(false);
-	RunEvents(20);
+	EXPECT_TRUE(RunEventsUntil([&] {
+		return bar->isHidden() && f.grid()->itemCount() == 1;
+	}));
 	EXPECT_TRUE(bar->isHidden());
 	EXPECT_EQ(f.grid()->minimumHeight(), full);
 	ASSERT_EQ(f.grid()->itemCount(), 1);

@@ -11,6 +11,7 @@
 #include "styles/style_window.h"
 #include "support/loopback_http.h"
 #include "support/own_label_text.h"
+#include "support/settle.h"
 #include "support/system_seams.h"
 #include "support/text_fit.h"
 #include "ui/style/style_core_scale.h"
@@ -52,7 +53,7 @@ void PlaceAsMainWidget(const Fixture &f, QSize size) {
 	window->setMinimumSize(0, 0);
 	window->resize(size);
 	page->setGeometry(QRect(QPoint(), size));
-	RunEvents(20);
+	test::Settle(window);
 }
 
 [[nodiscard]] QRect InParent(QWidget *widget, QWidget *parent) {
@@ -122,7 +123,7 @@ TEST_P(HomeSmallestWindow, SearchFieldBesideLoginAndAvatar) {
 
 		Data::CurrentLogin().setToken("secret-token");
 		top->setUserState();
-		RunEvents(10);
+		test::Settle(top->window());
 		ASSERT_FALSE(top->avatarButton()->isHidden());
 		ExpectSideBySide(top, top->avatarButton(), where + ", avatar");
 		Data::CurrentLogin().setToken(QString());
@@ -130,7 +131,7 @@ TEST_P(HomeSmallestWindow, SearchFieldBesideLoginAndAvatar) {
 
 	// Where the row has room, the field keeps its 400 x 40.
 	auto wide = Fixture(QSize(Scaled(1400), Scaled(900)));
-	RunEvents(20);
+	test::Settle(wide.page()->window());
 	const auto field = wide.right()->topView()->searchEdit();
 	EXPECT_EQ(field->size(), QSize(Scaled(400), Scaled(40)))
 		<< GetParam().code;
@@ -159,10 +160,13 @@ TEST_P(HomeSmallestWindow, EmptyListTextsUnderThePicture) {
 			const auto where = Where(GetParam().code, size)
 				+ ", kind " + std::to_string(c.kind);
 			f.page()->leftView()->clickButton(c.button);
-			RunEvents(10);
 			const auto view = (c.kind == 8)
 				? f.grid()->placeholder()
 				: right->noDataView();
+			EXPECT_TRUE(test::WaitFor([&] {
+				return view->isVisible() && view->kind() == c.kind;
+			})) << where;
+			test::Settle(right->window());
 			ASSERT_TRUE(view->isVisible()) << where;
 			ASSERT_EQ(view->kind(), c.kind) << where;
 			EXPECT_TRUE(right->rect().contains(InParent(view, right)))
@@ -202,7 +206,7 @@ TEST_P(HomeSmallestWindow, EmptyListTextsUnderThePicture) {
 	// In a tall window the picture has its whole size.
 	auto tall = Fixture(QSize(Scaled(1400), Scaled(1400)));
 	tall.right()->setViewType(0, true);
-	RunEvents(10);
+	test::Settle(tall.page()->window());
 	EXPECT_EQ(
 		tall.right()->noDataView()->picture()->size(),
 		QSize(Scaled(180), Scaled(180)));

@@ -12,6 +12,7 @@
 #include "support/text_fit.h"
 
 #include "ui/style/style_core_scale.h"
+#include "support/settle.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QFontMetrics>
@@ -48,7 +49,7 @@ TEST_P(HomeTextFit, WideAndSmallestWindow) {
 	};
 	for (const auto size : { scaled(1400, 900), scaled(820, 560) }) {
 		auto f = Fixture(size);
-		RunEvents(50);
+		test::Settle(f.page()->window());
 		for (const auto &problem : TextFitProblems(f.page(), ReadOwnLabel)) {
 			ADD_FAILURE() << GetParam().code << ", " << size.width() << ": "
 				<< problem.toStdString();
@@ -59,7 +60,7 @@ TEST_P(HomeTextFit, WideAndSmallestWindow) {
 		Data::CurrentLogin().setToken("secret-token");
 		const auto top = f.right()->topView();
 		top->setUserState();
-		RunEvents(10);
+		test::Settle(top->window());
 		const auto window = f.page()->window();
 		const auto frame = QRect(window->mapToGlobal(QPoint()), window->size());
 		const auto menu = QRect(
@@ -75,12 +76,16 @@ TEST_P(HomeTextFit, WideAndSmallestWindow) {
 		// lies inside the window.
 		auto walked = false;
 		QTimer::singleShot(0, [&] {
-			const auto opened = top->userMenu();
+			const auto opened = QPointer(top->userMenu());
 			if (!opened) {
 				return;
 			}
 			walked = true;
-			RunEvents(10);
+			test::Settle(opened);
+			if (!opened) {
+				ADD_FAILURE() << "the account menu went away";
+				return;
+			}
 			for (const auto &problem : TextFitProblems(opened, ReadOwnLabel)) {
 				ADD_FAILURE() << GetParam().code << ", " << size.width()
 					<< ", account menu: " << problem.toStdString();

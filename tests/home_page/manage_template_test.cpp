@@ -719,7 +719,10 @@ TEST_F(ManageTemplate, ACardOpensItsVersionsAndSubmitsThem) {
 
 	// To English: its empty version shows the label stock's document.
 	overlay->languageBox()->setCurrentIndex(1);
-	RunEvents(20);
+	EXPECT_TRUE(WaitUntil([] {
+		const auto group = Service::getGroupTemplate(601);
+		return group && group->editLanguage == "en";
+	}));
 	const auto group = Service::getGroupTemplate(601);
 	ASSERT_NE(group, nullptr);
 	EXPECT_EQ(group->editLanguage, "en");

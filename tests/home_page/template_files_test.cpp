@@ -690,7 +690,9 @@ TEST_F(TemplateCopyDelete, CardDeletionAsksFirst) {
 	card.deleteItem();
 	ASSERT_TRUE(answer);
 	answer(false);
-	RunEvents(20);
+	EXPECT_TRUE(RunEventsUntil([&] {
+		return !removed.empty() && !fixture->page()->progressShown();
+	}));
 	EXPECT_TRUE(TemplateRows().empty());
 	EXPECT_EQ(removed, std::vector<int>{ 1 });
 	EXPECT_FALSE(fixture->page()->progressShown());
@@ -726,7 +728,9 @@ TEST_F(TemplateCopyDelete, CardOpenAndSelection) {
 	card->openItem();
 	EXPECT_TRUE(fixture->page()->progressShown());
 	card->openItem();
-	RunEvents(20);
+	EXPECT_TRUE(RunEventsUntil([&] {
+		return card->isOpened() && !fixture->page()->progressShown();
+	}));
 	EXPECT_TRUE(card->isOpened());
 	EXPECT_FALSE(fixture->page()->progressShown());
 
@@ -735,7 +739,7 @@ TEST_F(TemplateCopyDelete, CardOpenAndSelection) {
 	gone->openItem();
 	EXPECT_TRUE(fixture->page()->progressShown());
 	delete gone;
-	RunEvents(20);
+	EXPECT_TRUE(RunEventsUntil([&] { return !fixture->page()->progressShown(); }));
 	EXPECT_FALSE(fixture->page()->progressShown());
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/test_application.h"
 #include "ui/main_queue_processor.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -22,7 +23,7 @@ void SendUpdateRequest() {
 }
 
 bool ProcessEventsUntil(const std::function<bool()> &condition) {
-	const auto deadline = QDeadlineTimer(60'000);
+	const auto deadline = QDeadlineTimer(test::WaitCap(60'000));
 	while (!condition()) {
 		if (deadline.hasExpired()) {
 			return false;

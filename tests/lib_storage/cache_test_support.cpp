@@ -1,6 +1,7 @@
 #include "cache_test_support.h"
 
 #include "storage/storage_encrypted_file.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
@@ -33,7 +34,7 @@ bool WaitFor(const std::function<bool()> &check) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!check()) {
-		if (timer.elapsed() > 10000) {
+		if (timer.elapsed() > test::WaitCap(10000)) {
 			return false;
 		}
 		QCoreApplication::processEvents();

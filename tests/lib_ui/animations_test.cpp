@@ -1,6 +1,7 @@
 #include "ui/effects/animation_value.h"
 #include "ui/effects/animations.h"
 #include "ui/style/style_core.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -22,7 +23,7 @@ using Ui::Animations::Simple;
 bool Pump(const std::function<bool()> &done) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!done() && timer.elapsed() < 1000) {
+	while (!done() && timer.elapsed() < test::WaitCap(1000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return done();

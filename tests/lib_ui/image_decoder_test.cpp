@@ -1,5 +1,6 @@
 #include "ui/image/image_decoder.h"
 #include "ui/main_queue_processor.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
@@ -45,7 +46,7 @@ protected:
 
 	// Until the condition holds, at most five seconds.
 	[[nodiscard]] static bool WaitUntil(const std::function<bool()> &condition) {
-		const auto deadline = QDeadlineTimer(5000);
+		const auto deadline = QDeadlineTimer(test::WaitCap(5000));
 		while (!condition()) {
 			if (deadline.hasExpired()) {
 				return false;

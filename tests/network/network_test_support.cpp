@@ -1,6 +1,7 @@
 #include "network_test_support.h"
 
 #include "support/test_integration.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -29,7 +30,7 @@ void KeepMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 } // namespace
 
 bool WaitUntil(const std::function<bool()> &condition, int timeout) {
-	const auto deadline = QDeadlineTimer(timeout);
+	const auto deadline = QDeadlineTimer(test::WaitCap(timeout));
 	while (!condition()) {
 		if (deadline.hasExpired()) {
 			return condition();

@@ -1,4 +1,5 @@
 #include "panel_fixture.h"
+#include "support/settle.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QUndoStack>
@@ -39,7 +40,7 @@ PanelFixture::PanelFixture(
 		calls.push_back(call);
 	});
 	_main->show();
-	QApplication::processEvents();
+	test::Settle(_main.get(), 0);
 }
 
 PanelFixture::~PanelFixture() {

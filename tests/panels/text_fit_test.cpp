@@ -18,6 +18,7 @@
 #include "panel_fixture.h"
 #include "support/own_label_text.h"
 #include "support/own_language_texts.h"
+#include "support/settle.h"
 #include "support/text_fit.h"
 #include "support/wait_cap.h"
 #include "styles/style_GeneralLeftBar.h"
@@ -42,44 +43,10 @@ namespace {
 
 using namespace Graphics::Item;
 
-// Where each widget of the window stands, and whether it is shown.
-[[nodiscard]] std::vector<std::tuple<const QWidget*, QRect, bool>> Places(
-		QWidget *window) {
-	auto result = std::vector<std::tuple<const QWidget*, QRect, bool>>();
-	result.emplace_back(window, window->geometry(), window->isVisible());
-	for (const auto widget : window->findChildren<QWidget*>()) {
-		result.emplace_back(widget, widget->geometry(), widget->isVisible());
-	}
-	return result;
-}
-
-// Delivers events until the window's layout has settled: no widget has
-// moved, changed its size or been shown or hidden for a few passes and for
-// longer than the pages wait before they fit their content again after a
-// resize. A count of passes is not enough where everything runs slower
-// (valgrind): the layout's own events and timers come in between.
+// The pages fit their content again a while after a resize: the layout
+// has settled once that wait has passed with nothing moving.
 void Settle(QWidget *window) {
-	constexpr auto kStillPasses = 3;
-	constexpr auto kQuietMs = 250;
-	auto timer = QElapsedTimer();
-	timer.start();
-	auto last = Places(window);
-	auto still = 0;
-	auto quietSince = timer.elapsed();
-	while (timer.elapsed() < test::WaitCap(10000)) {
-		QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-		QApplication::processEvents(QEventLoop::AllEvents, 10);
-		auto now = Places(window);
-		if (now != last) {
-			last = std::move(now);
-			still = 0;
-			quietSince = timer.elapsed();
-		} else if (++still >= kStillPasses
-			&& timer.elapsed() - quietSince >= kQuietMs) {
-			return;
-		}
-	}
-	ADD_FAILURE() << "the layout did not settle";
+	test::Settle(window, 250);
 }
 
 using Maker = std::function<QList<QGraphicsItem*>(test::PanelFixture&)>;

@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/launcher.h"
+#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ std::optional<QByteArray> RunScript(
 bool WaitFor(const std::function<bool()> &condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!condition() && timer.elapsed() < 10000) {
+	while (!condition() && timer.elapsed() < test::WaitCap(10000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 	}
 	return condition();

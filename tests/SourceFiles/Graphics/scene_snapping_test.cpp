@@ -4,6 +4,7 @@
 
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/scene_snapping.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
@@ -355,7 +356,7 @@ TEST_F(SceneSnappingCanvas, GuidesHighlightTheLinedUpElementsAndFadeAfterAPause)
 		|| scene->isLabelHorCenterLineShown()
 		|| !scene->movingItemGuideLines().isEmpty()
 		|| !scene->beyondEdgeGuideLines().isEmpty())
-		&& timer.elapsed() < 10000) {
+		&& timer.elapsed() < test::WaitCap(10000)) {
 		QApplication::processEvents(QEventLoop::AllEvents, 20);
 	}
 	EXPECT_FALSE(scene->isEditAreaBoundShown());

@@ -1,4 +1,5 @@
 #include "Graphics/Item/zint_painter.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
@@ -69,7 +70,7 @@ bool WaitFor(Condition condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > 30'000) {
+		if (timer.elapsed() > test::WaitCap(30'000)) {
 			return false;
 		}
 		std::this_thread::yield();

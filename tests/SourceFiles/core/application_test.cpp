@@ -11,6 +11,7 @@
 #include "storage/storage_encryption.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
+#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ template <typename Condition>
 bool WaitFor(Condition condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!condition() && timer.elapsed() < 10000) {
+	while (!condition() && timer.elapsed() < test::WaitCap(10000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 	}
 	return condition();

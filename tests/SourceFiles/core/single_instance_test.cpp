@@ -1,4 +1,5 @@
 #include "core/sandbox.h"
+#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ protected:
 		auto timer = QElapsedTimer();
 		timer.start();
 		while (!condition()) {
-			if (timer.elapsed() > kWait) {
+			if (timer.elapsed() > test::WaitCap(kWait)) {
 				return false;
 			}
 			QThread::msleep(20);

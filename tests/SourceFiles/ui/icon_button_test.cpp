@@ -1,6 +1,7 @@
 #include "ui/widgets/icon_button.h"
 
 #include "ui/widgets/button_group.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
@@ -568,7 +569,7 @@ TEST(IconButtonTest, ButtonPointerTravelsInVariants) {
 bool Pump(const std::function<bool()> &done) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!done() && timer.elapsed() < 5000) {
+	while (!done() && timer.elapsed() < test::WaitCap(5000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return done();

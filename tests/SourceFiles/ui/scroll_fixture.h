@@ -7,6 +7,7 @@
 #include "ui/style/style_core_color.h"
 #include "ui/ui_utility.h"
 #include "ui/widgets/scroll_area.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -56,7 +57,7 @@ private:
 inline bool Pump(const std::function<bool()> &done) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!done() && timer.elapsed() < 1000) {
+	while (!done() && timer.elapsed() < test::WaitCap(1000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return done();

@@ -1,4 +1,5 @@
 #include "ui/widgets/toast.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -28,7 +29,7 @@ template <typename Condition>
 bool WaitFor(Condition condition) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!condition() && timer.elapsed() < 5000) {
+	while (!condition() && timer.elapsed() < test::WaitCap(5000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 	}

@@ -1,5 +1,6 @@
 #include "platform/linux/main_window_linux.h"
 #include "window/main_window.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -17,7 +18,7 @@ namespace {
 bool Pump(const std::function<bool()> &done) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!done() && timer.elapsed() < 5000) {
+	while (!done() && timer.elapsed() < test::WaitCap(5000)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return done();

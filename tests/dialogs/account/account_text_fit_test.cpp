@@ -6,6 +6,7 @@
 #include "dialogs/account/login_views.h"
 #include "dialogs/account/logined_notice.h"
 #include "support/own_label_text.h"
+#include "support/settle.h"
 #include "support/text_fit.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ public:
 	}
 
 	void expectFits(QWidget *root, const char *what) {
-		Spin(50);
+		test::Settle(root->window());
 		for (const auto &problem : TextFitProblems(root, ReadOwnLabel)) {
 			ADD_FAILURE() << GetParam().code << ", " << what << ": "
 				<< problem.toStdString();

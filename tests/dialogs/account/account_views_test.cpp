@@ -111,8 +111,7 @@ TEST_F(LogoutBox, RealStepsEndTheLocalLogin) {
 	const auto box = new LoginedNotice(1, window.get());
 	Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::ReplaceShown);
 	Click(box->confirmButton());
-	Spin(30);
-	EXPECT_TRUE(login().token().isEmpty());
+	EXPECT_TRUE(WaitUntil([&] { return login().token().isEmpty(); }));
 	EXPECT_TRUE(settings().token().isEmpty());
 	EXPECT_EQ(settingsWrites, 1);
 	EXPECT_NE(std::find(codes.begin(), codes.end(), 8), codes.end());
@@ -351,8 +350,7 @@ TEST_F(FeedbackPage, PicturesUpToThreeAndAFailedUploadLeftOut) {
 	EXPECT_TRUE(ShownToasts().contains("Feedback Sent!"));
 	EXPECT_TRUE(page->messageEdit()->toPlainText().isEmpty());
 	EXPECT_EQ(page->contactEdit()->text(), "c");
-	Spin(20);
-	EXPECT_EQ(page->imageCount(), 0);
+	EXPECT_TRUE(WaitUntil([&] { return page->imageCount() == 0; }));
 	EXPECT_TRUE(page->addImageButton()->isVisible());
 }
 
@@ -375,7 +373,7 @@ TEST_F(FeedbackPage, RemovingATileAllowsAnother) {
 	}
 	ASSERT_EQ(tiles.size(), 3u);
 	Click(tiles.front()->removeButton());
-	Spin(20);
+	EXPECT_TRUE(WaitUntil([&] { return page->imageCount() == 2; }));
 	EXPECT_EQ(page->imageCount(), 2);
 	EXPECT_TRUE(page->addImageButton()->isVisible());
 }

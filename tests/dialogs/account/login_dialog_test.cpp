@@ -141,9 +141,12 @@ TEST_F(LoginDialog, WrongCodeMarksTheCodeRowThenALaterLoginCloses) {
 	fill(box, "me@example.test", "000000");
 	box->agreementBox()->setChecked(true);
 	box->loginButton()->click();
-	Spin(30);
+	const auto marked = [&] {
+		return box->passwordView()->styleSheet().contains("#D43030");
+	};
+	EXPECT_TRUE(WaitUntil([&] { return !box || marked(); }));
 	ASSERT_TRUE(box);
-	EXPECT_TRUE(box->passwordView()->styleSheet().contains("#D43030"));
+	EXPECT_TRUE(marked());
 	setLoginReply(std::nullopt);
 	box->passwordView()->edit()->setText(QString(kCode));
 	box->loginButton()->click();

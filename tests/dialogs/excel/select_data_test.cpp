@@ -13,6 +13,7 @@
 #include "graphics_fixture.h"
 #include "styles/style_window.h"
 #include "support/own_label_text.h"
+#include "support/settle.h"
 #include "support/text_fit.h"
 #include "Data/data_import.h"
 #include "ui/style/style_core_scale.h"
@@ -420,8 +421,7 @@ TEST_F(SelectDataTest, ClosedWhilePreviewLoads) {
 	QCoreApplication::processEvents();
 	Dialog::hideDialog();
 	Flush();
-	test::dialogs::Spin(120);
-	EXPECT_FALSE(box);
+	EXPECT_TRUE(test::dialogs::WaitUntil([&] { return !box; }));
 }
 
 class ExcelPickersTest : public test::excel::ExcelTest {
@@ -457,6 +457,7 @@ TEST_P(SelectDataTextFit, WideAndSmallestWindow) {
 		// A column without a name shows the notice in place of its kinds.
 		const auto box = open(Book({ Rows(4, 4, { "Name", "Phone", "", "Address" }) }));
 		ASSERT_TRUE(box);
+		test::Settle(box->window());
 		const auto problems = test::TextFitProblems(
 			box->parentWidget(),
 			test::ReadOwnLabel);

@@ -4,6 +4,7 @@
 #include "excel_fixture.h"
 #include "styles/style_Dialog.h"
 #include "support/own_label_text.h"
+#include "support/settle.h"
 #include "support/text_fit.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
@@ -320,7 +321,7 @@ public:
 	}
 
 	void expectFits(QWidget *root, const char *what) {
-		Flush();
+		test::Settle(root->window());
 		for (const auto &problem : test::TextFitProblems(root, test::ReadOwnLabel)) {
 			ADD_FAILURE() << GetParam().code << ", " << what << ": "
 				<< problem.toStdString();

@@ -532,7 +532,9 @@ TEST_F(SoftwareUpdateTest, RetryRunsFiveAttemptsAtMost) {
 			"Network error - Please retry");
 		test::dialogs::Click(box->progressBox()->retryButton());
 	}
-	test::dialogs::Spin(100);
+	EXPECT_TRUE(test::dialogs::WaitUntil([&] {
+		return box->progressBox() == nullptr;
+	}));
 	EXPECT_EQ(box->attempts(), 5);
 	EXPECT_EQ(server.count("/p/korvid.deb"), 5);
 	EXPECT_EQ(box->progressBox(), nullptr);

@@ -5,6 +5,7 @@
 #include "rpl/lifetime.h"
 #include "support/loopback_http.h"
 #include "support/own_label_text.h"
+#include "support/settle.h"
 #include "support/text_fit.h"
 #include "styles/style_Dialog.h"
 #include "window/dialog_host.h"
@@ -295,6 +296,7 @@ TEST_P(UsagePolicyTextFit, ConsentAndWithdrawal) {
 	for (const auto kind : { 0, 1 }) {
 		const auto box = open(kind);
 		ASSERT_NE(box, nullptr);
+		test::Settle(box->window());
 		const auto problems = test::TextFitProblems(box, test::ReadOwnLabel);
 		EXPECT_TRUE(problems.isEmpty())
 			<< GetParam().code << ", kind " << kind << ": "

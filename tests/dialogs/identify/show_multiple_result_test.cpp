@@ -321,7 +321,10 @@ TEST_F(ShowMultipleResultTest, NoOpenLabelAtTheImportAddsNothing) {
 	EXPECT_TRUE(page->exportExcel({
 		{ "No.", "Filename", "Type", "Content" },
 		{ "1", "0.png", "QR code", "text 0" } }, "Plain.xlsx"));
-	test::dialogs::Spin(300);
+	EXPECT_TRUE(test::dialogs::WaitUntil([&] {
+		return topBody() == nullptr
+			&& DataImport().initHistoryFileList().size() == 1;
+	}));
 	EXPECT_EQ(topBody(), nullptr);
 	EXPECT_EQ(DataImport().initHistoryFileList().size(), 1);
 }

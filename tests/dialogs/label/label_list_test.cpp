@@ -16,6 +16,7 @@
 #include "main_widget/main_window.h"
 #include "rpl/lifetime.h"
 #include "support/own_label_text.h"
+#include "support/settle.h"
 #include "support/text_fit.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
@@ -360,6 +361,7 @@ TEST_P(LabelPickerTextFit, HelpBoxWithoutPrinterOrLabel) {
 	const auto box = open();
 	ASSERT_NE(box, nullptr);
 	ASSERT_TRUE(box->helpWidget()->isVisible());
+	test::Settle(box->window());
 	const auto problems = test::TextFitProblems(
 		box->helpWidget(),
 		test::ReadOwnTexts);

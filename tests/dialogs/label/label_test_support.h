@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/settle.h"
 #include "support/wait_cap.h"
 #include "Data/data_login_state.h"
 #include "dialogs/dialog_content.h"
@@ -17,11 +18,14 @@
 
 namespace test::label {
 
+// Delivers what is pending, deferred deletions among them, and then
+// events until the windows' layouts stop changing.
 inline void Flush() {
 	for (auto i = 0; i != 5; ++i) {
 		QCoreApplication::processEvents();
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 	}
+	test::SettleWindows();
 }
 
 inline bool WaitUntil(const std::function<bool()> &condition) {

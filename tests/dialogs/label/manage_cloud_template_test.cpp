@@ -22,7 +22,9 @@
 #include <QtGui/QImage>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,10 @@ protected:
 		});
 		backEnd.server().route("/api/savedTemplate/delete", [this](
 				const test::HttpRequest &request) {
+			// A held answer waits until the test lets it go.
+			for (auto i = 0; hold.load() && i != 600'000; ++i) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
 			const auto code = request.body.contains(
 				QByteArray::number(refused.load())) ? 500 : 200;
 			const auto lock = std::lock_guard(mutex);
@@ -136,6 +142,7 @@ protected:
 	std::vector<QByteArray> received;
 	std::atomic<int> refused = 0;
 	std::atomic<bool> drop = false;
+	std::atomic<bool> hold = false;
 	test::FakeBackEnd backEnd;
 	test::ScopedEnvironment base{ "KORVID_CONNECT_BASE_URL", backEnd.baseUrl().toUtf8() };
 	test::label::LoginGuard login;
@@ -213,12 +220,14 @@ TEST_F(ManagerTest, ClosedWhileDeletingEndsQuietly) {
 	box->selectAllItem(true);
 	box->deleteItems();
 	Flush();
+	hold = true;
 	confirm();
 	const auto guard = QPointer<ManageCloudTemplate>(box);
 	box->closeDialog();
 	Flush();
 	EXPECT_FALSE(guard);
 	// The answer that comes later changes only the local copy.
+	hold = false;
 	ASSERT_TRUE(WaitUntil([&] { return bodies().size() >= 1; }));
 	Flush();
 	EXPECT_EQ(bodies().size(), 1u);

@@ -5,6 +5,7 @@
 #include "main_widget/main_window.h"
 #include "lang/lang_instance.h"
 #include "support/own_label_text.h"
+#include "support/settle.h"
 #include "support/text_fit.h"
 #include "ui/widgets/icon_button.h"
 
@@ -117,7 +118,7 @@ TEST_P(ShareDiaTextFit, ShortAndLongNames) {
 		for (const auto &name : { QString("Labels"), QString(120, QChar('w')) }) {
 			const auto box = show(name);
 			ASSERT_NE(box, nullptr);
-			Flush();
+			test::Settle(box->window());
 			const auto problems = test::TextFitProblems(
 				box->parentWidget(),
 				test::ReadOwnLabel);

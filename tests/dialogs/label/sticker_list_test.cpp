@@ -19,6 +19,7 @@
 #include "main_widget/main_window.h"
 #include "main_widget/window_controller.h"
 #include "panels/sticker_control.h"
+#include "support/settle.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
 
@@ -244,9 +245,11 @@ protected:
 		return picker;
 	}
 
-	// Runs the batch steps and the 30 ms step of the showing.
+	// Runs the batch steps and the 30 ms step of the showing, until the
+	// cards stay where they are.
 	void settle() {
-		Spin(60);
+		Flush();
+		test::Settle(fixture->main()->window(), 60);
 		Flush();
 	}
 

@@ -26,6 +26,7 @@
 #include "gsl/gsl"
 #include "support/test_integration.h"
 #include "ui/widgets/tooltip_widget.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -54,7 +55,7 @@ constexpr auto kSampleKind = 91;
 bool Pump(const std::function<bool()> &done, int ms = 10000) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!done() && timer.elapsed() < ms) {
+	while (!done() && timer.elapsed() < test::WaitCap(ms)) {
 		QApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return done();

@@ -18,6 +18,7 @@
 #include "widgets_extra/progress_widget.h"
 #include "widgets_extra/search_line_edit.h"
 #include "widgets_extra/time_picker.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
@@ -38,14 +39,18 @@ namespace {
 bool Pump(const std::function<bool()> &done, int ms = 10000) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!done() && timer.elapsed() < ms) {
+	while (!done() && timer.elapsed() < test::WaitCap(ms)) {
 		QApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return done();
 }
 
 void PumpFor(int ms) {
-	Pump([] { return false; }, ms);
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (timer.elapsed() < ms) {
+		QApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
 }
 
 void Click(QWidget *widget, QPoint local) {

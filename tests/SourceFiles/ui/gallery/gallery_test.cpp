@@ -17,6 +17,7 @@
 #include "ui/widgets/text_edit.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/tooltip_widget.h"
+#include "support/wait_cap.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
@@ -38,7 +39,7 @@ namespace {
 bool Pump(const std::function<bool()> &done, int ms = 10000) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!done() && timer.elapsed() < ms) {
+	while (!done() && timer.elapsed() < test::WaitCap(ms)) {
 		QApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return done();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/wait_cap.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
@@ -13,7 +15,7 @@ namespace test::window {
 inline bool Pump(const std::function<bool()> &done, int timeout = 5000) {
 	auto timer = QElapsedTimer();
 	timer.start();
-	while (!done() && timer.elapsed() < timeout) {
+	while (!done() && timer.elapsed() < test::WaitCap(timeout)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return done();
