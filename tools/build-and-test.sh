@@ -15,9 +15,11 @@ jobs="$(nproc)"
 launcher=()
 if command -v ccache > /dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  # Paths inside the tree are hashed relative to it, so a clone elsewhere
-  # reuses what an earlier clone compiled.
-  export CCACHE_BASEDIR="$PWD"
+  # Paths inside the tree are hashed relative to it, and the build folder
+  # is left out of the hash of objects with debug information, so a clone
+  # elsewhere reuses what an earlier clone compiled (their debug
+  # information then names the earlier clone's build folder).
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
 started=$SECONDS
 step() { printf '\n== %s (%d s so far)\n' "$1" $((SECONDS - started)); }

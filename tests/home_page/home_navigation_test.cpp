@@ -62,7 +62,6 @@ using Navigation = Graphics::HomePage::RightView::NavigationRightView;
 
 TEST(NewLabelCards, PicturesAtTheirSizeAtTheRight) {
 	auto f = Fixture();
-	RunEvents(50);
 	const auto navigation = f.right()->naviView();
 	ASSERT_NE(navigation, nullptr);
 	for (auto i = 0; i != 2; ++i) {
