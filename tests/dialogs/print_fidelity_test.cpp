@@ -12,11 +12,10 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
+#include "support/read_with_tool.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 
 #include <ZXing/ReadBarcode.h>
@@ -161,27 +160,6 @@ std::string ReadWithZXing(const QImage &image, F format) {
 		result = ZXing::ReadBarcode(view, hints);
 	}
 	return result.isValid() ? result.text() : std::string();
-}
-
-// zbarimg's text; nothing when it is not installed.
-std::optional<std::string> ReadWithZbar(const QImage &page) {
-	const auto program = QStandardPaths::findExecutable("zbarimg");
-	if (program.isEmpty()) {
-		return std::nullopt;
-	}
-	auto folder = QTemporaryDir();
-	const auto path = folder.filePath("page.png");
-	if (!page.save(path)) {
-		return std::string("(not saved)");
-	}
-	auto process = QProcess();
-	process.start(program, { "-q", "--raw", path });
-	process.waitForFinished(30000);
-	auto output = process.readAllStandardOutput();
-	while (output.endsWith('\n') || output.endsWith('\r')) {
-		output.chop(1);
-	}
-	return output.toStdString();
 }
 
 // The first and last black dot of a row, or nothing.
@@ -344,7 +322,7 @@ TEST_F(PrintFidelityTest, BarsStayWholeModulesAtEveryPosition) {
 				const auto span = std::accumulate(runs.begin(), runs.end(), 0);
 				// zbarimg needs two dots per module.
 				if (c.zbar && span >= 2 * modules.width()) {
-					if (const auto zbar = ReadWithZbar(*page)) {
+					if (const auto zbar = test::ReadWithTool("zbarimg", { "-q", "--raw" }, *page)) {
 						EXPECT_EQ(*zbar, c.zbar) << where << " (zbarimg)";
 					}
 				}
@@ -409,30 +387,6 @@ std::optional<int> EqualModuleDots(
 		}
 	}
 	return module;
-}
-
-// What a reader program reads in an image; nothing when it is missing.
-std::optional<std::string> ReadWithProgram(
-		const QString &name,
-		const QStringList &arguments,
-		const QImage &image) {
-	const auto program = QStandardPaths::findExecutable(name);
-	if (program.isEmpty()) {
-		return std::nullopt;
-	}
-	auto folder = QTemporaryDir();
-	const auto path = folder.filePath("code.png");
-	if (!image.save(path)) {
-		return std::string("(not saved)");
-	}
-	auto process = QProcess();
-	process.start(program, arguments + QStringList{ path });
-	process.waitForFinished(30000);
-	auto output = process.readAllStandardOutput();
-	while (output.endsWith('\n') || output.endsWith('\r')) {
-		output.chop(1);
-	}
-	return output.toStdString();
 }
 
 TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
@@ -551,9 +505,9 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 				};
 				expect("ZXing", ReadWithZXing(crop, symbol->reader));
 				if (symbol->reader == F::QRCode && zbar) {
-					expect("zbar", ReadWithProgram("zbarimg", { "-q", "--raw" }, crop));
+					expect("zbar", test::ReadWithTool("zbarimg", { "-q", "--raw" }, crop));
 				} else if (symbol->reader == F::DataMatrix && dmtx) {
-					expect("dmtxread", ReadWithProgram("dmtxread", { "-n", "-m", "5000" }, crop));
+					expect("dmtxread", test::ReadWithTool("dmtxread", { "-n", "-m", "5000" }, crop));
 				}
 				const auto tools = 1 + ((symbol->reader == F::QRCode) ? zbar : dmtx);
 				if (dots >= 2) {

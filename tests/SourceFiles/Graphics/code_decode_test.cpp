@@ -2,6 +2,7 @@
 // from its record in a print scene, the label rendered and reduced to one
 // bit per dot by the printer link, and the page decoded.
 #include "code_pages.h"
+#include "support/read_with_tool.h"
 
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_qrcode.h"
@@ -9,9 +10,6 @@
 #include "styles/style_Graphics.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 
 #include <ZXing/BarcodeFormat.h>
@@ -130,31 +128,6 @@ QSizeF Modules(Base *element) {
 	return QSizeF();
 }
 
-// The text zbarimg or dmtxread reads in the page; nothing when the tool
-// is missing.
-std::optional<std::string> ReadWithTool(
-		const QString &tool,
-		const QStringList &arguments,
-		const QImage &page) {
-	const auto program = QStandardPaths::findExecutable(tool);
-	if (program.isEmpty()) {
-		return std::nullopt;
-	}
-	auto folder = QTemporaryDir();
-	const auto path = folder.filePath("page.png");
-	if (!page.save(path)) {
-		return std::string("(not saved)");
-	}
-	auto process = QProcess();
-	process.start(program, arguments + QStringList{ path });
-	process.waitForFinished(30000);
-	auto output = process.readAllStandardOutput();
-	while (output.endsWith('\n') || output.endsWith('\r')) {
-		output.chop(1);
-	}
-	return output.toStdString();
-}
-
 TEST(CodeDecode, EveryCodeReadsBackFromTheOneBitPage) {
 	for (const auto &c : kCases) {
 		for (const auto dpi : { 203, 300 }) {
@@ -195,13 +168,13 @@ TEST(CodeDecode, EveryCodeReadsBackFromTheOneBitPage) {
 				// zbarimg needs two dots per module.
 				const auto dotsPerModule = int(element->paintRect().width() / modules.width());
 				if (c.zbar && dotsPerModule >= 2) {
-					const auto zbar = ReadWithTool("zbarimg", { "-q", "--raw" }, image);
+					const auto zbar = test::ReadWithTool("zbarimg", { "-q", "--raw" }, image);
 					if (zbar) {
 						EXPECT_EQ(*zbar, c.zbar) << where << " (zbarimg)";
 					}
 				}
 				if (c.reader == F::DataMatrix) {
-					const auto dmtx = ReadWithTool("dmtxread", { "-n" }, image);
+					const auto dmtx = test::ReadWithTool("dmtxread", { "-n" }, image);
 					if (dmtx) {
 						EXPECT_EQ(*dmtx, c.expected) << where << " (dmtxread)";
 					}
@@ -309,7 +282,7 @@ TEST(CodeDecode, PrintPageKeepsWholeModulesAtEveryPosition) {
 				const auto span = std::accumulate(runs.begin(), runs.end(), 0);
 				// zbarimg needs two dots per module.
 				if (c.zbar && span >= 2 * modules.width()) {
-					if (const auto zbar = ReadWithTool("zbarimg", { "-q", "--raw" }, image)) {
+					if (const auto zbar = test::ReadWithTool("zbarimg", { "-q", "--raw" }, image)) {
 						EXPECT_EQ(*zbar, c.zbar) << where << " (zbarimg)";
 					}
 				}

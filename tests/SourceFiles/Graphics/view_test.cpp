@@ -13,9 +13,8 @@
 #include "core/global.h"
 #include "core/graphics_type.h"
 #include "graphics_fixture.h"
-#include "support/wait_cap.h"
+#include "support/settle.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 #include "styles/style_Graphics.h"
 
@@ -523,19 +522,6 @@ TEST(ViewChromeTest, PositionBarOfAFirstTab) {
 	}
 }
 
-// Runs the event loop until the condition holds or the capped wait ends.
-[[nodiscard]] bool WaitFor(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(5000)) {
-			return false;
-		}
-		QApplication::processEvents(QEventLoop::AllEvents, 10);
-	}
-	return true;
-}
-
 // Typing into a text element widens its box: the bar's width follows it
 // while it is typed, not only at the next selection.
 TEST(ViewChromeTest, PositionBarFollowsATextWhileItIsTyped) {
@@ -551,7 +537,7 @@ TEST(ViewChromeTest, PositionBarFollowsATextWhileItIsTyped) {
 			'f',
 			1);
 	};
-	ASSERT_TRUE(WaitFor([&] { return width->text() == shown(); }))
+	ASSERT_TRUE(test::WaitFor([&] { return width->text() == shown(); }))
 		<< width->text().toStdString() << " " << shown().toStdString();
 
 	const auto viewport = tab.view->viewport();
@@ -561,11 +547,11 @@ TEST(ViewChromeTest, PositionBarFollowsATextWhileItIsTyped) {
 		text->sceneContentRect().center());
 	QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
 	QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
-	ASSERT_TRUE(WaitFor([&] { return text->isEditing(); }));
+	ASSERT_TRUE(test::WaitFor([&] { return text->isEditing(); }));
 	const auto before = text->paintRect().width();
 	QTest::keyClick(viewport, Qt::Key_End);
 	QTest::keyClicks(viewport, "cdefghijk lmnop");
-	ASSERT_TRUE(WaitFor([&] {
+	ASSERT_TRUE(test::WaitFor([&] {
 		return text->paintRect().width() > before + 40.;
 	}));
 	EXPECT_TRUE(text->isSelected());
