@@ -15,6 +15,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
+
 namespace LeftBar {
 namespace {
 
@@ -261,6 +263,14 @@ Button *Inner::button(Core::GraphicsType type) const {
 	return nullptr;
 }
 
+int Inner::groupsBottom() const {
+	return _batch
+		? (_batch->y() + _batch->height())
+		: _common
+		? _common->height()
+		: 0;
+}
+
 int Inner::contentHeight() const {
 	const auto first = st::leftBar.headerHeight + st::leftBar.columnSpacing;
 	const auto rowHeight = [&](std::initializer_list<Type> row) {
@@ -472,8 +482,13 @@ void LeftBar::paintEvent(QPaintEvent *e) {
 void LeftBar::resizeEvent(QResizeEvent *e) {
 	Q_UNUSED(e);
 	if (_inner) {
-		_inner->resize(width(), _inner->contentHeight());
 		_inner->placeGroups();
+		// The blank below the groups is shown only where there is room for
+		// it: a shorter palette scrolls no further than the last group, so
+		// a scroll made while small ends once everything fits again.
+		const auto full = _inner->contentHeight();
+		const auto groups = std::min(_inner->groupsBottom(), full);
+		_inner->resize(width(), std::clamp(height(), groups, full));
 	}
 	if (_scroll) {
 		_scroll->setGeometry(rect());

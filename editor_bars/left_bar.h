@@ -57,6 +57,8 @@ public:
 	[[nodiscard]] int columnWidth(int column) const;
 	void setSpacing(int spacing);
 	[[nodiscard]] int contentHeight() const;
+	// The bottom of the lower group, as last placed.
+	[[nodiscard]] int groupsBottom() const;
 
 	[[nodiscard]] rpl::producer<Button*> graphicsApplies() const {
 		return _applies.events();

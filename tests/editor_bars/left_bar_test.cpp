@@ -2,6 +2,9 @@
 #include "editor_bars/left_bar.h"
 #include "editor_bars/left_bar_button.h"
 #include "styles/style_GeneralLeftBar.h"
+#include "ui/effects/animations.h"
+#include "ui/style/style_core_scale.h"
+#include "ui/widgets/scroll_area.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include <QtGui/QDrag>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 #include <memory>
 #include <optional>
@@ -112,6 +116,8 @@ protected:
 		return palette->inner()->button(type);
 	}
 
+	// The palette's scroll bar fades in and out once scrolled.
+	Ui::Animations::Manager animations;
 	ChromeTest::RecordingServices services;
 	QWidget window;
 	std::unique_ptr<LeftBar::LeftBar> palette;
@@ -227,6 +233,57 @@ TEST_F(PaletteFixture, SpreadsheetAndIdentify) {
 	EXPECT_EQ(services.usage, (std::vector<std::vector<QString>>{
 		{ "edit_add_element", QString::fromUtf8("识别"), "", "" } }));
 	EXPECT_TRUE(applied.empty());
+}
+
+// A window dragged to its smallest and back hands the palette every height
+// on the way; a scroll made while small must not outlive the room to show
+// everything again.
+TEST_F(PaletteFixture, ShrinkAndGrowLeavesNoScroll) {
+	const auto inner = palette->inner();
+	const auto scroll = palette->findChild<Ui::ScrollArea*>();
+	ASSERT_NE(scroll, nullptr);
+	const auto batch = inner->batchLayer();
+	const auto groupsBottom = batch->y() + batch->height();
+	ASSERT_LT(groupsBottom, inner->contentHeight());
+	const auto title = inner->commonLayer()->findChild<QLabel*>();
+	ASSERT_NE(title, nullptr);
+	const auto titleTop = [&] {
+		return title->mapTo(palette.get(), QPoint()).y();
+	};
+
+	// Tall enough for the body as designed: it keeps that height.
+	palette->resize(palette->width(), inner->contentHeight() + 50);
+	EXPECT_EQ(inner->height(), inner->contentHeight());
+	const auto shownTop = titleTop();
+
+	// Room for both groups, not for the blank below them.
+	const auto roomy = (groupsBottom + inner->contentHeight()) / 2;
+	const auto small = style::ConvertScale(200);
+	const auto step = style::ConvertScale(7);
+	const auto walk = [&](int from, int to) {
+		const auto sign = (to > from) ? 1 : -1;
+		for (auto h = from; h * sign < to * sign; h += sign * step) {
+			palette->resize(palette->width(), h);
+			QApplication::sendPostedEvents();
+		}
+		palette->resize(palette->width(), to);
+		QApplication::sendPostedEvents();
+	};
+	walk(palette->height(), roomy);
+	EXPECT_EQ(scroll->scrollTopMax(), 0) << "height " << roomy;
+	EXPECT_EQ(titleTop(), shownTop);
+
+	walk(roomy, small);
+	scroll->scrollToY(scroll->scrollTopMax());
+	ASSERT_GT(scroll->scrollTop(), 0);
+	// Scrolled to the end, the batch group ends at the palette's bottom.
+	EXPECT_EQ(batch->mapTo(palette.get(), QPoint(0, batch->height())).y(),
+		palette->height());
+
+	walk(small, roomy);
+	EXPECT_EQ(scroll->scrollTop(), 0);
+	EXPECT_EQ(titleTop(), shownTop);
+	EXPECT_GE(titleTop(), 0);
 }
 
 struct DragRecord {
