@@ -1,3 +1,4 @@
+#include "support/pump_events.h"
 #include "styles/style_widgets.h"
 #include "ui/platform/ui_linux_window.h"
 #include "ui/platform/ui_linux_xcb.h"
@@ -132,8 +133,10 @@ private:
 };
 
 // Lets the window manager and Qt see what was just done.
+// Events for a fixed time, not scaled with the wait scale: the clicks of
+// a double click must stay within the double-click interval.
 void Settle(int milliseconds = 150) {
-	test::window::Pump([] { return false; }, milliseconds);
+	test::PumpEventsFor(milliseconds);
 }
 
 class X11WindowTest : public testing::Test {
