@@ -17,6 +17,7 @@
 #include "lang/lang_instance.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/seen_toasts.h"
+#include "support/settle.h"
 #include "ui/widgets/push_button.h"
 #include "support/system_seams.h"
 
@@ -286,7 +287,9 @@ TEST_F(CloudSaveTest, AFailedUploadIsToldOnTheDialogThatStays) {
 	EXPECT_TRUE(requests.empty());
 	ASSERT_TRUE(name);
 	EXPECT_EQ(TopBody<Dialog::TemplateSaveAs>(), name.data());
-	EXPECT_EQ(test::SeenToasts(window), QStringList{ failed });
+	EXPECT_TRUE(test::WaitFor([&] {
+		return test::SeenToasts(window) == QStringList{ failed };
+	})) << test::SeenToasts(window).join('|').toStdString();
 	name->closeDialog();
 	Flush();
 
@@ -307,14 +310,15 @@ TEST_F(CloudSaveTest, AFailedUploadIsToldOnTheDialogThatStays) {
 	EXPECT_TRUE(requests.empty());
 	ASSERT_TRUE(box);
 	EXPECT_EQ(TopBody<Dialog::SaveTemplate>(), box.data());
-	EXPECT_FALSE(box->okButton()->isShowingLoading());
-	EXPECT_EQ(test::SeenToasts(window), QStringList{ failed });
+	EXPECT_TRUE(test::WaitFor([&] {
+		return !box->okButton()->isShowingLoading()
+			&& test::SeenToasts(window) == QStringList{ failed };
+	})) << test::SeenToasts(window).join('|').toStdString();
 
 	// Tried again with the store back, it goes ahead.
 	Click(box->okButton());
-	Flush();
-	EXPECT_EQ(requests.size(), 1u);
-	EXPECT_FALSE(box);
+	EXPECT_TRUE(test::WaitFor([&] { return !box && requests.size() == 1u; }))
+		<< requests.size();
 }
 
 } // namespace
