@@ -1,8 +1,9 @@
 #include "Data/excel_xls_records.h"
 
+#include <QtCore/QTextCodec>
+
 #include <cstring>
 #include <map>
-#include <set>
 
 namespace Data::Excel::details {
 namespace {
@@ -12,13 +13,7 @@ constexpr auto kDirectoryEntrySize = 128;
 // The name field of a directory entry: 32 UTF-16 units, the last a zero.
 constexpr auto kDirectoryNameBytes = 64;
 constexpr auto kEndOfChain = quint32(0xFFFFFFFE);
-constexpr auto kFreeSector = quint32(0xFFFFFFFF);
-constexpr auto kFatSector = quint32(0xFFFFFFFD);
-constexpr auto kExtraTableSector = quint32(0xFFFFFFFC);
-constexpr auto kNoEntry = quint32(0xFFFFFFFF);
 constexpr auto kHeaderFatEntries = 109;
-// Streams below this size live in 64-byte pieces of the root entry's.
-constexpr auto kSmallStreamCutOff = 4096;
 constexpr auto kSmallSectorSize = 64;
 
 constexpr auto kRecordBof = quint16(0x0809);
@@ -36,7 +31,7 @@ constexpr auto kRecordLabelSst = quint16(0x00FD);
 constexpr auto kRecordLabel = quint16(0x0204);
 constexpr auto kRecordRichLabel = quint16(0x00D6);
 constexpr auto kRecordString = quint16(0x0207);
-constexpr auto kRecordDimensions = quint16(0x0200);
+constexpr auto kRecordCodePage = quint16(0x0042);
 constexpr auto kRecordFilePass = quint16(0x002F);
 constexpr auto kRecordSst = quint16(0x00FC);
 constexpr auto kRecordContinue = quint16(0x003C);
@@ -242,8 +237,7 @@ std::optional<QByteArray> CompoundFile::bookStream(QString &error) {
 		const auto index = at / kDirectoryEntrySize;
 		const auto entry = directory->constData() + at;
 		const auto nameBytes = U16(entry + 64);
-		// FreeXL converts this many bytes of the entry as its name,
-		// reading past its buffer when the count passes the field.
+		// A name count past its field leads a reader out of the entry.
 		if (nameBytes > kDirectoryNameBytes) {
 			error = QString(
 				"directory entry %1 gives a name of %2 bytes, "
@@ -252,7 +246,7 @@ std::optional<QByteArray> CompoundFile::bookStream(QString &error) {
 			return std::nullopt;
 		}
 		const auto type = quint8(entry[66]);
-		// The name ends at its first zero, as FreeXL reads it.
+		// The name ends at its first zero.
 		auto name = QString();
 		for (auto i = 0; i != nameBytes / 2; ++i) {
 			const auto unit = U16(entry + 2 * i);
@@ -267,8 +261,7 @@ std::optional<QByteArray> CompoundFile::bookStream(QString &error) {
 			= !name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive)
 			|| !name.compare(QLatin1String("Book"), Qt::CaseInsensitive);
 		if (book && bookEntry >= 0) {
-			// FreeXL takes a book by a rule of its own, from entries of
-			// any type: it could read another one than the one checked.
+			// Which of two books is the book is a guess: refused.
 			error = QString("directory entries %1 and %2 both name a book"
 				).arg(bookEntry).arg(index);
 			return std::nullopt;
@@ -579,81 +572,20 @@ bool ReadSharedStrings(
 }
 
 
-// FreeXL reads the names and texts of BIFF5 books. It copies as many
-// characters as a text record counts, also past the end of the record and
-// of its buffer; and it loses the text of a cell given again or outside
-// the size its sheet gives, and the cells of a sheet that gives its size
-// again. Such books are refused before FreeXL sees them.
-bool CheckForFreeXl(const QByteArray &stream, QString &error) {
-	// The record buffer of FreeXL.
-	constexpr auto kLargestRecord = 8224;
-	// The text cells of the current sheet, by row and column, and its
-	// size records.
-	auto texts = std::set<quint32>();
-	auto dimensions = 0;
-	auto rows = -1;
-	auto columns = -1;
-	const auto again = [&](quint16 row, quint16 column) {
-		if (texts.count((quint32(row) << 16) | column)) {
-			error = QString("a BIFF5 sheet gives its text cell %1%2 again").arg(
-				ColumnName(column)).arg(row + 1);
-			return true;
-		} else if (rows >= 0 && (row >= rows || column >= columns)) {
-			error = QString("a BIFF5 sheet holds cell %1%2 outside its size"
-				).arg(ColumnName(column)).arg(row + 1);
-			return true;
-		}
-		return false;
-	};
-	auto walker = RecordWalker(stream, 0);
-	while (walker.next()) {
-		const auto data = walker.data;
-		const auto size = walker.size;
-		auto fits = (size <= kLargestRecord);
-		if (walker.type == kRecordBof) {
-			texts.clear();
-			dimensions = 0;
-			rows = columns = -1;
-		} else if (walker.type == kRecordDimensions) {
-			if (++dimensions > 1) {
-				error = "a BIFF5 sheet gives its size twice";
-				return false;
-			} else if (size >= 8) {
-				rows = U16(data + 2);
-				columns = U16(data + 6);
-			}
-		} else if (walker.type == kRecordMulRk && size >= 4) {
-			for (auto i = 0; 4 + 6 * (i + 1) + 2 <= size; ++i) {
-				if (again(U16(data), quint16(U16(data + 2) + i))) {
-					return false;
-				}
-			}
-		} else if ((walker.type == kRecordNumber
-				|| walker.type == kRecordRk
-				|| walker.type == kRecordBoolErr
-				|| walker.type == kRecordLabel
-				|| walker.type == kRecordRichLabel)
-			&& size >= 4
-			&& again(U16(data), U16(data + 2))) {
-			return false;
-		}
-		switch (walker.type) {
-		case kRecordLabel:
-		case kRecordRichLabel:
-			fits = fits && size >= 8 && 8 + int(U16(data + 6)) <= size;
-			texts.insert((quint32(U16(data)) << 16) | U16(data + 2));
-			break;
-		case kRecordSheet:
-			fits = fits && size >= 7 && 7 + int(quint8(data[6])) <= size;
-			break;
-		}
-		if (!fits) {
-			error = QString("a BIFF5 record of type %1 and %2 bytes whose "
-				"text doesn't fit it").arg(walker.type, 4, 16, QChar('0')).arg(size);
-			return false;
-		}
+// The bytes of a BIFF5 byte string with a 16-bit count at an offset of a
+// record; nothing when they run past the record.
+std::optional<std::pair<const char*, int>> ByteString(
+		const char *data,
+		int size,
+		int at) {
+	if (size < at + 2) {
+		return std::nullopt;
 	}
-	return true;
+	const auto count = int(U16(data + at));
+	if (at + 2 + count > size) {
+		return std::nullopt;
+	}
+	return std::pair(data + at + 2, count);
 }
 
 } // namespace
@@ -666,119 +598,32 @@ std::optional<QByteArray> ReadBookStream(QByteArray file, QString &error) {
 	return compound.bookStream(error);
 }
 
-QByteArray PlainCompoundFile(const QByteArray &book, const QString &name) {
-	constexpr auto kSector = 512;
-	constexpr auto kPerFatSector = quint32(kSector / 4);
-	constexpr auto kPerExtraSector = kPerFatSector - 1;
-	// Past both of FreeXL's rules for a small stream: 4,096 bytes or
-	// less, or a header that counts small-sector table sectors.
-	const auto padded = std::max(
-		std::int64_t(2 * kSmallStreamCutOff),
-		(std::int64_t(book.size()) + kSmallStreamCutOff - 1)
-			/ kSmallStreamCutOff * kSmallStreamCutOff);
-	const auto bookSectors = quint32(padded / kSector);
-	const auto directory = bookSectors;
-	// The allocation table covers its own sectors and the extra table's.
-	auto fatSectors = quint32(0);
-	auto extraSectors = quint32(0);
-	for (auto total = bookSectors + 1;; ) {
-		const auto fat = (total + fatSectors + extraSectors + kPerFatSector - 1)
-			/ kPerFatSector;
-		const auto extra = (fat > kHeaderFatEntries)
-			? (fat - kHeaderFatEntries + kPerExtraSector - 1) / kPerExtraSector
-			: quint32(0);
-		if (fat == fatSectors && extra == extraSectors) {
-			break;
+QTextCodec *CodecOfCodePage(int codePage) {
+	auto name = QByteArray();
+	switch (codePage) {
+	case 367: name = "US-ASCII"; break;
+	case 874: name = "windows-874"; break;
+	case 932: name = "Shift_JIS"; break;
+	case 936: name = "GBK"; break;
+	case 949: name = "windows-949"; break;
+	case 950: name = "Big5"; break;
+	case 10000:
+	case 32768: name = "macintosh"; break;
+	case 10007: name = "x-mac-cyrillic"; break;
+	case 32769: name = "windows-1252"; break;
+	default:
+		if (codePage >= 1250 && codePage <= 1258) {
+			name = "windows-" + QByteArray::number(codePage);
+		} else if (codePage >= 437 && codePage <= 869) {
+			name = "IBM" + QByteArray::number(codePage);
 		}
-		fatSectors = fat;
-		extraSectors = extra;
+		break;
 	}
-	const auto firstFat = directory + 1;
-	const auto firstExtra = firstFat + fatSectors;
-	const auto sectors = firstExtra + extraSectors;
+	return name.isEmpty() ? nullptr : QTextCodec::codecForName(name);
+}
 
-	auto result = QByteArray();
-	result.reserve(int(kHeaderSize + std::int64_t(sectors) * kSector));
-	const auto put16 = [&](quint16 value) {
-		result.append(char(value & 0xFF)).append(char(value >> 8));
-	};
-	const auto put32 = [&](quint32 value) {
-		put16(quint16(value & 0xFFFF));
-		put16(quint16(value >> 16));
-	};
-
-	// The header: version 3, little-endian, sectors of 512 bytes and small
-	// sectors of 64, no small-sector table.
-	result.append(QByteArray::fromHex("D0CF11E0A1B11AE1"));
-	result.append(QByteArray(16, '\0'));
-	put16(0x003E);
-	put16(3);
-	put16(0xFFFE);
-	put16(9);
-	put16(6);
-	result.append(QByteArray(10, '\0'));
-	put32(fatSectors);
-	put32(directory);
-	put32(0);
-	put32(kSmallStreamCutOff);
-	put32(kEndOfChain);
-	put32(0);
-	put32(extraSectors ? firstExtra : kEndOfChain);
-	put32(extraSectors);
-	for (auto i = quint32(0); i != kHeaderFatEntries; ++i) {
-		put32((i < fatSectors) ? (firstFat + i) : kFreeSector);
-	}
-
-	// The book, then the directory: the root entry and the book's.
-	result.append(book);
-	result.append(QByteArray(int(padded - book.size()), '\0'));
-	const auto entry = [&](
-			const QString &entryName,
-			quint8 type,
-			quint32 child,
-			quint32 start,
-			quint32 size) {
-		const auto at = result.size();
-		for (const auto unit : entryName.left(31)) {
-			put16(unit.unicode());
-		}
-		result.append(QByteArray(kDirectoryNameBytes - (result.size() - at), '\0'));
-		put16(entryName.isEmpty() ? 0 : quint16(2 * (entryName.left(31).size() + 1)));
-		result.append(char(type));
-		result.append(char(type ? 1 : 0));
-		put32(kNoEntry);
-		put32(kNoEntry);
-		put32(child);
-		result.append(QByteArray(16 + 4 + 16, '\0'));
-		put32(start);
-		put32(size);
-		put32(0);
-	};
-	entry(QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0);
-	entry(name, 2, kNoEntry, 0, quint32(padded));
-	entry(QString(), 0, kNoEntry, 0, 0);
-	entry(QString(), 0, kNoEntry, 0, 0);
-
-	// The allocation table, then the extra table sectors.
-	for (auto i = quint32(0); i != fatSectors * kPerFatSector; ++i) {
-		put32((i + 1 < bookSectors)
-			? (i + 1)
-			: (i < bookSectors || i == directory)
-			? kEndOfChain
-			: (i >= firstFat && i < firstExtra)
-			? kFatSector
-			: (i >= firstExtra && i < sectors)
-			? kExtraTableSector
-			: kFreeSector);
-	}
-	for (auto i = quint32(0); i != extraSectors; ++i) {
-		for (auto j = quint32(0); j != kPerExtraSector; ++j) {
-			const auto fat = kHeaderFatEntries + i * kPerExtraSector + j;
-			put32((fat < fatSectors) ? (firstFat + fat) : kFreeSector);
-		}
-		put32((i + 1 < extraSectors) ? (firstExtra + i + 1) : kEndOfChain);
-	}
-	return result;
+QString XlsRecords::decode(const char *data, int size) const {
+	return _codec ? _codec->toUnicode(data, size) : QString();
 }
 
 bool XlsRecords::parse(QByteArray stream, QString &error) {
@@ -799,6 +644,10 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 	auto xfFormats = std::vector<int>();
 	auto strings = SegmentReader();
 	auto inStrings = false;
+	// BIFF5 sheet names, decoded once the code page is known. Books
+	// without a CODEPAGE record are in the Western Windows code page.
+	auto codePage = 1252;
+	auto rawNames = std::vector<QByteArray>();
 	auto ended = false;
 	while (!ended && walker.next()) {
 		const auto data = walker.data;
@@ -810,6 +659,7 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 		inStrings = false;
 		switch (walker.type) {
 		case kRecordSst:
+			// A BIFF5 book has no shared strings: its SST is not read.
 			if (_biff8 && size >= 8) {
 				strings = SegmentReader();
 				strings.add(data, size);
@@ -821,6 +671,11 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 			// The records after it are encrypted.
 			error = "the book is protected by a password";
 			return false;
+		case kRecordCodePage:
+			if (size >= 2) {
+				codePage = U16(data);
+			}
+			break;
 		case kRecordDateMode:
 			if (size >= 2) {
 				_date1904 = (U16(data) == 1);
@@ -845,6 +700,14 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 							name)) {
 						name = QString();
 					}
+				} else if (!_biff8) {
+					// BIFF5 names: a count byte, the bytes.
+					if (size < 7 || 7 + int(quint8(data[6])) > size) {
+						error = QString("the name of sheet %1 runs past its record"
+							).arg(_sheetOffsets.size());
+						return false;
+					}
+					rawNames.emplace_back(data + 7, int(quint8(data[6])));
 				}
 				_sheetNames.push_back(std::move(name));
 			}
@@ -884,8 +747,17 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 			? i->second
 			: IsBuiltInDateFormat(id));
 	}
-	if (!_biff8 && !CheckForFreeXl(_stream, error)) {
-		return false;
+	if (!_biff8) {
+		_codec = CodecOfCodePage(codePage);
+		if (!_codec) {
+			error = QString("a BIFF5 book in code page %1, "
+				"whose texts can't be read").arg(codePage);
+			return false;
+		}
+		for (auto i = std::size_t(0); i != rawNames.size(); ++i) {
+			_sheetNames[i] = decode(rawNames[i].constData(), rawNames[i].size());
+		}
+		return true;
 	}
 	return ReadSharedStrings(strings, _sharedStrings, error);
 }
@@ -897,8 +769,8 @@ bool XlsRecords::xfIsDate(int xf) const {
 		&& _dateFormats[std::size_t(xf)];
 }
 
-auto XlsRecords::sheetValues(int index, QString &error) const
--> std::optional<SheetValues> {
+auto XlsRecords::sheetCells(int index, QString &error) const
+-> std::optional<std::vector<Cell>> {
 	if (index < 0 || index >= sheetCount()) {
 		error = "no such sheet";
 		return std::nullopt;
@@ -908,11 +780,27 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 		error = "the sheet starts without a BOF record";
 		return std::nullopt;
 	}
-	auto result = SheetValues();
+	// The largest BIFF5 sheet: a cell outside it is no cell of a genuine
+	// book, and would make the used range, and the table of texts built
+	// over it, as large as it names.
+	constexpr auto kMaxBiff5Rows = 16384;
+	constexpr auto kMaxBiff5Columns = 256;
+	auto result = std::vector<Cell>();
+	auto outside = std::optional<std::pair<int, int>>();
+	const auto push = [&](Cell cell) {
+		if (!_biff8
+			&& (cell.row >= kMaxBiff5Rows || cell.column >= kMaxBiff5Columns)) {
+			if (!outside) {
+				outside = std::pair(cell.row, cell.column);
+			}
+		} else {
+			result.push_back(std::move(cell));
+		}
+	};
 	const auto add = [&](const char *data, Cell cell) {
 		cell.row = U16(data);
 		cell.column = U16(data + 2);
-		result.cells.push_back(std::move(cell));
+		push(std::move(cell));
 	};
 	const auto number = [&](const char *data, int xf, double value) {
 		add(data, Cell{
@@ -925,6 +813,17 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 		if (value) {
 			add(data, Cell{ .type = CellType::Text, .text = std::move(*value) });
 		}
+	};
+	// A BIFF5 text: false when it runs past its record.
+	const auto byteText = [&](const char *data, int size, int at) {
+		const auto bytes = ByteString(data, size, at);
+		if (!bytes) {
+			error = QString("a text record of %1 bytes whose text "
+				"doesn't fit it").arg(size);
+			return false;
+		}
+		text(data, decode(bytes->first, bytes->second));
+		return true;
 	};
 	// A formula's text result follows it in a STRING record.
 	auto formulaText = std::optional<std::pair<int, int>>();
@@ -943,8 +842,14 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 			continue;
 		}
 		if (walker.type == kRecordString && formulaText) {
-			if (auto value = RecordString(data, size, 0)) {
-				result.cells.push_back(Cell{
+			auto value = std::optional<QString>();
+			if (_biff8) {
+				value = RecordString(data, size, 0);
+			} else if (const auto bytes = ByteString(data, size, 0)) {
+				value = decode(bytes->first, bytes->second);
+			}
+			if (value) {
+				push(Cell{
 					.row = formulaText->first,
 					.column = formulaText->second,
 					.type = CellType::Text,
@@ -973,7 +878,7 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 				const auto first = U16(data + 2);
 				for (auto i = 0; 4 + 6 * (i + 1) + 2 <= size; ++i) {
 					const auto entry = data + 4 + 6 * i;
-					result.cells.push_back(Cell{
+					push(Cell{
 						.row = row,
 						.column = first + i,
 						.type = CellType::Number,
@@ -994,7 +899,7 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 			if (size >= 14) {
 				if (U16(data + 12) != 0xFFFF) {
 					number(data, U16(data + 4), F64(data + 6));
-				} else if (data[6] == 0 && _biff8) {
+				} else if (data[6] == 0) {
 					formulaText = std::pair(int(U16(data)), int(U16(data + 2)));
 				} else if (data[6] == 1) {
 					add(data, Cell{ .type = CellType::Boolean });
@@ -1004,9 +909,8 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 			}
 			break;
 		case kRecordLabelSst:
-			if (!_biff8) {
-				result.texts = true;
-			} else if (size >= 10) {
+			// Only BIFF8 books have shared strings.
+			if (_biff8 && size >= 10) {
 				const auto index = U32(data + 6);
 				if (index < _sharedStrings.size()) {
 					text(data, _sharedStrings[index]);
@@ -1015,16 +919,22 @@ auto XlsRecords::sheetValues(int index, QString &error) const
 			break;
 		case kRecordLabel:
 		case kRecordRichLabel:
-			if (!_biff8) {
-				result.texts = true;
-			} else {
+			if (_biff8) {
 				text(data, RecordString(data, size, 6));
+			} else if (!byteText(data, size, 6)) {
+				return std::nullopt;
 			}
 			break;
 		}
 	}
 	if (walker.failed() || depth > 0) {
 		error = "the sheet's records run past the end of the stream";
+		return std::nullopt;
+	} else if (outside) {
+		error = QString("cell %1%2 lies outside the %3 rows and %4 columns "
+			"of a BIFF5 sheet"
+		).arg(ColumnName(outside->second)).arg(outside->first + 1)
+			.arg(kMaxBiff5Rows).arg(kMaxBiff5Columns);
 		return std::nullopt;
 	}
 	return result;

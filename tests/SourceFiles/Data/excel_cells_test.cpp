@@ -261,9 +261,9 @@ TEST_F(ExcelCellsTest, XlsTextsGoOnAcrossRecords) {
 	}
 }
 
-TEST_F(ExcelCellsTest, XlsBiff5BooksTakeNamesAndTextsFromFreeXl) {
-	// Code page 1252 names and texts; FreeXL alone would read the date
-	// without its time and the boolean and the error as 1.
+TEST_F(ExcelCellsTest, XlsBiff5BooksReadInTheirCodePage) {
+	// Code page 1252 names and texts, a date with its time, a boolean and
+	// an error.
 	const auto path = file("biff5.xls");
 	ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "biff5", path }));
 	auto document = DataExcelDocument(path);
@@ -335,9 +335,9 @@ TEST_F(ExcelCellsTest, XlsBenchBookOpensAtOnceAndReadsItsDates) {
 		"text 9999", "14998.5", "02/29/2024 23:59:58", "12/31/2023 08:05:09", "9999" }));
 }
 
-TEST_F(ExcelCellsTest, CraftedXlsIsRefusedBeforeFreeXlReadsIt) {
+TEST_F(ExcelCellsTest, CraftedXlsIsRefused) {
 	// The first directory entry claims a name of 65,535 bytes in its 64-byte
-	// field; FreeXL converts that many bytes and reads past its buffer.
+	// field.
 	const auto path = file("crafted.xls");
 	ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "crafted", path }));
 	auto document = DataExcelDocument(path);
@@ -355,27 +355,13 @@ TEST_F(ExcelCellsTest, CraftedXlsIsRefusedBeforeFreeXlReadsIt) {
 	EXPECT_TRUE(_log.contains(
 		"directory entry 0 gives a name of 65535 bytes, past its field of 64 bytes"));
 
-	// BIFF5 books that FreeXL reads past its buffer or loses memory on.
-	struct Fault {
-		const char *option;
-		const char *logged;
-	};
-	const auto faults = std::vector<Fault>{
-		{ "--text-past-record", "a BIFF5 record of type 0204 and 12 bytes whose text doesn't fit it" },
-		{ "--text-again", "a BIFF5 sheet gives its text cell A1 again" },
-		{ "--size-twice", "a BIFF5 sheet gives its size twice" },
-		{ "--cell-outside", "a BIFF5 sheet holds cell J1 outside its size" },
-		// Not a fault of FreeXL, but its records can't be read.
-		{ "--password", "the book is protected by a password" },
-	};
-	for (const auto &fault : faults) {
-		SCOPED_TRACE(fault.option);
-		const auto path = file(QString("biff5%1.xls").arg(fault.option));
-		ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "biff5", path, fault.option }));
-		_log.clear();
-		EXPECT_EQ(DataExcelDocument(path).sheetCount, 0);
-		EXPECT_TRUE(_log.contains(fault.logged)) << _log.lines().join('\n').toStdString();
-	}
+	// An encrypted book's records can't be read.
+	const auto locked = file("biff5-password.xls");
+	ASSERT_TRUE(test::data::RunScript("make_xls_cells.py", { "biff5", locked, "--password" }));
+	_log.clear();
+	EXPECT_EQ(DataExcelDocument(locked).sheetCount, 0);
+	EXPECT_TRUE(_log.contains("the book is protected by a password"))
+		<< _log.lines().join('\n').toStdString();
 
 	struct Case {
 		const char *name;
@@ -405,17 +391,17 @@ TEST_F(ExcelCellsTest, CraftedXlsIsRefusedBeforeFreeXlReadsIt) {
 }
 
 
-// FreeXL takes the first directory entry, of any type, whose name up to its
-// first zero is "Workbook" or "Book", compared with case; our check walks
-// the first stream of either name compared without it. A directory naming
-// two books is refused whichever of them is the crafted one; FreeXL copies
-// 65,284 bytes past its buffer from the text of the crafted one.
+// Readers differ on which directory entry is the book: the first of any
+// type named "Workbook" or "Book" with case, or without it, up to its
+// first zero or not. A directory naming two books is refused whichever of
+// them is the crafted one, whose text counts 65,284 bytes in a record of
+// 12.
 TEST_F(ExcelCellsTest, XlsWithTwoBooksIsRefused) {
 	const struct {
 		const char *what;
 		QStringList entries;
 	} layouts[] = {
-		// FreeXL reads the crafted book of these.
+		// A looser reader reads the crafted book of these.
 		{ "WORKBOOK, then Workbook", { "stream:WORKBOOK:clean", "stream:Workbook:crafted" } },
 		{ "a Workbook storage, then Book", { "storage:Workbook:crafted", "stream:Book:clean" } },
 		{ "a free Workbook entry, then Book", { "free:Workbook:crafted", "stream:Book:clean" } },
@@ -458,8 +444,8 @@ TEST_F(ExcelCellsTest, XlsWithTwoBooksIsRefused) {
 	EXPECT_EQ(DataExcelDocument(beside).sheetCount, 1);
 
 	// Small streams are read from the root entry's: a directory whose root
-	// isn't its one first entry is refused. FreeXL reads a second root
-	// entry named Workbook as the book too.
+	// isn't its one first entry is refused. A looser reader reads a second
+	// root entry named Workbook as the book too.
 	const auto roots = file("two-roots.xls");
 	ASSERT_TRUE(test::data::RunScript(
 		"make_xls_cells.py",

@@ -22,7 +22,8 @@
         counts more characters than its record holds; --text-again, the
         boolean lands on the text's cell; --size-twice, a second size
         record; --cell-outside, the text lies outside the sheet's size;
-        --password, the book says it is encrypted.
+        --password, the book says it is encrypted; --no-codepage, the book
+        has no CODEPAGE record.
     make_xls_cells.py entries OUT.xls ENTRY...
         BIFF5 books in the directory entries given, after the root entry,
         as KIND:NAME:BOOK[:BYTES]: KIND stream, storage, free or root (the
@@ -46,6 +47,25 @@
         table sectors and the one it names names itself; root-loop, the
         book of cut-off, but the root entry's chain loops on itself and
         its size is 1.5 GiB.
+    make_xls_cells.py clean OUT.xls BOOK
+        A clean BIFF5 book written record by record, to be read alike by
+        every reader: cp1251, two sheets in code page 1251 with texts,
+        rich texts, numbers of every record, a date, formula results and
+        blank cells; cp1250, cp932, the same in code pages 1250 and 932;
+        rows, 700 rows of texts, numbers and dates.
+    make_xls_cells.py hostile OUT.xls CASE
+        A BIFF5 book crafted against readers: sst, an SST record of 100
+        strings in 16 bytes and a CONTINUE, a text and a shared-string
+        cell; past-end, two sheets, the second ending in a text record
+        that runs past the end of the stream; dimension, eight sheets of
+        one text each whose DIMENSION names 65,535 rows and 255 columns;
+        corners, cells in the first and the last cell of a BIFF5 sheet;
+        outside, cells in A1 and EV65536, past the last row of a BIFF5
+        sheet; text-past-record, a text counting 65,284 bytes in a record
+        of 12; name-past-record, a sheet name counting 200 bytes in a
+        record of 9; codepage, code page 12345; sheet-offset, a sheet whose
+        offset lies past the end of the stream; nested, a sheet of 3,000
+        BOF records and their EOF records inside it before its cell.
     make_xls_cells.py biff8 OUT.xls
         A BIFF8 book written record by record with the records xlwt
         doesn't write: sheet "Records" holding, in row 1, a text record,
@@ -141,6 +161,8 @@ def record(kind, data):
 def biff5_stream(fault):
     bof_globals = record(0x0809, struct.pack("<HHHH", 0x0500, 0x0005, 0, 0))
     codepage = record(0x0042, struct.pack("<H", 1252))
+    if fault == "--no-codepage":
+        codepage = b""
     # Cell formats 0 (general) and 1 (built-in date 14).
     xfs = (record(0x00E0, struct.pack("<HH", 0, 0) + bytes(12))
            + record(0x00E0, struct.pack("<HH", 0, 14) + bytes(12)))
@@ -410,6 +432,174 @@ def layout(out, name):
         target.write(header + b"".join(sectors))
 
 
+def biff5_book(sheets, codepage=1252, extra=b"", xfs=None):
+    """A BIFF5 book stream: globals (BOF, CODEPAGE unless None, the cell
+    formats, extra records, a BOUNDSHEET per sheet, EOF), then each sheet
+    given as (name bytes, cell records) between its BOF and EOF."""
+    bof = record(0x0809, struct.pack("<HHHH", 0x0500, 0x0005, 0, 0))
+    head = bof
+    if codepage is not None:
+        head += record(0x0042, struct.pack("<H", codepage))
+    if xfs is None:
+        # Cell formats 0 (general) and 1 (built-in date 14).
+        xfs = (record(0x00E0, struct.pack("<HH", 0, 0) + bytes(12))
+               + record(0x00E0, struct.pack("<HH", 0, 14) + bytes(12)))
+    head += xfs + extra
+    eof = record(0x000A, b"")
+
+    def sheet_record(offset, name):
+        return record(0x0085, struct.pack("<IBBB", offset, 0, 0, len(name))
+                      + name)
+
+    offset = len(head) + sum(len(sheet_record(0, n)) for n, _ in sheets) \
+        + len(eof)
+    names = b""
+    body = b""
+    for name, cells in sheets:
+        names += sheet_record(offset + len(body), name)
+        body += (record(0x0809, struct.pack("<HHHH", 0x0500, 0x0010, 0, 0))
+                 + cells + eof)
+    return head + names + eof + body
+
+
+def label(row, column, text, xf=0):
+    return record(0x0204, struct.pack("<HHHH", row, column, xf, len(text))
+                  + text)
+
+
+def dimension(rows, columns, first_row=0, first_column=0):
+    return record(0x0200, struct.pack("<HHHHH", first_row, rows,
+                                      first_column, columns, 0))
+
+
+def number(row, column, value, xf=0):
+    return record(0x0203, struct.pack("<HHHd", row, column, xf, value))
+
+
+def rk_integer(value, hundredths=False):
+    return ((value << 2) | 2 | (1 if hundredths else 0)) & 0xFFFFFFFF
+
+
+def clean_sheet(encoding, texts):
+    """Row 0: a text, a number, an RK integer, an RK of hundredths, a rich
+    text; row 1: MULRK of three, a blank, then blank cells; row 2: a
+    formula with a number, one with a text, a date; row 3: an empty text."""
+    first, rich, result, empty = [t.encode(encoding) for t in texts]
+    serial = 45291.0
+    mulrk = (struct.pack("<HH", 1, 0)
+             + struct.pack("<HI", 0, rk_integer(-3))
+             + struct.pack("<HI", 0, rk_integer(12345, True))
+             + struct.pack("<HI", 0, rk_integer(1 << 20))
+             + struct.pack("<H", 2))
+
+    def formula(column, value):
+        return record(0x0006, struct.pack("<HHH", 2, column, 0) + value
+                      + struct.pack("<HI", 0, 0) + b"\x00\x00")
+
+    return (dimension(4, 5)
+            + label(0, 0, first)
+            + number(0, 1, 0.1)
+            + record(0x027E, struct.pack("<HHHI", 0, 2, 0, rk_integer(7)))
+            + record(0x027E, struct.pack("<HHHI", 0, 3, 0,
+                                         rk_integer(125, True)))
+            + record(0x00D6, struct.pack("<HHHH", 0, 4, 0, len(rich)) + rich
+                     + struct.pack("<BBB", 1, 0, 0))
+            + record(0x00BD, mulrk)
+            + record(0x0201, struct.pack("<HHH", 1, 3, 0))
+            + record(0x00BE, struct.pack("<HHHHH", 1, 4, 0, 0, 4))
+            + formula(0, struct.pack("<d", 2.5))
+            + formula(1, struct.pack("<BBHHH", 0, 0, 0, 0, 0xFFFF))
+            + record(0x0207, struct.pack("<H", len(result)) + result)
+            + number(2, 2, serial, 1)
+            + label(3, 0, empty))
+
+
+def clean(out, name):
+    if name in ("cp1251", "cp1250", "cp932"):
+        encoding, sheets = {
+            "cp1251": ("cp1251", [
+                ("\u0414\u0430\u043d\u043d\u044b\u0435", [
+                    "\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440",
+                    "\u0436\u0438\u0440\u043d\u044b\u0439 \u0442\u0435\u043a\u0441\u0442",
+                    "\u0438\u0442\u043e\u0433 \u2116 5", ""]),
+                ("\u041b\u0438\u0441\u04422", ["\u0401\u0436", "\u044f", "\u042a", "x"]),
+            ]),
+            "cp1250": ("cp1250", [
+                ("Za\u017c\u00f3\u0142\u0107", [
+                    "g\u0119\u015bl\u0105 ja\u017a\u0144", "\u0158\u00edzen\u00ed",
+                    "\u0171\u0151 \u2030", ""]),
+            ]),
+            "cp932": ("cp932", [
+                ("\u30c7\u30fc\u30bf", [
+                    "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8",
+                    "\uff76\uff85 \u592a\u5b57", "\u5408\u8a08 \u2460", ""]),
+            ]),
+        }[name]
+        stream = biff5_book(
+            [(sheet.encode(encoding), clean_sheet(encoding, texts))
+             for sheet, texts in sheets],
+            codepage=int(encoding[2:]))
+    elif name == "rows":
+        cells = dimension(700, 4)
+        for row in range(700):
+            cells += (label(row, 0, ("r\u00e9ponse %d" % row).encode("cp1252"))
+                      + number(row, 1, row * 1.5)
+                      + record(0x027E, struct.pack("<HHHI", row, 2, 0,
+                                                   rk_integer(row)))
+                      + number(row, 3, 45291.0 + row, 1))
+        stream = biff5_book([(b"Rows", cells)])
+    else:
+        raise SystemExit("unknown book " + name)
+    with open(out, "wb") as target:
+        target.write(compound_file(stream))
+
+
+def hostile(out, name):
+    text = label(0, 0, b"x")
+    if name == "sst":
+        sst = (record(0x00FC, struct.pack("<II", 100, 100)
+                      + bytes.fromhex("b3527f791d064f62"))
+               + record(0x003C, b"B"))
+        cells = (dimension(1, 2) + text
+                 + record(0x00FD, struct.pack("<HHHI", 0, 1, 0, 0)))
+        stream = biff5_book([(b"S1", cells)], extra=sst)
+    elif name == "past-end":
+        stream = biff5_book([(b"S1", dimension(1, 2) + text),
+                             (b"S2", dimension(1, 2) + label(0, 0, b"y"))])
+        # The last EOF gives way to a text record of 16 bytes of which 10
+        # are there.
+        stream = (stream[:-4] + struct.pack("<HH", 0x0204, 16)
+                  + struct.pack("<HHHH", 0, 1, 0, 0xFF04) + b"ab")
+    elif name == "dimension":
+        stream = biff5_book([(b"S%d" % i, dimension(0xFFFF, 0xFF) + text)
+                             for i in range(8)])
+    elif name == "corners":
+        stream = biff5_book([(b"S1", dimension(16384, 256) + text
+                              + label(16383, 255, b"z"))])
+    elif name == "outside":
+        stream = biff5_book([(b"S1", text + label(65535, 151, b"z"))])
+    elif name == "text-past-record":
+        stream = biff5_book([(b"S1", dimension(1, 1) + record(
+            0x0204, struct.pack("<HHHH", 0, 0, 0, 0xFF04) + b"abcd"))])
+    elif name == "name-past-record":
+        stream = biff5_book([(b"S1", dimension(1, 1) + text)])
+        stream = stream.replace(b"\x00\x00\x02S1", b"\x00\x00\xc8S1")
+    elif name == "codepage":
+        stream = biff5_book([(b"S1", dimension(1, 1) + text)], codepage=12345)
+    elif name == "sheet-offset":
+        stream = biff5_book([(b"S1", dimension(1, 1) + text)])
+        at = stream.index(b"\x85\x00\x09\x00") + 4
+        stream = stream[:at] + struct.pack("<I", 0x7FFFFFF0) + stream[at + 4:]
+    elif name == "nested":
+        bof = record(0x0809, struct.pack("<HHHH", 0x0500, 0x0020, 0, 0))
+        eof = record(0x000A, b"")
+        stream = biff5_book([(b"S1", bof * 3000 + eof * 3000 + text)])
+    else:
+        raise SystemExit("unknown case " + name)
+    with open(out, "wb") as target:
+        target.write(compound_file(stream))
+
+
 def main():
     mode = sys.argv[1]
     if mode == "cells":
@@ -425,6 +615,10 @@ def main():
         layout(sys.argv[2], sys.argv[3])
     elif mode == "entries":
         entries(sys.argv[2], sys.argv[3:])
+    elif mode == "clean":
+        clean(sys.argv[2], sys.argv[3])
+    elif mode == "hostile":
+        hostile(sys.argv[2], sys.argv[3])
     elif mode == "biff5":
         biff5(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
     else:
