@@ -178,7 +178,7 @@ protected:
 
 // Books crafted against readers of BIFF5: each is refused with its reason
 // or read, opened with all its sheets read within the bounds. FreeXL
-// crashed on the first, read past its buffer on the second and took
+// crashes on the first, reads past its buffer on the second and takes
 // 271 MB for each sheet of the third.
 TEST_F(XlsOwnReader, CraftedBiff5BooksAreRefusedOrReadWithinBounds) {
 	const auto text = QString("x");
@@ -189,11 +189,13 @@ TEST_F(XlsOwnReader, CraftedBiff5BooksAreRefusedOrReadWithinBounds) {
 		// The rows of each sheet; nothing for a sheet refused.
 		std::vector<std::optional<Rows>> sheets;
 		// What is logged of a sheet refused.
-		const char *sheetRefusal;
+		const char *sheetRefusal = "";
+		// The one sheet fills the largest BIFF5 sheet, A1 to IV16384.
+		bool largest = false;
 	} cases[] = {
 		// Shared strings are not of a BIFF5 book: its SST and the cell
 		// that names one are not read.
-		{ "sst", "", { Rows{ { text } } }, "" },
+		{ "sst", "", { Rows{ { text } } } },
 		{
 			"past-end",
 			"",
@@ -202,10 +204,9 @@ TEST_F(XlsOwnReader, CraftedBiff5BooksAreRefusedOrReadWithinBounds) {
 		},
 		// The cells come from their records, never from the size a sheet
 		// gives itself.
-		{ "dimension", "", std::vector<std::optional<Rows>>(8, Rows{ { text } }), "" },
-		{ "nested", "", { Rows{ { text } } }, "" },
-		// The largest sheet of the version is read.
-		{ "corners", "", { std::nullopt }, "" },
+		{ "dimension", "", std::vector<std::optional<Rows>>(8, Rows{ { text } }) },
+		{ "nested", "", { Rows{ { text } } } },
+		{ "corners", "", { std::nullopt }, "", true },
 		{
 			"outside",
 			"",
@@ -218,8 +219,8 @@ TEST_F(XlsOwnReader, CraftedBiff5BooksAreRefusedOrReadWithinBounds) {
 			{ std::nullopt },
 			"sheet 0: a text record of 12 bytes whose text doesn't fit it",
 		},
-		{ "name-past-record", "the name of sheet 1 runs past its record", {}, "" },
-		{ "codepage", "a BIFF5 book in code page 12345, whose texts can't be read", {}, "" },
+		{ "name-past-record", "the name of sheet 1 runs past its record" },
+		{ "codepage", "a BIFF5 book in code page 12345, whose texts can't be read" },
 		{
 			"sheet-offset",
 			"",
@@ -247,7 +248,7 @@ TEST_F(XlsOwnReader, CraftedBiff5BooksAreRefusedOrReadWithinBounds) {
 			for (auto i = 0; i != document.sheetCount; ++i) {
 				const auto &sheet = document.sheetData(i);
 				const auto &expected = entry.sheets[std::size_t(i)];
-				if (QByteArray(entry.name) == "corners") {
+				if (entry.largest) {
 					ASSERT_TRUE(sheet.loaded) << log().toStdString();
 					EXPECT_EQ(sheet.rowCount, 16384);
 					EXPECT_EQ(sheet.colCount, 256);
@@ -342,10 +343,10 @@ TEST_F(XlsOwnReader, CleanBiff5BooksReadAsFreeXlReadsThem) {
 	}));
 	auto japanese = DataExcelDocument(books[3].path);
 	ASSERT_EQ(japanese.sheetCount, 1);
-	const auto &rows = japanese.sheetData(0).rows;
-	ASSERT_EQ(rows.size(), 4U);
-	EXPECT_EQ(rows[0][4], QString::fromUtf8("ｶﾅ 太字"));
-	EXPECT_EQ(rows[2][1], QString::fromUtf8("合計 ①"));
+	const auto &sheet = japanese.sheetData(0);
+	EXPECT_EQ(sheet.rowCount, 4);
+	EXPECT_EQ(sheet.cell(0, 4), QString::fromUtf8("ｶﾅ 太字"));
+	EXPECT_EQ(sheet.cell(2, 1), QString::fromUtf8("合計 ①"));
 }
 
 // Compound files whose book by the compound-file rules is clean, where a

@@ -54,7 +54,7 @@
         blank cells; cp1250, cp932, the same in code pages 1250 and 932;
         rows, 700 rows of texts, numbers and dates.
     make_xls_cells.py hostile OUT.xls CASE
-        A BIFF5 book crafted against readers: sst, an SST record of 100
+        A BIFF5 book crafted against readers: sst, an SST record of 1,000
         strings in 16 bytes and a CONTINUE, a text and a shared-string
         cell; past-end, two sheets, the second ending in a text record
         that runs past the end of the stream; dimension, eight sheets of
@@ -557,9 +557,9 @@ def clean(out, name):
 def hostile(out, name):
     text = label(0, 0, b"x")
     if name == "sst":
-        sst = (record(0x00FC, struct.pack("<II", 100, 100)
-                      + bytes.fromhex("b3527f791d064f62"))
-               + record(0x003C, b"B"))
+        sst = (record(0x00FC, struct.pack("<II", 1000, 1000)
+                      + bytes.fromhex("7447cd417348f587"))
+               + record(0x003C, bytes.fromhex("238509697c")))
         cells = (dimension(1, 2) + text
                  + record(0x00FD, struct.pack("<HHHI", 0, 1, 0, 0)))
         stream = biff5_book([(b"S1", cells)], extra=sst)
