@@ -369,7 +369,9 @@ TEST_F(XlsOwnReader, CompoundFilesAreReadByTheirOwnRules) {
 		// reading the sheet.
 		{ "changed", "" },
 	};
-	for (const auto &[layout, refusal] : layouts) {
+	for (const auto &entry : layouts) {
+		const auto layout = entry.layout;
+		const auto refusal = QString::fromUtf8(entry.refusal);
 		SCOPED_TRACE(layout);
 		const auto path = file(QString("%1.xls").arg(layout));
 		const auto changed = (QByteArray(layout) == "changed");
@@ -388,7 +390,7 @@ TEST_F(XlsOwnReader, CompoundFilesAreReadByTheirOwnRules) {
 		timer.start();
 		[&] {
 			auto document = DataExcelDocument(path);
-			if (*refusal) {
+			if (!refusal.isEmpty()) {
 				EXPECT_EQ(document.sheetCount, 0);
 				EXPECT_TRUE(_log.contains(refusal)) << log().toStdString();
 				return;
