@@ -61,6 +61,23 @@ struct ToolResult {
 	};
 }
 
+// zstd where this dpkg-deb builds it (and so this dpkg and apt read it):
+// some four times faster than gzip on the program's package, and smaller.
+[[nodiscard]] QString BuildCompression() {
+	static const auto result = [] {
+		const auto run = Run("dpkg-deb", { "--help" });
+		for (const auto &line : run.output.split('\n')) {
+			const auto text = line.trimmed();
+			if (text.startsWith("Allowed types:")) {
+				const auto types = text.mid(14).replace(' ', "").replace('.', "").split(',');
+				return QString(types.contains("zstd") ? "-Zzstd" : "-Zgzip");
+			}
+		}
+		return QString("-Zgzip");
+	}();
+	return result;
+}
+
 [[nodiscard]] QString MachineArchitecture() {
 	static const auto result = [] {
 		const auto run = Run("dpkg", { "--print-architecture" });
@@ -591,8 +608,7 @@ Failure CheckPackage(
 	const auto built = QFileInfo(dir.filePath("rebuilt.deb")).absoluteFilePath();
 	const auto build = Run("dpkg-deb", {
 		"--root-owner-group",
-		"-Zgzip",
-		"-z6",
+		BuildCompression(),
 		"--build",
 		root,
 		built,
