@@ -272,8 +272,7 @@ private:
 
 // The checked members written to a private folder by the program itself:
 // folders and executables 0755, other files 0644, links as checked,
-// nothing else. Links are made last, so nothing is ever written through
-// one; no path is followed where the folder does not hold what was made.
+// nothing else. Links are made last, so nothing is written through one.
 class TreeWriter final : public ListingSink {
 public:
 	explicit TreeWriter(const QString &root)
@@ -348,7 +347,7 @@ private:
 	}
 	[[nodiscard]] bool folder(const QByteArray &path) {
 		if (::mkdir(path.constData(), 0755) != 0) {
-			auto info = (struct stat){};
+			struct stat info {};
 			// Made already as the parent of an earlier member.
 			if (errno != EEXIST
 				|| ::lstat(path.constData(), &info) != 0

@@ -1,7 +1,8 @@
 // The check of a downloaded update package against what the program's own
 // package is: crafted packages built with dpkg-deb, hand-made tar streams
-// for what dpkg-deb will not build, and the root side of the install
-// script refusing bytes that were not checked.
+// for what dpkg-deb will not build, the package the program writes from
+// the checked one as dpkg and apt read it, and the root side of the
+// install script refusing bytes that were not checked.
 #include "dialogs/guide/update_package.h"
 
 #include <QtCore/QCryptographicHash>
