@@ -25,6 +25,12 @@ constexpr auto kWritableByAll = quint32(0002);
 	};
 }
 
+[[nodiscard]] bool HasControlByte(const QByteArray &bytes) {
+	return std::any_of(bytes.begin(), bytes.end(), [](char ch) {
+		return uchar(ch) < 0x20 || uchar(ch) == 0x7f;
+	});
+}
+
 [[nodiscard]] bool IsZero(const char *data, qsizetype size) {
 	return std::all_of(data, data + size, [](char ch) { return ch == '\0'; });
 }
@@ -98,7 +104,7 @@ constexpr auto kWritableByAll = quint32(0002);
 [[nodiscard]] std::optional<QByteArray> LinkTarget(
 		const QByteArray &path,
 		const QByteArray &link) {
-	if (link.isEmpty() || link.contains('\0')) {
+	if (link.isEmpty() || HasControlByte(link)) {
 		return std::nullopt;
 	}
 	auto parts = QList<QByteArray>();
@@ -135,25 +141,60 @@ constexpr auto kMaxDebianBinary = 64;
 	return name;
 }
 
-// A decimal size field: digits, then spaces only.
-[[nodiscard]] std::optional<qint64> ArSize(const QByteArray &header) {
-	const auto field = header.mid(48, 10);
+// A number of a header field as dpkg-deb and CPack write it: digits of
+// the base from the field's first byte, no leading zero but in "0", then
+// spaces to its end. apt refuses some other forms after the check, and
+// reads others apart from dpkg.
+[[nodiscard]] std::optional<qint64> ArNumber(
+		const QByteArray &header,
+		int offset,
+		int size,
+		int base) {
+	const auto field = header.mid(offset, size);
 	auto result = qint64(0);
-	auto digits = 0;
 	auto i = 0;
-	for (; i != field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-		result = result * 10 + (field[i] - '0');
-		++digits;
+	for (; i != field.size() && field[i] >= '0' && field[i] < '0' + base; ++i) {
+		result = result * base + (field[i] - '0');
+	}
+	if (!i || (i > 1 && field[0] == '0')) {
+		return std::nullopt;
 	}
 	for (; i != field.size(); ++i) {
 		if (field[i] != ' ') {
 			return std::nullopt;
 		}
 	}
-	if (!digits) {
+	return result;
+}
+
+// The name field: the name, a GNU "/" after it or not, then spaces.
+[[nodiscard]] bool ArNameField(const QByteArray &header) {
+	const auto field = header.left(16);
+	const auto end = field.indexOf(' ');
+	const auto name = (end < 0) ? field : field.left(end);
+	const auto slash = name.indexOf('/');
+	if (name.isEmpty() || (slash >= 0 && slash != name.size() - 1)) {
+		return false;
+	}
+	for (const auto ch : name) {
+		if (!((ch >= 'a' && ch <= 'z') || ch == '-' || ch == '.' || ch == '_' || ch == '/')) {
+			return false;
+		}
+	}
+	return (end < 0) || (field.mid(end).count(' ') == field.size() - end);
+}
+
+// A member's size, when its whole header is in that form.
+[[nodiscard]] std::optional<qint64> ArSize(const QByteArray &header) {
+	if (header.size() != kArHeader
+		|| !ArNameField(header)
+		|| !ArNumber(header, 16, 12, 10)
+		|| !ArNumber(header, 28, 6, 10)
+		|| !ArNumber(header, 34, 6, 10)
+		|| !ArNumber(header, 40, 8, 8)) {
 		return std::nullopt;
 	}
-	return result;
+	return ArNumber(header, 48, 10, 10);
 }
 
 [[nodiscard]] bool TarMember(const QByteArray &name, const char *base) {
@@ -200,6 +241,7 @@ QString FailureText(Failure failure) {
 	case Failure::ForeignScript: return "a maintainer script of its own";
 	case Failure::UnpackedTooLarge: return "the files add up to too much";
 	case Failure::TooManyEntries: return "too many files or too long names";
+	case Failure::CannotRebuild: return "the package cannot be written again";
 	}
 	return QString();
 }
@@ -450,7 +492,7 @@ std::optional<QByteArray> NormalPath(QByteArray path) {
 	if (path.endsWith('/')) {
 		path.chop(1);
 	}
-	if (path.isEmpty()) {
+	if (path.isEmpty() || HasControlByte(path)) {
 		return std::nullopt;
 	}
 	for (const auto &part : path.split('/')) {
@@ -461,8 +503,12 @@ std::optional<QByteArray> NormalPath(QByteArray path) {
 	return path;
 }
 
-DataListing::DataListing(const QString &packageId, qint64 maxUnpacked)
+DataListing::DataListing(
+	const QString &packageId,
+	qint64 maxUnpacked,
+	ListingSink *sink)
 : _root("opt/apps/" + packageId.toUtf8())
+, _sink(sink)
 , _max(maxUnpacked)
 , _md5(QCryptographicHash::Md5)
 , _reader(
@@ -518,10 +564,24 @@ Failure DataListing::entry(const TarEntry &entry) {
 	} else if (_seen.size() >= std::size_t(kMaxDataEntries)
 		|| path->size() > kMaxDataNameBytes - _nameBytes) {
 		return Failure::TooManyEntries;
-	} else if (!_seen.insert(*path).second) {
+	} else if (_seen.count(*path)) {
 		// A second member of one path replaces what was checked.
 		return Failure::UnsafeEntry;
 	}
+	// Nothing below a file or a link: what is written there would go
+	// through the link.
+	for (auto slash = path->indexOf('/'); slash > 0; slash = path->indexOf('/', slash + 1)) {
+		if (_leaves.count(path->left(slash))) {
+			return Failure::UnsafeEntry;
+		}
+	}
+	if (!folder) {
+		const auto below = _seen.lower_bound(*path + '/');
+		if (below != _seen.end() && below->startsWith(*path + '/')) {
+			return Failure::UnsafeEntry;
+		}
+	}
+	_seen.insert(*path);
 	_nameBytes += path->size();
 
 	if (_ancestors.count(*path) || *path == _root) {
@@ -535,16 +595,44 @@ Failure DataListing::entry(const TarEntry &entry) {
 	} else if (!path->startsWith(_root + '/')) {
 		return Failure::ForeignPath;
 	}
+	auto listed = ListedEntry{
+		.path = *path,
+		.kind = (folder
+			? ListedEntry::Kind::Folder
+			: link
+			? ListedEntry::Kind::Link
+			: ListedEntry::Kind::File),
+		.executable = regular && (mode & 0111),
+		.size = entry.size,
+	};
 	if (link) {
 		const auto target = LinkTarget(*path, entry.link);
 		if (!target || !ownPath(*target)) {
 			return Failure::ForeignLink;
 		}
+		auto parts = QByteArrayList();
+		for (const auto &part : entry.link.split('/')) {
+			if (!part.isEmpty() && part != ".") {
+				parts.push_back(part);
+			}
+		}
+		listed.link = (entry.link.startsWith('/') ? "/" : "") + parts.join('/');
 	}
 	if (entry.size > _max - _total) {
 		return Failure::UnpackedTooLarge;
 	}
 	_total += entry.size;
+	if (!folder) {
+		_leaves.insert(*path);
+	}
+	if (!path->isEmpty()) {
+		_entries.push_back(listed);
+		if (_sink) {
+			if (const auto failed = _sink->entry(listed); failed != Failure::None) {
+				return failed;
+			}
+		}
+	}
 	if (regular) {
 		_md5.reset();
 		_current = *path;
@@ -562,6 +650,11 @@ Failure DataListing::data(const char *data, qsizetype size) {
 	}
 	_md5.addData(data, size);
 	_currentLeft -= size;
+	if (_sink) {
+		if (const auto failed = _sink->data(data, size); failed != Failure::None) {
+			return failed;
+		}
+	}
 	return _currentLeft ? Failure::None : fileEnded();
 }
 
@@ -585,8 +678,17 @@ ControlListing::ControlListing(std::set<QByteArray> scripts)
 	[this](const TarEntry &entry) {
 		const auto path = NormalPath(entry.name);
 		_current = std::nullopt;
+		const auto rootOwned = !entry.uid
+			&& !entry.gid
+			&& (entry.user.isEmpty() || entry.user == "root")
+			&& (entry.group.isEmpty() || entry.group == "root");
 		if (!path) {
 			return Failure::ForeignScript;
+		} else if (!rootOwned
+			|| (entry.mode & (kSetIdBits | kWritableByAll))) {
+			// dpkg unpacks the members, and their folder, as they are:
+			// another user could change a script before root runs it.
+			return Failure::UnsafeEntry;
 		} else if (path->isEmpty()) {
 			return (entry.type == '5' && !entry.size)
 				? Failure::None
@@ -725,24 +827,175 @@ Failure CheckControl(
 	return Failure::None;
 }
 
-std::optional<QStringList> RelationNames(const QByteArray &list) {
-	auto result = QStringList();
+std::optional<Relations> ParseRelations(const QByteArray &list) {
+	auto result = Relations();
 	if (list.trimmed().isEmpty()) {
 		return result;
 	}
+	const auto blank = [](char ch) {
+		return ch == ' ' || ch == '\t' || ch == '\n';
+	};
+	const auto nameChar = [](char ch) {
+		return (ch >= 'a' && ch <= 'z')
+			|| (ch >= '0' && ch <= '9')
+			|| ch == '+' || ch == '-' || ch == '.';
+	};
+	const auto versionChar = [](char ch) {
+		return (ch >= 'a' && ch <= 'z')
+			|| (ch >= 'A' && ch <= 'Z')
+			|| (ch >= '0' && ch <= '9')
+			|| ch == '+' || ch == '-' || ch == '.' || ch == '~' || ch == ':';
+	};
 	for (const auto &item : list.split(',')) {
+		auto alternatives = std::vector<Relation>();
 		for (const auto &alternative : item.split('|')) {
-			const auto text = alternative.trimmed();
-			auto end = 0;
-			while (end != text.size()
-				&& !QByteArray(" \t\n(:[<").contains(text[end])) {
-				++end;
-			}
-			if (!end) {
+			const auto text = alternative;
+			auto i = 0;
+			const auto skip = [&] {
+				while (i != text.size() && blank(text[i])) {
+					++i;
+				}
+			};
+			const auto take = [&](const auto &accept) {
+				const auto from = i;
+				while (i != text.size() && accept(text[i])) {
+					++i;
+				}
+				return text.mid(from, i - from);
+			};
+			auto relation = Relation();
+			skip();
+			relation.name = take(nameChar);
+			if (relation.name.size() < 2
+				|| !((relation.name[0] >= 'a' && relation.name[0] <= 'z')
+					|| (relation.name[0] >= '0' && relation.name[0] <= '9'))) {
 				return std::nullopt;
 			}
-			result.push_back(QString::fromUtf8(text.left(end)));
+			if (i != text.size() && text[i] == ':') {
+				++i;
+				relation.qualifier = take(nameChar);
+				if (relation.qualifier.isEmpty()) {
+					return std::nullopt;
+				}
+			}
+			skip();
+			if (i != text.size() && text[i] == '(') {
+				++i;
+				skip();
+				relation.relation = take([](char ch) {
+					return ch == '<' || ch == '=' || ch == '>';
+				});
+				static const auto relations = QByteArrayList{ "<<", "<=", "=", ">=", ">>" };
+				if (!relations.contains(relation.relation)) {
+					return std::nullopt;
+				}
+				skip();
+				relation.version = take(versionChar);
+				if (relation.version.isEmpty()
+					|| relation.version[0] < '0'
+					|| relation.version[0] > '9') {
+					return std::nullopt;
+				}
+				skip();
+				if (i == text.size() || text[i] != ')') {
+					return std::nullopt;
+				}
+				++i;
+				skip();
+			}
+			if (i != text.size()) {
+				return std::nullopt;
+			}
+			alternatives.push_back(std::move(relation));
 		}
+		result.push_back(std::move(alternatives));
+	}
+	return result;
+}
+
+QByteArray RelationsText(const Relations &relations) {
+	auto items = QByteArrayList();
+	for (const auto &alternatives : relations) {
+		auto parts = QByteArrayList();
+		for (const auto &relation : alternatives) {
+			auto part = relation.name;
+			if (!relation.qualifier.isEmpty()) {
+				part += ':' + relation.qualifier;
+			}
+			if (!relation.relation.isEmpty()) {
+				part += " (" + relation.relation + ' ' + relation.version + ')';
+			}
+			parts.push_back(part);
+		}
+		items.push_back(parts.join(" | "));
+	}
+	return items.join(", ");
+}
+
+std::optional<QStringList> RelationNames(const QByteArray &list) {
+	const auto relations = ParseRelations(list);
+	if (!relations) {
+		return std::nullopt;
+	}
+	auto result = QStringList();
+	for (const auto &alternatives : *relations) {
+		for (const auto &relation : alternatives) {
+			result.push_back(QString::fromLatin1(relation.qualifier.isEmpty()
+				? relation.name
+				: (relation.name + ':' + relation.qualifier)));
+		}
+	}
+	return result;
+}
+
+std::optional<QByteArray> RebuiltControl(
+		const ControlFields &fields,
+		qint64 installedKiB) {
+	const auto value = [&](const char *name) -> QByteArray {
+		for (const auto &[key, text] : fields) {
+			if (EqualNoCase(key, name)) {
+				return text;
+			}
+		}
+		return QByteArray();
+	};
+	const auto package = value("Package");
+	const auto version = value("Version");
+	const auto architecture = value("Architecture");
+	const auto maintainer = value("Maintainer");
+	const auto description = value("Description").split('\n');
+	const auto depends = ParseRelations(value("Depends"));
+	for (const auto &line : QByteArrayList{ package, version, architecture, maintainer }) {
+		if (line.isEmpty() || HasControlByte(line)) {
+			return std::nullopt;
+		}
+	}
+	for (const auto &line : description) {
+		if (line.isEmpty() || HasControlByte(line)) {
+			return std::nullopt;
+		}
+	}
+	if (!depends || installedKiB < 0) {
+		return std::nullopt;
+	}
+	for (const auto &alternatives : *depends) {
+		for (const auto &relation : alternatives) {
+			if (!relation.qualifier.isEmpty()) {
+				return std::nullopt;
+			}
+		}
+	}
+	auto result = "Package: " + package + '\n'
+		+ "Version: " + version + '\n'
+		+ "Architecture: " + architecture + '\n'
+		+ "Maintainer: " + maintainer + '\n'
+		+ "Installed-Size: " + QByteArray::number(installedKiB) + '\n';
+	if (!depends->empty()) {
+		result += "Depends: " + RelationsText(*depends) + '\n';
+	}
+	result += "Description: " + description.front() + '\n';
+	for (auto i = 1; i < description.size(); ++i) {
+		result += ' ' + description[i] + '\n';
 	}
 	return result;
 }

@@ -49,6 +49,8 @@ enum class Failure {
 	UnpackedTooLarge,
 	// The data archive lists more entries, or longer names, than kept.
 	TooManyEntries,
+	// The package the program writes from the checked one failed.
+	CannotRebuild,
 };
 [[nodiscard]] QString FailureText(Failure failure);
 
@@ -66,9 +68,11 @@ inline constexpr qint64 kMaxTrailer = qint64(1024) * 1024;
 
 // The members of a Debian package's ar archive: "debian-binary", one
 // control archive ("control.tar", ".gz", ".xz" or ".zst") and one data
-// archive ("data.tar" of the same kinds), in this order, each header
-// well-formed and each size inside the file, and nothing after them.
-// Only the headers and "debian-binary" are read.
+// archive ("data.tar" of the same kinds), in this order, each header in
+// the form dpkg-deb and CPack write it (decimal time, owner, group and
+// size and an octal mode, each without leading zeros and padded with
+// spaces), each size inside the file, and nothing after them. Only the
+// headers and "debian-binary" are read.
 [[nodiscard]] Failure CheckDebMembers(QIODevice &device);
 
 // One member of a tar stream, as its header (and a GNU long name or long
@@ -141,18 +145,46 @@ private:
 
 // A member path in the form tar writes it: one leading "./" and one
 // trailing "/" dropped; nothing when it holds an empty, "." or ".." part,
-// so "/x", ".//x" and "x/./y", which apt and dpkg read apart, are refused.
+// so "/x", ".//x" and "x/./y", which apt and dpkg read apart, are refused,
+// or a control byte (a newline, which dpkg refuses to unpack, among them).
 // The archive's root, "./", gives an empty path.
 [[nodiscard]] std::optional<QByteArray> NormalPath(QByteArray path);
 
+// One member of the data archive as the check took it.
+struct ListedEntry {
+	enum class Kind {
+		File,
+		Folder,
+		Link,
+	};
+	QByteArray path;
+	Kind kind = Kind::File;
+	// A regular file with an execute bit.
+	bool executable = false;
+	// A link's target without empty and "." parts.
+	QByteArray link;
+	qint64 size = 0;
+};
+
+// What receives the checked members as they stream by: each entry, then a
+// regular file's bytes. Both answer Failure::None to go on.
+class ListingSink {
+public:
+	virtual ~ListingSink() = default;
+	[[nodiscard]] virtual Failure entry(const ListedEntry &entry) = 0;
+	[[nodiscard]] virtual Failure data(const char *data, qsizetype size) = 0;
+};
+
 // The data archive of the program's own package: every member under its
-// install paths, of a kind and mode its package has, and the listed sizes
-// within the bound. Each regular file's md5 is taken as it streams by.
+// install paths, of a kind and mode its package has, nothing below a
+// member that is not a folder, and the listed sizes within the bound. Each
+// regular file's md5 is taken as it streams by.
 class DataListing {
 public:
 	explicit DataListing(
 		const QString &packageId,
-		qint64 maxUnpacked = kMaxUnpackedSize);
+		qint64 maxUnpacked = kMaxUnpackedSize,
+		ListingSink *sink = nullptr);
 
 	bool feed(const char *data, qsizetype size);
 	[[nodiscard]] Failure finish();
@@ -168,6 +200,10 @@ public:
 	[[nodiscard]] const std::set<QByteArray> &paths() const {
 		return _seen;
 	}
+	// The members in their order, the root left out.
+	[[nodiscard]] const std::vector<ListedEntry> &entries() const {
+		return _entries;
+	}
 
 private:
 	[[nodiscard]] Failure entry(const TarEntry &entry);
@@ -176,6 +212,10 @@ private:
 	[[nodiscard]] bool ownPath(const QByteArray &path) const;
 
 	QByteArray _root;
+	ListingSink *_sink = nullptr;
+	std::vector<ListedEntry> _entries;
+	// Members that are not folders: nothing may lie below them.
+	std::set<QByteArray> _leaves;
 	std::set<QByteArray> _files;
 	std::set<QByteArray> _ancestors;
 	qint64 _max = 0;
@@ -191,7 +231,9 @@ private:
 };
 
 // The control archive: only the control file, the md5sums list and the
-// named maintainer scripts, each a small regular file; their contents.
+// named maintainer scripts, each a small regular file; their contents. Its
+// members and its root are root's, without set-id bits and not writable
+// by all.
 class ControlListing {
 public:
 	explicit ControlListing(std::set<QByteArray> scripts);
@@ -228,6 +270,8 @@ struct Expected {
 	// The maintainer scripts it may carry: name → SHA-256 (hex) of the
 	// program's own.
 	std::map<QByteArray, QByteArray> scripts;
+	// The program's own postinst, which the package it writes carries.
+	QByteArray postinst;
 };
 
 // Package, Version and Architecture as expected (`machine` the resolved
@@ -237,9 +281,40 @@ struct Expected {
 	const Expected &expected,
 	const QString &machine);
 
-// The package names of a relation field ("a (>= 1), b | c:any"); nothing
-// when an item names none.
+// One package of a relation field: its name, an architecture qualifier
+// ("any" of "a:any") and a version restriction ("(>= 1.2)").
+struct Relation {
+	QByteArray name;
+	QByteArray qualifier;
+	QByteArray relation;
+	QByteArray version;
+};
+// The items of a relation field, each a list of alternatives.
+using Relations = std::vector<std::vector<Relation>>;
+
+// A relation field of a binary package ("a (>= 1), b | c"): names of
+// lower-case letters, digits and "+-.", an optional qualifier, an
+// optional restriction by <<, <=, =, >= or >> of a version starting with
+// a digit; nothing for any other form (an empty item, architecture lists,
+// build profiles).
+[[nodiscard]] std::optional<Relations> ParseRelations(const QByteArray &list);
+
+// The field as the program writes it: "a (>= 1), b | c".
+[[nodiscard]] QByteArray RelationsText(const Relations &relations);
+
+// The package names of a relation field, a qualified one with its
+// qualifier ("c:any"), so that it never matches a plain name; nothing
+// when the field is malformed.
 [[nodiscard]] std::optional<QStringList> RelationNames(const QByteArray &list);
+
+// The control file of the package the program writes from a checked one:
+// Package, Version and Architecture as checked, its Maintainer and
+// Description, the installed size given and Depends as checked, without
+// qualifiers. Nothing when a field it needs is missing or holds a control
+// byte.
+[[nodiscard]] std::optional<QByteArray> RebuiltControl(
+	const ControlFields &fields,
+	qint64 installedKiB);
 
 // The md5sums list: path → md5 (hex); nothing when a line is malformed or
 // a path is listed twice.

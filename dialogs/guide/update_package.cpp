@@ -18,10 +18,16 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Dialog::UpdatePackage {
 namespace {
@@ -53,6 +59,23 @@ struct ToolResult {
 			&& (process.exitCode() == 0),
 		.output = process.readAllStandardOutput(),
 	};
+}
+
+// zstd where this dpkg-deb builds it (and so this dpkg and apt read it):
+// some four times faster than gzip on the program's package, and smaller.
+[[nodiscard]] QString BuildCompression() {
+	static const auto result = [] {
+		const auto run = Run("dpkg-deb", { "--help" });
+		for (const auto &line : run.output.split('\n')) {
+			const auto text = line.trimmed();
+			if (text.startsWith("Allowed types:")) {
+				const auto types = text.mid(14).replace(' ', "").replace('.', "").split(',');
+				return QString(types.contains("zstd") ? "-Zzstd" : "-Zgzip");
+			}
+		}
+		return QString("-Zgzip");
+	}();
+	return result;
 }
 
 [[nodiscard]] QString MachineArchitecture() {
@@ -237,7 +260,150 @@ private:
 	while (list.endsWith(',')) {
 		list.chop(1);
 	}
-	return RelationNames(list).value_or(QStringList());
+	auto result = RelationNames(list).value_or(QStringList());
+	// A qualified name is never one the update may name.
+	result.erase(
+		std::remove_if(result.begin(), result.end(), [](const QString &name) {
+			return name.contains(':');
+		}),
+		result.end());
+	return result;
+}
+
+// The checked members written to a private folder by the program itself:
+// folders and executables 0755, other files 0644, links as checked,
+// nothing else. Links are made last, so nothing is written through one.
+class TreeWriter final : public ListingSink {
+public:
+	explicit TreeWriter(const QString &root)
+	: _root(QFile::encodeName(root)) {
+	}
+	~TreeWriter() override {
+		[[maybe_unused]] const auto closed = close();
+	}
+
+	Failure entry(const ListedEntry &entry) override {
+		if (!close()) {
+			return Failure::CannotWrite;
+		}
+		const auto path = _root + '/' + entry.path;
+		if (!parents(entry.path)) {
+			return Failure::CannotWrite;
+		}
+		switch (entry.kind) {
+		case ListedEntry::Kind::Folder:
+			return folder(path) ? Failure::None : Failure::CannotWrite;
+		case ListedEntry::Kind::Link:
+			_links.emplace_back(path, entry.link);
+			return Failure::None;
+		case ListedEntry::Kind::File:
+			break;
+		}
+		const auto mode = entry.executable ? 0755 : 0644;
+		_file = ::open(
+			path.constData(),
+			O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+			mode);
+		if (_file < 0 || ::fchmod(_file, mode) != 0) {
+			return Failure::CannotWrite;
+		}
+		return Failure::None;
+	}
+
+	Failure data(const char *data, qsizetype size) override {
+		while (size > 0) {
+			const auto written = ::write(_file, data, size_t(size));
+			if (written <= 0) {
+				return Failure::CannotWrite;
+			}
+			data += written;
+			size -= written;
+		}
+		return Failure::None;
+	}
+
+	// The links, once every file and folder is in place.
+	[[nodiscard]] bool finish() {
+		if (!close()) {
+			return false;
+		}
+		for (const auto &[path, target] : _links) {
+			if (::symlink(target.constData(), path.constData()) != 0) {
+				return false;
+			}
+		}
+		_links.clear();
+		return true;
+	}
+
+private:
+	[[nodiscard]] bool close() {
+		if (_file < 0) {
+			return true;
+		}
+		const auto closed = (::close(_file) == 0);
+		_file = -1;
+		return closed;
+	}
+	[[nodiscard]] bool folder(const QByteArray &path) {
+		if (::mkdir(path.constData(), 0755) != 0) {
+			struct stat info {};
+			// Made already as the parent of an earlier member.
+			if (errno != EEXIST
+				|| ::lstat(path.constData(), &info) != 0
+				|| !S_ISDIR(info.st_mode)) {
+				return false;
+			}
+		}
+		return ::chmod(path.constData(), 0755) == 0;
+	}
+	[[nodiscard]] bool parents(const QByteArray &path) {
+		for (auto slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1)) {
+			if (!folder(_root + '/' + path.left(slash))) {
+				return false;
+			}
+		}
+		return true;
+	}
+
+	QByteArray _root;
+	int _file = -1;
+	std::vector<std::pair<QByteArray, QByteArray>> _links;
+
+};
+
+[[nodiscard]] bool WriteFile(const QString &path, const QByteArray &bytes, int mode) {
+	auto file = QFile(path);
+	if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+		|| file.write(bytes) != bytes.size()
+		|| !file.flush()) {
+		return false;
+	}
+	return ::fchmod(file.handle(), mode_t(mode)) == 0;
+}
+
+// What dpkg-gencontrol counts: each file in KiB, rounded up, and one for
+// every other entry.
+[[nodiscard]] qint64 InstalledKiB(const std::vector<ListedEntry> &entries) {
+	auto result = qint64(0);
+	for (const auto &entry : entries) {
+		result += (entry.kind == ListedEntry::Kind::File)
+			? ((entry.size + 1023) / 1024)
+			: 1;
+	}
+	return result;
+}
+
+[[nodiscard]] std::optional<QByteArray> HashFile(const QString &path) {
+	auto file = QFile(path);
+	if (!file.open(QIODevice::ReadOnly)) {
+		return std::nullopt;
+	}
+	auto hash = QCryptographicHash(QCryptographicHash::Sha256);
+	if (!hash.addData(&file) || file.error() != QFileDevice::NoError) {
+		return std::nullopt;
+	}
+	return hash.result().toHex();
 }
 
 } // namespace
@@ -301,13 +467,15 @@ Expected ExpectedFor(const QString &version) {
 		.version = offered,
 		.dependencies = dependencies,
 		.scripts = { { "postinst", KORVID_PACKAGE_POSTINST_SHA256 } },
+		.postinst = QByteArray::fromHex(KORVID_PACKAGE_POSTINST_HEX),
 	};
 }
 
 Failure CheckPackage(
 		const QString &path,
 		const Expected &expected,
-		QByteArray *sha256) {
+		QByteArray *sha256,
+		Rebuilt *rebuilt) {
 	// Beside the package: on its disk, not in a temporary folder that may
 	// live in memory.
 	const auto dir = CheckFolder(path);
@@ -389,9 +557,16 @@ Failure CheckPackage(
 		return Failure::Tampered;
 	}
 
-	// The data archive, read as it streams out of dpkg-deb: nothing is
-	// written anywhere, and it stops at the first member past a bound.
-	auto listing = DataListing(expected.packageId);
+	// The data archive, read as it streams out of dpkg-deb: only the
+	// members the check takes are written, by the program, into its own
+	// folder, and it stops at the first member past a bound.
+	const auto root = QFileInfo(dir.filePath("root")).absoluteFilePath();
+	if (!QDir().mkdir(root)
+		|| ::chmod(QFile::encodeName(root).constData(), 0755) != 0) {
+		return Failure::CannotWrite;
+	}
+	auto tree = TreeWriter(root);
+	auto listing = DataListing(expected.packageId, kMaxUnpackedSize, &tree);
 	const auto dataRead = StreamTool("dpkg-deb", { "--fsys-tarfile", copy }, [&](
 			const char *data,
 			qsizetype size) {
@@ -403,9 +578,63 @@ Failure CheckPackage(
 		return Failure::NotDebian;
 	} else if (listing.sums() != *sums) {
 		return Failure::Tampered;
+	} else if (!tree.finish()) {
+		return Failure::CannotWrite;
+	}
+	QFile::remove(copy);
+
+	// The package that is installed: written from what was checked, the
+	// control file and the program's own postinst by the program, the
+	// archive by dpkg-deb, every member root's.
+	const auto controlText = RebuiltControl(
+		*fields,
+		InstalledKiB(listing.entries()));
+	if (!controlText || expected.postinst.isEmpty()) {
+		return Failure::CannotRebuild;
+	}
+	auto sumsText = QByteArray();
+	for (const auto &[name, sum] : listing.sums()) {
+		sumsText += sum + "  " + name + '\n';
+	}
+	const auto debian = root + "/DEBIAN";
+	if (!QDir().mkdir(debian)
+		|| ::chmod(QFile::encodeName(debian).constData(), 0755) != 0
+		|| !WriteFile(debian + "/control", *controlText, 0644)
+		|| !WriteFile(debian + "/md5sums", sumsText, 0644)
+		|| !WriteFile(debian + "/postinst", expected.postinst, 0755)) {
+		return Failure::CannotWrite;
+	}
+	const auto built = QFileInfo(dir.filePath("rebuilt.deb")).absoluteFilePath();
+	const auto build = Run("dpkg-deb", {
+		"--root-owner-group",
+		BuildCompression(),
+		"--build",
+		root,
+		built,
+	});
+	QDir(root).removeRecursively();
+	if (!build.ok) {
+		return Failure::CannotRebuild;
+	}
+	const auto rebuiltDigest = HashFile(built);
+	if (!rebuiltDigest) {
+		return Failure::CannotWrite;
+	}
+	// The checked package gives way to the written one in one step.
+	if (::rename(
+			QFile::encodeName(built).constData(),
+			QFile::encodeName(path).constData()) != 0) {
+		return Failure::CannotWrite;
 	}
 	if (sha256) {
-		*sha256 = *digest;
+		*sha256 = *rebuiltDigest;
+	}
+	if (rebuilt) {
+		*rebuilt = Rebuilt{
+			.entries = listing.entries(),
+			.control = *controlText,
+			.sums = listing.sums(),
+		};
 	}
 	return Failure::None;
 }

@@ -25,20 +25,37 @@ namespace Dialog::UpdatePackage {
 // the installed package) and its own maintainer scripts.
 [[nodiscard]] Expected ExpectedFor(const QString &version);
 
+// What the check took of a package and the program wrote from it.
+struct Rebuilt {
+	std::vector<ListedEntry> entries;
+	QByteArray control;
+	// Regular file path → md5 (hex).
+	std::map<QByteArray, QByteArray> sums;
+};
+
 // Checks a complete package file on a private copy of it: a Debian package
 // of exactly the members dpkg-deb builds, of the expected identifier,
 // version and architecture (or "all"), no
 // relation or maintainer script beyond the program's own, every member of
 // its data archive under the program's install paths and of a plain kind,
 // the listed sizes within kMaxUnpackedSize before anything is read on, and
-// every file matching its md5sums line. Nothing is unpacked to disk; the
-// tools run with argument lists, never a shell. `sha256` receives the
-// SHA-256 (hex) of the checked bytes. The copy's folder goes beside the
-// package; folders of earlier checks a kill left there are removed first.
+// every file matching its md5sums line. The tools run with argument
+// lists, never a shell.
+//
+// Then the package at `path` is replaced by the one the program writes
+// from what it checked, which is the one installed: the checked files,
+// folders and links, written by the program into its private folder
+// (folders and executables 0755, other files 0644), a control file of the
+// checked fields, the program's own postinst, built by dpkg-deb, every
+// member root's. A package that cannot be written so is refused.
+// `sha256` receives the SHA-256 (hex) of the written package. The folder
+// goes beside the package; folders of earlier checks a kill left there
+// are removed first.
 [[nodiscard]] Failure CheckPackage(
 	const QString &path,
 	const Expected &expected,
-	QByteArray *sha256 = nullptr);
+	QByteArray *sha256 = nullptr,
+	Rebuilt *rebuilt = nullptr);
 
 // One transfer into a file, waited for in a local event loop that lets
 // every event through. Redirects are followed only to https addresses.

@@ -1,9 +1,11 @@
 #!/bin/sh
-# Installs a downloaded update of the program: the absolute path of a .deb
-# in the user's update folder and the SHA-256 of the bytes the program
-# checked. The administrator's consent is asked for by polkit; as root the
-# package is copied where the user cannot write, and only a copy of exactly
-# the checked bytes is installed.
+# Installs an update of the program: the absolute path of the .deb in the
+# user's update folder that the program wrote from the downloaded package
+# it checked, and the SHA-256 of the bytes it wrote. The user's folder is
+# the user's to change, so the digest is what ties the file to the
+# program: the administrator's consent is asked for by polkit; as root the
+# package is copied where the user cannot write, and only a copy of
+# exactly the written bytes is installed.
 set -eu
 
 self=/opt/apps/@KORVID_PACKAGE_ID@/files/install_deb_helper.sh
@@ -39,6 +41,12 @@ if [ "$#" -eq 3 ] && [ "$1" = "--verified-install" ]; then
 	digest=$(sha256sum "$package" | cut -c1-64)
 	[ "$digest" = "$3" ] \
 		|| fail "the package differs from the one that was checked" 3
+	# What dpkg creates takes the system's modes: /opt/apps 0755, root's.
+	umask 022
+	if [ ! -d /opt/apps ]; then
+		install -d -m 0755 -o root -g root /opt/apps \
+			|| fail "cannot create /opt/apps" 3
+	fi
 	/usr/bin/apt-get install -y --no-install-recommends --reinstall "$package"
 	exit $?
 fi

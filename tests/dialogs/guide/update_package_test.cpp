@@ -1,13 +1,16 @@
 // The check of a downloaded update package against what the program's own
 // package is: crafted packages built with dpkg-deb, hand-made tar streams
-// for what dpkg-deb will not build, and the root side of the install
-// script refusing bytes that were not checked.
+// for what dpkg-deb will not build, the package the program writes from
+// the checked one as dpkg and apt read it, and the root side of the
+// install script refusing bytes that were not checked.
 #include "dialogs/guide/update_package.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -64,6 +68,7 @@ struct Member {
 		Link,
 		HardLink,
 		Fifo,
+		Folder,
 	};
 	QString path;
 	Kind kind = Kind::File;
@@ -87,6 +92,7 @@ struct Recipe {
 	};
 	bool rootOwned = true;
 	QString compression = "gzip";
+	QString description = "Label design\n";
 };
 
 // A package made by dpkg-deb: the program and its desktop entry, and what
@@ -142,6 +148,10 @@ struct Recipe {
 		case Member::Kind::Fifo:
 			EXPECT_EQ(::mkfifo(encoded.constData(), 0644), 0);
 			break;
+		case Member::Kind::Folder:
+			EXPECT_TRUE(QDir().mkpath(path));
+			EXPECT_EQ(::chmod(encoded.constData(), member.mode), 0);
+			break;
 		}
 	}
 	const auto write = [&](const QString &name, const QByteArray &bytes, mode_t mode) {
@@ -154,10 +164,11 @@ struct Recipe {
 	write("control", QString(
 		"Package: %1\nVersion: %2\nArchitecture: all\n"
 		"Maintainer: Korvid <support@korvid.example>\n%3"
-		"Description: Label design\n").arg(
+		"Description: %4").arg(
 			recipe.id,
 			recipe.version,
-			recipe.fields).toUtf8(), 0644);
+			recipe.fields,
+			recipe.description).toUtf8(), 0644);
 	write("md5sums", sums, 0644);
 	for (const auto &[name, content] : recipe.scripts) {
 		write(name, content, 0755);
@@ -181,6 +192,8 @@ struct ArMember {
 	QByteArray data;
 	// When set, written in place of the data's size.
 	QByteArray size;
+	// When set, the time, owner, group and mode fields (32 bytes).
+	QByteArray meta;
 };
 
 // The members of a package the test made.
@@ -205,11 +218,14 @@ struct ArMember {
 		const auto size = member.size.isEmpty()
 			? QByteArray::number(member.data.size())
 			: member.size;
+		const auto meta = member.meta.isEmpty()
+			? (QByteArray("1798576915").leftJustified(12, ' ')
+				+ QByteArray("0").leftJustified(6, ' ')
+				+ QByteArray("0").leftJustified(6, ' ')
+				+ QByteArray("100644").leftJustified(8, ' '))
+			: member.meta;
 		result += member.name.leftJustified(16, ' ')
-			+ QByteArray("0").leftJustified(12, ' ')
-			+ QByteArray("0").leftJustified(6, ' ')
-			+ QByteArray("0").leftJustified(6, ' ')
-			+ QByteArray("100644").leftJustified(8, ' ')
+			+ meta
 			+ size.leftJustified(10, ' ')
 			+ "`\n"
 			+ member.data;
@@ -278,7 +294,7 @@ TEST(UpdatePackageTest, CraftedPackages) {
 	const auto inside = [](const QString &name) { return kFiles + '/' + name; };
 	const auto cases = std::vector<Case>{
 		{ "the program's own shape", {
-			.fields = "Depends: pkexec (>= 0.105), pkexec:any | pkexec\n",
+			.fields = "Depends: pkexec (>= 0.105), pkexec | pkexec\n",
 			.members = {
 				{ .path = "usr/share/icons/hicolor/scalable/apps/" + kId + ".svg" },
 				{ .path = "usr/share/mime/packages/" + kId + ".xml" },
@@ -334,6 +350,10 @@ TEST(UpdatePackageTest, CraftedPackages) {
 		{ "another dependency", { .fields = "Depends: pkexec, curl\n" },
 			Failure::ForeignRelation },
 		{ "another alternative", { .fields = "Depends: pkexec | curl\n" },
+			Failure::ForeignRelation },
+		{ "a dependency of another architecture", { .fields = "Depends: pkexec:i386\n" },
+			Failure::ForeignRelation },
+		{ "a dependency of any architecture", { .fields = "Depends: pkexec:any | pkexec\n" },
 			Failure::ForeignRelation },
 		{ "recommends", { .fields = "Recommends: curl\n" }, Failure::ForeignRelation },
 		{ "essential", { .fields = "Essential: yes\n" }, Failure::ForeignRelation },
@@ -403,6 +423,22 @@ TEST(UpdatePackageTest, OnlyTheMembersDpkgDebBuilds) {
 		member.size = size;
 		return member;
 	};
+	const auto dated = [](ArMember member, const QByteArray &meta) {
+		member.meta = meta;
+		return member;
+	};
+	const auto number = [](const QByteArray &member) {
+		return QByteArray::number(member.size());
+	};
+	const auto meta = [](
+			const QByteArray &time,
+			const QByteArray &owner,
+			const QByteArray &mode) {
+		return time.leftJustified(12, ' ')
+			+ owner.leftJustified(6, ' ')
+			+ QByteArray("0").leftJustified(6, ' ')
+			+ mode.leftJustified(8, ' ');
+	};
 	struct Case {
 		const char *name;
 		std::vector<ArMember> members;
@@ -432,6 +468,28 @@ TEST(UpdatePackageTest, OnlyTheMembersDpkgDebBuilds) {
 		{ "a size short of its member", { version,
 			sized(control, QByteArray::number(control.data.size() - 100)), data } },
 		{ "a size of no number", { version, control, sized(data, "0x10") } },
+		// Sizes and fields apt refuses after the check ("Invalid archive
+		// member header") or reads apart from dpkg.
+		{ "a size with leading zeros", { version, control,
+			sized(data, "00" + number(data.data)) } },
+		{ "a size after a space", { version, control,
+			sized(data, ' ' + number(data.data)) } },
+		{ "a size with a sign", { version, control,
+			sized(data, '+' + number(data.data)) } },
+		{ "a size ended by a tab", { version, control,
+			sized(data, number(data.data) + '\t') } },
+		{ "a size ended by a zero byte", { version, control,
+			sized(data, number(data.data) + '\0') } },
+		{ "a time with leading zeros", {
+			dated(version, meta("01798576915", "0", "100644")), control, data } },
+		{ "a time of no number", {
+			dated(version, meta("17985x6915", "0", "100644")), control, data } },
+		{ "an owner after a space", {
+			dated(version, meta("1798576915", " 0", "100644")), control, data } },
+		{ "a mode of no octal number", {
+			dated(version, meta("1798576915", "0", "100648")), control, data } },
+		{ "a mode with a leading zero", {
+			dated(version, meta("1798576915", "0", "0100644")), control, data } },
 		{ "bytes after the last member", own, Failure::NotDebian, "junk\n" },
 	};
 	for (const auto &c : cases) {
@@ -751,6 +809,36 @@ TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 	return result;
 }
 
+// apt reading nothing but the system's package status, with pkexec, which
+// the program's package depends on, taken as installed.
+[[nodiscard]] QStringList AptOptions(const QTemporaryDir &apt) {
+	QDir().mkpath(apt.filePath("lists/partial"));
+	QDir().mkpath(apt.filePath("parts"));
+	auto status = ReadAll("/var/lib/dpkg/status");
+	if (!status.contains("\nPackage: pkexec\n") && !status.startsWith("Package: pkexec\n")) {
+		if (!status.isEmpty() && !status.endsWith("\n\n")) {
+			status += '\n';
+		}
+		status += "Package: pkexec\nStatus: install ok installed\nPriority: optional\n"
+			"Section: admin\nMaintainer: Test <test@example.invalid>\n"
+			"Architecture: all\nVersion: 999\nDescription: test\n\n";
+	}
+	const auto statusPath = apt.filePath("status");
+	auto file = QFile(statusPath);
+	EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+	file.write(status);
+	file.close();
+	return {
+		"-o", "Dir::Cache::pkgcache=",
+		"-o", "Dir::Cache::srcpkgcache=",
+		"-o", "Dir::State::Lists=" + apt.filePath("lists"),
+		"-o", "Dir::State::status=" + statusPath,
+		"-o", "Dir::Etc::SourceList=/dev/null",
+		"-o", "Dir::Etc::SourceParts=" + apt.filePath("parts"),
+		"-o", "Debug::NoLocking=1",
+	};
+}
+
 // What apt and dpkg read of an accepted package, side by side with what
 // the check read of the streams dpkg-deb gave it. Only simulations: apt
 // reads the system's package status and writes nothing, no list of
@@ -791,16 +879,7 @@ void ExpectReadersAgree(const QString &path, std::vector<QString> &absent) {
 	EXPECT_EQ(tarPaths, listing.paths()) << "dpkg-deb --fsys-tarfile | tar --list";
 
 	auto apt = QTemporaryDir();
-	QDir().mkpath(apt.filePath("lists/partial"));
-	QDir().mkpath(apt.filePath("parts"));
-	const auto options = QStringList{
-		"-o", "Dir::Cache::pkgcache=",
-		"-o", "Dir::Cache::srcpkgcache=",
-		"-o", "Dir::State::Lists=" + apt.filePath("lists"),
-		"-o", "Dir::Etc::SourceList=/dev/null",
-		"-o", "Dir::Etc::SourceParts=" + apt.filePath("parts"),
-		"-o", "Debug::NoLocking=1",
-	};
+	const auto options = AptOptions(apt);
 	if (QStandardPaths::findExecutable("apt-cache").isEmpty()
 		|| QStandardPaths::findExecutable("apt-get").isEmpty()) {
 		absent.push_back("apt");
@@ -1125,6 +1204,332 @@ TEST(UpdatePackageTest, InstallScriptRefusesBytesThatWereNotChecked) {
 		}) {
 		SCOPED_TRACE(arguments.join(' ').toStdString());
 		EXPECT_EQ(run(arguments).first, 2);
+	}
+}
+
+// A tool's lines of output.
+[[nodiscard]] QByteArrayList Lines(const QString &program, const QStringList &arguments) {
+	const auto [ok, output] = Output(program, arguments);
+	EXPECT_TRUE(ok) << program.toStdString() << ' ' << arguments.join(' ').toStdString();
+	auto result = output.split('\n');
+	result.removeAll(QByteArray());
+	return result;
+}
+
+// "mode owner path[ -> target]" of every member of a tar listing in
+// tar's verbose form (dpkg-deb --contents prints the same).
+[[nodiscard]] std::set<QByteArray> Members(const QByteArrayList &lines) {
+	static const auto line = QRegularExpression(
+		"^(\\S+) (\\S+) +\\d+ \\S+ \\S+ (.*)$");
+	auto result = std::set<QByteArray>();
+	for (const auto &text : lines) {
+		const auto match = line.match(QString::fromUtf8(text));
+		EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+		result.insert((match.captured(1) + ' ' + match.captured(2) + ' '
+			+ match.captured(3)).toUtf8());
+	}
+	return result;
+}
+
+// What the package the program wrote must hold for the check's listing:
+// its root and every folder on the way, root's; folders and executables
+// 0755, other files 0644, links as listed.
+[[nodiscard]] std::set<QByteArray> ListedMembers(const std::vector<ListedEntry> &entries) {
+	auto result = std::set<QByteArray>{ "drwxr-xr-x root/root ./" };
+	for (const auto &entry : entries) {
+		for (auto slash = entry.path.indexOf('/'); slash > 0; slash = entry.path.indexOf('/', slash + 1)) {
+			result.insert("drwxr-xr-x root/root ./" + entry.path.left(slash) + '/');
+		}
+		switch (entry.kind) {
+		case ListedEntry::Kind::Folder:
+			result.insert("drwxr-xr-x root/root ./" + entry.path + '/');
+			break;
+		case ListedEntry::Kind::File:
+			result.insert((entry.executable ? "-rwxr-xr-x" : "-rw-r--r--")
+				+ QByteArray(" root/root ./") + entry.path);
+			break;
+		case ListedEntry::Kind::Link:
+			result.insert("lrwxrwxrwx root/root ./" + entry.path + " -> " + entry.link);
+			break;
+		}
+	}
+	return result;
+}
+
+// The package at `path`, written by the check from `original`: dpkg and
+// apt read of it exactly what the check listed of the original, with the
+// program's own control file and postinst.
+void ExpectWrittenAsChecked(
+		const QString &original,
+		const QString &path,
+		const QByteArray &digest,
+		const Rebuilt &rebuilt,
+		std::vector<QString> &absent) {
+	EXPECT_EQ(digest, QCryptographicHash::hash(
+		ReadAll(path),
+		QCryptographicHash::Sha256).toHex());
+
+	// The members: every path of the original, nothing else, in the
+	// modes the program gives them.
+	const auto [listedOk, listedNames] = Output("sh", { "-c",
+		"dpkg-deb --fsys-tarfile \"$1\" | tar --list --quoting-style=literal",
+		"sh", original });
+	EXPECT_TRUE(listedOk);
+	auto originalPaths = std::set<QByteArray>();
+	for (const auto &name : listedNames.split('\n')) {
+		if (const auto path = NormalPath(name); path && !path->isEmpty()) {
+			originalPaths.insert(*path);
+		}
+	}
+	auto checkedPaths = std::set<QByteArray>();
+	for (const auto &entry : rebuilt.entries) {
+		checkedPaths.insert(entry.path);
+	}
+	EXPECT_EQ(checkedPaths, originalPaths) << "the check's listing";
+	EXPECT_EQ(Members(Lines("dpkg-deb", { "--contents", path })),
+		ListedMembers(rebuilt.entries)) << "dpkg-deb --contents";
+	for (const auto &line : Lines("sh", { "-c",
+			"dpkg-deb --fsys-tarfile \"$1\" | tar -tv --numeric-owner",
+			"sh", path })) {
+		EXPECT_TRUE(line.contains(" 0/0 ")) << line.toStdString();
+	}
+
+	// The control archive: the program's control file, md5sums and
+	// postinst, root's, in their modes.
+	const auto id = kId.toUtf8();
+	EXPECT_EQ(Members(Lines("sh", { "-c",
+			"dpkg-deb --ctrl-tarfile \"$1\" | tar -tv --numeric-owner",
+			"sh", path })),
+		(std::set<QByteArray>{
+			"drwxr-xr-x 0/0 ./",
+			"-rw-r--r-- 0/0 ./control",
+			"-rw-r--r-- 0/0 ./md5sums",
+			"-rwxr-xr-x 0/0 ./postinst",
+		})) << "dpkg-deb --ctrl-tarfile";
+	EXPECT_EQ(Output("dpkg-deb", { "--info", path, "postinst" }).second, OwnPostinst());
+	EXPECT_EQ(ParseSums(Output("dpkg-deb", { "--info", path, "md5sums" }).second),
+		std::optional(rebuilt.sums));
+	EXPECT_EQ(ParseSums(Output("dpkg-deb", { "--info", original, "md5sums" }).second),
+		std::optional(rebuilt.sums)) << "the original's sums";
+	const auto written = FieldMap(rebuilt.control);
+	EXPECT_EQ(FieldMap(Output("dpkg-deb", { "--field", path }).second), written)
+		<< "dpkg-deb --field";
+	auto names = std::set<QByteArray>();
+	for (const auto &[name, value] : written) {
+		names.insert(name);
+	}
+	names.erase("depends");
+	EXPECT_EQ(names, (std::set<QByteArray>{
+		"architecture",
+		"description",
+		"installed-size",
+		"maintainer",
+		"package",
+		"version" }));
+	// apt's reading and plan.
+	ExpectReadersAgree(path, absent);
+}
+
+// A package of the two archives as given.
+[[nodiscard]] QString HandDeb(
+		const QTemporaryDir &dir,
+		const QByteArray &control,
+		const QByteArray &data) {
+	static auto counter = 0;
+	return WriteFile(dir, QString("made%1.deb").arg(++counter), ArFile({
+		{ "debian-binary", "2.0\n" },
+		{ "control.tar", control },
+		{ "data.tar", data } }));
+}
+
+TEST(UpdatePackageTest, TheInstalledPackageIsTheOneTheProgramWrote) {
+	using Kind = Member::Kind;
+	auto dir = QTemporaryDir();
+	const auto id = kId.toUtf8();
+	const auto files = "./opt/apps/" + id + "/files/";
+	const auto program = files + "korvid";
+	const auto root = Header("./", '5', 0, 0755);
+	const auto folders = Header("./opt/", '5', 0, 0755)
+		+ Header("./opt/apps/", '5', 0, 0755)
+		+ Header("./opt/apps/" + id + "/", '5', 0, 0755)
+		+ Header(files, '5', 0, 0755);
+	const auto control = "Package: " + id + "\nVersion: 1.9.1\nArchitecture: all\n"
+		"Maintainer: Korvid <support@korvid.example>\nDescription: Label design\n";
+	const auto sums = QCryptographicHash::hash("program", QCryptographicHash::Md5).toHex()
+		+ "  " + program.mid(2) + '\n';
+	const auto data = root + folders + TarFile(program, "program", 0755) + End();
+	const auto members = TarFile("./control", control) + TarFile("./md5sums", sums);
+	const auto postinst = [&](int mode) {
+		return TarFile("./postinst", OwnPostinst(), mode);
+	};
+	const auto owned = [](QByteArray header) {
+		header = Patched(header, 108, "0001750");
+		header = Patched(header, 116, "0001750");
+		return Patched(header, 265, QByteArray("user\0", 5));
+	};
+	const auto userPostinst = owned(Header("./postinst", '0', OwnPostinst().size(), 0755))
+		+ Padded(OwnPostinst());
+	const auto inside = [](const QString &name) { return kFiles + '/' + name; };
+	const auto withData = [&](const QByteArray &more, const QByteArray &moreSums = {}) {
+		return HandDeb(
+			dir,
+			root + TarFile("./control", control)
+				+ TarFile("./md5sums", sums + moreSums) + postinst(0755) + End(),
+			root + folders + TarFile(program, "program", 0755) + more + End());
+	};
+	const auto md5 = [](const QByteArray &name, const QByteArray &content) {
+		return QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()
+			+ "  " + name.mid(2) + '\n';
+	};
+
+	struct Case {
+		const char *name;
+		QString path;
+		Failure expected;
+		// Lines dpkg-deb --contents shows of the written package.
+		std::vector<QByteArray> shown;
+		QByteArray depends;
+	};
+	const auto cases = std::vector<Case>{
+		{ "dpkg-deb's own", MakePackage(dir, {}), Failure::None },
+		{ "modes the program's package never has", MakePackage(dir, {
+			.members = {
+				{ .path = "opt", .kind = Kind::Folder, .mode = 0700 },
+				{ .path = "opt/apps", .kind = Kind::Folder, .mode = 0700 },
+				{ .path = inside("private"), .mode = 0600 },
+				{ .path = inside("group"), .mode = 0664 },
+				{ .path = inside("owner-runs"), .mode = 0744 },
+				{ .path = inside("link"), .kind = Kind::Link, .target = ".//korvid" },
+			},
+		}), Failure::None, {
+			"drwxr-xr-x root/root ./opt/",
+			"drwxr-xr-x root/root ./opt/apps/",
+			"-rw-r--r-- root/root ./" + inside("private").toUtf8(),
+			"-rw-r--r-- root/root ./" + inside("group").toUtf8(),
+			"-rwxr-xr-x root/root ./" + inside("owner-runs").toUtf8(),
+			"lrwxrwxrwx root/root ./" + inside("link").toUtf8() + " -> korvid",
+		} },
+		{ "versioned and alternative dependencies", MakePackage(dir, {
+			.fields = "Depends: pkexec (>=0.105),\n pkexec|pkexec\n",
+			.description = "Label design\n Prints labels.\n .\n On small printers.\n",
+		}), Failure::None, {}, "pkexec (>= 0.105), pkexec | pkexec" },
+		{ "a group-writable postinst", HandDeb(dir, root + members + postinst(0775) + End(),
+			data), Failure::None, {} },
+		{ "a postinst writable by all", HandDeb(dir, root + members + postinst(0777) + End(),
+			data), Failure::UnsafeEntry },
+		{ "a postinst of uid 1000", HandDeb(dir, root + members + userPostinst + End(),
+			data), Failure::UnsafeEntry },
+		{ "a control archive writable by all", HandDeb(dir,
+			Header("./", '5', 0, 0777) + members + postinst(0755) + End(), data),
+			Failure::UnsafeEntry },
+		{ "a control archive of uid 1000", HandDeb(dir,
+			owned(Header("./", '5', 0, 0755)) + members + postinst(0755) + End(), data),
+			Failure::UnsafeEntry },
+		{ "a setuid control member", HandDeb(dir, root + members + postinst(04755) + End(),
+			data), Failure::UnsafeEntry },
+		{ "a setuid file", withData(TarFile(files + "x", "x", 04755), md5(files + "x", "x")),
+			Failure::UnsafeEntry },
+		{ "a setgid folder", withData(Header(files + "d/", '5', 0, 02755)),
+			Failure::UnsafeEntry },
+		{ "a dependency of another architecture", MakePackage(dir, {
+			.fields = "Depends: pkexec:i386\n" }), Failure::ForeignRelation },
+		{ "a folder name holding a newline", withData(Header(files + "a\nb/", '5', 0, 0755)),
+			Failure::ForeignPath },
+		{ "a link name holding a newline", withData(
+			Header(files + "l\n", '2', 0, 0777, "korvid")), Failure::ForeignPath },
+		{ "a file name holding a control byte", withData(TarFile(files + "x\x01", "x")),
+			Failure::ForeignPath },
+		{ "a link target holding a newline", withData(
+			Header(files + "l", '2', 0, 0777, "korvid\n")), Failure::ForeignLink },
+		{ "a file below a link", withData(
+			Header(files + "l", '2', 0, 0777, "/opt/apps/" + id + "/files/d")
+				+ TarFile(files + "l/x", "x"), md5(files + "l/x", "x")),
+			Failure::UnsafeEntry },
+		{ "a link over a folder listed below it before", withData(
+			Header(files + "d/e/", '5', 0, 0755)
+				+ Header(files + "d", '2', 0, 0777, "korvid")),
+			Failure::UnsafeEntry },
+	};
+	auto absent = std::vector<QString>();
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto original = c.path + ".original";
+		ASSERT_TRUE(QFile::copy(c.path, original));
+		auto digest = QByteArray();
+		auto rebuilt = Rebuilt();
+		const auto got = CheckPackage(c.path, ExpectedHere(), &digest, &rebuilt);
+		EXPECT_EQ(got, c.expected) << FailureText(got).toStdString();
+		if (got != c.expected) {
+			continue;
+		} else if (got != Failure::None) {
+			EXPECT_EQ(ReadAll(c.path), ReadAll(original));
+			continue;
+		}
+		ExpectWrittenAsChecked(original, c.path, digest, rebuilt, absent);
+		const auto shown = Members(Lines("dpkg-deb", { "--contents", c.path }));
+		for (const auto &line : c.shown) {
+			EXPECT_TRUE(shown.count(line)) << line.toStdString();
+		}
+		const auto fields = FieldMap(Output("dpkg-deb", { "--field", c.path }).second);
+		const auto depends = fields.find("depends");
+		EXPECT_EQ((depends != fields.end()) ? depends->second : QByteArray(), c.depends);
+	}
+	if (!absent.empty()) {
+		GTEST_SKIP() << "not installed: apt-cache or apt-get";
+	}
+}
+
+// The program's own package as CPack makes it, checked and written again:
+// the same files, the same fields, what apt would install of it.
+TEST(UpdatePackageTest, TheProgramsOwnPackageIsWrittenAsChecked) {
+	auto dir = QTemporaryDir();
+	auto timer = QElapsedTimer();
+	timer.start();
+	const auto [made, log] = Output(KORVID_TEST_CPACK, {
+		"-G", "DEB",
+		"--config", KORVID_TEST_CPACK_CONFIG,
+		"-B", dir.path() });
+	ASSERT_TRUE(made) << log.toStdString();
+	const auto packed = timer.restart();
+	const auto debs = QDir(dir.path()).entryList({ "*.deb" }, QDir::Files);
+	ASSERT_EQ(debs.size(), 1) << debs.join(' ').toStdString();
+	const auto path = dir.filePath(debs.front());
+	const auto original = path + ".original";
+	ASSERT_TRUE(QFile::copy(path, original));
+
+	const auto before = FieldMap(Output("dpkg-deb", { "--field", original }).second);
+	// As on a machine where this package is installed: its dependencies
+	// are the ones an update may name.
+	auto expected = ExpectedFor(QString::fromUtf8(KORVID_RUNNING_VERSION));
+	expected.dependencies = RelationNames(before.at("depends")).value_or(QStringList());
+	auto digest = QByteArray();
+	auto rebuilt = Rebuilt();
+	timer.restart();
+	const auto got = CheckPackage(path, expected, &digest, &rebuilt);
+	const auto checked = timer.elapsed();
+	ASSERT_EQ(got, Failure::None) << FailureText(got).toStdString();
+	RecordProperty("cpack_ms", int(packed));
+	RecordProperty("check_and_write_ms", int(checked));
+	RecordProperty("package_bytes", QString::number(QFileInfo(original).size()).toStdString());
+	std::cout << "cpack " << packed << " ms, check and write " << checked
+		<< " ms, " << QFileInfo(original).size() << " bytes\n";
+
+	auto absent = std::vector<QString>();
+	ExpectWrittenAsChecked(original, path, digest, rebuilt, absent);
+	const auto after = FieldMap(Output("dpkg-deb", { "--field", path }).second);
+	for (const auto name : {
+			"package",
+			"version",
+			"architecture",
+			"maintainer",
+			"depends",
+			"description" }) {
+		EXPECT_EQ(after.count(name) ? after.at(name) : QByteArray(),
+			before.count(name) ? before.at(name) : QByteArray()) << name;
+	}
+	EXPECT_EQ(rebuilt.entries.size(), Lines("dpkg-deb", { "--contents", original }).size());
+	if (!absent.empty()) {
+		GTEST_SKIP() << "not installed: apt-cache or apt-get";
 	}
 }
 
