@@ -30,7 +30,7 @@ struct ReplyBounds {
 	// From the request (or a redirect Qt follows) until all headers of
 	// the answer arrived. Qt reads and keeps the headers before it shows
 	// any of them, so this is what bounds headers that never end.
-	int headersMs = 15000;
+	int headersMs = 10000;
 	// What the headers of one answer may hold once they arrived.
 	int maxHeaderLines = 128;
 	qint64 maxHeaderBytes = qint64(64) * 1024;
