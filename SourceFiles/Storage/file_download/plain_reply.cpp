@@ -100,9 +100,11 @@ public:
 			headersArrived();
 		});
 		connect(reply, &QNetworkReply::redirected, this, [=, this] {
-			// The next answer's headers have their own time.
+			// The next answer's headers have their own time, and its
+			// bytes are counted from nothing.
 			_headers.start(_bounds.headersMs);
 			_rate.stop();
+			_received = _windowStart = 0;
 		});
 		connect(reply, &QNetworkReply::downloadProgress, this, [=, this](
 				qint64 received,
@@ -155,6 +157,19 @@ protected:
 private:
 	using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
+	// A redirect that Qt follows by itself.
+	[[nodiscard]] static bool Followed(const QNetworkReply *reply) {
+		const auto status = reply->attribute(
+			QNetworkRequest::HttpStatusCodeAttribute).toInt();
+		const auto policy = reply->request().attribute(
+			QNetworkRequest::RedirectPolicyAttribute,
+			int(QNetworkRequest::ManualRedirectPolicy)).toInt();
+		return (status >= 300)
+			&& (status < 400)
+			&& (policy != int(QNetworkRequest::ManualRedirectPolicy))
+			&& reply->hasRawHeader("Location");
+	}
+
 	[[nodiscard]] static int HeaderListType() {
 		static const auto result = qRegisterMetaType<HeaderList>();
 		return result;
@@ -176,11 +191,14 @@ private:
 		if (_reply->isFinished()) {
 			return;
 		}
-		_headers.stop();
 		if (!WithinBounds(_reply->rawHeaderPairs(), _bounds)) {
 			expire();
 			return;
+		} else if (Followed(_reply)) {
+			// The answer that follows is still awaited.
+			return;
 		}
+		_headers.stop();
 		if (_kind == ReplyKind::Download && !_rate.isActive()) {
 			_windowStart = _received;
 			_rate.start(_bounds.rateWindowMs);
