@@ -37,6 +37,7 @@ public:
 		request.setTransferTimeout(RestClient::CurrentTimeouts().download);
 		_body.clear();
 		_reply = _manager->get(request);
+		Storage::BoundReply(_reply, Storage::ReplyKind::Download);
 		connect(_reply, &QNetworkReply::metaDataChanged, this, [=, this] {
 			refuseEncoded();
 		});

@@ -242,14 +242,27 @@ private:
 		const QNetworkRequest &request,
 		const QByteArray &body) {
 	const auto manager = RestClient::manager();
-	switch (method) {
-	case Method::Get:
-	case Method::Download:
-	case Method::Probe: return manager->get(request);
-	case Method::Post: return manager->post(request, body);
-	case Method::Put: return manager->put(request, body);
-	}
-	return nullptr;
+	const auto result = [&]() -> QNetworkReply* {
+		switch (method) {
+		case Method::Get:
+		case Method::Download:
+		case Method::Probe: return manager->get(request);
+		case Method::Post: return manager->post(request, body);
+		case Method::Put: return manager->put(request, body);
+		}
+		return nullptr;
+	}();
+	Storage::BoundReply(result, (method == Method::Download)
+		? Storage::ReplyKind::Download
+		: Storage::ReplyKind::Small);
+	return result;
+}
+
+// A reply ended by its time or rate bounds fails as a time-out.
+[[nodiscard]] QNetworkReply::NetworkError ReplyError(QNetworkReply *reply) {
+	return Storage::ReplyExpired(reply)
+		? QNetworkReply::TimeoutError
+		: reply->error();
 }
 
 [[nodiscard]] bool OnOtherThread() {
@@ -294,7 +307,7 @@ public:
 			QNetworkReply *reply) const {
 		return (_refused != QNetworkReply::NoError)
 			? _refused
-			: reply->error();
+			: ReplyError(reply);
 	}
 	// The whole body, once the reply is finished.
 	[[nodiscard]] QByteArray finish(QNetworkReply *reply) {
@@ -617,14 +630,20 @@ bool RestClient::download(
 				if (!std::exchange(*encoded, true) && !reply->isFinished()) {
 					reply->abort();
 				}
-			} else if (onSize && reply->hasRawHeader("Content-Length")) {
-				onSize(reply->header(
-					QNetworkRequest::ContentLengthHeader).toLongLong());
+			} else if (const auto length = reply->header(
+					QNetworkRequest::ContentLengthHeader);
+					onSize && length.isValid()) {
+				// A length Qt cannot read announces nothing.
+				onSize(length.toLongLong());
 			}
 		});
 	};
 	const auto failure = [=](QNetworkReply::NetworkError error) {
-		return *encoded ? RestClient::kEncodedError : error;
+		return *encoded
+			? RestClient::kEncodedError
+			: Storage::ReplyExpired(reply)
+			? QNetworkReply::TimeoutError
+			: error;
 	};
 	if (sync) {
 		auto loop = QEventLoop();

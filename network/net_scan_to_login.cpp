@@ -57,6 +57,7 @@ void ScanToLogin::establishConnection() {
 	Storage::AskPlainBody(request);
 	_parser.reset();
 	_reply = _manager->get(request);
+	Storage::BoundReply(_reply, Storage::ReplyKind::Stream);
 	// Qt stops reading from the network while this much waits unread, so
 	// the stream's memory stays bounded however fast the server writes.
 	_reply->setReadBufferSize(kReadBufferSize);

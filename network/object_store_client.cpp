@@ -1,5 +1,6 @@
 #include "network/object_store_client.h"
 
+#include "Storage/file_download/plain_reply.h"
 #include "network/net_rest_client.h"
 
 #include <QtCore/QByteArray>
@@ -14,18 +15,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <istream>
 #include <mutex>
+#include <optional>
 
 namespace Net {
 namespace {
-
-// Non-zero ends the transfer.
-int CancelledTransfer(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-	return static_cast<CancelGroup*>(data)->cancelled() ? 1 : 0;
-}
 
 constexpr auto kTokenHeader = "x-oss-security-token";
 
@@ -107,7 +105,57 @@ struct Reply {
 	std::string requestId;
 	// The body came encoded although the request asked for it plain.
 	bool encoded = false;
+	// What the headers of the current answer hold so far.
+	int headerLines = 0;
+	std::int64_t headerBytes = 0;
+	bool informational = false;
+	// The headers of the final answer arrived.
+	bool headersDone = false;
+	// Ended by a bound on its headers or its time.
+	bool expired = false;
 };
+
+// Cancels a transfer of a cancelled group, and one whose headers are late
+// or whose answer takes too long once they arrived.
+struct Watch {
+	using Clock = std::chrono::steady_clock;
+
+	CancelGroup *group = nullptr;
+	Reply *reply = nullptr;
+	const Body *body = nullptr;
+	Storage::ReplyBounds bounds;
+	// The request is sent (the upload done) from then on.
+	std::optional<Clock::time_point> sent;
+	std::optional<Clock::time_point> headers;
+};
+
+[[nodiscard]] bool Passed(
+		const std::optional<Watch::Clock::time_point> &since,
+		int ms) {
+	return since && (Watch::Clock::now() - *since > std::chrono::milliseconds(ms));
+}
+
+// Non-zero ends the transfer.
+int WatchTransfer(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+	const auto watch = static_cast<Watch*>(data);
+	if (watch->group && watch->group->cancelled()) {
+		return 1;
+	}
+	const auto now = Watch::Clock::now();
+	if (!watch->sent && (!watch->body || watch->body->transferred >= watch->body->total)) {
+		watch->sent = now;
+	}
+	if (watch->reply->headersDone && !watch->headers) {
+		watch->headers = now;
+	}
+	if (watch->headers
+		? Passed(watch->headers, watch->bounds.smallMs)
+		: Passed(watch->sent, watch->bounds.headersMs)) {
+		watch->reply->expired = true;
+		return 1;
+	}
+	return 0;
+}
 
 std::size_t WriteReply(char *buffer, std::size_t size, std::size_t count, void *data) {
 	const auto reply = static_cast<Reply*>(data);
@@ -123,9 +171,23 @@ std::size_t ReadHeader(char *buffer, std::size_t size, std::size_t count, void *
 	const auto reply = static_cast<Reply*>(data);
 	const auto line = std::string(buffer, size * count);
 	const auto colon = line.find(':');
+	const auto bounds = Storage::CurrentReplyBounds();
+	reply->headerBytes += std::int64_t(line.size());
+	if (++reply->headerLines > bounds.maxHeaderLines + 2
+		|| reply->headerBytes > bounds.maxHeaderBytes) {
+		reply->expired = true;
+		return 0;
+	}
 	if (line.rfind("HTTP/", 0) == 0) {
 		// The headers of the next answer (after a 100 Continue).
 		reply->encoded = false;
+		reply->headerLines = 1;
+		reply->headerBytes = std::int64_t(line.size());
+		const auto space = line.find(' ');
+		reply->informational = (space != std::string::npos)
+			&& (line.compare(space + 1, 1, "1") == 0);
+	} else if (line == "\r\n" || line == "\n") {
+		reply->headersDone = !reply->informational;
 	} else if (colon != std::string::npos) {
 		const auto name = Lower(line.substr(0, colon));
 		if (name == "x-oss-request-id") {
@@ -454,11 +516,15 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 	} else {
 		curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
 	}
-	if (group) {
-		curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-		curl_easy_setopt(curl, CURLOPT_XFERINFODATA, group);
-		curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CancelledTransfer);
-	}
+	auto watch = Watch{
+		.group = group,
+		.reply = &reply,
+		.body = request.content ? &body : nullptr,
+		.bounds = Storage::CurrentReplyBounds(),
+	};
+	curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+	curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
+	curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, WatchTransfer);
 	const auto result = curl_easy_perform(curl);
 	auto outcome = ObjectStoreOutcome();
 	curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.httpStatus);
@@ -469,10 +535,16 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 	if (reply.encoded) {
 		outcome.code = "ClientError";
 		outcome.message = "The reply came encoded.";
+	} else if (reply.expired) {
+		outcome.code = "ClientError";
+		outcome.message = "The reply took too long or its headers were too large.";
 	} else if (result != CURLE_OK) {
 		outcome.code = "ClientError:" + std::to_string(int(result));
 		outcome.message = error[0] ? error : curl_easy_strerror(result);
-	} else if (outcome.httpStatus >= 200 && outcome.httpStatus < 300) {
+	} else if (outcome.httpStatus >= 200
+		&& outcome.httpStatus < 300
+		&& outcome.httpStatus != 206) {
+		// No request here asks for a part.
 		outcome.ok = true;
 	} else {
 		ReadError(reply.body, outcome);

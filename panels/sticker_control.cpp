@@ -339,6 +339,7 @@ Control::Impl::Request Control::Impl::get(
 	request.setTransferTimeout(TransferTimeout.load());
 	Storage::AskPlainBody(request);
 	const auto reply = manager->get(request);
+	Storage::BoundReply(reply, Storage::ReplyKind::Small);
 	return { reply, ReplyBody::Attach(reply, maxBody) };
 }
 

@@ -655,6 +655,7 @@ Failure Download(const Transfer &transfer) {
 		QNetworkRequest::UserVerifiedRedirectPolicy);
 	Storage::AskPlainBody(request);
 	const auto reply = Net::RestClient::manager()->get(request);
+	Storage::BoundReply(reply, Storage::ReplyKind::Download);
 	auto result = Failure::None;
 	auto announced = qint64(-1);
 	auto written = qint64(0);
@@ -686,8 +687,14 @@ Failure Download(const Transfer &transfer) {
 			announced = -1;
 			return;
 		}
-		announced = reply->header(
-			QNetworkRequest::ContentLengthHeader).toLongLong();
+		// A length Qt cannot read ("none", empty, two lines it joins)
+		// announces no size, not one of 0.
+		const auto length = reply->header(QNetworkRequest::ContentLengthHeader);
+		if (!length.isValid()) {
+			fail(Failure::Transfer);
+			return;
+		}
+		announced = length.toLongLong();
 		if (announced > transfer.maxSize) {
 			fail(Failure::TooLarge);
 		}
@@ -736,6 +743,9 @@ Failure Download(const Transfer &transfer) {
 		return result;
 	} else if (error != QNetworkReply::NoError || status != 200) {
 		return Failure::Transfer;
+	} else if (written == 0) {
+		// No package is empty.
+		return Failure::Incomplete;
 	} else if (announced < 0) {
 		return Failure::NoLength;
 	} else if (announced != written) {

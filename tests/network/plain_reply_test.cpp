@@ -8,11 +8,15 @@
 #include "network/net_scan_to_login.h"
 #include "network/object_store_client.h"
 #include "network_test_support.h"
+#include "raw_reply_server.h"
+#include "Storage/file_download/plain_reply.h"
 #include "support/loopback_http.h"
 #include "support/memory_use.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <QtCore/QElapsedTimer>
 
 #include <algorithm>
 #include <functional>
@@ -40,6 +44,9 @@ struct Client {
 	Fetch fetch;
 	// The client hands on the body itself.
 	bool body = true;
+	// A stream of events, which may stay quiet or trickle for as long as
+	// it is open: bounded in its headers only.
+	bool stream = false;
 };
 
 std::optional<QByteArray> RestGet(const QString &url, bool sync) {
@@ -160,7 +167,7 @@ const auto kClients = std::vector<Client>{
 	{ "RestDownloadSync", [](const QString &url) { return RestDownload(url, true); } },
 	{ "RestDownloadAsync", [](const QString &url) { return RestDownload(url, false); } },
 	{ "WebFileLoader", WebLoad },
-	{ "EventStream", EventStream },
+	{ "EventStream", EventStream, true, true },
 	{ "FirmwareDownloader", Firmware },
 	{ "ObjectStore", ObjectStore, false },
 };
@@ -253,6 +260,157 @@ TEST_P(PlainReplyTest, NoBodyOfAFailedStatusIsData) {
 		EXPECT_FALSE(fetch().has_value());
 	}
 }
+
+// The time bounds of every reply, made short for the test.
+class ReplyBoundsTest : public ::testing::TestWithParam<Client> {
+protected:
+	void SetUp() override {
+		_saved = Storage::CurrentReplyBounds();
+		auto bounds = _saved;
+		bounds.headersMs = kHeadersMs;
+		bounds.smallMs = kSmallMs;
+		bounds.rateWindowMs = kRateWindowMs;
+		bounds.rateBytes = 64;
+		Storage::SetReplyBounds(bounds);
+	}
+	void TearDown() override {
+		Storage::SetReplyBounds(_saved);
+		test::RunEventsFor(20);
+	}
+
+	struct Ended {
+		std::optional<QByteArray> data;
+		qint64 ms = 0;
+		qint64 peakGrowth = 0;
+	};
+	[[nodiscard]] Ended fetch(test::RawReplyServer &server) {
+		test::ResetPeakMemory();
+		const auto before = test::ResidentMemory();
+		auto timer = QElapsedTimer();
+		timer.start();
+		auto result = Ended{ GetParam().fetch(server.url("/r")) };
+		result.ms = timer.elapsed();
+		result.peakGrowth = test::PeakResidentMemory() - before;
+		// The server sees its connection end, not just the client give up.
+		EXPECT_TRUE(test::WaitUntil([&] { return server.open() == 0; }));
+		return result;
+	}
+
+	static constexpr auto kHeadersMs = 1000;
+	static constexpr auto kSmallMs = 2000;
+	static constexpr auto kRateWindowMs = 1000;
+	// Far beyond every bound above, far below what the hostile replies
+	// would take unbounded.
+	static constexpr auto kEndedWithin = 20000;
+	// Qt reads and holds the headers before it shows any of them: what
+	// arrives within the header time (some tens of MiB on the loopback).
+	static constexpr auto kHeldWithin = 192 * kMiB;
+
+	Storage::ReplyBounds _saved;
+};
+
+// Header lines without end, as fast as the client takes them: the request
+// ends at its header time with its memory bounded.
+TEST_P(ReplyBoundsTest, EndlessHeadersEnd) {
+	auto server = test::RawReplyServer(LoopbackHttpServer::Scheme::Https, [](
+			const QByteArray &) {
+		auto counter = std::make_shared<int>(0);
+		return test::RawReplyServer::Reply{
+			.head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n",
+			.source = [=] {
+				auto block = QByteArray();
+				while (block.size() < 16 * 1024) {
+					block += "X-Pad-" + QByteArray::number(++*counter)
+						+ ": " + QByteArray(48, 'p') + "\r\n";
+				}
+				return block;
+			},
+		};
+	});
+	const auto ended = fetch(server);
+	RecordProperty("ended_ms", int(ended.ms));
+	RecordProperty("peak_growth_kib", int(ended.peakGrowth / 1024));
+	RecordProperty("server_wrote_kib", int(server.written() / 1024));
+	EXPECT_FALSE(ended.data.has_value());
+	EXPECT_LT(ended.ms, kEndedWithin);
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(ended.peakGrowth, kHeldWithin);
+	}
+}
+
+// A million short header lines that do end, each a header of its own:
+// refused, in time and memory.
+TEST_P(ReplyBoundsTest, AMillionShortHeaderLinesAreRefused) {
+	auto server = test::RawReplyServer(LoopbackHttpServer::Scheme::Https, [](
+			const QByteArray &) {
+		auto counter = std::make_shared<int>(0);
+		return test::RawReplyServer::Reply{
+			.head = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n",
+			.source = [=] {
+				if (*counter < 0) {
+					return QByteArray();
+				} else if (*counter >= 1000000) {
+					*counter = -1;
+					return QByteArray("\r\n");
+				}
+				auto block = QByteArray();
+				while (block.size() < 16 * 1024 && *counter < 1000000) {
+					block += "h" + QByteArray::number(++*counter) + ":\r\n";
+				}
+				return block;
+			},
+		};
+	});
+	const auto ended = fetch(server);
+	RecordProperty("ended_ms", int(ended.ms));
+	RecordProperty("peak_growth_kib", int(ended.peakGrowth / 1024));
+	EXPECT_FALSE(ended.data.has_value());
+	EXPECT_LT(ended.ms, kEndedWithin);
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(ended.peakGrowth, kHeldWithin);
+	}
+}
+
+// A body that drips a byte at a time far below the minimum rate: a
+// download ends once a window passes, a small reply at its whole time.
+TEST_P(ReplyBoundsTest, ADripEnds) {
+	if (GetParam().stream) {
+		GTEST_SKIP() << "a stream may trickle for as long as it is open";
+	}
+	auto server = test::RawReplyServer(LoopbackHttpServer::Scheme::Https, [](
+			const QByteArray &) {
+		return test::RawReplyServer::Reply{
+			.head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n",
+			.source = [] { return QByteArray("x"); },
+			.interval = 100,
+		};
+	});
+	const auto ended = fetch(server);
+	RecordProperty("ended_ms", int(ended.ms));
+	EXPECT_FALSE(ended.data.has_value() && ended.data->size() == 100000);
+	EXPECT_LT(ended.ms, kEndedWithin);
+}
+
+// No client asks for a part of a body, so none takes a 206 as data, nor a
+// part as the whole.
+TEST_P(PlainReplyTest, PartialContentIsNoData) {
+	for (const auto range : { "bytes 0-99/315", "bytes 0-99/*", "bytes 0-99/100" }) {
+		SCOPED_TRACE(range);
+		auto response = HttpResponse::Status(206);
+		response.headers.push_back({ "Content-Range", range });
+		response.body = GetParam().stream
+			? kEvent.leftJustified(100, '\n')
+			: QByteArray(100, 'p');
+		answer(response);
+		EXPECT_FALSE(fetch().has_value());
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Clients,
+	ReplyBoundsTest,
+	::testing::ValuesIn(kClients),
+	[](const auto &info) { return std::string(info.param.name); });
 
 // The fake's bomb is a whole gzip stream of the size it claims, so the
 // clients above refuse what Qt would have inflated.

@@ -398,6 +398,18 @@ TEST_F(VersionCheckTest, OnlyPlainSuccessfulRepliesOffer) {
 		EXPECT_TRUE(tips.empty());
 	}
 
+	// A part of a body nobody asked for, whole or not, is no offer.
+	for (const auto *range : { "bytes 0-%1/%2", "bytes 0-%1/*" }) {
+		SCOPED_TRACE(range);
+		auto response = test::HttpResponse::Json(offer, 206);
+		response.headers.push_back({ "Content-Range", QString::fromLatin1(range)
+			.arg(offer.size() - 1)
+			.arg(offer.size()).toLatin1() });
+		check(response);
+		EXPECT_TRUE(offers.empty());
+		EXPECT_TRUE(tips.empty());
+	}
+
 	SetBackend(nullptr);
 	gWorkingDir = QString();
 }

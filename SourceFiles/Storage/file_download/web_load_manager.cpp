@@ -202,6 +202,7 @@ gsl::not_null<QNetworkReply*> WebLoadManager::send(
 	request.setRawHeader("Connection", "close");
 	Storage::AskPlainBody(request);
 	const auto result = gsl::not_null<QNetworkReply*>(_network->get(request));
+	Storage::BoundReply(result, Storage::ReplyKind::Download);
 	const auto handleProgress = [=, this](qint64 ready, qint64 total) {
 		progress(id, result, ready, total);
 	};
@@ -243,6 +244,11 @@ void WebLoadManager::progress(
 		gsl::not_null<QNetworkReply*> reply,
 		std::int64_t ready,
 		std::int64_t total) {
+	// Reports keep coming from a reply already handled until it is
+	// deleted: each of them would handle its status again.
+	if (!findSent(id, reply)) {
+		return;
+	}
 	const auto statusAttribute = reply->attribute(
 		QNetworkRequest::HttpStatusCodeAttribute);
 	const auto status = statusAttribute.isValid()
@@ -257,7 +263,9 @@ void WebLoadManager::progress(
 		failed(id, reply);
 	} else if (status == 301 || status == 302) {
 		redirect(id, reply);
-	} else if (status == 200 || status == 206) {
+	} else if ((status == 200 || status == 206)
+		&& Storage::HasSuccessStatus(reply)) {
+		// A part is data only where it was asked for.
 		notify(id, reply, ready, total);
 	} else {
 		LOG(("Network Error: "
