@@ -54,10 +54,12 @@ public:
 		resizeToRoom(QWIDGETSIZE_MAX);
 	}
 
-	// The width of the text on one line.
+	// The width of the text on one line, with a pixel or two for a layout
+	// rounding otherwise.
 	[[nodiscard]] int naturalWidth() const {
 		return int(std::ceil(QFontMetricsF(_label->font()).horizontalAdvance(
 			_label->text())))
+			+ style::ConvertScale(2)
 			+ _st.padding.left()
 			+ _st.padding.right();
 	}
