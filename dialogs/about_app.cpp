@@ -47,9 +47,7 @@ public:
 		_label->setWordWrap(true);
 		_label->setAlignment(Qt::AlignCenter);
 		_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-		_label->setToolTip(text);
 		_label->ensurePolished();
-		setToolTip(text);
 		recolor();
 		resizeToRoom(QWIDGETSIZE_MAX);
 	}
