@@ -16,9 +16,11 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Dialog {
@@ -30,7 +32,121 @@ namespace {
 	return (ratio > 2.5) ? 3 : (ratio > 1.5) ? 2 : 1;
 }
 
+// A text link that breaks its text at words where it is wider than the
+// room it is given: the button paints its background, a label its lines.
+class WrappedLink final : public Ui::PushButton {
+public:
+	WrappedLink(
+		const QString &text,
+		QWidget *parent,
+		const style::PushButton &st)
+	: PushButton(QString(), parent, st)
+	, _st(st)
+	, _label(new QLabel(text, this)) {
+		_label->setFont(shownFont());
+		_label->setWordWrap(true);
+		_label->setAlignment(Qt::AlignCenter);
+		_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+		_label->ensurePolished();
+		recolor();
+		resizeToRoom(QWIDGETSIZE_MAX);
+	}
+
+	// The width of the text on one line, with a pixel or two for a layout
+	// rounding otherwise.
+	[[nodiscard]] int naturalWidth() const {
+		return int(std::ceil(QFontMetricsF(_label->font()).horizontalAdvance(
+			_label->text())))
+			+ style::ConvertScale(2)
+			+ _st.padding.left()
+			+ _st.padding.right();
+	}
+
+	// At most the room wide, as high as the lines the text takes there.
+	void resizeToRoom(int room) {
+		_room = room;
+		const auto sides = _st.padding.left() + _st.padding.right();
+		const auto inner = BalancedLineWidth(
+			_label,
+			std::min(naturalWidth(), room) - sides);
+		const auto width = inner + sides;
+		const auto lines = _label->heightForWidth(inner);
+		const auto height = std::max(
+			int(_st.height),
+			lines + _st.padding.top() + _st.padding.bottom());
+		setFixedSize(width, height);
+		_label->setGeometry(
+			_st.padding.left(),
+			(height - lines) / 2,
+			inner,
+			lines);
+	}
+
+protected:
+	void showEvent(QShowEvent *e) override {
+		// The button sizes itself to its own (empty) text when shown.
+		PushButton::showEvent(e);
+		resizeToRoom(_room);
+	}
+	void onStateChanged(State was, StateChangeSource source) override {
+		PushButton::onStateChanged(was, source);
+		recolor();
+	}
+
+private:
+	void recolor() {
+		auto palette = _label->palette();
+		const auto &color = isOver() ? _st.textFgHover : _st.textFg;
+		palette.setColor(QPalette::WindowText, color->c);
+		_label->setPalette(palette);
+	}
+
+	const style::PushButton &_st;
+	QLabel *_label = nullptr;
+	int _room = QWIDGETSIZE_MAX;
+
+};
+
 } // namespace
+
+int BalancedLineWidth(const QLabel *label, int widest) {
+	const auto font = label->font();
+	const auto text = label->text();
+	const auto lines = [&](int width) {
+		auto layout = QTextLayout(text, font);
+		auto option = QTextOption();
+		option.setWrapMode(QTextOption::WordWrap);
+		layout.setTextOption(option);
+		auto result = 0;
+		layout.beginLayout();
+		for (auto line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+			line.setLineWidth(width);
+			if (line.naturalTextWidth() > width) {
+				// A word wider than the room: too narrow.
+				result += 1000;
+			}
+			++result;
+		}
+		layout.endLayout();
+		return result;
+	};
+	const auto count = lines(widest);
+	if (count < 2) {
+		return widest;
+	}
+	auto low = 1;
+	auto high = widest;
+	while (low < high) {
+		const auto middle = (low + high) / 2;
+		if (lines(middle) > count) {
+			low = middle + 1;
+		} else {
+			high = middle;
+		}
+	}
+	// A little room over the narrowest, for layouts rounding otherwise.
+	return std::min(widest, high + style::ConvertScale(2));
+}
 
 QString AboutVersionText(const QString &version) {
 	return Lang::ReplaceTag<QString>::Call(
@@ -45,19 +161,19 @@ AboutApp::AboutApp(QWidget *parent)
 , _name(new QLabel(this))
 , _version(new QLabel(this))
 , _close(new Ui::IconButtonOld(this, st::defaultAboutApp.closeButton))
-, _website(new Ui::PushButton(
+, _website(new WrappedLink(
 	Lang::details::Current(lng_msg_1_9_0_22),
 	this,
 	st::defaultAboutApp.linkButton))
-, _agreement(new Ui::PushButton(
+, _agreement(new WrappedLink(
 	Lang::details::Current(lng_AgreementView_title),
 	this,
 	st::defaultAboutApp.linkButton))
-, _privacy(new Ui::PushButton(
+, _privacy(new WrappedLink(
 	Lang::details::Current(lng_AgreementView_title2),
 	this,
 	st::defaultAboutApp.linkButton))
-, _withdraw(new Ui::PushButton(
+, _withdraw(new WrappedLink(
 	Lang::details::Current(lng_msg_1_9_0_21),
 	this,
 	st::defaultAboutApp.linkButton2))
@@ -101,26 +217,34 @@ void AboutApp::prepare() {
 	_version->setWordWrap(true);
 	_version->setText(AboutVersionText(QStringLiteral(KORVID_VERSION)));
 
-	// A text wider than the dialog ends in an ellipsis, whole in its tip.
+	// Every link is whole: a text wider than the dialog breaks at words,
+	// and the two agreement links stand one above the other where they do
+	// not fit side by side.
 	const auto inner = st.size.width() - st.padding.left() - st.padding.right();
-	if (_withdraw->width() > inner) {
-		const auto &button = st.linkButton2;
-		const auto room = inner - button.padding.left() - button.padding.right();
-		const auto full = _withdraw->text();
-		_withdraw->setText(QFontMetrics(_withdraw->font()).elidedText(
-			full,
-			Qt::ElideRight,
-			room));
-		_withdraw->setToolTip(full);
+	const auto gap = style::ConvertScale(16);
+	const auto link = [](Ui::PushButton *button) {
+		return static_cast<WrappedLink*>(button);
+	};
+	for (const auto button : { _website, _agreement, _privacy, _withdraw }) {
+		link(button)->resizeToRoom(inner);
 	}
-
-	const auto links = new QHBoxLayout();
+	const auto sideBySide = (link(_agreement)->naturalWidth()
+		+ gap
+		+ link(_privacy)->naturalWidth()) <= inner;
+	const auto links = sideBySide
+		? static_cast<QBoxLayout*>(new QHBoxLayout())
+		: static_cast<QBoxLayout*>(new QVBoxLayout());
 	links->setContentsMargins(0, 0, 0, 0);
-	links->setSpacing(style::ConvertScale(16));
-	links->addStretch();
-	links->addWidget(_agreement);
-	links->addWidget(_privacy);
-	links->addStretch();
+	links->setSpacing(sideBySide ? gap : style::ConvertScale(6));
+	if (sideBySide) {
+		links->addStretch();
+		links->addWidget(_agreement);
+		links->addWidget(_privacy);
+		links->addStretch();
+	} else {
+		links->addWidget(_agreement, 0, Qt::AlignHCenter);
+		links->addWidget(_privacy, 0, Qt::AlignHCenter);
+	}
 
 	const auto main = new QVBoxLayout(this);
 	main->setContentsMargins(st.padding);
@@ -167,7 +291,12 @@ void AboutApp::prepare() {
 			LayerOption::KeepShown);
 	});
 
-	setFixedSize(st.size);
+	// Links broken into more lines than the design's height holds make
+	// the dialog taller rather than cut.
+	main->activate();
+	setFixedSize(
+		st.size.width(),
+		std::max(st.size.height(), main->minimumSize().height()));
 }
 
 void AboutApp::resizeEvent(QResizeEvent *e) {

@@ -68,4 +68,9 @@ private:
 // tag; a text without the tag stands as it is.
 [[nodiscard]] QString AboutVersionText(const QString &version);
 
+// The narrowest width up to the widest given at which the label's
+// word-wrapped text keeps the count of lines it takes there: the lines
+// come out even, and the last one holds no lone word.
+[[nodiscard]] int BalancedLineWidth(const QLabel *label, int widest);
+
 } // namespace Dialog

@@ -1,6 +1,7 @@
 #include "dialogs/privacy_settings.h"
 
 #include "core/core_settings.h"
+#include "dialogs/about_app.h"
 #include "dialogs/dialog_hooks.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
@@ -10,9 +11,12 @@
 #include "ui/widgets/switch_button.h"
 
 #include <QtCore/QSignalBlocker>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
+
+#include <algorithm>
 
 namespace Dialog {
 namespace {
@@ -74,9 +78,26 @@ void PrivacySettings::prepare() {
 		closeDialog();
 	});
 
-	_description->setWordWrap(true);
-	_description->adjustSize();
-	setFixedSize(st::privacySettings.size);
+	// Each text as high as its lines at its fixed width, descenders
+	// included: a word-wrapped label's own size hint guesses another width.
+	for (const auto label : { _subtitle, _description }) {
+		label->ensurePolished();
+		label->setWordWrap(true);
+		if (label == _subtitle) {
+			label->setFixedWidth(BalancedLineWidth(label, label->width()));
+		}
+		label->setFixedHeight(label->heightForWidth(label->width()));
+	}
+	// Texts longer than the design's card make the card taller rather
+	// than cut.
+	const auto &size = st::privacySettings.size;
+	setFixedSize(
+		size.width(),
+		std::max(
+			size.height(),
+			descriptionTop()
+				+ _description->height()
+				+ style::ConvertScale(20)));
 
 	{
 		const auto blocker = QSignalBlocker(_switch);
@@ -86,6 +107,13 @@ void PrivacySettings::prepare() {
 	) | rpl::start_with_next([](bool on) {
 		CurrentSettings().setDataCollection(on ? 1 : 0);
 	}, _switchLifetime);
+}
+
+int PrivacySettings::descriptionTop() const {
+	// Below a subtitle that takes more than one line.
+	return std::max(
+		style::ConvertScale(115),
+		style::ConvertScale(77 + 8) + _subtitle->height());
 }
 
 void PrivacySettings::paintEvent(QPaintEvent *e) {
@@ -120,7 +148,7 @@ void PrivacySettings::resizeEvent(QResizeEvent *e) {
 	const auto skip = style::ConvertScale(20);
 	_title->move(skip, skip);
 	_subtitle->move(skip, style::ConvertScale(77));
-	_description->move(skip, style::ConvertScale(115));
+	_description->move(skip, descriptionTop());
 	_close->move(width() - skip - _close->width(), skip);
 	_switch->move(width() - skip - _switch->width(), style::ConvertScale(75));
 	Content::resizeEvent(e);

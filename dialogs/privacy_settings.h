@@ -34,6 +34,8 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
+	[[nodiscard]] int descriptionTop() const;
+
 	QLabel *_title = nullptr;
 	QLabel *_subtitle = nullptr;
 	QLabel *_description = nullptr;

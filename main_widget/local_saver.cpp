@@ -117,7 +117,30 @@ QImage PreviewImage(Graphics::View *view) {
 		background = QImage(w, h, QImage::Format_RGB32);
 		background.fill(Qt::white);
 	}
-	return scene->toImage(1.0, true, background, QSize());
+	// The label as printed: a print scene read from the document, so that
+	// nothing of the editor (selection, handles, table bars, guides, an
+	// open cell editor) shows, whatever is selected.
+	auto document = scene->contentsJson(0, false);
+	if (document.is_object()) {
+		// Only painted: no spreadsheet is read or offered for binding.
+		document.erase("excelPath");
+	}
+	const auto stock = scene->currentLabel();
+	const auto header = std::make_shared<Graphics::Template>(
+		stock.labelName,
+		stock);
+	header->setPageDirect(view->Template()->getPageDirect());
+	auto printed = Graphics::Scene(
+		header,
+		document,
+		1.f,
+		1,
+		nullptr,
+		false,
+		true);
+	printed.setItemIndexMethod(QGraphicsScene::NoIndex);
+	printed.setCurrentLabel(stock);
+	return printed.toImage(1.0, true, background, QSize());
 }
 
 bool WritePreviewPicture(const QImage &image, const QString &path) {

@@ -13,6 +13,7 @@
 #include "ui/widgets/button_group.h"
 #include "ui/widgets/push_button.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QStackedWidget>
 
@@ -306,6 +307,16 @@ void RightBar::onSelectedItemsChanged(QList<QGraphicsItem*> items) {
 
 void RightBar::onSelectedSceneChanged(gsl::not_null<Graphics::Scene*> scene) {
 	_propertyChange.setScene(scene);
+	if (_scene != scene.get()) {
+		_sceneLifetime.destroy();
+		_scene = scene.get();
+		// A spreadsheet imported again, bound or unbound changes what the
+		// page of a bound element shows: its file, its row, its kind.
+		scene->importExcelNotify(
+		) | rpl::start_with_next([=, this](bool) {
+			queueSelectionRefresh();
+		}, _sceneLifetime);
+	}
 	const auto header = scene->Template();
 	if (!header) {
 		return;
@@ -313,6 +324,23 @@ void RightBar::onSelectedSceneChanged(gsl::not_null<Graphics::Scene*> scene) {
 	if (const auto page = dynamic_cast<LabelInfo*>(getPage(LabelInfoPage))) {
 		page->setLabelInfo(header->label());
 	}
+}
+
+void RightBar::queueSelectionRefresh() {
+	if (_refreshQueued) {
+		return;
+	}
+	_refreshQueued = true;
+	QTimer::singleShot(0, this, [=, this] {
+		_refreshQueued = false;
+		if (!_scene) {
+			return;
+		}
+		const auto items = _scene->selectedItemList(false);
+		if (!items.isEmpty()) {
+			onSelectedItemsChanged(items);
+		}
+	});
 }
 
 void RightBar::setLabel(Core::Label label) {

@@ -10,6 +10,7 @@
 #include "ui/rp_widget.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QPointer>
 #include <QtCore/QSizeF>
 
 #include <tuple>
@@ -117,9 +118,15 @@ private:
 	template <typename PageClass, typename ...Args>
 	Page *createPage(QWidget *parent, Args &&...args);
 	void registerPage(Page *page);
+	// Binds the page of the scene's selection again once the events of
+	// this turn are done.
+	void queueSelectionRefresh();
 
 	int _currentPageType = 0;
 	Config _config;
+	QPointer<Graphics::Scene> _scene;
+	bool _refreshQueued = false;
+	rpl::lifetime _sceneLifetime;
 	object_ptr<QStackedWidget> _pageStack;
 	QMap<int, Page*> _pages;
 	PropertyChange _propertyChange;

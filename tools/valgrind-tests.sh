@@ -28,6 +28,7 @@ programs=(
   "test_SourceFiles_window SourceFiles/window 2"
   "test_SourceFiles_window_x11 SourceFiles/window 1"
   "test_dialogs dialogs 3"
+  "test_dialogs dialogs 1 *TextFit* KORVID_TEST_SCALE=200"
   "test_dialogs_label dialogs/label 5"
   "test_dialogs_label dialogs/label 1 *TextFit* KORVID_TEST_SCALE=200"
   "test_dialogs_excel dialogs/excel 2"

@@ -229,7 +229,9 @@ TEST_F(SmallDialogsTest, PrivacySwitchFollowsTheSetting) {
 	auto privacy = open<Dialog::PrivacySettings>();
 	EXPECT_FALSE(privacy->switchButton()->checked());
 	EXPECT_TRUE(changes.empty());
-	EXPECT_EQ(top()->size(), st::privacySettings.size);
+	// The design's size, taller where the description needs it.
+	EXPECT_EQ(top()->width(), st::privacySettings.size.width());
+	EXPECT_GE(top()->height(), st::privacySettings.size.height());
 
 	// On and off again: twice told, back where it was, nothing written.
 	privacy->switchButton()->setChecked(true);
@@ -256,7 +258,9 @@ TEST_F(SmallDialogsTest, PrivacyDescriptionWrapsWithinItsWidth) {
 	EXPECT_GT(
 		label->heightForWidth(label->width()),
 		QFontMetrics(label->font()).height());
-	EXPECT_EQ(privacy->size(), st::privacySettings.size);
+	EXPECT_EQ(label->height(), label->heightForWidth(label->width()));
+	EXPECT_EQ(privacy->width(), st::privacySettings.size.width());
+	EXPECT_GE(privacy->height(), label->y() + label->height());
 }
 
 TEST_F(SmallDialogsTest, PrivacySwitchedOffStaysOffAfterARestart) {

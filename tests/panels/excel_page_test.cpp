@@ -3,6 +3,8 @@
 #include "lang/lang_instance.h"
 #include "lang_auto.h"
 #include "panel_fixture.h"
+#include "scene_excel_fixture.h"
+#include "widgets_extra/search_line_edit.h"
 #include "panels/excel_page.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/label.h"
@@ -223,6 +225,87 @@ TEST(ExcelPageTest, UnlinkAsksOnceAndOnlyTheConfirmButtonUnbinds) {
 	ASSERT_TRUE(confirms.front().confirmed != nullptr);
 	confirms.front().confirmed();
 	EXPECT_EQ(confirms.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+[[nodiscard]] std::vector<std::vector<QString>> Book(const QString &prefix) {
+	auto result = std::vector<std::vector<QString>>{ { "Name", "Code" } };
+	for (auto i = 1; i <= 20; ++i) {
+		result.push_back({
+			prefix + "NAME" + QString::number(i),
+			prefix + "CODE" + QString("%1").arg(i, 4, 10, QChar('0')),
+		});
+	}
+	return result;
+}
+
+[[nodiscard]] std::shared_ptr<Data::DataExcelSelected> NameAndCode() {
+	auto result = test::graphics::Binding(2, { 0, 1 }, { 1, 2, 3 });
+	result->columnTypes[1] = { test::graphics::Kind(Core::GraphicsType::QrCode) };
+	return result;
+}
+
+// Another book imported over the bound one: the page of the selected code
+// names the new file and shows the new book's first row, as the canvas
+// does.
+TEST(ExcelPageTest, AnotherBookImportedRefreshesThePage) {
+	auto f = test::PanelFixture();
+	auto services = test::graphics::SheetServices();
+	const auto first = test::graphics::SheetFile(Book("A"));
+	const auto second = test::graphics::SheetFile(Book("B"));
+	const auto scene = f.scene();
+	auto binding = NameAndCode();
+	binding->fileName = "rows20.xlsx";
+	scene->bindExcelText(first.open(), binding);
+	services.runAll();
+	const auto code = [&]() -> Graphics::Item::Excel* {
+		for (const auto element : scene->excelTextItems()) {
+			if (element->ID() == int(Core::GraphicsType::QrCode)) {
+				return element;
+			}
+		}
+		return nullptr;
+	};
+	ASSERT_NE(code(), nullptr);
+	// The third row shown, as after paging the canvas.
+	scene->previewExcelText(2);
+	scene->clearSelection();
+	code()->setSelected(true);
+	f.select(scene->selectedItemList(false));
+	const auto page = f.page<RightBar::Excel>();
+	ASSERT_NE(page, nullptr);
+	EXPECT_EQ(page->inner()->sourceField()->text(), "rows20.xlsx");
+	EXPECT_EQ(page->inner()->preview()->toPlainText(), "ACODE0003");
+
+	scene->importExcel("second.xlsx", second.path(), nullptr, [] {}, nullptr);
+	ASSERT_TRUE(services.lastDone);
+	services.lastDone(second.open(), NameAndCode(), false);
+	services.runAll();
+	ASSERT_TRUE(test::graphics::TurnUntil([&]() -> bool {
+		return code() && code()->text() == "BCODE0001";
+	}));
+	ASSERT_TRUE(test::graphics::TurnUntil([&]() -> bool {
+		const auto shown = f.page<RightBar::Excel>();
+		return shown
+			&& shown->inner()->sourceField()->text() != "rows20.xlsx";
+	}));
+	const auto shown = f.page<RightBar::Excel>();
+	ASSERT_NE(scene->excelSelected(), nullptr);
+	EXPECT_EQ(
+		shown->inner()->sourceField()->text(),
+		scene->excelSelected()->fileName);
+	// The page is that of the element now selected, with its new row.
+	const auto selected = scene->selectedItemList(false);
+	ASSERT_EQ(selected.size(), 1);
+	const auto element = dynamic_cast<Graphics::Item::Excel*>(selected.front());
+	ASSERT_NE(element, nullptr);
+	EXPECT_EQ(int(shown->bindGraphicsType()), element->ID());
+	EXPECT_EQ(shown->inner()->preview()->toPlainText(), element->text());
+	EXPECT_TRUE(element->text().startsWith(
+		(element == code()) ? "BCODE0001" : "Name:BNAME1"));
 }
 
 } // namespace
