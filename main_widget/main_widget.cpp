@@ -106,13 +106,14 @@ private:
 
 namespace {
 
-void AskToSave(
+// False when no prompt could be shown.
+bool AskToSave(
 		Graphics::View *view,
 		std::function<void(Graphics::SavePromptAnswer)> answer) {
 	const auto &ask = Graphics::InstalledViewServices().askToSave;
 	if (!ask) {
 		LOG(("Main widget: no save prompt installed."));
-		return;
+		return false;
 	}
 	ask(
 		Lang::details::Current(lng_save_template_title),
@@ -121,6 +122,18 @@ void AskToSave(
 		Lang::details::Current(lng_save),
 		Lang::details::Current(lng_save_not),
 		std::move(answer));
+	return true;
+}
+
+[[nodiscard]] int IndexOfView(
+		const Graphics::TabWidget *tabs,
+		const Graphics::View *view) {
+	for (auto i = 0; i != tabs->count(); ++i) {
+		if (tabs->view(i) == view) {
+			return i;
+		}
+	}
+	return -1;
 }
 
 [[nodiscard]] bool IsCable(const Graphics::View *view) {
@@ -225,6 +238,12 @@ void MainWidget::Impl::quit() {
 			Core::Quit(Core::QuitReason::Normal);
 		}
 	};
+	const auto widget = QPointer<MainWidget>(_widget.get());
+	const auto stopped = [=] {
+		if (widget) {
+			widget->quitStopped();
+		}
+	};
 	const auto view = _widget->currentView();
 	if (!view) {
 		done();
@@ -232,9 +251,9 @@ void MainWidget::Impl::quit() {
 	}
 	if (view->alreadySaved() || IsCable(view)) {
 		_widget->tabWidget()->removeTabWithView(view);
-		checkNextView(done, nullptr, true);
+		checkNextView(done, stopped, true);
 	} else {
-		promptToSave(view, done, nullptr, true);
+		promptToSave(view, done, stopped, true);
 	}
 }
 
@@ -280,6 +299,9 @@ void MainWidget::Impl::promptToSave(
 			if (weak && weak->alreadySaved() && closeTab) {
 				_widget->tabWidget()->removeTabWithView(weak);
 				checkNextView(onDone, onCancel, true);
+			} else if (onCancel) {
+				// Its save dialog is open: the chain stops here.
+				onCancel();
 			}
 			return;
 		case Graphics::SavePromptAnswer::DontSave:
@@ -289,6 +311,9 @@ void MainWidget::Impl::promptToSave(
 			}
 			return;
 		case Graphics::SavePromptAnswer::Closed:
+			if (onCancel) {
+				onCancel();
+			}
 			return;
 		}
 	});
@@ -385,7 +410,7 @@ MainWidget::MainWidget(
 	Global::notifySaveTemplateDialogClosed(
 	) | rpl::start_with_next([=, this](int) {
 		if (_exitPending) {
-			requestRestartApp();
+			continueExitLater();
 		}
 	}, lifetime());
 
@@ -1015,6 +1040,10 @@ void MainWidget::closeTabWithNotSave() {
 }
 
 void MainWidget::requestQuitApp() {
+	if (_exitPending && (_exitAsking || _exitSaving)) {
+		// The quit already asks about a document.
+		return;
+	}
 	removeBrowseOnlyGuard();
 	const auto &services = Main::InstalledServices();
 	if (services.saveCatalogueCache) {
@@ -1027,6 +1056,18 @@ void MainWidget::requestQuitApp() {
 	}
 	_exitPending = true;
 	_exitAction = 1;
+	if (Window::DialogLayerShown()) {
+		// The window's dialogs close first: each prompt then stands over
+		// the document it names, and no dialog comes back over another
+		// document when the quit stops.
+		const auto weak = QPointer<MainWidget>(this);
+		Window::HideDialogsAndThen([=] {
+			if (weak && weak->_exitPending) {
+				weak->continueExitLater();
+			}
+		});
+		return;
+	}
 	requestRestartApp();
 }
 
@@ -1045,52 +1086,98 @@ void MainWidget::stopExit() {
 	_exitPending = false;
 	_exitSaving = nullptr;
 	if (_exitAction == 1) {
-		Global::setIsQuitingApp(0);
-		installBrowseOnlyGuard();
+		quitStopped();
 	}
 }
 
+void MainWidget::quitStopped() {
+	Global::setIsQuitingApp(0);
+	installBrowseOnlyGuard();
+}
+
+void MainWidget::continueExitLater() {
+	QTimer::singleShot(0, this, [=, this] {
+		if (_exitPending) {
+			requestRestartApp();
+		}
+	});
+}
+
 void MainWidget::saveFinished(Graphics::View *view, bool saved) {
-	// A failed or cancelled save during a quit or a restart stops it: the
-	// document keeps its changes and the program goes on.
-	if (!saved && _exitPending && (!_exitSaving || _exitSaving == view)) {
+	// A failed or cancelled save of the document the quit or the restart
+	// saves stops it: the document keeps its changes and the program goes
+	// on. Other saves ending meanwhile (a dialog closed with its
+	// document) do not.
+	if (!saved && _exitPending && _exitSaving && _exitSaving == view) {
 		stopExit();
 	}
 }
 
 void MainWidget::requestRestartApp() {
+	if (_exitAsking) {
+		return;
+	}
+	if (_exitSaving) {
+		if (!_exitSaving->alreadySaved()) {
+			// Its save dialog is still open.
+			return;
+		}
+		// Saved as the user asked: its tab goes.
+		_tabWidget->removeTabWithView(base::take(_exitSaving));
+	}
 	for (auto i = 0; i != _tabWidget->count(); ++i) {
 		const auto view = _tabWidget->view(i);
 		if (!view || view->alreadySaved() || IsCable(view)) {
 			continue;
 		}
+		// The prompt stands over the document it names.
+		if (_tabWidget->currentIndex() != i || _showingHomePage) {
+			_tabBar->setCurrentIndex(i);
+		}
 		const auto weak = QPointer<Graphics::View>(view);
-		AskToSave(view, [=, this](Graphics::SavePromptAnswer answer) {
-			if (!weak || !_exitPending) {
+		const auto widget = QPointer<MainWidget>(this);
+		_exitAsking = true;
+		const auto shown = AskToSave(view, [=](
+				Graphics::SavePromptAnswer answer) {
+			if (!widget) {
+				return;
+			}
+			widget->_exitAsking = false;
+			if (!widget->_exitPending) {
+				return;
+			} else if (answer == Graphics::SavePromptAnswer::Closed) {
+				// The user keeps this and every other document open.
+				widget->stopExit();
+				return;
+			} else if (!weak) {
+				widget->requestRestartApp();
 				return;
 			}
 			switch (answer) {
 			case Graphics::SavePromptAnswer::Save: {
-				for (auto j = 0; j != _tabWidget->count(); ++j) {
-					if (_tabWidget->view(j) == weak) {
-						_tabBar->setCurrentIndex(j);
-					}
+				const auto index = IndexOfView(widget->_tabWidget, weak);
+				if (index >= 0 && index != widget->_tabWidget->currentIndex()) {
+					widget->_tabBar->setCurrentIndex(index);
 				}
-				_exitSaving = weak;
+				widget->_exitSaving = weak;
 				// The loop goes on once the save reports success.
 				if (!weak->save(false, 9999, true)) {
-					stopExit();
+					widget->stopExit();
 				}
 			} return;
 			case Graphics::SavePromptAnswer::DontSave:
-				weak->setSaved(true);
-				requestRestartApp();
+				// Its edits go with it, and so do its dialogs.
+				widget->_tabWidget->removeTabWithView(weak);
+				widget->requestRestartApp();
 				return;
 			case Graphics::SavePromptAnswer::Closed:
-				stopExit();
 				return;
 			}
 		});
+		if (!shown) {
+			_exitAsking = false;
+			stopExit();
+		}
 		return;
 	}
 	_exitPending = false;

@@ -316,6 +316,11 @@ private:
 	void showToast(const QString &text, int icon);
 	void saveFinished(Graphics::View *view, bool saved);
 	void stopExit();
+	// Goes on with the save-before-exit loop on the next turn of the event
+	// loop, once the dialog or prompt that reported has closed.
+	void continueExitLater();
+	// A quit whose last steps stopped: the program goes on as before.
+	void quitStopped();
 	void bindSaver();
 	void bindToolBar(ToolBar::ToolBar *bar);
 	void updateToolBarForView(Graphics::View *view);
@@ -383,5 +388,7 @@ private:
 	int _kind = 1;
 	QList<QString> _droppedFiles;
 	QPointer<Graphics::View> _exitSaving;
+	// A prompt of the save-before-exit loop is on screen.
+	bool _exitAsking = false;
 
 };

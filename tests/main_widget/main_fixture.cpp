@@ -3,6 +3,7 @@
 
 #include "graphics_fixture.h"
 
+#include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_tab_widget.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -46,6 +47,12 @@ Fixture::Fixture() {
 			const QString &,
 			std::function<void(Graphics::SavePromptAnswer)> answer) {
 		prompts.push_back(text);
+		const auto shown = main()->currentView();
+		promptsOver.push_back(main()->isShowingHomePage()
+			? QString("home")
+			: shown
+			? shown->Template()->templateName()
+			: QString());
 		if (answers.empty()) {
 			pendingAnswer = std::move(answer);
 			return;
@@ -60,10 +67,14 @@ Fixture::Fixture() {
 	_controller = std::make_unique<Window::Controller>();
 	main()->saver()->setNameAsker([this](
 			Graphics::View *,
-			const QString &,
+			const QString &proposed,
 			std::function<void(std::optional<QString>)> done) {
 		++nameAsked;
-		done(dialogName);
+		if (holdDialog) {
+			heldDialog = std::move(done);
+			return;
+		}
+		done(nameFor ? nameFor(proposed) : dialogName);
 	});
 	main()->resize(1000, 700);
 }

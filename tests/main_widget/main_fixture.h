@@ -49,9 +49,18 @@ public:
 	std::deque<Graphics::SavePromptAnswer> answers;
 	std::function<void(Graphics::SavePromptAnswer)> pendingAnswer;
 	QStringList prompts;
-	// The name the save dialog gives, or nothing for a cancel.
+	// For each prompt: the template name of the document shown under it,
+	// or "home" while the home page was shown.
+	QStringList promptsOver;
+	// The name the save dialog gives, or nothing for a cancel; `nameFor`,
+	// when set, answers from the proposed name instead.
 	std::optional<QString> dialogName;
+	std::function<std::optional<QString>(const QString &proposed)> nameFor;
 	int nameAsked = 0;
+	// With `holdDialog` set the save dialog stays open: its answer waits
+	// in `heldDialog`.
+	bool holdDialog = false;
+	std::function<void(std::optional<QString>)> heldDialog;
 
 	std::vector<Main::TipBoxRequest> tipBoxes;
 	int quits = 0;

@@ -5,6 +5,7 @@
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_tab_widget.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/tab_bar.h"
 #include "core/application.h"
 #include "core/global.h"
 #include "core/settings_globals.h"
@@ -14,11 +15,17 @@
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "panels/panel_services.h"
+#include "database/database.h"
+#include "database/tables.h"
+#include "editor_bars/tool_bar.h"
+#include "editor_bars/tool_bar_button.h"
+#include "window/dialog_host.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QKeyEvent>
@@ -31,6 +38,14 @@ namespace {
 using test::main::Fixture;
 using Answer = Graphics::SavePromptAnswer;
 using Type = Ui::Platform::MenuActionType;
+
+[[nodiscard]] std::vector<Database::Dao::TemplateRecord> Records(
+		const QString &name) {
+	return Database::Database::instance()->database()->getAllObjects<
+		Database::Dao::TemplateRecord>(
+			Database::kTemplateRecordTable,
+			Orm::Column("templateName") == name.toStdString());
+}
 
 TEST(MainWidgetTest, StartsOnTheHomePageWithNothingToSave) {
 	auto fixture = Fixture();
@@ -207,6 +222,11 @@ TEST(MainWidgetTest, QuitAsksForEachUnsavedGeneralDocument) {
 		fixture.answers = { c.answers.begin(), c.answers.end() };
 		fixture.dialogName = c.dialogName;
 		fixture.main()->requestQuitApp();
+		// A save goes on with the quit on the next turn.
+		EXPECT_TRUE(fixture.waitFor([&] {
+			return !fixture.main()->exitPending()
+				&& (!c.quits || fixture.quits > 0);
+		})) << c.name;
 		EXPECT_EQ(fixture.prompts.size(), c.prompts) << c.name;
 		EXPECT_EQ(fixture.quits, c.quits ? 1 : 0) << c.name;
 		if (c.quits) {
@@ -218,6 +238,227 @@ TEST(MainWidgetTest, QuitAsksForEachUnsavedGeneralDocument) {
 			EXPECT_EQ(fixture.count(), c.tabs) << c.name;
 			EXPECT_TRUE(fixture.main()->browseOnlyGuardInstalled()) << c.name;
 		}
+	}
+}
+
+// The window's dialogs as the layers keep them: one save dialog held open
+// for a document. Closing it ends its save with a cancel on the next turn
+// (the real dialog answers when it is destroyed); it closes with its
+// document too.
+class HeldDialogs final : public Window::DialogHost {
+public:
+	explicit HeldDialogs(Fixture &fixture) : _fixture(fixture) {
+	}
+
+	bool layerShown() const override {
+		return bool(_fixture.heldDialog);
+	}
+	QWidget *toastHostWidget() const override {
+		return nullptr;
+	}
+	void hideDialog(anim::type) override {
+		close();
+	}
+	void hideDialogsAndThen(std::function<void()> callback) override {
+		close();
+		callback();
+	}
+	void close() {
+		if (auto done = base::take(_fixture.heldDialog)) {
+			QTimer::singleShot(0, &_context, [=, this] {
+				done(std::nullopt);
+				++cancelled;
+			});
+		}
+	}
+
+	int cancelled = 0;
+
+private:
+	Fixture &_fixture;
+	QObject _context;
+
+};
+
+struct DialogsInstalled {
+	explicit DialogsInstalled(Fixture &fixture) {
+		auto owned = std::make_unique<HeldDialogs>(fixture);
+		host = owned.get();
+		Window::InstallDialogHost(std::move(owned));
+	}
+	~DialogsInstalled() {
+		Window::InstallDialogHost(nullptr);
+	}
+
+	HeldDialogs *host = nullptr;
+};
+
+[[nodiscard]] QStringList OpenNames(const Fixture &fixture) {
+	auto result = QStringList();
+	for (auto i = 0; i != fixture.count(); ++i) {
+		result.push_back(fixture.view(i)->Template()->templateName());
+	}
+	return result;
+}
+
+// Closing the window (or a restart) with unsaved documents: each prompt
+// stands over the document it names, and what the user answers happens.
+// Save saves it and closes it, Don't Save closes it with its edits, and
+// the prompt's close button keeps every document left open and unsaved.
+// A save dialog open when the quit starts closes first and does not stop
+// the quit.
+TEST(MainWidgetTest, ClosingTheWindowDoesWhatEachPromptWasAnswered) {
+	struct Case {
+		const char *name;
+		QStringList tabs;
+		std::optional<int> dialogOn;
+		std::vector<Answer> answers;
+		QStringList named;
+		QStringList open;
+		QStringList saved;
+		// The document whose save dialog is cancelled.
+		QString refused;
+		bool restart = false;
+	};
+	const auto cases = std::vector<Case>{
+		{ "two: dont save, save", { "Bound", "Etikett1" }, std::nullopt,
+			{ Answer::DontSave, Answer::Save },
+			{ "Bound", "Etikett1" }, {}, { "Etikett1" } },
+		{ "two: cancel", { "Bound", "Etikett1" }, std::nullopt,
+			{ Answer::Closed },
+			{ "Bound" }, { "Bound", "Etikett1" }, {} },
+		{ "two: dont save, cancel", { "Bound", "Etikett1" }, std::nullopt,
+			{ Answer::DontSave, Answer::Closed },
+			{ "Bound", "Etikett1" }, { "Etikett1" }, {} },
+		{ "three: save, dont save, save", { "Alpha", "Beta", "Gamma" },
+			std::nullopt,
+			{ Answer::Save, Answer::DontSave, Answer::Save },
+			{ "Alpha", "Beta", "Gamma" }, {}, { "Alpha", "Gamma" } },
+		{ "three: save, cancel", { "Alpha", "Beta", "Gamma" }, std::nullopt,
+			{ Answer::Save, Answer::Closed },
+			{ "Alpha", "Beta" }, { "Beta", "Gamma" }, { "Alpha" } },
+		{ "three: dont save, save refused", { "Alpha", "Beta", "Gamma" },
+			std::nullopt,
+			{ Answer::DontSave, Answer::Save },
+			{ "Alpha", "Beta" }, { "Beta", "Gamma" }, {}, "Beta" },
+		{ "two, dialog on the first: dont save, cancel",
+			{ "Label1", "Label2" }, 0,
+			{ Answer::DontSave, Answer::Closed },
+			{ "Label1", "Label2" }, { "Label2" }, {} },
+		{ "two, dialog on the last: dont save, save",
+			{ "Bound", "Etikett1" }, 1,
+			{ Answer::DontSave, Answer::Save },
+			{ "Bound", "Etikett1" }, {}, { "Etikett1" } },
+		{ "three, dialog on the second: cancel",
+			{ "Alpha", "Beta", "Gamma" }, 1,
+			{ Answer::Closed },
+			{ "Alpha" }, { "Alpha", "Beta", "Gamma" }, {} },
+		{ "three, dialog on the first: save, dont save, cancel",
+			{ "Alpha", "Beta", "Gamma" }, 0,
+			{ Answer::Save, Answer::DontSave, Answer::Closed },
+			{ "Alpha", "Beta", "Gamma" }, { "Gamma" }, { "Alpha" } },
+		{ "restart, two: dont save, cancel", { "Bound", "Etikett1" },
+			std::nullopt,
+			{ Answer::DontSave, Answer::Closed },
+			{ "Bound", "Etikett1" }, { "Etikett1" }, {}, QString(), true },
+	};
+	auto number = 0;
+	// Each case in a function of its own: a failed assertion ends only it.
+	const auto run = [&](const Case &c) {
+		SCOPED_TRACE(c.name);
+		auto fixture = Fixture();
+		auto dialogs = DialogsInstalled(fixture);
+		const auto main = fixture.main();
+		// Saved documents get names of their own in this run.
+		const auto tag = QString(" #%1.%2").arg(
+			QCoreApplication::applicationPid()).arg(++number);
+		fixture.nameFor = [&](const QString &proposed) {
+			return (proposed == c.refused)
+				? std::optional<QString>()
+				: std::optional<QString>(proposed + tag);
+		};
+		for (auto i = 0; i != int(c.tabs.size()); ++i) {
+			fixture.open();
+			fixture.change(i);
+			fixture.view(i)->Template()->setTemplateName(c.tabs[i]);
+		}
+		if (c.dialogOn) {
+			// The user pressed Save: the document's save dialog is open.
+			main->tab()->setCurrentIndex(*c.dialogOn);
+			fixture.holdDialog = true;
+			main->save();
+			fixture.holdDialog = false;
+			ASSERT_TRUE(bool(fixture.heldDialog));
+			ASSERT_TRUE(Window::DialogLayerShown());
+		}
+		const auto quits = c.open.isEmpty() && !c.restart;
+		fixture.answers = { c.answers.begin(), c.answers.end() };
+		if (c.restart) {
+			main->setUnitOfLength(
+				Core::App().settings().unitOfLength()
+					== Core::Settings::UnitOfLength::Inch
+				? Core::Settings::UnitOfLength::Millimetre
+				: Core::Settings::UnitOfLength::Inch);
+			ASSERT_EQ(fixture.tipBoxes.size(), 1u);
+			fixture.tipBoxes[0].answer(true);
+		} else {
+			main->requestQuitApp();
+		}
+		EXPECT_TRUE(fixture.waitFor([&] {
+			return (fixture.prompts.size() >= c.named.size())
+				&& !main->exitPending()
+				&& (!c.dialogOn || dialogs.host->cancelled > 0)
+				&& (!quits || fixture.quits > 0);
+		}));
+		Core::App().settings().setRestartSettings(QString());
+		// Each prompt named the document shown under it.
+		EXPECT_EQ(
+			fixture.promptsOver.join(", ").toStdString(),
+			c.named.join(", ").toStdString());
+		ASSERT_EQ(fixture.prompts.size(), c.named.size());
+		for (auto i = 0; i != c.named.size(); ++i) {
+			EXPECT_TRUE(fixture.prompts[i].contains(c.named[i])) << i;
+		}
+		EXPECT_EQ(fixture.quits, quits ? 1 : 0);
+		EXPECT_EQ(fixture.restartExits, 0);
+		// No dialog is left open, nor comes back over another document.
+		EXPECT_FALSE(bool(fixture.heldDialog));
+		EXPECT_FALSE(Window::DialogLayerShown());
+		for (const auto &name : c.tabs) {
+			EXPECT_EQ(
+				Records(name + tag).size(),
+				c.saved.contains(name) ? 1u : 0u) << name.toStdString();
+		}
+		if (c.open.isEmpty()) {
+			return;
+		}
+		// What the user kept stays unsaved: the program goes on as before,
+		// Save is offered, and closing the document asks again.
+		EXPECT_EQ(
+			OpenNames(fixture).join(", ").toStdString(),
+			c.open.join(", ").toStdString());
+		EXPECT_FALSE(Global::isQuitingApp());
+		EXPECT_TRUE(main->browseOnlyGuardInstalled());
+		for (auto i = 0; i != fixture.count(); ++i) {
+			EXPECT_FALSE(fixture.view(i)->alreadySaved()) << i;
+		}
+		const auto current = main->currentView();
+		ASSERT_NE(current, nullptr);
+		EXPECT_EQ(
+			current->Template()->templateName().toStdString(),
+			c.named.back().toStdString());
+		EXPECT_FALSE(main->toolBar()->leftBar()->button(
+			ToolBar::Index::Save)->isDisabled());
+		const auto before = fixture.prompts.size();
+		main->requestCloseTab();
+		ASSERT_EQ(fixture.prompts.size(), before + 1);
+		EXPECT_TRUE(fixture.prompts.back().contains(c.named.back()));
+		ASSERT_TRUE(bool(fixture.pendingAnswer));
+		base::take(fixture.pendingAnswer)(Answer::DontSave);
+		EXPECT_EQ(fixture.count(), int(c.open.size()) - 1);
+	};
+	for (const auto &c : cases) {
+		run(c);
 	}
 }
 

@@ -7,6 +7,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <optional>
+
 namespace TabBar {
 namespace {
 
@@ -282,6 +284,8 @@ struct TabBarWidget::Impl {
 	std::map<int, bool> editVisible;
 	rpl::event_stream<int> removeRequested;
 	rpl::event_stream<int> editRequested;
+	// Where the pointer last moved over the widget, while it is over it.
+	std::optional<QPoint> pointer;
 
 	[[nodiscard]] bool visible(int index) const {
 		const auto i = editVisible.find(index);
@@ -299,6 +303,9 @@ TabBarWidget::TabBarWidget(QWidget *parent)
 	setTabsClosable(false);
 	setMovable(false);
 	setMouseTracking(true);
+	// Qt gives a tab its hovered state only from hover events, which the
+	// application style may not ask for.
+	setAttribute(Qt::WA_Hover);
 }
 
 TabBarWidget::~TabBarWidget() {
@@ -390,6 +397,13 @@ TabBarWidgetStyleOption TabBarWidget::tabOption(
 		TabBarWidgetStyle::EditButton,
 		index,
 		this);
+	// The hovered state follows the pointer as this widget saw it, so that
+	// the buttons are drawn where they are hit.
+	if (index == hovered) {
+		option.state |= QStyle::State_MouseOver;
+	} else {
+		option.state &= ~QStyle::State_MouseOver;
+	}
 	option.closeState = closeState(index);
 	option.editState = editState(index);
 	option.editVisible = _impl->visible(index);
@@ -399,7 +413,7 @@ TabBarWidgetStyleOption TabBarWidget::tabOption(
 void TabBarWidget::paintEvent(QPaintEvent *e) {
 	QTabBar::paintEvent(e);
 	auto p = QPainter(this);
-	const auto hovered = tabAt(mapFromGlobal(QCursor::pos()));
+	const auto hovered = _impl->pointer ? tabAt(*_impl->pointer) : -1;
 	for (auto i = 0; i != count(); ++i) {
 		const auto option = tabOption(i, hovered);
 		// Straight to our own style: under a style sheet style() is its
@@ -464,6 +478,7 @@ void TabBarWidget::mousePressEvent(QMouseEvent *e) {
 
 void TabBarWidget::mouseMoveEvent(QMouseEvent *e) {
 	QTabBar::mouseMoveEvent(e);
+	_impl->pointer = e->pos();
 	updateButtonStates(e->pos());
 	updateCursorAt(e->pos());
 	update();
@@ -483,6 +498,7 @@ void TabBarWidget::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void TabBarWidget::leaveEventHook(QEvent *e) {
+	_impl->pointer = std::nullopt;
 	for (auto &[index, state] : _impl->closeStates) {
 		state = TabButtonState::Normal;
 	}

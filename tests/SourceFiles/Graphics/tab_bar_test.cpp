@@ -135,6 +135,69 @@ TEST(TabBarWidgetTest, PaintsUnderAStyleSheet) {
 	qApp->setStyleSheet(sheet);
 }
 
+// Dark (icon ink) pixels of the painted strip inside a rectangle.
+[[nodiscard]] int InkIn(const QImage &image, QRect rect) {
+	auto result = 0;
+	const auto ratio = image.devicePixelRatio();
+	for (auto y = rect.top(); y <= rect.bottom(); ++y) {
+		for (auto x = rect.left(); x <= rect.right(); ++x) {
+			const auto color = image.pixelColor(int(x * ratio), int(y * ratio));
+			if (qGray(color.rgb()) < 160) {
+				++result;
+			}
+		}
+	}
+	return result;
+}
+
+// The pointer over the current tab shows the rename icon right where a
+// click renames; elsewhere no tab shows it.
+TEST(TabBarWidgetTest, HoveredCurrentTabShowsTheRenameIcon) {
+	auto strip = Strip();
+	TabBarWidgetStyle::isHomePageView = false;
+	const auto editRect = [&](int index) {
+		return TabBarWidgetStyle::ButtonRect(
+			strip.tabs.tabRect(index),
+			TabBarWidgetStyle::EditButton);
+	};
+	const auto shot = [&] {
+		return strip.tabs.grab().toImage();
+	};
+	const auto body = [&](int index) {
+		const auto tab = strip.tabs.tabRect(index);
+		return QPoint(tab.left() + 30, tab.center().y());
+	};
+
+	QTest::mouseMove(&strip.tabs, body(0));
+	auto image = shot();
+	EXPECT_GT(InkIn(image, editRect(0)), 10);
+	EXPECT_EQ(InkIn(image, editRect(1)), 0);
+	// The close icon is drawn on every tab.
+	EXPECT_GT(InkIn(image, TabBarWidgetStyle::ButtonRect(
+		strip.tabs.tabRect(1),
+		TabBarWidgetStyle::CloseButton)), 10);
+
+	// On the icon itself: still drawn, and a click there renames.
+	QTest::mouseMove(&strip.tabs, editRect(0).center());
+	EXPECT_EQ(strip.tabs.editState(0), TabButtonState::Over);
+	EXPECT_GT(InkIn(shot(), editRect(0)), 10);
+	strip.click(editRect(0).center());
+	EXPECT_EQ(strip.renames.values, std::vector<int>{ 0 });
+
+	// A hovered tab that is not current has no rename icon; the current
+	// one shows none while the pointer is elsewhere.
+	QTest::mouseMove(&strip.tabs, body(1));
+	image = shot();
+	EXPECT_EQ(InkIn(image, editRect(0)), 0);
+	EXPECT_EQ(InkIn(image, editRect(1)), 0);
+
+	// Nor on the home page.
+	TabBarWidgetStyle::isHomePageView = true;
+	QTest::mouseMove(&strip.tabs, body(0));
+	EXPECT_EQ(InkIn(shot(), editRect(0)), 0);
+	TabBarWidgetStyle::isHomePageView = false;
+}
+
 TEST(TabBarWidgetTest, RemovalShiftsTheStatesDown) {
 	auto strip = Strip();
 	strip.tabs.setTabEditButtonVisible(2, false);
