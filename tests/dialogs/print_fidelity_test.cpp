@@ -560,8 +560,9 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintTheirAskedSizeOnTheOther) {
 	// Laid out by an editor of one resolution and printed on a printer of
 	// the other: each code takes the size asked for, less than a dot a
-	// module short, in equal modules that two readers read. A PDF417
-	// follows the height it was given.
+	// module short, in equal modules that two readers read (zbar here has
+	// no PDF417 decoder: ZXing alone reads those). A PDF417 follows the
+	// height it was given.
 	struct Case {
 		int format = 0;
 		const char *content = nullptr;
@@ -572,10 +573,13 @@ TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintTheirAskedSizeOnTheOt
 	const Case cases[] = {
 		{ 0, "123456789", 58., 58., F::QRCode },
 		{ 2, "https://korvid.example/l?id=1300", 60., 60., F::DataMatrix },
-		{ 1, "Korvid PDF417 0042", 200., 60., F::PDF417 },
+		{ 1, "Korvid PDF417 0042", 200., 110., F::PDF417 },
 	};
 	const auto zbar = !QStandardPaths::findExecutable("zbarimg").isEmpty();
 	const auto dmtx = !QStandardPaths::findExecutable("dmtxread").isEmpty();
+	auto stock = header->label();
+	stock.width = 80.f;
+	scene->setCurrentLabel(stock);
 	auto layout = 203;
 	auto hooks = Graphics::InstalledEditorHooks();
 	hooks.labelPrinterDpi = [&layout] { return layout; };
@@ -612,7 +616,8 @@ TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintTheirAskedSizeOnTheOt
 			const auto asked = (byHeight ? c.height : c.width) * scale;
 			const auto editor = (byHeight ? shown.height() : shown.width()) * scale;
 			EXPECT_GT(printed, asked - across) << where;
-			EXPECT_LE(printed, asked + 1.) << where;
+			EXPECT_LE(printed, asked + 1.) << where << ", " << *module
+				<< " dots a module";
 			EXPECT_GT(printed, editor - across) << where;
 			const auto crop = QuietCrop(*page, symbol, 4 * *module);
 			EXPECT_EQ(ReadWithZXing(crop, c.reader), c.content) << where;
