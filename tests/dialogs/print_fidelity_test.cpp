@@ -393,7 +393,8 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 	// QR Codes at the lowest and highest level and Data Matrix, with a
 	// short, a 38-character and a 200-character content, printed at every
 	// size from 40 to 240 at both resolutions, on one label a size, every
-	// second size turned by 90 degrees.
+	// second size turned by 90 degrees; laid out by an editor of the
+	// printer's resolution, then of the other one.
 	struct Symbol {
 		int format = 0;
 		int level = 0;
@@ -423,6 +424,13 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 	scene->setCurrentLabel(stock);
 	auto follow = QObject();
 	Dialog::InstallLabelPrinterDpi(&follow);
+	// The editor's resolution when not the printer's.
+	auto pinned = 0;
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [&pinned] {
+		return pinned ? pinned : Dialog::CurrentPrinterDPI(QString());
+	};
+	Graphics::SetEditorHooks(std::move(hooks));
 	const auto zbar = !QStandardPaths::findExecutable("zbarimg").isEmpty();
 	const auto dmtx = !QStandardPaths::findExecutable("dmtxread").isEmpty();
 	// Set to print who read what, and to sweep in other steps; the pages
@@ -430,9 +438,13 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
 	const auto step = qEnvironmentVariableIntValue("KORVID_CODE_STEP");
 	auto &printer = plug(203);
+	for (const auto elsewhere : { false, true })
 	for (const auto dpi : { 203, 300 }) {
 		ASSERT_TRUE(setResolution(printer, dpi));
-		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == dpi; }));
+		const auto layout = !elsewhere ? dpi : (dpi == 203) ? 300 : 203;
+		pinned = elsewhere ? layout : 0;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == layout; }));
 		const auto scale = dpi / kEditorDpi;
 		for (auto size = 40; size <= 240; size += (step > 0) ? step : 10) {
 			clear();
@@ -441,6 +453,7 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 				const Symbol *symbol = nullptr;
 				const std::string *content = nullptr;
 				Graphics::Item::QrCode *element = nullptr;
+				QPoint cell;
 			};
 			auto placed = std::vector<Placed>();
 			for (auto row = 0; row != 3; ++row) {
@@ -457,45 +470,62 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 					record["rotationAngle"] = turned;
 					const auto element = dynamic_cast<Graphics::Item::QrCode*>(add(record));
 					ASSERT_NE(element, nullptr);
-					placed.push_back({ &symbol, &content, element });
+					placed.push_back({ &symbol, &content, element, QPoint(column, row) });
 				}
 			}
 			const auto page = print(printer);
 			ASSERT_TRUE(page.has_value()) << size << " at " << dpi;
 			if (const auto folder = qEnvironmentVariable("KORVID_CODE_PAGES"); !folder.isEmpty()) {
-				page->save(QDir(folder).filePath(QString("%1-%2.png").arg(dpi).arg(size)));
+				page->save(QDir(folder).filePath(
+					QString("%1-%2-%3.png").arg(layout).arg(dpi).arg(size)));
 			}
 			// The head centres the label.
 			const auto left = (page->width()
 				- int(std::lround(kLabelMm * dpi / 25.4))) / 2;
 			if (table) {
-				std::cout << dpi << " dpi, " << size << ", " << turned << ":";
+				std::cout << layout << " laid out, " << dpi << " dpi, " << size
+					<< ", " << turned << ":";
 			}
 			for (const auto &one : placed) {
 				const auto symbol = one.symbol;
 				const auto &content = one.content;
 				const auto element = one.element;
 				const auto where = ::testing::Message() << symbol->name << ", "
-					<< content->size() << " characters, " << size << " at "
-					<< dpi << " dpi, turned " << turned;
+					<< content->size() << " characters, " << size << " laid out at "
+					<< layout << ", printed at " << dpi << " dpi, turned " << turned;
 				const auto modules = element->symbolModules();
 				ASSERT_FALSE(modules.isEmpty()) << where;
-				// Where the editor shows the symbol, in the page's dots,
-				// with a few dots around for rounding.
-				const auto shown = element->sceneContentRect();
+				// The element's cell, in the page's dots.
+				const auto cell = QRectF(
+					5. + kCell * one.cell.x(),
+					5. + kCell * one.cell.y(),
+					kCell - 10.,
+					kCell - 10.);
 				const auto area = QRect(
 					QPoint(
-						left + int(std::floor(shown.left() * scale)) - 3,
-						int(std::floor(shown.top() * scale)) - 3),
+						left + int(std::ceil(cell.left() * scale)),
+						int(std::ceil(cell.top() * scale))),
 					QPoint(
-						left + int(std::ceil(shown.right() * scale)) + 3,
-						int(std::ceil(shown.bottom() * scale)) + 3));
+						left + int(std::floor(cell.right() * scale)),
+						int(std::floor(cell.bottom() * scale))));
 				const auto symbolBox = InkBox(*page, area);
 				const auto module = EqualModuleDots(*page, symbolBox, modules);
 				EXPECT_TRUE(module.has_value()) << where << ": "
 					<< symbolBox.width() << " x " << symbolBox.height()
 					<< " dots for " << modules.width() << " modules";
 				const auto dots = module.value_or(0);
+				EXPECT_GE(dots, 2) << where;
+				// The size asked for, less than a dot a module short of it
+				// unless it is too small for two dots; no more than a dot a
+				// module short of what the editor shows.
+				const auto across = modules.width();
+				const auto asked = size * scale;
+				const auto shown = element->sceneContentRect().width() * scale;
+				EXPECT_GT(symbolBox.width(), asked - across) << where;
+				if (dots > 2) {
+					EXPECT_LE(symbolBox.width(), asked + 1.) << where;
+				}
+				EXPECT_GT(symbolBox.width(), shown - across) << where;
 				const auto crop = QuietCrop(*page, symbolBox, std::max(4 * dots, 8));
 				auto readers = std::vector<std::string>();
 				const auto expect = [&](const std::string &name, const std::optional<std::string> &read) {
@@ -510,12 +540,8 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 					expect("dmtxread", test::ReadWithTool("dmtxread", { "-n", "-m", "5000" }, crop));
 				}
 				const auto tools = 1 + ((symbol->reader == F::QRCode) ? zbar : dmtx);
-				if (dots >= 2) {
-					EXPECT_EQ(int(readers.size()), tools) << where << ", "
-						<< dots << " dots a module, read by " << readers.size();
-				} else if (symbol->reader == F::QRCode) {
-					EXPECT_FALSE(readers.empty()) << where << ", one dot a module";
-				}
+				EXPECT_EQ(int(readers.size()), tools) << where << ", "
+					<< dots << " dots a module, read by " << readers.size();
 				if (table) {
 					std::cout << " " << symbol->name << "/" << content->size()
 						<< "=" << dots << ":";
@@ -526,6 +552,79 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 			}
 			if (table) {
 				std::cout << std::endl;
+			}
+		}
+	}
+}
+
+TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintTheirAskedSizeOnTheOther) {
+	// Laid out by an editor of one resolution and printed on a printer of
+	// the other: each code takes the size asked for, less than a dot a
+	// module short, in equal modules that two readers read (zbar here has
+	// no PDF417 decoder: ZXing alone reads those). A PDF417 follows the
+	// height it was given.
+	struct Case {
+		int format = 0;
+		const char *content = nullptr;
+		double width = 0.;
+		double height = 0.;
+		F reader = F::None;
+	};
+	const Case cases[] = {
+		{ 0, "123456789", 58., 58., F::QRCode },
+		{ 2, "https://korvid.example/l?id=1300", 60., 60., F::DataMatrix },
+		{ 1, "Korvid PDF417 0042", 200., 110., F::PDF417 },
+	};
+	const auto zbar = !QStandardPaths::findExecutable("zbarimg").isEmpty();
+	const auto dmtx = !QStandardPaths::findExecutable("dmtxread").isEmpty();
+	auto stock = header->label();
+	stock.width = 80.f;
+	scene->setCurrentLabel(stock);
+	auto layout = 203;
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [&layout] { return layout; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	for (const auto dpi : { 300, 203 }) {
+		ASSERT_TRUE(setResolution(printer, dpi));
+		layout = (dpi == 203) ? 300 : 203;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		const auto scale = dpi / kEditorDpi;
+		for (const auto &c : cases) {
+			const auto where = ::testing::Message() << c.content
+				<< ", laid out at " << layout << ", printed at " << dpi;
+			clear();
+			const auto element = dynamic_cast<Graphics::Item::QrCode*>(add(
+				Record(Code{ 5, nullptr, c.format, c.content }, QPointF(20., 20.), c.width, c.height)));
+			ASSERT_NE(element, nullptr) << where;
+			ASSERT_DOUBLE_EQ(element->dotsPerUnit(), layout / kEditorDpi) << where;
+			const auto modules = element->symbolModules();
+			ASSERT_FALSE(modules.isEmpty()) << where;
+			const auto shown = element->sceneContentRect();
+			const auto page = print(printer);
+			ASSERT_TRUE(page.has_value()) << where;
+			const auto symbol = InkBox(*page, page->rect());
+			const auto module = EqualModuleDots(*page, symbol, modules);
+			ASSERT_TRUE(module.has_value()) << where << ": " << symbol.width()
+				<< " x " << symbol.height() << " dots for " << modules.width()
+				<< " x " << modules.height() << " modules";
+			EXPECT_GE(*module, 2) << where;
+			// A PDF417 asked a height other than its width follows it.
+			const auto byHeight = (c.format == 1);
+			const auto printed = byHeight ? symbol.height() : symbol.width();
+			const auto across = byHeight ? modules.height() : modules.width();
+			const auto asked = (byHeight ? c.height : c.width) * scale;
+			const auto editor = (byHeight ? shown.height() : shown.width()) * scale;
+			EXPECT_GT(printed, asked - across) << where;
+			EXPECT_LE(printed, asked + 1.) << where << ", " << *module
+				<< " dots a module";
+			EXPECT_GT(printed, editor - across) << where;
+			const auto crop = QuietCrop(*page, symbol, 4 * *module);
+			EXPECT_EQ(ReadWithZXing(crop, c.reader), c.content) << where;
+			if (c.reader == F::QRCode && zbar) {
+				EXPECT_EQ(test::ReadWithTool("zbarimg", { "-q", "--raw" }, crop).value_or(""), c.content) << where;
+			} else if (c.reader == F::DataMatrix && dmtx) {
+				EXPECT_EQ(test::ReadWithTool("dmtxread", { "-n", "-m", "5000" }, crop).value_or(""), c.content) << where;
 			}
 		}
 	}

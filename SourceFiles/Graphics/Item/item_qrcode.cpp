@@ -26,6 +26,11 @@ constexpr auto kKind = 5;
 constexpr auto kParts = 165;
 constexpr auto kDefaultContent = "123456789";
 constexpr auto kMarkShare = 0.4;
+// The fewest dots a module of a printed symbol takes: at one dot a module
+// some readers read QR Code and none reads Data Matrix or PDF417.
+constexpr auto kMinModuleDots = 2;
+constexpr auto kAskedWidthKey = "askedWidth";
+constexpr auto kAskedHeightKey = "askedHeight";
 
 [[nodiscard]] int Inset() {
 	return st::defaultQrCodeItem.paddingHorizontal;
@@ -76,12 +81,14 @@ public:
 	QImage image;
 	QSizeF imageUnits;
 	bool freeZoom = false;
-	// The frame a QR Code or Data Matrix was last asked to fit, and the
-	// paint size its symbol settled on there: a render of the settled
-	// size (a new content, another printer) fits the frame asked for, so
-	// the element does not shrink from one render to the next.
+	// The frame the symbol was last asked to fit, and the paint size it
+	// settled on there: a render of the settled size (a new content,
+	// another printer) fits the frame asked for, so the element does not
+	// shrink from one render to the next. The frame is saved with the
+	// element.
 	QSizeF asked;
 	QSizeF settled;
+	QSizeF committed;
 
 	Zint::QZint zint;
 	double dotsPerUnit = 1.;
@@ -121,6 +128,7 @@ QrCode::QrCode(
 	--_impl->deferred;
 	const auto topLeft = rect().topLeft();
 	updateCode(QRectF(QPointF(int(topLeft.x()), int(topLeft.y())), size));
+	commitFrame();
 }
 
 QrCode::QrCode(
@@ -155,6 +163,16 @@ QrCode::QrCode(
 			width * ratio + Handle(),
 			height * ratio + Handle()),
 		false);
+	// The frame asked for; a record without it was asked its own size.
+	const auto asked = [&](const char *key, double stored) {
+		const auto value = Json::OptionalNumber(record, key);
+		return (value && std::isfinite(*value) && *value > 0.)
+			? *value
+			: stored;
+	};
+	const auto frame = QSizeF(
+		asked(kAskedWidthKey, width) * ratio,
+		asked(kAskedHeightKey, height) * ratio);
 	setErrLevel(QrcodeErrLevel(Json::RequiredInt(record, "errorCorrectionLevel")));
 	const auto y = Json::RequiredNumber(record, "y") * ratio;
 	const auto x = Json::RequiredNumber(record, "x") * ratio;
@@ -163,9 +181,10 @@ QrCode::QrCode(
 		QPointF(x, y),
 		isMirrorSelected);
 	--_impl->deferred;
-	updateCode(QRectF());
+	updateCode(QRectF(QPointF(), frame));
 	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
 	EnsureCodeArt();
+	commitFrame();
 }
 
 QrCode::~QrCode() = default;
@@ -330,6 +349,32 @@ void QrCode::takeRect(const QRectF &rect) {
 	++_impl->deferred;
 	setRect(rect, false);
 	--_impl->deferred;
+	_impl->settled = paintRect().size();
+}
+
+QSizeF QrCode::askedFrame() const {
+	return _impl->asked;
+}
+
+QSizeF QrCode::committedFrame() const {
+	return _impl->committed;
+}
+
+void QrCode::commitFrame() {
+	_impl->committed = _impl->asked;
+}
+
+void QrCode::restoreFrame(QSizeF frame) {
+	if (!frame.isEmpty() && !SameSize(frame, _impl->asked)) {
+		_impl->asked = frame;
+		updateCode(QRectF(paintRect().topLeft(), frame));
+	}
+	commitFrame();
+}
+
+void QrCode::takeFrame(QSizeF frame) {
+	_impl->asked = frame;
+	_impl->settled = paintRect().size();
 }
 
 void QrCode::followPrinterDpi() {
@@ -388,58 +433,40 @@ QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 	}
 	const auto vw = zint.vectorWidth();
 	const auto vh = zint.vectorHeight();
-	if (square) {
-		// Every module takes the same whole dots, the most that fit the
-		// frame and at least one; the image is the symbol, nothing around.
-		const auto frame = std::max(
-			int(std::lround(size.width() * impl.dotsPerUnit)),
-			1);
-		const auto module = std::max(
-			int(std::floor(frame / double(std::max(vw, vh)))),
-			1);
-		const auto dots = QSize(
-			int(std::lround(vw)) * module,
-			int(std::lround(vh)) * module);
-		const auto layout = Zint::DotLayout{
-			.moduleWidth = module,
-			.moduleHeight = module,
-		};
-		impl.image = Zint::PaintWholeDots(
-			zint,
-			dots,
-			layout,
-			std::move(impl.image));
-		if (!impl.image.isNull()) {
-			impl.imageUnits = QSizeF(dots) / impl.dotsPerUnit;
-			size = impl.imageUnits;
-		}
-		return impl.image;
-	}
-	auto width = int(size.width());
-	auto height = std::max(qRound(width * vh / vw), 1);
-	if (impl.freeZoom
+	// Every module takes the same whole dots, the most that fit the frame
+	// and never fewer than a reader needs; the image is the symbol,
+	// nothing around. A PDF417 follows its height with free zoom on (the
+	// height asked differing from the width), else its width.
+	const auto byHeight = !square
+		&& impl.freeZoom
 		&& size.height() > 0.
-		&& size.height() != size.width()) {
-		height = int(size.height());
-		width = std::max(qRound(height * vw / vh), 1);
-	}
+		&& size.height() != size.width();
+	// The frame in whole dots: a size in scene units times the dots a
+	// unit may fall a hair short of them.
+	const auto frame = std::max(
+		int(std::lround((byHeight ? size.height() : size.width())
+			* impl.dotsPerUnit)),
+		1);
+	const auto across = byHeight ? vh : square ? std::max(vw, vh) : vw;
+	const auto module = std::max(
+		int(std::floor(frame / double(across))),
+		kMinModuleDots);
 	const auto dots = QSize(
-		std::max(int(std::lround(width * impl.dotsPerUnit)), 1),
-		std::max(int(std::lround(height * impl.dotsPerUnit)), 1));
-	if (const auto layout = Zint::FitWholeDots(QSizeF(vw, vh), dots, true)) {
-		// The rows of a PDF417 are read across like bars: every module
-		// keeps the same whole dots.
-		impl.image = Zint::PaintWholeDots(
-			zint,
-			dots,
-			*layout,
-			std::move(impl.image));
-	} else {
-		// Less than a dot per module: the symbol is stretched.
-		impl.image = Zint::PaintStretched(zint, dots);
+		int(std::lround(vw * module)),
+		int(std::lround(vh * module)));
+	const auto layout = Zint::DotLayout{
+		.moduleWidth = module,
+		.moduleHeight = module,
+	};
+	impl.image = Zint::PaintWholeDots(
+		zint,
+		dots,
+		layout,
+		std::move(impl.image));
+	if (!impl.image.isNull()) {
+		impl.imageUnits = QSizeF(dots) / impl.dotsPerUnit;
+		size = impl.imageUnits;
 	}
-	impl.imageUnits = QSizeF(width, height);
-	size = impl.imageUnits;
 	return impl.image;
 }
 
@@ -479,15 +506,11 @@ void QrCode::updateCode(QRectF r) {
 		update();
 		return;
 	}
-	auto requested = QSizeF();
-	if (format == QrcodeFormat::PDF417) {
-		const auto w = int(r.width() - 2. * Inset());
-		const auto h = int(r.height() - 2. * InsetV());
-		requested = impl.freeZoom ? QSizeF(w, h) : QSizeF(w, 1.);
-	} else {
-		requested = QSizeF(
-			impl.asked.width() - 2. * Inset(),
-			impl.asked.height() - 2. * InsetV());
+	auto requested = QSizeF(
+		impl.asked.width() - 2. * Inset(),
+		impl.asked.height() - 2. * InsetV());
+	if (format == QrcodeFormat::PDF417 && !impl.freeZoom) {
+		requested.setHeight(1.);
 	}
 	const auto image = createQrCodeUseZint(requested);
 	if (requested.width() <= 0. || requested.height() <= 0. || image.isNull()) {
@@ -537,6 +560,10 @@ nlohmann::json QrCode::serialization() const {
 	result["data"] = _impl->content.toStdString();
 	result["codes"] = int(_impl->format);
 	result["errorCorrectionLevel"] = int(_impl->level);
+	if (const auto asked = _impl->asked; !asked.isEmpty()) {
+		result[kAskedWidthKey] = asked.width();
+		result[kAskedHeightKey] = asked.height();
+	}
 	return result;
 }
 

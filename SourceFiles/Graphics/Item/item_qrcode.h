@@ -79,14 +79,28 @@ public:
 	// mirror copy lies on its source whatever size it came from.
 	void takeRect(const QRectF &rect);
 
+	// The frame the symbol was asked to fit (paint size, scene units).
+	[[nodiscard]] QSizeF askedFrame() const;
+	// The frame as the last undo step left it: what an edit since then is
+	// undone to.
+	[[nodiscard]] QSizeF committedFrame() const;
+	void commitFrame();
+	// The frame of an undo step: the symbol fits it again.
+	void restoreFrame(QSizeF frame);
+	// A mirror copy's frame, its source's: the rectangle is not changed.
+	void takeFrame(QSizeF frame);
+
 	// Renders for the size (scene units); QR Code and Data Matrix take the
-	// width as the height and give every module the same whole dots, the
-	// most that fit and at least one. Gives the image and sets `size` to
-	// its size.
+	// width as the height. Every module takes the same whole dots, the most
+	// that fit and at least two; a PDF417 fits its width, or its height
+	// with free zoom on when the height differs from the width. Gives the
+	// image, the symbol and nothing around it, and sets `size` to its size.
 	QImage createQrCodeUseZint(QSizeF &size);
 	// Re-renders for the rectangle (the paint rectangle when empty) and
-	// fits the element to the symbol. A QR Code or Data Matrix given the
-	// size its symbol settled on renders for the frame asked before it.
+	// fits the element to the symbol. Given the size its symbol settled
+	// on, it renders for the frame asked before it, which the record keeps
+	// ("askedWidth", "askedHeight"; a record without them was asked its
+	// stored size).
 	void updateCode(QRectF rect);
 	void drawEmptyBg(QPainter *painter);
 

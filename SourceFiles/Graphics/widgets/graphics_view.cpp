@@ -1,5 +1,6 @@
 #include "Graphics/widgets/graphics_view.h"
 
+#include "Graphics/Item/Command/command_base.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_mirror.h"
@@ -247,6 +248,15 @@ void View::subscribe() {
 	});
 	connect(_undoStack.get(), &QUndoStack::canRedoChanged, this, [this](bool r) {
 		_undoChanges.fire((r ? 2 : 0) | (canUndo() ? 1 : 0));
+	});
+	// A command just pushed takes the frames its codes were asked to fit;
+	// every code's frame is then the one its undo goes back to.
+	connect(_undoStack.get(), &QUndoStack::indexChanged, this, [this](int index) {
+		const auto last = (index > 0) ? _undoStack->command(index - 1) : nullptr;
+		if (const auto command = dynamic_cast<const Item::Command::Base*>(last)) {
+			command->takeCodeFrames();
+		}
+		Item::Command::CommitCodeFrames(_scene);
 	});
 
 	// A new size and a new label record (a switch of the label stock, new

@@ -130,6 +130,11 @@ TEST(QrCode, ContentThatCannotBeShown) {
 	EXPECT_EQ(code.rect().width(), 90. + Handle());
 }
 
+::testing::AssertionResult EqualModules(
+	const QImage &image,
+	QSizeF modules,
+	int module);
+
 TEST(QrCode, SizeFollowsTheSymbol) {
 	auto code = QrCode(QPointF(), false, false, false, nullptr);
 	// A paint rectangle of 200 x 120 becomes the square of 21 modules of
@@ -141,12 +146,15 @@ TEST(QrCode, SizeFollowsTheSymbol) {
 	auto bound = QrCode(QPointF(), true, false, false, nullptr);
 	bound.setRect(QRectF(0., 0., 200. + Handle(), 120. + Handle()), true);
 	EXPECT_EQ(bound.paintRect().size(), QSizeF(189., 189.));
-	// A PDF417 takes the height its proportions give.
+	// A PDF417 is its symbol, in the most whole dots a module that fit
+	// the width, at least two.
 	code.setText("Korvid PDF417");
 	code.setFormat(QrcodeFormat::PDF417);
 	const auto modules = code.symbolModules();
 	ASSERT_FALSE(modules.isEmpty());
-	EXPECT_NEAR(code.paintRect().height(), 189. * modules.height() / modules.width(), 1.);
+	const auto module = std::max(int(200. / modules.width()), 2);
+	EXPECT_TRUE(EqualModules(code.image(), modules, module));
+	EXPECT_EQ(code.paintRect().size(), modules * module);
 
 	// The same format again renders and notifies; a locked element keeps
 	// its content.
@@ -223,15 +231,15 @@ TEST(QrCode, ModulesTakeTheSameWholeDots) {
 	};
 	// The new element, the smallest, one just short of the next module
 	// size, one that fits four dots exactly (37 modules in 148 dots), at
-	// 203 and 300 dpi, and a symbol larger than its frame at one dot a
-	// module (77 modules in 40).
+	// 203 and 300 dpi, and a symbol larger than its frame at the fewest
+	// dots a module, two (77 modules in 40).
 	const Case cases[] = {
 		{ QrcodeFormat::QR, QrcodeErrLevel::Low, 9, 80., 203, 3 },
-		{ QrcodeFormat::QR, QrcodeErrLevel::Low, 9, 40., 203, 1 },
+		{ QrcodeFormat::QR, QrcodeErrLevel::Low, 9, 40., 203, 2 },
 		{ QrcodeFormat::QR, QrcodeErrLevel::Low, 9, 83., 203, 3 },
 		{ QrcodeFormat::QR, QrcodeErrLevel::Low, 9, 80., 300, 5 },
 		{ QrcodeFormat::QR, QrcodeErrLevel::High, 38, 100., 300, 4 },
-		{ QrcodeFormat::QR, QrcodeErrLevel::High, 200, 40., 203, 1 },
+		{ QrcodeFormat::QR, QrcodeErrLevel::High, 200, 40., 203, 2 },
 		{ QrcodeFormat::QR, QrcodeErrLevel::High, 200, 251., 203, 3 },
 		{ QrcodeFormat::DataMatrix, QrcodeErrLevel::Low, 38, 90., 203, 4 },
 		{ QrcodeFormat::DataMatrix, QrcodeErrLevel::Low, 200, 240., 300, 8 },
@@ -328,6 +336,151 @@ TEST(QrCode, CornerResizeGivesTheSymbolsSizeKeptBySaving) {
 	}
 }
 
+// The one two-dimensional code of a canvas.
+QrCode *OnlyCode(Graphics::Scene *scene) {
+	const auto items = scene->itemList(false);
+	return (items.size() == 1)
+		? dynamic_cast<QrCode*>(Graphics::Item::CovertBaseItem(items.front()))
+		: nullptr;
+}
+
+TEST(QrCode, DesignedSizeHoldsThroughSavesAndPrinterChanges) {
+	// Saved, opened for a printer of the other resolution, saved again,
+	// three times over: each resolution settles the same symbol from the
+	// size asked for, which the file keeps.
+	struct Case {
+		QrcodeFormat format;
+		const char *content;
+		double asked; // Width asked, scene units.
+		double askedHeight;
+		int at203; // Dots a module at 203 and at 300 dpi.
+		int at300;
+	};
+	const Case cases[] = {
+		// 10 mm, 21 modules.
+		{ QrcodeFormat::QR, "123456789", 79.92, 79.92, 3, 5 },
+		// 29 modules.
+		{ QrcodeFormat::QR, "https://korvid.example/l?id=1300&lot=7", 87., 87., 3, 4 },
+		// 6 mm, 12 modules.
+		{ QrcodeFormat::DataMatrix, "KV100042", 47.95, 47.95, 4, 5 },
+		// A PDF417 follows the height it was given.
+		{ QrcodeFormat::PDF417, "Korvid PDF417 0042", 200., 60., 2, 4 },
+	};
+	for (const auto &c : cases) {
+		auto dpi = 203;
+		auto record = Record(int(c.format), c.content);
+		record["width"] = c.asked;
+		record["height"] = c.askedHeight;
+		auto file = nlohmann::json{ { "layers", nlohmann::json::array({ record }) } };
+		auto first = QSizeF();
+		for (auto round = 0; round != 6; ++round) {
+			dpi = (round % 2) ? 300 : 203;
+			const auto where = ::testing::Message() << c.content << ", round "
+				<< round << " at " << dpi;
+			auto canvas = Canvas(QSizeF(400., 300.));
+			Graphics::SetEditorHooks(PrinterHooks(dpi));
+			canvas.scene()->parseLayers(file, 1.f, 0, false, false);
+			const auto code = OnlyCode(canvas.scene());
+			ASSERT_NE(code, nullptr) << where;
+			const auto modules = code->symbolModules();
+			ASSERT_FALSE(modules.isEmpty()) << where;
+			const auto module = (dpi == 203) ? c.at203 : c.at300;
+			EXPECT_TRUE(EqualModules(code->image(), modules, module)) << where;
+			const auto size = modules * module * 203. / dpi;
+			EXPECT_NEAR(code->paintRect().width(), size.width(), 1e-9) << where;
+			EXPECT_NEAR(code->paintRect().height(), size.height(), 1e-9) << where;
+			if (round == 0) {
+				first = code->paintRect().size();
+			} else if (dpi == 203) {
+				EXPECT_EQ(code->paintRect().size(), first) << where;
+			}
+			file = canvas.scene()->contentsJson(0, false);
+			ASSERT_TRUE(file.contains("layers")) << where;
+			ASSERT_EQ(file["layers"].size(), 1u) << where;
+			const auto &saved = file["layers"][0];
+			EXPECT_DOUBLE_EQ(saved.value("askedWidth", 0.), c.asked) << where;
+			EXPECT_DOUBLE_EQ(saved.value("askedHeight", 0.), c.askedHeight) << where;
+		}
+	}
+}
+
+TEST(QrCode, NoSymbolBelowTwoDotsAModule) {
+	// Asked far smaller than its modules: every format takes two dots a
+	// module, in the editor at either resolution and in a print scene's
+	// dots; a PDF417 asked for its width as well as for its height.
+	struct Case {
+		QrcodeFormat format;
+		int length;
+		double width;
+		double height;
+	};
+	const Case cases[] = {
+		{ QrcodeFormat::QR, 9, 10., 10. },
+		{ QrcodeFormat::QR, 200, 40., 40. },
+		{ QrcodeFormat::DataMatrix, 38, 20., 20. },
+		{ QrcodeFormat::DataMatrix, 60, 40., 40. },
+		{ QrcodeFormat::PDF417, 200, 45., 45. },
+		{ QrcodeFormat::PDF417, 200, 45., 10. },
+	};
+	for (const auto &c : cases) {
+		for (const auto dpi : { 203, 300, 0 }) {
+			const auto where = ::testing::Message() << int(c.format) << ", "
+				<< c.length << " characters, " << c.width << " x " << c.height
+				<< " at " << (dpi ? dpi : 1);
+			auto hooks = Graphics::EditorHooks();
+			hooks.labelPrinterDpi = [=] { return dpi ? dpi : 203; };
+			const auto guard = HooksGuard(hooks);
+			auto record = Record(int(c.format), QString(c.length, 'k'));
+			record["width"] = c.width;
+			record["height"] = c.height;
+			// A print scene's element takes a dot a unit.
+			const auto code = std::make_unique<QrCode>(
+				record,
+				1.f,
+				false,
+				false,
+				false,
+				nullptr,
+				dpi == 0);
+			const auto modules = code->symbolModules();
+			ASSERT_FALSE(modules.isEmpty()) << where;
+			EXPECT_TRUE(EqualModules(code->image(), modules, 2)) << where;
+			EXPECT_EQ(code->imageSize(), code->paintRect().size()) << where;
+			EXPECT_NEAR(
+				code->paintRect().width(),
+				modules.width() * 2. / code->dotsPerUnit(),
+				1e-9) << where;
+		}
+	}
+}
+
+TEST(QrCode, Pdf417ColumnsTakeWholeDotsAndItsRectangleIsTheSymbol) {
+	// Every width from the smallest up: the most whole dots a module that
+	// fit the width, and the element the symbol, no blank inside.
+	for (const auto dpi : { 203, 300 }) {
+		auto hooks = Graphics::EditorHooks();
+		hooks.labelPrinterDpi = [=] { return dpi; };
+		const auto guard = HooksGuard(hooks);
+		auto code = QrCode(QPointF(), false, false, false, nullptr);
+		code.setText("Korvid PDF417 0042");
+		code.setFormat(QrcodeFormat::PDF417);
+		for (auto width = 100; width <= 400; width += 7) {
+			const auto where = ::testing::Message() << width << " at " << dpi;
+			code.setRect(QRectF(0., 0., width + Handle(), 40. + Handle()), true);
+			const auto modules = code.symbolModules();
+			ASSERT_FALSE(modules.isEmpty()) << where;
+			const auto frame = std::lround(width * dpi / 203.);
+			const auto module = std::max(int(frame / std::lround(modules.width())), 2);
+			EXPECT_TRUE(EqualModules(code.image(), modules, module)) << where;
+			EXPECT_EQ(code.imageSize(), code.paintRect().size()) << where;
+			EXPECT_NEAR(
+				code.paintRect().width(),
+				modules.width() * module * 203. / dpi,
+				1e-9) << where;
+		}
+	}
+}
+
 TEST(QrCode, CornerResizeSnapsNoModuleAway) {
 	// An edge of another element just inside the symbol's: snapping the
 	// right edge onto it would take a module off every one.
@@ -371,9 +524,9 @@ TEST(QrCode, NewCodeFillsItsFrameOnTheCanvas) {
 	ASSERT_NE(code, nullptr);
 	code->setSelected(false);
 	// A quarter of the label's shorter side, 5 mm, asked: 21 modules of
-	// one dot.
+	// one dot would fit, they take the fewest a reader needs, two.
 	const auto frame = code->sceneContentRect();
-	ASSERT_EQ(frame.size(), QSizeF(21., 21.));
+	ASSERT_EQ(frame.size(), QSizeF(42., 42.));
 	for (const auto zoom : { 100, 200 }) {
 		canvas.view()->setZoomValue(zoom);
 		canvas.view()->centerOn(frame.center());

@@ -383,6 +383,14 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 				code->takeRect(source->boundingRect());
 			}
 		}
+		// A copy's code keeps its source's frame, saved with it.
+		const auto sourceCode = dynamic_cast<const QrCode*>(source);
+		const auto copyCode = dynamic_cast<QrCode*>(copy);
+		if (sourceCode && copyCode
+			&& copyCode->askedFrame() != sourceCode->askedFrame()) {
+			copyCode->takeFrame(sourceCode->askedFrame());
+			copyCode->commitFrame();
+		}
 		const auto turned = std::fmod(source->rotation() + 180., 360.);
 		if (!qFuzzyCompare(1. + copy->rotation(), 1. + turned)) {
 			copy->setTransformOriginPoint(copy->boundingRect().center());
@@ -401,13 +409,55 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 	}
 }
 
+void Base::takeCodeFrames() const {
+	if (_codeFramesTaken) {
+		return;
+	}
+	_codeFramesTaken = true;
+	for (const auto item : getItems()) {
+		if (const auto code = dynamic_cast<QrCode*>(CovertBaseItem(item))) {
+			_codeFrames.push_back({
+				code,
+				code->committedFrame(),
+				code->askedFrame(),
+			});
+		}
+	}
+}
+
+void CommitCodeFrames(QGraphicsScene *scene) {
+	if (!scene) {
+		return;
+	}
+	for (const auto item : scene->items()) {
+		if (const auto code = dynamic_cast<QrCode*>(CovertBaseItem(item))) {
+			code->commitFrame();
+		}
+	}
+}
+
+void Base::followCodeFrames(Action action) {
+	if (!_codeFramesTaken) {
+		return;
+	}
+	for (const auto &frame : _codeFrames) {
+		if (const auto code = qobject_cast<QrCode*>(frame.code.data())) {
+			code->restoreFrame((action == Action::Undo)
+				? frame.before
+				: frame.after);
+		}
+	}
+}
+
 void Base::undo() {
+	followCodeFrames(Action::Undo);
 	SyncMirrorCopies(_scene.get());
 	selectItems();
 	callBack(Action::Undo);
 }
 
 void Base::redo() {
+	followCodeFrames(Action::Redo);
 	SyncMirrorCopies(_scene.get());
 	selectItems();
 	callBack(Action::Redo);

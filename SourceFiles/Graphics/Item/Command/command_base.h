@@ -7,6 +7,7 @@
 #include <QtCore/QPointF>
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
+#include <QtCore/QSizeF>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtWidgets/QUndoCommand>
@@ -211,13 +212,27 @@ public:
 	[[nodiscard]] Graphics::Scene *scene() const;
 	[[nodiscard]] const Callback &callback() const;
 
+	// Once the command is on the stack: the frame each of its
+	// two-dimensional codes was asked to fit before it (as the last step
+	// left it) and after it, for its undo and redo to give back.
+	void takeCodeFrames() const;
+
 protected:
 	// Calls the callback, when one is set, with id() and the action.
 	void callBack(Action action) const;
 
 private:
+	struct CodeFrame {
+		QPointer<QObject> code;
+		QSizeF before;
+		QSizeF after;
+	};
+	void followCodeFrames(Action action);
+
 	const gsl::not_null<Graphics::Scene*> _scene;
 	const Callback _callback;
+	mutable QList<CodeFrame> _codeFrames;
+	mutable bool _codeFramesTaken = false;
 
 };
 
@@ -226,6 +241,10 @@ private:
 // half a turn, and the point-symmetric place. The closing steps of every
 // undo and redo run it.
 void SyncMirrorCopies(QGraphicsScene *scene);
+
+// Every two-dimensional code's frame as the last step left it: the stack
+// runs it whenever its index moves.
+void CommitCodeFrames(QGraphicsScene *scene);
 
 // The rectangle, place and turn pivot of each text element of a command,
 // before its first redo and after it. A text lays itself out again for
