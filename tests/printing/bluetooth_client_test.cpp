@@ -7,6 +7,7 @@
 #include "support/fake_usb_backend.h"
 #include "support/fast_clock.h"
 #include "support/printer_simulator.h"
+#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -359,7 +360,9 @@ TEST_F(Client, SupervisorThatCannotHandOverEndsTheReconnect) {
 	fake.failingConnects = -1;
 	client->disconnectFromDevice(true);
 	EXPECT_TRUE(client->isManualReconnecting());
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	// Longer than the supervisor's first pause and hand-over wait, both
+	// of which grow with the wait scale.
+	std::this_thread::sleep_for(std::chrono::milliseconds(test::WaitCap(500)));
 	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
 	Settle(100);
 	EXPECT_TRUE(fake.connects.isEmpty());
