@@ -272,7 +272,7 @@ TEST_F(Connection, MainFamilyJobScenarios) {
 			{ { 7, 2, 2 } }, 0 },
 		{ "cover open", [](PrinterSimulator &s) { s.setErrorCode(6); }, 3, 2,
 			{ { 7, 2, 2 } }, 0 },
-		{ "unplugged during the job", [](PrinterSimulator &s) { s.failAfter(2); }, 3, 1,
+		{ "unplugged during the job", [](PrinterSimulator &s) { s.unplugAfterBlocks(1); }, 3, 1,
 			{ { 4, 2, 2 } }, 0 },
 		{ "busy for ever", [](PrinterSimulator &s) { s.setBusyPolls(1 << 30); }, 3, 1,
 			{ { 1, 2, 2 } }, 0 },
