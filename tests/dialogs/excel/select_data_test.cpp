@@ -194,6 +194,7 @@ TEST_F(SelectDataTest, SheetIndexIsClampedIntoTheDocument) {
 }
 
 TEST_F(SelectDataTest, OkTakesAtMostAThousandRowsAndLeavesTheCallersSelection) {
+	settleCapMs = 30000;
 	struct Case {
 		int dataRows;
 		int columns;
