@@ -534,6 +534,12 @@ void BluetoothClient::disconnectFromDevice(bool reconnect) {
 		// gives up meanwhile and asks again.
 		qDebug().noquote() << "disconnectFromDevice: BLE link closing already";
 		return;
+	} else if (!reconnect && _closedForReconnect && _manualReconnecting) {
+		// The manager's connection ran on the link that a close asking
+		// for a reconnect ended; when it stops, it asks to close that link
+		// too, before or after the link's end is reported.
+		qDebug().noquote() << "disconnectFromDevice: link closed for a reconnect already";
+		return;
 	}
 	const auto name = _target.name;
 	const auto mode = linkIsBle()
@@ -541,6 +547,7 @@ void BluetoothClient::disconnectFromDevice(bool reconnect) {
 		: (_classic->classicActive() || _classic->classicLinkReady())
 		? ModeClassicSpp
 		: ModeAuto;
+	const auto wasConnected = isConnected();
 	const auto generation = ++_reconnectGeneration;
 	{
 		const auto lock = std::lock_guard(_supervision->mutex);
@@ -554,8 +561,10 @@ void BluetoothClient::disconnectFromDevice(bool reconnect) {
 	_lowEnergy->stopAutomaticReconnects();
 	_linkUp = false;
 	stopDiscovery();
+	_closedForReconnect = false;
 	if (reconnect && !name.isEmpty()) {
 		_manualReconnecting = true;
+		_closedForReconnect = wasConnected;
 		_reconnectTarget = _target;
 		qDebug().noquote() << QString(
 			"disconnectFromDevice: reconnect %1 after 5s, retry 2s after each failure, max 10").arg(name);
@@ -657,6 +666,9 @@ void BluetoothClient::linkConnected(
 		ConnectionMode mode,
 		bool isConnected) {
 	_linkUp = isConnected && this->isConnected();
+	if (isConnected) {
+		_closedForReconnect = false;
+	}
 	Q_EMIT connected(name, mode, isConnected);
 }
 

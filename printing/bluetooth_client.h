@@ -179,6 +179,10 @@ private:
 	// disconnectFromDevice asked the GATT link to close; its disconnection
 	// is reported later and is still the same request.
 	bool _lowEnergyClosing = false;
+	// disconnectFromDevice(true) closed a live link and no link has come
+	// up since: a disconnect without reconnect meanwhile comes from what
+	// ran on the closed link and leaves the reconnect alone.
+	bool _closedForReconnect = false;
 	// A link's end is being reported; a disconnect asked for meanwhile
 	// finds the link gone and does not report it again.
 	bool _reportingDisconnect = false;

@@ -47,6 +47,7 @@ programs=(
   "test_SourceFiles_Graphics SourceFiles/Graphics 6 -UndoWalk.LongWalks*"
   "test_SourceFiles_Graphics_gallery SourceFiles/Graphics 1"
   "test_widgets_extra widgets_extra 1"
+  "test_printing printing 3"
   "test_SourceFiles_Data SourceFiles/Data 1 XlsOwnReader.*"
 )
 

@@ -2,6 +2,7 @@
 
 #include "rpl/rpl.h"
 #include "support/seen_toasts.h"
+#include "support/wait_cap.h"
 #include "ui/widgets/abstract_button.h"
 #include "ui/widgets/toast.h"
 
@@ -326,7 +327,8 @@ TEST_F(LayerStackTest, ToastHostIsTheVisibleTopLayer) {
 TEST_F(LayerStackTest, AToastOutlivesTheDialogItWasShownOn) {
 	show('A', LayerOption::KeepShown);
 	show('B', LayerOption::KeepShown);
-	Ui::Toast::showToast(window.get(), "Saved", Ui::Toast::Success, 3000);
+	// Shown for longer than the two closes take, however slow the run.
+	Ui::Toast::showToast(window.get(), "Saved", Ui::Toast::Success, test::WaitCap(3000));
 	EXPECT_EQ(test::SeenToasts(window.get()), QStringList{ "Saved" });
 
 	topBody()->closeDialog();

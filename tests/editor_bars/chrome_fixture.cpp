@@ -3,6 +3,7 @@
 #include "editor_bars/cursor_source.h"
 #include "editor_bars/printer_access.h"
 #include "lang/lang_instance.h"
+#include "support/wait_cap.h"
 #include "ui/main_queue_processor.h"
 
 #include <QtCore/QCoreApplication>
@@ -42,7 +43,8 @@ QPoint Cursor;
 } // namespace
 
 bool WaitFor(const std::function<bool()> &condition) {
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	const auto until = std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(test::WaitCap(20000));
 	while (!condition()) {
 		if (std::chrono::steady_clock::now() > until) {
 			return false;

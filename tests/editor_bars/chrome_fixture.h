@@ -164,7 +164,7 @@ public:
 };
 
 // Runs the event loop (and the main queue) until the condition holds;
-// false after 20 s.
+// false after test::WaitCap(20 s).
 bool WaitFor(const std::function<bool()> &condition);
 
 // Runs the event loop for about ms milliseconds.

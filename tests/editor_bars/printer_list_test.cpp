@@ -1,6 +1,7 @@
 #include "chrome_fixture.h"
 
 #include "editor_bars/printer_access.h"
+#include "support/wait_cap.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -222,8 +223,19 @@ TEST_F(PrinterList, SwitchKeepsThePendingNameUntilTheRebuildThatListsIt) {
 	Click(switcher->popup()->button());
 	EXPECT_EQ(popup->pendingName(), "K7-B");
 
-	// Closed over USB, then the Bluetooth connection starts on the GUI
-	// thread; meanwhile the printer's entry shows itself connecting.
+	// The connection announces its end a moment before the printer's
+	// entry says so; no rebuild runs until the close over USB is over.
+	const auto until = std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(test::WaitCap(20000));
+	while (!listed("K7-B").closedByUser
+		&& std::chrono::steady_clock::now() < until) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	ASSERT_TRUE(listed("K7-B").closedByUser);
+	EXPECT_EQ(popup->pendingName(), "K7-B");
+
+	// Then the Bluetooth connection starts on the GUI thread; meanwhile
+	// the printer's entry shows itself connecting.
 	ASSERT_TRUE(WaitFor([&] { return !link.connectRequests.empty(); }));
 	EXPECT_EQ(link.connectRequests, std::vector<QString>{ "K7-B" });
 	ASSERT_TRUE(WaitFor([&] { return Entry(popup, "K7-B") && !Entry(popup, "K7-B")->connected(); }));

@@ -7,6 +7,7 @@
 #include "support/fake_usb_backend.h"
 #include "support/fast_clock.h"
 #include "support/printer_simulator.h"
+#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -190,8 +191,9 @@ TEST_F(Client, PrintsThroughTheSerialLinkAndTheManager) {
 	EXPECT_FALSE(client->isManualReconnecting());
 }
 
-// A close that asks for a reconnect: the manager's own disconnect, made
-// while it hears of the closing, does not cancel it.
+// A close that asks for a reconnect: the manager's own disconnects, made
+// as its connection stops on the closed link, do not cancel it, whether
+// the link reports its end within the close or after it.
 TEST_F(Client, CloseWithReconnectConnectsAgain) {
 	makeManager();
 	fake.printer = &printer;
@@ -201,14 +203,87 @@ TEST_F(Client, CloseWithReconnectConnectsAgain) {
 	auto record = entry("K57-BT1");
 	manager->connect(&record, 0);
 	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
-	fake.connects.clear();
 
-	record = entry("K57-BT1");
-	manager->close(&record, true);
-	EXPECT_TRUE(client->isManualReconnecting());
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
-	EXPECT_EQ(fake.connects, QStringList{ "AA:BB:CC:00:00:01" });
-	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+	for (const auto held : { false, true }) {
+		SCOPED_TRACE(held ? "reported after the close" : "reported within the close");
+		fake.connects.clear();
+		fake.holdDisconnects = held;
+		record = entry("K57-BT1");
+		manager->close(&record, true);
+		EXPECT_TRUE(client->isManualReconnecting());
+		if (held) {
+			// The connection's print thread stops on the closing link
+			// meanwhile.
+			ASSERT_TRUE(WaitFor([&] { return !manager->connection().isConnected(); }));
+			Settle(20);
+			fake.reportDisconnect();
+		}
+		EXPECT_TRUE(client->isManualReconnecting());
+		ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+		EXPECT_EQ(fake.connects, QStringList{ "AA:BB:CC:00:00:01" });
+		ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+	}
+}
+
+// The manager answers the end of a link with a disconnect without
+// reconnect: inside the link's report, or later from its print thread.
+// None of them cancels the reconnect a close asked for, in any order of
+// the close, the link's report and the answer.
+TEST_F(Client, ReconnectSurvivesTheManagersDisconnectInAnyOrder) {
+	enum class Answer {
+		InReport,
+		AfterClose,
+	};
+	struct Case {
+		const char *what;
+		bool reportedAfterClose;
+		Answer answer;
+	};
+	const Case cases[] = {
+		{ "reported within the close, answered in the report", false, Answer::InReport },
+		{ "reported within the close, answered after it", false, Answer::AfterClose },
+		{ "reported after the close, answered in the report", true, Answer::InReport },
+		{ "reported after the close, answered before the report", true, Answer::AfterClose },
+	};
+	connectPrinter();
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		events.clear();
+		fake.connects.clear();
+		const auto generation = client->reconnectGeneration();
+		const auto answer = QObject::connect(client.get(), &BluetoothClient::disconnected, [&] {
+			if (c.answer == Answer::InReport) {
+				client->disconnectDevice(false);
+			}
+		});
+		fake.holdDisconnects = c.reportedAfterClose;
+		client->disconnectDevice(true);
+		EXPECT_EQ(events.count("disconnected K57-BT1"), c.reportedAfterClose ? 0 : 1);
+		if (c.answer == Answer::AfterClose) {
+			client->disconnectDevice(false);
+		}
+		if (c.reportedAfterClose) {
+			fake.reportDisconnect();
+		}
+		QObject::disconnect(answer);
+		EXPECT_EQ(events.count("disconnected K57-BT1"), 1);
+		EXPECT_EQ(client->reconnectGeneration(), generation + 1);
+		EXPECT_TRUE(client->isManualReconnecting());
+		EXPECT_FALSE(client->isConnected());
+
+		ASSERT_TRUE(WaitFor([&] { return events.contains("connected K57-BT1 1 1"); }));
+		ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+		EXPECT_EQ(fake.connects, QStringList{ "AA:BB:CC:00:00:01" });
+		EXPECT_TRUE(client->isConnected());
+	}
+
+	// Once the link is back, a disconnect without reconnect closes it.
+	events.clear();
+	fake.holdDisconnects = false;
+	client->disconnectDevice(false);
+	EXPECT_EQ(events, QStringList{ "disconnected K57-BT1" });
+	EXPECT_FALSE(client->isConnected());
+	EXPECT_FALSE(client->isManualReconnecting());
 }
 
 // Automatic connections go only to the device chosen before, known by its
@@ -265,15 +340,17 @@ TEST_F(Client, ReconnectSupervisorIsBounded) {
 	EXPECT_EQ(fake.connects.size(), 3);
 	EXPECT_TRUE(client->isConnected());
 
-	// A later disconnect ends a waiting supervisor: no try follows.
+	// A later disconnect ends a waiting supervisor: only the newer one
+	// tries, once.
 	fake.connects.clear();
 	const auto generation = client->reconnectGeneration();
 	client->disconnectFromDevice(true);
-	client->disconnectFromDevice(false);
+	client->disconnectFromDevice(true);
 	EXPECT_EQ(client->reconnectGeneration(), generation + 2);
-	EXPECT_FALSE(client->isManualReconnecting());
+	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
 	Settle(300);
-	EXPECT_TRUE(fake.connects.isEmpty());
+	EXPECT_EQ(fake.connects.size(), 1);
+	EXPECT_TRUE(client->isConnected());
 }
 
 // A GUI thread too busy to take the supervisor's call up ends the
@@ -283,7 +360,9 @@ TEST_F(Client, SupervisorThatCannotHandOverEndsTheReconnect) {
 	fake.failingConnects = -1;
 	client->disconnectFromDevice(true);
 	EXPECT_TRUE(client->isManualReconnecting());
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	// Longer than the supervisor's first pause and hand-over wait, both
+	// of which grow with the wait scale.
+	std::this_thread::sleep_for(std::chrono::milliseconds(test::WaitCap(500)));
 	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
 	Settle(100);
 	EXPECT_TRUE(fake.connects.isEmpty());

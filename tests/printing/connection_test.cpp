@@ -1,6 +1,7 @@
 #include "printing/do_printing.h"
 #include "printing/page_fit.h"
 #include "support/printer_simulator.h"
+#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,8 @@ private:
 };
 
 bool WaitFor(std::function<bool()> condition) {
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	const auto until = std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(test::WaitCap(20000));
 	while (!condition()) {
 		if (std::chrono::steady_clock::now() > until) {
 			return false;
@@ -270,7 +272,7 @@ TEST_F(Connection, MainFamilyJobScenarios) {
 			{ { 7, 2, 2 } }, 0 },
 		{ "cover open", [](PrinterSimulator &s) { s.setErrorCode(6); }, 3, 2,
 			{ { 7, 2, 2 } }, 0 },
-		{ "unplugged during the job", [](PrinterSimulator &s) { s.failAfter(2); }, 3, 1,
+		{ "unplugged during the job", [](PrinterSimulator &s) { s.unplugAfterBlocks(1); }, 3, 1,
 			{ { 4, 2, 2 } }, 0 },
 		{ "busy for ever", [](PrinterSimulator &s) { s.setBusyPolls(1 << 30); }, 3, 1,
 			{ { 1, 2, 2 } }, 0 },

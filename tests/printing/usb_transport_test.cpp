@@ -3,6 +3,7 @@
 #include "printing/page_fit.h"
 #include "support/fake_usb_backend.h"
 #include "support/printer_simulator.h"
+#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,8 @@ TEST(UsbTransport, HotplugEventsReachTheReceiver) {
 	fixture.backend->plug(other, true);
 	fixture.backend->plug(printer, true);
 	fixture.backend->plug(printer, false);
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	const auto until = std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(test::WaitCap(10000));
 	while (HotplugCount() < 2 && std::chrono::steady_clock::now() < until) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
@@ -234,7 +236,8 @@ TEST(UsbTransport, PageThroughConnectionOverUsb) {
 	auto job = _PrinterData();
 	job.image = FitPageToHead(page, 384, 1, true);
 	connection.print(job);
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	const auto until = std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(test::WaitCap(10000));
 	while (result == -100 && std::chrono::steady_clock::now() < until) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}

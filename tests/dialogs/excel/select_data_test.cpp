@@ -15,6 +15,7 @@
 #include "support/own_label_text.h"
 #include "support/settle.h"
 #include "support/text_fit.h"
+#include "support/wait_cap.h"
 #include "Data/data_import.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
@@ -25,6 +26,7 @@
 #include "ui/widgets/checkbox.h"
 #include "widgets_extra/search_line_edit.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -76,7 +78,7 @@ public:
 		box->setEditorScene(canvasHolder->scene());
 		Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::ReplaceShown);
 		const auto result = QPointer<SelectData>(box);
-		EXPECT_TRUE(WaitUntil([&] { return !result || settled(result); }));
+		EXPECT_TRUE(waitFor([&] { return !result || settled(result); }));
 		return result;
 	}
 	QPointer<SelectData> openFile(
@@ -100,8 +102,20 @@ public:
 		box->setEditorScene(canvasHolder->scene());
 		Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::ReplaceShown);
 		const auto result = QPointer<SelectData>(box);
-		EXPECT_TRUE(WaitUntil([&] { return !result || settled(result); }));
+		EXPECT_TRUE(waitFor([&] { return !result || settled(result); }));
 		return result;
+	}
+	// Runs the event loop until the condition holds, for at most
+	// test::WaitCap(settleCapMs).
+	[[nodiscard]] bool waitFor(const std::function<bool()> &condition) const {
+		auto timer = QElapsedTimer();
+		timer.start();
+		while (!WaitUntil(condition)) {
+			if (timer.elapsed() > test::WaitCap(settleCapMs)) {
+				return false;
+			}
+		}
+		return true;
 	}
 	[[nodiscard]] static bool settled(const QPointer<SelectData> &box) {
 		return box->rowsBuilt()
@@ -121,6 +135,9 @@ public:
 	}
 
 	std::unique_ptr<test::graphics::Canvas> canvasHolder;
+	// A hundred columns build a hundred rows: minutes under valgrind
+	// beside other work.
+	int settleCapMs = 5000;
 	Confirmed confirmed;
 	int cancels = 0;
 };
@@ -177,6 +194,7 @@ TEST_F(SelectDataTest, SheetIndexIsClampedIntoTheDocument) {
 }
 
 TEST_F(SelectDataTest, OkTakesAtMostAThousandRowsAndLeavesTheCallersSelection) {
+	settleCapMs = 30000;
 	struct Case {
 		int dataRows;
 		int columns;
@@ -294,6 +312,7 @@ TEST_F(SelectDataTest, SheetChangeLoadsTheOtherSheetsColumns) {
 }
 
 TEST_F(SelectDataTest, SelectAllChecksInStepsAndRefusesMoreThanAHundred) {
+	settleCapMs = 30000;
 	for (const auto columns : { 100, 101 }) {
 		SCOPED_TRACE(columns);
 		const auto box = open(Book({ Rows(1, columns) }));
@@ -309,13 +328,13 @@ TEST_F(SelectDataTest, SelectAllChecksInStepsAndRefusesMoreThanAHundred) {
 		EXPECT_EQ(box->allCheckBox()->checkState(), Qt::Checked);
 		// A second click while the steps run is ignored.
 		box->selectAllClicked(false);
-		ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+		ASSERT_TRUE(waitFor([&] { return settled(box); }));
 		EXPECT_EQ(box->state().checkedColumnOrder().size(), 100u);
 		EXPECT_EQ(box->allCheckBox()->checkState(), Qt::Checked);
 
 		// All checked: a click clears them.
 		box->selectAllClicked(true);
-		ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+		ASSERT_TRUE(waitFor([&] { return settled(box); }));
 		EXPECT_TRUE(box->state().checkedColumnOrder().empty());
 	}
 }

@@ -1,5 +1,7 @@
 #include "support/core_application.h"
 
+#include "support/wait_cap.h"
+
 #include <chrono>
 #include <thread>
 
@@ -14,7 +16,8 @@ QCoreApplication &EnsureCoreApplication() {
 }
 
 bool WaitFor(const std::function<bool()> &condition) {
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	const auto until = std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(test::WaitCap(20000));
 	while (!condition()) {
 		if (std::chrono::steady_clock::now() > until) {
 			return false;

@@ -104,6 +104,12 @@ void FakeBluetooth::dropLink() {
 	}
 }
 
+void FakeBluetooth::reportDisconnect() {
+	if (socket) {
+		socket->reportHeld();
+	}
+}
+
 FakeBluetoothScanner::FakeBluetoothScanner(FakeBluetooth &fake) : _fake(fake) {
 	_fake.scanner = this;
 }
@@ -179,8 +185,21 @@ void FakeSerialSocket::connectToService(const QString &address, const QString &u
 
 void FakeSerialSocket::abort() {
 	_fake.log.push_back("abort");
+	if (_state == State::Closing) {
+		return;
+	} else if (_state == State::Connected && _fake.holdDisconnects) {
+		_state = State::Closing;
+		return;
+	}
 	const auto was = std::exchange(_state, State::Unconnected);
 	if (was == State::Connected) {
+		_link.socketDisconnected();
+	}
+}
+
+void FakeSerialSocket::reportHeld() {
+	if (_state == State::Closing) {
+		_state = State::Unconnected;
 		_link.socketDisconnected();
 	}
 }

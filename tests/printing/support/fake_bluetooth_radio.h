@@ -25,10 +25,15 @@ struct FakeBluetooth {
 	void cancelScan();
 	// The printer drops the link.
 	void dropLink();
+	// A disconnection held by holdDisconnects is reported now.
+	void reportDisconnect();
 
 	bool adapter = true;
 	// A stopped scan stays active until cancelScan(), as a radio may.
 	bool deferCancel = false;
+	// An aborted socket stays closing and reports its disconnection only
+	// at reportDisconnect(), as BlueZ may do after the abort returned.
+	bool holdDisconnects = false;
 	// Socket connections that fail before one succeeds; -1 all fail.
 	int failingConnects = 0;
 	QString connectError = "Host is down";
@@ -66,7 +71,7 @@ private:
 };
 
 // Connects, answers and drops as scripted; like Qt's socket, an abort of a
-// connected socket reports the disconnection at once.
+// connected socket reports the disconnection at once, unless held.
 class FakeSerialSocket final : public SerialSocket {
 public:
 	FakeSerialSocket(FakeBluetooth &fake, ClassicSerialLink &link);
@@ -82,6 +87,7 @@ public:
 	bool write(const QByteArray &data) override;
 
 	void drop();
+	void reportHeld();
 
 private:
 	FakeBluetooth &_fake;

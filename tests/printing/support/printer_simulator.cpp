@@ -216,6 +216,12 @@ QByteArray PrinterSimulator::handleMain(const QByteArray &frame) {
 		_rfid = frame.mid(4, frame.size() - 5);
 		return statusReply(uchar(_pauseValue << 5));
 	case 0x1B: {
+		if (_unplugAfterBlocks == 0) {
+			_unplugged = true;
+			return QByteArray();
+		} else if (_unplugAfterBlocks > 0) {
+			--_unplugAfterBlocks;
+		}
 		if (_resendBlocks > 0 || _busyResendBlocks > 0) {
 			const auto busy = (_resendBlocks == 0);
 			--(busy ? _busyResendBlocks : _resendBlocks);
@@ -463,6 +469,11 @@ void PrinterSimulator::setReplyTime(int ms, PrinterClock *clock) {
 void PrinterSimulator::failAfter(int exchanges) {
 	const auto lock = std::lock_guard(_mutex);
 	_failAfter = exchanges;
+}
+
+void PrinterSimulator::unplugAfterBlocks(int blocks) {
+	const auto lock = std::lock_guard(_mutex);
+	_unplugAfterBlocks = blocks;
 }
 
 void PrinterSimulator::setRasterSwapped(bool swapped) {

@@ -71,6 +71,10 @@ public:
 	void setUnplugged(bool unplugged);
 	// Exchanges after this many more fail.
 	void failAfter(int exchanges);
+	// The printer goes away once it has taken this many raster blocks of
+	// the main family: the next block and every exchange after it fail,
+	// however many status polls came before.
+	void unplugAfterBlocks(int blocks);
 	// Whether the raster arrives with the bytes of its words exchanged.
 	void setRasterSwapped(bool swapped);
 
@@ -137,6 +141,7 @@ private:
 	int _openResult = 0;
 	bool _unplugged = false;
 	int _failAfter = -1;
+	int _unplugAfterBlocks = -1;
 	QByteArray _commands;
 	std::vector<QByteArray> _frames;
 	std::vector<std::pair<int, QByteArray>> _statusBytes;
