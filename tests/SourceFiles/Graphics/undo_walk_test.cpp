@@ -380,6 +380,57 @@ void Normalize(nlohmann::json &value) {
 	return result;
 }
 
+// Numbers within a hundredth and a little: a position moved there and
+// back by single-precision offsets may round to the next hundredth.
+[[nodiscard]] bool Close(const nlohmann::json &a, const nlohmann::json &b) {
+	if (a.is_number() && b.is_number()) {
+		return std::abs(a.get<double>() - b.get<double>()) < 0.015;
+	} else if (a.type() != b.type() || a.size() != b.size()) {
+		return false;
+	} else if (a.is_object()) {
+		for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+			if (i.key() != j.key() || !Close(*i, *j)) {
+				return false;
+			}
+		}
+		return true;
+	} else if (a.is_array()) {
+		for (auto i = std::size_t(); i != a.size(); ++i) {
+			if (!Close(a[i], b[i])) {
+				return false;
+			}
+		}
+		return true;
+	}
+	return a == b;
+}
+
+// The same document in two snapshots.
+[[nodiscard]] bool Same(const std::string &wanted, const std::string &got) {
+	if (wanted == got) {
+		return true;
+	}
+	const auto lines = [](const std::string &text) {
+		auto result = std::vector<nlohmann::json>();
+		auto in = std::istringstream(text);
+		for (auto line = std::string(); std::getline(in, line);) {
+			result.push_back(nlohmann::json::parse(line));
+		}
+		return result;
+	};
+	const auto a = lines(wanted);
+	const auto b = lines(got);
+	if (a.size() != b.size()) {
+		return false;
+	}
+	for (auto i = std::size_t(); i != a.size(); ++i) {
+		if (!Close(a[i], b[i])) {
+			return false;
+		}
+	}
+	return true;
+}
+
 // The element records of one snapshot missing from the other.
 [[nodiscard]] std::string Difference(const std::string &wanted, const std::string &got) {
 	const auto lines = [](const std::string &text) {
@@ -538,9 +589,21 @@ public:
 			return check(stack()->index());
 		}
 		const auto topBefore = index ? stack()->command(index - 1) : nullptr;
+		const auto before = (index < int(states.size())) ? states[index] : std::nullopt;
 		edit(step);
 		canvas.settle();
 		const auto now = Snapshot(scene());
+		// Choosing what is selected edits nothing, whatever the bars show.
+		const auto selecting = (step.act == Act::Select)
+			|| (step.act == Act::SelectSeveral)
+			|| (step.act == Act::Tool && ToolOf(step) == ToolBar::Index::SelectAll);
+		if (selecting
+			&& (stack()->index() != index
+				|| stack()->count() != count
+				|| (before && !Same(*before, now)))) {
+			return "selecting changed the document\n"
+				+ (before ? Difference(*before, now) : std::string());
+		}
 		if (qEnvironmentVariableIsSet("KORVID_UNDO_WALK_TRACE")) {
 			const auto top = stack()->count()
 				? stack()->command(stack()->count() - 1)->id()
@@ -558,7 +621,7 @@ public:
 			// any other edit that records nothing leaves the document.
 			const auto merged = topAfter && topAfter->id() == Command::Id::Move;
 			const auto known = (index < int(states.size())) ? states[index] : std::nullopt;
-			if (!merged && known && *known != now) {
+			if (!merged && known && !Same(*known, now)) {
 				return "the edit changed the document without a command\n"
 					+ Difference(*known, now);
 			}
@@ -633,7 +696,7 @@ private:
 			// first time: whatever way the stack is walked later, it must
 			// look the same.
 			states[at] = now;
-		} else if (now != *states[at]) {
+		} else if (!Same(*states[at], now)) {
 			return "the document differs from the one at stack index "
 				+ std::to_string(index) + "\n" + Difference(*states[at], now);
 		}
@@ -1171,6 +1234,32 @@ TEST(UndoWalk, AnElementOutOfTheSelectionIsNotPartOfAMultipleOne) {
 	}
 	const auto failure = Replay(steps, true);
 	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// Long walks of the editor's own steps, one for a printer of 300 dots per
+// inch and one for 203.
+TEST(UndoWalk, LongWalksOfTheEditorsOwnStepsGiveEveryDocumentBack) {
+	WalkSeeds(7, 2, 2000, true);
+}
+
+// A width stepped in the position bar, whose field keeps the focus, then
+// Select All from the tool bar: the bar shows the box of the selection and
+// disables its size fields, and that was once taken for a width typed
+// for every element.
+TEST(UndoWalk, ASelectionChangedUnderAFocusedFieldEditsNothing) {
+	const std::vector<Step> walks[] = {
+		{
+			Step{ Act::Add, 2, 100, 100 },
+			Step{ Act::Add, 4, 300, 60 },
+			Step{ Act::Select, 0, 1 },
+			Step{ Act::BarSize, 0, 1, 2 },
+			Step{ Act::Tool, 6 },
+		},
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
 }
 
 // Walks whose fixed-width flags once depended on the way the stack was
