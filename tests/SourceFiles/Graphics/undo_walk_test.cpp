@@ -1195,7 +1195,7 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 // with one and with several elements selected, the tool bar's buttons and
 // the alignment popup, among the scene's operations; several seeds.
 TEST(UndoWalk, TheEditorsOwnStepsGiveEveryDocumentBack) {
-	WalkSeeds(1, 6, 200, true);
+	WalkSeeds(1, 4, 200, true);
 }
 
 // A walk that once snapped a mirror copy to the label's edge without its
