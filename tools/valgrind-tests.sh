@@ -14,7 +14,7 @@ here="$(pwd)"
 
 # Program, folder under the build's tests/, shards, then a GoogleTest
 # filter and settings (NAME=value) of its own where it has them. Left out:
-# the long randomized undo walks (two seeds of 2,000 steps), which run for
+# the long randomized undo walks (seeds of 2,000 steps each), which run for
 # many minutes here and meet no code the short walks do not, and a printer
 # test whose simulated printer's deadlines do not hold at this speed. The
 # galleries and the window frame's X11 tests start their own Xvfb (and

@@ -718,16 +718,19 @@ void View::updateSelection() {
 			++count;
 		}
 	}
-	// Elements that left the selection are no longer part of a multiple one.
-	for (const auto &item : std::exchange(_lastSelection, {})) {
-		if (item && !item->isSelected()) {
-			item->setMultiSelection(false);
+	// Elements that left the selection are no longer part of a multiple
+	// one, also those that left it while out of the scene (cut, deleted or
+	// undone, then put back): a press on such a mirror copy would drag it
+	// alone, without its source and without an undo step.
+	for (const auto item : _scene->itemList(false)) {
+		const auto element = Item::CovertBaseItem(item);
+		if (element && !element->isSelected()) {
+			element->setMultiSelection(false);
 		}
 	}
 	for (const auto item : list) {
 		const auto element = Item::CovertBaseItem(item);
 		element->setMultiSelection(count > 1);
-		_lastSelection.push_back(element);
 	}
 	const auto rect = _scene->selectedItemsBoundRect(true);
 	if (count < 2) {

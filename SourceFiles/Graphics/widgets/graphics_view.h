@@ -267,7 +267,6 @@ private:
 	QString _viewId;
 
 	bool _selectionUpdatePending = false;
-	QList<QPointer<Item::Base>> _lastSelection;
 	bool _lockedToastShown = false;
 	QPointer<QTimer> _remeasure;
 	rpl::lifetime _topBarLifetime;

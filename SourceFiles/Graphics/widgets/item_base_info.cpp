@@ -170,7 +170,13 @@ ItemBaseInfo::ItemBaseInfo(QWidget *parent)
 			&InfoCustomSpinBox::editingFinished,
 			this,
 			[=, this](double value) {
-				if (which == X || which == Y) {
+				// A field left with the value it shows commits nothing: the
+				// selection may have changed under it (a field disabled by
+				// a new selection loses the focus and ends its editing),
+				// and a typed value came with its own change already.
+				if (value == field->value()) {
+					return;
+				} else if (which == X || which == Y) {
 					positionChanged(which, value, true);
 				} else {
 					sizeChanged(which, value);
@@ -424,8 +430,14 @@ void ItemBaseInfo::sizeChanged(Field which, double value) {
 void ItemBaseInfo::setValues(double x, double y, double width, double height) {
 	const auto values = std::array<double, 4>{ x, y, width, height };
 	for (auto i = 0; i != 4; ++i) {
-		const auto blocker = QSignalBlocker(_fields[i].data());
-		_fields[i]->showValue(pixelsToMM(values[i]));
+		const auto field = _fields[i].data();
+		const auto blocker = QSignalBlocker(field);
+		const auto shown = field->value();
+		field->showValue(pixelsToMM(values[i]));
+		// The focused field's edits are measured from what it shows now.
+		if (field->hasFocus() && field->value() != shown) {
+			_lastValue = mmToPixels(field->value());
+		}
 	}
 }
 

@@ -509,8 +509,11 @@ TEST(CommandSize, ADragResizeMovesTheCopyAlongButNotTheSourceOfACopy) {
 	info.newPos = info.oldPos + QPointF(10., 0.);
 	desk.a->setPos(info.newPos);
 	desk.a->setRect(info.newRect, true);
+	// A drag that widens fixes the width as it goes.
+	desk.a->setIsFixedWidth(true);
 	desk.push(new Command::DragScale(info, desk.scene(), nullptr));
 	desk.stack()->undo();
+	EXPECT_FALSE(desk.a->isFixedWidth());
 	EXPECT_EQ(copy->pos(), copyPos);
 	desk.stack()->redo();
 	EXPECT_TRUE(desk.a->isFixedWidth());

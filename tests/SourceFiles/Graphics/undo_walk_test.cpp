@@ -20,11 +20,15 @@
 #include "Graphics/Item/table_widget.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/info_custom_spin_box.h"
+#include "Graphics/widgets/item_base_info.h"
+#include "gsl/gsl"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTransform>
+#include <QtTest/QTest>
 #include <QtWidgets/QTableWidgetSelectionRange>
 #include <QtWidgets/QUndoStack>
 
@@ -70,6 +74,17 @@ enum class Act {
 	Drag,
 	Undo,
 	Redo,
+	// Through the position bar's fields, as typed.
+	BarMove,
+	BarSize,
+	// The canvas's arrow keys, which move through the position bar.
+	Nudge,
+	// Several elements at once.
+	SelectSeveral,
+	// The tool bar's buttons and the alignment popup, through the hooks
+	// the main widget installs.
+	Tool,
+	AlignPopup,
 };
 
 struct Step {
@@ -110,6 +125,65 @@ constexpr auto kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 	case Type::Image: return "image";
 	case Type::Rfid: return "RFID";
 	default: return "element";
+	}
+}
+
+// The tool bar's commands that reach the scene: undo, redo, rotations,
+// mirror, lock, unlock, select all, the six alignments, the two spacings,
+// delete, copy, cut and paste.
+constexpr ToolBar::Index kTools[] = {
+	ToolBar::Index::Undo,
+	ToolBar::Index::Redo,
+	ToolBar::Index::Clockwise,
+	ToolBar::Index::Mirror,
+	ToolBar::Index::Lock,
+	ToolBar::Index::Unlock,
+	ToolBar::Index::SelectAll,
+	ToolBar::Index::AlignLeft,
+	ToolBar::Index::AlignHorCenter,
+	ToolBar::Index::AlignRight,
+	ToolBar::Index::AlignTop,
+	ToolBar::Index::AlignVerCenter,
+	ToolBar::Index::AlignBottom,
+	ToolBar::Index::HorizontalEquidistant,
+	ToolBar::Index::VerticalEquidistant,
+	ToolBar::Index::Anticlockwise,
+	ToolBar::Index::Delete,
+	ToolBar::Index::Copy,
+	ToolBar::Index::Cut,
+	ToolBar::Index::Paste,
+};
+constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
+
+// The alignment popup's entries: the six alignments and the two spacings.
+[[nodiscard]] ToolBar::Index PopupEntry(int value) {
+	return ToolBar::Index(int(ToolBar::Index::AlignLeft) + value % 8);
+}
+
+[[nodiscard]] ToolBar::Index ToolOf(const Step &step) {
+	return kTools[step.a % kToolCount];
+}
+
+// An undo or a redo, from the stack or from the tool bar.
+[[nodiscard]] std::optional<bool> UndoOrRedo(const Step &step) {
+	if (step.act == Act::Undo || step.act == Act::Redo) {
+		return (step.act == Act::Undo);
+	} else if (step.act == Act::Tool) {
+		const auto index = ToolOf(step);
+		if (index == ToolBar::Index::Undo || index == ToolBar::Index::Redo) {
+			return (index == ToolBar::Index::Undo);
+		}
+	}
+	return std::nullopt;
+}
+
+// How a typed value is committed, and where the focus is left.
+[[nodiscard]] const char *How(const Step &step) {
+	switch (step.c % 4) {
+	case 0: return ", Enter, then the canvas";
+	case 1: return ", Enter, the field keeps the focus";
+	case 2: return ", the field keeps the focus";
+	default: return ", committed by a click on the canvas";
 	}
 }
 
@@ -154,36 +228,100 @@ constexpr auto kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 		break;
 	case Act::Undo: out << "undo"; break;
 	case Act::Redo: out << "redo"; break;
+	case Act::BarMove:
+		out << "position bar: " << (step.a % 2 ? "y" : "x");
+		if (step.c % 4 == 2) {
+			out << " stepped " << (step.b % 2 ? "up" : "down") << " " << 1 + step.b % 3 << " times";
+		} else {
+			out << " typed moved by " << (step.b % 61 - 30) / 10. << " mm";
+		}
+		out << How(step);
+		break;
+	case Act::BarSize:
+		out << "position bar: " << (step.a % 2 ? "height" : "width");
+		if (step.c % 4 == 2) {
+			out << " stepped " << (step.b % 2 ? "up" : "down") << " " << 1 + step.b % 3 << " times";
+		} else {
+			out << " typed " << (20 + step.b % 300) / 10. << " mm";
+		}
+		out << How(step);
+		break;
+	case Act::Nudge:
+		out << "arrow key " << step.a % 4;
+		break;
+	case Act::SelectSeveral:
+		out << "select " << 2 + step.a % 4 << " elements from element " << step.b;
+		break;
+	case Act::Tool: out << "tool bar " << int(ToolOf(step)); break;
+	case Act::AlignPopup:
+		out << "alignment popup " << int(PopupEntry(step.a))
+			<< (step.b % 2 ? " to the label" : " to the selection");
+		break;
 	}
 	return out.str();
 }
 
-[[nodiscard]] std::vector<Step> MakeSteps(unsigned seed, int count) {
+// The first walks: the scene's operations called directly.
+[[nodiscard]] Act FirstActOf(int p) {
+	return (p < 8) ? Act::Add
+		: (p < 20) ? Act::Select
+		: (p < 25) ? Act::Move
+		: (p < 29) ? Act::Resize
+		: (p < 32) ? Act::Rotate
+		: (p < 35) ? Act::Delete
+		: (p < 37) ? Act::Cut
+		: (p < 40) ? Act::CopyPaste
+		: (p < 42) ? Act::Lock
+		: (p < 44) ? Act::Unlock
+		: (p < 48) ? Act::Mirror
+		: (p < 51) ? Act::Align
+		: (p < 52) ? Act::Equidistant
+		: (p < 56) ? Act::Font
+		: (p < 58) ? Act::Content
+		: (p < 62) ? Act::Table
+		: (p < 68) ? Act::Drag
+		: (p < 86) ? Act::Undo
+		: Act::Redo;
+}
+
+// The wide walks: the position bar typed into with one and with several
+// elements selected, the tool bar and the alignment popup besides.
+[[nodiscard]] Act WideActOf(int p) {
+	return (p < 8) ? Act::Add
+		: (p < 16) ? Act::Select
+		: (p < 20) ? Act::SelectSeveral
+		: (p < 23) ? Act::Move
+		: (p < 25) ? Act::Resize
+		: (p < 30) ? Act::BarMove
+		: (p < 34) ? Act::BarSize
+		: (p < 36) ? Act::Nudge
+		: (p < 38) ? Act::Rotate
+		: (p < 39) ? Act::Delete
+		: (p < 40) ? Act::Cut
+		: (p < 42) ? Act::CopyPaste
+		: (p < 43) ? Act::Lock
+		: (p < 44) ? Act::Unlock
+		: (p < 47) ? Act::Mirror
+		: (p < 49) ? Act::Align
+		: (p < 50) ? Act::Equidistant
+		: (p < 53) ? Act::Font
+		: (p < 55) ? Act::Content
+		: (p < 58) ? Act::Table
+		: (p < 63) ? Act::Drag
+		: (p < 68) ? Act::Tool
+		: (p < 70) ? Act::AlignPopup
+		: (p < 86) ? Act::Undo
+		: Act::Redo;
+}
+
+[[nodiscard]] std::vector<Step> MakeSteps(unsigned seed, int count, bool wide = false) {
 	auto engine = std::mt19937(seed);
 	auto pick = std::uniform_int_distribution<int>(0, 99);
 	auto value = std::uniform_int_distribution<int>(0, 1 << 20);
 	auto result = std::vector<Step>();
 	for (auto i = 0; i != count; ++i) {
 		const auto p = pick(engine);
-		const auto act = (p < 8) ? Act::Add
-			: (p < 20) ? Act::Select
-			: (p < 25) ? Act::Move
-			: (p < 29) ? Act::Resize
-			: (p < 32) ? Act::Rotate
-			: (p < 35) ? Act::Delete
-			: (p < 37) ? Act::Cut
-			: (p < 40) ? Act::CopyPaste
-			: (p < 42) ? Act::Lock
-			: (p < 44) ? Act::Unlock
-			: (p < 48) ? Act::Mirror
-			: (p < 51) ? Act::Align
-			: (p < 52) ? Act::Equidistant
-			: (p < 56) ? Act::Font
-			: (p < 58) ? Act::Content
-			: (p < 62) ? Act::Table
-			: (p < 68) ? Act::Drag
-			: (p < 86) ? Act::Undo
-			: Act::Redo;
+		const auto act = wide ? WideActOf(p) : FirstActOf(p);
 		const auto a = value(engine);
 		const auto b = value(engine);
 		const auto c = value(engine);
@@ -240,6 +378,57 @@ void Normalize(nlohmann::json &value) {
 		result += '\n';
 	}
 	return result;
+}
+
+// Numbers within a hundredth and a little: a position moved there and
+// back by single-precision offsets may round to the next hundredth.
+[[nodiscard]] bool Close(const nlohmann::json &a, const nlohmann::json &b) {
+	if (a.is_number() && b.is_number()) {
+		return std::abs(a.get<double>() - b.get<double>()) < 0.015;
+	} else if (a.type() != b.type() || a.size() != b.size()) {
+		return false;
+	} else if (a.is_object()) {
+		for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+			if (i.key() != j.key() || !Close(*i, *j)) {
+				return false;
+			}
+		}
+		return true;
+	} else if (a.is_array()) {
+		for (auto i = std::size_t(); i != a.size(); ++i) {
+			if (!Close(a[i], b[i])) {
+				return false;
+			}
+		}
+		return true;
+	}
+	return a == b;
+}
+
+// The same document in two snapshots.
+[[nodiscard]] bool Same(const std::string &wanted, const std::string &got) {
+	if (wanted == got) {
+		return true;
+	}
+	const auto lines = [](const std::string &text) {
+		auto result = std::vector<nlohmann::json>();
+		auto in = std::istringstream(text);
+		for (auto line = std::string(); std::getline(in, line);) {
+			result.push_back(nlohmann::json::parse(line));
+		}
+		return result;
+	};
+	const auto a = lines(wanted);
+	const auto b = lines(got);
+	if (a.size() != b.size()) {
+		return false;
+	}
+	for (auto i = std::size_t(); i != a.size(); ++i) {
+		if (!Close(a[i], b[i])) {
+			return false;
+		}
+	}
+	return true;
 }
 
 // The element records of one snapshot missing from the other.
@@ -324,6 +513,23 @@ void Normalize(nlohmann::json &value) {
 	return std::nullopt;
 }
 
+// The resolution of the label's printer in the walks that run now: codes
+// lay their modules out in its whole dots.
+int WalkDpi = 203;
+
+// An element outside the selection is not part of a multiple one: a press
+// on it would drag it as one (a mirror copy without its source).
+[[nodiscard]] std::optional<std::string> MultipleFault(Scene *scene) {
+	for (const auto item : scene->itemList(false)) {
+		const auto element = Graphics::Item::CovertBaseItem(item);
+		if (!element->isSelected() && element->isMultiSelection()) {
+			return std::string("an element outside the selection marked as part of a multiple one (")
+				+ Name(Type(element->ID())) + (element->getIsMirrorSelected() ? ", a mirror copy)" : ")");
+		}
+	}
+	return std::nullopt;
+}
+
 struct Failure {
 	int step = 0;
 	std::string what;
@@ -337,7 +543,22 @@ public:
 		Graphics::Item::Time::SetClock([] {
 			return qint64(1767225600000); // 2026-01-01 00:00 UTC.
 		});
+		// The position bar of the editor's canvas, and the tool bar's
+		// commands as the main widget routes them.
+		_bar = new Graphics::ItemBaseInfo(nullptr);
+		canvas.view()->setTopBar(object_ptr<Graphics::ViewTopBar>(_bar));
+		auto hooks = Graphics::InstalledEditorHooks();
+		hooks.labelPrinterDpi = [dpi = WalkDpi] { return dpi; };
+		hooks.runCanvasCommand = [](Scene *scene, int index) {
+			if (scene) {
+				scene->onToolBarClicked(ToolBar::Index(index));
+			}
+		};
+		Graphics::SetEditorHooks(std::move(hooks));
+		canvas.view()->activateWindow();
+		(void)QTest::qWaitForWindowActive(canvas.view());
 		canvas.scene()->clearSelection(nullptr);
+		canvas.settle();
 		states.push_back(Snapshot(scene()));
 	}
 
@@ -351,19 +572,38 @@ public:
 	std::optional<std::string> run(const Step &step) {
 		const auto index = stack()->index();
 		const auto count = stack()->count();
-		if (step.act == Act::Undo || step.act == Act::Redo) {
-			const auto undo = (step.act == Act::Undo);
-			if (undo ? !stack()->canUndo() : !stack()->canRedo()) {
+		if (const auto undo = UndoOrRedo(step)) {
+			if (*undo ? !stack()->canUndo() : !stack()->canRedo()) {
 				return std::nullopt;
 			}
-			undo ? stack()->undo() : stack()->redo();
+			if (step.act == Act::Tool) {
+				tool(ToolOf(step));
+			} else {
+				*undo ? stack()->undo() : stack()->redo();
+			}
 			canvas.settle();
+			if (stack()->index() != index + (*undo ? -1 : 1)) {
+				return std::string(*undo ? "an undo" : "a redo")
+					+ " that did not step the stack by one";
+			}
 			return check(stack()->index());
 		}
 		const auto topBefore = index ? stack()->command(index - 1) : nullptr;
+		const auto before = (index < int(states.size())) ? states[index] : std::nullopt;
 		edit(step);
 		canvas.settle();
 		const auto now = Snapshot(scene());
+		// Choosing what is selected edits nothing, whatever the bars show.
+		const auto selecting = (step.act == Act::Select)
+			|| (step.act == Act::SelectSeveral)
+			|| (step.act == Act::Tool && ToolOf(step) == ToolBar::Index::SelectAll);
+		if (selecting
+			&& (stack()->index() != index
+				|| stack()->count() != count
+				|| (before && !Same(*before, now)))) {
+			return "selecting changed the document\n"
+				+ (before ? Difference(*before, now) : std::string());
+		}
 		if (qEnvironmentVariableIsSet("KORVID_UNDO_WALK_TRACE")) {
 			const auto top = stack()->count()
 				? stack()->command(stack()->count() - 1)->id()
@@ -377,7 +617,14 @@ public:
 		// At the limit a push drops the oldest command and keeps the index.
 		if (newIndex == index && topAfter == topBefore) {
 			// Merged into the top command, or nothing recorded; a merge
-			// still discards the undone commands.
+			// still discards the undone commands. Only a move merges:
+			// any other edit that records nothing leaves the document.
+			const auto merged = topAfter && topAfter->id() == Command::Id::Move;
+			const auto known = (index < int(states.size())) ? states[index] : std::nullopt;
+			if (!merged && known && !Same(*known, now)) {
+				return "the edit changed the document without a command\n"
+					+ Difference(*known, now);
+			}
 			if (stack()->count() < count) {
 				states.resize(index + 1);
 			}
@@ -411,6 +658,8 @@ public:
 			}
 		}
 		if (const auto fault = MirrorFault(scene())) {
+			return "after the edit: " + *fault;
+		} else if (const auto fault = MultipleFault(scene())) {
 			return "after the edit: " + *fault;
 		}
 		return std::nullopt;
@@ -447,11 +696,13 @@ private:
 			// first time: whatever way the stack is walked later, it must
 			// look the same.
 			states[at] = now;
-		} else if (now != *states[at]) {
+		} else if (!Same(*states[at], now)) {
 			return "the document differs from the one at stack index "
 				+ std::to_string(index) + "\n" + Difference(*states[at], now);
 		}
 		if (const auto fault = MirrorFault(scene())) {
+			return *fault;
+		} else if (const auto fault = MultipleFault(scene())) {
 			return *fault;
 		}
 		return std::nullopt;
@@ -569,10 +820,86 @@ private:
 		case Act::Content: content(step); break;
 		case Act::Table: tableEdit(step); break;
 		case Act::Drag: drag(list, step); break;
+		case Act::BarMove: barMove(step); break;
+		case Act::BarSize: barSize(step); break;
+		case Act::Nudge: nudge(step); break;
+		case Act::SelectSeveral:
+			s->clearSelection(nullptr);
+			for (auto i = 0; n && i != 2 + step.a % 4; ++i) {
+				list[(step.b + i * (1 + step.c % 3)) % n]->setSelected(true);
+			}
+			break;
+		case Act::Tool: tool(ToolOf(step)); break;
+		case Act::AlignPopup:
+			s->onToolBarAlignClicked({ PopupEntry(step.a), (step.b % 2) ? 1 : 2 });
+			break;
 		case Act::Undo:
 		case Act::Redo:
 			break;
 		}
+	}
+
+	// A click of the tool bar, which the main widget hands to the scene.
+	void tool(ToolBar::Index index) {
+		const auto &run = Graphics::InstalledEditorHooks().runCanvasCommand;
+		ASSERT_TRUE(run != nullptr);
+		run(scene(), int(index));
+	}
+
+	// Types the value into the bar's field, or steps it with the arrow
+	// keys, and commits it as the step says. A read-only field takes
+	// nothing. A field that keeps the focus stays focused through the
+	// steps that follow, as it does while the tool bar is used.
+	void type(const Step &step, Graphics::ItemBaseInfo::Field which, double millimetres) {
+		const auto field = _bar->field(which);
+		if (!field->isEnabled()) {
+			return;
+		}
+		if (!field->hasFocus()) {
+			field->setFocus(Qt::MouseFocusReason);
+		}
+		const auto how = step.c % 4;
+		if (how == 2) {
+			const auto key = (step.b % 2) ? Qt::Key_Up : Qt::Key_Down;
+			for (auto i = 0; i != 1 + step.b % 3; ++i) {
+				QTest::keyClick(field, key);
+			}
+			return;
+		}
+		field->selectAll();
+		QTest::keyClicks(field, QString::number(millimetres, 'f', 1));
+		if (how != 3) {
+			QTest::keyClick(field, Qt::Key_Return);
+		}
+		if (how != 1) {
+			canvas.view()->setFocus(Qt::MouseFocusReason);
+		}
+	}
+
+	void barMove(const Step &step) {
+		const auto which = (step.a % 2)
+			? Graphics::ItemBaseInfo::Y
+			: Graphics::ItemBaseInfo::X;
+		const auto shown = _bar->field(which)->value();
+		type(step, which, shown + (step.b % 61 - 30) / 10.);
+	}
+
+	void barSize(const Step &step) {
+		type(
+			step,
+			(step.a % 2) ? Graphics::ItemBaseInfo::Height : Graphics::ItemBaseInfo::Width,
+			(20 + step.b % 300) / 10.);
+	}
+
+	// An arrow key on the canvas.
+	void nudge(const Step &step) {
+		constexpr Qt::Key kKeys[] = {
+			Qt::Key_Left,
+			Qt::Key_Right,
+			Qt::Key_Up,
+			Qt::Key_Down,
+		};
+		QTest::keyClick(canvas.view(), kKeys[step.a % 4]);
 	}
 
 	void font(const Step &step) {
@@ -743,6 +1070,7 @@ private:
 		Graphics::Item::Time::SetClock(nullptr);
 	});
 	std::deque<std::optional<std::string>> states;
+	Graphics::ItemBaseInfo *_bar = nullptr;
 
 };
 
@@ -808,14 +1136,15 @@ private:
 	return steps;
 }
 
-TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
-	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
-	// Two seeds by default: the second walk starts in a process the first
-	// one has used.
-	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 2), 1);
-	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
+// Walks the seeds and reports the first that fails with the shortest list
+// of its steps that still fails.
+void WalkSeeds(unsigned first, int seeds, int length, bool wide) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
 	for (auto seed = first; seed != first + unsigned(seeds); ++seed) {
-		auto steps = MakeSteps(seed, length);
+		// Every other wide walk for a printer of 300 dots per inch.
+		WalkDpi = (wide && seed % 2) ? 300 : 203;
+		auto steps = MakeSteps(seed, length, wide);
 		if (const auto only = qEnvironmentVariable("KORVID_UNDO_WALK_ONLY"); !only.isEmpty()) {
 			auto kept = std::vector<Step>();
 			for (const auto &number : only.split(',')) {
@@ -833,12 +1162,14 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 		const auto shortest = Shrink(steps, *failure);
 		const auto last = Replay(shortest, true);
 		auto out = std::ostringstream();
-		out << "seed " << seed << " fails at step " << failure->step
+		out << (wide ? "wide walk, " : "") << "seed " << seed
+			<< " fails at step " << failure->step
 			<< "; the shortest failing steps (" << shortest.size() << "):\n";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
 			out << "  " << shortest[i].at << ": " << Describe(shortest[i]) << '\n';
 		}
-		out << "(KORVID_UNDO_WALK_SEED=" << seed << " KORVID_UNDO_WALK_STEPS=" << length
+		out << "(at " << WalkDpi << " dpi; " << (wide ? "KORVID_UNDO_WALK_WIDE=1 " : "")
+			<< "KORVID_UNDO_WALK_SEED=" << seed << " KORVID_UNDO_WALK_STEPS=" << length
 			<< " KORVID_UNDO_WALK_ONLY=";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
 			out << (i ? "," : "") << shortest[i].at;
@@ -848,6 +1179,23 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 		ADD_FAILURE() << out.str();
 		return;
 	}
+}
+
+// KORVID_UNDO_WALK_WIDE walks the wide steps instead.
+TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
+	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
+	// Two seeds by default: the second walk starts in a process the first
+	// one has used.
+	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 2), 1);
+	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
+	WalkSeeds(first, seeds, length, EnvInt("KORVID_UNDO_WALK_WIDE", 0) != 0);
+}
+
+// The editor's own ways of editing: values typed into the position bar
+// with one and with several elements selected, the tool bar's buttons and
+// the alignment popup, among the scene's operations; several seeds.
+TEST(UndoWalk, TheEditorsOwnStepsGiveEveryDocumentBack) {
+	WalkSeeds(1, 4, 200, true);
 }
 
 // A walk that once snapped a mirror copy to the label's edge without its
@@ -875,10 +1223,50 @@ TEST(UndoWalk, LongWalksInOneProcessGiveEveryDocumentBack) {
 	}
 }
 
+// A walk whose mirror copy kept the mark of a multiple selection after it
+// had left it (a drag of two elements undone): a press on its frame then
+// dragged the copy alone, away from its source and without an undo step.
+TEST(UndoWalk, AnElementOutOfTheSelectionIsNotPartOfAMultipleOne) {
+	const auto all = MakeSteps(43, 150);
+	auto steps = std::vector<Step>();
+	for (const auto at : { 4, 5, 6, 9, 10, 11, 14, 15, 16, 19, 22, 25 }) {
+		steps.push_back(all[at]);
+	}
+	const auto failure = Replay(steps, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// Long walks of the editor's own steps, one for a printer of 300 dots per
+// inch and one for 203.
+TEST(UndoWalk, LongWalksOfTheEditorsOwnStepsGiveEveryDocumentBack) {
+	WalkSeeds(7, 2, 2000, true);
+}
+
+// A width stepped in the position bar, whose field keeps the focus, then
+// Select All from the tool bar: the bar shows the box of the selection and
+// disables its size fields, and that was once taken for a width typed
+// for every element.
+TEST(UndoWalk, ASelectionChangedUnderAFocusedFieldEditsNothing) {
+	const std::vector<Step> walks[] = {
+		{
+			Step{ Act::Add, 2, 100, 100 },
+			Step{ Act::Add, 4, 300, 60 },
+			Step{ Act::Select, 0, 1 },
+			Step{ Act::BarSize, 0, 1, 2 },
+			Step{ Act::Tool, 6 },
+		},
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 // Walks whose fixed-width flags once depended on the way the stack was
-// walked: a text's width edit undone, and a mirrored bar code whose width
+// walked: a text's width edit undone, a mirrored bar code whose width
 // edit (a command for the copy, then one for the source) is undone and
-// redone in parts.
+// redone in parts, and a bar code's top edge dragged, which leaves its
+// width free also once redone.
 TEST(UndoWalk, WidthEditsGiveTheirFixedWidthFlagsBack) {
 	const auto text = Step{ Act::Add, 0, 100, 100 };
 	const auto code = Step{ Act::Add, 3, 100, 100 };
@@ -887,10 +1275,13 @@ TEST(UndoWalk, WidthEditsGiveTheirFixedWidthFlagsBack) {
 	const auto undo = Step{ Act::Undo };
 	const auto redo = Step{ Act::Redo };
 	const auto move = Step{ Act::Move, 0, 40 };
+	// From the middle of the top edge, 10 up.
+	const auto top = Step{ Act::Drag, 0, 1, 20 * 61 + 30 };
 	const std::vector<Step> walks[] = {
 		{ text, width, undo, redo, undo },
 		{ code, mirror, width, undo, undo, redo },
 		{ code, mirror, width, undo, move },
+		{ code, top, undo, redo },
 	};
 	for (const auto &steps : walks) {
 		const auto failure = Replay(steps, true);

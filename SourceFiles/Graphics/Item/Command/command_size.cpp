@@ -351,11 +351,14 @@ void DragScale::undo() {
 void DragScale::redo() {
 	if (!_firstRedo) {
 		_firstRedo = true;
+		if (const auto item = element().data()) {
+			_newFixedWidth = item->isFixedWidth();
+		}
 		return;
 	} else if (!element()) {
 		return;
 	}
-	apply(_info.newPos, _info.newRect, true, _info.newTextWidth);
+	apply(_info.newPos, _info.newRect, _newFixedWidth, _info.newTextWidth);
 	place(_info.newPlace);
 	Base::redo();
 }

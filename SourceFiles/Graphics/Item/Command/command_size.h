@@ -138,8 +138,9 @@ private:
 
 };
 
-// A resize with the mouse (id 26); the push changes nothing. A redo keeps
-// the width fixed; the mirror copy follows.
+// A resize with the mouse (id 26); the push changes nothing. A redo gives
+// the fixed-width flag back as the drag left it (a height drag leaves a
+// free width free); the mirror copy follows.
 class DragScale final : public ElementCommand {
 public:
 	struct ScaleInfo {
@@ -186,6 +187,7 @@ private:
 
 	ScaleInfo _info;
 	bool _firstRedo = false;
+	bool _newFixedWidth = true;
 
 };
 
