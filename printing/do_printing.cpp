@@ -240,7 +240,6 @@ void doPrinting::stop(int reason) {
 	if (!active) {
 		return;
 	}
-	connectStateEvent.fire_forward(0);
 	auto previous = PrinterBaseInfo();
 	{
 		const auto guard = std::lock_guard(_printerMutex);
@@ -249,6 +248,8 @@ void doPrinting::stop(int reason) {
 	if (_host) {
 		_host->setConnectState(0, previous);
 	}
+	// Whoever rebuilds a printer list on this finds the entry unconnected.
+	connectStateEvent.fire_forward(0);
 	if (!own) {
 		isRunPrintTask = false;
 	}

@@ -301,6 +301,62 @@ TEST_F(Manager, HotplugAddsAndRemoves) {
 	Q_UNUSED(b);
 }
 
+// The end of a connection is reported once the printer's entry shows it
+// unconnected: a list rebuilt on the report, on whatever thread it comes,
+// never lists the printer as still connected.
+TEST_F(Manager, ConnectionEndIsReportedAfterTheEntryIsUnconnected) {
+	auto &first = simulator();
+	auto &second = simulator();
+	plugPrinter("SN-A", 2, &first);
+	const auto leaving = plugPrinter("SN-B", 3, &second);
+	// No check pass connects a printer between the cases.
+	clock.hold(kCheckPassWaitMs);
+	ASSERT_TRUE(WaitFor([&] { return clock.parked(); }));
+	manager->init_hotplug();
+	ASSERT_TRUE(manager->connection().isConnected());
+
+	// For each report: the printers the list shows connected then.
+	auto reports = std::vector<std::vector<QByteArray>>();
+	manager->connection().connectStateEvent.events() | rpl::start_with_next([&](int value) {
+		if (value != 0) {
+			return;
+		}
+		auto connected = std::vector<QByteArray>();
+		for (const auto &info : manager->printers()) {
+			if (info.connected) {
+				connected.emplace_back(info.deviceName);
+			}
+		}
+		const auto lock = std::lock_guard(mutex);
+		reports.push_back(std::move(connected));
+	}, lifetime);
+	const auto takeReports = [&] {
+		const auto lock = std::lock_guard(mutex);
+		return std::exchange(reports, {});
+	};
+	const auto reported = [&] {
+		const auto lock = std::lock_guard(mutex);
+		return !reports.empty();
+	};
+	using Reports = std::vector<std::vector<QByteArray>>;
+
+	// Closed by the user, on this thread.
+	auto record = entry("SN-A");
+	manager->close(&record, false);
+	ASSERT_TRUE(WaitFor(reported));
+	EXPECT_EQ(takeReports(), Reports(1));
+
+	// Stopped by the print thread on a printer that no longer answers.
+	record = entry("SN-B");
+	ASSERT_EQ(manager->connect(&record, 0), 0);
+	ASSERT_TRUE(entry("SN-B").connected);
+	backend->remove(leaving);
+	ASSERT_TRUE(WaitFor(reported));
+	ASSERT_TRUE(WaitFor([&] { return !manager->connection().isConnected(); }));
+	EXPECT_EQ(takeReports(), Reports(1));
+	clock.release();
+}
+
 TEST_F(Manager, BluetoothNamesAndScanResults) {
 	manager->addPrinter("k59-0042", 2);
 	manager->addPrinter("K574-1", 2);
