@@ -149,10 +149,11 @@ int doPrinting::start(PrinterBaseInfo *printer) {
 	return 0;
 }
 
-int doPrinting::bluetoothStart(PrinterBaseInfo *printer) {
+int doPrinting::bluetoothStart(PrinterBaseInfo *printer, int link) {
 	auto session = std::unique_lock(_stopLock);
 	joinPrintThread();
 	_usbInUse = false;
+	_bluetoothLink = link;
 	_pendingControl = 0xFF;
 	_lastControlSent = 0xFF;
 	_headVariant = -1;
@@ -253,6 +254,10 @@ void doPrinting::stop(int reason) {
 	if (!own) {
 		isRunPrintTask = false;
 	}
+}
+
+int doPrinting::bluetoothLink() const {
+	return _bluetoothLink;
 }
 
 int doPrinting::stop(PrinterBaseInfo *printer) {

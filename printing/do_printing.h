@@ -62,8 +62,12 @@ public:
 
 	// 0 success, 3 failure.
 	int start(PrinterBaseInfo *printer);
-	// 0 success, 1 the printer did not answer.
-	int bluetoothStart(PrinterBaseInfo *printer);
+	// 0 success, 1 the printer did not answer. The link is the host's
+	// mark of the Bluetooth link the connection runs on.
+	int bluetoothStart(PrinterBaseInfo *printer, int link = 0);
+	// The mark of the link this connection runs on; within a stop, of the
+	// link that the stopping connection ran on.
+	[[nodiscard]] int bluetoothLink() const;
 	void stop(int reason);
 	int stop(PrinterBaseInfo *printer);
 	// Stops and waits for the print thread to end.
@@ -151,6 +155,7 @@ private:
 	std::atomic<bool> _connected = false;
 	bool _printerFlag = false;
 	std::atomic<bool> _usbInUse = true;
+	std::atomic<int> _bluetoothLink = 0;
 	std::shared_ptr<PrinterTransport> _usb;
 	PrinterHost *_host = nullptr;
 	FirmwareInfoService *_firmwareInfo = nullptr;

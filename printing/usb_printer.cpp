@@ -407,7 +407,7 @@ int UsbPrinter::close(PrinterBaseInfo *printer, bool reconnect) {
 	if (printer->connectedOverUsb) {
 		_connection->stop(printer);
 	} else {
-		closeBluetooth(reconnect);
+		closeLink(currentLink(), reconnect, false);
 	}
 	{
 		const auto lock = std::lock_guard(_listMutex);
@@ -427,20 +427,41 @@ int UsbPrinter::close(PrinterBaseInfo *printer, bool reconnect) {
 	return 0;
 }
 
+// The connection closes the link it ran on, once. Its stop may come late
+// from the print thread, after a close that asked for a reconnect: the
+// link that came up since goes on.
 void UsbPrinter::closeBluetooth(bool reconnect) {
-	// Exchanges waiting for a reply give up at once.
+	closeLink(_connection->bluetoothLink(), reconnect, true);
+}
+
+int UsbPrinter::currentLink() {
+	const auto lock = std::lock_guard(_replyMutex);
+	return _link;
+}
+
+void UsbPrinter::closeLink(int link, bool reconnect, bool once) {
+	auto close = false;
 	{
 		const auto lock = std::lock_guard(_replyMutex);
-		_closingBluetooth = true;
+		if (link == _link) {
+			// Exchanges waiting for a reply give up at once.
+			_closingBluetooth = true;
+			close = (std::exchange(_closingLink, link) != link) || !once;
+		}
 	}
 	_replyWake.notify_all();
-	if (!_bluetooth) {
+	if (!close || !_bluetooth) {
 		return;
 	}
+	const auto disconnect = [=, this] {
+		if (currentLink() == link) {
+			_bluetooth->disconnectDevice(reconnect);
+		}
+	};
 	if (onGuiThread()) {
-		_bluetooth->disconnectDevice(reconnect);
+		disconnect();
 	} else {
-		postToGui([=, this] { _bluetooth->disconnectDevice(reconnect); });
+		postToGui(disconnect);
 	}
 }
 
@@ -709,6 +730,13 @@ void UsbPrinter::discoveryFinished() {
 }
 
 void UsbPrinter::bluetoothConnected(const QString &name, int mode, bool isConnected) {
+	auto link = 0;
+	if (isConnected) {
+		// A new link: exchanges may go on it.
+		const auto lock = std::lock_guard(_replyMutex);
+		link = ++_link;
+		_closingBluetooth = false;
+	}
 	postToGui([=, this] {
 		LOG(("BluetoothClient::connected .... %1").arg(ConnectionModeName(mode)));
 		if (!isConnected) {
@@ -718,10 +746,6 @@ void UsbPrinter::bluetoothConnected(const QString &name, int mode, bool isConnec
 			}
 			return;
 		}
-		{
-			const auto lock = std::lock_guard(_replyMutex);
-			_closingBluetooth = false;
-		}
 		auto entry = std::optional<PrinterBaseInfo>();
 		for (const auto &info : printers()) {
 			if (QString(info.deviceName) == name) {
@@ -729,7 +753,7 @@ void UsbPrinter::bluetoothConnected(const QString &name, int mode, bool isConnec
 				break;
 			}
 		}
-		if (entry && _connection->bluetoothStart(&*entry) == 0) {
+		if (entry && _connection->bluetoothStart(&*entry, link) == 0) {
 			{
 				const auto lock = std::lock_guard(_listMutex);
 				for (auto &info : _printers) {

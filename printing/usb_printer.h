@@ -166,6 +166,10 @@ private:
 	[[nodiscard]] bool onGuiThread() const;
 	void postToGui(std::function<void()> callback);
 	[[nodiscard]] int expectedReplyLength(const QByteArray &bytes, int from) const;
+	// Closes the Bluetooth link of that mark unless a newer one is up;
+	// once: not when a close of it was asked already.
+	void closeLink(int link, bool reconnect, bool once);
+	[[nodiscard]] int currentLink();
 
 	std::shared_ptr<DVLibUsb> _usb;
 	PrinterManagerServices *_services = nullptr;
@@ -187,6 +191,10 @@ private:
 	QByteArray _replyBytes;
 	bool _collecting = false;
 	std::atomic<bool> _closingBluetooth = false;
+	// Under _replyMutex: the mark of the newest Bluetooth link that came
+	// up, and of the last one whose close was asked.
+	int _link = 0;
+	int _closingLink = -1;
 	bool _scanning = false;
 	bool _connectAfterScan = false;
 	std::thread _checkThread;

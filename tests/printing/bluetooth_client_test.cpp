@@ -225,6 +225,57 @@ TEST_F(Client, CloseWithReconnectConnectsAgain) {
 	}
 }
 
+// After a close that asks for a reconnect, the stopped connection's own
+// close of its link may come late from its print thread: once the link is
+// back, it no longer closes it.
+TEST_F(Client, LateCloseOfTheStoppedConnectionSparesTheNewLink) {
+	makeManager();
+	fake.printer = &printer;
+	ASSERT_TRUE(manager->scanBluetooth(0, false));
+	fake.report(Printer());
+	fake.finishScan();
+	auto record = entry("K57-BT1");
+	manager->connect(&record, 0);
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+
+	// Right as the link is back, before the manager starts its new
+	// connection on it.
+	auto late = false;
+	QObject::connect(client.get(), &BluetoothClient::connected, [&](
+			const QString &,
+			BluetoothConnectionMode,
+			bool ok) {
+		if (ok && std::exchange(late, false)) {
+			auto thread = std::thread([&] {
+				static_cast<PrinterHost&>(*manager).closeBluetooth(false);
+			});
+			thread.join();
+		}
+	});
+	late = true;
+	fake.connects.clear();
+	record = entry("K57-BT1");
+	manager->close(&record, true);
+	ASSERT_TRUE(WaitFor([&] { return !late; }));
+	events.clear();
+	const auto aborts = fake.log.count("abort");
+	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
+	Settle(50);
+	EXPECT_EQ(fake.log.count("abort"), aborts);
+	EXPECT_FALSE(events.contains("disconnected K57-BT1"));
+	EXPECT_TRUE(client->isConnected());
+	EXPECT_TRUE(manager->connection().isConnected());
+	EXPECT_TRUE(entry("K57-BT1").connected);
+	EXPECT_EQ(fake.connects, QStringList{ "AA:BB:CC:00:00:01" });
+
+	// Its own connection closes the new link as before.
+	static_cast<PrinterHost&>(*manager).closeBluetooth(false);
+	EXPECT_EQ(events.count("disconnected K57-BT1"), 1);
+	ASSERT_TRUE(WaitFor([&] { return !manager->connection().isConnected(); }));
+	EXPECT_FALSE(client->isConnected());
+}
+
 // The manager answers the end of a link with a disconnect without
 // reconnect: inside the link's report, or later from its print thread.
 // None of them cancels the reconnect a close asked for, in any order of
