@@ -1,6 +1,7 @@
 #include "firmware_fixture.h"
 #include "network/firmware_downloader.h"
 #include "support/loopback_http.h"
+#include "support/network_bounds.h"
 
 namespace test::dialogs {
 namespace {
@@ -24,6 +25,8 @@ public:
 		return result;
 	}
 
+	// Made before the servers, gone after them.
+	test::ScaledNetworkBounds bounds;
 	LoopbackHttpServer server{ LoopbackHttpServer::Scheme::Https };
 	LoopbackHttpServer plain{ LoopbackHttpServer::Scheme::Http };
 };

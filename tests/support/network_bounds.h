@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Storage/file_download/plain_reply.h"
+#include "network/net_rest_client.h"
+#include "support/wait_cap.h"
+
+namespace test {
+
+// The program's deadlines on replies, times the wait scale, while it
+// lives. Under a slow checker (valgrind) the program and the loopback
+// servers it talks to run in the same slowed process: a first TLS
+// handshake alone can outlast the time the headers of an answer get at
+// full speed. Without a scale nothing changes; bounds a test sets itself
+// to check them are set after this and stay as it sets them.
+class ScaledNetworkBounds final {
+public:
+	ScaledNetworkBounds()
+	: _replies(Storage::CurrentReplyBounds())
+	, _rest(Net::RestClient::CurrentTimeouts()) {
+		auto replies = _replies;
+		replies.headersMs = WaitCap(replies.headersMs);
+		replies.smallMs = WaitCap(replies.smallMs);
+		// As many bytes in a window as long as the slowdown.
+		replies.rateWindowMs = WaitCap(replies.rateWindowMs);
+		Storage::SetReplyBounds(replies);
+
+		auto rest = _rest;
+		rest.get = WaitCap(rest.get);
+		rest.post = WaitCap(rest.post);
+		rest.download = WaitCap(rest.download);
+		rest.probe = WaitCap(rest.probe);
+		Net::RestClient::SetTimeouts(rest);
+	}
+	ScaledNetworkBounds(const ScaledNetworkBounds &) = delete;
+	ScaledNetworkBounds &operator=(const ScaledNetworkBounds &) = delete;
+	~ScaledNetworkBounds() {
+		Storage::SetReplyBounds(_replies);
+		Net::RestClient::SetTimeouts(_rest);
+	}
+
+private:
+	const Storage::ReplyBounds _replies;
+	const Net::RestClient::Timeouts _rest;
+
+};
+
+} // namespace test
