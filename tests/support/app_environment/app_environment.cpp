@@ -16,6 +16,7 @@
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
 #include "support/memory_passcodes.h"
+#include "support/network_bounds.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -65,6 +66,7 @@ int RunInApplication(const AppEnvironment &environment, const std::function<int(
 		if (environment.texts) {
 			Lang::SetInstance(&texts);
 		}
+		const auto bounds = ScaledNetworkBounds();
 		Net::RestClient::Start();
 		auto application = Core::Application(launcher.get());
 		auto storage = Storage::Storage(
