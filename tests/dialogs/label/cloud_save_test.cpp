@@ -23,6 +23,8 @@
 
 #include <QtWidgets/QRadioButton>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -277,6 +279,7 @@ TEST_F(CloudSaveTest, AFailedUploadIsToldOnTheDialogThatStays) {
 	const auto failed = Lang::details::Current(lng_saved_fail);
 
 	backEnd.store()->refuseNextPuts(2);
+	auto toasts = std::make_unique<test::ToastWatch>(window);
 	Dialog::ShowTemplateSaveAs(2, "Copy");
 	Flush();
 	const auto name = QPointer<Dialog::TemplateSaveAs>(
@@ -287,9 +290,9 @@ TEST_F(CloudSaveTest, AFailedUploadIsToldOnTheDialogThatStays) {
 	EXPECT_TRUE(requests.empty());
 	ASSERT_TRUE(name);
 	EXPECT_EQ(TopBody<Dialog::TemplateSaveAs>(), name.data());
-	EXPECT_TRUE(test::WaitFor([&] {
-		return test::SeenToasts(window) == QStringList{ failed };
-	})) << test::SeenToasts(window).join('|').toStdString();
+	EXPECT_TRUE(test::WaitFor([&] { return toasts->saw(failed); }))
+		<< toasts->seen().join('|').toStdString();
+	EXPECT_EQ(toasts->seen(), QStringList{ failed });
 	name->closeDialog();
 	Flush();
 
@@ -305,15 +308,16 @@ TEST_F(CloudSaveTest, AFailedUploadIsToldOnTheDialogThatStays) {
 	Click(box->cloudCard()->radio());
 	box->nameField()->setText("Shelf");
 	backEnd.store()->refuseNextPuts(2);
+	toasts = std::make_unique<test::ToastWatch>(window);
 	Click(box->okButton());
 	Flush();
 	EXPECT_TRUE(requests.empty());
 	ASSERT_TRUE(box);
 	EXPECT_EQ(TopBody<Dialog::SaveTemplate>(), box.data());
 	EXPECT_TRUE(test::WaitFor([&] {
-		return !box->okButton()->isShowingLoading()
-			&& test::SeenToasts(window) == QStringList{ failed };
-	})) << test::SeenToasts(window).join('|').toStdString();
+		return !box->okButton()->isShowingLoading() && toasts->saw(failed);
+	})) << toasts->seen().join('|').toStdString();
+	EXPECT_EQ(toasts->seen(), QStringList{ failed });
 
 	// Tried again with the store back, it goes ahead.
 	Click(box->okButton());
