@@ -98,7 +98,7 @@ mkdir -p "$suite"
         env="$env;$e"
       done
       printf 'add_test("%s" "%s" "%s")\n' "$test" "$dir/${name}_env.sh" "$dir/$name"
-      printf 'set_tests_properties("%s" PROPERTIES WORKING_DIRECTORY "%s" TIMEOUT 3000 ENVIRONMENT "%s")\n' \
+      printf 'set_tests_properties("%s" PROPERTIES WORKING_DIRECTORY "%s" TIMEOUT 1500 ENVIRONMENT "%s")\n' \
         "$test" "$dir" "$env"
     done
   done

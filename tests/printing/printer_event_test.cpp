@@ -50,7 +50,11 @@ TEST(PrinterEvent, ConsumerMayEndItsOwnSubscriptionWhileHandling) {
 }
 
 // A subscriber's state dies right after its lifetime: no delivery may run
-// into it after that, while another thread keeps firing.
+// into it after that, while another thread keeps firing. The firing thread
+// lets go of the processor between values, as a print thread does between
+// its reads: a thread that takes a slot's lock again at once could keep
+// the ending subscription from it for as long as a scheduler allows
+// (under valgrind, which runs one thread at a time, for ever).
 TEST(PrinterEvent, SubscriptionEndsWhileAnotherThreadFires) {
 	auto event = PrinterEvent<int>();
 	auto stop = std::atomic<bool>(false);
@@ -58,6 +62,7 @@ TEST(PrinterEvent, SubscriptionEndsWhileAnotherThreadFires) {
 	auto firing = std::thread([&] {
 		while (!stop) {
 			event.fire_forward(++fired);
+			std::this_thread::sleep_for(std::chrono::microseconds(20));
 		}
 	});
 	for (auto round = 0; round != 200; ++round) {
