@@ -821,6 +821,12 @@ bool RestClient::isNetworkAvailable() {
 QNetworkAccessManager *RestClient::manager() {
 	auto &managers = Managers();
 	if (!managers.hasLocalData()) {
+		// A thread not started by Qt gets its event dispatcher with its
+		// first event loop: made here, before any reply, so that the
+		// replies' time bounds and transfer time-outs can start.
+		if (!QThread::currentThread()->eventDispatcher()) {
+			[[maybe_unused]] const auto dispatcher = QEventLoop();
+		}
 		managers.setLocalData(new ThreadManager{ new QNetworkAccessManager() });
 	}
 	return managers.localData()->manager;

@@ -19,9 +19,11 @@
 #include <QtCore/QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -59,6 +61,29 @@ std::optional<QByteArray> RestGet(const QString &url, bool sync) {
 		ended = true;
 	}));
 	EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 60000));
+	return result;
+}
+
+// A blocking request on a thread of its own, as the back end's lists and
+// uploads run them: the thread has no event loop before the request's own.
+std::optional<QByteArray> RestGetOnAThread(const QString &url) {
+	auto result = std::optional<QByteArray>();
+	auto ended = std::atomic<bool>(false);
+	const auto group = std::make_shared<Net::CancelGroup>();
+	auto thread = std::thread([&] {
+		{
+			const auto scope = Net::CancelGroup::Scope(group);
+			Net::RestClient::get(url, true, {}, {}, [&](QByteArray body) {
+				result = body;
+			}, nullptr);
+		}
+		Net::RestClient::releaseThreadManager();
+		ended = true;
+	});
+	EXPECT_TRUE(test::WaitUntil([&] { return ended.load(); }, 60000));
+	// A request that never ended is aborted, so that the thread does.
+	group->cancel();
+	thread.join();
 	return result;
 }
 
@@ -163,6 +188,7 @@ void PrintTo(const Client &client, std::ostream *out) {
 const auto kClients = std::vector<Client>{
 	{ "RestGetSync", [](const QString &url) { return RestGet(url, true); } },
 	{ "RestGetAsync", [](const QString &url) { return RestGet(url, false); } },
+	{ "RestGetOnAThread", RestGetOnAThread },
 	{ "RestPostAsync", RestPost },
 	{ "RestDownloadSync", [](const QString &url) { return RestDownload(url, true); } },
 	{ "RestDownloadAsync", [](const QString &url) { return RestDownload(url, false); } },
