@@ -107,7 +107,8 @@ public:
 
 // A Bluetooth link that records what the manager asks of it; with a
 // printer behind it, it is up and the printer's replies reach the manager
-// through the event loop, replyDelayMs after each frame.
+// through the event loop, replyDelayMs after each frame, or
+// once released when held.
 class RecordingLink final : public Ui::Platform::BluetoothLink {
 public:
 	bool isLinkConnected() const override {
@@ -138,12 +139,27 @@ public:
 			const auto bytes = QByteArray(
 				reinterpret_cast<const char*>(reply),
 				length);
-			const auto target = manager;
-			QTimer::singleShot(replyDelayMs, target, [=] {
+			if (holdReplies) {
+				held.push_back(bytes);
+			} else {
+				const auto target = manager;
+				QTimer::singleShot(replyDelayMs, target, [=] {
+					target->dataReceived(bytes);
+				});
+			}
+		}
+		return true;
+	}
+	// The replies held so far reach the manager through the event loop,
+	// and the next ones as they come.
+	void releaseReplies() {
+		holdReplies = false;
+		const auto target = manager;
+		for (const auto &bytes : std::exchange(held, {})) {
+			QTimer::singleShot(0, target, [=] {
 				target->dataReceived(bytes);
 			});
 		}
-		return true;
 	}
 	bool startDiscovery(int mode) override {
 		discoveries.push_back(mode);
@@ -157,6 +173,9 @@ public:
 	Ui::Platform::UsbPrinter *manager = nullptr;
 	Ui::Platform::Testing::PrinterSimulator *printer = nullptr;
 	int replyDelayMs = 0;
+	// Replies wait for releaseReplies().
+	bool holdReplies = false;
+	std::vector<QByteArray> held;
 	std::vector<QByteArray> sent;
 	std::vector<QString> connectRequests;
 	std::vector<bool> disconnects;

@@ -478,21 +478,28 @@ TEST_F(PrinterList, SettingsOverBluetoothOutlivesItsEntry) {
 		const auto settings = entry->settingsButton();
 		ASSERT_TRUE(settings && !settings->isHidden());
 
-		// The printer answers late; before it does, the wait runs this.
-		link.replyDelayMs = 30;
+		// The printer's answer is held until the wait has run this, however
+		// slow the run.
+		link.holdReplies = true;
 		const auto asked = queries();
-		QTimer::singleShot(0, popup, [&, popup] {
+		QTimer::singleShot(0, QCoreApplication::instance(), [&, popup] {
 			switch (c.during) {
 			case During::Nothing: break;
-			case During::SecondPress: settings->click(); break;
+			case During::SecondPress:
+				// The second press waits for the first one's answer: it
+				// comes through the event loop of that wait.
+				link.releaseReplies();
+				settings->click();
+				break;
 			case During::Search:
 				popup->otherDevicesHeader()->searchButton()->click();
 				break;
 			case During::Close: popup->close(); break;
 			}
+			link.releaseReplies();
 		});
 		Click(settings);
-		link.replyDelayMs = 0;
+		link.releaseReplies();
 		EXPECT_EQ(queries(), asked + 1);
 		EXPECT_EQ(int(chrome.details.size()), c.details);
 		Spin(40);
