@@ -101,10 +101,10 @@ void Base::followByMirror() {
 	if (!follows) {
 		return;
 	}
-	const auto c = LabelCentre(this);
-	const auto p = mapToScene(paintRect().center());
-	const auto q = partner->mapToScene(partner->paintRect().center());
-	partner->setPos(partner->pos() + 2 * c - p - q);
+	// By the same rule as every other placing of the pair: their frames
+	// stay turned about the label's centre also when the two measure
+	// their texts a fraction apart.
+	partner->moveMirrorItem();
 }
 
 } // namespace Graphics::Item
