@@ -1236,6 +1236,33 @@ TEST(UndoWalk, AnElementOutOfTheSelectionIsNotPartOfAMultipleOne) {
 	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
 }
 
+// A wide walk at 300 dots per inch after which a serial number's copy,
+// dragged, left its source 0.07 off: after a font edit the two measured
+// their text a fraction apart, and the drag placed them by their texts'
+// centres where every other placing uses their corners.
+TEST(UndoWalk, ADraggedCopyOfATextMeasuredApartKeepsItsSource) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	WalkDpi = 300;
+	const auto all = MakeSteps(3, 815, true);
+	auto steps = std::vector<Step>();
+	for (const auto at : {
+		4, 5, 6, 8, 14, 33, 64, 68, 69, 81, 93, 100, 168, 172, 173, 175,
+		176, 178, 179, 180, 181, 182, 185, 212, 214, 219, 220, 221, 223, 229, 232, 244,
+		249, 250, 273, 274, 277, 278, 279, 280, 281, 291, 329, 330, 344, 345, 348, 349,
+		365, 366, 369, 370, 375, 376, 377, 378, 388, 389, 394, 395, 396, 397, 404, 405,
+		430, 431, 434, 435, 436, 437, 438, 439, 440, 441, 442, 443, 458, 459, 464, 465,
+		466, 467, 480, 481, 482, 483, 484, 485, 486, 487, 499, 504, 505, 506, 522, 523,
+		526, 583, 584, 585, 588, 593, 594, 600, 603, 604, 605, 606, 607, 608, 609, 610,
+		611, 612, 615, 616, 619, 620, 621, 622, 625, 626, 788, 789, 790, 791, 792, 793,
+		794, 795, 796, 797, 813, 814,
+	}) {
+		steps.push_back(all[at]);
+	}
+	const auto failure = Replay(steps, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
 // Long walks of the editor's own steps, one for a printer of 300 dots per
 // inch and one for 203.
 TEST(UndoWalk, LongWalksOfTheEditorsOwnStepsGiveEveryDocumentBack) {
