@@ -107,8 +107,7 @@ public:
 
 // A Bluetooth link that records what the manager asks of it; with a
 // printer behind it, it is up and the printer's replies reach the manager
-// through the event loop, replyDelayMs after each frame, or
-// once released when held.
+// through the event loop, or once released when held.
 class RecordingLink final : public Ui::Platform::BluetoothLink {
 public:
 	bool isLinkConnected() const override {
@@ -143,7 +142,7 @@ public:
 				held.push_back(bytes);
 			} else {
 				const auto target = manager;
-				QTimer::singleShot(replyDelayMs, target, [=] {
+				QTimer::singleShot(0, target, [=] {
 					target->dataReceived(bytes);
 				});
 			}
@@ -172,7 +171,6 @@ public:
 
 	Ui::Platform::UsbPrinter *manager = nullptr;
 	Ui::Platform::Testing::PrinterSimulator *printer = nullptr;
-	int replyDelayMs = 0;
 	// Replies wait for releaseReplies().
 	bool holdReplies = false;
 	std::vector<QByteArray> held;
