@@ -1,5 +1,7 @@
 #include "util/image_util.h"
 
+#include "ui/image/image_gate.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QDebug>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -102,12 +105,36 @@ constexpr auto kEmptySourceSide = 500;
 	return result;
 }
 
+// The SVG text, when the checks before the renderer let it through: a
+// regular file of at most the picture file limit (never a FIFO or a
+// device), no DTD or entity, no reference to a file or an address, inline
+// pictures within the budget.
 [[nodiscard]] QByteArray ReadSource(const QString &source, bool isFile) {
-	if (!isFile) {
-		return source.toUtf8();
+	const auto bytes = isFile
+		? Images::ReadPictureFile(source, Images::kReadMaxFileSize)
+		: source.toUtf8();
+	return Images::SvgAllowed(bytes) ? bytes : QByteArray();
+}
+
+[[nodiscard]] QSize WithinBudget(const QSize &size) {
+	const auto pixels = std::int64_t(size.width()) * size.height();
+	if (pixels <= Images::kPictureMaxPixels) {
+		return size;
 	}
-	auto file = QFile(source);
-	return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+	const auto scale = std::sqrt(double(Images::kPictureMaxPixels) / pixels);
+	return QSize(
+		std::max(int(size.width() * scale), 1),
+		std::max(int(size.height() * scale), 1));
+}
+
+// The rendering is supersampled within the picture budget.
+[[nodiscard]] int SupersampleFor(const QSize &target) {
+	auto result = kSupersample;
+	const auto pixels = std::int64_t(target.width()) * target.height();
+	while (result > 1 && pixels * result * result > Images::kPictureMaxPixels) {
+		--result;
+	}
+	return result;
 }
 
 [[nodiscard]] QSize SourceSize(const QSvgRenderer &renderer) {
@@ -328,7 +355,9 @@ QByteArray ImageUtil::svgRenderData(
 		return QByteArray();
 	}
 	const auto target = FittedSize(SourceSize(renderer), size);
-	return Recolour(bytes, fill, target, renderer.viewBoxF(), strokeWidth);
+	auto result = Recolour(bytes, fill, target, renderer.viewBoxF(), strokeWidth);
+	// Removing the colours may join what was apart (a comment's end).
+	return Images::SvgAllowed(result) ? result : QByteArray();
 }
 
 QImage ImageUtil::svgToQImage(
@@ -346,9 +375,9 @@ QImage ImageUtil::svgToQImage(
 	if (!original.isValid()) {
 		return QImage();
 	}
-	const auto target = size.isEmpty()
+	const auto target = WithinBudget(size.isEmpty()
 		? AutoSize(SourceSize(original))
-		: FittedSize(SourceSize(original), size);
+		: FittedSize(SourceSize(original), size));
 	if (!keepColours) {
 		bytes = Recolour(
 			bytes,
@@ -356,13 +385,17 @@ QImage ImageUtil::svgToQImage(
 			target,
 			original.viewBoxF(),
 			std::clamp(strokeWidth, 1, 10));
+		// Removing the colours may join what was apart (a comment's end).
+		if (!Images::SvgAllowed(bytes)) {
+			return QImage();
+		}
 	}
 	auto renderer = QSvgRenderer(bytes);
 	if (!renderer.isValid() || target.isEmpty()) {
 		return QImage();
 	}
 	auto large = QImage(
-		target * kSupersample,
+		target * SupersampleFor(target),
 		QImage::Format_ARGB32_Premultiplied);
 	if (large.isNull()) {
 		return QImage();

@@ -3,14 +3,13 @@
 #include "Data/data_file_name.h"
 #include "Storage/file_download/web_load_manager.h"
 #include "base/algorithm.h"
+#include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 #include "util/image_util.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QImageReader>
 
 #include <cstdint>
 
@@ -28,21 +27,10 @@ namespace {
 		|| bytes.contains("<svg");
 }
 
-// Pictures come from outside: within the program's picture limits, judged
-// by the header before anything is decoded.
-[[nodiscard]] QImage ReadRaster(QIODevice *device) {
-	if (device->size() > Images::kReadMaxFileSize) {
-		return QImage();
-	}
-	auto reader = QImageReader(device);
-	reader.setAutoTransform(true);
-	const auto size = reader.size();
-	if (!size.isValid()
-		|| size.isEmpty()
-		|| (std::int64_t(size.width()) * size.height() > Images::kReadMaxPixels)) {
-		return QImage();
-	}
-	return reader.read();
+// Pictures come from outside: within the budget of every picture from
+// outside, judged by what the data really holds.
+[[nodiscard]] QImage ReadRaster(const QByteArray &bytes) {
+	return Images::Read({ .content = bytes }).image;
 }
 
 } // namespace
@@ -202,8 +190,7 @@ QImage Document::loadFromFile(
 				thickness,
 				asDrawn);
 		}
-		auto file = QFile(text);
-		return file.open(QIODevice::ReadOnly) ? ReadRaster(&file) : QImage();
+		return ReadRaster(Images::ReadPictureFile(text, Images::kReadMaxFileSize));
 	}
 	const auto bytes = QByteArray::fromBase64(text.toLatin1());
 	if (IsSvgBytes(bytes)) {
@@ -215,9 +202,7 @@ QImage Document::loadFromFile(
 			thickness,
 			asDrawn);
 	}
-	auto copy = bytes;
-	auto buffer = QBuffer(&copy);
-	return buffer.open(QIODevice::ReadOnly) ? ReadRaster(&buffer) : QImage();
+	return ReadRaster(bytes);
 }
 
 void Document::finishLoad() {

@@ -53,15 +53,16 @@ namespace {
 }
 
 TEST(ImageRead, PixelLimit) {
-	// One-bit pictures: the headers are real, the decoded data small.
-	auto mono = QImage(10421, 10420, QImage::Format_Mono);
+	// One-bit pictures: the headers are real, the decoded data small. The
+	// budget is 4096 x 3072 pixels.
+	auto mono = QImage(4096, 3073, QImage::Format_Mono);
 	mono.fill(0);
 	EXPECT_TRUE(ReadBytes(Encoded(mono, "PNG")).image.isNull());
 
-	mono = QImage(10420, 10420, QImage::Format_Mono);
+	mono = QImage(4096, 3072, QImage::Format_Mono);
 	mono.fill(0);
 	const auto read = ReadBytes(Encoded(mono, "PNG"));
-	EXPECT_EQ(read.image.size(), QSize(10420, 10420));
+	EXPECT_EQ(read.image.size(), QSize(4096, 3072));
 	EXPECT_EQ(read.format, "png");
 	EXPECT_FALSE(read.animated);
 }

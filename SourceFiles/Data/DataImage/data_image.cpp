@@ -4,13 +4,13 @@
 #include "Data/data_web_fetcher.h"
 #include "base/assertion.h"
 #include "core/settings_globals.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "util/image_util.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
 #include <QtCore/QFile>
-#include <QtGui/QImageReader>
 
 namespace Data {
 namespace {
@@ -280,10 +280,8 @@ QImage ProccessImage::loadFromFile(
 			1,
 			!prepareSvg);
 	}
-	auto reader = QImageReader(path);
-	reader.setDecideFormatFromContent(true);
-	reader.setAutoTransform(true);
-	return reader.read();
+	// Within the budget of pictures from outside, like every picture.
+	return Images::Read({ .path = path }).image;
 }
 
 LocalImage::LocalImage(const QString &path)

@@ -11,12 +11,12 @@
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
 #include "styles/style_Graphics.h"
+#include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "util/dither_helper.h"
 #include "util/image_util.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -24,7 +24,6 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
-#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
@@ -123,17 +122,11 @@ void PushRecent(const std::shared_ptr<Data::Image> &image) {
 	}
 }
 
-// A file that Qt reads as a picture of at most the pixel limit.
+// A picture file within the budget of pictures from outside, judged by
+// what it really holds.
 [[nodiscard]] bool LoadsAsImage(const QString &path) {
-	if (path.isEmpty()) {
-		return false;
-	}
-	auto reader = QImageReader(path);
-	reader.setDecideFormatFromContent(true);
-	const auto size = reader.size();
-	return reader.canRead()
-		&& (!size.isValid()
-			|| std::int64_t(size.width()) * size.height() <= Images::kReadMaxPixels);
+	return Images::PictureFits(
+		Images::ReadPictureFile(path, Images::kReadMaxFileSize));
 }
 
 [[nodiscard]] QString Hashed(const QByteArray &bytes) {
@@ -190,17 +183,8 @@ QString Image::RestoreBase64(const QString &base64) {
 	if (bytes.isEmpty()) {
 		return QString();
 	}
-	{
-		auto buffer = QBuffer();
-		buffer.setData(bytes);
-		buffer.open(QIODevice::ReadOnly);
-		auto reader = QImageReader(&buffer);
-		const auto size = reader.size();
-		if (!reader.canRead()
-			|| !size.isValid()
-			|| std::int64_t(size.width()) * size.height() > Images::kReadMaxPixels) {
-			return QString();
-		}
+	if (!Images::PictureFits(bytes)) {
+		return QString();
 	}
 	auto folder = LabelFolder();
 	if (folder.isEmpty()) {

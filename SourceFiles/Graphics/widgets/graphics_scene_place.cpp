@@ -27,6 +27,7 @@
 #include "core/core_settings.h"
 #include "base/logs.h"
 #include "lang/lang_instance.h"
+#include "ui/image/image_prepare.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -35,16 +36,12 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
-#include <QtGui/QImageReader>
 #include <QtWidgets/QGraphicsSceneDragDropEvent>
 
 namespace Graphics {
 namespace {
 
 using Type = Core::GraphicsType;
-
-// Dropped pictures larger than this are not decoded.
-constexpr auto kMaxDroppedPixels = qint64(64) * 1024 * 1024;
 
 // The text a new address element starts with.
 constexpr auto kDefaultAddress = "Anna Berg\n12 Harbour Road, Leeds\nLS1 4AB";
@@ -53,15 +50,9 @@ void Warn(ushort key) {
 	ShowToast(Lang::details::Current(key), Ui::Toast::Warning, 3000);
 }
 
-// A picture file that decodes, held to a size before decoding.
+// A picture file that decodes within the budget of pictures from outside.
 [[nodiscard]] bool LoadablePicture(const QString &path) {
-	auto reader = QImageReader(path);
-	const auto size = reader.size();
-	if (!size.isValid()
-		|| qint64(size.width()) * size.height() > kMaxDroppedPixels) {
-		return false;
-	}
-	return !reader.read().isNull();
+	return !Images::Read({ .path = path }).image.isNull();
 }
 
 // Takes the drop with the action it proposed; the scene event's own

@@ -2,11 +2,8 @@
 
 #include "crl/crl_async.h"
 #include "crl/crl_main_queue.h"
+#include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
-
-#include <QtCore/QBuffer>
-#include <QtCore/QFileInfo>
-#include <QtGui/QImageReader>
 
 #include <atomic>
 #include <utility>
@@ -14,35 +11,33 @@
 namespace Images {
 namespace {
 
-[[nodiscard]] bool WithinLimits(QSize size) {
-	return size.isValid()
-		&& !size.isEmpty()
-		&& (std::int64_t(size.width()) * size.height() <= kReadMaxPixels);
-}
-
+// Through the same gate as every picture from outside; readers that can
+// shrink while they decode stop near the size asked for.
 [[nodiscard]] Decoded ReadPlain(const DecodeArgs &args) {
-	auto content = args.content;
-	auto buffer = QBuffer(&content);
-	if (content.isEmpty() && QFileInfo(args.path).size() > kReadMaxFileSize) {
+	const auto bytes = args.content.isEmpty()
+		? ReadPictureFile(args.path, kReadMaxFileSize)
+		: args.content;
+	const auto sized = args.readSize.isValid() && !args.readSize.isEmpty();
+	if (bytes.isEmpty()
+		|| (sized
+			&& (std::int64_t(args.readSize.width()) * args.readSize.height()
+				> kPictureMaxPixels))) {
 		return {};
 	}
-	auto reader = content.isEmpty()
-		? QImageReader(args.path)
-		: QImageReader(&buffer);
-	reader.setAutoDetectImageFormat(true);
-	auto result = Decoded{ .original = reader.size() };
-	// Readers that cannot scale while they decode make the whole picture
-	// first: the header's size must be within the limit as well.
-	if (!WithinLimits(result.original)) {
+	auto decoded = DecodePicture(bytes, sized ? args.readSize : QSize());
+	if (decoded.image.isNull()) {
 		return {};
 	}
-	if (args.readSize.isValid() && !args.readSize.isEmpty()) {
-		if (!WithinLimits(args.readSize)) {
-			return {};
-		}
-		reader.setScaledSize(args.readSize);
+	auto result = Decoded{
+		.image = std::move(decoded.image),
+		.original = decoded.original,
+	};
+	if (sized && result.image.size() != args.readSize) {
+		result.image = result.image.scaled(
+			args.readSize,
+			Qt::IgnoreAspectRatio,
+			Qt::SmoothTransformation);
 	}
-	result.image = reader.read();
 	return result;
 }
 

@@ -17,12 +17,11 @@ struct DecodeArgs {
 	// A picture file, or its bytes when they are not empty.
 	QString path;
 	QByteArray content;
-	// Read through Images::Read, within all its picture limits; otherwise
-	// the reader decodes the file itself, at readSize when given, still
-	// within the file size and pixel limits.
+	// Read through Images::Read; otherwise decoded at readSize when given.
+	// Both within the picture budget of every picture from outside.
 	bool limits = true;
-	// Decoded straight at this size, the proportions not kept (only
-	// without the limits, where the reader scales while it decodes).
+	// Decoded at this size, the proportions not kept (only without the
+	// limits; readers that can shrink while they decode do).
 	QSize readSize;
 	// Then scaled smoothly to fit in this box, the proportions kept.
 	QSize fit;

@@ -1,5 +1,7 @@
 #include "ui/image/image_prepare.h"
 
+#include "ui/image/image_gate.h"
+
 #include "base/assertion.h"
 #include "base/flat_map.h"
 #include "base/logs.h"
@@ -108,71 +110,6 @@ void BlurLine(const uint64 *from, int count, int step, uint64 *to, int toStep, s
 [[nodiscard]] bool TooManyPixels(QSize size) {
 	return std::int64_t(size.width()) * std::int64_t(size.height())
 		> kReadMaxPixels;
-}
-
-[[nodiscard]] std::uint32_t ReadLittle(const QByteArray &bytes, std::int64_t at) {
-	const auto data = reinterpret_cast<const uchar*>(bytes.constData()) + at;
-	return std::uint32_t(data[0])
-		| (std::uint32_t(data[1]) << 8)
-		| (std::uint32_t(data[2]) << 16)
-		| (std::uint32_t(data[3]) << 24);
-}
-
-[[nodiscard]] std::uint32_t ReadBig(const QByteArray &bytes, std::int64_t at) {
-	const auto data = reinterpret_cast<const uchar*>(bytes.constData()) + at;
-	return (std::uint32_t(data[0]) << 24)
-		| (std::uint32_t(data[1]) << 16)
-		| (std::uint32_t(data[2]) << 8)
-		| std::uint32_t(data[3]);
-}
-
-// The icon reader does not always name its format: an icon or cursor
-// directory is known by its first bytes.
-[[nodiscard]] bool LooksLikeIcon(const QByteArray &bytes) {
-	return bytes.size() >= 6
-		&& bytes[0] == 0
-		&& bytes[1] == 0
-		&& (bytes[2] == 1 || bytes[2] == 2)
-		&& bytes[3] == 0;
-}
-
-// The sizes an icon directory states for its pictures are not those of
-// the PNG or bitmap each entry holds, which the reader decodes: every
-// embedded header must be within the limit. A damaged directory fails.
-[[nodiscard]] bool IconWithinLimit(const QByteArray &bytes) {
-	constexpr auto kDirectory = 6;
-	constexpr auto kEntry = 16;
-	const auto size = std::int64_t(bytes.size());
-	if (size < kDirectory) {
-		return false;
-	}
-	const auto count = std::int64_t(uchar(bytes[4]))
-		| (std::int64_t(uchar(bytes[5])) << 8);
-	if (count < 1 || kDirectory + count * kEntry > size) {
-		return false;
-	}
-	static const auto kPng = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	for (auto i = std::int64_t(0); i != count; ++i) {
-		const auto entry = kDirectory + i * kEntry;
-		const auto offset = std::int64_t(ReadLittle(bytes, entry + 12));
-		auto width = std::int64_t();
-		auto height = std::int64_t();
-		if (offset + 24 <= size && bytes.mid(int(offset), 8) == kPng) {
-			// The IHDR chunk comes first: its width and height.
-			width = ReadBig(bytes, offset + 16);
-			height = ReadBig(bytes, offset + 20);
-		} else if (offset + 12 <= size) {
-			// A bitmap info header: its height covers the mask too.
-			width = std::abs(std::int64_t(std::int32_t(ReadLittle(bytes, offset + 4))));
-			height = std::abs(std::int64_t(std::int32_t(ReadLittle(bytes, offset + 8)))) / 2;
-		} else {
-			return false;
-		}
-		if (width > 0 && height > kReadMaxPixels / width) {
-			return false;
-		}
-	}
-	return true;
 }
 
 [[nodiscard]] bool StartsLikeGzip(const QByteArray &bytes) {
@@ -535,6 +472,10 @@ ReadResult ReadGzipSvg(const ReadArgs &args) {
 		LOG(("Svg Error: Invalid data."));
 		return {};
 	}
+	if (!SvgAllowed(bytes)) {
+		LOG(("Svg Error: Invalid data."));
+		return {};
+	}
 	auto renderer = QSvgRenderer(bytes);
 	if (!renderer.isValid()) {
 		LOG(("Svg Error: Invalid data."));
@@ -548,7 +489,10 @@ ReadResult ReadGzipSvg(const ReadArgs &args) {
 			|| size.height() > args.maxSize.height())) {
 		size = size.scaled(args.maxSize, Qt::KeepAspectRatio);
 	}
-	if (size.width() < 1 || size.height() < 1 || TooManyPixels(defaultSize)) {
+	if (size.width() < 1
+		|| size.height() < 1
+		|| TooManyPixels(defaultSize)
+		|| std::int64_t(size.width()) * size.height() > kPictureMaxPixels) {
 		LOG(("Svg Error: Bad size %1x%2."
 			).arg(defaultSize.width()
 			).arg(defaultSize.height()));
@@ -564,35 +508,18 @@ ReadResult ReadGzipSvg(const ReadArgs &args) {
 }
 
 ReadResult ReadOther(const ReadArgs &args) {
-	if (args.content.isEmpty()) {
+	// Judged by what the picture really holds, shrunk while it is decoded
+	// where the reader can.
+	auto decoded = DecodePicture(args.content, args.maxSize);
+	if (decoded.image.isNull()) {
 		return {};
 	}
-	auto content = args.content;
-	auto buffer = QBuffer(&content);
-	auto reader = QImageReader(&buffer);
-	reader.setAutoTransform(true);
-	if (!reader.canRead()) {
-		return {};
-	}
-	// The limit holds for every format: a size the reader cannot report,
-	// or takes from an icon directory, is not trusted.
-	const auto size = reader.size();
-	auto format = reader.format().toLower();
-	if (!size.isValid() || TooManyPixels(size)) {
-		return {};
-	} else if (LooksLikeIcon(content) && !IconWithinLimit(content)) {
-		return {};
-	}
-	const auto animated = reader.supportsAnimation()
-		&& reader.imageCount() > 1;
-	auto image = QImage();
-	if (!reader.read(&image) || image.isNull()) {
-		return {};
-	}
-	if (TooManyPixels(image.size())) {
-		return {};
-	}
-	return { std::move(image), QByteArray(), std::move(format), animated };
+	return {
+		std::move(decoded.image),
+		QByteArray(),
+		std::move(decoded.format),
+		decoded.animated,
+	};
 }
 
 ReadResult Read(ReadArgs &&args) {
@@ -600,12 +527,7 @@ ReadResult Read(ReadArgs &&args) {
 		if (args.path.isEmpty()) {
 			return {};
 		}
-		auto file = QFile(args.path);
-		if (file.size() > kReadMaxFileSize
-			|| !file.open(QIODevice::ReadOnly)) {
-			return {};
-		}
-		args.content = file.readAll();
+		args.content = ReadPictureFile(args.path, kReadMaxFileSize);
 	}
 	auto result = args.gzipSvg ? ReadGzipSvg(args) : ReadOther(args);
 	if (result.image.isNull()) {

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+
+#include <cstdint>
+
+namespace Images {
+
+// The budget of one picture from outside. The largest picture a label
+// prints is about 150 x 150 mm at 600 dpi, 3543 x 3543 dots: a decoded
+// picture holds at most kPictureMaxPixels, and a reader at most
+// kPictureMaxDecodeBytes while it decodes (the whole frame for readers
+// that decode it whole, the coefficients of a progressive JPEG).
+inline constexpr auto kPictureMaxPixels = std::int64_t(12) * 1024 * 1024;
+inline constexpr auto kPictureMaxDecodeBytes = std::int64_t(48) * 1024 * 1024;
+// A JPEG of one scan is shrunk while it is decoded, in steps of up to 1/8:
+// its own size may reach this many pixels.
+inline constexpr auto kPictureMaxSourcePixels = std::int64_t(108'576'768);
+// Scans of a JPEG that holds its coefficients, each a pass over them.
+inline constexpr auto kPictureMaxScans = 100;
+// An SVG's elements carry at most this many attributes.
+inline constexpr auto kSvgMaxAttributes = 256;
+
+enum class PictureKind {
+	None,
+	Png,
+	Jpeg,
+	Bmp,
+	Gif,
+	Icon,
+	Svg,
+	// Read by Qt with a size it takes from a header that is the frame's
+	// own (the portable maps, XPM, XBM).
+	Other,
+};
+
+// What a picture really holds, read from its own headers.
+struct PictureProbe {
+	PictureKind kind = PictureKind::None;
+	// The reader's format name.
+	QByteArray format;
+	// The frame decoded, before any orientation from the metadata.
+	QSize size;
+	// What its reader holds to decode it at its own size, and at any size
+	// (equal for readers that cannot shrink while they decode).
+	std::int64_t fullBytes = 0;
+	std::int64_t fixedBytes = 0;
+	int frames = 0;
+	// Shrunk while it is decoded (a JPEG, an SVG).
+	bool scalable = false;
+};
+
+// The kind and sizes of the picture, None for data not understood or
+// damaged headers. Linear in the bytes and without decoding.
+[[nodiscard]] PictureProbe ProbePicture(const QByteArray &bytes);
+
+// Whether the picture decodes within the budget (possibly shrunk).
+[[nodiscard]] bool PictureFits(const PictureProbe &probe);
+[[nodiscard]] bool PictureFits(const QByteArray &bytes);
+
+struct GatedPicture {
+	QImage image;
+	// The picture's own size (upright); invalid when refused.
+	QSize original;
+	QByteArray format;
+	bool animated = false;
+};
+
+// Decodes a picture from outside within the budget, oriented by its
+// metadata; null when refused. Readers that can shrink while they decode
+// stop at the smallest step that still covers the box when one is given
+// (in either orientation); the result is not scaled to it.
+[[nodiscard]] GatedPicture DecodePicture(
+	const QByteArray &bytes,
+	QSize box = QSize());
+
+// The bytes of a regular file of at most the limit; empty for anything
+// else (a folder, a FIFO or a device is never waited on).
+[[nodiscard]] QByteArray ReadPictureFile(
+	const QString &path,
+	std::int64_t limit);
+
+// Whether Qt's SVG renderer may take this text: well-formed, no DTD or
+// entity, no processing instruction, no reference but to a fragment of
+// its own ('#id') or to an inline picture (data:) that is itself within
+// the budget (all of them together), and elements of a bounded number of
+// attributes. Linear in the text.
+[[nodiscard]] bool SvgAllowed(const QByteArray &svg);
+
+} // namespace Images

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+#include "support/memory_use.h"
+
+#include <malloc.h>
+
+namespace test {
+
+// Pictures that claim little and hold much, made small where they are
+// built (nothing large is kept on disk).
+
+// A gray PNG of zeros, deflated row by row.
+[[nodiscard]] QByteArray LargePng(int width, int height);
+// An icon of one entry whose directory claims 16 x 16 around the data.
+[[nodiscard]] QByteArray IconAround(const QByteArray &picture);
+// A 118-byte bitmap stored from the top down (a negative height), its
+// 16 colours and no pixels.
+[[nodiscard]] QByteArray TopDownBmp(int width, int height);
+// A 35-byte GIF: a logical screen of this size, one pixel painted.
+[[nodiscard]] QByteArray ScreenGif(int width, int height);
+// A small JPEG whose frame header claims this size.
+[[nodiscard]] QByteArray ClaimingJpeg(QSize size, bool progressive);
+
+struct Cost {
+	// Over the resident memory before.
+	qint64 peak = 0;
+	double seconds = 0.;
+};
+
+template <typename Callback>
+[[nodiscard]] Cost Measure(Callback &&callback) {
+	// Memory freed before is given back, so that it is not counted again.
+	malloc_trim(0);
+	ResetPeakMemory();
+	const auto before = ResidentMemory();
+	auto timer = QElapsedTimer();
+	timer.start();
+	callback();
+	const auto seconds = timer.nsecsElapsed() / 1e9;
+	return { PeakResidentMemory() - before, seconds };
+}
+
+inline constexpr auto kCostBound = qint64(64) * 1024 * 1024;
+
+} // namespace test
