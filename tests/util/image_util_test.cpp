@@ -1,7 +1,10 @@
 #include "util/image_util.h"
 
+#include "support/crafted_pictures.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QColor>
@@ -9,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -223,3 +230,158 @@ TEST_F(ImageUtilTest, Base64Files) {
 }
 
 } // namespace
+
+namespace {
+
+[[nodiscard]] QByteArray PictureSvg(const QByteArray &reference) {
+	return R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="40" height="40">)"
+		R"(<image x="0" y="0" width="40" height="40" xlink:href=")"
+		+ reference + R"("/></svg>)";
+}
+
+[[nodiscard]] QByteArray Entities() {
+	auto result = QByteArray(R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY a ")")
+		+ QByteArray(4000, 'A')
+		+ R"(">]><svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><text>)";
+	while (result.size() < 64 * 1024 - 20) {
+		result += "&a;";
+	}
+	return result + "</text></svg>";
+}
+
+[[nodiscard]] QByteArray RedPng() {
+	auto picture = QImage(4, 4, QImage::Format_RGB32);
+	picture.fill(Qt::red);
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	picture.save(&buffer, "PNG");
+	return result;
+}
+
+void ExpectBounded(const test::Cost &cost, const std::string &what) {
+	std::printf(
+		"[ cost     ] %s: %.3f s, %lld KiB peak\n",
+		what.c_str(),
+		cost.seconds,
+		static_cast<long long>(cost.peak / 1024));
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(cost.peak, test::kCostBound) << what;
+	}
+}
+
+} // namespace
+
+// Stickers come from the back end: what they name is never read, what
+// they hold inline is within the picture budget, and no DTD reaches the
+// renderer. Every way an SVG is drawn is held to it.
+TEST_F(ImageUtilTest, CraftedSvgIsRefusedWithinTheBudget) {
+	const auto large = write("large.png", test::LargePng(16000, 16000));
+	const auto fifo = dir.filePath("pipe.png");
+	ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+	const struct {
+		const char *name;
+		QByteArray svg;
+	} cases[] = {
+		{ "inline PNG of 16000 x 16000", PictureSvg(
+			"data:image/png;base64," + test::LargePng(16000, 16000).toBase64()) },
+		{ "local picture", PictureSvg(QFile::encodeName(large)) },
+		{ "local picture as an address", PictureSvg("file://" + QFile::encodeName(large)) },
+		{ "64 KB of entities", Entities() },
+		{ "FIFO", PictureSvg(QFile::encodeName(fifo)) },
+	};
+	for (const auto &entry : cases) {
+		const auto name = std::string(entry.name);
+		SCOPED_TRACE(name);
+		const auto path = write("sticker.svg", entry.svg);
+		ExpectBounded(test::Measure([&] {
+			EXPECT_TRUE(ImageUtil::svgToQImage(
+				QString::fromUtf8(entry.svg),
+				QSize(40, 40),
+				false,
+				true,
+				1,
+				true).isNull());
+		}), name + ", text");
+		ExpectBounded(test::Measure([&] {
+			EXPECT_TRUE(ImageUtil::svgToQImage(path, QSize(), true, true, 1, false).isNull());
+		}), name + ", file");
+		ExpectBounded(test::Measure([&] {
+			EXPECT_TRUE(ImageUtil::svgRenderData(path, QSize(40, 40), true, 1).isEmpty());
+		}), name + ", for painting");
+		ExpectBounded(test::Measure([&] {
+			EXPECT_TRUE(Images::Read({ .path = path }).image.isNull());
+		}), name + ", read");
+	}
+	// A sticker file that is a FIFO is not waited on either.
+	EXPECT_TRUE(ImageUtil::svgToQImage(fifo, QSize(40, 40), true, true, 1, true).isNull());
+}
+
+TEST_F(ImageUtilTest, SvgReferencesOnlyToItself) {
+	const auto inline_ = "data:image/png;base64," + RedPng().toBase64();
+	const auto gradient = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="40" height="40">)"
+		R"(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/>)"
+		R"(</linearGradient><rect id="r" width="40" height="40"/></defs>)"
+		R"x(<use xlink:href="#r" style="fill:url(#g)"/></svg>)x");
+	const auto picture = ImageUtil::svgToQImage(
+		QString::fromUtf8(PictureSvg(inline_)),
+		QSize(40, 40),
+		false,
+		true,
+		1,
+		true);
+	ASSERT_FALSE(picture.isNull());
+	EXPECT_EQ(QColor(picture.pixel(20, 20)), QColor(Qt::red));
+	EXPECT_FALSE(ImageUtil::svgToQImage(
+		QString::fromUtf8(gradient),
+		QSize(40, 40),
+		false,
+		true,
+		1,
+		true).isNull());
+
+	const auto svg = [](const QByteArray &inner) {
+		return R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+			R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="40" height="40">)"
+			+ inner + "</svg>";
+	};
+	const struct {
+		const char *name;
+		QByteArray svg;
+	} refused[] = {
+		{ "relative picture", PictureSvg("red.png") },
+		{ "address", PictureSvg("https://example.com/red.png") },
+		{ "inline picture after a blank", PictureSvg(" " + inline_) },
+		{ "fragment as a picture", PictureSvg("#r") },
+		{ "inline SVG", PictureSvg("data:image/svg+xml;base64," + kRedSquare.toBase64()) },
+		{ "another file's fragment", svg(R"(<use xlink:href="other.svg#r"/>)") },
+		{ "link", svg(R"(<a href="https://example.com"><rect width="4" height="4"/></a>)") },
+		{ "url() of a file", svg(R"x(<rect width="4" height="4" style="fill:url(x.svg#g)"/>)x") },
+		{ "imported sheet", svg("<style>@import url(x.css);</style>") },
+		{ "style sheet instruction",
+			"<?xml-stylesheet type=\"text/css\" href=\"x.css\"?>" + svg("") },
+		{ "DTD", "<!DOCTYPE svg>" + svg("") },
+		{ "not well-formed", svg("<rect>") },
+		{ "attributes without end", svg("<rect" + QByteArray(" a=\"1\"").repeated(300) + "/>") },
+	};
+	for (const auto &entry : refused) {
+		SCOPED_TRACE(entry.name);
+		EXPECT_TRUE(ImageUtil::svgToQImage(
+			QString::fromUtf8(entry.svg),
+			QSize(40, 40),
+			false,
+			true,
+			1,
+			true).isNull());
+	}
+
+	// Taking the colours out must not join what was apart: a CDATA section
+	// that would end early around a picture.
+	const auto joined = write("joined.svg", svg(
+		R"(<style><![CDATA[ ]]fill="x"> <image width="4" height="4" )"
+		R"(xlink:href="red.png"/> ]]></style>)"));
+	EXPECT_TRUE(ImageUtil::svgRenderData(joined, QSize(40, 40), true, 1).isEmpty());
+	EXPECT_TRUE(ImageUtil::svgToQImage(joined, QSize(40, 40), true, true, 1, false).isNull());
+}

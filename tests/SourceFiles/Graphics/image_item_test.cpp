@@ -1,4 +1,5 @@
 #include "graphics_fixture.h"
+#include "support/crafted_pictures.h"
 
 #include "Data/DataImage/data_image.h"
 #include "Data/DataImage/sticker.h"
@@ -17,6 +18,9 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -400,3 +404,72 @@ TEST(ImageItem, LockedElementKeepsItsPicture) {
 }
 
 } // namespace
+
+namespace {
+
+void ExpectBounded(const test::Cost &cost, const std::string &what) {
+	std::printf(
+		"[ cost     ] %s: %.3f s, %lld KiB peak\n",
+		what.c_str(),
+		cost.seconds,
+		static_cast<long long>(cost.peak / 1024));
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(cost.peak, test::kCostBound) << what;
+	}
+}
+
+} // namespace
+
+// Downloaded label pictures, those kept from an earlier download and the
+// Base64 copies in labels are judged by what they hold, not by what their
+// headers claim.
+TEST(ImageItem, PicturesThatClaimLittleAreRefused) {
+	const auto folders = ImageFolders();
+	const auto fetcher = std::make_shared<FakeFetcher>();
+	Data::SetWebFetcher(fetcher);
+	const struct {
+		const char *name;
+		const char *url;
+		QByteArray bytes;
+	} cases[] = {
+		{ "bitmap from the top down", "https://cdn.example/down.bmp",
+			test::TopDownBmp(16000, 16000) },
+		{ "icon named .png", "https://cdn.example/icon.png",
+			test::IconAround(test::LargePng(16000, 16000)) },
+		{ "GIF of a large screen", "https://cdn.example/screen.gif",
+			test::ScreenGif(10000, 10000) },
+	};
+	for (const auto &entry : cases) {
+		const auto name = std::string(entry.name);
+		SCOPED_TRACE(name);
+		const auto url = QString::fromLatin1(entry.url);
+		auto image = std::unique_ptr<Image>();
+		ExpectBounded(test::Measure([&] {
+			image = Read(LocalRecord(url));
+			ASSERT_FALSE(fetcher->requests.empty());
+			fetcher->requests.back().onData(entry.bytes);
+			(void)image->naturalSize();
+		}), name + ", downloaded");
+		EXPECT_EQ(image->imageData()->localPath(), Image::kPlaceholder);
+		EXPECT_FALSE(QFileInfo::exists(Image::DownloadPath(url)));
+
+		// Kept on disk from before, or as the label's Base64 copy.
+		auto file = QFile(Image::DownloadPath(url));
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(entry.bytes);
+		file.close();
+		auto record = LocalRecord(url);
+		record["base64Data"] = entry.bytes.toBase64().toStdString();
+		const auto requests = fetcher->requests.size();
+		ExpectBounded(test::Measure([&] {
+			image = Read(record);
+			(void)image->naturalSize();
+		}), name + ", kept");
+		EXPECT_EQ(image->imageData()->localPath(), Image::kPlaceholder);
+		EXPECT_TRUE(folders.labelFiles().isEmpty());
+		// Fetched again, as any copy that does not read.
+		EXPECT_EQ(fetcher->requests.size(), requests + 1);
+		QFile::remove(Image::DownloadPath(url));
+	}
+	Data::SetWebFetcher(nullptr);
+}

@@ -1,4 +1,5 @@
 #include "scene_fixture.h"
+#include "support/crafted_pictures.h"
 
 #include "Graphics/Item/item_serial_number.h"
 #include "Graphics/Item/item_text.h"
@@ -14,6 +15,8 @@
 #include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -165,6 +168,47 @@ TEST(ScenePlacement, APictureFromAFileIsOneUndoStep) {
 	EXPECT_TRUE(scene->itemList(false).isEmpty());
 	EXPECT_EQ(canvas.view()->undoStack()->count(), 1);
 	Graphics::SetSceneServices({});
+}
+
+// A dropped picture is judged by what it holds: an icon named .png whose
+// directory claims 16 x 16 is not decoded, a real picture beside it is.
+TEST(ScenePlacement, DroppedPicturesThatClaimLittleAreRefused) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	const auto dir = QTemporaryDir();
+	const auto crafted = dir.path() + "/icon.png";
+	{
+		auto file = QFile(crafted);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(test::IconAround(test::LargePng(16000, 16000)));
+	}
+	const auto real = dir.path() + "/real.png";
+	auto picture = QImage(QSize(40, 20), QImage::Format_RGB32);
+	picture.fill(Qt::black);
+	ASSERT_TRUE(picture.save(real));
+
+	auto files = QMimeData();
+	files.setUrls({ QUrl::fromLocalFile(crafted) });
+	const auto cost = test::Measure([&] { Drop(scene, &files); });
+	std::printf(
+		"[ cost     ] dropped icon: %.3f s, %lld KiB peak\n",
+		cost.seconds,
+		static_cast<long long>(cost.peak / 1024));
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(cost.peak, test::kCostBound);
+	}
+	const auto pictures = [&] {
+		auto result = 0;
+		for (const auto item : scene->itemList(false)) {
+			result += (Graphics::Item::CovertBaseItem(item)->ID() == int(Type::Image));
+		}
+		return result;
+	};
+	EXPECT_EQ(pictures(), 0);
+
+	files.setUrls({ QUrl::fromLocalFile(crafted), QUrl::fromLocalFile(real) });
+	EXPECT_TRUE(Drop(scene, &files));
+	EXPECT_EQ(pictures(), 1);
 }
 
 // The file chooser runs an event loop of its own: a label closed while it
