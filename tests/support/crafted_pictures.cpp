@@ -93,7 +93,7 @@ QByteArray TopDownBmp(int width, int height) {
 	Little(result, quint32(width), 4);
 	Little(result, quint32(-height), 4);
 	Little(result, 1, 2);
-	Little(result, 4, 2);
+	Little(result, 24, 2);
 	Little(result, 0, 4);
 	Little(result, 0, 4);
 	Little(result, 2835, 4);

@@ -18,8 +18,8 @@ namespace test {
 [[nodiscard]] QByteArray LargePng(int width, int height);
 // An icon of one entry whose directory claims 16 x 16 around the data.
 [[nodiscard]] QByteArray IconAround(const QByteArray &picture);
-// A 118-byte bitmap stored from the top down (a negative height), its
-// 16 colours and no pixels.
+// A 118-byte bitmap of 24 bits stored from the top down (a negative
+// height): its header, a table of 16 colours and no pixels.
 [[nodiscard]] QByteArray TopDownBmp(int width, int height);
 // A 35-byte GIF: a logical screen of this size, one pixel painted.
 [[nodiscard]] QByteArray ScreenGif(int width, int height);
