@@ -12,6 +12,7 @@
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
 #include "panels/panel_services.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_basic.h"
 
 #include <QtCore/QDir>
@@ -384,8 +385,9 @@ bool Font::requestFontImage(ImageDone done, const QString &url, bool wait) {
 		{},
 		{},
 		[=](QByteArray body) {
-			auto picture = QPixmap();
-			picture.loadFromData(body);
+			// Within the budget of every picture from outside.
+			const auto picture = QPixmap::fromImage(
+				Images::Read({ .content = body }).image);
 			Call(callback, true, picture);
 		},
 		[=](QNetworkReply::NetworkError) {

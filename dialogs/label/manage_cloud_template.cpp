@@ -13,6 +13,8 @@
 #include "network/net_rest_client.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
+#include "ui/image/image_gate.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
@@ -24,7 +26,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
-#include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -190,7 +191,8 @@ void ManageCloudTemplate::TemplateItem::loadBg() {
 		}
 	}
 	if (!path.isEmpty()) {
-		if (QImageReader(path).canRead()) {
+		if (Images::PictureFits(
+				Images::ReadPictureFile(path, Images::kReadMaxFileSize))) {
 			_previewPath = path;
 		} else if (!PreviewInUse(path)) {
 			// A broken download; it comes again with the next load.

@@ -7,6 +7,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
+#include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 
 #include <zlib.h>
@@ -17,6 +18,8 @@ enum Mode {
 	kRaster,
 	kGzipSvg,
 	kRecolour,
+	// Read into a box: readers that can shrink while they decode do.
+	kBoxed,
 	kModes,
 };
 
@@ -55,6 +58,24 @@ QByteArray Icon(const QByteArray &picture) {
 	return result + picture;
 }
 
+// A JPEG of the picture whose frame header claims another size.
+QByteArray Claiming(const QImage &picture, QSize size, bool progressive) {
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	auto writer = QImageWriter(&buffer, "jpeg");
+	writer.setProgressiveScanWrite(progressive);
+	writer.write(picture);
+	const auto at = result.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
+	if (at >= 0) {
+		result[at + 5] = char(size.height() >> 8);
+		result[at + 6] = char(size.height() & 0xFF);
+		result[at + 7] = char(size.width() >> 8);
+		result[at + 8] = char(size.width() & 0xFF);
+	}
+	return result;
+}
+
 void WriteSeeds(const QString &folder) {
 	auto picture = QImage(24, 16, QImage::Format_ARGB32);
 	picture.fill(Qt::transparent);
@@ -75,6 +96,20 @@ void WriteSeeds(const QString &folder) {
 	mono.fill(0);
 	fuzz::Seed(folder, "icon_too_large", kRaster, Icon(Encoded(mono, "PNG")));
 
+	// Pictures that claim little and hold much: a bitmap from the top down
+	// of 16000 x 16000 with no pixels, a GIF of a 10000 x 10000 screen, JPEGs
+	// claiming 10000 x 10000.
+	auto bitmap = QByteArray("BM\x76\0\0\0\0\0\0\0\x76\0\0\0(\0\0\0"
+		"\x80\x3e\0\0\x80\xc1\xff\xff\1\0\x18\0", 30);
+	bitmap += QByteArray(118 - 30, char(0));
+	fuzz::Seed(folder, "bitmap_top_down", kRaster, bitmap);
+	fuzz::Seed(folder, "gif_screen", kRaster, QByteArray(
+		"GIF89a\x10\x27\x10\x27\x80\0\0\0\0\0\xff\xff\xff"
+		",\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35));
+	fuzz::Seed(folder, "jpeg_progressive", kRaster, Claiming(picture, { 10000, 10000 }, true));
+	fuzz::Seed(folder, "jpeg_boxed", kBoxed, Claiming(picture, { 10000, 8000 }, false));
+	fuzz::Seed(folder, "jpeg_progressive_boxed", kBoxed, Claiming(picture, { 1000, 800 }, true));
+
 	const auto svg = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
 		R"(width="24" height="24" viewBox="0 0 24 24" fill="red">)"
 		R"(<style>.a{stroke:red;fill:blue}</style>)"
@@ -84,6 +119,16 @@ void WriteSeeds(const QString &folder) {
 	fuzz::Seed(folder, "svg_plain", kGzipSvg, svg);
 	fuzz::Seed(folder, "svg_fill", kRecolour, svg);
 	fuzz::Seed(folder, "svg_stroke", kRecolour + kModes, svg);
+	const auto inlinePicture = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8">)"
+		R"(<image width="8" height="8" xlink:href="data:image/png;base64,)")
+		+ Encoded(picture, "PNG").toBase64() + R"("/></svg>)";
+	fuzz::Seed(folder, "svg_inline", kRecolour, inlinePicture);
+	fuzz::Seed(folder, "svg_entities", kRecolour, R"(<!DOCTYPE svg [<!ENTITY a "aaaa">]>)"
+		R"(<svg xmlns="http://www.w3.org/2000/svg"><text>&a;&a;</text></svg>)");
+	fuzz::Seed(folder, "svg_local", kGzipSvg, R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8">)"
+		R"(<image width="8" height="8" xlink:href="/dev/zero"/></svg>)");
 	// A single-quoted style without a last ";" once swallowed the file.
 	fuzz::Seed(folder, "svg_quoted", kRecolour, R"(<svg xmlns="http://www.w3.org/2000/svg" )"
 		R"(width="8" height="8"><rect style='fill:red;stroke-width:3' )"
@@ -109,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 			.maxSize = QSize(64, 64),
 			.gzipSvg = true,
 		});
+		break;
+	case kBoxed:
+		(void)Images::Read({ .content = input.data, .maxSize = QSize(64, 64) });
 		break;
 	case kRecolour: {
 		const auto fill = (input.mode < kModes);

@@ -25,12 +25,13 @@
 #include "database/database.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
+#include "ui/image/image_gate.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_basic.h"
 #include "ui/style/style_core_scale.h"
 #include "util/json_util.h"
 #include "ui/window_shape.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -38,7 +39,6 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
-#include <QtGui/QImageReader>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QUndoStack>
 
@@ -106,25 +106,13 @@ constexpr auto kMenuStyle = "QMenu {   background: #FFFFFF;   color: #1F2124;"
 	return QPixmap::fromImage(std::move(image));
 }
 
-// Decodes a picture, held to a sane size before decoding.
+// Decodes a picture within the budget of every picture from outside.
 [[nodiscard]] QImage DecodePicture(const QByteArray &bytes) {
-	auto buffer = QBuffer();
-	buffer.setData(bytes);
-	buffer.open(QIODevice::ReadOnly);
-	auto reader = QImageReader(&buffer);
-	const auto size = reader.size();
-	if (!size.isValid() || qint64(size.width()) * size.height() > 64 * 1024 * 1024) {
-		return QImage();
-	}
-	return reader.read();
+	return Images::Read({ .content = bytes }).image;
 }
 
 [[nodiscard]] QImage ReadPicture(const QString &path) {
-	auto file = QFile(path);
-	if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPreviewBytes) {
-		return QImage();
-	}
-	return DecodePicture(file.readAll());
+	return DecodePicture(Images::ReadPictureFile(path, kMaxPreviewBytes));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "Graphics/widgets/label_writer.h"
 
 #include "Graphics/Item/item_json.h"
+#include "ui/image/image_prepare.h"
 #include "util/file_util.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
-#include <QtGui/QImageReader>
 
 #include <array>
 #include <cstring>
@@ -35,9 +35,6 @@ constexpr auto kCodeNames = std::array<CodeName, 14>{ {
 	{ "itf14", 12 },
 	{ "itf25", 13 },
 } };
-
-// Never decode a picture above this many pixels to check it.
-constexpr auto kMaxCheckPixels = qint64(100'000'000);
 
 } // namespace
 
@@ -98,13 +95,7 @@ bool IsLoadableImage(const QString &path) {
 	if (!info.isFile() || !info.isReadable()) {
 		return false;
 	}
-	auto reader = QImageReader(path);
-	const auto size = reader.size();
-	if (!size.isValid()
-		|| qint64(size.width()) * size.height() > kMaxCheckPixels) {
-		return false;
-	}
-	return !reader.read().isNull();
+	return !Images::Read({ .path = path }).image.isNull();
 }
 
 QString ImageObjectKey(
