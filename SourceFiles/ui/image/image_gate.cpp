@@ -688,7 +688,7 @@ QByteArray ReadPictureFile(const QString &path, std::int64_t limit) {
 		return file.read(limit);
 	}
 	const auto name = QFile::encodeName(path);
-	const auto fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	const auto fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 	if (fd < 0) {
 		return {};
 	}
