@@ -13,6 +13,8 @@ constexpr auto kMaxControlTotal = qint64(4) * 1024 * 1024;
 constexpr auto kPermissionBits = quint32(07777);
 constexpr auto kSetIdBits = quint32(07000);
 constexpr auto kWritableByAll = quint32(0002);
+constexpr auto kFolderNode = quint8(1);
+constexpr auto kListedNode = quint8(2);
 
 // The files the program's package installs outside its own folder; the
 // install rules of the package put them there.
@@ -219,6 +221,29 @@ constexpr auto kMaxDebianBinary = 64;
 
 } // namespace
 
+int PathTree::find(int parent, const QByteArray &part) const {
+	const auto i = _children.find({ parent, part });
+	return (i != _children.end()) ? i->second : -1;
+}
+
+int PathTree::add(int parent, const QByteArray &part) {
+	const auto node = ++_count;
+	_children.emplace(std::make_pair(parent, part), node);
+	return node;
+}
+
+std::vector<QByteArray> ProgramCopyPaths(const QString &packageId) {
+	const auto id = packageId.toUtf8();
+	auto result = OwnFiles(id);
+	// The icon is the program's picture, not code or a claim.
+	result.erase(std::remove(
+		result.begin(),
+		result.end(),
+		"usr/share/icons/hicolor/scalable/apps/" + id + ".svg"), result.end());
+	result.push_back("opt/apps/" + id + "/files/install_deb_helper.sh");
+	return result;
+}
+
 QString FailureText(Failure failure) {
 	switch (failure) {
 	case Failure::None: return "no failure";
@@ -240,7 +265,18 @@ QString FailureText(Failure failure) {
 	case Failure::ForeignRelation: return "a relation to other packages";
 	case Failure::ForeignScript: return "a maintainer script of its own";
 	case Failure::UnpackedTooLarge: return "the files add up to too much";
-	case Failure::TooManyEntries: return "too many files or too long names";
+	case Failure::TooManyEntries:
+		return QString("the package holds more than %1 files and folders").arg(
+			kMaxDataEntries);
+	case Failure::NamesTooLarge:
+		return QString("the names of the package's files add up to more than %1 MiB").arg(
+			kMaxDataNameBytes / (1024 * 1024));
+	case Failure::NameTooLong:
+		return QString("a file name in the package is too long (a part of over %1 bytes, "
+			"or a path or link of over %2 bytes)").arg(kMaxNamePartBytes).arg(kMaxPathBytes);
+	case Failure::ProgramCopyKind:
+		return "a link or folder where the program writes its own install script, "
+			"desktop entry, MIME types or udev rule";
 	case Failure::CannotRebuild: return "the package cannot be written again";
 	}
 	return QString();
@@ -514,6 +550,7 @@ DataListing::DataListing(
 , _reader(
 	[this](const TarEntry &entry) { return this->entry(entry); },
 	[this](const char *data, qsizetype size) { return this->data(data, size); }) {
+	_nodes.push_back(kFolderNode | kListedNode);
 	for (const auto &file : OwnFiles(packageId.toUtf8())) {
 		_files.insert(file);
 	}
@@ -561,24 +598,65 @@ Failure DataListing::entry(const TarEntry &entry) {
 		return Failure::NotDebian;
 	} else if (!link && (mode & kWritableByAll)) {
 		return Failure::UnsafeEntry;
-	} else if (_seen.size() >= std::size_t(kMaxDataEntries)
-		|| path->size() > kMaxDataNameBytes - _nameBytes) {
-		return Failure::TooManyEntries;
+	} else if (path->size() > kMaxDataNameBytes - _nameBytes) {
+		return Failure::NamesTooLarge;
+	} else if (path->size() > kMaxPathBytes
+		|| (link && entry.link.size() > kMaxPathBytes)) {
+		return Failure::NameTooLong;
 	} else if (_seen.count(*path)) {
 		// A second member of one path replaces what was checked.
 		return Failure::UnsafeEntry;
 	}
-	// Nothing below a file or a link: what is written there would go
-	// through the link.
-	for (auto slash = path->indexOf('/'); slash > 0; slash = path->indexOf('/', slash + 1)) {
-		if (_leaves.count(path->left(slash))) {
-			return Failure::UnsafeEntry;
+	const auto parts = path->isEmpty() ? QByteArrayList() : path->split('/');
+	for (const auto &part : parts) {
+		if (part.size() > kMaxNamePartBytes) {
+			return Failure::NameTooLong;
 		}
 	}
-	if (!folder) {
-		const auto below = _seen.lower_bound(*path + '/');
-		if (below != _seen.end() && below->startsWith(*path + '/')) {
+	// Nothing below a file or a link: what is written there would go
+	// through the link. The folders on the way, listed or not, count as
+	// entries the program writes.
+	auto node = PathTree::kRoot;
+	auto fresh = qsizetype(-1);
+	for (auto i = qsizetype(0); i + 1 < parts.size(); ++i) {
+		const auto found = _tree.find(node, parts[i]);
+		if (found < 0) {
+			fresh = i;
+			break;
+		} else if (!(_nodes[found] & kFolderNode)) {
 			return Failure::UnsafeEntry;
+		}
+		node = found;
+	}
+	const auto last = (fresh < 0 && !parts.isEmpty())
+		? _tree.find(node, parts.back())
+		: -1;
+	if (last >= 0 && !folder) {
+		// Listed below it before.
+		return Failure::UnsafeEntry;
+	}
+	const auto added = parts.isEmpty()
+		? 0
+		: (fresh >= 0)
+		? (parts.size() - fresh)
+		: (last < 0)
+		? 1
+		: 0;
+	if (added > kMaxDataEntries - _tree.size()) {
+		return Failure::TooManyEntries;
+	}
+	if (fresh >= 0) {
+		for (auto i = fresh; i + 1 < parts.size(); ++i) {
+			node = _tree.add(node, parts[i]);
+			_nodes.push_back(kFolderNode);
+		}
+	}
+	if (!parts.isEmpty()) {
+		if (last >= 0) {
+			_nodes[last] |= kListedNode;
+		} else {
+			_tree.add(node, parts.back());
+			_nodes.push_back(quint8((folder ? kFolderNode : 0) | kListedNode));
 		}
 	}
 	_seen.insert(*path);
@@ -622,9 +700,6 @@ Failure DataListing::entry(const TarEntry &entry) {
 		return Failure::UnpackedTooLarge;
 	}
 	_total += entry.size;
-	if (!folder) {
-		_leaves.insert(*path);
-	}
 	if (!path->isEmpty()) {
 		_entries.push_back(listed);
 		if (_sink) {
