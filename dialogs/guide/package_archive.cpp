@@ -268,6 +268,8 @@ QString FailureText(Failure failure) {
 	case Failure::TooManyEntries:
 		return QString("the package holds more than %1 files and folders").arg(
 			kMaxDataEntries);
+	case Failure::TooManyFolders:
+		return QString("the package holds more than %1 folders").arg(kMaxDataFolders);
 	case Failure::NamesTooLarge:
 		return QString("the names of the package's files add up to more than %1 MiB").arg(
 			kMaxDataNameBytes / (1024 * 1024));
@@ -642,9 +644,17 @@ Failure DataListing::entry(const TarEntry &entry) {
 		: (last < 0)
 		? 1
 		: 0;
+	const auto addedFolders = (fresh >= 0)
+		? (parts.size() - 1 - fresh + (folder ? 1 : 0))
+		: (folder && last < 0 && !parts.isEmpty())
+		? 1
+		: 0;
 	if (added > kMaxDataEntries - _tree.size()) {
 		return Failure::TooManyEntries;
+	} else if (addedFolders > kMaxDataFolders - _folders) {
+		return Failure::TooManyFolders;
 	}
+	_folders += int(addedFolders);
 	if (fresh >= 0) {
 		for (auto i = fresh; i + 1 < parts.size(); ++i) {
 			node = _tree.add(node, parts[i]);

@@ -49,6 +49,8 @@ enum class Failure {
 	UnpackedTooLarge,
 	// The data archive holds more files and folders than kMaxDataEntries.
 	TooManyEntries,
+	// More folders than kMaxDataFolders.
+	TooManyFolders,
 	// The names of its members add up to more than kMaxDataNameBytes.
 	NamesTooLarge,
 	// A name part longer than kMaxNamePartBytes, a path longer than
@@ -65,11 +67,15 @@ enum class Failure {
 inline constexpr qint64 kMaxPackageSize = qint64(512) * 1024 * 1024;
 inline constexpr qint64 kMaxUnpackedSize = kMaxPackageSize;
 // What the data archive's listing keeps: its entries and the bytes of
-// their paths. The program's own package has some twenty entries of about
-// a kilobyte of paths in all; these bounds hold the listing to a few MiB.
+// their paths. The program's own package has 22 entries, 16 of them
+// folders, of about a kilobyte of paths in all; these bounds hold the
+// listing to a few MiB and its writing to a second or two.
 // The entries count every file, folder and link the program writes, the
 // folders a member's path implies among them.
 inline constexpr int kMaxDataEntries = 10000;
+// Of them the folders: each costs a block of the disk to make and to free
+// again, some milliseconds where the disk is trimmed as blocks are freed.
+inline constexpr int kMaxDataFolders = 256;
 inline constexpr qint64 kMaxDataNameBytes = qint64(2) * 1024 * 1024;
 // What dpkg can unpack: it writes a file as "<name>.dpkg-new" first, so a
 // part of a path holds at most NAME_MAX (255) bytes less those 9, and "/",
@@ -260,6 +266,7 @@ private:
 	// listed.
 	PathTree _tree;
 	std::vector<quint8> _nodes;
+	int _folders = 0;
 	std::set<QByteArray> _files;
 	std::set<QByteArray> _ancestors;
 	qint64 _max = 0;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -476,13 +477,16 @@ private:
 
 // The checked members written to a private folder by the program itself:
 // folders and executables 0755, other files 0644, links as checked, the
-// program's own copies in place of the package's, nothing else. Each folder
-// is made once, below its parent's descriptor, so the work is linear in
-// the paths. Links are made last, so nothing is written through one.
+// program's own copies in place of the package's, nothing else. A file's
+// bytes go to a flat folder as they stream by; the tree is made once the
+// whole listing passed, each folder once below its parent's descriptor, so
+// a refused package leaves no folders behind and the work is linear in the
+// paths. Links are made last, so nothing is written through one.
 class TreeWriter final : public ListingSink {
 public:
-	TreeWriter(int root, const std::map<QByteArray, ProgramCopy> &copies)
+	TreeWriter(int root, int staging, const std::map<QByteArray, ProgramCopy> &copies)
 	: _root(root)
+	, _staging(staging)
 	, _copies(copies) {
 		for (const auto &[path, copy] : _copies) {
 			for (auto slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1)) {
@@ -506,29 +510,15 @@ public:
 		if ((copy != _copies.end() && entry.kind != ListedEntry::Kind::File)
 			|| (_copyFolders.count(entry.path) && entry.kind != ListedEntry::Kind::Folder)) {
 			return Failure::ProgramCopyKind;
-		}
-		const auto [parent, name] = Split(entry.path);
-		const auto at = folder(parent);
-		if (at < 0) {
-			return Failure::CannotWrite;
-		}
-		if (copy != _copies.end()) {
+		} else if (copy != _copies.end()) {
 			// The package's bytes are checked against its sums, not kept.
 			_skip = true;
-			_copied.insert(entry.path);
-			return writeCopy(at, name, copy->second)
-				? Failure::None
-				: Failure::CannotWrite;
+			_members.push_back({ Member::Copy, entry.path });
+			return Failure::None;
 		}
 		switch (entry.kind) {
 		case ListedEntry::Kind::Folder:
-			if (_tree.find(_folderNode, name) >= 0) {
-				// Made already as the parent of an earlier member.
-				return Failure::None;
-			} else if (!makeFolder(at, name)) {
-				return Failure::CannotWrite;
-			}
-			_tree.add(_folderNode, name);
+			_members.push_back({ Member::Folder, entry.path });
 			return Failure::None;
 		case ListedEntry::Kind::Link:
 			_links.emplace_back(entry.path, entry.link);
@@ -537,14 +527,16 @@ public:
 			break;
 		}
 		const auto mode = mode_t(entry.executable ? 0755 : 0644);
+		auto staged = QByteArray::number(qulonglong(_members.size()));
 		_file = ::openat(
-			at,
-			name.constData(),
+			_staging,
+			staged.constData(),
 			O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
 			mode);
 		if (_file < 0 || ::fchmod(_file, mode) != 0) {
 			return Failure::CannotWrite;
 		}
+		_members.push_back({ Member::File, entry.path, std::move(staged) });
 		return Failure::None;
 	}
 
@@ -563,14 +555,40 @@ public:
 		return Failure::None;
 	}
 
-	// The program's copies the package lacked, then the links, once every
-	// file and folder is in place.
+	// The tree, in the order of the listing, the program's copies the
+	// package lacked, then the links.
 	[[nodiscard]] bool finish() {
 		if (!close()) {
 			return false;
 		}
+		auto copied = std::set<QByteArray>();
+		for (const auto &member : _members) {
+			if (member.kind == Member::Folder) {
+				if (folder(member.path) < 0) {
+					return false;
+				}
+				continue;
+			}
+			const auto [parent, name] = Split(member.path);
+			const auto at = folder(parent);
+			if (at < 0) {
+				return false;
+			} else if (member.kind == Member::Copy) {
+				if (!writeCopy(at, name, _copies.at(member.path))) {
+					return false;
+				}
+				copied.insert(member.path);
+			} else if (::renameat2(
+					_staging,
+					member.staged.constData(),
+					at,
+					name.constData(),
+					RENAME_NOREPLACE) != 0) {
+				return false;
+			}
+		}
 		for (const auto &[path, copy] : _copies) {
-			if (_copied.count(path)) {
+			if (copied.count(path)) {
 				continue;
 			}
 			const auto [parent, name] = Split(path);
@@ -578,7 +596,6 @@ public:
 			if (at < 0 || !writeCopy(at, name, copy)) {
 				return false;
 			}
-			_copied.insert(path);
 		}
 		for (const auto &[path, target] : _links) {
 			const auto [parent, name] = Split(path);
@@ -587,12 +604,23 @@ public:
 				return false;
 			}
 		}
-		_links.clear();
 		closeFolder();
 		return true;
 	}
 
 private:
+	struct Member {
+		enum Kind {
+			Folder,
+			File,
+			Copy,
+		};
+		Kind kind = Folder;
+		QByteArray path;
+		// A file's name in the flat folder.
+		QByteArray staged;
+	};
+
 	[[nodiscard]] bool close() {
 		if (_file < 0) {
 			return true;
@@ -607,15 +635,11 @@ private:
 			_folder = -1;
 		}
 	}
-	[[nodiscard]] static bool makeFolder(int at, const QByteArray &name) {
-		return ::mkdirat(at, name.constData(), 0755) == 0
-			&& ::fchmodat(at, name.constData(), 0755, 0) == 0;
-	}
 	[[nodiscard]] static bool writeCopy(int at, const QByteArray &name, const ProgramCopy &copy) {
 		return WriteFileAt(at, name, copy.content, copy.executable ? 0755 : 0644);
 	}
-	// The folder of that path below the root, open: the one of the last
-	// member again, or the deepest one made, opened once, and the rest
+	// The folder of that path below the root, made as needed and open: the
+	// last one again, or the deepest one made, opened once, and the rest
 	// made below it part by part.
 	[[nodiscard]] int folder(const QByteArray &path) {
 		if (_folder >= 0 && path == _folderPath) {
@@ -639,7 +663,8 @@ private:
 			: ::fcntl(_root, F_DUPFD_CLOEXEC, 0);
 		for (auto i = made; i != parts.size() && fd >= 0; ++i) {
 			const auto &part = parts[i];
-			const auto next = makeFolder(fd, part)
+			const auto next = (::mkdirat(fd, part.constData(), 0755) == 0
+				&& ::fchmodat(fd, part.constData(), 0755, 0) == 0)
 				? ::openat(fd, part.constData(), kFolderFlags)
 				: -1;
 			::close(fd);
@@ -649,23 +674,22 @@ private:
 		if (fd >= 0) {
 			_folder = fd;
 			_folderPath = path;
-			_folderNode = node;
 		}
 		return fd;
 	}
 
 	int _root = -1;
+	int _staging = -1;
 	const std::map<QByteArray, ProgramCopy> &_copies;
 	std::set<QByteArray> _copyFolders;
-	std::set<QByteArray> _copied;
+	std::vector<Member> _members;
+	std::vector<std::pair<QByteArray, QByteArray>> _links;
 	// The folders made.
 	PathTree _tree;
 	int _folder = -1;
 	QByteArray _folderPath;
-	int _folderNode = PathTree::kRoot;
 	int _file = -1;
 	bool _skip = false;
-	std::vector<std::pair<QByteArray, QByteArray>> _links;
 
 };
 
@@ -876,11 +900,20 @@ Failure CheckPackage(
 		return Failure::CannotWrite;
 	}
 	const auto rootFd = ::openat(dir.fd(), "root", kFolderFlags);
-	if (rootFd < 0) {
+	const auto stagingFd = (::mkdirat(dir.fd(), "staged", 0700) == 0)
+		? ::openat(dir.fd(), "staged", kFolderFlags)
+		: -1;
+	const auto closeFolders = gsl::finally([&] {
+		for (const auto fd : { rootFd, stagingFd }) {
+			if (fd >= 0) {
+				::close(fd);
+			}
+		}
+	});
+	if (rootFd < 0 || stagingFd < 0) {
 		return Failure::CannotWrite;
 	}
-	const auto closeRoot = gsl::finally([&] { ::close(rootFd); });
-	auto tree = TreeWriter(rootFd, expected.programCopies);
+	auto tree = TreeWriter(rootFd, stagingFd, expected.programCopies);
 	auto listing = DataListing(expected.packageId, kMaxUnpackedSize, &tree);
 	const auto dataRead = StreamTool("dpkg-deb", { "--fsys-tarfile", copy }, [&](
 			const char *data,

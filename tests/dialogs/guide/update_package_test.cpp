@@ -1119,40 +1119,45 @@ TEST(UpdatePackageTest, DataListingBoundsItsEntriesAndNames) {
 		}
 		return -1;
 	};
-	const auto folder = [&](int i) {
+	const auto entry = [&](int i, char type) {
 		return Header(
 			base + 'd' + QByteArray::number(i).rightJustified(5, '0')
 				+ '-' + QByteArray(50, 'x'),
-			'5',
+			type,
 			0,
-			0755);
+			(type == '5') ? 0755 : 0644);
 	};
 	// The four folders above them, which no member lists, count too.
 	constexpr auto kImplied = 4;
-	const auto listed = kMaxDataEntries - kImplied;
-	auto folders = QByteArray();
-	folders.reserve((listed + 3) * 512);
-	for (auto i = 0; i != listed; ++i) {
-		folders += folder(i);
-	}
-	{
-		SCOPED_TRACE("as many entries as kept");
-		auto listing = DataListing(kId);
-		EXPECT_EQ(blocksRead(listing, folders + End()), -1);
-		EXPECT_EQ(listing.finish(), Failure::None);
-	}
-	{
-		SCOPED_TRACE("one more");
-		auto listing = DataListing(kId);
-		EXPECT_EQ(blocksRead(listing, folders + folder(listed) + End()), listed + 1);
-		EXPECT_EQ(listing.finish(), Failure::TooManyEntries);
-	}
-	{
-		SCOPED_TRACE("one more folder on the way");
-		auto listing = DataListing(kId);
-		EXPECT_EQ(blocksRead(listing, folders.left((listed - 1) * 512)
-			+ Header(base + "new/" + 'd', '5', 0, 0755) + End()), listed);
-		EXPECT_EQ(listing.finish(), Failure::TooManyEntries);
+	for (const auto &[kind, type, bound, failure] : {
+			std::make_tuple("files", '0', kMaxDataEntries, Failure::TooManyEntries),
+			std::make_tuple("folders", '5', kMaxDataFolders, Failure::TooManyFolders) }) {
+		SCOPED_TRACE(kind);
+		const auto listed = bound - kImplied;
+		auto entries = QByteArray();
+		entries.reserve((listed + 3) * 512);
+		for (auto i = 0; i != listed; ++i) {
+			entries += entry(i, type);
+		}
+		{
+			SCOPED_TRACE("as many as kept");
+			auto listing = DataListing(kId);
+			EXPECT_EQ(blocksRead(listing, entries + End()), -1);
+			EXPECT_EQ(listing.finish(), Failure::None);
+		}
+		{
+			SCOPED_TRACE("one more");
+			auto listing = DataListing(kId);
+			EXPECT_EQ(blocksRead(listing, entries + entry(listed, type) + End()), listed + 1);
+			EXPECT_EQ(listing.finish(), failure);
+		}
+		{
+			SCOPED_TRACE("one more folder on the way");
+			auto listing = DataListing(kId);
+			EXPECT_EQ(blocksRead(listing, entries.left((listed - 1) * 512)
+				+ Header(base + "new/" + 'd', type, 0, 0755) + End()), listed);
+			EXPECT_EQ(listing.finish(), failure);
+		}
 	}
 	{
 		SCOPED_TRACE("long names");
@@ -1168,7 +1173,7 @@ TEST(UpdatePackageTest, DataListingBoundsItsEntriesAndNames) {
 			const auto full = name + QByteArray::number(i) + '\0';
 			entry = Header("././@LongLink", 'L', full.size())
 				+ Padded(full)
-				+ Header("cut", '5', 0, 0755);
+				+ Header("cut", '0', 0, 0644);
 			stream += entry;
 		}
 		stream += End();
@@ -1636,7 +1641,7 @@ TEST(UpdatePackageTest, TheProgramsOwnPackageIsWrittenAsChecked) {
 	const auto compress = [&](const QString &file, const QByteArray &bytes) {
 		const auto path = WriteFile(dir, file, bytes);
 		auto process = QProcess();
-		process.start("xz", { "-k", "-9", path });
+		process.start("xz", { "-k", "-1", path });
 		EXPECT_TRUE(process.waitForFinished(-1));
 		EXPECT_EQ(process.exitCode(), 0);
 		return ReadAll(path + ".xz");
@@ -1663,6 +1668,23 @@ TEST(UpdatePackageTest, TheProgramsOwnPackageIsWrittenAsChecked) {
 		result += Named(chain + QByteArray::number(i) + '/', '5', {}, 0755);
 	}
 	return result;
+}
+
+// Empty files at the end of one chain of folders of `depth` parts of
+// `part` bytes, none listed, each with its md5sums line.
+[[nodiscard]] std::pair<QByteArray, QByteArray> DeepFiles(int count, int depth, int part = 1) {
+	auto chain = FilesPath();
+	for (auto i = 0; i != depth; ++i) {
+		chain += QByteArray(part, 'a') + '/';
+	}
+	auto data = QByteArray();
+	auto sums = QByteArray();
+	for (auto i = 0; i != count; ++i) {
+		const auto name = chain + 'f' + QByteArray::number(i);
+		data += Named(name, '0');
+		sums += "d41d8cd98f00b204e9800998ecf8427e  " + name.mid(2) + '\n';
+	}
+	return { data, sums };
 }
 
 // Empty files, each with its md5sums line.
@@ -1722,16 +1744,31 @@ TEST(UpdatePackageTest, CraftedTreesAreCheckedInLinearTime) {
 	const auto cases = std::vector<Case>{
 		{ "530 folders at the end of a 1,985-deep chain", [&] {
 			return CraftedDeb(dir, DeepChains(530, 1985));
-		}, Failure::NamesTooLarge },
+		}, Failure::TooManyFolders },
 		{ "50 folders at the end of a 1,985-deep chain", [&] {
 			return CraftedDeb(dir, DeepChains(50, 1985));
+		}, Failure::TooManyFolders },
+		{ "4 folders at the end of a 240-deep chain", [&] {
+			return CraftedDeb(dir, DeepChains(4, 240));
 		}, Failure::None },
+		{ "1,500 files at the end of a 240-deep chain", [&] {
+			const auto [data, sums] = DeepFiles(1500, 240);
+			return CraftedDeb(dir, data, sums);
+		}, Failure::None },
+		{ "2,000 long names at the end of a 20-deep chain", [&] {
+			// Refused before their sums are compared.
+			return CraftedDeb(dir, DeepFiles(2000, 20, 200).first);
+		}, Failure::NamesTooLarge },
 		{ "9,990 files", [&] {
 			return CraftedDeb(dir, manyFiles, manySums);
 		}, Failure::None },
+		{ "100,000 files", [&] {
+			// Refused before their sums are compared.
+			return CraftedDeb(dir, ManyFiles(100000).first);
+		}, Failure::TooManyEntries },
 		{ "100,000 folders", [&] {
 			return CraftedDeb(dir, ManyFolders(100000));
-		}, Failure::TooManyEntries },
+		}, Failure::TooManyFolders },
 		{ "names that are not UTF-8", [&] {
 			return CraftedDeb(dir,
 				Header(files + foreign + '/', '5', 0, 0755)
@@ -1773,14 +1810,27 @@ TEST(UpdatePackageTest, CraftedTreesAreCheckedInLinearTime) {
 		const auto path = folder.filePath("update.deb");
 		ASSERT_TRUE(QFile::rename(c.make(), path));
 		const auto size = QFileInfo(path).size();
+		// The peak resident size starts again from here.
+		{
+			auto refs = QFile("/proc/self/clear_refs");
+			if (refs.open(QIODevice::WriteOnly)) {
+				refs.write("5");
+			}
+		}
+		const auto before = StatusKiB("VmRSS:");
 		auto timer = QElapsedTimer();
 		timer.start();
 		auto rebuilt = Rebuilt();
 		const auto got = CheckPackage(path, ExpectedHere(), nullptr, &rebuilt);
 		const auto elapsed = timer.elapsed();
+		const auto peak = StatusKiB("VmHWM:");
 		std::cout << c.name << ": " << size << " bytes, " << elapsed << " ms, "
+			<< (peak - before) << " KiB over the peak before, "
 			<< FailureText(got).toStdString() << '\n';
 		EXPECT_EQ(got, c.expected) << FailureText(got).toStdString();
+		if (before > 0 && peak > 0) {
+			EXPECT_LT(peak - before, 64 * 1024) << "KiB";
+		}
 		EXPECT_EQ(LeftBeside(folder.path()), QStringList());
 		if (got != Failure::None) {
 			continue;
