@@ -1734,7 +1734,7 @@ TEST(UpdatePackageTest, CraftedTreesAreCheckedInLinearTime) {
 		EXPECT_GT(rest, 0);
 		return result + QByteArray(rest, 'q');
 	};
-	const auto [manyFiles, manySums] = ManyFiles(9990);
+	const auto many = ManyFiles(9990);
 	const auto foreign = QByteArray("\xff\xfe-\xc3(", 5);
 	struct Case {
 		const char *name;
@@ -1760,7 +1760,7 @@ TEST(UpdatePackageTest, CraftedTreesAreCheckedInLinearTime) {
 			return CraftedDeb(dir, DeepFiles(2000, 20, 200).first);
 		}, Failure::NamesTooLarge },
 		{ "9,990 files", [&] {
-			return CraftedDeb(dir, manyFiles, manySums);
+			return CraftedDeb(dir, many.first, many.second);
 		}, Failure::None },
 		{ "100,000 files", [&] {
 			// Refused before their sums are compared.
