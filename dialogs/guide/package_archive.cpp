@@ -13,8 +13,6 @@ constexpr auto kMaxControlTotal = qint64(4) * 1024 * 1024;
 constexpr auto kPermissionBits = quint32(07777);
 constexpr auto kSetIdBits = quint32(07000);
 constexpr auto kWritableByAll = quint32(0002);
-constexpr auto kFolderNode = quint8(1);
-constexpr auto kListedNode = quint8(2);
 
 // The files the program's package installs outside its own folder; the
 // install rules of the package put them there.
@@ -552,7 +550,7 @@ DataListing::DataListing(
 , _reader(
 	[this](const TarEntry &entry) { return this->entry(entry); },
 	[this](const char *data, qsizetype size) { return this->data(data, size); }) {
-	_nodes.push_back(kFolderNode | kListedNode);
+	_folderNodes.push_back(true);
 	for (const auto &file : OwnFiles(packageId.toUtf8())) {
 		_files.insert(file);
 	}
@@ -625,7 +623,7 @@ Failure DataListing::entry(const TarEntry &entry) {
 		if (found < 0) {
 			fresh = i;
 			break;
-		} else if (!(_nodes[found] & kFolderNode)) {
+		} else if (!_folderNodes[std::size_t(found)]) {
 			return Failure::UnsafeEntry;
 		}
 		node = found;
@@ -658,16 +656,12 @@ Failure DataListing::entry(const TarEntry &entry) {
 	if (fresh >= 0) {
 		for (auto i = fresh; i + 1 < parts.size(); ++i) {
 			node = _tree.add(node, parts[i]);
-			_nodes.push_back(kFolderNode);
+			_folderNodes.push_back(true);
 		}
 	}
-	if (!parts.isEmpty()) {
-		if (last >= 0) {
-			_nodes[last] |= kListedNode;
-		} else {
-			_tree.add(node, parts.back());
-			_nodes.push_back(quint8((folder ? kFolderNode : 0) | kListedNode));
-		}
+	if (!parts.isEmpty() && last < 0) {
+		_tree.add(node, parts.back());
+		_folderNodes.push_back(folder);
 	}
 	_seen.insert(*path);
 	_nameBytes += path->size();

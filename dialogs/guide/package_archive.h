@@ -261,11 +261,10 @@ private:
 	QByteArray _root;
 	ListingSink *_sink = nullptr;
 	std::vector<ListedEntry> _entries;
-	// Every path listed or implied by a member below it: whether it is a
-	// folder (nothing may lie below a file or a link) and whether it was
-	// listed.
+	// Every path listed or implied by a member below it, and whether it is
+	// a folder, by node: nothing may lie below a file or a link.
 	PathTree _tree;
-	std::vector<quint8> _nodes;
+	std::vector<bool> _folderNodes;
 	int _folders = 0;
 	std::set<QByteArray> _files;
 	std::set<QByteArray> _ancestors;

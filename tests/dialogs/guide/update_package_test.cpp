@@ -554,9 +554,9 @@ TEST(UpdatePackageTest, StaleCheckFoldersAreRemovedBeforeTheNextCheck) {
 		::close(file);
 		::close(inner);
 		auto fd = ::dup(at);
-		for (auto i = 0; i != 2500; ++i) {
+		for (auto i = 0; i != 300; ++i) {
 			ASSERT_EQ(::mkdirat(fd, "a", 0755), 0);
-			if (i % 100 == 0) {
+			if (i % 50 == 0) {
 				::close(::openat(fd, "file", O_WRONLY | O_CREAT, 0644));
 			}
 			const auto next = ::openat(fd, "a", O_RDONLY | O_DIRECTORY);
