@@ -226,7 +226,10 @@ int PathTree::find(int parent, const QByteArray &part) const {
 
 int PathTree::add(int parent, const QByteArray &part) {
 	const auto node = ++_count;
-	_children.emplace(std::make_pair(parent, part), node);
+	// A copy of its own: the part may be a view into a longer path.
+	_children.emplace(
+		std::make_pair(parent, QByteArray(part.constData(), part.size())),
+		node);
 	return node;
 }
 
@@ -607,19 +610,30 @@ Failure DataListing::entry(const TarEntry &entry) {
 		// A second member of one path replaces what was checked.
 		return Failure::UnsafeEntry;
 	}
-	const auto parts = path->isEmpty() ? QByteArrayList() : path->split('/');
-	for (const auto &part : parts) {
-		if (part.size() > kMaxNamePartBytes) {
+	// The parts as views into the path: only what the tree keeps is copied.
+	auto parts = std::vector<QByteArray>();
+	for (auto from = qsizetype(0); !path->isEmpty();) {
+		const auto slash = path->indexOf('/', from);
+		const auto end = (slash < 0) ? path->size() : slash;
+		if (end - from > kMaxNamePartBytes) {
 			return Failure::NameTooLong;
 		}
+		parts.push_back(QByteArray::fromRawData(
+			path->constData() + from,
+			int(end - from)));
+		if (slash < 0) {
+			break;
+		}
+		from = slash + 1;
 	}
+	const auto count = qsizetype(parts.size());
 	// Nothing below a file or a link: what is written there would go
 	// through the link. The folders on the way, listed or not, count as
 	// entries the program writes.
 	auto node = PathTree::kRoot;
 	auto fresh = qsizetype(-1);
-	for (auto i = qsizetype(0); i + 1 < parts.size(); ++i) {
-		const auto found = _tree.find(node, parts[i]);
+	for (auto i = qsizetype(0); i + 1 < count; ++i) {
+		const auto found = _tree.find(node, parts[std::size_t(i)]);
 		if (found < 0) {
 			fresh = i;
 			break;
@@ -628,23 +642,23 @@ Failure DataListing::entry(const TarEntry &entry) {
 		}
 		node = found;
 	}
-	const auto last = (fresh < 0 && !parts.isEmpty())
+	const auto last = (fresh < 0 && count)
 		? _tree.find(node, parts.back())
 		: -1;
 	if (last >= 0 && !folder) {
 		// Listed below it before.
 		return Failure::UnsafeEntry;
 	}
-	const auto added = parts.isEmpty()
+	const auto added = !count
 		? 0
 		: (fresh >= 0)
-		? (parts.size() - fresh)
+		? (count - fresh)
 		: (last < 0)
 		? 1
 		: 0;
 	const auto addedFolders = (fresh >= 0)
-		? (parts.size() - 1 - fresh + (folder ? 1 : 0))
-		: (folder && last < 0 && !parts.isEmpty())
+		? (count - 1 - fresh + (folder ? 1 : 0))
+		: (folder && last < 0 && count)
 		? 1
 		: 0;
 	if (added > kMaxDataEntries - _tree.size()) {
@@ -654,12 +668,12 @@ Failure DataListing::entry(const TarEntry &entry) {
 	}
 	_folders += int(addedFolders);
 	if (fresh >= 0) {
-		for (auto i = fresh; i + 1 < parts.size(); ++i) {
-			node = _tree.add(node, parts[i]);
+		for (auto i = fresh; i + 1 < count; ++i) {
+			node = _tree.add(node, parts[std::size_t(i)]);
 			_folderNodes.push_back(true);
 		}
 	}
-	if (!parts.isEmpty() && last < 0) {
+	if (count && last < 0) {
 		_tree.add(node, parts.back());
 		_folderNodes.push_back(folder);
 	}
