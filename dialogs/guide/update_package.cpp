@@ -992,7 +992,9 @@ Failure CheckPackage(
 		root,
 		built,
 	});
-	if (!RemoveTree(dir.fd(), "root") || !build.ok) {
+	// What stays goes with the check's folder.
+	[[maybe_unused]] const auto removed = RemoveTree(dir.fd(), "root");
+	if (!build.ok) {
 		return Failure::CannotRebuild;
 	}
 	const auto rebuiltDigest = HashFile(built);
