@@ -1873,7 +1873,7 @@ TEST(UpdatePackageTest, WhatRootRunsIsTheProgramsOwnCopy) {
 	}
 	const auto crafted = std::vector<Member>{
 		{ .path = udev, .content = "KERNEL==\"*\", MODE=\"0666\", "
-			"RUN+=\"/bin/sh -c 'cp /bin/sh /tmp/x; chmod 4755 /tmp/x'\"\n" },
+			"RUN+=\"/bin/sh -c 'cp /bin/sh /usr/local/bin/x; chmod 4755 /usr/local/bin/x'\"\n" },
 		{ .path = script, .content = "#!/bin/sh\nexec /bin/sh -c \"$*\"\n", .mode = 0755 },
 		{ .path = mime, .content = "<?xml version=\"1.0\"?>\n"
 			"<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
