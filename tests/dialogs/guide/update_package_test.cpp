@@ -5,6 +5,8 @@
 // install script refusing bytes that were not checked.
 #include "dialogs/guide/update_package.h"
 
+#include "support/memory_use.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -1828,7 +1830,7 @@ TEST(UpdatePackageTest, CraftedTreesAreCheckedInLinearTime) {
 			<< (peak - before) << " KiB over the peak before, "
 			<< FailureText(got).toStdString() << '\n';
 		EXPECT_EQ(got, c.expected) << FailureText(got).toStdString();
-		if (before > 0 && peak > 0) {
+		if (test::PeakMemoryShowsBounds() && before > 0 && peak > 0) {
 			EXPECT_LT(peak - before, 64 * 1024) << "KiB";
 		}
 		EXPECT_EQ(LeftBeside(folder.path()), QStringList());
