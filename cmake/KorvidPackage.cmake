@@ -7,10 +7,10 @@ if(NOT KORVID_PACKAGE_ID)
 endif()
 set(package_dir "${CMAKE_SOURCE_DIR}/resources/package")
 set(package_root "opt/apps/${KORVID_PACKAGE_ID}")
-configure_file("${package_dir}/korvid.desktop.in"
-  "${CMAKE_BINARY_DIR}/package/${KORVID_PACKAGE_ID}.desktop" @ONLY)
-configure_file("${package_dir}/install_deb_helper.sh"
-  "${CMAKE_BINARY_DIR}/package/install_deb_helper.sh" @ONLY)
+# The desktop entry, install script, MIME types and udev rule are the
+# files the update's check writes from the program's own copies
+# (dialogs/guide/CMakeLists.txt configures them); these rules install the
+# same files.
 # The update's check takes only what these rules install: the folder below
 # /opt/apps/, the four files outside it by their exact paths, nothing
 # writable by all, root's, and the one maintainer script.
@@ -20,17 +20,17 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS korvid RUNTIME DESTINATION "${package_root}/files")
-install(PROGRAMS "${CMAKE_BINARY_DIR}/package/install_deb_helper.sh"
+install(PROGRAMS "${KORVID_PACKAGE_INSTALL_SCRIPT}"
   DESTINATION "${package_root}/files")
-install(FILES "${CMAKE_BINARY_DIR}/package/${KORVID_PACKAGE_ID}.desktop"
+install(FILES "${KORVID_PACKAGE_DESKTOP_ENTRY}"
   DESTINATION "usr/share/applications")
 install(FILES "${CMAKE_SOURCE_DIR}/resources/art/window/app_icon.svg"
   DESTINATION "usr/share/icons/hicolor/scalable/apps"
   RENAME "${KORVID_PACKAGE_ID}.svg")
-install(FILES "${package_dir}/korvid-mime.xml"
+install(FILES "${KORVID_PACKAGE_MIME_TYPES}"
   DESTINATION "usr/share/mime/packages"
   RENAME "${KORVID_PACKAGE_ID}.xml")
-install(FILES "${package_dir}/70-korvid-printers.rules"
+install(FILES "${KORVID_PACKAGE_UDEV_RULE}"
   DESTINATION "lib/udev/rules.d")
 
 set(CPACK_GENERATOR DEB)

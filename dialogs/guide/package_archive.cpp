@@ -219,6 +219,32 @@ constexpr auto kMaxDebianBinary = 64;
 
 } // namespace
 
+int PathTree::find(int parent, const QByteArray &part) const {
+	const auto i = _children.find({ parent, part });
+	return (i != _children.end()) ? i->second : -1;
+}
+
+int PathTree::add(int parent, const QByteArray &part) {
+	const auto node = ++_count;
+	// A copy of its own: the part may be a view into a longer path.
+	_children.emplace(
+		std::make_pair(parent, QByteArray(part.constData(), part.size())),
+		node);
+	return node;
+}
+
+std::vector<QByteArray> ProgramCopyPaths(const QString &packageId) {
+	const auto id = packageId.toUtf8();
+	auto result = OwnFiles(id);
+	// The icon is the program's picture, not code or a claim.
+	result.erase(std::remove(
+		result.begin(),
+		result.end(),
+		"usr/share/icons/hicolor/scalable/apps/" + id + ".svg"), result.end());
+	result.push_back("opt/apps/" + id + "/files/install_deb_helper.sh");
+	return result;
+}
+
 QString FailureText(Failure failure) {
 	switch (failure) {
 	case Failure::None: return "no failure";
@@ -240,7 +266,20 @@ QString FailureText(Failure failure) {
 	case Failure::ForeignRelation: return "a relation to other packages";
 	case Failure::ForeignScript: return "a maintainer script of its own";
 	case Failure::UnpackedTooLarge: return "the files add up to too much";
-	case Failure::TooManyEntries: return "too many files or too long names";
+	case Failure::TooManyEntries:
+		return QString("the package holds more than %1 files and folders").arg(
+			kMaxDataEntries);
+	case Failure::TooManyFolders:
+		return QString("the package holds more than %1 folders").arg(kMaxDataFolders);
+	case Failure::NamesTooLarge:
+		return QString("the names of the package's files add up to more than %1 MiB").arg(
+			kMaxDataNameBytes / (1024 * 1024));
+	case Failure::NameTooLong:
+		return QString("a file name in the package is too long (a part of over %1 bytes, "
+			"or a path or link of over %2 bytes)").arg(kMaxNamePartBytes).arg(kMaxPathBytes);
+	case Failure::ProgramCopyKind:
+		return "a link or folder where the program writes its own install script, "
+			"desktop entry, MIME types or udev rule";
 	case Failure::CannotRebuild: return "the package cannot be written again";
 	}
 	return QString();
@@ -514,6 +553,7 @@ DataListing::DataListing(
 , _reader(
 	[this](const TarEntry &entry) { return this->entry(entry); },
 	[this](const char *data, qsizetype size) { return this->data(data, size); }) {
+	_folderNodes.push_back(true);
 	for (const auto &file : OwnFiles(packageId.toUtf8())) {
 		_files.insert(file);
 	}
@@ -561,25 +601,81 @@ Failure DataListing::entry(const TarEntry &entry) {
 		return Failure::NotDebian;
 	} else if (!link && (mode & kWritableByAll)) {
 		return Failure::UnsafeEntry;
-	} else if (_seen.size() >= std::size_t(kMaxDataEntries)
-		|| path->size() > kMaxDataNameBytes - _nameBytes) {
-		return Failure::TooManyEntries;
+	} else if (path->size() > kMaxDataNameBytes - _nameBytes) {
+		return Failure::NamesTooLarge;
+	} else if (path->size() > kMaxPathBytes
+		|| (link && entry.link.size() > kMaxPathBytes)) {
+		return Failure::NameTooLong;
 	} else if (_seen.count(*path)) {
 		// A second member of one path replaces what was checked.
 		return Failure::UnsafeEntry;
 	}
+	// The parts as views into the path: only what the tree keeps is copied.
+	auto parts = std::vector<QByteArray>();
+	for (auto from = qsizetype(0); !path->isEmpty();) {
+		const auto slash = path->indexOf('/', from);
+		const auto end = (slash < 0) ? path->size() : slash;
+		if (end - from > kMaxNamePartBytes) {
+			return Failure::NameTooLong;
+		}
+		parts.push_back(QByteArray::fromRawData(
+			path->constData() + from,
+			int(end - from)));
+		if (slash < 0) {
+			break;
+		}
+		from = slash + 1;
+	}
+	const auto count = qsizetype(parts.size());
 	// Nothing below a file or a link: what is written there would go
-	// through the link.
-	for (auto slash = path->indexOf('/'); slash > 0; slash = path->indexOf('/', slash + 1)) {
-		if (_leaves.count(path->left(slash))) {
+	// through the link. The folders on the way, listed or not, count as
+	// entries the program writes.
+	auto node = PathTree::kRoot;
+	auto fresh = qsizetype(-1);
+	for (auto i = qsizetype(0); i + 1 < count; ++i) {
+		const auto found = _tree.find(node, parts[std::size_t(i)]);
+		if (found < 0) {
+			fresh = i;
+			break;
+		} else if (!_folderNodes[std::size_t(found)]) {
 			return Failure::UnsafeEntry;
+		}
+		node = found;
+	}
+	const auto last = (fresh < 0 && count)
+		? _tree.find(node, parts.back())
+		: -1;
+	if (last >= 0 && !folder) {
+		// Listed below it before.
+		return Failure::UnsafeEntry;
+	}
+	const auto added = !count
+		? 0
+		: (fresh >= 0)
+		? (count - fresh)
+		: (last < 0)
+		? 1
+		: 0;
+	const auto addedFolders = (fresh >= 0)
+		? (count - 1 - fresh + (folder ? 1 : 0))
+		: (folder && last < 0 && count)
+		? 1
+		: 0;
+	if (added > kMaxDataEntries - _tree.size()) {
+		return Failure::TooManyEntries;
+	} else if (addedFolders > kMaxDataFolders - _folders) {
+		return Failure::TooManyFolders;
+	}
+	_folders += int(addedFolders);
+	if (fresh >= 0) {
+		for (auto i = fresh; i + 1 < count; ++i) {
+			node = _tree.add(node, parts[std::size_t(i)]);
+			_folderNodes.push_back(true);
 		}
 	}
-	if (!folder) {
-		const auto below = _seen.lower_bound(*path + '/');
-		if (below != _seen.end() && below->startsWith(*path + '/')) {
-			return Failure::UnsafeEntry;
-		}
+	if (count && last < 0) {
+		_tree.add(node, parts.back());
+		_folderNodes.push_back(folder);
 	}
 	_seen.insert(*path);
 	_nameBytes += path->size();
@@ -622,9 +718,6 @@ Failure DataListing::entry(const TarEntry &entry) {
 		return Failure::UnpackedTooLarge;
 	}
 	_total += entry.size;
-	if (!folder) {
-		_leaves.insert(*path);
-	}
 	if (!path->isEmpty()) {
 		_entries.push_back(listed);
 		if (_sink) {

@@ -47,8 +47,17 @@ enum class Failure {
 	ForeignScript,
 	// The data archive lists more than the bound.
 	UnpackedTooLarge,
-	// The data archive lists more entries, or longer names, than kept.
+	// The data archive holds more files and folders than kMaxDataEntries.
 	TooManyEntries,
+	// More folders than kMaxDataFolders.
+	TooManyFolders,
+	// The names of its members add up to more than kMaxDataNameBytes.
+	NamesTooLarge,
+	// A name part longer than kMaxNamePartBytes, a path longer than
+	// kMaxPathBytes or a link target longer than that.
+	NameTooLong,
+	// A link or folder where the program writes its own copy of a file.
+	ProgramCopyKind,
 	// The package the program writes from the checked one failed.
 	CannotRebuild,
 };
@@ -58,10 +67,21 @@ enum class Failure {
 inline constexpr qint64 kMaxPackageSize = qint64(512) * 1024 * 1024;
 inline constexpr qint64 kMaxUnpackedSize = kMaxPackageSize;
 // What the data archive's listing keeps: its entries and the bytes of
-// their paths. The program's own package has some twenty entries of about
-// a kilobyte of paths in all; these bounds hold the listing to a few MiB.
+// their paths. The program's own package has 22 entries, 16 of them
+// folders, of about a kilobyte of paths in all; these bounds hold the
+// listing to a few MiB and its writing to a second or two.
+// The entries count every file, folder and link the program writes, the
+// folders a member's path implies among them.
 inline constexpr int kMaxDataEntries = 10000;
+// Of them the folders: each costs a block of the disk to make and to free
+// again, some milliseconds where the disk is trimmed as blocks are freed.
+inline constexpr int kMaxDataFolders = 256;
 inline constexpr qint64 kMaxDataNameBytes = qint64(2) * 1024 * 1024;
+// What dpkg can unpack: it writes a file as "<name>.dpkg-new" first, so a
+// part of a path holds at most NAME_MAX (255) bytes less those 9, and "/",
+// the path and that suffix stay within PATH_MAX (4096) with its zero.
+inline constexpr int kMaxNamePartBytes = 246;
+inline constexpr int kMaxPathBytes = 4085;
 // The zero bytes a tar stream may carry after its end block: the rest of a
 // tar record (GNU tar writes 10 KiB records) and more, but not without end.
 inline constexpr qint64 kMaxTrailer = qint64(1024) * 1024;
@@ -150,6 +170,33 @@ private:
 // The archive's root, "./", gives an empty path.
 [[nodiscard]] std::optional<QByteArray> NormalPath(QByteArray path);
 
+// The folders of member paths, each part once under its parent: a path is
+// looked up part by part, so the work on it is linear in its length.
+class PathTree {
+public:
+	static constexpr int kRoot = 0;
+
+	// The node of `part` below `parent`, or -1.
+	[[nodiscard]] int find(int parent, const QByteArray &part) const;
+	// A new node of `part` below `parent`.
+	int add(int parent, const QByteArray &part);
+	// The nodes besides the root.
+	[[nodiscard]] int size() const {
+		return _count;
+	}
+
+private:
+	std::map<std::pair<int, QByteArray>, int> _children;
+	int _count = 0;
+
+};
+
+// The files of the program's package that root runs or every user's
+// session reads: the install script, the desktop entry, the MIME types and
+// the udev rule. The package the program writes carries its own copies of
+// them, whatever the checked one held.
+[[nodiscard]] std::vector<QByteArray> ProgramCopyPaths(const QString &packageId);
+
 // One member of the data archive as the check took it.
 struct ListedEntry {
 	enum class Kind {
@@ -214,8 +261,11 @@ private:
 	QByteArray _root;
 	ListingSink *_sink = nullptr;
 	std::vector<ListedEntry> _entries;
-	// Members that are not folders: nothing may lie below them.
-	std::set<QByteArray> _leaves;
+	// Every path listed or implied by a member below it, and whether it is
+	// a folder, by node: nothing may lie below a file or a link.
+	PathTree _tree;
+	std::vector<bool> _folderNodes;
+	int _folders = 0;
 	std::set<QByteArray> _files;
 	std::set<QByteArray> _ancestors;
 	qint64 _max = 0;
@@ -259,6 +309,12 @@ private:
 using ControlFields = std::vector<std::pair<QByteArray, QByteArray>>;
 [[nodiscard]] std::optional<ControlFields> ParseControl(const QByteArray &text);
 
+// A file the program writes from its own copy.
+struct ProgramCopy {
+	QByteArray content;
+	bool executable = false;
+};
+
 // What the package must name and may carry.
 struct Expected {
 	QString packageId;
@@ -272,6 +328,8 @@ struct Expected {
 	std::map<QByteArray, QByteArray> scripts;
 	// The program's own postinst, which the package it writes carries.
 	QByteArray postinst;
+	// The program's own copies of the files of ProgramCopyPaths, by path.
+	std::map<QByteArray, ProgramCopy> programCopies;
 };
 
 // Package, Version and Architecture as expected (`machine` the resolved

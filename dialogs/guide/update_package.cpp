@@ -1,5 +1,6 @@
 #include "dialogs/guide/update_package.h"
 
+#include "korvid_program_copies.h"
 #include "Storage/file_download/plain_reply.h"
 #include "lang/lang_instance.h"
 #include "network/net_rest_client.h"
@@ -10,21 +11,27 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <gsl/gsl>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +42,11 @@ namespace {
 constexpr auto kTransferTimeout = 10000;
 constexpr auto kToolTimeout = 120000;
 constexpr auto kStreamChunk = qint64(1024) * 1024;
-constexpr auto kCheckFolder = "/.check-XXXXXX";
+constexpr auto kCheckPrefix = ".check-";
+constexpr auto kCheckNameLetters = 6;
+// The folders a removal keeps open at once, whatever the depth.
+constexpr auto kMaxOpenFolders = 64;
+constexpr auto kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 struct ToolResult {
 	bool ok = false;
@@ -193,6 +204,125 @@ enum class Stream {
 	return hash.result().toHex();
 }
 
+// The entry `name` of the folder `parent` and everything below it, removed
+// through descriptors: never through a link, whatever bytes the names
+// hold, and with no more than kMaxOpenFolders folders open at any depth.
+// False when something stays.
+[[nodiscard]] bool RemoveTree(int parent, const QByteArray &name) {
+	if (::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT) {
+		return true;
+	} else if (errno != EISDIR) {
+		return false;
+	}
+	struct Level {
+		QByteArray name;
+		dev_t device = 0;
+		ino_t inode = 0;
+		DIR *dir = nullptr;
+	};
+	auto levels = std::vector<Level>();
+	auto open = 0;
+	const auto closeAll = [&] {
+		for (const auto &level : levels) {
+			if (level.dir) {
+				::closedir(level.dir);
+			}
+		}
+		return false;
+	};
+	const auto enter = [&](int at, const QByteArray &child) {
+		const auto fd = ::openat(at, child.constData(), kFolderFlags);
+		struct stat info {};
+		const auto dir = (fd >= 0 && ::fstat(fd, &info) == 0)
+			? ::fdopendir(fd)
+			: nullptr;
+		if (!dir) {
+			if (fd >= 0) {
+				::close(fd);
+			}
+			return false;
+		}
+		// The shallowest open level gives way; it is opened again from
+		// below when the walk comes back to it.
+		if (open == kMaxOpenFolders) {
+			for (auto &level : levels) {
+				if (level.dir) {
+					::closedir(std::exchange(level.dir, nullptr));
+					--open;
+					break;
+				}
+			}
+		}
+		levels.push_back({ child, info.st_dev, info.st_ino, dir });
+		++open;
+		return true;
+	};
+	// The level above `done`, through its "..", when it is the one left.
+	const auto reopen = [&](Level &up, const Level &done) {
+		const auto fd = ::openat(::dirfd(done.dir), "..", kFolderFlags);
+		struct stat info {};
+		if (fd >= 0
+			&& ::fstat(fd, &info) == 0
+			&& info.st_dev == up.device
+			&& info.st_ino == up.inode) {
+			up.dir = ::fdopendir(fd);
+		}
+		if (!up.dir) {
+			if (fd >= 0) {
+				::close(fd);
+			}
+			return false;
+		}
+		++open;
+		return true;
+	};
+	if (!enter(parent, name)) {
+		return false;
+	}
+	while (!levels.empty()) {
+		const auto at = ::dirfd(levels.back().dir);
+		errno = 0;
+		if (const auto entry = ::readdir(levels.back().dir)) {
+			const auto child = QByteArray(entry->d_name);
+			if (child == "." || child == "..") {
+				continue;
+			} else if (entry->d_type != DT_DIR) {
+				if (::unlinkat(at, entry->d_name, 0) == 0 || errno == ENOENT) {
+					continue;
+				} else if (errno != EISDIR) {
+					return closeAll();
+				}
+			}
+			if (::unlinkat(at, entry->d_name, AT_REMOVEDIR) == 0 || errno == ENOENT) {
+				continue;
+			} else if ((errno != ENOTEMPTY && errno != EEXIST) || !enter(at, child)) {
+				return closeAll();
+			}
+			continue;
+		} else if (errno != 0) {
+			return closeAll();
+		}
+		// Emptied: removed from the level above.
+		auto done = std::move(levels.back());
+		levels.pop_back();
+		--open;
+		auto removed = false;
+		if (levels.empty()) {
+			removed = (::unlinkat(parent, done.name.constData(), AT_REMOVEDIR) == 0);
+		} else if (levels.back().dir || reopen(levels.back(), done)) {
+			removed = (::unlinkat(
+				::dirfd(levels.back().dir),
+				done.name.constData(),
+				AT_REMOVEDIR) == 0);
+		}
+		::closedir(done.dir);
+		if (!removed) {
+			return closeAll();
+		}
+	}
+	return true;
+}
+
 // The folders of the checks this process runs.
 std::mutex ChecksMutex;
 std::set<QString> LiveChecks;
@@ -200,50 +330,98 @@ std::set<QString> LiveChecks;
 // The private folders of checks that a kill ended, beside the package:
 // only folders named as a check names them, none of this process's, never
 // through a link.
-void RemoveStaleChecks(const QString &folder) {
-	static const auto name = QRegularExpression("^\\.check-[A-Za-z0-9]{6}$");
-	const auto entries = QDir(folder).entryInfoList(
-		QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-	for (const auto &info : entries) {
-		if (name.match(info.fileName()).hasMatch()
-			&& info.isDir()
-			&& !info.isSymLink()
-			&& !LiveChecks.count(info.absoluteFilePath())) {
-			// Links inside are removed, not followed.
-			QDir(info.absoluteFilePath()).removeRecursively();
+void RemoveStaleChecks(int parent, const QString &folder) {
+	static const auto pattern = QRegularExpression(
+		QString("^\\%1[A-Za-z0-9]{%2}$").arg(kCheckPrefix).arg(kCheckNameLetters));
+	const auto fd = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	const auto dir = (fd >= 0) ? ::fdopendir(fd) : nullptr;
+	if (!dir) {
+		if (fd >= 0) {
+			::close(fd);
+		}
+		return;
+	}
+	auto names = std::vector<QByteArray>();
+	while (const auto entry = ::readdir(dir)) {
+		const auto name = QByteArray(entry->d_name);
+		if (pattern.match(QString::fromLatin1(name)).hasMatch()) {
+			names.push_back(name);
+		}
+	}
+	::closedir(dir);
+	for (const auto &name : names) {
+		struct stat info {};
+		if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+			&& S_ISDIR(info.st_mode)
+			&& !LiveChecks.count(folder + '/' + QString::fromLatin1(name))) {
+			[[maybe_unused]] const auto removed = RemoveTree(parent, name);
 		}
 	}
 }
 
 // A check's own folder, beside the package, kept from RemoveStaleChecks
-// while the check runs.
+// while the check runs and removed with everything in it after.
 class CheckFolder final {
 public:
 	explicit CheckFolder(const QString &package) {
 		const auto folder = QFileInfo(package).absolutePath();
-		const auto lock = std::lock_guard(ChecksMutex);
-		RemoveStaleChecks(folder);
-		_dir.emplace(folder + kCheckFolder);
-		if (_dir->isValid()) {
-			_path = QFileInfo(_dir->path()).absoluteFilePath();
-			LiveChecks.insert(_path);
+		_parent = ::open(QFile::encodeName(folder).constData(), kFolderFlags);
+		if (_parent < 0) {
+			return;
 		}
+		const auto lock = std::lock_guard(ChecksMutex);
+		RemoveStaleChecks(_parent, folder);
+		static constexpr auto letters = std::string_view(
+			"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+		for (auto attempt = 0; attempt != 100; ++attempt) {
+			auto name = QByteArray(kCheckPrefix);
+			for (auto i = 0; i != kCheckNameLetters; ++i) {
+				name += letters[QRandomGenerator::global()->bounded(int(letters.size()))];
+			}
+			if (::mkdirat(_parent, name.constData(), 0700) == 0) {
+				_name = name;
+				break;
+			} else if (errno != EEXIST) {
+				break;
+			}
+		}
+		if (_name.isEmpty()) {
+			return;
+		}
+		_path = folder + '/' + QString::fromLatin1(_name);
+		LiveChecks.insert(_path);
+		_fd = ::openat(_parent, _name.constData(), kFolderFlags);
 	}
 	~CheckFolder() {
 		const auto lock = std::lock_guard(ChecksMutex);
-		LiveChecks.erase(_path);
-		_dir.reset();
+		if (_fd >= 0) {
+			::close(_fd);
+		}
+		if (!_name.isEmpty()) {
+			[[maybe_unused]] const auto removed = RemoveTree(_parent, _name);
+			LiveChecks.erase(_path);
+		}
+		if (_parent >= 0) {
+			::close(_parent);
+		}
 	}
+	CheckFolder(const CheckFolder &) = delete;
+	CheckFolder &operator=(const CheckFolder &) = delete;
 
 	[[nodiscard]] bool valid() const {
-		return !_path.isEmpty();
+		return (_fd >= 0);
+	}
+	[[nodiscard]] int fd() const {
+		return _fd;
 	}
 	[[nodiscard]] QString filePath(const QString &name) const {
-		return _dir->filePath(name);
+		return _path + '/' + name;
 	}
 
 private:
-	std::optional<QTemporaryDir> _dir;
+	int _parent = -1;
+	int _fd = -1;
+	QByteArray _name;
 	QString _path;
 
 };
@@ -270,47 +448,102 @@ private:
 	return result;
 }
 
+// A new file in the folder `at`, of exactly these bytes.
+[[nodiscard]] bool WriteFileAt(int at, const QByteArray &name, const QByteArray &bytes, int mode) {
+	const auto fd = ::openat(
+		at,
+		name.constData(),
+		O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+		mode_t(mode));
+	if (fd < 0) {
+		return false;
+	}
+	auto ok = (::fchmod(fd, mode_t(mode)) == 0);
+	for (auto data = bytes.constData(), end = data + bytes.size(); ok && data != end;) {
+		const auto written = ::write(fd, data, size_t(end - data));
+		ok = (written > 0);
+		data += std::max(written, ssize_t(0));
+	}
+	return (::close(fd) == 0) && ok;
+}
+
+// The folder and the name of a member path.
+[[nodiscard]] std::pair<QByteArray, QByteArray> Split(const QByteArray &path) {
+	const auto slash = path.lastIndexOf('/');
+	return (slash < 0)
+		? std::make_pair(QByteArray(), path)
+		: std::make_pair(path.left(slash), path.mid(slash + 1));
+}
+
 // The checked members written to a private folder by the program itself:
-// folders and executables 0755, other files 0644, links as checked,
-// nothing else. Links are made last, so nothing is written through one.
+// folders and executables 0755, other files 0644, links as checked, the
+// program's own copies in place of the package's, nothing else. A file's
+// bytes go to a flat folder as they stream by; the tree is made once the
+// whole listing passed, each folder once below its parent's descriptor, so
+// a refused package leaves no folders behind and the work is linear in the
+// paths. Links are made last, so nothing is written through one.
 class TreeWriter final : public ListingSink {
 public:
-	explicit TreeWriter(const QString &root)
-	: _root(QFile::encodeName(root)) {
+	TreeWriter(int root, int staging, const std::map<QByteArray, ProgramCopy> &copies)
+	: _root(root)
+	, _staging(staging)
+	, _copies(copies) {
+		for (const auto &[path, copy] : _copies) {
+			for (auto slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1)) {
+				_copyFolders.insert(path.left(slash));
+			}
+		}
 	}
 	~TreeWriter() override {
 		[[maybe_unused]] const auto closed = close();
+		closeFolder();
 	}
+	TreeWriter(const TreeWriter &) = delete;
+	TreeWriter &operator=(const TreeWriter &) = delete;
 
 	Failure entry(const ListedEntry &entry) override {
 		if (!close()) {
 			return Failure::CannotWrite;
 		}
-		const auto path = _root + '/' + entry.path;
-		if (!parents(entry.path)) {
-			return Failure::CannotWrite;
+		_skip = false;
+		const auto copy = _copies.find(entry.path);
+		if ((copy != _copies.end() && entry.kind != ListedEntry::Kind::File)
+			|| (_copyFolders.count(entry.path) && entry.kind != ListedEntry::Kind::Folder)) {
+			return Failure::ProgramCopyKind;
+		} else if (copy != _copies.end()) {
+			// The package's bytes are checked against its sums, not kept.
+			_skip = true;
+			_members.push_back({ Member::Copy, entry.path });
+			return Failure::None;
 		}
 		switch (entry.kind) {
 		case ListedEntry::Kind::Folder:
-			return folder(path) ? Failure::None : Failure::CannotWrite;
+			_members.push_back({ Member::Folder, entry.path });
+			return Failure::None;
 		case ListedEntry::Kind::Link:
-			_links.emplace_back(path, entry.link);
+			_links.emplace_back(entry.path, entry.link);
 			return Failure::None;
 		case ListedEntry::Kind::File:
 			break;
 		}
-		const auto mode = entry.executable ? 0755 : 0644;
-		_file = ::open(
-			path.constData(),
+		const auto mode = mode_t(entry.executable ? 0755 : 0644);
+		auto staged = QByteArray::number(qulonglong(_members.size()));
+		_file = ::openat(
+			_staging,
+			staged.constData(),
 			O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
 			mode);
 		if (_file < 0 || ::fchmod(_file, mode) != 0) {
 			return Failure::CannotWrite;
 		}
+		_members.push_back({ Member::File, entry.path, std::move(staged) });
 		return Failure::None;
 	}
 
 	Failure data(const char *data, qsizetype size) override {
+		if (_skip) {
+			return Failure::None;
+		}
 		while (size > 0) {
 			const auto written = ::write(_file, data, size_t(size));
 			if (written <= 0) {
@@ -322,21 +555,72 @@ public:
 		return Failure::None;
 	}
 
-	// The links, once every file and folder is in place.
+	// The tree, in the order of the listing, the program's copies the
+	// package lacked, then the links.
 	[[nodiscard]] bool finish() {
 		if (!close()) {
 			return false;
 		}
-		for (const auto &[path, target] : _links) {
-			if (::symlink(target.constData(), path.constData()) != 0) {
+		auto copied = std::set<QByteArray>();
+		for (const auto &member : _members) {
+			if (member.kind == Member::Folder) {
+				if (folder(member.path) < 0) {
+					return false;
+				}
+				continue;
+			}
+			const auto [parent, name] = Split(member.path);
+			const auto at = folder(parent);
+			if (at < 0) {
+				return false;
+			} else if (member.kind == Member::Copy) {
+				if (!writeCopy(at, name, _copies.at(member.path))) {
+					return false;
+				}
+				copied.insert(member.path);
+			} else if (::renameat2(
+					_staging,
+					member.staged.constData(),
+					at,
+					name.constData(),
+					RENAME_NOREPLACE) != 0) {
 				return false;
 			}
 		}
-		_links.clear();
+		for (const auto &[path, copy] : _copies) {
+			if (copied.count(path)) {
+				continue;
+			}
+			const auto [parent, name] = Split(path);
+			const auto at = folder(parent);
+			if (at < 0 || !writeCopy(at, name, copy)) {
+				return false;
+			}
+		}
+		for (const auto &[path, target] : _links) {
+			const auto [parent, name] = Split(path);
+			const auto at = folder(parent);
+			if (at < 0 || ::symlinkat(target.constData(), at, name.constData()) != 0) {
+				return false;
+			}
+		}
+		closeFolder();
 		return true;
 	}
 
 private:
+	struct Member {
+		enum Kind {
+			Folder,
+			File,
+			Copy,
+		};
+		Kind kind = Folder;
+		QByteArray path;
+		// A file's name in the flat folder.
+		QByteArray staged;
+	};
+
 	[[nodiscard]] bool close() {
 		if (_file < 0) {
 			return true;
@@ -345,42 +629,69 @@ private:
 		_file = -1;
 		return closed;
 	}
-	[[nodiscard]] bool folder(const QByteArray &path) {
-		if (::mkdir(path.constData(), 0755) != 0) {
-			struct stat info {};
-			// Made already as the parent of an earlier member.
-			if (errno != EEXIST
-				|| ::lstat(path.constData(), &info) != 0
-				|| !S_ISDIR(info.st_mode)) {
-				return false;
-			}
+	void closeFolder() {
+		if (_folder >= 0) {
+			::close(_folder);
+			_folder = -1;
 		}
-		return ::chmod(path.constData(), 0755) == 0;
 	}
-	[[nodiscard]] bool parents(const QByteArray &path) {
-		for (auto slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1)) {
-			if (!folder(_root + '/' + path.left(slash))) {
-				return false;
-			}
+	[[nodiscard]] static bool writeCopy(int at, const QByteArray &name, const ProgramCopy &copy) {
+		return WriteFileAt(at, name, copy.content, copy.executable ? 0755 : 0644);
+	}
+	// The folder of that path below the root, made as needed and open: the
+	// last one again, or the deepest one made, opened once, and the rest
+	// made below it part by part.
+	[[nodiscard]] int folder(const QByteArray &path) {
+		if (_folder >= 0 && path == _folderPath) {
+			return _folder;
 		}
-		return true;
+		closeFolder();
+		const auto parts = path.isEmpty() ? QByteArrayList() : path.split('/');
+		auto node = PathTree::kRoot;
+		auto made = qsizetype(0);
+		auto length = qsizetype(-1);
+		for (; made != parts.size(); ++made) {
+			const auto found = _tree.find(node, parts[made]);
+			if (found < 0) {
+				break;
+			}
+			node = found;
+			length += parts[made].size() + 1;
+		}
+		auto fd = made
+			? ::openat(_root, path.left(length).constData(), kFolderFlags)
+			: ::fcntl(_root, F_DUPFD_CLOEXEC, 0);
+		for (auto i = made; i != parts.size() && fd >= 0; ++i) {
+			const auto &part = parts[i];
+			const auto next = (::mkdirat(fd, part.constData(), 0755) == 0
+				&& ::fchmodat(fd, part.constData(), 0755, 0) == 0)
+				? ::openat(fd, part.constData(), kFolderFlags)
+				: -1;
+			::close(fd);
+			fd = next;
+			node = _tree.add(node, part);
+		}
+		if (fd >= 0) {
+			_folder = fd;
+			_folderPath = path;
+		}
+		return fd;
 	}
 
-	QByteArray _root;
-	int _file = -1;
+	int _root = -1;
+	int _staging = -1;
+	const std::map<QByteArray, ProgramCopy> &_copies;
+	std::set<QByteArray> _copyFolders;
+	std::vector<Member> _members;
 	std::vector<std::pair<QByteArray, QByteArray>> _links;
+	// The folders made.
+	PathTree _tree;
+	int _folder = -1;
+	QByteArray _folderPath;
+	int _file = -1;
+	bool _skip = false;
 
 };
-
-[[nodiscard]] bool WriteFile(const QString &path, const QByteArray &bytes, int mode) {
-	auto file = QFile(path);
-	if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-		|| file.write(bytes) != bytes.size()
-		|| !file.flush()) {
-		return false;
-	}
-	return ::fchmod(file.handle(), mode_t(mode)) == 0;
-}
 
 // What dpkg-gencontrol counts: each file in KiB, rounded up, and one for
 // every other entry.
@@ -468,6 +779,21 @@ Expected ExpectedFor(const QString &version) {
 		.dependencies = dependencies,
 		.scripts = { { "postinst", KORVID_PACKAGE_POSTINST_SHA256 } },
 		.postinst = QByteArray::fromHex(KORVID_PACKAGE_POSTINST_HEX),
+		.programCopies = {
+			{ "opt/apps/" + id.toUtf8() + "/files/install_deb_helper.sh", {
+				.content = QByteArray::fromHex(KORVID_COPY_INSTALL_SCRIPT_HEX),
+				.executable = true,
+			} },
+			{ "usr/share/applications/" + id.toUtf8() + ".desktop", {
+				.content = QByteArray::fromHex(KORVID_COPY_DESKTOP_ENTRY_HEX),
+			} },
+			{ "usr/share/mime/packages/" + id.toUtf8() + ".xml", {
+				.content = QByteArray::fromHex(KORVID_COPY_MIME_TYPES_HEX),
+			} },
+			{ "lib/udev/rules.d/70-korvid-printers.rules", {
+				.content = QByteArray::fromHex(KORVID_COPY_UDEV_RULE_HEX),
+			} },
+		},
 	};
 }
 
@@ -557,15 +883,37 @@ Failure CheckPackage(
 		return Failure::Tampered;
 	}
 
+	// What root runs or every session reads comes from the program's own
+	// copies.
+	for (const auto &path : ProgramCopyPaths(expected.packageId)) {
+		const auto copy = expected.programCopies.find(path);
+		if (copy == expected.programCopies.end() || copy->second.content.isEmpty()) {
+			return Failure::CannotRebuild;
+		}
+	}
+
 	// The data archive, read as it streams out of dpkg-deb: only the
 	// members the check takes are written, by the program, into its own
 	// folder, and it stops at the first member past a bound.
-	const auto root = QFileInfo(dir.filePath("root")).absoluteFilePath();
-	if (!QDir().mkdir(root)
-		|| ::chmod(QFile::encodeName(root).constData(), 0755) != 0) {
+	if (::mkdirat(dir.fd(), "root", 0755) != 0
+		|| ::fchmodat(dir.fd(), "root", 0755, 0) != 0) {
 		return Failure::CannotWrite;
 	}
-	auto tree = TreeWriter(root);
+	const auto rootFd = ::openat(dir.fd(), "root", kFolderFlags);
+	const auto stagingFd = (::mkdirat(dir.fd(), "staged", 0700) == 0)
+		? ::openat(dir.fd(), "staged", kFolderFlags)
+		: -1;
+	const auto closeFolders = gsl::finally([&] {
+		for (const auto fd : { rootFd, stagingFd }) {
+			if (fd >= 0) {
+				::close(fd);
+			}
+		}
+	});
+	if (rootFd < 0 || stagingFd < 0) {
+		return Failure::CannotWrite;
+	}
+	auto tree = TreeWriter(rootFd, stagingFd, expected.programCopies);
 	auto listing = DataListing(expected.packageId, kMaxUnpackedSize, &tree);
 	const auto dataRead = StreamTool("dpkg-deb", { "--fsys-tarfile", copy }, [&](
 			const char *data,
@@ -583,27 +931,59 @@ Failure CheckPackage(
 	}
 	QFile::remove(copy);
 
+	// What was written: the checked members, the program's copies in
+	// place of the package's.
+	auto entries = listing.entries();
+	auto writtenSums = listing.sums();
+	for (auto &entry : entries) {
+		if (const auto i = expected.programCopies.find(entry.path);
+				i != expected.programCopies.end()) {
+			entry.size = i->second.content.size();
+			entry.executable = i->second.executable;
+		}
+	}
+	for (const auto &[path, program] : expected.programCopies) {
+		if (!listing.paths().count(path)) {
+			entries.push_back({
+				.path = path,
+				.executable = program.executable,
+				.size = program.content.size(),
+			});
+		}
+		writtenSums[path] = QCryptographicHash::hash(
+			program.content,
+			QCryptographicHash::Md5).toHex();
+	}
+
 	// The package that is installed: written from what was checked, the
 	// control file and the program's own postinst by the program, the
 	// archive by dpkg-deb, every member root's.
-	const auto controlText = RebuiltControl(
-		*fields,
-		InstalledKiB(listing.entries()));
+	const auto controlText = RebuiltControl(*fields, InstalledKiB(entries));
 	if (!controlText || expected.postinst.isEmpty()) {
 		return Failure::CannotRebuild;
 	}
 	auto sumsText = QByteArray();
-	for (const auto &[name, sum] : listing.sums()) {
+	for (const auto &[name, sum] : writtenSums) {
 		sumsText += sum + "  " + name + '\n';
 	}
-	const auto debian = root + "/DEBIAN";
-	if (!QDir().mkdir(debian)
-		|| ::chmod(QFile::encodeName(debian).constData(), 0755) != 0
-		|| !WriteFile(debian + "/control", *controlText, 0644)
-		|| !WriteFile(debian + "/md5sums", sumsText, 0644)
-		|| !WriteFile(debian + "/postinst", expected.postinst, 0755)) {
+	if (::mkdirat(rootFd, "DEBIAN", 0755) != 0
+		|| ::fchmodat(rootFd, "DEBIAN", 0755, 0) != 0) {
 		return Failure::CannotWrite;
 	}
+	{
+		const auto debian = ::openat(rootFd, "DEBIAN", kFolderFlags);
+		const auto written = (debian >= 0)
+			&& WriteFileAt(debian, "control", *controlText, 0644)
+			&& WriteFileAt(debian, "md5sums", sumsText, 0644)
+			&& WriteFileAt(debian, "postinst", expected.postinst, 0755);
+		if (debian >= 0) {
+			::close(debian);
+		}
+		if (!written) {
+			return Failure::CannotWrite;
+		}
+	}
+	const auto root = dir.filePath("root");
 	const auto built = QFileInfo(dir.filePath("rebuilt.deb")).absoluteFilePath();
 	const auto build = Run("dpkg-deb", {
 		"--root-owner-group",
@@ -612,7 +992,8 @@ Failure CheckPackage(
 		root,
 		built,
 	});
-	QDir(root).removeRecursively();
+	// What stays goes with the check's folder.
+	[[maybe_unused]] const auto removed = RemoveTree(dir.fd(), "root");
 	if (!build.ok) {
 		return Failure::CannotRebuild;
 	}
@@ -631,9 +1012,9 @@ Failure CheckPackage(
 	}
 	if (rebuilt) {
 		*rebuilt = Rebuilt{
-			.entries = listing.entries(),
+			.entries = std::move(entries),
 			.control = *controlText,
-			.sums = listing.sums(),
+			.sums = std::move(writtenSums),
 		};
 	}
 	return Failure::None;

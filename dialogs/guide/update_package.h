@@ -46,11 +46,13 @@ struct Rebuilt {
 // from what it checked, which is the one installed: the checked files,
 // folders and links, written by the program into its private folder
 // (folders and executables 0755, other files 0644), a control file of the
-// checked fields, the program's own postinst, built by dpkg-deb, every
-// member root's. A package that cannot be written so is refused.
+// checked fields, the program's own postinst and its own copies of the
+// files of ProgramCopyPaths in place of the package's, built by dpkg-deb,
+// every member root's. A package that cannot be written so is refused.
 // `sha256` receives the SHA-256 (hex) of the written package. The folder
-// goes beside the package; folders of earlier checks a kill left there
-// are removed first.
+// goes beside the package and is removed, through descriptors, when the
+// check ends; folders of earlier checks a kill left there are removed
+// first.
 [[nodiscard]] Failure CheckPackage(
 	const QString &path,
 	const Expected &expected,

@@ -27,6 +27,21 @@ check_arguments() {
 	[ "${#2}" -eq 64 ] || fail "not a SHA-256 digest" 2
 }
 
+# The folder dpkg installs the program through: a folder of its own, not a
+# link, root's and writable by root alone, or the user could place the
+# files root installs.
+check_apps_folder() {
+	if [ -L "$1" ]; then
+		fail "$1 is a link, not a folder" 3
+	elif [ ! -d "$1" ]; then
+		fail "$1 is not a folder" 3
+	elif [ "$(stat -c %u "$1")" != 0 ]; then
+		fail "$1 is not owned by root" 3
+	elif [ "$(stat -c %a "$1")" != 755 ]; then
+		fail "$1 has mode $(stat -c %a "$1"), not 755" 3
+	fi
+}
+
 if [ "$#" -eq 3 ] && [ "$1" = "--verified-install" ]; then
 	check_arguments "$2" "$3"
 	umask 077
@@ -43,10 +58,11 @@ if [ "$#" -eq 3 ] && [ "$1" = "--verified-install" ]; then
 		|| fail "the package differs from the one that was checked" 3
 	# What dpkg creates takes the system's modes: /opt/apps 0755, root's.
 	umask 022
-	if [ ! -d /opt/apps ]; then
+	if [ ! -e /opt/apps ] && [ ! -L /opt/apps ]; then
 		install -d -m 0755 -o root -g root /opt/apps \
 			|| fail "cannot create /opt/apps" 3
 	fi
+	check_apps_folder /opt/apps
 	/usr/bin/apt-get install -y --no-install-recommends --reinstall "$package"
 	exit $?
 fi
