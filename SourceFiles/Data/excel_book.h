@@ -42,8 +42,13 @@ public:
 	// The memory a cell takes while it is read and kept, its own text
 	// apart.
 	static constexpr std::int64_t kCellCost = 96;
-	// Decoded bytes are read through, not kept: each counts a quarter.
-	static constexpr std::int64_t kDecodedShare = 4;
+	// Decoded bytes are read through, not kept: each counts a half.
+	static constexpr std::int64_t kDecodedShare = 2;
+	// The time of a tag, which the XML reader takes far longer to read
+	// than a byte.
+	static constexpr std::int64_t kTagCost = 8;
+	// And of each pair of attributes of an element, which it compares.
+	static constexpr std::int64_t kAttributePairCost = 1;
 
 	bool charge(std::int64_t bytes);
 	bool chargeDecoded(std::int64_t bytes);

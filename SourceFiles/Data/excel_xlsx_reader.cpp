@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace Data::Excel::details {
 namespace {
@@ -44,6 +45,7 @@ public:
 			case State::Text:
 				if (ch == '<') {
 					_state = State::Open;
+					++_tags;
 				}
 				break;
 			case State::Open:
@@ -66,6 +68,9 @@ public:
 					}
 				} else if (ch == '>') {
 					_state = State::Text;
+					// The reader compares each attribute with those
+					// before it.
+					_pairs += std::int64_t(_attributes) * (_attributes + 1) / 2;
 				}
 				break;
 			case State::Quoted:
@@ -100,6 +105,11 @@ public:
 		}
 		return true;
 	}
+	// The cost of the tags begun since the last call.
+	[[nodiscard]] std::int64_t takeCost() {
+		return std::exchange(_tags, 0) * BookBudget::kTagCost
+			+ std::exchange(_pairs, 0) * BookBudget::kAttributePairCost;
+	}
 
 private:
 	enum class State {
@@ -115,6 +125,8 @@ private:
 	};
 
 	State _state = State::Text;
+	std::int64_t _tags = 0;
+	std::int64_t _pairs = 0;
 	int _attributes = 0;
 	char _quote = 0;
 	char _last = 0;
@@ -165,7 +177,8 @@ protected:
 			_failure = QString(
 				"an element holds more than %1 attributes"
 			).arg(kMaxAttributes);
-		} else if (!_budget.cost.chargeDecoded(read)) {
+		} else if (!_budget.cost.chargeDecoded(read)
+			|| !_budget.cost.charge(_scanner.takeCost())) {
 			_failure = BookBudget::Refusal();
 		} else if (_inflated > _declared) {
 			_failure = QString(

@@ -657,12 +657,13 @@ def records_of(kind, data, limit=8224):
 
 def costly(out, name):
     """BIFF8 books that cost a careless reader much."""
-    if name == "far-cells":
-        # Two cells span 65,536 rows of 152 columns; eight sheets name the
-        # one stream.
+    if name in ("far-cells", "one-sheet-8-names"):
+        # Two cells span 65,536 rows of 152 columns; in the second book
+        # eight sheets name their one stream.
         cells = label8(0, 0, "first") + label8(65535, 151, "last")
+        names = 8 if name == "one-sheet-8-names" else 1
         stream = biff8_book([("Far", cells)]
-                            + [("Far%d" % i, 0) for i in range(1, 8)])
+                            + [("Far%d" % i, 0) for i in range(1, names)])
     elif name == "empty-strings":
         # 1.6 M empty shared strings, each its count and option byte.
         count = 1600000
