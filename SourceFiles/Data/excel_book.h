@@ -13,8 +13,8 @@
 // cells, and writing .xlsx books of text cells.
 namespace Data::Excel {
 
-// Limits that keep a hostile file from exhausting memory or time. Any real
-// spreadsheet under the import limit of 5 MiB stays well inside them.
+// Limits that keep a hostile file from exhausting memory or time. The
+// budget of a book admits some 300,000 cells of numbers and shared texts.
 //
 // One part of a .xlsx archive (a sheet, the shared strings, the styles),
 // counted both as declared by the archive and as actually inflated.

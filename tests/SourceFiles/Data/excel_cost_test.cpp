@@ -28,6 +28,9 @@ using namespace test::excel;
 
 constexpr auto kMaxMilliseconds = 2000;
 constexpr auto kMaxGrowth = qint64(64) << 20;
+// Under AddressSanitizer reading takes some times longer and freed memory
+// stays resident: neither shows the reader's own bounds.
+constexpr auto kBoundsShown = test::PeakMemoryShowsBounds();
 
 const auto kHeader = QByteArray(
 	"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
@@ -312,8 +315,8 @@ TEST_F(ExcelCostTest, CraftedBooksAreRefusedOrReadWithinBounds) {
 			}
 			entry.check(document);
 		}();
-		EXPECT_LT(timer.elapsed(), test::WaitCap(kMaxMilliseconds));
-		if (test::PeakMemoryShowsBounds()) {
+		if (kBoundsShown) {
+			EXPECT_LT(timer.elapsed(), test::WaitCap(kMaxMilliseconds));
 			EXPECT_LT(test::PeakResidentMemory() - before, kMaxGrowth);
 		}
 	}
