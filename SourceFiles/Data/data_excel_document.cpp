@@ -69,25 +69,75 @@ void DataSheet::setSheetName(const QString &name) {
 }
 
 void DataSheet::setSheetData(const std::vector<std::vector<QString>> &data) {
-	rows = data;
+	_cells.clear();
+	_widths.clear();
+	_widths.reserve(data.size());
+	_columns = 0;
+	for (auto r = 0; r != int(data.size()); ++r) {
+		const auto &row = data[std::size_t(r)];
+		_widths.push_back(int(row.size()));
+		_columns = std::max(_columns, int(row.size()));
+		for (auto c = 0; c != int(row.size()); ++c) {
+			if (!row[std::size_t(c)].isEmpty()) {
+				_cells.push_back({ r, c, row[std::size_t(c)] });
+			}
+		}
+	}
+	_rows = int(data.size());
 }
 
-std::vector<QString> &DataSheet::rowData(int index) {
-	return rows.at(std::size_t(index));
+void DataSheet::setCells(int rows, int columns, std::vector<Entry> cells) {
+	_cells = std::move(cells);
+	_widths.clear();
+	_rows = rows;
+	_columns = columns;
 }
 
-const std::vector<QString> &DataSheet::rowData(int index) const {
-	return rows.at(std::size_t(index));
+int DataSheet::width(int row) const {
+	return _widths.empty() ? _columns : _widths[std::size_t(row)];
+}
+
+std::vector<QString> DataSheet::rowData(int index) const {
+	if (index < 0 || index >= _rows) {
+		throw std::out_of_range("DataSheet::rowData");
+	}
+	auto result = std::vector<QString>(std::size_t(width(index)));
+	const auto before = [](const Entry &entry, int row) {
+		return entry.row < row;
+	};
+	auto i = std::lower_bound(begin(_cells), end(_cells), index, before);
+	for (; i != end(_cells) && i->row == index; ++i) {
+		if (i->column < int(result.size())) {
+			result[std::size_t(i->column)] = i->text;
+		}
+	}
+	return result;
+}
+
+std::vector<std::vector<QString>> DataSheet::rows() const {
+	auto result = std::vector<std::vector<QString>>();
+	result.reserve(std::size_t(_rows));
+	for (auto r = 0; r != _rows; ++r) {
+		result.push_back(rowData(r));
+	}
+	return result;
 }
 
 const QString &DataSheet::cell(int row, int column) const {
 	static const auto empty = QString();
-	if (row < 0 || std::size_t(row) >= rows.size()) {
+	if (row < 0 || row >= _rows || column < 0 || column >= width(row)) {
 		return empty;
 	}
-	const auto &values = rows[std::size_t(row)];
-	return (column >= 0 && std::size_t(column) < values.size())
-		? values[std::size_t(column)]
+	const auto before = [](const Entry &entry, std::pair<int, int> at) {
+		return std::pair(entry.row, entry.column) < at;
+	};
+	const auto i = std::lower_bound(
+		begin(_cells),
+		end(_cells),
+		std::pair(row, column),
+		before);
+	return (i != end(_cells) && i->row == row && i->column == column)
+		? i->text
 		: empty;
 }
 
@@ -166,19 +216,23 @@ bool DataExcelDocument::parseSheetData(int index, DataSheet &sheet) const {
 	}
 	const auto rowCount = cells->lastRow - cells->firstRow;
 	const auto colCount = cells->lastColumn - cells->firstColumn;
-	auto rows = std::vector<std::vector<QString>>(std::size_t(rowCount));
-	for (auto &row : rows) {
-		row.resize(std::size_t(colCount));
-	}
+	auto entries = std::vector<DataSheet::Entry>();
+	entries.reserve(cells->cells.size());
 	for (const auto &cell : cells->cells) {
-		rows[std::size_t(cell.row - cells->firstRow)]
-			[std::size_t(cell.column - cells->firstColumn)]
-			= CellText(cell, *book);
+		auto text = CellText(cell, *book);
+		if (!text.isEmpty()) {
+			entries.push_back({
+				cell.row - cells->firstRow,
+				cell.column - cells->firstColumn,
+				std::move(text),
+			});
+		}
 	}
 	cells = std::nullopt;
+	entries.shrink_to_fit();
 	sheet.rowCount = rowCount;
 	sheet.colCount = colCount;
-	sheet.rows = std::move(rows);
+	sheet.setCells(rowCount, colCount, std::move(entries));
 	sheet.loaded = true;
 	return true;
 }
@@ -203,8 +257,8 @@ bool DataExcelDocument::createExcelFile(const std::vector<DataSheet*> &data) {
 			qDebug("create excel _sheet failed");
 			return false;
 		}
-		for (auto r = 0; r != int(sheet->rows.size()); ++r) {
-			const auto &row = sheet->rows[std::size_t(r)];
+		for (auto r = 0; r != sheet->tableRows(); ++r) {
+			const auto row = sheet->rowData(r);
 			for (auto c = 0; c != int(row.size()); ++c) {
 				// A text that can't be stored fails the whole file rather
 				// than leaving a hole in it.

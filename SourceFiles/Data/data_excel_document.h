@@ -11,7 +11,9 @@ struct DateParts;
 } // namespace Excel
 
 // The text cells of one sheet: row 0 and column 0 are the first row and
-// column of the sheet's used range.
+// column of the sheet's used range. Only the cells holding a text are
+// kept, so that a sheet costs what its cells hold, not the range they
+// span.
 class DataSheet {
 public:
 	DataSheet() = default;
@@ -20,9 +22,15 @@ public:
 	// Replaces the rows; the loaded flag and the counts stay as they are.
 	void setSheetData(const std::vector<std::vector<QString>> &data);
 
-	// Throw std::out_of_range for an index outside the rows.
-	[[nodiscard]] std::vector<QString> &rowData(int index);
-	[[nodiscard]] const std::vector<QString> &rowData(int index) const;
+	// The rows held: those given, or the rows of the read range.
+	[[nodiscard]] int tableRows() const {
+		return _rows;
+	}
+	// The texts of one row, as long as the row given, or the read range's
+	// columns. Throws std::out_of_range for an index outside the rows.
+	[[nodiscard]] std::vector<QString> rowData(int index) const;
+	// Every row: for sheets to be written and small sheets only.
+	[[nodiscard]] std::vector<std::vector<QString>> rows() const;
 
 	// The text at (row, column); the empty text outside the rows.
 	[[nodiscard]] const QString &cell(int row, int column) const;
@@ -30,10 +38,29 @@ public:
 	bool loaded = false;
 	int rowCount = 0;
 	int colCount = 0;
-	std::vector<std::vector<QString>> rows;
 	// Only for sheets to be written; opened sheets keep their names in the
 	// document.
 	QString sheetName;
+
+private:
+	friend class DataExcelDocument;
+
+	struct Entry {
+		int row = 0;
+		int column = 0;
+		QString text;
+	};
+
+	// The range of a read sheet, its texts in reading order.
+	void setCells(int rows, int columns, std::vector<Entry> cells);
+	[[nodiscard]] int width(int row) const;
+
+	// In reading order, empty texts left out.
+	std::vector<Entry> _cells;
+	int _rows = 0;
+	int _columns = 0;
+	// The length of each row given; empty for a read range.
+	std::vector<int> _widths;
 
 };
 

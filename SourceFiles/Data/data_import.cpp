@@ -63,8 +63,32 @@ QString ExtensionKey(const QString &extension) {
 // The text cut at its end to the given count of UTF-8 bytes, never inside
 // a character.
 QString CutToBytes(QString text, int bytes) {
-	while (!text.isEmpty() && text.toUtf8().size() > bytes) {
-		text.chop(text.at(text.size() - 1).isLowSurrogate() ? 2 : 1);
+	// The bytes of each character as QString::toUtf8() writes it: a lone
+	// surrogate becomes one '?'.
+	auto total = 0;
+	const auto size = text.size();
+	for (auto i = 0; i < size;) {
+		const auto ch = text.at(i);
+		auto units = 1;
+		auto length = 3;
+		if (ch.unicode() < 0x80) {
+			length = 1;
+		} else if (ch.unicode() < 0x800) {
+			length = 2;
+		} else if (ch.isHighSurrogate()
+			&& i + 1 < size
+			&& text.at(i + 1).isLowSurrogate()) {
+			units = 2;
+			length = 4;
+		} else if (ch.isSurrogate()) {
+			length = 1;
+		}
+		if (total + length > bytes) {
+			text.truncate(i);
+			break;
+		}
+		total += length;
+		i += units;
 	}
 	return text;
 }

@@ -216,6 +216,36 @@ void SetBookFactory(BookFactory factory) {
 	Factory = std::move(factory);
 }
 
+bool BookBudget::charge(std::int64_t bytes) {
+	if (!_exceeded) {
+		_spent += std::max(bytes, std::int64_t(0));
+		_exceeded = (_spent > kMaxBookCost);
+	}
+	return !_exceeded;
+}
+
+bool BookBudget::chargeDecoded(std::int64_t bytes) {
+	// Counted in whole shares, so that small reads add up.
+	const auto before = _decoded / kDecodedShare;
+	_decoded += std::max(bytes, std::int64_t(0));
+	return charge(_decoded / kDecodedShare - before);
+}
+
+bool BookBudget::chargeText(const QString &text) {
+	// A null or empty text shares one block; others have their own, of
+	// a header and the characters with their end.
+	constexpr auto kBlockHeader = std::int64_t(24);
+	return text.isEmpty()
+		|| charge(kBlockHeader + (std::int64_t(text.size()) + 1) * 2);
+}
+
+QString BookBudget::Refusal() {
+	return QString(
+		"the book needs more than %1 MiB for its cells, texts and "
+		"decoded parts"
+	).arg(kMaxBookCost >> 20);
+}
+
 void SortCells(std::vector<Cell> &cells) {
 	const auto before = [](const Cell &a, const Cell &b) {
 		return (a.row < b.row) || (a.row == b.row && a.column < b.column);

@@ -13,8 +13,8 @@
 // cells, and writing .xlsx books of text cells.
 namespace Data::Excel {
 
-// Limits that keep a hostile file from exhausting memory or time. Any real
-// spreadsheet under the import limit of 5 MiB stays well inside them.
+// Limits that keep a hostile file from exhausting memory or time. The
+// budget of a book admits some 300,000 cells of numbers and shared texts.
 //
 // One part of a .xlsx archive (a sheet, the shared strings, the styles),
 // counted both as declared by the archive and as actually inflated.
@@ -25,6 +25,51 @@ inline constexpr std::int64_t kMaxBookBytes = std::int64_t(512) << 20;
 inline constexpr std::int64_t kMaxTokenBytes = std::int64_t(16) << 20;
 // The used range of one sheet, rows times columns.
 inline constexpr std::int64_t kMaxSheetCells = 10'000'000;
+// The book file itself, as the import takes it: 5 MiB or more is refused
+// on every path that opens a book.
+inline constexpr std::int64_t kMaxFileBytes = std::int64_t(5) << 20;
+// What reading one book may cost over its life: the memory of the cells
+// and texts it reads, and the bytes it decodes to read them.
+inline constexpr std::int64_t kMaxBookCost = std::int64_t(48) << 20;
+// An element of an XML part: its attributes, namespace declarations
+// among them.
+inline constexpr int kMaxAttributes = 64;
+
+// The cost of one book, charged as it is read: once past the budget every
+// further charge fails and the first refusal stays.
+class BookBudget final {
+public:
+	// The memory a cell takes while it is read and kept, its own text
+	// apart.
+	static constexpr std::int64_t kCellCost = 96;
+	// Decoded bytes are read through, not kept: each counts a half.
+	static constexpr std::int64_t kDecodedShare = 2;
+	// The time of a tag, which the XML reader takes far longer to read
+	// than a byte.
+	static constexpr std::int64_t kTagCost = 8;
+	// And of each pair of attributes of an element, which it compares.
+	static constexpr std::int64_t kAttributePairCost = 1;
+
+	bool charge(std::int64_t bytes);
+	bool chargeDecoded(std::int64_t bytes);
+	// A text held by the book or a cell: its characters and their block.
+	bool chargeText(const QString &text);
+
+	[[nodiscard]] bool exceeded() const {
+		return _exceeded;
+	}
+	[[nodiscard]] std::int64_t spent() const {
+		return _spent;
+	}
+	// The reason of a refusal, for the log.
+	[[nodiscard]] static QString Refusal();
+
+private:
+	std::int64_t _spent = 0;
+	std::int64_t _decoded = 0;
+	bool _exceeded = false;
+
+};
 
 // The largest sheet of the .xlsx format.
 inline constexpr int kMaxRows = 1'048'576;

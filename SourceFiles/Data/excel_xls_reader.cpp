@@ -8,6 +8,7 @@
 #include <QtCore/QtDebug>
 
 #include <algorithm>
+#include <map>
 
 namespace Data::Excel::details {
 namespace {
@@ -32,6 +33,7 @@ private:
 	}
 
 	QString _path;
+	BookBudget _budget;
 	XlsRecords _records;
 	std::vector<QString> _names;
 
@@ -43,8 +45,9 @@ bool XlsReader::load(const QString &path) {
 	if (!file.open(QIODevice::ReadOnly)) {
 		log("the file can't be read");
 		return false;
-	} else if (file.size() > kMaxBookBytes) {
-		log(QString("the file passes the limit of %1 bytes").arg(kMaxBookBytes));
+	} else if (file.size() >= kMaxFileBytes) {
+		log(QString("the file of %1 bytes is not below the limit of %2 bytes"
+			).arg(file.size()).arg(kMaxFileBytes));
 		return false;
 	}
 	// The book is read once: the sheets are read later from this copy,
@@ -52,9 +55,20 @@ bool XlsReader::load(const QString &path) {
 	auto error = QString();
 	auto stream = ReadBookStream(file.readAll(), error);
 	file.close();
-	if (!stream || !_records.parse(std::move(*stream), error)) {
+	if (!stream || !_records.parse(std::move(*stream), _budget, error)) {
 		log(error);
 		return false;
+	}
+	// A stream read as two sheets would be read and kept twice.
+	const auto &offsets = _records.sheetOffsets();
+	auto seen = std::map<quint32, int>();
+	for (auto i = 0; i != int(offsets.size()); ++i) {
+		const auto [j, fresh] = seen.emplace(offsets[i], i);
+		if (!fresh) {
+			log(QString("sheets %1 and %2 start at the same record"
+				).arg(j->second + 1).arg(i + 1));
+			return false;
+		}
 	}
 	_names = _records.sheetNames();
 	return true;
@@ -65,7 +79,7 @@ std::optional<SheetCells> XlsReader::readSheet(int index) {
 		return std::nullopt;
 	}
 	auto error = QString();
-	auto cells = _records.sheetCells(index, error);
+	auto cells = _records.sheetCells(index, _budget, error);
 	if (!cells) {
 		log(QString("sheet %1: %2").arg(index).arg(error));
 		return std::nullopt;

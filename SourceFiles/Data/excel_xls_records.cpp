@@ -368,6 +368,12 @@ public:
 		_at += 4 + size;
 		return true;
 	}
+	// The type of the record after this one; nothing at the end.
+	[[nodiscard]] std::optional<quint16> peek() const {
+		return (_at + 4 <= _stream.size())
+			? std::make_optional(U16(_stream.constData() + _at))
+			: std::nullopt;
+	}
 	[[nodiscard]] bool failed() const {
 		return _failed;
 	}
@@ -443,6 +449,9 @@ public:
 	}
 	// An unformatted string of its option byte: count characters.
 	bool characters(int count, bool wide, QString &out) {
+		if (count <= 0) {
+			return true;
+		}
 		out.reserve(out.size() + count);
 		while (count > 0) {
 			if (_segment < _segments.size()
@@ -520,13 +529,9 @@ std::optional<QString> ReadBiff8String(SegmentReader &reader) {
 	return result;
 }
 
-// The string of one record (LABEL, RSTRING, STRING) from an offset.
-std::optional<QString> RecordString(const char *data, int size, int at) {
-	if (size < at) {
-		return std::nullopt;
-	}
-	auto reader = SegmentReader();
-	reader.add(data + at, size - at);
+// The string of a record (LABEL, RSTRING, STRING) and the CONTINUE
+// records after it, from the start of the reader.
+std::optional<QString> RecordString(SegmentReader &reader) {
 	auto count = quint16();
 	auto options = quint8();
 	if (!reader.u16(count) || !reader.u8(options)) {
@@ -539,9 +544,20 @@ std::optional<QString> RecordString(const char *data, int size, int at) {
 	return result;
 }
 
+// The string of one record from an offset.
+std::optional<QString> RecordString(const char *data, int size, int at) {
+	if (size < at) {
+		return std::nullopt;
+	}
+	auto reader = SegmentReader();
+	reader.add(data + at, size - at);
+	return RecordString(reader);
+}
+
 bool ReadSharedStrings(
 		SegmentReader &reader,
 		std::vector<QString> &strings,
+		BookBudget &budget,
 		QString &error) {
 	auto total = quint32();
 	auto unique = quint32();
@@ -555,6 +571,10 @@ bool ReadSharedStrings(
 			).arg(unique).arg(reader.bytes());
 		return false;
 	}
+	if (!budget.charge(std::int64_t(unique) * std::int64_t(sizeof(QString)))) {
+		error = BookBudget::Refusal();
+		return false;
+	}
 	strings.reserve(unique);
 	for (auto i = quint32(0); i != unique; ++i) {
 		if (reader.atEnd()) {
@@ -564,6 +584,10 @@ bool ReadSharedStrings(
 		auto text = ReadBiff8String(reader);
 		if (!text) {
 			error = QString("shared string %1 runs past its records").arg(i);
+			return false;
+		}
+		if (!budget.chargeText(*text)) {
+			error = BookBudget::Refusal();
 			return false;
 		}
 		strings.push_back(std::move(*text));
@@ -626,8 +650,15 @@ QString XlsRecords::decode(const char *data, int size) const {
 	return _codec ? _codec->toUnicode(data, size) : QString();
 }
 
-bool XlsRecords::parse(QByteArray stream, QString &error) {
+bool XlsRecords::parse(
+		QByteArray stream,
+		BookBudget &budget,
+		QString &error) {
 	_stream = std::move(stream);
+	if (!budget.charge(_stream.size())) {
+		error = BookBudget::Refusal();
+		return false;
+	}
 	auto walker = RecordWalker(_stream, 0);
 	if (!walker.next() || walker.type != kRecordBof || walker.size < 4) {
 		error = "the book stream starts without a BOF record";
@@ -759,7 +790,7 @@ bool XlsRecords::parse(QByteArray stream, QString &error) {
 		}
 		return true;
 	}
-	return ReadSharedStrings(strings, _sharedStrings, error);
+	return ReadSharedStrings(strings, _sharedStrings, budget, error);
 }
 
 
@@ -769,7 +800,10 @@ bool XlsRecords::xfIsDate(int xf) const {
 		&& _dateFormats[std::size_t(xf)];
 }
 
-auto XlsRecords::sheetCells(int index, QString &error) const
+auto XlsRecords::sheetCells(
+	int index,
+	BookBudget &budget,
+	QString &error) const
 -> std::optional<std::vector<Cell>> {
 	if (index < 0 || index >= sheetCount()) {
 		error = "no such sheet";
@@ -787,12 +821,19 @@ auto XlsRecords::sheetCells(int index, QString &error) const
 	constexpr auto kMaxBiff5Columns = 256;
 	auto result = std::vector<Cell>();
 	auto outside = std::optional<std::pair<int, int>>();
+	auto overBudget = false;
+	// A text of its own record costs its own block; a shared string's is
+	// the table's.
+	auto ownText = true;
 	const auto push = [&](Cell cell) {
 		if (!_biff8
 			&& (cell.row >= kMaxBiff5Rows || cell.column >= kMaxBiff5Columns)) {
 			if (!outside) {
 				outside = std::pair(cell.row, cell.column);
 			}
+		} else if (!budget.charge(BookBudget::kCellCost)
+			|| (ownText && !budget.chargeText(cell.text))) {
+			overBudget = true;
 		} else {
 			result.push_back(std::move(cell));
 		}
@@ -829,7 +870,7 @@ auto XlsRecords::sheetCells(int index, QString &error) const
 	auto formulaText = std::optional<std::pair<int, int>>();
 	// Charts embedded in a sheet bring their own BOF and EOF records.
 	auto depth = 1;
-	while (depth > 0 && walker.next()) {
+	while (depth > 0 && !overBudget && walker.next()) {
 		const auto data = walker.data;
 		const auto size = walker.size;
 		if (walker.type == kRecordBof) {
@@ -842,9 +883,15 @@ auto XlsRecords::sheetCells(int index, QString &error) const
 			continue;
 		}
 		if (walker.type == kRecordString && formulaText) {
+			// A long text goes on in CONTINUE records.
+			auto reader = SegmentReader();
+			reader.add(data, size);
+			while (walker.peek() == kRecordContinue && walker.next()) {
+				reader.add(walker.data, walker.size);
+			}
 			auto value = std::optional<QString>();
 			if (_biff8) {
-				value = RecordString(data, size, 0);
+				value = RecordString(reader);
 			} else if (const auto bytes = ByteString(data, size, 0)) {
 				value = decode(bytes->first, bytes->second);
 			}
@@ -913,7 +960,9 @@ auto XlsRecords::sheetCells(int index, QString &error) const
 			if (_biff8 && size >= 10) {
 				const auto index = U32(data + 6);
 				if (index < _sharedStrings.size()) {
+					ownText = false;
 					text(data, _sharedStrings[index]);
+					ownText = true;
 				}
 			}
 			break;
@@ -927,7 +976,10 @@ auto XlsRecords::sheetCells(int index, QString &error) const
 			break;
 		}
 	}
-	if (walker.failed() || depth > 0) {
+	if (overBudget) {
+		error = BookBudget::Refusal();
+		return std::nullopt;
+	} else if (walker.failed() || depth > 0) {
 		error = "the sheet's records run past the end of the stream";
 		return std::nullopt;
 	} else if (outside) {

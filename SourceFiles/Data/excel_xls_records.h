@@ -32,7 +32,8 @@ class XlsRecords final {
 public:
 	// False, with the reason, when the stream holds no BIFF5 or BIFF8 book
 	// or its globals can't be read.
-	bool parse(QByteArray stream, QString &error);
+	// The stream and the shared strings are charged to the budget.
+	bool parse(QByteArray stream, BookBudget &budget, QString &error);
 
 	[[nodiscard]] bool date1904() const {
 		return _date1904;
@@ -46,12 +47,17 @@ public:
 	[[nodiscard]] const std::vector<QString> &sheetNames() const {
 		return _sheetNames;
 	}
+	[[nodiscard]] const std::vector<quint32> &sheetOffsets() const {
+		return _sheetOffsets;
+	}
 
 	// The cells of a sheet, formula results among them, in the order of
 	// the records; nothing, with the reason, when the sheet's records can't
 	// be walked or read.
+	// The cells are charged to the budget.
 	[[nodiscard]] std::optional<std::vector<Cell>> sheetCells(
 		int index,
+		BookBudget &budget,
 		QString &error) const;
 
 private:

@@ -4,6 +4,8 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QIODevice>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QtDebug>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace Data::Excel::details {
 namespace {
@@ -23,9 +26,112 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-// Bytes inflated over the life of one book.
+// Bytes inflated over the life of one book, and what it costs.
 struct Budget {
 	std::int64_t inflated = 0;
+	BookBudget cost;
+};
+
+// Walks the bytes of a part ahead of the XML reader, whose time grows with
+// the square of an element's attributes: an element with too many fails
+// the part before the reader takes it.
+class TagScanner final {
+public:
+	// False once an element passes the limit.
+	bool scan(const char *data, qint64 size) {
+		for (auto i = qint64(0); i != size; ++i) {
+			const auto ch = data[i];
+			switch (_state) {
+			case State::Text:
+				if (ch == '<') {
+					_state = State::Open;
+					++_tags;
+				}
+				break;
+			case State::Open:
+				if (ch == '!') {
+					_state = State::Bang;
+				} else if (ch == '?') {
+					_state = State::Instruction;
+				} else {
+					_state = State::Tag;
+					_attributes = 0;
+				}
+				break;
+			case State::Tag:
+				if (ch == '"' || ch == '\'') {
+					_quote = ch;
+					_state = State::Quoted;
+				} else if (ch == '=') {
+					if (++_attributes > kMaxAttributes) {
+						return false;
+					}
+				} else if (ch == '>') {
+					_state = State::Text;
+					// The reader compares each attribute with those
+					// before it.
+					_pairs += std::int64_t(_attributes) * (_attributes + 1) / 2;
+				}
+				break;
+			case State::Quoted:
+				if (ch == _quote) {
+					_state = State::Tag;
+				}
+				break;
+			case State::Instruction:
+			case State::Declaration:
+				if (ch == '>') {
+					_state = State::Text;
+				}
+				break;
+			case State::Bang:
+				_last = _beforeLast = 0;
+				_state = (ch == '-')
+					? State::Comment
+					: (ch == '[')
+					? State::CharacterData
+					: State::Declaration;
+				break;
+			case State::Comment:
+			case State::CharacterData: {
+				const auto closing = (_state == State::Comment) ? '-' : ']';
+				if (ch == '>' && _last == closing && _beforeLast == closing) {
+					_state = State::Text;
+				}
+				_beforeLast = _last;
+				_last = ch;
+			} break;
+			}
+		}
+		return true;
+	}
+	// The cost of the tags begun since the last call.
+	[[nodiscard]] std::int64_t takeCost() {
+		return std::exchange(_tags, 0) * BookBudget::kTagCost
+			+ std::exchange(_pairs, 0) * BookBudget::kAttributePairCost;
+	}
+
+private:
+	enum class State {
+		Text,
+		Open,
+		Tag,
+		Quoted,
+		Instruction,
+		Bang,
+		Comment,
+		CharacterData,
+		Declaration,
+	};
+
+	State _state = State::Text;
+	std::int64_t _tags = 0;
+	std::int64_t _pairs = 0;
+	int _attributes = 0;
+	char _quote = 0;
+	char _last = 0;
+	char _beforeLast = 0;
+
 };
 
 // One part of the archive as a sequential device that fails once the part
@@ -67,7 +173,14 @@ protected:
 		_inflated += read;
 		_budget.inflated += read;
 		_sinceToken += read;
-		if (_inflated > _declared) {
+		if (!_scanner.scan(data, read)) {
+			_failure = QString(
+				"an element holds more than %1 attributes"
+			).arg(kMaxAttributes);
+		} else if (!_budget.cost.chargeDecoded(read)
+			|| !_budget.cost.charge(_scanner.takeCost())) {
+			_failure = BookBudget::Refusal();
+		} else if (_inflated > _declared) {
 			_failure = QString(
 				"the part inflates past its declared size of %1 bytes"
 			).arg(_declared);
@@ -96,6 +209,7 @@ private:
 	Budget &_budget;
 	std::int64_t _inflated = 0;
 	std::int64_t _sinceToken = 0;
+	TagScanner _scanner;
 	QString _failure;
 
 };
@@ -105,13 +219,12 @@ class XmlPart final {
 public:
 	// False with the reason in error() when the part is missing or can't
 	// be read within the limits.
-	bool open(zip_t *archive, const QString &name, Budget &budget) {
+	bool open(
+			zip_t *archive,
+			zip_int64_t index,
+			const QString &name,
+			Budget &budget) {
 		_name = name;
-		const auto utf8 = name.toUtf8();
-		const auto index = zip_name_locate(
-			archive,
-			utf8.constData(),
-			ZIP_FL_NOCASE);
 		if (index < 0) {
 			_error = "the part is missing";
 			return false;
@@ -225,6 +338,18 @@ void LogFailure(const QString &path, const XmlPart &part) {
 		part.error());
 }
 
+int HexValue(QChar ch) {
+	const auto code = ch.unicode();
+	if (code >= u'0' && code <= u'9') {
+		return code - u'0';
+	} else if (code >= u'a' && code <= u'f') {
+		return code - u'a' + 10;
+	} else if (code >= u'A' && code <= u'F') {
+		return code - u'A' + 10;
+	}
+	return -1;
+}
+
 // "_xHHHH_" escapes of characters that XML can't hold.
 QString Unescape(QString text) {
 	if (!text.contains(QLatin1String("_x"))) {
@@ -238,12 +363,18 @@ QString Unescape(QString text) {
 			&& i + 6 < size
 			&& text[i + 1] == u'x'
 			&& text[i + 6] == u'_') {
-			auto ok = false;
-			const auto code = QStringView(text).mid(i + 2, 4).toString().toUShort(
-				&ok,
-				16);
-			if (ok) {
-				result.append(QChar(code));
+			// Four hex digits exactly: no sign, blank or "0x".
+			auto code = 0;
+			auto digits = 0;
+			for (; digits != 4; ++digits) {
+				const auto value = HexValue(text[i + 2 + digits]);
+				if (value < 0) {
+					break;
+				}
+				code = code * 16 + value;
+			}
+			if (digits == 4) {
+				result.append(QChar(char16_t(code)));
 				i += 6;
 				continue;
 			}
@@ -308,6 +439,10 @@ private:
 	};
 
 	bool checkDeclaredSizes();
+	bool checkSheetParts();
+	// The entry of a part by its name in any case; -1 when missing.
+	[[nodiscard]] zip_int64_t partIndex(const QString &name) const;
+	bool openPart(XmlPart &xml, const QString &name);
 	bool readRelationships(
 		const QString &part,
 		std::vector<Relationship> &result,
@@ -321,6 +456,8 @@ private:
 
 	QString _path;
 	Archive _archive;
+	// By the name in lower case: no two entries share one.
+	QHash<QString, zip_int64_t> _parts;
 	Budget _budget;
 	bool _date1904 = false;
 	std::vector<SheetEntry> _sheets;
@@ -330,11 +467,19 @@ private:
 	bool _sharedStringsRead = false;
 	std::vector<bool> _dateStyles;
 	std::vector<QString> _sharedStrings;
+	// The last cell read shares its text with the shared strings.
+	bool _sharedStringCell = false;
 
 };
 
 bool XlsxReader::load(const QString &path) {
 	_path = path;
+	if (const auto size = QFileInfo(path).size(); size >= kMaxFileBytes) {
+		qDebug().noquote() << QString(
+			"xlsx %1: the file of %2 bytes is not below the limit of %3 bytes"
+		).arg(path).arg(size).arg(kMaxFileBytes);
+		return false;
+	}
 	auto error = 0;
 	const auto utf8 = QFile::encodeName(path);
 	_archive.reset(zip_open(utf8.constData(), ZIP_RDONLY, &error));
@@ -362,13 +507,53 @@ bool XlsxReader::load(const QString &path) {
 			break;
 		}
 	}
-	return readWorkbook(workbook);
+	return readWorkbook(workbook) && checkSheetParts();
+}
+
+zip_int64_t XlsxReader::partIndex(const QString &name) const {
+	return _parts.value(name.toLower(), -1);
+}
+
+bool XlsxReader::openPart(XmlPart &xml, const QString &name) {
+	return xml.open(_archive.get(), partIndex(name), name, _budget);
+}
+
+bool XlsxReader::checkSheetParts() {
+	// A part read as two sheets would be read and kept twice.
+	auto seen = QHash<QString, int>();
+	for (auto i = 0; i != int(_sheets.size()); ++i) {
+		const auto key = _sheets[i].part.toLower();
+		if (key.isEmpty()) {
+			continue;
+		} else if (const auto j = seen.constFind(key); j != seen.cend()) {
+			qDebug().noquote() << QString(
+				"xlsx %1: sheets %2 and %3 are both the part %4"
+			).arg(_path).arg(*j + 1).arg(i + 1).arg(_sheets[i].part);
+			_sheets.clear();
+			return false;
+		}
+		seen.insert(key, i);
+	}
+	return true;
 }
 
 bool XlsxReader::checkDeclaredSizes() {
 	const auto count = zip_get_num_entries(_archive.get(), 0);
 	auto total = std::int64_t(0);
+	_parts.clear();
 	for (auto i = zip_int64_t(0); i < count; ++i) {
+		// Which of two entries of one name is the part is a guess:
+		// readers differ, and names differ in case only on some systems.
+		const auto raw = zip_get_name(_archive.get(), i, 0);
+		const auto name = raw ? QString::fromUtf8(raw) : QString();
+		const auto key = name.toLower();
+		if (const auto j = _parts.constFind(key); j != _parts.cend()) {
+			qDebug().noquote() << QString(
+				"xlsx %1: entries %2 and %3 are both named \"%4\""
+			).arg(_path).arg(*j + 1).arg(i + 1).arg(name.left(64));
+			return false;
+		}
+		_parts.insert(key, i);
 		auto stat = zip_stat_t();
 		zip_stat_init(&stat);
 		if (zip_stat_index(_archive.get(), i, 0, &stat) == 0
@@ -393,7 +578,7 @@ bool XlsxReader::readRelationships(
 		std::vector<Relationship> &result,
 		bool required) {
 	auto xml = XmlPart();
-	if (!xml.open(_archive.get(), part, _budget)) {
+	if (!openPart(xml, part)) {
 		if (required || xml.error() != QLatin1String("the part is missing")) {
 			LogFailure(_path, xml);
 			return false;
@@ -438,7 +623,11 @@ bool XlsxReader::readWorkbook(const QString &part) {
 	const auto folder = FolderOf(part);
 	_stylesPart = folder + "styles.xml";
 	_sharedStringsPart = folder + "sharedStrings.xml";
+	// Targets by id; of two with one id the last counts.
+	auto targets = QHash<QString, QString>();
+	targets.reserve(int(relationships.size()));
 	for (const auto &relationship : relationships) {
+		targets.insert(relationship.id, relationship.target);
 		if (relationship.type.endsWith(QLatin1String("/styles"))) {
 			_stylesPart = relationship.target;
 		} else if (relationship.type.endsWith(QLatin1String("/sharedStrings"))) {
@@ -446,7 +635,7 @@ bool XlsxReader::readWorkbook(const QString &part) {
 		}
 	}
 	auto xml = XmlPart();
-	if (!xml.open(_archive.get(), part, _budget)) {
+	if (!openPart(xml, part)) {
 		LogFailure(_path, xml);
 		return false;
 	}
@@ -464,10 +653,9 @@ bool XlsxReader::readWorkbook(const QString &part) {
 					|| attribute.namespaceUri().isEmpty()) {
 					continue;
 				}
-				for (const auto &relationship : relationships) {
-					if (relationship.id == attribute.value()) {
-						entry.part = relationship.target;
-					}
+				const auto i = targets.constFind(attribute.value().toString());
+				if (i != targets.cend()) {
+					entry.part = *i;
 				}
 			}
 			_sheets.push_back(std::move(entry));
@@ -486,7 +674,7 @@ bool XlsxReader::readStyles() {
 		return true;
 	}
 	auto xml = XmlPart();
-	if (!xml.open(_archive.get(), _stylesPart, _budget)) {
+	if (!openPart(xml, _stylesPart)) {
 		if (xml.error() == QLatin1String("the part is missing")) {
 			_stylesRead = true;
 			return true;
@@ -534,7 +722,7 @@ bool XlsxReader::readSharedStrings() {
 		return true;
 	}
 	auto xml = XmlPart();
-	if (!xml.open(_archive.get(), _sharedStringsPart, _budget)) {
+	if (!openPart(xml, _sharedStringsPart)) {
 		if (xml.error() == QLatin1String("the part is missing")) {
 			_sharedStringsRead = true;
 			return true;
@@ -545,6 +733,15 @@ bool XlsxReader::readSharedStrings() {
 	while (xml.next()) {
 		if (xml.isStart(QLatin1String("si"))) {
 			_sharedStrings.push_back(Unescape(xml.richText()));
+			if (!_budget.cost.charge(sizeof(QString))
+				|| !_budget.cost.chargeText(_sharedStrings.back())) {
+				qDebug().noquote() << QString("xlsx %1: %2: %3").arg(
+					_path,
+					xml.name(),
+					BookBudget::Refusal());
+				_sharedStrings.clear();
+				return false;
+			}
 		}
 	}
 	if (xml.failed()) {
@@ -572,7 +769,7 @@ std::optional<SheetCells> XlsxReader::readSheet(int index) {
 		return std::nullopt;
 	}
 	auto xml = XmlPart();
-	if (!xml.open(_archive.get(), _sheets[index].part, _budget)) {
+	if (!openPart(xml, _sheets[index].part)) {
 		LogFailure(_path, xml);
 		return std::nullopt;
 	}
@@ -609,7 +806,20 @@ bool XlsxReader::readCells(XmlPart &xml, SheetCells &result) {
 				return false;
 			}
 		} else if (xml.isStart(QLatin1String("c"))) {
+			const auto before = cells.size();
 			if (!readCell(xml, std::max(row, 0), column, result)) {
+				return false;
+			}
+			const auto owned = (cells.size() > before)
+				&& (cells.back().type == CellType::Text)
+				&& !_sharedStringCell;
+			if (cells.size() > before
+				&& (!_budget.cost.charge(BookBudget::kCellCost)
+					|| (owned && !_budget.cost.chargeText(cells.back().text)))) {
+				qDebug().noquote() << QString("xlsx %1: %2: %3").arg(
+					_path,
+					xml.name(),
+					BookBudget::Refusal());
 				return false;
 			}
 			if (std::int64_t(cells.size()) > kMaxSheetCells) {
@@ -680,6 +890,7 @@ bool XlsxReader::readCell(
 	const auto type = attributes.value(QLatin1String("t"));
 	const auto date = styleIsDate(attributes.value(QLatin1String("s")));
 
+	_sharedStringCell = false;
 	auto value = QString();
 	auto hasValue = false;
 	auto inlineText = QString();
@@ -721,6 +932,7 @@ bool XlsxReader::readCell(
 		}
 		cell.type = CellType::Text;
 		cell.text = _sharedStrings[std::size_t(index)];
+		_sharedStringCell = true;
 	} else if (type == QLatin1String("str")) {
 		cell.type = CellType::Text;
 		cell.text = Unescape(std::move(value));

@@ -1433,10 +1433,13 @@ void SelectData::openColumnConfig() {
 		index = 0;
 	}
 	const auto &sheet = _document->sheetData(index);
-	if (sheet.colCount < 1 || sheet.rows.empty() || sheet.rows.front().empty()) {
+	if (sheet.colCount < 1 || sheet.tableRows() < 1) {
 		return;
 	}
-	auto names = sheet.rows.front();
+	auto names = sheet.rowData(0);
+	if (names.empty()) {
+		return;
+	}
 	names.resize(std::max(int(names.size()), sheet.colCount));
 	const auto visible = _state->selection()->visibleColumns.empty()
 		? std::vector<int>()

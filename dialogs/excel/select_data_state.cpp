@@ -87,10 +87,9 @@ void SelectDataState::loadSheet(int index, const Data::DataSheet &sheet) {
 	_columnChecked.assign(columns, false);
 	_columnEnabled.assign(columns, false);
 	_columnNames.assign(columns, QString());
-	const auto empty = std::vector<QString>();
-	const auto &header = (rows > 0 && !sheet.rows.empty())
-		? sheet.rows.front()
-		: empty;
+	const auto header = (rows > 0 && sheet.tableRows() > 0)
+		? sheet.rowData(0)
+		: std::vector<QString>();
 	const auto ownSheet = (index == _selection->selectedSheet);
 	const auto fromSelection = (_openMode >= 2)
 		&& (_openMode == 3 || ownSheet);

@@ -18,9 +18,9 @@ void ReadBook(const QString &path) {
 	for (auto i = 0; i != int(count); ++i) {
 		auto &sheet = document.sheetData(i);
 		(void)document.sheetName(i);
-		for (const auto &row : sheet.rows) {
-			for (const auto &cell : row) {
-				(void)cell.size();
+		for (auto r = 0; r != sheet.tableRows(); ++r) {
+			for (auto c = 0; c != sheet.colCount; ++c) {
+				(void)sheet.cell(r, c).size();
 			}
 		}
 	}

@@ -161,13 +161,16 @@ std::optional<QString> ExcelDisplayText(
 		return std::nullopt;
 	}
 	const auto row = rows[std::clamp(position, 0, int(rows.size()) - 1)];
-	if (row < 0 || row >= sheet.rowCount || row >= int(sheet.rows.size())) {
+	if (row < 0 || row >= sheet.rowCount || row >= sheet.tableRows()) {
 		return std::nullopt;
 	}
-	const auto header = (selection.firstRowAsHeader && !sheet.rows.empty())
-		? &sheet.rows.front()
+	const auto names = (selection.firstRowAsHeader && sheet.tableRows() > 0)
+		? sheet.rowData(0)
+		: std::vector<QString>();
+	const auto header = (selection.firstRowAsHeader && sheet.tableRows() > 0)
+		? &names
 		: nullptr;
-	return BoundCellText(sheet.rows[row], header, column, type);
+	return BoundCellText(sheet.rowData(row), header, column, type);
 }
 
 std::optional<QString> safeExcelDisplayText(

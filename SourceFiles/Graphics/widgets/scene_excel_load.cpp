@@ -690,11 +690,14 @@ Scene::ExcelTextApplyPlan Scene::buildExcelTextApplyPlan(
 	}
 	const auto position = std::clamp(rowIndex, 0, int(rows.size()) - 1);
 	const auto row = *std::next(rows.begin(), position);
-	if (row < 0 || row >= sheet.rowCount || row >= int(sheet.rows.size())) {
+	if (row < 0 || row >= sheet.rowCount || row >= sheet.tableRows()) {
 		return result;
 	}
-	const auto &values = sheet.rows[row];
-	const auto header = selection->firstRowAsHeader ? &sheet.rows.front() : nullptr;
+	const auto values = sheet.rowData(row);
+	const auto names = selection->firstRowAsHeader
+		? sheet.rowData(0)
+		: std::vector<QString>();
+	const auto header = selection->firstRowAsHeader ? &names : nullptr;
 	result.ready = true;
 	result.items = ExcelPlanItems(*selection, values, header, continuous);
 	return result;

@@ -75,9 +75,9 @@ int ReadInChild(const char *mode, const char *path) {
 			return 1;
 		}
 		const auto &sheet = document->sheetData(0);
-		rows = sheet.rows.size();
-		for (const auto &row : sheet.rows) {
-			for (const auto &cell : row) {
+		rows = std::size_t(sheet.tableRows());
+		for (auto r = 0; r != sheet.tableRows(); ++r) {
+			for (const auto &cell : sheet.rowData(r)) {
 				characters += std::size_t(cell.size());
 			}
 		}
@@ -223,7 +223,7 @@ BENCHMARK(BM_XlsxCellsInProcess)->Unit(benchmark::kMillisecond);
 void BM_XlsxDocumentInProcess(benchmark::State &state) {
 	for (auto _ : state) {
 		auto document = Data::DataExcelDocument(BenchFiles().xlsx);
-		benchmark::DoNotOptimize(document.sheetData(0).rows.size());
+		benchmark::DoNotOptimize(document.sheetData(0).tableRows());
 	}
 	state.SetItemsProcessed(state.iterations() * (kRows + 1));
 }

@@ -99,12 +99,12 @@ TEST_F(ExcelDocumentTest, ReadsTheCasesBookAsTexts) {
 	EXPECT_TRUE(data.loaded);
 	EXPECT_EQ(data.rowCount, 4);
 	EXPECT_EQ(data.colCount, 5);
-	EXPECT_EQ(data.rows, kDataEnglish);
+	EXPECT_EQ(data.rows(), kDataEnglish);
 	EXPECT_TRUE(data.sheetName.isEmpty());
 
 	// Row 0 and column 0 are spreadsheet row 3 and column C.
 	const auto &range = document.sheetData(1);
-	EXPECT_EQ(range.rows, (Rows{ { "a", "", "1" }, { "", "b", "" } }));
+	EXPECT_EQ(range.rows(), (Rows{ { "a", "", "1" }, { "", "b", "" } }));
 	EXPECT_EQ(range.cell(1, 1), "b");
 	EXPECT_EQ(range.cell(5, 0), "");
 
@@ -112,9 +112,9 @@ TEST_F(ExcelDocumentTest, ReadsTheCasesBookAsTexts) {
 	EXPECT_TRUE(empty.loaded);
 	EXPECT_EQ(empty.rowCount, 0);
 	EXPECT_EQ(empty.colCount, 0);
-	EXPECT_TRUE(empty.rows.empty());
+	EXPECT_TRUE(empty.rows().empty());
 
-	EXPECT_EQ(document.sheetData(3).rows, (Rows{ { QString::fromUtf8("中文") } }));
+	EXPECT_EQ(document.sheetData(3).rows(), (Rows{ { QString::fromUtf8("中文") } }));
 	EXPECT_THROW((void)document.sheetData(4), std::out_of_range);
 	EXPECT_THROW((void)document.sheetName(-1), std::out_of_range);
 	EXPECT_THROW((void)data.rowData(4), std::out_of_range);
@@ -126,7 +126,7 @@ TEST_F(ExcelDocumentTest, DatesFollowTheInterfaceLanguage) {
 	{
 		const auto application = test::data::ScopedApplication(true);
 		auto document = DataExcelDocument(path);
-		const auto &rows = document.sheetData(0).rows;
+		const auto rows = document.sheetData(0).rows();
 		EXPECT_EQ(rows[1], (std::vector<QString>{
 			"007", "2023/12/31", "2023/12/31 08:05:09", "08:05:09", "5" }));
 		EXPECT_EQ(rows[2][4], "2024/02/29");
@@ -134,7 +134,7 @@ TEST_F(ExcelDocumentTest, DatesFollowTheInterfaceLanguage) {
 	{
 		const auto application = test::data::ScopedApplication(false);
 		auto document = DataExcelDocument(path);
-		EXPECT_EQ(document.sheetData(0).rows, kDataEnglish);
+		EXPECT_EQ(document.sheetData(0).rows(), kDataEnglish);
 	}
 }
 
@@ -153,7 +153,7 @@ TEST_F(ExcelDocumentTest, ReadingsAgreeWithOpenpyxl) {
 		for (auto i = 0; i != document.sheetCount; ++i) {
 			const auto sheet = expected[i].toObject();
 			EXPECT_EQ(document.sheetName(i), sheet["name"].toString());
-			EXPECT_EQ(document.sheetData(i).rows, ToRows(sheet["rows"].toArray()))
+			EXPECT_EQ(document.sheetData(i).rows(), ToRows(sheet["rows"].toArray()))
 				<< "sheet " << i << (chinese ? " in Chinese" : "");
 		}
 	}
@@ -257,6 +257,16 @@ TEST_F(ExcelDocumentTest, ReadsHandMadeArchives) {
 			{ { "12/31/2023", "12:00:00" } },
 		},
 		{
+			"escapes are four hex digits exactly, as other readers take them",
+			"<sheetData><row r=\"1\">"
+			"<c r=\"A1\" t=\"inlineStr\"><is><t>_x 41 _</t></is></c>"
+			"<c r=\"B1\" t=\"inlineStr\"><is><t>_x0x41_</t></is></c>"
+			"<c r=\"C1\" t=\"inlineStr\"><is><t>_x+041_|_x-041_</t></is></c>"
+			"<c r=\"D1\" t=\"str\"><v>_x004a__x004B_</v></c></row></sheetData>",
+			false,
+			{ { "_x 41 _", "_x0x41_", "_x+041_|_x-041_", "JK" } },
+		},
+		{
 			"a single cell at the last row and column",
 			"<sheetData><row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\">"
 			"<is><t>far</t></is></c></row></sheetData>",
@@ -275,7 +285,7 @@ TEST_F(ExcelDocumentTest, ReadsHandMadeArchives) {
 		EXPECT_EQ(document.sheetName(0), "Sheet1");
 		const auto &sheet = document.sheetData(0);
 		EXPECT_TRUE(sheet.loaded);
-		EXPECT_EQ(sheet.rows, entry.rows);
+		EXPECT_EQ(sheet.rows(), entry.rows);
 		EXPECT_EQ(sheet.rowCount, int(entry.rows.size()));
 	}
 }
@@ -367,7 +377,7 @@ TEST_F(ExcelDocumentTest, HugeRangesAndBombsFailWithinTheLimits) {
 		ASSERT_EQ(document.sheetCount, 1);
 		const auto &sheet = document.sheetData(0);
 		EXPECT_FALSE(sheet.loaded);
-		EXPECT_TRUE(sheet.rows.empty());
+		EXPECT_TRUE(sheet.rows().empty());
 		EXPECT_EQ(sheet.rowCount, 0);
 		EXPECT_TRUE(_log.contains(entry.logged)) << _log.lines().join('\n').toStdString();
 	}
@@ -458,7 +468,7 @@ TEST_F(FakeBookTest, EachSheetIsReadOnceAndAFailedReadIsTriedAgain) {
 	EXPECT_EQ(_state.reads, 1);
 	const auto &sheet = document.sheetData(0);
 	EXPECT_TRUE(sheet.loaded);
-	EXPECT_EQ(sheet.rows, (Rows{ { "07:00:00", "", "", "", "t" } }));
+	EXPECT_EQ(sheet.rows(), (Rows{ { "07:00:00", "", "", "", "t" } }));
 	EXPECT_EQ(_state.reads, 2);
 	(void)document.sheetData(0);
 	EXPECT_EQ(_state.reads, 2);
@@ -496,8 +506,8 @@ TEST_F(ExcelDocumentTest, WritesTextBooks) {
 	auto reader = DataExcelDocument(path);
 	ASSERT_EQ(reader.sheetCount, 2);
 	EXPECT_EQ(reader.sheetNames, (std::vector<QString>{ "Sheet1", "Codes" }));
-	EXPECT_EQ(reader.sheetData(0).rows, (Rows{ { "007", "a" }, { "", QString::fromUtf8("数据") } }));
-	EXPECT_EQ(reader.sheetData(1).rows, (Rows{ { "1e5" } }));
+	EXPECT_EQ(reader.sheetData(0).rows(), (Rows{ { "007", "a" }, { "", QString::fromUtf8("数据") } }));
+	EXPECT_EQ(reader.sheetData(1).rows(), (Rows{ { "1e5" } }));
 
 	// Text cells, centred in black.
 	const auto sheet = ReadEntry(path, "xl/worksheets/sheet1.xml");
@@ -522,17 +532,19 @@ TEST_F(ExcelDocumentTest, WrittenTextsReadBackAsWritten) {
 		QString::fromUtf8("😀 数据 & <x>"),
 	};
 	auto sheet = DataSheet();
+	auto given = Rows();
 	for (const auto &text : texts) {
-		sheet.rows.push_back({ text });
+		given.push_back({ text });
 	}
+	sheet.setSheetData(given);
 	const auto path = file("escapes.xlsx");
 	ASSERT_TRUE(DataExcelDocument(path, true).createExcelFile({ &sheet }));
 	auto reader = DataExcelDocument(path);
 	ASSERT_EQ(reader.sheetCount, 1);
 	const auto &read = reader.sheetData(0);
-	ASSERT_EQ(read.rows.size(), texts.size());
+	ASSERT_EQ(read.rows().size(), texts.size());
 	for (auto i = std::size_t(0); i != texts.size(); ++i) {
-		EXPECT_EQ(read.rows[i][0], texts[i]) << i;
+		EXPECT_EQ(read.rows()[i][0], texts[i]) << i;
 	}
 	// The escapes as the format writes them.
 	const auto strings = ReadEntry(path, "xl/sharedStrings.xml");
@@ -600,19 +612,19 @@ TEST_F(ExcelDocumentTest, ReadsXlsBooks) {
 	auto document = DataExcelDocument(path);
 	ASSERT_EQ(document.sheetCount, 3);
 	EXPECT_EQ(document.sheetNames, (std::vector<QString>{ "Data", "Range", "Empty" }));
-	EXPECT_EQ(document.sheetData(0).rows, (Rows{
+	EXPECT_EQ(document.sheetData(0).rows(), (Rows{
 		{ "Name", "3", "0.1", "1.23456789012346e+18" },
 		{ "007", "12/31/2023", "12/31/2023 08:05:09", "08:05:09" },
 		{ "", QString::fromUtf8("Ünïcödé 数据"), "", "" },
 	}));
-	EXPECT_EQ(document.sheetData(1).rows, (Rows{ { "a", "", "1" }, { "", "b", "" } }));
+	EXPECT_EQ(document.sheetData(1).rows(), (Rows{ { "a", "", "1" }, { "", "b", "" } }));
 	const auto &empty = document.sheetData(2);
 	EXPECT_TRUE(empty.loaded);
 	EXPECT_EQ(empty.rowCount, 0);
 	{
 		const auto application = test::data::ScopedApplication(true);
 		auto chinese = DataExcelDocument(path);
-		EXPECT_EQ(chinese.sheetData(0).rows[1][2], "2023/12/31 08:05:09");
+		EXPECT_EQ(chinese.sheetData(0).rows()[1][2], "2023/12/31 08:05:09");
 	}
 }
 

@@ -203,6 +203,29 @@ TEST_F(ImportHistoryTest, NamesLongerThanAFileNameAreDamaged) {
 	EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
 }
 
+// A name from the server may be as long as a text of the history: it is
+// cut to a file name in one pass, not one character at a time.
+TEST_F(ImportHistoryTest, LongNamesAreCutInOnePass) {
+	const struct {
+		QString imported;
+		QString expected;
+	} cases[] = {
+		{ QString(32767, QChar(0x6570)), QString(85, QChar(0x6570)) },
+		{ QString(32762, QChar(0x00E9)) + ".xlsx", QString(125, QChar(0x00E9)) + ".xlsx" },
+		// toUtf8() writes a lone surrogate as one '?'.
+		{ QString(32767, QChar(0xD800)), QString(255, QChar(0xD800)) },
+		{ "ab" + QString::fromUtf8("😀").repeated(16000), "ab" + QString::fromUtf8("😀").repeated(63) },
+	};
+	for (const auto &[imported, expected] : cases) {
+		SCOPED_TRACE(imported.left(4).toStdString());
+		auto timer = QElapsedTimer();
+		timer.start();
+		const auto name = DataImport().renameHistoryFileName(imported);
+		EXPECT_LT(timer.elapsed(), 1000);
+		EXPECT_EQ(name, expected);
+	}
+}
+
 TEST_F(ImportHistoryTest, HistoryFileIsBase64OfCompactJson) {
 	const auto path = copy("0123.xlsx");
 	DataImport().addHistoryFile("C:/data/report.xlsx", path, nullptr, false);

@@ -269,7 +269,7 @@ TEST_F(ExcelCellsTest, XlsBiff5BooksReadInTheirCodePage) {
 	auto document = DataExcelDocument(path);
 	ASSERT_EQ(document.sheetCount, 1);
 	EXPECT_EQ(document.sheetName(0), QString::fromUtf8("Données"));
-	EXPECT_EQ(document.sheetData(0).rows, (Rows{
+	EXPECT_EQ(document.sheetData(0).rows(), (Rows{
 		{ QString::fromUtf8("café"), "0.1", "12/31/2023 08:05:09", "", "" } }));
 }
 
@@ -281,7 +281,7 @@ TEST_F(ExcelCellsTest, XlsRecordsThatXlwtDoesNotWrite) {
 	auto document = DataExcelDocument(path);
 	ASSERT_EQ(document.sheetCount, 1);
 	EXPECT_EQ(document.sheetName(0), "Records");
-	EXPECT_EQ(document.sheetData(0).rows, (Rows{ {
+	EXPECT_EQ(document.sheetData(0).rows(), (Rows{ {
 		QString::fromUtf8("téxt"), "7", "1.25", "2.5", QString::fromUtf8("ok 数"), "", "" } }));
 }
 
@@ -331,7 +331,7 @@ TEST_F(ExcelCellsTest, XlsBenchBookOpensAtOnceAndReadsItsDates) {
 	const auto &sheet = document.sheetData(0);
 	ASSERT_TRUE(sheet.loaded);
 	ASSERT_EQ(sheet.rowCount, 10000);
-	EXPECT_EQ(sheet.rows[9999], (std::vector<QString>{
+	EXPECT_EQ(sheet.rows()[9999], (std::vector<QString>{
 		"text 9999", "14998.5", "02/29/2024 23:59:58", "12/31/2023 08:05:09", "9999" }));
 }
 
@@ -436,7 +436,7 @@ TEST_F(ExcelCellsTest, XlsWithTwoBooksIsRefused) {
 	auto document = DataExcelDocument(single);
 	ASSERT_EQ(document.sheetCount, 1);
 	EXPECT_EQ(document.sheetName(0), "Clean01");
-	EXPECT_EQ(document.sheetData(0).rows.front().front(), QString::fromUtf8("café"));
+	EXPECT_EQ(document.sheetData(0).rows().front().front(), QString::fromUtf8("café"));
 	const auto beside = file("book-and-stream.xls");
 	ASSERT_TRUE(test::data::RunScript(
 		"make_xls_cells.py",

@@ -261,8 +261,21 @@ bool WriteZip(const QString &path, const std::vector<ZipEntry> &entries) {
 			return false;
 		}
 		const auto utf8 = entry.name.toUtf8();
-		if (zip_file_add(archive, utf8.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+		const auto index = zip_file_add(
+			archive,
+			utf8.constData(),
+			source,
+			ZIP_FL_ENC_UTF_8);
+		if (index < 0) {
 			zip_source_free(source);
+			zip_discard(archive);
+			return false;
+		} else if (entry.bzip2
+			&& zip_set_file_compression(
+				archive,
+				zip_uint64_t(index),
+				ZIP_CM_BZIP2,
+				9) != 0) {
 			zip_discard(archive);
 			return false;
 		}

@@ -52,6 +52,8 @@ bool WriteBenchBook(const QString &xlsx, const QString &csv, int rows);
 struct ZipEntry {
 	QString name;
 	QByteArray data;
+	// Compressed by bzip2 rather than deflated.
+	bool bzip2 = false;
 };
 bool WriteZip(const QString &path, const std::vector<ZipEntry> &entries);
 

@@ -256,7 +256,7 @@ TEST_F(XlsOwnReader, CraftedBiff5BooksAreRefusedOrReadWithinBounds) {
 					EXPECT_EQ(sheet.cell(16383, 255), "z");
 				} else if (expected) {
 					ASSERT_TRUE(sheet.loaded) << log().toStdString();
-					EXPECT_EQ(sheet.rows, *expected);
+					EXPECT_EQ(sheet.rows(), *expected);
 				} else {
 					EXPECT_FALSE(sheet.loaded);
 					EXPECT_TRUE(_log.contains(entry.sheetRefusal)) << log().toStdString();
@@ -297,7 +297,7 @@ TEST_F(XlsOwnReader, Biff5BooksReadByTheirRecords) {
 		auto document = DataExcelDocument(path);
 		ASSERT_EQ(document.sheetCount, 1) << log().toStdString();
 		EXPECT_EQ(document.sheetName(0), name);
-		EXPECT_EQ(document.sheetData(0).rows, rows);
+		EXPECT_EQ(document.sheetData(0).rows(), rows);
 	}
 }
 
@@ -335,7 +335,7 @@ TEST_F(XlsOwnReader, CleanBiff5BooksReadAsFreeXlReadsThem) {
 	ASSERT_EQ(document.sheetCount, 2);
 	EXPECT_EQ(document.sheetName(0), QString::fromUtf8("Данные"));
 	EXPECT_EQ(document.sheetName(1), QString::fromUtf8("Лист2"));
-	EXPECT_EQ(document.sheetData(0).rows, (Rows{
+	EXPECT_EQ(document.sheetData(0).rows(), (Rows{
 		{ QString::fromUtf8("Привет, мир"), "0.1", "7", "1.25", QString::fromUtf8("жирный текст") },
 		{ "-3", "123.45", "1048576", "", "" },
 		{ "2.5", QString::fromUtf8("итог № 5"), "12/31/2023", "", "" },
@@ -403,7 +403,7 @@ TEST_F(XlsOwnReader, CompoundFilesAreReadByTheirOwnRules) {
 			}
 			const auto &sheet = document.sheetData(0);
 			ASSERT_TRUE(sheet.loaded) << log().toStdString();
-			EXPECT_EQ(sheet.rows, (Rows{ {
+			EXPECT_EQ(sheet.rows(), (Rows{ {
 				QString::fromUtf8("café"), "0.1", "12/31/2023 08:05:09", "", "" } }));
 		}();
 		EXPECT_LT(timer.elapsed(), test::WaitCap(kMaxMilliseconds));

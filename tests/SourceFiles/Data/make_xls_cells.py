@@ -251,11 +251,15 @@ def compound_file(stream, name_size=None, entries=None):
             fat.append(start + i + 1 if i + 1 < sectors else 0xFFFFFFFE)
         placed.append((name, kind, start, len(data), count))
         body += data.ljust(sectors * size, b"\0")
+    # As many table sectors as the table takes, all listed in the header.
     fat_sector = len(fat)
-    directory_sector = fat_sector + 1
-    fat += [0xFFFFFFFD, 0xFFFFFFFE]
-    assert len(fat) <= size // 4
-    fat += [0xFFFFFFFF] * (size // 4 - len(fat))
+    fat_count = 1
+    while fat_sector + fat_count + 1 > fat_count * (size // 4):
+        fat_count += 1
+    assert fat_count <= 109
+    directory_sector = fat_sector + fat_count
+    fat += [0xFFFFFFFD] * fat_count + [0xFFFFFFFE]
+    fat += [0xFFFFFFFF] * (fat_count * (size // 4) - len(fat))
 
     def entry(name, kind, child, start, length, count=None):
         encoded = (name + "\0").encode("utf-16-le") if name else b""
@@ -278,9 +282,11 @@ def compound_file(stream, name_size=None, entries=None):
     # Directory sectors (none in version 3), allocation table sectors,
     # first directory sector, transaction, small-stream cut-off (0: the
     # stream is in whole sectors), small-stream table, extra tables.
-    header += struct.pack("<IIIIIIIII", 0, 1, directory_sector, 0, 0,
+    header += struct.pack("<IIIIIIIII", 0, fat_count, directory_sector, 0, 0,
                           0xFFFFFFFE, 0, 0xFFFFFFFE, 0)
-    header += struct.pack("<I", fat_sector) + b"\xff" * (4 * 108)
+    header += struct.pack("<%dI" % fat_count,
+                          *range(fat_sector, fat_sector + fat_count))
+    header += b"\xff" * (4 * (109 - fat_count))
     body += struct.pack("<%dI" % len(fat), *fat)
     body += directory
     return header + body
@@ -600,6 +606,95 @@ def hostile(out, name):
         target.write(compound_file(stream))
 
 
+def biff8_book(sheets, extra=b""):
+    """A BIFF8 book stream: globals (BOF, a cell format, extra records, a
+    BOUNDSHEET per sheet, EOF), then the sheets. A sheet is (name, cell
+    records), or (name, index) for a sheet whose BOUNDSHEET names the
+    stream of an earlier one."""
+    bof = record(0x0809, struct.pack("<HHHH", 0x0600, 0x0005, 0, 0))
+    head = bof + record(0x00E0, struct.pack("<HH", 0, 0) + bytes(16)) + extra
+    eof = record(0x000A, b"")
+
+    def sheet_record(offset, name):
+        return record(0x0085, struct.pack("<IBBBB", offset, 0, 0, len(name), 0)
+                      + name.encode("latin-1"))
+
+    offset = len(head) + sum(len(sheet_record(0, n)) for n, _ in sheets) \
+        + len(eof)
+    names = b""
+    body = b""
+    starts = []
+    for name, cells in sheets:
+        if isinstance(cells, int):
+            names += sheet_record(starts[cells], name)
+            continue
+        starts.append(offset + len(body))
+        names += sheet_record(starts[-1], name)
+        body += (record(0x0809, struct.pack("<HHHH", 0x0600, 0x0010, 0, 0))
+                 + cells + eof)
+    return head + names + eof + body
+
+
+def label8(row, column, text):
+    return record(0x0204, struct.pack("<HHHHB", row, column, 0, len(text), 0)
+                  + text.encode("latin-1"))
+
+
+def records_of(kind, data, limit=8224):
+    """A record and the CONTINUE records its data goes on in, cut at the
+    given offsets (a list) or every limit bytes."""
+    cuts = limit if isinstance(limit, list) else list(
+        range(limit, len(data), limit))
+    pieces = []
+    at = 0
+    for cut in cuts:
+        pieces.append(data[at:cut])
+        at = cut
+    pieces.append(data[at:])
+    return record(kind, pieces[0]) + b"".join(
+        record(0x003C, piece) for piece in pieces[1:])
+
+
+def costly(out, name):
+    """BIFF8 books that cost a careless reader much."""
+    if name in ("far-cells", "one-sheet-8-names"):
+        # Two cells span 65,536 rows of 152 columns; in the second book
+        # eight sheets name their one stream.
+        cells = label8(0, 0, "first") + label8(65535, 151, "last")
+        names = 8 if name == "one-sheet-8-names" else 1
+        stream = biff8_book([("Far", cells)]
+                            + [("Far%d" % i, 0) for i in range(1, names)])
+    elif name == "empty-strings":
+        # 1.6 M empty shared strings, each its count and option byte.
+        count = 1600000
+        strings = struct.pack("<II", count, count)
+        size = 8 + 3 * count
+        cuts = list(range(8 + 3 * 2738, size, 3 * 2741))
+        sst = records_of(0x00FC, strings + b"\0\0\0" * count, cuts)
+        cells = record(0x00FD, struct.pack("<HHHI", 0, 0, 0, count - 1)) \
+            + label8(0, 1, "x")
+        stream = biff8_book([("Strings", cells)], extra=sst)
+    elif name == "formula-text":
+        # A formula's text result of 10,000 characters: the STRING record
+        # holds 8,221, its CONTINUE records the rest, the last of them in
+        # two bytes a character.
+        text = "".join(chr(ord("a") + i % 26) for i in range(10000))
+        # Each CONTINUE starts with the option byte of its characters.
+        string = (record(0x0207, struct.pack("<HB", len(text), 0)
+                         + text[:8221].encode("latin-1"))
+                  + record(0x003C, b"\x00" + text[8221:9000].encode("latin-1"))
+                  + record(0x003C, b"\x01" + text[9000:].encode("utf-16-le")))
+        formula = record(0x0006, struct.pack("<HHH", 0, 0, 0)
+                         + struct.pack("<BBHHH", 0, 0, 0, 0, 0xFFFF)
+                         + struct.pack("<HI", 0, 0) + b"\x00\x00")
+        cells = formula + string + label8(0, 1, "after")
+        stream = biff8_book([("Formula", cells)])
+    else:
+        raise SystemExit("unknown book " + name)
+    with open(out, "wb") as target:
+        target.write(compound_file(stream))
+
+
 def main():
     mode = sys.argv[1]
     if mode == "cells":
@@ -619,6 +714,8 @@ def main():
         clean(sys.argv[2], sys.argv[3])
     elif mode == "hostile":
         hostile(sys.argv[2], sys.argv[3])
+    elif mode == "costly":
+        costly(sys.argv[2], sys.argv[3])
     elif mode == "biff5":
         biff5(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
     else:

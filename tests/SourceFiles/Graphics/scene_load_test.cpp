@@ -11,6 +11,8 @@
 #include "support/memory_passcodes.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
@@ -296,6 +298,43 @@ TEST(SceneLoad, SpreadsheetsOutsideTheFolderCountAsMissing) {
 		scene = nullptr;
 		QTest::qWait(1);
 		EXPECT_EQ(offered, 1);
+	}
+	Graphics::SetSceneServices({});
+}
+
+// A label document opens its book by the checks of an import: one of
+// 5 MiB or more is not read but offered to bind again.
+TEST(SceneLoad, StoredBindingToABookOfFiveMiBIsOfferedAgain) {
+	RegisterSceneTestKinds();
+	const auto folder = SheetFolder();
+	const auto path = DataImport().excelFolder() + "/large.xlsx";
+	{
+		// Texts that don't deflate make a file about as large as they are.
+		auto random = QRandomGenerator(83);
+		auto data = std::vector<std::vector<QString>>{ { "Name" } };
+		auto bytes = QByteArray(6000, '\0');
+		while (data.size() < 1200) {
+			random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+			data.push_back({ QString::fromLatin1(bytes.toBase64()) });
+		}
+		auto sheet = Data::DataSheet();
+		sheet.setSheetName("Sheet1");
+		sheet.setSheetData(data);
+		ASSERT_TRUE(Data::DataExcelDocument(path, true).createExcelFile({ &sheet }));
+	}
+	ASSERT_GE(QFileInfo(path).size(), 5 << 20);
+
+	auto offered = 0;
+	auto services = Graphics::SceneServices();
+	services.showExcelBindList = [&](auto&&...) { ++offered; };
+	Graphics::SetSceneServices(services);
+	{
+		auto scene = Graphics::Scene(MakeHeader());
+		scene.init(BoundDocument(path), 1.f, 1);
+		EXPECT_EQ(scene.excelDoc(), nullptr);
+		QTest::qWait(1);
+		EXPECT_EQ(offered, 1);
+		EXPECT_TRUE(scene.isExcelRebindPending());
 	}
 	Graphics::SetSceneServices({});
 }
