@@ -349,15 +349,15 @@ TEST_F(SheetViewsTest, TwoCellsFarApartOpenWithinBounds) {
 			"last",
 		},
 		{
-			"610 rows of 16,384 columns, as wide as .xlsx goes",
+			"1,048,576 rows of 16,384 columns, the largest range of .xlsx",
 			[] {
-				auto rows = std::vector<std::vector<QString>>(610);
+				auto rows = std::vector<std::vector<QString>>(1048576);
 				rows.front() = { "a" };
 				rows.back() = std::vector<QString>(16384);
 				rows.back().back() = "z";
 				return Book({ rows });
 			},
-			610,
+			1048576,
 			16384,
 			"a",
 			"z",
