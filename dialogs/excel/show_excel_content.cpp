@@ -37,15 +37,15 @@ constexpr auto kUntitledRole = Qt::UserRole;
 [[nodiscard]] QString TableStyleSheet() {
 	const auto &st = st::selectDataTableHeaderView;
 	return QStringLiteral(
-		"\nQTableWidget {\n    background: #FFFFFF;\n    border: none;\n"
+		"\nQTableView {\n    background: #FFFFFF;\n    border: none;\n"
 		"    color: #1F2124;\n}\n"
 		"QTableCornerButton::section {\n    background: transparent;\n"
 		"    border: none;\n}\n"
-		"QTableWidget::item {\n    background: #FFFFFF;\n    border: none;\n"
+		"QTableView::item {\n    background: #FFFFFF;\n    border: none;\n"
 		"    padding-left: %1px;\n    font-size: %2px;\n}\n"
-		"QTableWidget::item:selected {\n    background: #f3f4f6;\n"
+		"QTableView::item:selected {\n    background: #f3f4f6;\n"
 		"    border: none;\n}\n"
-		"QTableWidget::item:hover\n{\n    background: #f3f4f6;\n}\n"
+		"QTableView::item:hover\n{\n    background: #f3f4f6;\n}\n"
 	).arg(st.textSkip).arg(st.cellFontSize);
 }
 
@@ -208,7 +208,7 @@ void NoFocusDelegate::paint(
 	painter->restore();
 }
 
-TableBorderOverlay::TableBorderOverlay(QTableWidget *table)
+TableBorderOverlay::TableBorderOverlay(QTableView *table)
 : QWidget(table)
 , _table(table) {
 	setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -235,7 +235,12 @@ void TableBorderOverlay::paintEvent(QPaintEvent *e) {
 		p.setRenderHint(QPainter::Antialiasing, false);
 		p.setClipRect(v);
 		p.setPen(LinePen());
-		for (auto c = 0, count = _table->columnCount(); c != count; ++c) {
+		// Only the columns in view can end inside it.
+		const auto count = _table->model()->columnCount();
+		const auto from = std::max(_table->columnAt(0), 0);
+		const auto right = _table->columnAt(v.width() - 1);
+		const auto till = (right < 0) ? count : (right + 1);
+		for (auto c = from; c < till; ++c) {
 			const auto x = v.left()
 				+ _table->columnViewportPosition(c)
 				+ _table->columnWidth(c)
@@ -269,9 +274,121 @@ void TableBorderOverlay::paintEvent(QPaintEvent *e) {
 	p.drawRoundedRect(inner, radius, radius);
 }
 
+void SheetContentModel::setSheet(
+		std::shared_ptr<Data::DataExcelDocument> document,
+		int sheetIndex,
+		int dataRows,
+		int columns) {
+	beginResetModel();
+	_document = std::move(document);
+	_sheetIndex = sheetIndex;
+	_dataRows = _rows = std::max(dataRows, 0);
+	_columns = std::max(columns, 0);
+	_titles.assign(std::size_t(_columns), QString());
+	if (const auto read = sheet(); read && read->rowCount > 0) {
+		const auto titled = std::min(_columns, read->colCount);
+		for (auto c = 0; c < titled; ++c) {
+			_titles[std::size_t(c)] = read->cell(0, c);
+		}
+	}
+	endResetModel();
+}
+
+void SheetContentModel::clear() {
+	beginResetModel();
+	_document = nullptr;
+	_sheetIndex = 0;
+	_titles.clear();
+	_dataRows = _rows = _columns = 0;
+	endResetModel();
+}
+
+void SheetContentModel::setRowCount(int rows) {
+	rows = std::max(rows, 0);
+	if (rows > _rows) {
+		beginInsertRows(QModelIndex(), _rows, rows - 1);
+		_rows = rows;
+		endInsertRows();
+	} else if (rows < _rows) {
+		beginRemoveRows(QModelIndex(), rows, _rows - 1);
+		_rows = rows;
+		_dataRows = std::min(_dataRows, rows);
+		endRemoveRows();
+	}
+}
+
+const Data::DataSheet *SheetContentModel::sheet() const {
+	return (_document
+		&& _sheetIndex >= 0
+		&& std::size_t(_sheetIndex) < _document->sheets.size())
+		? &_document->sheets[std::size_t(_sheetIndex)]
+		: nullptr;
+}
+
+int SheetContentModel::rowCount(const QModelIndex &parent) const {
+	return parent.isValid() ? 0 : _rows;
+}
+
+int SheetContentModel::columnCount(const QModelIndex &parent) const {
+	return parent.isValid() ? 0 : _columns;
+}
+
+QVariant SheetContentModel::data(const QModelIndex &index, int role) const {
+	if (!index.isValid()
+		|| index.row() >= _rows
+		|| index.column() >= _columns) {
+		return QVariant();
+	}
+	const auto row = index.row();
+	const auto column = index.column();
+	switch (role) {
+	case Qt::DisplayRole:
+		if (row >= _dataRows) {
+			return QVariant();
+		} else if (const auto read = sheet()) {
+			const auto inside = (row + 1 < read->rowCount)
+				&& (column < read->colCount);
+			return inside ? read->cell(row + 1, column) : QString();
+		}
+		return QString();
+	case Qt::FontRole:
+		return st::excelContent.cellFont->font;
+	case kUntitledRole:
+		return _titles[std::size_t(column)].isEmpty();
+	}
+	return QVariant();
+}
+
+QVariant SheetContentModel::headerData(
+		int section,
+		Qt::Orientation orientation,
+		int role) const {
+	if (orientation == Qt::Vertical) {
+		return (role == Qt::DisplayRole && section >= 0 && section < _rows)
+			? QVariant(section + 1)
+			: QVariant();
+	} else if (section < 0 || section >= _columns) {
+		return QVariant();
+	}
+	const auto &title = _titles[std::size_t(section)];
+	switch (role) {
+	case Qt::DisplayRole: return title;
+	case kUntitledRole: return title.isEmpty();
+	}
+	return QVariant();
+}
+
+Qt::ItemFlags SheetContentModel::flags(const QModelIndex &index) const {
+	return index.isValid()
+		? (Qt::ItemIsEnabled | Qt::ItemNeverHasChildren)
+		: Qt::NoItemFlags;
+}
+
 TableWidget::TableWidget(QWidget *parent)
-: RpWidgetBase<QTableWidget>(parent) {
+: RpWidgetBase<QTableView>(parent)
+, _model(new SheetContentModel(this)) {
 	const auto &st = st::excelContent;
+	setModel(_model);
 	setStyleSheet(TableStyleSheet());
 	setItemDelegate(new NoFocusDelegate(this));
 	setHorizontalHeader(new ExcelHeaderView(this));
@@ -300,6 +417,14 @@ TableWidget::TableWidget(QWidget *parent)
 
 	_border = new TableBorderOverlay(this);
 	syncOverlayScrollBars();
+}
+
+int TableWidget::rowCount() const {
+	return _model->rowCount();
+}
+
+int TableWidget::columnCount() const {
+	return _model->columnCount();
 }
 
 void TableWidget::syncOverlayScrollBars() {
@@ -340,12 +465,12 @@ void TableWidget::refreshOverlayScrollBars() {
 }
 
 void TableWidget::resizeEvent(QResizeEvent *e) {
-	RpWidgetBase<QTableWidget>::resizeEvent(e);
+	RpWidgetBase<QTableView>::resizeEvent(e);
 	syncOverlayScrollBars();
 }
 
 void TableWidget::updateGeometries() {
-	RpWidgetBase<QTableWidget>::updateGeometries();
+	RpWidgetBase<QTableView>::updateGeometries();
 	syncOverlayScrollBars();
 }
 
@@ -427,7 +552,12 @@ void ShowExcelContent::prepare() {
 	header->setFixedHeight(st.rowHeight);
 	header->setMinimumSectionSize(0);
 	header->setSectionResizeMode(QHeaderView::Fixed);
-	_table->verticalHeader()->hide();
+	// Every section starts at the style's size: no pass over the rows.
+	header->setDefaultSectionSize(st.columnWidth);
+	const auto rows = _table->verticalHeader();
+	rows->setMinimumSectionSize(0);
+	rows->setDefaultSectionSize(st.rowHeight);
+	rows->hide();
 	_table->setCornerButtonEnabled(false);
 	_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 	_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -436,9 +566,8 @@ void ShowExcelContent::prepare() {
 }
 
 void ShowExcelContent::loadSheet() {
-	_table->clear();
-	_table->setRowCount(0);
-	_table->setColumnCount(0);
+	const auto model = _table->content();
+	model->clear();
 	_dataRows = 0;
 	if (!_document || _document->sheetCount < 1) {
 		return;
@@ -447,40 +576,15 @@ void ShowExcelContent::loadSheet() {
 		_sheetIndex = 0;
 	}
 	const auto &sheet = _document->sheetData(_sheetIndex);
-	const auto &st = st::excelContent;
 	const auto rows = sheet.rowCount;
 	const auto cols = sheet.colCount;
 	const auto columns = resolvedVisibleColumns(cols);
 	const auto dataRows = (rows > 0) ? (rows - 1) : kEmptyRows;
 	const auto count = (cols > 0) ? int(columns.size()) : kEmptyColumns;
 	_dataRows = dataRows;
-	_table->setRowCount(dataRows);
-	_table->setColumnCount(count);
-	for (auto c = 0; c != count; ++c) {
-		_table->setColumnWidth(c, st.columnWidth);
-		const auto title = (rows > 0 && c < cols)
-			? sheet.cell(0, c)
-			: QString();
-		const auto item = new QTableWidgetItem(title);
-		item->setData(kUntitledRole, title.isEmpty());
-		_table->setHorizontalHeaderItem(c, item);
-	}
-	for (auto r = 0; r != dataRows; ++r) {
-		_table->setRowHeight(r, st.rowHeight);
-		for (auto c = 0; c != count; ++c) {
-			const auto text = (r + 1 < rows && c < cols)
-				? sheet.cell(r + 1, c)
-				: QString();
-			const auto item = new QTableWidgetItem(text);
-			item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
-			item->setFont(st.cellFont->font);
-			const auto header = _table->horizontalHeaderItem(c);
-			item->setData(
-				kUntitledRole,
-				header ? header->data(kUntitledRole).toBool() : true);
-			_table->setItem(r, c, item);
-		}
-	}
+	// Every column at the style's width, every row at its height: the
+	// headers' default sizes.
+	model->setSheet(_document, _sheetIndex, dataRows, count);
 	QTimer::singleShot(0, this, [=, this] { updateTableColumnWidths(); });
 	syncTableRowsToViewport();
 	_table->refreshOverlayScrollBars();
@@ -525,27 +629,11 @@ void ShowExcelContent::syncTableRowsToViewport() {
 				: snapped);
 			return;
 		}
-		const auto from = _table->rowCount();
-		const auto wanted = n + (vh - h * n) / h;
-		if (from != wanted) {
-			_table->setRowCount(wanted);
-			for (auto r = from; r < wanted; ++r) {
-				_table->setRowHeight(r, h);
-				for (auto c = 0, count = _table->columnCount(); c != count; ++c) {
-					const auto item = new QTableWidgetItem();
-					item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
-					item->setFont(st.cellFont->font);
-					const auto header = _table->horizontalHeaderItem(c);
-					item->setData(
-						kUntitledRole,
-						header ? header->data(kUntitledRole).toBool() : false);
-					_table->setItem(r, c, item);
-				}
-			}
-		}
+		// Blank filler rows below the data, of the headers' row height.
+		_table->content()->setRowCount(n + (vh - h * n) / h);
 		_table->refreshOverlayScrollBars();
 	} else if (_table->rowCount() != n) {
-		_table->setRowCount(n);
+		_table->content()->setRowCount(n);
 		_table->refreshOverlayScrollBars();
 	}
 }

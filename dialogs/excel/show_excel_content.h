@@ -4,11 +4,12 @@
 #include "dialogs/dialog_content.h"
 #include "ui/rp_widget.h"
 
+#include <QtCore/QAbstractTableModel>
 #include <QtCore/QPointer>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
-#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTableView>
 
 #include <memory>
 #include <vector>
@@ -47,20 +48,71 @@ public:
 // rounded outline, with the corners outside it whitened.
 class TableBorderOverlay final : public QWidget {
 public:
-	explicit TableBorderOverlay(QTableWidget *table);
+	explicit TableBorderOverlay(QTableView *table);
 
 protected:
 	void paintEvent(QPaintEvent *e) override;
 
 private:
-	QPointer<QTableWidget> _table;
+	QPointer<QTableView> _table;
+
+};
+
+// The cells of one sheet, read-only: sheet row 0 gives the column titles,
+// the rows below it the data, and blank filler rows may follow. Texts are
+// looked up in the sheet when asked for, so that the table costs what the
+// sheet holds, not the range it spans. A column is untitled (Qt::UserRole)
+// when its title is empty.
+class SheetContentModel final : public QAbstractTableModel {
+public:
+	using QAbstractTableModel::QAbstractTableModel;
+
+	// The sheet's rows from 1 on as data rows, in the given columns; no
+	// sheet gives blank rows and untitled columns.
+	void setSheet(
+		std::shared_ptr<Data::DataExcelDocument> document,
+		int sheetIndex,
+		int dataRows,
+		int columns);
+	void clear();
+	// Data rows first, filler rows after them.
+	void setRowCount(int rows);
+
+	[[nodiscard]] int rowCount(
+		const QModelIndex &parent = QModelIndex()) const override;
+	[[nodiscard]] int columnCount(
+		const QModelIndex &parent = QModelIndex()) const override;
+	[[nodiscard]] QVariant data(
+		const QModelIndex &index,
+		int role = Qt::DisplayRole) const override;
+	[[nodiscard]] QVariant headerData(
+		int section,
+		Qt::Orientation orientation,
+		int role = Qt::DisplayRole) const override;
+	[[nodiscard]] Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+	[[nodiscard]] const Data::DataSheet *sheet() const;
+
+	std::shared_ptr<Data::DataExcelDocument> _document;
+	int _sheetIndex = 0;
+	std::vector<QString> _titles;
+	int _dataRows = 0;
+	int _rows = 0;
+	int _columns = 0;
 
 };
 
 // A table whose own scroll bars are off; two thin bars lie over it.
-class TableWidget final : public Ui::RpWidgetBase<QTableWidget> {
+class TableWidget final : public Ui::RpWidgetBase<QTableView> {
 public:
 	explicit TableWidget(QWidget *parent);
+
+	[[nodiscard]] SheetContentModel *content() const {
+		return _model;
+	}
+	[[nodiscard]] int rowCount() const;
+	[[nodiscard]] int columnCount() const;
 
 	void syncOverlayScrollBars();
 	void refreshOverlayScrollBars();
@@ -77,6 +129,7 @@ protected:
 	void updateGeometries() override;
 
 private:
+	SheetContentModel *_model = nullptr;
 	QPointer<TableBorderOverlay> _border;
 	QPointer<QScrollBar> _horizontal;
 	QPointer<QScrollBar> _vertical;

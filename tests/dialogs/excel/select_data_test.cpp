@@ -725,8 +725,9 @@ TEST_F(ExcelPickersTest, ViewerShowsTitlesAndData) {
 		EXPECT_EQ(box->table()->columnCount(), c.columns);
 		EXPECT_GE(box->table()->rowCount(), c.dataRows);
 		if (c.dataRows == 1) {
-			EXPECT_EQ(box->table()->horizontalHeaderItem(1)->text(), "c1");
-			EXPECT_EQ(box->table()->item(0, 2)->text(), "1,2");
+			const auto model = box->table()->model();
+			EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "c1");
+			EXPECT_EQ(model->index(0, 2).data().toString(), "1,2");
 		}
 		Dialog::hideDialog();
 		Flush();

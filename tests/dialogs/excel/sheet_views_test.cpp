@@ -3,6 +3,7 @@
 
 #include "excel_fixture.h"
 #include "styles/style_Dialog.h"
+#include "support/memory_use.h"
 #include "support/own_label_text.h"
 #include "support/settle.h"
 #include "support/text_fit.h"
@@ -14,11 +15,13 @@
 #include "ui/widgets/scroll_area.h"
 #include "widgets_extra/search_line_edit.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QCheckBox>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -48,10 +51,15 @@ public:
 	Dialog::ShowExcelContent *openTable(
 			std::vector<std::vector<QString>> rows,
 			QSize windowSize) {
+		return openTable(Book({ std::move(rows) }), windowSize);
+	}
+	Dialog::ShowExcelContent *openTable(
+			std::shared_ptr<Data::DataExcelDocument> document,
+			QSize windowSize) {
 		window->resize(windowSize);
 		Flush();
 		const auto box = new Dialog::ShowExcelContent(
-			Book({ std::move(rows) }),
+			std::move(document),
 			0,
 			{},
 			window.get());
@@ -284,11 +292,12 @@ TEST_F(SheetViewsTest, ViewportHoldsWholeRowsAtEverySize) {
 			EXPECT_TRUE(table->verticalOverlay()->isVisibleTo(table));
 		}
 		// The untitled column carries its flag to data and filler cells.
-		EXPECT_TRUE(table->horizontalHeaderItem(1)->data(Qt::UserRole).toBool());
-		EXPECT_FALSE(table->horizontalHeaderItem(0)->data(Qt::UserRole).toBool());
+		const auto model = table->model();
+		EXPECT_TRUE(model->headerData(1, Qt::Horizontal, Qt::UserRole).toBool());
+		EXPECT_FALSE(model->headerData(0, Qt::Horizontal, Qt::UserRole).toBool());
 		const auto last = table->rowCount() - 1;
-		EXPECT_TRUE(table->item(last, 1)->data(Qt::UserRole).toBool());
-		EXPECT_FALSE(table->item(last, 0)->flags() & Qt::ItemIsSelectable);
+		EXPECT_TRUE(model->index(last, 1).data(Qt::UserRole).toBool());
+		EXPECT_FALSE(model->index(last, 0).flags() & Qt::ItemIsSelectable);
 
 		// The grab: rounded corners whitened, a grid line at the end of
 		// every whole row, the header filled by the column's kind.
@@ -305,6 +314,98 @@ TEST_F(SheetViewsTest, ViewportHoldsWholeRowsAtEverySize) {
 		const auto untitled = v.left() + table->columnViewportPosition(1)
 			+ table->columnWidth(1) / 2;
 		EXPECT_EQ(QColor(image.pixel(untitled, header)), st.headerBg->c);
+		Dialog::hideDialog();
+		Flush();
+	}
+}
+
+// A sheet of two cells far apart costs the table what its cells hold, not
+// the range they span: it opens within 2 s and 64 MiB over what a clean
+// sheet left, both cells in place.
+TEST_F(SheetViewsTest, TwoCellsFarApartOpenWithinBounds) {
+	// Under AddressSanitizer freed memory stays resident and the work
+	// takes some times longer: neither shows the table's own bounds.
+	constexpr auto kBoundsShown = test::PeakMemoryShowsBounds();
+	constexpr auto kMaxMilliseconds = 2000;
+	constexpr auto kMaxGrowth = qint64(64) << 20;
+	struct Case {
+		const char *name;
+		std::function<std::shared_ptr<Data::DataExcelDocument>()> make;
+		int rows;
+		int columns;
+		QString first;
+		QString last;
+	};
+	const auto cases = std::vector<Case>{
+		{
+			"xls: 65,536 rows of 152 columns",
+			[] {
+				return std::make_shared<Data::DataExcelDocument>(QString(
+					KORVID_FUZZ_CORPUS "/xls/biff8-two-cells-far-apart.xls"));
+			},
+			65536,
+			152,
+			"first",
+			"last",
+		},
+		{
+			"1,048,576 rows of 16,384 columns, the largest range of .xlsx",
+			[] {
+				auto rows = std::vector<std::vector<QString>>(1048576);
+				rows.front() = { "a" };
+				rows.back() = std::vector<QString>(16384);
+				rows.back().back() = "z";
+				return Book({ rows });
+			},
+			1048576,
+			16384,
+			"a",
+			"z",
+		},
+	};
+	const auto size = QSize(1400, 900);
+	// What any table costs once: styles, fonts, the layer.
+	openTable(Rows(3, 4), size);
+	Dialog::hideDialog();
+	Flush();
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto document = c.make();
+		ASSERT_EQ(document->sheetCount, 1);
+		const auto &sheet = document->sheetData(0);
+		ASSERT_TRUE(sheet.loaded);
+		ASSERT_EQ(sheet.rowCount, c.rows);
+		ASSERT_EQ(sheet.colCount, c.columns);
+
+		test::ResetPeakMemory();
+		const auto before = test::ResidentMemory();
+		auto timer = QElapsedTimer();
+		timer.start();
+		const auto box = openTable(std::move(document), size);
+		const auto table = box->table();
+		const auto model = table->model();
+		// The far corner, scrolled to and painted.
+		const auto corner = model->index(c.rows - 2, c.columns - 1);
+		table->scrollTo(corner);
+		const auto image = table->grab().toImage();
+		const auto elapsed = timer.elapsed();
+		const auto growth = test::PeakResidentMemory() - before;
+
+		EXPECT_FALSE(image.isNull());
+		EXPECT_TRUE(table->viewport()->rect().intersects(table->visualRect(corner)));
+		EXPECT_EQ(box->dataRowCount(), c.rows - 1);
+		EXPECT_EQ(model->rowCount(), c.rows - 1);
+		ASSERT_EQ(model->columnCount(), c.columns);
+		EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), c.first);
+		EXPECT_FALSE(model->headerData(0, Qt::Horizontal, Qt::UserRole).toBool());
+		EXPECT_TRUE(model->headerData(1, Qt::Horizontal, Qt::UserRole).toBool());
+		EXPECT_EQ(model->index(c.rows - 2, c.columns - 1).data().toString(), c.last);
+		EXPECT_EQ(model->index(c.rows - 2, c.columns - 2).data().toString(), QString());
+		EXPECT_TRUE(model->index(c.rows - 2, c.columns - 1).data(Qt::UserRole).toBool());
+		if (kBoundsShown) {
+			EXPECT_LT(elapsed, test::WaitCap(kMaxMilliseconds));
+			EXPECT_LT(growth, kMaxGrowth) << growth;
+		}
 		Dialog::hideDialog();
 		Flush();
 	}
