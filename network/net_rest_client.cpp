@@ -1,6 +1,7 @@
 #include "network/net_rest_client.h"
 
 #include "Storage/file_download/plain_reply.h"
+#include "Storage/file_download/web_transport.h"
 #include "network/data_environment.h"
 
 #include <QtCore/QCoreApplication>
@@ -827,7 +828,7 @@ QNetworkAccessManager *RestClient::manager() {
 		if (!QThread::currentThread()->eventDispatcher()) {
 			[[maybe_unused]] const auto dispatcher = QEventLoop();
 		}
-		managers.setLocalData(new ThreadManager{ new QNetworkAccessManager() });
+		managers.setLocalData(new ThreadManager{ new Storage::NetworkManager() });
 	}
 	return managers.localData()->manager;
 }

@@ -1,6 +1,7 @@
 #include "network/net_scan_to_login.h"
 
 #include "Storage/file_download/plain_reply.h"
+#include "Storage/file_download/web_transport.h"
 #include "util/json_util.h"
 
 #include <QtCore/QDebug>
@@ -31,7 +32,7 @@ constexpr auto kFailed = 6;
 ScanToLogin::ScanToLogin(const QUrl &url, QObject *parent)
 : QObject(parent)
 , _url(url)
-, _manager(new QNetworkAccessManager(this))
+, _manager(new Storage::NetworkManager(this))
 , _reconnectTimer(new QTimer(this)) {
 	_reconnectTimer->setSingleShot(true);
 	connect(_reconnectTimer, &QTimer::timeout, this, &ScanToLogin::reconnect);
