@@ -501,6 +501,11 @@ TEST_P(ReplyBoundsTest, AnEndedReplyEndsItsConnection) {
 			headerLines(300),
 		},
 		{
+			"one endless header line",
+			"HTTP/1.1 200 OK\r\nX-Endless: ",
+			repeat(QByteArray(), QByteArray(16 * 1024, 'h')),
+		},
+		{
 			"headers that trickle",
 			"HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n",
 			headerLines(1),

@@ -18,10 +18,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -327,6 +329,49 @@ struct Transfer {
 	}
 };
 
+// The transfers whose threads still run. As the process exits they are
+// ended and briefly waited for, before the TLS library is torn down.
+class Running final {
+public:
+	void endAll() {
+		auto lock = std::unique_lock(_mutex);
+		for (const auto &weak : _transfers) {
+			if (const auto transfer = weak.lock()) {
+				transfer->end();
+			}
+		}
+		_ended.wait_for(lock, std::chrono::seconds(1), [&] {
+			return _transfers.empty();
+		});
+	}
+
+	void add(const std::shared_ptr<Transfer> &transfer) {
+		const auto lock = std::lock_guard(_mutex);
+		_transfers.push_back(transfer);
+	}
+	void remove(const Transfer *transfer) {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_transfers.erase(std::remove_if(
+				_transfers.begin(),
+				_transfers.end(),
+				[&](const std::weak_ptr<Transfer> &weak) {
+					const auto strong = weak.lock();
+					return !strong || strong.get() == transfer;
+				}), _transfers.end());
+		}
+		_ended.notify_all();
+	}
+
+private:
+	std::mutex _mutex;
+	std::condition_variable _ended;
+	std::vector<std::weak_ptr<Transfer>> _transfers;
+
+};
+
+Running *RunningTransfers = nullptr;
+
 [[nodiscard]] QNetworkReply::NetworkError ErrorOfStatus(int status) {
 	switch (status) {
 	case 400: return QNetworkReply::ProtocolInvalidOperationError;
@@ -573,16 +618,25 @@ void Run(std::shared_ptr<Transfer> transfer) {
 		}
 		code = curl_easy_perform(curl);
 		curl_easy_cleanup(curl);
+		// libcurl's own bound of one header line.
+		if (code == CURLE_OUT_OF_MEMORY
+			&& !transfer->headDone
+			&& transfer->outcome == Outcome::Running) {
+			transfer->outcome = Outcome::HeadersTooLarge;
+		}
 	}
 	curl_slist_free_all(headers);
-	const auto lock = std::lock_guard(transfer->mutex);
-	transfer->post([
-			callback = transfer->onDone,
-			code,
-			outcome = transfer->outcome,
-			text = QString::fromUtf8(error)] {
-		callback(code, outcome, text);
-	});
+	{
+		const auto lock = std::lock_guard(transfer->mutex);
+		transfer->post([
+				callback = transfer->onDone,
+				code,
+				outcome = transfer->outcome,
+				text = QString::fromUtf8(error)] {
+			callback(code, outcome, text);
+		});
+	}
+	RunningTransfers->remove(raw);
 }
 
 [[nodiscard]] bool IsRedirect(int status) {
@@ -790,7 +844,17 @@ QT_WARNING_POP
 		_total = -1;
 		_reported = 0;
 		restartIdle();
-		std::thread([=] { Run(transfer); }).detach();
+		RunningTransfers->add(transfer);
+		try {
+			std::thread([=] { Run(transfer); }).detach();
+		} catch (const std::system_error &) {
+			RunningTransfers->remove(transfer.get());
+			QMetaObject::invokeMethod(this, [=, this] {
+				if (current()) {
+					fail(UnknownNetworkError, QStringLiteral("No thread"));
+				}
+			}, Qt::QueuedConnection);
+		}
 	}
 	void endTransfer() {
 		if (_transfer) {
@@ -978,6 +1042,14 @@ NetworkManager::NetworkManager(QObject *parent) : QNetworkAccessManager(parent) 
 	static auto once = std::once_flag();
 	std::call_once(once, [] {
 		curl_global_init(CURL_GLOBAL_DEFAULT);
+		RunningTransfers = new Running();
+		// Made after the TLS library is, so it goes before it at exit.
+		struct AtExit {
+			~AtExit() {
+				RunningTransfers->endAll();
+			}
+		};
+		static const auto atExit = AtExit();
 	});
 }
 
