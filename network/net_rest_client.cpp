@@ -34,7 +34,7 @@ enum class Method {
 	Probe,
 };
 
-// What a download keeps unread at most before Qt stops reading.
+// What a download keeps unread at most before reading stops.
 constexpr auto kDownloadBufferSize = qint64(1024) * 1024;
 
 std::mutex TimeoutsMutex;
@@ -287,7 +287,7 @@ private:
 class BoundedBody final {
 public:
 	BoundedBody(QNetworkReply *reply, qint64 limit) : _limit(limit) {
-		// Qt stops reading from the network while this much waits unread.
+		// Reading from the network stops while this much waits unread.
 		reply->setReadBufferSize(std::min(limit + 1, kReadBufferSize));
 		QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [=, this] {
 			const auto length = reply->header(

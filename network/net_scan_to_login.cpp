@@ -59,7 +59,7 @@ void ScanToLogin::establishConnection() {
 	_parser.reset();
 	_reply = _manager->get(request);
 	Storage::BoundReply(_reply, Storage::ReplyKind::Stream);
-	// Qt stops reading from the network while this much waits unread, so
+	// Reading from the network stops while this much waits unread, so
 	// the stream's memory stays bounded however fast the server writes.
 	_reply->setReadBufferSize(kReadBufferSize);
 	connect(_reply, &QNetworkReply::metaDataChanged, this, &ScanToLogin::onMetaData);

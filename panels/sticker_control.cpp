@@ -44,7 +44,7 @@ public:
 			QNetworkReply *reply,
 			qint64 limit) {
 		const auto result = std::make_shared<ReplyBody>(limit);
-		// Qt stops reading from the network while this much waits unread.
+		// Reading from the network stops while this much waits unread.
 		reply->setReadBufferSize(std::min(limit + 1, kReadBufferSize));
 		QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [=] {
 			const auto length = reply->header(

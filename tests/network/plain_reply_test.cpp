@@ -402,7 +402,7 @@ protected:
 };
 
 // Header lines without end, as fast as the client takes them: the request
-// ends at its header time with its memory bounded.
+// ends at the bound of its header lines with its memory bounded.
 TEST_P(ReplyBoundsTest, EndlessHeadersEnd) {
 	auto server = test::RawReplyServer(LoopbackHttpServer::Scheme::Https, [](
 			const QByteArray &) {
@@ -591,6 +591,45 @@ INSTANTIATE_TEST_SUITE_P(
 	ReplyBoundsTest,
 	::testing::ValuesIn(kClients),
 	[](const auto &info) { return std::string(info.param.name); });
+
+// A chunked body is decoded whole, with its extensions, upper-case sizes
+// and trailers; a chunk that breaks the framing is no data.
+TEST(ChunkedBody, DecodedWholeOrRefused) {
+	const struct {
+		const char *name;
+		QByteArray body;
+		std::optional<QByteArray> data;
+	} cases[] = {
+		{
+			"plain",
+			"5\r\nhello\r\n0\r\n\r\n",
+			QByteArray("hello"),
+		},
+		{
+			"extensions, sizes in capitals, trailers",
+			"5;name=\"v\"\r\nhello\r\nA\r\n, 01234567\r\n0;last\r\n"
+			"X-Check: 1\r\n\r\n",
+			QByteArray("hello, 01234567"),
+		},
+		{ "a size that is no number", "5x\r\nhello\r\n0\r\n\r\n", std::nullopt },
+		{ "data longer than its size", "3\r\nhello\r\n0\r\n\r\n", std::nullopt },
+		{ "no last chunk", "5\r\nhello\r\n", std::nullopt },
+	};
+	for (const auto &chunked : cases) {
+		SCOPED_TRACE(chunked.name);
+		auto server = test::RawReplyServer(LoopbackHttpServer::Scheme::Http, [&](
+				const QByteArray &) {
+			auto sent = std::make_shared<bool>(false);
+			return test::RawReplyServer::Reply{
+				.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+				.source = [=] {
+					return std::exchange(*sent, true) ? QByteArray() : chunked.body;
+				},
+			};
+		});
+		EXPECT_EQ(RestGet(server.url("/r"), true), chunked.data);
+	}
+}
 
 // The fake's bomb is a whole gzip stream of the size it claims, so the
 // clients above refuse what Qt would have inflated.
