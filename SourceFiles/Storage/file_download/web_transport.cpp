@@ -907,7 +907,14 @@ QT_WARNING_POP
 		emit metaDataChanged();
 	}
 	void redirect(int status, const QUrl &location) {
+		// Nothing of the redirect's own body is the reply's.
 		endTransfer();
+		++_generation;
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			_transfer->buffer.clear();
+			_transfer->offset = 0;
+		}
 		const auto target = url().resolved(location);
 		const auto scheme = target.scheme().toLower();
 		if (++_redirects > request().maximumRedirectsAllowed()) {
