@@ -19,6 +19,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
+#include <QtNetwork/QNetworkProxy>
 
 #include <algorithm>
 #include <cstdio>
@@ -629,6 +630,42 @@ TEST(ChunkedBody, DecodedWholeOrRefused) {
 		});
 		EXPECT_EQ(RestGet(server.url("/r"), true), chunked.data);
 	}
+}
+
+// Requests take the proxy of Qt's settings (which leaves out this
+// computer's own addresses), and only that one: none named by the
+// environment. The proxy is a fake on 127.0.0.1; the name it is asked for
+// is never looked up.
+TEST(WebProxy, QtsSettingsAndNoOther) {
+	auto target = LoopbackHttpServer();
+	target.fallback([](const HttpRequest &) {
+		return HttpResponse::Json("{}");
+	});
+	{
+		const auto environment = test::ScopedEnvironment(
+			"http_proxy",
+			"http://127.0.0.1:9");
+		EXPECT_EQ(RestGet(target.url("/r"), true), QByteArray("{}"));
+		EXPECT_EQ(target.count("/r"), 1);
+	}
+	auto asked = std::make_shared<QByteArray>();
+	auto proxy = test::RawReplyServer(LoopbackHttpServer::Scheme::Http, [=](
+			const QByteArray &head) {
+		*asked = head.left(head.indexOf("\r\n"));
+		return test::RawReplyServer::Reply{
+			.head = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied",
+		};
+	});
+	const auto port = QUrl(proxy.url("/")).port();
+	QNetworkProxy::setApplicationProxy(
+		QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", quint16(port)));
+	const auto local = RestGet(target.url("/r"), true);
+	const auto proxied = RestGet("http://backend.invalid/r", true);
+	QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+	EXPECT_EQ(local, QByteArray("{}"));
+	EXPECT_EQ(target.count("/r"), 2);
+	EXPECT_EQ(proxied, QByteArray("proxied"));
+	EXPECT_EQ(*asked, "GET http://backend.invalid/r HTTP/1.1");
 }
 
 // The fake's bomb is a whole gzip stream of the size it claims, so the

@@ -5,6 +5,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
@@ -268,6 +269,8 @@ struct Transfer {
 		bool head = false;
 		std::vector<QByteArray> headers;
 		std::vector<QByteArray> authorities;
+		// Empty for a direct connection.
+		QByteArray proxy;
 		int maxHeaderLines = 0;
 		qint64 maxHeaderBytes = 0;
 	};
@@ -567,7 +570,7 @@ void Run(std::shared_ptr<Transfer> transfer) {
 	if (curl) {
 		curl_easy_setopt(curl, CURLOPT_URL, settings.url.constData());
 		curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-		curl_easy_setopt(curl, CURLOPT_PROXY, "");
+		curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy.constData());
 		curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 		curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
 		// One connection per transfer, closed with it.
@@ -648,6 +651,30 @@ void Run(std::shared_ptr<Transfer> transfer) {
 		|| (status == 308);
 }
 
+// The proxy Qt's settings name for the address, as libcurl names it.
+[[nodiscard]] QByteArray ProxyFor(
+		QNetworkAccessManager *manager,
+		const QUrl &url) {
+	auto proxy = manager ? manager->proxy() : QNetworkProxy();
+	if (proxy.type() == QNetworkProxy::DefaultProxy) {
+		const auto list = QNetworkProxyFactory::proxyForQuery(
+			QNetworkProxyQuery(url));
+		proxy = list.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : list.front();
+	}
+	const auto address = proxy.hostName().toUtf8()
+		+ ':'
+		+ QByteArray::number(proxy.port());
+	switch (proxy.type()) {
+	case QNetworkProxy::HttpProxy:
+	case QNetworkProxy::HttpCachingProxy: return "http://" + address;
+	case QNetworkProxy::Socks5Proxy: return "socks5h://" + address;
+	case QNetworkProxy::DefaultProxy:
+	case QNetworkProxy::NoProxy:
+	case QNetworkProxy::FtpCachingProxy: break;
+	}
+	return QByteArray();
+}
+
 [[nodiscard]] QByteArray Verb(
 		QNetworkAccessManager::Operation operation,
 		const QNetworkRequest &request) {
@@ -672,6 +699,7 @@ public:
 		const QNetworkRequest &request,
 		QIODevice *outgoingData)
 	: QNetworkReply(manager)
+	, _manager(manager)
 	, _verb(Verb(operation, request))
 	, _policy(RedirectPolicy(manager, request))
 	, _bounds(CurrentReplyBounds()) {
@@ -794,6 +822,7 @@ QT_WARNING_POP
 			.hasBody = _hasBody,
 			.head = (_verb == "HEAD"),
 			.authorities = _authorities,
+			.proxy = ProxyFor(_manager.data(), url),
 			.maxHeaderLines = _bounds.maxHeaderLines,
 			.maxHeaderBytes = _bounds.maxHeaderBytes,
 		};
@@ -1024,6 +1053,7 @@ QT_WARNING_POP
 		emit finished();
 	}
 
+	const QPointer<QNetworkAccessManager> _manager;
 	QByteArray _verb;
 	QByteArray _body;
 	bool _hasBody = false;
