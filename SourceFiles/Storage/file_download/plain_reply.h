@@ -54,8 +54,8 @@ enum class ReplyKind {
 };
 
 // Ends the reply (an abort, on its own thread) once one of its time or
-// rate bounds is passed. Called right after the request is issued, on the reply's
-// thread; the watch goes with the reply.
+// rate bounds is passed. Called right after the request is issued, on the
+// reply's thread; the watch goes with the reply.
 void BoundReply(QNetworkReply *reply, ReplyKind kind);
 
 // Ends the reply as one of the bounds does.
