@@ -1,6 +1,7 @@
 #include "network/firmware_downloader.h"
 
 #include "Storage/file_download/plain_reply.h"
+#include "Storage/file_download/web_transport.h"
 #include "dialogs/firmware_download.h"
 #include "network/net_rest_client.h"
 
@@ -21,7 +22,7 @@ using Dialog::FirmwareReply;
 class Job final : public QObject {
 public:
 	Job(qint64 maxBytes, std::function<void(FirmwareReply)> done)
-	: _manager(new QNetworkAccessManager(this))
+	: _manager(new Storage::NetworkManager(this))
 	, _maxBytes(maxBytes)
 	, _done(std::move(done)) {
 	}

@@ -1,6 +1,7 @@
 #include "network/net_rest_client.h"
 
 #include "Storage/file_download/plain_reply.h"
+#include "Storage/file_download/web_transport.h"
 #include "network/data_environment.h"
 
 #include <QtCore/QCoreApplication>
@@ -33,7 +34,7 @@ enum class Method {
 	Probe,
 };
 
-// What a download keeps unread at most before Qt stops reading.
+// What a download keeps unread at most before reading stops.
 constexpr auto kDownloadBufferSize = qint64(1024) * 1024;
 
 std::mutex TimeoutsMutex;
@@ -286,7 +287,7 @@ private:
 class BoundedBody final {
 public:
 	BoundedBody(QNetworkReply *reply, qint64 limit) : _limit(limit) {
-		// Qt stops reading from the network while this much waits unread.
+		// Reading from the network stops while this much waits unread.
 		reply->setReadBufferSize(std::min(limit + 1, kReadBufferSize));
 		QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [=, this] {
 			const auto length = reply->header(
@@ -827,7 +828,7 @@ QNetworkAccessManager *RestClient::manager() {
 		if (!QThread::currentThread()->eventDispatcher()) {
 			[[maybe_unused]] const auto dispatcher = QEventLoop();
 		}
-		managers.setLocalData(new ThreadManager{ new QNetworkAccessManager() });
+		managers.setLocalData(new ThreadManager{ new Storage::NetworkManager() });
 	}
 	return managers.localData()->manager;
 }

@@ -1,6 +1,7 @@
 #include "network/net_scan_to_login.h"
 
 #include "Storage/file_download/plain_reply.h"
+#include "Storage/file_download/web_transport.h"
 #include "util/json_util.h"
 
 #include <QtCore/QDebug>
@@ -31,7 +32,7 @@ constexpr auto kFailed = 6;
 ScanToLogin::ScanToLogin(const QUrl &url, QObject *parent)
 : QObject(parent)
 , _url(url)
-, _manager(new QNetworkAccessManager(this))
+, _manager(new Storage::NetworkManager(this))
 , _reconnectTimer(new QTimer(this)) {
 	_reconnectTimer->setSingleShot(true);
 	connect(_reconnectTimer, &QTimer::timeout, this, &ScanToLogin::reconnect);
@@ -58,7 +59,7 @@ void ScanToLogin::establishConnection() {
 	_parser.reset();
 	_reply = _manager->get(request);
 	Storage::BoundReply(_reply, Storage::ReplyKind::Stream);
-	// Qt stops reading from the network while this much waits unread, so
+	// Reading from the network stops while this much waits unread, so
 	// the stream's memory stays bounded however fast the server writes.
 	_reply->setReadBufferSize(kReadBufferSize);
 	connect(_reply, &QNetworkReply::metaDataChanged, this, &ScanToLogin::onMetaData);

@@ -1,6 +1,7 @@
 #include "panels/sticker_control.h"
 
 #include "Storage/file_download/plain_reply.h"
+#include "Storage/file_download/web_transport.h"
 #include "Storage/storage.h"
 #include "base/platform/linux/base_info_linux.h"
 #include "core/application.h"
@@ -43,7 +44,7 @@ public:
 			QNetworkReply *reply,
 			qint64 limit) {
 		const auto result = std::make_shared<ReplyBody>(limit);
-		// Qt stops reading from the network while this much waits unread.
+		// Reading from the network stops while this much waits unread.
 		reply->setReadBufferSize(std::min(limit + 1, kReadBufferSize));
 		QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [=] {
 			const auto length = reply->header(
@@ -315,7 +316,7 @@ Control::Impl::Request Control::Impl::get(
 		address.setQuery(items);
 	}
 	if (!manager) {
-		manager = std::make_unique<QNetworkAccessManager>();
+		manager = std::make_unique<Storage::NetworkManager>();
 		if (const auto app = QCoreApplication::instance()) {
 			// The manager goes before the application object does.
 			QObject::connect(

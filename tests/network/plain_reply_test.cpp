@@ -16,14 +16,20 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtNetwork/QNetworkProxy>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <thread>
+
+#include <time.h>
 
 namespace {
 
@@ -49,6 +55,8 @@ struct Client {
 	// A stream of events, which may stay quiet or trickle for as long as
 	// it is open: bounded in its headers only.
 	bool stream = false;
+	// Asks secure addresses only.
+	bool secureOnly = false;
 };
 
 std::optional<QByteArray> RestGet(const QString &url, bool sync) {
@@ -181,6 +189,34 @@ std::optional<QByteArray> ObjectStore(const QString &url) {
 	return outcome.ok ? std::make_optional(QByteArray()) : std::nullopt;
 }
 
+[[nodiscard]] double CpuSeconds() {
+	auto spec = timespec();
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spec);
+	return double(spec.tv_sec) + double(spec.tv_nsec) / 1e9;
+}
+
+// Runs the GUI thread's events until the server has no connection open,
+// for as long as that takes; a line every ten seconds tells what a close
+// that does not come costs meanwhile.
+void WaitForTheClose(const test::RawReplyServer &server) {
+	auto timer = QElapsedTimer();
+	timer.start();
+	auto next = qint64(10000);
+	while (server.accepted() == 0 || server.open() != 0) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+		QThread::msleep(1);
+		if (timer.elapsed() >= next) {
+			next += 10000;
+			std::printf(
+				"still open after %llds: resident %lld MiB, %.1f s of CPU\n",
+				static_cast<long long>(timer.elapsed() / 1000),
+				static_cast<long long>(test::ResidentMemory() / kMiB),
+				CpuSeconds());
+			std::fflush(stdout);
+		}
+	}
+}
+
 void PrintTo(const Client &client, std::ostream *out) {
 	*out << client.name;
 }
@@ -194,8 +230,8 @@ const auto kClients = std::vector<Client>{
 	{ "RestDownloadAsync", [](const QString &url) { return RestDownload(url, false); } },
 	{ "WebFileLoader", WebLoad },
 	{ "EventStream", EventStream, true, true },
-	{ "FirmwareDownloader", Firmware },
-	{ "ObjectStore", ObjectStore, false },
+	{ "FirmwareDownloader", Firmware, true, false, true },
+	{ "ObjectStore", ObjectStore, false, false, true },
 };
 
 class PlainReplyTest : public ::testing::TestWithParam<Client> {
@@ -318,7 +354,35 @@ protected:
 		result.ms = timer.elapsed();
 		result.peakGrowth = test::PeakResidentMemory() - before;
 		// The server sees its connection end, not just the client give up.
-		EXPECT_TRUE(test::WaitUntil([&] { return server.open() == 0; }));
+		WaitForTheClose(server);
+		return result;
+	}
+
+	// What an ended reply costs until the server sees its connection end.
+	struct Closed {
+		std::optional<QByteArray> data;
+		qint64 endedMs = 0;
+		qint64 closedMs = 0;
+		qint64 peakGrowth = 0;
+		qint64 growthAfter = 0;
+		double cpu = 0.;
+	};
+	[[nodiscard]] Closed fetchUntilClosed(test::RawReplyServer &server) {
+		test::ResetPeakMemory();
+		const auto before = test::ResidentMemory();
+		const auto cpu = CpuSeconds();
+		auto timer = QElapsedTimer();
+		timer.start();
+		auto result = Closed{ GetParam().fetch(server.url("/r")) };
+		result.endedMs = timer.elapsed();
+		WaitForTheClose(server);
+		result.closedMs = timer.elapsed();
+		result.cpu = CpuSeconds() - cpu;
+		result.peakGrowth = test::PeakResidentMemory() - before;
+		// Nothing goes on reading once the connection is gone.
+		const auto closed = test::ResidentMemory();
+		test::RunEventsFor(300);
+		result.growthAfter = test::ResidentMemory() - closed;
 		return result;
 	}
 
@@ -328,15 +392,18 @@ protected:
 	// Far beyond every bound above, far below what the hostile replies
 	// would take unbounded.
 	static constexpr auto kEndedWithin = 20000;
-	// Qt reads and holds the headers before it shows any of them: what
-	// arrives within the header time (some tens of MiB on the loopback).
-	static constexpr auto kHeldWithin = 192 * kMiB;
+	// Headers are bounded line by line as they arrive: what a refused
+	// answer leaves held is the transport's own, far below what the
+	// hostile replies cost unbounded (hundreds of MiB).
+	static constexpr auto kHeldWithin = 24 * kMiB;
+	// Growth in the moments after the close: none but noise.
+	static constexpr auto kFlatWithin = 4 * kMiB;
 
 	Storage::ReplyBounds _saved;
 };
 
 // Header lines without end, as fast as the client takes them: the request
-// ends at its header time with its memory bounded.
+// ends at the bound of its header lines with its memory bounded.
 TEST_P(ReplyBoundsTest, EndlessHeadersEnd) {
 	auto server = test::RawReplyServer(LoopbackHttpServer::Scheme::Https, [](
 			const QByteArray &) {
@@ -397,6 +464,94 @@ TEST_P(ReplyBoundsTest, AMillionShortHeaderLinesAreRefused) {
 	}
 }
 
+// Replies that a bound ends, over plain http as the back end's lists are
+// asked: the server sees the connection end as the bound passes (at once
+// for a line bound, with the header time for a trickle), and the process
+// holds no more than the bound allows, then nothing more.
+TEST_P(ReplyBoundsTest, AnEndedReplyEndsItsConnection) {
+	const auto headerLines = [](int perBlock) {
+		return [=] {
+			auto counter = std::make_shared<int>(0);
+			return std::function<QByteArray()>([=] {
+				auto block = QByteArray();
+				for (auto i = 0; i != perBlock; ++i) {
+					block += "X-Pad-" + QByteArray::number(++*counter)
+						+ ": " + QByteArray(48, 'p') + "\r\n";
+				}
+				return block;
+			});
+		};
+	};
+	const auto repeat = [](QByteArray first, QByteArray block) {
+		return [=] {
+			auto started = std::make_shared<bool>(false);
+			return std::function<QByteArray()>([=] {
+				return std::exchange(*started, true) ? block : first + block;
+			});
+		};
+	};
+	const struct {
+		const char *name;
+		QByteArray head;
+		std::function<std::function<QByteArray()>()> source;
+		int interval = 0;
+	} cases[] = {
+		{
+			"endless headers",
+			"HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n",
+			headerLines(300),
+		},
+		{
+			"one endless header line",
+			"HTTP/1.1 200 OK\r\nX-Endless: ",
+			repeat(QByteArray(), QByteArray(16 * 1024, 'h')),
+		},
+		{
+			"headers that trickle",
+			"HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n",
+			headerLines(1),
+			50,
+		},
+		{
+			"endless chunk-size line",
+			"HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+			"Transfer-Encoding: chunked\r\n\r\n",
+			repeat(QByteArray(), QByteArray(16 * 1024, '1')),
+		},
+		{
+			"endless chunk extension",
+			"HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+			"Transfer-Encoding: chunked\r\n\r\n",
+			repeat("10;x=", QByteArray(16 * 1024, 'e')),
+		},
+	};
+	for (const auto &hostile : cases) {
+		SCOPED_TRACE(hostile.name);
+		const auto scheme = GetParam().secureOnly
+			? LoopbackHttpServer::Scheme::Https
+			: LoopbackHttpServer::Scheme::Http;
+		auto server = test::RawReplyServer(scheme, [&](
+				const QByteArray &) {
+			return test::RawReplyServer::Reply{
+				.head = hostile.head,
+				.source = hostile.source(),
+				.interval = hostile.interval,
+			};
+		});
+		const auto closed = fetchUntilClosed(server);
+		const auto prefix = std::string(hostile.name) + ": ";
+		RecordProperty(prefix + "ended_ms", int(closed.endedMs));
+		RecordProperty(prefix + "closed_ms", int(closed.closedMs));
+		RecordProperty(prefix + "peak_growth_kib", int(closed.peakGrowth / 1024));
+		RecordProperty(prefix + "cpu_ms", int(closed.cpu * 1000));
+		EXPECT_FALSE(closed.data.has_value());
+		if (test::PeakMemoryShowsBounds()) {
+			EXPECT_LT(closed.peakGrowth, kHeldWithin);
+			EXPECT_LT(closed.growthAfter, kFlatWithin);
+		}
+	}
+}
+
 // A body that drips a byte at a time far below the minimum rate: a
 // download ends once a window passes, a small reply at its whole time.
 TEST_P(ReplyBoundsTest, ADripEnds) {
@@ -437,6 +592,81 @@ INSTANTIATE_TEST_SUITE_P(
 	ReplyBoundsTest,
 	::testing::ValuesIn(kClients),
 	[](const auto &info) { return std::string(info.param.name); });
+
+// A chunked body is decoded whole, with its extensions, upper-case sizes
+// and trailers; a chunk that breaks the framing is no data.
+TEST(ChunkedBody, DecodedWholeOrRefused) {
+	const struct {
+		const char *name;
+		QByteArray body;
+		std::optional<QByteArray> data;
+	} cases[] = {
+		{
+			"plain",
+			"5\r\nhello\r\n0\r\n\r\n",
+			QByteArray("hello"),
+		},
+		{
+			"extensions, sizes in capitals, trailers",
+			"5;name=\"v\"\r\nhello\r\nA\r\n, 01234567\r\n0;last\r\n"
+			"X-Check: 1\r\n\r\n",
+			QByteArray("hello, 01234567"),
+		},
+		{ "a size that is no number", "5x\r\nhello\r\n0\r\n\r\n", std::nullopt },
+		{ "data longer than its size", "3\r\nhello\r\n0\r\n\r\n", std::nullopt },
+		{ "no last chunk", "5\r\nhello\r\n", std::nullopt },
+	};
+	for (const auto &chunked : cases) {
+		SCOPED_TRACE(chunked.name);
+		auto server = test::RawReplyServer(LoopbackHttpServer::Scheme::Http, [&](
+				const QByteArray &) {
+			auto sent = std::make_shared<bool>(false);
+			return test::RawReplyServer::Reply{
+				.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+				.source = [=] {
+					return std::exchange(*sent, true) ? QByteArray() : chunked.body;
+				},
+			};
+		});
+		EXPECT_EQ(RestGet(server.url("/r"), true), chunked.data);
+	}
+}
+
+// Requests take the proxy of Qt's settings (which leaves out this
+// computer's own addresses), and only that one: none named by the
+// environment. The proxy is a fake on 127.0.0.1; the name it is asked for
+// is never looked up.
+TEST(WebProxy, QtsSettingsAndNoOther) {
+	auto target = LoopbackHttpServer();
+	target.fallback([](const HttpRequest &) {
+		return HttpResponse::Json("{}");
+	});
+	{
+		const auto environment = test::ScopedEnvironment(
+			"http_proxy",
+			"http://127.0.0.1:9");
+		EXPECT_EQ(RestGet(target.url("/r"), true), QByteArray("{}"));
+		EXPECT_EQ(target.count("/r"), 1);
+	}
+	auto asked = std::make_shared<QByteArray>();
+	auto proxy = test::RawReplyServer(LoopbackHttpServer::Scheme::Http, [=](
+			const QByteArray &head) {
+		*asked = head.left(head.indexOf("\r\n"));
+		return test::RawReplyServer::Reply{
+			.head = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied",
+		};
+	});
+	const auto port = QUrl(proxy.url("/")).port();
+	QNetworkProxy::setApplicationProxy(
+		QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", quint16(port)));
+	const auto local = RestGet(target.url("/r"), true);
+	const auto proxied = RestGet("http://backend.invalid/r", true);
+	QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+	EXPECT_EQ(local, QByteArray("{}"));
+	EXPECT_EQ(target.count("/r"), 2);
+	EXPECT_EQ(proxied, QByteArray("proxied"));
+	EXPECT_EQ(*asked, "GET http://backend.invalid/r HTTP/1.1");
+}
 
 // The fake's bomb is a whole gzip stream of the size it claims, so the
 // clients above refuse what Qt would have inflated.

@@ -1,8 +1,6 @@
 #include "Storage/file_download/plain_reply.h"
 
-#include <QtCore/QMetaMethod>
 #include <QtCore/QObject>
-#include <QtCore/private/qobject_p.h>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkReply>
@@ -123,35 +121,6 @@ public:
 			_whole.start(_bounds.smallMs);
 		}
 		connect(&_rate, &QTimer::timeout, this, [=, this] { checkRate(); });
-		reply->installEventFilter(this);
-	}
-
-protected:
-	// Qt hands the parsed headers of an answer to the reply in one queued
-	// call, and merging them takes time that grows with the square of
-	// their count, on the reply's own thread, where no timer fires until
-	// it is done. Headers past the bounds end the reply before that call.
-	bool eventFilter(QObject *object, QEvent *event) override {
-		if (object != _reply || event->type() != QEvent::MetaCall) {
-			return false;
-		}
-		const auto call = static_cast<QMetaCallEvent*>(event);
-		const auto method = _reply->metaObject()->method(call->id());
-		if (!method.isValid()
-			|| method.methodType() != QMetaMethod::Slot
-			|| method.name() != "replyDownloadMetaData"
-			|| method.parameterCount() < 1
-			|| method.parameterType(0) != HeaderListType()
-			|| !call->args()
-			|| !call->args()[1]) {
-			return false;
-		}
-		const auto &headers = *static_cast<const HeaderList*>(call->args()[1]);
-		if (!WithinBounds(headers, _bounds)) {
-			expire();
-			return true;
-		}
-		return false;
 	}
 
 private:
@@ -170,10 +139,6 @@ private:
 			&& reply->hasRawHeader("Location");
 	}
 
-	[[nodiscard]] static int HeaderListType() {
-		static const auto result = qRegisterMetaType<HeaderList>();
-		return result;
-	}
 	[[nodiscard]] static bool WithinBounds(
 			const HeaderList &headers,
 			const ReplyBounds &bounds) {
@@ -214,10 +179,7 @@ private:
 		_headers.stop();
 		_whole.stop();
 		_rate.stop();
-		if (!_reply->isFinished()) {
-			_reply->setProperty(kExpiredProperty, true);
-			_reply->abort();
-		}
+		ExpireReply(_reply);
 	}
 
 	QNetworkReply * const _reply = nullptr;
@@ -286,6 +248,13 @@ void SetReplyBounds(ReplyBounds bounds) {
 void BoundReply(QNetworkReply *reply, ReplyKind kind) {
 	if (reply && !reply->isFinished()) {
 		new Watch(reply, kind);
+	}
+}
+
+void ExpireReply(QNetworkReply *reply) {
+	if (reply && !reply->isFinished()) {
+		reply->setProperty(kExpiredProperty, true);
+		reply->abort();
 	}
 }
 

@@ -27,11 +27,11 @@ void AskPlainBody(QNetworkRequest &request);
 
 // The time and rate bounds of every reply, in milliseconds and bytes.
 struct ReplyBounds {
-	// From the request (or a redirect Qt follows) until all headers of
-	// the answer arrived. Qt reads and keeps the headers before it shows
-	// any of them, so this is what bounds headers that never end.
+	// From the request (or a redirect that is followed) until all
+	// headers of the answer arrived.
 	int headersMs = 10000;
-	// What the headers of one answer may hold once they arrived.
+	// What the headers of one answer may hold, checked line by line as
+	// they arrive (by the transport of Storage::NetworkManager).
 	int maxHeaderLines = 128;
 	qint64 maxHeaderBytes = qint64(64) * 1024;
 	// The whole time of a small reply (an API call, a list, a version).
@@ -53,10 +53,13 @@ enum class ReplyKind {
 	Stream,
 };
 
-// Ends the reply (an abort, on its own thread) once one of its bounds is
-// passed. Called right after the request is issued, on the reply's
-// thread; the watch goes with the reply.
+// Ends the reply (an abort, on its own thread) once one of its time or
+// rate bounds is passed. Called right after the request is issued, on the
+// reply's thread; the watch goes with the reply.
 void BoundReply(QNetworkReply *reply, ReplyKind kind);
+
+// Ends the reply as one of the bounds does.
+void ExpireReply(QNetworkReply *reply);
 
 // The reply was ended by one of the bounds above.
 [[nodiscard]] bool ReplyExpired(const QNetworkReply *reply);

@@ -1,6 +1,7 @@
 #include "Storage/file_download/web_load_manager.h"
 
 #include "Storage/file_download/plain_reply.h"
+#include "Storage/file_download/web_transport.h"
 
 #include "base/algorithm.h"
 #include "base/invoke_queued.h"
@@ -61,7 +62,7 @@ Cache::Key UrlCacheKey(const QString &url) {
 } // namespace Storage
 
 WebLoadManager::WebLoadManager()
-: _network(std::make_unique<QNetworkAccessManager>())
+: _network(std::make_unique<Storage::NetworkManager>())
 , _resetGenerationTimer(&_thread, [=, this] { resetGeneration(); }) {
 	handleNetworkErrors();
 	_network->moveToThread(&_thread);

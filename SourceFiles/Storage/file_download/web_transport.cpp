@@ -1,0 +1,1104 @@
+#include "Storage/file_download/web_transport.h"
+
+#include "Storage/file_download/plain_reply.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkProxy>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace Storage {
+namespace {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+enum class Outcome {
+	Running,
+	// The body ended as the answer said it would.
+	Complete,
+	// The answer broke the protocol (a bad chunk, an over-long line).
+	Malformed,
+	// The headers went beyond their bounds.
+	HeadersTooLarge,
+	// The transport failed (connect, TLS, the connection broke).
+	Failed,
+};
+
+// A chunked body decoded as it arrives. The size line, its extensions
+// and every trailer line are bounded.
+class Dechunker final {
+public:
+	enum class Result {
+		More,
+		Done,
+		Malformed,
+	};
+
+	Dechunker(int maxTrailerLines, qint64 maxTrailerBytes)
+	: _maxTrailerLines(maxTrailerLines)
+	, _maxTrailerBytes(maxTrailerBytes) {
+	}
+
+	// Hands the decoded bytes to the callback; false from it stops.
+	Result feed(
+			const char *data,
+			qint64 size,
+			const std::function<bool(const char*, qint64)> &deliver) {
+		auto i = qint64(0);
+		while (i < size) {
+			switch (_state) {
+			case State::Size:
+			case State::Trailer: {
+				const auto end = static_cast<const char*>(
+					memchr(data + i, '\n', size_t(size - i)));
+				const auto take = end ? (end - (data + i) + 1) : (size - i);
+				_line.append(data + i, int(take));
+				i += take;
+				if (_line.size() > NetworkManager::kMaxChunkLine) {
+					return Result::Malformed;
+				} else if (!end) {
+					break;
+				}
+				const auto line = std::exchange(_line, QByteArray()).trimmed();
+				if (_state == State::Size) {
+					if (!startChunk(line)) {
+						return Result::Malformed;
+					}
+				} else if (line.isEmpty()) {
+					_state = State::Finished;
+					return Result::Done;
+				} else if (++_trailerLines > _maxTrailerLines
+					|| (_trailerBytes += line.size()) > _maxTrailerBytes) {
+					return Result::Malformed;
+				}
+			} break;
+			case State::Data: {
+				const auto take = std::min(_left, size - i);
+				if (!deliver(data + i, take)) {
+					return Result::Malformed;
+				}
+				i += take;
+				if (!(_left -= take)) {
+					_state = State::DataEnd;
+				}
+			} break;
+			case State::DataEnd: {
+				const auto c = data[i++];
+				if (c == '\n') {
+					_state = State::Size;
+				} else if (c != '\r' || _sawReturn) {
+					return Result::Malformed;
+				} else {
+					_sawReturn = true;
+					continue;
+				}
+				_sawReturn = false;
+			} break;
+			case State::Finished:
+				return Result::Done;
+			}
+		}
+		return (_state == State::Finished) ? Result::Done : Result::More;
+	}
+
+private:
+	enum class State {
+		Size,
+		Data,
+		DataEnd,
+		Trailer,
+		Finished,
+	};
+
+	bool startChunk(const QByteArray &line) {
+		const auto semicolon = line.indexOf(';');
+		const auto digits = (semicolon < 0)
+			? line
+			: line.left(semicolon).trimmed();
+		if (digits.isEmpty() || digits.size() > 15) {
+			return false;
+		}
+		auto value = qint64(0);
+		for (const auto c : digits) {
+			const auto digit = (c >= '0' && c <= '9')
+				? (c - '0')
+				: (c >= 'a' && c <= 'f')
+				? (c - 'a' + 10)
+				: (c >= 'A' && c <= 'F')
+				? (c - 'A' + 10)
+				: -1;
+			if (digit < 0) {
+				return false;
+			}
+			value = value * 16 + digit;
+		}
+		_left = value;
+		_state = value ? State::Data : State::Trailer;
+		return true;
+	}
+
+	const int _maxTrailerLines = 0;
+	const qint64 _maxTrailerBytes = 0;
+	State _state = State::Size;
+	QByteArray _line;
+	qint64 _left = 0;
+	bool _sawReturn = false;
+	int _trailerLines = 0;
+	qint64 _trailerBytes = 0;
+
+};
+
+// One answer's head, read a line at a time and bounded as it grows.
+class HeadReader final {
+public:
+	enum class Result {
+		More,
+		// The head of an answer that is not an interim one ended.
+		Done,
+		TooLarge,
+		Malformed,
+	};
+
+	HeadReader(int maxLines, qint64 maxBytes)
+	: _maxLines(maxLines)
+	, _maxBytes(maxBytes) {
+	}
+
+	Result line(const char *data, qint64 size) {
+		if ((_bytes += size) > _maxBytes) {
+			return Result::TooLarge;
+		}
+		const auto text = QByteArray(data, int(size));
+		if (text.startsWith("HTTP/")) {
+			// A new answer: an interim one (100, 103) came before.
+			_bytes = size;
+			_headers.clear();
+			const auto parts = text.trimmed().split(' ');
+			auto ok = false;
+			_status = (parts.size() >= 2) ? parts[1].toInt(&ok) : 0;
+			if (!ok || _status < 100 || _status > 999) {
+				return Result::Malformed;
+			}
+			const auto reason = text.trimmed().indexOf(' ', parts[0].size() + 1);
+			_reason = (reason > 0) ? text.trimmed().mid(reason + 1) : QByteArray();
+			return Result::More;
+		} else if (!_status) {
+			return Result::Malformed;
+		}
+		const auto trimmed = text.trimmed();
+		if (trimmed.isEmpty()) {
+			return (_status >= 200) ? Result::Done : Result::More;
+		} else if (text[0] == ' ' || text[0] == '\t') {
+			// A folded line goes on the header before it.
+			if (_headers.isEmpty()) {
+				return Result::Malformed;
+			}
+			_headers.back().second += ' ' + trimmed;
+			return Result::More;
+		} else if (_headers.size() >= _maxLines) {
+			return Result::TooLarge;
+		}
+		const auto colon = trimmed.indexOf(':');
+		if (colon <= 0) {
+			return Result::Malformed;
+		}
+		_headers.push_back({
+			trimmed.left(colon).trimmed(),
+			trimmed.mid(colon + 1).trimmed(),
+		});
+		return Result::More;
+	}
+
+	[[nodiscard]] int status() const {
+		return _status;
+	}
+	[[nodiscard]] QByteArray reason() const {
+		return _reason;
+	}
+	[[nodiscard]] const HeaderList &headers() const {
+		return _headers;
+	}
+	[[nodiscard]] bool chunked() const {
+		for (const auto &[name, value] : _headers) {
+			if (name.compare("transfer-encoding", Qt::CaseInsensitive) == 0
+				&& value.toLower().contains("chunked")) {
+				return true;
+			}
+		}
+		return false;
+	}
+
+private:
+	const int _maxLines = 0;
+	const qint64 _maxBytes = 0;
+	qint64 _bytes = 0;
+	int _status = 0;
+	QByteArray _reason;
+	HeaderList _headers;
+
+};
+
+// What a transfer's thread and its reply share.
+struct Transfer {
+	struct Settings {
+		QByteArray url;
+		QByteArray verb;
+		QByteArray body;
+		bool hasBody = false;
+		bool head = false;
+		std::vector<QByteArray> headers;
+		std::vector<QByteArray> authorities;
+		// Empty for a direct connection.
+		QByteArray proxy;
+		int maxHeaderLines = 0;
+		qint64 maxHeaderBytes = 0;
+	};
+
+	explicit Transfer(Settings settings)
+	: settings(std::move(settings))
+	, head(this->settings.maxHeaderLines, this->settings.maxHeaderBytes) {
+	}
+
+	const Settings settings;
+
+	std::mutex mutex;
+	std::condition_variable wake;
+	// The reply, until it goes; events are posted to it.
+	QObject *owner = nullptr;
+	// The reply ended the transfer.
+	bool ended = false;
+	std::vector<int> sockets;
+	// Body bytes not read yet, and how many may wait (0: no limit).
+	QByteArray buffer;
+	qint64 limit = 0;
+	qint64 offset = 0;
+	qint64 appended = 0;
+	bool dataPosted = false;
+	bool activityPosted = false;
+
+	// Run on the reply's thread, posted there.
+	std::function<void()> onData;
+	std::function<void()> onActivity;
+	std::function<void(int status, QByteArray reason, HeaderList headers)> onHead;
+	std::function<void(CURLcode code, Outcome outcome, QString text)> onDone;
+
+	// Only the transfer's thread touches these.
+	HeadReader head;
+	std::unique_ptr<Dechunker> chunks;
+	bool headDone = false;
+	Outcome outcome = Outcome::Running;
+	curl_off_t lastNow = -1;
+
+	// Under the mutex.
+	void post(std::function<void()> callback) {
+		if (owner) {
+			QMetaObject::invokeMethod(owner, std::move(callback), Qt::QueuedConnection);
+		}
+	}
+	// Ends the transfer from the reply's side, at the socket at once.
+	void end() {
+		const auto lock = std::lock_guard(mutex);
+		owner = nullptr;
+		ended = true;
+		for (const auto socket : sockets) {
+			::shutdown(socket, SHUT_RDWR);
+		}
+		wake.notify_all();
+	}
+	[[nodiscard]] bool isEnded() {
+		const auto lock = std::lock_guard(mutex);
+		return ended;
+	}
+};
+
+// The transfers whose threads still run. As the process exits they are
+// ended and briefly waited for, before the TLS library is torn down.
+class Running final {
+public:
+	void endAll() {
+		auto lock = std::unique_lock(_mutex);
+		for (const auto &weak : _transfers) {
+			if (const auto transfer = weak.lock()) {
+				transfer->end();
+			}
+		}
+		_ended.wait_for(lock, std::chrono::seconds(1), [&] {
+			return _transfers.empty();
+		});
+	}
+
+	void add(const std::shared_ptr<Transfer> &transfer) {
+		const auto lock = std::lock_guard(_mutex);
+		_transfers.push_back(transfer);
+	}
+	void remove(const Transfer *transfer) {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_transfers.erase(std::remove_if(
+				_transfers.begin(),
+				_transfers.end(),
+				[&](const std::weak_ptr<Transfer> &weak) {
+					const auto strong = weak.lock();
+					return !strong || strong.get() == transfer;
+				}), _transfers.end());
+		}
+		_ended.notify_all();
+	}
+
+private:
+	std::mutex _mutex;
+	std::condition_variable _ended;
+	std::vector<std::weak_ptr<Transfer>> _transfers;
+
+};
+
+Running *RunningTransfers = nullptr;
+
+[[nodiscard]] QNetworkReply::NetworkError ErrorOfStatus(int status) {
+	switch (status) {
+	case 400: return QNetworkReply::ProtocolInvalidOperationError;
+	case 401: return QNetworkReply::AuthenticationRequiredError;
+	case 403: return QNetworkReply::ContentAccessDenied;
+	case 404: return QNetworkReply::ContentNotFoundError;
+	case 405: return QNetworkReply::ContentOperationNotPermittedError;
+	case 407: return QNetworkReply::ProxyAuthenticationRequiredError;
+	case 409: return QNetworkReply::ContentConflictError;
+	case 410: return QNetworkReply::ContentGoneError;
+	case 418: return QNetworkReply::ProtocolInvalidOperationError;
+	case 500: return QNetworkReply::InternalServerError;
+	case 501: return QNetworkReply::OperationNotImplementedError;
+	case 503: return QNetworkReply::ServiceUnavailableError;
+	}
+	return (status >= 500)
+		? QNetworkReply::UnknownServerError
+		: QNetworkReply::UnknownContentError;
+}
+
+[[nodiscard]] QNetworkReply::NetworkError ErrorOfCurl(CURLcode code) {
+	switch (code) {
+	case CURLE_COULDNT_RESOLVE_HOST: return QNetworkReply::HostNotFoundError;
+	case CURLE_COULDNT_RESOLVE_PROXY: return QNetworkReply::ProxyNotFoundError;
+	case CURLE_COULDNT_CONNECT: return QNetworkReply::ConnectionRefusedError;
+	case CURLE_OPERATION_TIMEDOUT: return QNetworkReply::TimeoutError;
+	case CURLE_SSL_CONNECT_ERROR:
+	case CURLE_PEER_FAILED_VERIFICATION:
+	case CURLE_SSL_CERTPROBLEM:
+	case CURLE_SSL_CIPHER:
+	case CURLE_SSL_CACERT_BADFILE:
+	case CURLE_SSL_ISSUER_ERROR: return QNetworkReply::SslHandshakeFailedError;
+	case CURLE_GOT_NOTHING:
+	case CURLE_PARTIAL_FILE:
+	case CURLE_RECV_ERROR:
+	case CURLE_SEND_ERROR: return QNetworkReply::RemoteHostClosedError;
+	case CURLE_WEIRD_SERVER_REPLY:
+	case CURLE_UNSUPPORTED_PROTOCOL:
+	case CURLE_BAD_CONTENT_ENCODING: return QNetworkReply::ProtocolFailure;
+	default: return QNetworkReply::UnknownNetworkError;
+	}
+}
+
+// Body bytes for the reply: waits while as much as it may hold is unread.
+bool Deliver(Transfer *transfer, const char *data, qint64 size) {
+	auto lock = std::unique_lock(transfer->mutex);
+	transfer->wake.wait(lock, [&] {
+		return transfer->ended
+			|| !transfer->limit
+			|| transfer->buffer.size() < transfer->limit;
+	});
+	if (transfer->ended) {
+		return false;
+	}
+	transfer->buffer.append(data, int(size));
+	transfer->appended += size;
+	if (!std::exchange(transfer->dataPosted, true)) {
+		transfer->post(transfer->onData);
+	}
+	return true;
+}
+
+
+size_t HeaderLine(char *data, size_t size, size_t count, void *user) {
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto length = qint64(size * count);
+	if (transfer->isEnded()) {
+		return 0;
+	}
+	switch (transfer->head.line(data, length)) {
+	case HeadReader::Result::More: break;
+	case HeadReader::Result::Done: {
+		const auto &head = transfer->head;
+		const auto status = head.status();
+		transfer->headDone = true;
+		if (head.chunked()
+			&& !transfer->settings.head
+			&& status != 204
+			&& status != 304) {
+			transfer->chunks = std::make_unique<Dechunker>(
+				transfer->settings.maxHeaderLines,
+				transfer->settings.maxHeaderBytes);
+		}
+		const auto lock = std::lock_guard(transfer->mutex);
+		transfer->post([
+				callback = transfer->onHead,
+				status,
+				reason = head.reason(),
+				headers = head.headers()] {
+			callback(status, reason, headers);
+		});
+	} break;
+	case HeadReader::Result::TooLarge:
+		transfer->outcome = Outcome::HeadersTooLarge;
+		return 0;
+	case HeadReader::Result::Malformed:
+		transfer->outcome = Outcome::Malformed;
+		return 0;
+	}
+	return size_t(length);
+}
+
+size_t BodyBytes(char *data, size_t size, size_t count, void *user) {
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto length = qint64(size * count);
+	if (!transfer->chunks) {
+		return Deliver(transfer, data, length) ? size_t(length) : 0;
+	}
+	const auto result = transfer->chunks->feed(data, length, [&](
+			const char *bytes,
+			qint64 size) {
+		return Deliver(transfer, bytes, size);
+	});
+	switch (result) {
+	case Dechunker::Result::More: return size_t(length);
+	case Dechunker::Result::Done:
+		// What follows the last chunk is not read.
+		transfer->outcome = Outcome::Complete;
+		return 0;
+	case Dechunker::Result::Malformed:
+		if (!transfer->isEnded()) {
+			transfer->outcome = Outcome::Malformed;
+		}
+		return 0;
+	}
+	return 0;
+}
+
+int Progress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto lock = std::lock_guard(transfer->mutex);
+	if (transfer->ended) {
+		return 1;
+	}
+	const auto now = received + sent;
+	if (now != transfer->lastNow) {
+		transfer->lastNow = now;
+		if (!std::exchange(transfer->activityPosted, true)) {
+			transfer->post(transfer->onActivity);
+		}
+	}
+	return 0;
+}
+
+curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto lock = std::lock_guard(transfer->mutex);
+	if (transfer->ended) {
+		return CURL_SOCKET_BAD;
+	}
+	const auto result = ::socket(
+		address->family,
+		address->socktype | SOCK_CLOEXEC,
+		address->protocol);
+	if (result < 0) {
+		return CURL_SOCKET_BAD;
+	}
+	transfer->sockets.push_back(result);
+	return result;
+}
+
+int CloseSocket(void *user, curl_socket_t socket) {
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto lock = std::lock_guard(transfer->mutex);
+	auto &sockets = transfer->sockets;
+	sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+	return ::close(socket);
+}
+
+// The authorities Qt's TLS configuration adds to the system's.
+CURLcode AddAuthorities(CURL*, void *context, void *user) {
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
+	for (const auto &der : transfer->settings.authorities) {
+		auto bytes = reinterpret_cast<const unsigned char*>(der.constData());
+		if (const auto certificate = d2i_X509(nullptr, &bytes, long(der.size()))) {
+			// One already there is no failure.
+			X509_STORE_add_cert(store, certificate);
+			X509_free(certificate);
+		}
+	}
+	ERR_clear_error();
+	return CURLE_OK;
+}
+
+void Run(std::shared_ptr<Transfer> transfer) {
+	const auto &settings = transfer->settings;
+	const auto raw = transfer.get();
+	const auto curl = curl_easy_init();
+	auto code = CURLE_FAILED_INIT;
+	auto headers = static_cast<curl_slist*>(nullptr);
+	char error[CURL_ERROR_SIZE] = { 0 };
+	if (curl) {
+		curl_easy_setopt(curl, CURLOPT_URL, settings.url.constData());
+		curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+		curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy.constData());
+		curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+		curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+		// One connection per transfer, closed with it.
+		curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+		curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+		// The body as it comes: chunks are decoded here, bounded, and a
+		// Content-Encoding is the callers' to refuse.
+		curl_easy_setopt(curl, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
+		curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+		curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+		curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+		if (settings.head) {
+			curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+		} else if (settings.hasBody) {
+			curl_easy_setopt(
+				curl,
+				CURLOPT_POSTFIELDSIZE_LARGE,
+				curl_off_t(settings.body.size()));
+			curl_easy_setopt(curl, CURLOPT_POSTFIELDS, settings.body.constData());
+			if (settings.verb != "POST") {
+				curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, settings.verb.constData());
+			}
+		} else if (settings.verb != "GET") {
+			curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, settings.verb.constData());
+		} else {
+			curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+		}
+		for (const auto &line : settings.headers) {
+			headers = curl_slist_append(headers, line.constData());
+		}
+		// No interim answer is waited for before a body.
+		headers = curl_slist_append(headers, "Expect:");
+		curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+		curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderLine);
+		curl_easy_setopt(curl, CURLOPT_HEADERDATA, raw);
+		curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyBytes);
+		curl_easy_setopt(curl, CURLOPT_WRITEDATA, raw);
+		curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+		curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+		curl_easy_setopt(curl, CURLOPT_XFERINFODATA, raw);
+		curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+		curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, raw);
+		curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+		curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, raw);
+		if (!settings.authorities.empty()) {
+			curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddAuthorities);
+			curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, raw);
+		}
+		code = curl_easy_perform(curl);
+		curl_easy_cleanup(curl);
+		// libcurl's own bound of one header line.
+		if (code == CURLE_OUT_OF_MEMORY
+			&& !transfer->headDone
+			&& transfer->outcome == Outcome::Running) {
+			transfer->outcome = Outcome::HeadersTooLarge;
+		}
+	}
+	curl_slist_free_all(headers);
+	{
+		const auto lock = std::lock_guard(transfer->mutex);
+		transfer->post([
+				callback = transfer->onDone,
+				code,
+				outcome = transfer->outcome,
+				text = QString::fromUtf8(error)] {
+			callback(code, outcome, text);
+		});
+	}
+	RunningTransfers->remove(raw);
+}
+
+[[nodiscard]] bool IsRedirect(int status) {
+	return (status == 301)
+		|| (status == 302)
+		|| (status == 303)
+		|| (status == 305)
+		|| (status == 307)
+		|| (status == 308);
+}
+
+// The proxy Qt's settings name for the address, as libcurl names it.
+[[nodiscard]] QByteArray ProxyFor(
+		QNetworkAccessManager *manager,
+		const QUrl &url) {
+	auto proxy = manager ? manager->proxy() : QNetworkProxy();
+	if (proxy.type() == QNetworkProxy::DefaultProxy) {
+		const auto list = QNetworkProxyFactory::proxyForQuery(
+			QNetworkProxyQuery(url));
+		proxy = list.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : list.front();
+	}
+	const auto address = proxy.hostName().toUtf8()
+		+ ':'
+		+ QByteArray::number(proxy.port());
+	switch (proxy.type()) {
+	case QNetworkProxy::HttpProxy:
+	case QNetworkProxy::HttpCachingProxy: return "http://" + address;
+	case QNetworkProxy::Socks5Proxy: return "socks5h://" + address;
+	case QNetworkProxy::DefaultProxy:
+	case QNetworkProxy::NoProxy:
+	case QNetworkProxy::FtpCachingProxy: break;
+	}
+	return QByteArray();
+}
+
+[[nodiscard]] QByteArray Verb(
+		QNetworkAccessManager::Operation operation,
+		const QNetworkRequest &request) {
+	switch (operation) {
+	case QNetworkAccessManager::HeadOperation: return "HEAD";
+	case QNetworkAccessManager::GetOperation: return "GET";
+	case QNetworkAccessManager::PutOperation: return "PUT";
+	case QNetworkAccessManager::PostOperation: return "POST";
+	case QNetworkAccessManager::DeleteOperation: return "DELETE";
+	case QNetworkAccessManager::CustomOperation:
+		return request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+	case QNetworkAccessManager::UnknownOperation: break;
+	}
+	return "GET";
+}
+
+class WebReply final : public QNetworkReply {
+public:
+	WebReply(
+		QNetworkAccessManager *manager,
+		QNetworkAccessManager::Operation operation,
+		const QNetworkRequest &request,
+		QIODevice *outgoingData)
+	: QNetworkReply(manager)
+	, _manager(manager)
+	, _verb(Verb(operation, request))
+	, _policy(RedirectPolicy(manager, request))
+	, _bounds(CurrentReplyBounds()) {
+		setRequest(request);
+		setUrl(request.url());
+		setOperation(operation);
+		if (outgoingData) {
+			_body = outgoingData->readAll();
+			_hasBody = true;
+		}
+		for (const auto &certificate : request.sslConfiguration().caCertificates()) {
+			_authorities.push_back(certificate.toDer());
+		}
+		open(QIODevice::ReadOnly);
+		_idle.setSingleShot(true);
+		connect(&_idle, &QTimer::timeout, this, [=, this] { abort(); });
+		connect(this, &QNetworkReply::redirectAllowed, this, [=, this] {
+			if (_allowedRedirect.isValid()) {
+				follow(std::exchange(_allowedRedirect, QUrl()));
+			}
+		});
+		_timeout = request.transferTimeout()
+			? request.transferTimeout()
+			: manager->transferTimeout();
+		start(request.url());
+	}
+	~WebReply() override {
+		endTransfer();
+	}
+
+	void abort() override {
+		if (_finished) {
+			endTransfer();
+			return;
+		}
+		QNetworkReply::close();
+		fail(OperationCanceledError, QStringLiteral("Operation canceled"));
+	}
+	void close() override {
+		if (!_finished) {
+			abort();
+		} else {
+			QNetworkReply::close();
+		}
+	}
+	bool isSequential() const override {
+		return true;
+	}
+	qint64 bytesAvailable() const override {
+		if (!isOpen()) {
+			return 0;
+		}
+		auto waiting = qint64(0);
+		if (_transfer) {
+			const auto lock = std::lock_guard(_transfer->mutex);
+			waiting = _transfer->buffer.size() - _transfer->offset;
+		}
+		return QNetworkReply::bytesAvailable() + waiting;
+	}
+	void setReadBufferSize(qint64 size) override {
+		QNetworkReply::setReadBufferSize(size);
+		if (_transfer) {
+			const auto lock = std::lock_guard(_transfer->mutex);
+			_transfer->limit = size;
+			_transfer->wake.notify_all();
+		}
+	}
+
+protected:
+	qint64 readData(char *data, qint64 maxSize) override {
+		if (!_transfer) {
+			return _finished ? -1 : 0;
+		}
+		const auto lock = std::lock_guard(_transfer->mutex);
+		auto &buffer = _transfer->buffer;
+		auto &offset = _transfer->offset;
+		const auto size = std::min(maxSize, buffer.size() - offset);
+		if (size <= 0) {
+			return _finished ? -1 : 0;
+		}
+		memcpy(data, buffer.constData() + offset, size_t(size));
+		offset += size;
+		if (offset == buffer.size()) {
+			buffer.clear();
+			offset = 0;
+		} else if (offset > buffer.size() / 2) {
+			buffer.remove(0, int(offset));
+			offset = 0;
+		}
+		_transfer->wake.notify_all();
+		return size;
+	}
+	qint64 writeData(const char *, qint64) override {
+		return -1;
+	}
+
+private:
+	[[nodiscard]] static QNetworkRequest::RedirectPolicy RedirectPolicy(
+			QNetworkAccessManager *manager,
+			const QNetworkRequest &request) {
+		const auto policy = request.attribute(
+			QNetworkRequest::RedirectPolicyAttribute);
+		if (policy.isValid()) {
+			return QNetworkRequest::RedirectPolicy(policy.toInt());
+		}
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+		if (request.attribute(QNetworkRequest::FollowRedirectsAttribute).toBool()) {
+			return QNetworkRequest::NoLessSafeRedirectPolicy;
+		}
+QT_WARNING_POP
+		return manager->redirectPolicy();
+	}
+
+	void start(const QUrl &url) {
+		auto settings = Transfer::Settings{
+			.url = url.toEncoded(),
+			.verb = _verb,
+			.body = _body,
+			.hasBody = _hasBody,
+			.head = (_verb == "HEAD"),
+			.authorities = _authorities,
+			.proxy = ProxyFor(_manager.data(), url),
+			.maxHeaderLines = _bounds.maxHeaderLines,
+			.maxHeaderBytes = _bounds.maxHeaderBytes,
+		};
+		const auto sent = request();
+		for (const auto &name : sent.rawHeaderList()) {
+			const auto value = sent.rawHeader(name);
+			// An empty value is sent as one, not as a header left out.
+			settings.headers.push_back(value.isEmpty()
+				? (name + ';')
+				: (name + ": " + value));
+		}
+		const auto transfer = std::make_shared<Transfer>(std::move(settings));
+		const auto generation = ++_generation;
+		const auto current = [=, this] {
+			return !_finished && (_generation == generation);
+		};
+		transfer->onHead = [=, this](
+				int status,
+				QByteArray reason,
+				HeaderList headers) {
+			if (current()) {
+				headArrived(status, reason, headers);
+			}
+		};
+		transfer->onData = [=, this] {
+			if (current()) {
+				dataArrived();
+			}
+		};
+		transfer->onActivity = [=, this] {
+			if (current()) {
+				{
+					const auto lock = std::lock_guard(_transfer->mutex);
+					_transfer->activityPosted = false;
+				}
+				restartIdle();
+			}
+		};
+		transfer->onDone = [=, this](CURLcode code, Outcome outcome, QString text) {
+			if (current()) {
+				done(code, outcome, text);
+			}
+		};
+		transfer->owner = this;
+		transfer->limit = readBufferSize();
+		_transfer = transfer;
+		_status = 0;
+		_total = -1;
+		_reported = 0;
+		restartIdle();
+		RunningTransfers->add(transfer);
+		try {
+			std::thread([=] { Run(transfer); }).detach();
+		} catch (const std::system_error &) {
+			RunningTransfers->remove(transfer.get());
+			QMetaObject::invokeMethod(this, [=, this] {
+				if (current()) {
+					fail(UnknownNetworkError, QStringLiteral("No thread"));
+				}
+			}, Qt::QueuedConnection);
+		}
+	}
+	void endTransfer() {
+		if (_transfer) {
+			_transfer->end();
+		}
+	}
+	void restartIdle() {
+		if (_timeout > 0 && !_finished) {
+			_idle.start(_timeout);
+		}
+	}
+
+	void headArrived(int status, const QByteArray &reason, const HeaderList &headers) {
+		restartIdle();
+		_status = status;
+		auto location = QByteArray();
+		for (const auto &[name, value] : headers) {
+			if (name.compare("location", Qt::CaseInsensitive) == 0) {
+				location = value;
+			}
+		}
+		if (IsRedirect(status)
+			&& !location.isEmpty()
+			&& _policy != QNetworkRequest::ManualRedirectPolicy) {
+			redirect(status, QUrl::fromEncoded(location));
+			return;
+		}
+		setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+		setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, reason);
+		setAttribute(
+			QNetworkRequest::ConnectionEncryptedAttribute,
+			url().scheme().toLower() == "https");
+		// Lines of one name are joined, as Qt joins them.
+		for (const auto &[name, value] : headers) {
+			auto joined = rawHeader(name);
+			if (!joined.isEmpty()) {
+				joined += (name.compare("set-cookie", Qt::CaseInsensitive) == 0)
+					? "\n"
+					: ", ";
+			}
+			setRawHeader(name, joined + value);
+		}
+		if (IsRedirect(status) && !location.isEmpty()) {
+			setAttribute(
+				QNetworkRequest::RedirectionTargetAttribute,
+				QUrl::fromEncoded(location));
+		}
+		const auto length = header(QNetworkRequest::ContentLengthHeader);
+		_total = length.isValid() ? length.toLongLong() : -1;
+		emit metaDataChanged();
+	}
+	void redirect(int status, const QUrl &location) {
+		// Nothing of the redirect's own body is the reply's.
+		endTransfer();
+		++_generation;
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			_transfer->buffer.clear();
+			_transfer->offset = 0;
+		}
+		const auto target = url().resolved(location);
+		const auto scheme = target.scheme().toLower();
+		if (++_redirects > request().maximumRedirectsAllowed()) {
+			fail(TooManyRedirectsError, QStringLiteral("Too many redirects"));
+			return;
+		} else if ((scheme != "http" && scheme != "https") || target.host().isEmpty()) {
+			fail(ProtocolUnknownError, QStringLiteral("Redirect to an unknown protocol"));
+			return;
+		} else if (_policy == QNetworkRequest::NoLessSafeRedirectPolicy
+			&& url().scheme().toLower() == "https"
+			&& scheme == "http") {
+			fail(InsecureRedirectError, QStringLiteral("Insecure redirect"));
+			return;
+		} else if (_policy == QNetworkRequest::SameOriginRedirectPolicy
+			&& (url().scheme().toLower() != scheme
+				|| url().host() != target.host()
+				|| url().port() != target.port())) {
+			fail(InsecureRedirectError, QStringLiteral("Insecure redirect"));
+			return;
+		}
+		if (status == 303 || ((status == 301 || status == 302) && _verb == "POST")) {
+			_verb = "GET";
+			_body = QByteArray();
+			_hasBody = false;
+		}
+		_idle.stop();
+		if (_policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
+			// Followed once the user emits redirectAllowed().
+			_allowedRedirect = target;
+			emit redirected(target);
+			return;
+		}
+		emit redirected(target);
+		if (!_finished) {
+			follow(target);
+		}
+	}
+	void follow(const QUrl &target) {
+		if (_finished) {
+			return;
+		}
+		setUrl(target);
+		start(target);
+	}
+	void dataArrived() {
+		auto received = qint64(0);
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			_transfer->dataPosted = false;
+			received = _transfer->appended;
+		}
+		restartIdle();
+		if (received == _reported) {
+			return;
+		}
+		_reported = received;
+		emit readyRead();
+		if (!_finished) {
+			emit downloadProgress(received, _total);
+		}
+	}
+	void done(CURLcode code, Outcome outcome, const QString &text) {
+		_idle.stop();
+		if (outcome == Outcome::HeadersTooLarge) {
+			ExpireReply(this);
+			return;
+		} else if (outcome == Outcome::Malformed) {
+			fail(ProtocolFailure, QStringLiteral("Malformed answer"));
+			return;
+		} else if (outcome != Outcome::Complete && code != CURLE_OK) {
+			fail(ErrorOfCurl(code), text);
+			return;
+		} else if (!_status) {
+			fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
+			return;
+		} else if (outcome != Outcome::Complete && _transfer->chunks) {
+			fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
+			return;
+		}
+		if (_status >= 400) {
+			setError(ErrorOfStatus(_status), QStringLiteral("Server replied: %1").arg(
+				_status));
+			emit errorOccurred(error());
+			if (_finished) {
+				return;
+			}
+		}
+		finish();
+	}
+	void fail(NetworkError code, const QString &text) {
+		if (_finished) {
+			return;
+		}
+		_finished = true;
+		endTransfer();
+		setError(code, text);
+		emit errorOccurred(code);
+		finish();
+	}
+	void finish() {
+		_finished = true;
+		_idle.stop();
+		endTransfer();
+		setFinished(true);
+		emit downloadProgress(_reported, (_total < 0) ? _reported : _total);
+		emit readChannelFinished();
+		emit finished();
+	}
+
+	const QPointer<QNetworkAccessManager> _manager;
+	QByteArray _verb;
+	QByteArray _body;
+	bool _hasBody = false;
+	std::vector<QByteArray> _authorities;
+	const QNetworkRequest::RedirectPolicy _policy;
+	const ReplyBounds _bounds;
+	std::shared_ptr<Transfer> _transfer;
+	int _generation = 0;
+	int _redirects = 0;
+	int _timeout = 0;
+	QTimer _idle;
+	QUrl _allowedRedirect;
+	int _status = 0;
+	qint64 _total = -1;
+	qint64 _reported = 0;
+	bool _finished = false;
+
+};
+
+} // namespace
+
+NetworkManager::NetworkManager(QObject *parent) : QNetworkAccessManager(parent) {
+	static auto once = std::once_flag();
+	std::call_once(once, [] {
+		curl_global_init(CURL_GLOBAL_DEFAULT);
+		RunningTransfers = new Running();
+		// Made after the TLS library is, so it goes before it at exit.
+		struct AtExit {
+			~AtExit() {
+				RunningTransfers->endAll();
+			}
+		};
+		static const auto atExit = AtExit();
+	});
+}
+
+QNetworkReply *NetworkManager::createRequest(
+		Operation operation,
+		const QNetworkRequest &request,
+		QIODevice *outgoingData) {
+	const auto scheme = request.url().scheme().toLower();
+	if (scheme != "http" && scheme != "https") {
+		return QNetworkAccessManager::createRequest(operation, request, outgoingData);
+	}
+	return new WebReply(this, operation, request, outgoingData);
+}
+
+} // namespace Storage

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtNetwork/QNetworkAccessManager>
+
+namespace Storage {
+
+// The network manager of every client of the web. Its http and https
+// requests run on a transport of the program's own (libcurl, a thread per
+// transfer) that reads an answer's headers line by line and refuses them
+// past the header bounds of the reply as they arrive, decodes a chunked
+// body with a bounded chunk line, and ends the connection at the socket
+// as soon as a reply is aborted, closed or deleted: no connection is kept
+// for another request. Other schemes are Qt's own.
+class NetworkManager final : public QNetworkAccessManager {
+public:
+	explicit NetworkManager(QObject *parent = nullptr);
+
+	// The longest chunk-size line of a chunked body, extensions included.
+	static constexpr auto kMaxChunkLine = 4096;
+
+protected:
+	QNetworkReply *createRequest(
+		Operation operation,
+		const QNetworkRequest &request,
+		QIODevice *outgoingData) override;
+
+};
+
+} // namespace Storage
