@@ -106,6 +106,11 @@ void MainWindow::init() {
 			[=, this](Qt::WindowState state) { handleStateChanged(state); });
 		QObject::connect(
 			handle,
+			&QWindow::screenChanged,
+			this,
+			[=, this](QScreen *) { updateMinimumSize(); });
+		QObject::connect(
+			handle,
 			&QWindow::visibleChanged,
 			this,
 			[=, this](bool visible) { handleVisibleChanged(visible); });
@@ -129,7 +134,23 @@ int MainWindow::computeMinHeight() const {
 }
 
 void MainWindow::updateMinimumSize() {
-	setMinimumSize(QSize(computeMinWidth(), computeMinHeight()));
+	const auto wanted = QSize(computeMinWidth(), computeMinHeight());
+	setMinimumSize(wanted);
+	if (!QGuiApplication::primaryScreen()) {
+		return;
+	}
+
+	// A screen smaller than the design's minimum (a high interface scale
+	// on a small screen) still holds the whole window.
+	const auto room = computeDesktopRect().marginsRemoved(
+		frameMargins()).size();
+	const auto frame = QWidget::minimumSize() - wanted;
+	const auto fitted = QSize(
+		std::min(wanted.width(), std::max(1, room.width() - frame.width())),
+		std::min(wanted.height(), std::max(1, room.height() - frame.height())));
+	if (fitted != wanted) {
+		setMinimumSize(fitted);
+	}
 }
 
 void MainWindow::initGeometry() {
