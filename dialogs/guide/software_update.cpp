@@ -316,6 +316,14 @@ void SoftwareUpdate::setCheckError() {
 	showErrorState(Text(lng_soft_update_check_failed));
 }
 
+void SoftwareUpdate::setUnavailable() {
+	showErrorState(Text(lng_soft_update_unavailable));
+	_retry->hide();
+	_progress->hide();
+	_size->hide();
+	_percent->hide();
+}
+
 void SoftwareUpdate::paintEvent(QPaintEvent *e) {
 	Content::paintEvent(e);
 }
@@ -568,7 +576,10 @@ bool Update::downloadFile() {
 		LOG(("Update Error: %1.").arg(UpdatePackage::FailureText(path.isEmpty()
 			? UpdatePackage::Failure::NoFileName
 			: UpdatePackage::Failure::Insecure)));
-		failed(false);
+		// Another attempt asks the same address: no retry is offered.
+		if (!isExitDialog && box) {
+			box->setUnavailable();
+		}
 		return isRedo;
 	}
 	QDir().mkpath(QFileInfo(path).absolutePath());

@@ -388,6 +388,7 @@ LabelLibrary::LabelLibrary(const Option &option, QWidget *parent)
 	_noDataPicture->setAlignment(Qt::AlignCenter);
 	_noDataText->setFixedSize(S(120), S(20));
 	_noDataText->setAlignment(Qt::AlignCenter);
+	_noDataText->setWordWrap(true);
 	_noDataText->setFont(Font(12, 57));
 	_waiting->setFixedSize(S(40), S(40));
 	_waiting->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -683,8 +684,7 @@ void LabelLibrary::updateViewReq(bool more) {
 	const auto &request = LabelServices().requestLabelList;
 	if (!request) {
 		stopMovie();
-		_noDataPicture->show();
-		_noDataText->show();
+		showNoData(true);
 		return;
 	}
 	_listPending = true;
@@ -714,8 +714,7 @@ void LabelLibrary::listReply(
 		_pageCount = (total + kPageSize - 1) / kPageSize;
 		if (labels.empty()) {
 			_page = 1;
-			_noDataPicture->show();
-			_noDataText->show();
+			showNoData(false);
 			stopMovie();
 		} else {
 			_noDataPicture->hide();
@@ -723,10 +722,29 @@ void LabelLibrary::listReply(
 			_grid->addItems(std::move(labels));
 		}
 	} else {
-		// Nothing changes; the spinner does not keep turning.
+		// The spinner stops; a list left empty says why.
 		stopMovie();
+		if (_grid->count() == 0) {
+			showNoData(true);
+		}
 	}
 	enableBoxes(true);
+}
+
+void LabelLibrary::showNoData(bool failed) {
+	_noDataText->setText(Lang::details::Current(failed
+		? lng_label_library_load_failed
+		: lng_import_data_no_file));
+	const auto width = S(400);
+	_noDataText->setFixedWidth(width);
+	_noDataText->setFixedHeight(std::max(
+		S(20),
+		_noDataText->heightForWidth(width)));
+	_noDataText->move(
+		_noDataPicture->x() + (_noDataPicture->width() - width) / 2,
+		_noDataPicture->y() + _noDataPicture->height());
+	_noDataPicture->show();
+	_noDataText->show();
 }
 
 void LabelLibrary::searchTriggered(QString text) {
@@ -763,6 +781,7 @@ void LabelLibrary::searchReq(QString text, int sceneType) {
 		request(text, sceneType);
 	} else {
 		stopMovie();
+		showNoData(true);
 	}
 }
 
@@ -780,8 +799,7 @@ void LabelLibrary::searchReply(
 	if (ok && !labels.empty()) {
 		_grid->addItems(std::move(labels));
 	} else {
-		_noDataPicture->show();
-		_noDataText->show();
+		showNoData(!ok);
 	}
 	enableBoxes(true);
 }
