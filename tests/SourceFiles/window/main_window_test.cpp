@@ -88,6 +88,9 @@ TEST(MainWindowTest, MinimumSizeFitsTheAvailableScreen) {
 		}
 		void updateWindowIcon() override {
 		}
+		bool fitsScreen() const override {
+			return true;
+		}
 	};
 	auto large = Screened();
 	large.desktop = QRect(0, 0, 4000, 3000);
@@ -103,6 +106,11 @@ TEST(MainWindowTest, MinimumSizeFitsTheAvailableScreen) {
 	EXPECT_LE(small.minimumWidth(), room.width());
 	EXPECT_LE(small.minimumHeight(), room.height());
 	EXPECT_GT(small.minimumWidth(), 0);
+	// The first place starts on the screen and is no larger than it.
+	EXPECT_TRUE(small.desktop.contains(small.geometry().topLeft()))
+		<< small.geometry().x() << "," << small.geometry().y();
+	EXPECT_LE(small.width(), small.desktop.width());
+	EXPECT_LE(small.height(), small.desktop.height());
 	small.resize(small.minimumSize());
 	EXPECT_LE(small.width(), room.width());
 	EXPECT_LE(small.height(), room.height());
