@@ -16,6 +16,7 @@
 #include "styles/style_widgets.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
 #include "window/dialog_host.h"
 
@@ -384,12 +385,25 @@ LabelLibrary::LabelLibrary(const Option &option, QWidget *parent)
 	_noDataPicture->setFixedSize(S(120), S(120));
 	_noDataPicture->setStyleSheet(QStringLiteral(
 		"background: transparent; border: none;"));
-	_noDataPicture->setPixmap(QPixmap(QStringLiteral(":/Create/no_data.png")));
+	{
+		// The picture at the interface scale, drawn for the screen's ratio.
+		const auto factor = style::DevicePixelRatio();
+		auto picture = QImage(Ui::imageName(QStringLiteral(":/Create/no_data")));
+		if (!picture.isNull()) {
+			picture = picture.scaled(
+				S(120) * factor,
+				S(120) * factor,
+				Qt::KeepAspectRatio,
+				Qt::SmoothTransformation);
+			picture.setDevicePixelRatio(factor);
+			_noDataPicture->setPixmap(QPixmap::fromImage(std::move(picture)));
+		}
+	}
 	_noDataPicture->setAlignment(Qt::AlignCenter);
 	_noDataText->setFixedSize(S(120), S(20));
 	_noDataText->setAlignment(Qt::AlignCenter);
 	_noDataText->setWordWrap(true);
-	_noDataText->setFont(Font(12, 57));
+	_noDataText->setFont(Font(S(12), 57));
 	_waiting->setFixedSize(S(40), S(40));
 	_waiting->setStyleSheet(QStringLiteral("background: transparent;"));
 	_movie->setScaledSize(_waiting->size());

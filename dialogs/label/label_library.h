@@ -157,6 +157,9 @@ public:
 	[[nodiscard]] QLabel *noDataText() const {
 		return _noDataText;
 	}
+	[[nodiscard]] QLabel *noDataPicture() const {
+		return _noDataPicture;
+	}
 	[[nodiscard]] QLabel *waitingLabel() const {
 		return _waiting;
 	}

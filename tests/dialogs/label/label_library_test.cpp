@@ -254,6 +254,11 @@ TEST_F(LabelLibraryTest, AFailedListSaysWhyItIsEmpty) {
 		"The label list could not be loaded. Check the connection and try again.");
 	EXPECT_TRUE(box->rect().contains(text->geometry()));
 	EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+	// At the interface scale, as the dialog's other texts and pictures.
+	EXPECT_EQ(text->font().pixelSize(), style::ConvertScale(12));
+	const auto picture = box->noDataPicture()->pixmap(Qt::ReturnByValue);
+	EXPECT_EQ(picture.size() / picture.devicePixelRatio(),
+		QSize(style::ConvertScale(120), style::ConvertScale(120)));
 
 	// A reply with nothing in it says there is nothing.
 	const auto empty = open();
