@@ -306,6 +306,7 @@ void SoftwareUpdate::showErrorState(const QString &text) {
 	_later->show();
 	_retry->show();
 	_install->hide();
+	placeLater();
 }
 
 void SoftwareUpdate::setNetError() {
@@ -322,6 +323,17 @@ void SoftwareUpdate::setUnavailable() {
 	_progress->hide();
 	_size->hide();
 	_percent->hide();
+	placeLater();
+}
+
+void SoftwareUpdate::placeLater() {
+	// Remind later keeps a gap to Retry now whatever its text's width;
+	// without a retry it takes the place at the right.
+	_later->move(
+		_retry->isHidden()
+			? (_retry->x() + _retry->width() - _later->width())
+			: std::min(S(288), _retry->x() - S(12) - _later->width()),
+		S(166));
 }
 
 void SoftwareUpdate::paintEvent(QPaintEvent *e) {
@@ -348,10 +360,7 @@ void SoftwareUpdate::resizeEvent(QResizeEvent *e) {
 	_percent->move(w - pad - _percent->width(), bottom(_progress.data()) + S(12));
 	_install->move(S(388), S(166));
 	_retry->move(S(388), S(166));
-	// Remind later keeps a gap to Retry now whatever its text's width.
-	_later->move(
-		std::min(S(288), _retry->x() - S(12) - _later->width()),
-		S(166));
+	placeLater();
 	Content::resizeEvent(e);
 }
 

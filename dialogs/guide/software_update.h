@@ -55,6 +55,7 @@ protected:
 
 private:
 	void showErrorState(const QString &text);
+	void placeLater();
 
 	std::function<void()> _onCancel;
 	std::function<void()> _onInstall;

@@ -562,11 +562,17 @@ TEST_F(SoftwareUpdateTest, AnOfferWithoutAPackageIsNotRetried) {
 		EXPECT_FALSE(progress->retryButton()->isVisible());
 		EXPECT_FALSE(progress->installButton()->isVisible());
 		EXPECT_TRUE(progress->laterButton()->isVisible());
+		// The one button stands at the right, where Retry now would.
+		EXPECT_EQ(progress->laterButton()->geometry().right(),
+			progress->retryButton()->geometry().right());
 		EXPECT_FALSE(progress->sizeLabel()->isVisible());
 		EXPECT_FALSE(progress->progressBar()->isVisible());
 		EXPECT_TRUE(progress->rect().contains(
 			progress->errorLabel()->geometry()));
 		EXPECT_EQ(box->attempts(), 1);
+		if (url.endsWith("/p/download")) {
+			shot("update-unavailable");
+		}
 		Dialog::hideDialog();
 		Dialog::hideDialog();
 		test::dialogs::Flush();
