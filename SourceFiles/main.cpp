@@ -942,6 +942,13 @@ void InstallServices() {
 		.offerCrashRecords = OfferCrashRecords,
 		.started = [] { Net::RestClient::Start(); },
 		.closing = [] { Net::RestClient::Shutdown(); },
+		.terminate = [] {
+			if (const auto main = CurrentMainWidget()) {
+				main->terminate();
+			} else {
+				Core::Quit();
+			}
+		},
 	});
 	Database::SetSettingsProvider([] {
 		return Database::Settings{ .workingDir = gWorkingDir };

@@ -54,7 +54,7 @@ public:
 
 	// The width of the text on one line, with a pixel or two for a layout
 	// rounding otherwise.
-	[[nodiscard]] int naturalWidth() const {
+	[[nodiscard]] int naturalWidth() const override {
 		return int(std::ceil(QFontMetricsF(_label->font()).horizontalAdvance(
 			_label->text())))
 			+ style::ConvertScale(2)
@@ -261,6 +261,9 @@ void AboutApp::prepare() {
 		QSizePolicy::Minimum,
 		QSizePolicy::Minimum));
 	main->addWidget(_website, 0, Qt::AlignHCenter);
+	// The web-site link stands apart from the links below it also where
+	// the dialog grows to hold them and the stretch has nothing left.
+	main->addSpacing(style::ConvertScale(12));
 	main->addStretch();
 	main->addLayout(links);
 	main->addSpacerItem(new QSpacerItem(

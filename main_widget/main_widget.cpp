@@ -25,6 +25,7 @@
 #include "Graphics/widgets/view_services.h"
 #include "base/logs.h"
 #include "core/application.h"
+#include "core/crash_reports.h"
 #include "core/global.h"
 #include "core/sandbox.h"
 #include "core/settings_globals.h"
@@ -1037,6 +1038,41 @@ void MainWidget::closeTabWithNotSave() {
 		_tabWidget->removeTabWithView(view);
 	}
 	showHomePage(true, true);
+}
+
+void MainWidget::terminate() {
+	// Nobody answers a prompt now: each unsaved label gets a record of what
+	// it holds this moment, which the next start offers; with none, the
+	// end is that of a quit.
+	removeBrowseOnlyGuard();
+	const auto &services = Main::InstalledServices();
+	if (services.saveCatalogueCache) {
+		services.saveCatalogueCache();
+	}
+	_tabWidget->closeMenu();
+	Global::setIsQuitingApp(1);
+	if (services.stopCatalogueDownloads) {
+		services.stopCatalogueDownloads();
+	}
+	Graphics::StopCrashRecordWatcher();
+	auto unsaved = false;
+	for (auto i = 0; i != _tabWidget->count(); ++i) {
+		if (const auto view = _tabWidget->view(i)) {
+			if (view->needCrashRecord() && !view->alreadySaved()) {
+				view->crashRecord(true);
+				unsaved = true;
+			}
+		}
+	}
+	if (unsaved) {
+		Graphics::SetCrashRecordsKept(true);
+		Core::LocalCrashReports::KeepRunMarker();
+	} else {
+		Graphics::clearCrashRecordFiles();
+	}
+	Graphics::WaitForCrashRecordWrites();
+	Chrome::Current().stopPrinterWork();
+	Core::Quit(Core::QuitReason::Normal);
 }
 
 void MainWidget::requestQuitApp() {

@@ -114,6 +114,8 @@ public:
 	void requestCloseTab();
 	void closeTabWithNotSave();
 	void requestQuitApp();
+	// The system asks the program to end (SIGTERM).
+	void terminate();
 	void requestRestartApp();
 	void reStartApp();
 	[[nodiscard]] bool exitPending() const;

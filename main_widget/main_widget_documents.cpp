@@ -422,6 +422,7 @@ void MainWidget::recoverFiles(const QStringList &files) {
 		showHomePage(false, true);
 		if (const auto view = currentView()) {
 			view->setSaved(false);
+			SetupRowPager(view);
 		}
 		QFile::remove(path);
 	}

@@ -676,8 +676,8 @@ bool RestClient::download(
 		if (!std::exchange(*reported, true) && onError) {
 			onError(failure(error));
 		}
-		reply->close();
-		reply->deleteLater();
+		// The end follows at once and closes the reply: closing it here
+		// would fail it a second time, which Qt warns of.
 	});
 	QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
 		const auto error = failure(reply->error());

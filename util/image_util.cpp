@@ -286,7 +286,6 @@ QString ImageUtil::getLabelSizeFromImage(
 		QString imagePath,
 		int width,
 		int height) {
-	const auto image = QImage(imagePath);
 	const auto parts = sizeText.split('*');
 	const auto metres = [&](int index) {
 		return parts.size() == 2
@@ -296,6 +295,9 @@ QString ImageUtil::getLabelSizeFromImage(
 	const auto firstMetres = metres(0);
 	const auto secondMetres = metres(1);
 	if (width == 0) {
+		// The picture is read only when its size is asked for: a path
+		// passed empty with the size given opens no file.
+		const auto image = imagePath.isEmpty() ? QImage() : QImage(imagePath);
 		if (image.isNull()) {
 			return sizeText;
 		}

@@ -239,6 +239,14 @@ void Application::checkSendPaths() {
 	}
 }
 
+void Application::terminate() {
+	if (const auto &hook = Hooks().terminate; hook && _mainWindow) {
+		hook();
+	} else {
+		Quit();
+	}
+}
+
 bool Application::preventsQuit(QuitReason) const {
 	return false;
 }

@@ -69,6 +69,10 @@ struct ApplicationHooks {
 	// other threads that must end before it (their network requests).
 	std::function<void()> started;
 	std::function<void()> closing;
+	// The system asks the program to end (SIGTERM): no prompt can be
+	// answered, the window's documents are kept or closed and the program
+	// quits.
+	std::function<void()> terminate;
 };
 void SetApplicationHooks(ApplicationHooks hooks);
 
@@ -103,6 +107,10 @@ public:
 
 	void handleOpenFileRequest(const QString &path, const QString &context);
 	void checkSendPaths();
+
+	// Ends the program as the system asks: through the window's
+	// termination hook once the window is up, else a plain quit.
+	void terminate();
 
 	[[nodiscard]] bool preventsQuit(QuitReason reason) const;
 	[[nodiscard]] bool readyToQuit() const;

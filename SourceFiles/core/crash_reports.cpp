@@ -32,6 +32,7 @@ constexpr int kSignals[] = { SIGABRT, SIGSEGV, SIGILL, SIGFPE, SIGBUS };
 std::atomic<bool> Started = false;
 std::atomic<bool> Finished = false;
 std::atomic<bool> Claimed = false;
+std::atomic<bool> MarkerKept = false;
 std::atomic<bool> InHandler = false;
 std::atomic<unsigned> ReportCounter = 0;
 bool PreviousUnclean = false;
@@ -203,11 +204,19 @@ void Finish() {
 	if (!Started || Finished.exchange(true)) {
 		return;
 	}
+	if (MarkerKept) {
+		LOG(("LocalCrashReports: finished, the run marker kept."));
+		return;
+	}
 	// A restarted copy may already have claimed the marker as its own.
 	if (Claimed && MarkerIsOurs()) {
 		QFile::remove(workingMarkerPath());
 	}
 	LOG(("LocalCrashReports: finished cleanly."));
+}
+
+void KeepRunMarker() {
+	MarkerKept = true;
 }
 
 void SetAnnotation(const std::string &key, const QString &value) {

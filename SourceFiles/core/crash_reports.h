@@ -14,6 +14,9 @@ namespace Core::LocalCrashReports {
 void Start();
 void ClaimRunMarker();
 void Finish();
+// The run counts as unclean although it ends through Finish: the next
+// start offers what this one left (unsaved labels at a SIGTERM).
+void KeepRunMarker();
 
 void SetAnnotation(const std::string &key, const QString &value);
 

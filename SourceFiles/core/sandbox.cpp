@@ -8,6 +8,7 @@
 #include "core/application.h"
 #include "core/crash_reports.h"
 #include "core/settings_globals.h"
+#include "core/termination_signal.h"
 #include "crl/crl.h"
 #include "platform/linux/specific_linux.h"
 #include "ui/style/style_core_scale.h"
@@ -227,6 +228,7 @@ Sandbox::Sandbox(gsl::not_null<Launcher*> launcher, int &argc, char **argv)
 Sandbox::~Sandbox() {
 	Platform::finish();
 	crl::set_main_update_requests(nullptr);
+	_termination = nullptr;
 	_answerTimeout = nullptr;
 	_clients.clear();
 	delete base::take(_localSocket);
@@ -282,6 +284,15 @@ int Sandbox::start() {
 	connect(this, &QGuiApplication::saveStateRequest, [](
 			QSessionManager &manager) {
 		manager.setRestartHint(QSessionManager::RestartNever);
+	});
+
+	// A SIGTERM ends the program as a quit does, not in the middle of it.
+	_termination = std::make_unique<TerminationSignal>([=, this] {
+		if (_application) {
+			_application->terminate();
+		} else {
+			Quit();
+		}
 	});
 
 	LOG(("Connecting local socket to %1...").arg(_serverName));

@@ -21,6 +21,7 @@ namespace Core {
 
 class Launcher;
 class Application;
+class TerminationSignal;
 
 enum class QuitReason {
 	Normal,
@@ -145,6 +146,7 @@ private:
 	std::vector<Client> _clients;
 	std::unique_ptr<QLockFile> _lockFile;
 	std::unique_ptr<QTimer> _answerTimeout;
+	std::unique_ptr<TerminationSignal> _termination;
 	bool _secondInstance = false;
 	bool _started = false;
 	bool _startFailed = false;

@@ -106,6 +106,11 @@ void MainWindow::init() {
 			[=, this](Qt::WindowState state) { handleStateChanged(state); });
 		QObject::connect(
 			handle,
+			&QWindow::screenChanged,
+			this,
+			[=, this](QScreen *) { updateMinimumSize(); });
+		QObject::connect(
+			handle,
 			&QWindow::visibleChanged,
 			this,
 			[=, this](bool visible) { handleVisibleChanged(visible); });
@@ -129,7 +134,23 @@ int MainWindow::computeMinHeight() const {
 }
 
 void MainWindow::updateMinimumSize() {
-	setMinimumSize(QSize(computeMinWidth(), computeMinHeight()));
+	const auto wanted = QSize(computeMinWidth(), computeMinHeight());
+	setMinimumSize(wanted);
+	if (!QGuiApplication::primaryScreen() || !fitsScreen()) {
+		return;
+	}
+
+	// A screen smaller than the design's minimum (a high interface scale
+	// on a small screen) still holds the whole window.
+	const auto room = computeDesktopRect().marginsRemoved(
+		frameMargins()).size();
+	const auto frame = QWidget::minimumSize() - wanted;
+	const auto fitted = QSize(
+		std::min(wanted.width(), std::max(1, room.width() - frame.width())),
+		std::min(wanted.height(), std::max(1, room.height() - frame.height())));
+	if (fitted != wanted) {
+		setMinimumSize(fitted);
+	}
 }
 
 void MainWindow::initGeometry() {
@@ -141,12 +162,27 @@ void MainWindow::initGeometry() {
 	if (!screen) {
 		return;
 	}
+	const auto available = computeDesktopRect();
 	setGeometry(FirstGeometry(
 		screen->size(),
-		screen->availableGeometry(),
+		available,
 		frameMargins(),
 		st::windowMaxWidth,
 		style::ConvertScale(kMaxFirstHeight)));
+
+	// A minimum above the first size (a high interface scale) grows the
+	// window from its corner: it then stands centred on the screen rather
+	// than partly off it.
+	const auto area = available.marginsRemoved(frameMargins());
+	const auto outer = QWidget::geometry();
+	if (fitsScreen() && !area.contains(outer)) {
+		const auto place = [](int start, int room, int size) {
+			return start + std::max(0, room - size) / 2;
+		};
+		QWidget::move(
+			place(area.x(), area.width(), outer.width()),
+			place(area.y(), area.height(), outer.height()));
+	}
 }
 
 void MainWindow::updatePalette() {
@@ -230,6 +266,12 @@ void MainWindow::workmodeUpdated(Core::Settings::WorkMode mode) {
 
 bool MainWindow::initGeometryFromSystem() {
 	return false;
+}
+
+bool MainWindow::fitsScreen() const {
+	// Off screen no one sees a screen the window could stand out of: it
+	// keeps the design's size there.
+	return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 QRect MainWindow::computeDesktopRect() const {

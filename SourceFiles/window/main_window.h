@@ -61,6 +61,9 @@ public:
 	virtual void workmodeUpdated(Core::Settings::WorkMode mode);
 	[[nodiscard]] virtual bool initGeometryFromSystem();
 	[[nodiscard]] virtual QRect computeDesktopRect() const;
+	// Whether the minimum size and the first place keep the window within
+	// the screen.
+	[[nodiscard]] virtual bool fitsScreen() const;
 
 	// Active: the active window, shown and not minimized.
 	void updateIsActive();

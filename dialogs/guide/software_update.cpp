@@ -306,6 +306,7 @@ void SoftwareUpdate::showErrorState(const QString &text) {
 	_later->show();
 	_retry->show();
 	_install->hide();
+	placeLater();
 }
 
 void SoftwareUpdate::setNetError() {
@@ -314,6 +315,25 @@ void SoftwareUpdate::setNetError() {
 
 void SoftwareUpdate::setCheckError() {
 	showErrorState(Text(lng_soft_update_check_failed));
+}
+
+void SoftwareUpdate::setUnavailable() {
+	showErrorState(Text(lng_soft_update_unavailable));
+	_retry->hide();
+	_progress->hide();
+	_size->hide();
+	_percent->hide();
+	placeLater();
+}
+
+void SoftwareUpdate::placeLater() {
+	// Remind later keeps a gap to Retry now whatever its text's width;
+	// without a retry it takes the place at the right.
+	_later->move(
+		_retry->isHidden()
+			? (_retry->x() + _retry->width() - _later->width())
+			: std::min(S(288), _retry->x() - S(12) - _later->width()),
+		S(166));
 }
 
 void SoftwareUpdate::paintEvent(QPaintEvent *e) {
@@ -340,10 +360,7 @@ void SoftwareUpdate::resizeEvent(QResizeEvent *e) {
 	_percent->move(w - pad - _percent->width(), bottom(_progress.data()) + S(12));
 	_install->move(S(388), S(166));
 	_retry->move(S(388), S(166));
-	// Remind later keeps a gap to Retry now whatever its text's width.
-	_later->move(
-		std::min(S(288), _retry->x() - S(12) - _later->width()),
-		S(166));
+	placeLater();
 	Content::resizeEvent(e);
 }
 
@@ -568,7 +585,10 @@ bool Update::downloadFile() {
 		LOG(("Update Error: %1.").arg(UpdatePackage::FailureText(path.isEmpty()
 			? UpdatePackage::Failure::NoFileName
 			: UpdatePackage::Failure::Insecure)));
-		failed(false);
+		// Another attempt asks the same address: no retry is offered.
+		if (!isExitDialog && box) {
+			box->setUnavailable();
+		}
 		return isRedo;
 	}
 	QDir().mkpath(QFileInfo(path).absolutePath());

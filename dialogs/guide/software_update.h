@@ -34,6 +34,9 @@ public:
 	void setNetError();
 	// The error state for a package that failed its checks.
 	void setCheckError();
+	// The error state for an offer whose address leads to no package the
+	// program may fetch: no retry, nothing downloaded to count.
+	void setUnavailable();
 
 	[[nodiscard]] QLabel *sizeLabel() const;
 	[[nodiscard]] QLabel *percentLabel() const;
@@ -52,6 +55,7 @@ protected:
 
 private:
 	void showErrorState(const QString &text);
+	void placeLater();
 
 	std::function<void()> _onCancel;
 	std::function<void()> _onInstall;

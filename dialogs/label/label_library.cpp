@@ -16,6 +16,7 @@
 #include "styles/style_widgets.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
 #include "window/dialog_host.h"
 
@@ -384,11 +385,25 @@ LabelLibrary::LabelLibrary(const Option &option, QWidget *parent)
 	_noDataPicture->setFixedSize(S(120), S(120));
 	_noDataPicture->setStyleSheet(QStringLiteral(
 		"background: transparent; border: none;"));
-	_noDataPicture->setPixmap(QPixmap(QStringLiteral(":/Create/no_data.png")));
+	{
+		// The picture at the interface scale, drawn for the screen's ratio.
+		const auto factor = style::DevicePixelRatio();
+		auto picture = QImage(Ui::imageName(QStringLiteral(":/Create/no_data")));
+		if (!picture.isNull()) {
+			picture = picture.scaled(
+				S(120) * factor,
+				S(120) * factor,
+				Qt::KeepAspectRatio,
+				Qt::SmoothTransformation);
+			picture.setDevicePixelRatio(factor);
+			_noDataPicture->setPixmap(QPixmap::fromImage(std::move(picture)));
+		}
+	}
 	_noDataPicture->setAlignment(Qt::AlignCenter);
 	_noDataText->setFixedSize(S(120), S(20));
 	_noDataText->setAlignment(Qt::AlignCenter);
-	_noDataText->setFont(Font(12, 57));
+	_noDataText->setWordWrap(true);
+	_noDataText->setFont(Font(S(12), 57));
 	_waiting->setFixedSize(S(40), S(40));
 	_waiting->setStyleSheet(QStringLiteral("background: transparent;"));
 	_movie->setScaledSize(_waiting->size());
@@ -683,8 +698,7 @@ void LabelLibrary::updateViewReq(bool more) {
 	const auto &request = LabelServices().requestLabelList;
 	if (!request) {
 		stopMovie();
-		_noDataPicture->show();
-		_noDataText->show();
+		showNoData(true);
 		return;
 	}
 	_listPending = true;
@@ -714,8 +728,7 @@ void LabelLibrary::listReply(
 		_pageCount = (total + kPageSize - 1) / kPageSize;
 		if (labels.empty()) {
 			_page = 1;
-			_noDataPicture->show();
-			_noDataText->show();
+			showNoData(false);
 			stopMovie();
 		} else {
 			_noDataPicture->hide();
@@ -723,10 +736,29 @@ void LabelLibrary::listReply(
 			_grid->addItems(std::move(labels));
 		}
 	} else {
-		// Nothing changes; the spinner does not keep turning.
+		// The spinner stops; a list left empty says why.
 		stopMovie();
+		if (_grid->count() == 0) {
+			showNoData(true);
+		}
 	}
 	enableBoxes(true);
+}
+
+void LabelLibrary::showNoData(bool failed) {
+	_noDataText->setText(Lang::details::Current(failed
+		? lng_label_library_load_failed
+		: lng_import_data_no_file));
+	const auto width = S(400);
+	_noDataText->setFixedWidth(width);
+	_noDataText->setFixedHeight(std::max(
+		S(20),
+		_noDataText->heightForWidth(width)));
+	_noDataText->move(
+		_noDataPicture->x() + (_noDataPicture->width() - width) / 2,
+		_noDataPicture->y() + _noDataPicture->height());
+	_noDataPicture->show();
+	_noDataText->show();
 }
 
 void LabelLibrary::searchTriggered(QString text) {
@@ -763,6 +795,7 @@ void LabelLibrary::searchReq(QString text, int sceneType) {
 		request(text, sceneType);
 	} else {
 		stopMovie();
+		showNoData(true);
 	}
 }
 
@@ -780,8 +813,7 @@ void LabelLibrary::searchReply(
 	if (ok && !labels.empty()) {
 		_grid->addItems(std::move(labels));
 	} else {
-		_noDataPicture->show();
-		_noDataText->show();
+		showNoData(!ok);
 	}
 	enableBoxes(true);
 }

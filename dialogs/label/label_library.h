@@ -157,6 +157,9 @@ public:
 	[[nodiscard]] QLabel *noDataText() const {
 		return _noDataText;
 	}
+	[[nodiscard]] QLabel *noDataPicture() const {
+		return _noDataPicture;
+	}
 	[[nodiscard]] QLabel *waitingLabel() const {
 		return _waiting;
 	}
@@ -174,6 +177,9 @@ protected:
 
 private:
 	void listReply(bool ok, int page, int total, std::vector<Core::Label> labels);
+	// The empty list's picture and why it is empty: nothing found, or the
+	// list could not be had.
+	void showNoData(bool failed);
 	void searchReply(bool ok, QString text, std::vector<Core::Label> labels);
 	void searchTriggered(QString text);
 	void pick(Core::Label label);

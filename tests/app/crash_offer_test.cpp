@@ -261,6 +261,59 @@ TEST_F(CrashOfferTest, KilledInstanceOffersItsWorkAfterAHandOver) {
 	EXPECT_FALSE(records().isEmpty());
 }
 
+// Waits for what a test checks until the runner ends the test.
+void WaitUntil(const std::function<bool()> &condition) {
+	while (!condition()) {
+		QThread::msleep(50);
+	}
+}
+
+// A SIGTERM (a logout, a shutdown) ends the program as a quit does: the
+// event loop ends and the program exits normally. A label left unsaved
+// keeps a record of what it held then, and the next start offers it.
+TEST_F(CrashOfferTest, SigtermKeepsTheUnsavedLabelForTheNextStart) {
+	auto keyboard = Keyboard();
+	ASSERT_TRUE(keyboard.valid());
+
+	const auto first = start({ path("label.korvid") });
+	WaitUntil([&] { return logs().contains("Open file request from"); });
+	WaitUntil([&] {
+		keyboard.chord({ 0xffe3, 'a' });
+		keyboard.chord({ 0xff53 });
+		return !records().isEmpty();
+	});
+	first->terminate();
+	ASSERT_TRUE(first->waitForFinished(-1));
+	EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+	EXPECT_EQ(first->exitCode(), 0);
+	EXPECT_TRUE(logs().contains("SIGTERM received")) << logs().toStdString();
+	EXPECT_EQ(records().size(), 1) << records().join(' ').toStdString();
+	EXPECT_TRUE(QFile::exists(work() + "tdata/working"));
+
+	const auto second = start({});
+	WaitUntil([&] {
+		return logs().contains("Crash records: offering 1 records");
+	});
+	second->terminate();
+	ASSERT_TRUE(second->waitForFinished(-1));
+	EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+}
+
+// With nothing unsaved a SIGTERM is a clean end: no marker, no record,
+// nothing offered next time.
+TEST_F(CrashOfferTest, SigtermWithNothingUnsavedEndsCleanly) {
+	const auto first = start({ path("label.korvid") });
+	WaitUntil([&] { return logs().contains("Open file request from"); });
+	first->terminate();
+	ASSERT_TRUE(first->waitForFinished(-1));
+	EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+	EXPECT_EQ(first->exitCode(), 0);
+	EXPECT_TRUE(records().isEmpty()) << records().join(' ').toStdString();
+	EXPECT_FALSE(QFile::exists(work() + "tdata/working"));
+	EXPECT_TRUE(logs().contains("LocalCrashReports: finished cleanly."))
+		<< logs().toStdString();
+}
+
 // openbox on the display, so that the program's window gets the focus.
 class WindowManager final {
 public:

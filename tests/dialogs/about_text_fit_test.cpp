@@ -80,6 +80,12 @@ TEST_P(AboutTextFit, AboutLinks) {
 	const auto a = QRect(agreement->mapTo(about, QPoint()), agreement->size());
 	const auto p = QRect(privacy->mapTo(about, QPoint()), privacy->size());
 	EXPECT_FALSE(a.intersects(p)) << GetParam().code;
+	// The web-site link and the first link below it read as two.
+	const auto website = about->websiteButton();
+	ASSERT_TRUE(website->isVisible());
+	const auto w = QRect(website->mapTo(about, QPoint()), website->size());
+	EXPECT_GE(std::min(a.top(), p.top()) - w.bottom() - 1, style::ConvertScale(8))
+		<< GetParam().code;
 	if (a.top() == p.top()) {
 		// Side by side: a visible gap between the two.
 		EXPECT_GE(p.left() - a.right() - 1, style::ConvertScale(8))

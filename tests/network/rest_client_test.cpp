@@ -258,6 +258,38 @@ TEST(RestClient, OnlyWebAddressesAreRequested) {
 	EXPECT_FALSE(outcome.done());
 }
 
+// A download that fails is failed once: Qt warns of a reply failed twice
+// ("Internal problem, this method must only be called once").
+TEST(RestClient, AFailedDownloadIsReportedAndFailedOnce) {
+	test::CaptureQtMessages();
+	test::ClearLogLines();
+	// The connection ends before the announced length has come.
+	auto server = LoopbackHttpServer();
+	const auto url = server.url("/cut");
+	server.route("/cut", [](const HttpRequest &) {
+		auto result = HttpResponse();
+		result.contentLength = 100;
+		result.pieces = { { "part", 0 } };
+		return result;
+	});
+	auto errors = std::make_shared<int>(0);
+	auto finished = std::make_shared<int>(0);
+	ASSERT_TRUE(Net::RestClient::download(
+		url,
+		false,
+		[=] { ++*finished; },
+		nullptr,
+		nullptr,
+		[=](int) { ++*errors; },
+		nullptr));
+	ASSERT_TRUE(test::WaitUntil([&] { return *errors > 0; }));
+	test::WaitForBackgroundWork();
+	EXPECT_EQ(*errors, 1);
+	EXPECT_EQ(*finished, 0);
+	EXPECT_TRUE(test::AllLogLines().filter("Internal problem").isEmpty())
+		<< test::AllLogLines().join('\n').toStdString();
+}
+
 TEST(RestClient, StalledTransfersFailAfterTheirTimeout) {
 	const auto timeouts = ShortTimeouts();
 	auto server = LoopbackHttpServer();

@@ -209,6 +209,25 @@ TEST_F(ImageUtilTest, LabelSizeFollowsTheImage) {
 	}
 }
 
+// A size given with no picture opens no file: Qt warns of each file
+// opened with no name ("QFSFileEngine::open: No file name specified").
+TEST_F(ImageUtilTest, GivenSizeOpensNoPicture) {
+	static auto warnings = QStringList();
+	warnings.clear();
+	const auto previous = qInstallMessageHandler([](
+			QtMsgType,
+			const QMessageLogContext &,
+			const QString &message) {
+		warnings.push_back(message);
+	});
+	const auto turned = ImageUtil::getLabelSizeFromImage("30*50mm", QString(), 300, 200);
+	const auto empty = ImageUtil::getLabelSizeFromImage("30*50mm", QString(), 0, 0);
+	qInstallMessageHandler(previous);
+	EXPECT_EQ(turned, "50*30mm");
+	EXPECT_EQ(empty, "30*50mm");
+	EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(ImageUtilTest, Base64Files) {
 	const auto source = write("source.bin", QByteArray("\x00\x01picture\xFF", 10));
 	const auto base64 = ImageUtil::imageToBase64(source);

@@ -45,6 +45,8 @@ struct WriterQueue {
 	}
 };
 
+auto RecordsKept = false;
+
 [[nodiscard]] WriterQueue &Writer() {
 	static auto result = WriterQueue();
 	return result;
@@ -185,6 +187,9 @@ void WriteCrashRecord(const QString &path, QByteArray bytes) {
 }
 
 void RemoveCrashRecord(const QString &path) {
+	if (RecordsKept) {
+		return;
+	}
 	Writer().async([path] {
 		QFile::remove(path);
 	});
@@ -192,6 +197,14 @@ void RemoveCrashRecord(const QString &path) {
 
 void WaitForCrashRecordWrites() {
 	Writer().wait();
+}
+
+void SetCrashRecordsKept(bool kept) {
+	RecordsKept = kept;
+}
+
+bool CrashRecordsKept() {
+	return RecordsKept;
 }
 
 void StartCrashRecordWatcher(std::function<void()> pass, crl::time interval) {

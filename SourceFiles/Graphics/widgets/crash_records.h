@@ -45,6 +45,10 @@ void WriteCrashRecord(const QString &path, QByteArray bytes);
 void RemoveCrashRecord(const QString &path);
 // Blocks until the queued writes and removals are done.
 void WaitForCrashRecordWrites();
+// While kept, removals are dropped: a program that ends with unsaved
+// labels leaves their records for the next start to offer.
+void SetCrashRecordsKept(bool kept);
+[[nodiscard]] bool CrashRecordsKept();
 
 // The watcher: a timer on the GUI thread that runs the pass every interval
 // until quitting begins. Started once; the first call wins.

@@ -474,6 +474,30 @@ void View::setDirectViewVisible(bool visible) {
 	}
 	_selectorVisible = visible;
 	_directView->setVisible(visible);
+	placeExcelPreview();
+}
+
+void View::placeExcelPreview() {
+	// Centred at the bottom; where the zoom box and the direction selector
+	// leave too little room, left of them, and in a narrow view above them.
+	const auto W = width();
+	const auto H = height();
+	const auto gap = 16;
+	const auto pager = _excelPreview->size();
+	const auto right = _directView->isHidden()
+		? _zoomView->x()
+		: std::min(_zoomView->x(), _directView->x());
+	const auto left = getVerRulerBarRight() + gap;
+	auto x = (W - pager.width()) / 2;
+	auto y = H - pager.height() - 32;
+	if (x + pager.width() + gap > right) {
+		x = right - gap - pager.width();
+		if (x < left) {
+			x = std::max(0, W - _zoomView->width() - 40);
+			y = _zoomView->y() - gap - pager.height();
+		}
+	}
+	_excelPreview->move(x, y);
 }
 
 bool View::directViewVisible() const {
@@ -943,6 +967,11 @@ bool View::save(bool force, int resultId, bool wait) {
 
 void View::setSaved(bool saved) {
 	_crashRecording = !saved;
+	if (saved && !_crashRecordName.isEmpty()) {
+		// A record written before the save holds older content than the
+		// saved file: it must not be offered after an unclean end.
+		RemoveCrashRecord(CrashRecordFolder() + _crashRecordName);
+	}
 	if (Template()->templateKind == 3 || editorKind == int(EditorKind::Cable)) {
 		return;
 	}
@@ -1356,9 +1385,7 @@ void View::resizeEvent(QResizeEvent *e) {
 	_researchView->move(
 		(W - _researchView->width()) / 2,
 		H - _researchView->height() - 80);
-	_excelPreview->move(
-		(W - _excelPreview->width()) / 2,
-		H - _excelPreview->height() - 32);
+	placeExcelPreview();
 	updateRuler();
 	tryApplyAutoZoom();
 }

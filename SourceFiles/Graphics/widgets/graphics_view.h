@@ -93,6 +93,7 @@ public:
 	[[nodiscard]] int getVerRulerBarRight() const;
 	[[nodiscard]] int getHorRulerBarBottom() const;
 	void layoutTopChrome();
+	void placeExcelPreview();
 	void setRulersVisible(bool visible);
 	[[nodiscard]] bool rulersVisible() const;
 	void updateRuler();

@@ -88,6 +88,43 @@ TEST(CrashRecordsTest, WrittenPrivatelyAndRemovedInOrder) {
 	view->editorKind = 1;
 }
 
+// A record written before a save holds older content than the saved
+// file: the save takes it away, so that no start offers it.
+TEST(CrashRecordsTest, SavingRemovesTheRecordOfTheUnsavedContent) {
+	auto working = WorkingFolder();
+	auto canvas = test::graphics::Canvas();
+	const auto view = canvas.view();
+
+	view->setSaved(false);
+	view->crashRecord(true);
+	Graphics::WaitForCrashRecordWrites();
+	const auto path = Graphics::CrashRecordFolder() + view->crashRecordName();
+	ASSERT_TRUE(QFile::exists(path));
+
+	view->setSaved(true);
+	Graphics::WaitForCrashRecordWrites();
+	EXPECT_FALSE(QFile::exists(path));
+	EXPECT_TRUE(Graphics::crashRecordFiles().isEmpty());
+	EXPECT_FALSE(view->needCrashRecord());
+
+	// The next change writes a fresh one.
+	view->setSaved(false);
+	view->crashRecord(true);
+	Graphics::WaitForCrashRecordWrites();
+	EXPECT_TRUE(QFile::exists(path));
+
+	// Kept records stay through every removal (an end with unsaved labels).
+	Graphics::SetCrashRecordsKept(true);
+	view->crashRecord(false);
+	Graphics::clearCrashRecordFiles();
+	Graphics::WaitForCrashRecordWrites();
+	Graphics::SetCrashRecordsKept(false);
+	EXPECT_TRUE(QFile::exists(path));
+	view->crashRecord(false);
+	Graphics::WaitForCrashRecordWrites();
+	EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(CrashRecordsTest, TheDayWindow) {
 	const auto now = QDateTime::currentDateTimeUtc();
 	const auto ago = [&](qint64 seconds) { return now.addSecs(-seconds); };

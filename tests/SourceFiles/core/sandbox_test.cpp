@@ -237,3 +237,46 @@ TEST(SandboxLoopTest, EntriesAfterANestedLoopOfAnEvent) {
 }
 
 } // namespace
+
+#include "core/termination_signal.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+
+#include <csignal>
+
+namespace {
+
+// A SIGTERM reaches the loop as a call, once per signal burst, and the
+// process lives on to end as a quit does; without the watcher it is the
+// signal's default again.
+TEST(TerminationSignalTest, SigtermBecomesACallOnTheLoop) {
+	test::InOwnProcess([&] {
+		static char program[] = "korvid";
+		static char *argv[] = { program, nullptr };
+		static auto argc = 1;
+		auto application = QCoreApplication(argc, argv);
+		auto calls = 0;
+		{
+			auto watcher = Core::TerminationSignal([&] {
+				++calls;
+				QCoreApplication::quit();
+			});
+			ASSERT_TRUE(watcher.installed());
+			// A second watcher does not take the signal from the first.
+			const auto second = Core::TerminationSignal([] {});
+			EXPECT_FALSE(second.installed());
+			QTimer::singleShot(0, [] {
+				::kill(::getpid(), SIGTERM);
+				::kill(::getpid(), SIGTERM);
+			});
+			EXPECT_EQ(QCoreApplication::exec(), 0);
+			EXPECT_EQ(calls, 1);
+		}
+		struct sigaction previous = {};
+		::sigaction(SIGTERM, nullptr, &previous);
+		EXPECT_EQ(previous.sa_handler, SIG_DFL);
+	});
+}
+
+} // namespace

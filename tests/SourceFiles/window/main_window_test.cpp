@@ -1,5 +1,6 @@
 #include "platform/linux/main_window_linux.h"
 #include "window/main_window.h"
+#include "styles/style_window.h"
 #include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
@@ -74,6 +75,45 @@ TEST(MainWindowTest, InitRunsTheHooksInOrderAndShowsTheTitle) {
 	QApplication::setActiveWindow(&window);
 	window.setInnerFocus();
 	EXPECT_EQ(QApplication::focusWidget(), &window);
+}
+
+// A screen smaller than the design's minimum (200 % on a 1600 x 1000
+// screen) still holds the whole window; a large one keeps the design's.
+TEST(MainWindowTest, MinimumSizeFitsTheAvailableScreen) {
+	class Screened final : public Window::MainWindow {
+	public:
+		QRect desktop;
+		QRect computeDesktopRect() const override {
+			return desktop;
+		}
+		void updateWindowIcon() override {
+		}
+		bool fitsScreen() const override {
+			return true;
+		}
+	};
+	auto large = Screened();
+	large.desktop = QRect(0, 0, 4000, 3000);
+	large.init();
+	const auto design = large.minimumSize();
+	EXPECT_GE(design.width(), st::windowMinWidth);
+	EXPECT_GE(design.height(), st::windowMinHeight);
+
+	auto small = Screened();
+	small.desktop = QRect(0, 24, st::windowMinWidth - 60, st::windowMinHeight - 40);
+	small.init();
+	const auto room = small.desktop.marginsRemoved(small.frameMargins()).size();
+	EXPECT_LE(small.minimumWidth(), room.width());
+	EXPECT_LE(small.minimumHeight(), room.height());
+	EXPECT_GT(small.minimumWidth(), 0);
+	// The first place starts on the screen and is no larger than it.
+	EXPECT_TRUE(small.desktop.contains(small.geometry().topLeft()))
+		<< small.geometry().x() << "," << small.geometry().y();
+	EXPECT_LE(small.width(), small.desktop.width());
+	EXPECT_LE(small.height(), small.desktop.height());
+	small.resize(small.minimumSize());
+	EXPECT_LE(small.width(), room.width());
+	EXPECT_LE(small.height(), room.height());
 }
 
 TEST(PlatformMainWindowTest, IconIsTheLogoBesideTheProgramOrTheEmbeddedOne) {

@@ -541,6 +541,46 @@ TEST_F(SoftwareUpdateTest, RetryRunsFiveAttemptsAtMost) {
 	EXPECT_TRUE(folderFiles().isEmpty());
 }
 
+// An address that names no package, or is not https, fails the same way
+// at every attempt: the box says the update cannot be downloaded and
+// offers no retry, with no sizes of a transfer that never began.
+TEST_F(SoftwareUpdateTest, AnOfferWithoutAPackageIsNotRetried) {
+	for (const auto &url : {
+			server.url("/p/download"),
+			server.url("/p/"),
+			QString("http://127.0.0.1:1/p/korvid.deb") }) {
+		SCOPED_TRACE(url.toStdString());
+		const auto box = open(url);
+		ASSERT_NE(box, nullptr);
+		test::dialogs::Click(box->updateNowButton());
+		test::dialogs::Flush();
+		const auto progress = box->progressBox();
+		ASSERT_NE(progress, nullptr);
+		EXPECT_TRUE(progress->errorLabel()->isVisible());
+		EXPECT_EQ(progress->errorLabel()->text(),
+			"The offered update cannot be downloaded");
+		EXPECT_FALSE(progress->retryButton()->isVisible());
+		EXPECT_FALSE(progress->installButton()->isVisible());
+		EXPECT_TRUE(progress->laterButton()->isVisible());
+		// The one button stands at the right, where Retry now would.
+		EXPECT_EQ(progress->laterButton()->geometry().right(),
+			progress->retryButton()->geometry().right());
+		EXPECT_FALSE(progress->sizeLabel()->isVisible());
+		EXPECT_FALSE(progress->progressBar()->isVisible());
+		EXPECT_TRUE(progress->rect().contains(
+			progress->errorLabel()->geometry()));
+		EXPECT_EQ(box->attempts(), 1);
+		if (url.endsWith("/p/download")) {
+			shot("update-unavailable");
+		}
+		Dialog::hideDialog();
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+	}
+	EXPECT_EQ(server.count("/p/download"), 0);
+	EXPECT_TRUE(folderFiles().isEmpty());
+}
+
 TEST_F(SoftwareUpdateTest, DismissalMidTransferLeavesTheBoxAlone) {
 	const auto valid = MakePackage({ .payload = 200000 });
 	server.route("/p/korvid.deb", [=](const test::HttpRequest &) {

@@ -237,6 +237,46 @@ TEST_F(LabelLibraryTest, PicksOpenOrSwitchWithContinuousPaperFortyWide) {
 	EXPECT_FLOAT_EQ(switched[0].width, 40.f);
 }
 
+// A list that could not be had (no network, a refused or unreadable
+// reply) is not left blank: the picture and the reason stand in it, and
+// they go once a later reply brings labels.
+TEST_F(LabelLibraryTest, AFailedListSaysWhyItIsEmpty) {
+	const auto box = open();
+	ASSERT_NE(box, nullptr);
+	ASSERT_EQ(lists.size(), 1u);
+	listReplies.fire(ListReply(false, 1, 30, 0, {}));
+	Flush();
+	EXPECT_TRUE(box->waitingLabel()->isHidden());
+	EXPECT_EQ(box->grid()->count(), 0);
+	const auto text = box->noDataText();
+	EXPECT_TRUE(text->isVisibleTo(box));
+	EXPECT_EQ(text->text(),
+		"The label list could not be loaded. Check the connection and try again.");
+	EXPECT_TRUE(box->rect().contains(text->geometry()));
+	EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+	// At the interface scale, as the dialog's other texts and pictures.
+	EXPECT_EQ(text->font().pixelSize(), style::ConvertScale(12));
+	const auto picture = box->noDataPicture()->pixmap(Qt::ReturnByValue);
+	EXPECT_EQ(picture.size() / picture.devicePixelRatio(),
+		QSize(style::ConvertScale(120), style::ConvertScale(120)));
+
+	// A reply with nothing in it says there is nothing.
+	const auto empty = open();
+	ASSERT_NE(empty, nullptr);
+	replyList(1, 0, {});
+	EXPECT_TRUE(empty->noDataText()->isVisibleTo(empty));
+	EXPECT_EQ(empty->noDataText()->text(), "No data available");
+
+	// A failed search says why as well.
+	const auto search = open({ .text = "D50" });
+	ASSERT_NE(search, nullptr);
+	searchReplies.fire(SearchReply(false, "D50", {}));
+	Flush();
+	EXPECT_TRUE(search->noDataText()->isVisibleTo(search));
+	EXPECT_EQ(search->noDataText()->text(),
+		"The label list could not be loaded. Check the connection and try again.");
+}
+
 TEST_F(LabelLibraryTest, OpensOnASearchAndShowsNoData) {
 	const auto box = open({ .text = " D50 ", .showClose = false, .showBack = true });
 	ASSERT_NE(box, nullptr);
