@@ -198,6 +198,7 @@ View::~View() {
 	_verticalRuler.destroy();
 	disconnect(_scene, nullptr, this, nullptr);
 	disconnect(_undoStack.get(), nullptr, this, nullptr);
+	_undoDeferred.clear();
 	_undoStack->clear();
 	setScene(nullptr);
 	delete _scene;
@@ -859,18 +860,37 @@ bool View::documentClosed() const {
 // Undo stack.
 
 void View::push(QUndoCommand *command) {
-	_undoStack->push(command);
+	if (_undoRunning) {
+		_undoDeferred.emplace_back(command);
+		return;
+	}
+	runUndoStep([&] { _undoStack->push(command); });
 }
 
 void View::undo() {
 	if (_undoStack->canUndo()) {
-		_undoStack->undo();
+		runUndoStep([&] { _undoStack->undo(); });
 	}
 }
 
 void View::redo() {
 	if (_undoStack->canRedo()) {
-		_undoStack->redo();
+		runUndoStep([&] { _undoStack->redo(); });
+	}
+}
+
+void View::runUndoStep(const std::function<void()> &step) {
+	++_undoRunning;
+	step();
+	--_undoRunning;
+	if (_undoRunning) {
+		return;
+	}
+	// Pushed in the order they came, each one again guarded.
+	while (!_undoDeferred.empty()) {
+		auto next = std::move(_undoDeferred.front());
+		_undoDeferred.erase(_undoDeferred.begin());
+		push(next.release());
 	}
 }
 

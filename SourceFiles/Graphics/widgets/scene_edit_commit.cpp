@@ -95,6 +95,9 @@ void Scene::connectTableEditCommit(Item::Base *element) {
 		state.item = item;
 		state.oldValue = *old;
 		state.newValue = item->text();
+		// An editor released twice reports its end twice: the text it
+		// left is what a second report compares with.
+		*old = item->text();
 		if (const auto shown = view()) {
 			shown->push(new Item::Command::Table::Content(
 				weak.data(),
