@@ -99,6 +99,28 @@ void Excel::setMatchExcel(bool match) {
 	}
 }
 
+QByteArray Excel::unboundRecord() {
+	if (!_isMatchExcel) {
+		return toQByteArray();
+	}
+	const auto outline = _outline;
+	const auto rect = Base::rect();
+	const auto position = pos();
+	const auto origin = transformOriginPoint();
+	const auto locked = isLocked();
+	setMatchExcel(false);
+	const auto result = toQByteArray();
+	setMatchExcel(true);
+	_outline = outline;
+	// A locked element refuses to move.
+	setLocked(false);
+	setRect(rect, false);
+	setTransformOriginPoint(origin);
+	setPos(position);
+	setLocked(locked);
+	return result;
+}
+
 bool Excel::isMatchSerialNumber() const {
 	return _isMatchSerialNumber;
 }
@@ -179,7 +201,9 @@ void Excel::initExcelPolygon() {
 	const auto bottom = bounds.bottom();
 	const auto tabLeft = x + handle.width();
 	const auto tabRight = tabLeft + icon.width();
-	if (_outline.isEmpty() || !isMatchExcel() || getIsMirrorSelected()) {
+	// A bound element's mirror copy keeps the room of the tab (it paints
+	// no icon): its painted frame is its source's.
+	if (_outline.isEmpty() || !isMatchExcel()) {
 		_outline = QPolygonF({
 			{ x, y }, { tabLeft, y }, { tabLeft, y }, { tabRight, y },
 			{ tabRight, y }, { right, y }, { right, bottom }, { x, bottom },

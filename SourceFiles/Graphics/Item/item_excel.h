@@ -30,6 +30,10 @@ public:
 	[[nodiscard]] bool isCuttable() const override;
 	[[nodiscard]] bool isMatchExcel() const override;
 	void setMatchExcel(bool match) override;
+	// The element's record with its binding switched off for the moment
+	// of writing it; the element is left as it was (its frame and outline
+	// too, which switching the binding lays out anew).
+	[[nodiscard]] QByteArray unboundRecord();
 	[[nodiscard]] bool isMatchSerialNumber() const override;
 	void setMatchSerialNumber(bool match) override;
 	[[nodiscard]] bool isRfidItem() const override;

@@ -129,13 +129,7 @@ void RefreshTitleMenu(Scene *scene) {
 // written as unbound, with the content it shows.
 [[nodiscard]] QByteArray ClipboardRecord(Item::Base *element) {
 	const auto bound = BoundOf(element);
-	if (!bound) {
-		return element->toQByteArray();
-	}
-	bound->setMatchExcel(false);
-	const auto result = element->toQByteArray();
-	bound->setMatchExcel(true);
-	return result;
+	return bound ? bound->unboundRecord() : element->toQByteArray();
 }
 
 void PutOnClipboard(const QList<QByteArray> &records) {
