@@ -1253,6 +1253,8 @@ void Scene::reCreateAllMirrorItem() {
 		source->setMirrorItem(nullptr);
 		if (const auto rebuilt = addMirrorItem(source)) {
 			map.insert(copy->elementId(), rebuilt);
+			// Selected with its source, as the old copy was.
+			rebuilt->setSelected(source->isSelected());
 		}
 		removeItem(copy);
 		stale.push_back(copy);

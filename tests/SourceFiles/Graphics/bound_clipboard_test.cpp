@@ -162,4 +162,47 @@ TEST(BoundClipboard, ABoundElementsMirrorCopyStandsTurnedAboutTheCentre) {
 	}
 }
 
+// A custom label size moves the label's centre: the copies are made again
+// about it, selected as their sources are, and undo and redo of the
+// mirroring place them about the new centre too.
+TEST(BoundClipboard, ALabelSizeChangeRebuildsTheCopiesAboutTheNewCentre) {
+	auto f = BoundDesk();
+	const auto text = f.column(0);
+	const auto code = f.column(1);
+	ASSERT_NE(text, nullptr);
+	ASSERT_NE(code, nullptr);
+	f.scene()->clearSelection(nullptr);
+	text->setSelected(true);
+	code->setSelected(true);
+	f.canvas.settle();
+	f.scene()->mirror();
+	f.canvas.settle();
+	f.scene()->clearSelection(nullptr);
+	text->setSelected(true);
+	f.canvas.settle();
+	const auto steps = f.stack()->count();
+
+	const auto check = [&](const char *when) {
+		SCOPED_TRACE(when);
+		for (const auto source : { text, code }) {
+			const auto copy = CopyOf(f.scene(), source);
+			ASSERT_NE(copy, nullptr);
+			EXPECT_LT(MirrorOffset(f.scene(), copy), 0.01);
+			EXPECT_EQ(copy->isSelected(), source->isSelected());
+		}
+	};
+	// As the label header sets it for a new size.
+	f.scene()->setSceneRect(QRectF(0., 0., 620., 410.));
+	f.canvas.settle();
+	check("resized");
+	EXPECT_EQ(f.stack()->count(), steps);
+
+	f.canvas.view()->undo();
+	f.canvas.settle();
+	EXPECT_EQ(CopyOf(f.scene(), text), nullptr);
+	f.canvas.view()->redo();
+	f.canvas.settle();
+	check("redone");
+}
+
 } // namespace
