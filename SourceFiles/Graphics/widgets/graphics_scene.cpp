@@ -244,6 +244,8 @@ void Scene::construct() {
 			_impl->mirrorCentre = centre;
 			if (isExistMirrorItem()) {
 				reCreateAllMirrorItem();
+				// Each copy on its source's frame, as a mirroring leaves it.
+				Item::Command::SyncMirrorCopies(this);
 			}
 		}
 	});

@@ -108,4 +108,18 @@ void Scene::connectTableEditCommit(Item::Base *element) {
 	}, table->lifetime());
 }
 
+void Scene::finishInPlaceEdits() {
+	for (const auto item : items()) {
+		if (const auto table = dynamic_cast<Item::Table*>(item)) {
+			if (table->isEditing()) {
+				table->closeCurrentEditor();
+			}
+		} else if (const auto text = dynamic_cast<Item::Text*>(item)) {
+			if (text->isEditing()) {
+				text->setEditFinish();
+			}
+		}
+	}
+}
+
 } // namespace Graphics

@@ -50,25 +50,23 @@ struct CellDesk : TableCanvas {
 };
 
 // Merge cells (0,0)-(0,1) or insert a row, undo, type into cell (1,1),
-// then redo with the editor open: the redo moves the current cell, which
-// closes the editor. Its edit comes as a step after the redone one, and
-// the redone one is not freed under its own redo.
-TEST(CellEditUndo, AnEditEndedByARedoIsRecordedAfterIt) {
+// then redo with the editor open. The redo would move the current cell,
+// which closes the editor: the view ends the edit first, as a step of its
+// own, so nothing is pushed while the redo runs (a push there freed the
+// command being redone). The typed step leaves nothing to redo.
+TEST(CellEditUndo, AnEditOpenAtARedoIsItsOwnStepFirst) {
 	struct Case {
 		const char *name;
 		std::function<void(CellDesk&)> edit;
-		int id;
-		QStringList spans;
-		int rows;
 	};
 	const Case cases[] = {
 		{ "merge", [](CellDesk &f) {
 			f.selectCells(0, 0, 0, 1);
 			f.table->mergeCell();
-		}, Command::Id::TableMergeCell, { "0,0:1x2" }, 2 },
+		} },
 		{ "insert a row", [](CellDesk &f) {
 			f.table->insertRow(0, 1, f.table->rowHeight(0));
-		}, Command::Id::TableInsertRow, {}, 3 },
+		} },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -84,27 +82,53 @@ TEST(CellEditUndo, AnEditEndedByARedoIsRecordedAfterIt) {
 		f.canvas.settle();
 
 		EXPECT_FALSE(f.widget()->isEditing());
-		EXPECT_EQ(f.spans(), c.spans);
-		EXPECT_EQ(f.table->rowCount(), c.rows);
-		ASSERT_EQ(f.stack()->count(), 2);
-		EXPECT_EQ(f.stack()->index(), 2);
-		EXPECT_EQ(f.stack()->command(0)->id(), c.id);
-		EXPECT_EQ(f.stack()->command(1)->id(), Command::Id::TableContent);
-		const auto typed = f.texts();
-		EXPECT_TRUE(typed.contains("typed"));
-
-		f.view()->undo();
-		EXPECT_FALSE(f.texts().contains("typed"));
-		EXPECT_EQ(f.spans(), c.spans);
-		EXPECT_EQ(f.table->rowCount(), c.rows);
-		f.view()->undo();
 		EXPECT_TRUE(f.spans().isEmpty());
 		EXPECT_EQ(f.table->rowCount(), 2);
+		ASSERT_EQ(f.stack()->count(), 1);
+		EXPECT_EQ(f.stack()->index(), 1);
+		EXPECT_EQ(f.stack()->command(0)->id(), Command::Id::TableContent);
+		EXPECT_EQ(f.texts(), (QStringList{ "0,0", "0,1", "1,0", "typed" }));
+		f.view()->undo();
 		EXPECT_EQ(f.texts(), (QStringList{ "0,0", "0,1", "1,0", "1,1" }));
 		f.view()->redo();
-		f.view()->redo();
-		EXPECT_EQ(f.texts(), typed);
+		EXPECT_EQ(f.texts(), (QStringList{ "0,0", "0,1", "1,0", "typed" }));
 	}
+}
+
+// An edit open at an undo is taken back by it.
+TEST(CellEditUndo, AnUndoTakesBackAnOpenEdit) {
+	auto f = CellDesk();
+	f.selectCells(0, 0, 0, 1);
+	f.table->mergeCell();
+	f.type(1, 1, "typed");
+	f.view()->undo();
+	f.canvas.settle();
+	EXPECT_FALSE(f.widget()->isEditing());
+	EXPECT_EQ(f.texts(), (QStringList{ "0,0", "0,1", "1,0", "1,1" }));
+	EXPECT_EQ(f.spans(), (QStringList{ "0,0:1x2" }));
+	ASSERT_EQ(f.stack()->count(), 2);
+	EXPECT_EQ(f.stack()->index(), 1);
+	f.view()->redo();
+	EXPECT_EQ(f.texts(), (QStringList{ "0,0", "0,1", "1,0", "typed" }));
+}
+
+// A step pushed while another is being done (an insert whose redo closes
+// the open editor) comes after it, not inside it.
+TEST(CellEditUndo, AnEditClosedByAPushedStepComesAfterIt) {
+	auto f = CellDesk();
+	f.type(1, 1, "typed");
+	f.table->insertRow(0, 1, f.table->rowHeight(0));
+	f.canvas.settle();
+	EXPECT_FALSE(f.widget()->isEditing());
+	ASSERT_EQ(f.stack()->count(), 2);
+	EXPECT_EQ(f.stack()->command(0)->id(), Command::Id::TableInsertRow);
+	EXPECT_EQ(f.stack()->command(1)->id(), Command::Id::TableContent);
+	EXPECT_TRUE(f.texts().contains("typed"));
+	f.view()->undo();
+	EXPECT_FALSE(f.texts().contains("typed"));
+	EXPECT_EQ(f.table->rowCount(), 3);
+	f.view()->undo();
+	EXPECT_EQ(f.texts(), (QStringList{ "0,0", "0,1", "1,0", "1,1" }));
 }
 
 // The table closes the editor itself on a press on its move corner, on a
