@@ -189,6 +189,13 @@ const QPolygonF &Excel::outline() const {
 	return _outline;
 }
 
+void Excel::setOutline(const QPolygonF &outline) {
+	if (_outline != outline) {
+		_outline = outline;
+		update();
+	}
+}
+
 void Excel::initExcelPolygon() {
 	const auto bounds = boundingRect();
 	const auto handle = getHandleSize();

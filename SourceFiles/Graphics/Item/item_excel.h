@@ -82,6 +82,8 @@ public:
 	// From the rectangle's top to the content's, as the size bar shows it.
 	[[nodiscard]] double getItemOffsetHeight() const;
 	[[nodiscard]] const QPolygonF &outline() const;
+	// An outline taken before, given back with its rectangle.
+	void setOutline(const QPolygonF &outline);
 	// The user asked to edit the binding.
 	[[nodiscard]] rpl::producer<> editEvent() const;
 

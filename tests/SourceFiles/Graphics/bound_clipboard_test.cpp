@@ -97,6 +97,29 @@ TEST(BoundClipboard, CopyAndCutLeaveTheElementAsItWas) {
 	}
 }
 
+// A height typed for a bound text or bar code, undone: the element has its
+// frame and its record back (a new rectangle once lost the edit icon's tab
+// of a text's outline, and the undo left it 9 units higher).
+TEST(BoundClipboard, AnUndoneSizeGivesABoundElementItsFrameBack) {
+	for (const auto index : { 0, 1 }) {
+		SCOPED_TRACE(Name(index));
+		auto f = BoundDesk();
+		const auto element = f.column(index);
+		ASSERT_NE(element, nullptr);
+		f.select(element);
+		const auto record = element->toStdString();
+		const auto frame = element->sceneBoundingRect();
+		const auto steps = f.stack()->count();
+		f.scene()->baseInfoChanged({ 4, element->boundingRect().height(), 109. });
+		f.canvas.settle();
+		ASSERT_EQ(f.stack()->count(), steps + 1);
+		f.canvas.view()->undo();
+		f.canvas.settle();
+		EXPECT_EQ(element->toStdString(), record);
+		EXPECT_EQ(element->sceneBoundingRect(), frame);
+	}
+}
+
 // The largest distance of the copy's frame from its source's frame turned
 // half a turn about the label's centre.
 [[nodiscard]] double MirrorOffset(Graphics::Scene *scene, Graphics::Item::Base *copy) {

@@ -112,23 +112,38 @@ TEST(CellEditUndo, AnUndoTakesBackAnOpenEdit) {
 	EXPECT_EQ(f.texts(), (QStringList{ "0,0", "0,1", "1,0", "typed" }));
 }
 
-// A step pushed while another is being done (an insert whose redo closes
-// the open editor) comes after it, not inside it.
-TEST(CellEditUndo, AnEditClosedByAPushedStepComesAfterIt) {
-	auto f = CellDesk();
-	f.type(1, 1, "typed");
-	f.table->insertRow(0, 1, f.table->rowHeight(0));
-	f.canvas.settle();
-	EXPECT_FALSE(f.widget()->isEditing());
-	ASSERT_EQ(f.stack()->count(), 2);
-	EXPECT_EQ(f.stack()->command(0)->id(), Command::Id::TableInsertRow);
-	EXPECT_EQ(f.stack()->command(1)->id(), Command::Id::TableContent);
-	EXPECT_TRUE(f.texts().contains("typed"));
-	f.view()->undo();
-	EXPECT_FALSE(f.texts().contains("typed"));
-	EXPECT_EQ(f.table->rowCount(), 3);
-	f.view()->undo();
-	EXPECT_EQ(f.texts(), (QStringList{ "0,0", "0,1", "1,0", "1,1" }));
+// An edit of the table's lines or spans with a cell's editor open: the
+// typed text is a step of its own before it, and undo takes back the edit,
+// then the text.
+TEST(CellEditUndo, AnEditOpenAtATableEditIsItsOwnStepFirst) {
+	for (const auto merge : { false, true }) {
+		SCOPED_TRACE(merge ? "merge" : "insert a row");
+		auto f = CellDesk();
+		f.type(0, 0, "typed");
+		if (merge) {
+			f.selectCells(0, 0, 0, 1);
+			f.table->mergeCell();
+		} else {
+			f.table->insertRow(0, 1, f.table->rowHeight(0));
+		}
+		f.canvas.settle();
+		EXPECT_FALSE(f.widget()->isEditing());
+		ASSERT_EQ(f.stack()->count(), 2);
+		EXPECT_EQ(f.stack()->command(0)->id(), Command::Id::TableContent);
+		EXPECT_EQ(f.stack()->command(1)->id(), merge
+			? Command::Id::TableMergeCell
+			: Command::Id::TableInsertRow);
+		const auto done = f.texts();
+		EXPECT_TRUE(done.contains("typed"));
+		f.view()->undo();
+		EXPECT_EQ(f.texts(), (QStringList{ "typed", "0,1", "1,0", "1,1" }));
+		EXPECT_TRUE(f.spans().isEmpty());
+		f.view()->undo();
+		EXPECT_EQ(f.texts(), (QStringList{ "0,0", "0,1", "1,0", "1,1" }));
+		f.view()->redo();
+		f.view()->redo();
+		EXPECT_EQ(f.texts(), done);
+	}
 }
 
 // The table closes the editor itself on a press on its move corner, on a

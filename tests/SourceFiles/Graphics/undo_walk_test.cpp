@@ -683,14 +683,12 @@ public:
 			return std::nullopt;
 		} else if (step.act == Act::LabelSize) {
 			// No undo step: every document the stack gives back now has
-			// its copies about the new centre, as first seen.
+			// its copies about the new centre, and texts and alignments
+			// to the label laid out for its size, as first seen.
 			edit(step);
 			canvas.settle();
 			for (auto &state : states) {
 				state = std::nullopt;
-			}
-			if (index < int(states.size())) {
-				states[index] = Snapshot(scene());
 			}
 			if (const auto fault = MirrorFault(scene())) {
 				return "after the label size: " + *fault;
