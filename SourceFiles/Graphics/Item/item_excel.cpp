@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Graphics::Item {
 namespace {
@@ -118,6 +119,8 @@ QByteArray Excel::unboundRecord() {
 	setTransformOriginPoint(origin);
 	setPos(position);
 	setLocked(locked);
+	// The copy followed the switch: it takes its source's frame again.
+	syncToMirrorObj();
 	return result;
 }
 
@@ -392,7 +395,12 @@ void Excel::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 		return;
 	}
 	_pressedOnEditIcon = false;
+	_alignAtPress = AlignFlags{ horizontalAlign, verticalAlign };
 	Base::mousePressEvent(e);
+}
+
+auto Excel::takeAlignAtPress() -> std::optional<AlignFlags> {
+	return std::exchange(_alignAtPress, std::nullopt);
 }
 
 void Excel::mouseMoveEvent(QGraphicsSceneMouseEvent *e) {

@@ -129,7 +129,16 @@ void RefreshTitleMenu(Scene *scene) {
 // written as unbound, with the content it shows.
 [[nodiscard]] QByteArray ClipboardRecord(Item::Base *element) {
 	const auto bound = BoundOf(element);
-	return bound ? bound->unboundRecord() : element->toQByteArray();
+	if (!bound) {
+		return element->toQByteArray();
+	} else if (bound->getIsMirrorSelected()) {
+		// A paste makes a copy anew from its source: the copy's record
+		// only says it is unbound, and the copy is not laid out again.
+		auto record = element->serialization();
+		record["isMatchExcel"] = false;
+		return QByteArray::fromStdString(Item::Json::Dump(record));
+	}
+	return bound->unboundRecord();
 }
 
 void PutOnClipboard(const QList<QByteArray> &records) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -182,6 +183,14 @@ TEST(BoundClipboard, ABoundElementsMirrorCopyStandsTurnedAboutTheCentre) {
 		copy = CopyOf(f.scene(), element);
 		ASSERT_NE(copy, nullptr);
 		EXPECT_LT(MirrorOffset(f.scene(), copy), 0.01);
+
+		// Copying the pair leaves the source and its copy as they were.
+		f.select(element);
+		ASSERT_TRUE(copy->isSelected());
+		const auto records = std::make_pair(element->toStdString(), copy->toStdString());
+		f.scene()->copySelectedItem();
+		EXPECT_EQ(element->toStdString(), records.first);
+		EXPECT_EQ(copy->toStdString(), records.second);
 	}
 }
 
