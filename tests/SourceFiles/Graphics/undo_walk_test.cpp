@@ -1451,6 +1451,7 @@ TEST(UndoWalk, TheEditorsOwnStepsGiveEveryDocumentBack) {
 // label sizes and far undo under the limit; several seeds.
 TEST(UndoWalk, TheFullStepsGiveEveryDocumentBack) {
 	WalkSeeds(4, 6, 250, Mix::Full);
+	WalkSeeds(11, 8, 250, Mix::Full);
 }
 
 // A walk that once snapped a mirror copy to the label's edge without its
