@@ -903,8 +903,13 @@ private:
 	}
 
 	[[nodiscard]] bool inPlaceEditing() const {
-		const auto found = table();
-		return (found && found->isEditing()) || scene()->isTextEditing();
+		for (const auto item : scene()->itemList(true)) {
+			const auto found = dynamic_cast<Graphics::Item::Table*>(item);
+			if (found && found->isEditing()) {
+				return true;
+			}
+		}
+		return scene()->isTextEditing();
 	}
 
 	[[nodiscard]] Graphics::Item::Table *table() const {
