@@ -121,6 +121,31 @@ TEST(BoundClipboard, AnUndoneSizeGivesABoundElementItsFrameBack) {
 	}
 }
 
+// A bound text aligned to the label's bottom, then dragged: the drag
+// clears the alignment, and its undo gives it back with the place.
+TEST(BoundClipboard, AnUndoneDragGivesTheLabelAlignmentBack) {
+	auto f = BoundDesk();
+	const auto text = f.column(0);
+	ASSERT_NE(text, nullptr);
+	f.select(text);
+	f.scene()->moveBottom();
+	f.canvas.settle();
+	ASSERT_EQ(text->verticalAlign, 3);
+	const auto record = text->toStdString();
+	const auto steps = f.stack()->count();
+	const auto from = text->sceneBoundingRect().center();
+	f.canvas.drag(from, from + QPointF(12., -20.));
+	f.canvas.settle();
+	ASSERT_EQ(f.stack()->count(), steps + 1);
+	EXPECT_EQ(text->verticalAlign, 0);
+	f.canvas.view()->undo();
+	f.canvas.settle();
+	EXPECT_EQ(text->verticalAlign, 3);
+	EXPECT_EQ(text->toStdString(), record);
+	f.canvas.view()->redo();
+	EXPECT_EQ(text->verticalAlign, 0);
+}
+
 // The largest distance of the copy's frame from its source's frame turned
 // half a turn about the label's centre.
 [[nodiscard]] double MirrorOffset(Graphics::Scene *scene, Graphics::Item::Base *copy) {
