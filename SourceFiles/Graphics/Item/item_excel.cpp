@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Graphics::Item {
 namespace {
@@ -99,6 +100,30 @@ void Excel::setMatchExcel(bool match) {
 	}
 }
 
+QByteArray Excel::unboundRecord() {
+	if (!_isMatchExcel) {
+		return toQByteArray();
+	}
+	const auto outline = _outline;
+	const auto rect = Base::rect();
+	const auto position = pos();
+	const auto origin = transformOriginPoint();
+	const auto locked = isLocked();
+	setMatchExcel(false);
+	const auto result = toQByteArray();
+	setMatchExcel(true);
+	_outline = outline;
+	// A locked element refuses to move.
+	setLocked(false);
+	setRect(rect, false);
+	setTransformOriginPoint(origin);
+	setPos(position);
+	setLocked(locked);
+	// The copy followed the switch: it takes its source's frame again.
+	syncToMirrorObj();
+	return result;
+}
+
 bool Excel::isMatchSerialNumber() const {
 	return _isMatchSerialNumber;
 }
@@ -167,6 +192,13 @@ const QPolygonF &Excel::outline() const {
 	return _outline;
 }
 
+void Excel::setOutline(const QPolygonF &outline) {
+	if (_outline != outline) {
+		_outline = outline;
+		update();
+	}
+}
+
 void Excel::initExcelPolygon() {
 	const auto bounds = boundingRect();
 	const auto handle = getHandleSize();
@@ -179,7 +211,9 @@ void Excel::initExcelPolygon() {
 	const auto bottom = bounds.bottom();
 	const auto tabLeft = x + handle.width();
 	const auto tabRight = tabLeft + icon.width();
-	if (_outline.isEmpty() || !isMatchExcel() || getIsMirrorSelected()) {
+	// A bound element's mirror copy keeps the room of the tab (it paints
+	// no icon): its painted frame is its source's.
+	if (_outline.isEmpty() || !isMatchExcel()) {
 		_outline = QPolygonF({
 			{ x, y }, { tabLeft, y }, { tabLeft, y }, { tabRight, y },
 			{ tabRight, y }, { right, y }, { right, bottom }, { x, bottom },
@@ -361,7 +395,12 @@ void Excel::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 		return;
 	}
 	_pressedOnEditIcon = false;
+	_alignAtPress = AlignFlags{ horizontalAlign, verticalAlign };
 	Base::mousePressEvent(e);
+}
+
+auto Excel::takeAlignAtPress() -> std::optional<AlignFlags> {
+	return std::exchange(_alignAtPress, std::nullopt);
 }
 
 void Excel::mouseMoveEvent(QGraphicsSceneMouseEvent *e) {

@@ -4,6 +4,8 @@
 
 #include <QtGui/QPolygonF>
 
+#include <optional>
+
 namespace Graphics::Item {
 
 // The base of the elements whose content can come from a spreadsheet
@@ -30,6 +32,10 @@ public:
 	[[nodiscard]] bool isCuttable() const override;
 	[[nodiscard]] bool isMatchExcel() const override;
 	void setMatchExcel(bool match) override;
+	// The element's record with its binding switched off for the moment
+	// of writing it; the element is left as it was (its frame and outline
+	// too, which switching the binding lays out anew).
+	[[nodiscard]] QByteArray unboundRecord();
 	[[nodiscard]] bool isMatchSerialNumber() const override;
 	void setMatchSerialNumber(bool match) override;
 	[[nodiscard]] bool isRfidItem() const override;
@@ -78,6 +84,15 @@ public:
 	// From the rectangle's top to the content's, as the size bar shows it.
 	[[nodiscard]] double getItemOffsetHeight() const;
 	[[nodiscard]] const QPolygonF &outline() const;
+	// The label alignments as a press found them: a drag clears them, and
+	// its undo step gives them back. Taking them forgets them.
+	struct AlignFlags {
+		int horizontal = 0;
+		int vertical = 0;
+	};
+	[[nodiscard]] std::optional<AlignFlags> takeAlignAtPress();
+	// An outline taken before, given back with its rectangle.
+	void setOutline(const QPolygonF &outline);
 	// The user asked to edit the binding.
 	[[nodiscard]] rpl::producer<> editEvent() const;
 
@@ -105,6 +120,7 @@ private:
 	bool _isMirrorSelected = false;
 	bool _isRfidItem = false;
 	bool _pressedOnEditIcon = false;
+	std::optional<AlignFlags> _alignAtPress;
 
 };
 

@@ -166,13 +166,7 @@ void Table::Impl::closeEditor() {
 	if (!widget) {
 		return;
 	}
-	const auto current = widget->currentItem();
-	if (!current) {
-		return;
-	}
-	// The typed text is kept: the editor commits before it closes.
-	widget->commitCurrentEditor();
-	widget->closePersistentEditor(current);
+	widget->closeCurrentCellEditor();
 }
 
 Table::Table(const QPointF &position, QGraphicsItem *parent)

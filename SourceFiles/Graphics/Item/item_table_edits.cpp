@@ -84,6 +84,8 @@ void Table::insertOneColRight() {
 	}
 }
 
+// An open cell editor is closed first by each edit of the table's lines
+// and spans: the typed text is a step of its own before it.
 template <typename CommandType>
 void Table::pushEdit(const typename CommandType::State &state) {
 	if (const auto scene = editScene()) {
@@ -92,18 +94,22 @@ void Table::pushEdit(const typename CommandType::State &state) {
 }
 
 void Table::insertRow(int position, int count, int height) {
+	_impl->closeEditor();
 	pushEdit<C::InsertRow>({ position, count, height });
 }
 
 void Table::insertColumn(int position, int count, int width) {
+	_impl->closeEditor();
 	pushEdit<C::InsertColumn>({ position, count, width });
 }
 
 void Table::deleteRow(int position, int count) {
+	_impl->closeEditor();
 	pushEdit<C::DeleteRow>({ position, count });
 }
 
 void Table::deleteColumn(int position, int count) {
+	_impl->closeEditor();
 	pushEdit<C::DeleteColumn>({ position, count });
 }
 
@@ -243,6 +249,8 @@ void Table::mergeCell() {
 		// Nothing selected, or one plain cell: no span to make.
 		return;
 	}
+	// A cell typed into is its own step, before the span takes its text.
+	_impl->closeEditor();
 	pushEdit<C::MergeCell>(SpanStateOf(this, rect));
 	const auto widget = QPointer<TableWidget>(_tableWidget.get());
 	QTimer::singleShot(0, widget, [=] {
@@ -261,6 +269,7 @@ void Table::splitCell() {
 	if (rect.isEmpty()) {
 		return;
 	}
+	_impl->closeEditor();
 	pushEdit<C::SplitCell>(SpanStateOf(this, rect));
 }
 

@@ -100,8 +100,8 @@ public:
 	void notifyCellsSizeChanged();
 
 	[[nodiscard]] CellTextEditor *currentCellEditor() const;
-	// Writes the open editor's text into its cell.
-	void commitCurrentEditor();
+	// Writes the open editor's text into its cell and closes the editor.
+	void closeCurrentCellEditor();
 	void installEditorFilter();
 	void uninstallEditorFilter(QWidget *editor);
 	void updateInputMethodStatus();

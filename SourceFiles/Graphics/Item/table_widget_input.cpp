@@ -613,10 +613,17 @@ CellTextEditor *TableWidget::currentCellEditor() const {
 	return _delegate->currentEditor();
 }
 
-void TableWidget::commitCurrentEditor() {
-	if (const auto editor = currentCellEditor(); editor && isEditing()) {
+void TableWidget::closeCurrentCellEditor() {
+	const auto editor = currentCellEditor();
+	if (!editor) {
+		return;
+	}
+	// The typed text is kept: the editor commits before it closes, and it
+	// closes once (its end is one edit).
+	if (isEditing()) {
 		commitData(editor);
 	}
+	closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TableWidget::installEditorFilter() {

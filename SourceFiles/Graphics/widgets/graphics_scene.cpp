@@ -231,11 +231,23 @@ void Scene::construct() {
 	if (!_impl->label.elementSelectColor.isEmpty() && color.isValid()) {
 		setElementSelectColor(color);
 	}
+	_impl->mirrorCentre = sceneRect().center();
 	connect(this, &QGraphicsScene::sceneRectChanged, this, [this](
 			const QRectF &rect) {
 		_impl->cachedTextPixelSize = 0;
 		_impl->cachedHeightLimit = 0.;
 		refreshRfidItemSize(rect);
+		// A new label size moves the centre: the copies are made again
+		// about it.
+		const auto centre = rect.center();
+		if (centre != _impl->mirrorCentre) {
+			_impl->mirrorCentre = centre;
+			if (isExistMirrorItem()) {
+				reCreateAllMirrorItem();
+				// Each copy on its source's frame, as a mirroring leaves it.
+				Item::Command::SyncMirrorCopies(this);
+			}
+		}
 	});
 }
 

@@ -794,6 +794,9 @@ public:
 	// the edit ends with a change.
 	void connectTextEditCommit(Item::Base *text);
 	void connectTableEditCommit(Item::Base *table);
+	// Ends every in-place edit of a text or a table cell, each recorded
+	// as its own step when it changed something.
+	void finishInPlaceEdits();
 
 	// Changing the kind of bound elements.
 	Item::Base *editExcel(QGraphicsItem *item, Core::GraphicsType type);

@@ -131,11 +131,14 @@ void RefreshTitleMenu(Scene *scene) {
 	const auto bound = BoundOf(element);
 	if (!bound) {
 		return element->toQByteArray();
+	} else if (bound->getIsMirrorSelected()) {
+		// A paste makes a copy anew from its source: the copy's record
+		// only says it is unbound, and the copy is not laid out again.
+		auto record = element->serialization();
+		record["isMatchExcel"] = false;
+		return QByteArray::fromStdString(Item::Json::Dump(record));
 	}
-	bound->setMatchExcel(false);
-	const auto result = element->toQByteArray();
-	bound->setMatchExcel(true);
-	return result;
+	return bound->unboundRecord();
 }
 
 void PutOnClipboard(const QList<QByteArray> &records) {
@@ -1259,6 +1262,8 @@ void Scene::reCreateAllMirrorItem() {
 		source->setMirrorItem(nullptr);
 		if (const auto rebuilt = addMirrorItem(source)) {
 			map.insert(copy->elementId(), rebuilt);
+			// Selected with its source, as the old copy was.
+			rebuilt->setSelected(source->isSelected());
 		}
 		removeItem(copy);
 		stale.push_back(copy);

@@ -67,6 +67,8 @@ struct Scene::Impl {
 	int chosenType = kNoChosenType;
 	int cachedTextPixelSize = 0;
 	double cachedHeightLimit = 0.;
+	// The label's centre the mirror copies were last placed about.
+	QPointF mirrorCentre;
 
 	// Pointer and keyboard handling.
 	PointerState pointer;

@@ -198,6 +198,7 @@ View::~View() {
 	_verticalRuler.destroy();
 	disconnect(_scene, nullptr, this, nullptr);
 	disconnect(_undoStack.get(), nullptr, this, nullptr);
+	_undoDeferred.clear();
 	_undoStack->clear();
 	setScene(nullptr);
 	delete _scene;
@@ -883,18 +884,54 @@ bool View::documentClosed() const {
 // Undo stack.
 
 void View::push(QUndoCommand *command) {
-	_undoStack->push(command);
+	if (_undoRunning) {
+		_undoDeferred.emplace_back(command);
+		return;
+	}
+	runUndoStep([&] { _undoStack->push(command); });
 }
 
+// An edit still open is a step of its own before the stack moves: an undo
+// then takes it back, and a redo finds nothing left to redo after it.
 void View::undo() {
+	if (!_undoRunning) {
+		_scene->finishInPlaceEdits();
+	}
 	if (_undoStack->canUndo()) {
-		_undoStack->undo();
+		runUndoStep([&] { _undoStack->undo(); });
 	}
 }
 
 void View::redo() {
+	if (!_undoRunning) {
+		_scene->finishInPlaceEdits();
+	}
 	if (_undoStack->canRedo()) {
-		_undoStack->redo();
+		runUndoStep([&] { _undoStack->redo(); });
+	}
+}
+
+void View::runUndoStep(const std::function<void()> &step) {
+	++_undoRunning;
+	step();
+	--_undoRunning;
+	if (_undoRunning) {
+		return;
+	}
+	// Pushed in the order they came, each one again guarded. A step for
+	// an element the stack has just taken out of the label goes: pushing
+	// it would free that element with the undone command it belongs to.
+	while (!_undoDeferred.empty()) {
+		auto next = std::move(_undoDeferred.front());
+		_undoDeferred.erase(_undoDeferred.begin());
+		const auto command = dynamic_cast<Item::Command::Base*>(next.get());
+		const auto items = command ? command->getItems() : QList<QGraphicsItem*>();
+		const auto gone = std::any_of(items.begin(), items.end(), [&](QGraphicsItem *item) {
+			return item && item->scene() != _scene;
+		});
+		if (!gone) {
+			push(next.release());
+		}
 	}
 }
 

@@ -14,7 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "gsl/gsl"
 
@@ -149,7 +151,9 @@ public:
 	[[nodiscard]] rpl::producer<> documentClosing() const;
 	[[nodiscard]] bool documentClosed() const;
 
-	// Undo stack.
+	// Undo stack. A command pushed while another is being done or undone
+	// (an editor that closes as a command moves the selection) waits
+	// until that one returns.
 	void push(QUndoCommand *command);
 	void undo();
 	void redo();
@@ -251,6 +255,9 @@ private:
 	rpl::event_stream<QList<QGraphicsItem*>> _selectedChanges;
 	int _zoom = 100;
 	std::unique_ptr<QUndoStack> _undoStack;
+	void runUndoStep(const std::function<void()> &step);
+	int _undoRunning = 0;
+	std::vector<std::unique_ptr<QUndoCommand>> _undoDeferred;
 	rpl::event_stream<int> _undoChanges;
 	rpl::event_stream<> _viewChanges;
 	rpl::event_stream<int> _zoomValueChanged;

@@ -95,6 +95,9 @@ void Scene::connectTableEditCommit(Item::Base *element) {
 		state.item = item;
 		state.oldValue = *old;
 		state.newValue = item->text();
+		// An editor released twice reports its end twice: the text it
+		// left is what a second report compares with.
+		*old = item->text();
 		if (const auto shown = view()) {
 			shown->push(new Item::Command::Table::Content(
 				weak.data(),
@@ -103,6 +106,20 @@ void Scene::connectTableEditCommit(Item::Base *element) {
 				_impl->undoCallback));
 		}
 	}, table->lifetime());
+}
+
+void Scene::finishInPlaceEdits() {
+	for (const auto item : items()) {
+		if (const auto table = dynamic_cast<Item::Table*>(item)) {
+			if (table->isEditing()) {
+				table->closeCurrentEditor();
+			}
+		} else if (const auto text = dynamic_cast<Item::Text*>(item)) {
+			if (text->isEditing()) {
+				text->setEditFinish();
+			}
+		}
+	}
 }
 
 } // namespace Graphics

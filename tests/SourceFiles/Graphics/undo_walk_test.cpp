@@ -9,6 +9,7 @@
 // KORVID_UNDO_WALK_ONLY (numbers of the seed's steps, comma separated)
 // replays only those steps of the first seed.
 #include "graphics_fixture.h"
+#include "scene_excel_fixture.h"
 
 #include "Graphics/Item/Command/command_content.h"
 #include "Graphics/Item/Command/command_font.h"
@@ -17,6 +18,7 @@
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/Item/item_time.h"
+#include "Graphics/Item/table_delegate.h"
 #include "Graphics/Item/table_widget.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -85,6 +87,19 @@ enum class Act {
 	// the main widget installs.
 	Tool,
 	AlignPopup,
+	// Typed into a table cell; the editor is left open for the steps
+	// that follow.
+	CellType,
+	// Cells merged or a row inserted while a cell's editor is open.
+	CellEditAndMerge,
+	// Bound elements from a spreadsheet (a text and a bar code).
+	Bind,
+	// Copied alone, with no paste.
+	Copy,
+	// The label's size changed (no undo step).
+	LabelSize,
+	// Many undos in a row, then some redos.
+	FarUndo,
 };
 
 struct Step {
@@ -257,6 +272,23 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 		out << "alignment popup " << int(PopupEntry(step.a))
 			<< (step.b % 2 ? " to the label" : " to the selection");
 		break;
+	case Act::CellType:
+		out << "type text " << step.c % 5 << " into table cell " << step.a << "," << step.b
+			<< " and leave its editor open";
+		break;
+	case Act::CellEditAndMerge:
+		out << "type into table cell " << step.a << "," << step.b << ", then "
+			<< (step.c % 2 ? "insert a row" : "merge it with the next cell")
+			<< " with the editor open";
+		break;
+	case Act::Bind: out << "bind a spreadsheet (a text and a bar code)"; break;
+	case Act::Copy: out << "copy"; break;
+	case Act::LabelSize:
+		out << "label size " << step.a % 4;
+		break;
+	case Act::FarUndo:
+		out << "undo " << 1 + step.a % 60 << " times, then redo " << step.b % 8 << " times";
+		break;
 	}
 	return out.str();
 }
@@ -314,20 +346,71 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 		: Act::Redo;
 }
 
-[[nodiscard]] std::vector<Step> MakeSteps(unsigned seed, int count, bool wide = false) {
+// The full walks: the wide walks' steps with table cells typed and merged
+// with the editor open, bound elements, copies alone, label sizes and far
+// undo besides.
+[[nodiscard]] Act FullActOf(int p) {
+	return (p < 7) ? Act::Add
+		: (p < 14) ? Act::Select
+		: (p < 17) ? Act::SelectSeveral
+		: (p < 19) ? Act::Move
+		: (p < 20) ? Act::Resize
+		: (p < 23) ? Act::BarMove
+		: (p < 27) ? Act::BarSize
+		: (p < 28) ? Act::Nudge
+		: (p < 29) ? Act::Rotate
+		: (p < 30) ? Act::Delete
+		: (p < 32) ? Act::Cut
+		: (p < 34) ? Act::CopyPaste
+		: (p < 35) ? Act::Copy
+		: (p < 37) ? Act::Lock
+		: (p < 38) ? Act::Unlock
+		: (p < 42) ? Act::Mirror
+		: (p < 43) ? Act::Align
+		: (p < 44) ? Act::Equidistant
+		: (p < 46) ? Act::Font
+		: (p < 47) ? Act::Content
+		: (p < 49) ? Act::Table
+		: (p < 52) ? Act::CellType
+		: (p < 54) ? Act::CellEditAndMerge
+		: (p < 56) ? Act::Bind
+		: (p < 57) ? Act::LabelSize
+		: (p < 61) ? Act::Drag
+		: (p < 65) ? Act::Tool
+		: (p < 66) ? Act::AlignPopup
+		: (p < 68) ? Act::FarUndo
+		: (p < 84) ? Act::Undo
+		: Act::Redo;
+}
+
+enum class Mix {
+	First,
+	Wide,
+	Full,
+};
+
+[[nodiscard]] std::vector<Step> MakeSteps(unsigned seed, int count, Mix mix) {
 	auto engine = std::mt19937(seed);
 	auto pick = std::uniform_int_distribution<int>(0, 99);
 	auto value = std::uniform_int_distribution<int>(0, 1 << 20);
 	auto result = std::vector<Step>();
 	for (auto i = 0; i != count; ++i) {
 		const auto p = pick(engine);
-		const auto act = wide ? WideActOf(p) : FirstActOf(p);
+		const auto act = (mix == Mix::Full)
+			? FullActOf(p)
+			: (mix == Mix::Wide)
+			? WideActOf(p)
+			: FirstActOf(p);
 		const auto a = value(engine);
 		const auto b = value(engine);
 		const auto c = value(engine);
 		result.push_back({ act, a, b, c, i });
 	}
 	return result;
+}
+
+[[nodiscard]] std::vector<Step> MakeSteps(unsigned seed, int count, bool wide = false) {
+	return MakeSteps(seed, count, wide ? Mix::Wide : Mix::First);
 }
 
 // To a hundredth, with no negative zero.
@@ -513,6 +596,15 @@ void Normalize(nlohmann::json &value) {
 	return std::nullopt;
 }
 
+// What the walks type into texts and cells.
+const QString kTexts[] = {
+	QStringLiteral("Korvid"),
+	QStringLiteral("Label 42"),
+	QStringLiteral("Two\nlines"),
+	QStringLiteral("A longer line of text"),
+	QStringLiteral("x"),
+};
+
 // The resolution of the label's printer in the walks that run now: codes
 // lay their modules out in its whole dots.
 int WalkDpi = 203;
@@ -576,17 +668,32 @@ public:
 			if (*undo ? !stack()->canUndo() : !stack()->canRedo()) {
 				return std::nullopt;
 			}
-			if (step.act == Act::Tool) {
-				tool(ToolOf(step));
-			} else {
-				*undo ? stack()->undo() : stack()->redo();
+			return stepStack(*undo, step.act == Act::Tool);
+		} else if (step.act == Act::FarUndo) {
+			for (auto i = 0; i != 1 + step.a % 60 && stack()->canUndo(); ++i) {
+				if (auto fault = stepStack(true, false)) {
+					return fault;
+				}
 			}
+			for (auto i = 0; i != step.b % 8 && stack()->canRedo(); ++i) {
+				if (auto fault = stepStack(false, false)) {
+					return fault;
+				}
+			}
+			return std::nullopt;
+		} else if (step.act == Act::LabelSize) {
+			// No undo step: every document the stack gives back now has
+			// its copies about the new centre, and texts and alignments
+			// to the label laid out for its size, as first seen.
+			edit(step);
 			canvas.settle();
-			if (stack()->index() != index + (*undo ? -1 : 1)) {
-				return std::string(*undo ? "an undo" : "a redo")
-					+ " that did not step the stack by one";
+			for (auto &state : states) {
+				state = std::nullopt;
 			}
-			return check(stack()->index());
+			if (const auto fault = MirrorFault(scene())) {
+				return "after the label size: " + *fault;
+			}
+			return std::nullopt;
 		}
 		const auto topBefore = index ? stack()->command(index - 1) : nullptr;
 		const auto before = (index < int(states.size())) ? states[index] : std::nullopt;
@@ -612,6 +719,71 @@ public:
 				<< "/" << stack()->count() << ", top command " << top << '\n'
 				<< now;
 		}
+		if (auto fault = recorded(index, count, topBefore, now)) {
+			return fault;
+		} else if (const auto fault = MirrorFault(scene())) {
+			return "after the edit: " + *fault;
+		} else if (const auto fault = MultipleFault(scene())) {
+			return "after the edit: " + *fault;
+		}
+		return std::nullopt;
+	}
+
+	// One undo or redo, from the stack's owner or from the tool bar. A
+	// cell editor it closes records its edit as a command after it.
+	std::optional<std::string> stepStack(bool undo, bool fromToolBar) {
+		if (inPlaceEditing()) {
+			// The view ends an open edit as a step of its own before it
+			// moves the stack.
+			const auto index = stack()->index();
+			const auto count = stack()->count();
+			const auto topBefore = index ? stack()->command(index - 1) : nullptr;
+			scene()->finishInPlaceEdits();
+			canvas.settle();
+			if (auto fault = recorded(index, count, topBefore, Snapshot(scene()))) {
+				return "an edit ended by an undo or redo: " + *fault;
+			} else if (undo ? !stack()->canUndo() : !stack()->canRedo()) {
+				return std::nullopt;
+			}
+		}
+		const auto index = stack()->index();
+		const auto count = stack()->count();
+		const auto expected = index + (undo ? -1 : 1);
+		const auto topThen = (expected > 0) ? stack()->command(expected - 1) : nullptr;
+		if (fromToolBar) {
+			tool(undo ? ToolBar::Index::Undo : ToolBar::Index::Redo);
+		} else {
+			undo ? canvas.view()->undo() : canvas.view()->redo();
+		}
+		canvas.settle();
+		const auto pushed = (stack()->count() != count)
+			|| (stack()->index() != expected)
+			|| (expected > 0 && stack()->command(expected - 1) != topThen);
+		if (!pushed) {
+			return check(expected);
+		}
+		const auto newIndex = stack()->index();
+		const auto top = newIndex ? stack()->command(newIndex - 1) : nullptr;
+		if (!top || top->id() != Command::Id::TableContent || top == topThen) {
+			return std::string(undo ? "an undo" : "a redo")
+				+ " that did not step the stack by one";
+		}
+		const auto now = Snapshot(scene());
+		if (auto fault = recorded(expected, count, topThen, now)) {
+			return fault;
+		} else if (const auto fault = MirrorFault(scene())) {
+			return "after a closed cell editor: " + *fault;
+		}
+		return std::nullopt;
+	}
+
+	// What an edit did to the stack, standing at the index with the top
+	// command given before it: the documents known at each place follow.
+	std::optional<std::string> recorded(
+			int index,
+			int count,
+			const QUndoCommand *topBefore,
+			const std::string &now) {
 		const auto newIndex = stack()->index();
 		const auto topAfter = newIndex ? stack()->command(newIndex - 1) : nullptr;
 		// At the limit a push drops the oldest command and keeps the index.
@@ -657,25 +829,18 @@ public:
 				states.pop_front();
 			}
 		}
-		if (const auto fault = MirrorFault(scene())) {
-			return "after the edit: " + *fault;
-		} else if (const auto fault = MultipleFault(scene())) {
-			return "after the edit: " + *fault;
-		}
 		return std::nullopt;
 	}
 
 	// Undo everything, then redo everything.
 	std::optional<std::string> unwind() {
 		while (stack()->canUndo()) {
-			stack()->undo();
-			if (auto fault = check(stack()->index())) {
+			if (auto fault = stepStack(true, false)) {
 				return "undoing all: " + *fault;
 			}
 		}
 		while (stack()->canRedo()) {
-			stack()->redo();
-			if (auto fault = check(stack()->index())) {
+			if (auto fault = stepStack(false, false)) {
 				return "redoing all: " + *fault;
 			}
 		}
@@ -735,6 +900,16 @@ private:
 			}
 		}
 		return result;
+	}
+
+	[[nodiscard]] bool inPlaceEditing() const {
+		for (const auto item : scene()->itemList(true)) {
+			const auto found = dynamic_cast<Graphics::Item::Table*>(item);
+			if (found && found->isEditing()) {
+				return true;
+			}
+		}
+		return scene()->isTextEditing();
 	}
 
 	[[nodiscard]] Graphics::Item::Table *table() const {
@@ -833,10 +1008,89 @@ private:
 		case Act::AlignPopup:
 			s->onToolBarAlignClicked({ PopupEntry(step.a), (step.b % 2) ? 1 : 2 });
 			break;
+		case Act::CellType: (void)cellType(step); break;
+		case Act::CellEditAndMerge: cellEditAndMerge(step); break;
+		case Act::Bind: bind(); break;
+		case Act::Copy: s->copySelectedItem(); break;
+		case Act::LabelSize: labelSize(step); break;
 		case Act::Undo:
 		case Act::Redo:
+		case Act::FarUndo:
 			break;
 		}
+	}
+
+	// Opens the editor of a table cell as a click on it does and types
+	// into it; the editor stays open.
+	[[nodiscard]] std::optional<std::pair<int, int>> cellType(const Step &step) {
+		const auto found = table();
+		if (!found || found->isLocked() || found->getIsMirrorSelected()) {
+			return std::nullopt;
+		}
+		const auto s = scene();
+		if (!found->isSelected() || s->selectedItemList(false).size() != 1) {
+			s->clearSelection(nullptr);
+			found->setSelected(true);
+			canvas.settle();
+		}
+		const auto row = step.a % std::max(found->rowCount(), 1);
+		const auto column = step.b % std::max(found->columnCount(), 1);
+		const auto item = found->item(row, column);
+		if (!item || !(item->flags() & Qt::ItemIsEditable)) {
+			return std::nullopt;
+		}
+		const auto widget = found->tableWidget();
+		widget->setCurrentCell(row, column);
+		widget->editItem(item);
+		if (const auto editor = widget->currentCellEditor()) {
+			editor->setPlainText(kTexts[step.c % 5]);
+		}
+		return std::make_pair(row, column);
+	}
+
+	void cellEditAndMerge(const Step &step) {
+		const auto cell = cellType(step);
+		const auto found = table();
+		if (!cell || !found) {
+			return;
+		}
+		const auto [row, column] = *cell;
+		if (step.c % 2) {
+			found->insertRow(row, 1, found->rowHeight(row));
+		} else if (found->columnCount() > 1) {
+			const auto left = std::min(column, found->columnCount() - 2);
+			found->tableWidget()->setRangeSelected(
+				QTableWidgetSelectionRange(row, left, row, left + 1),
+				true);
+			found->mergeCell();
+		}
+	}
+
+	// A text and a bar code bound to the two columns of a sheet, once a
+	// label has no spreadsheet.
+	void bind() {
+		const auto s = scene();
+		if (s->excelDoc()) {
+			return;
+		}
+		s->clearSelection(nullptr);
+		auto selection = test::graphics::Binding(2, { 0, 1 }, { 1 });
+		selection->columnTypes[1] = { test::graphics::Kind(Type::BarCode, 3) };
+		s->bindExcelText(test::graphics::MemoryBook({
+			{ "Name", "Code" },
+			{ "Alice", "111" },
+		}), std::move(selection));
+	}
+
+	// As the label header sets the scene for a new size.
+	void labelSize(const Step &step) {
+		constexpr QSizeF kSizes[] = {
+			QSizeF(480., 320.),
+			QSizeF(400., 300.),
+			QSizeF(560., 280.),
+			QSizeF(320., 320.),
+		};
+		scene()->setSceneRect(QRectF(QPointF(), kSizes[step.a % 4]));
 	}
 
 	// A click of the tool bar, which the main widget hands to the scene.
@@ -977,16 +1231,12 @@ private:
 	// An in-place edit as the scene records it when the editing ends.
 	void content(const Step &step) {
 		const auto texts = selectedTexts();
-		if (texts.size() != 1 || texts.front()->ID() != int(Type::Text)) {
+		// A bound text is not edited in place: it shows its column.
+		if (texts.size() != 1
+			|| texts.front()->ID() != int(Type::Text)
+			|| texts.front()->isMatchExcel()) {
 			return;
 		}
-		static const QString kTexts[] = {
-			QStringLiteral("Korvid"),
-			QStringLiteral("Label 42"),
-			QStringLiteral("Two\nlines"),
-			QStringLiteral("A longer line of text"),
-			QStringLiteral("x"),
-		};
 		const auto text = texts.front();
 		const auto now = kTexts[step.a % 5];
 		if (text->text() == now) {
@@ -1138,13 +1388,14 @@ private:
 
 // Walks the seeds and reports the first that fails with the shortest list
 // of its steps that still fails.
-void WalkSeeds(unsigned first, int seeds, int length, bool wide) {
+void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 	const auto dpi = WalkDpi;
 	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	const auto wide = (mix != Mix::First);
 	for (auto seed = first; seed != first + unsigned(seeds); ++seed) {
 		// Every other wide walk for a printer of 300 dots per inch.
 		WalkDpi = (wide && seed % 2) ? 300 : 203;
-		auto steps = MakeSteps(seed, length, wide);
+		auto steps = MakeSteps(seed, length, mix);
 		if (const auto only = qEnvironmentVariable("KORVID_UNDO_WALK_ONLY"); !only.isEmpty()) {
 			auto kept = std::vector<Step>();
 			for (const auto &number : only.split(',')) {
@@ -1162,13 +1413,14 @@ void WalkSeeds(unsigned first, int seeds, int length, bool wide) {
 		const auto shortest = Shrink(steps, *failure);
 		const auto last = Replay(shortest, true);
 		auto out = std::ostringstream();
-		out << (wide ? "wide walk, " : "") << "seed " << seed
+		out << (mix == Mix::Full ? "full walk, " : wide ? "wide walk, " : "") << "seed " << seed
 			<< " fails at step " << failure->step
 			<< "; the shortest failing steps (" << shortest.size() << "):\n";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
 			out << "  " << shortest[i].at << ": " << Describe(shortest[i]) << '\n';
 		}
-		out << "(at " << WalkDpi << " dpi; " << (wide ? "KORVID_UNDO_WALK_WIDE=1 " : "")
+		out << "(at " << WalkDpi << " dpi; "
+			<< (mix == Mix::Full ? "KORVID_UNDO_WALK_WIDE=2 " : wide ? "KORVID_UNDO_WALK_WIDE=1 " : "")
 			<< "KORVID_UNDO_WALK_SEED=" << seed << " KORVID_UNDO_WALK_STEPS=" << length
 			<< " KORVID_UNDO_WALK_ONLY=";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
@@ -1181,21 +1433,30 @@ void WalkSeeds(unsigned first, int seeds, int length, bool wide) {
 	}
 }
 
-// KORVID_UNDO_WALK_WIDE walks the wide steps instead.
+// KORVID_UNDO_WALK_WIDE=1 walks the wide steps instead, =2 the full ones.
 TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
 	// Two seeds by default: the second walk starts in a process the first
 	// one has used.
 	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 2), 1);
 	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
-	WalkSeeds(first, seeds, length, EnvInt("KORVID_UNDO_WALK_WIDE", 0) != 0);
+	const auto mix = EnvInt("KORVID_UNDO_WALK_WIDE", 0);
+	WalkSeeds(first, seeds, length, (mix == 2) ? Mix::Full : mix ? Mix::Wide : Mix::First);
 }
 
 // The editor's own ways of editing: values typed into the position bar
 // with one and with several elements selected, the tool bar's buttons and
 // the alignment popup, among the scene's operations; several seeds.
 TEST(UndoWalk, TheEditorsOwnStepsGiveEveryDocumentBack) {
-	WalkSeeds(1, 4, 200, true);
+	WalkSeeds(1, 4, 200, Mix::Wide);
+}
+
+// The editor's steps with table cells typed and merged while a cell's
+// editor is open, bound elements copied, cut and mirrored, copies alone,
+// label sizes and far undo under the limit; several seeds.
+TEST(UndoWalk, TheFullStepsGiveEveryDocumentBack) {
+	WalkSeeds(4, 6, 250, Mix::Full);
+	WalkSeeds(11, 8, 250, Mix::Full);
 }
 
 // A walk that once snapped a mirror copy to the label's edge without its
@@ -1266,7 +1527,7 @@ TEST(UndoWalk, ADraggedCopyOfATextMeasuredApartKeepsItsSource) {
 // Long walks of the editor's own steps, one for a printer of 300 dots per
 // inch and one for 203.
 TEST(UndoWalk, LongWalksOfTheEditorsOwnStepsGiveEveryDocumentBack) {
-	WalkSeeds(7, 2, 2000, true);
+	WalkSeeds(7, 2, 2000, Mix::Wide);
 }
 
 // A width stepped in the position bar, whose field keeps the focus, then

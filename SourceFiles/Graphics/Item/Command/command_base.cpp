@@ -519,6 +519,7 @@ auto TextGeometry::Capture(const QList<QGraphicsItem*> &items) -> QList<Entry> {
 			entry.pos = text->pos();
 			entry.origin = text->transformOriginPoint();
 			entry.lines = text->textList();
+			entry.outline = text->outline();
 		}
 		result.push_back(entry);
 	}
@@ -550,6 +551,7 @@ void TextGeometry::restore(const QList<QGraphicsItem*> &items, bool after) const
 		if (!text || !entry.text) {
 			continue;
 		}
+		text->setOutline(entry.outline);
 		text->setRect(entry.rect, false);
 		text->setTextList(entry.lines);
 		if (text->transformOriginPoint() != entry.origin) {

@@ -10,6 +10,7 @@
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QPolygonF>
 #include <QtWidgets/QUndoCommand>
 
 #include <functional>
@@ -264,6 +265,8 @@ private:
 		QPointF pos;
 		QPointF origin;
 		QStringList lines;
+		// A bound text's outline, whose tab a new rectangle may lose.
+		QPolygonF outline;
 	};
 	[[nodiscard]] static QList<Entry> Capture(const QList<QGraphicsItem*> &items);
 

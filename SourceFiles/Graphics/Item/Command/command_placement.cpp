@@ -237,6 +237,36 @@ DragMove::DragMove(
 	Callback callback,
 	Base *parent)
 : Move(state, scene, std::move(callback), parent) {
+	for (const auto &element : elements()) {
+		auto entry = Alignments();
+		if (const auto bindable = dynamic_cast<Graphics::Item::Excel*>(element.data())) {
+			// Only a pressed element had its alignments cleared.
+			const auto atPress = bindable->takeAlignAtPress();
+			entry.bindable = atPress.has_value();
+			entry.horizontalAfter = bindable->horizontalAlign;
+			entry.verticalAfter = bindable->verticalAlign;
+			entry.horizontalBefore = atPress ? atPress->horizontal : entry.horizontalAfter;
+			entry.verticalBefore = atPress ? atPress->vertical : entry.verticalAfter;
+		}
+		_alignments.push_back(entry);
+	}
+}
+
+void DragMove::applyAlignments(bool after) const {
+	for (auto i = 0; i != elements().size() && i != _alignments.size(); ++i) {
+		const auto &entry = _alignments[i];
+		const auto bindable = dynamic_cast<Graphics::Item::Excel*>(elements()[i].data());
+		if (!entry.bindable || !bindable) {
+			continue;
+		}
+		bindable->horizontalAlign = after ? entry.horizontalAfter : entry.horizontalBefore;
+		bindable->verticalAlign = after ? entry.verticalAfter : entry.verticalBefore;
+	}
+}
+
+void DragMove::undo() {
+	Move::undo();
+	applyAlignments(false);
 }
 
 void DragMove::redo() {
@@ -245,6 +275,7 @@ void DragMove::redo() {
 		return;
 	}
 	Move::redo();
+	applyAlignments(true);
 }
 
 int DragMove::id() const {

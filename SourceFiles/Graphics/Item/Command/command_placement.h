@@ -149,11 +149,24 @@ public:
 		Callback callback,
 		Base *parent = nullptr);
 
+	void undo() override;
 	void redo() override;
 	[[nodiscard]] int id() const override;
 	bool mergeWith(const QUndoCommand *other) override;
 
 private:
+	// The label alignments of a bindable element before and after the
+	// drag, which clears them.
+	struct Alignments {
+		bool bindable = false;
+		int horizontalBefore = 0;
+		int verticalBefore = 0;
+		int horizontalAfter = 0;
+		int verticalAfter = 0;
+	};
+	void applyAlignments(bool after) const;
+
+	QList<Alignments> _alignments;
 	bool _skipNextRedo = true;
 
 };
