@@ -1,7 +1,7 @@
 #pragma once
 
 #include "printing/printer_clock.h"
-#include "support/wait_cap.h"
+#include "support/slowness.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,8 +11,8 @@
 
 namespace Ui::Platform::Testing {
 
-// The printer link's fixed waits at a hundredth of their time, times the
-// wait scale: where everything runs slower (valgrind) a reply still comes
+// The printer link's fixed waits at a hundredth of their time, times
+// test::Slowness(): where everything runs slower a reply still comes
 // within the wait for it, as it does at full speed. A wait of the held
 // length does not begin until released, so that a test can keep the
 // thread that waits it parked between two of its passes.
@@ -28,7 +28,7 @@ public:
 			_released.wait(lock, [&] { return ms != _held; });
 			--_parked;
 		}
-		return std::chrono::milliseconds(test::WaitCap(std::max(ms / 100, 1)));
+		return std::chrono::milliseconds(test::Scaled(std::max(ms / 100, 1)));
 	}
 
 	void hold(int ms) {
