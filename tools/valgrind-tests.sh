@@ -68,8 +68,9 @@ environment=(
   # takes for reads past the end.
   "QT_XCB_GL_INTEGRATION=none"
   # Everything runs many times slower: the program's deadlines that the
-  # tests drive grow with it (tests/support/slowness.h).
-  "KORVID_TEST_SLOWNESS=10"
+  # tests drive grow with it, five times on top of a busy machine's three
+  # (tests/support/slowness.h).
+  "KORVID_TEST_SLOWNESS=5"
 )
 
 suite="$build/valgrind-suite"
