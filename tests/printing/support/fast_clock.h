@@ -11,15 +11,17 @@
 
 namespace Ui::Platform::Testing {
 
-// The printer link's fixed waits at a hundredth of their time, times
-// test::Slowness(): where everything runs slower a reply still comes
-// within the wait for it, as it does at full speed. A wait of the held
+// The printer link's fixed waits and pauses at a hundredth of their time,
+// times test::Slowness(): where everything runs slower a reply still comes
+// within the wait for it, and an attempt that polls in pauses still ends
+// within its count of them, as at full speed. A wait of the held
 // length does not begin until released, so that a test can keep the
 // thread that waits it parked between two of its passes.
 class FastClock final : public PrinterClock {
 public:
 	void sleep(int ms) override {
-		std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
+		std::this_thread::sleep_for(
+			std::chrono::microseconds(test::Scaled(ms * 10)));
 	}
 	std::chrono::milliseconds waitDuration(int ms) override {
 		auto lock = std::unique_lock(_mutex);
