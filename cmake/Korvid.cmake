@@ -39,14 +39,21 @@ set(KORVID_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
 )
 
-# korvid_test_timeout(<variable> <seconds>): a test's time limit in this
-# build, for a test that stays well inside <seconds> on a loaded machine
-# without sanitizers: times KORVID_TEST_TIMEOUT_SCALE, and twice that with
-# the sanitizers, whose checks make the code two to three times slower.
+# A test waits for what it checks without a cap of its own: the runner's
+# time limit is what ends a broken one, so the limit has to hold for the
+# slowest run CI may meet. korvid_test_timeout(<variable> <seconds>): a
+# test's time limit in this build, for a test that stays well inside
+# <seconds> in the optimized build on a busy machine (one that runs at a
+# third of its speed): times KORVID_TEST_TIMEOUT_SCALE, and times
+# KORVID_SANITIZER_SLOWNESS with the sanitizers, whose checks alone make
+# the code about three times slower. Tests that run longer than the base
+# limit declare their cost (LONG_TESTS, or a lighter form in the sanitizer
+# build).
+set(KORVID_SANITIZER_SLOWNESS 3)
 function(korvid_test_timeout variable seconds)
   math(EXPR result "${seconds} * ${KORVID_TEST_TIMEOUT_SCALE}")
   if(KORVID_SANITIZE)
-    math(EXPR result "${result} * 2")
+    math(EXPR result "${result} * ${KORVID_SANITIZER_SLOWNESS}")
   endif()
   set(${variable} ${result} PARENT_SCOPE)
 endfunction()

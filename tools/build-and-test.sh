@@ -7,8 +7,13 @@
 # (Debian's Qt is not instrumented). Last, two more builds keep the other
 # tool chains working: the generated pictures with CMake's default
 # generator, and every layer with clang (no tests).
+#   KORVID_TEST_JOBS=N runs N tests side by side (ctest -j; by default as
+#   many as there are processors), for example twice as many as there are
+#   processors to prove the tests on a busy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+test_jobs="${KORVID_TEST_JOBS:-$(nproc)}"
+[[ "$test_jobs" =~ ^[1-9][0-9]*$ ]] || { echo "KORVID_TEST_JOBS is not a count: $test_jobs" >&2; exit 2; }
 bash tools/install-deps.sh
 jobs="$(nproc)"
 # ccache, where installed, keeps repeated builds short.
@@ -35,7 +40,7 @@ debug_flags="-g1 -O1 --param=asan-globals=0"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVID_SANITIZE=ON "${launcher[@]}" \
   -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$test_jobs"
 
 step "optimized build and every test"
 # -O2 with line tables, without sanitizers or benchmarks: the code as the
@@ -47,10 +52,10 @@ cmake -S . -B "$opt" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt_flags" \
   -DKORVID_BUILD_BENCH=OFF -DKORVID_TEST_TIMEOUT_SCALE=20
 cmake --build "$opt" -j"$jobs"
-ctest --test-dir "$opt" --output-on-failure --no-tests=error -j"$jobs"
+ctest --test-dir "$opt" --output-on-failure --no-tests=error -j"$test_jobs"
 
 step "widget layers under valgrind"
-bash tools/valgrind-tests.sh "$opt"
+bash tools/valgrind-tests.sh "$opt" -j"$test_jobs"
 
 step "default generator"
 cmake -S . -B build/test-make -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \

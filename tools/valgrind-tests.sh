@@ -67,9 +67,10 @@ environment=(
   # driver runs the dynamic loader's word-wise string reads, which memcheck
   # takes for reads past the end.
   "QT_XCB_GL_INTEGRATION=none"
-  # Everything runs some twenty times slower: the tests' caps on waiting
-  # for what should come grow with it.
-  "KORVID_TEST_WAIT_SCALE=10"
+  # Everything runs many times slower: the program's deadlines that the
+  # tests drive grow with it, five times on top of a busy machine's three
+  # (tests/support/slowness.h).
+  "KORVID_TEST_SLOWNESS=5"
 )
 
 suite="$build/valgrind-suite"

@@ -8,7 +8,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <optional>
 
 namespace base {
 namespace {
@@ -16,7 +18,9 @@ namespace {
 constexpr auto kLockLength = 4;
 constexpr auto kTerminateSignals = 50;
 constexpr auto kSignalPause = std::chrono::milliseconds(10);
-constexpr auto kTakeOverLimit = std::chrono::seconds(1);
+constexpr auto kKillWait = std::chrono::milliseconds(1000);
+
+std::atomic<std::chrono::milliseconds::rep> KillWait = kKillWait.count();
 
 [[nodiscard]] struct flock LockRange(short type) {
 	auto result = flock();
@@ -67,7 +71,9 @@ bool FileLock::lock(QFile &file, QIODevice::OpenMode mode) {
 	if (!file.open(mode)) {
 		return false;
 	}
-	const auto started = std::chrono::steady_clock::now();
+	// Counted from the first SIGKILL: the signals before it take at least
+	// half a second, more on a busy machine.
+	auto killed = std::optional<std::chrono::steady_clock::time_point>();
 	auto holder = 0;
 	auto sent = 0;
 	while (true) {
@@ -86,8 +92,10 @@ bool FileLock::lock(QFile &file, QIODevice::OpenMode mode) {
 		} else if (result.holder != holder) {
 			holder = result.holder;
 			sent = 0;
+			killed = std::nullopt;
 		}
-		if (std::chrono::steady_clock::now() - started > kTakeOverLimit) {
+		const auto wait = std::chrono::milliseconds(KillWait.load());
+		if (killed && std::chrono::steady_clock::now() - *killed > wait) {
 			LOG(("File Lock: Process %1 still holds '%2', giving up."
 				).arg(holder
 				).arg(file.fileName()));
@@ -95,12 +103,19 @@ bool FileLock::lock(QFile &file, QIODevice::OpenMode mode) {
 		}
 		const auto signal = (sent < kTerminateSignals) ? SIGTERM : SIGKILL;
 		if (kill(holder, signal) == 0) {
+			if (signal == SIGKILL && !killed) {
+				killed = std::chrono::steady_clock::now();
+			}
 			++sent;
 			usleep(std::chrono::microseconds(kSignalPause).count());
 		} else if (errno != ESRCH) {
 			return false;
 		}
 	}
+}
+
+void FileLock::SetKillWait(std::chrono::milliseconds wait) {
+	KillWait = wait.count();
 }
 
 void FileLock::unlock() {

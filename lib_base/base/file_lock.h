@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 
+#include <chrono>
 #include <memory>
 
 namespace base {
@@ -17,6 +18,10 @@ public:
 	bool lock(QFile &file, QIODevice::OpenMode mode);
 	void unlock();
 	[[nodiscard]] bool locked() const;
+
+	// How long a holder may stay after the first SIGKILL before lock()
+	// gives up (a second by default); tests of slow runs grow it.
+	static void SetKillWait(std::chrono::milliseconds wait);
 
 	class Lock;
 

@@ -76,13 +76,13 @@ TYPED_TEST(ObjectAsync, BuildsCallsAndDestroysOnItsOwnQueue) {
 		object->sync([&](auto &value) {
 			value.weak().runner()([&] { runnerRan.set_value(); });
 		});
-		ASSERT_EQ(runnerRan.get_future().wait_for(60s), std::future_status::ready);
+		runnerRan.get_future().wait();
 
 		// The owner lets go at once: destruction still happens there.
 		object = nullptr;
 	}
-	ASSERT_EQ(built.wait_for(60s), std::future_status::ready);
-	ASSERT_EQ(destroyed.wait_for(60s), std::future_status::ready);
+	built.wait();
+	destroyed.wait();
 	const auto where = built.get();
 	EXPECT_NE(where, std::this_thread::get_id());
 	EXPECT_NE(destroyed.get(), std::this_thread::get_id());
@@ -102,7 +102,7 @@ TYPED_TEST(ObjectAsync, WeakReferenceDoesNothingOnceGone) {
 		auto object = TypeParam(&log);
 		weak = object.weak();
 	}
-	ASSERT_EQ(destroyed.wait_for(60s), std::future_status::ready);
+	destroyed.wait();
 	auto called = false;
 	weak.with([&](auto &) { called = true; });
 	weak.runner()([&] { called = true; });

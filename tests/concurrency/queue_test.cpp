@@ -72,15 +72,13 @@ TEST_P(QueueStress, KeepsOrderAndSerialUnderManyPostingThreads) {
 	for (auto &thread : threads) {
 		thread.join();
 	}
-	ASSERT_EQ(done.get_future().wait_for(60s), std::future_status::ready);
+	done.get_future().wait();
 	auto destroyed = std::promise<void>();
 	queue->async([&] {
 		delete queue;
 		destroyed.set_value();
 	});
-	ASSERT_EQ(
-		destroyed.get_future().wait_for(60s),
-		std::future_status::ready);
+	destroyed.get_future().wait();
 	EXPECT_EQ(faults.load(), 0);
 	for (const auto value : last) {
 		EXPECT_EQ(value, kPosts - 1);
@@ -113,12 +111,10 @@ TEST_P(QueueStress, DestroyedInsideItsOwnBatchRunsNothingAfter) {
 	queue->async(counted(2));
 	gate.set_value();
 
-	ASSERT_EQ(
-		destroyed.get_future().wait_for(60s),
-		std::future_status::ready);
+	destroyed.get_future().wait();
 	// The batch stopped at the destroying call and freed what was left.
-	for (auto i = 0; i != 6000 && freed->load() != 2; ++i) {
-		std::this_thread::sleep_for(10ms);
+	while (freed->load() != 2) {
+		std::this_thread::sleep_for(1ms);
 	}
 	EXPECT_EQ(calls, (std::vector<int>{ 1 }));
 	EXPECT_EQ(freed->load(), 2);
@@ -128,7 +124,7 @@ TEST(Queue, AsyncRunsOnThePool) {
 	auto thread = std::promise<std::thread::id>();
 	crl::async([&] { thread.set_value(std::this_thread::get_id()); });
 	auto future = thread.get_future();
-	ASSERT_EQ(future.wait_for(60s), std::future_status::ready);
+	future.wait();
 	EXPECT_NE(future.get(), std::this_thread::get_id());
 }
 

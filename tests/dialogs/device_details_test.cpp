@@ -1,4 +1,5 @@
 #include "device_fixture.h"
+#include "support/slowness.h"
 #include "dialogs/device_details.h"
 #include "dialogs/firmware_update_dialog.h"
 #include "ui/widgets/toast.h"
@@ -93,7 +94,7 @@ public:
 		auto timer = QElapsedTimer();
 		timer.start();
 		while (!connection().getSpecialParms(nullptr)
-			&& timer.elapsed() < test::WaitCap(500)) {
+			&& timer.elapsed() < test::Scaled(500)) {
 			QThread::msleep(5);
 		}
 		details = new DeviceDetails(false, window.get());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dialog_fixture.h"
-#include "support/wait_cap.h"
 #include "dialogs/device_access.h"
 #include "printing/usb_printer.h"
 #include "support/fake_manager_services.h"
@@ -25,15 +24,10 @@
 namespace test::dialogs {
 
 // Runs the event loop until the condition holds. Printer threads, TLS and
-// large transfers take long on a loaded machine: the cap only keeps a
-// broken test from hanging.
+// large transfers take long on a loaded machine: a sleep between passes
+// leaves them the processor.
 inline bool WaitLong(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(60000)) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 		QThread::msleep(1);
@@ -54,9 +48,7 @@ public:
 			&& Ui::Platform::doPrinting::isRunUpdateTask
 			&& connection.load();
 		if (waitForPrinter) {
-			auto timer = QElapsedTimer();
-			timer.start();
-			while (!connection.load()->isConnected() && timer.elapsed() < test::WaitCap(30000)) {
+			while (!connection.load()->isConnected()) {
 				std::this_thread::sleep_for(std::chrono::milliseconds(1));
 			}
 		}
@@ -67,7 +59,7 @@ public:
 			auto lock = std::unique_lock(_idleMutex);
 			if (_holdIdle) {
 				++_idleHeld;
-				_idleWake.wait_for(lock, std::chrono::seconds(60), [&] {
+				_idleWake.wait(lock, [&] {
 					return !_holdIdle;
 				});
 				--_idleHeld;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "support/settle.h"
-#include "support/wait_cap.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
 #include "dialogs/dialog_content.h"
@@ -38,15 +37,9 @@ inline void Flush() {
 	test::SettleWindows();
 }
 
-// Runs the event loop until the condition holds; the cap only keeps a
-// broken test from hanging.
+// Runs the event loop until the condition holds.
 inline bool WaitUntil(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(5000)) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 		QThread::msleep(1);

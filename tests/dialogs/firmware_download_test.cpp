@@ -122,7 +122,7 @@ TEST_F(FirmwareDownloads, ClosedMidDownload) {
 	});
 	offer(server.url("/slow.bin"));
 	open();
-	ASSERT_TRUE(server.waitForRequests(1, 60000));
+	ASSERT_TRUE(server.waitForRequests(1));
 	Spin(50);
 	ASSERT_TRUE(dialog);
 	EXPECT_EQ(dialog->step(), Step::Downloading);

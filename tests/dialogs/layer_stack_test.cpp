@@ -2,7 +2,7 @@
 
 #include "rpl/rpl.h"
 #include "support/seen_toasts.h"
-#include "support/wait_cap.h"
+#include "support/slowness.h"
 #include "ui/widgets/abstract_button.h"
 #include "ui/widgets/toast.h"
 
@@ -328,7 +328,7 @@ TEST_F(LayerStackTest, AToastOutlivesTheDialogItWasShownOn) {
 	show('A', LayerOption::KeepShown);
 	show('B', LayerOption::KeepShown);
 	// Shown for longer than the two closes take, however slow the run.
-	Ui::Toast::showToast(window.get(), "Saved", Ui::Toast::Success, test::WaitCap(3000));
+	Ui::Toast::showToast(window.get(), "Saved", Ui::Toast::Success, test::Scaled(3000));
 	EXPECT_EQ(test::SeenToasts(window.get()), QStringList{ "Saved" });
 
 	topBody()->closeDialog();

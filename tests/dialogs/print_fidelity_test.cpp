@@ -12,6 +12,7 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
+#include "support/slowness.h"
 #include "support/read_with_tool.h"
 
 #include <QtCore/QDir>
@@ -446,7 +447,10 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 		Graphics::NotifyLabelPrinterDpiChanged();
 		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == layout; }));
 		const auto scale = dpi / kEditorDpi;
-		for (auto size = 40; size <= 240; size += (step > 0) ? step : 10) {
+		// The sanitizer build, three times slower, prints every third
+		// size (still turned every second one).
+		const auto every = (step > 0) ? step : test::kSanitizerBuild ? 30 : 10;
+		for (auto size = 40; size <= 240; size += every) {
 			clear();
 			const auto turned = ((size / 10) % 2) ? 90 : 0;
 			struct Placed {

@@ -3,7 +3,6 @@
 #include "editor_bars/cursor_source.h"
 #include "editor_bars/printer_access.h"
 #include "lang/lang_instance.h"
-#include "support/wait_cap.h"
 #include "ui/main_queue_processor.h"
 
 #include <QtCore/QCoreApplication>
@@ -43,12 +42,7 @@ QPoint Cursor;
 } // namespace
 
 bool WaitFor(const std::function<bool()> &condition) {
-	const auto until = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(test::WaitCap(20000));
 	while (!condition()) {
-		if (std::chrono::steady_clock::now() > until) {
-			return false;
-		}
 		QCoreApplication::processEvents();
 		// Outside an event loop deleteLater() waits for this.
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

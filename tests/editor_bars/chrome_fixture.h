@@ -180,8 +180,7 @@ public:
 	std::vector<int> discoveries;
 };
 
-// Runs the event loop (and the main queue) until the condition holds;
-// false after test::WaitCap(20 s).
+// Runs the event loop (and the main queue) until the condition holds.
 bool WaitFor(const std::function<bool()> &condition);
 
 // Runs the event loop for about ms milliseconds.

@@ -1,7 +1,6 @@
 #include "chrome_fixture.h"
 
 #include "editor_bars/printer_access.h"
-#include "support/wait_cap.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -225,10 +224,7 @@ TEST_F(PrinterList, SwitchKeepsThePendingNameUntilTheRebuildThatListsIt) {
 
 	// The connection announces its end a moment before the printer's
 	// entry says so; no rebuild runs until the close over USB is over.
-	const auto until = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(test::WaitCap(20000));
-	while (!listed("K7-B").closedByUser
-		&& std::chrono::steady_clock::now() < until) {
+	while (!listed("K7-B").closedByUser) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
 	ASSERT_TRUE(listed("K7-B").closedByUser);

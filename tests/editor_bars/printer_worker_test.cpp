@@ -57,7 +57,8 @@ TEST(PrinterWorkerTest, ShutdownJoinsTheRunningAndDropsTheWaiting) {
 	EXPECT_EQ(worker.waiting(), 1);
 	const auto from = std::chrono::steady_clock::now();
 	worker.shutdown();
-	EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(30));
+	// Sooner than the pause would have ended by itself.
+	EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(60));
 	EXPECT_EQ(pauseResult, 0);
 	EXPECT_FALSE(laterRan);
 	EXPECT_FALSE(worker.threadRunning());

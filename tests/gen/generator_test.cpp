@@ -35,7 +35,7 @@ struct Run {
 		"--out", dir.filePath("out"),
 		"Tiny",
 	});
-	EXPECT_TRUE(process.waitForFinished(30000));
+	EXPECT_TRUE(process.waitForFinished(-1));
 	auto result = Run{
 		process.exitCode(),
 		QString::fromUtf8(process.readAllStandardError()),

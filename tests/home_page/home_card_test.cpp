@@ -540,7 +540,7 @@ TEST(HomeCard, PrintRecordSizeFollowsItsPicture) {
 		record.labelSize = "40*30mm";
 		auto card = Card(0, 300, 220, record, f.grid()->host(), f.right());
 		card.loadBg();
-		RunEventsUntil([&] { return !card.previewPending(); }, 2000);
+		RunEventsUntil([&] { return !card.previewPending(); });
 		EXPECT_EQ(card.sizeText(), (kind == 3) ? "30*40mm" : "40*30mm") << kind;
 	}
 }

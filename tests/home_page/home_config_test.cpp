@@ -1,5 +1,4 @@
 #include "home_fixture.h"
-#include "support/wait_cap.h"
 
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -10,7 +9,6 @@
 #include "support/system_seams.h"
 #include "ui/widgets/toast.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -38,9 +36,7 @@ using Group = Util::ManageTemplate::GroupTemplate;
 
 // The page's list loads have ended and their entries arrived.
 void WaitForLoads() {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (Util::ManageTemplate::RunningTasks() > 0 && timer.elapsed() < test::WaitCap(10000)) {
+	while (Util::ManageTemplate::RunningTasks() > 0) {
 		RunEvents(5);
 	}
 	RunEvents(20);

@@ -1,5 +1,4 @@
 #include "home_fixture.h"
-#include "support/wait_cap.h"
 
 #include "core/core_settings.h"
 #include "database/database.h"
@@ -22,14 +21,11 @@ void RunEvents(int ms) {
 	} while (timer.elapsed() < ms);
 }
 
-bool RunEventsUntil(const std::function<bool()> &condition, int ms) {
-	const auto cap = test::WaitCap(ms);
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!condition() && timer.elapsed() < cap) {
+bool RunEventsUntil(const std::function<bool()> &condition) {
+	while (!condition()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
-	return condition();
+	return true;
 }
 
 Fixture::Fixture(QSize size)

@@ -45,8 +45,7 @@ private:
 
 void RunEvents(int ms = 0);
 
-// Runs events until the condition holds, for at most test::WaitCap(ms);
-// returns the condition.
-bool RunEventsUntil(const std::function<bool()> &condition, int ms = 5000);
+// Runs events until the condition holds.
+bool RunEventsUntil(const std::function<bool()> &condition);
 
 } // namespace test::home

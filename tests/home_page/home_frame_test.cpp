@@ -83,7 +83,7 @@ TEST(HomeFrame, GuideCheckRunsOnceAndMarksKnownUsers) {
 	// Showing the page meanwhile starts no second check.
 	f.page()->startHomePageGuide();
 	ASSERT_TRUE(test::home::Fixture::AddRecent("B", 2, 101) > 0);
-	RunEventsUntil([&] { return !f.page()->guideRunning(); }, 2000);
+	RunEventsUntil([&] { return !f.page()->guideRunning(); });
 	EXPECT_FALSE(f.page()->guideRunning());
 	EXPECT_EQ(settings.homePageGuideState(), 1);
 

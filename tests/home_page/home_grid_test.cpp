@@ -262,7 +262,7 @@ TEST(HomeGrid, PreviewsLoadOneCardAtATime) {
 	f.grid()->asynLoadBg();
 	EXPECT_EQ(f.grid()->item(1)->previewPath(), path);
 	// Decoded off the GUI thread.
-	RunEventsUntil([&] { return !f.grid()->item(1)->previewPending(); }, 2000);
+	RunEventsUntil([&] { return !f.grid()->item(1)->previewPending(); });
 	EXPECT_FALSE(f.grid()->item(1)->previewPending());
 	const auto preview = f.grid()->item(1)->preview();
 	ASSERT_FALSE(preview.isNull());

@@ -1,5 +1,4 @@
 #include "home_fixture.h"
-#include "support/wait_cap.h"
 
 #include "Data/data_login_state.h"
 #include "Graphics/graphics_hooks.h"
@@ -11,6 +10,7 @@
 #include "lang/lang_instance.h"
 #include "main_fixture.h"
 #include "main_widget/main_widget.h"
+#include "network/net_rest_client.h"
 #include "Graphics/widgets/tab_bar.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/system_seams.h"
@@ -48,13 +48,8 @@ constexpr auto kEdit = "/api/template/editAdminTemplate";
 constexpr auto kDomain = "https://oss.korvid.example/";
 
 template <typename Condition>
-bool WaitUntil(Condition condition, int timeout = 10000) {
-	auto timer = QElapsedTimer();
-	timer.start();
+bool WaitUntil(Condition condition) {
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(timeout)) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return true;
@@ -595,11 +590,12 @@ TEST_F(ManageTemplate, PageDestroyedWhileItsListIsRequested) {
 	}
 	EXPECT_FALSE(idle);
 	delete page;
-	// The load in flight is cancelled with its page.
+	// The load in flight is cancelled with its page: it ends before the
+	// request's own time limit would have ended it.
 	auto timer = QElapsedTimer();
 	timer.start();
 	EXPECT_TRUE(WaitForTasks());
-	EXPECT_LT(timer.elapsed(), test::WaitCap(5000));
+	EXPECT_LT(timer.elapsed(), Net::RestClient::CurrentTimeouts().post);
 	backEnd.server().dropConnections();
 }
 

@@ -307,7 +307,7 @@ TEST_F(TemplateCopyDelete, CloudCopyStoresItsOwnPreviewAndSaves) {
 			keys[0]).hasMatch()) << keys[0].toStdString();
 	EXPECT_TRUE(QString::fromStdString(body["imageUrl"]).endsWith(keys[0]));
 	// The cloud data reports the copy a moment later.
-	RunEventsUntil([&] { return !saves.empty(); }, 2000);
+	RunEventsUntil([&] { return !saves.empty(); });
 	EXPECT_EQ(saves, (std::vector<std::tuple<int, int>>{ { 11, 0 } }));
 	EXPECT_TRUE(results.empty());
 }
@@ -760,7 +760,7 @@ TEST_F(TemplateCopyDelete, VideoTutorialsRestsASecondAndLeavesTheSection) {
 	EXPECT_FALSE(video->isChecked());
 	RunEvents(Graphics::HomePage::LeftView::kVideoButtonPause - 300);
 	EXPECT_FALSE(video->isEnabled());
-	EXPECT_TRUE(RunEventsUntil([&] { return video->isEnabled(); }, 2000));
+	EXPECT_TRUE(RunEventsUntil([&] { return video->isEnabled(); }));
 }
 
 TEST_F(TemplateUpload, Bodies) {

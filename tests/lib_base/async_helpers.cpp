@@ -2,10 +2,8 @@
 
 #include "support/test_application.h"
 #include "ui/main_queue_processor.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QObject>
 
 namespace test {
@@ -23,11 +21,7 @@ void SendUpdateRequest() {
 }
 
 bool ProcessEventsUntil(const std::function<bool()> &condition) {
-	const auto deadline = QDeadlineTimer(test::WaitCap(60'000));
 	while (!condition()) {
-		if (deadline.hasExpired()) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return true;

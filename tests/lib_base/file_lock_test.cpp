@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/file_lock.h"
+#include "support/slowness.h"
 #include "support/test_integration.h"
 
 #include <QtCore/QFileInfo>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <utility>
@@ -135,6 +137,14 @@ private:
 
 class FileLockTest : public ::testing::Test {
 protected:
+	// A killed holder's end takes longer in a slow run.
+	void SetUp() override {
+		base::FileLock::SetKillWait(test::Scaled(std::chrono::milliseconds(1000)));
+	}
+	void TearDown() override {
+		base::FileLock::SetKillWait(std::chrono::milliseconds(1000));
+	}
+
 	QString path() const {
 		return _folder.filePath("locked");
 	}

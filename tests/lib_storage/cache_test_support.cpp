@@ -1,11 +1,9 @@
 #include "cache_test_support.h"
 
 #include "storage/storage_encrypted_file.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
@@ -31,12 +29,7 @@ QByteArray Bytes(int size, char fill) {
 }
 
 bool WaitFor(const std::function<bool()> &check) {
-	auto timer = QElapsedTimer();
-	timer.start();
 	while (!check()) {
-		if (timer.elapsed() > test::WaitCap(10000)) {
-			return false;
-		}
 		QCoreApplication::processEvents();
 		QThread::msleep(2);
 	}

@@ -1,10 +1,8 @@
 #include "ui/effects/animation_value.h"
 #include "ui/effects/animations.h"
 #include "ui/style/style_core.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,14 +17,12 @@ using Ui::Animations::Basic;
 using Ui::Animations::Manager;
 using Ui::Animations::Simple;
 
-// Runs the event loop until the condition holds or a second has passed.
+// Runs the event loop until the condition holds.
 bool Pump(const std::function<bool()> &done) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!done() && timer.elapsed() < test::WaitCap(1000)) {
+	while (!done()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
-	return done();
+	return true;
 }
 
 TEST(AnimationTransitions, Values) {

@@ -1,10 +1,8 @@
 #include "ui/image/image_decoder.h"
 #include "ui/main_queue_processor.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -44,13 +42,9 @@ protected:
 		Settle();
 	}
 
-	// Until the condition holds, at most five seconds.
+	// Until the condition holds.
 	[[nodiscard]] static bool WaitUntil(const std::function<bool()> &condition) {
-		const auto deadline = QDeadlineTimer(test::WaitCap(5000));
 		while (!condition()) {
-			if (deadline.hasExpired()) {
-				return false;
-			}
 			QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		}
 		return true;

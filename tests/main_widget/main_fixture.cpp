@@ -1,5 +1,4 @@
 #include "main_fixture.h"
-#include "support/wait_cap.h"
 
 #include "graphics_fixture.h"
 
@@ -13,7 +12,6 @@
 #include "main_widget/window_controller.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 
 namespace test::main {
 
@@ -114,9 +112,7 @@ void Fixture::change(int index) {
 }
 
 bool Fixture::waitFor(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!condition() && timer.elapsed() < test::WaitCap(5000)) {
+	while (!condition()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return condition();

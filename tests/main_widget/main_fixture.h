@@ -41,7 +41,7 @@ public:
 	void open();
 	// Gives the document an element and marks it changed.
 	void change(int index);
-	// Runs the event loop until the condition holds (at most 5 s).
+	// Runs the event loop until the condition holds.
 	bool waitFor(const std::function<bool()> &condition);
 
 	// What the save prompts answer, in order; with none left a prompt

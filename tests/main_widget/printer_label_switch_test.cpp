@@ -2,7 +2,6 @@
 // link, the catalogue worker, the back end's label lookup and the main
 // widget's switch prompt together.
 #include "main_fixture.h"
-#include "support/wait_cap.h"
 
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -18,7 +17,6 @@
 #include "support/system_seams.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
@@ -93,12 +91,7 @@ private:
 using Ui::Platform::Testing::NoBluetooth;
 
 bool WaitLong(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(30000)) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QThread::msleep(1);
 	}

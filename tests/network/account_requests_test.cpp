@@ -267,7 +267,7 @@ TEST_F(AccountRequests, CopyReportsLaterAndExpiryEndsTheLogin) {
 	EXPECT_EQ(_cloudReloads, 2);
 	test::RunEventsFor(1000);
 	EXPECT_TRUE(_events.empty());
-	ASSERT_TRUE(test::WaitUntil([&] { return !_done.empty(); }, 3000));
+	ASSERT_TRUE(test::WaitUntil([&] { return !_done.empty(); }));
 	ASSERT_EQ(_events.size(), 1u);
 	EXPECT_EQ(std::get<0>(_events[0]), 11);
 	EXPECT_EQ(std::get<1>(_events[0]), 0);

@@ -187,7 +187,7 @@ TEST_F(FontCache, RepeatedCategoriesAreBoundedAndAskedAFewAtATime) {
 			+ Rows(type, 1, type * 1000) + "}}");
 	});
 	_backEnd.server().dropConnections();
-	ASSERT_TRUE(test::WaitUntil([] { return !Cache().isRefreshing(); }, 60000));
+	ASSERT_TRUE(test::WaitUntil([] { return !Cache().isRefreshing(); }));
 	// Qt may send a dropped request once more on a new connection.
 	EXPECT_GE(lists(), Data::Font::kMaxFontTypes);
 	EXPECT_LE(lists(),

@@ -571,6 +571,8 @@ TEST_F(CatalogueWorker, PrinterLabelLookups) {
 	task.getLabelDetail("K57-40x30");
 	test::RunEventsFor(100);
 	task.getLabelDetail("K57-60x40");
+	ASSERT_TRUE(test::WaitUntil([&] { return _printerLabelEvents == 4; }));
+	// The slow answer comes meanwhile and reports nothing.
 	test::RunEventsFor(1200);
 	EXPECT_EQ(_printerLabelEvents, 4);
 	EXPECT_TRUE(task.printerLabel().labelName.isEmpty());

@@ -287,7 +287,7 @@ TEST_F(Login, StartUpCheckRunsUntilEverythingIsLoaded) {
 	EXPECT_EQ(login().checkTaskRemaining(), 1500);
 	clock.advance(1000);
 	EXPECT_EQ(login().checkTaskRemaining(), 500);
-	ASSERT_TRUE(test::WaitUntil([&] { return !asked.isEmpty(); }, 4000));
+	ASSERT_TRUE(test::WaitUntil([&] { return !asked.isEmpty(); }));
 	EXPECT_EQ(asked, QStringList{ "types" });
 	EXPECT_EQ(login().checkTaskRemaining(), 5000);
 

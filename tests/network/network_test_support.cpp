@@ -1,7 +1,6 @@
 #include "network_test_support.h"
 
 #include "support/test_integration.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -29,12 +28,8 @@ void KeepMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 } // namespace
 
-bool WaitUntil(const std::function<bool()> &condition, int timeout) {
-	const auto deadline = QDeadlineTimer(test::WaitCap(timeout));
+bool WaitUntil(const std::function<bool()> &condition) {
 	while (!condition()) {
-		if (deadline.hasExpired()) {
-			return condition();
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QThread::msleep(1);
 	}

@@ -7,9 +7,8 @@
 
 namespace test {
 
-// Runs the GUI thread's events until the condition holds; false when it
-// did not within the time.
-bool WaitUntil(const std::function<bool()> &condition, int timeout = 10000);
+// Runs the GUI thread's events until the condition holds.
+bool WaitUntil(const std::function<bool()> &condition);
 
 // Runs the GUI thread's events for a while.
 void RunEventsFor(int milliseconds);

@@ -68,7 +68,7 @@ std::optional<QByteArray> RestGet(const QString &url, bool sync) {
 	}, [&](QNetworkReply::NetworkError) {
 		ended = true;
 	}));
-	EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 60000));
+	EXPECT_TRUE(test::WaitUntil([&] { return ended; }));
 	return result;
 }
 
@@ -88,7 +88,7 @@ std::optional<QByteArray> RestGetOnAThread(const QString &url) {
 		Net::RestClient::releaseThreadManager();
 		ended = true;
 	});
-	EXPECT_TRUE(test::WaitUntil([&] { return ended.load(); }, 60000));
+	EXPECT_TRUE(test::WaitUntil([&] { return ended.load(); }));
 	// A request that never ended is aborted, so that the thread does.
 	group->cancel();
 	thread.join();
@@ -104,7 +104,7 @@ std::optional<QByteArray> RestPost(const QString &url) {
 	}, [&](QNetworkReply::NetworkError) {
 		ended = true;
 	}));
-	EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 60000));
+	EXPECT_TRUE(test::WaitUntil([&] { return ended; }));
 	return result;
 }
 
@@ -120,7 +120,7 @@ std::optional<QByteArray> RestDownload(const QString &url, bool sync) {
 		nullptr,
 		[&](QNetworkReply::NetworkError) { failed = true; },
 		nullptr));
-	EXPECT_TRUE(test::WaitUntil([&] { return finished || failed; }, 60000));
+	EXPECT_TRUE(test::WaitUntil([&] { return finished || failed; }));
 	// Chunks are data as they come, also those of a transfer that fails
 	// later.
 	return (!chunks.isEmpty() || (finished && !failed))
@@ -141,7 +141,7 @@ std::optional<QByteArray> WebLoad(const QString &url) {
 		ended = true;
 	}));
 	loader.start();
-	EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 60000));
+	EXPECT_TRUE(test::WaitUntil([&] { return ended; }));
 	return (loader.finished() && !failed)
 		? std::make_optional(loader.loadedBytes())
 		: std::nullopt;
@@ -157,7 +157,7 @@ std::optional<QByteArray> EventStream(const QString &url) {
 	}, lifetime);
 	EXPECT_TRUE(test::WaitUntil([&] {
 		return std::find(statuses.begin(), statuses.end(), 4) != statuses.end();
-	}, 60000));
+	}));
 	client.close(true);
 	const auto scanned = std::find(statuses.begin(), statuses.end(), 1)
 		!= statuses.end();
@@ -173,7 +173,7 @@ std::optional<QByteArray> Firmware(const QString &url) {
 		reply = std::move(result);
 	});
 	EXPECT_NE(download, nullptr);
-	EXPECT_TRUE(test::WaitUntil([&] { return reply.has_value(); }, 60000));
+	EXPECT_TRUE(test::WaitUntil([&] { return reply.has_value(); }));
 	return (reply && !reply->failed && !reply->tooLarge && reply->status == 200)
 		? std::make_optional(reply->body)
 		: std::nullopt;

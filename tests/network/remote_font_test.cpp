@@ -305,7 +305,7 @@ TEST_F(RemoteFont, DownloadsPutCompleteFilesInPlaceOnly) {
 			ASSERT_TRUE(test::WaitUntil([&] { return received > 0; })) << path;
 			_backEnd.server().dropConnections();
 		}
-		ASSERT_TRUE(test::WaitUntil([&] { return !results.empty(); }, 5000)) << path;
+		ASSERT_TRUE(test::WaitUntil([&] { return !results.empty(); })) << path;
 		test::RunEventsFor(100);
 		EXPECT_EQ(results, std::vector<bool>{ false }) << path;
 		EXPECT_EQ(ReadAll(target), old) << path;
@@ -349,7 +349,7 @@ TEST_F(RemoteFont, DownloadsPutCompleteFilesInPlaceOnly) {
 			lastProgress.start();
 		}
 	}, false));
-	ASSERT_TRUE(test::WaitUntil([&] { return !results.empty(); }, 5000));
+	ASSERT_TRUE(test::WaitUntil([&] { return !results.empty(); }));
 	EXPECT_EQ(results, std::vector<bool>{ true });
 	EXPECT_GE(sinceLast, 450);
 	EXPECT_EQ(ReadAll(target), body);

@@ -509,7 +509,7 @@ TEST_P(RestBoundTest, HugeBodyFailsWithinItsBound) {
 		? Net::RestClient::get(server.url("/huge"), param.sync, {}, {}, KeepData(outcome), KeepError(outcome))
 		: Net::RestClient::post(server.url("/huge"), "{}", param.sync, {}, KeepData(outcome), KeepError(outcome));
 	ASSERT_TRUE(issued);
-	ASSERT_TRUE(test::WaitUntil([&] { return outcome.done(); }, 60000));
+	ASSERT_TRUE(test::WaitUntil([&] { return outcome.done(); }));
 	const auto peak = test::PeakResidentMemory();
 	RecordProperty("peak_growth_kib", int((peak - before) / 1024));
 	EXPECT_FALSE(outcome.data.has_value());

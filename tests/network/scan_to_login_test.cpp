@@ -232,7 +232,7 @@ TEST_F(ScanToLoginTest, EndlessLineStaysWithinItsBound) {
 	test::ResetPeakMemory();
 	const auto before = test::ResidentMemory();
 	start(response);
-	ASSERT_TRUE(test::WaitUntil([&] { return !_statuses.empty(); }, 120000));
+	ASSERT_TRUE(test::WaitUntil([&] { return !_statuses.empty(); }));
 	const auto peak = test::PeakResidentMemory();
 	RecordProperty("peak_growth_kib", int((peak - before) / 1024));
 	EXPECT_EQ(_statuses, std::vector<int>{ 1 });
@@ -265,7 +265,7 @@ TEST(ScanToLoginReconnect, RefusedConnectionIsTriedAgainEverySecond) {
 	server.route("/api/qrcode/v1/connect", [](const HttpRequest &) {
 		return Stream({ { "data: {\"status\":\"SCAN\"}\n\n", 0 } });
 	});
-	ASSERT_TRUE(server.waitForRequests(1, 3000));
+	ASSERT_TRUE(server.waitForRequests(1));
 	ASSERT_TRUE(test::WaitUntil([&] { return statuses.back() == 1; }));
 	client.close(true);
 	server.dropConnections();

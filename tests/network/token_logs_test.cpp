@@ -69,7 +69,7 @@ TEST(TokenLogs, NoLogHoldsASecret) {
 	}, lifetime);
 	ASSERT_TRUE(test::WaitUntil([&] {
 		return std::find(statuses.begin(), statuses.end(), 3) != statuses.end();
-	}, 10000));
+	}));
 	EXPECT_EQ(login.info(), QString::fromLatin1(test::FakeBackEnd::LoginToken()));
 	login.close(true);
 	backEnd.server().dropConnections();

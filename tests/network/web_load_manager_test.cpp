@@ -316,7 +316,7 @@ TEST_F(WebLoadTest, SizeLimitAcceptsTenMebibytesExactly) {
 	auto &empty = load(_server.url(Unique("/empty")));
 	ASSERT_TRUE(test::WaitUntil([&] {
 		return limit.ended() && over.ended() && empty.ended();
-	}, 30000));
+	}));
 	EXPECT_TRUE(limit.done);
 	EXPECT_EQ(limit.loader->loadedBytes().size(), Storage::kMaxFileInMemory);
 	EXPECT_TRUE(over.failure.has_value());

@@ -1,10 +1,8 @@
 #include "sticker_fixture.h"
-#include "support/wait_cap.h"
 
 #include "support/loopback_http.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QNetworkAccessManager>
@@ -84,13 +82,8 @@ HttpResponse Envelope(const QByteArray &data, int code) {
 		+ ",\"msg\":\"\",\"data\":" + data + "}");
 }
 
-bool WaitFor(const std::function<bool()> &condition, int limit) {
-	auto timer = QElapsedTimer();
-	timer.start();
+bool WaitFor(const std::function<bool()> &condition) {
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(limit)) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return true;

@@ -54,8 +54,7 @@ private:
 // The reply envelope {"code": code, "msg": "", "data": data}.
 [[nodiscard]] HttpResponse Envelope(const QByteArray &data, int code = 200);
 
-// Runs the events until the condition holds; false when it did not within
-// the limit (a safety net, never the point of a test).
-bool WaitFor(const std::function<bool()> &condition, int limit = 20000);
+// Runs the events until the condition holds.
+bool WaitFor(const std::function<bool()> &condition);
 
 } // namespace test

@@ -20,14 +20,12 @@
 #include "support/own_language_texts.h"
 #include "support/settle.h"
 #include "support/text_fit.h"
-#include "support/wait_cap.h"
 #include "styles/style_GeneralLeftBar.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_ToolBar.h"
 #include "styles/style_window.h"
 #include "ui/style/style_core_scale.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>

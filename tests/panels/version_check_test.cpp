@@ -349,7 +349,7 @@ TEST_F(VersionCheckTest, OnlyPlainSuccessfulRepliesOffer) {
 		tips.clear();
 		const auto before = backend->parsed;
 		control.checkVersion(true);
-		EXPECT_TRUE(test::WaitFor([&] { return backend->parsed > before; }, 60000));
+		EXPECT_TRUE(test::WaitFor([&] { return backend->parsed > before; }));
 	};
 
 	auto plain = test::HttpResponse::Json(offer);

@@ -7,7 +7,7 @@
 #include "support/fake_usb_backend.h"
 #include "support/fast_clock.h"
 #include "support/printer_simulator.h"
-#include "support/wait_cap.h"
+#include "support/slowness.h"
 
 #include <gtest/gtest.h>
 
@@ -411,9 +411,9 @@ TEST_F(Client, SupervisorThatCannotHandOverEndsTheReconnect) {
 	fake.failingConnects = -1;
 	client->disconnectFromDevice(true);
 	EXPECT_TRUE(client->isManualReconnecting());
-	// Longer than the supervisor's first pause and hand-over wait, both
-	// of which grow with the wait scale.
-	std::this_thread::sleep_for(std::chrono::milliseconds(test::WaitCap(500)));
+	// The GUI thread is busy for longer than the supervisor's first pause
+	// and hand-over wait, both of which grow with test::Slowness().
+	std::this_thread::sleep_for(std::chrono::milliseconds(test::Scaled(500)));
 	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
 	Settle(100);
 	EXPECT_TRUE(fake.connects.isEmpty());

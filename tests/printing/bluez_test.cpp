@@ -2,6 +2,7 @@
 #include "printing/bluez_preparation.h"
 #include "support/fake_bluez.h"
 #include "support/core_application.h"
+#include "support/slowness.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ protected:
 			"--print-address=1",
 			"--address=unix:path=" + dir.filePath("bus"),
 		});
-		ASSERT_TRUE(daemon.waitForStarted());
-		ASSERT_TRUE(daemon.waitForReadyRead(5000));
+		ASSERT_TRUE(daemon.waitForStarted(-1));
+		ASSERT_TRUE(daemon.waitForReadyRead(-1));
 		address = QString::fromUtf8(daemon.readLine()).trimmed();
 		agentBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "agent"));
 		bluezBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "bluez"));
@@ -44,7 +45,7 @@ protected:
 		QDBusConnection::disconnectFromBus("bluez");
 		QDBusConnection::disconnectFromBus("other");
 		daemon.kill();
-		daemon.waitForFinished();
+		daemon.waitForFinished(-1);
 	}
 	QDBusMessage call(
 			QDBusConnection &from,
@@ -56,10 +57,8 @@ protected:
 			"org.bluez.Agent1",
 			method);
 		message.setArguments(arguments);
-		auto pending = from.asyncCall(message, 5000);
-		auto timer = QElapsedTimer();
-		timer.start();
-		while (!pending.isFinished() && timer.elapsed() < 6000) {
+		auto pending = from.asyncCall(message, test::Scaled(5000));
+		while (!pending.isFinished()) {
 			QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		}
 		return pending.reply();

@@ -1,7 +1,6 @@
 #include "printing/do_printing.h"
 #include "printing/page_fit.h"
 #include "support/printer_simulator.h"
-#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +97,7 @@ private:
 };
 
 bool WaitFor(std::function<bool()> condition) {
-	const auto until = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(test::WaitCap(20000));
 	while (!condition()) {
-		if (std::chrono::steady_clock::now() > until) {
-			return false;
-		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
 	return true;

@@ -3,7 +3,6 @@
 #include "printing/page_fit.h"
 #include "support/fake_usb_backend.h"
 #include "support/printer_simulator.h"
-#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -194,9 +193,7 @@ TEST(UsbTransport, HotplugEventsReachTheReceiver) {
 	fixture.backend->plug(other, true);
 	fixture.backend->plug(printer, true);
 	fixture.backend->plug(printer, false);
-	const auto until = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(test::WaitCap(10000));
-	while (HotplugCount() < 2 && std::chrono::steady_clock::now() < until) {
+	while (HotplugCount() < 2) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
 	const auto lock = std::lock_guard(HotplugMutex);
@@ -236,9 +233,7 @@ TEST(UsbTransport, PageThroughConnectionOverUsb) {
 	auto job = _PrinterData();
 	job.image = FitPageToHead(page, 384, 1, true);
 	connection.print(job);
-	const auto until = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(test::WaitCap(10000));
-	while (result == -100 && std::chrono::steady_clock::now() < until) {
+	while (result == -100) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
 	EXPECT_EQ(result, 0);

@@ -1,8 +1,6 @@
 #include "loopback_http.h"
-#include "wait_cap.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -701,12 +699,8 @@ void LoopbackHttpServer::clearRequests() {
 	_worker->clearRequests();
 }
 
-bool LoopbackHttpServer::waitForRequests(int count, int timeout) const {
-	const auto deadline = QDeadlineTimer(test::WaitCap(timeout));
+bool LoopbackHttpServer::waitForRequests(int count) const {
 	while (int(requests().size()) < count) {
-		if (deadline.hasExpired()) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QThread::msleep(1);
 	}

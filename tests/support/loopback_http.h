@@ -116,7 +116,7 @@ public:
 	[[nodiscard]] int count(const QString &path) const;
 	void clearRequests();
 	// Runs the calling thread's events until that many requests arrived.
-	bool waitForRequests(int count, int timeout = 10000) const;
+	bool waitForRequests(int count) const;
 
 	// Writes bytes to every kept-open connection (as one chunk where the
 	// answer is chunked).

@@ -28,7 +28,7 @@ inline std::optional<std::string> ReadWithTool(
 	}
 	auto process = QProcess();
 	process.start(program, arguments + QStringList{ path });
-	process.waitForFinished(30000);
+	process.waitForFinished(-1);
 	auto output = process.readAllStandardOutput();
 	while (output.endsWith('\n') || output.endsWith('\r')) {
 		output.chop(1);

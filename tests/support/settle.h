@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/wait_cap.h"
-
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEvent>
@@ -19,21 +17,14 @@
 
 namespace test {
 
-// Delivers events, timers among them, until the condition holds or
-// test::WaitCap(ms) has passed; returns the condition. A check that
-// follows an action waits for what it checks this way rather than for a
-// count of event passes: where everything runs slower (valgrind, a loaded
-// machine) the work comes in more passes.
-[[nodiscard]] inline bool WaitFor(
-		const std::function<bool()> &condition,
-		int ms = 10000) {
-	const auto cap = WaitCap(ms);
-	auto timer = QElapsedTimer();
-	timer.start();
+// Delivers events, timers among them, until the condition holds; returns
+// true then. A check that follows an action waits for what it checks this
+// way rather than for a count of event passes or a time: where everything
+// runs slower (a sanitizer build, a busy machine, valgrind) the work comes
+// in more passes. There is no cap: the runner's time limit ends a test
+// whose condition never comes.
+inline bool WaitFor(const std::function<bool()> &condition) {
 	while (!condition()) {
-		if (timer.elapsed() > cap) {
-			return condition();
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return true;
@@ -55,12 +46,11 @@ inline void AddPlaces(const QWidget *root, std::vector<Place> &to) {
 // Delivers events until the given widgets and everything inside them
 // have settled: none has moved, changed its size or been shown or hidden
 // for a few passes, and for at least quietMs (longer than any timer the
-// widgets wait on before they lay themselves out again). Adds a failure
-// and returns false when they are still moving after test::WaitCap(ms).
+// widgets wait on before they lay themselves out again). Widgets that
+// never settle keep it waiting until the runner's time limit; returns true.
 inline bool Settle(
 		const std::vector<QWidget*> &widgets,
-		int quietMs = 50,
-		int ms = 10000) {
+		int quietMs = 50) {
 	constexpr auto kStillPasses = 3;
 	auto roots = std::vector<QPointer<QWidget>>();
 	for (const auto widget : widgets) {
@@ -77,7 +67,6 @@ inline bool Settle(
 		}
 		return result;
 	};
-	const auto cap = WaitCap(ms);
 	auto timer = QElapsedTimer();
 	timer.start();
 	auto last = places();
@@ -85,9 +74,6 @@ inline bool Settle(
 	auto quietSince = timer.elapsed();
 	while (true) {
 		const auto passStart = timer.elapsed();
-		if (passStart > cap) {
-			break;
-		}
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		auto now = places();
@@ -102,29 +88,26 @@ inline bool Settle(
 			return true;
 		}
 	}
-	ADD_FAILURE() << "the widgets did not settle";
-	return false;
 }
 
 inline bool Settle(
 		std::initializer_list<QWidget*> widgets,
-		int quietMs = 50,
-		int ms = 10000) {
-	return Settle(std::vector<QWidget*>(widgets), quietMs, ms);
+		int quietMs = 50) {
+	return Settle(std::vector<QWidget*>(widgets), quietMs);
 }
 
-inline bool Settle(QWidget *widget, int quietMs = 50, int ms = 10000) {
-	return Settle(std::vector<QWidget*>{ widget }, quietMs, ms);
+inline bool Settle(QWidget *widget, int quietMs = 50) {
+	return Settle(std::vector<QWidget*>{ widget }, quietMs);
 }
 
 // Every window of the application settles; with no quiet time this only
 // delivers events until the layouts stop changing.
-inline bool SettleWindows(int quietMs = 0, int ms = 10000) {
+inline bool SettleWindows(int quietMs = 0) {
 	auto windows = std::vector<QWidget*>();
 	for (const auto widget : QApplication::topLevelWidgets()) {
 		windows.push_back(widget);
 	}
-	return Settle(windows, quietMs, ms);
+	return Settle(windows, quietMs);
 }
 
 } // namespace test

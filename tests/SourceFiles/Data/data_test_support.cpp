@@ -3,7 +3,6 @@
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/launcher.h"
-#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +86,7 @@ std::optional<QByteArray> RunScript(
 		KORVID_DATA_TEST_PYTHON,
 		QStringList{ QString(KORVID_DATA_TEST_SCRIPTS "/") + script }
 			+ arguments);
-	if (!process.waitForFinished(60000)
+	if (!process.waitForFinished(-1)
 		|| process.exitStatus() != QProcess::NormalExit
 		|| process.exitCode() != 0) {
 		ADD_FAILURE() << script.toStdString() << " failed: "
@@ -98,9 +97,7 @@ std::optional<QByteArray> RunScript(
 }
 
 bool WaitFor(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!condition() && timer.elapsed() < test::WaitCap(10000)) {
+	while (!condition()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 	}
 	return condition();

@@ -51,7 +51,7 @@ private:
 	const QString &script,
 	const QStringList &arguments);
 
-// Runs the event loop until the condition holds or 10 s passed.
+// Runs the event loop until the condition holds.
 bool WaitFor(const std::function<bool()> &condition);
 void RunEventsFor(int ms);
 

@@ -7,7 +7,7 @@
 #include "data_test_support.h"
 #include "excel_fixtures.h"
 #include "support/memory_use.h"
-#include "support/wait_cap.h"
+#include "support/slowness.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +316,7 @@ TEST_F(ExcelCostTest, CraftedBooksAreRefusedOrReadWithinBounds) {
 			entry.check(document);
 		}();
 		if (kBoundsShown) {
-			EXPECT_LT(timer.elapsed(), test::WaitCap(kMaxMilliseconds));
+			EXPECT_LT(timer.elapsed(), test::Scaled(kMaxMilliseconds));
 			EXPECT_LT(test::PeakResidentMemory() - before, kMaxGrowth);
 		}
 	}

@@ -5,7 +5,7 @@
 #include "Data/data_excel_document.h"
 #include "Data/excel_book.h"
 #include "data_test_support.h"
-#include "support/wait_cap.h"
+#include "support/slowness.h"
 
 #include <gtest/gtest.h>
 
@@ -263,7 +263,7 @@ TEST_F(XlsOwnReader, CraftedBiff5BooksAreRefusedOrReadWithinBounds) {
 				}
 			}
 		}();
-		EXPECT_LT(timer.elapsed(), test::WaitCap(kMaxMilliseconds));
+		EXPECT_LT(timer.elapsed(), test::Scaled(kMaxMilliseconds));
 		EXPECT_LT(memory.growthKiB(), kMaxGrowthKiB);
 	}
 }
@@ -406,7 +406,7 @@ TEST_F(XlsOwnReader, CompoundFilesAreReadByTheirOwnRules) {
 			EXPECT_EQ(sheet.rows(), (Rows{ {
 				QString::fromUtf8("café"), "0.1", "12/31/2023 08:05:09", "", "" } }));
 		}();
-		EXPECT_LT(timer.elapsed(), test::WaitCap(kMaxMilliseconds));
+		EXPECT_LT(timer.elapsed(), test::Scaled(kMaxMilliseconds));
 		EXPECT_LT(memory.growthKiB(), kMaxGrowthKiB);
 	}
 }

@@ -258,11 +258,11 @@ TEST(SavedStateTest, RealTimeRepaintsLeaveASavedDocumentSaved) {
 	time->setIsRealTime(true);
 	canvas.view()->setSaved(true);
 	const auto shown = time->text();
-	for (auto i = 0; i != 3; ++i) {
+	// The element's timer shows the clock's later time.
+	while (time->text() == shown) {
 		now += 1000;
 		QTest::qWait(250);
 	}
-	EXPECT_NE(time->text(), shown);
 	EXPECT_TRUE(canvas.view()->isSaved());
 
 	time->setIsRealTime(false);

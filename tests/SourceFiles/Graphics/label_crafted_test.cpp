@@ -9,7 +9,7 @@
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "graphics_fixture.h"
-#include "support/wait_cap.h"
+#include "support/slowness.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -235,9 +235,9 @@ TEST(CraftedLabels, RefusedOpenedOrSkippedInTime) {
 			EXPECT_TRUE(WritesOnlyNumbers(*scene));
 			EXPECT_TRUE(WithinReach(*scene));
 			// A generous bound: the work is linear in the document, the
-			// texts it keeps are short. It grows with the wait scale, as
-			// a slow checker runs everything many times slower.
-			EXPECT_LT(elapsed, test::WaitCap(20'000));
+			// texts it keeps are short. It grows with test::Slowness(), as
+			// a slow run takes everything many times longer.
+			EXPECT_LT(elapsed, test::Scaled(20'000));
 			std::printf("[ crafted  ] %s: %lld ms\n", entry.name, qlonglong(elapsed));
 		}
 	}

@@ -1,7 +1,6 @@
 // A label opened from elsewhere whose spreadsheet has a working copy on
 // record: the scene downloads the copy again under its own name.
 #include "scene_excel_fixture.h"
-#include "support/wait_cap.h"
 
 #include "Data/data_excel_network.h"
 #include "Data/data_import.h"
@@ -10,7 +9,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
@@ -78,9 +76,7 @@ QByteArray ReadAll(const QString &path) {
 }
 
 bool WaitFor(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!condition() && timer.elapsed() < test::WaitCap(5000)) {
+	while (!condition()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return condition();

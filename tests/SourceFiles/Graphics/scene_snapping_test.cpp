@@ -4,9 +4,7 @@
 
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/scene_snapping.h"
-#include "support/wait_cap.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -350,13 +348,10 @@ TEST_F(SceneSnappingCanvas, GuidesHighlightTheLinedUpElementsAndFadeAfterAPause)
 	scene->delayClearMovingItemAuxiliaryLine();
 	scene->delayClearItemsBeyondEdgeAuxiliaryLine();
 	EXPECT_TRUE(scene->isEditAreaBoundShown());
-	auto timer = QElapsedTimer();
-	timer.start();
-	while ((scene->isEditAreaBoundShown()
+	while (scene->isEditAreaBoundShown()
 		|| scene->isLabelHorCenterLineShown()
 		|| !scene->movingItemGuideLines().isEmpty()
-		|| !scene->beyondEdgeGuideLines().isEmpty())
-		&& timer.elapsed() < test::WaitCap(10000)) {
+		|| !scene->beyondEdgeGuideLines().isEmpty()) {
 		QApplication::processEvents(QEventLoop::AllEvents, 20);
 	}
 	EXPECT_FALSE(scene->isEditAreaBoundShown());

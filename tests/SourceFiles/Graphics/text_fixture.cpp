@@ -1,5 +1,4 @@
 #include "text_fixture.h"
-#include "support/wait_cap.h"
 
 #include "core/application.h"
 #include "core/core_settings.h"
@@ -136,9 +135,7 @@ int DarkPixels(const QImage &image) {
 }
 
 bool PumpUntil(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!condition() && timer.elapsed() < test::WaitCap(10000)) {
+	while (!condition()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return condition();

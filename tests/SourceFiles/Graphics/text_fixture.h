@@ -40,7 +40,7 @@ private:
 
 };
 
-// Runs the event loop until the condition holds or 10 s pass.
+// Runs the event loop until the condition holds.
 bool PumpUntil(const std::function<bool()> &condition);
 void PumpFor(int ms);
 

@@ -1,7 +1,5 @@
 #include "Graphics/Item/zint_painter.h"
-#include "support/wait_cap.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
@@ -67,12 +65,7 @@ bool Same(const Symbol &a, const Symbol &b) {
 
 template <typename Condition>
 bool WaitFor(Condition condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(30'000)) {
-			return false;
-		}
 		std::this_thread::yield();
 	}
 	return true;

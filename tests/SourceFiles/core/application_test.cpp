@@ -11,7 +11,6 @@
 #include "storage/storage_encryption.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
-#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +66,7 @@ private:
 
 template <typename Condition>
 bool WaitFor(Condition condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!condition() && timer.elapsed() < test::WaitCap(10000)) {
+	while (!condition()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 	}
 	return condition();
@@ -212,10 +209,15 @@ TEST_P(CrashRecordOfferTest, OfferedOnlyForRecordsAfterUncleanExit) {
 
 		auto app = Core::Application(launcher());
 		app.run();
-		auto timer = QElapsedTimer();
-		timer.start();
-		while (timer.elapsed() < 1200) {
-			QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+		if (records && unclean) {
+			EXPECT_TRUE(WaitFor([&] { return !offered.isEmpty(); }));
+		} else {
+			// Longer than the delay of an offer, which does not come.
+			auto timer = QElapsedTimer();
+			timer.start();
+			while (timer.elapsed() < 1200) {
+				QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+			}
 		}
 		Core::LocalCrashReports::Finish();
 		EXPECT_EQ(offered, (records && unclean)

@@ -1,11 +1,9 @@
 #include "core/sandbox.h"
-#include "support/wait_cap.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -19,7 +17,6 @@
 
 namespace {
 
-constexpr auto kWait = 30000;
 // A Unix socket's address holds 107 bytes and a zero.
 constexpr auto kSocketPathLimit = 107;
 
@@ -46,7 +43,7 @@ protected:
 		for (const auto &process : _running) {
 			if (process->state() != QProcess::NotRunning) {
 				process->kill();
-				process->waitForFinished();
+				process->waitForFinished(-1);
 			}
 		}
 	}
@@ -87,15 +84,15 @@ protected:
 		process->setProcessEnvironment(_environment);
 		process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
 		process->start(KORVID_INSTANCE_HELPER, arguments);
-		EXPECT_TRUE(process->waitForStarted());
+		EXPECT_TRUE(process->waitForStarted(-1));
 		_running.push_back(std::move(process));
 		return _running.back().get();
 	}
 
-	// Runs to the end; the exit code, or -1 on a crash or a time-out.
+	// Runs to the end; the exit code, or -1 on a crash.
 	int run(const QString &name, const QStringList &arguments) {
 		const auto process = start(name, arguments);
-		if (!process->waitForFinished(kWait)
+		if (!process->waitForFinished(-1)
 			|| process->exitStatus() != QProcess::NormalExit) {
 			return -1;
 		}
@@ -116,12 +113,7 @@ protected:
 	}
 
 	bool waitFor(const std::function<bool()> &condition) const {
-		auto timer = QElapsedTimer();
-		timer.start();
 		while (!condition()) {
-			if (timer.elapsed() > test::WaitCap(kWait)) {
-				return false;
-			}
 			QThread::msleep(20);
 		}
 		return true;
@@ -163,7 +155,7 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverAndQuitEndsTheFirst) {
 	EXPECT_FALSE(log("second").contains("topsecret"));
 
 	EXPECT_EQ(run("third", { "-quit" }), 0);
-	ASSERT_TRUE(first->waitForFinished(kWait));
+	ASSERT_TRUE(first->waitForFinished(-1));
 	EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
 	EXPECT_EQ(first->exitCode(), 0);
 	EXPECT_FALSE(QFile::exists(serverName()));
@@ -175,9 +167,9 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAlone) {
 	const auto first = startFirst();
 	auto client = QLocalSocket();
 	client.connectToServer(serverName());
-	ASSERT_TRUE(client.waitForConnected(kWait));
+	ASSERT_TRUE(client.waitForConnected(-1));
 	client.write(QByteArray("SEND:a\0b;CMD:show;", 19));
-	ASSERT_TRUE(client.waitForBytesWritten(kWait));
+	ASSERT_TRUE(client.waitForBytesWritten(-1));
 	auto reply = QByteArray();
 	EXPECT_TRUE(waitFor([&] {
 		client.waitForReadyRead(20);
@@ -195,7 +187,7 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAlone) {
 		return log("first").contains("without an end of message, disconnecting");
 	}));
 	EXPECT_EQ(run("second", { "-quit" }), 0);
-	EXPECT_TRUE(first->waitForFinished(kWait));
+	EXPECT_TRUE(first->waitForFinished(-1));
 }
 
 TEST_F(SingleInstanceTest, QuitWithoutRunningInstanceMakesNoWindow) {
@@ -221,7 +213,7 @@ TEST_F(SingleInstanceTest, StaleSocketIsReplaced) {
 	EXPECT_EQ(run("second", {}), 0);
 	EXPECT_TRUE(waitFor([&] { return events("first").contains("activate"); }));
 	EXPECT_EQ(run("third", { "-quit" }), 0);
-	EXPECT_TRUE(first->waitForFinished(kWait));
+	EXPECT_TRUE(first->waitForFinished(-1));
 }
 
 TEST_F(SingleInstanceTest, SilentInstanceTimesOut) {
@@ -256,7 +248,7 @@ TEST_F(SingleInstanceTest, LongRuntimeFolderMovesTheChannel) {
 	EXPECT_EQ(run("second", {}), 0);
 	EXPECT_TRUE(waitFor([&] { return events("first").contains("activate"); }));
 	EXPECT_EQ(run("third", { "-quit" }), 0);
-	EXPECT_TRUE(first->waitForFinished(kWait));
+	EXPECT_TRUE(first->waitForFinished(-1));
 }
 
 // With no folder short enough the program says why and fails.
@@ -268,7 +260,7 @@ TEST_F(SingleInstanceTest, ChannelThatCannotListenFailsLoudly) {
 	auto process = QProcess();
 	process.setProcessEnvironment(_environment);
 	process.start(KORVID_INSTANCE_HELPER, { "-workdir", workdir("alone") });
-	ASSERT_TRUE(process.waitForFinished(kWait));
+	ASSERT_TRUE(process.waitForFinished(-1));
 	EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
 	EXPECT_NE(process.exitCode(), 0);
 	const auto error = QString::fromLocal8Bit(process.readAllStandardError());

@@ -1,12 +1,10 @@
 #include "ui/widgets/icon_button.h"
 
 #include "ui/widgets/button_group.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QVariant>
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
@@ -565,11 +563,9 @@ TEST(IconButtonTest, ButtonPointerTravelsInVariants) {
 	EXPECT_EQ(QVariant::fromValue(button).value<AbstractButton*>(), button);
 }
 
-// Runs the event loop until the condition holds or five seconds passed.
+// Runs the event loop until the condition holds.
 bool Pump(const std::function<bool()> &done) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!done() && timer.elapsed() < test::WaitCap(5000)) {
+	while (!done()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return done();

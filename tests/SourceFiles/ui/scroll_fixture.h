@@ -7,7 +7,6 @@
 #include "ui/style/style_core_color.h"
 #include "ui/ui_utility.h"
 #include "ui/widgets/scroll_area.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -53,11 +52,9 @@ private:
 
 };
 
-// Runs the event loop until the condition holds or a second has passed.
+// Runs the event loop until the condition holds.
 inline bool Pump(const std::function<bool()> &done) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!done() && timer.elapsed() < test::WaitCap(1000)) {
+	while (!done()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return done();

@@ -1,8 +1,6 @@
 #include "ui/widgets/toast.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 #include <QtGui/QFontMetrics>
 
@@ -24,12 +22,10 @@ Toast *CurrentToast(QWidget *host) {
 	return nullptr;
 }
 
-// Runs the event loop until the condition holds or a generous time passes.
+// Runs the event loop until the condition holds.
 template <typename Condition>
 bool WaitFor(Condition condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!condition() && timer.elapsed() < test::WaitCap(5000)) {
+	while (!condition()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 	}

@@ -1,10 +1,8 @@
 #include "platform/linux/main_window_linux.h"
 #include "window/main_window.h"
 #include "styles/style_window.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -17,9 +15,7 @@
 namespace {
 
 bool Pump(const std::function<bool()> &done) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!done() && timer.elapsed() < test::WaitCap(5000)) {
+	while (!done()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return done();

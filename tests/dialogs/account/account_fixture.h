@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/application.h"
-#include "support/wait_cap.h"
 #include "core/core_settings.h"
 #include "dialogs/account/login_dialog.h"
 #include "dialogs/account/login_views.h"
@@ -40,13 +39,8 @@ std::vector<T> operator+(std::vector<T> a, const std::vector<T> &b) {
 	return a;
 }
 
-inline bool WaitUntil(const std::function<bool()> &condition, int cap = 8000) {
-	auto timer = QElapsedTimer();
-	timer.start();
+inline bool WaitUntil(const std::function<bool()> &condition) {
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(cap)) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 		QThread::msleep(1);
@@ -194,11 +188,11 @@ public:
 				seen = requests;
 				since.restart();
 			}
-			const auto quiet = (since.elapsed() > test::WaitCap(500));
+			const auto quiet = (since.elapsed() > 500);
 			const auto answered = std::count(codes.begin(), codes.end(), 101);
 			return (requests >= owed || quiet)
 				&& (answered >= std::ptrdiff_t(requests) || quiet);
-		}, 2000);
+		});
 		Dialog::Login::SetAgreementConfirm(nullptr);
 		HideToasts();
 		lifetime.destroy();

@@ -85,7 +85,7 @@ TEST_F(LoginRows, CountdownRunsFromSixtyThenTheButtonReturns) {
 			seen.push_back(label->text());
 		}
 		return row->sendButton()->isVisibleTo(box);
-	}, 10000));
+	}));
 	EXPECT_FALSE(label->isVisibleTo(box));
 	EXPECT_EQ(seen.front(), "60s");
 	EXPECT_TRUE(seen.contains("1s"));

@@ -1,7 +1,6 @@
 // The import list's cloud side against the fake back end and object store:
 // uploads, downloads, deletions, the logged-out view and the login reload.
 #include "dialogs/excel/excel_import_list.h"
-#include "support/wait_cap.h"
 
 #include "Data/data_excel_network.h"
 #include "Data/data_import.h"
@@ -39,14 +38,10 @@ namespace {
 
 using test::dialogs::Flush;
 
-// Transfers go through real sockets and a thread: a longer cap.
+// Transfers go through real sockets and a thread: a short sleep between
+// passes leaves them the processor.
 bool WaitLong(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(20000)) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 		QThread::msleep(2);

@@ -93,9 +93,9 @@ public:
 		Window::Controller::SetFileDialogs(
 			[=](QString, QString, QString) { return path; },
 			nullptr);
-		const auto before = list.entries().size();
 		list.openExcelFile();
-		WaitUntil([&] { return list.entries().size() != before; });
+		// Taken or refused, the import's work has ended.
+		WaitUntil([&] { return !list.busy(); });
 		return list.entries().empty() ? QString() : list.entries().front().path;
 	}
 

@@ -15,7 +15,6 @@
 #include "support/own_label_text.h"
 #include "support/settle.h"
 #include "support/text_fit.h"
-#include "support/wait_cap.h"
 #include "Data/data_import.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
@@ -26,7 +25,6 @@
 #include "ui/widgets/checkbox.h"
 #include "widgets_extra/search_line_edit.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -105,17 +103,9 @@ public:
 		EXPECT_TRUE(waitFor([&] { return !result || settled(result); }));
 		return result;
 	}
-	// Runs the event loop until the condition holds, for at most
-	// test::WaitCap(settleCapMs).
+	// Runs the event loop until the condition holds.
 	[[nodiscard]] bool waitFor(const std::function<bool()> &condition) const {
-		auto timer = QElapsedTimer();
-		timer.start();
-		while (!WaitUntil(condition)) {
-			if (timer.elapsed() > test::WaitCap(settleCapMs)) {
-				return false;
-			}
-		}
-		return true;
+		return WaitUntil(condition);
 	}
 	[[nodiscard]] static bool settled(const QPointer<SelectData> &box) {
 		return box->rowsBuilt()
@@ -135,9 +125,6 @@ public:
 	}
 
 	std::unique_ptr<test::graphics::Canvas> canvasHolder;
-	// A hundred columns build a hundred rows: minutes under valgrind
-	// beside other work.
-	int settleCapMs = 5000;
 	Confirmed confirmed;
 	int cancels = 0;
 };
@@ -194,7 +181,6 @@ TEST_F(SelectDataTest, SheetIndexIsClampedIntoTheDocument) {
 }
 
 TEST_F(SelectDataTest, OkTakesAtMostAThousandRowsAndLeavesTheCallersSelection) {
-	settleCapMs = 30000;
 	struct Case {
 		int dataRows;
 		int columns;
@@ -312,7 +298,6 @@ TEST_F(SelectDataTest, SheetChangeLoadsTheOtherSheetsColumns) {
 }
 
 TEST_F(SelectDataTest, SelectAllChecksInStepsAndRefusesMoreThanAHundred) {
-	settleCapMs = 30000;
 	for (const auto columns : { 100, 101 }) {
 		SCOPED_TRACE(columns);
 		const auto box = open(Book({ Rows(1, columns) }));

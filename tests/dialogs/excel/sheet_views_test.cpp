@@ -6,6 +6,7 @@
 #include "support/memory_use.h"
 #include "support/own_label_text.h"
 #include "support/settle.h"
+#include "support/slowness.h"
 #include "support/text_fit.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
@@ -403,7 +404,7 @@ TEST_F(SheetViewsTest, TwoCellsFarApartOpenWithinBounds) {
 		EXPECT_EQ(model->index(c.rows - 2, c.columns - 2).data().toString(), QString());
 		EXPECT_TRUE(model->index(c.rows - 2, c.columns - 1).data(Qt::UserRole).toBool());
 		if (kBoundsShown) {
-			EXPECT_LT(elapsed, test::WaitCap(kMaxMilliseconds));
+			EXPECT_LT(elapsed, test::Scaled(kMaxMilliseconds));
 			EXPECT_LT(growth, kMaxGrowth) << growth;
 		}
 		Dialog::hideDialog();

@@ -20,7 +20,7 @@ namespace {
 		"-of", "csv=p=0",
 		path,
 	});
-	EXPECT_TRUE(process.waitForFinished(60000));
+	EXPECT_TRUE(process.waitForFinished(-1));
 	return QString::fromUtf8(process.readAllStandardOutput()).trimmed().toInt();
 }
 

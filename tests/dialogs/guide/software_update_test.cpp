@@ -74,7 +74,7 @@ struct PackageRecipe {
 	const auto out = dir.filePath("out.deb");
 	auto process = QProcess();
 	process.start("dpkg-deb", { "--root-owner-group", "-Zgzip", "--build", root, out });
-	EXPECT_TRUE(process.waitForFinished(60000));
+	EXPECT_TRUE(process.waitForFinished(-1));
 	EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 	auto file = QFile(out);
 	EXPECT_TRUE(file.open(QIODevice::ReadOnly));

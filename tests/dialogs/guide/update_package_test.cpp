@@ -184,7 +184,7 @@ struct Recipe {
 	}
 	auto process = QProcess();
 	process.start("dpkg-deb", arguments);
-	EXPECT_TRUE(process.waitForFinished(300000));
+	EXPECT_TRUE(process.waitForFinished(-1));
 	EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 	QDir(root).removeRecursively();
 	return out;
@@ -821,7 +821,7 @@ TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 	auto process = QProcess();
 	process.setProcessChannelMode(QProcess::SeparateChannels);
 	process.start(program, arguments);
-	const auto ended = process.waitForFinished(120000);
+	const auto ended = process.waitForFinished(-1);
 	return {
 		ended && process.exitStatus() == QProcess::NormalExit && !process.exitCode(),
 		process.readAllStandardOutput(),
@@ -1235,7 +1235,7 @@ TEST(UpdatePackageTest, InstallScriptRefusesBytesThatWereNotChecked) {
 	const auto run = [&](const QStringList &arguments) {
 		auto process = QProcess();
 		process.start("/bin/sh", QStringList{ KORVID_TEST_INSTALL_HELPER } + arguments);
-		EXPECT_TRUE(process.waitForFinished(60000));
+		EXPECT_TRUE(process.waitForFinished(-1));
 		return std::make_pair(
 			process.exitCode(),
 			QString::fromUtf8(process.readAllStandardError()));

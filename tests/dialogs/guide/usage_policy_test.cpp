@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 
 using Button = Dialog::UsagePolicy::Button;
@@ -207,8 +210,12 @@ TEST_F(UsagePolicyTest, WithdrawalLoggedInFollowsTheBackEnd) {
 // closed meanwhile is not touched after the answer, and the withdrawal
 // still takes effect.
 TEST_F(UsagePolicyTest, WithdrawalOutlivesItsBox) {
-	server.route("/api/logoff/revokePrivacy", [](const test::HttpRequest &) {
-		QThread::msleep(300);
+	// The answer waits until the box is closed.
+	const auto closed = std::make_shared<std::atomic<bool>>(false);
+	server.route("/api/logoff/revokePrivacy", [=](const test::HttpRequest &) {
+		while (!closed->load()) {
+			QThread::msleep(1);
+		}
 		return test::HttpResponse::Json(R"({"code":200,"msg":"ok","data":{}})");
 	});
 	settings->setUsagePolicyState(0);
@@ -216,8 +223,9 @@ TEST_F(UsagePolicyTest, WithdrawalOutlivesItsBox) {
 	Data::Login::instance()->setToken("secret-token");
 	const auto box = open(1);
 	ASSERT_NE(box, nullptr);
-	QTimer::singleShot(50, [] {
+	QTimer::singleShot(50, [=] {
 		Window::HideDialog(anim::type::instant);
+		*closed = true;
 	});
 	test::dialogs::Click(box->button(Button::ConfirmWithdrawal));
 	test::dialogs::Flush();

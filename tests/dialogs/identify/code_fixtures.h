@@ -1,11 +1,9 @@
 #pragma once
 
-#include "support/wait_cap.h"
 #include "Graphics/Item/code_image.h"
 #include "Graphics/Item/zint_painter.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -91,13 +89,8 @@ inline QImage Blank(int width = 300, int height = 200) {
 	return image;
 }
 
-inline bool WaitFor(const std::function<bool()> &condition, int ms = 20000) {
-	auto timer = QElapsedTimer();
-	timer.start();
+inline bool WaitFor(const std::function<bool()> &condition) {
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(ms)) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QThread::msleep(1);
 	}

@@ -1,5 +1,4 @@
 #include "dialogs/identify/barcode_reader.h"
-#include "support/wait_cap.h"
 #include "dialogs/identify/decoder_thread.h"
 
 #include "code_fixtures.h"
@@ -357,10 +356,7 @@ TEST(DecoderThreadTest, StopWaitsForTheImageBeingDecoded) {
 			int) {
 		if (current == 2) {
 			atSecond.release();
-			auto timer = QElapsedTimer();
-			timer.start();
-			while (!thread.isInterruptionRequested()
-				&& timer.elapsed() < test::WaitCap(10000)) {
+			while (!thread.isInterruptionRequested()) {
 				QThread::msleep(1);
 			}
 		}
@@ -377,10 +373,11 @@ TEST(DecoderThreadTest, StopWaitsForTheImageBeingDecoded) {
 		++run.cancelled;
 	});
 	thread.start();
-	ASSERT_TRUE(atSecond.tryAcquire(1, 20000));
+	atSecond.acquire();
 	thread.stop();
 	EXPECT_TRUE(thread.isFinished());
-	test::identify::WaitFor([] { return false; }, 100);
+	// The thread has ended: every signal it queued is posted by now.
+	QCoreApplication::sendPostedEvents();
 	EXPECT_EQ(run.progress, (std::vector<std::pair<int, int>>{
 		{ 1, 5 }, { 2, 5 } }));
 	EXPECT_EQ(run.cancelled, 1);

@@ -1,5 +1,5 @@
 #include "dialogs/identify/identify_images.h"
-#include "support/wait_cap.h"
+#include "dialogs/identify/decoder_thread.h"
 
 #include "code_fixtures.h"
 #include "dialogs/dialog_fixture.h"
@@ -16,6 +16,9 @@
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -283,15 +286,23 @@ TEST_F(IdentifyImagesTest, ChooserDropsAndCancel) {
 	EXPECT_EQ(singles.size(), 1u);
 	EXPECT_TRUE(multiples.empty());
 
-	// Closing during a run waits for one image, not for the batch.
+	// Closing during a run waits for one image, not for the batch: once
+	// the close began, the thread starts at most the picture it was
+	// between (and one more if the close came while it looked).
 	region->takeFiles(paths);
 	ASSERT_TRUE(region->busy());
-	auto timer = QElapsedTimer();
-	timer.start();
+	const auto started = std::make_shared<std::atomic<int>>(0);
+	QObject::connect(
+		region->thread(),
+		&Dialog::DecoderThread::decodeProgress,
+		region->thread(),
+		[=](int, int) { ++*started; },
+		Qt::DirectConnection);
+	const auto before = started->load();
 	Dialog::hideDialog();
 	test::dialogs::Flush();
 	EXPECT_EQ(topBody(), nullptr);
-	EXPECT_LT(timer.elapsed(), test::WaitCap(3000));
+	EXPECT_LE(started->load() - before, 2);
 	EXPECT_TRUE(multiples.empty());
 }
 

@@ -268,7 +268,7 @@ TEST_F(ShowMultipleResultTest, ExportWritesTheCheckedRowsAndBindsThem) {
 	auto python = QProcess();
 	python.start(KORVID_IDENTIFY_TEST_PYTHON, {
 		KORVID_IDENTIFY_TEST_DUMP, bound[0].path });
-	ASSERT_TRUE(python.waitForFinished(30000));
+	ASSERT_TRUE(python.waitForFinished(-1));
 	if (python.exitCode() != 0) {
 		GTEST_SKIP() << "openpyxl is not installed";
 	}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "support/settle.h"
-#include "support/wait_cap.h"
 #include "Data/data_login_state.h"
 #include "dialogs/dialog_content.h"
 #include "dialogs/dialog_layer_widget.h"
@@ -29,12 +28,7 @@ inline void Flush() {
 }
 
 inline bool WaitUntil(const std::function<bool()> &condition) {
-	auto timer = QElapsedTimer();
-	timer.start();
 	while (!condition()) {
-		if (timer.elapsed() > test::WaitCap(5000)) {
-			return false;
-		}
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 	}

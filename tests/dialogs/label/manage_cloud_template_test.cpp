@@ -63,7 +63,7 @@ protected:
 		backEnd.server().route("/api/savedTemplate/delete", [this](
 				const test::HttpRequest &request) {
 			// A held answer waits until the test lets it go.
-			for (auto i = 0; hold.load() && i != 600'000; ++i) {
+			while (hold.load()) {
 				std::this_thread::sleep_for(std::chrono::milliseconds(1));
 			}
 			const auto code = request.body.contains(

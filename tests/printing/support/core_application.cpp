@@ -1,6 +1,5 @@
 #include "support/core_application.h"
 
-#include "support/wait_cap.h"
 
 #include <chrono>
 #include <thread>
@@ -16,12 +15,7 @@ QCoreApplication &EnsureCoreApplication() {
 }
 
 bool WaitFor(const std::function<bool()> &condition) {
-	const auto until = std::chrono::steady_clock::now()
-		+ std::chrono::milliseconds(test::WaitCap(20000));
 	while (!condition()) {
-		if (std::chrono::steady_clock::now() > until) {
-			return false;
-		}
 		QCoreApplication::processEvents();
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}

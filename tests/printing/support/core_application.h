@@ -9,8 +9,7 @@ namespace Ui::Platform::Testing {
 // The one application object of the printing tests, made on first use.
 QCoreApplication &EnsureCoreApplication();
 
-// Runs the event loop until the condition holds; false after
-// test::WaitCap(20 s).
+// Runs the event loop until the condition holds.
 bool WaitFor(const std::function<bool()> &condition);
 
 } // namespace Ui::Platform::Testing

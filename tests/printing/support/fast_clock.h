@@ -1,7 +1,7 @@
 #pragma once
 
 #include "printing/printer_clock.h"
-#include "support/wait_cap.h"
+#include "support/slowness.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,15 +11,17 @@
 
 namespace Ui::Platform::Testing {
 
-// The printer link's fixed waits at a hundredth of their time, times the
-// wait scale: where everything runs slower (valgrind) a reply still comes
-// within the wait for it, as it does at full speed. A wait of the held
+// The printer link's fixed waits and pauses at a hundredth of their time,
+// times test::Slowness(): where everything runs slower a reply still comes
+// within the wait for it, and an attempt that polls in pauses still ends
+// within its count of them, as at full speed. A wait of the held
 // length does not begin until released, so that a test can keep the
 // thread that waits it parked between two of its passes.
 class FastClock final : public PrinterClock {
 public:
 	void sleep(int ms) override {
-		std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
+		std::this_thread::sleep_for(
+			std::chrono::microseconds(test::Scaled(ms * 10)));
 	}
 	std::chrono::milliseconds waitDuration(int ms) override {
 		auto lock = std::unique_lock(_mutex);
@@ -28,7 +30,7 @@ public:
 			_released.wait(lock, [&] { return ms != _held; });
 			--_parked;
 		}
-		return std::chrono::milliseconds(test::WaitCap(std::max(ms / 100, 1)));
+		return std::chrono::milliseconds(test::Scaled(std::max(ms / 100, 1)));
 	}
 
 	void hold(int ms) {

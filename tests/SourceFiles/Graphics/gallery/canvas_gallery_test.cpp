@@ -26,7 +26,6 @@
 #include "gsl/gsl"
 #include "support/test_integration.h"
 #include "ui/widgets/tooltip_widget.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -52,10 +51,8 @@ using namespace Graphics::Item;
 
 constexpr auto kSampleKind = 91;
 
-bool Pump(const std::function<bool()> &done, int ms = 10000) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!done() && timer.elapsed() < test::WaitCap(ms)) {
+bool Pump(const std::function<bool()> &done) {
+	while (!done()) {
 		QApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return done();

@@ -18,7 +18,6 @@
 #include "widgets_extra/progress_widget.h"
 #include "widgets_extra/search_line_edit.h"
 #include "widgets_extra/time_picker.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
@@ -36,10 +35,8 @@
 
 namespace {
 
-bool Pump(const std::function<bool()> &done, int ms = 10000) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!done() && timer.elapsed() < test::WaitCap(ms)) {
+bool Pump(const std::function<bool()> &done) {
+	while (!done()) {
 		QApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return done();
@@ -250,7 +247,7 @@ TEST(WidgetGallery, ExtraWidgetsOpenStepPlayAndLoop) {
 	const auto looped = Pump([&] {
 		most = std::max(most, player->framesShown());
 		return most >= 20 && player->framesShown() < most;
-	}, 8000);
+	});
 	EXPECT_TRUE(looped);
 	EXPECT_TRUE(player->isPlaying());
 	EXPECT_FALSE(player->currentImage().isNull());

@@ -17,7 +17,6 @@
 #include "ui/widgets/text_edit.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/tooltip_widget.h"
-#include "support/wait_cap.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
@@ -36,10 +35,8 @@
 
 namespace {
 
-bool Pump(const std::function<bool()> &done, int ms = 10000) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!done() && timer.elapsed() < test::WaitCap(ms)) {
+bool Pump(const std::function<bool()> &done) {
+	while (!done()) {
 		QApplication::processEvents(QEventLoop::AllEvents, 10);
 	}
 	return done();

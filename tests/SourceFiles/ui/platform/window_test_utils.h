@@ -1,9 +1,7 @@
 #pragma once
 
-#include "support/wait_cap.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QWidget>
@@ -12,10 +10,8 @@
 
 namespace test::window {
 
-inline bool Pump(const std::function<bool()> &done, int timeout = 5000) {
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (!done() && timer.elapsed() < test::WaitCap(timeout)) {
+inline bool Pump(const std::function<bool()> &done) {
+	while (!done()) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	}
 	return done();

@@ -9,7 +9,6 @@
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -40,10 +39,8 @@ public:
 	// On a busy machine openbox may fail to reach a display that has just
 	// started: it is started again then.
 	[[nodiscard]] bool waitRunning() {
-		auto timer = QElapsedTimer();
-		timer.start();
 		auto starts = 1;
-		while (timer.elapsed() < 30000) {
+		while (true) {
 			if (!base::Platform::XCB::GetWindowManagerName().isEmpty()) {
 				return true;
 			} else if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
@@ -55,7 +52,6 @@ public:
 			}
 			QThread::msleep(50);
 		}
-		return false;
 	}
 
 private:

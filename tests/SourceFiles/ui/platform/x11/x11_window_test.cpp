@@ -27,10 +27,7 @@
 
 namespace {
 
-// The display and the window manager may be slow on a busy machine.
-bool Pump(const std::function<bool()> &done) {
-	return test::window::Pump(done, 20000);
-}
+using test::window::Pump;
 
 // A connection of the test's own to the display, for what a user or
 // another program would do: own a selection, move the pointer, press.
