@@ -298,6 +298,45 @@ TEST(QrCode, SizeHoldsThroughRendersOfTheSettledSize) {
 	EXPECT_EQ(code->paintRect().size(), QSizeF(63., 63.));
 }
 
+TEST(QrCode, PrintSettlesWithinTheRectangleShown) {
+	// 29 modules. Laid out at 203 dpi in 100 units: three dots a module,
+	// 87 shown. A 300 dpi print scene would fit five dots in the 148 dots
+	// asked for, but the 128 dots shown take four. Laid out at 300 dpi at
+	// two dots a module (58 dots, 39.25 units), a 203 dpi print has 39
+	// dots: the symbol takes two dots a module all the same, 58, and says
+	// it does not fit.
+	const auto content = QString("https://korvid.example/l?id=1300&lot=7");
+	struct Case {
+		double asked = 0.;
+		double shown = 0.;
+		int dpi = 0;
+		int module = 0;
+		bool fits = true;
+	};
+	const Case cases[] = {
+		{ 100., 87., 300, 4, true },
+		{ 100., 87., 203, 3, true },
+		{ 40., 58. * 203. / 300., 203, 2, false },
+		{ 40., 58. * 203. / 300., 300, 2, true },
+	};
+	for (const auto &c : cases) {
+		const auto where = ::testing::Message() << c.asked << " asked, "
+			<< c.shown << " shown, printed at " << c.dpi;
+		auto record = Record(0, content);
+		record["width"] = record["height"] = c.shown;
+		record["askedWidth"] = record["askedHeight"] = c.asked;
+		const auto ratio = float(c.dpi / 203.);
+		const auto code = QrCode(record, ratio, false, false, false, nullptr, true);
+		ASSERT_EQ(code.symbolModules(), QSizeF(29., 29.)) << where;
+		EXPECT_EQ(code.moduleDots(), c.module) << where;
+		EXPECT_EQ(code.image().size(), QSize(29 * c.module, 29 * c.module)) << where;
+		EXPECT_EQ(code.fitsFrame(), c.fits) << where;
+		if (c.fits) {
+			EXPECT_LE(code.image().width(), c.shown * ratio + 1e-3) << where;
+		}
+	}
+}
+
 TEST(QrCode, CornerResizeGivesTheSymbolsSizeKeptBySaving) {
 	for (const auto dpi : { 203, 300 }) {
 		auto canvas = Canvas(QSizeF(400., 300.));
