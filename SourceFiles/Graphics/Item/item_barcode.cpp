@@ -623,7 +623,8 @@ void BarCode::updateCode(QRectF r) {
 			? r.width()
 			: paintRect().width();
 		given > 0. && std::abs(given - _impl->settled) > 1e-6) {
-		_impl->asked = given;
+		// The bars take whole units of the width asked for.
+		_impl->asked = int(given - 2. * InsetH()) + 2. * InsetH();
 	}
 	const auto minimum = minimumSize();
 	const auto bounds = boundingRect();
