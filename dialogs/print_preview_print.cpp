@@ -242,7 +242,7 @@ void PrintPreview::checkCodesAndPrint() {
 		.description = Lang::details::Current(lng_print_codes_outgrown_choice),
 		.confirmText = Lang::details::Current(lng_continue_printing),
 		.cancelText = Lang::details::Current(lng_cancel),
-		.st = st::labelMismatch,
+		.st = st::codesOutgrownConfirm,
 		.confirmTitle = true,
 		.options = LayerOption::KeepShown,
 	}, [=](bool) {
