@@ -530,7 +530,10 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 		Graphics::NotifyLabelPrinterDpiChanged();
 		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == layout; }));
 		const auto scale = dpi / kEditorDpi;
-		for (auto size = 40; size <= 240; size += (step > 0) ? step : 10) {
+		// Every third size under the sanitizers, turned and upright still
+		// in turn.
+		const auto every = (step > 0) ? step : kSanitized ? 30 : 10;
+		for (auto size = 40; size <= 240; size += every) {
 			clear();
 			const auto turned = ((size / 10) % 2) ? 90 : 0;
 			struct Placed {
