@@ -588,7 +588,7 @@ void PrintPreview::printClicked() {
 			Text(lng_editor_msg5),
 			LayerOption::KeepShown);
 	} else {
-		preparePrint();
+		checkCodesAndPrint();
 	}
 
 	saveCutterComboSelected();

@@ -139,6 +139,15 @@ public:
 	// The print loop.
 	void preparePrint();
 	void initPrintScene();
+	// The codes that do not fit where the editor shows them at the
+	// printer's resolution, or that reach past the label, are named
+	// before anything prints; the user prints them as they come or not.
+	void checkCodesAndPrint();
+	// The pages the print range fields ask for.
+	void setPrintRange();
+	// The texts that name those codes of the print scene; empty when all
+	// fit.
+	[[nodiscard]] QStringList outgrownCodes() const;
 	[[nodiscard]] QImage paintPrintImage(int page, float ratio, bool, double dotsPerMm);
 	// The print scene at the row of the page, painted at printer
 	// resolution, and what is left to do to its pixels.

@@ -7,10 +7,12 @@
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/Item/item_rfid.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "core/core_settings.h"
+#include "dialogs/confirm_box.h"
 #include "dialogs/device_access.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/print_offset.h"
@@ -18,6 +20,7 @@
 #include "lang/lang_instance.h"
 #include "printing/page_fit.h"
 #include "printing/usb_printer.h"
+#include "styles/style_Dialog.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
@@ -165,12 +168,113 @@ constexpr auto kRowsAhead = 3;
 	}
 }
 
+// The kind of a code and the start of its content, as the print check
+// names it.
+[[nodiscard]] QString NamedContent(const QString &kind, const QString &content) {
+	constexpr auto kShownCharacters = 24;
+	const auto shown = (content.size() > kShownCharacters)
+		? (content.left(kShownCharacters - 1) + QChar(0x2026))
+		: content;
+	return Lang::details::Current(lng_print_codes_outgrown_item)
+		.arg(kind, shown);
+}
+
+[[nodiscard]] QString CodeName(const Graphics::Item::QrCode &code) {
+	using Format = Graphics::Item::QrcodeFormat;
+	const auto kind = [&] {
+		switch (Format(code.codeFormat())) {
+		case Format::PDF417: return QString("PDF417");
+		case Format::DataMatrix: return QString("Data Matrix");
+		default: return QString("QR Code");
+		}
+	}();
+	return NamedContent(kind, code.text());
+}
+
+[[nodiscard]] QString CodeName(const Graphics::Item::BarCode &code) {
+	using Type = Graphics::Item::BarCodeType;
+	const auto kind = [&] {
+		switch (code.codeType()) {
+		case Type::code39: return "Code 39";
+		case Type::code93: return "Code 93";
+		case Type::ean8: return "EAN-8";
+		case Type::ean13: return "EAN-13";
+		case Type::code128a: return "Code 128 A";
+		case Type::code128b: return "Code 128 B";
+		case Type::code128c: return "Code 128 C";
+		case Type::upca: return "UPC-A";
+		case Type::upce: return "UPC-E";
+		case Type::gs1128: return "GS1-128";
+		case Type::codabar: return "Codabar";
+		case Type::itf14: return "ITF-14";
+		case Type::itf25: return "Interleaved 2 of 5";
+		default: return "Code 128";
+		}
+	}();
+	return NamedContent(QString::fromLatin1(kind), code.displayText());
+}
+
 } // namespace
 
-void PrintPreview::preparePrint() {
+void PrintPreview::checkCodesAndPrint() {
 	if (_loop->running()) {
 		return;
 	}
+	setPrintRange();
+	initPrintScene();
+	const auto names = outgrownCodes();
+	if (names.isEmpty()) {
+		preparePrint();
+		return;
+	}
+	// A few names tell which codes; the rest are counted.
+	constexpr auto kNamesShown = 5;
+	auto lines = names.mid(0, kNamesShown);
+	if (names.size() > kNamesShown) {
+		lines.push_back(Lang::details::Current(lng_print_codes_outgrown_more)
+			.arg(names.size() - kNamesShown));
+	}
+	const auto weak = QPointer<PrintPreview>(this);
+	showConfirm(ConfirmArgs{
+		.title = Lang::details::Current(lng_print_codes_outgrown_title),
+		.text = Lang::details::Current(lng_print_codes_outgrown)
+			.arg(lines.join('\n')),
+		.description = Lang::details::Current(lng_print_codes_outgrown_choice),
+		.confirmText = Lang::details::Current(lng_continue_printing),
+		.cancelText = Lang::details::Current(lng_cancel),
+		.st = st::codesOutgrownConfirm,
+		.confirmTitle = true,
+		.options = LayerOption::KeepShown,
+	}, [=](bool) {
+		if (weak) {
+			weak->preparePrint();
+		}
+	}, nullptr);
+}
+
+QStringList PrintPreview::outgrownCodes() const {
+	auto result = QStringList();
+	if (!_printScene) {
+		return result;
+	}
+	using namespace Graphics::Item;
+	for (const auto item : _printScene->itemList(false)) {
+		const auto element = CovertBaseItem(item);
+		if (const auto code = dynamic_cast<QrCode*>(element)) {
+			if (!code->fitsFrame() || CodeRender::PastLabel(*code)) {
+				result.push_back(CodeName(*code));
+			}
+		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
+			if (!bar->isError()
+				&& (!bar->fitsFrame() || CodeRender::PastLabel(*bar))) {
+				result.push_back(CodeName(*bar));
+			}
+		}
+	}
+	return result;
+}
+
+void PrintPreview::setPrintRange() {
 	if (_all->isChecked()) {
 		_firstPage = 1;
 		_lastPage = _pageCount;
@@ -182,6 +286,13 @@ void PrintPreview::preparePrint() {
 	}
 	_firstPage = std::max(_firstPage, 1);
 	_lastPage = std::max(_lastPage, _firstPage);
+}
+
+void PrintPreview::preparePrint() {
+	if (_loop->running()) {
+		return;
+	}
+	setPrintRange();
 	initPrintScene();
 	dropPrefetched();
 	_preparedRow = -1;

@@ -10,6 +10,7 @@
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "dialogs/confirm_box.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
 #include "support/slowness.h"
@@ -24,8 +25,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <numeric>
 #include <optional>
+#include <tuple>
 
 namespace test::dialogs {
 namespace {
@@ -250,8 +253,10 @@ public:
 		}
 	}
 
-	// Prints the label once; the page the printer rebuilt.
-	std::optional<QImage> print(Simulator &printer) {
+	// Prints the label once; the page the printer rebuilt. The codes the
+	// print check names go to `named`, and the print goes on as the user
+	// lets it; without `named` a check is a failure.
+	std::optional<QImage> print(Simulator &printer, QStringList *named = nullptr) {
 		const auto before = printer.pages().size();
 		const auto body = new PrintPreview(scene);
 		preview = body;
@@ -260,9 +265,29 @@ public:
 		if (!preview) {
 			return std::nullopt;
 		}
+		const auto asked = [&] {
+			return dynamic_cast<Dialog::Confirm*>(topBody());
+		};
 		preview->printClicked();
-		if (!WaitLong([&] { return !preview; })) {
+		if (!WaitLong([&] { return !preview || asked(); })) {
 			return std::nullopt;
+		}
+		if (asked()) {
+			const auto names = preview->outgrownCodes();
+			if (named) {
+				*named = names;
+			} else {
+				ADD_FAILURE() << "the print check names "
+					<< names.join("; ").toStdString();
+			}
+			const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+			if (!frame || !frame->button(0)) {
+				return std::nullopt;
+			}
+			Click(frame->button(0));
+			if (!WaitLong([&] { return !preview; })) {
+				return std::nullopt;
+			}
 		}
 		const auto pages = printer.pages();
 		if (pages.size() != before + 1) {
@@ -298,8 +323,9 @@ TEST_F(PrintFidelityTest, BarsStayWholeModulesAtEveryPosition) {
 				// Nearly the label's width, moved by fractions of a dot.
 				const auto at = QPointF(2. + 0.37 * position, 8. + 9.1 * position);
 				const auto width = 370. - 1.5 * position;
-				// A PDF417 grows to its height's proportions.
-				const auto height = (c.kind == 9) ? 100. : 60.;
+				// A PDF417 takes its height's proportions: 11 rows of
+				// three modules at two dots fit 70.
+				const auto height = (c.kind == 9) ? 100. : 70.;
 				const auto element = add(Record(c, at, width, height));
 				ASSERT_NE(element, nullptr) << where;
 				const auto bar = dynamic_cast<Graphics::Item::BarCode*>(element);
@@ -390,6 +416,50 @@ std::optional<int> EqualModuleDots(
 	return module;
 }
 
+// How a square code asked `asked` units, shown `shown` by an editor,
+// settles on a printer of `dpi`: the frame asked for and the rectangle
+// shown in the printer's dots, and the dots a module that fit both.
+struct Settle {
+	double asked = 0.;
+	QSizeF shown;
+	int module = 0;
+};
+Settle Fit(double asked, QSizeF shown, int dpi, double modules = 0.) {
+	// The print scene's ratio is a float.
+	const auto ratio = double(float(dpi / kEditorDpi));
+	auto result = Settle();
+	result.asked = double(std::lround(asked * ratio));
+	result.shown = QSizeF(
+		std::floor(shown.width() * ratio + 1e-3),
+		std::floor(shown.height() * ratio + 1e-3));
+	if (modules > 0.) {
+		result.module = int(std::floor(
+			std::min(result.asked, std::min(result.shown.width(), result.shown.height()))
+			/ modules));
+	}
+	return result;
+}
+
+// Cases of one kind and direction: how many, how many fit, the dots a
+// module they took.
+struct Tally {
+	int count = 0;
+	int fitting = 0;
+	int fewest = 0;
+	int most = 0;
+
+	void add(int dots, bool fits) {
+		++count;
+		fitting += fits ? 1 : 0;
+		fewest = count > 1 ? std::min(fewest, dots) : dots;
+		most = std::max(most, dots);
+	}
+};
+std::ostream &operator<<(std::ostream &out, const Tally &t) {
+	return out << t.count << " cases, " << t.fitting << " fit, "
+		<< t.fewest << "-" << t.most << " dots a module";
+}
+
 TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 	// QR Codes at the lowest and highest level and Data Matrix, with a
 	// short, a 38-character and a 200-character content, printed at every
@@ -438,6 +508,7 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 	// go to a folder named in KORVID_CODE_PAGES.
 	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
 	const auto step = qEnvironmentVariableIntValue("KORVID_CODE_STEP");
+	auto cases = std::map<std::tuple<int, int, std::string>, Tally>();
 	auto &printer = plug(203);
 	for (const auto elsewhere : { false, true })
 	for (const auto dpi : { 203, 300 }) {
@@ -477,7 +548,9 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 					placed.push_back({ &symbol, &content, element, QPoint(column, row) });
 				}
 			}
-			const auto page = print(printer);
+			auto named = QStringList();
+			auto unfit = 0;
+			const auto page = print(printer, &named);
 			ASSERT_TRUE(page.has_value()) << size << " at " << dpi;
 			if (const auto folder = qEnvironmentVariable("KORVID_CODE_PAGES"); !folder.isEmpty()) {
 				page->save(QDir(folder).filePath(
@@ -519,17 +592,23 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 					<< " dots for " << modules.width() << " modules";
 				const auto dots = module.value_or(0);
 				EXPECT_GE(dots, 2) << where;
-				// The size asked for, less than a dot a module short of it
-				// unless it is too small for two dots; no more than a dot a
-				// module short of what the editor shows.
+				// The largest symbol of whole dots a module within both the
+				// size asked for and the rectangle the editor shows, at two
+				// dots a module or more; where none is, two dots a module,
+				// and the print check names the code.
 				const auto across = modules.width();
-				const auto asked = size * scale;
-				const auto shown = element->sceneContentRect().width() * scale;
-				EXPECT_GT(symbolBox.width(), asked - across) << where;
-				if (dots > 2) {
-					EXPECT_LE(symbolBox.width(), asked + 1.) << where;
+				const auto fit = Fit(size, element->sceneContentRect().size(), dpi, across);
+				if (fit.module >= 2) {
+					EXPECT_LE(symbolBox.width(), fit.shown.width()) << where;
+					EXPECT_LE(symbolBox.height(), fit.shown.height()) << where;
+					EXPECT_GT(symbolBox.width(), std::min(fit.asked, fit.shown.width()) - across) << where;
+				} else {
+					EXPECT_EQ(dots, 2) << where;
+					++unfit;
 				}
-				EXPECT_GT(symbolBox.width(), shown - across) << where;
+				if (table) {
+					cases[{ layout, dpi, symbol->name }].add(dots, fit.module >= 2);
+				}
 				const auto crop = QuietCrop(*page, symbolBox, std::max(4 * dots, 8));
 				auto readers = std::vector<std::string>();
 				const auto expect = [&](const std::string &name, const std::optional<std::string> &read) {
@@ -554,19 +633,26 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 					}
 				}
 			}
+			EXPECT_EQ(int(named.size()), unfit) << size << " laid out at " << layout
+				<< ", printed at " << dpi;
 			if (table) {
 				std::cout << std::endl;
 			}
 		}
 	}
+	for (const auto &[key, tally] : cases) {
+		std::cout << std::get<0>(key) << " -> " << std::get<1>(key) << " "
+			<< std::get<2>(key) << ": " << tally << std::endl;
+	}
 }
 
-TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintTheirAskedSizeOnTheOther) {
+TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintWithinTheirRectangleOnTheOther) {
 	// Laid out by an editor of one resolution and printed on a printer of
-	// the other: each code takes the size asked for, less than a dot a
-	// module short, in equal modules that two readers read (zbar here has
-	// no PDF417 decoder: ZXing alone reads those). A PDF417 follows the
-	// height it was given.
+	// the other: each code takes the largest size of equal whole-dot
+	// modules within the size asked for and the rectangle the editor
+	// shows, in modules that two readers read (zbar here has no PDF417
+	// decoder: ZXing alone reads those). A PDF417 follows the height it
+	// was given.
 	struct Case {
 		int format = 0;
 		const char *content = nullptr;
@@ -619,10 +705,11 @@ TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintTheirAskedSizeOnTheOt
 			const auto across = byHeight ? modules.height() : modules.width();
 			const auto asked = (byHeight ? c.height : c.width) * scale;
 			const auto editor = (byHeight ? shown.height() : shown.width()) * scale;
-			EXPECT_GT(printed, asked - across) << where;
+			EXPECT_GT(printed, std::min(asked, editor) - across) << where;
 			EXPECT_LE(printed, asked + 1.) << where << ", " << *module
 				<< " dots a module";
-			EXPECT_GT(printed, editor - across) << where;
+			EXPECT_LE(symbol.width(), shown.width() * scale + 0.01) << where;
+			EXPECT_LE(symbol.height(), shown.height() * scale + 0.01) << where;
 			const auto crop = QuietCrop(*page, symbol, 4 * *module);
 			EXPECT_EQ(ReadWithZXing(crop, c.reader), c.content) << where;
 			if (c.reader == F::QRCode && zbar) {
@@ -632,6 +719,251 @@ TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintTheirAskedSizeOnTheOt
 			}
 		}
 	}
+}
+
+TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
+	// Every symbology the bar code offers, at its smallest width and wider,
+	// laid out by an editor of one resolution and printed on a printer of
+	// the other: bars of equal whole dots, none narrower than a dot,
+	// within the rectangle the editor shows unless the printer's dots need
+	// more (the print check names those), within the label, read by ZXing
+	// and zbar.
+	struct Bar {
+		const char *codes = nullptr;
+		const char *content = nullptr;
+		F reader = F::None;
+		// What the readers give: ZXing's text, zbar's.
+		const char *zxing = nullptr;
+		const char *zbar = nullptr;
+	};
+	const Bar bars[] = {
+		{ "code128", "KV-2026-0001", F::Code128, "KV-2026-0001", "KV-2026-0001" },
+		{ "code128b", "Korvid lot 2026-0001, line 42.", F::Code128, "Korvid lot 2026-0001, line 42.", "Korvid lot 2026-0001, line 42." },
+		{ "code128a", "KORVID 42", F::Code128, "KORVID 42", "KORVID 42" },
+		{ "code128c", "12345678", F::Code128, "12345678", "12345678" },
+		{ "gs1128", "(01)12345678901231(10)AB12", F::Code128, "0112345678901231" "10AB12", "0112345678901231" "10AB12" },
+		{ "code39", "KORVID42", F::Code39, "KORVID42", "KORVID42" },
+		{ "code93", "KORVID42", F::Code93, "KORVID42", "KORVID42" },
+		{ "codabar", "A123456B", F::Codabar, "A123456B", "A123456B" },
+		{ "itf14", "1234567890123", F::ITF, "12345678901231", "12345678901231" },
+		{ "itf25", "12345678", F::ITF, "12345678", "12345678" },
+		{ "ean8", "5512345", F::EAN8, "55123457", "55123457" },
+		{ "ean13", "400638133393", F::EAN13, "4006381333931", "4006381333931" },
+		{ "upca", "03600029145", F::UPCA, "036000291452", "0036000291452" },
+		// zbar gives a UPC-E as the EAN-13 it stands for.
+		{ "upce", "0123456", F::UPCE, "01234565", "0012345000065" },
+	};
+	// Shares of the smallest width the editor gives: 0 asks for less.
+	const auto widths = test::kSanitizerBuild
+		? std::vector<double>{ 0., 1.7 }
+		: std::vector<double>{ 0., 1.2, 1.7 };
+	constexpr auto kLabelMm = 100.f;
+	auto stock = header->label();
+	stock.width = kLabelMm;
+	scene->setCurrentLabel(stock);
+	auto layout = 203;
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [&layout] { return layout; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	const auto zbar = !QStandardPaths::findExecutable("zbarimg").isEmpty();
+	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
+	auto tallies = std::map<std::pair<int, int>, Tally>();
+	auto read = std::map<std::pair<int, int>, int>();
+	auto &printer = plug(203);
+	for (const auto dpi : { 300, 203 }) {
+		ASSERT_TRUE(setResolution(printer, dpi));
+		layout = (dpi == 203) ? 300 : 203;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		const auto scale = dpi / kEditorDpi;
+		for (const auto &c : bars) {
+			for (const auto share : widths) {
+				clear();
+				const auto code = Code{ 9, c.codes, 0, c.content };
+				const auto at = QPointF(20., 20.);
+				auto element = dynamic_cast<Graphics::Item::BarCode*>(
+					add(Record(code, at, 1., 100.)));
+				ASSERT_NE(element, nullptr) << c.codes;
+				const auto smallest = element->paintRect().width();
+				if (share > 0.) {
+					clear();
+					element = dynamic_cast<Graphics::Item::BarCode*>(add(
+						Record(code, at, std::round(smallest * share), 100.)));
+					ASSERT_NE(element, nullptr) << c.codes;
+				}
+				const auto where = ::testing::Message() << c.codes << ", "
+					<< element->paintRect().width() << " of " << smallest
+					<< " at least, laid out at " << layout << ", printed at " << dpi;
+				ASSERT_FALSE(element->isError()) << where;
+				ASSERT_GE(element->moduleDots(), 1) << where;
+				const auto shown = element->sceneContentRect();
+				auto named = QStringList();
+				const auto page = print(printer, &named);
+				ASSERT_TRUE(page.has_value()) << where;
+				const auto left = (page->width()
+					- int(std::lround(kLabelMm * dpi / 25.4))) / 2;
+				// A row through the bars, above the digits.
+				const auto y = int(std::round((shown.top() + 20.) * scale));
+				const auto runs = BarRuns(*page, y, 0, page->width());
+				const auto type = Graphics::Item::barCodeTypeFromStr(c.codes);
+				const auto geometry = Graphics::Item::CodeRender::EanUpcGeometry(type);
+				const auto modules = (geometry.symbol > 0)
+					? double(geometry.symbol)
+					: element->symbolModules().width();
+				EXPECT_TRUE(WholeModules(runs, modules)) << where;
+				const auto module = runs.empty()
+					? 0
+					: *std::min_element(runs.begin(), runs.end());
+				EXPECT_GE(module, 1) << where;
+				const auto span = BlackSpan(*page, y);
+				ASSERT_TRUE(span.has_value()) << where;
+				// Within the label, and within the rectangle shown unless
+				// the print check named the code.
+				EXPECT_GE(span->first, left) << where;
+				EXPECT_LT(span->second, left + int(std::lround(kLabelMm * dpi / 25.4))) << where;
+				const auto inside = (span->first >= left + std::floor(shown.left() * scale) - 1)
+					&& (span->second <= left + std::ceil(shown.right() * scale) + 1);
+				if (!inside) {
+					EXPECT_EQ(int(named.size()), 1) << where << ": bars "
+						<< span->first << " to " << span->second << ", shown "
+						<< shown.left() * scale << " to " << shown.right() * scale;
+				}
+				auto readers = 0;
+				const auto zx = ReadWithZXing(*page, c.reader);
+				EXPECT_EQ(zx, c.zxing) << where;
+				readers += (zx == c.zxing) ? 1 : 0;
+				if (zbar) {
+					// zbarimg misses some short symbols of a dot a module.
+					const auto z = test::ReadWithTool("zbarimg", { "-q", "--raw" }, *page);
+					if (module >= 2) {
+						EXPECT_EQ(z.value_or(""), c.zbar) << where << ", " << module
+							<< " dots a module (zbarimg)";
+					}
+					readers += (z.value_or("") == c.zbar) ? 1 : 0;
+				}
+				tallies[{ layout, dpi }].add(module, inside);
+				read[{ layout, dpi }] += (readers == 1 + (zbar ? 1 : 0)) ? 1 : 0;
+			}
+		}
+	}
+	if (table) {
+		for (const auto &[key, tally] : tallies) {
+			std::cout << "1-D " << key.first << " -> " << key.second << ": "
+				<< tally << " (within the rectangle shown), "
+				<< read[key] << " read by both" << std::endl;
+		}
+	}
+}
+
+TEST_F(PrintFidelityTest, SizesHoldThroughPrinterSwitches) {
+	// The connected printer turns from 203 to 300 dpi and back, three
+	// times: every code comes back to the size it had, and takes the same
+	// size at 300 each time.
+	auto context = QObject();
+	Dialog::InstallLabelPrinterDpi(&context);
+	auto stock = header->label();
+	stock.width = 100.f;
+	stock.height = 60.f;
+	scene->setCurrentLabel(stock);
+	auto &printer = plug(203);
+	ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 203; }));
+	const Code codes[] = {
+		{ 9, "ean13", 0, "400638133393" },
+		{ 9, "code128b", 0, "Korvid lot 2026-0001, line 42." },
+		{ 9, "upce", 0, "0123456" },
+		{ 5, nullptr, 0, "https://korvid.example/l?id=1300&lot=7" },
+		{ 5, nullptr, 2, "KV100042" },
+		{ 5, nullptr, 1, "Korvid PDF417 0042" },
+	};
+	auto elements = std::vector<Graphics::Item::Base*>();
+	for (auto i = 0; i != int(std::size(codes)); ++i) {
+		const auto &c = codes[i];
+		// Bar codes asked for less than they need, the others a size
+		// between two module sizes.
+		const auto width = (c.kind == 9) ? 1. : 77.;
+		const auto height = (c.kind == 9) ? 90. : 77.;
+		elements.push_back(add(Record(c, QPointF(10. + 260. * (i % 3), 10. + 200. * (i / 3)), width, height)));
+		ASSERT_NE(elements.back(), nullptr) << c;
+	}
+	const auto sizes = [&] {
+		auto result = std::vector<QSizeF>();
+		for (const auto element : elements) {
+			result.push_back(element->paintRect().size());
+		}
+		return result;
+	};
+	const auto at203 = sizes();
+	auto at300 = std::optional<std::vector<QSizeF>>();
+	for (auto round = 0; round != 3; ++round) {
+		ASSERT_TRUE(setResolution(printer, 300));
+		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 300; }));
+		Flush();
+		if (!at300) {
+			at300 = sizes();
+			// The EAN-13 needs more units at 300: whole dots for its digits.
+			EXPECT_NE((*at300)[0], at203[0]);
+		} else {
+			EXPECT_EQ(sizes(), *at300) << "round " << round;
+		}
+		ASSERT_TRUE(setResolution(printer, 203));
+		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 203; }));
+		Flush();
+		EXPECT_EQ(sizes(), at203) << "round " << round;
+	}
+}
+
+TEST_F(PrintFidelityTest, PrintCheckNamesCodesThatOutgrowTheirFrameOrTheLabel) {
+	// At two dots a module a QR Code of 200 characters asked 48 units
+	// grows past the right edge; a Code 128 reaches past the bottom. Both
+	// are marked and named before anything prints; the EAN-13 fits and is
+	// not. Cancelled, nothing prints; printed anyway, the page comes.
+	auto longText = std::string();
+	while (longText.size() < 200) {
+		longText += "Korvid lot " + std::to_string(1000 + longText.size()) + ", ";
+	}
+	longText.resize(200);
+	auto &printer = plug(203);
+	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(add(Record(
+		Code{ 5, nullptr, 0, longText.c_str() }, QPointF(330., 20.), 48., 48.)));
+	ASSERT_NE(qr, nullptr);
+	EXPECT_FALSE(qr->fitsFrame());
+	EXPECT_TRUE(Graphics::Item::CodeRender::PastLabel(*qr));
+	EXPECT_EQ(qr->moduleDots(), 2);
+	const auto bar = add(Record(
+		Code{ 9, "code128", 0, "KV100042" }, QPointF(20., 200.), 200., 80.));
+	ASSERT_NE(bar, nullptr);
+	EXPECT_TRUE(Graphics::Item::CodeRender::PastLabel(*bar));
+	const auto ean = add(Record(
+		Code{ 9, "ean13", 0, "400638133393" }, QPointF(20., 20.), 1., 90.));
+	ASSERT_NE(ean, nullptr);
+	EXPECT_FALSE(Graphics::Item::CodeRender::PastLabel(*ean));
+
+	const auto before = printer.pages().size();
+	const auto body = new PrintPreview(scene);
+	preview = body;
+	Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+	Flush();
+	ASSERT_TRUE(preview);
+	preview->printClicked();
+	ASSERT_NE(dynamic_cast<Dialog::Confirm*>(topBody()), nullptr);
+	const auto names = preview->outgrownCodes();
+	ASSERT_EQ(names.size(), 2) << names.join("; ").toStdString();
+	const auto joined = names.join('\n');
+	EXPECT_TRUE(joined.contains("QR Code “Korvid lot 1000")) << joined.toStdString();
+	EXPECT_TRUE(joined.contains("Code 128 “KV100042”")) << joined.toStdString();
+	auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+	ASSERT_TRUE(frame && frame->button(1));
+	Click(frame->button(1));
+	ASSERT_TRUE(WaitLong([&] { return !dynamic_cast<Dialog::Confirm*>(topBody()); }));
+	EXPECT_TRUE(preview);
+	EXPECT_EQ(printer.pages().size(), before);
+
+	preview->printClicked();
+	ASSERT_NE(dynamic_cast<Dialog::Confirm*>(topBody()), nullptr);
+	frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+	ASSERT_TRUE(frame && frame->button(0));
+	Click(frame->button(0));
+	ASSERT_TRUE(WaitLong([&] { return !preview; }));
+	EXPECT_EQ(printer.pages().size(), before + 1);
 }
 
 // The width of the symbol the editor shows, in mm: the scene painted at

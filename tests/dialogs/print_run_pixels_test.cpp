@@ -6,11 +6,14 @@
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_factory.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "Graphics/graphics_hooks.h"
 #include "dialogs/print_preview.h"
+#include "dialogs/print_rules.h"
 #include "dialogs/print_rules.h"
 #include "printing/printer_models.h"
 
@@ -145,8 +148,12 @@ public:
 					bar->setPos(8., 100.);
 				} else {
 					bar->setCodeType(Graphics::Item::BarCodeType::ean13);
-					bar->setPos(180., 150.);
+					bar->setPos(150., 140.);
 				}
+			} else if (const auto qr = dynamic_cast<Graphics::Item::QrCode*>(element)) {
+				// A frame that holds the links at two dots a module.
+				qr->setPos(175., 50.);
+				qr->updateCode(QRectF(qr->paintRect().topLeft(), QSizeF(80., 80.)));
 			} else {
 				element->setPos(175., 50.);
 			}
@@ -215,9 +222,14 @@ public:
 };
 
 void PrintAheadAndAlone(PrintRunPixelsTest &test) {
+	// The editor lays the codes out for the connected printer, as the
+	// program's does.
+	auto follow = QObject();
+	Dialog::InstallLabelPrinterDpi(&follow);
 	auto &printer = test.plug();
 	for (const auto dpi : { 203, 300 }) {
 		ASSERT_TRUE(test.setResolution(printer, dpi));
+		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == dpi; }));
 		const auto run = test.print(printer, 1, kRows);
 		ASSERT_EQ(run.size(), size_t(kRows)) << dpi;
 		for (auto row = 1; row <= kRows; ++row) {

@@ -4,7 +4,10 @@
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/widgets/graphics_scene.h"
 
+#include "Graphics/Item/item_base.h"
+
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
 
 #include <zint.h>
 
@@ -103,6 +106,40 @@ std::optional<double> SceneDotsPerUnit(const Graphics::Scene *scene) {
 		return std::nullopt;
 	}
 	return scene->isPrintRendering() ? 1. : EditorDotsPerUnit();
+}
+
+bool MarksShown(const Graphics::Scene *scene) {
+	return scene
+		&& !scene->isRenderOnly()
+		&& !scene->isPrintRendering()
+		&& !scene->isRenderingImage();
+}
+
+bool PastLabel(const Base &element) {
+	const auto scene = element.scene();
+	if (!scene) {
+		return false;
+	}
+	// Half a unit of rounding is no step past the edge.
+	constexpr auto kSlack = 0.5;
+	const auto label = scene->sceneRect().adjusted(
+		-kSlack,
+		-kSlack,
+		kSlack,
+		kSlack);
+	return !label.contains(element.sceneContentRect());
+}
+
+void DrawOutgrownMark(QPainter &painter, const QRectF &paint) {
+	painter.save();
+	auto pen = QPen(QColor(0xD4, 0x30, 0x30));
+	pen.setCosmetic(true);
+	pen.setWidth(2);
+	pen.setStyle(Qt::DashLine);
+	painter.setPen(pen);
+	painter.setBrush(Qt::NoBrush);
+	painter.drawRect(paint);
+	painter.restore();
 }
 
 int ZintSymbology(BarCodeType type) {

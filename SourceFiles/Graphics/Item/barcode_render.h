@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class QPainter;
+
 namespace Zint {
 class QZint;
 } // namespace Zint
@@ -21,6 +23,8 @@ class Scene;
 } // namespace Graphics
 
 namespace Graphics::Item {
+
+class Base;
 
 // Where the human-readable line of a bar code goes.
 enum class BarCodeTextPos : int {
@@ -65,6 +69,15 @@ namespace CodeRender {
 // built for printing, the editor's otherwise; nothing without a scene.
 [[nodiscard]] std::optional<double> SceneDotsPerUnit(
 	const Graphics::Scene *scene);
+
+// Whether a scene shows the marks of codes that outgrow their frame or
+// the label: an editor's scene, not while it is painted into an image.
+[[nodiscard]] bool MarksShown(const Graphics::Scene *scene);
+// The element's rectangle reaches past its scene's label area.
+[[nodiscard]] bool PastLabel(const Base &element);
+// The mark of a code that outgrew its frame or the label, around its
+// paint rectangle.
+void DrawOutgrownMark(QPainter &painter, const QRectF &paint);
 
 // zint's symbology of a bar code type (libzint 2.11 numbers).
 [[nodiscard]] int ZintSymbology(BarCodeType type);

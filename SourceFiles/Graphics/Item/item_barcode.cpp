@@ -32,6 +32,7 @@ constexpr auto kFontPixelSize = 22;
 constexpr auto kFontHeightExtra = 5.;
 constexpr auto kGuardModules = 5.;
 constexpr auto kUnderlineSkip = 3;
+constexpr auto kAskedWidthKey = "askedWidth";
 
 [[nodiscard]] int InsetH() {
 	return st::defaultBarCodeItem.paddingHorizontal;
@@ -95,6 +96,18 @@ public:
 	// units: the EAN/UPC digits follow the whole-dot layout.
 	double moduleUnits = 0.;
 	double symbolLeft = 0.;
+	// The paint width asked for and the one the element settled on: a
+	// render of the settled width (another printer, a new font) takes
+	// the width asked for again, so the element does not keep a width
+	// that a printer of another resolution made it grow to. The width
+	// asked for is saved with the element.
+	double asked = 0.;
+	double settled = -1.;
+	// In a print scene: the paint width the editor showed, in the
+	// printer's dots; 0 elsewhere.
+	double shown = 0.;
+	// The symbol's width in modules; 0 when it cannot be encoded.
+	[[nodiscard]] double symbolModules();
 	// What the kept image was rendered for.
 	QSize renderedSize;
 	double renderedDots = 0.;
@@ -208,6 +221,14 @@ BarCodeTextPos BarCode::Impl::effectivePos() const {
 	return isEanUpcBarCodeType(type) ? BarCodeTextPos::Below : textPos;
 }
 
+double BarCode::Impl::symbolModules() {
+	if (error) {
+		return 0.;
+	}
+	CodeRender::SetupBarCodeSymbol(zint, type, encodingText());
+	return zint.encode() ? double(zint.vectorWidth()) : 0.;
+}
+
 QImage BarCode::Impl::createBarCodeUseZint(const QSize &size) {
 	image = QImage();
 	moduleUnits = symbolLeft = 0.;
@@ -303,6 +324,15 @@ BarCode::BarCode(
 			width * ratio + Handle(),
 			height * ratio + getItemOffsetHeight()),
 		false);
+	// The width asked for; a record without it was asked its own width.
+	const auto asked = Json::OptionalNumber(record, kAskedWidthKey);
+	_impl->asked = ((asked && std::isfinite(*asked) && *asked > 0.)
+		? *asked
+		: width) * ratio;
+	_impl->settled = paintRect().width();
+	if (printRendering) {
+		_impl->shown = width * ratio;
+	}
 	setTextPos(ReadLayout(RequiredValue(record, "layout")));
 	setCodeType(ReadCodes(RequiredValue(record, "codes")));
 	const auto y = Json::RequiredNumber(record, "y") * ratio;
@@ -551,6 +581,12 @@ QSizeF BarCode::minimumSize() const {
 			double(_impl->fontWidth(display)) + style::ConvertScale(
 				st::defaultBarCodeItem.textPadding));
 	}
+	// No bar narrower than a dot of the resolution in use.
+	if (const auto modules = _impl->symbolModules(); modules > 0.) {
+		width = std::max(
+			width,
+			std::ceil(modules / _impl->dotsPerUnit - 1e-9));
+	}
 	return QSizeF(
 		width + 2. * InsetH() + Handle(),
 		height + 2. * InsetV() + getItemOffsetHeight());
@@ -582,17 +618,25 @@ void BarCode::updateCode(QRectF r) {
 	++_impl->depth;
 	const auto guard = gsl::finally([&] { --_impl->depth; });
 	refreshCompletion();
+	// A width other than the one the element settled on is asked for.
+	if (const auto given = (r.width() > 0. && r.height() > 0.)
+			? r.width()
+			: paintRect().width();
+		given > 0. && std::abs(given - _impl->settled) > 1e-6) {
+		// The bars take whole units of the width asked for.
+		_impl->asked = int(given - 2. * InsetH()) + 2. * InsetH();
+	}
 	const auto minimum = minimumSize();
 	const auto bounds = boundingRect();
 	if (minimum.width() > bounds.width() + 0.5
 		|| minimum.height() > bounds.height() + 0.5) {
-		setRect(
-			QRectF(
-				bounds.topLeft(),
-				QSizeF(
-					std::max(minimum.width(), bounds.width()),
-					std::max(minimum.height(), bounds.height()))),
-			true);
+		const auto grown = QSizeF(
+			std::max(minimum.width(), bounds.width()),
+			std::max(minimum.height(), bounds.height()));
+		if (grown.width() != bounds.width()) {
+			_impl->settled = grown.width() - Handle();
+		}
+		setRect(QRectF(bounds.topLeft(), grown), true);
 		return;
 	}
 	if (r.width() <= 0. || r.height() <= 0.) {
@@ -601,11 +645,15 @@ void BarCode::updateCode(QRectF r) {
 			return;
 		}
 	}
+	auto asked = (_impl->asked > 0.) ? _impl->asked : r.width();
+	if (_impl->shown > 0.) {
+		asked = std::min(asked, _impl->shown);
+	}
 	// The element never gets narrower or lower than its minimum, so the
 	// bars are rendered for the size it keeps, not for a smaller one asked
 	// for (a content change asks for the default width).
 	const auto w = std::max(
-		int(r.width() - 2. * InsetH()),
+		int(asked - 2. * InsetH()),
 		int(std::ceil(minimum.width() - Handle() - 2. * InsetH() - 1e-6)));
 	const auto h = std::max(
 		int(r.height() - 2. * InsetV()),
@@ -634,9 +682,27 @@ void BarCode::updateCode(QRectF r) {
 		std::max(minimum.height(), getItemOffsetHeight() + h));
 	if (qRound(wanted.width()) != qRound(bounds.width())
 		|| qRound(wanted.height()) != qRound(bounds.height())) {
+		_impl->settled = wanted.width() - Handle();
 		setRect(QRectF(bounds.topLeft(), wanted), false);
+	} else {
+		_impl->settled = paintRect().width();
 	}
 	update();
+}
+
+double BarCode::askedWidth() const {
+	return _impl->asked;
+}
+
+bool BarCode::fitsFrame() const {
+	return (_impl->shown <= 0.)
+		|| (paintRect().width() <= _impl->shown + 0.5);
+}
+
+int BarCode::moduleDots() const {
+	return (_impl->error || _impl->image.isNull())
+		? 0
+		: int(std::lround(_impl->moduleUnits * _impl->dotsPerUnit));
 }
 
 void BarCode::setText(const QString &text) {
@@ -659,6 +725,7 @@ void BarCode::setText(const QString &text) {
 	_impl->font.fireUpdate();
 	if (!isFixedWidth()) {
 		const auto topLeft = rect().topLeft();
+		_impl->asked = int(width);
 		updateCode(QRectF(
 			int(topLeft.x()),
 			int(topLeft.y()),
@@ -810,6 +877,9 @@ nlohmann::json BarCode::serialization() const {
 	result["layout"] = std::to_string(int(_impl->textPos));
 	result["isFixedWidth"] = isFixedWidth();
 	result["barCodeAlignType"] = barCodeAlignmentToInt();
+	if (_impl->asked > 0.) {
+		result[kAskedWidthKey] = _impl->asked;
+	}
 	return result;
 }
 
@@ -842,6 +912,10 @@ void BarCode::paint(
 		drawOrdinary(*painter, paint);
 	}
 	painter->restore();
+	if (CodeRender::MarksShown(graphicsScene())
+		&& (!fitsFrame() || CodeRender::PastLabel(*this))) {
+		CodeRender::DrawOutgrownMark(*painter, paint);
+	}
 	Excel::paint(painter, option, widget);
 }
 

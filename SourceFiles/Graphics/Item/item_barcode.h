@@ -103,6 +103,16 @@ public:
 	// Printer dots per scene unit: 1 in a print scene, the label printer's
 	// resolution over 203 elsewhere. Codes are laid out in whole dots.
 	[[nodiscard]] double dotsPerUnit() const;
+	// The paint width asked for, kept across renders of the width the
+	// element settled on (saved as "askedWidth"; a record without it was
+	// asked its stored width).
+	[[nodiscard]] double askedWidth() const;
+	// In a print scene: the code stays within the width the editor showed
+	// (it grows past it when the printer's dots need more); true
+	// elsewhere.
+	[[nodiscard]] bool fitsFrame() const;
+	// The dots a module of the bars takes; 0 without bars.
+	[[nodiscard]] int moduleDots() const;
 
 	// "codes", "layout" and "barCodeAlignType" as the reader takes them.
 	[[nodiscard]] static BarCodeType ReadCodes(const nlohmann::json &value);

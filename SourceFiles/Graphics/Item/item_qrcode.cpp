@@ -89,6 +89,13 @@ public:
 	QSizeF asked;
 	QSizeF settled;
 	QSizeF committed;
+	// In a print scene: the paint size the editor showed, in the printer's
+	// dots. The symbol settles within it as well.
+	QSizeF shown;
+	// The symbol took the frame (and what the editor showed) at or above
+	// the fewest dots a module; the dots a module it settled on.
+	bool fits = true;
+	int moduleDots = 0;
 
 	Zint::QZint zint;
 	double dotsPerUnit = 1.;
@@ -173,6 +180,10 @@ QrCode::QrCode(
 	const auto frame = QSizeF(
 		asked(kAskedWidthKey, width) * ratio,
 		asked(kAskedHeightKey, height) * ratio);
+	if (printRendering) {
+		_impl->shown = QSizeF(width * ratio, height * ratio);
+	}
+	const auto shownCentre = boundingRect().center();
 	setErrLevel(QrcodeErrLevel(Json::RequiredInt(record, "errorCorrectionLevel")));
 	const auto y = Json::RequiredNumber(record, "y") * ratio;
 	const auto x = Json::RequiredNumber(record, "x") * ratio;
@@ -183,6 +194,14 @@ QrCode::QrCode(
 	--_impl->deferred;
 	updateCode(QRectF(QPointF(), frame));
 	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
+	const auto inside = (paintRect().width() <= _impl->shown.width() + 1e-3)
+		&& (paintRect().height() <= _impl->shown.height() + 1e-3);
+	if (printRendering && placement.rotation != 0 && inside) {
+		// A turned symbol smaller than the editor's rectangle turns about
+		// that rectangle's centre, so it stays inside it; a larger one
+		// turns about its own, from the corner the editor shows.
+		setTransformOriginPoint(shownCentre);
+	}
 	EnsureCodeArt();
 	commitFrame();
 }
@@ -230,6 +249,18 @@ QSizeF QrCode::symbolModules() const {
 
 double QrCode::dotsPerUnit() const {
 	return _impl->dotsPerUnit;
+}
+
+bool QrCode::fitsFrame() const {
+	return _impl->fits || !canShowContent() || _impl->image.isNull();
+}
+
+int QrCode::moduleDots() const {
+	return _impl->image.isNull() ? 0 : _impl->moduleDots;
+}
+
+int QrCode::MinModuleDots() {
+	return kMinModuleDots;
 }
 
 QrcodeFormat QrCode::drawnFormat() const {
@@ -428,6 +459,8 @@ QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 	impl.renderedFreeZoom = impl.freeZoom;
 	impl.image = QImage();
 	impl.imageUnits = QSizeF();
+	impl.fits = true;
+	impl.moduleDots = 0;
 	if (!zint.encode()) {
 		return impl.image;
 	}
@@ -448,9 +481,26 @@ QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 			* impl.dotsPerUnit)),
 		1);
 	const auto across = byHeight ? vh : square ? std::max(vw, vh) : vw;
-	const auto module = std::max(
-		int(std::floor(frame / double(across))),
-		kMinModuleDots);
+	auto fitting = int(std::floor(frame / double(across)));
+	if (!impl.shown.isEmpty()) {
+		// Within the rectangle the editor showed as well; a fraction of
+		// a dot short of it (the size came through a float ratio) counts.
+		constexpr auto kSlack = 1e-3;
+		const auto wide = std::floor(
+			(impl.shown.width() - 2. * Inset()) * impl.dotsPerUnit + kSlack);
+		const auto high = std::floor(
+			(impl.shown.height() - 2. * InsetV()) * impl.dotsPerUnit + kSlack);
+		fitting = std::min({
+			fitting,
+			int(std::floor(wide / vw)),
+			int(std::floor(high / vh)),
+		});
+	}
+	// Less than a reader needs: the symbol takes the fewest dots, more
+	// room than it has, and the element says so.
+	impl.fits = (fitting >= kMinModuleDots);
+	const auto module = std::max(fitting, kMinModuleDots);
+	impl.moduleDots = module;
 	const auto dots = QSize(
 		int(std::lround(vw * module)),
 		int(std::lround(vh * module)));
@@ -604,6 +654,10 @@ void QrCode::paint(
 		}
 	} else {
 		drawEmptyBg(painter);
+	}
+	if (CodeRender::MarksShown(graphicsScene())
+		&& (!fitsFrame() || CodeRender::PastLabel(*this))) {
+		CodeRender::DrawOutgrownMark(*painter, paint);
 	}
 	Excel::paint(painter, option, widget);
 }

@@ -107,6 +107,14 @@ public:
 	// Printer dots per scene unit: 1 in a print scene, the label printer's
 	// resolution over 203 elsewhere. Symbols are laid out in whole dots.
 	[[nodiscard]] double dotsPerUnit() const;
+	// The symbol fits the frame asked for (in a print scene also the
+	// rectangle the editor showed) at the fewest dots a module or more;
+	// true while there is no symbol.
+	[[nodiscard]] bool fitsFrame() const;
+	// The dots a module of the symbol takes; 0 without a symbol.
+	[[nodiscard]] int moduleDots() const;
+	// The fewest dots a module takes.
+	[[nodiscard]] static int MinModuleDots();
 
 	// zint's first option for a format and level; -1 for none.
 	[[nodiscard]] static int ZintOption(QrcodeFormat format, QrcodeErrLevel level);

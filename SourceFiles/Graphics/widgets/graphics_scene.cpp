@@ -315,6 +315,10 @@ bool Scene::isPrintScene() const {
 	return _impl->printMode;
 }
 
+bool Scene::isRenderingImage() const {
+	return _impl->renderingImage;
+}
+
 void Scene::setPrintScene(bool print) {
 	_impl->printMode = print;
 }
@@ -633,7 +637,7 @@ Item::Base *Scene::newItem(
 				printMode);
 		case Type::QrCode:
 		case Type::BarCode:
-			return newExcelItemByJson(object, ratio, row, mirrorCopy, false, false);
+			return newExcelItemByJson(object, ratio, row, mirrorCopy, false, printMode);
 		case Type::Rfid:
 			return newExcelItemByJson(object, ratio, row, false, false, false);
 		default: break;
@@ -707,6 +711,8 @@ Item::Base *Scene::newExcelItemByJson(
 	case Type::QrCode:
 	case Type::BarCode:
 		context.mirror = mirrorCopy;
+		// A print scene's codes are laid out in its dots from the start.
+		context.printRendering = printMode;
 		break;
 	case Type::Rfid: break;
 	default: return nullptr;

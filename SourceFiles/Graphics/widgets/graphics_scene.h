@@ -265,6 +265,8 @@ public:
 	[[nodiscard]] bool isPrintRendering() const;
 	[[nodiscard]] bool isPrintScene() const;
 	void setPrintScene(bool print);
+	// The scene is being painted into an image (no editing chrome).
+	[[nodiscard]] bool isRenderingImage() const;
 	[[nodiscard]] bool keepPlaceholderTexts() const;
 	// A preview paints the label area only with this flag.
 	[[nodiscard]] bool previewBackground() const;

@@ -54,6 +54,12 @@ void InfoCustomSpinBox::showValue(double value) {
 	setValue(value);
 }
 
+void InfoCustomSpinBox::showSettled(double value) {
+	const auto blocker = QSignalBlocker(this);
+	lineEdit()->setModified(false);
+	setValue(value);
+}
+
 void InfoCustomSpinBox::applyStyleSheet(const QString &sheet) {
 	if (styleSheet() != sheet) {
 		setStyleSheet(sheet);

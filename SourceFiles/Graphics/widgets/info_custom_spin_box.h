@@ -22,6 +22,9 @@ public:
 	// setValue(), except that a value already shown as it is is left
 	// alone: the box is not painted again for it.
 	void showValue(double value);
+	// Shows the value even over what the user typed: the value an edit
+	// settled on.
+	void showSettled(double value);
 
 Q_SIGNALS:
 	void focused(Graphics::InfoCustomSpinBox *box);

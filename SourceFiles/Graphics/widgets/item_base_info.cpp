@@ -1,7 +1,10 @@
 #include "Graphics/widgets/item_base_info.h"
 
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/barcode_render.h"
+#include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/info_custom_spin_box.h"
 #include "core/application.h"
@@ -21,6 +24,11 @@
 
 namespace Graphics {
 namespace {
+
+[[nodiscard]] bool IsCode(const Item::Base *element) {
+	return dynamic_cast<const Item::QrCode*>(element)
+		|| dynamic_cast<const Item::BarCode*>(element);
+}
 
 constexpr auto kDotsPerMM = 8.;
 constexpr auto kMMPerInch = 25.4;
@@ -262,6 +270,7 @@ void ItemBaseInfo::sceneSelectedItems(QList<QGraphicsItem*> items) {
 	if (!n) {
 		setEnable(false, false, false, false);
 		setValues(0., 0., 0., 0.);
+		showCodeTips(nullptr);
 		_lastValue = 0.;
 		return;
 	}
@@ -320,8 +329,10 @@ void ItemBaseInfo::sceneSelectedItems(QList<QGraphicsItem*> items) {
 	if (n == 1) {
 		const auto [place, size] = EnabledFor(reference->ID());
 		setEnable(place, place, size, size);
+		showCodeTips(counted.front());
 	} else {
 		setEnable(true, true, false, false);
+		showCodeTips(nullptr);
 	}
 	for (const auto element : elements) {
 		if (element->isLocked()) {
@@ -413,18 +424,56 @@ void ItemBaseInfo::sizeChanged(Field which, double value) {
 	if (t == _lastValue) {
 		return;
 	}
+	// The size the element settled on: a code takes whole dots a module
+	// and may stop short of the value or above it.
+	const auto settled = [&] {
+		const auto paint = element->paintRect();
+		return width ? paint.width() : paint.height();
+	};
+	const auto code = IsCode(element);
 	auto result = t;
 	if (t < minimum) {
-		if (_lastValue == minimum) {
-			const auto blocker = QSignalBlocker(_fields[which].data());
-			_fields[which]->setValue(pixelsToMM(minimum));
+		if (_lastValue == minimum || (code && _lastValue <= minimum)) {
+			_fields[which]->showSettled(pixelsToMM(code ? settled() : minimum));
 			return;
 		}
 		result = minimum;
 	}
 	const auto table = (element->ID() == int(Core::GraphicsType::Table));
+	const auto guard = QPointer<Item::Base>(element);
 	report(width ? 3 : 4, _lastValue, table ? result : (result + offset));
 	_lastValue = result;
+	if (code && guard && guard == _referenceItem) {
+		_lastValue = settled();
+		_fields[which]->showSettled(pixelsToMM(_lastValue));
+		showCodeTips(element);
+	}
+}
+
+void ItemBaseInfo::showCodeTips(Item::Base *element) {
+	auto tip = QString();
+	if (const auto code = dynamic_cast<Item::QrCode*>(element)) {
+		if (code->moduleDots() == Item::QrCode::MinModuleDots()) {
+			tip = Lang::details::Current(lng_code_size_floor_2d);
+		}
+		if (!code->fitsFrame() || Item::CodeRender::PastLabel(*code)) {
+			tip += (tip.isEmpty() ? "" : "\n")
+				+ Lang::details::Current(lng_code_outgrown_tip);
+		}
+	} else if (const auto bar = dynamic_cast<Item::BarCode*>(element)) {
+		const auto minimum = bar->minimumSize().width()
+			- bar->paintRectOffsetSize().width();
+		if (bar->moduleDots() == 1
+			&& bar->paintRect().width() < minimum + 1.) {
+			tip = Lang::details::Current(lng_code_size_floor_1d);
+		}
+		if (Item::CodeRender::PastLabel(*bar)) {
+			tip += (tip.isEmpty() ? "" : "\n")
+				+ Lang::details::Current(lng_code_outgrown_tip);
+		}
+	}
+	_fields[Width]->setToolTip(tip);
+	_fields[Height]->setToolTip(tip);
 }
 
 void ItemBaseInfo::setValues(double x, double y, double width, double height) {

@@ -95,6 +95,9 @@ private:
 	void report(int field, double old, double now);
 	void positionChanged(Field which, double value, bool finished);
 	void sizeChanged(Field which, double value);
+	// The size fields' tip for a code at its smallest size or one that
+	// outgrew its frame; none for anything else.
+	void showCodeTips(Item::Base *element);
 
 	double _lastValue = 0.;
 	object_ptr<QWidget> _content;

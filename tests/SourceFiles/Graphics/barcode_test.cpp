@@ -3,6 +3,7 @@
 
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/graphics_hooks.h"
 #include "styles/style_Graphics.h"
 
 #include <QtGui/QPainter>
@@ -387,6 +388,77 @@ TEST(BarCode, WholeDotsFollowThePrinterResolution) {
 	}
 	EXPECT_EQ(last - first + 1, 202);
 	EXPECT_EQ(first, 49);
+}
+
+TEST(BarCode, NoBarNarrowerThanADot) {
+	// A Code 128 B of 30 characters has 365 modules: at its text's width
+	// (312 units) a 203 dpi printer would get fewer dots than modules.
+	// The element takes a dot a module at least, at either resolution.
+	const auto content = "Korvid lot 2026-0001, line 42.";
+	for (const auto dpi : { 203, 300 }) {
+		auto hooks = Graphics::EditorHooks();
+		hooks.labelPrinterDpi = [=] { return dpi; };
+		const auto guard = HooksGuard(hooks);
+		const auto code = Read(Record("code128b", content, 100.));
+		const auto where = ::testing::Message() << dpi << " dpi";
+		ASSERT_EQ(code->symbolModules().width(), 365.) << where;
+		const auto dots = code->paintRect().width() * dpi / 203.;
+		EXPECT_GE(dots, 365. - 1e-6) << where;
+		EXPECT_EQ(code->moduleDots(), 1) << where;
+		EXPECT_GE(code->image().width(), 365) << where;
+		// The narrower width asked for is kept with the element.
+		EXPECT_DOUBLE_EQ(code->askedWidth(), 100.) << where;
+		EXPECT_DOUBLE_EQ(code->serialization()["askedWidth"].get<double>(), 100.) << where;
+	}
+}
+
+TEST(BarCode, WidthAskedForComesBackAfterAnotherPrinter) {
+	// An EAN-13 at its smallest width needs more units at 300 dpi for
+	// whole dots under its digits; back at 203 it takes its width again,
+	// round after round. A wider code keeps its width at both.
+	auto canvas = Canvas(QSizeF(600., 300.));
+	auto dpi = 203;
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [&dpi] { return dpi; };
+	Graphics::SetEditorHooks(hooks);
+	const auto ean = canvas.add(
+		std::make_unique<BarCode>(QPointF(), false, false, false, nullptr),
+		QRectF(20., 20., 160., 90.));
+	ean->setCodeType(Type::ean13);
+	ean->setText("400638133393");
+	ean->setRect(QRectF(ean->rect().topLeft(), QSizeF(1., 90.)), true);
+	const auto wide = canvas.add(
+		std::make_unique<BarCode>(QPointF(), false, false, false, nullptr),
+		QRectF(20., 150., 420., 90.));
+	const auto small = ean->paintRect().width();
+	const auto asked = wide->paintRect().width();
+	ASSERT_EQ(asked, 420.);
+	auto grown = 0.;
+	for (auto round = 0; round != 3; ++round) {
+		dpi = 300;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		if (!round) {
+			grown = ean->paintRect().width();
+			EXPECT_GT(grown, small);
+		}
+		EXPECT_EQ(ean->paintRect().width(), grown) << round;
+		EXPECT_EQ(wide->paintRect().width(), asked) << round;
+		dpi = 203;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		EXPECT_EQ(ean->paintRect().width(), small) << round;
+		EXPECT_EQ(wide->paintRect().width(), asked) << round;
+	}
+	// A record of an older version has no width asked for: its stored
+	// width is; one saved at 300 dpi opens at 203 as it was asked.
+	auto record = ean->serialization();
+	record.erase("askedWidth");
+	EXPECT_DOUBLE_EQ(Read(record)->askedWidth(), small);
+	dpi = 300;
+	Graphics::NotifyLabelPrinterDpiChanged();
+	record = ean->serialization();
+	EXPECT_DOUBLE_EQ(record["width"].get<double>(), grown);
+	dpi = 203;
+	EXPECT_EQ(Read(record)->paintRect().width(), small);
 }
 
 } // namespace

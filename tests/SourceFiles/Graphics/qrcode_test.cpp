@@ -1,11 +1,21 @@
 #include "graphics_fixture.h"
+#include "paint_recorder.h"
 
+#include "Graphics/Item/barcode_render.h"
 #include "Graphics/Item/code_image.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_qrcode.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/info_custom_spin_box.h"
+#include "Graphics/widgets/item_base_info.h"
 #include "core/graphics_type.h"
+#include "lang/lang_instance.h"
+
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QStyleOptionGraphicsItem>
 
 #include <ZXing/BitMatrix.h>
 
@@ -296,6 +306,127 @@ TEST(QrCode, SizeHoldsThroughRendersOfTheSettledSize) {
 	dpi = 203;
 	Graphics::NotifyLabelPrinterDpiChanged();
 	EXPECT_EQ(code->paintRect().size(), QSizeF(63., 63.));
+}
+
+TEST(QrCode, PrintSettlesWithinTheRectangleShown) {
+	// 29 modules. Laid out at 203 dpi in 100 units: three dots a module,
+	// 87 shown. A 300 dpi print scene would fit five dots in the 148 dots
+	// asked for, but the 128 dots shown take four. Laid out at 300 dpi at
+	// two dots a module (58 dots, 39.25 units), a 203 dpi print has 39
+	// dots: the symbol takes two dots a module all the same, 58, and says
+	// it does not fit.
+	const auto content = QString("https://korvid.example/l?id=1300&lot=7");
+	struct Case {
+		double asked = 0.;
+		double shown = 0.;
+		int dpi = 0;
+		int module = 0;
+		bool fits = true;
+	};
+	const Case cases[] = {
+		{ 100., 87., 300, 4, true },
+		{ 100., 87., 203, 3, true },
+		{ 40., 58. * 203. / 300., 203, 2, false },
+		{ 40., 58. * 203. / 300., 300, 2, true },
+	};
+	for (const auto &c : cases) {
+		const auto where = ::testing::Message() << c.asked << " asked, "
+			<< c.shown << " shown, printed at " << c.dpi;
+		auto record = Record(0, content);
+		record["width"] = record["height"] = c.shown;
+		record["askedWidth"] = record["askedHeight"] = c.asked;
+		const auto ratio = float(c.dpi / 203.);
+		const auto code = QrCode(record, ratio, false, false, false, nullptr, true);
+		ASSERT_EQ(code.symbolModules(), QSizeF(29., 29.)) << where;
+		EXPECT_EQ(code.moduleDots(), c.module) << where;
+		EXPECT_EQ(code.image().size(), QSize(29 * c.module, 29 * c.module)) << where;
+		EXPECT_EQ(code.fitsFrame(), c.fits) << where;
+		if (c.fits) {
+			EXPECT_LE(code.image().width(), c.shown * ratio + 1e-3) << where;
+		}
+	}
+}
+
+TEST(QrCode, MarkedWhenItOutgrowsItsFrameOrTheLabel) {
+	// 200 characters take 45 modules: two dots a module outgrow the 80
+	// units asked for. Moved past the label's edge, a code that fits is
+	// marked too.
+	auto canvas = Canvas(QSizeF(400., 240.));
+	const auto code = canvas.add(
+		std::make_unique<QrCode>(QPointF(), false, false, false, nullptr),
+		QRectF(20., 20., 80., 80.));
+	const auto marked = [&] {
+		auto device = PaintRecorder();
+		auto painter = QPainter(&device);
+		auto option = QStyleOptionGraphicsItem();
+		code->paint(&painter, &option, nullptr);
+		painter.end();
+		const auto &paths = device.recording.paths;
+		return std::any_of(paths.begin(), paths.end(), [](const auto &path) {
+			return path.pen.style() == Qt::DashLine
+				&& path.pen.color() == QColor(0xD4, 0x30, 0x30);
+		});
+	};
+	EXPECT_TRUE(code->fitsFrame());
+	EXPECT_FALSE(marked());
+	code->setText(QString(200, 'K'));
+	ASSERT_EQ(code->symbolModules(), QSizeF(45., 45.));
+	EXPECT_FALSE(code->fitsFrame());
+	EXPECT_EQ(code->paintRect().size(), QSizeF(90., 90.));
+	EXPECT_TRUE(marked());
+	code->setText("123456789");
+	EXPECT_TRUE(code->fitsFrame());
+	EXPECT_FALSE(marked());
+	code->setPos(code->pos() + QPointF(350., 0.));
+	EXPECT_TRUE(CodeRender::PastLabel(*code));
+	EXPECT_TRUE(marked());
+}
+
+TEST(QrCode, PositionBarShowsTheSizeSettledAndWhyItStops) {
+	// A Data Matrix typed smaller than two dots a module allow: the bar
+	// shows the size the code took, in both fields, and its tip says why.
+	auto canvas = Canvas();
+	const auto view = canvas.view();
+	const auto bar = new Graphics::ItemBaseInfo(nullptr);
+	view->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
+	view->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+	const auto code = canvas.add(
+		std::make_unique<QrCode>(QPointF(), false, false, false, nullptr),
+		QRectF(40., 40., 80., 80.));
+	code->setFormat(QrcodeFormat::DataMatrix);
+	code->setText("https://k.example/1");
+	code->setSelected(true);
+	canvas.settle();
+	using Field = Graphics::ItemBaseInfo::Field;
+	const auto width = bar->field(Field::Width);
+	const auto height = bar->field(Field::Height);
+	ASSERT_TRUE(width->isEnabled());
+	EXPECT_GT(code->moduleDots(), 2);
+	EXPECT_TRUE(width->toolTip().isEmpty());
+	const auto side = code->symbolModules().width() * 2.;
+	const auto shown = QString::number(
+		Graphics::ItemBaseInfo::PixelsToMM(side, true),
+		'f',
+		1);
+	width->setFocus();
+	width->selectAll();
+	QTest::keyClicks(width, "1.0");
+	QTest::keyClick(width, Qt::Key_Return);
+	canvas.settle();
+	EXPECT_EQ(code->paintRect().size(), QSizeF(side, side));
+	EXPECT_EQ(width->text().toStdString(), shown.toStdString());
+	EXPECT_EQ(height->text().toStdString(), shown.toStdString());
+	const auto tip = Lang::details::Current(lng_code_size_floor_2d);
+	EXPECT_FALSE(tip.isEmpty());
+	EXPECT_EQ(width->toolTip(), tip);
+	EXPECT_EQ(height->toolTip(), tip);
+	// Selected again, the bar shows the same.
+	canvas.scene()->clearSelection();
+	code->setSelected(true);
+	canvas.settle();
+	EXPECT_EQ(width->text().toStdString(), shown.toStdString());
+	EXPECT_EQ(width->toolTip(), tip);
 }
 
 TEST(QrCode, CornerResizeGivesTheSymbolsSizeKeptBySaving) {
