@@ -35,9 +35,9 @@ namespace {
 
 constexpr auto kWidth = 640;
 constexpr auto kHeight = 480;
-// Where the window is lower: the cards rise by at most the gap above the
-// help box, the gap under the lowest card narrows to its last 20.
-constexpr auto kMostLift = 20;
+// Where the window is lower: the cards rise while a gap of 12 stays under
+// the search field, the gap under the lowest card narrows to its last 20.
+constexpr auto kLeastGap = 12;
 constexpr auto kBottomTrim = 30;
 constexpr auto kRoomMargin = 16;
 
@@ -434,8 +434,14 @@ void LabelList::init_installed_label() {
 	placeItems();
 }
 
+int LabelList::mostLift() const {
+	// The help box, the highest item under the search field, stands at 80.
+	const auto searchBottom = S(20) + _search->height();
+	return std::max(0, S(80) - S(kLeastGap) - searchBottom);
+}
+
 int LabelList::lift() const {
-	return std::clamp(S(kHeight) - height(), 0, S(kMostLift));
+	return std::clamp(S(kHeight) - height(), 0, mostLift());
 }
 
 void LabelList::placeItems() {
@@ -460,7 +466,7 @@ void LabelList::parentResized() {
 	}
 	const auto design = S(kHeight);
 	// The lowest card and the bottom gap give up as much as the top gap.
-	const auto least = design - S(kMostLift) - S(kBottomTrim);
+	const auto least = design - mostLift() - S(kBottomTrim);
 	// No title or button row on the card: the body is the whole card.
 	const auto room = stack->height() - 2 * S(kRoomMargin);
 	const auto fitted = std::clamp(room, least, design);

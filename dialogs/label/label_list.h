@@ -113,6 +113,7 @@ private:
 	// How far the cards and the custom button stand above their design
 	// place in a dialog lower than the design.
 	[[nodiscard]] int lift() const;
+	[[nodiscard]] int mostLift() const;
 	void pick(Core::Label record);
 	void openCustom();
 	void openLibrary(const QString &text);

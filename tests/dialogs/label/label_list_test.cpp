@@ -367,8 +367,9 @@ TEST_F(LabelPickerTest, FitsALowWindowWithItsCardsInView) {
 		EXPECT_LE(
 			box->stateCaption()->y() + box->stateCaption()->height(),
 			card->y());
+		// A gap stays under the search field.
 		EXPECT_LE(
-			box->searchEdit()->y() + box->searchEdit()->height(),
+			box->searchEdit()->y() + box->searchEdit()->height() + S(12),
 			withPrinter ? box->stateCaption()->y() : box->helpWidget()->y());
 
 		// Room enough: the design's size and places.
