@@ -222,17 +222,17 @@ void UsagePolicy::prepare() {
 	_confirmWithdrawal->assignClickCallback([=, this] {
 		withdraw();
 	});
-	_agree->assignClickCallback([=, this] {
+	_agree->assignClickCallback([] {
 		setState(0);
 		hideDialog();
 		StartHomePageGuide();
 	});
-	_declineExit->assignClickCallback([=, this] {
+	_declineExit->assignClickCallback([] {
 		setState(-2);
 		hideDialog();
 		QuitNow();
 	});
-	_declineBrowse->assignClickCallback([=, this] {
+	_declineBrowse->assignClickCallback([] {
 		setState(1);
 		hideDialog();
 	});
