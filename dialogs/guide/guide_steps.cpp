@@ -16,6 +16,7 @@
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QPropertyAnimation>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -23,12 +24,14 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace Dialog::NewbieGuide {
 namespace {
 
 constexpr auto kFadeDuration = 500;
+constexpr auto kRoomMargin = 16;
 
 [[nodiscard]] QString Text(ushort key) {
 	return Lang::details::Current(key);
@@ -795,7 +798,13 @@ void HomePageGuide::prepare() {
 	const auto layout = new QVBoxLayout(this);
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->setSpacing(0);
-	layout->addSpacing(st.pictureSize.height());
+	_pictureHeight = st.pictureSize.height();
+	_pictureSpace = new QSpacerItem(
+		0,
+		_pictureHeight,
+		QSizePolicy::Minimum,
+		QSizePolicy::Fixed);
+	layout->addSpacerItem(_pictureSpace);
 	layout->addSpacing(st.titleSkip);
 	layout->addWidget(_title.data());
 	layout->addSpacing(st.buttonSkip);
@@ -832,6 +841,40 @@ void HomePageGuide::prepare() {
 	connect(_skipButton.data(), &QPushButton::clicked, this, [=, this] {
 		skip();
 	});
+}
+
+bool HomePageGuide::fitsScreen() const {
+	return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+void HomePageGuide::parentResized() {
+	const auto layer = parentWidget();
+	const auto stack = layer ? layer->parentWidget() : nullptr;
+	if (!stack || !_pictureSpace || !fitsScreen()) {
+		return;
+	}
+	const auto &st = st::defaultHomePageGuide;
+	const auto design = st.size.height();
+	const auto picture = st.pictureSize.height();
+	// The picture keeps at least a third of its height.
+	const auto least = design - picture + picture / 3;
+	// No title or button row on the card: the body is the whole card.
+	const auto room = stack->height() - 2 * S(kRoomMargin);
+	const auto fitted = std::clamp(room, least, design);
+	const auto pictureHeight = picture - (design - fitted);
+	if (pictureHeight != _pictureHeight) {
+		_pictureHeight = pictureHeight;
+		_pictureSpace->changeSize(
+			0,
+			_pictureHeight,
+			QSizePolicy::Minimum,
+			QSizePolicy::Fixed);
+		if (const auto box = this->layout()) {
+			box->invalidate();
+		}
+		update();
+	}
+	setSize(st.size.width(), fitted);
 }
 
 void HomePageGuide::start() {
@@ -880,7 +923,16 @@ void HomePageGuide::paintEvent(QPaintEvent *e) {
 	auto frame = QPainterPath();
 	frame.addRoundedRect(QRectF(rect()), st::boxRadius, st::boxRadius);
 	p.setClipPath(frame);
-	p.drawImage(QRect(QPoint(), st.pictureSize), image);
+	// A picture lower than the design keeps its proportions, centred.
+	const auto size = st.pictureSize.scaled(
+		st.pictureSize.width(),
+		_pictureHeight,
+		Qt::KeepAspectRatio);
+	p.drawImage(
+		QRect(
+			QPoint((st.pictureSize.width() - size.width()) / 2, 0),
+			size),
+		image);
 }
 
 void ShowEditStep(int step) {

@@ -11,6 +11,7 @@
 #include <QtGui/QFont>
 
 class QPushButton;
+class QSpacerItem;
 
 namespace Ui {
 class Label;
@@ -165,20 +166,30 @@ private:
 };
 
 // The welcome box of a new user over the home page.
-class HomePageGuide final : public Content {
+class HomePageGuide : public Content {
 public:
 	HomePageGuide(QWidget *parent, QWidget *guideTarget);
 
 	[[nodiscard]] Ui::PushButton *startButton() const;
 	[[nodiscard]] QPushButton *skipButton() const;
 
+	// Keeps the box within the window under it: the picture gives up
+	// height, the texts and buttons stay in view.
+	void parentResized() override;
+
 protected:
 	void prepare() override;
 	void paintEvent(QPaintEvent *e) override;
+	// Whether the box gives up height where the window is lower than the
+	// design; off screen the design's size is kept.
+	[[nodiscard]] virtual bool fitsScreen() const;
 
 private:
 	void start();
 	void skip();
+
+	QSpacerItem *_pictureSpace = nullptr;
+	int _pictureHeight = 0;
 
 	QFont _font;
 	object_ptr<Ui::Label> _title;

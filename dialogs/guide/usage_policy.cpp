@@ -21,6 +21,7 @@
 #include "ui/style/style_core_font.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
@@ -42,6 +43,8 @@ constexpr auto kRefreshDelay = 100;
 constexpr auto kHideDelay = 1500;
 constexpr auto kUserAgreement = 4;
 constexpr auto kPrivacyPolicy = 5;
+constexpr auto kRoomMargin = 16;
+constexpr auto kLeastBody = 48;
 
 [[nodiscard]] QString Text(ushort key) {
 	return Lang::details::Current(key);
@@ -219,17 +222,17 @@ void UsagePolicy::prepare() {
 	_confirmWithdrawal->assignClickCallback([=, this] {
 		withdraw();
 	});
-	_agree->assignClickCallback([=, this] {
+	_agree->assignClickCallback([] {
 		setState(0);
 		hideDialog();
 		StartHomePageGuide();
 	});
-	_declineExit->assignClickCallback([=, this] {
+	_declineExit->assignClickCallback([] {
 		setState(-2);
 		hideDialog();
 		QuitNow();
 	});
-	_declineBrowse->assignClickCallback([=, this] {
+	_declineBrowse->assignClickCallback([] {
 		setState(1);
 		hideDialog();
 	});
@@ -278,6 +281,38 @@ bool UsagePolicy::withdraw() {
 		closeDialog();
 	});
 	return true;
+}
+
+bool UsagePolicy::fitsScreen() const {
+	return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+int UsagePolicy::leastHeight() const {
+	const auto scale = [](int value) { return style::ConvertScale(value); };
+	if (_kind != 0) {
+		return _title->height() + scale(137) + scale(kLeastBody);
+	}
+	// The parts above and below the body as resizeEvent() places them.
+	return scale(24) + _title->height() + scale(16)
+		+ _userAgreement->height() + scale(16)
+		+ scale(kLeastBody)
+		+ scale(32) + _agree->height() + scale(16)
+		+ _declineExit->height() + scale(32)
+		- 2;
+}
+
+void UsagePolicy::parentResized() {
+	const auto layer = parentWidget();
+	const auto stack = layer ? layer->parentWidget() : nullptr;
+	if (!stack || !fitsScreen()) {
+		return;
+	}
+	const auto design = st::usagePolicy.size;
+	// No title or button row on the card: the body is the whole card.
+	const auto room = stack->height() - 2 * style::ConvertScale(kRoomMargin);
+	const auto least = std::min(leastHeight(), design.height());
+	const auto fitted = std::clamp(room, least, design.height());
+	setSize(design.width(), fitted);
 }
 
 void UsagePolicy::openAgreement(int kind) {

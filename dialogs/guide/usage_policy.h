@@ -21,7 +21,7 @@ namespace Dialog {
 
 // The consent form (kind 0) and the withdrawal form (any other kind) of
 // the user agreement and the privacy policy.
-class UsagePolicy final : public Content {
+class UsagePolicy : public Content {
 public:
 	UsagePolicy(int kind, QWidget *parent);
 
@@ -48,14 +48,23 @@ public:
 	// nothing changed).
 	bool withdraw();
 
+	// Keeps the form within the window under it: the body gives up
+	// height, the buttons stay in view.
+	void parentResized() override;
+
 protected:
 	void prepare() override;
+	// Whether the form gives up height where the window is lower than the
+	// design; off screen the design's size is kept.
+	[[nodiscard]] virtual bool fitsScreen() const;
 	void paintEvent(QPaintEvent *e) override;
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
 	void openAgreement(int kind);
 	static void setState(int state);
+	// The form's height with a body of only a few lines.
+	[[nodiscard]] int leastHeight() const;
 
 	const int _kind = 0;
 	QFont _font;

@@ -20,6 +20,7 @@
 #include "window/dialog_host.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -27,8 +28,18 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
+
 namespace Dialog {
 namespace {
+
+constexpr auto kWidth = 640;
+constexpr auto kHeight = 480;
+// Where the window is lower: the cards rise while a gap of 12 stays under
+// the search field, the gap under the lowest card narrows to its last 20.
+constexpr auto kLeastGap = 12;
+constexpr auto kBottomTrim = 30;
+constexpr auto kRoomMargin = 16;
 
 [[nodiscard]] int S(int value) {
 	return style::ConvertScale(value);
@@ -320,8 +331,8 @@ Ui::IconButtonOld *LabelList::closeButton() const {
 
 void LabelList::prepare() {
 	setAttribute(Qt::WA_TranslucentBackground);
-	setSize(S(640), S(480));
-	setFixedSize(S(640), S(480));
+	setSize(S(kWidth), S(kHeight));
+	setFixedSize(S(kWidth), S(kHeight));
 
 	const auto &services = LabelServices();
 	_close->assignClickCallback([=] {
@@ -415,15 +426,52 @@ void LabelList::init_installed_label() {
 	_stateCaption->show();
 	if (connected) {
 		_identifyItem->setFixedSize(S(320), S(280));
-		_identifyItem->move(S(280), S(145));
-		_stateCaption->move(S(280), S(110));
 		_helpWidget->hide();
 	} else {
-		_stateCaption->move(S(280), S(200));
 		_identifyItem->setFixedSize(S(320), S(200));
-		_identifyItem->move(S(280), S(230));
 		_helpWidget->show();
 	}
+	placeItems();
+}
+
+int LabelList::mostLift() const {
+	// The help box, the highest item under the search field, stands at 80.
+	const auto searchBottom = S(20) + _search->height();
+	return std::max(0, S(80) - S(kLeastGap) - searchBottom);
+}
+
+int LabelList::lift() const {
+	return std::clamp(S(kHeight) - height(), 0, mostLift());
+}
+
+void LabelList::placeItems() {
+	const auto top = [&](int design) { return S(design) - lift(); };
+	const auto identifying = !_identifyItem->isHidden();
+	const auto helping = identifying && !_helpWidget->isHidden();
+	_stateCaption->move(S(280), top(helping ? 200 : 110));
+	_identifyItem->move(S(280), top(helping ? 230 : 145));
+	_labelItem->move(S(280), top(145));
+	_helpWidget->move(S(280), top(80));
+}
+
+bool LabelList::fitsScreen() const {
+	return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+void LabelList::parentResized() {
+	const auto layer = parentWidget();
+	const auto stack = layer ? layer->parentWidget() : nullptr;
+	if (!stack || !fitsScreen()) {
+		return;
+	}
+	const auto design = S(kHeight);
+	// The lowest card and the bottom gap give up as much as the top gap.
+	const auto least = design - mostLift() - S(kBottomTrim);
+	// No title or button row on the card: the body is the whole card.
+	const auto room = stack->height() - 2 * S(kRoomMargin);
+	const auto fitted = std::clamp(room, least, design);
+	setFixedSize(S(kWidth), fitted);
+	setSize(S(kWidth), fitted);
 }
 
 void LabelList::setItemWidgetType(int type) {
@@ -431,10 +479,10 @@ void LabelList::setItemWidgetType(int type) {
 	_stateCaption->setText(Lang::details::Current((type == -1)
 		? lng_new_label_printer_install
 		: lng_new_label_printer_notice));
-	_stateCaption->move(S(280), S(110));
 	_identifyItem->hide();
 	_labelItem->show();
 	_stateCaption->show();
+	placeItems();
 }
 
 void LabelList::pick(Core::Label record) {
@@ -500,13 +548,12 @@ void LabelList::paintEvent(QPaintEvent *e) {
 void LabelList::resizeEvent(QResizeEvent *e) {
 	Content::resizeEvent(e);
 	_title->move(S(24), S(24));
-	_customCaption->move(S(65), S(244));
 	_close->move(S(592), S(24));
 	_search->move(S(280), S(20));
-	_customButton->move(S(32), S(112));
+	_customButton->move(S(32), S(112) - lift());
+	_customCaption->move(S(65), S(244) - lift());
 	_moreWidget->move(S(32), height() - S(40) - _moreWidget->height());
-	_labelItem->move(S(280), S(145));
-	_helpWidget->move(S(280), S(80));
+	placeItems();
 }
 
 } // namespace Dialog

@@ -23,7 +23,7 @@ class LabelListItem;
 // The "New Label" dialog: a custom size, the label library, and one large
 // card with the label the printer reports or the one used last, or a
 // picture of where the label model is printed.
-class LabelList final : public Content {
+class LabelList : public Content {
 public:
 	// The "Select Label" entry.
 	class MoreWidget final : public QWidget {
@@ -95,12 +95,25 @@ public:
 	[[nodiscard]] Ui::SearchLineEdit *searchEdit() const;
 	[[nodiscard]] Ui::IconButtonOld *closeButton() const;
 
+	// Keeps the dialog within the window under it: the gaps above and
+	// below the cards give up height.
+	void parentResized() override;
+
 protected:
 	void prepare() override;
 	void paintEvent(QPaintEvent *e) override;
 	void resizeEvent(QResizeEvent *e) override;
+	// Whether the dialog gives up height where the window is lower than
+	// the design; off screen the design's size is kept.
+	[[nodiscard]] virtual bool fitsScreen() const;
 
 private:
+	// The right column at its place for the shown card.
+	void placeItems();
+	// How far the cards and the custom button stand above their design
+	// place in a dialog lower than the design.
+	[[nodiscard]] int lift() const;
+	[[nodiscard]] int mostLift() const;
 	void pick(Core::Label record);
 	void openCustom();
 	void openLibrary(const QString &text);

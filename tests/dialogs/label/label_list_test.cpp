@@ -9,6 +9,8 @@
 #include "dialogs/label/label_list.h"
 #include "dialogs/label/label_list_item.h"
 #include "dialogs/label/label_services.h"
+#include "dialogs/layer_widget.h"
+#include "dialogs/window_layers.h"
 #include "lang/lang_instance.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_services.h"
@@ -19,8 +21,10 @@
 #include "support/settle.h"
 #include "support/text_fit.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/ui_utility.h"
 #include "ui/widgets/icon_button.h"
 #include "widgets_extra/search_line_edit.h"
+#include "window/dialog_host.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -285,6 +289,98 @@ TEST_F(LabelPickerTest, RightColumnFollowsPrinterAndLastLabel) {
 	EXPECT_EQ(usage, std::vector<QString>{ QString::fromUtf8("已识别标签") });
 	EXPECT_EQ(TopBody<LabelList>(), nullptr);
 	EXPECT_FALSE(Global::checkBlackCheckLabel());
+}
+
+// The picker as a screen shows it, where a low window leaves it less room
+// than its design.
+class FittedLabelList final : public LabelList {
+public:
+	using LabelList::LabelList;
+
+protected:
+	bool fitsScreen() const override {
+		return true;
+	}
+};
+
+TEST_F(LabelPickerTest, FitsALowWindowWithItsCardsInView) {
+	const auto S = [](int value) { return style::ConvertScale(value); };
+	const auto inside = [](const QWidget *outer, const QWidget *widget) {
+		return QRect(QPoint(), outer->size()).contains(
+			QRect(widget->mapTo(outer, QPoint()), widget->size()));
+	};
+	for (const auto withPrinter : { false, true }) {
+		SCOPED_TRACE(withPrinter);
+		connected = withPrinter;
+		printer = withPrinter
+			? std::optional(Core::Label{
+				.labelName = "D50",
+				.width = 50.f,
+				.height = 20.f,
+			})
+			: std::nullopt;
+		const auto box = new FittedLabelList(Window::DialogWindow());
+		Dialog::show(
+			object_ptr<Dialog::Content>(box),
+			Dialog::LayerOption::ReplaceShown);
+		Flush();
+		ASSERT_EQ(TopBody<LabelList>(), box);
+		// The window under the picker grows lower.
+		const auto stack = Dialog::WindowLayers::Instance().stack();
+		ASSERT_NE(stack, nullptr);
+		const auto whole = stack->size();
+		const auto resize = [&](QSize size) {
+			stack->resize(size);
+			// The window may be hidden in the test: the stack takes the
+			// size now, as on a screen.
+			Ui::SendPendingMoveResizeEvents(stack);
+			Flush();
+		};
+		resize(QSize(whole.width(), S(470)));
+		EXPECT_LT(box->height(), S(480));
+		EXPECT_TRUE(inside(stack, box->parentWidget()))
+			<< box->parentWidget()->y() << "+" << box->height();
+		const auto card = withPrinter
+			? static_cast<QWidget*>(box->labelItem())
+			: box->identifyItem();
+		auto shown = std::vector<QWidget*>{
+			box->closeButton(),
+			box->searchEdit(),
+			box->customButton(),
+			box->moreWidget(),
+			box->stateCaption(),
+			card,
+		};
+		if (!withPrinter) {
+			shown.push_back(box->helpWidget());
+			EXPECT_LE(
+				box->helpWidget()->y() + box->helpWidget()->height(),
+				box->stateCaption()->y());
+		}
+		for (const auto widget : shown) {
+			EXPECT_FALSE(widget->isHidden());
+			EXPECT_TRUE(inside(box, widget))
+				<< widget->metaObject()->className() << " "
+				<< widget->y() << "+" << widget->height()
+				<< " in " << box->height();
+		}
+		EXPECT_LE(
+			box->stateCaption()->y() + box->stateCaption()->height(),
+			card->y());
+		// A gap stays under the search field.
+		EXPECT_LE(
+			box->searchEdit()->y() + box->searchEdit()->height() + S(12),
+			withPrinter ? box->stateCaption()->y() : box->helpWidget()->y());
+
+		// Room enough: the design's size and places.
+		resize(whole);
+		EXPECT_EQ(box->size(), QSize(S(640), S(480)));
+		EXPECT_EQ(card->pos(), withPrinter
+			? QPoint(S(280), S(145))
+			: QPoint(S(280), S(230)));
+		Dialog::hideDialog();
+		Flush();
+	}
 }
 
 TEST_F(LabelPickerTest, RecentlyUsedLabelAndTheWaysOut) {
