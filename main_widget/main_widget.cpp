@@ -1040,10 +1040,7 @@ void MainWidget::closeTabWithNotSave() {
 	showHomePage(true, true);
 }
 
-void MainWidget::terminate() {
-	// Nobody answers a prompt now: each unsaved label gets a record of what
-	// it holds this moment, which the next start offers; with none, the
-	// end is that of a quit.
+void MainWidget::beginQuit() {
 	removeBrowseOnlyGuard();
 	const auto &services = Main::InstalledServices();
 	if (services.saveCatalogueCache) {
@@ -1054,6 +1051,13 @@ void MainWidget::terminate() {
 	if (services.stopCatalogueDownloads) {
 		services.stopCatalogueDownloads();
 	}
+}
+
+void MainWidget::terminate() {
+	// Nobody answers a prompt now: each unsaved label gets a record of what
+	// it holds this moment, which the next start offers; with none, the
+	// end is that of a quit.
+	beginQuit();
 	Graphics::StopCrashRecordWatcher();
 	auto unsaved = false;
 	for (auto i = 0; i != _tabWidget->count(); ++i) {
@@ -1080,16 +1084,7 @@ void MainWidget::requestQuitApp() {
 		// The quit already asks about a document.
 		return;
 	}
-	removeBrowseOnlyGuard();
-	const auto &services = Main::InstalledServices();
-	if (services.saveCatalogueCache) {
-		services.saveCatalogueCache();
-	}
-	_tabWidget->closeMenu();
-	Global::setIsQuitingApp(1);
-	if (services.stopCatalogueDownloads) {
-		services.stopCatalogueDownloads();
-	}
+	beginQuit();
 	_exitPending = true;
 	_exitAction = 1;
 	if (Window::DialogLayerShown()) {

@@ -288,6 +288,8 @@ public:
 	[[nodiscard]] bool isBrowseOnlyMode() const;
 	void installBrowseOnlyGuard();
 	void removeBrowseOnlyGuard();
+	// What every end does first: the catalogue kept, its downloads stopped.
+	void beginQuit();
 	[[nodiscard]] bool isAllowedBrowseOnlyTarget(QObject *target) const;
 	[[nodiscard]] bool browseOnlyGuardInstalled() const;
 	void showUsagePolicyDialog();
