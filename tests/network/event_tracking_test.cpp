@@ -381,8 +381,12 @@ TEST_F(UsageUpload, TimerUploadsOnlyWithStatisticsOnAndPolicyAccepted) {
 		tracking.initEventTracking(&parent);
 		EXPECT_TRUE(tracking.running());
 		if (sends) {
+			// The device and the events go out side by side: either
+			// may arrive last.
 			ASSERT_TRUE(test::WaitUntil([&] {
-				return !tracking.firstRun() && rows().empty();
+				return !tracking.firstRun()
+					&& rows().empty()
+					&& backEnd.server().count("/api/data/v1/user") > 0;
 			}));
 			EXPECT_EQ(backEnd.server().count("/api/data/v1/user"), 1);
 			EXPECT_EQ(backEnd.server().count("/api/data/v1/event"), 1);
