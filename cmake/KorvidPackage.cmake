@@ -5,6 +5,11 @@
 if(NOT KORVID_PACKAGE_ID)
   set(KORVID_PACKAGE_ID "com.korvid.labeldesign")
 endif()
+# A tree of a few layers (KORVID_LAYERS) without the update's layer, which
+# configures the package's files, makes no package.
+if(NOT KORVID_PACKAGE_INSTALL_SCRIPT)
+  return()
+endif()
 set(package_dir "${CMAKE_SOURCE_DIR}/resources/package")
 set(package_root "opt/apps/${KORVID_PACKAGE_ID}")
 # The desktop entry, install script, MIME types and udev rule are the
