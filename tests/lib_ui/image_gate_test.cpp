@@ -47,17 +47,6 @@ void WriteFile(const QString &path, const QByteArray &bytes) {
 	ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-void ExpectBounded(const test::Cost &cost, const char *what) {
-	std::printf(
-		"[ cost     ] %s: %.3f s, %lld KiB peak\n",
-		what,
-		cost.seconds,
-		static_cast<long long>(cost.peak / 1024));
-	if (test::PeakMemoryShowsBounds()) {
-		EXPECT_LT(cost.peak, test::kCostBound) << what;
-	}
-}
-
 // The label-list previews, the readers of dropped, added and downloaded
 // pictures all go through one gate.
 TEST(PictureGate, CraftedPicturesAreRefusedWithinTheBudget) {
@@ -70,7 +59,7 @@ TEST(PictureGate, CraftedPicturesAreRefusedWithinTheBudget) {
 		WriteFile(path, bytes);
 
 		auto preview = Images::Decoded();
-		ExpectBounded(test::Measure([&] {
+		test::ExpectBounded(test::Measure([&] {
 			preview = Images::Decode({
 				.path = path,
 				.limits = false,
@@ -80,7 +69,7 @@ TEST(PictureGate, CraftedPicturesAreRefusedWithinTheBudget) {
 		EXPECT_TRUE(preview.image.isNull());
 
 		auto read = Images::ReadResult();
-		ExpectBounded(test::Measure([&] {
+		test::ExpectBounded(test::Measure([&] {
 			read = Images::Read({ .path = path });
 		}), (std::string(crafted.name) + ", read").c_str());
 		EXPECT_TRUE(read.image.isNull());
@@ -93,14 +82,14 @@ TEST(PictureGate, LargePicturesAreReadShrunk) {
 	// A JPEG of one scan: 10000 x 8000 comes at an eighth, a quarter, ...
 	const auto large = test::ClaimingJpeg({ 10000, 8000 }, false);
 	auto read = Images::ReadResult();
-	ExpectBounded(test::Measure([&] {
+	test::ExpectBounded(test::Measure([&] {
 		read = Images::Read({ .content = large });
 	}), "baseline JPEG of 10000 x 8000");
 	ASSERT_FALSE(read.image.isNull());
 	EXPECT_EQ(read.image.size(), QSize(2500, 2000));
 
 	auto preview = Images::Decoded();
-	ExpectBounded(test::Measure([&] {
+	test::ExpectBounded(test::Measure([&] {
 		preview = Images::Decode({
 			.content = large,
 			.limits = false,

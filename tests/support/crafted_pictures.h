@@ -7,6 +7,11 @@
 
 #include "support/memory_use.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
 #include <malloc.h>
 
 namespace test {
@@ -46,5 +51,18 @@ template <typename Callback>
 }
 
 inline constexpr auto kCostBound = qint64(64) * 1024 * 1024;
+
+// Prints what the work cost and expects it within the bound where the
+// build's memory figures show one.
+inline void ExpectBounded(const Cost &cost, const std::string &what) {
+	std::printf(
+		"[ cost     ] %s: %.3f s, %lld KiB peak\n",
+		what.c_str(),
+		cost.seconds,
+		static_cast<long long>(cost.peak / 1024));
+	if (PeakMemoryShowsBounds()) {
+		EXPECT_LT(cost.peak, kCostBound) << what;
+	}
+}
 
 } // namespace test

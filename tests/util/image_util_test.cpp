@@ -279,17 +279,6 @@ namespace {
 	return result;
 }
 
-void ExpectBounded(const test::Cost &cost, const std::string &what) {
-	std::printf(
-		"[ cost     ] %s: %.3f s, %lld KiB peak\n",
-		what.c_str(),
-		cost.seconds,
-		static_cast<long long>(cost.peak / 1024));
-	if (test::PeakMemoryShowsBounds()) {
-		EXPECT_LT(cost.peak, test::kCostBound) << what;
-	}
-}
-
 } // namespace
 
 // Stickers come from the back end: what they name is never read, what
@@ -314,7 +303,7 @@ TEST_F(ImageUtilTest, CraftedSvgIsRefusedWithinTheBudget) {
 		const auto name = std::string(entry.name);
 		SCOPED_TRACE(name);
 		const auto path = write("sticker.svg", entry.svg);
-		ExpectBounded(test::Measure([&] {
+		test::ExpectBounded(test::Measure([&] {
 			EXPECT_TRUE(ImageUtil::svgToQImage(
 				QString::fromUtf8(entry.svg),
 				QSize(40, 40),
@@ -323,13 +312,13 @@ TEST_F(ImageUtilTest, CraftedSvgIsRefusedWithinTheBudget) {
 				1,
 				true).isNull());
 		}), name + ", text");
-		ExpectBounded(test::Measure([&] {
+		test::ExpectBounded(test::Measure([&] {
 			EXPECT_TRUE(ImageUtil::svgToQImage(path, QSize(), true, true, 1, false).isNull());
 		}), name + ", file");
-		ExpectBounded(test::Measure([&] {
+		test::ExpectBounded(test::Measure([&] {
 			EXPECT_TRUE(ImageUtil::svgRenderData(path, QSize(40, 40), true, 1).isEmpty());
 		}), name + ", for painting");
-		ExpectBounded(test::Measure([&] {
+		test::ExpectBounded(test::Measure([&] {
 			EXPECT_TRUE(Images::Read({ .path = path }).image.isNull());
 		}), name + ", read");
 	}

@@ -405,21 +405,6 @@ TEST(ImageItem, LockedElementKeepsItsPicture) {
 
 } // namespace
 
-namespace {
-
-void ExpectBounded(const test::Cost &cost, const std::string &what) {
-	std::printf(
-		"[ cost     ] %s: %.3f s, %lld KiB peak\n",
-		what.c_str(),
-		cost.seconds,
-		static_cast<long long>(cost.peak / 1024));
-	if (test::PeakMemoryShowsBounds()) {
-		EXPECT_LT(cost.peak, test::kCostBound) << what;
-	}
-}
-
-} // namespace
-
 // Downloaded label pictures, those kept from an earlier download and the
 // Base64 copies in labels are judged by what they hold, not by what their
 // headers claim.
@@ -444,7 +429,7 @@ TEST(ImageItem, PicturesThatClaimLittleAreRefused) {
 		SCOPED_TRACE(name);
 		const auto url = QString::fromLatin1(entry.url);
 		auto image = std::unique_ptr<Image>();
-		ExpectBounded(test::Measure([&] {
+		test::ExpectBounded(test::Measure([&] {
 			image = Read(LocalRecord(url));
 			ASSERT_FALSE(fetcher->requests.empty());
 			fetcher->requests.back().onData(entry.bytes);
@@ -461,7 +446,7 @@ TEST(ImageItem, PicturesThatClaimLittleAreRefused) {
 		auto record = LocalRecord(url);
 		record["base64Data"] = entry.bytes.toBase64().toStdString();
 		const auto requests = fetcher->requests.size();
-		ExpectBounded(test::Measure([&] {
+		test::ExpectBounded(test::Measure([&] {
 			image = Read(record);
 			(void)image->naturalSize();
 		}), name + ", kept");
