@@ -6,6 +6,7 @@
 #include "home_page/home_services.h"
 #include "support/loopback_http.h"
 #include "support/memory_use.h"
+#include "support/pump_events.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "support/settle.h"
@@ -185,7 +186,9 @@ TEST(HomeCard, OpenDispatchMarksOpenedCards) {
 			f.right());
 		card->setHomePage(f.page());
 		card->openItem();
-		RunEvents(20);
+		// The opening is posted: it has run when the posted events are
+		// delivered, and what it started then ends.
+		test::FlushEvents();
 		RunEventsUntil([&] {
 			return card->isOpened() == c.opened && !f.page()->progressShown();
 		});
@@ -393,7 +396,7 @@ TEST(HomeCard, AvatarNeedsHttpsAndAPictureWithinTheLimits) {
 		ASSERT_TRUE(server.waitForRequests(1));
 		RunEventsUntil([&] { return QFileInfo::exists(path); });
 		ASSERT_TRUE(QFileInfo::exists(path));
-		RunEvents(100);
+		test::FlushEvents();
 		// The cached file at a later start.
 		show(server.url("/u/bomb.png"));
 		const auto peak = test::PeakResidentMemory();

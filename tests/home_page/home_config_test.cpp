@@ -6,6 +6,7 @@
 #include "home_page/home_manage.h"
 #include "home_page/home_manage_view.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/pump_events.h"
 #include "support/system_seams.h"
 #include "ui/widgets/toast.h"
 
@@ -36,10 +37,9 @@ using Group = Util::ManageTemplate::GroupTemplate;
 
 // The page's list loads have ended and their entries arrived.
 void WaitForLoads() {
-	while (Util::ManageTemplate::RunningTasks() > 0) {
-		RunEvents(5);
-	}
-	RunEvents(20);
+	RunEventsUntil([] { return Util::ManageTemplate::RunningTasks() == 0; });
+	// The entries were posted to the GUI thread before the tasks ended.
+	test::FlushEvents();
 }
 
 void HideToasts(QWidget *widget) {
@@ -182,9 +182,9 @@ TEST_F(HomeConfig, AnOpenedCardSaysSo) {
 	page->addItem(MakeEntry(0, 12));
 	const auto card = page->item(0);
 	Press(card);
-	RunEvents(20);
-	EXPECT_EQ(opens, 1);
+	RunEventsUntil([&] { return opens == 1; });
 	EXPECT_TRUE(card->opened());
+	// A second press while open only tells so.
 	Press(card);
 	RunEvents(20);
 	EXPECT_EQ(opens, 1);
@@ -197,7 +197,7 @@ TEST_F(HomeConfig, AnOpenedCardSaysSo) {
 	});
 	page->addItem(MakeEntry(1, 13));
 	Press(page->item(1));
-	RunEvents(20);
+	RunEventsUntil([&] { return opens == 2; });
 	EXPECT_FALSE(page->item(1)->opened());
 	Manage::ManageItem::SetOpener(nullptr);
 }

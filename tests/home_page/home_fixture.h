@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home_page/home_page.h"
+#include "support/pump_events.h"
 
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>

@@ -198,7 +198,7 @@ TEST(HomeGrid, BatchDeletionWithAFailureSaysSo) {
 	EXPECT_EQ(f.toast(), "Operation Faile");
 	// The local one went all the same.
 	EXPECT_EQ(f.grid()->itemCount(), 0);
-	RunEvents(300);
+	test::FlushEvents();
 }
 
 // Each cloud deletion waits for its answer in a nested event loop; a

@@ -60,7 +60,7 @@ bool WaitForTasks() {
 	const auto ended = WaitUntil([] {
 		return Service::RunningTasks() == 0;
 	});
-	RunEvents(20);
+	test::FlushEvents();
 	return ended;
 }
 
@@ -701,7 +701,7 @@ TEST_F(ManageTemplate, ACardOpensItsVersionsAndSubmitsThem) {
 		Qt::NoModifier);
 	QApplication::sendEvent(page->item(0), &press);
 	ASSERT_TRUE(WaitUntil([&] { return editor.count() == before + 1; }));
-	RunEvents(20);
+	test::FlushEvents();
 	const auto view = editor.main()->currentView();
 	ASSERT_NE(view, nullptr);
 	ASSERT_NE(view->manageView(), nullptr);

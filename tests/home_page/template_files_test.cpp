@@ -758,7 +758,8 @@ TEST_F(TemplateCopyDelete, VideoTutorialsRestsASecondAndLeavesTheSection) {
 	}
 	EXPECT_EQ(fixture->right()->viewType(), type);
 	EXPECT_FALSE(video->isChecked());
-	RunEvents(Graphics::HomePage::LeftView::kVideoButtonPause - 300);
+	// Well inside the pause, however slow the run.
+	RunEvents(Graphics::HomePage::LeftView::kVideoButtonPause / 4);
 	EXPECT_FALSE(video->isEnabled());
 	EXPECT_TRUE(RunEventsUntil([&] { return video->isEnabled(); }));
 }

@@ -398,7 +398,7 @@ TEST_F(UsageUpload, TimerUploadsOnlyWithStatisticsOnAndPolicyAccepted) {
 		}
 		tracking.stopEventTracking();
 		EXPECT_FALSE(tracking.running());
-		test::RunEventsFor(50);
+		test::FlushEvents();
 	}
 }
 

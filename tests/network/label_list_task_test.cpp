@@ -12,6 +12,7 @@
 #include "network/data_machine_type.h"
 #include "network/data_manager.h"
 #include "network/label_list_task.h"
+#include "network/net_rest_client.h"
 #include "network_test_support.h"
 #include "rpl/lifetime.h"
 #include "support/fake_backend/fake_backend.h"
@@ -141,7 +142,8 @@ protected:
 		EXPECT_TRUE(test::WaitUntil([&] {
 			return !worker().hasActiveDownloadWork();
 		}));
-		test::RunEventsFor(50);
+		// The results are on their way to the GUI thread then.
+		test::FlushEvents();
 	}
 	[[nodiscard]] std::optional<int> downloadResult(int id) const {
 		for (const auto &[kind, entry, result, name] : _downloads) {
@@ -351,7 +353,8 @@ TEST_F(CatalogueWorker, KeptListsAndTheirRefresh) {
 	QElapsedTimer timer;
 	timer.start();
 	task.stop();
-	EXPECT_LT(timer.elapsed(), 5000);
+	// Sooner than a stalled request would end by itself.
+	EXPECT_LT(timer.elapsed(), Net::RestClient::CurrentTimeouts().post);
 }
 
 TEST_F(CatalogueWorker, CloudReplyGivesTheCloudTotal) {
@@ -568,8 +571,11 @@ TEST_F(CatalogueWorker, PrinterLabelLookups) {
 		R"({"code":200,"data":{"labelId":"9002","labelName":"K57-40x30"}})");
 	slow.delay = 600;
 	_backEnd.script("/api/label/getPreciseLabel", slow);
+	const auto asked = count("/api/label/getPreciseLabel");
 	task.getLabelDetail("K57-40x30");
-	test::RunEventsFor(100);
+	ASSERT_TRUE(test::WaitUntil([&] {
+		return count("/api/label/getPreciseLabel") == asked + 1;
+	}));
 	task.getLabelDetail("K57-60x40");
 	ASSERT_TRUE(test::WaitUntil([&] { return _printerLabelEvents == 4; }));
 	// The slow answer comes meanwhile and reports nothing.
@@ -670,7 +676,8 @@ TEST_F(CatalogueWorker, QuitWithEveryThreadBusy) {
 	QElapsedTimer timer;
 	timer.start();
 	task.stop();
-	EXPECT_LT(timer.elapsed(), 5000);
+	// Sooner than a stalled request would end by itself.
+	EXPECT_LT(timer.elapsed(), Net::RestClient::CurrentTimeouts().post);
 	EXPECT_FALSE(task.hasActiveDownloadWork());
 	const auto events = _downloads.size();
 	test::RunEventsFor(200);

@@ -89,15 +89,21 @@ protected:
 	static Data::MachineType &models() {
 		return Data::Manager::instance()->machineType();
 	}
-	// Requests the list and runs events until the request was answered.
-	std::optional<std::pair<bool, std::vector<Item>>> request() {
+	// Requests the list and waits for the answer; a request that gets none
+	// (a refused reply) gives the reply a window to be handled in.
+	std::optional<std::pair<bool, std::vector<Item>>> request(
+			bool answered = true) {
 		auto result = std::optional<std::pair<bool, std::vector<Item>>>();
 		const auto before = _server.count("/api/machineType/listMachineType");
 		EXPECT_TRUE(models().reqMachineTypeList([&](bool ok, const std::vector<Item> &list) {
 			result.emplace(ok, list);
 		}));
 		EXPECT_TRUE(_server.waitForRequests(before + 1));
-		test::RunEventsFor(60);
+		if (answered) {
+			EXPECT_TRUE(test::WaitUntil([&] { return result.has_value(); }));
+		} else {
+			test::RunEventsFor(60);
+		}
 		return result;
 	}
 
@@ -184,18 +190,18 @@ TEST_F(MachineTypeTest, RefusedReplyOrNoNetworkFallsBackToTheStoredModels) {
 	models().setMachineTypes({});
 
 	reply(R"({"code":500,"msg":"down"})");
-	EXPECT_FALSE(request().has_value());
+	EXPECT_FALSE(request(false).has_value());
 	EXPECT_EQ(models().machineTypes(), (std::map<int, QString>{ { 9, "Stored" } }));
 
 	models().setMachineTypes({});
 	reply(HttpResponse::Status(503));
-	EXPECT_FALSE(request().has_value());
+	EXPECT_FALSE(request(false).has_value());
 	EXPECT_EQ(models().serialNumberPrefixs(), (std::map<int, QString>{ { 9, "S" } }));
 }
 
 TEST_F(MachineTypeTest, FirstRunWithoutTheBackEndStaysEmpty) {
 	reply(HttpResponse::Status(503));
-	EXPECT_FALSE(request().has_value());
+	EXPECT_FALSE(request(false).has_value());
 	EXPECT_TRUE(models().machineTypes().empty());
 	EXPECT_EQ(Data::Manager::instance()->getMachineTypeFromPrinterName("K57"), -1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/pump_events.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -10,7 +12,9 @@ namespace test {
 // Runs the GUI thread's events until the condition holds.
 bool WaitUntil(const std::function<bool()> &condition);
 
-// Runs the GUI thread's events for a while.
+// Runs the GUI thread's events for a while: a window for what must not
+// come. What should come is waited for with WaitUntil, and posted events
+// are delivered with FlushEvents.
 void RunEventsFor(int milliseconds);
 
 // Every main and debug log line so far, and the Qt messages.

@@ -297,7 +297,8 @@ TEST(ObjectStoreClientCancel, CancelledGroupEndsAStalledUpload) {
 	timer.start();
 	group->cancel();
 	worker.join();
-	EXPECT_LT(timer.elapsed(), 4000);
+	// Sooner than the stalled transfer would end by itself.
+	EXPECT_LT(timer.elapsed(), Net::ObjectStoreConfiguration().requestTimeoutMs);
 	EXPECT_FALSE(outcome.ok);
 }
 

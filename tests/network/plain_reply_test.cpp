@@ -238,7 +238,7 @@ class PlainReplyTest : public ::testing::TestWithParam<Client> {
 protected:
 	void TearDown() override {
 		_server.dropConnections();
-		test::RunEventsFor(20);
+		test::FlushEvents();
 	}
 
 	// The answer to every path but the target of the redirects.
@@ -337,7 +337,7 @@ protected:
 	}
 	void TearDown() override {
 		Storage::SetReplyBounds(_saved);
-		test::RunEventsFor(20);
+		test::FlushEvents();
 	}
 
 	struct Ended {

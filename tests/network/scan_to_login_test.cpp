@@ -141,7 +141,7 @@ protected:
 			_client = nullptr;
 		}
 		_server.dropConnections();
-		test::RunEventsFor(20);
+		test::FlushEvents();
 	}
 
 	void start(HttpResponse response) {

@@ -1,6 +1,11 @@
 #include "Storage/file_download/web_load_manager.h"
+#include "core/application.h"
+#include "crl/crl_main_queue.h"
 #include "network_test_support.h"
+#include "storage/cache/storage_cache_database.h"
 #include "support/loopback_http.h"
+#include "support/pump_events.h"
+#include "support/slowness.h"
 #include "support/test_integration.h"
 
 #include <QtCore/QDir>
@@ -48,6 +53,28 @@ QString Unique(const QString &path) {
 	return path + "?n=" + QString::number(++counter);
 }
 
+// Returns once the download cache has answered every lookup asked before
+// and the answers have reached the GUI thread: a loader the cache found
+// nothing for has then handed its request to the manager. The cache
+// answers in order, and so does the GUI thread.
+void WaitForCacheAnswers() {
+	const auto holder = dynamic_cast<Storage::DownloadCacheHolder*>(
+		Core::App().session());
+	ASSERT_NE(holder, nullptr);
+	const auto answered = std::make_shared<std::atomic<bool>>(false);
+	holder->cache().get({ 0x7e57, 1 }, [=](QByteArray &&) {
+		crl::on_main([=] { *answered = true; });
+	});
+	ASSERT_TRUE(test::WaitUntil([&] { return answered->load(); }));
+}
+
+// A window longer than the manager's generation (its timer runs on the
+// manager's thread, which a busy machine wakes late).
+void OutlastGeneration() {
+	test::RunEventsFor(test::Scaled(
+		int(WebLoadManager::kResetGenerationTimeout) + 100));
+}
+
 HttpResponse Stalled() {
 	auto result = HttpResponse();
 	result.contentLength = 100;
@@ -70,7 +97,7 @@ protected:
 	void TearDown() override {
 		_server.dropConnections();
 		_watched.clear();
-		test::RunEventsFor(20);
+		test::FlushEvents();
 	}
 
 	// Alternates between the two host names of the server: the network
@@ -128,9 +155,10 @@ TEST_F(WebLoadTest, NewestGenerationFirst) {
 	load(spread("/a"));
 	load(spread("/b"));
 	ASSERT_TRUE(_server.waitForRequests(8));
-	test::RunEventsFor(300);
+	WaitForCacheAnswers();
+	OutlastGeneration();
 	load(spread("/c"));
-	test::RunEventsFor(50);
+	WaitForCacheAnswers();
 	for (auto i = 0; i != 3; ++i) {
 		_watched[i]->loader->cancel();
 		ASSERT_TRUE(_server.waitForRequests(9 + i));
@@ -147,13 +175,14 @@ TEST_F(WebLoadTest, AskingAgainMovesAWaitingRequestForward) {
 	}
 	auto &a = load(spread("/a"));
 	ASSERT_TRUE(_server.waitForRequests(8));
-	test::RunEventsFor(300);
+	WaitForCacheAnswers();
+	OutlastGeneration();
 	load(spread("/b"));
 	// B is enqueued once the cache has answered that it holds nothing.
-	test::RunEventsFor(50);
-	// A asks again, joining the newest generation behind B.
+	WaitForCacheAnswers();
+	// A asks again, joining the newest generation behind B; the manager
+	// takes it before the cancels that follow.
 	a.loader->start();
-	test::RunEventsFor(50);
 	for (auto i = 0; i != 2; ++i) {
 		_watched[i]->loader->cancel();
 		ASSERT_TRUE(_server.waitForRequests(9 + i));
