@@ -1,10 +1,8 @@
 #include "device_fixture.h"
-#include "support/slowness.h"
 #include "dialogs/device_details.h"
 #include "dialogs/firmware_update_dialog.h"
 #include "ui/widgets/toast.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -90,11 +88,9 @@ public:
 
 	// As the printer list opens the details.
 	void open() {
-		// Refused while the print thread polls the printer.
-		auto timer = QElapsedTimer();
-		timer.start();
-		while (!connection().getSpecialParms(nullptr)
-			&& timer.elapsed() < test::Scaled(500)) {
+		// Refused while the print thread polls the printer: the details
+		// open once a query has gone through.
+		while (!connection().getSpecialParms(nullptr)) {
 			QThread::msleep(5);
 		}
 		details = new DeviceDetails(false, window.get());

@@ -123,9 +123,10 @@ TEST_F(FirmwareDownloads, ClosedMidDownload) {
 	offer(server.url("/slow.bin"));
 	open();
 	ASSERT_TRUE(server.waitForRequests(1));
-	Spin(50);
+	ASSERT_TRUE(WaitUntil([&] {
+		return !dialog || dialog->step() == Step::Downloading;
+	}));
 	ASSERT_TRUE(dialog);
-	EXPECT_EQ(dialog->step(), Step::Downloading);
 	const auto path = dialog->localPath();
 	Dialog::hideDialog();
 	Flush();

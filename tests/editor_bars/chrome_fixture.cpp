@@ -95,7 +95,7 @@ void PrinterFixture::SetUp() {
 void PrinterFixture::TearDown() {
 	window = nullptr;
 	chrome.stopPrinterWork();
-	Spin(5);
+	test::FlushEvents();
 	Chrome::SetServices(nullptr);
 	ToolBar::SetPrinterManager(nullptr);
 	ToolBar::SetCursorSource(nullptr);

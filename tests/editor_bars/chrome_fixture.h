@@ -5,6 +5,7 @@
 #include "editor_bars/right_bar_config.h"
 #include "printing/usb_printer.h"
 #include "support/fake_manager_services.h"
+#include "support/pump_events.h"
 #include "support/fake_usb_backend.h"
 #include "support/fast_clock.h"
 #include "support/printer_simulator.h"
@@ -183,7 +184,8 @@ public:
 // Runs the event loop (and the main queue) until the condition holds.
 bool WaitFor(const std::function<bool()> &condition);
 
-// Runs the event loop for about ms milliseconds.
+// Runs the event loop for about ms milliseconds: a window for what must
+// not come.
 void Spin(int ms = 20);
 
 // A left click at a point of the widget, the pointer being there.

@@ -83,7 +83,7 @@ void DrainWorker(ToolBar::PrinterWorker &worker) {
 	auto done = std::make_shared<std::atomic<bool>>(false);
 	worker.post([=] { *done = true; });
 	ASSERT_TRUE(WaitFor([&] { return done->load(); }));
-	Spin(10);
+	test::FlushEvents();
 }
 
 class PrinterList : public PrinterFixture {
@@ -301,7 +301,7 @@ TEST_F(PrinterList, QuitJoinsTheRunningConnectAndDropsTheWaiting) {
 	window = nullptr;
 	ToolBar::SetPrinterManager(nullptr);
 	manager = nullptr;
-	Spin(10);
+	test::FlushEvents();
 }
 
 TEST_F(PrinterList, ErrorLineGrowsOnceAndShrinksOnce) {
@@ -498,9 +498,20 @@ TEST_F(PrinterList, SettingsOverBluetoothOutlivesItsEntry) {
 		link.releaseReplies();
 		EXPECT_EQ(queries(), asked + 1);
 		EXPECT_EQ(int(chrome.details.size()), c.details);
-		Spin(40);
-		EXPECT_EQ(entry.isNull(), c.during == During::Search || c.during == During::Close);
-		EXPECT_EQ(popup.isNull(), c.during == During::Close);
+		// What goes is deleted later: it is waited for; what stays has a
+		// window to go in.
+		const auto entryGoes = (c.during == During::Search)
+			|| (c.during == During::Close);
+		const auto popupGoes = (c.during == During::Close);
+		if (entryGoes) {
+			ASSERT_TRUE(WaitFor([&] {
+				return !entry && (!popupGoes || !popup);
+			}));
+		} else {
+			Spin(40);
+		}
+		EXPECT_EQ(entry.isNull(), entryGoes);
+		EXPECT_EQ(popup.isNull(), popupGoes);
 		if (c.during == During::Search) {
 			EXPECT_NE(Entry(popup, "K57-BT1"), nullptr);
 		}

@@ -3,6 +3,7 @@
 #include "widgets_extra/search_line_edit.h"
 
 #include "ui/widgets/icon_button.h"
+#include "support/pump_events.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QCoreApplication>
@@ -41,10 +42,9 @@ void Click(QWidget *widget, QPoint local) {
 	SendMouse(widget, QEvent::MouseButtonRelease, local, Qt::NoButton);
 }
 
+// Delivers what the widgets posted for their next turn.
 void Spin() {
-	for (auto i = 0; i != 3; ++i) {
-		QCoreApplication::processEvents();
-	}
+	test::FlushEvents();
 }
 
 using Change = std::tuple<int, int, bool>;

@@ -12,6 +12,7 @@
 #include "main_widget/main_services.h"
 #include "network/data_login.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/pump_events.h"
 #include "support/test_integration.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
@@ -56,6 +57,25 @@ inline void Spin(int ms) {
 		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 		QThread::msleep(1);
 	}
+}
+
+// Calls the callback once, from the event loop, as soon as the condition
+// holds: inside a nested loop that waits for a reply, for example.
+inline void OnceTrue(
+		QObject *context,
+		std::function<bool()> condition,
+		std::function<void()> callback) {
+	const auto timer = new QTimer(context);
+	timer->setInterval(5);
+	QObject::connect(timer, &QTimer::timeout, context, [=] {
+		if (!condition()) {
+			return;
+		}
+		timer->stop();
+		timer->deleteLater();
+		callback();
+	});
+	timer->start();
 }
 
 inline void Mouse(
@@ -198,7 +218,7 @@ public:
 		lifetime.destroy();
 		Window::SetDialogWindow(nullptr);
 		window = nullptr;
-		Spin(30);
+		test::FlushEvents();
 		Main::SetServices({});
 		Main::SetDelayRunner(nullptr);
 		login().setToken(QString());

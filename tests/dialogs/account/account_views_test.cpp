@@ -453,7 +453,7 @@ public:
 	void TearDown() override {
 		Window::SetDialogWindow(nullptr);
 		fixture = nullptr;
-		Spin(20);
+		test::FlushEvents();
 		login().setToken(QString());
 		Lang::SetInstance(nullptr);
 	}
@@ -466,7 +466,7 @@ public:
 			object_ptr<Dialog::Content>(box),
 			Dialog::LayerOption::ReplaceShown);
 		Click(box->confirmButton());
-		Spin(30);
+		test::FlushEvents();
 	}
 
 	Lang::Instance lang;

@@ -129,7 +129,7 @@ TEST_F(LoginDialog, FormLoginOutcomes) {
 		if (box) {
 			box->closeDialog();
 		}
-		Spin(20);
+		test::FlushEvents();
 	}
 	EXPECT_EQ(login().token(), QString::fromLatin1(test::FakeBackEnd::AccountToken()));
 	EXPECT_EQ(settings().token(), QString::fromLatin1(test::FakeBackEnd::AccountToken()));
@@ -161,8 +161,9 @@ TEST_F(LoginDialog, ASecondClickDuringTheLoginSendsNothing) {
 	fill(box, "me@example.test", "1");
 	box->agreementBox()->setChecked(true);
 	auto again = 0;
-	// Timers are delivered while the login waits for its reply.
-	QTimer::singleShot(100, box, [&] {
+	// Timers are delivered while the login waits for its reply: once the
+	// request has reached the back end, the button is clicked again.
+	OnceTrue(box, [&] { return loginRequests() >= 1; }, [&] {
 		++again;
 		box->loginButton()->setEnabled(true);
 		box->loginButton()->click();
@@ -241,7 +242,7 @@ TEST_F(LoginDialog, CodeRequestResults) {
 			EXPECT_EQ(box->codeHint()->text(), c.codeHint);
 		}
 		box->closeDialog();
-		Spin(20);
+		test::FlushEvents();
 	}
 }
 
@@ -308,7 +309,7 @@ TEST_F(LoginDialog, UnusableQrRepliesAreAskedAgainAfterASecond) {
 		EXPECT_TRUE(box->netErrorView()->waiting());
 		EXPECT_FALSE(box->qrFrame()->isVisible());
 		box->closeDialog();
-		Spin(20);
+		test::FlushEvents();
 	}
 }
 

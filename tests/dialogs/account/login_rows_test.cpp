@@ -162,7 +162,8 @@ TEST_F(ChineseLogin, CaptchaClickDuringAFetchSendsNothingMore) {
 	backEnd.setCaptchaReply(slow);
 	const auto before = captchaUuids().size();
 	auto inner = std::optional<bool>();
-	QTimer::singleShot(100, view, [&] {
+	// While the fetch waits for its reply.
+	OnceTrue(view, [&] { return captchaUuids().size() > before; }, [&] {
 		Click(view);
 		inner = view->updateCode();
 	});
@@ -200,8 +201,9 @@ TEST_F(ChineseLogin, ALoginEndingDuringACaptchaFetchWaitsForIt) {
 	slow.delay = 400;
 	backEnd.setCaptchaReply(slow);
 	const auto drops = qrDrops().size();
+	const auto fetches = captchaUuids().size();
 	auto endedInside = false;
-	QTimer::singleShot(100, box, [&] {
+	OnceTrue(box, [&] { return captchaUuids().size() > fetches; }, [&] {
 		// The user information arrives while the picture is fetched.
 		login().fireLoginRes(0);
 		endedInside = (qrDrops().size() > drops);
@@ -241,7 +243,7 @@ TEST_F(LoginParts, AgreementConfirmationAnswers) {
 		});
 		result = box->exec();
 		EXPECT_EQ(result, agree ? QDialog::Accepted : QDialog::Rejected);
-		Spin(10);
+		test::FlushEvents();
 		EXPECT_FALSE(weak);
 	}
 	const auto box = std::make_unique<Login::UserAgreement>(QFont(), nullptr);

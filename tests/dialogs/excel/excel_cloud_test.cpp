@@ -508,7 +508,8 @@ TEST_F(ExcelCloudTest, PopupFadesAndStaysOpenWhileADownloadRuns) {
 		return !panel->cloudEntries().empty()
 			&& panel->cloudEntries().front().path.isEmpty();
 	}));
-	test::dialogs::Spin(700);
+	// Once the fade-in has ended.
+	ASSERT_TRUE(WaitLong([&] { return panel->graphicsEffect() == nullptr; }));
 	panel->setSegment(1);
 	backEnd.script("/api/userExcelFile/object", test::FakeBackEnd::Stall());
 	row(0)->downloadButton()->click();
