@@ -207,6 +207,10 @@ TEST_F(PrivateBus, LowEnergyPreparation) {
 }
 
 // Waits of the re-pairing run at a twentieth of their length.
+// The program's bound on one D-Bus call (a pairing among them), which
+// the clock below shortens.
+constexpr auto kUnshortenedCallMs = 25000;
+
 class ShortWaits final : public PrinterClock {
 public:
 	std::chrono::milliseconds waitDuration(int ms) override {
@@ -252,7 +256,9 @@ TEST_F(PrivateBus, RepairingAStaleBond) {
 		auto timer = QElapsedTimer();
 		timer.start();
 		const auto repair = preparation.repairLinuxClassicBond(address);
-		EXPECT_LT(timer.elapsed(), 5000);
+		// Every wait went through the shortening clock: sooner than one
+		// D-Bus call's own bound, however slow the run.
+		EXPECT_LT(timer.elapsed(), kUnshortenedCallMs);
 		EXPECT_EQ(repair.result, c.result);
 		EXPECT_EQ(repair.errorText(), c.text);
 		if (!device) {

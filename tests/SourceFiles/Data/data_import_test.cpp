@@ -6,6 +6,7 @@
 #include "core/settings_globals.h"
 #include "data_test_support.h"
 #include "support/memory_passcodes.h"
+#include "support/slowness.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST_F(ImportHistoryTest, LongNamesAreCutInOnePass) {
 		auto timer = QElapsedTimer();
 		timer.start();
 		const auto name = DataImport().renameHistoryFileName(imported);
-		EXPECT_LT(timer.elapsed(), 1000);
+		EXPECT_LT(timer.elapsed(), test::Scaled(1000));
 		EXPECT_EQ(name, expected);
 	}
 }

@@ -9,12 +9,12 @@
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
 #include "support/memory_passcodes.h"
+#include "support/pump_events.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
-#include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QUndoStack>
@@ -285,7 +285,7 @@ TEST(SceneLoad, SpreadsheetsOutsideTheFolderCountAsMissing) {
 		scene.init(BoundDocument(outside), 1.f, 1);
 		EXPECT_EQ(scene.excelDoc(), nullptr);
 		EXPECT_EQ(offered, 0);
-		QTest::qWait(1);
+		test::FlushEvents();
 		EXPECT_EQ(offered, 1);
 		EXPECT_TRUE(scene.isExcelRebindPending());
 		// Never deleted: it is not a copy of ours.
@@ -296,7 +296,7 @@ TEST(SceneLoad, SpreadsheetsOutsideTheFolderCountAsMissing) {
 		auto scene = std::make_unique<Graphics::Scene>(MakeHeader());
 		scene->init(BoundDocument(outside), 1.f, 1);
 		scene = nullptr;
-		QTest::qWait(1);
+		test::FlushEvents();
 		EXPECT_EQ(offered, 1);
 	}
 	Graphics::SetSceneServices({});
@@ -332,7 +332,7 @@ TEST(SceneLoad, StoredBindingToABookOfFiveMiBIsOfferedAgain) {
 		auto scene = Graphics::Scene(MakeHeader());
 		scene.init(BoundDocument(path), 1.f, 1);
 		EXPECT_EQ(scene.excelDoc(), nullptr);
-		QTest::qWait(1);
+		test::FlushEvents();
 		EXPECT_EQ(offered, 1);
 		EXPECT_TRUE(scene.isExcelRebindPending());
 	}

@@ -14,10 +14,12 @@
 #include "Graphics/Item/item_text.h"
 #include "Graphics/Item/item_time.h"
 #include "Graphics/Item/table_widget.h"
+#include "support/pump_events.h"
+#include "support/settle.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QTransform>
-#include <QtTest/QTest>
 #include <QtWidgets/QTableWidgetSelectionRange>
 #include <QtWidgets/QUndoStack>
 
@@ -740,9 +742,28 @@ TEST_F(UndoExact, ShortRunsGiveEachDocumentBack) {
 			static_cast<Item::Table*>(list[index])->deleteColumn(column, 1);
 		};
 	};
-	// Longer than the text's pause before it looks for emoji.
-	const auto pause = Edit([](UndoExact &, Elements &) {
-		QTest::qWait(Item::EmojiDetectWorker::kDebounceMs * 2);
+	// Until the texts' pause before they look for emoji has passed and the
+	// look has run: their workers have no timer left running.
+	const auto pause = Edit([](UndoExact &, Elements &list) {
+		const auto idle = [&] {
+			for (const auto element : list) {
+				const auto text = dynamic_cast<Item::Text*>(element);
+				if (!text) {
+					continue;
+				}
+				for (const auto worker
+						: text->findChildren<Item::EmojiDetectWorker*>()) {
+					for (const auto timer : worker->findChildren<QTimer*>()) {
+						if (timer->isActive()) {
+							return false;
+						}
+					}
+				}
+			}
+			return true;
+		};
+		test::FlushEvents();
+		test::WaitFor(idle);
 	});
 	const auto undo = Edit([](UndoExact &t, Elements &) {
 		t.stack()->undo();

@@ -13,6 +13,7 @@
 #include "core/global.h"
 #include "core/graphics_type.h"
 #include "graphics_fixture.h"
+#include "support/pump_events.h"
 #include "support/settle.h"
 
 #include <QtTest/QTest>
@@ -404,12 +405,10 @@ struct TabView {
 		window->resize(size.width() + kSides, size.height());
 	}
 
-	// Past the rulers' delay and the queued selection follow-up.
+	// Past the rulers' delay and the queued selection follow-up: the
+	// view's short timers have run.
 	void settle() {
-		for (auto i = 0; i != 3; ++i) {
-			QTest::qWait(20);
-			QApplication::processEvents();
-		}
+		test::FlushShortTimers(50);
 	}
 
 	// Where the rulers have their zero; a ruler's pixels count as the

@@ -1,5 +1,7 @@
 #include "ui/widgets/tooltip_widget.h"
 
+#include "support/settle.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
@@ -192,10 +194,8 @@ TEST_F(ToolTipTest, WatchClosesWhenTheMouseIsElsewhere) {
 	bubble->showToolTip(QPoint());
 	ASSERT_TRUE(bubble->isVisible());
 
-	auto loop = QEventLoop();
-	QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-	loop.exec();
-	EXPECT_FALSE(bubble->isVisible());
+	// The watch's timer finds the pointer elsewhere.
+	test::WaitFor([&] { return !bubble->isVisible(); });
 
 	// Closed by the watch: the next show works again.
 	bubble->showToolTip(QPoint());

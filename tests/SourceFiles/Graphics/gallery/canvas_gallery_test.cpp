@@ -417,10 +417,11 @@ TEST(CanvasGallery, ElementsShowAndAnswerTheMouse) {
 	ASSERT_TRUE(button->isVisible());
 	canvas.hover(button->sceneBoundingRect().center() + QPointF(0., 30.));
 	canvas.hover(button->sceneBoundingRect().center());
-	PumpFor(100);
-	if (const auto tip = button->tipWidget()) {
-		EXPECT_TRUE(tip->isVisible());
-	}
+	// A tip the hover made is shown.
+	EXPECT_TRUE(Pump([&] {
+		const auto tip = button->tipWidget();
+		return !tip || tip->isVisible();
+	}));
 	canvas.hover(button->sceneBoundingRect().center() + QPointF(0., 60.));
 	canvas.click(samples.bound->sceneContentRect().center());
 	PumpFor(300);

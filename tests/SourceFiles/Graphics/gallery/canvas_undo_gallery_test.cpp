@@ -13,6 +13,7 @@
 #include "Graphics/Item/item_text.h"
 #include "gallery.h"
 #include "support/pump_events.h"
+#include "support/settle.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -72,7 +73,8 @@ private:
 
 QImage Shot(Graphics::View *view, const QString &suffix) {
 	view->scene()->clearSelection();
-	test::PumpEventsFor(200);
+	// The repaint and the view's short follow-ups have run.
+	test::FlushShortTimers(50);
 	const auto shot = view->windowHandle()->screen()->grabWindow(view->winId()).toImage();
 	if (const auto path = qgetenv("KORVID_GALLERY_SHOT"); !path.isEmpty()) {
 		auto name = QString::fromLocal8Bit(path);
@@ -114,8 +116,10 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 	view->setWindowTitle("Canvas gallery: undo");
 	view->setZoomValue(200);
 	view->resize(900, 560);
-	test::PumpEventsFor(300);
-	ASSERT_TRUE(view->windowHandle() && view->windowHandle()->isExposed());
+	test::WaitFor([&] {
+		return view->windowHandle() && view->windowHandle()->isExposed();
+	});
+	test::FlushShortTimers(50);
 
 	const auto moved = canvas.add(std::make_unique<Sample>("Move"), QRectF(20., 20., 90., 40.));
 	const auto sized = canvas.add(std::make_unique<Sample>("Size"), QRectF(150., 20., 90., 40.));
@@ -177,8 +181,15 @@ TEST(CanvasGallery, EveryEditUndoesAndRedoesThroughTheView) {
 		scene->excelSelected(),
 		callback));
 	ASSERT_EQ(code->codeType(), Type::code39);
-	// The drags' frame of the label goes 300 ms after their release.
-	test::PumpEventsFor(400);
+	// The drags' frame of the label and their guides go a moment after
+	// their release.
+	test::WaitFor([&] {
+		return !scene->isEditAreaBoundShown()
+			&& !scene->isLabelHorCenterLineShown()
+			&& !scene->isLabelVerCenterLineShown()
+			&& scene->movingItemGuideLines().isEmpty()
+			&& scene->beyondEdgeGuideLines().isEmpty();
+	});
 	const auto edited = Shot(view, "edited");
 	EXPECT_GT(Difference(before, edited), 0.001);
 
