@@ -105,7 +105,12 @@ std::optional<double> SceneDotsPerUnit(const Graphics::Scene *scene) {
 	if (!scene) {
 		return std::nullopt;
 	}
-	return scene->isPrintRendering() ? 1. : EditorDotsPerUnit();
+	if (scene->isPrintRendering()) {
+		return 1.;
+	} else if (const auto dots = scene->codeDotsPerUnit(); dots > 0.) {
+		return dots;
+	}
+	return EditorDotsPerUnit();
 }
 
 bool MarksShown(const Graphics::Scene *scene) {
