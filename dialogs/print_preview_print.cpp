@@ -313,9 +313,11 @@ void PrintPreview::collectOutgrownCodes() {
 		return;
 	}
 	using namespace Graphics::Item;
-	const auto add = [&](QString name) {
-		if (!_outgrownSeen.contains(name)) {
-			_outgrownSeen.insert(name);
+	// An element is named once for each content it outgrows with.
+	const auto add = [&](const Base *element, QString name) {
+		const auto key = QString::number(quintptr(element), 16) + ' ' + name;
+		if (!_outgrownSeen.contains(key)) {
+			_outgrownSeen.insert(key);
 			_outgrown.push_back(std::move(name));
 		}
 	};
@@ -323,12 +325,12 @@ void PrintPreview::collectOutgrownCodes() {
 		const auto element = CovertBaseItem(item);
 		if (const auto code = dynamic_cast<QrCode*>(element)) {
 			if (!code->fitsFrame() || CodeRender::PastLabel(*code)) {
-				add(CodeName(*code));
+				add(element, CodeName(*code));
 			}
 		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
 			if (!bar->isError()
 				&& (!bar->fitsFrame() || CodeRender::PastLabel(*bar))) {
-				add(CodeName(*bar));
+				add(element, CodeName(*bar));
 			}
 		}
 	}

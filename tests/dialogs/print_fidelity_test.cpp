@@ -815,7 +815,7 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 				const auto module = runs.empty()
 					? 0
 					: *std::min_element(runs.begin(), runs.end());
-				EXPECT_GE(module, 1) << where;
+				EXPECT_GE(module, Graphics::Item::CodeRender::MinModuleDots(type)) << where;
 				const auto span = BlackSpan(*page, y);
 				ASSERT_TRUE(span.has_value()) << where;
 				// Within the label, and within the rectangle shown unless
@@ -834,12 +834,9 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 				EXPECT_EQ(zx, c.zxing) << where;
 				readers += (zx == c.zxing) ? 1 : 0;
 				if (zbar) {
-					// zbarimg misses some short symbols of a dot a module.
 					const auto z = test::ReadWithTool("zbarimg", { "-q", "--raw" }, *page);
-					if (module >= 2) {
-						EXPECT_EQ(z.value_or(""), c.zbar) << where << ", " << module
-							<< " dots a module (zbarimg)";
-					}
+					EXPECT_EQ(z.value_or(""), c.zbar) << where << ", " << module
+						<< " dots a module (zbarimg)";
 					readers += (z.value_or("") == c.zbar) ? 1 : 0;
 				}
 				tallies[{ layout, dpi }].add(module, inside);

@@ -95,6 +95,12 @@ BarCodeType barCodeTypeFromFileNumber(int number) {
 
 namespace CodeRender {
 
+int MinModuleDots(BarCodeType type) {
+	return (type == BarCodeType::codabar || type == BarCodeType::code128c)
+		? 2
+		: 1;
+}
+
 double EditorDotsPerUnit() {
 	// The editor draws codes at the label's own 203 dots per inch.
 	constexpr auto kEditorDpi = 203.;

@@ -589,11 +589,13 @@ QSizeF BarCode::minimumSize() const {
 			double(_impl->fontWidth(display)) + style::ConvertScale(
 				st::defaultBarCodeItem.textPadding));
 	}
-	// No bar narrower than a dot of the resolution in use.
+	// No bar narrower than a dot of the resolution in use (two for some
+	// symbologies).
 	if (const auto modules = _impl->symbolModules(); modules > 0.) {
+		const auto dots = modules * CodeRender::MinModuleDots(_impl->type);
 		width = std::max(
 			width,
-			std::ceil(modules / _impl->dotsPerUnit - 1e-9));
+			std::ceil(dots / _impl->dotsPerUnit - 1e-9));
 	}
 	return QSizeF(
 		width + 2. * InsetH() + Handle(),
