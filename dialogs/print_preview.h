@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <QtWidgets/QLineEdit>
@@ -53,6 +54,7 @@ public:
 
 namespace Dialog {
 
+class Loading;
 class OffsetSpinView;
 
 // A number field with a lower and an upper bound (0: none); Return or
@@ -145,9 +147,16 @@ public:
 	void checkCodesAndPrint();
 	// The pages the print range fields ask for.
 	void setPrintRange();
-	// The texts that name those codes of the print scene; empty when all
-	// fit.
-	[[nodiscard]] QStringList outgrownCodes() const;
+	// The texts that name those codes, of every row the print takes,
+	// as the last check found them; empty when all fit.
+	[[nodiscard]] QStringList outgrownCodes() const {
+		return _outgrown;
+	}
+	// The check goes through the rows of a book a slice at a time, the
+	// window working between slices.
+	[[nodiscard]] bool checkingCodes() const {
+		return _checkingCodes;
+	}
 	[[nodiscard]] QImage paintPrintImage(int page, float ratio, bool, double dotsPerMm);
 	// The print scene at the row of the page, painted at printer
 	// resolution, and what is left to do to its pixels.
@@ -265,6 +274,11 @@ private:
 	[[nodiscard]] bool labelHoldsSheet() const;
 	[[nodiscard]] nlohmann::json labelDocument();
 	void shareLabelSheet(Graphics::Scene *scene);
+	// The print check: the codes of the print scene at its row that
+	// outgrow their frame or the label, each name added once.
+	void collectOutgrownCodes();
+	void checkCodeRows();
+	void codesChecked();
 	[[nodiscard]] QString connectedPrinterName() const;
 	[[nodiscard]] bool customSelected() const;
 
@@ -350,6 +364,12 @@ private:
 	int _horizontalOffset = 0;
 	int _verticalOffset = 0;
 	bool _recordSaved = false;
+	// The print check: the next row it takes and what it found.
+	int _checkRow = 0;
+	bool _checkingCodes = false;
+	QStringList _outgrown;
+	QSet<QString> _outgrownSeen;
+	QPointer<Loading> _checkBox;
 	PrintRecordConect _record;
 	PrintLoop *_loop = nullptr;
 

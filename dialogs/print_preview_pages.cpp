@@ -10,6 +10,7 @@
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
 
@@ -289,6 +290,10 @@ void PrintPreview::initPreviewScene() {
 		stock.labelName,
 		stock);
 	header->setPageDirect(source->getPageDirect());
+	// Its codes settle at the printer's resolution, as they print, even
+	// where the editor laid them out for another.
+	const auto dots = CurrentPrinterDPI(_printer ? _printer->currentText() : QString())
+		/ double(Graphics::Scene::kEditorDpi);
 	_previewScene = std::make_shared<Graphics::Scene>(
 		header,
 		json,
@@ -299,7 +304,8 @@ void PrintPreview::initPreviewScene() {
 		false,
 		nullptr,
 		false,
-		false);
+		false,
+		dots);
 	shareLabelSheet(_previewScene.get());
 	_previewScene->setCurrentLabel(stock);
 	_previewScene->setNeededAdaptiveContinousLabel(

@@ -15,6 +15,7 @@
 #include "dialogs/confirm_box.h"
 #include "dialogs/device_access.h"
 #include "dialogs/dialog_hooks.h"
+#include "dialogs/loading_box.h"
 #include "dialogs/print_offset.h"
 #include "dialogs/print_rules.h"
 #include "lang/lang_instance.h"
@@ -28,6 +29,8 @@
 #include "widgets_extra/custom_double_spin_box.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QRadioButton>
 
@@ -42,6 +45,10 @@ namespace {
 // queues and keeps.
 constexpr auto kPagesAhead = 2;
 constexpr auto kRowsAhead = 3;
+// The print check goes through a book's rows in slices of this time, and
+// shows the waiting box for this many rows or more.
+constexpr auto kCheckSliceMs = 30;
+constexpr auto kCheckRowsBoxed = 50;
 
 [[nodiscard]] int RoundAway(double value) {
 	return int(std::round(value));
@@ -217,12 +224,61 @@ constexpr auto kRowsAhead = 3;
 } // namespace
 
 void PrintPreview::checkCodesAndPrint() {
-	if (_loop->running()) {
+	if (_loop->running() || _checkingCodes) {
 		return;
 	}
 	setPrintRange();
 	initPrintScene();
-	const auto names = outgrownCodes();
+	_outgrown.clear();
+	_outgrownSeen.clear();
+	const auto selection = _printScene->excelSelected();
+	const auto rows = selection ? int(selection->selectedRows.size()) : 0;
+	const auto last = std::min(_lastPage, rows);
+	if (last < _firstPage) {
+		collectOutgrownCodes();
+		codesChecked();
+		return;
+	}
+	// Every row of a book that prints: a slice at a time, with the
+	// waiting box over the window while it takes long.
+	_checkingCodes = true;
+	_checkRow = _firstPage;
+	if (last - _firstPage >= kCheckRowsBoxed) {
+		_checkBox = showLoading(this, LayerOption::KeepShown);
+	}
+	checkCodeRows();
+}
+
+void PrintPreview::checkCodeRows() {
+	const auto selection = _printScene->excelSelected();
+	const auto rows = selection ? int(selection->selectedRows.size()) : 0;
+	const auto last = std::min(_lastPage, rows);
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (_checkRow <= last) {
+		_printScene->previewExcelCodes(_checkRow - 1);
+		collectOutgrownCodes();
+		++_checkRow;
+		if (timer.elapsed() >= kCheckSliceMs) {
+			break;
+		}
+	}
+	if (_checkRow <= last) {
+		QTimer::singleShot(0, this, [=, this] { checkCodeRows(); });
+		return;
+	}
+	// The print scene shows the row it showed again.
+	_printScene->previewExcelText(_sceneRow - 1);
+	_printScene->update();
+	_checkingCodes = false;
+	if (const auto box = _checkBox.data()) {
+		box->dissmiss();
+	}
+	codesChecked();
+}
+
+void PrintPreview::codesChecked() {
+	const auto &names = _outgrown;
 	if (names.isEmpty()) {
 		preparePrint();
 		return;
@@ -252,26 +308,32 @@ void PrintPreview::checkCodesAndPrint() {
 	}, nullptr);
 }
 
-QStringList PrintPreview::outgrownCodes() const {
-	auto result = QStringList();
+void PrintPreview::collectOutgrownCodes() {
 	if (!_printScene) {
-		return result;
+		return;
 	}
 	using namespace Graphics::Item;
+	// An element is named once for each content it outgrows with.
+	const auto add = [&](const Base *element, QString name) {
+		const auto key = QString::number(quintptr(element), 16) + ' ' + name;
+		if (!_outgrownSeen.contains(key)) {
+			_outgrownSeen.insert(key);
+			_outgrown.push_back(std::move(name));
+		}
+	};
 	for (const auto item : _printScene->itemList(false)) {
 		const auto element = CovertBaseItem(item);
 		if (const auto code = dynamic_cast<QrCode*>(element)) {
 			if (!code->fitsFrame() || CodeRender::PastLabel(*code)) {
-				result.push_back(CodeName(*code));
+				add(element, CodeName(*code));
 			}
 		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
 			if (!bar->isError()
 				&& (!bar->fitsFrame() || CodeRender::PastLabel(*bar))) {
-				result.push_back(CodeName(*bar));
+				add(element, CodeName(*bar));
 			}
 		}
 	}
-	return result;
 }
 
 void PrintPreview::setPrintRange() {

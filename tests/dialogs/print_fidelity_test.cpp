@@ -3,6 +3,8 @@
 // frames it received, its bars measured and the codes decoded.
 #define ZX_USE_UTF8
 #include "device_fixture.h"
+#include "Data/data_excel_document.h"
+#include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_factory.h"
 #include "Graphics/Item/item_qrcode.h"
@@ -813,7 +815,7 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 				const auto module = runs.empty()
 					? 0
 					: *std::min_element(runs.begin(), runs.end());
-				EXPECT_GE(module, 1) << where;
+				EXPECT_GE(module, Graphics::Item::CodeRender::MinModuleDots(type)) << where;
 				const auto span = BlackSpan(*page, y);
 				ASSERT_TRUE(span.has_value()) << where;
 				// Within the label, and within the rectangle shown unless
@@ -832,12 +834,9 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 				EXPECT_EQ(zx, c.zxing) << where;
 				readers += (zx == c.zxing) ? 1 : 0;
 				if (zbar) {
-					// zbarimg misses some short symbols of a dot a module.
 					const auto z = test::ReadWithTool("zbarimg", { "-q", "--raw" }, *page);
-					if (module >= 2) {
-						EXPECT_EQ(z.value_or(""), c.zbar) << where << ", " << module
-							<< " dots a module (zbarimg)";
-					}
+					EXPECT_EQ(z.value_or(""), c.zbar) << where << ", " << module
+						<< " dots a module (zbarimg)";
 					readers += (z.value_or("") == c.zbar) ? 1 : 0;
 				}
 				tallies[{ layout, dpi }].add(module, inside);
@@ -966,6 +965,95 @@ TEST_F(PrintFidelityTest, PrintCheckNamesCodesThatOutgrowTheirFrameOrTheLabel) {
 	EXPECT_EQ(printer.pages().size(), before + 1);
 }
 
+TEST_F(PrintFidelityTest, PrintCheckNamesCodesOfEveryRowThatPrints) {
+	// A QR Code bound to a book of 60 rows, in a frame that holds the
+	// short contents at two dots a module; rows 7 and 60 hold 200
+	// characters, which outgrow it. The check goes through every row
+	// that prints and names those two and no other. Cancelled, nothing
+	// prints; rows 1 to 5 print without a word.
+	constexpr auto kRows = 60;
+	const auto longText = [](int row) {
+		auto result = QString("Row %1 of the book: ").arg(row);
+		while (result.size() < 200) {
+			result += "lot " + QString::number(1000 + result.size()) + ", ";
+		}
+		return result.left(200);
+	};
+	auto data = std::vector<std::vector<QString>>{ { "Link" } };
+	for (auto row = 1; row <= kRows; ++row) {
+		data.push_back({ (row == 7 || row == kRows)
+			? longText(row)
+			: QString("KV-%1").arg(100 + row) });
+	}
+	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+	auto sheet = Data::DataSheet();
+	sheet.rowCount = int(data.size());
+	sheet.colCount = 1;
+	sheet.setSheetData(std::move(data));
+	sheet.loaded = true;
+	book->sheetCount = 1;
+	book->sheetNames = { "Sheet1" };
+	book->sheets = { std::move(sheet) };
+	auto binding = std::make_shared<Data::DataExcelSelected>();
+	binding->firstRowAsHeader = true;
+	binding->selectedSheet = 0;
+	auto rows = std::set<int>();
+	for (auto row = 1; row <= kRows; ++row) {
+		rows.insert(row);
+	}
+	binding->setRowSelected(rows);
+	binding->setColSelected(std::vector<int>{ 0 });
+	auto kind = QMap<Core::GraphicsType, int>();
+	kind.insert(Core::GraphicsType::QrCode, 0);
+	binding->columnTypes = { { kind } };
+	scene->bindExcelText(book, binding);
+	const auto bound = scene->excelTextItems();
+	ASSERT_EQ(bound.size(), 1);
+	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(bound.front());
+	ASSERT_NE(qr, nullptr);
+	qr->setPos(20., 20.);
+	qr->updateCode(QRectF(qr->paintRect().topLeft(), QSizeF(80., 80.)));
+	ASSERT_TRUE(qr->fitsFrame());
+
+	auto &printer = plug(203);
+	const auto before = printer.pages().size();
+	const auto body = new PrintPreview(scene);
+	preview = body;
+	Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+	Flush();
+	ASSERT_TRUE(preview);
+	ASSERT_EQ(preview->pageCount(), kRows);
+	preview->printClicked();
+	ASSERT_TRUE(WaitLong([&] {
+		return dynamic_cast<Dialog::Confirm*>(topBody()) != nullptr;
+	}));
+	EXPECT_FALSE(preview->checkingCodes());
+	const auto names = preview->outgrownCodes();
+	ASSERT_EQ(names.size(), 2) << names.join("; ").toStdString();
+	EXPECT_TRUE(names[0].contains("QR Code “Row 7 of the book")) << names[0].toStdString();
+	EXPECT_TRUE(names[1].contains("QR Code “Row 60 of the book")) << names[1].toStdString();
+	auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+	ASSERT_TRUE(frame && frame->button(1));
+	Click(frame->button(1));
+	ASSERT_TRUE(WaitLong([&] { return !dynamic_cast<Dialog::Confirm*>(topBody()); }));
+	ASSERT_TRUE(preview);
+	EXPECT_EQ(printer.pages().size(), before);
+
+	preview->fromField()->setText("1");
+	preview->toField()->setText("5");
+	preview->printClicked();
+	ASSERT_TRUE(WaitLong([&] {
+		return !preview || dynamic_cast<Dialog::Confirm*>(topBody());
+	}));
+	EXPECT_FALSE(preview) << "the check names codes of rows that do not print";
+	if (preview) {
+		EXPECT_TRUE(preview->outgrownCodes().isEmpty())
+			<< preview->outgrownCodes().join("; ").toStdString();
+		return;
+	}
+	ASSERT_TRUE(WaitLong([&] { return printer.pages().size() == before + 5; }));
+}
+
 // The width of the symbol the editor shows, in mm: the scene painted at
 // four dots a unit.
 double EditorSymbolMm(Graphics::Scene *scene) {
@@ -980,6 +1068,78 @@ double EditorSymbolMm(Graphics::Scene *scene) {
 	painter.end();
 	const auto y = int(std::round((kMeasuredRow - area.y()) * kZoom));
 	return BlackWidth(image, y) / kZoom * 25.4 / kEditorDpi;
+}
+
+// The width of all that is black on a page, first to last column.
+int InkWidth(const QImage &image) {
+	auto first = image.width();
+	auto last = -1;
+	for (auto y = 0; y != image.height(); ++y) {
+		if (const auto span = BlackSpan(image, y)) {
+			first = std::min(first, span->first);
+			last = std::max(last, span->second);
+		}
+	}
+	return (last < first) ? 0 : (last - first + 1);
+}
+
+TEST_F(PrintFidelityTest, PreviewShowsCodesAsTheyPrintOnThePrinterOfTheOtherResolution) {
+	// Codes laid out by an editor of one resolution, previewed and
+	// printed on a printer of the other: the preview's symbol measures
+	// what the printed page's does, though the editor shows another.
+	const Code codes[] = {
+		{ 5, nullptr, 0, "https://korvid.example/l?id=1300" },
+		{ 9, "code128", 0, "KV100042" },
+	};
+	auto layout = 203;
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [&layout] { return layout; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	for (const auto dpi : { 300, 203 }) {
+		ASSERT_TRUE(setResolution(printer, dpi));
+		layout = (dpi == 203) ? 300 : 203;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		for (const auto &c : codes) {
+			clear();
+			const auto element = add(Record(c, QPointF(20., 20.), 48., 48.));
+			ASSERT_NE(element, nullptr) << c;
+			const auto where = ::testing::Message() << c << ", laid out at "
+				<< layout << ", printed at " << dpi;
+			Flush();
+			const auto editor = EditorSymbolMm(scene);
+
+			const auto body = new PrintPreview(scene);
+			preview = body;
+			Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+			Flush();
+			ASSERT_TRUE(preview) << where;
+			// The preview's page: 8 dots a millimetre, the scene's units.
+			const auto shown = preview->rePaintImage(1, false);
+			ASSERT_FALSE(shown.isNull()) << where;
+			// A bar code's bars, above its digits; a QR Code whole.
+			const auto width = [&](const QImage &image, double dotsPerUnit) {
+				return (c.kind == 9)
+					? BlackWidth(image, int(std::round(kMeasuredRow * dotsPerUnit)))
+					: InkWidth(image);
+			};
+			const auto previewed = width(
+				shown.convertToFormat(QImage::Format_Grayscale8),
+				1.) / 8.;
+			delete preview.data();
+			Flush();
+
+			auto named = QStringList();
+			const auto page = print(printer, &named);
+			ASSERT_TRUE(page.has_value()) << where;
+			const auto printed = width(*page, dpi / kEditorDpi) * 25.4 / dpi;
+			EXPECT_GT(printed, 3.) << where;
+			// A dot of the preview's page either way.
+			EXPECT_NEAR(previewed, printed, 0.15) << where << ", editor " << editor;
+			EXPECT_GT(std::abs(editor - printed), 0.5) << where
+				<< ": the case shows no difference of the editor's";
+		}
+	}
 }
 
 TEST_F(PrintFidelityTest, EditorShowsTheSizeThePrinterPrints) {

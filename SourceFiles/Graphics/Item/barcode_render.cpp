@@ -95,6 +95,12 @@ BarCodeType barCodeTypeFromFileNumber(int number) {
 
 namespace CodeRender {
 
+int MinModuleDots(BarCodeType type) {
+	return (type == BarCodeType::codabar || type == BarCodeType::code128c)
+		? 2
+		: 1;
+}
+
 double EditorDotsPerUnit() {
 	// The editor draws codes at the label's own 203 dots per inch.
 	constexpr auto kEditorDpi = 203.;
@@ -105,7 +111,12 @@ std::optional<double> SceneDotsPerUnit(const Graphics::Scene *scene) {
 	if (!scene) {
 		return std::nullopt;
 	}
-	return scene->isPrintRendering() ? 1. : EditorDotsPerUnit();
+	if (scene->isPrintRendering()) {
+		return 1.;
+	} else if (const auto dots = scene->codeDotsPerUnit(); dots > 0.) {
+		return dots;
+	}
+	return EditorDotsPerUnit();
 }
 
 bool MarksShown(const Graphics::Scene *scene) {

@@ -63,6 +63,12 @@ struct EanUpcHriChunk {
 
 namespace CodeRender {
 
+// The fewest dots a module of the bars takes: two for Codabar, whose wide
+// bars are twice its narrow ones (at a dot a module a reader of edges
+// takes wide for narrow), and for Code 128 C, whose short symbols are
+// misread at a dot a module; one for the others.
+[[nodiscard]] int MinModuleDots(BarCodeType type);
+
 // Printer dots per scene unit of a code drawn in the editor.
 [[nodiscard]] double EditorDotsPerUnit();
 // The dots per unit of a code that has come into a scene: one in a scene

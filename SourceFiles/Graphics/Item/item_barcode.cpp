@@ -103,6 +103,7 @@ public:
 	// asked for is saved with the element.
 	double asked = 0.;
 	double settled = -1.;
+	double committed = 0.;
 	// In a print scene: the paint width the editor showed, in the
 	// printer's dots; 0 elsewhere.
 	double shown = 0.;
@@ -296,6 +297,7 @@ BarCode::BarCode(
 	init();
 	const auto topLeft = rect().topLeft();
 	updateCode(QRectF(QPointF(int(topLeft.x()), int(topLeft.y())), size));
+	commitWidth();
 }
 
 BarCode::BarCode(
@@ -305,10 +307,15 @@ BarCode::BarCode(
 	bool matchSerialNumber,
 	bool isMirrorSelected,
 	QGraphicsItem *parent,
-	bool printRendering)
+	bool printRendering,
+	double previewDots)
 : Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
 , _impl(std::make_unique<Impl>()) {
-	_impl->dotsPerUnit = printRendering ? 1. : CodeRender::EditorDotsPerUnit();
+	_impl->dotsPerUnit = printRendering
+		? 1.
+		: (previewDots > 0.)
+		? previewDots
+		: CodeRender::EditorDotsPerUnit();
 	++_impl->deferred;
 	setZValue(ReadZIndex(record, ZBand::Text));
 	setText(Json::RequiredString(record, "data"));
@@ -330,7 +337,7 @@ BarCode::BarCode(
 		? *asked
 		: width) * ratio;
 	_impl->settled = paintRect().width();
-	if (printRendering) {
+	if (printRendering || previewDots > 0.) {
 		_impl->shown = width * ratio;
 	}
 	setTextPos(ReadLayout(RequiredValue(record, "layout")));
@@ -355,6 +362,7 @@ BarCode::BarCode(
 	--_impl->deferred;
 	updateCode(QRectF());
 	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
+	commitWidth();
 }
 
 BarCode::~BarCode() = default;
@@ -581,11 +589,13 @@ QSizeF BarCode::minimumSize() const {
 			double(_impl->fontWidth(display)) + style::ConvertScale(
 				st::defaultBarCodeItem.textPadding));
 	}
-	// No bar narrower than a dot of the resolution in use.
+	// No bar narrower than a dot of the resolution in use (two for some
+	// symbologies).
 	if (const auto modules = _impl->symbolModules(); modules > 0.) {
+		const auto dots = modules * CodeRender::MinModuleDots(_impl->type);
 		width = std::max(
 			width,
-			std::ceil(modules / _impl->dotsPerUnit - 1e-9));
+			std::ceil(dots / _impl->dotsPerUnit - 1e-9));
 	}
 	return QSizeF(
 		width + 2. * InsetH() + Handle(),
@@ -692,6 +702,22 @@ void BarCode::updateCode(QRectF r) {
 
 double BarCode::askedWidth() const {
 	return _impl->asked;
+}
+
+double BarCode::committedWidth() const {
+	return _impl->committed;
+}
+
+void BarCode::commitWidth() {
+	_impl->committed = _impl->asked;
+}
+
+void BarCode::restoreWidth(double width) {
+	if (width > 0. && std::abs(width - _impl->asked) > 1e-6) {
+		_impl->asked = width;
+		updateCode(QRectF());
+	}
+	commitWidth();
 }
 
 bool BarCode::fitsFrame() const {

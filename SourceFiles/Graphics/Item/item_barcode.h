@@ -26,7 +26,9 @@ public:
 		bool isMirrorSelected,
 		QGraphicsItem *parent);
 	// `printRendering`: the element is read for a print scene, whose units
-	// are the printer's dots.
+	// are the printer's dots. `previewDots`: read for the preview of a
+	// print, the code settles at these printer dots a unit within the
+	// width the record gives, as the print does; 0 elsewhere.
 	BarCode(
 		const nlohmann::json &record,
 		float ratio,
@@ -34,7 +36,8 @@ public:
 		bool matchSerialNumber,
 		bool isMirrorSelected,
 		QGraphicsItem *parent,
-		bool printRendering = false);
+		bool printRendering = false,
+		double previewDots = 0.);
 	~BarCode();
 
 	[[nodiscard]] int ID() const override;
@@ -107,6 +110,12 @@ public:
 	// element settled on (saved as "askedWidth"; a record without it was
 	// asked its stored width).
 	[[nodiscard]] double askedWidth() const;
+	// The width asked for as the last undo step left it: what an edit
+	// since then is undone to.
+	[[nodiscard]] double committedWidth() const;
+	void commitWidth();
+	// The width asked for of an undo step: the bars settle from it again.
+	void restoreWidth(double width);
 	// In a print scene: the code stays within the width the editor showed
 	// (it grows past it when the printer's dots need more); true
 	// elsewhere.

@@ -25,6 +25,10 @@ struct ReadContext {
 	// The scene only renders the label (a preview), or renders it to print.
 	bool renderOnly = false;
 	bool printRendering = false;
+	// A preview of a print: codes settle at these printer dots a unit
+	// within the frame their record gives, as the print settles them;
+	// 0 elsewhere.
+	double codeDotsPerUnit = 0.;
 	// The record is bound to a spreadsheet column or to a serial number.
 	bool matchExcel = false;
 	bool matchSerialNumber = false;

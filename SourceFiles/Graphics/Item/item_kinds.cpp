@@ -90,10 +90,10 @@ void RegisterStandardKinds() {
 		return std::make_unique<Shape>(record, float(context.ratio), context.parent, false);
 	});
 	RegisterKind(5, [](const nlohmann::json &record, const ReadContext &context) {
-		return std::make_unique<QrCode>(record, float(context.ratio), context.matchExcel, context.matchSerialNumber, context.mirror, context.parent, context.printRendering);
+		return std::make_unique<QrCode>(record, float(context.ratio), context.matchExcel, context.matchSerialNumber, context.mirror, context.parent, context.printRendering, context.codeDotsPerUnit);
 	});
 	RegisterKind(9, [](const nlohmann::json &record, const ReadContext &context) {
-		return std::make_unique<BarCode>(record, float(context.ratio), context.matchExcel, context.matchSerialNumber, context.mirror, context.parent, context.printRendering);
+		return std::make_unique<BarCode>(record, float(context.ratio), context.matchExcel, context.matchSerialNumber, context.mirror, context.parent, context.printRendering, context.codeDotsPerUnit);
 	});
 }
 

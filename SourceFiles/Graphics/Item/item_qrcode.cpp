@@ -145,10 +145,17 @@ QrCode::QrCode(
 	bool matchSerialNumber,
 	bool isMirrorSelected,
 	QGraphicsItem *parent,
-	bool printRendering)
+	bool printRendering,
+	double previewDots)
 : Excel(parent, matchExcel, matchSerialNumber, isMirrorSelected, false)
 , _impl(std::make_unique<Impl>()) {
-	_impl->dotsPerUnit = printRendering ? 1. : CodeRender::EditorDotsPerUnit();
+	// A preview of a print settles as the print does, in its units.
+	const auto settles = printRendering || previewDots > 0.;
+	_impl->dotsPerUnit = printRendering
+		? 1.
+		: (previewDots > 0.)
+		? previewDots
+		: CodeRender::EditorDotsPerUnit();
 	followPrinterDpi();
 	++_impl->deferred;
 	_impl->freeZoom = true;
@@ -180,7 +187,7 @@ QrCode::QrCode(
 	const auto frame = QSizeF(
 		asked(kAskedWidthKey, width) * ratio,
 		asked(kAskedHeightKey, height) * ratio);
-	if (printRendering) {
+	if (settles) {
 		_impl->shown = QSizeF(width * ratio, height * ratio);
 	}
 	const auto shownCentre = boundingRect().center();
@@ -196,7 +203,7 @@ QrCode::QrCode(
 	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
 	const auto inside = (paintRect().width() <= _impl->shown.width() + 1e-3)
 		&& (paintRect().height() <= _impl->shown.height() + 1e-3);
-	if (printRendering && placement.rotation != 0 && inside) {
+	if (settles && placement.rotation != 0 && inside) {
 		// A turned symbol smaller than the editor's rectangle turns about
 		// that rectangle's centre, so it stays inside it; a larger one
 		// turns about its own, from the corner the editor shows.

@@ -33,7 +33,9 @@ public:
 		bool isMirrorSelected,
 		QGraphicsItem *parent);
 	// `printRendering`: the element is read for a print scene, whose units
-	// are the printer's dots.
+	// are the printer's dots. `previewDots`: read for the preview of a
+	// print, the code settles at these printer dots a unit within the
+	// frame the record gives, as the print does; 0 elsewhere.
 	QrCode(
 		const nlohmann::json &record,
 		float ratio,
@@ -41,7 +43,8 @@ public:
 		bool matchSerialNumber,
 		bool isMirrorSelected,
 		QGraphicsItem *parent,
-		bool printRendering = false);
+		bool printRendering = false,
+		double previewDots = 0.);
 	~QrCode();
 
 	[[nodiscard]] int ID() const override;

@@ -315,6 +315,10 @@ bool Scene::isPrintScene() const {
 	return _impl->printMode;
 }
 
+double Scene::codeDotsPerUnit() const {
+	return _impl->codeDotsPerUnit;
+}
+
 bool Scene::isRenderingImage() const {
 	return _impl->renderingImage;
 }
@@ -648,6 +652,7 @@ Item::Base *Scene::newItem(
 	context.row = row;
 	context.renderOnly = previewMode;
 	context.printRendering = printMode;
+	context.codeDotsPerUnit = _impl->codeDotsPerUnit;
 	context.matchSerialNumber = serialBound;
 	context.mirror = mirrorCopy;
 	context.header = _impl->header;
@@ -711,8 +716,10 @@ Item::Base *Scene::newExcelItemByJson(
 	case Type::QrCode:
 	case Type::BarCode:
 		context.mirror = mirrorCopy;
-		// A print scene's codes are laid out in its dots from the start.
+		// A print scene's codes are laid out in its dots from the start,
+		// a preview's at the printer's.
 		context.printRendering = printMode;
+		context.codeDotsPerUnit = _impl->codeDotsPerUnit;
 		break;
 	case Type::Rfid: break;
 	default: return nullptr;

@@ -237,7 +237,9 @@ public:
 		bool previewMode = false,
 		bool printMode = false);
 	// A render scene of one page (1-based) at ratio = target dpi / 203,
-	// loaded at once.
+	// loaded at once. `codeDotsPerUnit`: a preview of a print whose codes
+	// settle at the printer's dots a unit, as the print settles them; 0:
+	// at the editor's.
 	Scene(
 		std::shared_ptr<Graphics::Template> header,
 		const nlohmann::json &json,
@@ -248,7 +250,8 @@ public:
 		bool printMode,
 		QObject *parent = nullptr,
 		bool lineFlag = false,
-		bool keepUneditedTexts = false);
+		bool keepUneditedTexts = false,
+		double codeDotsPerUnit = 0.);
 	~Scene();
 
 	// The scene object and its bindings.
@@ -274,6 +277,9 @@ public:
 	[[nodiscard]] bool lineRenderFlag() const;
 	// Target dpi / 203; 1 in the editor.
 	[[nodiscard]] float ratio() const;
+	// The printer's dots a unit a preview's codes settle at; 0 where they
+	// follow the editor (or a print scene's own dots).
+	[[nodiscard]] double codeDotsPerUnit() const;
 
 	// Tool-bar 2, 3 and 4, and the save entry points.
 	void save();
@@ -781,6 +787,10 @@ public:
 	// Lets the bound elements get ready for the texts of that row (codes
 	// are encoded ahead); the scene shows what it showed.
 	void prepareExcelText(int row);
+	// Only the bound codes (and their mirror copies) take the texts of
+	// that row: what a check of their sizes needs. Their texts are the
+	// row's until the next previewExcelText.
+	void previewExcelCodes(int row);
 	void setExcelPreviewSourceData(
 		std::shared_ptr<Data::DataExcelDocument> document,
 		std::shared_ptr<Data::DataExcelSelected> selection,

@@ -127,7 +127,8 @@ Scene::Scene(
 	bool printMode,
 	QObject *parent,
 	bool lineFlag,
-	bool keepUneditedTexts)
+	bool keepUneditedTexts,
+	double codeDotsPerUnit)
 : QGraphicsScene(parent)
 , _impl(std::make_unique<Impl>(this)) {
 	_impl->header = std::move(header);
@@ -137,6 +138,7 @@ Scene::Scene(
 	_impl->printMode = printMode;
 	_impl->lineFlag = lineFlag;
 	_impl->keepPlaceholderTexts = keepUneditedTexts;
+	_impl->codeDotsPerUnit = printMode ? 0. : codeDotsPerUnit;
 	construct();
 	init(json, ratio, page);
 	if (previewMode) {

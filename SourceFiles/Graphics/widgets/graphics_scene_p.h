@@ -36,6 +36,7 @@ struct Scene::Impl {
 	float ratio = 1.f;
 	bool previewMode = false;
 	bool printMode = false;
+	double codeDotsPerUnit = 0.;
 	bool keepPlaceholderTexts = false;
 	bool previewBackground = false;
 	bool lineFlag = false;

@@ -463,7 +463,8 @@ void ItemBaseInfo::showCodeTips(Item::Base *element) {
 	} else if (const auto bar = dynamic_cast<Item::BarCode*>(element)) {
 		const auto minimum = bar->minimumSize().width()
 			- bar->paintRectOffsetSize().width();
-		if (bar->moduleDots() == 1
+		const auto floor = Item::CodeRender::MinModuleDots(bar->codeType());
+		if (bar->moduleDots() == floor
 			&& bar->paintRect().width() < minimum + 1.) {
 			tip = Lang::details::Current(lng_code_size_floor_1d);
 		}

@@ -128,6 +128,31 @@ void Scene::previewExcelText(int position) {
 	}
 }
 
+void Scene::previewExcelCodes(int position) {
+	using Type = Core::GraphicsType;
+	auto &excel = _impl->excel;
+	const auto rows = RowsHolding(excel, position);
+	if (!rows) {
+		return;
+	}
+	ForEachRowText(excel, *rows, position, [&](
+			Item::Excel *element,
+			const QString &text) {
+		const auto kind = Type(element->type());
+		if ((kind != Type::QrCode && kind != Type::BarCode)
+			|| text == element->text()) {
+			return;
+		}
+		element->setText(text);
+		if (const auto partner = LivePartner(element)) {
+			partner->setText(text);
+		}
+		if (Aligned(element)) {
+			element->moveAlign();
+		}
+	});
+}
+
 void Scene::prepareExcelText(int position) {
 	auto &excel = _impl->excel;
 	if (const auto rows = RowsHolding(excel, position)) {

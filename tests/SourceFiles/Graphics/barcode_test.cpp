@@ -8,6 +8,7 @@
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyleOptionGraphicsItem>
+#include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -459,6 +460,50 @@ TEST(BarCode, WidthAskedForComesBackAfterAnotherPrinter) {
 	EXPECT_DOUBLE_EQ(record["width"].get<double>(), grown);
 	dpi = 203;
 	EXPECT_EQ(Read(record)->paintRect().width(), small);
+}
+
+TEST(BarCode, AnUndoneResizeGivesTheWidthAskedBeforeBack) {
+	// A Code 128 B of 30 characters is asked the default width and grows
+	// to its minimum; a width typed for it, undone, gives back the width
+	// it had and the narrower one it was asked, so that another printer
+	// settles it from that again. Redo gives the typed one back.
+	auto canvas = Canvas(QSizeF(700., 300.));
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [] { return 203; };
+	const auto guard = HooksGuard(hooks);
+	const auto code = canvas.add(
+		std::make_unique<BarCode>(QPointF(), false, false, false, nullptr),
+		QRectF(20., 20., 160., 90.));
+	code->setCodeType(Type::code128b);
+	code->setText("Korvid lot 2026-0001, line 42.");
+	canvas.settle();
+	ASSERT_FALSE(code->isError());
+	const auto asked = code->askedWidth();
+	const auto width = code->paintRect().width();
+	ASSERT_LT(asked, width);
+	const auto stack = canvas.view()->undoStack();
+	{
+		canvas.scene()->clearSelection(nullptr);
+		code->setSelected(true);
+		canvas.settle();
+		const auto steps = stack->count();
+		canvas.scene()->baseInfoChanged({ 3, code->boundingRect().width(), 520. });
+		canvas.settle();
+		ASSERT_EQ(stack->count(), steps + 1);
+		const auto resized = code->askedWidth();
+		ASSERT_GT(resized, width);
+		canvas.view()->undo();
+		canvas.settle();
+		EXPECT_EQ(code->paintRect().width(), width);
+		EXPECT_DOUBLE_EQ(code->askedWidth(), asked);
+		EXPECT_DOUBLE_EQ(code->serialization()["askedWidth"].get<double>(), asked);
+		canvas.view()->redo();
+		canvas.settle();
+		EXPECT_DOUBLE_EQ(code->askedWidth(), resized);
+		canvas.view()->undo();
+		canvas.settle();
+		EXPECT_DOUBLE_EQ(code->askedWidth(), asked);
+	}
 }
 
 } // namespace

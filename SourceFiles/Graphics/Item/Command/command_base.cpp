@@ -1,5 +1,6 @@
 #include "Graphics/Item/Command/command_base.h"
 
+#include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_line.h"
@@ -415,11 +416,19 @@ void Base::takeCodeFrames() const {
 	}
 	_codeFramesTaken = true;
 	for (const auto item : getItems()) {
-		if (const auto code = dynamic_cast<QrCode*>(CovertBaseItem(item))) {
+		const auto element = CovertBaseItem(item);
+		if (const auto code = dynamic_cast<QrCode*>(element)) {
 			_codeFrames.push_back({
 				code,
 				code->committedFrame(),
 				code->askedFrame(),
+			});
+		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
+			// A bar code is asked a width only.
+			_codeFrames.push_back({
+				bar,
+				QSizeF(bar->committedWidth(), 1.),
+				QSizeF(bar->askedWidth(), 1.),
 			});
 		}
 	}
@@ -430,8 +439,11 @@ void CommitCodeFrames(QGraphicsScene *scene) {
 		return;
 	}
 	for (const auto item : scene->items()) {
-		if (const auto code = dynamic_cast<QrCode*>(CovertBaseItem(item))) {
+		const auto element = CovertBaseItem(item);
+		if (const auto code = dynamic_cast<QrCode*>(element)) {
 			code->commitFrame();
+		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
+			bar->commitWidth();
 		}
 	}
 }
@@ -441,10 +453,11 @@ void Base::followCodeFrames(Action action) {
 		return;
 	}
 	for (const auto &frame : _codeFrames) {
+		const auto size = (action == Action::Undo) ? frame.before : frame.after;
 		if (const auto code = qobject_cast<QrCode*>(frame.code.data())) {
-			code->restoreFrame((action == Action::Undo)
-				? frame.before
-				: frame.after);
+			code->restoreFrame(size);
+		} else if (const auto bar = qobject_cast<BarCode*>(frame.code.data())) {
+			bar->restoreWidth(size.width());
 		}
 	}
 }

@@ -214,8 +214,9 @@ public:
 	[[nodiscard]] const Callback &callback() const;
 
 	// Once the command is on the stack: the frame each of its
-	// two-dimensional codes was asked to fit before it (as the last step
-	// left it) and after it, for its undo and redo to give back.
+	// two-dimensional codes was asked to fit (the width each of its bar
+	// codes was asked) before it (as the last step left it) and after it,
+	// for its undo and redo to give back.
 	void takeCodeFrames() const;
 
 protected:
@@ -243,8 +244,8 @@ private:
 // undo and redo run it.
 void SyncMirrorCopies(QGraphicsScene *scene);
 
-// Every two-dimensional code's frame as the last step left it: the stack
-// runs it whenever its index moves.
+// Every code's frame (a bar code's width) asked for as the last step left
+// it: the stack runs it whenever its index moves.
 void CommitCodeFrames(QGraphicsScene *scene);
 
 // The rectangle, place and turn pivot of each text element of a command,
