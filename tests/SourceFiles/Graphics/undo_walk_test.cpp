@@ -1577,4 +1577,41 @@ TEST(UndoWalk, WidthEditsGiveTheirFixedWidthFlagsBack) {
 	}
 }
 
+// Full walks that once failed, cut to the steps that showed it: an
+// alignment of a bound element redone after a new label size aligned it
+// to the new label (undo and redo then left another document); an
+// alignment of locked elements, which moves nothing and records no step,
+// still gave them the anchor; a mirror copy dragged lost its alignment
+// for good, its source kept one it no longer stood at.
+TEST(UndoWalk, BoundAlignmentsComeBackAfterALabelSizeAndADraggedCopy) {
+	struct Walk {
+		unsigned seed = 0;
+		int length = 0;
+		std::vector<int> steps;
+	};
+	const Walk walks[] = {
+		{ 2, 250, { 1, 2, 22, 40, 41 } },
+		{ 10, 250, { 194, 222, 233, 243 } },
+		{ 23, 250, { 59, 60, 72, 73 } },
+		{ 24, 250, { 9, 11, 22, 29, 130 } },
+		{ 28, 250, { 125, 127, 193, 198 } },
+		{ 3, 1000, { 0, 163, 168, 185, 186, 197, 202 } },
+		{ 19, 250, { 6, 9, 10, 11, 12, 20, 25, 40, 41, 42, 47, 63, 80 } },
+	};
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	for (const auto &walk : walks) {
+		SCOPED_TRACE(walk.seed);
+		// As the full walk runs the seed.
+		WalkDpi = (walk.seed % 2) ? 300 : 203;
+		const auto all = MakeSteps(walk.seed, walk.length, Mix::Full);
+		auto steps = std::vector<Step>();
+		for (const auto at : walk.steps) {
+			steps.push_back(all[at]);
+		}
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 } // namespace
