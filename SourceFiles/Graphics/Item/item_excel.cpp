@@ -387,6 +387,17 @@ void Excel::hoverMoveEvent(QGraphicsSceneHoverEvent *e) {
 	}
 }
 
+Excel *MirrorPartner(Excel *element) {
+	const auto other = dynamic_cast<Excel*>(element->mirrorItem());
+	if (!other
+		|| other->scene() != element->scene()
+		|| other->mirrorItem() != element
+		|| other->getIsMirrorSelected() == element->getIsMirrorSelected()) {
+		return nullptr;
+	}
+	return other;
+}
+
 void Excel::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 	if (isEditIconHit(e->pos())) {
 		_pressedOnEditIcon = true;
@@ -396,6 +407,13 @@ void Excel::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 	}
 	_pressedOnEditIcon = false;
 	_alignAtPress = AlignFlags{ horizontalAlign, verticalAlign };
+	// A mirror pair moves as one: the other one's alignments go too.
+	if (const auto partner = MirrorPartner(this)) {
+		partner->_alignAtPress = AlignFlags{
+			partner->horizontalAlign,
+			partner->verticalAlign,
+		};
+	}
 	Base::mousePressEvent(e);
 }
 
@@ -411,6 +429,10 @@ void Excel::mouseMoveEvent(QGraphicsSceneMouseEvent *e) {
 	Base::mouseMoveEvent(e);
 	horizontalAlign = 0;
 	verticalAlign = 0;
+	if (const auto partner = MirrorPartner(this)) {
+		partner->horizontalAlign = 0;
+		partner->verticalAlign = 0;
+	}
 }
 
 void Excel::mouseReleaseEvent(QGraphicsSceneMouseEvent *e) {

@@ -124,6 +124,10 @@ private:
 
 };
 
+// The other element of a mirror pair (the copy of a source, the source of
+// a copy), or null.
+[[nodiscard]] Excel *MirrorPartner(Excel *element);
+
 // The number start + index * increment, held at the int range.
 [[nodiscard]] int SerialNumberValue(int start, int index, int increment);
 // The serial-number text: prefix, the number zero-padded to the length

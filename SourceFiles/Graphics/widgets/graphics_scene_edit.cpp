@@ -245,6 +245,9 @@ void AlignSelection(Scene *scene, ToolBar::Index index) {
 	}
 	const auto kind = choice->kind;
 	const auto label = scene->sceneRect();
+	// Only an alignment that records its step keeps its anchor: one that
+	// found no unlocked element leaves the flags as they were.
+	auto pushed = false;
 	if (scene->selectedItemList(true).size() == 1) {
 		scene->apply([&](Item::Base *element) {
 			const auto content = element->sceneContentRect();
@@ -271,6 +274,7 @@ void AlignSelection(Scene *scene, ToolBar::Index index) {
 				}
 			}
 			Push(scene, MakeAlign(kind, false, state, scene, scene->undoCallback()));
+			pushed = true;
 		}, true, nullptr);
 	} else {
 		auto items = QList<QGraphicsItem*>();
@@ -300,8 +304,11 @@ void AlignSelection(Scene *scene, ToolBar::Index index) {
 			MoveOf(items, *offsets),
 			scene,
 			scene->undoCallback()));
+		pushed = true;
 	}
-	scene->excelItemAlign(choice->anchor, choice->axis);
+	if (pushed) {
+		scene->excelItemAlign(choice->anchor, choice->axis);
+	}
 }
 
 void RotateSelection(Scene *scene, bool clockwise) {

@@ -809,6 +809,15 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 				this,
 				_impl->undoCallback));
 		}
+		// An element the drag's step does not hold (nothing moved) keeps
+		// the alignments the press found.
+		for (const auto item : itemList(false)) {
+			const auto bindable = dynamic_cast<Item::Excel*>(Item::CovertBaseItem(item));
+			if (const auto atPress = bindable ? bindable->takeAlignAtPress() : std::nullopt) {
+				bindable->horizontalAlign = atPress->horizontal;
+				bindable->verticalAlign = atPress->vertical;
+			}
+		}
 	}
 	if (scaling && !s1.isEmpty()) {
 		const auto element = Item::CovertBaseItem(s1.front());

@@ -348,7 +348,8 @@ void Scene::excelItemAlign(AlignDirection direction, int vertical) {
 	const auto known = (value >= 1 && value <= 3) ? value : 0;
 	if (selected.size() == 1) {
 		const auto bindable = dynamic_cast<Item::Excel*>(selected.front());
-		if (!bindable || !bindable->isMatchExcel()) {
+		// A locked element was not moved: it keeps its alignment.
+		if (!bindable || !bindable->isMatchExcel() || bindable->isLocked()) {
 			return;
 		} else if (vertical == 0) {
 			bindable->horizontalAlign = known;
@@ -358,7 +359,7 @@ void Scene::excelItemAlign(AlignDirection direction, int vertical) {
 	} else {
 		for (const auto item : selected) {
 			const auto bindable = dynamic_cast<Item::Excel*>(item);
-			if (bindable && bindable->isMatchExcel()) {
+			if (bindable && bindable->isMatchExcel() && !bindable->isLocked()) {
 				bindable->horizontalAlign = 0;
 				bindable->verticalAlign = 0;
 			}

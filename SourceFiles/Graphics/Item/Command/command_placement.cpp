@@ -118,7 +118,8 @@ Move::Move(
 , _redoHorizontalAlign(state.redoHorizontalAlign)
 , _redoVerticalAlign(state.redoVerticalAlign)
 , _undoContentLeft(state.undoContentLeft)
-, _skipFirstAlign(state.skipFirstAlign) {
+, _skipFirstAlign(state.skipFirstAlign)
+, _label(scene->sceneRect()) {
 }
 
 Move::Move(
@@ -130,11 +131,10 @@ Move::Move(
 }
 
 void Move::align(Graphics::Item::Excel *element, int horizontal, int vertical) {
-	const auto scene = element ? element->scene() : nullptr;
-	if (!scene) {
+	if (!element || !element->scene()) {
 		return;
 	}
-	const auto label = scene->sceneRect();
+	const auto &label = _label;
 	auto content = element->sceneContentRect();
 	switch (horizontal) {
 	case 1: element->moveBy(label.left() - content.left(), 0.); break;
@@ -247,6 +247,18 @@ DragMove::DragMove(
 			entry.verticalAfter = bindable->verticalAlign;
 			entry.horizontalBefore = atPress ? atPress->horizontal : entry.horizontalAfter;
 			entry.verticalBefore = atPress ? atPress->vertical : entry.verticalAfter;
+			// A dragged copy moved its source and cleared both.
+			const auto copy = Graphics::Item::MirrorPartner(bindable);
+			const auto copyAtPress = copy
+				? copy->takeAlignAtPress()
+				: std::nullopt;
+			if (copyAtPress) {
+				entry.copy = true;
+				entry.copyHorizontalAfter = copy->horizontalAlign;
+				entry.copyVerticalAfter = copy->verticalAlign;
+				entry.copyHorizontalBefore = copyAtPress->horizontal;
+				entry.copyVerticalBefore = copyAtPress->vertical;
+			}
 		}
 		_alignments.push_back(entry);
 	}
@@ -256,11 +268,18 @@ void DragMove::applyAlignments(bool after) const {
 	for (auto i = 0; i != elements().size() && i != _alignments.size(); ++i) {
 		const auto &entry = _alignments[i];
 		const auto bindable = dynamic_cast<Graphics::Item::Excel*>(elements()[i].data());
-		if (!entry.bindable || !bindable) {
+		if (!bindable) {
 			continue;
 		}
-		bindable->horizontalAlign = after ? entry.horizontalAfter : entry.horizontalBefore;
-		bindable->verticalAlign = after ? entry.verticalAfter : entry.verticalBefore;
+		if (entry.bindable) {
+			bindable->horizontalAlign = after ? entry.horizontalAfter : entry.horizontalBefore;
+			bindable->verticalAlign = after ? entry.verticalAfter : entry.verticalBefore;
+		}
+		const auto copy = Graphics::Item::MirrorPartner(bindable);
+		if (entry.copy && copy) {
+			copy->horizontalAlign = after ? entry.copyHorizontalAfter : entry.copyHorizontalBefore;
+			copy->verticalAlign = after ? entry.copyVerticalAfter : entry.copyVerticalBefore;
+		}
 	}
 }
 

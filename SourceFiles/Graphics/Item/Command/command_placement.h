@@ -4,6 +4,7 @@
 
 #include <QtCore/QPair>
 #include <QtCore/QPointF>
+#include <QtCore/QRectF>
 #include <QtGui/QVector2D>
 
 namespace Graphics::Item {
@@ -136,6 +137,9 @@ private:
 	int _redoVerticalAlign = kNoAlign;
 	double _undoContentLeft = kNoContentLeft;
 	bool _skipFirstAlign = true;
+	// The label the edit aligned to: a later label size leaves undo and
+	// redo where the edit left the elements.
+	QRectF _label;
 
 };
 
@@ -163,6 +167,13 @@ private:
 		int verticalBefore = 0;
 		int horizontalAfter = 0;
 		int verticalAfter = 0;
+		// The same for its mirror copy, found afresh at each step (a
+		// new label size makes the copies again).
+		bool copy = false;
+		int copyHorizontalBefore = 0;
+		int copyVerticalBefore = 0;
+		int copyHorizontalAfter = 0;
+		int copyVerticalAfter = 0;
 	};
 	void applyAlignments(bool after) const;
 
