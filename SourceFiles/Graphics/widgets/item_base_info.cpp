@@ -466,7 +466,9 @@ void ItemBaseInfo::showCodeTips(Item::Base *element) {
 		const auto floor = Item::CodeRender::MinModuleDots(bar->codeType());
 		if (bar->moduleDots() == floor
 			&& bar->paintRect().width() < minimum + 1.) {
-			tip = Lang::details::Current(lng_code_size_floor_1d);
+			tip = Lang::details::Current(floor > 1
+				? lng_code_size_floor_1d_two
+				: lng_code_size_floor_1d);
 		}
 		if (Item::CodeRender::PastLabel(*bar)) {
 			tip += (tip.isEmpty() ? "" : "\n")

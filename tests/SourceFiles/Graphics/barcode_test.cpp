@@ -1,12 +1,18 @@
 #include "graphics_fixture.h"
 #include "paint_recorder.h"
 
+#include "Graphics/Item/barcode_render.h"
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/graphics_hooks.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/info_custom_spin_box.h"
+#include "Graphics/widgets/item_base_info.h"
+#include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
 
 #include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QStyleOptionGraphicsItem>
 #include <QtWidgets/QUndoStack>
 
@@ -503,6 +509,48 @@ TEST(BarCode, AnUndoneResizeGivesTheWidthAskedBeforeBack) {
 		canvas.view()->undo();
 		canvas.settle();
 		EXPECT_DOUBLE_EQ(code->askedWidth(), asked);
+	}
+}
+
+TEST(BarCode, PositionBarTipNamesTheDotsABarTakes) {
+	// Asked narrower than their bars allow, codes stop at their floor:
+	// one dot a module for most kinds, two for Codabar and Code 128 C,
+	// which readers miss at one. The tip of the width says which.
+	struct Case {
+		Type type;
+		const char *content;
+		int floor;
+		ushort tip;
+	};
+	const Case cases[] = {
+		{ Type::code128b, "Korvid lot 2026-0001, line 42.", 1, lng_code_size_floor_1d },
+		{ Type::codabar, "A1234567890123456789B", 2, lng_code_size_floor_1d_two },
+		{ Type::code128c, "12345678901234567890123456", 2, lng_code_size_floor_1d_two },
+	};
+	for (const auto &entry : cases) {
+		const auto where = ::testing::Message() << entry.content;
+		auto canvas = Canvas(QSizeF(700., 300.));
+		auto hooks = Graphics::InstalledEditorHooks();
+		hooks.labelPrinterDpi = [] { return 203; };
+		const auto guard = HooksGuard(hooks);
+		const auto view = canvas.view();
+		const auto bar = new Graphics::ItemBaseInfo(nullptr);
+		view->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
+		const auto code = canvas.add(
+			std::make_unique<BarCode>(QPointF(), false, false, false, nullptr),
+			QRectF(20., 20., 40., 90.));
+		code->setCodeType(entry.type);
+		code->setText(entry.content);
+		canvas.settle();
+		ASSERT_FALSE(code->isError()) << where;
+		EXPECT_EQ(CodeRender::MinModuleDots(entry.type), entry.floor) << where;
+		EXPECT_EQ(code->moduleDots(), entry.floor) << where;
+		code->setSelected(true);
+		canvas.settle();
+		const auto width = bar->field(Graphics::ItemBaseInfo::Field::Width);
+		const auto tip = Lang::details::Current(entry.tip);
+		ASSERT_FALSE(tip.isEmpty()) << where;
+		EXPECT_EQ(width->toolTip().toStdString(), tip.toStdString()) << where;
 	}
 }
 
