@@ -22,7 +22,7 @@ using namespace test::graphics;
 using Type = Core::GraphicsType;
 
 struct BoundDesk {
-	BoundDesk() {
+	explicit BoundDesk(QSizeF label = QSizeF(480., 320.)) : canvas(label) {
 		auto selection = Binding(2, { 0, 1 }, { 1 });
 		selection->columnTypes[1] = { Kind(Type::BarCode, 3) };
 		scene()->bindExcelText(MemoryBook({
@@ -48,7 +48,7 @@ struct BoundDesk {
 		canvas.settle();
 	}
 
-	Canvas canvas = Canvas(QSizeF(480., 320.));
+	Canvas canvas;
 	SheetServices services;
 };
 
@@ -58,11 +58,18 @@ struct BoundDesk {
 
 // Copying a bound text or bar code again and again, and cutting a locked
 // one (which is copied, not cut), changes neither the element nor its
-// record; the clipboard holds it unbound.
+// record; the clipboard holds it unbound. On the wide label the bar code
+// is laid out one unit wider than the width it was asked (a copy once
+// asked it that width).
 TEST(BoundClipboard, CopyAndCutLeaveTheElementAsItWas) {
-	for (const auto index : { 0, 1 }) {
+	for (const auto &[index, label] : {
+			std::pair(0, QSizeF(480., 320.)),
+			std::pair(1, QSizeF(480., 320.)),
+			std::pair(0, QSizeF(560., 280.)),
+			std::pair(1, QSizeF(560., 280.)) }) {
 		SCOPED_TRACE(Name(index));
-		auto f = BoundDesk();
+		SCOPED_TRACE(label.width());
+		auto f = BoundDesk(label);
 		const auto element = f.column(index);
 		ASSERT_NE(element, nullptr);
 		ASSERT_TRUE(element->isMatchExcel());
