@@ -269,4 +269,54 @@ TEST(BoundClipboard, ALabelSizeChangeRebuildsTheCopiesAboutTheNewCentre) {
 	check("redone");
 }
 
+// A height typed for a bound element with its mirror copy, as mirrored
+// and after the pair was deleted and brought back by undo (which selects
+// the two the other way round): the copy stays on its source about the
+// label's centre, and so at every step back (a bound copy given its
+// source's rectangle laid its painted part out in it, and lay 9 units
+// off).
+TEST(BoundClipboard, ASizeTypedForABoundPairKeepsTheCopyOnItsSource) {
+	for (const auto &[index, restored] : {
+			std::pair(0, false),
+			std::pair(1, false),
+			std::pair(0, true),
+			std::pair(1, true) }) {
+		SCOPED_TRACE(Name(index));
+		SCOPED_TRACE(restored ? "restored" : "as mirrored");
+		auto f = BoundDesk();
+		const auto element = f.column(index);
+		ASSERT_NE(element, nullptr);
+		f.select(element);
+		f.scene()->mirror();
+		f.canvas.settle();
+		if (restored) {
+			f.select(element);
+			f.scene()->removeElem(true);
+			f.canvas.settle();
+			f.canvas.view()->undo();
+			f.canvas.settle();
+		}
+		const auto steps = f.stack()->index();
+		f.select(element);
+		ASSERT_NE(CopyOf(f.scene(), element), nullptr);
+		f.scene()->baseInfoChanged({ 4, element->boundingRect().height(), 140. });
+		f.canvas.settle();
+		for (auto at = f.stack()->index(); at >= steps; --at) {
+			SCOPED_TRACE(at);
+			const auto copy = CopyOf(f.scene(), element);
+			ASSERT_NE(copy, nullptr);
+			EXPECT_LT(MirrorOffset(f.scene(), copy), 0.01);
+			f.canvas.view()->undo();
+			f.canvas.settle();
+		}
+		while (f.stack()->canRedo()) {
+			f.canvas.view()->redo();
+		}
+		f.canvas.settle();
+		const auto copy = CopyOf(f.scene(), element);
+		ASSERT_NE(copy, nullptr);
+		EXPECT_LT(MirrorOffset(f.scene(), copy), 0.01) << "redone";
+	}
+}
+
 } // namespace
