@@ -90,9 +90,12 @@ void Base::syncToMirrorObj() {
 	partner->setRect(frame, true);
 	// A bound copy lays its painted part out in the rectangle given, with
 	// the tab's room on top: it gets the rectangle that gives it the
-	// source's frame.
+	// source's frame (a pressed source has not laid its own out yet).
 	const auto got = partner->boundingRect();
-	if (partner->isMatchExcel() && got.size() != frame.size()) {
+	if (!pressed
+		&& partner->isMatchExcel()
+		&& got.width() == frame.width()
+		&& got.height() > frame.height()) {
 		partner->setRect(
 			QRectF(frame.topLeft(), frame.size() * 2. - got.size()),
 			true);
