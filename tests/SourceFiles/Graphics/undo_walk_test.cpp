@@ -1625,7 +1625,8 @@ TEST(UndoWalk, BoundAlignmentsComeBackAfterALabelSizeAndADraggedCopy) {
 // Full walks that once failed, cut to the steps that showed it: a height
 // typed for a bound text with its mirror copy (after the pair was deleted
 // and brought back) left the copy 9 units off its source, and so did its
-// undo; a handle of a turned bound text dragged while its copy follows.
+// undo; a handle of a turned bound text dragged while its copy follows;
+// a copy brought back by the undo of a removal of the copies.
 TEST(UndoWalk, ABoundElementsMirrorCopyStaysOnItsSourceThroughSizes) {
 	struct Walk {
 		unsigned seed = 0;
@@ -1636,6 +1637,10 @@ TEST(UndoWalk, ABoundElementsMirrorCopyStaysOnItsSourceThroughSizes) {
 		{ 3, 1000, { 0, 113, 988, 996, 997 } },
 		{ 24, 250, { 9, 20, 21, 141, 142, 144, 148, 151, 197 } },
 		{ 3, 1000, { 875, 876, 893, 894, 915 } },
+		// Aligned after the mirroring (the copy keeps no alignment), the
+		// copies removed and the removal undone: the copy made anew took
+		// its source's alignment.
+		{ 11, 1000, { 189, 474, 628, 638, 639 } },
 	};
 	const auto dpi = WalkDpi;
 	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
