@@ -880,6 +880,15 @@ void BarCode::setMatchExcel(bool match) {
 	updateCode(QRectF());
 }
 
+std::function<void()> BarCode::keepLayout() {
+	return [this, asked = _impl->asked, settled = _impl->settled] {
+		_impl->asked = asked;
+		_impl->settled = settled;
+		// The bars as they were for the width asked.
+		updateCode(QRectF());
+	};
+}
+
 void BarCode::updatePaintRect() {
 	Excel::updatePaintRect();
 	updateCode(QRectF());

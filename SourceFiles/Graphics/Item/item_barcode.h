@@ -50,6 +50,7 @@ public:
 	[[nodiscard]] QSizeF minimumSize() const override;
 	[[nodiscard]] nlohmann::json serialization() const override;
 	void setMatchExcel(bool match) override;
+	[[nodiscard]] std::function<void()> keepLayout() override;
 	void updatePaintRect() override;
 	void setText(const QString &text) override;
 	void prepareText(const QString &text) override;

@@ -109,6 +109,7 @@ QByteArray Excel::unboundRecord() {
 	const auto position = pos();
 	const auto origin = transformOriginPoint();
 	const auto locked = isLocked();
+	const auto layout = keepLayout();
 	setMatchExcel(false);
 	const auto result = toQByteArray();
 	setMatchExcel(true);
@@ -119,9 +120,16 @@ QByteArray Excel::unboundRecord() {
 	setTransformOriginPoint(origin);
 	setPos(position);
 	setLocked(locked);
+	if (layout) {
+		layout();
+	}
 	// The copy followed the switch: it takes its source's frame again.
 	syncToMirrorObj();
 	return result;
+}
+
+std::function<void()> Excel::keepLayout() {
+	return nullptr;
 }
 
 bool Excel::isMatchSerialNumber() const {

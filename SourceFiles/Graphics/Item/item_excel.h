@@ -4,6 +4,7 @@
 
 #include <QtGui/QPolygonF>
 
+#include <functional>
 #include <optional>
 
 namespace Graphics::Item {
@@ -36,6 +37,9 @@ public:
 	// of writing it; the element is left as it was (its frame and outline
 	// too, which switching the binding lays out anew).
 	[[nodiscard]] QByteArray unboundRecord();
+	// What the element laid out for itself beyond its frame (the width a
+	// code was asked), given back by the result once the frame is back.
+	[[nodiscard]] virtual std::function<void()> keepLayout();
 	[[nodiscard]] bool isMatchSerialNumber() const override;
 	void setMatchSerialNumber(bool match) override;
 	[[nodiscard]] bool isRfidItem() const override;

@@ -86,7 +86,20 @@ void Base::syncToMirrorObj() {
 	if (const auto copy = dynamic_cast<Line*>(partner); line && copy) {
 		copy->setLine(line->line());
 	}
-	partner->setRect(boundingRect(), true);
+	const auto frame = boundingRect();
+	partner->setRect(frame, true);
+	// A bound copy lays its painted part out in the rectangle given, with
+	// the tab's room on top: it gets the rectangle that gives it the
+	// source's frame (a pressed source has not laid its own out yet).
+	const auto got = partner->boundingRect();
+	if (!pressed
+		&& partner->isMatchExcel()
+		&& got.width() == frame.width()
+		&& got.height() > frame.height()) {
+		partner->setRect(
+			QRectF(frame.topLeft(), frame.size() * 2. - got.size()),
+			true);
+	}
 	partner->moveMirrorItem();
 }
 

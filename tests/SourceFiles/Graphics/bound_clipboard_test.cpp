@@ -22,7 +22,7 @@ using namespace test::graphics;
 using Type = Core::GraphicsType;
 
 struct BoundDesk {
-	BoundDesk() {
+	explicit BoundDesk(QSizeF label = QSizeF(480., 320.)) : canvas(label) {
 		auto selection = Binding(2, { 0, 1 }, { 1 });
 		selection->columnTypes[1] = { Kind(Type::BarCode, 3) };
 		scene()->bindExcelText(MemoryBook({
@@ -48,7 +48,7 @@ struct BoundDesk {
 		canvas.settle();
 	}
 
-	Canvas canvas = Canvas(QSizeF(480., 320.));
+	Canvas canvas;
 	SheetServices services;
 };
 
@@ -58,11 +58,18 @@ struct BoundDesk {
 
 // Copying a bound text or bar code again and again, and cutting a locked
 // one (which is copied, not cut), changes neither the element nor its
-// record; the clipboard holds it unbound.
+// record; the clipboard holds it unbound. On the wide label the bar code
+// is laid out one unit wider than the width it was asked (a copy once
+// asked it that width).
 TEST(BoundClipboard, CopyAndCutLeaveTheElementAsItWas) {
-	for (const auto index : { 0, 1 }) {
+	for (const auto &[index, label] : {
+			std::pair(0, QSizeF(480., 320.)),
+			std::pair(1, QSizeF(480., 320.)),
+			std::pair(0, QSizeF(560., 280.)),
+			std::pair(1, QSizeF(560., 280.)) }) {
 		SCOPED_TRACE(Name(index));
-		auto f = BoundDesk();
+		SCOPED_TRACE(label.width());
+		auto f = BoundDesk(label);
 		const auto element = f.column(index);
 		ASSERT_NE(element, nullptr);
 		ASSERT_TRUE(element->isMatchExcel());
@@ -260,6 +267,56 @@ TEST(BoundClipboard, ALabelSizeChangeRebuildsTheCopiesAboutTheNewCentre) {
 	f.canvas.view()->redo();
 	f.canvas.settle();
 	check("redone");
+}
+
+// A height typed for a bound element with its mirror copy, as mirrored
+// and after the pair was deleted and brought back by undo (which selects
+// the two the other way round): the copy stays on its source about the
+// label's centre, and so at every step back (a bound copy given its
+// source's rectangle laid its painted part out in it, and lay 9 units
+// off).
+TEST(BoundClipboard, ASizeTypedForABoundPairKeepsTheCopyOnItsSource) {
+	for (const auto &[index, restored] : {
+			std::pair(0, false),
+			std::pair(1, false),
+			std::pair(0, true),
+			std::pair(1, true) }) {
+		SCOPED_TRACE(Name(index));
+		SCOPED_TRACE(restored ? "restored" : "as mirrored");
+		auto f = BoundDesk();
+		const auto element = f.column(index);
+		ASSERT_NE(element, nullptr);
+		f.select(element);
+		f.scene()->mirror();
+		f.canvas.settle();
+		if (restored) {
+			f.select(element);
+			f.scene()->removeElem(true);
+			f.canvas.settle();
+			f.canvas.view()->undo();
+			f.canvas.settle();
+		}
+		const auto steps = f.stack()->index();
+		f.select(element);
+		ASSERT_NE(CopyOf(f.scene(), element), nullptr);
+		f.scene()->baseInfoChanged({ 4, element->boundingRect().height(), 140. });
+		f.canvas.settle();
+		for (auto at = f.stack()->index(); at >= steps; --at) {
+			SCOPED_TRACE(at);
+			const auto copy = CopyOf(f.scene(), element);
+			ASSERT_NE(copy, nullptr);
+			EXPECT_LT(MirrorOffset(f.scene(), copy), 0.01);
+			f.canvas.view()->undo();
+			f.canvas.settle();
+		}
+		while (f.stack()->canRedo()) {
+			f.canvas.view()->redo();
+		}
+		f.canvas.settle();
+		const auto copy = CopyOf(f.scene(), element);
+		ASSERT_NE(copy, nullptr);
+		EXPECT_LT(MirrorOffset(f.scene(), copy), 0.01) << "redone";
+	}
 }
 
 } // namespace

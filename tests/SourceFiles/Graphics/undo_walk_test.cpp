@@ -1456,10 +1456,9 @@ TEST(UndoWalk, TheEditorsOwnStepsGiveEveryDocumentBack) {
 // editor is open, bound elements copied, cut and mirrored, copies alone,
 // label sizes and far undo under the limit; several seeds.
 TEST(UndoWalk, TheFullStepsGiveEveryDocumentBack) {
-	// Seeds 20, 22, 24 and 28 still fail (texts laid out again for a new
-	// label size, a bar code's width after one, a mirror copy after a far
-	// undo).
-	for (const auto &[first, count] : { std::pair(1u, 19), std::pair(21u, 1), std::pair(23u, 1), std::pair(25u, 3), std::pair(29u, 2) }) {
+	// Seeds 20 and 28 still fail (texts laid out again for a new label
+	// size).
+	for (const auto &[first, count] : { std::pair(1u, 19), std::pair(21u, 7), std::pair(29u, 2) }) {
 		WalkSeeds(first, count, 250, Mix::Full);
 	}
 }
@@ -1612,6 +1611,41 @@ TEST(UndoWalk, BoundAlignmentsComeBackAfterALabelSizeAndADraggedCopy) {
 	for (const auto &walk : walks) {
 		SCOPED_TRACE(walk.seed);
 		// As the full walk runs the seed.
+		WalkDpi = (walk.seed % 2) ? 300 : 203;
+		const auto all = MakeSteps(walk.seed, walk.length, Mix::Full);
+		auto steps = std::vector<Step>();
+		for (const auto at : walk.steps) {
+			steps.push_back(all[at]);
+		}
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
+// Full walks that once failed, cut to the steps that showed it: a height
+// typed for a bound text with its mirror copy (after the pair was deleted
+// and brought back) left the copy 9 units off its source, and so did its
+// undo; a handle of a turned bound text dragged while its copy follows;
+// a copy brought back by the undo of a removal of the copies.
+TEST(UndoWalk, ABoundElementsMirrorCopyStaysOnItsSourceThroughSizes) {
+	struct Walk {
+		unsigned seed = 0;
+		int length = 0;
+		std::vector<int> steps;
+	};
+	const Walk walks[] = {
+		{ 3, 1000, { 0, 113, 988, 996, 997 } },
+		{ 24, 250, { 9, 20, 21, 141, 142, 144, 148, 151, 197 } },
+		{ 3, 1000, { 875, 876, 893, 894, 915 } },
+		// Aligned after the mirroring (the copy keeps no alignment), the
+		// copies removed and the removal undone: the copy made anew took
+		// its source's alignment.
+		{ 11, 1000, { 189, 474, 628, 638, 639 } },
+	};
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	for (const auto &walk : walks) {
+		SCOPED_TRACE(walk.seed);
 		WalkDpi = (walk.seed % 2) ? 300 : 203;
 		const auto all = MakeSteps(walk.seed, walk.length, Mix::Full);
 		auto steps = std::vector<Step>();

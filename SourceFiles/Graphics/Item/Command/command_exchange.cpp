@@ -2,6 +2,7 @@
 
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_excel.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 
@@ -383,6 +384,16 @@ void Mirror::add() {
 		const auto i = _removedCopies.constFind(element->elementId());
 		if (i != _removedCopies.cend()) {
 			map.insert(i.value(), copy);
+			// The copy made anew stands where the removed one stood: it
+			// has its alignments, not its source's.
+			const auto made = dynamic_cast<Graphics::Item::Excel*>(copy);
+			for (const auto &held : _held) {
+				const auto was = dynamic_cast<Graphics::Item::Excel*>(held.data());
+				if (made && was && was->elementId() == i.value()) {
+					made->horizontalAlign = was->horizontalAlign;
+					made->verticalAlign = was->verticalAlign;
+				}
+			}
 		}
 		if (old) {
 			map.insert(old->elementId(), copy);

@@ -48,12 +48,23 @@ void ChangeSize::apply(QSizeF size, bool fixedWidth) {
 	item->setIsFixedWidth(source ? source->isFixedWidth() : fixedWidth);
 }
 
+void ChangeSize::syncPair() {
+	// The geometry given back moves no copy: the pair's copy takes its
+	// source's frame again.
+	const auto item = element().data();
+	const auto source = item->getIsMirrorSelected() ? item->mirrorItem() : item;
+	if (source && source->scene()) {
+		source->syncToMirrorObj();
+	}
+}
+
 void ChangeSize::undo() {
 	if (!element()) {
 		return;
 	}
 	apply(_oldSize, _oldFixedWidth);
 	_geometry.restore(getItems(), false);
+	syncPair();
 	Base::undo();
 }
 
@@ -72,6 +83,7 @@ void ChangeSize::redo() {
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
+		syncPair();
 	}
 	Base::redo();
 }

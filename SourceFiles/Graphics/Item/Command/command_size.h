@@ -49,6 +49,7 @@ protected:
 
 private:
 	void apply(QSizeF size, bool fixedWidth);
+	void syncPair();
 
 	QSizeF _oldSize;
 	QSizeF _newSize;
