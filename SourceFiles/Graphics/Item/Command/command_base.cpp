@@ -1,5 +1,6 @@
 #include "Graphics/Item/Command/command_base.h"
 
+#include "Graphics/Item/Command/command_structure.h"
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
@@ -415,20 +416,26 @@ void Base::takeCodeFrames() const {
 		return;
 	}
 	_codeFramesTaken = true;
+	// The codes a command adds had no frame before it: what was committed
+	// for them is what they were made with, before they were placed, and
+	// their undo takes them out as they are.
+	const auto adds = (dynamic_cast<const Add*>(this) != nullptr);
 	for (const auto item : getItems()) {
 		const auto element = CovertBaseItem(item);
 		if (const auto code = dynamic_cast<QrCode*>(element)) {
+			const auto asked = code->askedFrame();
 			_codeFrames.push_back({
 				code,
-				code->committedFrame(),
-				code->askedFrame(),
+				adds ? asked : code->committedFrame(),
+				asked,
 			});
 		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
 			// A bar code is asked a width only.
+			const auto asked = QSizeF(bar->askedWidth(), 1.);
 			_codeFrames.push_back({
 				bar,
-				QSizeF(bar->committedWidth(), 1.),
-				QSizeF(bar->askedWidth(), 1.),
+				adds ? asked : QSizeF(bar->committedWidth(), 1.),
+				asked,
 			});
 		}
 	}
