@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <numeric>
@@ -234,6 +235,22 @@ public:
 		});
 	}
 
+	// Lays a label out with no printer of its resolution: `body` runs with
+	// the connected printer at 300 dpi and the editor laid out at 203, then
+	// the other way.
+	void eachCrossing(const std::function<void(Simulator &printer, int dpi)> &body) {
+		auto hooks = Graphics::InstalledEditorHooks();
+		hooks.labelPrinterDpi = [this] { return layoutDpi; };
+		Graphics::SetEditorHooks(std::move(hooks));
+		auto &printer = plug(203);
+		for (const auto dpi : { 300, 203 }) {
+			ASSERT_TRUE(setResolution(printer, dpi));
+			layoutDpi = (dpi == 203) ? 300 : 203;
+			Graphics::NotifyLabelPrinterDpiChanged();
+			body(printer, dpi);
+		}
+	}
+
 	Graphics::Item::Base *add(const nlohmann::json &record) {
 		auto context = Graphics::Item::ReadContext();
 		context.ratio = 1.;
@@ -302,6 +319,8 @@ public:
 	std::unique_ptr<Graphics::View> view;
 	Graphics::Scene *scene = nullptr;
 	QPointer<PrintPreview> preview;
+	// The resolution the editor lays out at in eachCrossing.
+	int layoutDpi = 203;
 };
 
 TEST_F(PrintFidelityTest, BarsStayWholeModulesAtEveryPosition) {
@@ -672,24 +691,16 @@ TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintWithinTheirRectangleO
 	auto stock = header->label();
 	stock.width = 80.f;
 	scene->setCurrentLabel(stock);
-	auto layout = 203;
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.labelPrinterDpi = [&layout] { return layout; };
-	Graphics::SetEditorHooks(std::move(hooks));
-	auto &printer = plug(203);
-	for (const auto dpi : { 300, 203 }) {
-		ASSERT_TRUE(setResolution(printer, dpi));
-		layout = (dpi == 203) ? 300 : 203;
-		Graphics::NotifyLabelPrinterDpiChanged();
+	eachCrossing([&](Simulator &printer, int dpi) {
 		const auto scale = dpi / kEditorDpi;
 		for (const auto &c : cases) {
 			const auto where = ::testing::Message() << c.content
-				<< ", laid out at " << layout << ", printed at " << dpi;
+				<< ", laid out at " << layoutDpi << ", printed at " << dpi;
 			clear();
 			const auto element = dynamic_cast<Graphics::Item::QrCode*>(add(
 				Record(Code{ 5, nullptr, c.format, c.content }, QPointF(20., 20.), c.width, c.height)));
 			ASSERT_NE(element, nullptr) << where;
-			ASSERT_DOUBLE_EQ(element->dotsPerUnit(), layout / kEditorDpi) << where;
+			ASSERT_DOUBLE_EQ(element->dotsPerUnit(), layoutDpi / kEditorDpi) << where;
 			const auto modules = element->symbolModules();
 			ASSERT_FALSE(modules.isEmpty()) << where;
 			const auto shown = element->sceneContentRect();
@@ -720,7 +731,7 @@ TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintWithinTheirRectangleO
 				EXPECT_EQ(test::ReadWithTool("dmtxread", { "-n", "-m", "5000" }, crop).value_or(""), c.content) << where;
 			}
 		}
-	}
+	});
 }
 
 TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
@@ -763,19 +774,11 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 	auto stock = header->label();
 	stock.width = kLabelMm;
 	scene->setCurrentLabel(stock);
-	auto layout = 203;
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.labelPrinterDpi = [&layout] { return layout; };
-	Graphics::SetEditorHooks(std::move(hooks));
 	const auto zbar = !QStandardPaths::findExecutable("zbarimg").isEmpty();
 	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
 	auto tallies = std::map<std::pair<int, int>, Tally>();
 	auto read = std::map<std::pair<int, int>, int>();
-	auto &printer = plug(203);
-	for (const auto dpi : { 300, 203 }) {
-		ASSERT_TRUE(setResolution(printer, dpi));
-		layout = (dpi == 203) ? 300 : 203;
-		Graphics::NotifyLabelPrinterDpiChanged();
+	eachCrossing([&](Simulator &printer, int dpi) {
 		const auto scale = dpi / kEditorDpi;
 		for (const auto &c : bars) {
 			for (const auto share : widths) {
@@ -794,7 +797,7 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 				}
 				const auto where = ::testing::Message() << c.codes << ", "
 					<< element->paintRect().width() << " of " << smallest
-					<< " at least, laid out at " << layout << ", printed at " << dpi;
+					<< " at least, laid out at " << layoutDpi << ", printed at " << dpi;
 				ASSERT_FALSE(element->isError()) << where;
 				ASSERT_GE(element->moduleDots(), 1) << where;
 				const auto shown = element->sceneContentRect();
@@ -839,11 +842,11 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 						<< " dots a module (zbarimg)";
 					readers += (z.value_or("") == c.zbar) ? 1 : 0;
 				}
-				tallies[{ layout, dpi }].add(module, inside);
-				read[{ layout, dpi }] += (readers == 1 + (zbar ? 1 : 0)) ? 1 : 0;
+				tallies[{ layoutDpi, dpi }].add(module, inside);
+				read[{ layoutDpi, dpi }] += (readers == 1 + (zbar ? 1 : 0)) ? 1 : 0;
 			}
 		}
-	}
+	});
 	if (table) {
 		for (const auto &[key, tally] : tallies) {
 			std::cout << "1-D " << key.first << " -> " << key.second << ": "
@@ -1091,21 +1094,13 @@ TEST_F(PrintFidelityTest, PreviewShowsCodesAsTheyPrintOnThePrinterOfTheOtherReso
 		{ 5, nullptr, 0, "https://korvid.example/l?id=1300" },
 		{ 9, "code128", 0, "KV100042" },
 	};
-	auto layout = 203;
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.labelPrinterDpi = [&layout] { return layout; };
-	Graphics::SetEditorHooks(std::move(hooks));
-	auto &printer = plug(203);
-	for (const auto dpi : { 300, 203 }) {
-		ASSERT_TRUE(setResolution(printer, dpi));
-		layout = (dpi == 203) ? 300 : 203;
-		Graphics::NotifyLabelPrinterDpiChanged();
+	eachCrossing([&](Simulator &printer, int dpi) {
 		for (const auto &c : codes) {
 			clear();
 			const auto element = add(Record(c, QPointF(20., 20.), 48., 48.));
 			ASSERT_NE(element, nullptr) << c;
 			const auto where = ::testing::Message() << c << ", laid out at "
-				<< layout << ", printed at " << dpi;
+				<< layoutDpi << ", printed at " << dpi;
 			Flush();
 			const auto editor = EditorSymbolMm(scene);
 
@@ -1139,7 +1134,7 @@ TEST_F(PrintFidelityTest, PreviewShowsCodesAsTheyPrintOnThePrinterOfTheOtherReso
 			EXPECT_GT(std::abs(editor - printed), 0.5) << where
 				<< ": the case shows no difference of the editor's";
 		}
-	}
+	});
 }
 
 TEST_F(PrintFidelityTest, EditorShowsTheSizeThePrinterPrints) {
