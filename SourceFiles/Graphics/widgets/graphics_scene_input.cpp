@@ -809,14 +809,16 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 				this,
 				_impl->undoCallback));
 		}
-		// An element the drag's step does not hold (nothing moved) keeps
-		// the alignments the press found.
-		for (const auto item : itemList(false)) {
-			const auto bindable = dynamic_cast<Item::Excel*>(Item::CovertBaseItem(item));
-			if (const auto atPress = bindable ? bindable->takeAlignAtPress() : std::nullopt) {
-				bindable->horizontalAlign = atPress->horizontal;
-				bindable->verticalAlign = atPress->vertical;
-			}
+	}
+	// An element the drag's step does not hold (nothing moved, or a handle
+	// drag, whose step keeps the alignments) keeps the alignments the press
+	// found. Every press's flags are taken here: one left behind would be
+	// given back by a later release, over what was set since.
+	for (const auto item : itemList(false)) {
+		const auto bindable = dynamic_cast<Item::Excel*>(Item::CovertBaseItem(item));
+		if (const auto atPress = bindable ? bindable->takeAlignAtPress() : std::nullopt) {
+			bindable->horizontalAlign = atPress->horizontal;
+			bindable->verticalAlign = atPress->vertical;
 		}
 	}
 	if (scaling && !s1.isEmpty()) {

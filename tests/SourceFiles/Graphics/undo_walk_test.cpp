@@ -1587,7 +1587,8 @@ TEST(UndoWalk, WidthEditsGiveTheirFixedWidthFlagsBack) {
 // alignment of locked elements, which moves nothing and records no step,
 // still gave them the anchor; a mirror copy dragged lost its alignment
 // for good, its source kept one it no longer stood at; a press that moved
-// nothing cleared the alignments with no step to give them back.
+// nothing cleared the alignments with no step to give them back, and so
+// did one that found the flags of an earlier handle drag.
 TEST(UndoWalk, BoundAlignmentsComeBackAfterALabelSizeAndADraggedCopy) {
 	struct Walk {
 		unsigned seed = 0;
@@ -1605,6 +1606,10 @@ TEST(UndoWalk, BoundAlignmentsComeBackAfterALabelSizeAndADraggedCopy) {
 		{ 28, 250, { 125, 127, 193, 198 } },
 		{ 3, 1000, { 0, 163, 168, 185, 186, 197, 202 } },
 		{ 19, 250, { 6, 9, 10, 11, 12, 20, 25, 40, 41, 42, 47, 63, 80 } },
+		// A handle drag of a bound bar code left its press's alignments
+		// behind; a later press elsewhere gave them back over the bottom
+		// alignment set since, with no step.
+		{ 11, 1000, { 189, 202, 467, 471, 628, 642, 643, 653 } },
 	};
 	const auto dpi = WalkDpi;
 	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
