@@ -1581,6 +1581,32 @@ TEST(UndoWalk, WidthEditsGiveTheirFixedWidthFlagsBack) {
 	}
 }
 
+// A full walk cut to the steps that showed a fault: its seed, its length
+// and the steps kept.
+struct CutWalk {
+	unsigned seed = 0;
+	int length = 0;
+	std::vector<int> steps;
+};
+
+// Replays each cut walk as the full walk runs its seed.
+template <std::size_t Size>
+void ReplayCutWalks(const CutWalk (&walks)[Size]) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	for (const auto &walk : walks) {
+		SCOPED_TRACE(walk.seed);
+		WalkDpi = (walk.seed % 2) ? 300 : 203;
+		const auto all = MakeSteps(walk.seed, walk.length, Mix::Full);
+		auto steps = std::vector<Step>();
+		for (const auto at : walk.steps) {
+			steps.push_back(all[at]);
+		}
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 // Full walks that once failed, cut to the steps that showed it: an
 // alignment of a bound element redone after a new label size aligned it
 // to the new label (undo and redo then left another document); an
@@ -1590,12 +1616,7 @@ TEST(UndoWalk, WidthEditsGiveTheirFixedWidthFlagsBack) {
 // nothing cleared the alignments with no step to give them back, and so
 // did one that found the flags of an earlier handle drag.
 TEST(UndoWalk, BoundAlignmentsComeBackAfterALabelSizeAndADraggedCopy) {
-	struct Walk {
-		unsigned seed = 0;
-		int length = 0;
-		std::vector<int> steps;
-	};
-	const Walk walks[] = {
+	const CutWalk walks[] = {
 		{ 2, 250, { 1, 2, 22, 40, 41 } },
 		// A press that moved nothing (the drag's step is not recorded)
 		// left a bound text without its alignment.
@@ -1611,20 +1632,7 @@ TEST(UndoWalk, BoundAlignmentsComeBackAfterALabelSizeAndADraggedCopy) {
 		// alignment set since, with no step.
 		{ 11, 1000, { 189, 202, 467, 471, 628, 642, 643, 653 } },
 	};
-	const auto dpi = WalkDpi;
-	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
-	for (const auto &walk : walks) {
-		SCOPED_TRACE(walk.seed);
-		// As the full walk runs the seed.
-		WalkDpi = (walk.seed % 2) ? 300 : 203;
-		const auto all = MakeSteps(walk.seed, walk.length, Mix::Full);
-		auto steps = std::vector<Step>();
-		for (const auto at : walk.steps) {
-			steps.push_back(all[at]);
-		}
-		const auto failure = Replay(steps, true);
-		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
-	}
+	ReplayCutWalks(walks);
 }
 
 // Full walks that once failed, cut to the steps that showed it: a height
@@ -1633,12 +1641,7 @@ TEST(UndoWalk, BoundAlignmentsComeBackAfterALabelSizeAndADraggedCopy) {
 // undo; a handle of a turned bound text dragged while its copy follows;
 // a copy brought back by the undo of a removal of the copies.
 TEST(UndoWalk, ABoundElementsMirrorCopyStaysOnItsSourceThroughSizes) {
-	struct Walk {
-		unsigned seed = 0;
-		int length = 0;
-		std::vector<int> steps;
-	};
-	const Walk walks[] = {
+	const CutWalk walks[] = {
 		{ 3, 1000, { 0, 113, 988, 996, 997 } },
 		{ 24, 250, { 9, 20, 21, 141, 142, 144, 148, 151, 197 } },
 		{ 3, 1000, { 875, 876, 893, 894, 915 } },
@@ -1647,19 +1650,7 @@ TEST(UndoWalk, ABoundElementsMirrorCopyStaysOnItsSourceThroughSizes) {
 		// its source's alignment.
 		{ 11, 1000, { 189, 474, 628, 638, 639 } },
 	};
-	const auto dpi = WalkDpi;
-	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
-	for (const auto &walk : walks) {
-		SCOPED_TRACE(walk.seed);
-		WalkDpi = (walk.seed % 2) ? 300 : 203;
-		const auto all = MakeSteps(walk.seed, walk.length, Mix::Full);
-		auto steps = std::vector<Step>();
-		for (const auto at : walk.steps) {
-			steps.push_back(all[at]);
-		}
-		const auto failure = Replay(steps, true);
-		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
-	}
+	ReplayCutWalks(walks);
 }
 
 } // namespace
