@@ -5,6 +5,7 @@
 #include "panels/version_check.h"
 #include "guide_fixture.h"
 #include "support/loopback_http.h"
+#include "support/network_bounds.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -142,6 +143,8 @@ public:
 			QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 	}
 
+	// Made before the server, gone after it.
+	test::ScaledNetworkBounds bounds;
 	test::LoopbackHttpServer server{ test::LoopbackHttpServer::Scheme::Https };
 };
 
