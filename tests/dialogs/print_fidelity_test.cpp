@@ -235,6 +235,14 @@ public:
 		});
 	}
 
+	// Opens the print preview of the scene, as the Print button does.
+	void openPreview() {
+		const auto body = new PrintPreview(scene);
+		preview = body;
+		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+		Flush();
+	}
+
 	// Lays a label out with no printer of its resolution: `body` runs with
 	// the connected printer at 300 dpi and the editor laid out at 203, then
 	// the other way.
@@ -277,10 +285,7 @@ public:
 	// lets it; without `named` a check is a failure.
 	std::optional<QImage> print(Simulator &printer, QStringList *named = nullptr) {
 		const auto before = printer.pages().size();
-		const auto body = new PrintPreview(scene);
-		preview = body;
-		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
-		Flush();
+		openPreview();
 		if (!preview) {
 			return std::nullopt;
 		}
@@ -940,10 +945,7 @@ TEST_F(PrintFidelityTest, PrintCheckNamesCodesThatOutgrowTheirFrameOrTheLabel) {
 	EXPECT_FALSE(Graphics::Item::CodeRender::PastLabel(*ean));
 
 	const auto before = printer.pages().size();
-	const auto body = new PrintPreview(scene);
-	preview = body;
-	Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
-	Flush();
+	openPreview();
 	ASSERT_TRUE(preview);
 	preview->printClicked();
 	ASSERT_NE(dynamic_cast<Dialog::Confirm*>(topBody()), nullptr);
@@ -1020,10 +1022,7 @@ TEST_F(PrintFidelityTest, PrintCheckNamesCodesOfEveryRowThatPrints) {
 
 	auto &printer = plug(203);
 	const auto before = printer.pages().size();
-	const auto body = new PrintPreview(scene);
-	preview = body;
-	Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
-	Flush();
+	openPreview();
 	ASSERT_TRUE(preview);
 	ASSERT_EQ(preview->pageCount(), kRows);
 	preview->printClicked();
@@ -1104,10 +1103,7 @@ TEST_F(PrintFidelityTest, PreviewShowsCodesAsTheyPrintOnThePrinterOfTheOtherReso
 			Flush();
 			const auto editor = EditorSymbolMm(scene);
 
-			const auto body = new PrintPreview(scene);
-			preview = body;
-			Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
-			Flush();
+			openPreview();
 			ASSERT_TRUE(preview) << where;
 			// The preview's page: 8 dots a millimetre, the scene's units.
 			const auto shown = preview->rePaintImage(1, false);
