@@ -935,6 +935,21 @@ void Text::setTextList(const QStringList &lines) {
 	}
 }
 
+auto Text::committedLines() const -> const Lines & {
+	return _committedLines;
+}
+
+void Text::commitLines() {
+	_committedLines = { text(), _textList };
+}
+
+void Text::restoreLines(const Lines &lines) {
+	if (!lines.lines.isEmpty() && lines.text == text() && lines.lines != _textList) {
+		_textList = lines.lines;
+		update();
+	}
+}
+
 void Text::releaseSharedTextList() {
 	_keepSharedTextList = false;
 }

@@ -144,6 +144,17 @@ public:
 	void setTextInteractionFlags(Qt::TextInteractionFlags flags);
 	void setDocument(QTextDocument *document);
 	void setTextList(const QStringList &lines);
+	// The text and its lines as the undo stack's last step left them. A
+	// free text breaks at the label's width, and the label may change
+	// with no step: a step's undo and redo give back the lines recorded.
+	struct Lines {
+		QString text;
+		QStringList lines;
+	};
+	[[nodiscard]] const Lines &committedLines() const;
+	void commitLines();
+	// Takes the lines back when they were broken for the text shown.
+	void restoreLines(const Lines &lines);
 	void releaseSharedTextList();
 	void restoreSharedTextList(const QStringList &lines);
 
@@ -252,6 +263,7 @@ private:
 	int _fontIdCopy = 0;
 	QString _fontUrlCopy;
 	QStringList _textList;
+	Lines _committedLines;
 
 };
 

@@ -1456,11 +1456,7 @@ TEST(UndoWalk, TheEditorsOwnStepsGiveEveryDocumentBack) {
 // editor is open, bound elements copied, cut and mirrored, copies alone,
 // label sizes and far undo under the limit; several seeds.
 TEST(UndoWalk, TheFullStepsGiveEveryDocumentBack) {
-	// Seeds 20 and 28 still fail (texts laid out again for a new label
-	// size).
-	for (const auto &[first, count] : { std::pair(1u, 19), std::pair(21u, 7), std::pair(29u, 2) }) {
-		WalkSeeds(first, count, 250, Mix::Full);
-	}
+	WalkSeeds(1, 30, 250, Mix::Full);
 }
 
 // A walk that once snapped a mirror copy to the label's edge without its
@@ -1639,7 +1635,8 @@ TEST(UndoWalk, BoundAlignmentsComeBackAfterALabelSizeAndADraggedCopy) {
 // typed for a bound text with its mirror copy (after the pair was deleted
 // and brought back) left the copy 9 units off its source, and so did its
 // undo; a handle of a turned bound text dragged while its copy follows;
-// a copy brought back by the undo of a removal of the copies.
+// a copy brought back by the undo of a removal of the copies; a font edit
+// redone.
 TEST(UndoWalk, ABoundElementsMirrorCopyStaysOnItsSourceThroughSizes) {
 	const CutWalk walks[] = {
 		{ 3, 1000, { 0, 113, 988, 996, 997 } },
@@ -1649,6 +1646,24 @@ TEST(UndoWalk, ABoundElementsMirrorCopyStaysOnItsSourceThroughSizes) {
 		// copies removed and the removal undone: the copy made anew took
 		// its source's alignment.
 		{ 11, 1000, { 189, 474, 628, 638, 639 } },
+		// A letter spacing redone for a bound text after a new label size
+		// (the pair out of the scene then): the copy took its source's
+		// frame and added the tab's room to it.
+		{ 25, 1000, { 4, 5, 6, 23, 344, 384 } },
+	};
+	ReplayCutWalks(walks);
+}
+
+// Full walks that once failed, cut to the steps that showed it: a free
+// text breaks its lines at the label's width, and a new label size is no
+// step, so an undo or redo that laid the text out again (of typed text, of
+// a turn, of a mirror copy made again) broke it for the new label instead
+// of giving back the lines it had.
+TEST(UndoWalk, TextsKeepTheirLinesThroughStepsAfterALabelSize) {
+	const CutWalk walks[] = {
+		{ 20, 250, { 2, 3, 11, 13, 14, 15 } },
+		{ 20, 250, { 2, 3, 11, 80, 87, 88, 92, 94 } },
+		{ 28, 250, { 138, 140, 141, 193 } },
 	};
 	ReplayCutWalks(walks);
 }

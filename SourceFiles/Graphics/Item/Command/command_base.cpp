@@ -378,12 +378,29 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 			if (copy->boundingRect() != source->boundingRect()) {
 				copy->setRect(source->boundingRect(), false);
 			}
+			// A bound copy lays its painted part out in the rectangle
+			// given, with the tab's room on top: it gets the rectangle
+			// that gives it its source's frame.
+			const auto frame = source->boundingRect();
+			const auto got = copy->boundingRect();
+			if (copy->isMatchExcel()
+				&& got.width() == frame.width()
+				&& got.height() > frame.height()) {
+				copy->setRect(
+					QRectF(frame.topLeft(), frame.size() * 2. - got.size()),
+					false);
+			}
 			// A two-dimensional code fits its symbol to a new rectangle
 			// from the size it had: the copy takes its source's as it is.
 			const auto code = dynamic_cast<QrCode*>(copy);
 			if (code && copy->boundingRect() != source->boundingRect()) {
 				code->takeRect(source->boundingRect());
 			}
+		}
+		// A copy breaks its text where its source does, whatever label it
+		// was laid out for.
+		if (sourceText && copyText) {
+			copyText->restoreLines({ sourceText->text(), sourceText->textList() });
 		}
 		// A copy's code keeps its source's frame, saved with it.
 		const auto sourceCode = dynamic_cast<const QrCode*>(source);
@@ -438,6 +455,16 @@ void Base::takeCodeFrames() const {
 				asked,
 			});
 		}
+		if (const auto text = dynamic_cast<Graphics::Item::Text*>(element)) {
+			const auto &before = text->committedLines();
+			_textLines.push_back({
+				text,
+				adds ? QString() : before.text,
+				adds ? QStringList() : before.lines,
+				text->text(),
+				text->textList(),
+			});
+		}
 	}
 }
 
@@ -451,6 +478,8 @@ void CommitCodeFrames(QGraphicsScene *scene) {
 			code->commitFrame();
 		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
 			bar->commitWidth();
+		} else if (const auto text = dynamic_cast<Graphics::Item::Text*>(element)) {
+			text->commitLines();
 		}
 	}
 }
@@ -465,6 +494,15 @@ void Base::followCodeFrames(Action action) {
 			code->restoreFrame(size);
 		} else if (const auto bar = qobject_cast<BarCode*>(frame.code.data())) {
 			bar->restoreWidth(size.width());
+		}
+	}
+	const auto undo = (action == Action::Undo);
+	for (const auto &entry : _textLines) {
+		if (const auto text = qobject_cast<Graphics::Item::Text*>(entry.text.data())) {
+			using Lines = Graphics::Item::Text::Lines;
+			text->restoreLines(undo
+				? Lines{ entry.beforeText, entry.before }
+				: Lines{ entry.afterText, entry.after });
 		}
 	}
 }

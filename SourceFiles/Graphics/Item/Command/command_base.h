@@ -216,7 +216,8 @@ public:
 	// Once the command is on the stack: the frame each of its
 	// two-dimensional codes was asked to fit (the width each of its bar
 	// codes was asked) before it (as the last step left it) and after it,
-	// for its undo and redo to give back.
+	// for its undo and redo to give back; the same for the lines of each
+	// of its texts.
 	void takeCodeFrames() const;
 
 protected:
@@ -229,11 +230,19 @@ private:
 		QSizeF before;
 		QSizeF after;
 	};
+	struct TextLines {
+		QPointer<QObject> text;
+		QString beforeText;
+		QStringList before;
+		QString afterText;
+		QStringList after;
+	};
 	void followCodeFrames(Action action);
 
 	const gsl::not_null<Graphics::Scene*> _scene;
 	const Callback _callback;
 	mutable QList<CodeFrame> _codeFrames;
+	mutable QList<TextLines> _textLines;
 	mutable bool _codeFramesTaken = false;
 
 };
@@ -244,8 +253,9 @@ private:
 // undo and redo run it.
 void SyncMirrorCopies(QGraphicsScene *scene);
 
-// Every code's frame (a bar code's width) asked for as the last step left
-// it: the stack runs it whenever its index moves.
+// Every code's frame (a bar code's width) asked for, and every text's
+// lines, as the last step left them: the stack runs it whenever its index
+// moves.
 void CommitCodeFrames(QGraphicsScene *scene);
 
 // The rectangle, place and turn pivot of each text element of a command,
