@@ -577,13 +577,14 @@ Item::Base *Scene::getRfidItem() const {
 }
 
 void Scene::refreshRfidItemSize(const QRectF &rect) {
+	// Every RFID element: a placement that checks no limit, or a file,
+	// may have put more than one on the label.
 	for (const auto item : itemList(false)) {
 		const auto element = Item::CovertBaseItem(item);
 		if (!element || !element->isRfidItem()) {
 			continue;
 		} else if (const auto rfid = dynamic_cast<Item::Rfid*>(element)) {
 			rfid->resetRect(rect);
-			return;
 		}
 	}
 }

@@ -1668,4 +1668,15 @@ TEST(UndoWalk, TextsKeepTheirLinesThroughStepsAfterALabelSize) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: of two
+// RFID elements (the second placed where no limit is checked) only one
+// followed a new label size, and undoing the second's placement left the
+// first at the old label's size.
+TEST(UndoWalk, EveryRfidElementFollowsANewLabelSize) {
+	const CutWalk walks[] = {
+		{ 29, 1000, { 701, 737, 988 } },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace
