@@ -1577,6 +1577,31 @@ TEST(UndoWalk, WidthEditsGiveTheirFixedWidthFlagsBack) {
 	}
 }
 
+// A bound text aligned to the label's bottom keeps its place when the
+// label's size changes (no step), so it stands off the new label's bottom
+// with its alignment kept. An alignment done then, undone, gave it back at
+// the new label's bottom, and one along the other axis, redone, moved it
+// there too: each step gives back where the element stood.
+TEST(UndoWalk, AnAlignmentAfterALabelSizeGivesTheBoundElementItsPlaceBack) {
+	const auto bind = Step{ Act::Bind };
+	// The bound text, first of the two bound elements by kind.
+	const auto text = Step{ Act::Select, 0, 1 };
+	const auto bottom = Step{ Act::AlignPopup, 5, 1 };
+	const auto label = Step{ Act::LabelSize, 1 };
+	const auto centre = Step{ Act::AlignPopup, 4, 1 };
+	const auto left = Step{ Act::AlignPopup, 0, 1 };
+	const auto undo = Step{ Act::Undo };
+	const auto redo = Step{ Act::Redo };
+	const std::vector<Step> walks[] = {
+		{ bind, text, bottom, label, text, centre, undo },
+		{ bind, text, bottom, label, text, left, undo, redo },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 // A full walk cut to the steps that showed a fault: its seed, its length
 // and the steps kept.
 struct CutWalk {

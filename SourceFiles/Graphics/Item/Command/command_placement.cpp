@@ -18,6 +18,10 @@ namespace {
 	return (field >= 1 && field <= 3) ? field : 0;
 }
 
+[[nodiscard]] bool Aligns(int field) {
+	return (field >= 1 && field <= 3);
+}
+
 } // namespace
 
 LockState::LockState(
@@ -130,23 +134,51 @@ Move::Move(
 : Move(state, Text(Id::Move), scene, std::move(callback), parent) {
 }
 
-void Move::align(Graphics::Item::Excel *element, int horizontal, int vertical) {
+void Move::keepPlaces() {
+	if (!Aligns(_undoHorizontalAlign)
+		&& !Aligns(_undoVerticalAlign)
+		&& !Aligns(_redoHorizontalAlign)
+		&& !Aligns(_redoVerticalAlign)) {
+		return;
+	}
+	_contentBefore.clear();
+	for (const auto &item : elements()) {
+		const auto element = dynamic_cast<Graphics::Item::Excel*>(item.data());
+		_contentBefore.push_back(element ? element->sceneContentRect() : QRectF());
+	}
+}
+
+void Move::align(
+		Graphics::Item::Excel *element,
+		int horizontal,
+		int vertical,
+		bool after) {
 	if (!element || !element->scene()) {
 		return;
 	}
-	const auto &label = _label;
+	// The element's place before or after the edit, else the label.
+	auto place = _label;
+	for (auto i = 0; i != elements().size() && i != _contentBefore.size(); ++i) {
+		if (elements()[i].data() == element && !_contentBefore[i].isNull()) {
+			place = _contentBefore[i];
+			if (after && i < _offsets.size()) {
+				place.translate(_offsets[i].toPointF());
+			}
+			break;
+		}
+	}
 	auto content = element->sceneContentRect();
 	switch (horizontal) {
-	case 1: element->moveBy(label.left() - content.left(), 0.); break;
-	case 2: element->moveBy(label.center().x() - content.center().x(), 0.); break;
-	case 3: element->moveBy(label.right() - content.right(), 0.); break;
+	case 1: element->moveBy(place.left() - content.left(), 0.); break;
+	case 2: element->moveBy(place.center().x() - content.center().x(), 0.); break;
+	case 3: element->moveBy(place.right() - content.right(), 0.); break;
 	default: break;
 	}
 	content = element->sceneContentRect();
 	switch (vertical) {
-	case 1: element->moveBy(0., label.top() - content.top()); break;
-	case 2: element->moveBy(0., label.center().y() - content.center().y()); break;
-	case 3: element->moveBy(0., label.bottom() - content.bottom()); break;
+	case 1: element->moveBy(0., place.top() - content.top()); break;
+	case 2: element->moveBy(0., place.center().y() - content.center().y()); break;
+	case 3: element->moveBy(0., place.bottom() - content.bottom()); break;
 	default: break;
 	}
 	element->horizontalAlign = AlignmentAfter(horizontal, element->horizontalAlign);
@@ -154,11 +186,11 @@ void Move::align(Graphics::Item::Excel *element, int horizontal, int vertical) {
 }
 
 void Move::undoItemAlign(Graphics::Item::Excel *element) {
-	align(element, _undoHorizontalAlign, _undoVerticalAlign);
+	align(element, _undoHorizontalAlign, _undoVerticalAlign, false);
 }
 
 void Move::redoItemAlign(Graphics::Item::Excel *element) {
-	align(element, _redoHorizontalAlign, _redoVerticalAlign);
+	align(element, _redoHorizontalAlign, _redoVerticalAlign, true);
 }
 
 void Move::undo() {

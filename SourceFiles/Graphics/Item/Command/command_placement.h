@@ -127,8 +127,18 @@ public:
 	void undoItemAlign(Graphics::Item::Excel *element);
 	void redoItemAlign(Graphics::Item::Excel *element);
 
+protected:
+	// Keeps where each bindable element's content stands now, before the
+	// edit moves it: undo and redo then align an element to its place
+	// before and after the edit instead of to the label.
+	void keepPlaces();
+
 private:
-	void align(Graphics::Item::Excel *element, int horizontal, int vertical);
+	void align(
+		Graphics::Item::Excel *element,
+		int horizontal,
+		int vertical,
+		bool after);
 
 	QList<QVector2D> _offsets;
 	int _undoHorizontalAlign = kNoAlign;
@@ -137,8 +147,13 @@ private:
 	int _redoVerticalAlign = kNoAlign;
 	double _undoContentLeft = kNoContentLeft;
 	bool _skipFirstAlign = true;
-	// The label the edit aligned to: a later label size leaves undo and
-	// redo where the edit left the elements.
+	// Where each bindable element's content stood before an alignment
+	// (keepPlaces()). A label size leaves a bound element where it was with
+	// its alignment, so that place need not be at the label's edge, and a
+	// later label size leaves undo and redo where the edit left it.
+	QList<QRectF> _contentBefore;
+	// The label the edit aligned to, for an element with no place kept:
+	// a later label size leaves undo and redo aligned to it.
 	QRectF _label;
 
 };
@@ -182,7 +197,8 @@ private:
 
 };
 
-// The twelve alignments of the tool bar, each a Move of its own id.
+// The twelve alignments of the tool bar, each a Move of its own id, built
+// before the elements move.
 template <int kId>
 class Align final : public Move {
 public:
@@ -192,6 +208,7 @@ public:
 		Callback callback,
 		Base *parent = nullptr)
 	: Move(state, Text(kId), scene, std::move(callback), parent) {
+		keepPlaces();
 	}
 
 	[[nodiscard]] int id() const override {
