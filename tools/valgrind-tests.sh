@@ -73,6 +73,10 @@ environment=(
   "KORVID_TEST_SLOWNESS=5"
 )
 
+# A shard's limit ends a broken run only: the longest shards take a quarter
+# of an hour on a machine at a third of its speed, more on a busier one.
+limit=3000
+
 suite="$build/valgrind-suite"
 rm -rf "$suite"
 mkdir -p "$suite"
@@ -99,8 +103,8 @@ mkdir -p "$suite"
         env="$env;$e"
       done
       printf 'add_test("%s" "%s" "%s")\n' "$test" "$dir/${name}_env.sh" "$dir/$name"
-      printf 'set_tests_properties("%s" PROPERTIES WORKING_DIRECTORY "%s" TIMEOUT 1500 ENVIRONMENT "%s")\n' \
-        "$test" "$dir" "$env"
+      printf 'set_tests_properties("%s" PROPERTIES WORKING_DIRECTORY "%s" TIMEOUT %s ENVIRONMENT "%s")\n' \
+        "$test" "$dir" "$limit" "$env"
     done
   done
 } > "$suite/CTestTestfile.cmake"
