@@ -11,6 +11,7 @@
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
@@ -34,6 +35,20 @@
 
 namespace Graphics {
 namespace {
+
+// An open cell editor of a table about to leave the label records its
+// edit as a step of its own first, while the table is still in the label:
+// closed by the removal, its step would discard undone commands that may
+// free the table being removed.
+void EndCellEdits(const QList<QGraphicsItem*> &items) {
+	for (const auto item : items) {
+		if (const auto table = dynamic_cast<Item::Table*>(item)) {
+			if (table->isEditing()) {
+				table->closeCurrentEditor();
+			}
+		}
+	}
+}
 
 using Type = Core::GraphicsType;
 using Index = ToolBar::Index;
@@ -496,6 +511,7 @@ void Scene::cutSelectedItem() {
 		Warn(lng_rfid_not_support_cut);
 		return;
 	}
+	EndCellEdits(selected);
 	auto records = QList<QByteArray>();
 	auto cut = QList<QGraphicsItem*>();
 	auto path = QString();
@@ -633,6 +649,7 @@ void Scene::removeElem(bool skipElementInTextEdit) {
 	if (IsCableView(this)) {
 		return;
 	}
+	EndCellEdits(selectedItemList(false));
 	auto deleted = QList<QGraphicsItem*>();
 	auto path = QString();
 	auto selection = std::shared_ptr<Data::DataExcelSelected>();

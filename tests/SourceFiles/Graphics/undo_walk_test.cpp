@@ -1704,4 +1704,36 @@ TEST(UndoWalk, EveryRfidElementFollowsANewLabelSize) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: bar
+// codes mirrored, pasted and cut among bound elements, whose cut and paste
+// were undone, left a mirror copy without its source.
+TEST(UndoWalk, AnUndoneCutAndPasteLeaveNoCopyWithoutItsSource) {
+	const CutWalk walks[] = {
+		{ 111, 250, {
+			3, 23, 27, 28, 29, 30, 31, 32, 33, 37, 40, 41, 42, 47, 48, 55,
+			147, 148, 149, 150, 152, 153, 177, 178, 179, 181, 189, 190, 191, 192, 196, 197,
+			218, 219, 223, 225, 238, 245, 246, 247,
+		} },
+	};
+	ReplayCutWalks(walks);
+}
+
+// A full walk that once crashed, cut to the steps that showed it: a table
+// cut with a cell's editor open, the stack undone far below an earlier cut
+// of it. The editor, closed by the removal, recorded its step then; that
+// discarded the undone cut holding the table, which freed the table while
+// it was being taken out.
+TEST(UndoWalk, ATableCutWithItsCellEditorOpenIsNotFreed) {
+	const CutWalk walks[] = {
+		{ 186, 1000, {
+			193, 341, 349, 356, 357, 358, 360, 368, 590, 591, 593, 594, 595, 599, 600, 601,
+			608, 609, 616, 617, 619, 674, 676, 679, 681, 682, 683, 684, 687, 688, 689, 690,
+			691, 697, 699, 700, 701, 702, 703, 704, 705, 706, 707, 709, 710, 715, 717, 722,
+			725, 727, 734, 746, 748, 749, 751, 754, 757, 761, 762, 763, 765, 766, 770, 772,
+			773,
+		} },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace
