@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <limits>
 
 namespace Graphics::Item {
@@ -160,7 +161,7 @@ void Base::rotate(bool clockwise) {
 		&& !_mirrorId.isEmpty()
 		&& _mirrorItem
 		&& !_mirrorItem->scene()) {
-		_mirrorItem->setRotation(rotation() + 180.);
+		_mirrorItem->setRotation(std::fmod(rotation() + 180., 360.));
 	}
 	update();
 }

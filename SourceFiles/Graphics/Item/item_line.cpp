@@ -265,7 +265,7 @@ void Line::finishEndDrag() {
 	setRect(calcBoundingRect(), true);
 	refreshRotation(Remainder(rotation() + c, 360));
 	if (const auto partner = dynamic_cast<Line*>(mirrorItem())) {
-		partner->refreshRotation(c + partner->rotation());
+		partner->refreshRotation(std::fmod(c + partner->rotation(), 360.));
 		partner->moveMirrorItem();
 	}
 }
@@ -287,7 +287,7 @@ void Line::resetRotation(double angle) {
 	refreshRotation(angle);
 	const auto partner = dynamic_cast<Line*>(mirrorItem());
 	if (!mirrorId().isEmpty() && partner) {
-		partner->refreshRotation(angle + 180.);
+		partner->refreshRotation(std::fmod(angle + 180., 360.));
 		partner->moveMirrorItem();
 	}
 }

@@ -2,6 +2,7 @@
 
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_line.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "styles/style_Graphics.h"
 
 #include <QtGui/QCursor>
@@ -99,6 +100,12 @@ void Base::syncToMirrorObj() {
 		partner->setRect(
 			QRectF(frame.topLeft(), frame.size() * 2. - got.size()),
 			true);
+	}
+	// A copy's code keeps the frame its source was asked to fit, not the
+	// one the source's symbol settled on.
+	const auto code = dynamic_cast<const QrCode*>(this);
+	if (const auto copy = dynamic_cast<QrCode*>(partner); code && copy) {
+		copy->takeFrame(code->askedFrame());
 	}
 	partner->moveMirrorItem();
 }

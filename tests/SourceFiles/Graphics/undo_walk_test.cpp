@@ -1736,4 +1736,30 @@ TEST(UndoWalk, ATableCutWithItsCellEditorOpenIsNotFreed) {
 	ReplayCutWalks(walks);
 }
 
+// Full walks that once failed, cut to the steps that showed it: a handle
+// drag of a mirrored two-dimensional code gave the copy the frame its
+// source's symbol settled on, not the one the source was asked to fit,
+// which undo and redo then gave it.
+TEST(UndoWalk, AMirroredCodesCopyKeepsTheFrameItsSourceWasAsked) {
+	const CutWalk walks[] = {
+		{ 147, 1000, { 1, 3, 5, 17 } },
+		{ 105, 1000, { 275, 490, 505, 572 } },
+		// At the fewest dots a module the symbol is larger than asked.
+		{ 120, 1000, { 137, 139, 140, 153, 156 } },
+		{ 5, 1000, { 115, 131, 408, 517, 519, 539, 540, 541 } },
+		{ 56, 1000, { 11, 12, 18, 35, 37, 49, 52, 54, 55, 57, 59, 709, 712, 719 } },
+	};
+	ReplayCutWalks(walks);
+}
+
+// A full walk that once failed, cut to the steps that showed it: an end of
+// a mirrored line dragged so far that the line turned half a turn turned
+// the copy to 360 degrees, where undo and redo turn it to 0.
+TEST(UndoWalk, ALineTurnedByItsEndTurnsItsCopyWithinAFullTurn) {
+	const CutWalk walks[] = {
+		{ 12, 1000, { 2, 5, 15, 16, 19, 480, 481, 506 } },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace
