@@ -1762,4 +1762,42 @@ TEST(UndoWalk, ALineTurnedByItsEndTurnsItsCopyWithinAFullTurn) {
 	ReplayCutWalks(walks);
 }
 
+// A mirror copy deleted alone (selected with a locked element, which
+// stays), its source mirrored again, then both undone: the undone
+// mirroring left the source without its mirror id while the deletion held
+// the new copy, so undoing the deletion brought back a copy without its
+// source. A bound text's copy came back with its source's alignment
+// instead of its own.
+TEST(UndoWalk, AMirrorCopyDeletedAloneComesBackWithItsSource) {
+	const auto time = Step{ Act::Add, 1, 239, 124 };
+	const auto paste = Step{ Act::CopyPaste };
+	const auto lock = Step{ Act::Lock };
+	const auto mirror = Step{ Act::Mirror };
+	const auto remove = Step{ Act::Delete };
+	const auto undo = Step{ Act::Undo };
+	const auto bind = Step{ Act::Bind };
+	const auto bottom = Step{ Act::AlignPopup, 5, 1 };
+	const auto select = [](int element) { return Step{ Act::Select, element, 1 }; };
+	// The first element, then the second with it.
+	const auto both = [](int first, int second) {
+		return Step{ Act::Select, first, 0, second };
+	};
+	const std::vector<Step> walks[] = {
+		// A time, a locked one pasted beside it; the copy is the third.
+		{
+			time, paste, lock, select(0), mirror, both(2, 1), remove,
+			select(0), mirror, undo, undo,
+		},
+		// The bound text, its copy and the locked bound bar code.
+		{
+			bind, select(0), mirror, select(0), bottom, select(2), lock,
+			both(1, 2), remove, select(0), mirror, undo, undo,
+		},
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 } // namespace

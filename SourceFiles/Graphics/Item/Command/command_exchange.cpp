@@ -356,6 +356,17 @@ void Mirror::remove() {
 			_held.push_back(ElementPtr(copy));
 			Hold(_held.back());
 		}
+		// Undoing an add that replaced a copy held out of the scene: the
+		// command holding it now holds this copy, which stays the
+		// element's partner under the mirror id the element had.
+		const auto i = _removeMode
+			? _before.cend()
+			: _before.constFind(element->elementId());
+		if (copy && i != _before.cend() && i->heldCopy) {
+			element->setMirrorId(i->mirrorId);
+			copy->setMirrorId(i->mirrorId);
+			continue;
+		}
 		element->setMirrorId(QString());
 		element->setMirrorItem(nullptr);
 	}
@@ -366,11 +377,15 @@ void Mirror::add() {
 	// A copy an element still has is replaced too, and freed once the
 	// stack points at its replacement.
 	auto stale = QList<ElementPtr>();
+	_before.clear();
 	for (const auto &element : _elements) {
 		if (!element) {
 			continue;
 		}
 		const auto old = ElementPtr(element->mirrorItem());
+		_before.insert(
+			element->elementId(),
+			{ element->mirrorId(), old && !old->scene() });
 		if (old) {
 			stale.push_back(old);
 		}
@@ -397,6 +412,14 @@ void Mirror::add() {
 		}
 		if (old) {
 			map.insert(old->elementId(), copy);
+			// A copy held out of the scene comes back as this one: the
+			// same for its alignments.
+			const auto made = dynamic_cast<Graphics::Item::Excel*>(copy);
+			const auto was = dynamic_cast<Graphics::Item::Excel*>(old.data());
+			if (made && was && !was->scene()) {
+				made->horizontalAlign = was->horizontalAlign;
+				made->verticalAlign = was->verticalAlign;
+			}
 		}
 	}
 	if (const auto view = scene()->view()) {

@@ -203,6 +203,14 @@ private:
 	// From the id of an element to the id of the copy the last removal
 	// took from it.
 	QMap<ItemKey, ItemKey> _removedCopies;
+	// What the last add found on an element: its mirror id, and whether
+	// its copy was out of every scene (held by another command, which the
+	// add pointed at the new copy). Undoing the add gives both back.
+	struct Pairing {
+		QString mirrorId;
+		bool heldCopy = false;
+	};
+	QMap<ItemKey, Pairing> _before;
 	QList<ElementPtr> _held;
 
 };
