@@ -790,9 +790,14 @@ public:
 		// At the limit a push drops the oldest command and keeps the index.
 		if (newIndex == index && topAfter == topBefore) {
 			// Merged into the top command, or nothing recorded; a merge
-			// still discards the undone commands. Only a move merges:
-			// any other edit that records nothing leaves the document.
-			const auto merged = topAfter && topAfter->id() == Command::Id::Move;
+			// still discards the undone commands. Only a move and the
+			// alignments merge (a label size between two alignments of
+			// one kind moves the second): any other edit that records
+			// nothing leaves the document.
+			const auto id = topAfter ? topAfter->id() : Command::Id::None;
+			const auto merged = (id == Command::Id::Move)
+				|| (id >= Command::Id::LeftAlignItem
+					&& id <= Command::Id::VCenterAlignLabel);
 			const auto known = (index < int(states.size())) ? states[index] : std::nullopt;
 			if (!merged && known && !Same(*known, now)) {
 				return "the edit changed the document without a command\n"
@@ -1798,6 +1803,19 @@ TEST(UndoWalk, AMirrorCopyDeletedAloneComesBackWithItsSource) {
 		const auto failure = Replay(steps, true);
 		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
 	}
+}
+
+// Full walks that once failed, cut to the steps that showed it: an
+// alignment done again after a new label size, also once a far undo and
+// redo came back to the first, moves the elements and merges into the
+// alignment of the same kind on top, as moves do; its undo and redo give
+// back the merged step's documents.
+TEST(UndoWalk, AnAlignmentDoneAgainAfterALabelSizeMergesIntoTheFirst) {
+	const CutWalk walks[] = {
+		{ 474, 1000, { 102, 140, 146, 148, 252, 276, 279 } },
+		{ 797, 1000, { 312, 316, 409, 592, 593 } },
+	};
+	ReplayCutWalks(walks);
 }
 
 } // namespace
