@@ -840,7 +840,8 @@ private:
 	// it is: white on an image still all white.
 	[[nodiscard]] bool paintsOnlyWhiteOnWhite(QPainter *painter) const;
 	void wireAdded(Item::Base *element);
-	void startResize();
+	// The element given resizes itself, else the first selected one.
+	void startResize(Item::Base *resized = nullptr);
 	void startGroupMove(QGraphicsSceneMouseEvent *e);
 	[[nodiscard]] bool isCableEditor() const;
 	[[nodiscard]] bool isFocusTextEditing() const;

@@ -189,15 +189,17 @@ void Scene::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 		}
 		leftPress(e);
 		// An element whose handles showed only once the press selected it
-		// alone takes the press on a handle and resizes itself: the release
-		// records the resize.
+		// alone, or turned its part of a multiple selection off, takes the
+		// press on a handle and resizes itself: the release records the
+		// resize of that element, whichever element the selection holds
+		// first.
 		const auto grabber = mouseGrabberItem();
 		const auto element = grabber ? Item::CovertBaseItem(grabber) : nullptr;
 		if (element
 			&& !_impl->scaling
 			&& element->isPressedOnHandle()
 			&& selectedItemList(true).contains(element)) {
-			startResize();
+			startResize(element);
 		}
 	} break;
 	case Qt::RightButton: rightPress(e); break;
@@ -460,14 +462,17 @@ void Scene::leftPress(QGraphicsSceneMouseEvent *e) {
 	}
 }
 
-void Scene::startResize() {
+void Scene::startResize(Item::Base *resized) {
 	auto &d = *_impl;
 	const auto selected = selectedItemList(true);
 	if (selected.isEmpty()) {
 		return;
 	}
 	d.scaling = true;
-	const auto element = Item::CovertBaseItem(selected.front());
+	const auto element = resized
+		? resized
+		: Item::CovertBaseItem(selected.front());
+	d.resized = element;
 	d.startRect = element->sceneBoundingRect();
 	d.startPos = element->pos();
 	d.startOrigin = element->transformOriginPoint();
@@ -692,6 +697,7 @@ void Scene::mouseReleaseEvent(QGraphicsSceneMouseEvent *e) {
 void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 	auto &d = *_impl;
 	const auto scaling = d.scaling;
+	const auto resized = std::exchange(d.resized, nullptr);
 	const auto pressPos = d.pressPos;
 	const auto pressedRfid = d.pressedRfid;
 	const auto moving = d.moving;
@@ -822,7 +828,9 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 		}
 	}
 	if (scaling && !s1.isEmpty()) {
-		const auto element = Item::CovertBaseItem(s1.front());
+		const auto element = resized
+			? resized.data()
+			: Item::CovertBaseItem(s1.front());
 		if (element->isInFocus()) {
 			return;
 		}

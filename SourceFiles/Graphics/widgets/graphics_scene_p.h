@@ -92,6 +92,8 @@ struct Scene::Impl {
 	QPointer<Item::Base> pressedRfid;
 	QPointF pressPos;
 	QPointF currentPos;
+	// The element a handle drag resizes, and its box at the press.
+	QPointer<Item::Base> resized;
 	QRectF startRect;
 	// Where the element stood and the point it turned about.
 	QPointF startPos;

@@ -1818,4 +1818,16 @@ TEST(UndoWalk, AnAlignmentDoneAgainAfterALabelSizeMergesIntoTheFirst) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: a press
+// on the corner of a shape selected with a table, off both contents,
+// turned the shape's part of the multiple selection off; the shape took
+// the press on its handle and resized itself, and the release recorded
+// the table, the first element selected, which had not changed.
+TEST(UndoWalk, AHandleDragOfAnElementSelectedWithATableIsRecorded) {
+	const CutWalk walks[] = {
+		{ 63, 1000, { 315, 317, 700, 701, 797, 798 } },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace
