@@ -21,6 +21,7 @@
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtWidgets/QGraphicsView>
 
+#include <algorithm>
 #include <utility>
 
 namespace Graphics {
@@ -415,6 +416,25 @@ void Scene::leftPress(QGraphicsSceneMouseEvent *e) {
 		for (const auto item : s2) {
 			if (item != kept) {
 				item->setSelected(false);
+			}
+		}
+		// What stays selected is no multiple selection now, before the
+		// view's follow-up turns the display off: pressed, a mirror copy
+		// left in it would move alone, without its source.
+		const auto still = selectedItemList(false);
+		const auto alone = std::count_if(
+			still.begin(),
+			still.end(),
+			[](QGraphicsItem *item) {
+				const auto element = Item::CovertBaseItem(item);
+				return element && !element->getIsMirrorSelected();
+			}) < 2;
+		for (const auto item : alone ? still : QList<QGraphicsItem*>()) {
+			if (const auto element = Item::CovertBaseItem(item)) {
+				element->setMultiSelection(false);
+				if (const auto partner = element->mirrorItem()) {
+					partner->setMultiSelection(false);
+				}
 			}
 		}
 	}

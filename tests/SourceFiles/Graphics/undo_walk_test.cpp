@@ -1830,4 +1830,20 @@ TEST(UndoWalk, AHandleDragOfAnElementSelectedWithATableIsRecorded) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: a press
+// on the frame of a serial number's mirror copy, selected with its source
+// and a code, went to the RFID element's content below: the copy stayed
+// selected alone but kept the mark of the multiple selection until the
+// view's follow-up, so the drag moved it without its source and without
+// an undo step.
+TEST(UndoWalk, ACopyLeftAloneByAPressMovesWithItsSource) {
+	const CutWalk walks[] = {
+		{ 21, 1000, {
+			212, 347, 352, 388, 392, 418, 420, 421, 425, 427, 436, 478, 482, 483, 782, 783,
+			785, 800, 801, 802, 803,
+		} },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace
