@@ -39,7 +39,6 @@
 namespace Dialog::UpdatePackage {
 namespace {
 
-constexpr auto kTransferTimeout = 10000;
 constexpr auto kToolTimeout = 120000;
 constexpr auto kStreamChunk = qint64(1024) * 1024;
 constexpr auto kCheckPrefix = ".check-";
@@ -1030,7 +1029,7 @@ Failure Download(const Transfer &transfer) {
 	}
 	auto request = QNetworkRequest(QUrl(transfer.url, QUrl::StrictMode));
 	request.setRawHeader("Connection", "close");
-	request.setTransferTimeout(kTransferTimeout);
+	request.setTransferTimeout(Net::RestClient::CurrentTimeouts().download);
 	request.setAttribute(
 		QNetworkRequest::RedirectPolicyAttribute,
 		QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -1105,7 +1104,7 @@ Failure Download(const Transfer &transfer) {
 	if (!reply->isFinished()) {
 		loop.exec();
 	}
-	if (result == Failure::None) {
+	if (result == Failure::None && reply->isOpen()) {
 		const auto rest = reply->readAll();
 		written += rest.size();
 		if (!rest.isEmpty() && file.write(rest) != rest.size()) {
