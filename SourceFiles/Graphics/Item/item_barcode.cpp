@@ -720,6 +720,13 @@ void BarCode::restoreWidth(double width) {
 	commitWidth();
 }
 
+void BarCode::takeWidth(double width) {
+	if (width > 0.) {
+		_impl->asked = width;
+		_impl->settled = paintRect().width();
+	}
+}
+
 bool BarCode::fitsFrame() const {
 	return (_impl->shown <= 0.)
 		|| (paintRect().width() <= _impl->shown + 0.5);

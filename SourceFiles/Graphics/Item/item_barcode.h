@@ -117,6 +117,9 @@ public:
 	void commitWidth();
 	// The width asked for of an undo step: the bars settle from it again.
 	void restoreWidth(double width);
+	// A mirror copy's width asked, its source's: the rectangle is not
+	// changed.
+	void takeWidth(double width);
 	// In a print scene: the code stays within the width the editor showed
 	// (it grows past it when the printer's dots need more); true
 	// elsewhere.

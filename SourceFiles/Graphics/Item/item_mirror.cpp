@@ -1,5 +1,6 @@
 #include "Graphics/Item/item_mirror.h"
 
+#include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_line.h"
 #include "Graphics/Item/item_qrcode.h"
@@ -106,6 +107,10 @@ void Base::syncToMirrorObj() {
 	const auto code = dynamic_cast<const QrCode*>(this);
 	if (const auto copy = dynamic_cast<QrCode*>(partner); code && copy) {
 		copy->takeFrame(code->askedFrame());
+	}
+	const auto bar = dynamic_cast<const BarCode*>(this);
+	if (const auto copy = dynamic_cast<BarCode*>(partner); bar && copy) {
+		copy->takeWidth(bar->askedWidth());
 	}
 	partner->moveMirrorItem();
 }

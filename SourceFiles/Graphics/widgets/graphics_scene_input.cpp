@@ -494,6 +494,7 @@ void Scene::startResize(Item::Base *resized) {
 		: Item::CovertBaseItem(selected.front());
 	d.resized = element;
 	d.startRect = element->sceneBoundingRect();
+	d.startSize = element->boundingRect().size();
 	d.startPos = element->pos();
 	d.startOrigin = element->transformOriginPoint();
 	d.startCorner = element->rect().topLeft();
@@ -891,8 +892,11 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 			const auto after = Unrotated(element->sceneBoundingRect(), rotation);
 			auto info = Item::Command::DragScale::ScaleInfo();
 			info.item = element;
-			info.oldRect = QRectF(QPointF(), before.size());
-			info.newRect = QRectF(QPointF(), after.size());
+			// The sizes are the element's own: turned back from the scene,
+			// 75 comes back as 74.99999999999997, and a bar code takes
+			// whole units of its height.
+			info.oldRect = QRectF(QPointF(), d.startSize);
+			info.newRect = QRectF(QPointF(), element->boundingRect().size());
 			info.oldFixedWidth = d.startFixedWidth;
 			info.oldPos = before.topLeft();
 			info.newPos = after.topLeft();

@@ -95,6 +95,7 @@ struct Scene::Impl {
 	// The element a handle drag resizes, and its box at the press.
 	QPointer<Item::Base> resized;
 	QRectF startRect;
+	QSizeF startSize;
 	// Where the element stood and the point it turned about.
 	QPointF startPos;
 	QPointF startOrigin;

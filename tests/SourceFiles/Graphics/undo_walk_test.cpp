@@ -1846,4 +1846,29 @@ TEST(UndoWalk, ACopyLeftAloneByAPressMovesWithItsSource) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: a turned
+// bar code resized by a handle was given back a height of
+// 74.99999999999997 read off its box in the scene, and its bars took one
+// unit less than before the drag.
+TEST(UndoWalk, AHandleDragOfATurnedCodeGivesItsHeightBack) {
+	const CutWalk walks[] = {
+		{ 112, 1000, { 439, 521, 538, 540, 542 } },
+	};
+	ReplayCutWalks(walks);
+}
+
+// A full walk that once failed, cut to the steps that showed it: a bar
+// code asked a width below its minimum settles wider; its mirror copy,
+// given its source's frame after a width step was undone, took the
+// settled width as the one asked.
+TEST(UndoWalk, ABarCodesCopyKeepsTheWidthItsSourceWasAsked) {
+	const CutWalk walks[] = {
+		{ 182, 1000, {
+			168, 215, 313, 316, 324, 328, 594, 596, 598, 600, 601, 602, 609, 613, 614, 616,
+			617, 624, 625, 631,
+		} },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace

@@ -402,13 +402,21 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 		if (sourceText && copyText) {
 			copyText->restoreLines({ sourceText->text(), sourceText->textList() });
 		}
-		// A copy's code keeps its source's frame, saved with it.
+		// A copy's code keeps its source's frame or width asked, saved
+		// with it.
 		const auto sourceCode = dynamic_cast<const QrCode*>(source);
 		const auto copyCode = dynamic_cast<QrCode*>(copy);
 		if (sourceCode && copyCode
 			&& copyCode->askedFrame() != sourceCode->askedFrame()) {
 			copyCode->takeFrame(sourceCode->askedFrame());
 			copyCode->commitFrame();
+		}
+		const auto sourceBar = dynamic_cast<const BarCode*>(source);
+		const auto copyBar = dynamic_cast<BarCode*>(copy);
+		if (sourceBar && copyBar
+			&& copyBar->askedWidth() != sourceBar->askedWidth()) {
+			copyBar->takeWidth(sourceBar->askedWidth());
+			copyBar->commitWidth();
 		}
 		const auto turned = std::fmod(source->rotation() + 180., 360.);
 		if (!qFuzzyCompare(1. + copy->rotation(), 1. + turned)) {
