@@ -552,7 +552,22 @@ void Scene::startGroupMove(QGraphicsSceneMouseEvent *e) {
 		d.noDrag = !d.moving;
 	}
 	d.mirrorPressed = false;
-	QGraphicsScene::mousePressEvent(e);
+	// Off every element the press would go to the scene, which clears
+	// its list of selected elements while the dragged ones refuse to be
+	// deselected: they would stay marked selected, out of the list.
+	const auto onElement = [&] {
+		for (const auto item : itemList(e->scenePos(), QPointF(), Qt::DescendingOrder)) {
+			if (item != d.selectionBound && Item::CovertBaseItem(item)) {
+				return true;
+			}
+		}
+		return false;
+	}();
+	if (onElement) {
+		QGraphicsScene::mousePressEvent(e);
+	} else {
+		e->accept();
+	}
 }
 
 void Scene::rightPress(QGraphicsSceneMouseEvent *e) {

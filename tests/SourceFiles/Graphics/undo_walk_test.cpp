@@ -1871,4 +1871,16 @@ TEST(UndoWalk, ABarCodesCopyKeepsTheWidthItsSourceWasAsked) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: a group
+// move pressed on the selection's frame, off every element, let the scene
+// clear its list of selected elements while the dragged ones refused to
+// be deselected; a later press saw no selection, and a pasted text's
+// mirror copy, still marked, moved alone without an undo step.
+TEST(UndoWalk, AGroupMoveFromTheSelectionsFrameKeepsTheSelection) {
+	const CutWalk walks[] = {
+		{ 64, 1000, { 246, 247, 248, 273, 275, 280, 285, 287, 292 } },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace
