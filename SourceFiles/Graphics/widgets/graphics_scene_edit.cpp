@@ -313,10 +313,23 @@ void AlignSelection(Scene *scene, ToolBar::Index index) {
 		if (!offsets) {
 			return;
 		}
+		// The scene clears the label alignments of the bound elements
+		// after the push: undo gives each its own back.
+		auto state = MoveOf(items, *offsets);
+		for (const auto item : items) {
+			const auto bindable = dynamic_cast<Item::Excel*>(item);
+			const auto before = bindable
+				? qMakePair(bindable->horizontalAlign, bindable->verticalAlign)
+				: qMakePair(0, 0);
+			state.alignmentsBefore.push_back(before);
+			state.alignmentsAfter.push_back((bindable && bindable->isMatchExcel())
+				? qMakePair(0, 0)
+				: before);
+		}
 		Push(scene, MakeAlign(
 			kind,
 			!toSelection,
-			MoveOf(items, *offsets),
+			state,
 			scene,
 			scene->undoCallback()));
 		pushed = true;

@@ -499,8 +499,13 @@ void Scene::startResize(Item::Base *resized) {
 	d.startOrigin = element->transformOriginPoint();
 	d.startCorner = element->rect().topLeft();
 	d.startFixedWidth = element->isFixedWidth();
+	d.startOutline = QPolygonF();
 	if (const auto bound = dynamic_cast<Item::Excel*>(element)) {
 		d.startTextWidth = TextWidthOf(bound);
+		if (bound->isMatchExcel()) {
+			d.startOutline = bound->outline().translated(
+				-element->boundingRect().topLeft());
+		}
 	}
 	if (const auto line = dynamic_cast<Item::Line*>(element)) {
 		d.startLine = line->line();
@@ -925,6 +930,11 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 			if (const auto bound = dynamic_cast<Item::Excel*>(element)) {
 				info.oldTextWidth = d.startTextWidth;
 				info.newTextWidth = TextWidthOf(bound);
+				info.oldOutline = d.startOutline;
+				if (bound->isMatchExcel()) {
+					info.newOutline = bound->outline().translated(
+						-element->boundingRect().topLeft());
+				}
 			}
 			shown->push(new Item::Command::DragScale(
 				info,

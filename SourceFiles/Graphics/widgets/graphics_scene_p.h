@@ -10,6 +10,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QLineF>
 #include <QtGui/QPixmap>
+#include <QtGui/QPolygonF>
 #include <QtWidgets/QMenu>
 
 #include <array>
@@ -102,6 +103,7 @@ struct Scene::Impl {
 	QPointF startCorner;
 	bool startFixedWidth = false;
 	double startTextWidth = 0.;
+	QPolygonF startOutline;
 	QLineF startLine;
 	double startRotation = 0.;
 	// A table at the press of a handle drag.

@@ -5,9 +5,9 @@
 // KORVID_UNDO_WALK_SEEDS how many seeds run and KORVID_UNDO_WALK_STEPS how
 // long each walk is. A failing walk prints the shortest list of its steps
 // that still fails, searched for KORVID_UNDO_WALK_SHRINK_SECONDS at most;
-// KORVID_UNDO_WALK_TRACE prints every step with the document after it, and
-// KORVID_UNDO_WALK_ONLY (numbers of the seed's steps, comma separated)
-// replays only those steps of the first seed.
+// KORVID_UNDO_WALK_TRACE prints every step, undo and redo with the document
+// after it, and KORVID_UNDO_WALK_ONLY (numbers of the seed's steps, comma
+// separated) replays only those steps of the first seed.
 #include "graphics_fixture.h"
 #include "scene_excel_fixture.h"
 
@@ -757,6 +757,11 @@ public:
 			undo ? canvas.view()->undo() : canvas.view()->redo();
 		}
 		canvas.settle();
+		if (qEnvironmentVariableIsSet("KORVID_UNDO_WALK_TRACE")) {
+			std::cerr << (undo ? "undo" : "redo") << ": stack "
+				<< stack()->index() << "/" << stack()->count() << '\n'
+				<< Snapshot(scene());
+		}
 		const auto pushed = (stack()->count() != count)
 			|| (stack()->index() != expected)
 			|| (expected > 0 && stack()->command(expected - 1) != topThen);
@@ -1879,6 +1884,30 @@ TEST(UndoWalk, ABarCodesCopyKeepsTheWidthItsSourceWasAsked) {
 TEST(UndoWalk, AGroupMoveFromTheSelectionsFrameKeepsTheSelection) {
 	const CutWalk walks[] = {
 		{ 64, 1000, { 246, 247, 248, 273, 275, 280, 285, 287, 292 } },
+	};
+	ReplayCutWalks(walks);
+}
+
+// A full walk that once failed, cut to the steps that showed it: a bound
+// text fits its tab by the outline it had before, so the rectangle a
+// handle drag gave back on undo put the tab inside the text once and
+// above it the other time: undo raised the text's top by the tab's room.
+TEST(UndoWalk, AHandleDragOfABoundTextGivesItsTabBack) {
+	const CutWalk walks[] = {
+		{ 69, 1000, { 13, 58, 60, 134 } },
+	};
+	ReplayCutWalks(walks);
+}
+
+// Full walks that once failed, cut to the steps that showed it: an
+// alignment of several elements clears the label alignments of the bound
+// ones among them, and undo left them cleared: a bound text centred on
+// the label, a bar code aligned to the selection.
+TEST(UndoWalk, AGroupAlignmentGivesTheBoundElementsTheirAlignmentsBack) {
+	const CutWalk walks[] = {
+		{ 99, 1000, { 48, 196, 274, 279, 352 } },
+		{ 73, 1000, { 117, 119, 151, 156, 157, 166 } },
+		{ 249, 1000, { 19, 21, 23, 30, 52, 121, 142 } },
 	};
 	ReplayCutWalks(walks);
 }

@@ -123,6 +123,8 @@ Move::Move(
 , _redoVerticalAlign(state.redoVerticalAlign)
 , _undoContentLeft(state.undoContentLeft)
 , _skipFirstAlign(state.skipFirstAlign)
+, _alignmentsBefore(state.alignmentsBefore)
+, _alignmentsAfter(state.alignmentsAfter)
 , _label(scene->sceneRect()) {
 }
 
@@ -213,6 +215,10 @@ void Move::undo() {
 				_undoContentLeft - bindable->sceneContentRect().left(),
 				0.);
 		}
+		if (i < _alignmentsBefore.size()) {
+			bindable->horizontalAlign = _alignmentsBefore[i].first;
+			bindable->verticalAlign = _alignmentsBefore[i].second;
+		}
 	}
 	Base::undo();
 }
@@ -227,8 +233,13 @@ void Move::redo() {
 		if (i < _offsets.size()) {
 			item->moveBy(_offsets[i].x(), _offsets[i].y());
 		}
+		const auto bindable = dynamic_cast<Graphics::Item::Excel*>(item.data());
 		if (!_skipFirstAlign) {
-			redoItemAlign(dynamic_cast<Graphics::Item::Excel*>(item.data()));
+			redoItemAlign(bindable);
+		}
+		if (bindable && i < _alignmentsAfter.size()) {
+			bindable->horizontalAlign = _alignmentsAfter[i].first;
+			bindable->verticalAlign = _alignmentsAfter[i].second;
 		}
 	}
 	_skipFirstAlign = false;
@@ -255,6 +266,9 @@ bool Move::mergeWith(const QUndoCommand *other) {
 	}
 	for (auto i = 0; i != _offsets.size(); ++i) {
 		_offsets[i] += move->_offsets[i];
+	}
+	if (!move->_alignmentsAfter.isEmpty()) {
+		_alignmentsAfter = move->_alignmentsAfter;
 	}
 	return true;
 }

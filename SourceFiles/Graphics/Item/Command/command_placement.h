@@ -99,6 +99,11 @@ struct MoveState {
 	double undoContentLeft = kNoContentLeft;
 	// The next redo moves without the alignment step.
 	bool skipFirstAlign = true;
+	// Each element's label alignments (horizontal, vertical) before and
+	// after a step that sets them one by one, as a group alignment clears
+	// those of its bound elements; empty: only the fields above.
+	QList<QPair<int, int>> alignmentsBefore;
+	QList<QPair<int, int>> alignmentsAfter;
 };
 
 // A move from the position bar (id 6); the only commands that merge: a
@@ -147,6 +152,8 @@ private:
 	int _redoVerticalAlign = kNoAlign;
 	double _undoContentLeft = kNoContentLeft;
 	bool _skipFirstAlign = true;
+	QList<QPair<int, int>> _alignmentsBefore;
+	QList<QPair<int, int>> _alignmentsAfter;
 	// Where each bindable element's content stood before an alignment
 	// (keepPlaces()). A label size leaves a bound element where it was with
 	// its alignment, so that place need not be at the label's edge, and a

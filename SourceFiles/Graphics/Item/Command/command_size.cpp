@@ -292,7 +292,8 @@ void DragScale::apply(
 		QPointF pos,
 		const QRectF &rect,
 		bool fixedWidth,
-		double textWidth) {
+		double textWidth,
+		const QPolygonF &outline) {
 	const auto item = element().data();
 	item->setPos(pos);
 	item->setRect(rect, true);
@@ -313,6 +314,14 @@ void DragScale::apply(
 	// the drag gave it.
 	if (dynamic_cast<Graphics::Item::Text*>(item) && item->rect() != rect) {
 		item->setRect(rect, false);
+	}
+	// A bound element fits its outline by the one it had before: it gets
+	// the outline it had at this end of the drag.
+	const auto bound = dynamic_cast<Graphics::Item::Excel*>(item);
+	if (bound && !outline.isEmpty()) {
+		const auto placed = outline.translated(rect.topLeft());
+		bound->setOutline(placed);
+		item->setRect(placed.boundingRect(), false);
 	}
 	const auto copy = item->mirrorItem();
 	if (!item->getIsMirrorSelected()
@@ -355,7 +364,12 @@ void DragScale::undo() {
 	if (!element()) {
 		return;
 	}
-	apply(_info.oldPos, _info.oldRect, _info.oldFixedWidth, _info.oldTextWidth);
+	apply(
+		_info.oldPos,
+		_info.oldRect,
+		_info.oldFixedWidth,
+		_info.oldTextWidth,
+		_info.oldOutline);
 	place(_info.oldPlace);
 	Base::undo();
 }
@@ -370,7 +384,12 @@ void DragScale::redo() {
 	} else if (!element()) {
 		return;
 	}
-	apply(_info.newPos, _info.newRect, _newFixedWidth, _info.newTextWidth);
+	apply(
+		_info.newPos,
+		_info.newRect,
+		_newFixedWidth,
+		_info.newTextWidth,
+		_info.newOutline);
 	place(_info.newPlace);
 	Base::redo();
 }

@@ -5,6 +5,7 @@
 #include <QtCore/QLineF>
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
+#include <QtGui/QPolygonF>
 #include <QtCore/QSizeF>
 
 #include <map>
@@ -153,6 +154,11 @@ public:
 		QPointF newPos;
 		double oldTextWidth = 0.;
 		double newTextWidth = 0.;
+		// A bound element's outline, from the top-left of its rectangle:
+		// the same rectangle can hold the tab above the content or inside
+		// it, by the way it was reached. Empty: not bound.
+		QPolygonF oldOutline;
+		QPolygonF newOutline;
 		// The position and the point the element turns about, as they
 		// were and as the drag left them; unknown unless placed.
 		struct Place {
@@ -183,7 +189,12 @@ public:
 	[[nodiscard]] int id() const override;
 
 private:
-	void apply(QPointF pos, const QRectF &rect, bool fixedWidth, double textWidth);
+	void apply(
+		QPointF pos,
+		const QRectF &rect,
+		bool fixedWidth,
+		double textWidth,
+		const QPolygonF &outline);
 	void place(const ScaleInfo::Place &place);
 
 	ScaleInfo _info;
