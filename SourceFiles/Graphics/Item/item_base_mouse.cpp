@@ -338,6 +338,14 @@ void Base::mousePressEvent(QGraphicsSceneMouseEvent *e) {
 void Base::mouseMoveEvent(QGraphicsSceneMouseEvent *e) {
 	const auto partner = mirrorItem();
 	if (getIsMirrorSelected() && !mirrorId().isEmpty() && partner) {
+		// A copy moves the whole selection: none of it when an element
+		// of it is locked, as a press on any other element would.
+		const auto view = graphicsView();
+		if (view && view->allSelectedContainLocked()) {
+			view->notifyLockedDrag();
+			e->accept();
+			return;
+		}
 		QGraphicsObject::mouseMoveEvent(e);
 		return;
 	}

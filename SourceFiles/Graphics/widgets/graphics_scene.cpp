@@ -1039,6 +1039,23 @@ QList<QGraphicsItem*> Scene::itemList(
 		const QPointF &second,
 		Qt::SortOrder order) const {
 	if (second == QPointF(0., 0.)) {
+		// The view gives a press to the items under the pointer's pixel,
+		// not only to those holding its corner: an element whose edge
+		// lies inside that pixel takes the press, and so it is under it.
+		if (const auto shown = view()) {
+			const auto transform = shown->viewportTransform();
+			if (transform.type() <= QTransform::TxScale) {
+				const auto pixel = transform.map(first);
+				const auto square = QRectF(
+					QPointF(std::round(pixel.x()), std::round(pixel.y())),
+					QSizeF(1., 1.));
+				return items(
+					transform.inverted().mapRect(square),
+					Qt::IntersectsItemShape,
+					order,
+					QTransform());
+			}
+		}
 		return items(first, Qt::IntersectsItemShape, order, QTransform());
 	}
 	return items(

@@ -1912,4 +1912,27 @@ TEST(UndoWalk, AGroupAlignmentGivesTheBoundElementsTheirAlignmentsBack) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: the view
+// gives a press to the items under the pointer's pixel, and a turned mirror
+// copy whose corner lay inside it took the press that the scene, testing
+// the point alone, gave to the bar code below: the copy, still marked as
+// part of the selection it had left, moved alone without an undo step.
+TEST(UndoWalk, APressOnACopysCornerMovesItWithItsSource) {
+	const CutWalk walks[] = {
+		{ 202, 1000, { 401, 416, 482, 485, 490, 493, 502 } },
+	};
+	ReplayCutWalks(walks);
+}
+
+// A full walk that once failed, cut to the steps that showed it: a mirror
+// copy dragged in a selection holding a locked element moved the
+// selection's movable elements and itself the way of the pointer, off its
+// source, where a press on any other element of it moves nothing.
+TEST(UndoWalk, ACopyDraggedInALockedSelectionMovesNothing) {
+	const CutWalk walks[] = {
+		{ 52, 1000, { 52, 327, 450, 466, 498, 501, 504, 512, 513, 520, 533, 534 } },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace
