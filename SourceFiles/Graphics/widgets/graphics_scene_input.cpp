@@ -887,6 +887,11 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 				info.oldRotation = d.startRotation;
 				info.newLine = line->line();
 				info.newRotation = line->rotation();
+				info.placed = true;
+				info.oldPos = d.startPos;
+				info.oldOrigin = d.startOrigin;
+				info.newPos = line->pos();
+				info.newOrigin = line->transformOriginPoint();
 				shown->push(new Item::Command::DragLineScale(
 					info,
 					this,

@@ -1935,4 +1935,14 @@ TEST(UndoWalk, ACopyDraggedInALockedSelectionMovesNothing) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: a line
+// turned over by a drag of its end was turned back about the centre of
+// the dragged segment, and undo left it a unit off its place.
+TEST(UndoWalk, AnEndDragOfALineGivesItsPlaceBack) {
+	const CutWalk walks[] = {
+		{ 368, 1000, { 4, 18, 133, 138, 148, 173, 175, 177, 179, 180, 181, 210, 218, 220, 224 } },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace

@@ -424,6 +424,7 @@ void DragLineScale::undo() {
 	}
 	element->resetRotation(_info.oldRotation);
 	element->setLine(_info.oldLine);
+	place(_info.oldPos, _info.oldOrigin);
 	Base::undo();
 }
 
@@ -438,7 +439,23 @@ void DragLineScale::redo() {
 	}
 	element->setLine(_info.newLine);
 	element->resetRotation(_info.newRotation);
+	place(_info.newPos, _info.newOrigin);
 	Base::redo();
+}
+
+void DragLineScale::place(QPointF pos, QPointF origin) {
+	const auto element = line();
+	if (!_info.placed || !element) {
+		return;
+	} else if (element->transformOriginPoint() == origin && element->pos() == pos) {
+		return;
+	}
+	element->setTransformOriginPoint(origin);
+	element->setPos(pos);
+	const auto copy = element->mirrorItem();
+	if (!element->getIsMirrorSelected() && !element->mirrorId().isEmpty() && copy) {
+		copy->moveMirrorItem();
+	}
 }
 
 int DragLineScale::id() const {

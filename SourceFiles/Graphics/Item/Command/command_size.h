@@ -213,6 +213,14 @@ public:
 		double oldRotation = 0.;
 		QLineF newLine;
 		double newRotation = 0.;
+		// Where the line stood and the point it turned about, at the
+		// press and the release; unknown unless placed. Turning about
+		// the centre of another segment would leave it elsewhere.
+		bool placed = false;
+		QPointF oldPos;
+		QPointF oldOrigin;
+		QPointF newPos;
+		QPointF newOrigin;
 	};
 
 	DragLineScale(
@@ -227,6 +235,7 @@ public:
 
 private:
 	[[nodiscard]] Graphics::Item::Line *line() const;
+	void place(QPointF pos, QPointF origin);
 
 	LineInfo _info;
 	bool _firstRedo = false;
