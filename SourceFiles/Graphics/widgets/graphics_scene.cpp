@@ -1354,8 +1354,12 @@ QList<QGraphicsItem*> Scene::orderItemsWithTransparentArea(
 		if (!element) {
 			result.push_back(item);
 			continue;
-		} else if (element->isTouchedOnTransparentArea(
-				element->mapFromScene(point))) {
+		}
+		// A handle is solid: a press on it resizes the element, and the
+		// element below must not rise and take the press instead.
+		const auto local = element->mapFromScene(point);
+		if (!element->hitNodeTest(local)
+			&& element->isTouchedOnTransparentArea(local)) {
 			pending.push_back(item);
 			continue;
 		} else if (!pending.isEmpty()) {

@@ -1945,4 +1945,15 @@ TEST(UndoWalk, AnEndDragOfALineGivesItsPlaceBack) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: a press
+// on a handle of a pasted shape, over the hollow of its frame, started a
+// resize of it while the shape below it rose through the hollow and took
+// the press: that one moved without an undo step.
+TEST(UndoWalk, APressOnAHandleOverAHollowResizesItsOwnShape) {
+	const CutWalk walks[] = {
+		{ 473, 1000, { 0, 6, 324, 328, 346, 347, 348, 352 } },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace
