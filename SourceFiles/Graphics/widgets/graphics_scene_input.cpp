@@ -33,6 +33,30 @@ using Type = Core::GraphicsType;
 	return element && element->ID() == int(type);
 }
 
+// A selection of one element and its mirror copy at most is no multiple
+// selection, before the view's follow-up says so: pressed, a copy still
+// marked would move alone, without its source.
+void EndMultipleSelectionIfAlone(const QList<QGraphicsItem*> &selected) {
+	const auto sources = std::count_if(
+		selected.begin(),
+		selected.end(),
+		[](QGraphicsItem *item) {
+			const auto element = Item::CovertBaseItem(item);
+			return element && !element->getIsMirrorSelected();
+		});
+	if (sources >= 2) {
+		return;
+	}
+	for (const auto item : selected) {
+		if (const auto element = Item::CovertBaseItem(item)) {
+			element->setMultiSelection(false);
+			if (const auto partner = element->mirrorItem()) {
+				partner->setMultiSelection(false);
+			}
+		}
+	}
+}
+
 // The rectangle as it is without the element's turn about its centre.
 [[nodiscard]] QRectF Unrotated(const QRectF &rect, double rotation) {
 	const auto centre = rect.center();
@@ -418,25 +442,7 @@ void Scene::leftPress(QGraphicsSceneMouseEvent *e) {
 				item->setSelected(false);
 			}
 		}
-		// What stays selected is no multiple selection now, before the
-		// view's follow-up turns the display off: pressed, a mirror copy
-		// left in it would move alone, without its source.
-		const auto still = selectedItemList(false);
-		const auto alone = std::count_if(
-			still.begin(),
-			still.end(),
-			[](QGraphicsItem *item) {
-				const auto element = Item::CovertBaseItem(item);
-				return element && !element->getIsMirrorSelected();
-			}) < 2;
-		for (const auto item : alone ? still : QList<QGraphicsItem*>()) {
-			if (const auto element = Item::CovertBaseItem(item)) {
-				element->setMultiSelection(false);
-				if (const auto partner = element->mirrorItem()) {
-					partner->setMultiSelection(false);
-				}
-			}
-		}
+		EndMultipleSelectionIfAlone(selectedItemList(false));
 	}
 	const auto top = [&]() -> Item::Base* {
 		for (const auto item : ordered) {
@@ -479,6 +485,10 @@ void Scene::leftPress(QGraphicsSceneMouseEvent *e) {
 		startGroupMove(e);
 	} else {
 		QGraphicsScene::mousePressEvent(e);
+		// The press selected the element under it, alone.
+		if (!selectedHit) {
+			EndMultipleSelectionIfAlone(selectedItemList(false));
+		}
 	}
 }
 

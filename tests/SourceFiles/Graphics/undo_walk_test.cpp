@@ -1956,4 +1956,21 @@ TEST(UndoWalk, APressOnAHandleOverAHollowResizesItsOwnShape) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: a press
+// on a mirror copy outside the selection selected it alone, but it kept
+// the mark of the multiple selection it had been part of until the view's
+// follow-up, and the drag moved it without its source.
+TEST(UndoWalk, ACopySelectedAloneByAPressMovesWithItsSource) {
+	const CutWalk walks[] = {
+		{ 378, 1000, {
+			623, 624, 625, 629, 630, 631, 635, 636, 637, 638, 639, 640, 644, 645, 646, 653, 654,
+			655, 656, 657, 658, 659, 660, 661, 662, 663, 664, 665, 666, 667, 686, 687, 688, 689,
+			690, 691, 692, 693, 694, 695, 696, 697, 732, 733, 734, 735, 736, 737, 738, 739, 740,
+			759, 760, 761, 780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 790, 791, 795, 796,
+			797, 798, 799, 800,
+		} },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace
