@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
@@ -286,23 +287,38 @@ TEST_F(IdentifyImagesTest, ChooserDropsAndCancel) {
 	EXPECT_EQ(singles.size(), 1u);
 	EXPECT_TRUE(multiples.empty());
 
-	// Closing during a run waits for one image, not for the batch: once
-	// the close began, the thread starts at most the picture it was
-	// between (and one more if the close came while it looked).
+	// Closing during a run waits for one image, not for the batch: the
+	// thread is held as it starts a picture until the close asks it to
+	// stop; it then ends that picture and starts no other (none, when the
+	// close came before the first). A close that waited for the batch
+	// would hold the thread for ever.
+	const auto startedAtClose = std::make_shared<std::atomic<int>>(0);
+	const auto finished = std::make_shared<std::atomic<int>>(0);
+	const auto thread = region->thread();
+	QObject::connect(
+		thread,
+		&Dialog::DecoderThread::decodeProgress,
+		thread,
+		[=](int, int) {
+			while (!thread->isInterruptionRequested()) {
+				QThread::yieldCurrentThread();
+			}
+			++*startedAtClose;
+		},
+		Qt::DirectConnection);
+	QObject::connect(
+		thread,
+		&Dialog::DecoderThread::decodeFinished,
+		thread,
+		[=] { ++*finished; },
+		Qt::DirectConnection);
 	region->takeFiles(paths);
 	ASSERT_TRUE(region->busy());
-	const auto started = std::make_shared<std::atomic<int>>(0);
-	QObject::connect(
-		region->thread(),
-		&Dialog::DecoderThread::decodeProgress,
-		region->thread(),
-		[=](int, int) { ++*started; },
-		Qt::DirectConnection);
-	const auto before = started->load();
 	Dialog::hideDialog();
 	test::dialogs::Flush();
 	EXPECT_EQ(topBody(), nullptr);
-	EXPECT_LE(started->load() - before, 2);
+	EXPECT_LE(startedAtClose->load(), 1);
+	EXPECT_EQ(finished->load(), 0);
 	EXPECT_TRUE(multiples.empty());
 }
 
