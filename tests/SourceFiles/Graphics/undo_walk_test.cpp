@@ -957,11 +957,15 @@ private:
 			}
 			break;
 		case Act::Move:
-			s->baseInfoChanged({ 1 + step.a % 2, 0., double(step.b % 61 - 30) });
+			// Only what the bar's fields let the user change: they are
+			// disabled for locked elements, for example.
+			if (barEnables(1 + step.a % 2)) {
+				s->baseInfoChanged({ 1 + step.a % 2, 0., double(step.b % 61 - 30) });
+			}
 			break;
 		case Act::Resize: {
 			const auto selected = s->selectedItemList(false);
-			if (!selected.isEmpty()) {
+			if (!selected.isEmpty() && barEnables(3 + step.a % 2)) {
 				const auto element = Graphics::Item::CovertBaseItem(selected.front());
 				const auto size = element->boundingRect().size();
 				const auto field = 3 + step.a % 2;
@@ -1139,6 +1143,12 @@ private:
 		if (how != 1) {
 			canvas.view()->setFocus(Qt::MouseFocusReason);
 		}
+	}
+
+	// Whether the bar's field of a change (1 to 4: x, y, width, height)
+	// takes input for the selection.
+	[[nodiscard]] bool barEnables(int field) const {
+		return _bar->field(Graphics::ItemBaseInfo::Field(field - 1))->isEnabled();
 	}
 
 	void barMove(const Step &step) {
@@ -1561,7 +1571,7 @@ TEST(UndoWalk, ASelectionChangedUnderAFocusedFieldEditsNothing) {
 }
 
 // Walks whose fixed-width flags once depended on the way the stack was
-// walked: a text's width edit undone, a mirrored bar code whose width
+// walked: a text's width dragged and undone, a mirrored bar code whose width
 // edit (a command for the copy, then one for the source) is undone and
 // redone in parts, and a bar code's top edge dragged, which leaves its
 // width free also once redone.
@@ -1573,10 +1583,12 @@ TEST(UndoWalk, WidthEditsGiveTheirFixedWidthFlagsBack) {
 	const auto undo = Step{ Act::Undo };
 	const auto redo = Step{ Act::Redo };
 	const auto move = Step{ Act::Move, 0, 40 };
-	// From the middle of the top edge, 10 up.
+	// From the middle of the top edge, 10 up; of the left edge, 20 in.
 	const auto top = Step{ Act::Drag, 0, 1, 20 * 61 + 30 };
+	const auto left = Step{ Act::Drag, 0, 3, 30 * 61 + 50 };
+	const auto select = Step{ Act::Select, 0, 1 };
 	const std::vector<Step> walks[] = {
-		{ text, width, undo, redo, undo },
+		{ text, select, left, undo, redo, undo },
 		{ code, mirror, width, undo, undo, redo },
 		{ code, mirror, width, undo, move },
 		{ code, top, undo, redo },
@@ -1969,6 +1981,18 @@ TEST(UndoWalk, ACopySelectedAloneByAPressMovesWithItsSource) {
 			759, 760, 761, 780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 790, 791, 795, 796,
 			797, 798, 799, 800,
 		} },
+	};
+	ReplayCutWalks(walks);
+}
+
+// A full walk that once failed, cut to the steps that showed it: typed
+// text redone after a new label size took its rectangle as a user's
+// resize, which fixed its width, or, kept free, laid it out again for the
+// new label on one line.
+TEST(UndoWalk, TypedTextRedoneAfterALabelSizeKeepsItsFreeWidth) {
+	const CutWalk walks[] = {
+		{ 619, 1000, { 929, 933, 962, 963 } },
+		{ 492, 1000, { 763, 823, 859, 863, 889, 989, 991 } },
 	};
 	ReplayCutWalks(walks);
 }

@@ -112,7 +112,19 @@ void TextContent::redo() {
 			text->setPlainText(edited ? _state.newText : placeholder, true);
 			text->setRowSpacing(text->getFont().lineSpacing());
 		}
-		element->setRect(_state.newRects.value(i), true);
+		const auto rect = _state.newRects.value(i);
+		if (!text) {
+			element->setRect(rect, true);
+		} else {
+			// The rectangle as it was, without the size change of a
+			// user's edit: that would fix the width of a free text, or
+			// lay it out again for a label it was not laid out for.
+			element->setRect(rect, false);
+			if (text->isFixedWidth()) {
+				text->setTextWidth(
+					std::max(rect.width() - text->stretchSize().width(), 0.));
+			}
+		}
 		if (text) {
 			text->setIsEdited(edited);
 			if (!_state.newEdited) {
