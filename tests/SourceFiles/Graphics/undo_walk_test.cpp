@@ -1997,4 +1997,16 @@ TEST(UndoWalk, TypedTextRedoneAfterALabelSizeKeepsItsFreeWidth) {
 	ReplayCutWalks(walks);
 }
 
+// A full walk that once failed, cut to the steps that showed it: a drag
+// of a text's left edge, redone, put the text where the drag had left it
+// but with its own rectangle starting at another corner, and text typed
+// after the drag, redone, gave back the rectangle it had recorded: the
+// text stood off its place by the width the drag took.
+TEST(UndoWalk, TextTypedAfterAnEdgeDragIsRedoneInPlace) {
+	const CutWalk walks[] = {
+		{ 448, 1000, { 799, 808, 942, 944, 947, 971, 983 } },
+	};
+	ReplayCutWalks(walks);
+}
+
 } // namespace

@@ -333,24 +333,30 @@ void DragScale::apply(
 }
 
 void DragScale::place(const ScaleInfo::Place &place) {
-	// A turned element may pivot about another point than the centre of
-	// its rectangle (a typed size keeps the pivot): it gets back the one
-	// it had, and with it the place it stood at.
+	// The element gets back its position, the point it turns about (a
+	// typed size keeps the pivot of a turned one) and the corner its
+	// rectangle starts at, as they were: the same points on the label,
+	// and the same own rectangle for the later commands that give one
+	// back.
 	const auto item = element().data();
-	if (!_info.placed || !item || item->rotation() == 0.) {
+	if (!_info.placed || !item) {
 		return;
 	}
-	// The rectangle may start at another corner now: the pivot moves with
-	// it and the position the other way, which leaves every point where
-	// it was.
-	const auto shift = item->rect().topLeft() - place.corner;
-	const auto origin = place.origin + shift;
-	const auto pos = place.pos - shift;
-	if (item->transformOriginPoint() == origin && item->pos() == pos) {
+	const auto shift = place.corner - item->rect().topLeft();
+	if (shift.isNull()
+		&& item->transformOriginPoint() == place.origin
+		&& item->pos() == place.pos) {
 		return;
 	}
-	item->setTransformOriginPoint(origin);
-	item->setPos(pos);
+	if (!shift.isNull()) {
+		const auto bound = dynamic_cast<Graphics::Item::Excel*>(item);
+		if (bound && bound->isMatchExcel()) {
+			bound->setOutline(bound->outline().translated(shift));
+		}
+		item->setRect(item->rect().translated(shift), false);
+	}
+	item->setTransformOriginPoint(place.origin);
+	item->setPos(place.pos);
 	const auto copy = item->mirrorItem();
 	if (!item->getIsMirrorSelected()
 		&& !item->mirrorId().isEmpty()
