@@ -1,15 +1,18 @@
+#include "Storage/file_download/web_transport.h"
 #include "network/net_rest_client.h"
 #include "network_test_support.h"
 #include "support/loopback_http.h"
 #include "support/memory_use.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -549,6 +552,88 @@ TEST(RestClient, BodyUpToItsBoundArrivesWhole) {
 		} else {
 			EXPECT_EQ(outcome.error, int(Net::RestClient::kTooLargeError));
 		}
+	}
+}
+
+[[nodiscard]] int OpenDescriptors() {
+	return int(QDir("/proc/self/fd").entryList(
+		QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// A stream ended as its socket is made, before it connects, and deleted
+// only once another request is under way (as the login dialog drops its QR
+// stream and tells the server at once): libcurl closes such a socket
+// without a word, its number may be the other request's by then, and
+// ending the stream again must leave that one be.
+TEST(WebTransport, AStreamEndedBeforeItConnectsLeavesTheNextRequestAlone) {
+	auto server = LoopbackHttpServer();
+	server.route("/stream", [](const HttpRequest &) {
+		auto result = HttpResponse();
+		result.chunked = true;
+		result.keepOpen = true;
+		result.pieces = { { ": waiting\n\n", 0 } };
+		return result;
+	});
+	auto mutex = std::mutex();
+	auto changed = std::condition_variable();
+	auto opened = false;
+	auto connect = false;
+	auto answer = false;
+	server.route("/held", [&](const HttpRequest &) {
+		auto lock = std::unique_lock(mutex);
+		changed.wait(lock, [&] { return answer; });
+		auto result = HttpResponse();
+		result.body = "held";
+		return result;
+	});
+	const auto let = [&](bool &flag) {
+		{
+			const auto lock = std::lock_guard(mutex);
+			flag = true;
+		}
+		changed.notify_all();
+	};
+	const auto hold = [&] {
+		auto lock = std::unique_lock(mutex);
+		opened = true;
+		changed.wait(lock, [&] { return connect; });
+	};
+	struct Unhook {
+		~Unhook() {
+			Storage::NetworkManager::SetSocketOpenedHook(nullptr);
+		}
+	} unhook;
+	auto manager = Storage::NetworkManager();
+	const auto get = [&](const QString &path) {
+		return manager.get(QNetworkRequest(QUrl(server.url(path))));
+	};
+	for (auto round = 1; round != 6; ++round) {
+		SCOPED_TRACE(round);
+		{
+			const auto lock = std::lock_guard(mutex);
+			opened = connect = answer = false;
+		}
+		const auto before = OpenDescriptors();
+		Storage::NetworkManager::SetSocketOpenedHook(hold);
+		const auto stream = get("/stream");
+		ASSERT_TRUE(test::WaitUntil([&] {
+			const auto lock = std::lock_guard(mutex);
+			return opened;
+		}));
+		Storage::NetworkManager::SetSocketOpenedHook(nullptr);
+		stream->abort();
+		let(connect);
+		// The stream's transfer is over: the next socket may take the
+		// number its socket had.
+		ASSERT_TRUE(test::WaitUntil([&] { return OpenDescriptors() <= before; }));
+		const auto next = get("/held");
+		ASSERT_TRUE(test::WaitUntil([&] { return server.count("/held") == round; }));
+		delete stream;
+		let(answer);
+		ASSERT_TRUE(test::WaitUntil([&] { return next->isFinished(); }));
+		EXPECT_EQ(next->error(), QNetworkReply::NoError) << next->errorString().toStdString();
+		EXPECT_EQ(next->readAll(), QByteArray("held"));
+		delete next;
 	}
 }
 

@@ -15,6 +15,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -288,7 +289,16 @@ struct Transfer {
 	QObject *owner = nullptr;
 	// The reply ended the transfer.
 	bool ended = false;
-	std::vector<int> sockets;
+	// Each socket libcurl opened, with a descriptor of our own for it.
+	// libcurl closes a socket without the close callback when the
+	// progress callback ends a transfer that is connecting, and its
+	// number may then be another transfer's; ours stays this socket's
+	// until the transfer is over, so ending never reaches another.
+	struct Socket {
+		int curl = -1;
+		int own = -1;
+	};
+	std::vector<Socket> sockets;
 	// Body bytes not read yet, and how many may wait (0: no limit).
 	QByteArray buffer;
 	qint64 limit = 0;
@@ -321,8 +331,8 @@ struct Transfer {
 		const auto lock = std::lock_guard(mutex);
 		owner = nullptr;
 		ended = true;
-		for (const auto socket : sockets) {
-			::shutdown(socket, SHUT_RDWR);
+		for (const auto &socket : sockets) {
+			::shutdown(socket.own, SHUT_RDWR);
 		}
 		wake.notify_all();
 	}
@@ -374,6 +384,9 @@ private:
 };
 
 Running *RunningTransfers = nullptr;
+
+std::mutex SocketOpenedMutex;
+std::function<void()> SocketOpenedHook;
 
 [[nodiscard]] QNetworkReply::NetworkError ErrorOfStatus(int status) {
 	switch (status) {
@@ -519,7 +532,7 @@ int Progress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t
 	return 0;
 }
 
-curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
+curl_socket_t MakeSocket(void *user, curl_sockaddr *address) {
 	const auto transfer = static_cast<Transfer*>(user);
 	const auto lock = std::lock_guard(transfer->mutex);
 	if (transfer->ended) {
@@ -532,7 +545,25 @@ curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
 	if (result < 0) {
 		return CURL_SOCKET_BAD;
 	}
-	transfer->sockets.push_back(result);
+	const auto own = ::fcntl(result, F_DUPFD_CLOEXEC, 0);
+	if (own < 0) {
+		::close(result);
+		return CURL_SOCKET_BAD;
+	}
+	transfer->sockets.push_back({ result, own });
+	return result;
+}
+
+curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
+	const auto result = MakeSocket(user, address);
+	auto hook = std::function<void()>();
+	{
+		const auto lock = std::lock_guard(SocketOpenedMutex);
+		hook = SocketOpenedHook;
+	}
+	if (hook && result != CURL_SOCKET_BAD) {
+		hook();
+	}
 	return result;
 }
 
@@ -540,7 +571,16 @@ int CloseSocket(void *user, curl_socket_t socket) {
 	const auto transfer = static_cast<Transfer*>(user);
 	const auto lock = std::lock_guard(transfer->mutex);
 	auto &sockets = transfer->sockets;
-	sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+	// The latest of that number: an earlier one may have been closed
+	// without a word.
+	const auto i = std::find_if(sockets.rbegin(), sockets.rend(), [&](
+			const Transfer::Socket &entry) {
+		return entry.curl == socket;
+	});
+	if (i != sockets.rend()) {
+		::close(i->own);
+		sockets.erase(std::next(i).base());
+	}
 	return ::close(socket);
 }
 
@@ -631,6 +671,10 @@ void Run(std::shared_ptr<Transfer> transfer) {
 	curl_slist_free_all(headers);
 	{
 		const auto lock = std::lock_guard(transfer->mutex);
+		for (const auto &socket : transfer->sockets) {
+			::close(socket.own);
+		}
+		transfer->sockets.clear();
 		transfer->post([
 				callback = transfer->onDone,
 				code,
@@ -1088,6 +1132,11 @@ NetworkManager::NetworkManager(QObject *parent) : QNetworkAccessManager(parent) 
 		};
 		static const auto atExit = AtExit();
 	});
+}
+
+void NetworkManager::SetSocketOpenedHook(std::function<void()> hook) {
+	const auto lock = std::lock_guard(SocketOpenedMutex);
+	SocketOpenedHook = std::move(hook);
 }
 
 QNetworkReply *NetworkManager::createRequest(

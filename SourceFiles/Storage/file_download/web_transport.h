@@ -2,6 +2,8 @@
 
 #include <QtNetwork/QNetworkAccessManager>
 
+#include <functional>
+
 namespace Storage {
 
 // The network manager of every client of the web. Its http and https
@@ -17,6 +19,10 @@ public:
 
 	// The longest chunk-size line of a chunked body, extensions included.
 	static constexpr auto kMaxChunkLine = 4096;
+
+	// For tests: runs on a transfer's thread each time it has opened a
+	// socket, before the socket connects.
+	static void SetSocketOpenedHook(std::function<void()> hook);
 
 protected:
 	QNetworkReply *createRequest(
