@@ -2,6 +2,10 @@
 
 #include <QtCore/QFile>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+
 namespace test {
 namespace {
 
@@ -28,6 +32,19 @@ qint64 ResidentMemory() {
 
 qint64 PeakResidentMemory() {
 	return StatusValue("VmHWM");
+}
+
+bool RunningUnderValgrind() {
+	static const auto result = [] {
+#if defined(RUNNING_ON_VALGRIND)
+		if (RUNNING_ON_VALGRIND) {
+			return true;
+		}
+#endif
+		// Without the header: valgrind preloads its own allocator.
+		return qEnvironmentVariable("LD_PRELOAD").contains("vgpreload");
+	}();
+	return result;
 }
 
 void ResetPeakMemory() {

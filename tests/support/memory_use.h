@@ -10,20 +10,39 @@ namespace test {
 [[nodiscard]] qint64 PeakResidentMemory();
 void ResetPeakMemory();
 
+// Whether this run runs under valgrind, whose allocator keeps freed
+// blocks and whose own tables count as the process's memory.
+[[nodiscard]] bool RunningUnderValgrind();
+
 // Whether peak figures show the code's own bounds: under AddressSanitizer
-// freed memory stays resident in its quarantine.
-[[nodiscard]] constexpr bool PeakMemoryShowsBounds() {
+// freed memory stays resident in its quarantine, and under valgrind in its
+// freed-blocks queue. The build decides the first, the run the second, so
+// the answer is known when it is asked for, not before.
+class MemoryBoundsShown final {
+public:
+	constexpr MemoryBoundsShown() = default;
+
+	explicit operator bool() const {
+		return kBuildShowsBounds && !RunningUnderValgrind();
+	}
+
+private:
 #if defined(__SANITIZE_ADDRESS__)
-	return false;
+	static constexpr auto kBuildShowsBounds = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-	return false;
+	static constexpr auto kBuildShowsBounds = false;
 #else
-	return true;
+	static constexpr auto kBuildShowsBounds = true;
 #endif
 #else
-	return true;
+	static constexpr auto kBuildShowsBounds = true;
 #endif
+
+};
+
+[[nodiscard]] constexpr MemoryBoundsShown PeakMemoryShowsBounds() {
+	return MemoryBoundsShown();
 }
 
 } // namespace test
