@@ -14,6 +14,7 @@ namespace Net {
 namespace {
 
 constexpr auto kMaxRedirects = 5;
+constexpr auto kReadBufferSize = qint64(1024) * 1024;
 
 using Dialog::FirmwareReply;
 
@@ -38,6 +39,8 @@ public:
 		request.setTransferTimeout(RestClient::CurrentTimeouts().download);
 		_body.clear();
 		_reply = _manager->get(request);
+		// A body faster than it is read waits at the transfer.
+		_reply->setReadBufferSize(kReadBufferSize);
 		Storage::BoundReply(_reply, Storage::ReplyKind::Download);
 		connect(_reply, &QNetworkReply::metaDataChanged, this, [=, this] {
 			refuseEncoded();

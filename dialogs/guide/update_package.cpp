@@ -1035,6 +1035,8 @@ Failure Download(const Transfer &transfer) {
 		QNetworkRequest::UserVerifiedRedirectPolicy);
 	Storage::AskPlainBody(request);
 	const auto reply = Net::RestClient::manager()->get(request);
+	// A body faster than the file takes it waits at the transfer.
+	reply->setReadBufferSize(kStreamChunk);
 	Storage::BoundReply(reply, Storage::ReplyKind::Download);
 	auto result = Failure::None;
 	auto announced = qint64(-1);

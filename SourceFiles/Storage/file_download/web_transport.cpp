@@ -299,11 +299,10 @@ struct Transfer {
 		int own = -1;
 	};
 	std::vector<Socket> sockets;
-	// Body bytes not read yet, and how many may wait (0: no limit).
+	// Body bytes the reply did not take yet, and how many may wait:
+	// past that the transfer waits for the reply's thread to take them.
 	QByteArray buffer;
 	qint64 limit = 0;
-	qint64 offset = 0;
-	qint64 appended = 0;
 	bool dataPosted = false;
 	bool activityPosted = false;
 
@@ -435,15 +434,12 @@ std::function<void()> SocketOpenedHook;
 bool Deliver(Transfer *transfer, const char *data, qint64 size) {
 	auto lock = std::unique_lock(transfer->mutex);
 	transfer->wake.wait(lock, [&] {
-		return transfer->ended
-			|| !transfer->limit
-			|| transfer->buffer.size() < transfer->limit;
+		return transfer->ended || transfer->buffer.size() < transfer->limit;
 	});
 	if (transfer->ended) {
 		return false;
 	}
 	transfer->buffer.append(data, int(size));
-	transfer->appended += size;
 	if (!std::exchange(transfer->dataPosted, true)) {
 		transfer->post(transfer->onData);
 	}
@@ -796,44 +792,35 @@ public:
 		if (!isOpen()) {
 			return 0;
 		}
-		auto waiting = qint64(0);
-		if (_transfer) {
-			const auto lock = std::lock_guard(_transfer->mutex);
-			waiting = _transfer->buffer.size() - _transfer->offset;
-		}
-		return QNetworkReply::bytesAvailable() + waiting;
+		return QNetworkReply::bytesAvailable() + readable();
 	}
 	void setReadBufferSize(qint64 size) override {
 		QNetworkReply::setReadBufferSize(size);
 		if (_transfer) {
 			const auto lock = std::lock_guard(_transfer->mutex);
-			_transfer->limit = size;
+			_transfer->limit = TransferLimit(size);
 			_transfer->wake.notify_all();
 		}
+		pullLater();
 	}
 
 protected:
 	qint64 readData(char *data, qint64 maxSize) override {
-		if (!_transfer) {
-			return _finished ? -1 : 0;
-		}
-		const auto lock = std::lock_guard(_transfer->mutex);
-		auto &buffer = _transfer->buffer;
-		auto &offset = _transfer->offset;
-		const auto size = std::min(maxSize, buffer.size() - offset);
+		const auto size = std::min(maxSize, readable());
 		if (size <= 0) {
 			return _finished ? -1 : 0;
 		}
-		memcpy(data, buffer.constData() + offset, size_t(size));
-		offset += size;
-		if (offset == buffer.size()) {
-			buffer.clear();
-			offset = 0;
-		} else if (offset > buffer.size() / 2) {
-			buffer.remove(0, int(offset));
-			offset = 0;
+		memcpy(data, _readable.constData() + _offset, size_t(size));
+		_offset += size;
+		if (_offset == _readable.size()) {
+			_readable.clear();
+			_offset = 0;
+		} else if (_offset > _readable.size() / 2) {
+			_readable.remove(0, int(_offset));
+			_offset = 0;
 		}
-		_transfer->wake.notify_all();
+		// What the transfer holds back comes once this read returned.
+		pullLater();
 		return size;
 	}
 	qint64 writeData(const char *, qint64) override {
@@ -841,6 +828,70 @@ protected:
 	}
 
 private:
+	// What the transfer may hold for the reply to take: the reply's own
+	// bound, or a small one. A body faster than its reader waits there.
+	[[nodiscard]] static qint64 TransferLimit(qint64 readBufferSize) {
+		constexpr auto kMaxHeld = qint64(512) * 1024;
+		return (readBufferSize > 0)
+			? std::min(readBufferSize, kMaxHeld)
+			: kMaxHeld;
+	}
+
+	[[nodiscard]] qint64 readable() const {
+		return _readable.size() - _offset;
+	}
+
+	// Takes what the transfer holds, as much as the reply's buffer may
+	// hold beside what is unread; the transfer goes on once there is room.
+	// Returns the bytes taken.
+	qint64 pull() {
+		if (!_transfer) {
+			return 0;
+		}
+		const auto lock = std::lock_guard(_transfer->mutex);
+		_transfer->dataPosted = false;
+		auto &buffer = _transfer->buffer;
+		const auto bound = readBufferSize();
+		const auto room = (bound > 0)
+			? std::max(bound - readable(), qint64(0))
+			: qint64(buffer.size());
+		const auto take = std::min(room, qint64(buffer.size()));
+		if (take <= 0) {
+			return 0;
+		}
+		if (!readable()) {
+			_readable.clear();
+			_offset = 0;
+		}
+		if (take == buffer.size() && _readable.isEmpty()) {
+			_readable = std::exchange(buffer, QByteArray());
+		} else {
+			_readable.append(buffer.constData(), int(take));
+			buffer.remove(0, int(take));
+		}
+		_transfer->wake.notify_all();
+		return take;
+	}
+	void pullLater() {
+		if (_pullPosted || !_transfer || _finished) {
+			return;
+		}
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			if (_transfer->buffer.isEmpty()) {
+				return;
+			}
+		}
+		_pullPosted = true;
+		const auto generation = _generation;
+		QMetaObject::invokeMethod(this, [=, this] {
+			_pullPosted = false;
+			if (!_finished && _generation == generation) {
+				dataArrived();
+			}
+		}, Qt::QueuedConnection);
+	}
+
 	[[nodiscard]] static QNetworkRequest::RedirectPolicy RedirectPolicy(
 			QNetworkAccessManager *manager,
 			const QNetworkRequest &request) {
@@ -911,7 +962,7 @@ QT_WARNING_POP
 			}
 		};
 		transfer->owner = this;
-		transfer->limit = readBufferSize();
+		transfer->limit = TransferLimit(readBufferSize());
 		_transfer = transfer;
 		_status = 0;
 		_total = -1;
@@ -986,8 +1037,9 @@ QT_WARNING_POP
 		{
 			const auto lock = std::lock_guard(_transfer->mutex);
 			_transfer->buffer.clear();
-			_transfer->offset = 0;
 		}
+		_readable.clear();
+		_offset = 0;
 		const auto target = url().resolved(location);
 		const auto scheme = target.scheme().toLower();
 		if (++_redirects > request().maximumRedirectsAllowed()) {
@@ -1033,24 +1085,34 @@ QT_WARNING_POP
 		start(target);
 	}
 	void dataArrived() {
-		auto received = qint64(0);
-		{
-			const auto lock = std::lock_guard(_transfer->mutex);
-			_transfer->dataPosted = false;
-			received = _transfer->appended;
-		}
+		const auto taken = pull();
 		restartIdle();
-		if (received == _reported) {
+		if (!taken) {
 			return;
 		}
-		_reported = received;
+		_reported += taken;
 		emit readyRead();
 		if (!_finished) {
-			emit downloadProgress(received, _total);
+			emit downloadProgress(_reported, _total);
 		}
 	}
 	void done(CURLcode code, Outcome outcome, const QString &text) {
 		_idle.stop();
+		// The transfer is over: what it still holds is the reader's.
+		auto rest = QByteArray();
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			rest = std::exchange(_transfer->buffer, QByteArray());
+		}
+		if (!rest.isEmpty()) {
+			_readable.append(rest);
+			_reported += rest.size();
+			emit readyRead();
+			if (_finished) {
+				return;
+			}
+		}
+
 		if (outcome == Outcome::HeadersTooLarge) {
 			ExpireReply(this);
 			return;
@@ -1113,6 +1175,10 @@ QT_WARNING_POP
 	int _status = 0;
 	qint64 _total = -1;
 	qint64 _reported = 0;
+	// Body bytes taken from the transfer, for the reader.
+	QByteArray _readable;
+	qint64 _offset = 0;
+	bool _pullPosted = false;
 	bool _finished = false;
 
 };
