@@ -612,6 +612,17 @@ TEST(ChunkedBody, DecodedWholeOrRefused) {
 			"X-Check: 1\r\n\r\n",
 			QByteArray("hello, 01234567"),
 		},
+		{
+			"sizes with any number of leading zeros",
+			"0000000000000000000000005\r\nhello\r\n"
+			"00000000000000000000000000\r\n\r\n",
+			QByteArray("hello"),
+		},
+		{
+			"a size past what a body may be",
+			"10000000000000000\r\nhello\r\n0\r\n\r\n",
+			std::nullopt,
+		},
 		{ "a size that is no number", "5x\r\nhello\r\n0\r\n\r\n", std::nullopt },
 		{ "data longer than its size", "3\r\nhello\r\n0\r\n\r\n", std::nullopt },
 		{ "no last chunk", "5\r\nhello\r\n", std::nullopt },

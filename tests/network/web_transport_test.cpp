@@ -135,4 +135,83 @@ TEST(WebTransport, AFastBodyWaitsForItsReader) {
 	}
 }
 
+// Only a 100 is an interim answer; any other 1xx was never asked for and
+// ends the reply at once with its status and no body, as Qt's manager
+// ends it, whatever follows on the connection.
+TEST(WebTransport, AnUnaskedInterimAnswerEndsTheReply) {
+	const struct {
+		const char *name;
+		QByteArray bytes;
+		int status = 0;
+		QByteArray body;
+	} cases[] = {
+		{
+			"101, then other bytes",
+			"HTTP/1.1 101 Switching Protocols\r\nUpgrade: other\r\n"
+			"Connection: upgrade\r\n\r\n" + QByteArray(256 * 1024, '\x17'),
+			101,
+		},
+		{
+			"103, then an answer",
+			"HTTP/1.1 103 Early Hints\r\nLink: </s.css>\r\n\r\n"
+			"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+			103,
+		},
+		{
+			"100, then the answer",
+			"HTTP/1.1 100 Continue\r\n\r\n"
+			"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+			200,
+			"ok",
+		},
+	};
+	auto manager = Storage::NetworkManager();
+	for (const auto &answer : cases) {
+		SCOPED_TRACE(answer.name);
+		auto server = RawReplyServer(LoopbackHttpServer::Scheme::Http, [&](
+				const QByteArray &) {
+			return RawReplyServer::Reply{ .head = answer.bytes };
+		});
+		const auto read = ReadAll(manager, server.url("/r"));
+		EXPECT_EQ(read.error, QNetworkReply::NoError);
+		EXPECT_EQ(read.status, answer.status);
+		EXPECT_EQ(read.metaData, 1);
+		EXPECT_EQ(read.body, answer.body);
+	}
+}
+
+// Content-Length said more than once says one number, or the end of the
+// body is unknown and the answer is malformed.
+TEST(WebTransport, ContentLengthsThatDisagreeAreMalformed) {
+	const auto body = QByteArray(54, 'l');
+	const struct {
+		const char *name;
+		QByteArray lengths;
+		bool ok = false;
+	} cases[] = {
+		{ "a list that disagrees", "Content-Length: 10, 54\r\n" },
+		{ "lines that disagree", "Content-Length: 54\r\nContent-Length: 10\r\n" },
+		{ "a list with no number", "Content-Length: 54, \r\n" },
+		{ "a list that agrees", "Content-Length: 54, 54\r\n", true },
+		{ "lines that agree", "Content-Length: 54\r\nContent-Length: 54\r\n", true },
+	};
+	auto manager = Storage::NetworkManager();
+	for (const auto &answer : cases) {
+		SCOPED_TRACE(answer.name);
+		auto server = RawReplyServer(LoopbackHttpServer::Scheme::Http, [&](
+				const QByteArray &) {
+			return RawReplyServer::Reply{
+				.head = "HTTP/1.1 200 OK\r\n" + answer.lengths + "\r\n" + body,
+			};
+		});
+		const auto read = ReadAll(manager, server.url("/r"));
+		if (answer.ok) {
+			EXPECT_EQ(read.error, QNetworkReply::NoError);
+			EXPECT_EQ(read.body, body);
+		} else {
+			EXPECT_EQ(read.error, QNetworkReply::ProtocolFailure);
+		}
+	}
+}
+
 } // namespace

@@ -137,9 +137,11 @@ private:
 		const auto digits = (semicolon < 0)
 			? line
 			: line.left(semicolon).trimmed();
-		if (digits.isEmpty() || digits.size() > 15) {
+		if (digits.isEmpty()) {
 			return false;
 		}
+		// Any number of leading zeros; past them, a size up to 2^60.
+		auto significant = 0;
 		auto value = qint64(0);
 		for (const auto c : digits) {
 			const auto digit = (c >= '0' && c <= '9')
@@ -149,7 +151,7 @@ private:
 				: (c >= 'A' && c <= 'F')
 				? (c - 'A' + 10)
 				: -1;
-			if (digit < 0) {
+			if (digit < 0 || ((value || digit) && ++significant > 15)) {
 				return false;
 			}
 			value = value * 16 + digit;
@@ -192,7 +194,7 @@ public:
 		}
 		const auto text = QByteArray(data, int(size));
 		if (text.startsWith("HTTP/")) {
-			// A new answer: an interim one (100, 103) came before.
+			// A new answer: a 100 came before.
 			_bytes = size;
 			_headers.clear();
 			const auto parts = text.trimmed().split(' ');
@@ -209,7 +211,12 @@ public:
 		}
 		const auto trimmed = text.trimmed();
 		if (trimmed.isEmpty()) {
-			return (_status >= 200) ? Result::Done : Result::More;
+			// Only a 100 is an interim answer: any other 1xx was never
+			// asked for and is the answer, without a body.
+			if (_status == 100) {
+				return Result::More;
+			}
+			return lengthsAgree() ? Result::Done : Result::Malformed;
 		} else if (text[0] == ' ' || text[0] == '\t') {
 			// A folded line goes on the header before it.
 			if (_headers.isEmpty()) {
@@ -251,6 +258,32 @@ public:
 	}
 
 private:
+	// Content-Length given more than once (in lines or a list) says one
+	// number each time, or the body's end is unknown.
+	[[nodiscard]] bool lengthsAgree() const {
+		auto values = QList<QByteArray>();
+		for (const auto &[name, value] : _headers) {
+			if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
+				values += value.split(',');
+			}
+		}
+		if (values.size() < 2) {
+			return true;
+		}
+		const auto first = values.front().trimmed();
+		for (const auto &value : values) {
+			const auto trimmed = value.trimmed();
+			if (trimmed.isEmpty()
+				|| trimmed != first
+				|| !std::all_of(trimmed.begin(), trimmed.end(), [](char c) {
+					return c >= '0' && c <= '9';
+				})) {
+				return false;
+			}
+		}
+		return true;
+	}
+
 	const int _maxLines = 0;
 	const qint64 _maxBytes = 0;
 	qint64 _bytes = 0;
@@ -467,6 +500,11 @@ size_t HeaderLine(char *data, size_t size, size_t count, void *user) {
 				transfer->settings.maxHeaderLines,
 				transfer->settings.maxHeaderBytes);
 		}
+		if (status < 200) {
+			// An answer that switches away from HTTP ends the reply with
+			// its head: what follows is no body of it.
+			transfer->outcome = Outcome::Complete;
+		}
 		const auto lock = std::lock_guard(transfer->mutex);
 		transfer->post([
 				callback = transfer->onHead,
@@ -475,6 +513,9 @@ size_t HeaderLine(char *data, size_t size, size_t count, void *user) {
 				headers = head.headers()] {
 			callback(status, reason, headers);
 		});
+		if (status < 200) {
+			return 0;
+		}
 	} break;
 	case HeadReader::Result::TooLarge:
 		transfer->outcome = Outcome::HeadersTooLarge;
