@@ -671,7 +671,13 @@ TEST(WebProxy, QtsSettingsAndNoOther) {
 	QNetworkProxy::setApplicationProxy(
 		QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", quint16(port)));
 	const auto local = RestGet(target.url("/r"), true);
-	const auto proxied = RestGet("http://backend.invalid/r", true);
+	auto proxied = std::optional<QByteArray>();
+	{
+		// No exception to Qt's setting comes from the environment.
+		const auto upper = test::ScopedEnvironment("NO_PROXY", "*");
+		const auto lower = test::ScopedEnvironment("no_proxy", "*");
+		proxied = RestGet("http://backend.invalid/r", true);
+	}
 	QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 	EXPECT_EQ(local, QByteArray("{}"));
 	EXPECT_EQ(target.count("/r"), 2);

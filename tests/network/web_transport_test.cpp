@@ -214,4 +214,241 @@ TEST(WebTransport, ContentLengthsThatDisagreeAreMalformed) {
 	}
 }
 
+// An HTTP proxy on 127.0.0.1 that tunnels CONNECT to the port it names
+// there, optionally asking for a user and password first.
+class TunnelProxy final {
+public:
+	explicit TunnelProxy(QByteArray credentials = QByteArray())
+	: _credentials(std::move(credentials)) {
+		_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		auto address = sockaddr_in();
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+		::listen(_listen, 16);
+		auto length = socklen_t(sizeof(address));
+		::getsockname(_listen, reinterpret_cast<sockaddr*>(&address), &length);
+		_port = ntohs(address.sin_port);
+		_accepting = std::thread([=, this] { accept(); });
+	}
+	~TunnelProxy() {
+		_stop = true;
+		::shutdown(_listen, SHUT_RDWR);
+		_accepting.join();
+		for (auto &thread : _threads) {
+			thread.join();
+		}
+		::close(_listen);
+	}
+
+	[[nodiscard]] quint16 port() const {
+		return _port;
+	}
+	[[nodiscard]] std::vector<QByteArray> heads() const {
+		const auto lock = std::lock_guard(_mutex);
+		return _heads;
+	}
+
+private:
+	void accept() {
+		while (!_stop) {
+			const auto client = ::accept4(_listen, nullptr, nullptr, SOCK_CLOEXEC);
+			if (client < 0) {
+				return;
+			}
+			_threads.emplace_back([=, this] { serve(client); });
+		}
+	}
+	void serve(int client) {
+		auto head = QByteArray();
+		char buffer[16 * 1024];
+		while (!head.contains("\r\n\r\n")) {
+			const auto got = ::recv(client, buffer, sizeof(buffer), 0);
+			if (got <= 0) {
+				::close(client);
+				return;
+			}
+			head.append(buffer, int(got));
+		}
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_heads.push_back(head);
+		}
+		const auto asked = "proxy-authorization: basic "
+			+ _credentials.toBase64().toLower();
+		if (!_credentials.isEmpty() && !head.toLower().contains(asked)) {
+			Send(client, "HTTP/1.1 407 Proxy Authentication Required\r\n"
+				"Proxy-Authenticate: Basic realm=\"tunnel\"\r\n"
+				"Content-Length: 0\r\nConnection: close\r\n\r\n");
+			::close(client);
+			return;
+		}
+		const auto line = head.left(head.indexOf("\r\n")).split(' ');
+		const auto target = (line.size() > 1) ? line[1] : QByteArray();
+		const auto port = target.mid(target.lastIndexOf(':') + 1).toInt();
+		const auto server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		auto address = sockaddr_in();
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		address.sin_port = htons(quint16(port));
+		if (line.value(0) != "CONNECT"
+			|| ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address))) {
+			Send(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+			::close(server);
+			::close(client);
+			return;
+		}
+		Send(client, "HTTP/1.1 200 Connection established\r\n"
+			"X-Proxy: tunnel\r\nContent-Type: text/proxy\r\n\r\n");
+		Relay(client, server);
+		::close(server);
+		::close(client);
+	}
+	static void Send(int socket, const QByteArray &bytes) {
+		::send(socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+	}
+	static void Relay(int a, int b) {
+		char buffer[16 * 1024];
+		pollfd fds[] = { { a, POLLIN, 0 }, { b, POLLIN, 0 } };
+		while (::poll(fds, 2, -1) > 0) {
+			for (auto i = 0; i != 2; ++i) {
+				if (!fds[i].revents) {
+					continue;
+				}
+				const auto got = ::recv(fds[i].fd, buffer, sizeof(buffer), 0);
+				if (got <= 0) {
+					return;
+				}
+				::send(fds[1 - i].fd, buffer, size_t(got), MSG_NOSIGNAL);
+			}
+		}
+	}
+
+	const QByteArray _credentials;
+	int _listen = -1;
+	quint16 _port = 0;
+	std::atomic<bool> _stop = false;
+	std::thread _accepting;
+	std::vector<std::thread> _threads;
+	mutable std::mutex _mutex;
+	std::vector<QByteArray> _heads;
+
+};
+
+[[nodiscard]] QByteArray HeaderOf(const Read &read, const QByteArray &name) {
+	for (const auto &[key, value] : read.headers) {
+		if (key.compare(name, Qt::CaseInsensitive) == 0) {
+			return value;
+		}
+	}
+	return QByteArray();
+}
+
+// Through a proxy the answer to CONNECT is the proxy's, never the reply's:
+// the reply's head comes once, with the server's headers alone. A proxy
+// that asks for a user and password gets those of Qt's setting, also at
+// an IPv6 address.
+TEST(WebProxy, TunnelsWithQtsWholeSetting) {
+	auto target = LoopbackHttpServer(LoopbackHttpServer::Scheme::Https);
+	target.fallback([](const HttpRequest &) {
+		return HttpResponse::Json("{}");
+	});
+	const struct {
+		const char *name;
+		QByteArray credentials;
+		QString host;
+	} cases[] = {
+		{ "open", QByteArray(), "127.0.0.1" },
+		{ "with a password", "korvid:p@ss:word", "127.0.0.1" },
+		{ "at an IPv6 address", "korvid:p@ss:word", "::ffff:127.0.0.1" },
+	};
+	for (const auto &proxied : cases) {
+		SCOPED_TRACE(proxied.name);
+		auto proxy = TunnelProxy(proxied.credentials);
+		auto manager = Storage::NetworkManager();
+		auto setting = QNetworkProxy(
+			QNetworkProxy::HttpProxy,
+			proxied.host,
+			proxy.port());
+		if (!proxied.credentials.isEmpty()) {
+			const auto colon = proxied.credentials.indexOf(':');
+			setting.setUser(QString::fromUtf8(proxied.credentials.left(colon)));
+			setting.setPassword(QString::fromUtf8(proxied.credentials.mid(colon + 1)));
+		}
+		manager.setProxy(setting);
+		const auto read = ReadAll(manager, target.url("/r"));
+		EXPECT_EQ(read.error, QNetworkReply::NoError);
+		EXPECT_EQ(read.status, 200);
+		EXPECT_EQ(read.body, QByteArray("{}"));
+		EXPECT_EQ(read.metaData, 1);
+		EXPECT_TRUE(HeaderOf(read, "X-Proxy").isEmpty());
+		EXPECT_NE(HeaderOf(read, "Content-Type"), QByteArray("text/proxy"));
+		EXPECT_EQ(target.count("/r"), 1);
+		ASSERT_FALSE(proxy.heads().empty());
+		if (!proxied.credentials.isEmpty()) {
+			// And a wrong one is the proxy's refusal.
+			auto wrong = setting;
+			wrong.setPassword("wrong");
+			manager.setProxy(wrong);
+			const auto refused = ReadAll(manager, target.url("/r"));
+			EXPECT_EQ(refused.error, QNetworkReply::ProxyAuthenticationRequiredError);
+			EXPECT_EQ(refused.metaData, 0);
+			EXPECT_EQ(target.count("/r"), 1);
+		}
+		EXPECT_TRUE(proxy.heads().back().startsWith("CONNECT 127.0.0.1:"));
+		target.clearRequests();
+	}
+}
+
+// A plain proxy that asks for Qt's user and password gets them, and its
+// challenge is not the reply's head.
+TEST(WebProxy, AnswersTheProxysChallenge) {
+	const auto credentials = QByteArray("korvid:secret");
+	auto heads = std::make_shared<std::vector<QByteArray>>();
+	auto mutex = std::make_shared<std::mutex>();
+	auto proxy = RawReplyServer(LoopbackHttpServer::Scheme::Http, [=](
+			const QByteArray &head) {
+		{
+			const auto lock = std::lock_guard(*mutex);
+			heads->push_back(head);
+		}
+		const auto asked = "proxy-authorization: basic "
+			+ credentials.toBase64().toLower();
+		if (!head.toLower().contains(asked)) {
+			return RawReplyServer::Reply{
+				.head = "HTTP/1.1 407 Proxy Authentication Required\r\n"
+					"Proxy-Authenticate: Basic realm=\"plain\"\r\n"
+					"Content-Length: 0\r\nConnection: close\r\n\r\n",
+			};
+		}
+		return RawReplyServer::Reply{
+			.head = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied",
+		};
+	});
+	for (const auto right : { true, false }) {
+		SCOPED_TRACE(right ? "the right password" : "a wrong password");
+		auto manager = Storage::NetworkManager();
+		auto setting = QNetworkProxy(
+			QNetworkProxy::HttpProxy,
+			"127.0.0.1",
+			quint16(QUrl(proxy.url("/")).port()));
+		setting.setUser("korvid");
+		setting.setPassword(right ? "secret" : "wrong");
+		manager.setProxy(setting);
+		const auto read = ReadAll(manager, "http://backend.invalid/r");
+		EXPECT_EQ(read.metaData, 1);
+		if (right) {
+			EXPECT_EQ(read.error, QNetworkReply::NoError);
+			EXPECT_EQ(read.status, 200);
+			EXPECT_EQ(read.body, QByteArray("proxied"));
+		} else {
+			EXPECT_EQ(read.error, QNetworkReply::ProxyAuthenticationRequiredError);
+			EXPECT_EQ(read.status, 407);
+		}
+	}
+	const auto lock = std::lock_guard(*mutex);
+	ASSERT_FALSE(heads->empty());
+	EXPECT_TRUE(heads->front().startsWith("GET http://backend.invalid/r HTTP/1.1"));
+}
+
 } // namespace

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -44,6 +45,8 @@ enum class Outcome {
 	HeadersTooLarge,
 	// The transport failed (connect, TLS, the connection broke).
 	Failed,
+	// The proxy refused to tunnel without (other) credentials.
+	ProxyAuthentication,
 };
 
 // A chunked body decoded as it arrives. The size line, its extensions
@@ -293,6 +296,19 @@ private:
 
 };
 
+// Empty for a direct connection.
+struct Proxy {
+	QByteArray address;
+	QByteArray user;
+	QByteArray password;
+};
+
+struct Head {
+	int status = 0;
+	QByteArray reason;
+	HeaderList headers;
+};
+
 // What a transfer's thread and its reply share.
 struct Transfer {
 	struct Settings {
@@ -303,8 +319,7 @@ struct Transfer {
 		bool head = false;
 		std::vector<QByteArray> headers;
 		std::vector<QByteArray> authorities;
-		// Empty for a direct connection.
-		QByteArray proxy;
+		Proxy proxy;
 		int maxHeaderLines = 0;
 		qint64 maxHeaderBytes = 0;
 	};
@@ -347,6 +362,10 @@ struct Transfer {
 
 	// Only the transfer's thread touches these.
 	HeadReader head;
+	// A proxy's challenge that libcurl may answer with the proxy's user
+	// and password: the answer's head, once it is known to be the last.
+	std::optional<Head> challenge;
+	bool challenged = false;
 	std::unique_ptr<Dechunker> chunks;
 	bool headDone = false;
 	Outcome outcome = Outcome::Running;
@@ -480,41 +499,61 @@ bool Deliver(Transfer *transfer, const char *data, qint64 size) {
 }
 
 
+void PostHead(Transfer *transfer, Head head) {
+	const auto lock = std::lock_guard(transfer->mutex);
+	transfer->post([callback = transfer->onHead, head = std::move(head)] {
+		callback(head.status, head.reason, head.headers);
+	});
+}
+
+// A held challenge was the last answer after all: libcurl did not ask
+// again, and its body or its end follows.
+void ReleaseChallenge(Transfer *transfer) {
+	if (transfer->challenge) {
+		PostHead(transfer, *std::exchange(transfer->challenge, std::nullopt));
+	}
+}
+
 size_t HeaderLine(char *data, size_t size, size_t count, void *user) {
 	const auto transfer = static_cast<Transfer*>(user);
 	const auto length = qint64(size * count);
 	if (transfer->isEnded()) {
 		return 0;
 	}
+	if (length >= 5 && !memcmp(data, "HTTP/", 5)) {
+		// libcurl answered the challenge and asks again.
+		transfer->challenge = std::nullopt;
+	}
 	switch (transfer->head.line(data, length)) {
 	case HeadReader::Result::More: break;
 	case HeadReader::Result::Done: {
+		const auto &settings = transfer->settings;
 		const auto &head = transfer->head;
 		const auto status = head.status();
 		transfer->headDone = true;
 		if (head.chunked()
-			&& !transfer->settings.head
+			&& !settings.head
 			&& status != 204
 			&& status != 304) {
 			transfer->chunks = std::make_unique<Dechunker>(
-				transfer->settings.maxHeaderLines,
-				transfer->settings.maxHeaderBytes);
+				settings.maxHeaderLines,
+				settings.maxHeaderBytes);
+		} else {
+			transfer->chunks = nullptr;
 		}
+		auto done = Head{ status, head.reason(), head.headers() };
 		if (status < 200) {
 			// An answer that switches away from HTTP ends the reply with
 			// its head: what follows is no body of it.
 			transfer->outcome = Outcome::Complete;
-		}
-		const auto lock = std::lock_guard(transfer->mutex);
-		transfer->post([
-				callback = transfer->onHead,
-				status,
-				reason = head.reason(),
-				headers = head.headers()] {
-			callback(status, reason, headers);
-		});
-		if (status < 200) {
+			PostHead(transfer, std::move(done));
 			return 0;
+		} else if (status == 407
+			&& !settings.proxy.user.isEmpty()
+			&& !std::exchange(transfer->challenged, true)) {
+			transfer->challenge = std::move(done);
+		} else {
+			PostHead(transfer, std::move(done));
 		}
 	} break;
 	case HeadReader::Result::TooLarge:
@@ -530,6 +569,7 @@ size_t HeaderLine(char *data, size_t size, size_t count, void *user) {
 size_t BodyBytes(char *data, size_t size, size_t count, void *user) {
 	const auto transfer = static_cast<Transfer*>(user);
 	const auto length = qint64(size * count);
+	ReleaseChallenge(transfer);
 	if (!transfer->chunks) {
 		return Deliver(transfer, data, length) ? size_t(length) : 0;
 	}
@@ -647,7 +687,27 @@ void Run(std::shared_ptr<Transfer> transfer) {
 	if (curl) {
 		curl_easy_setopt(curl, CURLOPT_URL, settings.url.constData());
 		curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-		curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy.constData());
+		// The proxy of Qt's setting and no other: none, no exceptions
+		// and no credentials from the environment.
+		curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy.address.constData());
+		curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+		if (!settings.proxy.user.isEmpty()) {
+			curl_easy_setopt(
+				curl,
+				CURLOPT_PROXYUSERNAME,
+				settings.proxy.user.constData());
+			curl_easy_setopt(
+				curl,
+				CURLOPT_PROXYPASSWORD,
+				settings.proxy.password.constData());
+			// Sent when the proxy asks, in the way it asks for.
+			curl_easy_setopt(
+				curl,
+				CURLOPT_PROXYAUTH,
+				long(CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM));
+		}
+		// The proxy's answer to CONNECT is not the server's.
+		curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 		curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 		curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
 		// One connection per transfer, closed with it.
@@ -697,6 +757,13 @@ void Run(std::shared_ptr<Transfer> transfer) {
 			curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, raw);
 		}
 		code = curl_easy_perform(curl);
+		auto tunnel = 0L;
+		curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &tunnel);
+		if (code != CURLE_OK
+			&& tunnel == 407
+			&& transfer->outcome == Outcome::Running) {
+			transfer->outcome = Outcome::ProxyAuthentication;
+		}
 		curl_easy_cleanup(curl);
 		// libcurl's own bound of one header line.
 		if (code == CURLE_OUT_OF_MEMORY
@@ -706,6 +773,7 @@ void Run(std::shared_ptr<Transfer> transfer) {
 		}
 	}
 	curl_slist_free_all(headers);
+	ReleaseChallenge(raw);
 	{
 		const auto lock = std::lock_guard(transfer->mutex);
 		for (const auto &socket : transfer->sockets) {
@@ -732,8 +800,9 @@ void Run(std::shared_ptr<Transfer> transfer) {
 		|| (status == 308);
 }
 
-// The proxy Qt's settings name for the address, as libcurl names it.
-[[nodiscard]] QByteArray ProxyFor(
+// The proxy Qt's settings name for the address, as libcurl names it,
+// with its user and password.
+[[nodiscard]] Proxy ProxyFor(
 		QNetworkAccessManager *manager,
 		const QUrl &url) {
 	auto proxy = manager ? manager->proxy() : QNetworkProxy();
@@ -742,18 +811,29 @@ void Run(std::shared_ptr<Transfer> transfer) {
 			QNetworkProxyQuery(url));
 		proxy = list.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : list.front();
 	}
-	const auto address = proxy.hostName().toUtf8()
-		+ ':'
-		+ QByteArray::number(proxy.port());
+	auto host = proxy.hostName().toUtf8();
+	if (host.contains(':') && !host.startsWith('[')) {
+		// An IPv6 address.
+		host = '[' + host + ']';
+	}
+	const auto address = host + ':' + QByteArray::number(proxy.port());
+	auto result = Proxy{
+		.user = proxy.user().toUtf8(),
+		.password = proxy.password().toUtf8(),
+	};
 	switch (proxy.type()) {
 	case QNetworkProxy::HttpProxy:
-	case QNetworkProxy::HttpCachingProxy: return "http://" + address;
-	case QNetworkProxy::Socks5Proxy: return "socks5h://" + address;
+	case QNetworkProxy::HttpCachingProxy:
+		result.address = "http://" + address;
+		return result;
+	case QNetworkProxy::Socks5Proxy:
+		result.address = "socks5h://" + address;
+		return result;
 	case QNetworkProxy::DefaultProxy:
 	case QNetworkProxy::NoProxy:
 	case QNetworkProxy::FtpCachingProxy: break;
 	}
-	return QByteArray();
+	return Proxy();
 }
 
 [[nodiscard]] QByteArray Verb(
@@ -1153,12 +1233,16 @@ QT_WARNING_POP
 				return;
 			}
 		}
-
 		if (outcome == Outcome::HeadersTooLarge) {
 			ExpireReply(this);
 			return;
 		} else if (outcome == Outcome::Malformed) {
 			fail(ProtocolFailure, QStringLiteral("Malformed answer"));
+			return;
+		} else if (outcome == Outcome::ProxyAuthentication) {
+			fail(
+				ProxyAuthenticationRequiredError,
+				QStringLiteral("Proxy authentication required"));
 			return;
 		} else if (outcome != Outcome::Complete && code != CURLE_OK) {
 			fail(ErrorOfCurl(code), text);
