@@ -7,6 +7,7 @@
 #include "support/loopback_http.h"
 #include "support/memory_use.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
@@ -16,6 +17,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -133,6 +135,66 @@ TEST(WebTransport, AFastBodyWaitsForItsReader) {
 			EXPECT_LT(peak, 32 * kMiB);
 		}
 	}
+}
+
+[[nodiscard]] int Entries(const QString &path) {
+	return int(QDir(path).entryList(
+		QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Many requests at once share one network thread and wait their turn for
+// a few connections: under the usual soft limit of 1,024 descriptors 500
+// at once all succeed, with a handful of descriptors and no new thread
+// for each.
+TEST(WebTransport, FiveHundredAtOnceShareAFewConnections) {
+	constexpr auto kRequests = 500;
+	auto server = LoopbackHttpServer(LoopbackHttpServer::Scheme::Https);
+	server.fallback([](const HttpRequest &) {
+		return HttpResponse::Json("{\"ok\":true}");
+	});
+	auto saved = rlimit();
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	auto limited = saved;
+	limited.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
+	auto manager = Storage::NetworkManager();
+	// The network thread, made once for the process.
+	delete manager.get(QNetworkRequest(QUrl(server.url("/warm"))));
+	test::RunEventsFor(50);
+	const auto descriptors = Entries("/proc/self/fd");
+	const auto threads = Entries("/proc/self/task");
+	auto mostDescriptors = descriptors;
+	auto mostThreads = threads;
+	const auto sample = [&] {
+		mostDescriptors = std::max(mostDescriptors, Entries("/proc/self/fd"));
+		mostThreads = std::max(mostThreads, Entries("/proc/self/task"));
+	};
+	auto timer = QTimer();
+	QObject::connect(&timer, &QTimer::timeout, sample);
+	timer.start(5);
+	auto replies = std::vector<QNetworkReply*>();
+	for (auto i = 0; i != kRequests; ++i) {
+		replies.push_back(manager.get(QNetworkRequest(QUrl(
+			server.url("/r?n=" + QString::number(i))))));
+	}
+	sample();
+	auto succeeded = 0;
+	for (const auto reply : replies) {
+		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+		if (reply->error() == QNetworkReply::NoError
+			&& reply->readAll() == "{\"ok\":true}") {
+			++succeeded;
+		}
+		delete reply;
+	}
+	setrlimit(RLIMIT_NOFILE, &saved);
+	RecordProperty("most_descriptors", mostDescriptors - descriptors);
+	RecordProperty("most_threads", mostThreads - threads);
+	EXPECT_EQ(succeeded, kRequests);
+	// Both ends of the few connections to one host.
+	EXPECT_LE(mostDescriptors - descriptors, 24);
+	// libcurl may resolve a name on a thread of its own for a while.
+	EXPECT_LE(mostThreads - threads, 2);
 }
 
 // Only a 100 is an interim answer; any other 1xx was never asked for and

@@ -15,13 +15,12 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -318,7 +317,7 @@ struct Transfer {
 		bool hasBody = false;
 		bool head = false;
 		std::vector<QByteArray> headers;
-		std::vector<QByteArray> authorities;
+		QList<QSslCertificate> authorities;
 		Proxy proxy;
 		int maxHeaderLines = 0;
 		qint64 maxHeaderBytes = 0;
@@ -332,27 +331,19 @@ struct Transfer {
 	const Settings settings;
 
 	std::mutex mutex;
-	std::condition_variable wake;
 	// The reply, until it goes; events are posted to it.
 	QObject *owner = nullptr;
 	// The reply ended the transfer.
 	bool ended = false;
-	// Each socket libcurl opened, with a descriptor of our own for it.
-	// libcurl closes a socket without the close callback when the
-	// progress callback ends a transfer that is connecting, and its
-	// number may then be another transfer's; ours stays this socket's
-	// until the transfer is over, so ending never reaches another.
-	struct Socket {
-		int curl = -1;
-		int own = -1;
-	};
-	std::vector<Socket> sockets;
 	// Body bytes the reply did not take yet, and how many may wait:
 	// past that the transfer waits for the reply's thread to take them.
 	QByteArray buffer;
 	qint64 limit = 0;
 	bool dataPosted = false;
 	bool activityPosted = false;
+	// The transfer waits for room; the reply asks it to go on.
+	bool paused = false;
+	bool resume = false;
 
 	// Run on the reply's thread, posted there.
 	std::function<void()> onData;
@@ -360,7 +351,10 @@ struct Transfer {
 	std::function<void(int status, QByteArray reason, HeaderList headers)> onHead;
 	std::function<void(CURLcode code, Outcome outcome, QString text)> onDone;
 
-	// Only the transfer's thread touches these.
+	// Only the network thread touches these.
+	CURL *easy = nullptr;
+	curl_slist *headers = nullptr;
+	char error[CURL_ERROR_SIZE] = { 0 };
 	HeadReader head;
 	// A proxy's challenge that libcurl may answer with the proxy's user
 	// and password: the answer's head, once it is known to be the last.
@@ -377,64 +371,77 @@ struct Transfer {
 			QMetaObject::invokeMethod(owner, std::move(callback), Qt::QueuedConnection);
 		}
 	}
-	// Ends the transfer from the reply's side, at the socket at once.
-	void end() {
-		const auto lock = std::lock_guard(mutex);
-		owner = nullptr;
-		ended = true;
-		for (const auto &socket : sockets) {
-			::shutdown(socket.own, SHUT_RDWR);
-		}
-		wake.notify_all();
-	}
+	// Ends the transfer from the reply's side, at the socket at once;
+	// the network thread lets it go.
+	void end();
+	// There is room for what the transfer holds back.
+	void room();
 	[[nodiscard]] bool isEnded() {
 		const auto lock = std::lock_guard(mutex);
 		return ended;
 	}
 };
 
-// The transfers whose threads still run. As the process exits they are
-// ended and briefly waited for, before the TLS library is torn down.
-class Running final {
+// The one network thread: a libcurl multi handle that carries every
+// transfer, driven by its sockets' events. At most kMaxTransfers are
+// under way at once, at most kMaxHostConnections connections to one host
+// among them; the rest wait their turn in the order they were asked for.
+class Network final {
 public:
-	void endAll() {
-		auto lock = std::unique_lock(_mutex);
-		for (const auto &weak : _transfers) {
-			if (const auto transfer = weak.lock()) {
-				transfer->end();
-			}
-		}
-		_ended.wait_for(lock, std::chrono::seconds(1), [&] {
-			return _transfers.empty();
-		});
-	}
+	static constexpr auto kMaxTransfers = 64;
+	// Every request of the back end's workers at once, stalled ones
+	// among them, with a few to spare.
+	static constexpr auto kMaxHostConnections = 10;
+	static constexpr auto kMaxConnections = 16;
 
-	void add(const std::shared_ptr<Transfer> &transfer) {
-		const auto lock = std::lock_guard(_mutex);
-		_transfers.push_back(transfer);
-	}
-	void remove(const Transfer *transfer) {
-		{
-			const auto lock = std::lock_guard(_mutex);
-			_transfers.erase(std::remove_if(
-				_transfers.begin(),
-				_transfers.end(),
-				[&](const std::weak_ptr<Transfer> &weak) {
-					const auto strong = weak.lock();
-					return !strong || strong.get() == transfer;
-				}), _transfers.end());
-		}
-		_ended.notify_all();
-	}
+	Network();
+
+	void add(std::shared_ptr<Transfer> transfer);
+	void wake();
+	// As the process exits: every transfer is ended and the thread is
+	// briefly waited for, before the TLS library is torn down.
+	void stop();
 
 private:
+	void run();
+	void start(const std::shared_ptr<Transfer> &transfer);
+	void finish(const std::shared_ptr<Transfer> &transfer, CURLcode code);
+
+	CURLM * const _multi = nullptr;
 	std::mutex _mutex;
-	std::condition_variable _ended;
-	std::vector<std::weak_ptr<Transfer>> _transfers;
+	std::condition_variable _stopped;
+	bool _stopping = false;
+	bool _finished = false;
+	std::deque<std::shared_ptr<Transfer>> _waiting;
+	// Only the network thread touches these.
+	std::vector<std::shared_ptr<Transfer>> _active;
+	std::thread _thread;
 
 };
 
-Running *RunningTransfers = nullptr;
+Network *TheNetwork = nullptr;
+
+void Transfer::end() {
+	{
+		const auto lock = std::lock_guard(mutex);
+		owner = nullptr;
+		ended = true;
+	}
+	// Only the network thread touches the transfer's sockets: it closes
+	// them as it wakes, and no other socket that took a number since.
+	TheNetwork->wake();
+}
+
+void Transfer::room() {
+	{
+		const auto lock = std::lock_guard(mutex);
+		if (!paused || resume || buffer.size() >= limit) {
+			return;
+		}
+		resume = true;
+	}
+	TheNetwork->wake();
+}
 
 std::mutex SocketOpenedMutex;
 std::function<void()> SocketOpenedHook;
@@ -482,12 +489,9 @@ std::function<void()> SocketOpenedHook;
 	}
 }
 
-// Body bytes for the reply: waits while as much as it may hold is unread.
+// Body bytes for the reply.
 bool Deliver(Transfer *transfer, const char *data, qint64 size) {
-	auto lock = std::unique_lock(transfer->mutex);
-	transfer->wake.wait(lock, [&] {
-		return transfer->ended || transfer->buffer.size() < transfer->limit;
-	});
+	const auto lock = std::lock_guard(transfer->mutex);
 	if (transfer->ended) {
 		return false;
 	}
@@ -569,6 +573,17 @@ size_t HeaderLine(char *data, size_t size, size_t count, void *user) {
 size_t BodyBytes(char *data, size_t size, size_t count, void *user) {
 	const auto transfer = static_cast<Transfer*>(user);
 	const auto length = qint64(size * count);
+	{
+		// As much as the reply may take waits for it: the transfer
+		// pauses, and libcurl keeps these bytes until it goes on.
+		const auto lock = std::lock_guard(transfer->mutex);
+		if (transfer->ended) {
+			return 0;
+		} else if (transfer->buffer.size() >= transfer->limit) {
+			transfer->paused = true;
+			return CURL_WRITEFUNC_PAUSE;
+		}
+	}
 	ReleaseChallenge(transfer);
 	if (!transfer->chunks) {
 		return Deliver(transfer, data, length) ? size_t(length) : 0;
@@ -611,24 +626,14 @@ int Progress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t
 
 curl_socket_t MakeSocket(void *user, curl_sockaddr *address) {
 	const auto transfer = static_cast<Transfer*>(user);
-	const auto lock = std::lock_guard(transfer->mutex);
-	if (transfer->ended) {
+	if (transfer->isEnded()) {
 		return CURL_SOCKET_BAD;
 	}
 	const auto result = ::socket(
 		address->family,
 		address->socktype | SOCK_CLOEXEC,
 		address->protocol);
-	if (result < 0) {
-		return CURL_SOCKET_BAD;
-	}
-	const auto own = ::fcntl(result, F_DUPFD_CLOEXEC, 0);
-	if (own < 0) {
-		::close(result);
-		return CURL_SOCKET_BAD;
-	}
-	transfer->sockets.push_back({ result, own });
-	return result;
+	return (result < 0) ? CURL_SOCKET_BAD : result;
 }
 
 curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
@@ -644,119 +649,275 @@ curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
 	return result;
 }
 
-int CloseSocket(void *user, curl_socket_t socket) {
-	const auto transfer = static_cast<Transfer*>(user);
-	const auto lock = std::lock_guard(transfer->mutex);
-	auto &sockets = transfer->sockets;
-	// The latest of that number: an earlier one may have been closed
-	// without a word.
-	const auto i = std::find_if(sockets.rbegin(), sockets.rend(), [&](
-			const Transfer::Socket &entry) {
-		return entry.curl == socket;
-	});
-	if (i != sockets.rend()) {
-		::close(i->own);
-		sockets.erase(std::next(i).base());
-	}
-	return ::close(socket);
-}
-
-// The authorities Qt's TLS configuration adds to the system's.
-CURLcode AddAuthorities(CURL*, void *context, void *user) {
-	const auto transfer = static_cast<Transfer*>(user);
-	const auto store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
-	for (const auto &der : transfer->settings.authorities) {
-		auto bytes = reinterpret_cast<const unsigned char*>(der.constData());
-		if (const auto certificate = d2i_X509(nullptr, &bytes, long(der.size()))) {
-			// One already there is no failure.
-			X509_STORE_add_cert(store, certificate);
-			X509_free(certificate);
+// The trusted certificates: the system's, as libcurl would load them, and
+// those Qt's TLS configuration of a request adds. Each such set is read
+// once and shared by every handshake (all on the network thread).
+class Stores final {
+public:
+	~Stores() {
+		for (const auto &entry : _entries) {
+			X509_STORE_free(entry.store);
 		}
 	}
-	ERR_clear_error();
+
+	[[nodiscard]] X509_STORE *get(CURL *easy, const QList<QSslCertificate> &list) {
+		for (const auto &entry : _entries) {
+			if (entry.list == list) {
+				return entry.store;
+			}
+		}
+		if (_entries.size() >= kMaxEntries) {
+			X509_STORE_free(_entries.front().store);
+			_entries.erase(_entries.begin());
+		}
+		const auto store = X509_STORE_new();
+		if (!store) {
+			return nullptr;
+		}
+		auto file = static_cast<char*>(nullptr);
+		auto path = static_cast<char*>(nullptr);
+		curl_easy_getinfo(easy, CURLINFO_CAINFO, &file);
+		curl_easy_getinfo(easy, CURLINFO_CAPATH, &path);
+		if (file) {
+			X509_STORE_load_file(store, file);
+		}
+		if (path) {
+			X509_STORE_load_path(store, path);
+		}
+		for (const auto &certificate : list) {
+			const auto der = certificate.toDer();
+			auto bytes = reinterpret_cast<const unsigned char*>(der.constData());
+			if (const auto x509 = d2i_X509(nullptr, &bytes, long(der.size()))) {
+				// One already there is no failure.
+				X509_STORE_add_cert(store, x509);
+				X509_free(x509);
+			}
+		}
+		ERR_clear_error();
+		_entries.push_back({ list, store });
+		return store;
+	}
+
+private:
+	static constexpr auto kMaxEntries = 8;
+
+	struct Entry {
+		QList<QSslCertificate> list;
+		X509_STORE *store = nullptr;
+	};
+	std::vector<Entry> _entries;
+
+};
+
+CURLcode UseStore(CURL *easy, void *context, void *user) {
+	static auto stores = Stores();
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto store = stores.get(easy, transfer->settings.authorities);
+	if (!store) {
+		return CURLE_OUT_OF_MEMORY;
+	}
+	SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), store);
 	return CURLE_OK;
 }
 
-void Run(std::shared_ptr<Transfer> transfer) {
+// Makes the transfer's handle, false when there is none.
+bool Begin(Transfer *transfer) {
 	const auto &settings = transfer->settings;
-	const auto raw = transfer.get();
 	const auto curl = curl_easy_init();
-	auto code = CURLE_FAILED_INIT;
-	auto headers = static_cast<curl_slist*>(nullptr);
-	char error[CURL_ERROR_SIZE] = { 0 };
-	if (curl) {
-		curl_easy_setopt(curl, CURLOPT_URL, settings.url.constData());
-		curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-		// The proxy of Qt's setting and no other: none, no exceptions
-		// and no credentials from the environment.
-		curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy.address.constData());
-		curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-		if (!settings.proxy.user.isEmpty()) {
-			curl_easy_setopt(
-				curl,
-				CURLOPT_PROXYUSERNAME,
-				settings.proxy.user.constData());
-			curl_easy_setopt(
-				curl,
-				CURLOPT_PROXYPASSWORD,
-				settings.proxy.password.constData());
-			// Sent when the proxy asks, in the way it asks for.
-			curl_easy_setopt(
-				curl,
-				CURLOPT_PROXYAUTH,
-				long(CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM));
-		}
-		// The proxy's answer to CONNECT is not the server's.
-		curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-		curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-		curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-		// One connection per transfer, closed with it.
-		curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-		curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-		// The body as it comes: chunks are decoded here, bounded, and a
-		// Content-Encoding is the callers' to refuse.
-		curl_easy_setopt(curl, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
-		curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-		curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-		curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-		if (settings.head) {
-			curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-		} else if (settings.hasBody) {
-			curl_easy_setopt(
-				curl,
-				CURLOPT_POSTFIELDSIZE_LARGE,
-				curl_off_t(settings.body.size()));
-			curl_easy_setopt(curl, CURLOPT_POSTFIELDS, settings.body.constData());
-			if (settings.verb != "POST") {
-				curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, settings.verb.constData());
-			}
-		} else if (settings.verb != "GET") {
+	if (!curl) {
+		return false;
+	}
+	transfer->easy = curl;
+	curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer);
+	curl_easy_setopt(curl, CURLOPT_URL, settings.url.constData());
+	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+	// The proxy of Qt's setting and no other: none, no exceptions
+	// and no credentials from the environment.
+	curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy.address.constData());
+	curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+	if (!settings.proxy.user.isEmpty()) {
+		curl_easy_setopt(
+			curl,
+			CURLOPT_PROXYUSERNAME,
+			settings.proxy.user.constData());
+		curl_easy_setopt(
+			curl,
+			CURLOPT_PROXYPASSWORD,
+			settings.proxy.password.constData());
+		// Sent when the proxy asks, in the way it asks for.
+		curl_easy_setopt(
+			curl,
+			CURLOPT_PROXYAUTH,
+			long(CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM));
+	}
+	// The proxy's answer to CONNECT is not the server's.
+	curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+	curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+	curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+	// One connection per transfer, closed with it.
+	curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+	curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+	// The body as it comes: chunks are decoded here, bounded, and a
+	// Content-Encoding is the callers' to refuse.
+	curl_easy_setopt(curl, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
+	curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+	curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+	curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer->error);
+	if (settings.head) {
+		curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+	} else if (settings.hasBody) {
+		curl_easy_setopt(
+			curl,
+			CURLOPT_POSTFIELDSIZE_LARGE,
+			curl_off_t(settings.body.size()));
+		curl_easy_setopt(curl, CURLOPT_POSTFIELDS, settings.body.constData());
+		if (settings.verb != "POST") {
 			curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, settings.verb.constData());
-		} else {
-			curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
 		}
-		for (const auto &line : settings.headers) {
-			headers = curl_slist_append(headers, line.constData());
+	} else if (settings.verb != "GET") {
+		curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, settings.verb.constData());
+	} else {
+		curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+	}
+	auto &headers = transfer->headers;
+	for (const auto &line : settings.headers) {
+		headers = curl_slist_append(headers, line.constData());
+	}
+	// No interim answer is waited for before a body.
+	headers = curl_slist_append(headers, "Expect:");
+	curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+	curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderLine);
+	curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer);
+	curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyBytes);
+	curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
+	curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+	curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+	curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer);
+	curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+	curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, transfer);
+	// The trusted certificates are read once, not for each handshake.
+	curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, UseStore);
+	curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer);
+	curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+	curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+	curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+	return true;
+}
+
+Network::Network()
+: _multi(curl_multi_init()) {
+	curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(kMaxHostConnections));
+	curl_multi_setopt(_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(kMaxConnections));
+	_thread = std::thread([=, this] { run(); });
+}
+
+void Network::add(std::shared_ptr<Transfer> transfer) {
+	{
+		const auto lock = std::lock_guard(_mutex);
+		_waiting.push_back(std::move(transfer));
+	}
+	wake();
+}
+
+void Network::wake() {
+	curl_multi_wakeup(_multi);
+}
+
+void Network::stop() {
+	auto lock = std::unique_lock(_mutex);
+	_stopping = true;
+	wake();
+	if (_stopped.wait_for(lock, std::chrono::seconds(1), [&] { return _finished; })) {
+		lock.unlock();
+		_thread.join();
+	} else {
+		_thread.detach();
+	}
+}
+
+void Network::run() {
+	while (true) {
+		auto starting = std::vector<std::shared_ptr<Transfer>>();
+		auto stopping = false;
+		{
+			const auto lock = std::lock_guard(_mutex);
+			stopping = _stopping;
+			while (!_waiting.empty()
+				&& (stopping
+					|| _active.size() + starting.size() < size_t(kMaxTransfers)
+					|| _waiting.front()->isEnded())) {
+				starting.push_back(std::move(_waiting.front()));
+				_waiting.pop_front();
+			}
 		}
-		// No interim answer is waited for before a body.
-		headers = curl_slist_append(headers, "Expect:");
-		curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-		curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HeaderLine);
-		curl_easy_setopt(curl, CURLOPT_HEADERDATA, raw);
-		curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, BodyBytes);
-		curl_easy_setopt(curl, CURLOPT_WRITEDATA, raw);
-		curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-		curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-		curl_easy_setopt(curl, CURLOPT_XFERINFODATA, raw);
-		curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
-		curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, raw);
-		curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
-		curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, raw);
-		if (!settings.authorities.empty()) {
-			curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddAuthorities);
-			curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, raw);
+		for (const auto &transfer : starting) {
+			if (stopping || transfer->isEnded() || !Begin(transfer.get())) {
+				finish(transfer, CURLE_ABORTED_BY_CALLBACK);
+			} else {
+				_active.push_back(transfer);
+				curl_multi_add_handle(_multi, transfer->easy);
+			}
 		}
-		code = curl_easy_perform(curl);
+		auto ended = std::vector<std::shared_ptr<Transfer>>();
+		for (const auto &transfer : _active) {
+			auto resume = false;
+			{
+				const auto lock = std::lock_guard(transfer->mutex);
+				if (stopping) {
+					transfer->ended = true;
+				}
+				if (transfer->ended) {
+					ended.push_back(transfer);
+					continue;
+				}
+				resume = std::exchange(transfer->resume, false);
+				if (resume) {
+					transfer->paused = false;
+				}
+			}
+			if (resume) {
+				curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
+			}
+		}
+		for (const auto &transfer : ended) {
+			finish(transfer, CURLE_ABORTED_BY_CALLBACK);
+		}
+		if (stopping) {
+			break;
+		}
+		auto running = 0;
+		curl_multi_perform(_multi, &running);
+		auto left = 0;
+		while (const auto message = curl_multi_info_read(_multi, &left)) {
+			if (message->msg != CURLMSG_DONE) {
+				continue;
+			}
+			auto raw = static_cast<char*>(nullptr);
+			curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+			const auto transfer = reinterpret_cast<Transfer*>(raw);
+			const auto i = std::find_if(_active.begin(), _active.end(), [&](
+					const std::shared_ptr<Transfer> &entry) {
+				return entry.get() == transfer;
+			});
+			if (i != _active.end()) {
+				// The message goes with the handle: its result first.
+				const auto code = message->data.result;
+				const auto strong = *i;
+				finish(strong, code);
+			}
+		}
+		curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+	}
+	curl_multi_cleanup(_multi);
+	{
+		const auto lock = std::lock_guard(_mutex);
+		_finished = true;
+	}
+	_stopped.notify_all();
+}
+
+void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
+	if (const auto curl = std::exchange(transfer->easy, nullptr)) {
 		auto tunnel = 0L;
 		curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &tunnel);
 		if (code != CURLE_OK
@@ -764,6 +925,7 @@ void Run(std::shared_ptr<Transfer> transfer) {
 			&& transfer->outcome == Outcome::Running) {
 			transfer->outcome = Outcome::ProxyAuthentication;
 		}
+		curl_multi_remove_handle(_multi, curl);
 		curl_easy_cleanup(curl);
 		// libcurl's own bound of one header line.
 		if (code == CURLE_OUT_OF_MEMORY
@@ -772,23 +934,19 @@ void Run(std::shared_ptr<Transfer> transfer) {
 			transfer->outcome = Outcome::HeadersTooLarge;
 		}
 	}
-	curl_slist_free_all(headers);
-	ReleaseChallenge(raw);
-	{
-		const auto lock = std::lock_guard(transfer->mutex);
-		for (const auto &socket : transfer->sockets) {
-			::close(socket.own);
-		}
-		transfer->sockets.clear();
-		transfer->post([
-				callback = transfer->onDone,
-				code,
-				outcome = transfer->outcome,
-				text = QString::fromUtf8(error)] {
-			callback(code, outcome, text);
-		});
-	}
-	RunningTransfers->remove(raw);
+	curl_slist_free_all(std::exchange(transfer->headers, nullptr));
+	_active.erase(
+		std::remove(_active.begin(), _active.end(), transfer),
+		_active.end());
+	ReleaseChallenge(transfer.get());
+	const auto lock = std::lock_guard(transfer->mutex);
+	transfer->post([
+			callback = transfer->onDone,
+			code,
+			outcome = transfer->outcome,
+			text = QString::fromUtf8(transfer->error)] {
+		callback(code, outcome, text);
+	});
 }
 
 [[nodiscard]] bool IsRedirect(int status) {
@@ -871,9 +1029,7 @@ public:
 			_body = outgoingData->readAll();
 			_hasBody = true;
 		}
-		for (const auto &certificate : request.sslConfiguration().caCertificates()) {
-			_authorities.push_back(certificate.toDer());
-		}
+		_authorities = request.sslConfiguration().caCertificates();
 		open(QIODevice::ReadOnly);
 		_idle.setSingleShot(true);
 		connect(&_idle, &QTimer::timeout, this, [=, this] { abort(); });
@@ -920,7 +1076,9 @@ public:
 		if (_transfer) {
 			const auto lock = std::lock_guard(_transfer->mutex);
 			_transfer->limit = TransferLimit(size);
-			_transfer->wake.notify_all();
+		}
+		if (_transfer) {
+			_transfer->room();
 		}
 		pullLater();
 	}
@@ -969,6 +1127,13 @@ private:
 		if (!_transfer) {
 			return 0;
 		}
+		const auto taken = take();
+		if (taken) {
+			_transfer->room();
+		}
+		return taken;
+	}
+	qint64 take() {
 		const auto lock = std::lock_guard(_transfer->mutex);
 		_transfer->dataPosted = false;
 		auto &buffer = _transfer->buffer;
@@ -976,22 +1141,21 @@ private:
 		const auto room = (bound > 0)
 			? std::max(bound - readable(), qint64(0))
 			: qint64(buffer.size());
-		const auto take = std::min(room, qint64(buffer.size()));
-		if (take <= 0) {
+		const auto count = std::min(room, qint64(buffer.size()));
+		if (count <= 0) {
 			return 0;
 		}
 		if (!readable()) {
 			_readable.clear();
 			_offset = 0;
 		}
-		if (take == buffer.size() && _readable.isEmpty()) {
+		if (count == buffer.size() && _readable.isEmpty()) {
 			_readable = std::exchange(buffer, QByteArray());
 		} else {
-			_readable.append(buffer.constData(), int(take));
-			buffer.remove(0, int(take));
+			_readable.append(buffer.constData(), int(count));
+			buffer.remove(0, int(count));
 		}
-		_transfer->wake.notify_all();
-		return take;
+		return count;
 	}
 	void pullLater() {
 		if (_pullPosted || !_transfer || _finished) {
@@ -1089,17 +1253,7 @@ QT_WARNING_POP
 		_total = -1;
 		_reported = 0;
 		restartIdle();
-		RunningTransfers->add(transfer);
-		try {
-			std::thread([=] { Run(transfer); }).detach();
-		} catch (const std::system_error &) {
-			RunningTransfers->remove(transfer.get());
-			QMetaObject::invokeMethod(this, [=, this] {
-				if (current()) {
-					fail(UnknownNetworkError, QStringLiteral("No thread"));
-				}
-			}, Qt::QueuedConnection);
-		}
+		TheNetwork->add(transfer);
 	}
 	void endTransfer() {
 		if (_transfer) {
@@ -1288,7 +1442,7 @@ QT_WARNING_POP
 	QByteArray _verb;
 	QByteArray _body;
 	bool _hasBody = false;
-	std::vector<QByteArray> _authorities;
+	QList<QSslCertificate> _authorities;
 	const QNetworkRequest::RedirectPolicy _policy;
 	const ReplyBounds _bounds;
 	std::shared_ptr<Transfer> _transfer;
@@ -1314,11 +1468,11 @@ NetworkManager::NetworkManager(QObject *parent) : QNetworkAccessManager(parent) 
 	static auto once = std::once_flag();
 	std::call_once(once, [] {
 		curl_global_init(CURL_GLOBAL_DEFAULT);
-		RunningTransfers = new Running();
+		TheNetwork = new Network();
 		// Made after the TLS library is, so it goes before it at exit.
 		struct AtExit {
 			~AtExit() {
-				RunningTransfers->endAll();
+				TheNetwork->stop();
 			}
 		};
 		static const auto atExit = AtExit();

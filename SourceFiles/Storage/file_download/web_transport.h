@@ -7,12 +7,15 @@
 namespace Storage {
 
 // The network manager of every client of the web. Its http and https
-// requests run on a transport of the program's own (libcurl, a thread per
-// transfer) that reads an answer's headers line by line and refuses them
-// past the header bounds of the reply as they arrive, decodes a chunked
-// body with a bounded chunk line, and ends the connection at the socket
-// as soon as a reply is aborted, closed or deleted: no connection is kept
-// for another request. Other schemes are Qt's own.
+// requests run on a transport of the program's own: libcurl's multi
+// interface on one network thread for the process, a few connections to
+// a host at once and the rest waiting their turn in order, a bounded
+// buffer before each reader. It reads an answer's headers line by line
+// and refuses them past the header bounds of the reply as they arrive,
+// decodes a chunked body with a bounded chunk line, and ends the
+// connection at the socket as soon as a reply is aborted, closed or
+// deleted: no connection is kept for another request. Other schemes are
+// Qt's own.
 class NetworkManager final : public QNetworkAccessManager {
 public:
 	explicit NetworkManager(QObject *parent = nullptr);
@@ -20,7 +23,7 @@ public:
 	// The longest chunk-size line of a chunked body, extensions included.
 	static constexpr auto kMaxChunkLine = 4096;
 
-	// For tests: runs on a transfer's thread each time it has opened a
+	// For tests: runs on the network thread each time it has opened a
 	// socket, before the socket connects.
 	static void SetSocketOpenedHook(std::function<void()> hook);
 
