@@ -4,6 +4,7 @@
 #include "network_test_support.h"
 #include "storage/cache/storage_cache_database.h"
 #include "support/loopback_http.h"
+#include "support/network_bounds.h"
 #include "support/pump_events.h"
 #include "support/slowness.h"
 #include "support/test_integration.h"
@@ -101,7 +102,7 @@ protected:
 	}
 
 	// Alternates between the two host names of the server: the network
-	// layer opens at most six connections to one host.
+	// layer opens a few connections to one host at most.
 	[[nodiscard]] QString spread(const QString &path) {
 		return ((_spread++ % 2) ? _server.localhostOrigin() : _server.origin())
 			+ Unique(path);
@@ -123,6 +124,11 @@ protected:
 		return test::InstallIntegration().mainLines().filter("Network Error: ");
 	}
 
+	// A stalled download holds its place for as long as the test needs:
+	// its rate window grows with a slow run, where the eight handshakes
+	// before the last request take longer than the window does at full
+	// speed.
+	const test::ScaledNetworkBounds _bounds;
 	LoopbackHttpServer _server{ LoopbackHttpServer::Scheme::Https };
 	std::vector<std::unique_ptr<Watched>> _watched;
 	int _spread = 0;
