@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -319,6 +320,9 @@ struct Transfer {
 		std::vector<QByteArray> headers;
 		QList<QSslCertificate> authorities;
 		Proxy proxy;
+		// The manager and the origin: each manager opens a few
+		// connections to one origin at once, as Qt's does.
+		QByteArray pool;
 		int maxHeaderLines = 0;
 		qint64 maxHeaderBytes = 0;
 	};
@@ -384,15 +388,13 @@ struct Transfer {
 
 // The one network thread: a libcurl multi handle that carries every
 // transfer, driven by its sockets' events. At most kMaxTransfers are
-// under way at once, at most kMaxHostConnections connections to one host
-// among them; the rest wait their turn in the order they were asked for.
+// under way at once, at most kMaxPoolTransfers of one manager to one
+// origin among them (each on a connection of its own); the rest wait
+// their turn in the order they were asked for.
 class Network final {
 public:
 	static constexpr auto kMaxTransfers = 64;
-	// Every request of the back end's workers at once, stalled ones
-	// among them, with a few to spare.
-	static constexpr auto kMaxHostConnections = 10;
-	static constexpr auto kMaxConnections = 16;
+	static constexpr auto kMaxPoolTransfers = 6;
 
 	Network();
 
@@ -415,6 +417,7 @@ private:
 	std::deque<std::shared_ptr<Transfer>> _waiting;
 	// Only the network thread touches these.
 	std::vector<std::shared_ptr<Transfer>> _active;
+	std::map<QByteArray, int> _pools;
 	std::thread _thread;
 
 };
@@ -806,8 +809,7 @@ bool Begin(Transfer *transfer) {
 
 Network::Network()
 : _multi(curl_multi_init()) {
-	curl_multi_setopt(_multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(kMaxHostConnections));
-	curl_multi_setopt(_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(kMaxConnections));
+	curl_multi_setopt(_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(kMaxTransfers));
 	_thread = std::thread([=, this] { run(); });
 }
 
@@ -842,12 +844,23 @@ void Network::run() {
 		{
 			const auto lock = std::lock_guard(_mutex);
 			stopping = _stopping;
-			while (!_waiting.empty()
-				&& (stopping
-					|| _active.size() + starting.size() < size_t(kMaxTransfers)
-					|| _waiting.front()->isEnded())) {
-				starting.push_back(std::move(_waiting.front()));
-				_waiting.pop_front();
+			// In order, past those whose pool is full.
+			auto pools = _pools;
+			for (auto i = _waiting.begin(); i != _waiting.end();) {
+				const auto &transfer = *i;
+				auto &count = pools[transfer->settings.pool];
+				if (stopping || transfer->isEnded()) {
+					// Ended ones leave wherever they wait.
+				} else if (_active.size() + starting.size() >= size_t(kMaxTransfers)) {
+					break;
+				} else if (count >= kMaxPoolTransfers) {
+					++i;
+					continue;
+				} else {
+					++count;
+				}
+				starting.push_back(std::move(*i));
+				i = _waiting.erase(i);
 			}
 		}
 		for (const auto &transfer : starting) {
@@ -855,6 +868,7 @@ void Network::run() {
 				finish(transfer, CURLE_ABORTED_BY_CALLBACK);
 			} else {
 				_active.push_back(transfer);
+				++_pools[transfer->settings.pool];
 				curl_multi_add_handle(_multi, transfer->easy);
 			}
 		}
@@ -918,6 +932,10 @@ void Network::run() {
 
 void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 	if (const auto curl = std::exchange(transfer->easy, nullptr)) {
+		const auto pool = _pools.find(transfer->settings.pool);
+		if (pool != _pools.end() && !--pool->second) {
+			_pools.erase(pool);
+		}
 		auto tunnel = 0L;
 		curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &tunnel);
 		if (code != CURLE_OK
@@ -1203,6 +1221,12 @@ QT_WARNING_POP
 			.head = (_verb == "HEAD"),
 			.authorities = _authorities,
 			.proxy = ProxyFor(_manager.data(), url),
+			.pool = QByteArray::number(quintptr(_manager.data()))
+				+ ' '
+				+ url.adjusted(QUrl::RemovePath
+					| QUrl::RemoveQuery
+					| QUrl::RemoveFragment
+					| QUrl::RemoveUserInfo).toEncoded(),
 			.maxHeaderLines = _bounds.maxHeaderLines,
 			.maxHeaderBytes = _bounds.maxHeaderBytes,
 		};
