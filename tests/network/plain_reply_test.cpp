@@ -57,6 +57,8 @@ struct Client {
 	bool stream = false;
 	// Asks secure addresses only.
 	bool secureOnly = false;
+	// Takes a body up to a bound of its own, refusing a longer one.
+	bool bounded = true;
 };
 
 std::optional<QByteArray> RestGet(const QString &url, bool sync) {
@@ -226,12 +228,26 @@ const auto kClients = std::vector<Client>{
 	{ "RestGetAsync", [](const QString &url) { return RestGet(url, false); } },
 	{ "RestGetOnAThread", RestGetOnAThread },
 	{ "RestPostAsync", RestPost },
-	{ "RestDownloadSync", [](const QString &url) { return RestDownload(url, true); } },
-	{ "RestDownloadAsync", [](const QString &url) { return RestDownload(url, false); } },
+	{
+		"RestDownloadSync",
+		[](const QString &url) { return RestDownload(url, true); },
+		true,
+		false,
+		false,
+		false,
+	},
+	{
+		"RestDownloadAsync",
+		[](const QString &url) { return RestDownload(url, false); },
+		true,
+		false,
+		false,
+		false,
+	},
 	{ "WebFileLoader", WebLoad },
-	{ "EventStream", EventStream, true, true },
+	{ "EventStream", EventStream, true, true, false, false },
 	{ "FirmwareDownloader", Firmware, true, false, true },
-	{ "ObjectStore", ObjectStore, false, false, true },
+	{ "ObjectStore", ObjectStore, false, false, true, false },
 };
 
 class PlainReplyTest : public ::testing::TestWithParam<Client> {
@@ -570,6 +586,31 @@ TEST_P(ReplyBoundsTest, ADripEnds) {
 	RecordProperty("ended_ms", int(ended.ms));
 	EXPECT_FALSE(ended.data.has_value() && ended.data->size() == 100000);
 	EXPECT_LT(ended.ms, kEndedWithin);
+}
+
+// A body without end, as fast as the server can send it: a client with a
+// bound of its own refuses it there, in time, holding little more than
+// that bound while it reads.
+TEST_P(ReplyBoundsTest, AFastEndlessBodyEnds) {
+	if (!GetParam().bounded) {
+		GTEST_SKIP() << "hands a body on as it comes, without a bound of its own";
+	}
+	auto server = test::RawReplyServer(LoopbackHttpServer::Scheme::Https, [](
+			const QByteArray &) {
+		return test::RawReplyServer::Reply{
+			.head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n",
+			.source = [] { return QByteArray(1024 * 1024, 'f'); },
+		};
+	});
+	const auto ended = fetch(server);
+	RecordProperty("ended_ms", int(ended.ms));
+	RecordProperty("peak_growth_kib", int(ended.peakGrowth / 1024));
+	EXPECT_FALSE(ended.data.has_value());
+	EXPECT_LT(ended.ms, kEndedWithin);
+	if (test::PeakMemoryShowsBounds()) {
+		// The firmware's own bound of 64 MiB, twice while it grows.
+		EXPECT_LT(ended.peakGrowth, 160 * kMiB);
+	}
 }
 
 // No client asks for a part of a body, so none takes a 206 as data, nor a
