@@ -713,9 +713,11 @@ private:
 };
 
 CURLcode UseStore(CURL *easy, void *context, void *user) {
-	static auto stores = Stores();
+	// Kept to the very end: the network thread may still shake hands as
+	// the process exits, after statics made later than it are gone.
+	static const auto stores = new Stores();
 	const auto transfer = static_cast<Transfer*>(user);
-	const auto store = stores.get(easy, transfer->settings.authorities);
+	const auto store = stores->get(easy, transfer->settings.authorities);
 	if (!store) {
 		return CURLE_OUT_OF_MEMORY;
 	}
