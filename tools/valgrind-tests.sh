@@ -16,7 +16,11 @@ here="$(pwd)"
 # filter and settings (NAME=value) of its own where it has them. Left out:
 # the long randomized undo walks (seeds of 2,000 steps each), which run for
 # many minutes here and meet no code the short walks do not, and a printer
-# test whose simulated printer's deadlines do not hold at this speed. The
+# test whose simulated printer's deadlines do not hold at this speed, and
+# two network cases whose cost is volume, not code: the web transport's
+# five hundred requests at once, and the firmware download reading its
+# 64 MiB bound over TLS (minutes under valgrind; the optimized and
+# sanitizer runs hold them). The
 # galleries and the window frame's X11 tests start their own Xvfb (and
 # window manager), which run without valgrind. The text fit walks run once
 # more at 200 %, as CTest runs them.
@@ -49,6 +53,7 @@ programs=(
   "test_widgets_extra widgets_extra 1"
   "test_printing printing 3"
   "test_SourceFiles_Data SourceFiles/Data 1 XlsOwnReader.*"
+  "test_network network 2 WebTransport.*:WebProxy.*:WebLoadTest.*:ChunkedBody.*:*ReplyBoundsTest.*-WebTransport.FiveHundredAtOnceShareAFewConnections:*AFastEndlessBodyEnds/FirmwareDownloader"
 )
 
 # Leaks are not looked for; uninitialised values read inside system
