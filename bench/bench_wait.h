@@ -8,6 +8,11 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +130,37 @@ void SpinUntil(
 		} else {
 			std::this_thread::yield();
 		}
+	}
+}
+
+// Reads what a child process writes to the pipe until it closes it; a
+// child that neither ends nor writes within the limit is killed, and the
+// program ends with the error.
+[[nodiscard]] inline std::string ReadChildOutput(
+		int fd,
+		pid_t child,
+		const std::string &what,
+		std::chrono::milliseconds limit = kWaitLimit) {
+	const auto deadline = Deadline(what, limit);
+	auto result = std::string();
+	char buffer[4096];
+	while (true) {
+		auto polled = pollfd{ fd, POLLIN, 0 };
+		const auto left = int(deadline.left().count());
+		const auto ready = (left > 0) ? ::poll(&polled, 1, left) : 0;
+		if (ready == 0) {
+			if (child > 0) {
+				::kill(child, SIGKILL);
+			}
+			WaitFailed(what, deadline.limit());
+		} else if (ready < 0) {
+			continue;
+		}
+		const auto read = ::read(fd, buffer, sizeof(buffer));
+		if (read <= 0) {
+			return result;
+		}
+		result.append(buffer, std::size_t(read));
 	}
 }
 

@@ -22,6 +22,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -87,9 +89,10 @@ public:
 		const auto box = new Dialog::SelectData(document, nullptr, nullptr, nullptr, window.get(), false);
 		box->setEditorScene(canvas->scene());
 		Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::ReplaceShown);
-		test::dialogs::WaitUntil([&] {
+		bench::ProcessEventsUntil("the rows of the select data box", [&] {
+			QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 			return box->rowsBuilt() && !box->isInteractionLocked() && box->previewIdle();
-		});
+		}, QEventLoop::AllEvents, 10);
 		const auto viewer = new Dialog::ShowExcelContent(document, 0, {}, window.get());
 		Dialog::show(object_ptr<Dialog::Content>(viewer), Dialog::LayerOption::OverTop);
 		QCoreApplication::processEvents();
@@ -159,11 +162,10 @@ ChildResult RunChild(const char *mode) {
 		_exit(127);
 	}
 	close(pipes[1]);
-	auto output = std::string();
-	char buffer[256];
-	for (auto read = ssize_t(); (read = ::read(pipes[0], buffer, sizeof(buffer))) > 0;) {
-		output.append(buffer, std::size_t(read));
-	}
+	const auto output = bench::ReadChildOutput(
+		pipes[0],
+		pid,
+		std::string("the child of the ") + mode + " view");
 	close(pipes[0]);
 	auto status = 0;
 	auto usage = rusage();
