@@ -277,6 +277,9 @@ private:
 	// The print check: the codes of the print scene at its row that
 	// outgrow their frame or the label, each name added once.
 	void collectOutgrownCodes();
+	// The print scene's codes settle each row's size without drawing it
+	// while the check goes through the rows.
+	void setCodesSettling(bool settling);
 	void checkCodeRows();
 	void codesChecked();
 	[[nodiscard]] QString connectedPrinterName() const;

@@ -243,6 +243,7 @@ void PrintPreview::checkCodesAndPrint() {
 	// waiting box over the window while it takes long.
 	_checkingCodes = true;
 	_checkRow = _firstPage;
+	setCodesSettling(true);
 	if (last - _firstPage >= kCheckRowsBoxed) {
 		_checkBox = showLoading(this, LayerOption::KeepShown);
 	}
@@ -269,6 +270,7 @@ void PrintPreview::checkCodeRows() {
 	}
 	// The print scene shows the row it showed again.
 	_printScene->previewExcelText(_sceneRow - 1);
+	setCodesSettling(false);
 	_printScene->update();
 	_checkingCodes = false;
 	if (const auto box = _checkBox.data()) {
@@ -332,6 +334,18 @@ void PrintPreview::collectOutgrownCodes() {
 				&& (!bar->fitsFrame() || CodeRender::PastLabel(*bar))) {
 				add(element, CodeName(*bar));
 			}
+		}
+	}
+}
+
+void PrintPreview::setCodesSettling(bool settling) {
+	if (!_printScene) {
+		return;
+	}
+	for (const auto item : _printScene->itemList(false)) {
+		const auto element = Graphics::Item::CovertBaseItem(item);
+		if (const auto code = dynamic_cast<Graphics::Item::QrCode*>(element)) {
+			code->setSettling(settling);
 		}
 	}
 }

@@ -2,7 +2,8 @@
 # Installs what is needed, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (tests and benchmarks) and runs every test.
 # Then the program as users run it: an optimized build without sanitizers
-# runs every test again, and the tests of the layers that put widgets on
+# runs every test again, the sanitizer build's benchmarks run once each,
+# and the tests of the layers that put widgets on
 # screen run once more under valgrind, which sees what the sanitizers cannot
 # (Debian's Qt is not instrumented). Last, two more builds keep the other
 # tool chains working: the generated pictures with CMake's default
@@ -53,6 +54,13 @@ cmake -S . -B "$opt" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
   -DKORVID_BUILD_BENCH=OFF -DKORVID_TEST_TIMEOUT_SCALE=20
 cmake --build "$opt" -j"$jobs"
 ctest --test-dir "$opt" --output-on-failure --no-tests=error -j"$test_jobs"
+
+step "every benchmark once"
+# The sanitizer build's benchmark programs, each once at its smallest size,
+# half as many side by side as there are processors: one that hangs,
+# crashes, leaks or reports an error fails the run. Their figures are not
+# judged.
+bash bench/run-smoke.sh "$build" $(( (jobs + 1) / 2 ))
 
 step "widget layers under valgrind"
 bash tools/valgrind-tests.sh "$opt" -j"$test_jobs"

@@ -4,6 +4,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -21,9 +23,11 @@ void OnMainBurst(benchmark::State &state) {
 		for (auto i = 0; i != count; ++i) {
 			crl::on_main([&] { ++done; });
 		}
-		while (done != count) {
-			QCoreApplication::processEvents();
-		}
+		bench::ProcessEventsUntil(
+			"the calls on the main thread",
+			[&] { return done == count; },
+			QEventLoop::AllEvents,
+			0);
 		benchmark::DoNotOptimize(done);
 	}
 	state.SetItemsProcessed(state.iterations() * count);

@@ -1,12 +1,17 @@
 // The headline print run: a 50 x 30 mm label with a text, a Code 128 and
-// a QR Code, all three bound to a spreadsheet held in memory, one label
-// per sheet row, through the print preview, its print loop, the printer
-// manager and its print thread to the printer simulator, every fixed wait
-// at 0. Each run happens in a child process of its own, so that its peak
-// memory is its own.
+// a 15 x 15 mm QR Code, all three bound to a spreadsheet held in memory,
+// one label per sheet row, through the print preview, its print check,
+// its print loop, the printer manager and its print thread to the printer
+// simulator, every fixed wait at 0. The label is laid out as the reference
+// tool's label of the same rows, so that the print check names nothing; a
+// check that names a code fails the run. Each run happens in a child
+// process of its own, so that its peak memory is its own.
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
+#include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_qrcode.h"
+#include "Graphics/Item/item_text.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -28,6 +33,8 @@
 #include "ui/style/style_core_font.h"
 #include "window/dialog_host.h"
 
+#include "bench_wait.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
@@ -39,7 +46,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -123,9 +132,48 @@ struct RunResult {
 	double seconds = 0.;
 	// CPU time of the GUI thread over the run.
 	double guiSeconds = 0.;
+	// From the press of Print to the start of the print loop: the print
+	// check of every row.
+	double checkSeconds = 0.;
 	long peakKb = 0;
 	int pages = 0;
 };
+
+// Scene units a millimetre.
+constexpr auto kUnitsPerMm = 8.;
+
+// The reference tool's label: a 10 pt text of 46 mm at the top, the
+// Code 128 of 30 x 20 mm under it at the left, the QR Code of 15 x 15 mm
+// at 33 mm, 9 mm; all of them inside the label.
+void LayOut(Graphics::Scene &scene) {
+	using Graphics::Item::BarCode;
+	using Graphics::Item::QrCode;
+	using Graphics::Item::Text;
+	// The element's drawn rectangle at the place, in millimetres.
+	const auto place = [](Graphics::Item::Base *element, double x, double y) {
+		element->setPos(
+			QPointF(x * kUnitsPerMm, y * kUnitsPerMm)
+			- element->paintRect().topLeft());
+	};
+	const auto frame = [](double width, double height) {
+		return QSizeF(width * kUnitsPerMm, height * kUnitsPerMm);
+	};
+	for (const auto element : scene.excelTextItems()) {
+		if (const auto text = dynamic_cast<Text*>(element)) {
+			// 10 pt is 3.53 mm.
+			text->setPixelSize(int(std::lround(3.53 * kUnitsPerMm)));
+			text->setIsFixedWidth(true);
+			text->setTextWidth(46. * kUnitsPerMm);
+			place(text, 2., 1.5);
+		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
+			bar->updateCode(QRectF(bar->paintRect().topLeft(), frame(30., 20.)));
+			place(bar, 1.5, 8.);
+		} else if (const auto code = dynamic_cast<QrCode*>(element)) {
+			code->updateCode(QRectF(code->paintRect().topLeft(), frame(15., 15.)));
+			place(code, 33., 9.);
+		}
+	}
+}
 
 [[nodiscard]] double ThreadCpuSeconds() {
 	auto now = timespec();
@@ -169,9 +217,9 @@ RunResult RunInProcess(int rows) {
 	device.printer = &printer;
 	backend->add(device);
 	manager->init_hotplug();
-	while (!manager->connection().isConnected()) {
-		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-	}
+	bench::ProcessEventsUntil("the printer simulator's connection", [&] {
+		return manager->connection().isConnected();
+	});
 
 	// The program has its database open long before the first print.
 	(void)Database::Database::instance();
@@ -188,19 +236,7 @@ RunResult RunInProcess(int rows) {
 		const auto scene = view.Scene();
 		scene->setCurrentLabel(stock);
 		scene->bindExcelText(Book(rows), Binding(rows));
-		// The text on top, the Code 128 under it, the QR code on the right
-		// (scene units: 8 a millimetre).
-		const auto places = std::map<Type, QPointF>{
-			{ Type::Text, QPointF(16., 12.) },
-			{ Type::BarCode, QPointF(16., 60.) },
-			{ Type::QrCode, QPointF(260., 60.) },
-		};
-		for (const auto element : scene->excelTextItems()) {
-			const auto place = places.find(Type(element->type()));
-			if (place != places.end()) {
-				element->setPos(place->second);
-			}
-		}
+		LayOut(*scene);
 
 		const auto body = new Dialog::PrintPreview(scene);
 		const auto preview = QPointer<Dialog::PrintPreview>(body);
@@ -208,18 +244,41 @@ RunResult RunInProcess(int rows) {
 			object_ptr<Dialog::Content>(body),
 			Dialog::LayerOption::KeepShown);
 		QCoreApplication::processEvents();
-		if (preview && preview->pageCount() == rows) {
-			auto timer = QElapsedTimer();
-			timer.start();
-			const auto gui = ThreadCpuSeconds();
-			preview->printClicked();
-			while (preview) {
-				QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-				QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-			}
-			result.guiSeconds = ThreadCpuSeconds() - gui;
-			result.seconds = timer.nsecsElapsed() / 1e9;
+		if (!preview || preview->pageCount() != rows) {
+			bench::Fail(QString("the print preview shows %1 pages of %2 rows")
+				.arg(preview ? preview->pageCount() : 0)
+				.arg(rows)
+				.toStdString());
 		}
+		auto timer = QElapsedTimer();
+		timer.start();
+		const auto gui = ThreadCpuSeconds();
+		preview->printClicked();
+		// The print check goes over every row before the print loop
+		// starts; a code it names would wait at its question.
+		const auto deadline = bench::Deadline(
+			QString("the print of %1 rows").arg(rows).toStdString(),
+			bench::kWaitLimit + std::chrono::milliseconds(30 * rows));
+		auto checked = false;
+		while (preview) {
+			deadline.check();
+			if (!checked && !preview->checkingCodes()) {
+				if (preview->loop()->running()) {
+					checked = true;
+					result.checkSeconds = timer.nsecsElapsed() / 1e9;
+				} else if (const auto names = preview->outgrownCodes();
+						!names.isEmpty()) {
+					bench::Fail(QString("the print check names %1 code(s) "
+						"that outgrow their frame or the label: %2").arg(
+							QString::number(names.size()),
+							names.join("; ")).toStdString());
+				}
+			}
+			QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+			QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+		}
+		result.guiSeconds = ThreadCpuSeconds() - gui;
+		result.seconds = timer.nsecsElapsed() / 1e9;
 		delete preview.data();
 	}
 
@@ -237,22 +296,47 @@ RunResult RunInProcess(int rows) {
 	return result;
 }
 
-// Runs one size in a child process of this program.
+// Runs one size in a child process of this program; a child that fails
+// or does not end fails the benchmark with what it said.
 RunResult RunInChild(int rows) {
 	auto child = QProcess();
 	child.start(
 		QCoreApplication::applicationFilePath(),
 		{ QString("--child=%1").arg(rows) });
-	child.waitForFinished(-1);
+	// The child's own limits end it first.
+	const auto limit = 2 * bench::kWaitLimit + std::chrono::milliseconds(30 * rows);
+	const auto what = QString("the print run of %1 rows").arg(rows).toStdString();
+	if (!child.waitForStarted()) {
+		bench::Fail(what + " did not start");
+	}
+	if (!child.waitForFinished(int(limit.count() * bench::WaitScale()))) {
+		child.kill();
+		child.waitForFinished();
+		bench::WaitFailed(what, limit);
+	}
+	if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+		// The program logs every page; what the child said last tells
+		// why it failed.
+		const auto said = QString::fromUtf8(child.readAllStandardError())
+			.split('\n', Qt::SkipEmptyParts);
+		for (const auto &line : said.mid(std::max(int(said.size()) - 20, 0))) {
+			std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+		}
+		bench::Fail(QString("%1 ended with exit code %2").arg(
+			QString::fromStdString(what),
+			QString::number(child.exitCode())).toStdString());
+	}
 	auto result = RunResult();
 	const auto line = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
 	const auto parts = line.split(' ');
-	if (parts.size() == 4) {
-		result.seconds = parts[0].toDouble();
-		result.guiSeconds = parts[1].toDouble();
-		result.peakKb = parts[2].toLong();
-		result.pages = parts[3].toInt();
+	if (parts.size() != 5) {
+		bench::Fail(what + " gave no figures");
 	}
+	result.seconds = parts[0].toDouble();
+	result.guiSeconds = parts[1].toDouble();
+	result.checkSeconds = parts[2].toDouble();
+	result.peakKb = parts[3].toLong();
+	result.pages = parts[4].toInt();
 	return result;
 }
 
@@ -264,14 +348,16 @@ void BM_PrintRun(benchmark::State &state) {
 		state.SetIterationTime(result.seconds);
 	}
 	if (result.pages != rows) {
-		state.SkipWithError("the printer did not get every page");
-		return;
+		bench::Fail(QString("the printer got %1 pages of %2").arg(
+			result.pages).arg(rows).toStdString());
 	}
 	state.counters["labels_per_s"] = rows / result.seconds;
 	state.counters["gui_ms_per_label"] = 1000. * result.guiSeconds / rows;
+	state.counters["check_share"] = result.checkSeconds / result.seconds;
 	state.counters["peak_MB"] = result.peakKb / 1024.;
 }
 BENCHMARK(BM_PrintRun)
+	->Arg(100)
 	->Arg(1000)
 	->Arg(10000)
 	->Iterations(1)
@@ -291,9 +377,10 @@ int main(int argc, char *argv[]) {
 	if (child.startsWith("--child=")) {
 		const auto result = RunInProcess(child.mid(8).toInt());
 		std::printf(
-			"%f %f %ld %d\n",
+			"%f %f %f %ld %d\n",
 			result.seconds,
 			result.guiSeconds,
+			result.checkSeconds,
 			result.peakKb,
 			result.pages);
 		std::fflush(stdout);

@@ -10,6 +10,8 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QVBoxLayout>
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -83,9 +85,10 @@ void BM_CardLoadBg(benchmark::State &state) {
 	// share, the real time the wait until the picture shows.
 	for (auto _ : state) {
 		card.loadBg();
-		while (card.previewPending()) {
-			QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-		}
+		bench::ProcessEventsUntil(
+			"the card's preview",
+			[&] { return !card.previewPending(); },
+			QEventLoop::WaitForMoreEvents);
 	}
 }
 BENCHMARK(BM_CardLoadBg)->Unit(benchmark::kMillisecond);

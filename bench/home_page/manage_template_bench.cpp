@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -64,17 +66,20 @@ void BM_AdminListLoad(benchmark::State &state) {
 		ended = false;
 		service.initData(QString());
 		{
+			const auto deadline = bench::Deadline("the end of the admin list's load");
 			auto lock = std::unique_lock(mutex);
-			endedChanged.wait(lock, [&] { return ended; });
+			if (!endedChanged.wait_for(lock, deadline.left(), [&] { return ended; })) {
+				bench::WaitFailed(deadline.what(), deadline.limit());
+			}
 		}
 		if (rows.load() != count) {
 			state.SkipWithError("rows missing");
 			break;
 		}
 	}
-	while (Util::ManageTemplate::RunningTasks() > 0) {
-		std::this_thread::yield();
-	}
+	bench::SpinUntil("the end of the admin list's tasks", [] {
+		return Util::ManageTemplate::RunningTasks() == 0;
+	});
 	lifetime.destroy();
 	qputenv("KORVID_CONNECT_BASE_URL", previous);
 	state.SetItemsProcessed(state.iterations() * count);

@@ -34,15 +34,13 @@
 namespace {
 
 constexpr auto kTemplateId = 9100;
-constexpr auto kTargetSize = 5 * 1024 * 1024;
 
-// Short text elements until the document holds 5 MB; the first one is
-// set in the served remote font.
-[[nodiscard]] QString BigDocument() {
+// Short text elements until the document holds the bytes; the first one
+// is set in the served remote font.
+[[nodiscard]] QString BigDocument(std::size_t target) {
 	auto layers = nlohmann::json::array();
 	auto size = std::size_t();
 	auto line = std::string();
-	const auto target = std::size_t(kTargetSize);
 	for (auto i = 0; line.size() < 40; ++i) {
 		line += "Price " + std::to_string(i) + " ";
 	}
@@ -86,7 +84,7 @@ void CloseTabs(MainWidget *main) {
 void BM_OpenFromCloudOverhead(benchmark::State &state) {
 	auto backEnd = test::FakeBackEnd();
 	qputenv("KORVID_CONNECT_BASE_URL", backEnd.baseUrl().toUtf8());
-	const auto text = BigDocument();
+	const auto text = BigDocument(std::size_t(state.range(0)) * 1024);
 	const auto encoded = QString::fromLatin1(text.toUtf8().toBase64());
 	const auto data = nlohmann::json{
 		{ "templateId", kTemplateId },
@@ -171,7 +169,11 @@ void BM_OpenFromCloudOverhead(benchmark::State &state) {
 	Data::SetLoginState(nullptr);
 	qunsetenv("KORVID_CONNECT_BASE_URL");
 }
+// A template of 5 MB; one of 256 KB for a short run.
 BENCHMARK(BM_OpenFromCloudOverhead)
+	->ArgName("kb")
+	->Arg(256)
+	->Arg(5 * 1024)
 	->UseManualTime()
 	->Iterations(3)
 	->Unit(benchmark::kMillisecond);

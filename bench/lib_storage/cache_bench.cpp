@@ -8,6 +8,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -132,10 +134,10 @@ void BM_CompactionOfChunks(benchmark::State &state) {
 			state.SkipWithError("open failed");
 			break;
 		}
-		while (QFile(path).size() >= original
-			|| QFile::exists(dir.path() + "/0/binlog-temp")) {
-			QThread::usleep(200);
-		}
+		bench::SpinUntil("the compaction's end", [&] {
+			return QFile(path).size() < original
+				&& !QFile::exists(dir.path() + "/0/binlog-temp");
+		}, std::chrono::microseconds(200));
 		object.sync([](DatabaseObject &that) { that.close(nullptr); });
 	}
 }

@@ -7,6 +7,8 @@
 #include "two_level_reference.h"
 #include "ui/image/image_prepare.h"
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QPainter>
@@ -175,9 +177,10 @@ void HundredPages(benchmark::State &state) {
 			job.printTotal = 100;
 			connection.print(std::move(job));
 		}
-		while (done < 100) {
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
+		bench::SpinUntil(
+			"the results of 100 pages",
+			[&] { return done >= 100; },
+			std::chrono::milliseconds(1));
 		connection.stop(0);
 	}
 	state.counters["pages/s"] = benchmark::Counter(

@@ -266,6 +266,17 @@ int QrCode::moduleDots() const {
 	return _impl->image.isNull() ? 0 : _impl->moduleDots;
 }
 
+void QrCode::setSettling(bool settling) {
+	if (_impl->zint.sizeOnly() == settling) {
+		return;
+	}
+	// A new setting is a new encoding: the symbol is made again.
+	_impl->zint.setSizeOnly(settling);
+	if (!settling) {
+		updateCode(QRectF());
+	}
+}
+
 int QrCode::MinModuleDots() {
 	return kMinModuleDots;
 }

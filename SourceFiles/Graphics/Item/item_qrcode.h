@@ -116,6 +116,11 @@ public:
 	[[nodiscard]] bool fitsFrame() const;
 	// The dots a module of the symbol takes; 0 without a symbol.
 	[[nodiscard]] int moduleDots() const;
+	// While settling, a new content settles the element's size and place
+	// as it always does, from the symbol's size alone: a QR Code is not
+	// drawn (its image is blank). Ending it draws the symbol of the
+	// content held then. For the print check of every row.
+	void setSettling(bool settling);
 	// The fewest dots a module takes.
 	[[nodiscard]] static int MinModuleDots();
 

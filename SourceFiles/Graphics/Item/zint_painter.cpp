@@ -83,6 +83,7 @@ struct QZint::Key {
 	int inputMode = 0;
 	int option1 = -1;
 	QByteArray text;
+	bool sizeOnly = false;
 
 	friend bool operator==(const Key &, const Key &) = default;
 };
@@ -238,6 +239,36 @@ private:
 
 };
 
+// A QR Code without quiet zones, border or text is as many modules
+// across and down as zint's rows and columns: its size needs no vector.
+[[nodiscard]] bool SizedWithoutVector(const QZint::Key &key) {
+	return key.symbology == BARCODE_QRCODE
+		&& key.noQuietZones
+		&& key.whitespace == 0
+		&& key.borderWidth == 0
+		&& key.borderType == 0
+		&& !key.showText;
+}
+
+// The size of the symbol alone, its first mask forced: the mask changes
+// no module count, and trying all eight is most of an encoding's time.
+[[nodiscard]] std::unique_ptr<QZint::Encoding> EncodeSize(
+		zint_symbol &symbol,
+		const QZint::Key &key,
+		const unsigned char *data) {
+	// zint takes a QR Code's mask plus one in the second byte.
+	constexpr auto kFirstMask = 1 << 8;
+	auto result = std::make_unique<QZint::Encoding>();
+	symbol.option_3 = kFirstMask;
+	result->error = ZBarcode_Encode(&symbol, data, int(key.text.size()));
+	result->errorText = QString::fromUtf8(symbol.errtxt);
+	if (result->error < ZINT_ERROR) {
+		result->width = float(symbol.width);
+		result->height = float(symbol.rows);
+	}
+	return result;
+}
+
 std::unique_ptr<QZint::Encoding> Encodings::Encode(const Key &key) {
 	auto result = std::make_unique<Encoding>();
 	const auto symbol = std::unique_ptr<zint_symbol, SymbolDeleter>(
@@ -260,6 +291,9 @@ std::unique_ptr<QZint::Encoding> Encodings::Encode(const Key &key) {
 		symbol->option_1 = key.option1;
 	}
 	const auto data = reinterpret_cast<const unsigned char*>(key.text.constData());
+	if (key.sizeOnly && SizedWithoutVector(key)) {
+		return EncodeSize(*symbol, key, data);
+	}
 	result->error = ZBarcode_Encode(symbol.get(), data, int(key.text.size()));
 	if (result->error < ZINT_ERROR) {
 		const auto vector = ZBarcode_Buffer_Vector(symbol.get(), 0);
@@ -537,7 +571,15 @@ QZint::Key QZint::key() const {
 		.inputMode = _inputMode,
 		.option1 = _option1,
 		.text = _text,
+		.sizeOnly = _sizeOnly,
 	};
+}
+
+void QZint::setSizeOnly(bool sizeOnly) {
+	if (_sizeOnly != sizeOnly) {
+		_sizeOnly = sizeOnly;
+		changed();
+	}
 }
 
 void QZint::ensureEncoded() {

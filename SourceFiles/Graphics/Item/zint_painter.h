@@ -85,6 +85,16 @@ public:
 	};
 	[[nodiscard]] const std::vector<Band> &moduleBands();
 
+	// Sizes only: a QR Code's encoding gives the symbol's size and no
+	// bars, made with its first mask rather than the best of all eight,
+	// which gives the same size in a fraction of the time; other symbols
+	// are encoded whole. For settling where a symbol goes without drawing
+	// it; off by default.
+	void setSizeOnly(bool sizeOnly);
+	[[nodiscard]] bool sizeOnly() const {
+		return _sizeOnly;
+	}
+
 	// Has the encoding of the current settings made on a worker thread, so
 	// that a later encode() here or in a painter of the same settings finds
 	// it made. Encodings are shared by all painters, a few dozen kept.
@@ -126,6 +136,7 @@ private:
 	int _inputMode = 1;
 	int _option1 = -1;
 	QByteArray _text;
+	bool _sizeOnly = false;
 	QColor _fg = Qt::black;
 	QColor _bg = Qt::white;
 

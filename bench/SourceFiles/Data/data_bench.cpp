@@ -7,6 +7,8 @@
 #include "Data/excel_book.h"
 #include "excel_fixtures.h"
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QElapsedTimer>
@@ -127,11 +129,10 @@ ChildResult RunChild(const char *mode, const QString &path) {
 		_exit(127);
 	}
 	close(pipes[1]);
-	auto output = std::string();
-	char buffer[256];
-	for (auto read = ssize_t(); (read = ::read(pipes[0], buffer, sizeof(buffer))) > 0;) {
-		output.append(buffer, std::size_t(read));
-	}
+	const auto output = bench::ReadChildOutput(
+		pipes[0],
+		pid,
+		std::string("the child reading in mode ") + mode);
 	close(pipes[0]);
 	auto status = 0;
 	auto usage = rusage();

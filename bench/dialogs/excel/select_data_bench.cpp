@@ -22,6 +22,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -29,13 +31,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
 constexpr auto kChildFlag = "--excel-child";
-constexpr auto kRows = 10000;
 constexpr auto kColumns = 20;
 constexpr auto kStep = 120;
 
@@ -78,18 +80,19 @@ class DialogSide final : public test::excel::ExcelTest {
 public:
 	void TestBody() override {
 	}
-	long long run() {
+	long long run(int rows) {
 		SetUp();
 		auto canvas = std::make_unique<test::graphics::Canvas>();
-		const auto document = test::excel::Book({ test::excel::Rows(kRows, kColumns) });
+		const auto document = test::excel::Book({ test::excel::Rows(rows, kColumns) });
 		auto timer = QElapsedTimer();
 		timer.start();
 		const auto box = new Dialog::SelectData(document, nullptr, nullptr, nullptr, window.get(), false);
 		box->setEditorScene(canvas->scene());
 		Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption::ReplaceShown);
-		test::dialogs::WaitUntil([&] {
+		bench::ProcessEventsUntil("the rows of the select data box", [&] {
+			QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 			return box->rowsBuilt() && !box->isInteractionLocked() && box->previewIdle();
-		});
+		}, QEventLoop::AllEvents, 10);
 		const auto viewer = new Dialog::ShowExcelContent(document, 0, {}, window.get());
 		Dialog::show(object_ptr<Dialog::Content>(viewer), Dialog::LayerOption::OverTop);
 		QCoreApplication::processEvents();
@@ -104,8 +107,8 @@ public:
 	}
 };
 
-long long RunPlain() {
-	const auto document = test::excel::Book({ test::excel::Rows(kRows, kColumns) });
+long long RunPlain(int rows) {
+	const auto document = test::excel::Book({ test::excel::Rows(rows, kColumns) });
 	auto timer = QElapsedTimer();
 	timer.start();
 	auto model = SheetModel(document->sheets.front());
@@ -118,7 +121,7 @@ long long RunPlain() {
 	return timer.nsecsElapsed();
 }
 
-int RunInChild(const char *mode) {
+int RunInChild(const char *mode, int rows) {
 	qputenv("QT_QPA_PLATFORM", "offscreen");
 	test::InstallIntegration();
 	test::EnsureApplication();
@@ -127,9 +130,9 @@ int RunInChild(const char *mode) {
 	auto elapsed = 0LL;
 	if (!std::strcmp(mode, "dialog")) {
 		auto side = DialogSide();
-		elapsed = side.run();
+		elapsed = side.run(rows);
 	} else if (!std::strcmp(mode, "plain")) {
-		elapsed = RunPlain();
+		elapsed = RunPlain(rows);
 	}
 	style::stopManager();
 	std::printf("%lld\n", elapsed);
@@ -143,27 +146,27 @@ struct ChildResult {
 	long peakKb = 0;
 };
 
-ChildResult RunChild(const char *mode) {
+ChildResult RunChild(const char *mode, int rows) {
 	auto result = ChildResult();
 	int pipes[2];
 	if (pipe(pipes) != 0) {
 		return result;
 	}
+	const auto count = std::to_string(rows);
 	const auto pid = fork();
 	if (pid == 0) {
 		dup2(pipes[1], STDOUT_FILENO);
 		close(pipes[0]);
 		close(pipes[1]);
-		const char *argv[] = { "bench", kChildFlag, mode, nullptr };
+		const char *argv[] = { "bench", kChildFlag, mode, count.c_str(), nullptr };
 		execv("/proc/self/exe", const_cast<char**>(argv));
 		_exit(127);
 	}
 	close(pipes[1]);
-	auto output = std::string();
-	char buffer[256];
-	for (auto read = ssize_t(); (read = ::read(pipes[0], buffer, sizeof(buffer))) > 0;) {
-		output.append(buffer, std::size_t(read));
-	}
+	const auto output = bench::ReadChildOutput(
+		pipes[0],
+		pid,
+		std::string("the child of the ") + mode + " view");
 	close(pipes[0]);
 	auto status = 0;
 	auto usage = rusage();
@@ -181,8 +184,9 @@ ChildResult RunChild(const char *mode) {
 void BM_SelectDataAgainstPlainView(benchmark::State &state) {
 	auto dialogTime = 0., plainTime = 0., dialogKb = 0., plainKb = 0.;
 	for (auto _ : state) {
-		const auto dialog = RunChild("dialog");
-		const auto plain = RunChild("plain");
+		const auto rows = int(state.range(0));
+		const auto dialog = RunChild("dialog", rows);
+		const auto plain = RunChild("plain", rows);
 		if (!dialog.ok || !plain.ok) {
 			state.SkipWithError("a child failed");
 			return;
@@ -201,13 +205,20 @@ void BM_SelectDataAgainstPlainView(benchmark::State &state) {
 	state.counters["plain_peak_kb"] = plainKb / runs;
 	state.counters["memory_ratio"] = plainKb > 0 ? dialogKb / plainKb : 0.;
 }
-BENCHMARK(BM_SelectDataAgainstPlainView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+// A sheet of 10,000 rows; 1,000 for a short run.
+BENCHMARK(BM_SelectDataAgainstPlainView)
+	->ArgName("rows")
+	->Arg(1000)
+	->Arg(10000)
+	->UseManualTime()
+	->Unit(benchmark::kMillisecond)
+	->Iterations(2);
 
 } // namespace
 
 int main(int argc, char **argv) {
-	if (argc == 3 && !std::strcmp(argv[1], kChildFlag)) {
-		return RunInChild(argv[2]);
+	if (argc == 4 && !std::strcmp(argv[1], kChildFlag)) {
+		return RunInChild(argv[2], std::atoi(argv[3]));
 	}
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

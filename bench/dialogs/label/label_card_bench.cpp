@@ -13,6 +13,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -73,7 +75,9 @@ void CardsFromPreviews(benchmark::State &state) {
 			cards[i]->initLabel(&labels[i]);
 		}
 		gui += ThreadCpuSeconds() - started;
+		const auto deadline = bench::Deadline("the cards' previews");
 		while (!allLoaded()) {
+			deadline.check();
 			const auto waited = ThreadCpuSeconds();
 			QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 			// What the GUI thread does for the cards while it waits.

@@ -10,6 +10,8 @@
 #include "network/data_login.h"
 #include "support/app_environment/app_environment.h"
 
+#include "bench_wait.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
@@ -23,9 +25,9 @@
 
 namespace {
 
-// The kept reply of n industry templates, each with its preview saved in
-// the folder under the name the catalogue worker gives it.
-[[nodiscard]] QString KeptList(int n, const QString &folder) {
+// The kept reply of n industry templates, each with its preview saved
+// where the cards look for the catalogue worker's download of it.
+[[nodiscard]] QString KeptList(int n) {
 	auto preview = QImage(400, 240, QImage::Format_RGB32);
 	preview.fill(QColor(247, 247, 247));
 	{
@@ -35,8 +37,13 @@ namespace {
 	auto rows = QStringList();
 	for (auto i = 0; i != n; ++i) {
 		const auto name = QString("scene-%1.png").arg(i);
-		if (!QFile::exists(folder + name)) {
-			preview.save(folder + name);
+		const auto url = "https://cdn.example/templates/" + name;
+		const auto local = Dialog::OpenTemplate::TemplateItem::LocalPreviewPath(url);
+		if (local.isEmpty()) {
+			bench::Fail("no local preview path for " + url.toStdString());
+		}
+		if (!QFile::exists(local) && !preview.save(local)) {
+			bench::Fail("the preview " + local.toStdString() + " could not be saved");
 		}
 		rows.push_back(QString("{\"templateId\":%1,\"templateName\":"
 			"\"Shelf price %1\",\"createTime\":\"2026-03-01 10:%2:%3\","
@@ -67,7 +74,7 @@ void LoadIndustryGrid(benchmark::State &state, bool untilPreviews) {
 	const auto path = folder.path() + '/';
 	settings.setUserFolder(path);
 	Dialog::SetSettingsSource([]() -> Core::Settings& { return settings; });
-	const auto body = KeptList(n, path);
+	const auto body = KeptList(n);
 	Data::Login::SetCatalogue({
 		.keptBody = [=](int kind, QString, bool) {
 			return (kind == 3) ? body : QString();
@@ -80,12 +87,17 @@ void LoadIndustryGrid(benchmark::State &state, bool untilPreviews) {
 		grid->loadData(7, QString(), Dialog::OpenTemplate::NeutralFilter());
 		benchmark::DoNotOptimize(grid->items().size());
 		if (untilPreviews) {
-			while (!PreviewsShown(grid)) {
-				QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-			}
+			bench::ProcessEventsUntil(
+				QString("the previews of %1 cards").arg(n).toStdString(),
+				[&] { return PreviewsShown(grid); },
+				QEventLoop::WaitForMoreEvents,
+				1);
 		}
 		state.PauseTiming();
-		QThreadPool::globalInstance()->waitForDone();
+		const auto limit = bench::Deadline("the preview decoders' end");
+		if (!QThreadPool::globalInstance()->waitForDone(int(limit.left().count()))) {
+			bench::WaitFailed(limit.what(), limit.limit());
+		}
 		state.ResumeTiming();
 	}
 	if (int(grid->items().size()) != n) {

@@ -18,6 +18,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include "bench_wait.h"
+
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -74,9 +76,11 @@ void WriteCatalogue() {
 }
 
 void RunStep(Dialog::StickerList &picker) {
-	while (picker.cards().size() < kCards) {
-		QCoreApplication::processEvents();
-	}
+	bench::ProcessEventsUntil(
+		"the sticker cards",
+		[&] { return picker.cards().size() >= kCards; },
+		QEventLoop::AllEvents,
+		0);
 }
 
 void WaitThumbnails(Dialog::StickerList &picker) {
@@ -88,9 +92,11 @@ void WaitThumbnails(Dialog::StickerList &picker) {
 		}
 		return false;
 	};
-	while (pending()) {
-		QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-	}
+	bench::ProcessEventsUntil(
+		"the sticker thumbnails",
+		[&] { return !pending(); },
+		QEventLoop::WaitForMoreEvents,
+		1);
 }
 
 void DropOldCards() {

@@ -382,6 +382,51 @@ TEST(QrCode, MarkedWhenItOutgrowsItsFrameOrTheLabel) {
 	EXPECT_TRUE(marked());
 }
 
+TEST(QrCode, SettlingGivesTheSizeAndPlaceOfTheSymbolWithoutDrawingIt) {
+	// A print scene's element settling row after row as one that draws
+	// each: the same rectangle, module and verdict; blank meanwhile, and
+	// the symbol of the content it holds once settling ends.
+	const auto contents = std::vector<QString>{
+		"https://korvid.example/item?sku=100001",
+		QString(200, 'K'),
+		"123456789",
+		QString(60, 'k'),
+	};
+	auto record = Record(0, "123456789");
+	record["width"] = record["height"] = 80.;
+	auto settling = QrCode(record, 1.f, false, false, false, nullptr, true);
+	auto drawing = QrCode(record, 1.f, false, false, false, nullptr, true);
+	settling.setSettling(true);
+	auto outgrown = 0;
+	for (const auto &content : contents) {
+		SCOPED_TRACE(content.toStdString());
+		settling.setText(content);
+		drawing.setText(content);
+		EXPECT_EQ(settling.rect(), drawing.rect());
+		EXPECT_EQ(settling.paintRect(), drawing.paintRect());
+		EXPECT_EQ(settling.moduleDots(), drawing.moduleDots());
+		EXPECT_EQ(settling.fitsFrame(), drawing.fitsFrame());
+		EXPECT_EQ(settling.image().size(), drawing.image().size());
+		const auto blank = [](const QImage &image) {
+			for (auto y = 0; y != image.height(); ++y) {
+				for (auto x = 0; x != image.width(); ++x) {
+					if (qAlpha(image.pixel(x, y)) != 0) {
+						return false;
+					}
+				}
+			}
+			return true;
+		};
+		EXPECT_TRUE(blank(settling.image()));
+		EXPECT_FALSE(blank(drawing.image()));
+		outgrown += drawing.fitsFrame() ? 0 : 1;
+	}
+	EXPECT_EQ(outgrown, 1);
+	settling.setSettling(false);
+	EXPECT_EQ(settling.rect(), drawing.rect());
+	EXPECT_EQ(settling.image(), drawing.image());
+}
+
 TEST(QrCode, PositionBarShowsTheSizeSettledAndWhyItStops) {
 	// A Data Matrix typed smaller than two dots a module allow: the bar
 	// shows the size the code took, in both fields, and its tip says why.

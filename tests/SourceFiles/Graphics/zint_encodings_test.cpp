@@ -126,6 +126,50 @@ TEST(ZintEncodings, AnotherSettingIsAnotherEncoding) {
 	EXPECT_TRUE(Same(Read(zint), low));
 }
 
+TEST(ZintEncodings, SizesOnlyGiveTheSizeOfTheWholeEncoding) {
+	// Every mode a QR Code's content may take, lengths across several
+	// versions, every level, and a content too long for any symbol.
+	const auto contents = std::vector<QString>{
+		"1",
+		"https://korvid.example/item?sku=100001",
+		"KV100001 ABC-$%*+./:",
+		QString(120, '7'),
+		QString("Korvid étiquette ラベル ~\\ ") + QString(90, 'x'),
+		QString(400, 'k'),
+		QString(3000, 'K'),
+	};
+	for (const auto &content : contents) {
+		for (auto level = 1; level <= 4; ++level) {
+			SCOPED_TRACE(content.left(40).toStdString());
+			SCOPED_TRACE(level);
+			QZint::ForgetEncodings();
+			auto whole = QZint();
+			Configure(whole, BARCODE_QRCODE, content);
+			whole.setOption1(level);
+			const auto expected = Read(whole);
+			auto sized = QZint();
+			Configure(sized, BARCODE_QRCODE, content);
+			sized.setOption1(level);
+			sized.setSizeOnly(true);
+			EXPECT_FALSE(sized.encodingKept());
+			EXPECT_EQ(sized.encode(), whole.encode());
+			EXPECT_EQ(sized.getError() >= ZINT_ERROR, expected.error >= ZINT_ERROR);
+			EXPECT_EQ(sized.vectorWidth(), expected.width);
+			EXPECT_EQ(sized.vectorHeight(), expected.height);
+			EXPECT_TRUE(sized.bars().empty());
+			// The whole encoding is still the one kept for painters.
+			EXPECT_TRUE(Same(Read(whole), expected));
+		}
+	}
+	// Other symbols are sized from their whole encoding.
+	auto bars = QZint();
+	Configure(bars, BARCODE_CODE128, "KV100001");
+	const auto expected = Read(bars);
+	bars.setSizeOnly(true);
+	EXPECT_EQ(bars.vectorWidth(), expected.width);
+	EXPECT_EQ(bars.vectorHeight(), expected.height);
+}
+
 TEST(ZintEncodings, ManyAskedAheadFromThreads) {
 	// More than are kept: every painter still reads its own symbol.
 	QZint::ForgetEncodings();
