@@ -12,11 +12,14 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
+#include <QtWidgets/QGraphicsObject>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -277,6 +280,11 @@ private:
 	// The print check: the codes of the print scene at its row that
 	// outgrow their frame or the label, each name added once.
 	void collectOutgrownCodes();
+	// The print scene's label is the printer's page in whole dots, and
+	// each code that settled past its edge but fits it is moved back
+	// onto it, by the least that does (a move of an earlier row undone
+	// first).
+	void placeOnPrintPage();
 	void checkCodeRows();
 	void codesChecked();
 	[[nodiscard]] QString connectedPrinterName() const;
@@ -317,6 +325,9 @@ private:
 	QLabel *_directionIcon = nullptr;
 	QLabel *_labelSize = nullptr;
 	OffsetSpinView *_offsets = nullptr;
+
+	// The codes placeOnPrintPage moved, and by how much.
+	std::vector<std::pair<QPointer<QGraphicsObject>, QPointF>> _codeMoves;
 
 	QStringList _labelTypeItems;
 	QStringList _cutterItems;

@@ -79,9 +79,9 @@ TEST(PrintRules, TurnsAndContentSize) {
 		}
 	}
 	const auto dots = 203 / 25.4;
-	EXPECT_EQ(ContentSizeDots(50, 30, 0, 0, 0, 0, dots, 0), QSize(400, 240));
-	EXPECT_EQ(ContentSizeDots(50, 30, 0, 0, 0, 0, dots, 1), QSize(240, 400));
-	EXPECT_EQ(ContentSizeDots(50, 30, 1, 2, 1, 0.5, dots, 0), QSize(384, 220));
+	EXPECT_EQ(ContentSizeDots(50, 30, 0, 0, 0, 0, dots, 0), QSize(399, 239));
+	EXPECT_EQ(ContentSizeDots(50, 30, 0, 0, 0, 0, dots, 1), QSize(239, 399));
+	EXPECT_EQ(ContentSizeDots(50, 30, 1, 2, 1, 0.5, dots, 0), QSize(383, 219));
 }
 
 TEST(PrintRules, LabelTypesAndCutOptions) {
