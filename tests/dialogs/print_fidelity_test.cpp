@@ -1127,6 +1127,113 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 	}
 }
 
+TEST_F(PrintFidelityTest, CodesThatOutgrowTheLabelPrintAtTheirFloorCutAtItsEdge) {
+	// Laid out at their smallest at 300 dpi, flush with the label's left
+	// edge, on a printer of 203: at whole dots a module no narrower than
+	// the kind needs they are wider than the label. The check names them;
+	// printed anyway, each takes its floor in whole dots from where it
+	// stands and is cut at the page's edge, never squeezed into it.
+	const Code codes[] = {
+		{ 9, "code128b", 0, "Korvid lot 2026-0001, line 42, b17" },
+		{ 9, "codabar", 0, "A12345678901234567890B" },
+		{ 5, nullptr, 1, nullptr },
+	};
+	auto longText = std::string();
+	while (longText.size() < 240) {
+		longText += "Korvid lot " + std::to_string(1000 + longText.size()) + ", ";
+	}
+	longText.resize(240);
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [this] { return layoutDpi; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	ASSERT_TRUE(setResolution(printer, 203));
+	layoutDpi = 300;
+	Graphics::NotifyLabelPrinterDpiChanged();
+	enum class Place { Left, Right, Turned };
+	const std::pair<Place, const char*> places[] = {
+		{ Place::Left, "flush left" },
+		{ Place::Right, "flush right" },
+		{ Place::Turned, "turned, flush top" },
+	};
+	// Turned, shorter ones outgrow the label's height.
+	const char *turnedContents[] = {
+		"Korvid lot 2026-0001 L42",
+		"A1234567890123B",
+		nullptr,
+	};
+	auto turnedText = longText;
+	turnedText.resize(100);
+	for (auto i = 0; i != int(std::size(codes)); ++i)
+	for (const auto &[place, placeName] : places) {
+		clear();
+		auto c = codes[i];
+		const auto bar = (c.kind == 9);
+		const auto turned = (place == Place::Turned);
+		c.content = turned
+			? (bar ? turnedContents[i] : turnedText.c_str())
+			: (bar ? c.content : longText.c_str());
+		auto record = Record(c, QPointF(0., 10.), bar ? 1. : 100., bar ? 90. : 100.);
+		record["rotationAngle"] = turned ? 90 : 0;
+		if (bar) {
+			// Digits narrower than the bars.
+			record["textAttribution"]["fontSize"] = 10;
+		}
+		const auto element = add(record);
+		ASSERT_NE(element, nullptr) << c;
+		Flush();
+		const auto content = element->sceneContentRect();
+		const auto label = scene->sceneRect();
+		switch (place) {
+		case Place::Left: element->moveBy(label.left() - content.left(), 0.); break;
+		case Place::Right: element->moveBy(label.right() - content.right(), 0.); break;
+		case Place::Turned:
+			element->moveBy(20. - content.left(), label.top() - content.top());
+			break;
+		}
+		const auto where = ::testing::Message() << c << " " << placeName << ", "
+			<< content.width() << " x " << content.height() << " units laid out at 300";
+		ASSERT_TRUE(label.contains(element->sceneContentRect())) << where;
+		auto named = QStringList();
+		const auto printed = print(printer, &named);
+		ASSERT_TRUE(printed.has_value()) << where;
+		EXPECT_EQ(named.size(), 1) << where;
+		// The printer prints whole dots of the label; the head centres it.
+		const auto labelDots = int(kWidthMm * 203 / 25.4);
+		const auto left = (printed->width() - labelDots) / 2;
+		// A turned code is measured on the page turned back.
+		const auto page = turned
+			? printed->transformed(QTransform().rotate(-90))
+			: *printed;
+		const auto area = turned
+			? QRect(0, printed->width() - left - labelDots, printed->height(), labelDots)
+			: QRect(left, 0, labelDots, printed->height());
+		const auto box = InkBox(page, area);
+		ASSERT_FALSE(box.isEmpty()) << where;
+		// A row through the bars, above the digits.
+		const auto y = box.top() + 3;
+		auto runs = BarRuns(page, y, area.left(), area.right() + 1);
+		ASSERT_GT(runs.size(), 2u) << where;
+		// From where it stands to the page's edge, cut there; the last
+		// dots before the edge may be a space.
+		if (place != Place::Right) {
+			EXPECT_LE(box.left(), area.left() + 4) << where;
+		}
+		EXPECT_GT(box.right(), area.right() - 4 * 2) << where;
+		runs.pop_back();
+		const auto module = *std::min_element(runs.begin(), runs.end());
+		const auto floor = bar
+			? Graphics::Item::CodeRender::MinModuleDots(
+				Graphics::Item::barCodeTypeFromStr(c.codes))
+			: 2;
+		EXPECT_EQ(module, floor) << where << " " << ::testing::PrintToString(runs);
+		for (auto i = 0; i != int(runs.size()); ++i) {
+			EXPECT_EQ(runs[i] % module, 0) << where << ": run " << i << " of "
+				<< runs[i] << " dots";
+		}
+	}
+}
+
 TEST_F(PrintFidelityTest, SizesHoldThroughPrinterSwitches) {
 	// The connected printer turns from 203 to 300 dpi and back, three
 	// times: every code comes back to the size it had, and takes the same
