@@ -18,7 +18,6 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class QLabel;
@@ -326,8 +325,13 @@ private:
 	QLabel *_labelSize = nullptr;
 	OffsetSpinView *_offsets = nullptr;
 
-	// The codes placeOnPrintPage moved, and by how much.
-	std::vector<std::pair<QPointer<QGraphicsObject>, QPointF>> _codeMoves;
+	// The codes placeOnPrintPage moved, by how much and to where.
+	struct CodeMove {
+		QPointer<QGraphicsObject> element;
+		QPointF by;
+		QPointF to;
+	};
+	std::vector<CodeMove> _codeMoves;
 
 	QStringList _labelTypeItems;
 	QStringList _cutterItems;

@@ -447,9 +447,11 @@ void PrintPreview::placeOnPrintPage() {
 		scene->setSceneRect(page);
 	}
 	using namespace Graphics::Item;
-	for (const auto &[element, moved] : _codeMoves) {
-		if (element) {
-			element->moveBy(-moved.x(), -moved.y());
+	for (const auto &move : _codeMoves) {
+		// One placed anew since (a row's content laid out again) is
+		// where its own placing put it.
+		if (move.element && move.element->pos() == move.to) {
+			move.element->setPos(move.to - move.by);
 		}
 	}
 	_codeMoves.clear();
@@ -493,7 +495,7 @@ void PrintPreview::placeOnPrintPage() {
 			onto(area.top(), area.bottom(), page.top(), page.bottom()));
 		if (!move.isNull()) {
 			element->moveBy(move.x(), move.y());
-			_codeMoves.emplace_back(element, move);
+			_codeMoves.push_back({ element, move, element->pos() });
 		}
 	};
 	const auto code = [](Base *element) {

@@ -1429,6 +1429,85 @@ TEST_F(PrintFidelityTest, PrintCheckNamesCodesOfEveryRowThatPrints) {
 	ASSERT_TRUE(WaitLong([&] { return printer.pages().size() == before + 5; }));
 }
 
+TEST_F(PrintFidelityTest, BoundCodeMovedOntoThePageForOneRowStandsAtItsPlaceForTheNext) {
+	// A QR Code bound to a book, near the label's right edge: the short
+	// contents fit where it stands, the long one of row 2 grows past the
+	// edge and is moved onto the page for that row only.
+	const auto longText = QString("Row 2 of the book: lot 1000, lot 1012, lot 1024");
+	auto data = std::vector<std::vector<QString>>{
+		{ "Link" },
+		{ "KV-101" },
+		{ longText },
+		{ "KV-103" },
+	};
+	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+	auto sheet = Data::DataSheet();
+	sheet.rowCount = int(data.size());
+	sheet.colCount = 1;
+	sheet.setSheetData(std::move(data));
+	sheet.loaded = true;
+	book->sheetCount = 1;
+	book->sheetNames = { "Sheet1" };
+	book->sheets = { std::move(sheet) };
+	auto binding = std::make_shared<Data::DataExcelSelected>();
+	binding->firstRowAsHeader = true;
+	binding->selectedSheet = 0;
+	binding->setRowSelected(std::set<int>{ 1, 2, 3 });
+	binding->setColSelected(std::vector<int>{ 0 });
+	auto kind = QMap<Core::GraphicsType, int>();
+	kind.insert(Core::GraphicsType::QrCode, 0);
+	binding->columnTypes = { { kind } };
+	scene->bindExcelText(book, binding);
+	const auto bound = scene->excelTextItems();
+	ASSERT_EQ(bound.size(), 1);
+	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(bound.front());
+	ASSERT_NE(qr, nullptr);
+	qr->updateCode(QRectF(qr->paintRect().topLeft(), QSizeF(50., 50.)));
+	Flush();
+	const auto content = qr->sceneContentRect();
+	qr->moveBy(scene->sceneRect().right() - 4. - content.right(), 60. - content.top());
+	Flush();
+	const auto shown = qr->sceneContentRect();
+	ASSERT_LT(shown.right(), scene->sceneRect().right());
+
+	auto &printer = plug(203);
+	const auto before = printer.pages().size();
+	openPreview();
+	ASSERT_TRUE(preview);
+	ASSERT_EQ(preview->pageCount(), 3);
+	preview->printClicked();
+	ASSERT_TRUE(WaitLong([&] {
+		return !preview || dynamic_cast<Dialog::Confirm*>(topBody());
+	}));
+	if (const auto asked = dynamic_cast<Dialog::Confirm*>(topBody())) {
+		// Row 2 outgrows the frame asked for.
+		EXPECT_EQ(preview->outgrownCodes().size(), 1)
+			<< preview->outgrownCodes().join("; ").toStdString();
+		const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+		ASSERT_TRUE(frame && frame->button(0));
+		Click(frame->button(0));
+	}
+	ASSERT_TRUE(WaitLong([&] { return printer.pages().size() == before + 3; }));
+	const auto pages = printer.pages();
+	auto boxes = std::vector<QRect>();
+	for (auto i = 0; i != 3; ++i) {
+		const auto page = PageImage(pages[before + i]);
+		const auto labelDots = int(kWidthMm * 203 / 25.4);
+		const auto left = (page.width() - labelDots) / 2;
+		const auto box = InkBox(page, QRect(left, 0, labelDots, page.height()));
+		ASSERT_FALSE(box.isEmpty()) << "row " << i + 1;
+		EXPECT_LT(box.right(), left + labelDots) << "row " << i + 1;
+		const auto crop = QuietCrop(page, box, 16);
+		const auto expected = (i == 1) ? longText.toStdString() : ("KV-10" + std::to_string(i + 1));
+		EXPECT_EQ(ReadWithZXing(crop, F::QRCode), expected) << "row " << i + 1;
+		boxes.push_back(box.translated(-left, 0));
+	}
+	EXPECT_GT(boxes[1].width(), boxes[0].width());
+	EXPECT_LT(boxes[1].left(), boxes[0].left());
+	// Back at its place for row 3.
+	EXPECT_EQ(boxes[2].topLeft(), boxes[0].topLeft());
+}
+
 // The width of the symbol the editor shows, in mm: the scene painted at
 // four dots a unit.
 double EditorSymbolMm(Graphics::Scene *scene) {
