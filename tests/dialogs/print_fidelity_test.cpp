@@ -1110,9 +1110,13 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 						&& s.module >= least
 						&& s.box.left() >= left
 						&& s.box.right() < left + labelDots;
-				}) && (!copy || (bar
+				}) && (!copy || ((bar
 					? (symbols[1].span == symbols[0].span)
-					: (symbols[1].box.size() == symbols[0].box.size())));
+					: (symbols[1].box.size() == symbols[0].box.size()))
+					&& named.size() % 2 == 0
+					&& std::abs(previewed[1].width() - previewed[0].width()) <= 1
+					&& (bar || std::abs(previewed[0].width() / 8. - symbols[0].box.width() * 25.4 / dpi) <= 0.2)
+					&& (bar || std::abs(previewed[1].width() / 8. - symbols[1].box.width() * 25.4 / dpi) <= 0.2)));
 				failed += (good && allRead) ? 0 : 1;
 			}
 		}
