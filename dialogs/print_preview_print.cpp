@@ -411,13 +411,9 @@ void PrintPreview::initPrintScene() {
 	fillRecordFromScene();
 }
 
-void PrintPreview::placeOnPrintPage() {
-	const auto scene = _printScene.get();
-	if (!scene) {
-		return;
-	}
+QRectF PrintPreview::printPageDots(const Graphics::Scene *scene) const {
 	const auto stock = scene->currentLabel();
-	const auto page = QRectF(QPointF(), QSizeF(ContentSizeDots(
+	return QRectF(QPointF(), QSizeF(ContentSizeDots(
 		stock.width,
 		stock.height,
 		stock.editLeft,
@@ -426,19 +422,30 @@ void PrintPreview::placeOnPrintPage() {
 		stock.editBottom,
 		CurrentPrinterDots(_printer->currentText()),
 		int(scene->Template()->getPageDirect()))));
-	if (page.isEmpty()) {
-		return;
-	}
-	// The label as the editor shows it, in the scene's units: a part of
-	// a dot larger than the page.
-	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
-	auto editor = QRectF(
+}
+
+QRectF PrintPreview::editorLabel(
+		const Graphics::Scene *scene,
+		double dotsPerMm) const {
+	const auto stock = scene->currentLabel();
+	const auto result = QRectF(
 		0.,
 		0.,
 		(stock.width - stock.editLeft - stock.editRight) * dotsPerMm,
 		(stock.height - stock.editTop - stock.editBottom) * dotsPerMm);
-	if (scene->Template()->getPageDirect() == 1) {
-		editor = editor.transposed();
+	return (scene->Template()->getPageDirect() == 1)
+		? result.transposed()
+		: result;
+}
+
+void PrintPreview::placeOnPrintPage() {
+	const auto scene = _printScene.get();
+	if (!scene) {
+		return;
+	}
+	const auto page = printPageDots(scene);
+	if (page.isEmpty()) {
+		return;
 	}
 	// The label of the scene is the page: painted at one dot a unit from
 	// its corner, what lies past it does not print, and the print check
@@ -446,15 +453,46 @@ void PrintPreview::placeOnPrintPage() {
 	if (scene->sceneRect() != page) {
 		scene->setSceneRect(page);
 	}
+	placeCodesOnPage(
+		scene,
+		page,
+		editorLabel(scene, CurrentPrinterDots(_printer->currentText())),
+		_codeMoves);
+}
+
+void PrintPreview::placeOnPreviewPage() {
+	const auto scene = _previewScene.get();
+	if (!scene || !_printer) {
+		return;
+	}
+	// The printer's page in the preview's units, which are the editor's.
+	const auto units = CurrentPrinterDPI(_printer->currentText())
+		/ double(Graphics::Scene::kEditorDpi);
+	const auto page = printPageDots(scene);
+	if (page.isEmpty() || units <= 0.) {
+		return;
+	}
+	placeCodesOnPage(
+		scene,
+		QRectF(page.topLeft(), page.size() / units),
+		editorLabel(scene, Graphics::Scene::kEditorDpi / 25.4),
+		_previewCodeMoves);
+}
+
+void PrintPreview::placeCodesOnPage(
+		Graphics::Scene *scene,
+		QRectF page,
+		QRectF editor,
+		std::vector<CodeMove> &moves) {
 	using namespace Graphics::Item;
-	for (const auto &move : _codeMoves) {
+	for (const auto &move : moves) {
 		// One placed anew since (a row's content laid out again) is
 		// where its own placing put it.
 		if (move.element && move.element->pos() == move.to) {
 			move.element->setPos(move.to - move.by);
 		}
 	}
-	_codeMoves.clear();
+	moves.clear();
 	// The least move that brings a span onto the page, none for a span
 	// longer than the page (cut at its edge, the check names it).
 	const auto onto = [](double from, double till, double first, double last) {
@@ -495,7 +533,7 @@ void PrintPreview::placeOnPrintPage() {
 			onto(area.top(), area.bottom(), page.top(), page.bottom()));
 		if (!move.isNull()) {
 			element->moveBy(move.x(), move.y());
-			_codeMoves.push_back({ element, move, element->pos() });
+			moves.push_back({ element, move, element->pos() });
 		}
 	};
 	const auto code = [](Base *element) {

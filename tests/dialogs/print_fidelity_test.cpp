@@ -988,17 +988,23 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 
 				// The preview's symbols, at 8 dots a millimetre.
 				auto previewed = std::vector<QRect>();
-				if (copy) {
+				auto previewSize = QSize();
+				{
 					openPreview();
 					ASSERT_TRUE(preview) << where;
 					const auto shown = preview->rePaintImage(1, false)
 						.convertToFormat(QImage::Format_Grayscale8);
+					previewSize = shown.size();
 					const auto half = shown.height() / 2;
-					for (const auto turned : { false, true }) {
-						const auto area = turned
-							? QRect(0, half, shown.width(), shown.height() - half)
-							: QRect(0, 0, shown.width(), half);
-						previewed.push_back(InkBox(shown, area));
+					if (copy) {
+						for (const auto turned : { false, true }) {
+							const auto area = turned
+								? QRect(0, half, shown.width(), shown.height() - half)
+								: QRect(0, 0, shown.width(), half);
+							previewed.push_back(InkBox(shown, area));
+						}
+					} else {
+						previewed.push_back(InkBox(shown, shown.rect()));
 					}
 					delete preview.data();
 					Flush();
@@ -1080,6 +1086,21 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 					EXPECT_EQ(int(s.readers.size()), readers) << which << ", read by "
 						<< s.readers.size();
 				}
+				// The preview shows each symbol on the label, a matrix code
+				// where it prints, within a dot of the preview's page.
+				auto previewedWhere = true;
+				for (auto i = 0; i != int(previewed.size()); ++i) {
+					const auto &shown = previewed[i];
+					const auto &printed = symbols[i].box;
+					const auto near = bar
+						|| ((std::abs(shown.left() / 8. - (printed.left() - left) * 25.4 / dpi) <= 0.2)
+							&& (std::abs(shown.top() / 8. - printed.top() * 25.4 / dpi) <= 0.2));
+					const auto inside = QRect(QPoint(), previewSize).contains(shown);
+					EXPECT_TRUE(near && inside) << where << (i ? ", the copy" : "")
+						<< " previewed at " << shown.x() << ", " << shown.y() << " of "
+						<< previewSize.width() << " x " << previewSize.height();
+					previewedWhere = previewedWhere && near && inside;
+				}
 				if (copy) {
 					if (bar) {
 						EXPECT_EQ(symbols[1].span, symbols[0].span) << where;
@@ -1117,7 +1138,7 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 					&& std::abs(previewed[1].width() - previewed[0].width()) <= 1
 					&& (bar || std::abs(previewed[0].width() / 8. - symbols[0].box.width() * 25.4 / dpi) <= 0.2)
 					&& (bar || std::abs(previewed[1].width() / 8. - symbols[1].box.width() * 25.4 / dpi) <= 0.2)));
-				failed += (good && allRead) ? 0 : 1;
+				failed += (good && allRead && previewedWhere) ? 0 : 1;
 			}
 		}
 	}
