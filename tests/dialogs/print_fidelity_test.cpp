@@ -911,6 +911,8 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 	const auto zbar = !QStandardPaths::findExecutable("zbarimg").isEmpty();
 	const auto dmtx = !QStandardPaths::findExecutable("dmtxread").isEmpty();
 	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
+	const auto lighter = test::kSanitizerBuild
+		|| (qEnvironmentVariableIntValue("KORVID_TEST_SLOWNESS") > 1);
 	auto hooks = Graphics::InstalledEditorHooks();
 	hooks.labelPrinterDpi = [this] { return layoutDpi; };
 	Graphics::SetEditorHooks(std::move(hooks));
@@ -926,6 +928,15 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 		for (const auto &kind : kinds) {
 			const auto &c = kind.code;
 			for (const auto &[place, placeName] : places) {
+				// The slow builds print the edges that lose dots and the
+				// copies.
+				if (lighter
+					&& place != Place::Right
+					&& place != Place::Bottom
+					&& place != Place::Mirror
+					&& place != Place::MirrorLarger) {
+					continue;
+				}
 				const auto where = ::testing::Message() << kind.name << " "
 					<< placeName << ", laid out at " << layout << ", printed at " << dpi;
 				clear();
