@@ -896,6 +896,13 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 		{ { 9, "codabar", 0, "A123456B", "A123456B", F::Codabar, "A123456B" }, "Codabar" },
 		{ { 9, "itf25", 0, "12345678", "12345678", F::ITF, "12345678" }, "ITF" },
 		{ { 9, "ean13", 0, "400638133393", "4006381333931", F::EAN13, "4006381333931" }, "EAN-13" },
+		{ { 9, "code128", 0, "KV-2026-0001", "KV-2026-0001", F::Code128, "KV-2026-0001" }, "Code 128" },
+		{ { 9, "code128a", 0, "KORVID 42", "KORVID 42", F::Code128, "KORVID 42" }, "Code 128 A" },
+		{ { 9, "gs1128", 0, "(01)12345678901231", "0112345678901231", F::Code128, "0112345678901231" }, "GS1-128" },
+		{ { 9, "itf14", 0, "1234567890123", "12345678901231", F::ITF, "12345678901231" }, "ITF-14" },
+		{ { 9, "ean8", 0, "5512345", "55123457", F::EAN8, "55123457" }, "EAN-8" },
+		{ { 9, "upca", 0, "03600029145", "036000291452", F::UPCA, "0036000291452" }, "UPC-A" },
+		{ { 9, "upce", 0, "0123456", "01234565", F::UPCE, "0012345000065" }, "UPC-E" },
 	};
 	enum class Place { Inside, Left, Right, Top, Bottom, Mirror, MirrorLarger };
 	const std::pair<Place, const char*> places[] = {
