@@ -12,11 +12,13 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
+#include <QtWidgets/QGraphicsObject>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -280,6 +282,28 @@ private:
 	// The print scene's codes settle each row's size without drawing it
 	// while the check goes through the rows.
 	void setCodesSettling(bool settling);
+	// The print scene's label is the printer's page in whole dots, and
+	// each code that settled past its edge but fits it is moved back
+	// onto it, by the least that does (a move of an earlier row undone
+	// first); the preview's codes are moved as the print's are.
+	void placeOnPrintPage();
+	void placeOnPreviewPage();
+	struct CodeMove {
+		QPointer<QGraphicsObject> element;
+		QPointF by;
+		QPointF to;
+	};
+	static void placeCodesOnPage(
+		Graphics::Scene *scene,
+		QRectF page,
+		QRectF editor,
+		std::vector<CodeMove> &moves);
+	// The printer's page of a scene's label, in dots; the label as the
+	// editor shows it, in units of that many dots a millimetre.
+	[[nodiscard]] QRectF printPageDots(const Graphics::Scene *scene) const;
+	[[nodiscard]] QRectF editorLabel(
+		const Graphics::Scene *scene,
+		double dotsPerMm) const;
 	void checkCodeRows();
 	void codesChecked();
 	[[nodiscard]] QString connectedPrinterName() const;
@@ -320,6 +344,10 @@ private:
 	QLabel *_directionIcon = nullptr;
 	QLabel *_labelSize = nullptr;
 	OffsetSpinView *_offsets = nullptr;
+
+	// The codes moved onto the page, by how much and to where.
+	std::vector<CodeMove> _codeMoves;
+	std::vector<CodeMove> _previewCodeMoves;
 
 	QStringList _labelTypeItems;
 	QStringList _cutterItems;

@@ -351,6 +351,7 @@ QImage PrintPreview::rePaintImage(int page, bool fit) {
 		applyAdaptiveLength(scene, 1.f, turned);
 		setLabelInfo();
 	}
+	placeOnPreviewPage();
 	const auto stock = scene->currentLabel();
 	auto size = QSize(
 		int(stock.width * kPreviewUnitsPerMm),

@@ -258,6 +258,7 @@ void PrintPreview::checkCodeRows() {
 	timer.start();
 	while (_checkRow <= last) {
 		_printScene->previewExcelCodes(_checkRow - 1);
+		placeOnPrintPage();
 		collectOutgrownCodes();
 		++_checkRow;
 		if (timer.elapsed() >= kCheckSliceMs) {
@@ -420,7 +421,155 @@ void PrintPreview::initPrintScene() {
 	_printScene->previewExcelText(_sceneRow - 1);
 	_printScene->update();
 	applyAdaptiveLength(_printScene.get(), ratio, false);
+	placeOnPrintPage();
 	fillRecordFromScene();
+}
+
+QRectF PrintPreview::printPageDots(const Graphics::Scene *scene) const {
+	const auto stock = scene->currentLabel();
+	return QRectF(QPointF(), QSizeF(ContentSizeDots(
+		stock.width,
+		stock.height,
+		stock.editLeft,
+		stock.editTop,
+		stock.editRight,
+		stock.editBottom,
+		CurrentPrinterDots(_printer->currentText()),
+		int(scene->Template()->getPageDirect()))));
+}
+
+QRectF PrintPreview::editorLabel(
+		const Graphics::Scene *scene,
+		double dotsPerMm) const {
+	const auto stock = scene->currentLabel();
+	const auto result = QRectF(
+		0.,
+		0.,
+		(stock.width - stock.editLeft - stock.editRight) * dotsPerMm,
+		(stock.height - stock.editTop - stock.editBottom) * dotsPerMm);
+	return (scene->Template()->getPageDirect() == 1)
+		? result.transposed()
+		: result;
+}
+
+void PrintPreview::placeOnPrintPage() {
+	const auto scene = _printScene.get();
+	if (!scene) {
+		return;
+	}
+	const auto page = printPageDots(scene);
+	if (page.isEmpty()) {
+		return;
+	}
+	// The label of the scene is the page: painted at one dot a unit from
+	// its corner, what lies past it does not print, and the print check
+	// measures the codes against it.
+	if (scene->sceneRect() != page) {
+		scene->setSceneRect(page);
+	}
+	placeCodesOnPage(
+		scene,
+		page,
+		editorLabel(scene, CurrentPrinterDots(_printer->currentText())),
+		_codeMoves);
+}
+
+void PrintPreview::placeOnPreviewPage() {
+	const auto scene = _previewScene.get();
+	if (!scene || !_printer) {
+		return;
+	}
+	// The printer's page in the preview's units, which are the editor's.
+	const auto units = CurrentPrinterDPI(_printer->currentText())
+		/ double(Graphics::Scene::kEditorDpi);
+	const auto page = printPageDots(scene);
+	if (page.isEmpty() || units <= 0.) {
+		return;
+	}
+	placeCodesOnPage(
+		scene,
+		QRectF(page.topLeft(), page.size() / units),
+		editorLabel(scene, Graphics::Scene::kEditorDpi / 25.4),
+		_previewCodeMoves);
+}
+
+void PrintPreview::placeCodesOnPage(
+		Graphics::Scene *scene,
+		QRectF page,
+		QRectF editor,
+		std::vector<CodeMove> &moves) {
+	using namespace Graphics::Item;
+	for (const auto &move : moves) {
+		// One placed anew since (a row's content laid out again) is
+		// where its own placing put it.
+		if (move.element && move.element->pos() == move.to) {
+			move.element->setPos(move.to - move.by);
+		}
+	}
+	moves.clear();
+	// The least move that brings a span onto the page, none for a span
+	// longer than the page (cut at its edge, the check names it).
+	const auto onto = [](double from, double till, double first, double last) {
+		constexpr auto kSlack = 1e-3;
+		if (till - from > last - first + kSlack) {
+			return 0.;
+		} else if (from < first - kSlack) {
+			return first - from;
+		} else if (till > last + kSlack) {
+			return last - till;
+		}
+		return 0.;
+	};
+	// A code the editor shows within the label is moved onto the page;
+	// one the user put past its edge stays there, and the check names it.
+	const auto shownInside = [&](const Base *element) {
+		auto shown = element->paintRect();
+		if (const auto code = dynamic_cast<const QrCode*>(element)) {
+			if (const auto size = code->shownFrame(); !size.isEmpty()) {
+				shown.setSize(size);
+			}
+		} else if (const auto bar = dynamic_cast<const BarCode*>(element)) {
+			if (const auto width = bar->shownWidth(); width > 0.) {
+				shown.setWidth(width);
+			}
+		}
+		constexpr auto kSlack = 0.5;
+		return editor.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(
+			element->mapRectToScene(shown));
+	};
+	const auto place = [&](Base *element) {
+		if (!shownInside(element)) {
+			return;
+		}
+		const auto area = element->sceneContentRect();
+		const auto move = QPointF(
+			onto(area.left(), area.right(), page.left(), page.right()),
+			onto(area.top(), area.bottom(), page.top(), page.bottom()));
+		if (!move.isNull()) {
+			element->moveBy(move.x(), move.y());
+			moves.push_back({ element, move, element->pos() });
+		}
+	};
+	const auto code = [](Base *element) {
+		return dynamic_cast<QrCode*>(element) || dynamic_cast<BarCode*>(element);
+	};
+	// Sources first: a copy follows its source about the page's centre
+	// and is moved on its own only where it still passes the edge.
+	auto copies = std::vector<Base*>();
+	for (const auto item : scene->itemList(false)) {
+		const auto element = CovertBaseItem(item);
+		if (!element || !code(element)) {
+			continue;
+		} else if (element->getIsMirrorSelected() && element->mirrorItem()) {
+			copies.push_back(element);
+		} else {
+			place(element);
+		}
+	}
+	for (const auto copy : copies) {
+		copy->moveMirrorItem();
+		place(copy);
+	}
 }
 
 QImage PrintPreview::renderPrintImage(
@@ -438,6 +587,7 @@ QImage PrintPreview::renderPrintImage(
 		setSerialNoIndex(page - 1);
 	}
 	applyAdaptiveLength(scene, ratio, false);
+	placeOnPrintPage();
 	_sceneRow = page;
 
 	const auto stock = scene->currentLabel();
@@ -464,8 +614,8 @@ QImage PrintPreview::renderPrintImage(
 	if (stock.editTop != 0. || stock.editLeft != 0.) {
 		finish.framed = true;
 		finish.whole = QSize(
-			RoundAway(stock.width * dotsPerMm),
-			RoundAway(stock.height * dotsPerMm));
+			PageDots(stock.width * dotsPerMm),
+			PageDots(stock.height * dotsPerMm));
 		if (pageDirection == 1) {
 			finish.whole.transpose();
 		}

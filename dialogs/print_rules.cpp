@@ -120,6 +120,13 @@ Ui::Platform::CutOption CutOptionFor(const CutChoice &choice) {
 	return -1;
 }
 
+int PageDots(double dots) {
+	// A length a hair short of a whole dot through float millimetres is
+	// that dot.
+	constexpr auto kSlack = 1e-4;
+	return std::max(int(std::floor(dots + kSlack)), 0);
+}
+
 QSize PrinterCanvasSize(
 		const QString &deviceName,
 		float widthMm,
@@ -170,8 +177,8 @@ QSize ContentSizeDots(
 		double editBottom,
 		double dotsPerMm,
 		int pageDirection) {
-	const auto width = RoundAway((widthMm - editLeft - editRight) * dotsPerMm);
-	const auto height = RoundAway((heightMm - editTop - editBottom) * dotsPerMm);
+	const auto width = PageDots((widthMm - editLeft - editRight) * dotsPerMm);
+	const auto height = PageDots((heightMm - editTop - editBottom) * dotsPerMm);
 	return (pageDirection == 1) ? QSize(height, width) : QSize(width, height);
 }
 

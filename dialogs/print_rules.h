@@ -70,8 +70,12 @@ void PlacePageOnCanvas(
 // Degrees a rendered page is turned by before printing.
 [[nodiscard]] int PageTurnDegrees(int pageDirection, int labelDirection);
 
-// The printable area in dots, rounded half away from zero; turned for
-// page direction 1.
+// A length of the page in whole dots, cut as the printer's own page is:
+// the last part of a dot does not print.
+[[nodiscard]] int PageDots(double dots);
+
+// The printable area in whole dots (PageDots); turned for page
+// direction 1.
 [[nodiscard]] QSize ContentSizeDots(
 	double widthMm,
 	double heightMm,

@@ -861,6 +861,422 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 	}
 }
 
+// What one printed symbol of the edge and mirror sweep shows: its ink
+// box, the dots a module, and the names of the readers that read it.
+struct Printed {
+	QRect box;
+	int module = 0;
+	// Bar codes: the dots from the first bar to the last.
+	int span = 0;
+	bool whole = false;
+	std::vector<std::string> readers;
+};
+
+TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
+	// Every kind of code at its floor on a 50 x 30 mm label, a label of no
+	// whole number of dots at 203: inside it, flush with each of its
+	// edges, and with a mirror copy, laid out at 203 and printed at 300,
+	// laid out at 300 and printed at 203, and with the printer of the
+	// editor's resolution. Every module takes the same whole dots, no
+	// fewer than the kind needs, the symbol lies within the page whole,
+	// and two readers read it (ZXing alone for a PDF417, which zbar does
+	// not decode). A copy prints as its source does and is previewed so.
+	struct Kind {
+		Code code;
+		const char *name = "";
+	};
+	const Kind kinds[] = {
+		{ { 5, nullptr, 0, "KV100042", "KV100042", F::QRCode, "KV100042" }, "QR Code" },
+		{ { 5, nullptr, 2, "KV100042", "KV100042", F::DataMatrix, "KV100042" }, "Data Matrix" },
+		{ { 5, nullptr, 1, "Korvid 0042", "Korvid 0042", F::PDF417, nullptr }, "PDF417" },
+		{ { 9, "code128b", 0, "Korvid lot 2026-0001", "Korvid lot 2026-0001", F::Code128, "Korvid lot 2026-0001" }, "Code 128 B" },
+		{ { 9, "code128c", 0, "12345678", "12345678", F::Code128, "12345678" }, "Code 128 C" },
+		{ { 9, "code39", 0, "KORVID42", "KORVID42", F::Code39, "KORVID42" }, "Code 39" },
+		{ { 9, "code93", 0, "KORVID42", "KORVID42", F::Code93, "KORVID42" }, "Code 93" },
+		{ { 9, "codabar", 0, "A123456B", "A123456B", F::Codabar, "A123456B" }, "Codabar" },
+		{ { 9, "itf25", 0, "12345678", "12345678", F::ITF, "12345678" }, "ITF" },
+		{ { 9, "ean13", 0, "400638133393", "4006381333931", F::EAN13, "4006381333931" }, "EAN-13" },
+		{ { 9, "code128", 0, "KV-2026-0001", "KV-2026-0001", F::Code128, "KV-2026-0001" }, "Code 128" },
+		{ { 9, "code128a", 0, "KORVID 42", "KORVID 42", F::Code128, "KORVID 42" }, "Code 128 A" },
+		{ { 9, "gs1128", 0, "(01)12345678901231", "0112345678901231", F::Code128, "0112345678901231" }, "GS1-128" },
+		{ { 9, "itf14", 0, "1234567890123", "12345678901231", F::ITF, "12345678901231" }, "ITF-14" },
+		{ { 9, "ean8", 0, "5512345", "55123457", F::EAN8, "55123457" }, "EAN-8" },
+		{ { 9, "upca", 0, "03600029145", "036000291452", F::UPCA, "0036000291452" }, "UPC-A" },
+		{ { 9, "upce", 0, "0123456", "01234565", F::UPCE, "0012345000065" }, "UPC-E" },
+	};
+	enum class Place { Inside, Left, Right, Top, Bottom, Mirror, MirrorLarger };
+	const std::pair<Place, const char*> places[] = {
+		{ Place::Inside, "inside" },
+		{ Place::Left, "flush left" },
+		{ Place::Right, "flush right" },
+		{ Place::Top, "flush top" },
+		{ Place::Bottom, "flush bottom" },
+		{ Place::Mirror, "mirror copy" },
+		// Asked a size between two of whole dots a module.
+		{ Place::MirrorLarger, "larger, mirror copy" },
+	};
+	const auto zbar = !QStandardPaths::findExecutable("zbarimg").isEmpty();
+	const auto dmtx = !QStandardPaths::findExecutable("dmtxread").isEmpty();
+	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
+	const auto lighter = test::kSanitizerBuild
+		|| (qEnvironmentVariableIntValue("KORVID_TEST_SLOWNESS") > 1);
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [this] { return layoutDpi; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	// (cases, read by both, failed) of a kind and direction.
+	auto tally = std::map<std::pair<std::string, std::string>, std::tuple<int, int, int>>();
+	const std::pair<int, int> directions[] = { { 203, 300 }, { 300, 203 }, { 203, 203 } };
+	for (const auto &[layout, dpi] : directions) {
+		ASSERT_TRUE(setResolution(printer, dpi));
+		layoutDpi = layout;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		const auto direction = std::to_string(layout) + "->" + std::to_string(dpi);
+		for (const auto &kind : kinds) {
+			const auto &c = kind.code;
+			for (const auto &[place, placeName] : places) {
+				// The slow builds print the edges that lose dots and the
+				// copies.
+				if (lighter
+					&& place != Place::Right
+					&& place != Place::Bottom
+					&& place != Place::Mirror
+					&& place != Place::MirrorLarger) {
+					continue;
+				}
+				const auto where = ::testing::Message() << kind.name << " "
+					<< placeName << ", laid out at " << layout << ", printed at " << dpi;
+				clear();
+				// At their floor: bar codes asked for less than they
+				// need, two-dimensional codes at two dots a module.
+				const auto bar = (c.kind == 9);
+				const auto mirrored = (place == Place::Mirror || place == Place::MirrorLarger);
+				const auto larger = (place == Place::MirrorLarger);
+				auto record = Record(
+					c,
+					QPointF(60., 40.),
+					bar ? 1. : larger ? 77. : 30.,
+					bar ? 70. : larger ? ((c.format == 1) ? 38. : 77.) : 30.);
+				if (larger && bar) {
+					// A third wider than the least width.
+					const auto least = add(record);
+					ASSERT_NE(least, nullptr) << where;
+					record["width"] = std::round(least->paintRect().width() * 1.3);
+					clear();
+				}
+				const auto element = add(record);
+				ASSERT_NE(element, nullptr) << where;
+				Flush();
+				const auto label = scene->sceneRect();
+				const auto content = element->sceneContentRect();
+				switch (place) {
+				case Place::Left: element->moveBy(label.left() - content.left(), 0.); break;
+				case Place::Right: element->moveBy(label.right() - content.right(), 0.); break;
+				case Place::Top: element->moveBy(0., label.top() - content.top()); break;
+				case Place::Bottom: element->moveBy(0., label.bottom() - content.bottom()); break;
+				case Place::Mirror:
+				case Place::MirrorLarger:
+					element->moveBy(10. - content.left(), 10. - content.top());
+					break;
+				case Place::Inside: break;
+				}
+				auto copy = (Graphics::Item::Base*)nullptr;
+				if (mirrored) {
+					copy = scene->addMirrorItem(element);
+					ASSERT_NE(copy, nullptr) << where;
+					copy->setSelected(false);
+				}
+				Flush();
+				const auto modules = [&] {
+					if (const auto code = dynamic_cast<Graphics::Item::QrCode*>(element)) {
+						return code->symbolModules();
+					}
+					const auto b = dynamic_cast<Graphics::Item::BarCode*>(element);
+					const auto type = b->codeType();
+					const auto geometry = Graphics::Item::CodeRender::EanUpcGeometry(type);
+					return (geometry.symbol > 0)
+						? QSizeF(geometry.symbol, 1.)
+						: b->symbolModules();
+				}();
+				ASSERT_FALSE(modules.isEmpty()) << where;
+				const auto least = bar
+					? Graphics::Item::CodeRender::MinModuleDots(
+						Graphics::Item::barCodeTypeFromStr(c.codes))
+					: 2;
+
+				// The preview's symbols, at 8 dots a millimetre.
+				auto previewed = std::vector<QRect>();
+				auto previewSize = QSize();
+				{
+					openPreview();
+					ASSERT_TRUE(preview) << where;
+					const auto shown = preview->rePaintImage(1, false)
+						.convertToFormat(QImage::Format_Grayscale8);
+					previewSize = shown.size();
+					const auto half = shown.height() / 2;
+					if (copy) {
+						for (const auto turned : { false, true }) {
+							const auto area = turned
+								? QRect(0, half, shown.width(), shown.height() - half)
+								: QRect(0, 0, shown.width(), half);
+							previewed.push_back(InkBox(shown, area));
+						}
+					} else {
+						previewed.push_back(InkBox(shown, shown.rect()));
+					}
+					delete preview.data();
+					Flush();
+				}
+				// Codes that need more room at the printer's resolution than
+				// the editor shows are named; a copy with its source.
+				auto named = QStringList();
+				const auto page = print(printer, &named);
+				if (copy) {
+					EXPECT_EQ(named.size() % 2, 0) << where << ": "
+						<< named.join("; ").toStdString();
+				}
+				ASSERT_TRUE(page.has_value()) << where;
+				// The label on the page: the head centres it.
+				const auto labelDots = int(std::lround(kWidthMm * dpi / 25.4));
+				const auto left = (page->width() - labelDots) / 2;
+				const auto measure = [&](const QRect &area, bool turned) {
+					auto result = Printed();
+					result.box = InkBox(*page, area);
+					if (result.box.isEmpty()) {
+						return result;
+					}
+					if (bar) {
+						// A row through the bars, off the digits.
+						const auto y = turned
+							? (result.box.bottom() - 3)
+							: (result.box.top() + 3);
+						const auto runs = BarRuns(*page, y, area.left(), area.right() + 1);
+						const auto span = std::accumulate(runs.begin(), runs.end(), 0);
+						result.module = runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
+						result.span = span;
+						// A Codabar's last module is the space after its
+						// stop character.
+						const auto codabar = (std::string(c.codes) == "codabar");
+						const auto count = int(std::lround(modules.width())) - (codabar ? 1 : 0);
+						result.whole = WholeModules(runs, modules.width())
+							&& (span == result.module * count);
+					} else {
+						const auto module = EqualModuleDots(*page, result.box, modules);
+						result.module = module.value_or(0);
+						result.whole = module.has_value();
+					}
+					const auto crop = QuietCrop(*page, result.box, std::max(10 * result.module, 12));
+					if (ReadWithZXing(crop, c.reader) == c.expected) {
+						result.readers.push_back("ZXing");
+					}
+					if (c.reader == F::DataMatrix) {
+						if (dmtx && test::ReadWithTool("dmtxread", { "-n", "-m", "5000" }, crop).value_or("") == c.expected) {
+							result.readers.push_back("dmtxread");
+						}
+					} else if (c.zbar && zbar) {
+						if (test::ReadWithTool("zbarimg", { "-q", "--raw" }, crop).value_or("") == c.zbar) {
+							result.readers.push_back("zbarimg");
+						}
+					}
+					return result;
+				};
+				const auto readers = 1 + ((c.reader == F::DataMatrix) ? dmtx : (c.zbar && zbar));
+				const auto half = page->height() / 2;
+				const auto labelArea = QRect(left, 0, labelDots, page->height());
+				auto symbols = std::vector<Printed>();
+				if (copy) {
+					symbols.push_back(measure(labelArea.intersected(QRect(0, 0, page->width(), half)), false));
+					symbols.push_back(measure(labelArea.intersected(QRect(0, half, page->width(), page->height() - half)), true));
+				} else {
+					symbols.push_back(measure(labelArea, false));
+				}
+				for (auto i = 0; i != int(symbols.size()); ++i) {
+					const auto &s = symbols[i];
+					const auto which = ::testing::Message() << where << (i ? ", the copy" : "")
+						<< ": " << s.box.width() << " x " << s.box.height() << " dots at "
+						<< s.box.x() - left << ", " << s.box.y() << ", " << s.module
+						<< " dots a module, bars " << s.span << " for " << modules.width();
+					ASSERT_FALSE(s.box.isEmpty()) << which;
+					EXPECT_TRUE(s.whole) << which;
+					EXPECT_GE(s.module, least) << which;
+					EXPECT_GE(s.box.left(), left) << which;
+					EXPECT_LT(s.box.right(), left + labelDots) << which;
+					EXPECT_EQ(int(s.readers.size()), readers) << which << ", read by "
+						<< s.readers.size();
+				}
+				// The preview shows each symbol on the label, a matrix code
+				// where it prints, within a dot of the preview's page.
+				auto previewedWhere = true;
+				for (auto i = 0; i != int(previewed.size()); ++i) {
+					const auto &shown = previewed[i];
+					const auto &printed = symbols[i].box;
+					const auto near = bar
+						|| ((std::abs(shown.left() / 8. - (printed.left() - left) * 25.4 / dpi) <= 0.2)
+							&& (std::abs(shown.top() / 8. - printed.top() * 25.4 / dpi) <= 0.2));
+					const auto inside = QRect(QPoint(), previewSize).contains(shown);
+					EXPECT_TRUE(near && inside) << where << (i ? ", the copy" : "")
+						<< " previewed at " << shown.x() << ", " << shown.y() << " of "
+						<< previewSize.width() << " x " << previewSize.height();
+					previewedWhere = previewedWhere && near && inside;
+				}
+				if (copy) {
+					if (bar) {
+						EXPECT_EQ(symbols[1].span, symbols[0].span) << where;
+					} else {
+						EXPECT_EQ(symbols[1].box.size(), symbols[0].box.size()) << where;
+					}
+					EXPECT_EQ(symbols[1].module, symbols[0].module) << where;
+					ASSERT_EQ(previewed.size(), 2u) << where;
+					// Within a dot of the preview's page either way.
+					const auto mm = [](int dots, double perMm) { return dots / perMm; };
+					const auto perMm = dpi / 25.4;
+					// The copy is previewed as its source; a matrix code as
+					// it prints.
+					EXPECT_NEAR(previewed[1].width(), previewed[0].width(), 1) << where << " previewed";
+					for (auto i = 0; !bar && i != 2; ++i) {
+						EXPECT_NEAR(mm(previewed[i].width(), 8.), mm(symbols[i].box.width(), perMm), 0.2)
+							<< where << (i ? ", the copy" : "") << " previewed";
+					}
+				}
+				auto &[count, read, failed] = tally[{ direction, kind.name }];
+				++count;
+				const auto allRead = std::all_of(symbols.begin(), symbols.end(), [&](const Printed &s) {
+					return int(s.readers.size()) == readers;
+				});
+				read += allRead ? 1 : 0;
+				const auto good = std::all_of(symbols.begin(), symbols.end(), [&](const Printed &s) {
+					return s.whole
+						&& s.module >= least
+						&& s.box.left() >= left
+						&& s.box.right() < left + labelDots;
+				}) && (!copy || ((bar
+					? (symbols[1].span == symbols[0].span)
+					: (symbols[1].box.size() == symbols[0].box.size()))
+					&& named.size() % 2 == 0
+					&& std::abs(previewed[1].width() - previewed[0].width()) <= 1
+					&& (bar || std::abs(previewed[0].width() / 8. - symbols[0].box.width() * 25.4 / dpi) <= 0.2)
+					&& (bar || std::abs(previewed[1].width() / 8. - symbols[1].box.width() * 25.4 / dpi) <= 0.2)));
+				failed += (good && allRead && previewedWhere) ? 0 : 1;
+			}
+		}
+	}
+	if (table) {
+		for (const auto &[key, value] : tally) {
+			const auto &[count, read, failed] = value;
+			std::cout << key.first << " " << key.second << ": " << count
+				<< " cases, " << read << " read by both, " << failed
+				<< " failed" << std::endl;
+		}
+	}
+}
+
+TEST_F(PrintFidelityTest, CodesThatOutgrowTheLabelPrintAtTheirFloorCutAtItsEdge) {
+	// Laid out at their smallest at 300 dpi, flush with the label's left
+	// edge, on a printer of 203: at whole dots a module no narrower than
+	// the kind needs they are wider than the label. The check names them;
+	// printed anyway, each takes its floor in whole dots from where it
+	// stands and is cut at the page's edge, never squeezed into it.
+	const Code codes[] = {
+		{ 9, "code128b", 0, "Korvid lot 2026-0001, line 42, b17" },
+		{ 9, "codabar", 0, "A12345678901234567890B" },
+		{ 5, nullptr, 1, nullptr },
+	};
+	auto longText = std::string();
+	while (longText.size() < 240) {
+		longText += "Korvid lot " + std::to_string(1000 + longText.size()) + ", ";
+	}
+	longText.resize(240);
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [this] { return layoutDpi; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	ASSERT_TRUE(setResolution(printer, 203));
+	layoutDpi = 300;
+	Graphics::NotifyLabelPrinterDpiChanged();
+	enum class Place { Left, Right, Turned };
+	const std::pair<Place, const char*> places[] = {
+		{ Place::Left, "flush left" },
+		{ Place::Right, "flush right" },
+		{ Place::Turned, "turned, flush top" },
+	};
+	// Turned, shorter ones outgrow the label's height.
+	const char *turnedContents[] = {
+		"Korvid lot 2026-0001 L42",
+		"A1234567890123B",
+		nullptr,
+	};
+	auto turnedText = longText;
+	turnedText.resize(100);
+	for (auto i = 0; i != int(std::size(codes)); ++i)
+	for (const auto &[place, placeName] : places) {
+		clear();
+		auto c = codes[i];
+		const auto bar = (c.kind == 9);
+		const auto turned = (place == Place::Turned);
+		c.content = turned
+			? (bar ? turnedContents[i] : turnedText.c_str())
+			: (bar ? c.content : longText.c_str());
+		auto record = Record(c, QPointF(0., 10.), bar ? 1. : 100., bar ? 90. : 100.);
+		record["rotationAngle"] = turned ? 90 : 0;
+		if (bar) {
+			// Digits narrower than the bars.
+			record["textAttribution"]["fontSize"] = 10;
+		}
+		const auto element = add(record);
+		ASSERT_NE(element, nullptr) << c;
+		Flush();
+		const auto content = element->sceneContentRect();
+		const auto label = scene->sceneRect();
+		switch (place) {
+		case Place::Left: element->moveBy(label.left() - content.left(), 0.); break;
+		case Place::Right: element->moveBy(label.right() - content.right(), 0.); break;
+		case Place::Turned:
+			element->moveBy(20. - content.left(), label.top() - content.top());
+			break;
+		}
+		const auto where = ::testing::Message() << c << " " << placeName << ", "
+			<< content.width() << " x " << content.height() << " units laid out at 300";
+		ASSERT_TRUE(label.contains(element->sceneContentRect())) << where;
+		auto named = QStringList();
+		const auto printed = print(printer, &named);
+		ASSERT_TRUE(printed.has_value()) << where;
+		EXPECT_EQ(named.size(), 1) << where;
+		// The printer prints whole dots of the label; the head centres it.
+		const auto labelDots = int(kWidthMm * 203 / 25.4);
+		const auto left = (printed->width() - labelDots) / 2;
+		// A turned code is measured on the page turned back.
+		const auto page = turned
+			? printed->transformed(QTransform().rotate(-90))
+			: *printed;
+		const auto area = turned
+			? QRect(0, printed->width() - left - labelDots, printed->height(), labelDots)
+			: QRect(left, 0, labelDots, printed->height());
+		const auto box = InkBox(page, area);
+		ASSERT_FALSE(box.isEmpty()) << where;
+		// A row through the bars, above the digits.
+		const auto y = box.top() + 3;
+		auto runs = BarRuns(page, y, area.left(), area.right() + 1);
+		ASSERT_GT(runs.size(), 2u) << where;
+		// From where it stands to the page's edge, cut there; the last
+		// dots before the edge may be a space.
+		if (place != Place::Right) {
+			EXPECT_LE(box.left(), area.left() + 4) << where;
+		}
+		EXPECT_GT(box.right(), area.right() - 4 * 2) << where;
+		runs.pop_back();
+		const auto module = *std::min_element(runs.begin(), runs.end());
+		const auto floor = bar
+			? Graphics::Item::CodeRender::MinModuleDots(
+				Graphics::Item::barCodeTypeFromStr(c.codes))
+			: 2;
+		EXPECT_EQ(module, floor) << where << " " << ::testing::PrintToString(runs);
+		for (auto i = 0; i != int(runs.size()); ++i) {
+			EXPECT_EQ(runs[i] % module, 0) << where << ": run " << i << " of "
+				<< runs[i] << " dots";
+		}
+	}
+}
+
 TEST_F(PrintFidelityTest, SizesHoldThroughPrinterSwitches) {
 	// The connected printer turns from 203 to 300 dpi and back, three
 	// times: every code comes back to the size it had, and takes the same
@@ -1054,6 +1470,85 @@ TEST_F(PrintFidelityTest, PrintCheckNamesCodesOfEveryRowThatPrints) {
 		return;
 	}
 	ASSERT_TRUE(WaitLong([&] { return printer.pages().size() == before + 5; }));
+}
+
+TEST_F(PrintFidelityTest, BoundCodeMovedOntoThePageForOneRowStandsAtItsPlaceForTheNext) {
+	// A QR Code bound to a book, near the label's right edge: the short
+	// contents fit where it stands, the long one of row 2 grows past the
+	// edge and is moved onto the page for that row only.
+	const auto longText = QString("Row 2 of the book: lot 1000, lot 1012, lot 1024");
+	auto data = std::vector<std::vector<QString>>{
+		{ "Link" },
+		{ "KV-101" },
+		{ longText },
+		{ "KV-103" },
+	};
+	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+	auto sheet = Data::DataSheet();
+	sheet.rowCount = int(data.size());
+	sheet.colCount = 1;
+	sheet.setSheetData(std::move(data));
+	sheet.loaded = true;
+	book->sheetCount = 1;
+	book->sheetNames = { "Sheet1" };
+	book->sheets = { std::move(sheet) };
+	auto binding = std::make_shared<Data::DataExcelSelected>();
+	binding->firstRowAsHeader = true;
+	binding->selectedSheet = 0;
+	binding->setRowSelected(std::set<int>{ 1, 2, 3 });
+	binding->setColSelected(std::vector<int>{ 0 });
+	auto kind = QMap<Core::GraphicsType, int>();
+	kind.insert(Core::GraphicsType::QrCode, 0);
+	binding->columnTypes = { { kind } };
+	scene->bindExcelText(book, binding);
+	const auto bound = scene->excelTextItems();
+	ASSERT_EQ(bound.size(), 1);
+	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(bound.front());
+	ASSERT_NE(qr, nullptr);
+	qr->updateCode(QRectF(qr->paintRect().topLeft(), QSizeF(50., 50.)));
+	Flush();
+	const auto content = qr->sceneContentRect();
+	qr->moveBy(scene->sceneRect().right() - 4. - content.right(), 60. - content.top());
+	Flush();
+	const auto shown = qr->sceneContentRect();
+	ASSERT_LT(shown.right(), scene->sceneRect().right());
+
+	auto &printer = plug(203);
+	const auto before = printer.pages().size();
+	openPreview();
+	ASSERT_TRUE(preview);
+	ASSERT_EQ(preview->pageCount(), 3);
+	preview->printClicked();
+	ASSERT_TRUE(WaitLong([&] {
+		return !preview || dynamic_cast<Dialog::Confirm*>(topBody());
+	}));
+	if (const auto asked = dynamic_cast<Dialog::Confirm*>(topBody())) {
+		// Row 2 outgrows the frame asked for.
+		EXPECT_EQ(preview->outgrownCodes().size(), 1)
+			<< preview->outgrownCodes().join("; ").toStdString();
+		const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+		ASSERT_TRUE(frame && frame->button(0));
+		Click(frame->button(0));
+	}
+	ASSERT_TRUE(WaitLong([&] { return printer.pages().size() == before + 3; }));
+	const auto pages = printer.pages();
+	auto boxes = std::vector<QRect>();
+	for (auto i = 0; i != 3; ++i) {
+		const auto page = PageImage(pages[before + i]);
+		const auto labelDots = int(kWidthMm * 203 / 25.4);
+		const auto left = (page.width() - labelDots) / 2;
+		const auto box = InkBox(page, QRect(left, 0, labelDots, page.height()));
+		ASSERT_FALSE(box.isEmpty()) << "row " << i + 1;
+		EXPECT_LT(box.right(), left + labelDots) << "row " << i + 1;
+		const auto crop = QuietCrop(page, box, 16);
+		const auto expected = (i == 1) ? longText.toStdString() : ("KV-10" + std::to_string(i + 1));
+		EXPECT_EQ(ReadWithZXing(crop, F::QRCode), expected) << "row " << i + 1;
+		boxes.push_back(box.translated(-left, 0));
+	}
+	EXPECT_GT(boxes[1].width(), boxes[0].width());
+	EXPECT_LT(boxes[1].left(), boxes[0].left());
+	// Back at its place for row 3.
+	EXPECT_EQ(boxes[2].topLeft(), boxes[0].topLeft());
 }
 
 // The width of the symbol the editor shows, in mm: the scene painted at

@@ -78,10 +78,20 @@ TEST(PrintRules, TurnsAndContentSize) {
 				<< page << " " << direction;
 		}
 	}
+	// A label of whole millimetres is painted on the page the printer
+	// takes, dot for dot, at either resolution.
+	for (const auto dpi : { 203, 300 }) {
+		for (const auto &[width, height] : { std::pair{ 50, 30 }, { 40, 30 }, { 100, 60 }, { 57, 25 }, { 15, 12 } }) {
+			EXPECT_EQ(
+				ContentSizeDots(width, height, 0, 0, 0, 0, dpi / 25.4, 0),
+				PrinterCanvasSize("V24-1", float(width), float(height), dpi / 25.4))
+				<< width << "x" << height << " at " << dpi;
+		}
+	}
 	const auto dots = 203 / 25.4;
-	EXPECT_EQ(ContentSizeDots(50, 30, 0, 0, 0, 0, dots, 0), QSize(400, 240));
-	EXPECT_EQ(ContentSizeDots(50, 30, 0, 0, 0, 0, dots, 1), QSize(240, 400));
-	EXPECT_EQ(ContentSizeDots(50, 30, 1, 2, 1, 0.5, dots, 0), QSize(384, 220));
+	EXPECT_EQ(ContentSizeDots(50, 30, 0, 0, 0, 0, dots, 0), QSize(399, 239));
+	EXPECT_EQ(ContentSizeDots(50, 30, 0, 0, 0, 0, dots, 1), QSize(239, 399));
+	EXPECT_EQ(ContentSizeDots(50, 30, 1, 2, 1, 0.5, dots, 0), QSize(383, 219));
 }
 
 TEST(PrintRules, LabelTypesAndCutOptions) {

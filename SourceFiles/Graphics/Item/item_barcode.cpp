@@ -732,6 +732,10 @@ bool BarCode::fitsFrame() const {
 		|| (paintRect().width() <= _impl->shown + 0.5);
 }
 
+double BarCode::shownWidth() const {
+	return _impl->shown;
+}
+
 int BarCode::moduleDots() const {
 	return (_impl->error || _impl->image.isNull())
 		? 0

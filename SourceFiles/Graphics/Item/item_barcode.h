@@ -124,6 +124,9 @@ public:
 	// (it grows past it when the printer's dots need more); true
 	// elsewhere.
 	[[nodiscard]] bool fitsFrame() const;
+	// In a print scene or a print's preview: the width the editor showed;
+	// 0 elsewhere.
+	[[nodiscard]] double shownWidth() const;
 	// The dots a module of the bars takes; 0 without bars.
 	[[nodiscard]] int moduleDots() const;
 

@@ -622,6 +622,10 @@ QVariant QrCode::itemChange(GraphicsItemChange change, const QVariant &value) {
 	return Excel::itemChange(change, value);
 }
 
+QSizeF QrCode::shownFrame() const {
+	return _impl->shown;
+}
+
 nlohmann::json QrCode::serialization() const {
 	auto result = nlohmann::json::object();
 	CodeKeys::WriteCommon(result, *this);

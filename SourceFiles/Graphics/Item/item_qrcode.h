@@ -92,6 +92,9 @@ public:
 	void restoreFrame(QSizeF frame);
 	// A mirror copy's frame, its source's: the rectangle is not changed.
 	void takeFrame(QSizeF frame);
+	// In a print scene or a print's preview: the rectangle the editor
+	// showed, which the symbol stays within; empty elsewhere.
+	[[nodiscard]] QSizeF shownFrame() const;
 
 	// Renders for the size (scene units); QR Code and Data Matrix take the
 	// width as the height. Every module takes the same whole dots, the most

@@ -8,9 +8,11 @@
 #include "Graphics/Item/Command/command_placement.h"
 #include "Graphics/Item/Command/command_size.h"
 #include "Graphics/Item/Command/command_structure.h"
+#include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/graphics_hooks.h"
@@ -1246,12 +1248,26 @@ Item::Base *Scene::addMirrorItem(Item::Base *item) {
 	if (!item || IsRfid(item)) {
 		return nullptr;
 	}
+	// A copy in a print scene settles in its dots, as its source did; in
+	// a print scene or a print's preview a code's copy is shown the
+	// rectangle its source was, so that it settles as the source did.
+	auto record = item->serialization();
+	if (const auto code = dynamic_cast<const Item::QrCode*>(item)) {
+		if (const auto shown = code->shownFrame(); !shown.isEmpty()) {
+			record["width"] = shown.width();
+			record["height"] = shown.height();
+		}
+	} else if (const auto bar = dynamic_cast<const Item::BarCode*>(item)) {
+		if (const auto shown = bar->shownWidth(); shown > 0.) {
+			record["width"] = shown;
+		}
+	}
 	const auto copy = newItem(
-		item->serialization(),
+		record,
 		1.f,
 		_impl->excel.rowIndex + 1,
 		false,
-		false,
+		_impl->printMode,
 		true);
 	if (!copy) {
 		return nullptr;
