@@ -362,8 +362,9 @@ TEST_F(IdentifyImagesTest, BoxClosedWhileItsChooserIsOpen) {
 	EXPECT_TRUE(multiples.empty());
 }
 
-// The title's second line is whole in each language, also in one whose
-// words stand without spaces between them.
+// The title's second line and the texts of the picture region are whole
+// in each language, also in one whose words stand without spaces between
+// them.
 class IdentifyTitleFit
 	: public IdentifyImagesTest
 	, public ::testing::WithParamInterface<test::FitLanguage> {
@@ -374,7 +375,7 @@ public:
 	}
 };
 
-TEST_P(IdentifyTitleFit, SubtitleIsWhole) {
+TEST_P(IdentifyTitleFit, TextsAreWhole) {
 	const auto box = openDialog();
 	ASSERT_NE(box, nullptr);
 	test::Settle(box->window());
@@ -384,9 +385,11 @@ TEST_P(IdentifyTitleFit, SubtitleIsWhole) {
 	ASSERT_NE(title, nullptr);
 	const auto subtitle = title->subtitle();
 	ASSERT_NE(subtitle, nullptr);
-	const auto problems = test::TextFitProblems(title, test::ReadOwnLabel);
-	EXPECT_TRUE(problems.isEmpty())
-		<< GetParam().code << ": " << problems.join('\n').toStdString();
+	for (const auto root : { static_cast<QWidget*>(title), static_cast<QWidget*>(box) }) {
+		const auto problems = test::TextFitProblems(root, test::ReadOwnLabel);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ": " << problems.join('\n').toStdString();
+	}
 	// Every letter of the text stands on one of its lines.
 	EXPECT_EQ(
 		subtitle->brokenLines().join(QString()).remove(' '),
