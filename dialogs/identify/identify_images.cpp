@@ -606,6 +606,10 @@ void IdentifyImages::prepare() {
 		tips->setAlignment(_qrTip, Qt::AlignHCenter);
 		tips->setAlignment(_barcodeTip, Qt::AlignHCenter);
 		_tipSeparator->hide();
+		// The second row below the region, not over it.
+		setSize(QSize(
+			st.size.width(),
+			st.size.height() + _barcodeTip->height() + tips->spacing()));
 	}
 	_tipSeparator->setStyleSheet(QStringLiteral("QLabel{background:%1;}").arg(
 		st.lineFg->c.name()));

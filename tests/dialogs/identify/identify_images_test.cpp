@@ -7,6 +7,7 @@
 #include "dialogs/dialog_title.h"
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
@@ -389,6 +390,13 @@ TEST_P(IdentifyTitleFit, TextsAreWhole) {
 		const auto problems = test::TextFitProblems(root, test::ReadOwnLabel);
 		EXPECT_TRUE(problems.isEmpty())
 			<< GetParam().code << ": " << problems.join('\n').toStdString();
+	}
+	// The tips stand below the picture region.
+	for (const auto tip : box->findChildren<Ui::IconButton*>()) {
+		if (tip->parentWidget() == box && tip->isVisible()) {
+			EXPECT_GE(tip->y(), box->region()->geometry().bottom())
+				<< GetParam().code;
+		}
 	}
 	// Every letter of the text stands on one of its lines.
 	EXPECT_EQ(
