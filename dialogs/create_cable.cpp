@@ -12,10 +12,12 @@
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Dialog {
@@ -24,6 +26,33 @@ namespace {
 [[nodiscard]] int PictureFactor(const QWidget *widget) {
 	const auto ratio = widget->devicePixelRatioF();
 	return (ratio > 2.5) ? 3 : (ratio > 1.5) ? 2 : 1;
+}
+
+// The narrowest width that breaks the text by words into no more lines
+// than the full width does: the lines come out even and none ends on a
+// lone word.
+[[nodiscard]] int BalancedWidth(
+		const QString &text,
+		const QFontMetrics &metrics,
+		int width) {
+	const auto height = [&](int w) {
+		return metrics.boundingRect(
+			QRect(0, 0, w, 100000),
+			Qt::TextWordWrap,
+			text).height();
+	};
+	const auto full = height(width);
+	auto low = width / 2;
+	auto high = width;
+	while (low < high) {
+		const auto middle = (low + high) / 2;
+		if (height(middle) <= full) {
+			high = middle;
+		} else {
+			low = middle + 1;
+		}
+	}
+	return high;
 }
 
 } // namespace
@@ -46,13 +75,12 @@ CreateCable::CreateCable(QWidget *parent)
 		FillCableTitleSheet(style::ConvertScale(20), family));
 	_title.setText(Lang::details::Current(lng_new_cable_label));
 
-	_description.setFixedSize(
-		style::ConvertScale(350),
-		style::ConvertScale(42));
+	_description.setFixedWidth(style::ConvertScale(350));
 	_description.setStyleSheet(
 		FillCableDescriptionSheet(style::ConvertScale(14), family));
-	// Three lines high: the second sentence wraps.
+	// The second sentence wraps; the height follows the lines it takes.
 	_description.setWordWrap(true);
+	_description.setAlignment(Qt::AlignLeft | Qt::AlignTop);
 	_description.setText(Lang::details::Current(lng_msg_1_9_0_5));
 
 	_checkBox->setText(Lang::details::Current(lng_msg_1_9_0_6));
@@ -129,8 +157,32 @@ void CreateCable::resizeEvent(QResizeEvent *e) {
 	const auto left = style::ConvertScale(415);
 	_close->move(width() - skip - _close->width(), skip);
 	_picture.move(skip, skip);
+	// The title and the explanation take the lines their fonts need, the
+	// explanation at most the room above the check box.
+	_title.ensurePolished();
+	_title.setFixedHeight(std::max(
+		style::ConvertScale(22),
+		_title.fontMetrics().height()));
 	_title.move(left, style::ConvertScale(35));
-	_description.move(left, style::ConvertScale(70));
+	const auto top = std::max(
+		style::ConvertScale(70),
+		_title.y() + _title.height() + style::ConvertScale(8));
+	_description.ensurePolished();
+	_description.setFixedWidth(BalancedWidth(
+		_description.text(),
+		_description.fontMetrics(),
+		style::ConvertScale(350)));
+	const auto room = style::ConvertScale(268 - 10) - top;
+	_description.setFixedHeight(std::min(
+		room,
+		std::max(
+			style::ConvertScale(42),
+			_description.heightForWidth(_description.width()))));
+	_description.move(left, top);
+	// A pixel more than the hint: its text never loses its last column.
+	_checkBox->resize(
+		_checkBox->sizeHint().width() + style::ConvertScale(2),
+		_checkBox->sizeHint().height());
 	_checkBox->move(left, style::ConvertScale(268));
 	_start->move(left, style::ConvertScale(302));
 	Content::resizeEvent(e);

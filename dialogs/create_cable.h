@@ -24,6 +24,12 @@ public:
 	[[nodiscard]] QLabel *picture() {
 		return &_picture;
 	}
+	[[nodiscard]] QLabel *titleLabel() {
+		return &_title;
+	}
+	[[nodiscard]] QLabel *descriptionLabel() {
+		return &_description;
+	}
 	[[nodiscard]] QCheckBox *checkBox() const {
 		return _checkBox;
 	}

@@ -12,6 +12,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
+
 namespace Dialog {
 namespace {
 
@@ -303,7 +305,19 @@ IdentifyTitle::IdentifyTitle(
 	setFixedHeight(st.height);
 	_close->assignClickCallback(CloseThen(std::move(closed)));
 	_close->moveToRight(st.titlePosition.x(), st.titlePosition.y(), width());
-	_subtitle->setTextWrapMode(Qt::TextWordWrap);
+	// Broken at words; a text whose words are wider than the line (one
+	// written without spaces between them) is broken between letters.
+	const auto metrics = QFontMetrics(_subtitle->font());
+	const auto words = subtitle.split(' ', Qt::SkipEmptyParts);
+	const auto line = st.subtitle.maxWidth - st.subtitle.paddingX;
+	const auto longWord = std::any_of(words.begin(), words.end(), [&](
+			const QString &word) {
+		return metrics.horizontalAdvance(word) > line;
+	});
+	_subtitle->setTextWrapMode(longWord
+		? Qt::TextWrapAnywhere
+		: Qt::TextWordWrap);
+	_subtitle->resizeWidget();
 	_subtitle->moveToLeft(
 		st.titlePosition.x(),
 		st.titlePosition.y() + st.font->height + st.subtitleSkip);

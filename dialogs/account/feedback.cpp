@@ -12,6 +12,7 @@
 #include "printing/do_printing.h"
 #include "printing/usb_printer.h"
 #include "styles/style_Graphics.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/custom_text_edit.h"
 #include "ui/widgets/icon_button.h"
@@ -329,9 +330,16 @@ void Feedback::addSelectedImage() {
 	}
 	const auto free = kMaxImages - imageCount();
 	const auto count = std::min(free, int(files.size()));
+	auto refused = false;
 	for (auto i = 0; i != count; ++i) {
-		auto image = QImage(files[i]);
+		// Read within the budget of any picture from outside, shrunk for
+		// the tile; only a regular file is read.
+		auto image = Images::Read({
+			.path = files[i],
+			.maxSize = QSize(S(80), S(80)),
+		}).image;
 		if (image.isNull()) {
+			refused = true;
 			continue;
 		}
 		const auto tile = new CustomImageView(&image, files[i], this);
@@ -347,6 +355,13 @@ void Feedback::addSelectedImage() {
 	}
 	if (imageCount() >= kMaxImages) {
 		_addImage->hide();
+	}
+	if (refused) {
+		Ui::Toast::showToast(
+			this,
+			Tr(lng_feedback_image_refused),
+			Ui::Toast::Warning,
+			kToast);
 	}
 }
 
@@ -381,9 +396,13 @@ void Feedback::submit() {
 			sources.today().toString("yyyyMMdd"),
 			name);
 		const auto address = sources.storageDomain() + key;
-		if (sources.upload(key, tile->path())) {
-			images += address + ',';
+		if (!sources.upload(key, tile->path())) {
+			// Nothing is posted without its pictures: the page keeps
+			// everything for another try.
+			Toast(this, Tr(lng_feedback_image_upload_fail), Ui::Toast::Fail);
+			return;
 		}
+		images += address + ',';
 	}
 	const auto login = Data::Login::instance();
 	const auto system = sources.system();

@@ -478,6 +478,8 @@ void SelectData::prepare() {
 	_columnConfig->setVisible(hasColumns);
 	_warningIcon->setDisabled(true);
 	_warningIcon->hide();
+	// Two limits met may take two lines.
+	_bottomTip->setTextWrapMode(Qt::TextWordWrap);
 	_bottomTip->hide();
 	_columnConfig->assignClickCallback([=, this] { openColumnConfig(); });
 	_filePreview->assignClickCallback([=, this] { openFilePreview(); });
@@ -771,7 +773,16 @@ void SelectData::headerSwitchStatusChanged(bool) {
 
 void SelectData::checkImportExcelAndTips(int rows, int visibleColumns) {
 	if (rows > kMaxRows || visibleColumns > kMaxColumns) {
-		_bottomTip->setText(Text(lng_table_data_desc1).arg(kMaxRows).arg(kMaxColumns));
+		// Each limit met is named with what is kept of the table.
+		auto lines = QStringList();
+		if (rows > kMaxRows) {
+			lines.push_back(Text(lng_table_data_rows_limit).arg(kMaxRows));
+		}
+		if (visibleColumns > kMaxColumns) {
+			lines.push_back(
+				Text(lng_table_data_columns_limit).arg(kMaxColumns));
+		}
+		_bottomTip->setText(lines.join(QStringLiteral("; ")));
 		_bottomTip->show();
 		_warningIcon->show();
 	} else if (_openMode == 2
@@ -784,7 +795,11 @@ void SelectData::checkImportExcelAndTips(int rows, int visibleColumns) {
 		_bottomTip->hide();
 		_warningIcon->hide();
 	}
-	_bottomTip->adjustSize();
+	_bottomTip->resizeWidget();
+	// Centred on the buttons in the lines it takes.
+	_bottomTip->move(
+		_bottomTip->x(),
+		_ok->y() + (_ok->height() - _bottomTip->height()) / 2);
 }
 
 bool SelectData::hasPreviewContentOverflow() const {

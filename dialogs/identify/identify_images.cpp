@@ -393,6 +393,11 @@ void IdentifyRegion::refreshChildWidgetStyle(bool dragOver, bool hovered) {
 			QString::number(st.hintFont->font.pixelSize()));
 	if (_uploadButton->styleSheet() != sheet) {
 		_uploadButton->setStyleSheet(sheet);
+		// The sheet's bold text is wider than the one it was sized for.
+		_uploadButton->adjustSize();
+		_uploadButton->move(
+			(width() - _uploadButton->width()) / 2,
+			_uploadButton->y());
 	}
 	_dragLabel->setColor(dragOver ? st::themeColor->c : QColor("#53565A"));
 	_uploadIcon->setForceOver(dragOver || hovered);
@@ -591,6 +596,21 @@ void IdentifyImages::prepare() {
 	_tipSeparator->setFixedSize(
 		st.lineWidth,
 		st.lineHeight);
+	// Tips longer than the dialog is wide stand one under the other.
+	const auto row = _qrTip->width()
+		+ _tipSeparator->width()
+		+ _barcodeTip->width()
+		+ 2 * tips->spacing();
+	if (row > st.size.width() - style::ConvertScale(40)) {
+		tips->setDirection(QBoxLayout::TopToBottom);
+		tips->setAlignment(_qrTip, Qt::AlignHCenter);
+		tips->setAlignment(_barcodeTip, Qt::AlignHCenter);
+		_tipSeparator->hide();
+		// The second row below the region, not over it.
+		setSize(QSize(
+			st.size.width(),
+			st.size.height() + _barcodeTip->height() + tips->spacing()));
+	}
 	_tipSeparator->setStyleSheet(QStringLiteral("QLabel{background:%1;}").arg(
 		st.lineFg->c.name()));
 }

@@ -4,6 +4,8 @@
 #include "core/global.h"
 #include "crl/crl_main_queue.h"
 #include "dialogs/dialog_hooks.h"
+#include "dialogs/dialog_layer_widget.h"
+#include "dialogs/dialog_title.h"
 #include "dialogs/label/industry_template_size.h"
 #include "dialogs/label/label_list.h"
 #include "dialogs/label/label_list_item.h"
@@ -33,10 +35,19 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
+
 namespace Dialog {
 namespace {
 
 constexpr auto kInitStep = 10;
+// The dialog's size and its list's height in design pixels, the room it
+// keeps around it in a small window and the least height it takes there.
+constexpr auto kWidth = 840;
+constexpr auto kHeight = 540;
+constexpr auto kListHeight = 430;
+constexpr auto kWindowMargin = 10;
+constexpr auto kLeastHeight = 300;
 
 [[nodiscard]] int S(int value) {
 	return style::ConvertScale(value);
@@ -461,9 +472,39 @@ int LabelLibrary::SceneType() {
 	return (main && main->editorKind() == 2) ? 10 : -1;
 }
 
+QSize LabelLibrary::fittedSize() const {
+	const auto wanted = QSize(S(kWidth), S(kHeight));
+	const auto layer = dynamic_cast<DialogLayerWidget*>(parentWidget());
+	if (!layer) {
+		return wanted;
+	}
+	const auto stack = layer->stack();
+	const auto title = layer->title() ? layer->title()->height() : 0;
+	const auto room = stack->height() - title - 2 * S(kWindowMargin);
+	if (room <= 0) {
+		return wanted;
+	}
+	return QSize(
+		wanted.width(),
+		std::clamp(room, std::min(S(kLeastHeight), wanted.height()), wanted.height()));
+}
+
+void LabelLibrary::applySize(QSize size) {
+	setSize(size);
+	setFixedSize(size);
+	_scroll->setFixedHeight(size.height() - S(kHeight - kListHeight));
+}
+
+void LabelLibrary::parentResized() {
+	Content::parentResized();
+	const auto size = fittedSize();
+	if (size != this->size()) {
+		applySize(size);
+	}
+}
+
 void LabelLibrary::prepare() {
-	setSize(S(840), S(540));
-	setFixedSize(S(840), S(540));
+	applySize(fittedSize());
 
 	// The popup content.
 	_captions[0]->move(S(12), S(12));
@@ -660,7 +701,7 @@ void LabelLibrary::stopMovie() {
 
 void LabelLibrary::setSearchRes(bool searchMode) {
 	_searchMode = searchMode;
-	_scroll->setFixedHeight(S(430));
+	_scroll->setFixedHeight(height() - S(kHeight - kListHeight));
 	_scroll->move(S(32), S(88));
 }
 

@@ -171,6 +171,7 @@ public:
 
 protected:
 	void prepare() override;
+	void parentResized() override;
 	void mousePressEvent(QMouseEvent *e) override;
 	void paintEvent(QPaintEvent *e) override;
 	void resizeEvent(QResizeEvent *e) override;
@@ -188,6 +189,9 @@ private:
 	void enableBoxes(bool enabled);
 	void startMovie();
 	void placeClearButtons();
+	// The dialog's size within the window, its list taking what is left.
+	[[nodiscard]] QSize fittedSize() const;
+	void applySize(QSize size);
 	[[nodiscard]] CustomComboBoxWithClear *box(int which) const;
 	[[nodiscard]] Ui::IconButton *clearButton(int which) const;
 

@@ -14,6 +14,7 @@
 #include "styles/style_widgets.h"
 #include "ui/painter.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/toast.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/search_line_edit.h"
@@ -305,11 +306,15 @@ LabelList::LabelList(QWidget *parent)
 	_stateCaption->setWordWrap(true);
 	_customButton->setFixedSize(S(176), S(120));
 	_customButton->setCursor(Qt::PointingHandCursor);
+	// The pictures of the interface scale: a style sheet's picture is
+	// drawn at its own size.
 	_customButton->setStyleSheet(QStringLiteral(
-		"QPushButton { background: #ffffff; image: url(:/Create/ic_plus.png);"
+		"QPushButton { background: #ffffff; image: url(%3);"
 		" border: 1px solid #E8ECEA; border-radius: 8px; padding: %1px; }"
-		"QPushButton:hover { image: url(:/Create/ic_plus_hover.png); "
-		"border: 1px solid %2; }").arg(S(40)).arg(st::themeColor->c.name()));
+		"QPushButton:hover { image: url(%4); "
+		"border: 1px solid %2; }").arg(S(40)).arg(st::themeColor->c.name()).arg(
+			Ui::imageName(QStringLiteral(":/Create/ic_plus")),
+			Ui::imageName(QStringLiteral(":/Create/ic_plus_hover"))));
 	_identifyItem->hide();
 	_helpWidget->hide();
 	Global::blockCheckLabel(true);

@@ -10,6 +10,7 @@
 #include "ui/image/image_decoder.h"
 #include "ui/painter.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/toast.h"
 #include "util/image_util.h"
 
 #include <QtCore/QDebug>
@@ -64,9 +65,7 @@ LabelListItem::LabelListItem(int index, QWidget *parent)
 		setStyleSheet(QStringLiteral(
 			"QWidget{background: transparent; image: url(%1); "
 			"border:1px solid #E6EBE9; border-radius:8px;}").arg(
-				(devicePixelRatioF() > 1.5)
-					? QStringLiteral(":/Homepage/identifyTagType-2x.png")
-					: QStringLiteral(":/Homepage/identifyTagType.png")));
+				Ui::imageName(QStringLiteral(":/Homepage/identifyTagType"))));
 		setFixedSize(S(320), S(200));
 		return;
 	}

@@ -1,9 +1,11 @@
-// The about and privacy settings dialogs show their texts whole in each
+// The about, privacy settings and cable label dialogs show their texts
+// whole in each
 // language: run once at the usual scale and once at 200 %
 // (KORVID_TEST_SCALE).
 #include "dialog_fixture.h"
 
 #include "dialogs/about_app.h"
+#include "dialogs/create_cable.h"
 #include "dialogs/privacy_settings.h"
 #include "support/own_label_text.h"
 #include "support/own_language_texts.h"
@@ -11,6 +13,7 @@
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/push_button.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 
 namespace test::dialogs {
@@ -106,6 +109,23 @@ TEST_P(AboutTextFit, PrivacyDescription) {
 	EXPECT_LE(label->y() + needed, privacy->height() - style::ConvertScale(8))
 		<< GetParam().code;
 	EXPECT_GE(label->height(), needed) << GetParam().code;
+}
+
+// The cable label introduction: its title and both sentences of the
+// explanation whole, above the check box.
+TEST_P(AboutTextFit, CableIntroduction) {
+	const auto cable = open<Dialog::CreateCable>();
+	ASSERT_TRUE(cable);
+	walk("cable label", cable);
+	for (const auto label : { cable->titleLabel(), cable->descriptionLabel() }) {
+		const auto needed = label->heightForWidth(label->width());
+		EXPECT_GE(label->height(), std::max(needed, label->fontMetrics().height()))
+			<< GetParam().code << ": " << label->text().toStdString();
+		EXPECT_LE(
+			label->y() + label->height(),
+			cable->checkBox()->y())
+			<< GetParam().code << ": " << label->text().toStdString();
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(

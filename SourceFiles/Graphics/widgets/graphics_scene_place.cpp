@@ -43,6 +43,9 @@ namespace {
 
 using Type = Core::GraphicsType;
 
+// A dropped spreadsheet of this size or more is refused by the import.
+constexpr auto kMaxDroppedSpreadsheetSize = qint64(5) * 1024 * 1024;
+
 // The text a new address element starts with.
 constexpr auto kDefaultAddress = "Anna Berg\n12 Harbour Road, Leeds\nLS1 4AB";
 
@@ -442,19 +445,28 @@ void Scene::dropEvent(QGraphicsSceneDragDropEvent *e) {
 }
 
 void Scene::dropSpreadsheet(const QString &path, const QString &suffix) {
-	const auto copy = NewExcelCopyPath(suffix);
-	if (!QFile::copy(path, copy)) {
-		// The import reads the file itself; the history names no copy that
-		// is not there.
-		LOG(("Scene Error: a dropped spreadsheet could not be copied."));
-		QFile::remove(copy);
+	if (!checkExcelFileMimeType(path)
+		|| QFileInfo(path).size() >= kMaxDroppedSpreadsheetSize) {
+		// The import refuses it with its own tip; nothing is copied.
 		importExcel(QFileInfo(path).fileName(), path, nullptr, nullptr, nullptr);
 		return;
 	}
+	const auto copy = NewExcelCopyPath(suffix);
+	QDir().mkpath(QFileInfo(copy).absolutePath());
+	if (!QFile::copy(path, copy)) {
+		// Nothing is bound to a file a saved label would not find again,
+		// and the history names no copy that is not there.
+		LOG(("Scene Error: a dropped spreadsheet could not be copied."));
+		QFile::remove(copy);
+		Warn(lng_import_data_upload_file_fail);
+		return;
+	}
+	// The label is bound to the copy, as one imported with the Excel
+	// button: a saved label finds it in the spreadsheet folder again.
 	const auto weak = QPointer<Scene>(this);
 	DataImport().addHistoryFile(path, copy, [=](const QString &name) {
 		if (weak) {
-			weak->importExcel(name, path, nullptr, nullptr, nullptr);
+			weak->importExcel(name, copy, nullptr, nullptr, nullptr);
 		}
 	}, false);
 }

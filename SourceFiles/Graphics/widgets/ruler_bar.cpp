@@ -125,10 +125,16 @@ QString RulerLabel(double value, bool millimetres) {
 	char buffer[64] = { 0 };
 	if (std::abs(value - nearest) < 1e-9) {
 		std::snprintf(buffer, sizeof(buffer), "%d", int(nearest));
-	} else {
-		std::snprintf(buffer, sizeof(buffer), "%.1f", value);
+		return QString::fromLatin1(buffer);
 	}
-	return QString::fromLatin1(buffer);
+	// The finest labelled step is a quarter inch: two decimals read every
+	// label as the value where it stands.
+	std::snprintf(buffer, sizeof(buffer), "%.2f", value);
+	auto result = QString::fromLatin1(buffer);
+	while (result.endsWith('0')) {
+		result.chop(1);
+	}
+	return result;
 }
 
 RulerBar::RulerBar(Qt::Orientation orientation, QGraphicsView *view)
@@ -326,14 +332,50 @@ void RulerBar::paintRuler(QPainter *p, const std::optional<QRect> &band) {
 	drawTicker(p);
 }
 
+std::optional<QRect> RulerBar::labelRect(
+		const RulerTick &tick,
+		const QString &text) const {
+	const auto metrics = QFontMetrics(tickFont());
+	const auto w = metrics.horizontalAdvance(text);
+	const auto h = std::min(metrics.height(), thicknessNow());
+	// The number stands just after its tick, measured in the font it is
+	// painted in; the number of a tick before the ruler's start, or one
+	// that its end would cut, is not drawn.
+	const auto start = tick.position + 2;
+	const auto length = (_orientation == Qt::Horizontal) ? width() : height();
+	if (tick.position < 0 || start + w > length) {
+		return std::nullopt;
+	}
+	return (_orientation == Qt::Horizontal)
+		? QRect(start, 0, w, h)
+		: QRect(0, start, h, w);
+}
+
+int RulerBar::thicknessNow() const {
+	return (_orientation == Qt::Horizontal) ? height() : width();
+}
+
+std::vector<std::pair<QString, QRect>> RulerBar::labels(
+		const RulerScale &scale) const {
+	auto result = std::vector<std::pair<QString, QRect>>();
+	for (const auto &tick : ComputeRulerTicks(scale)) {
+		if (!tick.labeled) {
+			continue;
+		}
+		const auto text = RulerLabel(tick.value, scale.millimetres);
+		if (const auto rect = labelRect(tick, text)) {
+			result.emplace_back(text, *rect);
+		}
+	}
+	return result;
+}
+
 void RulerBar::drawTicker(QPainter *p) {
 	const auto current = scale();
 	const auto thickness = current.thickness;
-	const auto boxHeight = st::rulerBar.textHeight;
-	const auto metrics = QFontMetrics(font());
 	const auto horizontal = (_orientation == Qt::Horizontal);
+	p->setPen(QPen(kTickColor, 1, Qt::SolidLine));
 	for (const auto &tick : ComputeRulerTicks(current)) {
-		p->setPen(QPen(kTickColor, 1, Qt::SolidLine));
 		if (horizontal) {
 			p->drawLine(
 				tick.position,
@@ -347,24 +389,19 @@ void RulerBar::drawTicker(QPainter *p) {
 				thickness - 1,
 				tick.position);
 		}
-		if (!tick.labeled) {
-			continue;
-		}
-		const auto text = RulerLabel(tick.value, current.millimetres);
-		const auto w = metrics.horizontalAdvance(text);
-		p->setPen(QPen(kTextColor, 1, Qt::SolidLine));
+	}
+	p->setPen(QPen(kTextColor, 1, Qt::SolidLine));
+	for (const auto &[text, rect] : labels(current)) {
 		if (horizontal) {
-			p->drawText(
-				QRect(tick.position + 2, 0, w, boxHeight),
-				Qt::AlignLeft | Qt::AlignTop,
-				text);
+			p->drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
 		} else {
+			// Read from top to bottom, turned a quarter clockwise.
 			p->save();
-			p->translate(4, tick.position + w / 2 + 2);
+			p->translate(rect.x() + rect.width(), rect.y());
 			p->rotate(90);
 			p->drawText(
-				QRect(-(w / 2), -(boxHeight / 2) - 3, w, boxHeight),
-				Qt::AlignRight,
+				QRect(0, 0, rect.height(), rect.width()),
+				Qt::AlignLeft | Qt::AlignTop,
 				text);
 			p->restore();
 		}

@@ -2,12 +2,15 @@
 
 #include "ui/rp_widget.h"
 
+#include <QtCore/QRect>
 #include <QtCore/QSize>
+#include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QGraphicsView;
@@ -64,6 +67,9 @@ public:
 
 	// The scale of the ticks as the ruler would paint them now.
 	[[nodiscard]] RulerScale scale() const;
+	// The numbers painted at the scale and the rectangles they take.
+	[[nodiscard]] std::vector<std::pair<QString, QRect>> labels(
+		const RulerScale &scale) const;
 
 	// Off: every paint draws the ruler anew, for comparisons in tests and
 	// benchmarks.
@@ -99,6 +105,10 @@ private:
 	};
 
 	[[nodiscard]] QFont tickFont() const;
+	[[nodiscard]] int thicknessNow() const;
+	[[nodiscard]] std::optional<QRect> labelRect(
+		const RulerTick &tick,
+		const QString &text) const;
 	[[nodiscard]] std::optional<QRect> projectionRect() const;
 	[[nodiscard]] PictureKey pictureKey(qreal ratio) const;
 	[[nodiscard]] QImage picture(

@@ -3,10 +3,12 @@
 #include "styles/style_TabBar.h"
 #include "styles/style_widgets.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
 #include <optional>
 
 namespace TabBar {
@@ -89,6 +91,32 @@ QRect TabBarWidgetStyle::TextRect(const QRect &tab) {
 			- st.tabPadding.left()
 			- st.tabPadding.right(),
 		tab.height() - BottomSkip());
+}
+
+QFont TabBarWidgetStyle::LabelFont() {
+	auto result = QFont();
+	const auto &normal = static_cast<const QFont&>(st::normalFont);
+	result.setWeight(normal.weight());
+	result.setPixelSize(normal.pixelSize());
+	return result;
+}
+
+int TabBarWidgetStyle::LeastWidth(const QString &text) {
+	const auto &st = st::defaultTabBar;
+	// A narrow tab still shows the first letters of its title: its text
+	// room holds three of them and the ellipsis.
+	constexpr auto kLeastLetters = 3;
+	const auto metrics = QFontMetrics(LabelFont());
+	const auto shown = (text.size() > kLeastLetters)
+		? (text.left(kLeastLetters) + QChar(0x2026))
+		: text;
+	const auto sample = QRect(0, 0, st.tabSize.width(), st.tabSize.height());
+	const auto around = sample.width() - TextRect(sample).width();
+	const auto wanted = around + metrics.horizontalAdvance(shown) + 1;
+	return std::clamp(
+		std::max(wanted, style::ConvertScale(60) + 2),
+		st.tabMinSize.width(),
+		std::max(st.tabMinSize.width(), st.tabSize.width()));
 }
 
 bool TabBarWidgetStyle::ShowsLabel(const QRect &tab) {
@@ -198,10 +226,7 @@ void TabBarWidgetStyle::drawTabBarTabLabel(
 	}
 	painter->save();
 	painter->setPen(st::defaultTabBar.titleFg->p);
-	auto font = QFont();
-	const auto &normal = static_cast<const QFont&>(st::normalFont);
-	font.setWeight(normal.weight());
-	font.setPixelSize(normal.pixelSize());
+	const auto font = LabelFont();
 	painter->setFont(font);
 	const auto rect = TextRect(tab->rect);
 	const auto text = QFontMetrics(font).elidedText(
@@ -316,8 +341,10 @@ QSize TabBarWidget::tabSizeHint(int) const {
 	return st::defaultTabBar.tabSize;
 }
 
-QSize TabBarWidget::minimumTabSizeHint(int) const {
-	return st::defaultTabBar.tabMinSize;
+QSize TabBarWidget::minimumTabSizeHint(int index) const {
+	return QSize(
+		TabBarWidgetStyle::LeastWidth(tabText(index)),
+		st::defaultTabBar.tabMinSize.height());
 }
 
 QSize TabBarWidget::minimumSizeHint() const {

@@ -79,6 +79,10 @@ public:
 	[[nodiscard]] static QRect TextRect(const QRect &tab);
 	// Whether a tab of the rectangle shows its label.
 	[[nodiscard]] static bool ShowsLabel(const QRect &tab);
+	// The font of the titles, and the least width of a tab whose title
+	// still shows its first letters.
+	[[nodiscard]] static QFont LabelFont();
+	[[nodiscard]] static int LeastWidth(const QString &text);
 
 	[[nodiscard]] static QPainterPath getSelectedShape(const QRectF &rect);
 	[[nodiscard]] static QPainterPath getHoveredShape(const QRectF &rect);

@@ -130,6 +130,19 @@ void Label::resizeWidget() {
 		width = std::min(maxW, width);
 		height = std::min(maxH, std::max(textSize.height(), height));
 	}
+	if (wrap && width > 0) {
+		// The lines are painted _lineHeight apart: room for each of them,
+		// also where a fallback face makes a line taller than Qt's.
+		const auto count = int(SplitText(
+			_text,
+			width,
+			_font,
+			_wrapMode == Qt::TextWordWrap).size());
+		height = std::max(height, count * _lineHeight);
+		if (maxH > 0) {
+			height = std::min(maxH, height);
+		}
+	}
 
 	if (size() != QSize(width, height)) {
 		const auto outer = QSize(width + position.x(), height + position.y());

@@ -2,6 +2,7 @@
 #include "Graphics/widgets/info_custom_spin_box.h"
 #include "Graphics/widgets/ruler_bar.h"
 #include "graphics_fixture.h"
+#include "ui/style/style_core_scale.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QGraphicsView>
@@ -33,9 +34,13 @@ TEST(RulerTest, LabelsFollowTheUnit) {
 		{ 2000., false, "2000" },
 		{ 0., false, "0" },
 		{ 1e-12, true, "0" },
-		{ 0.25, false, "0.2" },
+		{ 0.25, false, "0.25" },
 		{ 0.5, false, "0.5" },
-		{ 0.75, false, "0.8" },
+		{ 0.75, false, "0.75" },
+		{ -0.75, false, "-0.75" },
+		{ 1.25, false, "1.25" },
+		{ 2.25, false, "2.25" },
+		{ -1.5, false, "-1.5" },
 		{ 1., false, "1" },
 		{ 12.000000000001, true, "12" },
 	};
@@ -96,6 +101,50 @@ TEST(RulerTest, ZeroIsAlwaysLabeledAndBadRangesDrawNothing) {
 		scale.upper = upper;
 		scale.maxSize = upper - lower;
 		EXPECT_TRUE(Graphics::ComputeRulerTicks(scale).empty()) << lower;
+	}
+}
+
+// An inch ruler at the zoom where every fourth quarter inch is labelled:
+// each number reads the value where it stands, lies whole inside the
+// ruler in the font it is painted in, and one that the ruler's start would
+// cut is left out.
+TEST(RulerTest, InchNumbersReadTheirValueAndAreNeverCut) {
+	auto parent = QGraphicsView();
+	for (const auto orientation : { Qt::Horizontal, Qt::Vertical }) {
+		SCOPED_TRACE(orientation);
+		auto ruler = RulerBar(orientation, &parent);
+		const auto size = (orientation == Qt::Horizontal)
+			? QSize(600, 16)
+			: QSize(16, 600);
+		ruler.resize(size);
+		auto font = ruler.font();
+		font.setPixelSize(style::ConvertScale(10));
+		const auto metrics = QFontMetrics(font);
+		struct Case {
+			double lower;
+			std::vector<QString> texts;
+		};
+		for (const auto &c : {
+				Case{ -0.75, { "-0.75", "0", "0.25", "1.25", "2.25" } },
+				Case{ -0.6, { "0", "0.25", "1.25", "2.25" } } }) {
+			SCOPED_TRACE(c.lower);
+			const auto upper = c.lower + 3.35;
+			ruler.setRange(c.lower, upper, upper - c.lower);
+			auto scale = ruler.scale();
+			scale.millimetres = false;
+			scale.digitHeight = 15;
+			auto texts = std::vector<QString>();
+			for (const auto &[text, rect] : ruler.labels(scale)) {
+				texts.push_back(text);
+				const auto along = (orientation == Qt::Horizontal)
+					? rect.width()
+					: rect.height();
+				EXPECT_GE(along, metrics.horizontalAdvance(text)) << text.toStdString();
+				EXPECT_TRUE(QRect(QPoint(), size).contains(rect))
+					<< text.toStdString() << " at " << rect.x() << "," << rect.y();
+			}
+			EXPECT_EQ(texts, c.texts);
+		}
 	}
 }
 

@@ -108,12 +108,14 @@ SheetServices::SheetServices()
 	services.showSelectDataForFile = [=, this](
 			Graphics::Scene*,
 			bool,
-			const QString &,
-			const QString &,
+			const QString &name,
+			const QString &path,
 			std::shared_ptr<Data::DataExcelSelected>,
 			Graphics::Scene::ExcelBindDone done,
 			std::function<void()> cancel) {
 		++selectDataForFileShown;
+		lastFileName = name;
+		lastFilePath = path;
 		lastDone = std::move(done);
 		lastCancel = std::move(cancel);
 	};

@@ -73,6 +73,9 @@ public:
 	QStringList tips;
 	int selectDataShown = 0;
 	int selectDataForFileShown = 0;
+	// The display name and the file the last file dialog was opened on.
+	QString lastFileName;
+	QString lastFilePath;
 	Graphics::Scene::ExcelBindDone lastDone;
 	std::function<void()> lastCancel;
 

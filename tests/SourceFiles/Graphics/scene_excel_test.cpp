@@ -7,10 +7,18 @@
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/graphics_scene_excel.h"
+#include "core/settings_globals.h"
 #include "lang/lang_instance.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtWidgets/QGraphicsSceneDragDropEvent>
 #include <QtWidgets/QUndoStack>
 
 #include <map>
@@ -432,6 +440,56 @@ TEST(SceneExcelImport, FilesAreCheckedBeforeTheDialog) {
 			EXPECT_EQ(f.services.selectDataForFileShown, shown);
 			EXPECT_EQ(cancelled, 1);
 		}
+	}
+}
+
+// A dropped book is bound through its copy in the spreadsheet folder, as
+// one chosen with the Excel button: the label saved with it finds it there
+// when it is opened again.
+TEST(SceneExcelImport, ADroppedBookIsBoundToItsKeptCopy) {
+	auto f = Sheet();
+	for (const auto &name : { QString("sheet.xlsx"), QString("sheet.xls") }) {
+		SCOPED_TRACE(name.toStdString());
+		auto dropped = f.file.path();
+		if (name.endsWith(".xls")) {
+			// A compound file the drop takes by its first bytes.
+			dropped = QFileInfo(f.file.path()).absolutePath() + "/sheet.xls";
+			auto file = QFile(dropped);
+			ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+			file.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+			file.resize(512);
+		}
+		const auto shown = f.services.selectDataForFileShown;
+		auto data = QMimeData();
+		data.setUrls({ QUrl::fromLocalFile(dropped) });
+		auto e = QGraphicsSceneDragDropEvent(QEvent::GraphicsSceneDrop);
+		e.setMimeData(&data);
+		e.setProposedAction(Qt::CopyAction);
+		e.setPossibleActions(Qt::CopyAction);
+		QCoreApplication::sendEvent(f.scene(), &e);
+		EXPECT_TRUE(e.isAccepted());
+		// The history hands the copy on after a short delay.
+		while (f.services.selectDataForFileShown != shown + 1) {
+			auto loop = QEventLoop();
+			QTimer::singleShot(10, &loop, &QEventLoop::quit);
+			loop.exec();
+		}
+		const auto path = f.services.lastFilePath;
+		const auto folder = QDir(gWorkingDir + "Korvid/File/Excel").canonicalPath();
+		EXPECT_FALSE(folder.isEmpty());
+		EXPECT_EQ(QFileInfo(path).dir().canonicalPath(), folder) << path.toStdString();
+		EXPECT_NE(path, dropped);
+		auto copy = QFile(path);
+		auto original = QFile(dropped);
+		ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+		ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+		EXPECT_EQ(copy.readAll(), original.readAll());
+		EXPECT_EQ(f.services.lastFileName.section('.', -1), name.section('.', -1));
+		// What opening the saved label asks of the path it names.
+		auto reopened = path;
+		auto shownName = QString();
+		EXPECT_TRUE(f.scene()->checkExcel(reopened, shownName));
+		EXPECT_EQ(shownName, f.services.lastFileName);
 	}
 }
 

@@ -2,7 +2,10 @@
 #include "Graphics/widgets/tab_bar_widget.h"
 #include "Graphics/widgets/view_services.h"
 #include "styles/style_TabBar.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+
+#include <QtGui/QFontMetrics>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -49,6 +52,28 @@ TEST(TabBarWidgetTest, ButtonAndTextRectangles) {
 		TabBarWidgetStyle::CloseButton,
 		0,
 		&other).isNull());
+}
+
+// Ten labels in a narrow strip: each title still shows its first letters,
+// never the ellipsis alone; the strip scrolls what does not fit.
+TEST(TabBarWidgetTest, NarrowTabsKeepTheFirstLetters) {
+	auto tabs = TabBarWidget(nullptr);
+	for (auto i = 1; i <= 10; ++i) {
+		tabs.addTab(QString("Label %1").arg(i));
+	}
+	tabs.resize(style::ConvertScale(640), st::defaultTabBar.tabSize.height());
+	tabs.show();
+	QApplication::processEvents();
+	const auto metrics = QFontMetrics(TabBarWidgetStyle::LabelFont());
+	for (auto i = 0; i != tabs.count(); ++i) {
+		const auto rect = tabs.tabRect(i);
+		EXPECT_TRUE(TabBarWidgetStyle::ShowsLabel(rect)) << i;
+		const auto shown = metrics.elidedText(
+			tabs.tabText(i),
+			Qt::ElideRight,
+			TabBarWidgetStyle::TextRect(rect).width());
+		EXPECT_TRUE(shown.startsWith("Lab")) << i << ": " << shown.toStdString();
+	}
 }
 
 struct Strip {

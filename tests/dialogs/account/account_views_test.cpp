@@ -16,6 +16,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace test::account;
@@ -318,7 +320,7 @@ TEST_F(FeedbackPage, SystemTextAndTypeAndPrinter) {
 	EXPECT_FALSE(body.contains("machineType"));
 }
 
-TEST_F(FeedbackPage, PicturesUpToThreeAndAFailedUploadLeftOut) {
+TEST_F(FeedbackPage, PicturesUpToThreeAreSentAndAnUnreadableOneIsNamed) {
 	chosen = QStringList{
 		broken("0.png"),
 		picture("1.png"),
@@ -327,15 +329,17 @@ TEST_F(FeedbackPage, PicturesUpToThreeAndAFailedUploadLeftOut) {
 		picture("4.png"),
 	};
 	page->addSelectedImage();
-	// The unreadable first file keeps its place.
+	// The unreadable first file keeps its place, and the user hears of it.
 	EXPECT_EQ(page->imageCount(), 2);
+	EXPECT_TRUE(ShownToasts().contains(
+		"A picture could not be attached: it is not a PNG or JPEG picture,"
+		" or it is too large."));
 	EXPECT_TRUE(page->addImageButton()->isVisible());
 	chosen = QStringList{ picture("5.png"), picture("6.png") };
 	page->addSelectedImage();
 	EXPECT_EQ(page->imageCount(), 3);
 	EXPECT_FALSE(page->addImageButton()->isVisible());
 
-	failing = QStringList{ files.filePath("2.png") };
 	const auto body = sent("m", "c");
 	ASSERT_EQ(uploads.size(), 3u);
 	for (const auto &key : uploads) {
@@ -345,13 +349,85 @@ TEST_F(FeedbackPage, PicturesUpToThreeAndAFailedUploadLeftOut) {
 	}
 	EXPECT_EQ(
 		body.value("feedbackImage").toString(),
-		"https://store.example/" + uploads[0] + ",https://store.example/" + uploads[2] + ",");
+		"https://store.example/" + uploads[0]
+			+ ",https://store.example/" + uploads[1]
+			+ ",https://store.example/" + uploads[2] + ",");
 	// Sent: the message and the pictures go, the contact stays.
 	EXPECT_TRUE(ShownToasts().contains("Feedback Sent!"));
 	EXPECT_TRUE(page->messageEdit()->toPlainText().isEmpty());
 	EXPECT_EQ(page->contactEdit()->text(), "c");
 	EXPECT_TRUE(WaitUntil([&] { return page->imageCount() == 0; }));
 	EXPECT_TRUE(page->addImageButton()->isVisible());
+}
+
+// A picture the store refuses is never reported as sent: nothing is posted
+// and the page keeps all it holds for another try.
+TEST_F(FeedbackPage, ARefusedUploadPostsNothingAndKeepsThePage) {
+	for (const auto refused : { 0, 1 }) {
+		SCOPED_TRACE(refused);
+		HideToasts();
+		page->removeAllImages();
+		uploads.clear();
+		chosen = QStringList{ picture("1.png"), picture("2.png") };
+		page->addSelectedImage();
+		ASSERT_TRUE(WaitUntil([&] { return page->imageCount() == 2; }));
+		failing = QStringList{ chosen[refused] };
+		page->messageEdit()->setPlainText("message");
+		page->contactEdit()->setText("contact");
+		const auto before = backEnd.feedbacks().size();
+		page->submit();
+		EXPECT_EQ(backEnd.feedbacks().size(), before);
+		EXPECT_EQ(int(uploads.size()), refused + 1);
+		EXPECT_FALSE(ShownToasts().contains("Feedback Sent!"));
+		EXPECT_TRUE(ShownToasts().contains(
+			"The pictures could not be sent, so the feedback was not"
+			" submitted. Please try again."));
+		EXPECT_EQ(page->messageEdit()->toPlainText(), "message");
+		EXPECT_EQ(page->contactEdit()->text(), "contact");
+		EXPECT_EQ(page->imageCount(), 2);
+	}
+	failing.clear();
+	const auto body = sent("message", "contact");
+	EXPECT_EQ(body.value("feedbackImage").toString().count(','), 2);
+	EXPECT_TRUE(ShownToasts().contains("Feedback Sent!"));
+}
+
+// Pictures are read within the budget of any picture from outside: a large
+// one is shrunk for its tile, one beyond the budget is refused with a
+// message, and a pipe named like a picture is never waited on.
+TEST_F(FeedbackPage, PicturesAreReadWithinTheBudget) {
+	const auto mono = [&](const QString &name, QSize size) {
+		const auto path = files.filePath(name);
+		auto image = QImage(size, QImage::Format_Mono);
+		image.fill(1);
+		EXPECT_TRUE(image.save(path, "PNG"));
+		return path;
+	};
+	const auto fifo = files.filePath("pipe.png");
+	ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+	chosen = QStringList{ mono("wide.png", QSize(3000, 1500)) };
+	page->addSelectedImage();
+	ASSERT_EQ(page->imageCount(), 1);
+	auto shown = QSize();
+	for (const auto label : page->findChildren<QLabel*>()) {
+		if (dynamic_cast<Feedback::CustomImageView*>(label->parentWidget())) {
+			shown = label->pixmap(Qt::ReturnByValue).size();
+		}
+	}
+	EXPECT_EQ(shown, QSize(style::ConvertScale(80), style::ConvertScale(40)));
+	EXPECT_TRUE(ShownToasts().isEmpty());
+
+	for (const auto &path : { mono("huge.png", QSize(5000, 5000)), fifo }) {
+		SCOPED_TRACE(path.toStdString());
+		HideToasts();
+		chosen = QStringList{ path };
+		page->addSelectedImage();
+		EXPECT_EQ(page->imageCount(), 1);
+		EXPECT_TRUE(ShownToasts().contains(
+			"A picture could not be attached: it is not a PNG or JPEG picture,"
+			" or it is too large."));
+	}
 }
 
 TEST_F(FeedbackPage, EmptyChoiceSaysInvalidImage) {

@@ -180,26 +180,61 @@ TEST_F(SelectDataTest, SheetIndexIsClampedIntoTheDocument) {
 	EXPECT_EQ(confirmed.calls, 0);
 }
 
+namespace WarningsOfArg {
+
+QStringList Seen;
+QtMessageHandler Previous = nullptr;
+
+void Keep(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+	if (text.contains("QString::arg")) {
+		Seen.push_back(text);
+	}
+	if (Previous) {
+		Previous(type, context, text);
+	}
+}
+
+} // namespace WarningsOfArg
+
+// The tip names the limit that was met and what is kept, without a
+// placeholder the text does not hold.
 TEST_F(SelectDataTest, OkTakesAtMostAThousandRowsAndLeavesTheCallersSelection) {
 	struct Case {
 		int dataRows;
 		int columns;
 		int selected;
-		bool limitTip;
+		QString tip;
 	};
+	const auto rows = QString("Over 1000 rows: only the first 1000 rows are imported");
+	const auto columns = QString("Over 100 columns: at most 100 can be checked at once");
+	WarningsOfArg::Seen.clear();
+	WarningsOfArg::Previous = qInstallMessageHandler(WarningsOfArg::Keep);
 	for (const auto &c : {
-			Case{ 0, 2, 0, false },
-			Case{ 999, 2, 999, false },
-			Case{ 1000, 2, 1000, true },
-			Case{ 1001, 2, 1000, true },
-			Case{ 5000, 2, 1000, true },
-			Case{ 3, 101, 3, true } }) {
+			Case{ 0, 2, 0, QString() },
+			Case{ 999, 2, 999, QString() },
+			Case{ 1000, 2, 1000, rows },
+			Case{ 1001, 2, 1000, rows },
+			Case{ 2000, 2, 1000, rows },
+			Case{ 3, 101, 3, columns },
+			Case{ 1500, 101, 1000, rows + "; " + columns } }) {
 		SCOPED_TRACE(c.dataRows);
 		confirmed = {};
 		auto caller = Seeded();
 		const auto box = open(Book({ Rows(c.dataRows, c.columns) }), caller);
 		ASSERT_TRUE(box);
-		EXPECT_EQ(!box->bottomTip()->isHidden(), c.limitTip);
+		EXPECT_EQ(box->bottomTip()->isHidden(), c.tip.isEmpty());
+		if (!c.tip.isEmpty()) {
+			EXPECT_EQ(box->bottomTip()->text(), c.tip);
+			// Whole, and clear of the buttons.
+			const auto tip = box->bottomTip();
+			const auto problem = test::TextFitProblem(
+				*test::ReadOwnLabel(tip),
+				tip->toolTip());
+			EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+			EXPECT_LE(
+				tip->geometry().right(),
+				box->cancelButton()->geometry().left());
+		}
 		box->okClicked();
 		Flush();
 		if (c.selected == 0) {
@@ -220,6 +255,9 @@ TEST_F(SelectDataTest, OkTakesAtMostAThousandRowsAndLeavesTheCallersSelection) {
 		EXPECT_TRUE(caller->visibleColumns.empty());
 		EXPECT_EQ(caller->columnTypes.size(), 1);
 	}
+	qInstallMessageHandler(WarningsOfArg::Previous);
+	EXPECT_TRUE(WarningsOfArg::Seen.isEmpty())
+		<< WarningsOfArg::Seen.join('\n').toStdString();
 }
 
 TEST_F(SelectDataTest, CancelRunsItsCallbackAndTheTitleDoesNot) {

@@ -3,6 +3,12 @@
 
 #include "code_fixtures.h"
 #include "dialogs/dialog_fixture.h"
+#include "dialogs/dialog_layer_widget.h"
+#include "dialogs/dialog_title.h"
+#include "support/own_label_text.h"
+#include "support/text_fit.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/label.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
 
@@ -356,5 +362,55 @@ TEST_F(IdentifyImagesTest, BoxClosedWhileItsChooserIsOpen) {
 	EXPECT_TRUE(singles.empty());
 	EXPECT_TRUE(multiples.empty());
 }
+
+// The title's second line and the texts of the picture region are whole
+// in each language, also in one whose words stand without spaces between
+// them.
+class IdentifyTitleFit
+	: public IdentifyImagesTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+public:
+	void SetUp() override {
+		IdentifyImagesTest::SetUp();
+		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+	}
+};
+
+TEST_P(IdentifyTitleFit, TextsAreWhole) {
+	const auto box = openDialog();
+	ASSERT_NE(box, nullptr);
+	test::Settle(box->window());
+	const auto layer = dynamic_cast<Dialog::DialogLayerWidget*>(box->parentWidget());
+	ASSERT_NE(layer, nullptr);
+	const auto title = dynamic_cast<Dialog::IdentifyTitle*>(layer->title());
+	ASSERT_NE(title, nullptr);
+	const auto subtitle = title->subtitle();
+	ASSERT_NE(subtitle, nullptr);
+	for (const auto root : { static_cast<QWidget*>(title), static_cast<QWidget*>(box) }) {
+		const auto problems = test::TextFitProblems(root, test::ReadOwnLabel);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ": " << problems.join('\n').toStdString();
+	}
+	// The tips stand below the picture region.
+	for (const auto tip : box->findChildren<Ui::IconButton*>()) {
+		if (tip->parentWidget() == box && tip->isVisible()) {
+			EXPECT_GE(tip->y(), box->region()->geometry().bottom())
+				<< GetParam().code;
+		}
+	}
+	// Every letter of the text stands on one of its lines.
+	EXPECT_EQ(
+		subtitle->brokenLines().join(QString()).remove(' '),
+		subtitle->text().remove(' '))
+		<< GetParam().code;
+	Dialog::hideDialog();
+	test::dialogs::Flush();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	IdentifyTitleFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 } // namespace

@@ -9,8 +9,11 @@
 #include "dialogs/label/label_services.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_widget.h"
+#include "main_widget/main_window.h"
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
+#include "ui/style/style_core_scale.h"
+#include "ui/widgets/icon_button.h"
 #include "widgets_extra/search_line_edit.h"
 #include "window/dialog_host.h"
 
@@ -305,6 +308,50 @@ TEST_F(LabelLibraryTest, OpensOnASearchAndShowsNoData) {
 	// The category box holds the catalogue's types after All.
 	EXPECT_EQ(box->categoryBox()->count(), 3);
 	EXPECT_EQ(box->categoryBox()->itemData(1).toInt(), 7);
+}
+
+// In a window lower than the dialog it keeps inside the window, its header
+// row (back, title, search, filter, close) whole at the top and its list
+// taking the height that is left; a tall window gives it its own size.
+TEST_F(LabelLibraryTest, FitsTheWindowWithItsHeaderWhole) {
+	const auto window = fixture->window();
+	const auto S = [](int value) { return style::ConvertScale(value); };
+	for (const auto height : { S(440), S(760) }) {
+		SCOPED_TRACE(height);
+		window->resize(S(1000), height);
+		Flush();
+		const auto box = open({ .showClose = true, .showBack = true });
+		ASSERT_NE(box, nullptr);
+		const auto inWindow = [&](QWidget *widget) {
+			return QRect(QPoint(), window->size()).contains(QRect(
+				widget->mapTo(window, QPoint()),
+				widget->size()));
+		};
+		EXPECT_TRUE(inWindow(box)) << box->height();
+		if (height >= S(760)) {
+			EXPECT_EQ(box->height(), S(540));
+		}
+		const auto header = std::vector<QWidget*>{
+			static_cast<QWidget*>(box->backButton()),
+			static_cast<QWidget*>(box->closeButton()),
+			static_cast<QWidget*>(box->filterButton()),
+			static_cast<QWidget*>(box->searchEdit()),
+		};
+		for (const auto widget : header) {
+			EXPECT_TRUE(inWindow(widget)) << widget->metaObject()->className();
+		}
+		const auto list = box->findChild<QScrollArea*>();
+		ASSERT_NE(list, nullptr);
+		EXPECT_LE(list->geometry().bottom(), box->height() - S(20));
+		EXPECT_GE(list->height(), S(150));
+		// Taller again: the dialog follows.
+		window->resize(S(1000), S(900));
+		Flush();
+		EXPECT_EQ(box->height(), S(540));
+		EXPECT_EQ(list->height(), S(430));
+		Dialog::hideDialog();
+		Flush();
+	}
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "ui/style/style_core_scale.h"
 #include "ui/ui_utility.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
 #include "window/dialog_host.h"
 
@@ -30,6 +31,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -302,6 +304,22 @@ protected:
 		return true;
 	}
 };
+
+// The pictures drawn from style sheets are those of the interface scale
+// and the pixel ratio (run once more at twice the scale).
+TEST_F(LabelPickerTest, PicturesFollowTheScale) {
+	const auto box = open();
+	ASSERT_NE(box, nullptr);
+	for (const auto &[sheet, base] : {
+			std::pair{ box->customButton()->styleSheet(), ":/Create/ic_plus" },
+			std::pair{ box->customButton()->styleSheet(), ":/Create/ic_plus_hover" },
+			std::pair{ box->identifyItem()->styleSheet(), ":/Homepage/identifyTagType" } }) {
+		const auto name = Ui::imageName(QString::fromLatin1(base));
+		EXPECT_TRUE(sheet.contains("url(" + name + ")"))
+			<< name.toStdString() << " in " << sheet.toStdString();
+		EXPECT_FALSE(QImage(name).isNull()) << name.toStdString();
+	}
+}
 
 TEST_F(LabelPickerTest, FitsALowWindowWithItsCardsInView) {
 	const auto S = [](int value) { return style::ConvertScale(value); };
