@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -148,10 +150,10 @@ TEST(PictureGate, ProbeReadsTheRealFrame) {
 	// Three components at full resolution, in blocks of 8 x 8 of two
 	// bytes each.
 	const auto progressive = Images::ProbePicture(
-		test::ClaimingJpeg({ 4500, 4500 }, true));
-	EXPECT_EQ(progressive.size, QSize(4500, 4500));
+		test::ClaimingJpeg({ 7000, 7000 }, true));
+	EXPECT_EQ(progressive.size, QSize(7000, 7000));
 	EXPECT_TRUE(progressive.scalable);
-	EXPECT_GE(progressive.fixedBytes, std::int64_t(4500) * 4500 * 2);
+	EXPECT_GE(progressive.fixedBytes, std::int64_t(7000) * 7000 * 2);
 	EXPECT_FALSE(Images::PictureFits(progressive));
 	const auto baseline = Images::ProbePicture(
 		test::ClaimingJpeg({ 4500, 4500 }, false));
@@ -178,3 +180,4 @@ TEST(PictureGate, OnlyRegularFilesAreRead) {
 }
 
 } // namespace
+

@@ -1,5 +1,6 @@
 #include "test_pictures.h"
 #include "support/test_integration.h"
+#include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 
 #include <QtCore/QBuffer>
@@ -53,18 +54,26 @@ namespace {
 }
 
 TEST(ImageRead, PixelLimit) {
-	// One-bit pictures: the headers are real, the decoded data small. The
-	// budget is 4096 x 3072 pixels.
-	auto mono = QImage(4096, 3073, QImage::Format_Mono);
+	// One-bit pictures, read in their own depth: 10,420 x 10,420 is read
+	// at its size, one pixel more is refused.
+	auto mono = QImage(10421, 10420, QImage::Format_Mono);
 	mono.fill(0);
-	EXPECT_TRUE(ReadBytes(Encoded(mono, "PNG")).image.isNull());
+	const auto large = ReadBytes(Encoded(mono, "PNG"));
+	EXPECT_TRUE(large.image.isNull());
+	EXPECT_EQ(large.refusal, Images::PictureRefusal::TooLarge);
 
-	mono = QImage(4096, 3072, QImage::Format_Mono);
+	mono = QImage(10420, 10420, QImage::Format_Mono);
 	mono.fill(0);
+	mono.setPixel(10419, 10419, 1);
 	const auto read = ReadBytes(Encoded(mono, "PNG"));
-	EXPECT_EQ(read.image.size(), QSize(4096, 3072));
+	ASSERT_EQ(read.image.size(), QSize(10420, 10420));
+	EXPECT_EQ(read.image.format(), QImage::Format_Mono);
+	EXPECT_EQ(read.image.pixel(0, 0), mono.pixel(0, 0));
+	EXPECT_EQ(read.image.pixel(10419, 10419), mono.pixel(10419, 10419));
+	EXPECT_NE(read.image.pixel(0, 0), read.image.pixel(10419, 10419));
 	EXPECT_EQ(read.format, "png");
 	EXPECT_FALSE(read.animated);
+	EXPECT_EQ(read.refusal, Images::PictureRefusal::None);
 }
 
 // An icon of one entry whose directory claims 16 x 16 around the given

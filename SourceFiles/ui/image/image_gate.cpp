@@ -1,12 +1,14 @@
 #include "ui/image/image_gate.h"
 
 #include "ui/image/image_prepare.h"
+#include "ui/image/image_stream.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QXmlStreamReader>
 #include <QtGui/QImageIOHandler>
 #include <QtGui/QImageReader>
+#include <QtGui/QTransform>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,12 +27,31 @@ namespace {
 constexpr auto kBytesPerPixel = 4;
 constexpr auto kJpegBlockBytes = std::int64_t(64) * 2;
 
+// Products of sizes from outside: saturated, never past the type.
+[[nodiscard]] std::int64_t Times(std::int64_t a, std::int64_t b) {
+	auto result = std::int64_t();
+	if (a < 0 || b < 0) {
+		return 0;
+	} else if (__builtin_mul_overflow(a, b, &result)) {
+		return std::numeric_limits<std::int64_t>::max();
+	}
+	return result;
+}
+
+[[nodiscard]] std::int64_t Plus(std::int64_t a, std::int64_t b) {
+	auto result = std::int64_t();
+	if (__builtin_add_overflow(a, b, &result)) {
+		return std::numeric_limits<std::int64_t>::max();
+	}
+	return result;
+}
+
 [[nodiscard]] std::int64_t Pixels(QSize size) {
-	return std::int64_t(size.width()) * size.height();
+	return Times(size.width(), size.height());
 }
 
 [[nodiscard]] std::int64_t Pixels(std::int64_t width, std::int64_t height) {
-	return width * height;
+	return Times(width, height);
 }
 
 [[nodiscard]] std::int64_t CeilDiv(std::int64_t value, std::int64_t by) {
@@ -90,15 +111,65 @@ private:
 	return data.starts(at, "\x89PNG\r\n\x1a\n", 8);
 }
 
+[[nodiscard]] PictureProbe Damaged() {
+	return { .refusal = PictureRefusal::Damaged };
+}
+
+[[nodiscard]] bool PngDepthAllowed(std::uint32_t colourType, std::uint32_t depth) {
+	switch (colourType) {
+	case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+	case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+	case 2:
+	case 4:
+	case 6: return depth == 8 || depth == 16;
+	}
+	return false;
+}
+
+// The header, and the chunks for what the rows become: transparency.
 [[nodiscard]] PictureProbe ProbePng(const Bytes &data, std::int64_t at) {
-	if (!data.has(at, 26) || !data.starts(at + 12, "IHDR", 4)) {
-		return {};
+	if (!data.has(at, 33) || !data.starts(at + 12, "IHDR", 4)) {
+		return Damaged();
+	}
+	const auto depth = data.byte(at + 24);
+	const auto colourType = data.byte(at + 25);
+	const auto interlaced = (data.byte(at + 28) == 1);
+	if (!PngDepthAllowed(colourType, depth) || data.byte(at + 28) > 1) {
+		return Damaged();
 	}
 	auto result = PictureProbe{ .kind = PictureKind::Png, .format = "png" };
 	result.size = SizeOf(data.big32(at + 16), data.big32(at + 20));
-	// Sixteen bits a sample are read into 64-bit pixels.
-	const auto depth = data.byte(at + 24);
-	result.fullBytes = Pixels(result.size) * (depth == 16 ? 8 : kBytesPerPixel);
+	auto transparency = false;
+	for (auto chunk = at + 8; data.has(chunk, 12);) {
+		const auto length = std::int64_t(data.big32(chunk));
+		if (!data.has(chunk + 8, length)) {
+			break;
+		} else if (data.starts(chunk + 4, "tRNS", 4)) {
+			transparency = true;
+		} else if (data.starts(chunk + 4, "IEND", 4)) {
+			break;
+		}
+		chunk += 12 + length;
+	}
+	const auto stored = (colourType == 2) ? 3
+		: (colourType == 4) ? 2
+		: (colourType == 6) ? 4
+		: 1;
+	const auto expanded = (colourType == 0 || colourType == 4)
+		? (stored + ((transparency && colourType == 0) ? 1 : 0))
+		: (colourType == 3)
+		? (transparency ? 4 : 3)
+		: (stored + ((transparency && colourType == 2) ? 1 : 0));
+	const auto width = std::int64_t(result.size.width());
+	const auto storedRow = Plus(CeilDiv(Times(Times(width, stored), depth), 8), 1);
+	const auto expandedRow = Times(width, expanded);
+	result.rowBytes = interlaced
+		? Plus(Times(expandedRow, result.size.height()), Times(storedRow, 2))
+		: Plus(expandedRow, Times(storedRow, 2));
+	result.oneBit = (depth == 1) && (colourType == 0 || colourType == 3);
+	result.grey = (colourType == 0) && !transparency;
+	// Sixteen bits a sample are read by Qt into 64-bit pixels.
+	result.fullBytes = Times(Pixels(result.size), (depth == 16) ? 8 : kBytesPerPixel);
 	result.fixedBytes = result.fullBytes;
 	result.frames = 1;
 	return result;
@@ -133,7 +204,7 @@ private:
 [[nodiscard]] PictureProbe ProbeBmp(const Bytes &data) {
 	auto result = PictureProbe{ .kind = PictureKind::Bmp, .format = "bmp" };
 	result.size = BitmapInfoSize(data, 14, false);
-	result.fullBytes = result.fixedBytes = Pixels(result.size) * kBytesPerPixel;
+	result.fullBytes = result.fixedBytes = Times(Pixels(result.size), kBytesPerPixel);
 	result.frames = 1;
 	return result;
 }
@@ -156,10 +227,10 @@ private:
 		if (IsPng(data, offset)) {
 			const auto inner = ProbePng(data, offset);
 			size = inner.size;
-			bytes = inner.fullBytes;
+			bytes = std::max(inner.fullBytes, inner.fixedBytes);
 		} else {
 			size = BitmapInfoSize(data, offset, true);
-			bytes = Pixels(size) * kBytesPerPixel;
+			bytes = Times(Pixels(size), kBytesPerPixel);
 		}
 		if (!size.isValid()) {
 			return {};
@@ -242,8 +313,9 @@ private:
 	}
 	auto result = PictureProbe{ .kind = PictureKind::Gif, .format = "gif" };
 	result.size = SizeOf(width, height);
-	result.fullBytes = Pixels(width, height) * kBytesPerPixel
-		+ (restores ? std::max(largest, Pixels(width, height)) * kBytesPerPixel : 0);
+	result.fullBytes = Plus(
+		Times(Pixels(width, height), kBytesPerPixel),
+		restores ? Times(std::max(largest, Pixels(width, height)), kBytesPerPixel) : 0);
 	result.fixedBytes = result.fullBytes;
 	result.frames = frames;
 	return result;
@@ -329,7 +401,7 @@ private:
 			at += length;
 		} else if (marker == 0xDA) {
 			if (++scans > kPictureMaxScans) {
-				return {};
+				return { .refusal = PictureRefusal::TooCostly };
 			}
 			at += length;
 			// The coded data runs to the next marker but a restart.
@@ -354,7 +426,9 @@ private:
 	result.size = SizeOf(width, height);
 	const auto whole = (scans > 1 || progressive);
 	result.fixedBytes = whole ? coefficients : rowBytes;
-	result.fullBytes = result.fixedBytes + Pixels(width, height) * kBytesPerPixel;
+	result.fullBytes = Plus(
+		result.fixedBytes,
+		Times(Pixels(width, height), kBytesPerPixel));
 	result.frames = 1;
 	result.scalable = true;
 	return result;
@@ -366,6 +440,54 @@ private:
 		&& uchar(bytes[1]) == 0x8B;
 }
 
+// The numbers of an XPM's first string: width, height, colours and
+// characters a pixel; empty when there are none.
+[[nodiscard]] std::array<std::int64_t, 4> XpmValues(const QByteArray &bytes) {
+	auto result = std::array<std::int64_t, 4>{ -1, -1, -1, -1 };
+	const auto brace = bytes.indexOf('{');
+	const auto quote = (brace < 0) ? -1 : bytes.indexOf('"', brace);
+	if (quote < 0) {
+		return result;
+	}
+	auto at = quote + 1;
+	for (auto &value : result) {
+		while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) {
+			++at;
+		}
+		auto digits = 0;
+		auto number = std::int64_t();
+		while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && digits < 10) {
+			number = number * 10 + (bytes[at++] - '0');
+			++digits;
+		}
+		if (!digits) {
+			break;
+		}
+		value = number;
+	}
+	return result;
+}
+
+[[nodiscard]] PictureProbe ProbePortable(const QByteArray &bytes) {
+	const auto map = details::ReadPortableMap(bytes);
+	if (!map.size.isValid()) {
+		return Damaged();
+	}
+	const auto format = map.bits() ? "pbm" : map.colour() ? "ppm" : "pgm";
+	auto result = PictureProbe{ .kind = PictureKind::Portable, .format = format };
+	result.size = map.size;
+	result.streamed = true;
+	result.oneBit = map.bits();
+	result.grey = !map.colour();
+	// A row of samples, and of one byte a sample.
+	result.rowBytes = Plus(
+		map.rowBytes(),
+		Times(map.size.width(), map.colour() ? 3 : 1));
+	result.fullBytes = result.fixedBytes = result.rowBytes;
+	result.frames = 1;
+	return result;
+}
+
 [[nodiscard]] PictureProbe ProbeByReader(const QByteArray &bytes) {
 	auto copy = bytes;
 	auto buffer = QBuffer(&copy);
@@ -374,18 +496,20 @@ private:
 	auto result = PictureProbe();
 	if (format == "svg") {
 		if (!SvgAllowed(bytes)) {
-			return {};
+			return Damaged();
 		}
 		result.kind = PictureKind::Svg;
 		result.scalable = true;
-	} else if (format == "pbm"
-		|| format == "pgm"
-		|| format == "ppm"
-		|| format == "xbm"
-		|| format == "xpm") {
+	} else if (format == "xbm") {
+		result.kind = PictureKind::Other;
+	} else if (format == "xpm") {
+		const auto values = XpmValues(bytes);
+		if (values[2] < 1 || values[3] < 1) {
+			return Damaged();
+		}
 		result.kind = PictureKind::Other;
 	} else {
-		return {};
+		return { .refusal = PictureRefusal::Unknown };
 	}
 	buffer.seek(0);
 	auto reader = QImageReader(&buffer, format);
@@ -393,9 +517,9 @@ private:
 	result.format = format;
 	result.size = reader.size();
 	if (!result.size.isValid() || result.size.isEmpty()) {
-		return {};
+		return Damaged();
 	}
-	result.fullBytes = Pixels(result.size) * kBytesPerPixel;
+	result.fullBytes = Times(Pixels(result.size), kBytesPerPixel);
 	result.fixedBytes = (result.kind == PictureKind::Svg) ? 0 : result.fullBytes;
 	result.frames = 1;
 	return result;
@@ -404,8 +528,12 @@ private:
 // The plan of one decode: the size asked of the reader (invalid for the
 // picture's own) or a refusal.
 struct Plan {
-	bool ok = false;
+	PictureRefusal refusal = PictureRefusal::None;
 	QSize read;
+
+	[[nodiscard]] bool ok() const {
+		return refusal == PictureRefusal::None;
+	}
 };
 
 // The largest step 1/d with d in 1, 2, 4, 8 that keeps the picture at
@@ -424,8 +552,8 @@ struct Plan {
 	}
 	const auto scale = std::sqrt(double(pixels) / double(Pixels(size)));
 	return QSize(
-		std::max(int(size.width() * scale), 1),
-		std::max(int(size.height() * scale), 1));
+		std::clamp(int(size.width() * scale), 1, size.width()),
+		std::clamp(int(size.height() * scale), 1, size.height()));
 }
 
 [[nodiscard]] double BoxScale(QSize size, QSize box) {
@@ -436,13 +564,46 @@ struct Plan {
 		std::min(box.width() / h, box.height() / w));
 }
 
+// Rows read one by one and shrunk as they come: what the reader holds is
+// its rows, the result and a row of sums.
+[[nodiscard]] Plan PlanStreamed(const PictureProbe &probe, QSize box) {
+	const auto own = probe.size;
+	auto target = own;
+	if (box.isValid() && !box.isEmpty()) {
+		const auto scale = std::min(
+			box.width() / double(own.width()),
+			box.height() / double(own.height()));
+		if (scale < 1.) {
+			target = QSize(
+				std::clamp(int(std::lround(own.width() * scale)), 1, own.width()),
+				std::clamp(int(std::lround(own.height() * scale)), 1, own.height()));
+		}
+	}
+	auto result = std::int64_t();
+	const auto bits = Times(CeilDiv(own.width(), 8), own.height());
+	if (probe.oneBit && target == own && bits <= kPictureMaxImageBytes) {
+		result = bits;
+	} else {
+		target = Shrunk(target, kPictureMaxPixels);
+		result = Times(Pixels(target), probe.grey ? 1 : kBytesPerPixel);
+	}
+	const auto sums = Times(target.width(), 36);
+	if (Plus(Plus(probe.rowBytes, result), sums) > kPictureMaxDecodeBytes) {
+		return { .refusal = PictureRefusal::TooCostly };
+	}
+	return { .read = target };
+}
+
 [[nodiscard]] Plan PlanDecode(const PictureProbe &probe, QSize box) {
 	const auto size = probe.size;
-	if (probe.kind == PictureKind::None
-		|| !size.isValid()
-		|| size.isEmpty()
-		|| probe.fixedBytes > kPictureMaxDecodeBytes) {
-		return {};
+	if (probe.kind == PictureKind::None) {
+		return {
+			.refusal = (probe.refusal == PictureRefusal::None)
+				? PictureRefusal::Unknown
+				: probe.refusal,
+		};
+	} else if (!size.isValid() || size.isEmpty()) {
+		return { .refusal = PictureRefusal::Damaged };
 	}
 	const auto boxed = box.isValid() && !box.isEmpty();
 	if (probe.kind == PictureKind::Svg) {
@@ -450,22 +611,29 @@ struct Plan {
 		if (boxed && BoxScale(target, box) < 1.) {
 			target = target.scaled(box, Qt::KeepAspectRatio).expandedTo({ 1, 1 });
 		}
-		return { .ok = true, .read = target };
-	} else if (!probe.scalable) {
-		const auto fits = probe.fullBytes <= kPictureMaxDecodeBytes
-			&& Pixels(size) <= kPictureMaxPixels;
-		return { .ok = fits };
+		return { .read = target };
 	} else if (Pixels(size) > kPictureMaxSourcePixels) {
-		return {};
+		return { .refusal = PictureRefusal::TooLarge };
+	} else if (probe.fixedBytes > kPictureMaxDecodeBytes) {
+		return { .refusal = PictureRefusal::TooCostly };
+	} else if (probe.streamed) {
+		return PlanStreamed(probe, box);
+	} else if (!probe.scalable) {
+		const auto fits = probe.fullBytes <= kPictureMaxImageBytes
+			&& Pixels(size) <= kPictureMaxPixels;
+		return { .refusal = fits ? PictureRefusal::None : PictureRefusal::TooCostly };
 	}
+	// A JPEG: its coefficients or rows, its result, and a second copy of
+	// the result while Qt's reader scales it to the size asked or turns it
+	// by its orientation.
 	const auto budget = std::min(
 		kPictureMaxPixels,
-		(kPictureMaxDecodeBytes - probe.fixedBytes) / kBytesPerPixel);
+		(kPictureMaxDecodeBytes - probe.fixedBytes) / (2 * kBytesPerPixel));
 	auto step = 1;
 	while (Pixels(CeilDiv(size.width(), step), CeilDiv(size.height(), step))
 		> budget) {
 		if (step == 8) {
-			return {};
+			return { .refusal = PictureRefusal::TooCostly };
 		}
 		step *= 2;
 	}
@@ -473,10 +641,9 @@ struct Plan {
 		step = std::max(step, StepFor(BoxScale(size, box)));
 	}
 	if (step == 1) {
-		return { .ok = true };
+		return {};
 	}
 	return {
-		.ok = true,
 		.read = QSize(
 			std::max(size.width() / step, 1),
 			std::max(size.height() / step, 1)),
@@ -623,53 +790,119 @@ struct Plan {
 
 PictureProbe ProbePicture(const QByteArray &bytes) {
 	const auto data = Bytes(bytes);
+	auto result = PictureProbe();
 	if (IsPng(data, 0)) {
-		return ProbePng(data, 0);
+		result = ProbePng(data, 0);
+		// Read by our own reader, which never unpacks its text.
+		result.streamed = true;
+		result.fixedBytes = result.rowBytes;
 	} else if (data.starts(0, "\xFF\xD8\xFF", 3)) {
-		return ProbeJpeg(data);
+		result = ProbeJpeg(data);
 	} else if (data.starts(0, "BM", 2)) {
-		return ProbeBmp(data);
+		result = ProbeBmp(data);
 	} else if (data.starts(0, "GIF87a", 6) || data.starts(0, "GIF89a", 6)) {
-		return ProbeGif(data);
+		result = ProbeGif(data);
 	} else if (data.starts(0, "\0\0\1\0", 4) || data.starts(0, "\0\0\2\0", 4)) {
-		return ProbeIcon(data);
+		result = ProbeIcon(data);
+	} else if (data.byte(0) == 'P'
+		&& data.byte(1) >= '1'
+		&& data.byte(1) <= '6'
+		&& QChar::isSpace(data.byte(2))) {
+		result = ProbePortable(bytes);
 	} else if (StartsLikeGzip(bytes)) {
-		return {};
+		return { .refusal = PictureRefusal::TooLarge };
+	} else {
+		return ProbeByReader(bytes);
 	}
-	return ProbeByReader(bytes);
+	if (result.kind == PictureKind::None && result.refusal == PictureRefusal::None) {
+		// Its signature is known, its headers are not.
+		result.refusal = PictureRefusal::Damaged;
+	}
+	return result;
 }
 
 bool PictureFits(const PictureProbe &probe) {
-	return PlanDecode(probe, QSize()).ok;
+	return PlanDecode(probe, QSize()).ok();
 }
 
 bool PictureFits(const QByteArray &bytes) {
 	return PictureFits(ProbePicture(Unpacked(bytes)));
 }
 
+PictureRefusal PictureRefused(const QByteArray &bytes) {
+	if (bytes.isEmpty()) {
+		return PictureRefusal::Unknown;
+	}
+	return PlanDecode(ProbePicture(Unpacked(bytes)), QSize()).refusal;
+}
+
+namespace {
+
+// The orientation of the metadata, as Qt's reader applies it: mirrored
+// in place, then turned into a second copy (counted by the plan).
+[[nodiscard]] QImage Oriented(
+		QImage &&image,
+		QImageIOHandler::Transformations transformation) {
+	if (transformation == QImageIOHandler::TransformationNone) {
+		return std::move(image);
+	} else if (transformation == QImageIOHandler::TransformationRotate270) {
+		return image.transformed(QTransform().rotate(270));
+	}
+	image = std::move(image).mirrored(
+		(transformation & QImageIOHandler::TransformationMirror),
+		(transformation & QImageIOHandler::TransformationFlip));
+	if (transformation & QImageIOHandler::TransformationRotate90) {
+		return image.transformed(QTransform().rotate(90));
+	}
+	return std::move(image);
+}
+
+} // namespace
+
 GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
+	if (bytes.isEmpty()) {
+		return { .refusal = PictureRefusal::Unknown };
+	}
 	auto data = Unpacked(bytes);
+	if (data.isEmpty()) {
+		return { .refusal = PictureRefusal::TooLarge };
+	}
 	const auto probe = ProbePicture(data);
 	const auto plan = PlanDecode(probe, box);
-	if (!plan.ok) {
-		return {};
+	if (!plan.ok()) {
+		return { .refusal = plan.refusal };
+	}
+	auto result = GatedPicture();
+	if (probe.streamed) {
+		result.image = (probe.kind == PictureKind::Png)
+			? details::ReadPng(data, plan.read)
+			: details::ReadPortable(data, plan.read);
+		if (result.image.isNull()) {
+			return { .refusal = PictureRefusal::Damaged };
+		}
+		result.original = probe.size;
+		result.format = probe.format;
+		return result;
 	}
 	auto buffer = QBuffer(&data);
 	buffer.open(QIODevice::ReadOnly);
 	auto reader = QImageReader(&buffer, probe.format);
 	reader.setAutoDetectImageFormat(false);
-	reader.setAutoTransform(true);
+	reader.setAutoTransform(false);
 	if (plan.read.isValid()) {
 		reader.setScaledSize(plan.read);
 	}
-	auto result = GatedPicture();
+	const auto transformation = reader.transformation();
 	if (!reader.read(&result.image)
 		|| result.image.isNull()
 		|| Pixels(result.image.size()) > kPictureMaxPixels) {
-		return {};
+		return { .refusal = PictureRefusal::Damaged };
 	}
-	const auto turned = (reader.transformation()
-		& QImageIOHandler::TransformationRotate90);
+	result.image = Oriented(std::move(result.image), transformation);
+	if (result.image.isNull()) {
+		return { .refusal = PictureRefusal::TooCostly };
+	}
+	const auto turned = (transformation & QImageIOHandler::TransformationRotate90);
 	result.original = turned ? probe.size.transposed() : probe.size;
 	result.format = probe.format;
 	result.animated = (probe.kind == PictureKind::Gif) && (probe.frames > 1);
@@ -714,6 +947,18 @@ QByteArray ReadPictureFile(const QString &path, std::int64_t limit) {
 	}
 	::close(fd);
 	return result;
+}
+
+bool PictureFileTooLarge(const QString &path, std::int64_t limit) {
+	if (path.isEmpty()) {
+		return false;
+	} else if (path.startsWith(QLatin1String(":/"))) {
+		return QFile(path).size() > limit;
+	}
+	struct stat info = {};
+	return ::stat(QFile::encodeName(path).constData(), &info) == 0
+		&& S_ISREG(info.st_mode)
+		&& info.st_size > limit;
 }
 
 bool SvgAllowed(const QByteArray &svg) {
