@@ -6,6 +6,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,41 @@ TEST(ImageRead, JpegComesBackUpright) {
 	EXPECT_EQ(read.format, "jpeg");
 	EXPECT_GT(qRed(read.image.pixel(8, 4)), 200);
 	EXPECT_GT(qBlue(read.image.pixel(8, 28)), 200);
+
+	// Every orientation comes as Qt's reader turns it: four quarters of
+	// their own colours.
+	auto quarters = QImage(48, 32, QImage::Format_RGB32);
+	{
+		auto p = QPainter(&quarters);
+		p.fillRect(0, 0, 24, 16, Qt::red);
+		p.fillRect(24, 0, 24, 16, Qt::green);
+		p.fillRect(0, 16, 24, 16, Qt::blue);
+		p.fillRect(24, 16, 24, 16, Qt::white);
+	}
+	const auto plain = Encoded(quarters, "JPEG");
+	for (auto orientation = 1; orientation <= 8; ++orientation) {
+		SCOPED_TRACE(orientation);
+		auto tag = QByteArray::fromHex(
+			"ffe10022" "457869660000"
+			"4d4d002a00000008" "0001" "011200030000000100060000" "00000000");
+		tag[4 + 6 + 8 + 2 + 9] = char(orientation);
+		const auto oriented = plain.left(2) + tag + plain.mid(2);
+		auto copy = oriented;
+		auto buffer = QBuffer(&copy);
+		buffer.open(QIODevice::ReadOnly);
+		auto reader = QImageReader(&buffer, "jpeg");
+		reader.setAutoTransform(true);
+		const auto expected = reader.read();
+		const auto got = ReadBytes(oriented).image;
+		ASSERT_EQ(got.size(), expected.size());
+		for (auto y = 4; y < got.height(); y += 8) {
+			for (auto x = 4; x < got.width(); x += 8) {
+				EXPECT_NEAR(qRed(got.pixel(x, y)), qRed(expected.pixel(x, y)), 24);
+				EXPECT_NEAR(qGreen(got.pixel(x, y)), qGreen(expected.pixel(x, y)), 24);
+				EXPECT_NEAR(qBlue(got.pixel(x, y)), qBlue(expected.pixel(x, y)), 24);
+			}
+		}
+	}
 }
 
 [[nodiscard]] QByteArray Gif(int frames) {

@@ -8,7 +8,6 @@
 #include <QtCore/QXmlStreamReader>
 #include <QtGui/QImageIOHandler>
 #include <QtGui/QImageReader>
-#include <QtGui/QTransform>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,7 +125,8 @@ private:
 	return false;
 }
 
-// The header, and the chunks for what the rows become: transparency.
+// The header, and the chunks for what the rows become: transparency, and
+// the packed text that Qt's reader would unpack.
 [[nodiscard]] PictureProbe ProbePng(const Bytes &data, std::int64_t at) {
 	if (!data.has(at, 33) || !data.starts(at + 12, "IHDR", 4)) {
 		return Damaged();
@@ -140,12 +140,24 @@ private:
 	auto result = PictureProbe{ .kind = PictureKind::Png, .format = "png" };
 	result.size = SizeOf(data.big32(at + 16), data.big32(at + 20));
 	auto transparency = false;
+	auto packedText = std::int64_t();
 	for (auto chunk = at + 8; data.has(chunk, 12);) {
 		const auto length = std::int64_t(data.big32(chunk));
 		if (!data.has(chunk + 8, length)) {
 			break;
 		} else if (data.starts(chunk + 4, "tRNS", 4)) {
 			transparency = true;
+		} else if (data.starts(chunk + 4, "zTXt", 4)) {
+			packedText += length;
+		} else if (data.starts(chunk + 4, "iTXt", 4)) {
+			// The keyword, then whether the text is packed.
+			auto nul = chunk + 8;
+			while (nul < chunk + 8 + length && data.byte(nul)) {
+				++nul;
+			}
+			if (data.byte(nul + 1) == 1) {
+				packedText += length;
+			}
 		} else if (data.starts(chunk + 4, "IEND", 4)) {
 			break;
 		}
@@ -172,6 +184,10 @@ private:
 	result.fullBytes = Times(Pixels(result.size), (depth == 16) ? 8 : kBytesPerPixel);
 	result.fixedBytes = result.fullBytes;
 	result.frames = 1;
+	if (packedText > kPictureMaxPackedText) {
+		// Only Qt's reader unpacks it: kept for a PNG inside an icon.
+		result.fixedBytes = std::numeric_limits<std::int64_t>::max();
+	}
 	return result;
 }
 
@@ -340,7 +356,10 @@ private:
 	auto coefficients = std::int64_t();
 	auto rowBytes = std::int64_t();
 	auto scans = 0;
+	auto components = std::int64_t();
 	auto progressive = false;
+	// Scans of some of the components: libjpeg keeps the coefficients.
+	auto apart = false;
 	auto frame = false;
 	while (data.has(at, 2)) {
 		if (data.byte(at) != 0xFF) {
@@ -377,6 +396,7 @@ private:
 			if (count < 1 || length < 8 + 3 * count) {
 				return {};
 			}
+			components = count;
 			auto horizontal = std::uint32_t(1);
 			auto vertical = std::uint32_t(1);
 			for (auto i = 0; i != count; ++i) {
@@ -402,6 +422,10 @@ private:
 		} else if (marker == 0xDA) {
 			if (++scans > kPictureMaxScans) {
 				return { .refusal = PictureRefusal::TooCostly };
+			} else if (!frame) {
+				return {};
+			} else if (std::int64_t(data.byte(at + 2)) < components) {
+				apart = true;
 			}
 			at += length;
 			// The coded data runs to the next marker but a restart.
@@ -424,7 +448,7 @@ private:
 	}
 	auto result = PictureProbe{ .kind = PictureKind::Jpeg, .format = "jpeg" };
 	result.size = SizeOf(width, height);
-	const auto whole = (scans > 1 || progressive);
+	const auto whole = (scans > 1 || progressive || apart);
 	result.fixedBytes = whole ? coefficients : rowBytes;
 	result.fullBytes = Plus(
 		result.fixedBytes,
@@ -503,9 +527,14 @@ private:
 	} else if (format == "xbm") {
 		result.kind = PictureKind::Other;
 	} else if (format == "xpm") {
+		// Its colours are looked up by name for every pixel.
 		const auto values = XpmValues(bytes);
 		if (values[2] < 1 || values[3] < 1) {
 			return Damaged();
+		} else if (bytes.size() > kXpmMaxBytes
+			|| values[2] > kXpmMaxColours
+			|| values[3] > 4) {
+			return { .refusal = PictureRefusal::TooCostly };
 		}
 		result.kind = PictureKind::Other;
 	} else {
@@ -530,6 +559,8 @@ private:
 struct Plan {
 	PictureRefusal refusal = PictureRefusal::None;
 	QSize read;
+	// A JPEG's step: read at 1/step.
+	int step = 1;
 
 	[[nodiscard]] bool ok() const {
 		return refusal == PictureRefusal::None;
@@ -647,6 +678,7 @@ struct Plan {
 		.read = QSize(
 			std::max(size.width() / step, 1),
 			std::max(size.height() / step, 1)),
+		.step = step,
 	};
 }
 
@@ -838,23 +870,87 @@ PictureRefusal PictureRefused(const QByteArray &bytes) {
 
 namespace {
 
-// The orientation of the metadata, as Qt's reader applies it: mirrored
-// in place, then turned into a second copy (counted by the plan).
-[[nodiscard]] QImage Oriented(
-		QImage &&image,
+// Where the pixels of a band go in a picture turned by the orientation
+// of its metadata: mirrored and flipped as it asks, then turned a quarter
+// clockwise (all three together are the turn the other way).
+template <typename Pixel>
+void PlaceTurned(
+		const QImage &band,
+		int top,
+		QSize size,
+		QImageIOHandler::Transformations transformation,
+		QImage &turned) {
+	const auto mirror = (transformation & QImageIOHandler::TransformationMirror);
+	const auto flip = (transformation & QImageIOHandler::TransformationFlip);
+	const auto w = size.width();
+	const auto h = size.height();
+	const auto to = reinterpret_cast<Pixel*>(turned.bits());
+	const auto stride = turned.bytesPerLine() / qsizetype(sizeof(Pixel));
+	for (auto row = 0; row != band.height(); ++row) {
+		const auto from = reinterpret_cast<const Pixel*>(band.constScanLine(row));
+		const auto y = flip ? (h - 1 - (top + row)) : (top + row);
+		const auto column = h - 1 - y;
+		for (auto x = 0; x != w; ++x) {
+			const auto line = mirror ? (w - 1 - x) : x;
+			to[line * stride + column] = from[x];
+		}
+	}
+}
+
+// A JPEG turned a quarter by its orientation, read in bands that are
+// turned into the result as they come: the result and one band are held,
+// never two copies of the picture.
+[[nodiscard]] QImage ReadTurned(
+		QByteArray &data,
+		const PictureProbe &probe,
+		int step,
 		QImageIOHandler::Transformations transformation) {
-	if (transformation == QImageIOHandler::TransformationNone) {
-		return std::move(image);
-	} else if (transformation == QImageIOHandler::TransformationRotate270) {
-		return image.transformed(QTransform().rotate(270));
+	constexpr auto kBands = 4;
+	const auto size = QSize(probe.size.width() / step, probe.size.height() / step);
+	if (size.isEmpty()) {
+		return QImage();
 	}
-	image = std::move(image).mirrored(
-		(transformation & QImageIOHandler::TransformationMirror),
-		(transformation & QImageIOHandler::TransformationFlip));
-	if (transformation & QImageIOHandler::TransformationRotate90) {
-		return image.transformed(QTransform().rotate(90));
+	auto result = QImage();
+	for (auto band = 0; band != kBands; ++band) {
+		const auto top = size.height() * band / kBands;
+		const auto bottom = size.height() * (band + 1) / kBands;
+		if (bottom <= top) {
+			continue;
+		}
+		auto buffer = QBuffer(&data);
+		buffer.open(QIODevice::ReadOnly);
+		auto reader = QImageReader(&buffer, probe.format);
+		reader.setAutoDetectImageFormat(false);
+		reader.setAutoTransform(false);
+		// Whole steps of the source, so that the reader shrinks it as it
+		// decodes and drops the rows outside.
+		reader.setClipRect(QRect(0, top * step, size.width() * step, (bottom - top) * step));
+		if (step > 1) {
+			reader.setScaledSize(QSize(size.width(), bottom - top));
+		}
+		auto part = QImage();
+		if (!reader.read(&part) || part.size() != QSize(size.width(), bottom - top)) {
+			return QImage();
+		}
+		const auto format = (part.format() == QImage::Format_Grayscale8)
+			? QImage::Format_Grayscale8
+			: QImage::Format_RGB32;
+		if (result.isNull()) {
+			result = QImage(size.transposed(), format);
+			if (result.isNull()) {
+				return result;
+			}
+		}
+		if (part.format() != result.format()) {
+			part = std::move(part).convertToFormat(result.format());
+		}
+		if (format == QImage::Format_Grayscale8) {
+			PlaceTurned<uchar>(part, top, size, transformation, result);
+		} else {
+			PlaceTurned<QRgb>(part, top, size, transformation, result);
+		}
 	}
-	return std::move(image);
+	return result;
 }
 
 } // namespace
@@ -893,14 +989,17 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
 		reader.setScaledSize(plan.read);
 	}
 	const auto transformation = reader.transformation();
-	if (!reader.read(&result.image)
-		|| result.image.isNull()
-		|| Pixels(result.image.size()) > kPictureMaxPixels) {
-		return { .refusal = PictureRefusal::Damaged };
+	if ((transformation & QImageIOHandler::TransformationRotate90)
+		&& probe.kind == PictureKind::Jpeg) {
+		result.image = ReadTurned(data, probe, plan.step, transformation);
+	} else if (reader.read(&result.image)) {
+		// Mirrored or flipped in place.
+		result.image = std::move(result.image).mirrored(
+			(transformation & QImageIOHandler::TransformationMirror),
+			(transformation & QImageIOHandler::TransformationFlip));
 	}
-	result.image = Oriented(std::move(result.image), transformation);
-	if (result.image.isNull()) {
-		return { .refusal = PictureRefusal::TooCostly };
+	if (result.image.isNull() || Pixels(result.image.size()) > kPictureMaxPixels) {
+		return { .refusal = PictureRefusal::Damaged };
 	}
 	const auto turned = (transformation & QImageIOHandler::TransformationRotate90);
 	result.original = turned ? probe.size.transposed() : probe.size;

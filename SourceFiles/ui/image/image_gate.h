@@ -24,6 +24,11 @@ inline constexpr auto kPictureMaxDecodeBytes = std::int64_t(128) * 1024 * 1024;
 inline constexpr auto kPictureMaxSourcePixels = std::int64_t(108'576'768);
 // Scans of a JPEG that holds its coefficients, each a pass over them.
 inline constexpr auto kPictureMaxScans = 100;
+// Packed text of a PNG that Qt's reader unpacks (inside an icon).
+inline constexpr auto kPictureMaxPackedText = std::int64_t(16) * 1024;
+// XPM: a small format of icons, its colour table looked up by name.
+inline constexpr auto kXpmMaxBytes = std::int64_t(8) * 1024 * 1024;
+inline constexpr auto kXpmMaxColours = 4096;
 // An SVG's elements carry at most this many attributes.
 inline constexpr auto kSvgMaxAttributes = 256;
 
