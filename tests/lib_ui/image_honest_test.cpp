@@ -135,6 +135,45 @@ using RowFill = std::function<void(int y, uchar *row)>;
 	return result;
 }
 
+void Little(QByteArray &to, quint32 value, int bytes) {
+	for (auto i = 0; i != bytes; ++i) {
+		to.push_back(char((value >> (8 * i)) & 0xFF));
+	}
+}
+
+// A bitmap of 24 bits, stored from the bottom up.
+[[nodiscard]] QByteArray Bmp(int width, int height, const RowFill &fill) {
+	const auto stride = (width * 3 + 3) / 4 * 4;
+	auto result = QByteArray("BM", 2);
+	Little(result, quint32(54 + stride * height), 4);
+	Little(result, 0, 4);
+	Little(result, 54, 4);
+	Little(result, 40, 4);
+	Little(result, quint32(width), 4);
+	Little(result, quint32(height), 4);
+	Little(result, 1, 2);
+	Little(result, 24, 2);
+	Little(result, 0, 4);
+	Little(result, quint32(stride * height), 4);
+	Little(result, 2835, 4);
+	Little(result, 2835, 4);
+	Little(result, 0, 4);
+	Little(result, 0, 4);
+	result.reserve(result.size() + stride * height);
+	auto rgb = std::vector<uchar>(size_t(width) * 3);
+	auto row = QByteArray(stride, char(0));
+	for (auto y = height - 1; y >= 0; --y) {
+		fill(y, rgb.data());
+		for (auto x = 0; x != width; ++x) {
+			row[3 * x] = char(rgb[3 * x + 2]);
+			row[3 * x + 1] = char(rgb[3 * x + 1]);
+			row[3 * x + 2] = char(rgb[3 * x]);
+		}
+		result += row;
+	}
+	return result;
+}
+
 struct Honest {
 	const char *name = "";
 	std::function<QByteArray()> make;
@@ -168,6 +207,9 @@ struct Honest {
 		{ "10420 x 10420 one-bit page, PBM", [] {
 			return Pbm(10420, 10420);
 		}, { 10420, 10420 }, true, QImage::Format_Mono },
+		{ "5000 x 4000 photo, BMP", [] {
+			return Bmp(5000, 4000, PhotoRows(5000, 4000));
+		}, { 5000, 4000 } },
 		{ "4000 x 3000 PNG", [] {
 			return RowPng(4000, 3000, 2, 8, PhotoRows(4000, 3000));
 		}, { 4000, 3000 }, true },
@@ -179,13 +221,15 @@ TEST(HonestPictures, AreReadWithinTheBudget) {
 		SCOPED_TRACE(honest.name);
 		auto bytes = honest.make();
 		ASSERT_LE(bytes.size(), Images::kReadMaxFileSize);
+		const auto fileSize = bytes.size();
 		auto read = Images::ReadResult();
 		const auto cost = test::Measure([&] {
 			read = Images::Read({ .content = std::move(bytes) });
 		});
 		std::printf(
-			"[ honest   ] %s: read %dx%d, %.3f s, %lld KiB peak\n",
+			"[ honest   ] %s, %d bytes: read %dx%d, %.3f s, %lld KiB peak\n",
 			honest.name,
+			int(fileSize),
 			read.image.width(),
 			read.image.height(),
 			cost.seconds,
@@ -244,6 +288,77 @@ TEST(HonestPictures, AreDecodedIntoTheBox) {
 	ASSERT_EQ(grey.image.size(), QSize(8, 2));
 	EXPECT_NEAR(qGray(grey.image.pixel(3, 1)), 128, 2);
 	EXPECT_EQ(grey.format, "pbm");
+}
+
+} // namespace
+
+namespace {
+
+[[nodiscard]] QByteArray Saved(const QImage &image, const char *format) {
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, format);
+	return result;
+}
+
+// The row readers give what Qt's own readers give, depth by depth.
+TEST(HonestPictures, RowReadersMatchQtsReaders) {
+	auto colour = QImage(37, 23, QImage::Format_RGB32);
+	for (auto y = 0; y != colour.height(); ++y) {
+		for (auto x = 0; x != colour.width(); ++x) {
+			colour.setPixel(x, y, qRgb(x * 7, y * 11, (x * y) & 0xFF));
+		}
+	}
+	auto mono = colour.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+	auto indexed = colour.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+	auto grey = colour.convertToFormat(QImage::Format_Grayscale8);
+	auto alpha = colour.convertToFormat(QImage::Format_ARGB32);
+	for (auto y = 0; y != alpha.height(); ++y) {
+		for (auto x = 0; x != alpha.width(); ++x) {
+			const auto p = alpha.pixel(x, y);
+			alpha.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 9) & 0xFF));
+		}
+	}
+	struct Case {
+		const char *name = "";
+		QImage image;
+		const char *format = "";
+	};
+	for (const auto &[name, image, format] : {
+			Case{ "colour PNG", colour, "PNG" },
+			Case{ "one-bit PNG", mono, "PNG" },
+			Case{ "palette PNG", indexed, "PNG" },
+			Case{ "grey PNG", grey, "PNG" },
+			Case{ "alpha PNG", alpha, "PNG" },
+			Case{ "colour BMP", colour, "BMP" },
+			Case{ "one-bit BMP", mono, "BMP" },
+			Case{ "palette BMP", indexed, "BMP" },
+			Case{ "colour PPM", colour, "PPM" },
+			Case{ "one-bit PBM", mono, "PBM" },
+			Case{ "grey PGM", grey, "PGM" } }) {
+		SCOPED_TRACE(name);
+		const auto bytes = Saved(image, format);
+		const auto expected = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32);
+		const auto read = Images::Read({ .content = bytes });
+		ASSERT_EQ(read.image.size(), expected.size());
+		const auto got = read.image.convertToFormat(QImage::Format_ARGB32);
+		auto differing = 0;
+		for (auto y = 0; y != got.height(); ++y) {
+			for (auto x = 0; x != got.width(); ++x) {
+				const auto a = got.pixel(x, y);
+				const auto b = expected.pixel(x, y);
+				// Premultiplied and back may move a colour of low alpha.
+				const auto near = std::abs(qAlpha(a) - qAlpha(b)) <= 1
+					&& (qAlpha(b) < 16
+						|| (std::abs(qRed(a) - qRed(b)) <= 16
+							&& std::abs(qGreen(a) - qGreen(b)) <= 16
+							&& std::abs(qBlue(a) - qBlue(b)) <= 16));
+				differing += near ? 0 : 1;
+			}
+		}
+		EXPECT_EQ(differing, 0);
+	}
 }
 
 } // namespace

@@ -217,11 +217,20 @@ private:
 	return SizeOf(width, height);
 }
 
-[[nodiscard]] PictureProbe ProbeBmp(const Bytes &data) {
+// Uncompressed bitmaps and those of bit fields are read row by row by our
+// own reader; packed ones by Qt's, whole.
+[[nodiscard]] PictureProbe ProbeBmp(const Bytes &data, const QByteArray &bytes) {
 	auto result = PictureProbe{ .kind = PictureKind::Bmp, .format = "bmp" };
 	result.size = BitmapInfoSize(data, 14, false);
 	result.fullBytes = result.fixedBytes = Times(Pixels(result.size), kBytesPerPixel);
 	result.frames = 1;
+	const auto layout = details::ReadBitmapLayout(bytes);
+	if (layout.size.isValid()) {
+		result.size = layout.size;
+		result.streamed = true;
+		result.rowBytes = Plus(layout.stride, Times(layout.size.width(), kBytesPerPixel));
+		result.fullBytes = result.fixedBytes = result.rowBytes;
+	}
 	return result;
 }
 
@@ -831,7 +840,7 @@ PictureProbe ProbePicture(const QByteArray &bytes) {
 	} else if (data.starts(0, "\xFF\xD8\xFF", 3)) {
 		result = ProbeJpeg(data);
 	} else if (data.starts(0, "BM", 2)) {
-		result = ProbeBmp(data);
+		result = ProbeBmp(data, bytes);
 	} else if (data.starts(0, "GIF87a", 6) || data.starts(0, "GIF89a", 6)) {
 		result = ProbeGif(data);
 	} else if (data.starts(0, "\0\0\1\0", 4) || data.starts(0, "\0\0\2\0", 4)) {
@@ -972,6 +981,8 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
 	if (probe.streamed) {
 		result.image = (probe.kind == PictureKind::Png)
 			? details::ReadPng(data, plan.read)
+			: (probe.kind == PictureKind::Bmp)
+			? details::ReadBitmap(data, plan.read)
 			: details::ReadPortable(data, plan.read);
 		if (result.image.isNull()) {
 			return { .refusal = PictureRefusal::Damaged };

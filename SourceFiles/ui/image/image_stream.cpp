@@ -370,7 +370,172 @@ struct PngState {
 	return -1;
 }
 
+[[nodiscard]] std::uint32_t Little(const QByteArray &bytes, std::int64_t at, int count) {
+	auto result = std::uint32_t();
+	for (auto i = count; i != 0; --i) {
+		result = (result << 8) | uchar(bytes[int(at + i - 1)]);
+	}
+	return result;
+}
+
+// A value of a bit field brought to 8 bits.
+[[nodiscard]] uchar Field(std::uint32_t value, std::uint32_t mask) {
+	if (!mask) {
+		return 0;
+	}
+	auto shift = 0;
+	while (!((mask >> shift) & 1)) {
+		++shift;
+	}
+	const auto bits = std::uint32_t(mask >> shift);
+	const auto part = (value & mask) >> shift;
+	return uchar((std::uint64_t(part) * 255 + bits / 2) / bits);
+}
+
 } // namespace
+
+BitmapLayout ReadBitmapLayout(const QByteArray &bytes) {
+	const auto size = std::int64_t(bytes.size());
+	if (size < 26 || !bytes.startsWith("BM")) {
+		return {};
+	}
+	auto result = BitmapLayout();
+	const auto header = std::int64_t(Little(bytes, 14, 4));
+	auto width = std::int64_t();
+	auto height = std::int64_t();
+	auto compression = std::uint32_t();
+	if (header == 12) {
+		width = Little(bytes, 18, 2);
+		height = Little(bytes, 20, 2);
+		result.depth = int(Little(bytes, 24, 2));
+		result.paletteEntry = 3;
+	} else if (header >= 40 && size >= 14 + header) {
+		width = std::int32_t(Little(bytes, 18, 4));
+		height = std::int32_t(Little(bytes, 22, 4));
+		result.depth = int(Little(bytes, 28, 2));
+		compression = Little(bytes, 30, 4);
+		result.colours = int(std::min<std::uint32_t>(Little(bytes, 46, 4), 256));
+	} else {
+		return {};
+	}
+	result.topDown = (height < 0);
+	height = (height < 0) ? -height : height;
+	if (width < 1
+		|| height < 1
+		|| width > std::numeric_limits<int>::max()
+		|| height > std::numeric_limits<int>::max()) {
+		return {};
+	}
+	result.size = QSize(int(width), int(height));
+	const auto fields = (compression == 3);
+	if (compression == 0) {
+		if (result.depth != 1
+			&& result.depth != 4
+			&& result.depth != 8
+			&& result.depth != 16
+			&& result.depth != 24
+			&& result.depth != 32) {
+			return {};
+		} else if (result.depth == 16) {
+			result.masks[0] = 0x7C00;
+			result.masks[1] = 0x03E0;
+			result.masks[2] = 0x001F;
+		} else if (result.depth == 32) {
+			result.masks[0] = 0xFF0000;
+			result.masks[1] = 0x00FF00;
+			result.masks[2] = 0x0000FF;
+		}
+	} else if (fields && (result.depth == 16 || result.depth == 32) && size >= 66) {
+		result.masks[0] = Little(bytes, 54, 4);
+		result.masks[1] = Little(bytes, 58, 4);
+		result.masks[2] = Little(bytes, 62, 4);
+		if (header >= 56 && size >= 70) {
+			result.masks[3] = Little(bytes, 66, 4);
+		}
+		result.alpha = (result.masks[3] != 0);
+	} else {
+		return {};
+	}
+	if (result.depth <= 8) {
+		result.palette = 14 + header;
+		if (!result.colours) {
+			result.colours = 1 << result.depth;
+		}
+		if (result.palette + std::int64_t(result.colours) * result.paletteEntry > size) {
+			return {};
+		}
+	}
+	result.data = Little(bytes, 10, 4);
+	result.stride = ((width * result.depth + 31) / 32) * 4;
+	if (result.data < 14 + header
+		|| result.data > size
+		|| (size - result.data) / result.stride < height) {
+		return {};
+	}
+	return result;
+}
+
+QImage ReadBitmap(const QByteArray &bytes, QSize target) {
+	const auto layout = ReadBitmapLayout(bytes);
+	if (!layout.size.isValid()) {
+		return QImage();
+	}
+	const auto width = layout.size.width();
+	const auto height = layout.size.height();
+	const auto channels = layout.alpha ? 4 : 3;
+	auto filter = AreaFilter(layout.size, target, channels);
+	if (!filter.valid()) {
+		return QImage();
+	}
+	auto palette = std::vector<uchar>(256 * 3, 0);
+	for (auto i = 0; i < layout.colours; ++i) {
+		const auto at = layout.palette + std::int64_t(i) * layout.paletteEntry;
+		palette[size_t(i) * 3] = uchar(bytes[int(at + 2)]);
+		palette[size_t(i) * 3 + 1] = uchar(bytes[int(at + 1)]);
+		palette[size_t(i) * 3 + 2] = uchar(bytes[int(at)]);
+	}
+	const auto data = reinterpret_cast<const uchar*>(bytes.constData());
+	auto row = std::vector<uchar>(size_t(width) * channels);
+	const auto bytesPerPixel = layout.depth / 8;
+	for (auto y = 0; y != height; ++y) {
+		const auto stored = layout.topDown ? y : (height - 1 - y);
+		const auto from = data + layout.data + std::int64_t(stored) * layout.stride;
+		auto to = row.data();
+		for (auto x = 0; x != width; ++x, to += channels) {
+			if (layout.depth <= 8) {
+				const auto perByte = 8 / layout.depth;
+				const auto shift = 8 - layout.depth * (1 + x % perByte);
+				const auto index = (from[x / perByte] >> shift) & ((1 << layout.depth) - 1);
+				const auto colour = &palette[size_t(index) * 3];
+				to[0] = colour[0];
+				to[1] = colour[1];
+				to[2] = colour[2];
+				continue;
+			}
+			const auto p = from + std::int64_t(x) * bytesPerPixel;
+			if (layout.depth == 24) {
+				to[0] = p[2];
+				to[1] = p[1];
+				to[2] = p[0];
+				continue;
+			}
+			const auto value = (layout.depth == 16)
+				? std::uint32_t(p[0] | (p[1] << 8))
+				: (std::uint32_t(p[0])
+					| (std::uint32_t(p[1]) << 8)
+					| (std::uint32_t(p[2]) << 16)
+					| (std::uint32_t(p[3]) << 24));
+			to[0] = Field(value, layout.masks[0]);
+			to[1] = Field(value, layout.masks[1]);
+			to[2] = Field(value, layout.masks[2]);
+			if (channels == 4) {
+				to[3] = Field(value, layout.masks[3]);
+			}
+		}
+		filter.add(row.data());
+	}
+	return filter.take();
+}
 
 std::int64_t PortableMap::rowBytes() const {
 	const auto width = std::int64_t(size.width());

@@ -33,9 +33,29 @@ struct PortableMap {
 };
 [[nodiscard]] PortableMap ReadPortableMap(const QByteArray &bytes);
 
+// The layout of an uncompressed bitmap (or one of bit fields), which is
+// read row by row; invalid for other bitmaps (packed runs, an embedded
+// JPEG or PNG) and for rows past the data.
+struct BitmapLayout {
+	QSize size;
+	int depth = 0;
+	bool topDown = false;
+	bool alpha = false;
+	std::int64_t data = 0;
+	std::int64_t stride = 0;
+	// Bit fields of red, green, blue and alpha.
+	std::uint32_t masks[4] = {};
+	// The colour table of depths up to 8.
+	std::int64_t palette = 0;
+	int paletteEntry = 4;
+	int colours = 0;
+};
+[[nodiscard]] BitmapLayout ReadBitmapLayout(const QByteArray &bytes);
+
 // Decoded at the target size (at most the picture's own): one-bit
 // pictures read whole stay one bit a pixel, grey ones are grey.
 [[nodiscard]] QImage ReadPng(const QByteArray &bytes, QSize target);
 [[nodiscard]] QImage ReadPortable(const QByteArray &bytes, QSize target);
+[[nodiscard]] QImage ReadBitmap(const QByteArray &bytes, QSize target);
 
 } // namespace Images::details
