@@ -1,4 +1,5 @@
 #include "test_pictures.h"
+#include "support/crafted_pictures.h"
 #include "support/test_integration.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
@@ -126,6 +127,18 @@ TEST(ImageRead, IconPixelLimit) {
 	auto broken = Icon(Encoded(small, "PNG"));
 	broken[18] = char(0xFF);
 	EXPECT_TRUE(ReadBytes(broken).image.isNull());
+
+	// A stated length past the data, which Qt's reader would allocate at
+	// once: 2 GB for 326 bytes.
+	auto stated = Icon(Encoded(small, "PNG"));
+	stated[14] = stated[15] = stated[16] = char(0xFF);
+	stated[17] = char(0x7F);
+	auto overstated = Images::ReadResult();
+	test::ExpectBounded(test::Measure([&] {
+		overstated = ReadBytes(stated);
+	}), "icon stating 2 GB of picture");
+	EXPECT_TRUE(overstated.image.isNull());
+	EXPECT_EQ(overstated.refusal, Images::PictureRefusal::Damaged);
 }
 
 TEST(ImageRead, JpegComesBackUpright) {

@@ -246,7 +246,12 @@ private:
 	auto result = PictureProbe{ .kind = PictureKind::Icon, .format = "ico" };
 	for (auto i = std::int64_t(0); i != count; ++i) {
 		const auto entry = kDirectory + i * kEntry;
+		const auto length = std::int64_t(data.little32(entry + 8));
 		const auto offset = std::int64_t(data.little32(entry + 12));
+		// Qt's reader takes the stated length of the picture at once.
+		if (!data.has(offset, length)) {
+			return {};
+		}
 		auto size = QSize();
 		auto bytes = std::int64_t();
 		if (IsPng(data, offset)) {
