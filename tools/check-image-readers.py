@@ -98,7 +98,10 @@ def findings(root):
                     match = pattern.search(code)
                     if not match:
                         continue
-                    if OWN_RESOURCE.search(code[match.start():] + ' ' + following):
+                    rest = code[match.start():]
+                    if not code[match.end():].strip():
+                        rest += ' ' + following
+                    if OWN_RESOURCE.search(rest):
                         continue
                     yield unix, index + 1, kind, line.strip()
                     break
