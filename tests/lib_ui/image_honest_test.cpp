@@ -359,6 +359,13 @@ TEST(HonestPictures, RowReadersMatchQtsReaders) {
 		}
 		EXPECT_EQ(differing, 0);
 	}
+
+	// A colour table named beside true colours is no table to read.
+	auto suggesting = Saved(colour, "BMP");
+	for (auto i = 46; i != 50; ++i) {
+		suggesting[i] = char(0xFF);
+	}
+	EXPECT_EQ(Images::Read({ .content = suggesting }).image.size(), colour.size());
 }
 
 } // namespace

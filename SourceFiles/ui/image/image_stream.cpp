@@ -456,7 +456,10 @@ BitmapLayout ReadBitmapLayout(const QByteArray &bytes) {
 	} else {
 		return {};
 	}
-	if (result.depth <= 8) {
+	if (result.depth > 8) {
+		// A table beside true colours only suggests a few of them.
+		result.colours = 0;
+	} else {
 		result.palette = 14 + header;
 		if (!result.colours) {
 			result.colours = 1 << result.depth;
