@@ -4,6 +4,7 @@
 #include "Data/DataImage/sticker.h"
 #include "Graphics/Item/item_image.h"
 #include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_picture_refusal.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Storage/storage.h"
@@ -925,9 +926,12 @@ void StickerList::uploadPicture() {
 	// before it could take the memory of the whole program.
 	auto read = Images::Read({ .path = path });
 	if (read.image.isNull()) {
+		// And why, when the gate tells.
+		const auto why = Graphics::PictureRefusalText(read.refusal);
 		Ui::Toast::showToast(
 			parentWidget() ? parentWidget() : this,
-			Text(lng_leftbar_sticker_local_image_load_fail),
+			Text(lng_leftbar_sticker_local_image_load_fail)
+				+ (why.isEmpty() ? QString() : ('\n' + why)),
 			Ui::Toast::Fail,
 			3000);
 		return;

@@ -86,6 +86,20 @@ void WriteSeeds(const QString &folder) {
 	for (const auto format : { "PNG", "JPEG", "BMP", "ICO", "PPM", "XPM" }) {
 		fuzz::Seed(folder, QString("picture.") + format, kRaster, Encoded(picture, format));
 	}
+	// The row readers' depths: one bit, grey and palettes.
+	const auto oneBit = picture.convertToFormat(QImage::Format_Mono);
+	const auto grey = picture.convertToFormat(QImage::Format_Grayscale8);
+	const auto indexed = picture.convertToFormat(QImage::Format_Indexed8);
+	fuzz::Seed(folder, "mono.png", kRaster, Encoded(oneBit, "PNG"));
+	fuzz::Seed(folder, "mono.pbm", kBoxed, Encoded(oneBit, "PBM"));
+	fuzz::Seed(folder, "grey.png", kBoxed, Encoded(grey, "PNG"));
+	fuzz::Seed(folder, "grey.pgm", kRaster, Encoded(grey, "PGM"));
+	fuzz::Seed(folder, "indexed.png", kRaster, Encoded(indexed, "PNG"));
+	fuzz::Seed(folder, "indexed.bmp", kBoxed, Encoded(indexed, "BMP"));
+	fuzz::Seed(folder, "mono.bmp", kRaster, Encoded(oneBit, "BMP"));
+	fuzz::Seed(folder, "plain.pgm", kRaster, "P2 3 2 255\n0 128 255\n255 128 0\n");
+	fuzz::Seed(folder, "plain.pbm", kBoxed, "P1\n# bits\n4 2\n0101\n1 0 1 0\n");
+
 	// Qt writes no GIF: one pixel by hand.
 	fuzz::Seed(folder, "picture.GIF", kRaster, QByteArray(
 		"GIF89a\1\0\1\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\4\1\0\0\0\0"

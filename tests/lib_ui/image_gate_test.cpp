@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -148,10 +150,10 @@ TEST(PictureGate, ProbeReadsTheRealFrame) {
 	// Three components at full resolution, in blocks of 8 x 8 of two
 	// bytes each.
 	const auto progressive = Images::ProbePicture(
-		test::ClaimingJpeg({ 4500, 4500 }, true));
-	EXPECT_EQ(progressive.size, QSize(4500, 4500));
+		test::ClaimingJpeg({ 7000, 7000 }, true));
+	EXPECT_EQ(progressive.size, QSize(7000, 7000));
 	EXPECT_TRUE(progressive.scalable);
-	EXPECT_GE(progressive.fixedBytes, std::int64_t(4500) * 4500 * 2);
+	EXPECT_GE(progressive.fixedBytes, std::int64_t(7000) * 7000 * 2);
 	EXPECT_FALSE(Images::PictureFits(progressive));
 	const auto baseline = Images::ProbePicture(
 		test::ClaimingJpeg({ 4500, 4500 }, false));
@@ -175,6 +177,172 @@ TEST(PictureGate, OnlyRegularFilesAreRead) {
 	EXPECT_TRUE(Images::Decode({ .path = fifo, .limits = false }).image.isNull());
 	EXPECT_TRUE(Images::Read({ .path = folder.path() }).image.isNull());
 	EXPECT_TRUE(Images::ReadPictureFile("/dev/zero", 1024).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+void Big32(QByteArray &to, quint32 value) {
+	for (auto shift = 24; shift >= 0; shift -= 8) {
+		to.push_back(char((value >> shift) & 0xFF));
+	}
+}
+
+void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
+	Big32(to, quint32(data.size()));
+	const auto body = QByteArray(type, 4) + data;
+	to += body;
+	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// A PNG of one pixel carrying packed text chunks of zeros, each unpacking
+// to about 8 MB.
+[[nodiscard]] QByteArray TextPng(int chunks) {
+	const auto zeros = QByteArray(8 * 1000 * 1000, char(0));
+	auto packed = QByteArray(int(compressBound(uLong(zeros.size()))), char(0));
+	auto length = uLongf(packed.size());
+	EXPECT_EQ(compress2(
+		reinterpret_cast<Bytef*>(packed.data()),
+		&length,
+		reinterpret_cast<const Bytef*>(zeros.constData()),
+		uLong(zeros.size()),
+		9), Z_OK);
+	packed.resize(int(length));
+	auto pixel = QImage(1, 1, QImage::Format_RGB32);
+	pixel.fill(Qt::red);
+	auto png = QByteArray();
+	{
+		auto buffer = QBuffer(&png);
+		buffer.open(QIODevice::WriteOnly);
+		pixel.save(&buffer, "PNG");
+	}
+	// After the header: 8 bytes of signature and 25 of IHDR.
+	auto text = QByteArray();
+	for (auto i = 0; i != chunks; ++i) {
+		Chunk(text, "zTXt", QByteArray("Comment\0\0", 9) + packed);
+	}
+	return png.left(33) + text + png.mid(33);
+}
+
+// A baseline JPEG of three components whose one scan holds only the first.
+[[nodiscard]] QByteArray OneComponentScanJpeg(QSize size) {
+	auto result = test::ClaimingJpeg(size, false);
+	const auto at = result.indexOf(QByteArray("\xFF\xDA", 2));
+	if (at < 0 || result[at + 4] != char(3)) {
+		ADD_FAILURE() << "no scan of three components";
+		return result;
+	}
+	// FF DA, length 12, three components: now length 8, the first one.
+	result[at + 3] = char(8);
+	result[at + 4] = char(1);
+	result.remove(at + 7, 4);
+	return result;
+}
+
+[[nodiscard]] QByteArray Xpm(int colours) {
+	auto result = QByteArray("/* XPM */\nstatic char *x[] = {\n\"1 1 ")
+		+ QByteArray::number(colours) + " 4\",\n";
+	for (auto i = 0; i != colours; ++i) {
+		auto name = QByteArray(4, 'a');
+		auto rest = i;
+		for (auto j = 0; j != 4; ++j) {
+			name[j] = char(' ' + 1 + (rest % 90));
+			rest /= 90;
+		}
+		name.replace('"', '!');
+		name.replace('\\', '#');
+		result += '"' + name + " c #000000\",\n";
+	}
+	return result + "\"" + QByteArray(4, char(' ' + 1)) + "\"};\n";
+}
+
+// Shapes whose cost lies beyond their headers are counted before the
+// work, or refused.
+TEST(PictureGate, CostlyShapesAreCountedOrRefused) {
+	// A sequential scan of one component of three: libjpeg keeps the
+	// coefficients of all of them for the scans to come.
+	const auto apart = OneComponentScanJpeg({ 8000, 8000 });
+	const auto probe = Images::ProbePicture(apart);
+	EXPECT_GE(probe.fixedBytes, std::int64_t(8000) * 8000 * 2);
+	auto read = Images::ReadResult();
+	test::ExpectBounded(test::Measure([&] {
+		read = Images::Read({ .content = apart });
+	}), "JPEG of 8000 x 8000 scanning one component of three");
+	EXPECT_TRUE(read.image.isNull());
+	EXPECT_EQ(read.refusal, Images::PictureRefusal::TooCostly);
+
+	// Packed text is never unpacked by our own reader, and refused in an
+	// icon, whose picture Qt's reader reads.
+	const auto text = TextPng(40);
+	test::ExpectBounded(test::Measure([&] {
+		read = Images::Read({ .content = text });
+	}), "PNG of one pixel and 40 packed text chunks");
+	ASSERT_EQ(read.image.size(), QSize(1, 1));
+	EXPECT_EQ(read.image.pixel(0, 0), qRgb(255, 0, 0));
+	test::ExpectBounded(test::Measure([&] {
+		read = Images::Read({ .content = test::IconAround(text) });
+	}), "icon of that PNG");
+	EXPECT_TRUE(read.image.isNull());
+
+	// An XPM's colours are bounded.
+	const auto xpm = Xpm(100'000);
+	test::ExpectBounded(test::Measure([&] {
+		read = Images::Read({ .content = xpm });
+	}), "XPM of one pixel and 100,000 colours");
+	EXPECT_TRUE(read.image.isNull());
+	EXPECT_EQ(read.refusal, Images::PictureRefusal::TooCostly);
+	EXPECT_EQ(Images::Read({ .content = Xpm(16) }).image.size(), QSize(1, 1));
+
+	// A photo turned by its orientation is turned band by band, not into
+	// a second copy of the whole.
+	auto photo = QImage(4000, 3000, QImage::Format_RGB32);
+	for (auto y = 0; y != photo.height(); ++y) {
+		auto line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+		for (auto x = 0; x != photo.width(); ++x) {
+			line[x] = qRgb(x * 255 / 4000, y * 255 / 3000, (x < 100 && y < 100) ? 255 : 0);
+		}
+	}
+	auto plain = QByteArray();
+	{
+		auto buffer = QBuffer(&plain);
+		buffer.open(QIODevice::WriteOnly);
+		photo.save(&buffer, "JPEG", 90);
+	}
+	photo = QImage();
+	const auto exif = QByteArray::fromHex(
+		"ffe10022" "457869660000"
+		"4d4d002a00000008" "0001" "011200030000000100060000" "00000000");
+	const auto turned = plain.left(2) + exif + plain.mid(2);
+	const auto plainCost = test::Measure([&] {
+		read = Images::Read({ .content = plain });
+	});
+	test::ExpectBounded(plainCost, "4000 x 3000 JPEG");
+	ASSERT_EQ(read.image.size(), QSize(4000, 3000));
+	const auto turnedCost = test::Measure([&] {
+		read = Images::Read({ .content = turned });
+	});
+	test::ExpectBounded(turnedCost, "4000 x 3000 JPEG turned by its orientation");
+	ASSERT_EQ(read.image.size(), QSize(3000, 4000));
+	// The blue corner was top left; turned clockwise it is top right.
+	EXPECT_GT(qBlue(read.image.pixel(2950, 50)), 200);
+	EXPECT_LT(qBlue(read.image.pixel(50, 50)), 60);
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(turnedCost.peak, plainCost.peak + 24 * 1024 * 1024);
+	}
+	read = Images::ReadResult();
+
+	// Sides near 2^31: the sizes saturate and the picture is too large.
+	auto header = QByteArray("\x89PNG\r\n\x1a\n", 8);
+	auto ihdr = QByteArray();
+	Big32(ihdr, 0x7FFFFFFF);
+	Big32(ihdr, 0x7FFFFFFF);
+	ihdr += QByteArray("\x10\x06\0\0\0", 5);
+	Chunk(header, "IHDR", ihdr);
+	const auto huge = Images::ProbePicture(header);
+	EXPECT_EQ(huge.size, QSize(0x7FFFFFFF, 0x7FFFFFFF));
+	EXPECT_EQ(huge.fullBytes, std::numeric_limits<std::int64_t>::max());
+	EXPECT_EQ(Images::PictureRefused(header), Images::PictureRefusal::TooLarge);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "test_pictures.h"
+#include "support/crafted_pictures.h"
 #include "support/test_integration.h"
+#include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
@@ -53,18 +56,26 @@ namespace {
 }
 
 TEST(ImageRead, PixelLimit) {
-	// One-bit pictures: the headers are real, the decoded data small. The
-	// budget is 4096 x 3072 pixels.
-	auto mono = QImage(4096, 3073, QImage::Format_Mono);
+	// One-bit pictures, read in their own depth: 10,420 x 10,420 is read
+	// at its size, one pixel more is refused.
+	auto mono = QImage(10421, 10420, QImage::Format_Mono);
 	mono.fill(0);
-	EXPECT_TRUE(ReadBytes(Encoded(mono, "PNG")).image.isNull());
+	const auto large = ReadBytes(Encoded(mono, "PNG"));
+	EXPECT_TRUE(large.image.isNull());
+	EXPECT_EQ(large.refusal, Images::PictureRefusal::TooLarge);
 
-	mono = QImage(4096, 3072, QImage::Format_Mono);
+	mono = QImage(10420, 10420, QImage::Format_Mono);
 	mono.fill(0);
+	mono.setPixel(10419, 10419, 1);
 	const auto read = ReadBytes(Encoded(mono, "PNG"));
-	EXPECT_EQ(read.image.size(), QSize(4096, 3072));
+	ASSERT_EQ(read.image.size(), QSize(10420, 10420));
+	EXPECT_EQ(read.image.format(), QImage::Format_Mono);
+	EXPECT_EQ(read.image.pixel(0, 0), mono.pixel(0, 0));
+	EXPECT_EQ(read.image.pixel(10419, 10419), mono.pixel(10419, 10419));
+	EXPECT_NE(read.image.pixel(0, 0), read.image.pixel(10419, 10419));
 	EXPECT_EQ(read.format, "png");
 	EXPECT_FALSE(read.animated);
+	EXPECT_EQ(read.refusal, Images::PictureRefusal::None);
 }
 
 // An icon of one entry whose directory claims 16 x 16 around the given
@@ -116,6 +127,18 @@ TEST(ImageRead, IconPixelLimit) {
 	auto broken = Icon(Encoded(small, "PNG"));
 	broken[18] = char(0xFF);
 	EXPECT_TRUE(ReadBytes(broken).image.isNull());
+
+	// A stated length past the data, which Qt's reader would allocate at
+	// once: 2 GB for 326 bytes.
+	auto stated = Icon(Encoded(small, "PNG"));
+	stated[14] = stated[15] = stated[16] = char(0xFF);
+	stated[17] = char(0x7F);
+	auto overstated = Images::ReadResult();
+	test::ExpectBounded(test::Measure([&] {
+		overstated = ReadBytes(stated);
+	}), "icon stating 2 GB of picture");
+	EXPECT_TRUE(overstated.image.isNull());
+	EXPECT_EQ(overstated.refusal, Images::PictureRefusal::Damaged);
 }
 
 TEST(ImageRead, JpegComesBackUpright) {
@@ -134,6 +157,41 @@ TEST(ImageRead, JpegComesBackUpright) {
 	EXPECT_EQ(read.format, "jpeg");
 	EXPECT_GT(qRed(read.image.pixel(8, 4)), 200);
 	EXPECT_GT(qBlue(read.image.pixel(8, 28)), 200);
+
+	// Every orientation comes as Qt's reader turns it: four quarters of
+	// their own colours.
+	auto quarters = QImage(48, 32, QImage::Format_RGB32);
+	{
+		auto p = QPainter(&quarters);
+		p.fillRect(0, 0, 24, 16, Qt::red);
+		p.fillRect(24, 0, 24, 16, Qt::green);
+		p.fillRect(0, 16, 24, 16, Qt::blue);
+		p.fillRect(24, 16, 24, 16, Qt::white);
+	}
+	const auto plain = Encoded(quarters, "JPEG");
+	for (auto orientation = 1; orientation <= 8; ++orientation) {
+		SCOPED_TRACE(orientation);
+		auto tag = QByteArray::fromHex(
+			"ffe10022" "457869660000"
+			"4d4d002a00000008" "0001" "011200030000000100060000" "00000000");
+		tag[4 + 6 + 8 + 2 + 9] = char(orientation);
+		const auto oriented = plain.left(2) + tag + plain.mid(2);
+		auto copy = oriented;
+		auto buffer = QBuffer(&copy);
+		buffer.open(QIODevice::ReadOnly);
+		auto reader = QImageReader(&buffer, "jpeg");
+		reader.setAutoTransform(true);
+		const auto expected = reader.read();
+		const auto got = ReadBytes(oriented).image;
+		ASSERT_EQ(got.size(), expected.size());
+		for (auto y = 4; y < got.height(); y += 8) {
+			for (auto x = 4; x < got.width(); x += 8) {
+				EXPECT_NEAR(qRed(got.pixel(x, y)), qRed(expected.pixel(x, y)), 24);
+				EXPECT_NEAR(qGreen(got.pixel(x, y)), qGreen(expected.pixel(x, y)), 24);
+				EXPECT_NEAR(qBlue(got.pixel(x, y)), qBlue(expected.pixel(x, y)), 24);
+			}
+		}
+	}
 }
 
 [[nodiscard]] QByteArray Gif(int frames) {

@@ -12,6 +12,7 @@
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_picture_refusal.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/label_file.h"
 #include "Graphics/widgets/graphics_scene_p.h"
@@ -106,9 +107,17 @@ constexpr auto kMenuStyle = "QMenu {   background: #FFFFFF;   color: #1F2124;"
 	return QPixmap::fromImage(std::move(image));
 }
 
-// Decodes a picture within the budget of every picture from outside.
+// Decodes a picture within the budget of every picture from outside; a
+// picture refused tells the user why.
 [[nodiscard]] QImage DecodePicture(const QByteArray &bytes) {
-	return Images::Read({ .content = bytes }).image;
+	auto read = Images::Read({ .content = bytes });
+	const auto why = read.image.isNull()
+		? PictureRefusalText(read.refusal)
+		: QString();
+	if (!bytes.isEmpty() && !why.isEmpty()) {
+		ShowToast(why, Ui::Toast::Warning, 3000);
+	}
+	return std::move(read.image);
 }
 
 [[nodiscard]] QImage ReadPicture(const QString &path) {

@@ -19,6 +19,7 @@
 #include "Graphics/Item/item_text.h"
 #include "Graphics/Item/item_time.h"
 #include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_picture_refusal.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -53,9 +54,15 @@ void Warn(ushort key) {
 	ShowToast(Lang::details::Current(key), Ui::Toast::Warning, 3000);
 }
 
-// A picture file that decodes within the budget of pictures from outside.
-[[nodiscard]] bool LoadablePicture(const QString &path) {
-	return !Images::Read({ .path = path }).image.isNull();
+// Why a picture file does not decode within the budget of pictures from
+// outside; None when it does.
+[[nodiscard]] Images::PictureRefusal PictureRefused(const QString &path) {
+	const auto read = Images::Read({ .path = path });
+	return read.image.isNull()
+		? ((read.refusal == Images::PictureRefusal::None)
+			? Images::PictureRefusal::Unknown
+			: read.refusal)
+		: Images::PictureRefusal::None;
 }
 
 // Takes the drop with the action it proposed; the scene event's own
@@ -393,7 +400,10 @@ void Scene::dropEvent(QGraphicsSceneDragDropEvent *e) {
 				|| suffix == "bmp"
 				|| suffix == "jpg"
 				|| suffix == "jpeg") {
-				if (!LoadablePicture(path)) {
+				const auto refusal = PictureRefused(path);
+				if (refusal != Images::PictureRefusal::None) {
+					ShowToast(PictureRefusalText(refusal), Ui::Toast::Warning, 3000);
+					handled = true;
 					continue;
 				}
 				const auto element = addSticker(

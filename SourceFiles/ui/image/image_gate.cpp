@@ -1,6 +1,7 @@
 #include "ui/image/image_gate.h"
 
 #include "ui/image/image_prepare.h"
+#include "ui/image/image_stream.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -25,12 +26,31 @@ namespace {
 constexpr auto kBytesPerPixel = 4;
 constexpr auto kJpegBlockBytes = std::int64_t(64) * 2;
 
+// Products of sizes from outside: saturated, never past the type.
+[[nodiscard]] std::int64_t Times(std::int64_t a, std::int64_t b) {
+	auto result = std::int64_t();
+	if (a < 0 || b < 0) {
+		return 0;
+	} else if (__builtin_mul_overflow(a, b, &result)) {
+		return std::numeric_limits<std::int64_t>::max();
+	}
+	return result;
+}
+
+[[nodiscard]] std::int64_t Plus(std::int64_t a, std::int64_t b) {
+	auto result = std::int64_t();
+	if (__builtin_add_overflow(a, b, &result)) {
+		return std::numeric_limits<std::int64_t>::max();
+	}
+	return result;
+}
+
 [[nodiscard]] std::int64_t Pixels(QSize size) {
-	return std::int64_t(size.width()) * size.height();
+	return Times(size.width(), size.height());
 }
 
 [[nodiscard]] std::int64_t Pixels(std::int64_t width, std::int64_t height) {
-	return width * height;
+	return Times(width, height);
 }
 
 [[nodiscard]] std::int64_t CeilDiv(std::int64_t value, std::int64_t by) {
@@ -90,17 +110,84 @@ private:
 	return data.starts(at, "\x89PNG\r\n\x1a\n", 8);
 }
 
+[[nodiscard]] PictureProbe Damaged() {
+	return { .refusal = PictureRefusal::Damaged };
+}
+
+[[nodiscard]] bool PngDepthAllowed(std::uint32_t colourType, std::uint32_t depth) {
+	switch (colourType) {
+	case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+	case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+	case 2:
+	case 4:
+	case 6: return depth == 8 || depth == 16;
+	}
+	return false;
+}
+
+// The header, and the chunks for what the rows become: transparency, and
+// the packed text that Qt's reader would unpack.
 [[nodiscard]] PictureProbe ProbePng(const Bytes &data, std::int64_t at) {
-	if (!data.has(at, 26) || !data.starts(at + 12, "IHDR", 4)) {
-		return {};
+	if (!data.has(at, 33) || !data.starts(at + 12, "IHDR", 4)) {
+		return Damaged();
+	}
+	const auto depth = data.byte(at + 24);
+	const auto colourType = data.byte(at + 25);
+	const auto interlaced = (data.byte(at + 28) == 1);
+	if (!PngDepthAllowed(colourType, depth) || data.byte(at + 28) > 1) {
+		return Damaged();
 	}
 	auto result = PictureProbe{ .kind = PictureKind::Png, .format = "png" };
 	result.size = SizeOf(data.big32(at + 16), data.big32(at + 20));
-	// Sixteen bits a sample are read into 64-bit pixels.
-	const auto depth = data.byte(at + 24);
-	result.fullBytes = Pixels(result.size) * (depth == 16 ? 8 : kBytesPerPixel);
+	auto transparency = false;
+	auto packedText = std::int64_t();
+	for (auto chunk = at + 8; data.has(chunk, 12);) {
+		const auto length = std::int64_t(data.big32(chunk));
+		if (!data.has(chunk + 8, length)) {
+			break;
+		} else if (data.starts(chunk + 4, "tRNS", 4)) {
+			transparency = true;
+		} else if (data.starts(chunk + 4, "zTXt", 4)) {
+			packedText += length;
+		} else if (data.starts(chunk + 4, "iTXt", 4)) {
+			// The keyword, then whether the text is packed.
+			auto nul = chunk + 8;
+			while (nul < chunk + 8 + length && data.byte(nul)) {
+				++nul;
+			}
+			if (data.byte(nul + 1) == 1) {
+				packedText += length;
+			}
+		} else if (data.starts(chunk + 4, "IEND", 4)) {
+			break;
+		}
+		chunk += 12 + length;
+	}
+	const auto stored = (colourType == 2) ? 3
+		: (colourType == 4) ? 2
+		: (colourType == 6) ? 4
+		: 1;
+	const auto expanded = (colourType == 0 || colourType == 4)
+		? (stored + ((transparency && colourType == 0) ? 1 : 0))
+		: (colourType == 3)
+		? (transparency ? 4 : 3)
+		: (stored + ((transparency && colourType == 2) ? 1 : 0));
+	const auto width = std::int64_t(result.size.width());
+	const auto storedRow = Plus(CeilDiv(Times(Times(width, stored), depth), 8), 1);
+	const auto expandedRow = Times(width, expanded);
+	result.rowBytes = interlaced
+		? Plus(Times(expandedRow, result.size.height()), Times(storedRow, 2))
+		: Plus(expandedRow, Times(storedRow, 2));
+	result.oneBit = (depth == 1) && (colourType == 0 || colourType == 3);
+	result.grey = (colourType == 0) && !transparency;
+	// Sixteen bits a sample are read by Qt into 64-bit pixels.
+	result.fullBytes = Times(Pixels(result.size), (depth == 16) ? 8 : kBytesPerPixel);
 	result.fixedBytes = result.fullBytes;
 	result.frames = 1;
+	if (packedText > kPictureMaxPackedText) {
+		// Only Qt's reader unpacks it: kept for a PNG inside an icon.
+		result.fixedBytes = std::numeric_limits<std::int64_t>::max();
+	}
 	return result;
 }
 
@@ -130,11 +217,20 @@ private:
 	return SizeOf(width, height);
 }
 
-[[nodiscard]] PictureProbe ProbeBmp(const Bytes &data) {
+// Uncompressed bitmaps and those of bit fields are read row by row by our
+// own reader; packed ones by Qt's, whole.
+[[nodiscard]] PictureProbe ProbeBmp(const Bytes &data, const QByteArray &bytes) {
 	auto result = PictureProbe{ .kind = PictureKind::Bmp, .format = "bmp" };
 	result.size = BitmapInfoSize(data, 14, false);
-	result.fullBytes = result.fixedBytes = Pixels(result.size) * kBytesPerPixel;
+	result.fullBytes = result.fixedBytes = Times(Pixels(result.size), kBytesPerPixel);
 	result.frames = 1;
+	const auto layout = details::ReadBitmapLayout(bytes);
+	if (layout.size.isValid()) {
+		result.size = layout.size;
+		result.streamed = true;
+		result.rowBytes = Plus(layout.stride, Times(layout.size.width(), kBytesPerPixel));
+		result.fullBytes = result.fixedBytes = result.rowBytes;
+	}
 	return result;
 }
 
@@ -150,16 +246,21 @@ private:
 	auto result = PictureProbe{ .kind = PictureKind::Icon, .format = "ico" };
 	for (auto i = std::int64_t(0); i != count; ++i) {
 		const auto entry = kDirectory + i * kEntry;
+		const auto length = std::int64_t(data.little32(entry + 8));
 		const auto offset = std::int64_t(data.little32(entry + 12));
+		// Qt's reader takes the stated length of the picture at once.
+		if (!data.has(offset, length)) {
+			return {};
+		}
 		auto size = QSize();
 		auto bytes = std::int64_t();
 		if (IsPng(data, offset)) {
 			const auto inner = ProbePng(data, offset);
 			size = inner.size;
-			bytes = inner.fullBytes;
+			bytes = std::max(inner.fullBytes, inner.fixedBytes);
 		} else {
 			size = BitmapInfoSize(data, offset, true);
-			bytes = Pixels(size) * kBytesPerPixel;
+			bytes = Times(Pixels(size), kBytesPerPixel);
 		}
 		if (!size.isValid()) {
 			return {};
@@ -242,8 +343,9 @@ private:
 	}
 	auto result = PictureProbe{ .kind = PictureKind::Gif, .format = "gif" };
 	result.size = SizeOf(width, height);
-	result.fullBytes = Pixels(width, height) * kBytesPerPixel
-		+ (restores ? std::max(largest, Pixels(width, height)) * kBytesPerPixel : 0);
+	result.fullBytes = Plus(
+		Times(Pixels(width, height), kBytesPerPixel),
+		restores ? Times(std::max(largest, Pixels(width, height)), kBytesPerPixel) : 0);
 	result.fixedBytes = result.fullBytes;
 	result.frames = frames;
 	return result;
@@ -268,7 +370,10 @@ private:
 	auto coefficients = std::int64_t();
 	auto rowBytes = std::int64_t();
 	auto scans = 0;
+	auto components = std::int64_t();
 	auto progressive = false;
+	// Scans of some of the components: libjpeg keeps the coefficients.
+	auto apart = false;
 	auto frame = false;
 	while (data.has(at, 2)) {
 		if (data.byte(at) != 0xFF) {
@@ -305,6 +410,7 @@ private:
 			if (count < 1 || length < 8 + 3 * count) {
 				return {};
 			}
+			components = count;
 			auto horizontal = std::uint32_t(1);
 			auto vertical = std::uint32_t(1);
 			for (auto i = 0; i != count; ++i) {
@@ -329,7 +435,11 @@ private:
 			at += length;
 		} else if (marker == 0xDA) {
 			if (++scans > kPictureMaxScans) {
+				return { .refusal = PictureRefusal::TooCostly };
+			} else if (!frame) {
 				return {};
+			} else if (std::int64_t(data.byte(at + 2)) < components) {
+				apart = true;
 			}
 			at += length;
 			// The coded data runs to the next marker but a restart.
@@ -352,9 +462,11 @@ private:
 	}
 	auto result = PictureProbe{ .kind = PictureKind::Jpeg, .format = "jpeg" };
 	result.size = SizeOf(width, height);
-	const auto whole = (scans > 1 || progressive);
+	const auto whole = (scans > 1 || progressive || apart);
 	result.fixedBytes = whole ? coefficients : rowBytes;
-	result.fullBytes = result.fixedBytes + Pixels(width, height) * kBytesPerPixel;
+	result.fullBytes = Plus(
+		result.fixedBytes,
+		Times(Pixels(width, height), kBytesPerPixel));
 	result.frames = 1;
 	result.scalable = true;
 	return result;
@@ -366,6 +478,54 @@ private:
 		&& uchar(bytes[1]) == 0x8B;
 }
 
+// The numbers of an XPM's first string: width, height, colours and
+// characters a pixel; empty when there are none.
+[[nodiscard]] std::array<std::int64_t, 4> XpmValues(const QByteArray &bytes) {
+	auto result = std::array<std::int64_t, 4>{ -1, -1, -1, -1 };
+	const auto brace = bytes.indexOf('{');
+	const auto quote = (brace < 0) ? -1 : bytes.indexOf('"', brace);
+	if (quote < 0) {
+		return result;
+	}
+	auto at = quote + 1;
+	for (auto &value : result) {
+		while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) {
+			++at;
+		}
+		auto digits = 0;
+		auto number = std::int64_t();
+		while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && digits < 10) {
+			number = number * 10 + (bytes[at++] - '0');
+			++digits;
+		}
+		if (!digits) {
+			break;
+		}
+		value = number;
+	}
+	return result;
+}
+
+[[nodiscard]] PictureProbe ProbePortable(const QByteArray &bytes) {
+	const auto map = details::ReadPortableMap(bytes);
+	if (!map.size.isValid()) {
+		return Damaged();
+	}
+	const auto format = map.bits() ? "pbm" : map.colour() ? "ppm" : "pgm";
+	auto result = PictureProbe{ .kind = PictureKind::Portable, .format = format };
+	result.size = map.size;
+	result.streamed = true;
+	result.oneBit = map.bits();
+	result.grey = !map.colour();
+	// A row of samples, and of one byte a sample.
+	result.rowBytes = Plus(
+		map.rowBytes(),
+		Times(map.size.width(), map.colour() ? 3 : 1));
+	result.fullBytes = result.fixedBytes = result.rowBytes;
+	result.frames = 1;
+	return result;
+}
+
 [[nodiscard]] PictureProbe ProbeByReader(const QByteArray &bytes) {
 	auto copy = bytes;
 	auto buffer = QBuffer(&copy);
@@ -374,18 +534,25 @@ private:
 	auto result = PictureProbe();
 	if (format == "svg") {
 		if (!SvgAllowed(bytes)) {
-			return {};
+			return Damaged();
 		}
 		result.kind = PictureKind::Svg;
 		result.scalable = true;
-	} else if (format == "pbm"
-		|| format == "pgm"
-		|| format == "ppm"
-		|| format == "xbm"
-		|| format == "xpm") {
+	} else if (format == "xbm") {
+		result.kind = PictureKind::Other;
+	} else if (format == "xpm") {
+		// Its colours are looked up by name for every pixel.
+		const auto values = XpmValues(bytes);
+		if (values[2] < 1 || values[3] < 1) {
+			return Damaged();
+		} else if (bytes.size() > kXpmMaxBytes
+			|| values[2] > kXpmMaxColours
+			|| values[3] > 4) {
+			return { .refusal = PictureRefusal::TooCostly };
+		}
 		result.kind = PictureKind::Other;
 	} else {
-		return {};
+		return { .refusal = PictureRefusal::Unknown };
 	}
 	buffer.seek(0);
 	auto reader = QImageReader(&buffer, format);
@@ -393,9 +560,9 @@ private:
 	result.format = format;
 	result.size = reader.size();
 	if (!result.size.isValid() || result.size.isEmpty()) {
-		return {};
+		return Damaged();
 	}
-	result.fullBytes = Pixels(result.size) * kBytesPerPixel;
+	result.fullBytes = Times(Pixels(result.size), kBytesPerPixel);
 	result.fixedBytes = (result.kind == PictureKind::Svg) ? 0 : result.fullBytes;
 	result.frames = 1;
 	return result;
@@ -404,8 +571,14 @@ private:
 // The plan of one decode: the size asked of the reader (invalid for the
 // picture's own) or a refusal.
 struct Plan {
-	bool ok = false;
+	PictureRefusal refusal = PictureRefusal::None;
 	QSize read;
+	// A JPEG's step: read at 1/step.
+	int step = 1;
+
+	[[nodiscard]] bool ok() const {
+		return refusal == PictureRefusal::None;
+	}
 };
 
 // The largest step 1/d with d in 1, 2, 4, 8 that keeps the picture at
@@ -424,8 +597,8 @@ struct Plan {
 	}
 	const auto scale = std::sqrt(double(pixels) / double(Pixels(size)));
 	return QSize(
-		std::max(int(size.width() * scale), 1),
-		std::max(int(size.height() * scale), 1));
+		std::clamp(int(size.width() * scale), 1, size.width()),
+		std::clamp(int(size.height() * scale), 1, size.height()));
 }
 
 [[nodiscard]] double BoxScale(QSize size, QSize box) {
@@ -436,13 +609,46 @@ struct Plan {
 		std::min(box.width() / h, box.height() / w));
 }
 
+// Rows read one by one and shrunk as they come: what the reader holds is
+// its rows, the result and a row of sums.
+[[nodiscard]] Plan PlanStreamed(const PictureProbe &probe, QSize box) {
+	const auto own = probe.size;
+	auto target = own;
+	if (box.isValid() && !box.isEmpty()) {
+		const auto scale = std::min(
+			box.width() / double(own.width()),
+			box.height() / double(own.height()));
+		if (scale < 1.) {
+			target = QSize(
+				std::clamp(int(std::lround(own.width() * scale)), 1, own.width()),
+				std::clamp(int(std::lround(own.height() * scale)), 1, own.height()));
+		}
+	}
+	auto result = std::int64_t();
+	const auto bits = Times(CeilDiv(own.width(), 8), own.height());
+	if (probe.oneBit && target == own && bits <= kPictureMaxImageBytes) {
+		result = bits;
+	} else {
+		target = Shrunk(target, kPictureMaxPixels);
+		result = Times(Pixels(target), probe.grey ? 1 : kBytesPerPixel);
+	}
+	const auto sums = Times(target.width(), 36);
+	if (Plus(Plus(probe.rowBytes, result), sums) > kPictureMaxDecodeBytes) {
+		return { .refusal = PictureRefusal::TooCostly };
+	}
+	return { .read = target };
+}
+
 [[nodiscard]] Plan PlanDecode(const PictureProbe &probe, QSize box) {
 	const auto size = probe.size;
-	if (probe.kind == PictureKind::None
-		|| !size.isValid()
-		|| size.isEmpty()
-		|| probe.fixedBytes > kPictureMaxDecodeBytes) {
-		return {};
+	if (probe.kind == PictureKind::None) {
+		return {
+			.refusal = (probe.refusal == PictureRefusal::None)
+				? PictureRefusal::Unknown
+				: probe.refusal,
+		};
+	} else if (!size.isValid() || size.isEmpty()) {
+		return { .refusal = PictureRefusal::Damaged };
 	}
 	const auto boxed = box.isValid() && !box.isEmpty();
 	if (probe.kind == PictureKind::Svg) {
@@ -450,22 +656,29 @@ struct Plan {
 		if (boxed && BoxScale(target, box) < 1.) {
 			target = target.scaled(box, Qt::KeepAspectRatio).expandedTo({ 1, 1 });
 		}
-		return { .ok = true, .read = target };
-	} else if (!probe.scalable) {
-		const auto fits = probe.fullBytes <= kPictureMaxDecodeBytes
-			&& Pixels(size) <= kPictureMaxPixels;
-		return { .ok = fits };
+		return { .read = target };
 	} else if (Pixels(size) > kPictureMaxSourcePixels) {
-		return {};
+		return { .refusal = PictureRefusal::TooLarge };
+	} else if (probe.fixedBytes > kPictureMaxDecodeBytes) {
+		return { .refusal = PictureRefusal::TooCostly };
+	} else if (probe.streamed) {
+		return PlanStreamed(probe, box);
+	} else if (!probe.scalable) {
+		const auto fits = probe.fullBytes <= kPictureMaxImageBytes
+			&& Pixels(size) <= kPictureMaxPixels;
+		return { .refusal = fits ? PictureRefusal::None : PictureRefusal::TooCostly };
 	}
+	// A JPEG: its coefficients or rows, its result, and a second copy of
+	// the result while Qt's reader scales it to the size asked or turns it
+	// by its orientation.
 	const auto budget = std::min(
 		kPictureMaxPixels,
-		(kPictureMaxDecodeBytes - probe.fixedBytes) / kBytesPerPixel);
+		(kPictureMaxDecodeBytes - probe.fixedBytes) / (2 * kBytesPerPixel));
 	auto step = 1;
 	while (Pixels(CeilDiv(size.width(), step), CeilDiv(size.height(), step))
 		> budget) {
 		if (step == 8) {
-			return {};
+			return { .refusal = PictureRefusal::TooCostly };
 		}
 		step *= 2;
 	}
@@ -473,13 +686,13 @@ struct Plan {
 		step = std::max(step, StepFor(BoxScale(size, box)));
 	}
 	if (step == 1) {
-		return { .ok = true };
+		return {};
 	}
 	return {
-		.ok = true,
 		.read = QSize(
 			std::max(size.width() / step, 1),
 			std::max(size.height() / step, 1)),
+		.step = step,
 	};
 }
 
@@ -623,53 +836,188 @@ struct Plan {
 
 PictureProbe ProbePicture(const QByteArray &bytes) {
 	const auto data = Bytes(bytes);
+	auto result = PictureProbe();
 	if (IsPng(data, 0)) {
-		return ProbePng(data, 0);
+		result = ProbePng(data, 0);
+		// Read by our own reader, which never unpacks its text.
+		result.streamed = true;
+		result.fixedBytes = result.rowBytes;
 	} else if (data.starts(0, "\xFF\xD8\xFF", 3)) {
-		return ProbeJpeg(data);
+		result = ProbeJpeg(data);
 	} else if (data.starts(0, "BM", 2)) {
-		return ProbeBmp(data);
+		result = ProbeBmp(data, bytes);
 	} else if (data.starts(0, "GIF87a", 6) || data.starts(0, "GIF89a", 6)) {
-		return ProbeGif(data);
+		result = ProbeGif(data);
 	} else if (data.starts(0, "\0\0\1\0", 4) || data.starts(0, "\0\0\2\0", 4)) {
-		return ProbeIcon(data);
+		result = ProbeIcon(data);
+	} else if (data.byte(0) == 'P'
+		&& data.byte(1) >= '1'
+		&& data.byte(1) <= '6'
+		&& QChar::isSpace(data.byte(2))) {
+		result = ProbePortable(bytes);
 	} else if (StartsLikeGzip(bytes)) {
-		return {};
+		return { .refusal = PictureRefusal::TooLarge };
+	} else {
+		return ProbeByReader(bytes);
 	}
-	return ProbeByReader(bytes);
+	if (result.kind == PictureKind::None && result.refusal == PictureRefusal::None) {
+		// Its signature is known, its headers are not.
+		result.refusal = PictureRefusal::Damaged;
+	}
+	return result;
 }
 
 bool PictureFits(const PictureProbe &probe) {
-	return PlanDecode(probe, QSize()).ok;
+	return PlanDecode(probe, QSize()).ok();
 }
 
 bool PictureFits(const QByteArray &bytes) {
 	return PictureFits(ProbePicture(Unpacked(bytes)));
 }
 
+PictureRefusal PictureRefused(const QByteArray &bytes) {
+	if (bytes.isEmpty()) {
+		return PictureRefusal::Unknown;
+	}
+	return PlanDecode(ProbePicture(Unpacked(bytes)), QSize()).refusal;
+}
+
+namespace {
+
+// Where the pixels of a band go in a picture turned by the orientation
+// of its metadata: mirrored and flipped as it asks, then turned a quarter
+// clockwise (all three together are the turn the other way).
+template <typename Pixel>
+void PlaceTurned(
+		const QImage &band,
+		int top,
+		QSize size,
+		QImageIOHandler::Transformations transformation,
+		QImage &turned) {
+	const auto mirror = (transformation & QImageIOHandler::TransformationMirror);
+	const auto flip = (transformation & QImageIOHandler::TransformationFlip);
+	const auto w = size.width();
+	const auto h = size.height();
+	const auto to = reinterpret_cast<Pixel*>(turned.bits());
+	const auto stride = turned.bytesPerLine() / qsizetype(sizeof(Pixel));
+	for (auto row = 0; row != band.height(); ++row) {
+		const auto from = reinterpret_cast<const Pixel*>(band.constScanLine(row));
+		const auto y = flip ? (h - 1 - (top + row)) : (top + row);
+		const auto column = h - 1 - y;
+		for (auto x = 0; x != w; ++x) {
+			const auto line = mirror ? (w - 1 - x) : x;
+			to[line * stride + column] = from[x];
+		}
+	}
+}
+
+// A JPEG turned a quarter by its orientation, read in bands that are
+// turned into the result as they come: the result and one band are held,
+// never two copies of the picture.
+[[nodiscard]] QImage ReadTurned(
+		QByteArray &data,
+		const PictureProbe &probe,
+		int step,
+		QImageIOHandler::Transformations transformation) {
+	constexpr auto kBands = 4;
+	const auto size = QSize(probe.size.width() / step, probe.size.height() / step);
+	if (size.isEmpty()) {
+		return QImage();
+	}
+	auto result = QImage();
+	for (auto band = 0; band != kBands; ++band) {
+		const auto top = size.height() * band / kBands;
+		const auto bottom = size.height() * (band + 1) / kBands;
+		if (bottom <= top) {
+			continue;
+		}
+		auto buffer = QBuffer(&data);
+		buffer.open(QIODevice::ReadOnly);
+		auto reader = QImageReader(&buffer, probe.format);
+		reader.setAutoDetectImageFormat(false);
+		reader.setAutoTransform(false);
+		// Whole steps of the source, so that the reader shrinks it as it
+		// decodes and drops the rows outside.
+		reader.setClipRect(QRect(0, top * step, size.width() * step, (bottom - top) * step));
+		if (step > 1) {
+			reader.setScaledSize(QSize(size.width(), bottom - top));
+		}
+		auto part = QImage();
+		if (!reader.read(&part) || part.size() != QSize(size.width(), bottom - top)) {
+			return QImage();
+		}
+		const auto format = (part.format() == QImage::Format_Grayscale8)
+			? QImage::Format_Grayscale8
+			: QImage::Format_RGB32;
+		if (result.isNull()) {
+			result = QImage(size.transposed(), format);
+			if (result.isNull()) {
+				return result;
+			}
+		}
+		if (part.format() != result.format()) {
+			part = std::move(part).convertToFormat(result.format());
+		}
+		if (format == QImage::Format_Grayscale8) {
+			PlaceTurned<uchar>(part, top, size, transformation, result);
+		} else {
+			PlaceTurned<QRgb>(part, top, size, transformation, result);
+		}
+	}
+	return result;
+}
+
+} // namespace
+
 GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
+	if (bytes.isEmpty()) {
+		return { .refusal = PictureRefusal::Unknown };
+	}
 	auto data = Unpacked(bytes);
+	if (data.isEmpty()) {
+		return { .refusal = PictureRefusal::TooLarge };
+	}
 	const auto probe = ProbePicture(data);
 	const auto plan = PlanDecode(probe, box);
-	if (!plan.ok) {
-		return {};
+	if (!plan.ok()) {
+		return { .refusal = plan.refusal };
+	}
+	auto result = GatedPicture();
+	if (probe.streamed) {
+		result.image = (probe.kind == PictureKind::Png)
+			? details::ReadPng(data, plan.read)
+			: (probe.kind == PictureKind::Bmp)
+			? details::ReadBitmap(data, plan.read)
+			: details::ReadPortable(data, plan.read);
+		if (result.image.isNull()) {
+			return { .refusal = PictureRefusal::Damaged };
+		}
+		result.original = probe.size;
+		result.format = probe.format;
+		return result;
 	}
 	auto buffer = QBuffer(&data);
 	buffer.open(QIODevice::ReadOnly);
 	auto reader = QImageReader(&buffer, probe.format);
 	reader.setAutoDetectImageFormat(false);
-	reader.setAutoTransform(true);
+	reader.setAutoTransform(false);
 	if (plan.read.isValid()) {
 		reader.setScaledSize(plan.read);
 	}
-	auto result = GatedPicture();
-	if (!reader.read(&result.image)
-		|| result.image.isNull()
-		|| Pixels(result.image.size()) > kPictureMaxPixels) {
-		return {};
+	const auto transformation = reader.transformation();
+	if ((transformation & QImageIOHandler::TransformationRotate90)
+		&& probe.kind == PictureKind::Jpeg) {
+		result.image = ReadTurned(data, probe, plan.step, transformation);
+	} else if (reader.read(&result.image)) {
+		// Mirrored or flipped in place.
+		result.image = std::move(result.image).mirrored(
+			(transformation & QImageIOHandler::TransformationMirror),
+			(transformation & QImageIOHandler::TransformationFlip));
 	}
-	const auto turned = (reader.transformation()
-		& QImageIOHandler::TransformationRotate90);
+	if (result.image.isNull() || Pixels(result.image.size()) > kPictureMaxPixels) {
+		return { .refusal = PictureRefusal::Damaged };
+	}
+	const auto turned = (transformation & QImageIOHandler::TransformationRotate90);
 	result.original = turned ? probe.size.transposed() : probe.size;
 	result.format = probe.format;
 	result.animated = (probe.kind == PictureKind::Gif) && (probe.frames > 1);
@@ -714,6 +1062,18 @@ QByteArray ReadPictureFile(const QString &path, std::int64_t limit) {
 	}
 	::close(fd);
 	return result;
+}
+
+bool PictureFileTooLarge(const QString &path, std::int64_t limit) {
+	if (path.isEmpty()) {
+		return false;
+	} else if (path.startsWith(QLatin1String(":/"))) {
+		return QFile(path).size() > limit;
+	}
+	struct stat info = {};
+	return ::stat(QFile::encodeName(path).constData(), &info) == 0
+		&& S_ISREG(info.st_mode)
+		&& info.st_size > limit;
 }
 
 bool SvgAllowed(const QByteArray &svg) {

@@ -11,18 +11,39 @@ namespace Images {
 
 // The budget of one picture from outside. The largest picture a label
 // prints is about 150 x 150 mm at 600 dpi, 3543 x 3543 dots: a decoded
-// picture holds at most kPictureMaxPixels, and a reader at most
-// kPictureMaxDecodeBytes while it decodes (the whole frame for readers
-// that decode it whole, the coefficients of a progressive JPEG).
+// picture holds at most kPictureMaxPixels (a one-bit picture read at its
+// own size up to kPictureMaxSourcePixels), at most kPictureMaxImageBytes,
+// and a reader at most kPictureMaxDecodeBytes while it decodes: its rows,
+// the coefficients of a JPEG that keeps them, its result and a turned copy.
 inline constexpr auto kPictureMaxPixels = std::int64_t(12) * 1024 * 1024;
-inline constexpr auto kPictureMaxDecodeBytes = std::int64_t(48) * 1024 * 1024;
-// A JPEG of one scan is shrunk while it is decoded, in steps of up to 1/8:
-// its own size may reach this many pixels.
+inline constexpr auto kPictureMaxImageBytes = std::int64_t(48) * 1024 * 1024;
+inline constexpr auto kPictureMaxDecodeBytes = std::int64_t(128) * 1024 * 1024;
+// What a picture's own size may be: larger ones are shrunk while they are
+// decoded (a JPEG in steps of up to 1/8, the rows of a PNG, a bitmap or a
+// portable map by an area filter).
 inline constexpr auto kPictureMaxSourcePixels = std::int64_t(108'576'768);
 // Scans of a JPEG that holds its coefficients, each a pass over them.
 inline constexpr auto kPictureMaxScans = 100;
+// Packed text of a PNG that Qt's reader unpacks (inside an icon).
+inline constexpr auto kPictureMaxPackedText = std::int64_t(16) * 1024;
+// XPM: a small format of icons, its colour table looked up by name.
+inline constexpr auto kXpmMaxBytes = std::int64_t(8) * 1024 * 1024;
+inline constexpr auto kXpmMaxColours = 4096;
 // An SVG's elements carry at most this many attributes.
 inline constexpr auto kSvgMaxAttributes = 256;
+
+// Why a picture was not read.
+enum class PictureRefusal {
+	None,
+	// Nothing to read, or no picture of a kind that is read.
+	Unknown,
+	// Its headers are damaged, or it holds less than they state.
+	Damaged,
+	// Larger than a picture may be: its file or its pixels.
+	TooLarge,
+	// It would take more than the budget to decode.
+	TooCostly,
+};
 
 enum class PictureKind {
 	None,
@@ -32,8 +53,10 @@ enum class PictureKind {
 	Gif,
 	Icon,
 	Svg,
+	// The portable maps, read by our own reader.
+	Portable,
 	// Read by Qt with a size it takes from a header that is the frame's
-	// own (the portable maps, XPM, XBM).
+	// own (XPM, XBM).
 	Other,
 };
 
@@ -51,6 +74,15 @@ struct PictureProbe {
 	int frames = 0;
 	// Shrunk while it is decoded (a JPEG, an SVG).
 	bool scalable = false;
+	// Decoded row by row by our own readers, shrunk as the rows come.
+	bool streamed = false;
+	// One bit a pixel, or grey without alpha: kept so when read.
+	bool oneBit = false;
+	bool grey = false;
+	// Rows a streamed reader holds (all of them for an interlaced PNG).
+	std::int64_t rowBytes = 0;
+	// Why the probe found nothing to read (kind None).
+	PictureRefusal refusal = PictureRefusal::None;
 };
 
 // The kind and sizes of the picture, None for data not understood or
@@ -60,6 +92,8 @@ struct PictureProbe {
 // Whether the picture decodes within the budget (possibly shrunk).
 [[nodiscard]] bool PictureFits(const PictureProbe &probe);
 [[nodiscard]] bool PictureFits(const QByteArray &bytes);
+// Why the picture would not be read (None when it would).
+[[nodiscard]] PictureRefusal PictureRefused(const QByteArray &bytes);
 
 struct GatedPicture {
 	QImage image;
@@ -67,6 +101,7 @@ struct GatedPicture {
 	QSize original;
 	QByteArray format;
 	bool animated = false;
+	PictureRefusal refusal = PictureRefusal::None;
 };
 
 // Decodes a picture from outside within the budget, oriented by its
@@ -82,6 +117,9 @@ struct GatedPicture {
 [[nodiscard]] QByteArray ReadPictureFile(
 	const QString &path,
 	std::int64_t limit);
+
+// Whether the path names a regular file larger than the limit.
+[[nodiscard]] bool PictureFileTooLarge(const QString &path, std::int64_t limit);
 
 // Whether Qt's SVG renderer may take this text: well-formed, no DTD or
 // entity, no processing instruction, no reference but to a fragment of

@@ -512,7 +512,7 @@ ReadResult ReadOther(const ReadArgs &args) {
 	// where the reader can.
 	auto decoded = DecodePicture(args.content, args.maxSize);
 	if (decoded.image.isNull()) {
-		return {};
+		return { .refusal = decoded.refusal };
 	}
 	return {
 		std::move(decoded.image),
@@ -528,11 +528,21 @@ ReadResult Read(ReadArgs &&args) {
 			return {};
 		}
 		args.content = ReadPictureFile(args.path, kReadMaxFileSize);
+		if (args.content.isEmpty() && !args.gzipSvg) {
+			const auto large = PictureFileTooLarge(args.path, kReadMaxFileSize);
+			args = ReadArgs();
+			return {
+				.refusal = large ? PictureRefusal::TooLarge : PictureRefusal::Unknown,
+			};
+		}
 	}
 	auto result = args.gzipSvg ? ReadGzipSvg(args) : ReadOther(args);
 	if (result.image.isNull()) {
+		const auto refusal = (result.refusal == PictureRefusal::None && args.gzipSvg)
+			? PictureRefusal::Damaged
+			: result.refusal;
 		args = ReadArgs();
-		return {};
+		return { .refusal = refusal };
 	}
 	if (args.returnContent) {
 		result.content = args.content;

@@ -104,11 +104,15 @@ struct ReadArgs {
 	bool returnContent = false;
 };
 
+enum class PictureRefusal;
+
 struct ReadResult {
 	QImage image;
 	QByteArray content;
 	QByteArray format;
 	bool animated = false;
+	// Why the image is null; None when it is not, or nothing was given.
+	PictureRefusal refusal = PictureRefusal(0);
 };
 
 [[nodiscard]] ReadResult Read(ReadArgs &&args);

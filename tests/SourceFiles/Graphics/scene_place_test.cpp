@@ -4,6 +4,7 @@
 #include "Graphics/Item/item_serial_number.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/scene_services.h"
+#include "ui/widgets/toast.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
@@ -205,6 +206,25 @@ TEST(ScenePlacement, DroppedPicturesThatClaimLittleAreRefused) {
 		return result;
 	};
 	EXPECT_EQ(pictures(), 0);
+	// The user is told why.
+	EXPECT_EQ(
+		ToastTexts(canvas.mainWidget()),
+		QStringList{ "The picture is too large: at most 64 MB and 108 million pixels." });
+	const auto damaged = dir.path() + "/damaged.png";
+	{
+		auto file = QFile(damaged);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(test::LargePng(400, 300).left(60));
+	}
+	for (const auto toast : canvas.mainWidget()->window()->findChildren<Ui::Toast*>()) {
+		toast->hide();
+	}
+	files.setUrls({ QUrl::fromLocalFile(damaged) });
+	Drop(scene, &files);
+	EXPECT_EQ(pictures(), 0);
+	EXPECT_EQ(
+		ToastTexts(canvas.mainWidget()),
+		QStringList{ "The file is damaged or is not a picture that can be read." });
 
 	files.setUrls({ QUrl::fromLocalFile(crafted), QUrl::fromLocalFile(real) });
 	EXPECT_TRUE(Drop(scene, &files));

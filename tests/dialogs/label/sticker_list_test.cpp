@@ -692,17 +692,19 @@ TEST_F(StickerListTest, UploadedPicturesWithinTheLimitsOnly) {
 		return chosen;
 	}, nullptr);
 
+	// A refusal says why.
 	struct Case {
 		QString path;
 		bool added = false;
+		QString why;
 	};
 	const auto cases = std::vector<Case>{
 		{ QString(), false },
-		{ huge, false },
-		{ text, false },
+		{ huge, false, "The picture is too large: at most 64 MB and 108 million pixels." },
+		{ text, false, "The file is damaged or is not a picture that can be read." },
 		{ good, true },
 	};
-	for (const auto &[path, added] : cases) {
+	for (const auto &[path, added, why] : cases) {
 		SCOPED_TRACE(path.toStdString());
 		for (const auto toast : fixture->window()->findChildren<Ui::Toast*>()) {
 			toast->hide();
@@ -718,7 +720,7 @@ TEST_F(StickerListTest, UploadedPicturesWithinTheLimitsOnly) {
 		const auto failed = !added && !path.isEmpty();
 		EXPECT_EQ(
 			ShownToast(fixture->window()),
-			failed ? QString("Image loading failed") : QString());
+			failed ? ("Image loading failed\n" + why) : QString());
 		EXPECT_EQ(
 			settings.lastImageFolder(),
 			added ? QFileInfo(good).absolutePath() : QString());
