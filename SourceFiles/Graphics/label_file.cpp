@@ -2,6 +2,7 @@
 
 #include "Graphics/Item/item_json.h"
 #include "base/logs.h"
+#include "lang/lang_instance.h"
 #include "util/json_util.h"
 
 #include <QtCore/QDataStream>
@@ -75,6 +76,36 @@ QRectF SceneArea(const QRectF &area) {
 		).arg(area.width()
 		).arg(area.height()));
 	return QRectF(0., 0., 1., 1.);
+}
+
+DocumentLimit PassedLimit(std::int64_t bytes, const json *document) {
+	if (bytes > kDocumentMaxBytes) {
+		return DocumentLimit::Size;
+	} else if (document && document->is_object()) {
+		const auto layers = document->find("layers");
+		if (layers != document->end()
+			&& layers->is_array()
+			&& layers->size() > std::size_t(kDocumentMaxElements)) {
+			return DocumentLimit::Elements;
+		}
+	}
+	return DocumentLimit::None;
+}
+
+QString LimitMessage(DocumentLimit limit, bool saving) {
+	switch (limit) {
+	case DocumentLimit::Size:
+		return Lang::details::Current(saving
+			? lng_label_file_too_large_save
+			: lng_label_file_too_large_open);
+	case DocumentLimit::Elements:
+		return Lang::details::Current(saving
+			? lng_label_file_too_many_elements_save
+			: lng_label_file_too_many_elements_open);
+	case DocumentLimit::None:
+		break;
+	}
+	return QString();
 }
 
 json WriteSize(const DocumentHeader &header) {
