@@ -23,6 +23,12 @@ inline constexpr auto kPictureMaxSourcePixels = std::int64_t(108'576'768);
 inline constexpr auto kPictureMaxScans = 100;
 // An SVG's elements carry at most this many attributes.
 inline constexpr auto kSvgMaxAttributes = 256;
+// An SVG holds at most this many elements (Qt's renderer keeps up to 1 KB
+// for each, the drawing code more), and of them at most this many text
+// spans (text, tspan, textPath, tref: each laid out as a text of its own,
+// about 2 KB and 60 microseconds).
+inline constexpr auto kSvgMaxElements = 32'768;
+inline constexpr auto kSvgMaxTextSpans = 8'192;
 
 enum class PictureKind {
 	None,
@@ -86,8 +92,9 @@ struct GatedPicture {
 // Whether Qt's SVG renderer may take this text: well-formed, no DTD or
 // entity, no processing instruction, no reference but to a fragment of
 // its own ('#id') or to an inline picture (data:) that is itself within
-// the budget (all of them together), and elements of a bounded number of
-// attributes. Linear in the text.
+// the budget (all of them together), and a bounded number of elements,
+// text spans and attributes an element, counted in the text as Qt's reader
+// decodes it (its declared encoding). Linear in the text.
 [[nodiscard]] bool SvgAllowed(const QByteArray &svg);
 
 } // namespace Images
