@@ -20,9 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -615,6 +620,189 @@ TEST(UpdatePackageTest, StaleCheckFoldersAreRemovedBeforeTheNextCheck) {
 		result += info.isDir() ? FolderBytes(info.filePath()) : info.size();
 	}
 	return result;
+}
+
+// A check folder of another instance's live check is left alone: named
+// with a live process, or locked by its check. One named with a process
+// that is gone is removed.
+TEST(UpdatePackageTest, AnotherInstancesLiveCheckFolderIsKept) {
+	auto dir = QTemporaryDir();
+	const auto package = MakePackage(dir, {});
+	const auto gone = [] {
+		const auto child = ::fork();
+		if (child == 0) {
+			::_exit(0);
+		}
+		auto status = 0;
+		::waitpid(child, &status, 0);
+		return child;
+	}();
+	const auto named = [&](qint64 pid) {
+		const auto name = QString(".check-%1-Abc123").arg(pid);
+		EXPECT_TRUE(QDir().mkpath(dir.filePath(name + "/inner")));
+		return dir.filePath(name);
+	};
+	const auto live = named(::getppid());
+	const auto dead = named(gone);
+	// As a check of this version holds its folder, and as the check of an
+	// instance of an earlier version would be seen.
+	const auto locked = dir.filePath(".check-Lock12");
+	ASSERT_TRUE(QDir().mkpath(locked + "/inner"));
+	const auto fd = ::open(QFile::encodeName(locked).constData(), O_RDONLY | O_DIRECTORY);
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+	EXPECT_EQ(CheckPackage(package, ExpectedHere()), Failure::None);
+	EXPECT_TRUE(QFileInfo(live + "/inner").isDir());
+	EXPECT_TRUE(QFileInfo(locked + "/inner").isDir());
+	EXPECT_FALSE(QFileInfo::exists(dead));
+	::close(fd);
+
+	// Unlocked, the folder of an earlier version's check that a kill ended
+	// is removed by the next check.
+	EXPECT_EQ(CheckPackage(package, ExpectedHere()), Failure::None);
+	EXPECT_FALSE(QFileInfo::exists(locked));
+	EXPECT_TRUE(QFileInfo(live + "/inner").isDir());
+}
+
+// The tools a check runs end with the program: a program killed while its
+// check runs leaves no dpkg-deb running on, each is killed with it. This process takes the
+// orphans in (a subreaper) and reads how each ended.
+TEST(UpdatePackageTest, TheChecksToolsEndWithTheProgram) {
+	auto dir = QTemporaryDir();
+	auto random = QByteArray(8 << 20, '\0');
+	for (auto i = 0; i != random.size(); ++i) {
+		random[i] = char((i * 2654435761u) >> 13);
+	}
+	const auto package = MakePackage(dir, { .members = {
+		{ .path = kFiles + "/large.bin", .content = random },
+	} });
+	random = QByteArray();
+	ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+	auto orphans = 0;
+	auto survivors = 0;
+	for (auto round = 0; round != 20 && orphans < 3; ++round) {
+		// The program: this test binary again, running checks one after
+		// another (a fork of this process may hold another thread's locks).
+		auto pipe = std::array<int, 2>();
+		ASSERT_EQ(::pipe(pipe.data()), 0);
+		const auto self = QFile::encodeName(QFileInfo("/proc/self/exe").symLinkTarget());
+		auto environment = QProcessEnvironment::systemEnvironment();
+		environment.insert("KORVID_TEST_CHECK_PACKAGE", package);
+		auto texts = std::vector<QByteArray>();
+		for (const auto &line : environment.toStringList()) {
+			texts.push_back(line.toLocal8Bit());
+		}
+		auto envp = std::vector<char*>();
+		for (auto &text : texts) {
+			envp.push_back(text.data());
+		}
+		envp.push_back(nullptr);
+		auto arguments = std::vector<QByteArray>{
+			self,
+			"--gtest_also_run_disabled_tests",
+			"--gtest_filter=UpdatePackageTest.DISABLED_ChecksWithoutEnd",
+		};
+		auto argv = std::vector<char*>();
+		for (auto &argument : arguments) {
+			argv.push_back(argument.data());
+		}
+		argv.push_back(nullptr);
+		const auto child = ::fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			::close(pipe[0]);
+			::dup2(pipe[1], 3);
+			::execve(self.constData(), argv.data(), envp.data());
+			::_exit(127);
+		}
+		::close(pipe[1]);
+		auto byte = char();
+		ASSERT_EQ(::read(pipe[0], &byte, 1), 1);
+		::close(pipe[0]);
+		::usleep(useconds_t(20'000 + 15'000 * round));
+		// The program and the tools it started held still: the tools
+		// that are its own children when it is killed are the ones that
+		// must end with it.
+		::kill(child, SIGSTOP);
+		auto direct = std::set<pid_t>();
+		for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+			auto ok = false;
+			const auto pid = pid_t(entry.toInt(&ok));
+			if (!ok) {
+				continue;
+			}
+			const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+			const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+			if (fields.size() > 1 && fields[1].toInt() == child) {
+				::kill(pid, SIGSTOP);
+				direct.insert(pid);
+			}
+		}
+		auto held = std::set<pid_t>();
+		for (const auto pid : direct) {
+			// Stopped, not ended before the stop.
+			auto state = QByteArray();
+			while (true) {
+				const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+				state = stat.mid(stat.lastIndexOf(')') + 2, 1);
+				if (state != "R" && state != "S" && state != "D") {
+					break;
+				}
+			}
+			const auto name = ReadAll(QString("/proc/%1/comm").arg(pid)).trimmed();
+			if ((state == "T" || state == "t") && name == "dpkg-deb") {
+				held.insert(pid);
+			}
+		}
+		::kill(child, SIGKILL);
+		auto status = 0;
+		ASSERT_EQ(::waitpid(child, &status, 0), child);
+		for (const auto pid : held) {
+			::kill(pid, SIGCONT);
+		}
+		// The tools are orphans of the killed program now, this process's.
+		for (const auto pid : held) {
+			ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+			++orphans;
+			if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+				++survivors;
+			}
+		}
+		// Others (what the tools started, a tool not yet started) end
+		// when their pipes and parents are gone; stopped, they would not.
+		for (const auto pid : direct) {
+			::kill(pid, SIGCONT);
+		}
+		while (::waitpid(-1, &status, WNOHANG) > 0) {
+		}
+	}
+	::prctl(PR_SET_CHILD_SUBREAPER, 0);
+	// What is still starting is ended here.
+	for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+		auto ok = false;
+		const auto pid = pid_t(entry.toInt(&ok));
+		const auto stat = ok ? ReadAll(QString("/proc/%1/stat").arg(pid)) : QByteArray();
+		const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+		if (fields.size() > 1 && fields[1].toInt() == ::getpid()) {
+			::kill(pid, SIGKILL);
+			::waitpid(pid, nullptr, 0);
+		}
+	}
+	EXPECT_GT(orphans, 0);
+	EXPECT_EQ(survivors, 0) << survivors << " of " << orphans << " ran on";
+}
+
+// The program of the test above: checks without end, told on descriptor 3
+// once they begin.
+TEST(UpdatePackageTest, DISABLED_ChecksWithoutEnd) {
+	const auto package = QFile::decodeName(qgetenv("KORVID_TEST_CHECK_PACKAGE"));
+	ASSERT_FALSE(package.isEmpty());
+	(void)::write(3, "s", 1);
+	::close(3);
+	while (true) {
+		(void)CheckPackage(package, ExpectedHere());
+	}
 }
 
 TEST(UpdatePackageTest, FilesOverTheBoundAreRefusedBeforeAnyUnpacking) {
