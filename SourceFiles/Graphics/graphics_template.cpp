@@ -329,7 +329,7 @@ Template::Loaded Template::LoadChecked(
 		ShowToast(LabelFile::LimitMessage(limit, false), Ui::Toast::Fail, 3000);
 	};
 	const auto utf8 = text.toUtf8();
-	if (const auto limit = LabelFile::PassedLimit(utf8.size());
+	if (const auto limit = LabelFile::PassedLimitBeforeReading(utf8);
 			limit != LabelFile::DocumentLimit::None) {
 		refuse(limit);
 		return {};

@@ -72,6 +72,10 @@ enum class DocumentLimit {
 [[nodiscard]] DocumentLimit PassedLimit(
 	std::int64_t bytes,
 	const nlohmann::json *document = nullptr);
+// The same for a document's text before it is parsed: the records are
+// counted as the text is read, nothing of it kept, and the count stops at
+// the limit.
+[[nodiscard]] DocumentLimit PassedLimitBeforeReading(const QByteArray &utf8);
 // The user's message for a limit passed, opening or saving a label.
 [[nodiscard]] QString LimitMessage(DocumentLimit limit, bool saving);
 

@@ -411,6 +411,18 @@ TEST(HeaderFile, DocumentsPastTheLimitsAreRefusedWithAMessage) {
 		EXPECT_TRUE(test::graphics::ToastTexts(&main).isEmpty());
 		EXPECT_EQ(Header(Template::loadFromJson("Doc", lines(kDocumentMaxElements + 1))), nullptr);
 		EXPECT_EQ(test::graphics::ToastTexts(&main), QStringList{ many });
+		// Counted as the text is read, before it is parsed: the records
+		// past the limit are not read at all.
+		auto cut = lines(kDocumentMaxElements + 1);
+		cut.chop(2);
+		EXPECT_EQ(
+			Graphics::LabelFile::PassedLimitBeforeReading((cut + ",{\"never read").toUtf8()),
+			Graphics::LabelFile::DocumentLimit::Elements);
+		EXPECT_EQ(
+			Graphics::LabelFile::PassedLimitBeforeReading(lines(kDocumentMaxElements).toUtf8()),
+			Graphics::LabelFile::DocumentLimit::None);
+		EXPECT_EQ(Header(Template::loadFromJson("Doc", cut + ",{\"never read")), nullptr);
+		EXPECT_EQ(test::graphics::ToastTexts(&main), QStringList{ many });
 
 		// A document of a long text, a byte past the limit.
 		const auto head = QByteArray(R"({"size":{"width":50,"height":30},"layers":[],"pad":")");
