@@ -328,13 +328,13 @@ TEST(UpdatePackageTest, CraftedPackages) {
 		}, Failure::ForeignPath },
 		{ "setuid binary", {
 			.members = { { .path = inside("shell"), .mode = 04755 } },
-		}, Failure::UnsafeEntry },
+		}, Failure::SetIdBit },
 		{ "setgid binary", {
 			.members = { { .path = inside("shell"), .mode = 02755 } },
-		}, Failure::UnsafeEntry },
+		}, Failure::SetIdBit },
 		{ "writable by all", {
 			.members = { { .path = inside("open"), .mode = 0666 } },
-		}, Failure::UnsafeEntry },
+		}, Failure::WritableByAll },
 		{ "hard link", {
 			.members = { { .path = inside("again"), .kind = Kind::HardLink,
 				.target = inside("korvid") } },
@@ -395,7 +395,7 @@ TEST(UpdatePackageTest, CraftedPackages) {
 	if (::getuid() != 0) {
 		SCOPED_TRACE("owned by the builder");
 		const auto path = MakePackage(dir, { .rootOwned = false });
-		EXPECT_EQ(CheckPackage(path, ExpectedHere()), Failure::UnsafeEntry);
+		EXPECT_EQ(CheckPackage(path, ExpectedHere()), Failure::ForeignOwner);
 	}
 	// An epoch the back end offers is taken as offered.
 	const auto epoch = MakePackage(dir, { .version = "1:1.9.1" });
@@ -469,7 +469,7 @@ TEST(UpdatePackageTest, OnlyTheMembersDpkgDebBuilds) {
 		{ "a data member of another kind", {
 			version,
 			control,
-			renamed(data, "data.tar.bz2") } },
+			renamed(data, "data.tar.bz2") }, Failure::UnsupportedCompression },
 		{ "no debian-binary", { control, data } },
 		{ "another format", { { "debian-binary", "3.0\n" }, control, data } },
 		{ "a size running past the file", { version, control,
@@ -958,7 +958,24 @@ TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 		{ "path stepping up", Header(base + "../../../../etc/x", '0', 1)
 			+ Padded("x") + End(), Failure::ForeignPath },
 		{ "listed twice", file("a", "one") + file("a", "two") + End(),
-			Failure::UnsafeEntry },
+			Failure::DuplicatePath },
+		// Each refusal names its own fault.
+		{ "a file, then a folder of its path", file("a", "one")
+			+ Header(base + "a/", '5') + End(), Failure::KindConflict },
+		{ "a folder, then a file at its path", Header(base + "d/", '5')
+			+ file("d/x", "one") + file("d", "two") + End(), Failure::KindConflict },
+		{ "a file below a file", file("a", "one") + file("a/b", "two") + End(),
+			Failure::BelowFileOrLink },
+		{ "a file writable by all", Header(base + "a", '0', 1, 0666) + Padded("x")
+			+ End(), Failure::WritableByAll },
+		{ "a sticky folder", Header(base + "d/", '5', 0, 01777) + End(),
+			Failure::SetIdBit },
+		{ "a folder at the desktop entry's place",
+			Header("./usr/share/applications/" + kId.toUtf8() + ".desktop/", '5')
+			+ End(), Failure::ProgramCopyKind },
+		{ "a folder at the udev rule's place",
+			Header("./lib/udev/rules.d/70-korvid-printers.rules/", '5') + End(),
+			Failure::ProgramCopyKind },
 		{ "folder of the program as a link", Header("./opt/apps/" + kId.toUtf8(), '2',
 			0, 0777, "/etc") + End(), Failure::ForeignPath },
 		{ "sizes over the bound", file("a", QByteArray(600, 'a'))
@@ -1665,21 +1682,21 @@ TEST(UpdatePackageTest, TheInstalledPackageIsTheOneTheProgramWrote) {
 		{ "a group-writable postinst", HandDeb(dir, root + members + postinst(0775) + End(),
 			data), Failure::None, {} },
 		{ "a postinst writable by all", HandDeb(dir, root + members + postinst(0777) + End(),
-			data), Failure::UnsafeEntry },
+			data), Failure::WritableByAll },
 		{ "a postinst of uid 1000", HandDeb(dir, root + members + userPostinst + End(),
-			data), Failure::UnsafeEntry },
+			data), Failure::ForeignOwner },
 		{ "a control archive writable by all", HandDeb(dir,
 			Header("./", '5', 0, 0777) + members + postinst(0755) + End(), data),
-			Failure::UnsafeEntry },
+			Failure::WritableByAll },
 		{ "a control archive of uid 1000", HandDeb(dir,
 			owned(Header("./", '5', 0, 0755)) + members + postinst(0755) + End(), data),
-			Failure::UnsafeEntry },
+			Failure::ForeignOwner },
 		{ "a setuid control member", HandDeb(dir, root + members + postinst(04755) + End(),
-			data), Failure::UnsafeEntry },
+			data), Failure::SetIdBit },
 		{ "a setuid file", withData(TarFile(files + "x", "x", 04755), md5(files + "x", "x")),
-			Failure::UnsafeEntry },
+			Failure::SetIdBit },
 		{ "a setgid folder", withData(Header(files + "d/", '5', 0, 02755)),
-			Failure::UnsafeEntry },
+			Failure::SetIdBit },
 		{ "a dependency of another architecture", MakePackage(dir, {
 			.fields = "Depends: pkexec:i386\n" }), Failure::ForeignRelation },
 		{ "a folder name holding a newline", withData(Header(files + "a\nb/", '5', 0, 0755)),
@@ -1693,11 +1710,11 @@ TEST(UpdatePackageTest, TheInstalledPackageIsTheOneTheProgramWrote) {
 		{ "a file below a link", withData(
 			Header(files + "l", '2', 0, 0777, "/opt/apps/" + id + "/files/d")
 				+ TarFile(files + "l/x", "x"), md5(files + "l/x", "x")),
-			Failure::UnsafeEntry },
+			Failure::BelowFileOrLink },
 		{ "a link over a folder listed below it before", withData(
 			Header(files + "d/e/", '5', 0, 0755)
 				+ Header(files + "d", '2', 0, 0777, "korvid")),
-			Failure::UnsafeEntry },
+			Failure::KindConflict },
 	};
 	auto absent = std::vector<QString>();
 	for (const auto &c : cases) {
@@ -1971,7 +1988,7 @@ TEST(UpdatePackageTest, CraftedTreesAreCheckedInLinearTime) {
 					+ TarFile(files + foreign + '/' + foreign, "x")
 					+ TarFile(files + "shell", "s", 04755),
 				md5(files + foreign + '/' + foreign, "x") + md5(files + "shell", "s"));
-		}, Failure::UnsafeEntry },
+		}, Failure::SetIdBit },
 		{ "a name part of 256 bytes", [&] {
 			return CraftedDeb(dir, Named(files + QByteArray(256, 'n') + '/', '5', {}, 0755));
 		}, Failure::NameTooLong },
