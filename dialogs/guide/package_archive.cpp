@@ -294,6 +294,8 @@ QString FailureText(Failure failure) {
 	case Failure::ForeignOwner: return "a member not owned by root";
 	case Failure::UnsupportedCompression:
 		return "an archive compressed other than with gzip, xz or zstd";
+	case Failure::FolderPathTooLong:
+		return "the update folder's path is too long for the package tools";
 	}
 	return QString();
 }

@@ -75,6 +75,9 @@ enum class Failure {
 	// A control or data archive compressed in a way the program does not
 	// take (bzip2, lzma).
 	UnsupportedCompression,
+	// The package's folder has a path too long for the check's own files
+	// to be named within PATH_MAX.
+	FolderPathTooLong,
 };
 [[nodiscard]] QString FailureText(Failure failure);
 

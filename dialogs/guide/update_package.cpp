@@ -22,6 +22,7 @@
 #include <gsl/gsl>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -61,25 +62,34 @@ struct ToolResult {
 // it ran does not run.
 class ToolProcess final : public QProcess {
 public:
-	ToolProcess() : _parent(::getpid()) {
+	// Run in the folder of the descriptor when it is given: the names it
+	// is given are read there, whatever the folder's own path.
+	explicit ToolProcess(int folder = -1)
+	: _parent(::getpid())
+	, _folder(folder) {
 	}
 
 protected:
 	void setupChildProcess() override {
 		::prctl(PR_SET_PDEATHSIG, SIGKILL);
-		if (::getppid() != _parent) {
+		if (::getppid() != _parent
+			|| (_folder >= 0 && ::fchdir(_folder) != 0)) {
 			::_exit(127);
 		}
 	}
 
 private:
 	const pid_t _parent;
+	const int _folder = -1;
 
 };
 
 // A tool run with an argument list: no shell reads any of it.
-[[nodiscard]] ToolResult Run(const QString &program, const QStringList &arguments) {
-	auto process = ToolProcess();
+[[nodiscard]] ToolResult Run(
+		const QString &program,
+		const QStringList &arguments,
+		int folder = -1) {
+	auto process = ToolProcess(folder);
 	process.setProgram(program);
 	process.setArguments(arguments);
 	process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -857,11 +867,32 @@ Expected ExpectedFor(const QString &version) {
 	};
 }
 
+int MaxFolderPathBytes() {
+	// "/.check-<pid>-XXXXXX" and the longest name the program and the
+	// tools are given in it by its whole path, with the zero ending the
+	// path (the tree the program writes is built from inside the folder).
+	constexpr auto kPid = 10;
+	constexpr auto kLongest = std::string_view("/root/DEBIAN/conffiles").size();
+	return PATH_MAX
+		- 1
+		- int(std::string_view("/").size() + std::string_view(kCheckPrefix).size())
+		- kPid
+		- 1
+		- kCheckNameLetters
+		- int(kLongest);
+}
+
 Failure CheckPackage(
 		const QString &path,
 		const Expected &expected,
 		QByteArray *sha256,
 		Rebuilt *rebuilt) {
+	// Refused before anything is written: past it the tools could not be
+	// given the names of the check's files.
+	if (QFile::encodeName(QFileInfo(path).absolutePath()).size()
+			> MaxFolderPathBytes()) {
+		return Failure::FolderPathTooLong;
+	}
 	// Beside the package: on its disk, not in a temporary folder that may
 	// live in memory.
 	const auto dir = CheckFolder(path);
@@ -1043,15 +1074,16 @@ Failure CheckPackage(
 			return Failure::CannotWrite;
 		}
 	}
-	const auto root = dir.filePath("root");
 	const auto built = QFileInfo(dir.filePath("rebuilt.deb")).absoluteFilePath();
+	// In the check's folder: the tree's paths are named from there, within
+	// PATH_MAX whatever the folder's own path.
 	const auto build = Run("dpkg-deb", {
 		"--root-owner-group",
 		BuildCompression(),
 		"--build",
-		root,
-		built,
-	});
+		"./root",
+		"./rebuilt.deb",
+	}, dir.fd());
 	// What stays goes with the check's folder.
 	[[maybe_unused]] const auto removed = RemoveTree(dir.fd(), "root");
 	if (!build.ok) {

@@ -805,6 +805,31 @@ TEST(UpdatePackageTest, DISABLED_ChecksWithoutEnd) {
 	}
 }
 
+// A package folder of a path up to the bound is checked; one a byte past
+// it is refused as such before anything is written there.
+TEST(UpdatePackageTest, AFolderPathPastTheBoundIsRefusedFirst) {
+	auto dir = QTemporaryDir();
+	const auto package = MakePackage(dir, {});
+	const auto deep = [&](int bytes) {
+		auto folder = QFileInfo(dir.path()).absoluteFilePath();
+		while (folder.size() < bytes) {
+			folder += '/' + QString(std::min(200, bytes - int(folder.size()) - 1), 'd');
+		}
+		EXPECT_EQ(folder.size(), bytes);
+		EXPECT_TRUE(QDir().mkpath(folder));
+		const auto path = folder + "/update.deb";
+		EXPECT_TRUE(QFile::copy(package, path));
+		return path;
+	};
+	const auto fits = deep(MaxFolderPathBytes());
+	EXPECT_EQ(CheckPackage(fits, ExpectedHere()), Failure::None);
+	const auto past = deep(MaxFolderPathBytes() + 1);
+	EXPECT_EQ(CheckPackage(past, ExpectedHere()), Failure::FolderPathTooLong);
+	EXPECT_EQ(
+		QDir(QFileInfo(past).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+		QStringList{ "update.deb" });
+}
+
 TEST(UpdatePackageTest, FilesOverTheBoundAreRefusedBeforeAnyUnpacking) {
 	auto dir = QTemporaryDir();
 	// 600 MiB of zeros: a package of well under a megabyte.
