@@ -797,7 +797,9 @@ TEST(UpdatePackageTest, TheChecksToolsEndWithTheProgram) {
 // once they begin.
 TEST(UpdatePackageTest, DISABLED_ChecksWithoutEnd) {
 	const auto package = QFile::decodeName(qgetenv("KORVID_TEST_CHECK_PACKAGE"));
-	ASSERT_FALSE(package.isEmpty());
+	if (package.isEmpty()) {
+		GTEST_SKIP() << "run by TheChecksToolsEndWithTheProgram only";
+	}
 	(void)::write(3, "s", 1);
 	::close(3);
 	while (true) {
