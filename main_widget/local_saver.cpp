@@ -3,6 +3,7 @@
 #include "Graphics/Item/item_json.h"
 #include "Graphics/graphics_refresh.h"
 #include "Graphics/graphics_template.h"
+#include "Graphics/label_file.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/label_name.h"
@@ -245,7 +246,22 @@ bool SaveTemplateToLocal(
 
 	char keywords[4096] = { 0 };
 	const auto json = view->contentsJson(keywords, QString(), false, 0);
-	const auto text = QString::fromStdString(Graphics::Item::Json::Dump(json));
+	const auto dumped = Graphics::Item::Json::Dump(json);
+	// Nothing is saved that could not be opened again.
+	if (const auto limit = Graphics::LabelFile::PassedLimit(
+			std::int64_t(dumped.size()),
+			&json); limit != Graphics::LabelFile::DocumentLimit::None) {
+		LOG(("Local save: the label passes the limits of a label document."));
+		if (const auto host = Window::DialogWindow()) {
+			Ui::Toast::showToast(
+				host,
+				Graphics::LabelFile::LimitMessage(limit, true),
+				Ui::Toast::Fail,
+				3000);
+		}
+		return false;
+	}
+	const auto text = QString::fromStdString(dumped);
 
 	// The label file is replaced atomically, so a failed write keeps the
 	// old one.

@@ -2,6 +2,7 @@
 
 #include "Data/data_key_collect.h"
 #include "Data/data_util.h"
+#include "base/logs.h"
 #include "base/timer.h"
 #include "core/application.h"
 #include "core/core_settings.h"
@@ -485,6 +486,24 @@ void Font::createDelayedTimer(int ms, const std::function<void()> &fn) {
 	(*timer)->callOnce(ms);
 }
 
+bool Font::FacesWithinBound(const QString &path) {
+	auto file = QFile(path);
+	if (!file.open(QIODevice::ReadOnly)) {
+		return false;
+	}
+	// A TrueType or OpenType collection: "ttcf", its version, then the
+	// count of its faces.
+	const auto head = file.read(12);
+	if (head.size() < 12 || !head.startsWith("ttcf")) {
+		return true;
+	}
+	const auto count = (quint32(uchar(head[8])) << 24)
+		| (quint32(uchar(head[9])) << 16)
+		| (quint32(uchar(head[10])) << 8)
+		| quint32(uchar(head[11]));
+	return count <= quint32(kMaxCollectionFaces);
+}
+
 int Font::addFontToFontDatabase(const QString &path) {
 	const auto info = QFileInfo(path);
 	const auto folder = QFileInfo(FontFolder()).canonicalFilePath();
@@ -497,6 +516,11 @@ int Font::addFontToFontDatabase(const QString &path) {
 		|| info.size() > kMaxFontFileSize
 		|| info.absoluteDir().canonicalPath() != folder
 		|| real.absolutePath() != folder) {
+		return -1;
+	}
+	if (!FacesWithinBound(info.absoluteFilePath())) {
+		LOG(("Font: a collection of more than %1 faces is not installed."
+			).arg(kMaxCollectionFaces));
 		return -1;
 	}
 	const auto id = QFontDatabase::addApplicationFont(info.absoluteFilePath());

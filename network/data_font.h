@@ -42,6 +42,10 @@ public:
 
 	// The largest font file that is downloaded or installed.
 	static constexpr auto kMaxFontFileSize = qint64(64) * 1024 * 1024;
+	// The most faces of a font collection that is installed: each is
+	// read and kept as a font of its own (the largest collections of the
+	// free fonts hold a few dozen).
+	static constexpr auto kMaxCollectionFaces = 64;
 	// The files of the font folder that are never fonts.
 	static constexpr auto kCacheFileName = "RemoteFontFile";
 	static constexpr auto kCoverFolderName = "Cover";
@@ -101,6 +105,8 @@ public:
 	// A single-shot timer of its own that runs fn once and goes away.
 	static void createDelayedTimer(int ms, const std::function<void()> &fn);
 
+	// Whether a font file holds at most kMaxCollectionFaces faces.
+	[[nodiscard]] static bool FacesWithinBound(const QString &path);
 	// Font files are taken only from the font folder, under a plain name
 	// that is none of the folder's own files, up to kMaxFontFileSize; from
 	// the file's path, else from its bytes. -1 on failure.

@@ -26,6 +26,9 @@ namespace Net {
 namespace {
 
 constexpr auto kTokenHeader = "x-oss-security-token";
+// What is kept of a reply's body: the store answers with an XML error
+// document of a few hundred bytes, and nothing else the client reads.
+constexpr auto kMaxReplyBody = std::size_t(64) * 1024;
 
 void InitializeTransport() {
 	static auto once = std::once_flag();
@@ -105,6 +108,8 @@ struct Reply {
 	std::string requestId;
 	// The body came encoded although the request asked for it plain.
 	bool encoded = false;
+	// The body passed kMaxReplyBody and the transfer ended there.
+	bool overlong = false;
 	// What the headers of the current answer hold so far.
 	int headerLines = 0;
 	std::int64_t headerBytes = 0;
@@ -161,6 +166,9 @@ std::size_t WriteReply(char *buffer, std::size_t size, std::size_t count, void *
 	const auto reply = static_cast<Reply*>(data);
 	if (reply->encoded) {
 		// Refused: the transfer ends here.
+		return 0;
+	} else if (size * count > kMaxReplyBody - reply->body.size()) {
+		reply->overlong = true;
 		return 0;
 	}
 	reply->body.append(buffer, size * count);
@@ -538,6 +546,13 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 	} else if (reply.expired) {
 		outcome.code = "ClientError";
 		outcome.message = "The reply took too long or its headers were too large.";
+	} else if (reply.overlong) {
+		// What the start of an error document names is kept.
+		ReadError(reply.body, outcome);
+		if (outcome.code.empty()) {
+			outcome.code = "HttpError:" + std::to_string(outcome.httpStatus);
+		}
+		outcome.message = "The reply was too large.";
 	} else if (result != CURLE_OK) {
 		outcome.code = "ClientError:" + std::to_string(int(result));
 		outcome.message = error[0] ? error : curl_easy_strerror(result);

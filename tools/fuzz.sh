@@ -7,10 +7,7 @@
 # seed corpus (written by the program's own writers) and the inputs kept in
 # tests/fuzz/corpus/<name>, and collects what it finds in
 # build/fuzz/corpus/<name>. A crash leaves its input in build/fuzz/crashes:
-# add it to tests/fuzz/corpus/<name> with the fix. A target's reader may
-# state its budget in tests/fuzz/<name>.options: libFuzzer's options on one
-# line (its -malloc_limit_mb, -rss_limit_mb and -timeout), in place of the
-# defaults below.
+# add it to tests/fuzz/corpus/<name> with the fix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -32,6 +29,34 @@ if [ ${#targets[@]} -eq 0 ]; then
     [ -x "$build/tests/fuzz/fuzz_$name" ] && targets+=("$name")
   done
 fi
+# Each target runs under the budget of its reader: the memory it may take
+# (libFuzzer's -malloc_limit_mb for one allocation, -rss_limit_mb for the
+# process, both counted over what the target holds before an input) and
+# the time one input may take (-timeout, seconds). A reader's own bound
+# plus what a target holds of Qt and the sanitizers (some 300 MB) is the
+# limit; one past it is a finding. Targets not listed run under the
+# defaults. Add a line for a target of your own here.
+default_limits="-malloc_limit_mb=512 -rss_limit_mb=2048 -timeout=30"
+limits_of() {
+  case "$1" in
+    # Books: 48 MiB of cells and texts, 512 MiB inflated read through in
+    # 1 MiB reads, 2 s a book.
+    # Pictures: 128 MiB while a reader decodes, 48 MiB of result, 10 s
+    # a picture.
+    image) echo "-malloc_limit_mb=128 -rss_limit_mb=768 -timeout=10" ;;
+    xlsx|xls) echo "-malloc_limit_mb=128 -rss_limit_mb=1024 -timeout=10" ;;
+    # SVG: 32,768 elements and 48 MiB of inline pictures, one renderer
+    # at a time, a 48 MiB raster at most.
+    svg) echo "-malloc_limit_mb=192 -rss_limit_mb=1024 -timeout=10" ;;
+    # Label documents: 96 MiB of text and 2,000 elements, built, painted
+    # and printed.
+    label_file) echo "-malloc_limit_mb=256 -rss_limit_mb=2048 -timeout=20" ;;
+    # The update check: a package of 512 MiB read through dpkg-deb's
+    # streams in 1 MiB blocks, the listing a few MiB.
+    update_package) echo "-malloc_limit_mb=64 -rss_limit_mb=1024 -timeout=60" ;;
+    *) echo "$default_limits" ;;
+  esac
+}
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$build/crashes"
 for name in "${targets[@]}"; do
@@ -43,9 +68,8 @@ for name in "${targets[@]}"; do
   KORVID_FUZZ_SEEDS="$seeds" "$binary"
   kept=()
   [ -d "tests/fuzz/corpus/$name" ] && kept=("tests/fuzz/corpus/$name")
-  limits=(-timeout=30 -rss_limit_mb=4096)
-  [ -f "tests/fuzz/$name.options" ] && read -r -a limits < "tests/fuzz/$name.options"
-  echo "== fuzz_$name for ${seconds}s: ${limits[*]}"
+  read -r -a limits <<< "$(limits_of "$name")"
+  echo "== fuzz_$name for ${seconds}s (${limits[*]})"
   "$binary" -max_total_time="$seconds" "${limits[@]}" \
     -artifact_prefix="$build/crashes/${name}-" "$corpus" "$seeds" "${kept[@]}"
 done

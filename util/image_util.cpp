@@ -12,6 +12,7 @@
 #include <QtSvg/QSvgRenderer>
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -352,12 +353,21 @@ QByteArray ImageUtil::svgRenderData(
 	if (bytes.isEmpty()) {
 		return QByteArray();
 	}
-	const auto renderer = QSvgRenderer(bytes);
-	if (!renderer.isValid() || size.isEmpty()) {
+	if (size.isEmpty()) {
 		return QByteArray();
 	}
-	const auto target = FittedSize(SourceSize(renderer), size);
-	auto result = Recolour(bytes, fill, target, renderer.viewBoxF(), strokeWidth);
+	auto target = QSize();
+	auto viewBox = QRectF();
+	{
+		// Gone before the caller's renderer holds the inline pictures again.
+		const auto renderer = QSvgRenderer(bytes);
+		if (!renderer.isValid()) {
+			return QByteArray();
+		}
+		target = FittedSize(SourceSize(renderer), size);
+		viewBox = renderer.viewBoxF();
+	}
+	auto result = Recolour(bytes, fill, target, viewBox, strokeWidth);
 	// Removing the colours may join what was apart (a comment's end).
 	return Images::SvgAllowed(result) ? result : QByteArray();
 }
@@ -373,27 +383,31 @@ QImage ImageUtil::svgToQImage(
 	if (bytes.isEmpty()) {
 		return QImage();
 	}
-	const auto original = QSvgRenderer(bytes);
-	if (!original.isValid()) {
+	// One renderer at a time holds the inline pictures: the one that gives
+	// the size draws too, unless the colours change.
+	auto renderer = std::make_unique<QSvgRenderer>(bytes);
+	if (!renderer->isValid()) {
 		return QImage();
 	}
 	const auto target = WithinBudget(size.isEmpty()
-		? AutoSize(SourceSize(original))
-		: FittedSize(SourceSize(original), size));
+		? AutoSize(SourceSize(*renderer))
+		: FittedSize(SourceSize(*renderer), size));
 	if (!keepColours) {
+		const auto viewBox = renderer->viewBoxF();
+		renderer = nullptr;
 		bytes = Recolour(
 			bytes,
 			fill,
 			target,
-			original.viewBoxF(),
+			viewBox,
 			std::clamp(strokeWidth, 1, 10));
 		// Removing the colours may join what was apart (a comment's end).
 		if (!Images::SvgAllowed(bytes)) {
 			return QImage();
 		}
+		renderer = std::make_unique<QSvgRenderer>(bytes);
 	}
-	auto renderer = QSvgRenderer(bytes);
-	if (!renderer.isValid() || target.isEmpty()) {
+	if (!renderer->isValid() || target.isEmpty()) {
 		return QImage();
 	}
 	auto large = QImage(
@@ -408,8 +422,9 @@ QImage ImageUtil::svgToQImage(
 		p.setRenderHints(QPainter::Antialiasing
 			| QPainter::TextAntialiasing
 			| QPainter::SmoothPixmapTransform);
-		renderer.render(&p);
+		renderer->render(&p);
 	}
+	renderer = nullptr;
 	return large.scaled(
 		target,
 		Qt::IgnoreAspectRatio,

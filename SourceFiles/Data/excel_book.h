@@ -49,6 +49,12 @@ public:
 	static constexpr std::int64_t kTagCost = 8;
 	// And of each pair of attributes of an element, which it compares.
 	static constexpr std::int64_t kAttributePairCost = 1;
+	// The memory of a level of open elements, whose names the XML reader
+	// keeps while they are open.
+	static constexpr std::int64_t kOpenElementCost = 128;
+	// A sheet entry of the book and a relationship of a part, their texts
+	// apart.
+	static constexpr std::int64_t kEntryCost = 64;
 
 	bool charge(std::int64_t bytes);
 	bool chargeDecoded(std::int64_t bytes);

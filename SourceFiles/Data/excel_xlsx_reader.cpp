@@ -49,28 +49,51 @@ public:
 				}
 				break;
 			case State::Open:
-				if (ch == '!') {
+				if (ch == '\0') {
+					// The second byte of a UTF-16 '<'.
+				} else if (ch == '!') {
 					_state = State::Bang;
 				} else if (ch == '?') {
 					_state = State::Instruction;
+				} else if (ch == '/') {
+					_state = State::EndTag;
 				} else {
 					_state = State::Tag;
 					_attributes = 0;
+					_closed = false;
+				}
+				break;
+			case State::EndTag:
+				if (ch == '>') {
+					_state = State::Text;
+					_depth = std::max(_depth - 1, std::int64_t(0));
 				}
 				break;
 			case State::Tag:
 				if (ch == '"' || ch == '\'') {
 					_quote = ch;
 					_state = State::Quoted;
+					_closed = false;
 				} else if (ch == '=') {
 					if (++_attributes > kMaxAttributes) {
 						return false;
 					}
+					_closed = false;
 				} else if (ch == '>') {
 					_state = State::Text;
 					// The reader compares each attribute with those
 					// before it.
 					_pairs += std::int64_t(_attributes) * (_attributes + 1) / 2;
+					// And keeps the names of the open elements: the
+					// deepest nesting is held.
+					if (!_closed && ++_depth > _deepest) {
+						_deepest = _depth;
+						++_deeper;
+					}
+				} else if (ch == '/') {
+					_closed = true;
+				} else if (ch != '\0' && !QChar::isSpace(uchar(ch))) {
+					_closed = false;
 				}
 				break;
 			case State::Quoted:
@@ -108,13 +131,15 @@ public:
 	// The cost of the tags begun since the last call.
 	[[nodiscard]] std::int64_t takeCost() {
 		return std::exchange(_tags, 0) * BookBudget::kTagCost
-			+ std::exchange(_pairs, 0) * BookBudget::kAttributePairCost;
+			+ std::exchange(_pairs, 0) * BookBudget::kAttributePairCost
+			+ std::exchange(_deeper, 0) * BookBudget::kOpenElementCost;
 	}
 
 private:
 	enum class State {
 		Text,
 		Open,
+		EndTag,
 		Tag,
 		Quoted,
 		Instruction,
@@ -127,12 +152,62 @@ private:
 	State _state = State::Text;
 	std::int64_t _tags = 0;
 	std::int64_t _pairs = 0;
+	std::int64_t _depth = 0;
+	std::int64_t _deepest = 0;
+	std::int64_t _deeper = 0;
 	int _attributes = 0;
+	bool _closed = false;
 	char _quote = 0;
 	char _last = 0;
 	char _beforeLast = 0;
 
 };
+
+// Whether the XML declaration at the start of a part names no encoding, or
+// UTF-8 or UTF-16: the markup is counted in the bytes, where '<' and '='
+// of another encoding may be other bytes (EBCDIC). A part in UTF-16 has
+// its declaration in UTF-16 too.
+[[nodiscard]] bool EncodingReadAsIs(const char *data, qint64 size) {
+	auto head = QByteArray();
+	for (auto i = qint64(0); i != std::min(size, qint64(512)); ++i) {
+		if (data[i] != '\0') {
+			head.append(data[i]);
+		}
+	}
+	if (head.startsWith("\xEF\xBB\xBF")) {
+		head.remove(0, 3);
+	} else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+		head.remove(0, 2);
+	}
+	if (!head.startsWith("<?xml")) {
+		return true;
+	}
+	const auto end = head.indexOf("?>");
+	const auto declaration = head.left((end < 0) ? head.size() : end);
+	const auto key = declaration.indexOf("encoding");
+	if (key < 0) {
+		return true;
+	}
+	auto at = key + 8;
+	while (at < declaration.size()
+		&& (declaration[at] == '=' || QChar::isSpace(uchar(declaration[at])))) {
+		++at;
+	}
+	if (at >= declaration.size()
+		|| (declaration[at] != '"' && declaration[at] != '\'')) {
+		return false;
+	}
+	const auto close = declaration.indexOf(declaration[at], at + 1);
+	if (close < 0) {
+		return false;
+	}
+	const auto name = declaration.mid(at + 1, close - at - 1).toLower();
+	return (name == "utf-8")
+		|| (name == "utf8")
+		|| (name == "utf-16")
+		|| (name == "utf-16le")
+		|| (name == "utf-16be");
+}
 
 // One part of the archive as a sequential device that fails once the part
 // inflates past its declared size or a limit.
@@ -170,10 +245,13 @@ protected:
 				QString::fromUtf8(zip_file_strerror(_file)));
 			return -1;
 		}
+		const auto first = (_inflated == 0);
 		_inflated += read;
 		_budget.inflated += read;
 		_sinceToken += read;
-		if (!_scanner.scan(data, read)) {
+		if (first && !EncodingReadAsIs(data, read)) {
+			_failure = "the part declares an encoding other than UTF-8 and UTF-16";
+		} else if (!_scanner.scan(data, read)) {
 			_failure = QString(
 				"an element holds more than %1 attributes"
 			).arg(kMaxAttributes);
@@ -607,6 +685,19 @@ bool XlsxReader::readRelationships(
 				folder,
 				AttributeValue(reader, QLatin1String("Target"))),
 		});
+		// Kept, and found again by its id while the book is read.
+		const auto &added = result.back();
+		if (!_budget.cost.charge(2 * BookBudget::kEntryCost)
+			|| !_budget.cost.chargeText(added.id)
+			|| !_budget.cost.chargeText(added.type)
+			|| !_budget.cost.chargeText(added.target)) {
+			qDebug().noquote() << QString("xlsx %1: %2: %3").arg(
+				_path,
+				xml.name(),
+				BookBudget::Refusal());
+			result.clear();
+			return false;
+		}
 	}
 	if (xml.failed()) {
 		LogFailure(_path, xml);
@@ -659,6 +750,15 @@ bool XlsxReader::readWorkbook(const QString &part) {
 				}
 			}
 			_sheets.push_back(std::move(entry));
+			if (!_budget.cost.charge(BookBudget::kEntryCost)
+				|| !_budget.cost.chargeText(_sheets.back().name)) {
+				qDebug().noquote() << QString("xlsx %1: %2: %3").arg(
+					_path,
+					xml.name(),
+					BookBudget::Refusal());
+				_sheets.clear();
+				return false;
+			}
 		}
 	}
 	if (xml.failed()) {

@@ -310,15 +310,40 @@ rpl::producer<> Template::labelSwitched() const {
 Template::Loaded Template::loadFromJson(
 		const QString &name,
 		const QString &text) {
+	auto refused = false;
+	return LoadChecked(name, text, refused);
+}
+
+Template::Loaded Template::LoadChecked(
+		const QString &name,
+		const QString &text,
+		bool &refused) {
 	if (text.isEmpty()) {
 		return {};
 	}
+	const auto refuse = [&](LabelFile::DocumentLimit limit) {
+		refused = true;
+		LOG(("Template: \"%1\" passes the limits of a label document (%2)."
+			).arg(name
+			).arg(int(limit)));
+		ShowToast(LabelFile::LimitMessage(limit, false), Ui::Toast::Fail, 3000);
+	};
 	const auto utf8 = text.toUtf8();
+	if (const auto limit = LabelFile::PassedLimitBeforeReading(utf8);
+			limit != LabelFile::DocumentLimit::None) {
+		refuse(limit);
+		return {};
+	}
 	auto parsed = Util::JsonUtil::readJson(utf8);
 	if (!parsed || !parsed->is_object()) {
 		return {};
 	}
 	auto &document = *parsed;
+	if (const auto limit = LabelFile::PassedLimit(utf8.size(), &document);
+			limit != LabelFile::DocumentLimit::None) {
+		refuse(limit);
+		return {};
+	}
 	const auto size = Member(document, "size");
 	if (!size) {
 		return {};
@@ -449,6 +474,16 @@ void Template::applyCatalogue(
 }
 
 Template::Loaded Template::loadFromFile(const QString &path) {
+	// The file's own size first: a document past the limit is not read.
+	if (QFileInfo(path).size() > LabelFile::kDocumentMaxBytes) {
+		LOG(("Template: a label file of %1 bytes is not read."
+			).arg(QFileInfo(path).size()));
+		ShowToast(
+			LabelFile::LimitMessage(LabelFile::DocumentLimit::Size, false),
+			Ui::Toast::Fail,
+			3000);
+		return {};
+	}
 	const auto text = Storage::instance().readTemplate(path);
 	if (text.isEmpty()) {
 		ShowToast(
@@ -461,8 +496,9 @@ Template::Loaded Template::loadFromFile(const QString &path) {
 		download(text);
 	}
 	const auto name = QFileInfo(path).fileName().section('.', 0, 0);
-	auto result = loadFromJson(name, text);
-	if (std::holds_alternative<std::monostate>(result)) {
+	auto refused = false;
+	auto result = LoadChecked(name, text, refused);
+	if (!refused && std::holds_alternative<std::monostate>(result)) {
 		ShowToast(
 			Lang::details::Current(lng_homepae_login_fail),
 			Ui::Toast::Fail,

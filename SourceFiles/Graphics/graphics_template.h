@@ -49,7 +49,8 @@ public:
 	// Reads the header of a label document. Returns at once: a stock that
 	// the local database lacks is asked of the catalogue in the background,
 	// and its answer reaches the header (through bindLabel) while the
-	// header lives.
+	// header lives. A document past the size or element limit of label
+	// documents is refused with a message.
 	[[nodiscard]] static Loaded loadFromJson(
 		const QString &name,
 		const QString &json);
@@ -93,6 +94,11 @@ public:
 private:
 	struct Impl;
 
+	// Nothing, and refused set, for a document past a limit.
+	[[nodiscard]] static Loaded LoadChecked(
+		const QString &name,
+		const QString &json,
+		bool &refused);
 	static void RequestCatalogue(const std::shared_ptr<Template> &header);
 	void applyCatalogue(
 		const LabelDetail &detail,

@@ -2,6 +2,7 @@
 
 #include "Graphics/Item/item_json.h"
 #include "base/logs.h"
+#include "lang/lang_instance.h"
 #include "util/json_util.h"
 
 #include <QtCore/QDataStream>
@@ -75,6 +76,137 @@ QRectF SceneArea(const QRectF &area) {
 		).arg(area.width()
 		).arg(area.height()));
 	return QRectF(0., 0., 1., 1.);
+}
+
+// Counts the entries of the top-level "layers" array as the text is read,
+// and stops the reading past the limit: nothing of it is kept.
+class LayerCounter final : public nlohmann::json_sax<json> {
+public:
+	bool null() override {
+		return value();
+	}
+	bool boolean(bool) override {
+		return value();
+	}
+	bool number_integer(number_integer_t) override {
+		return value();
+	}
+	bool number_unsigned(number_unsigned_t) override {
+		return value();
+	}
+	bool number_float(number_float_t, const string_t &) override {
+		return value();
+	}
+	bool string(string_t &) override {
+		return value();
+	}
+	bool binary(binary_t &) override {
+		return value();
+	}
+	bool start_object(std::size_t) override {
+		return open(false);
+	}
+	bool key(string_t &name) override {
+		_layersKey = (_depth == 1) && (name == "layers");
+		return true;
+	}
+	bool end_object() override {
+		return close();
+	}
+	bool start_array(std::size_t) override {
+		return open(true);
+	}
+	bool end_array() override {
+		return close();
+	}
+	bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override {
+		return false;
+	}
+
+	[[nodiscard]] bool passed() const {
+		return _count > kDocumentMaxElements;
+	}
+
+private:
+	bool value() {
+		return counted();
+	}
+	bool open(bool array) {
+		if (!counted()) {
+			return false;
+		}
+		if (_depth == 1 && array && _layersKey) {
+			_inLayers = true;
+		}
+		++_depth;
+		return true;
+	}
+	bool close() {
+		--_depth;
+		if (_depth == 1) {
+			_inLayers = false;
+			_layersKey = false;
+		}
+		return true;
+	}
+	// An entry of the layers array begins.
+	bool counted() {
+		if (_inLayers && _depth == 2) {
+			++_count;
+		}
+		return !passed();
+	}
+
+	int _depth = 0;
+	bool _layersKey = false;
+	bool _inLayers = false;
+	int _count = 0;
+
+};
+
+DocumentLimit PassedLimitBeforeReading(const QByteArray &utf8) {
+	if (const auto limit = PassedLimit(utf8.size());
+			limit != DocumentLimit::None) {
+		return limit;
+	}
+	auto counter = LayerCounter();
+	(void)json::sax_parse(
+		utf8.constData(),
+		utf8.constData() + utf8.size(),
+		&counter,
+		json::input_format_t::json,
+		false);
+	return counter.passed() ? DocumentLimit::Elements : DocumentLimit::None;
+}
+
+DocumentLimit PassedLimit(std::int64_t bytes, const json *document) {
+	if (bytes > kDocumentMaxBytes) {
+		return DocumentLimit::Size;
+	} else if (document && document->is_object()) {
+		const auto layers = document->find("layers");
+		if (layers != document->end()
+			&& layers->is_array()
+			&& layers->size() > std::size_t(kDocumentMaxElements)) {
+			return DocumentLimit::Elements;
+		}
+	}
+	return DocumentLimit::None;
+}
+
+QString LimitMessage(DocumentLimit limit, bool saving) {
+	switch (limit) {
+	case DocumentLimit::Size:
+		return Lang::details::Current(saving
+			? lng_label_file_too_large_save
+			: lng_label_file_too_large_open);
+	case DocumentLimit::Elements:
+		return Lang::details::Current(saving
+			? lng_label_file_too_many_elements_save
+			: lng_label_file_too_many_elements_open);
+	case DocumentLimit::None:
+		break;
+	}
+	return QString();
 }
 
 json WriteSize(const DocumentHeader &header) {

@@ -4,6 +4,7 @@
 #include "core/label.h"
 
 #include <QtCore/QByteArray>
+#include <cstdint>
 #include <QtCore/QList>
 #include <QtCore/QRectF>
 #include <QtCore/QString>
@@ -52,6 +53,31 @@ inline constexpr auto kLabelSideLimit = 10'000.;
 // bounds of its elements, which the RFID element follows: it would grow
 // without end.
 [[nodiscard]] QRectF SceneArea(const QRectF &area);
+
+// What a label document may hold to be read or saved: room for a picture
+// at the largest file the program reads (64 MiB, 85.4 MiB as base64) and
+// the rest of a label, and far more elements than a label shows (each
+// costs the editor up to 40 KB and half a millisecond to build).
+inline constexpr auto kDocumentMaxBytes = std::int64_t(96) * 1024 * 1024;
+inline constexpr auto kDocumentMaxElements = 2'000;
+
+enum class DocumentLimit {
+	None,
+	Size,
+	Elements,
+};
+
+// The limit a document passes: its text's size in bytes, then the records
+// of its "layers" array (a document not yet parsed gives none).
+[[nodiscard]] DocumentLimit PassedLimit(
+	std::int64_t bytes,
+	const nlohmann::json *document = nullptr);
+// The same for a document's text before it is parsed: the records are
+// counted as the text is read, nothing of it kept, and the count stops at
+// the limit.
+[[nodiscard]] DocumentLimit PassedLimitBeforeReading(const QByteArray &utf8);
+// The user's message for a limit passed, opening or saving a label.
+[[nodiscard]] QString LimitMessage(DocumentLimit limit, bool saving);
 
 [[nodiscard]] nlohmann::json WriteSize(const DocumentHeader &header);
 // The top-level object with the records, topmost first.

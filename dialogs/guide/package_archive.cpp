@@ -177,7 +177,12 @@ constexpr auto kMaxDebianBinary = 64;
 		return false;
 	}
 	for (const auto ch : name) {
-		if (!((ch >= 'a' && ch <= 'z') || ch == '-' || ch == '.' || ch == '_' || ch == '/')) {
+		if (!((ch >= 'a' && ch <= 'z')
+				|| (ch >= '0' && ch <= '9')
+				|| ch == '-'
+				|| ch == '.'
+				|| ch == '_'
+				|| ch == '/')) {
 			return false;
 		}
 	}
@@ -262,7 +267,7 @@ QString FailureText(Failure failure) {
 	case Failure::Tampered: return "a file does not match its checksum";
 	case Failure::ForeignPath: return "a file outside the program's paths";
 	case Failure::ForeignLink: return "a link leading outside the program's paths";
-	case Failure::UnsafeEntry: return "a special file, set-id bit or foreign owner";
+	case Failure::UnsafeEntry: return "a device, pipe or hard link";
 	case Failure::ForeignRelation: return "a relation to other packages";
 	case Failure::ForeignScript: return "a maintainer script of its own";
 	case Failure::UnpackedTooLarge: return "the files add up to too much";
@@ -281,6 +286,16 @@ QString FailureText(Failure failure) {
 		return "a link or folder where the program writes its own install script, "
 			"desktop entry, MIME types or udev rule";
 	case Failure::CannotRebuild: return "the package cannot be written again";
+	case Failure::DuplicatePath: return "a path listed twice";
+	case Failure::KindConflict: return "a file and a folder at one path";
+	case Failure::BelowFileOrLink: return "a file or folder below a file or link";
+	case Failure::WritableByAll: return "a file or folder that every user may change";
+	case Failure::SetIdBit: return "a set-id or sticky bit";
+	case Failure::ForeignOwner: return "a member not owned by root";
+	case Failure::UnsupportedCompression:
+		return "an archive compressed other than with gzip, xz or zstd";
+	case Failure::FolderPathTooLong:
+		return "the update folder's path is too long for the package tools";
 	}
 	return QString();
 }
@@ -320,12 +335,16 @@ Failure CheckDebMembers(QIODevice &device) {
 			break;
 		case 1:
 			if (!TarMember(name, "control.tar")) {
-				return Failure::NotDebian;
+				return name.startsWith("control.tar.")
+					? Failure::UnsupportedCompression
+					: Failure::NotDebian;
 			}
 			break;
 		case 2:
 			if (!TarMember(name, "data.tar")) {
-				return Failure::NotDebian;
+				return name.startsWith("data.tar.")
+					? Failure::UnsupportedCompression
+					: Failure::NotDebian;
 			}
 			break;
 		}
@@ -583,8 +602,10 @@ Failure DataListing::entry(const TarEntry &entry) {
 		&& (entry.user.isEmpty() || entry.user == "root")
 		&& (entry.group.isEmpty() || entry.group == "root");
 	const auto mode = entry.mode & kPermissionBits;
-	if (!rootOwned || (mode & kSetIdBits)) {
-		return Failure::UnsafeEntry;
+	if (!rootOwned) {
+		return Failure::ForeignOwner;
+	} else if (mode & kSetIdBits) {
+		return Failure::SetIdBit;
 	}
 	const auto regular = (entry.type == '0' || entry.type == '\0');
 	const auto folder = (entry.type == '5');
@@ -600,15 +621,12 @@ Failure DataListing::entry(const TarEntry &entry) {
 		|| (!regular && entry.size)) {
 		return Failure::NotDebian;
 	} else if (!link && (mode & kWritableByAll)) {
-		return Failure::UnsafeEntry;
+		return Failure::WritableByAll;
 	} else if (path->size() > kMaxDataNameBytes - _nameBytes) {
 		return Failure::NamesTooLarge;
 	} else if (path->size() > kMaxPathBytes
 		|| (link && entry.link.size() > kMaxPathBytes)) {
 		return Failure::NameTooLong;
-	} else if (_seen.count(*path)) {
-		// A second member of one path replaces what was checked.
-		return Failure::UnsafeEntry;
 	}
 	// The parts as views into the path: only what the tree keeps is copied.
 	auto parts = std::vector<QByteArray>();
@@ -638,16 +656,23 @@ Failure DataListing::entry(const TarEntry &entry) {
 			fresh = i;
 			break;
 		} else if (!_folderNodes[std::size_t(found)]) {
-			return Failure::UnsafeEntry;
+			return Failure::BelowFileOrLink;
 		}
 		node = found;
 	}
 	const auto last = (fresh < 0 && count)
 		? _tree.find(node, parts.back())
 		: -1;
-	if (last >= 0 && !folder) {
+	if (!count && _seen.count(*path)) {
+		return Failure::DuplicatePath;
+	} else if (last >= 0 && _seen.count(*path)) {
+		// A second member of one path replaces what was checked.
+		return (_folderNodes[std::size_t(last)] == folder)
+			? Failure::DuplicatePath
+			: Failure::KindConflict;
+	} else if (last >= 0 && !folder) {
 		// Listed below it before.
-		return Failure::UnsafeEntry;
+		return Failure::KindConflict;
 	}
 	const auto added = !count
 		? 0
@@ -686,7 +711,11 @@ Failure DataListing::entry(const TarEntry &entry) {
 		}
 	} else if (_files.count(*path)) {
 		if (folder) {
-			return Failure::ForeignPath;
+			// Where the program writes its own copy of a file, or its
+			// picture.
+			return path->startsWith("usr/share/icons/")
+				? Failure::KindConflict
+				: Failure::ProgramCopyKind;
 		}
 	} else if (!path->startsWith(_root + '/')) {
 		return Failure::ForeignPath;
@@ -777,11 +806,14 @@ ControlListing::ControlListing(std::set<QByteArray> scripts)
 			&& (entry.group.isEmpty() || entry.group == "root");
 		if (!path) {
 			return Failure::ForeignScript;
-		} else if (!rootOwned
-			|| (entry.mode & (kSetIdBits | kWritableByAll))) {
+		} else if (!rootOwned) {
 			// dpkg unpacks the members, and their folder, as they are:
 			// another user could change a script before root runs it.
-			return Failure::UnsafeEntry;
+			return Failure::ForeignOwner;
+		} else if (entry.mode & kSetIdBits) {
+			return Failure::SetIdBit;
+		} else if (entry.mode & kWritableByAll) {
+			return Failure::WritableByAll;
 		} else if (path->isEmpty()) {
 			return (entry.type == '5' && !entry.size)
 				? Failure::None

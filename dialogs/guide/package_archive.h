@@ -37,8 +37,7 @@ enum class Failure {
 	ForeignPath,
 	// A symbolic link to a place outside those paths.
 	ForeignLink,
-	// A set-id bit, a device, a pipe, a hard link, a file writable by all
-	// or not owned by root.
+	// A device, a pipe or a hard link.
 	UnsafeEntry,
 	// A relation field the program's package never has, or a dependency
 	// outside its own.
@@ -60,6 +59,25 @@ enum class Failure {
 	ProgramCopyKind,
 	// The package the program writes from the checked one failed.
 	CannotRebuild,
+	// A path listed twice.
+	DuplicatePath,
+	// A file and a folder at one path (a file where members were listed
+	// below it).
+	KindConflict,
+	// A member below a file or a link.
+	BelowFileOrLink,
+	// A member that every user may write.
+	WritableByAll,
+	// A set-user-id, set-group-id or sticky bit.
+	SetIdBit,
+	// A member not owned by root.
+	ForeignOwner,
+	// A control or data archive compressed in a way the program does not
+	// take (bzip2, lzma).
+	UnsupportedCompression,
+	// The package's folder has a path too long for the check's own files
+	// to be named within PATH_MAX.
+	FolderPathTooLong,
 };
 [[nodiscard]] QString FailureText(Failure failure);
 

@@ -22,8 +22,10 @@
 #include <gsl/gsl>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +35,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,9 +57,39 @@ struct ToolResult {
 	QByteArray output;
 };
 
+// A tool that ends with the program: killed when the thread that started
+// it ends, the program killed with it; one whose parent was gone before
+// it ran does not run.
+class ToolProcess final : public QProcess {
+public:
+	// Run in the folder of the descriptor when it is given: the names it
+	// is given are read there, whatever the folder's own path.
+	explicit ToolProcess(int folder = -1)
+	: _parent(::getpid())
+	, _folder(folder) {
+	}
+
+protected:
+	void setupChildProcess() override {
+		::prctl(PR_SET_PDEATHSIG, SIGKILL);
+		if (::getppid() != _parent
+			|| (_folder >= 0 && ::fchdir(_folder) != 0)) {
+			::_exit(127);
+		}
+	}
+
+private:
+	const pid_t _parent;
+	const int _folder = -1;
+
+};
+
 // A tool run with an argument list: no shell reads any of it.
-[[nodiscard]] ToolResult Run(const QString &program, const QStringList &arguments) {
-	auto process = QProcess();
+[[nodiscard]] ToolResult Run(
+		const QString &program,
+		const QStringList &arguments,
+		int folder = -1) {
+	auto process = ToolProcess(folder);
 	process.setProgram(program);
 	process.setArguments(arguments);
 	process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -120,7 +155,7 @@ enum class Stream {
 		const QString &program,
 		const QStringList &arguments,
 		const std::function<bool(const char *data, qsizetype size)> &sink) {
-	auto process = QProcess();
+	auto process = ToolProcess();
 	process.setProgram(program);
 	process.setArguments(arguments);
 	process.setStandardErrorFile(QProcess::nullDevice());
@@ -326,12 +361,37 @@ enum class Stream {
 std::mutex ChecksMutex;
 std::set<QString> LiveChecks;
 
+// Whether a check folder is held by a live check: its owner's lock on it.
+// A folder is locked from its making to its removal, so that a check of
+// another instance sharing the update folder leaves it alone.
+[[nodiscard]] bool HeldByALiveCheck(int parent, const QByteArray &name) {
+	const auto fd = ::openat(parent, name.constData(), kFolderFlags);
+	if (fd < 0) {
+		return true;
+	}
+	const auto held = (::flock(fd, LOCK_EX | LOCK_NB) != 0);
+	::close(fd);
+	return held;
+}
+
+// Whether the process a check folder names is alive (in this process's
+// view: one of another namespace counts as gone, its lock still holds).
+[[nodiscard]] bool OwnerAlive(const QString &pid) {
+	auto ok = false;
+	const auto value = pid.toLongLong(&ok);
+	if (!ok || value <= 0 || value > std::numeric_limits<pid_t>::max()) {
+		return false;
+	}
+	return (::kill(pid_t(value), 0) == 0) || (errno == EPERM);
+}
+
 // The private folders of checks that a kill ended, beside the package:
-// only folders named as a check names them, none of this process's, never
-// through a link.
+// only folders named as a check names them (with the process that made
+// them, or as earlier versions named them), none of a live process nor
+// locked by a live check, never through a link.
 void RemoveStaleChecks(int parent, const QString &folder) {
 	static const auto pattern = QRegularExpression(
-		QString("^\\%1[A-Za-z0-9]{%2}$").arg(kCheckPrefix).arg(kCheckNameLetters));
+		QString("^\\%1(?:([0-9]{1,10})-)?[A-Za-z0-9]{%2}$").arg(kCheckPrefix).arg(kCheckNameLetters));
 	const auto fd = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	const auto dir = (fd >= 0) ? ::fdopendir(fd) : nullptr;
 	if (!dir) {
@@ -343,7 +403,9 @@ void RemoveStaleChecks(int parent, const QString &folder) {
 	auto names = std::vector<QByteArray>();
 	while (const auto entry = ::readdir(dir)) {
 		const auto name = QByteArray(entry->d_name);
-		if (pattern.match(QString::fromLatin1(name)).hasMatch()) {
+		const auto match = pattern.match(QString::fromLatin1(name));
+		if (match.hasMatch()
+			&& (match.captured(1).isEmpty() || !OwnerAlive(match.captured(1)))) {
 			names.push_back(name);
 		}
 	}
@@ -352,7 +414,8 @@ void RemoveStaleChecks(int parent, const QString &folder) {
 		struct stat info {};
 		if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
 			&& S_ISDIR(info.st_mode)
-			&& !LiveChecks.count(folder + '/' + QString::fromLatin1(name))) {
+			&& !LiveChecks.count(folder + '/' + QString::fromLatin1(name))
+			&& !HeldByALiveCheck(parent, name)) {
 			[[maybe_unused]] const auto removed = RemoveTree(parent, name);
 		}
 	}
@@ -373,7 +436,9 @@ public:
 		static constexpr auto letters = std::string_view(
 			"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
 		for (auto attempt = 0; attempt != 100; ++attempt) {
-			auto name = QByteArray(kCheckPrefix);
+			auto name = QByteArray(kCheckPrefix)
+				+ QByteArray::number(qint64(::getpid()))
+				+ '-';
 			for (auto i = 0; i != kCheckNameLetters; ++i) {
 				name += letters[QRandomGenerator::global()->bounded(int(letters.size()))];
 			}
@@ -390,15 +455,21 @@ public:
 		_path = folder + '/' + QString::fromLatin1(_name);
 		LiveChecks.insert(_path);
 		_fd = ::openat(_parent, _name.constData(), kFolderFlags);
+		// Held until the folder is gone (the descriptor closes with the
+		// process, whatever ends it).
+		if (_fd >= 0 && ::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+			::close(_fd);
+			_fd = -1;
+		}
 	}
 	~CheckFolder() {
 		const auto lock = std::lock_guard(ChecksMutex);
-		if (_fd >= 0) {
-			::close(_fd);
-		}
 		if (!_name.isEmpty()) {
 			[[maybe_unused]] const auto removed = RemoveTree(_parent, _name);
 			LiveChecks.erase(_path);
+		}
+		if (_fd >= 0) {
+			::close(_fd);
 		}
 		if (_parent >= 0) {
 			::close(_parent);
@@ -796,11 +867,32 @@ Expected ExpectedFor(const QString &version) {
 	};
 }
 
+int MaxFolderPathBytes() {
+	// "/.check-<pid>-XXXXXX" and the longest name the program and the
+	// tools are given in it by its whole path, with the zero ending the
+	// path (the tree the program writes is built from inside the folder).
+	constexpr auto kPid = 10;
+	constexpr auto kLongest = std::string_view("/root/DEBIAN/conffiles").size();
+	return PATH_MAX
+		- 1
+		- int(std::string_view("/").size() + std::string_view(kCheckPrefix).size())
+		- kPid
+		- 1
+		- kCheckNameLetters
+		- int(kLongest);
+}
+
 Failure CheckPackage(
 		const QString &path,
 		const Expected &expected,
 		QByteArray *sha256,
 		Rebuilt *rebuilt) {
+	// Refused before anything is written: past it the tools could not be
+	// given the names of the check's files.
+	if (QFile::encodeName(QFileInfo(path).absolutePath()).size()
+			> MaxFolderPathBytes()) {
+		return Failure::FolderPathTooLong;
+	}
 	// Beside the package: on its disk, not in a temporary folder that may
 	// live in memory.
 	const auto dir = CheckFolder(path);
@@ -982,15 +1074,16 @@ Failure CheckPackage(
 			return Failure::CannotWrite;
 		}
 	}
-	const auto root = dir.filePath("root");
 	const auto built = QFileInfo(dir.filePath("rebuilt.deb")).absoluteFilePath();
+	// In the check's folder: the tree's paths are named from there, within
+	// PATH_MAX whatever the folder's own path.
 	const auto build = Run("dpkg-deb", {
 		"--root-owner-group",
 		BuildCompression(),
 		"--build",
-		root,
-		built,
-	});
+		"./root",
+		"./rebuilt.deb",
+	}, dir.fd());
 	// What stays goes with the check's folder.
 	[[maybe_unused]] const auto removed = RemoveTree(dir.fd(), "root");
 	if (!build.ok) {

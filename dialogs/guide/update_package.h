@@ -53,6 +53,11 @@ struct Rebuilt {
 // goes beside the package and is removed, through descriptors, when the
 // check ends; folders of earlier checks a kill left there are removed
 // first.
+// The longest absolute path of a package's folder that a check takes: its
+// own folder and files there (the copy, the tree it writes and the package
+// it builds, as the tools are given them) stay within PATH_MAX.
+[[nodiscard]] int MaxFolderPathBytes();
+
 [[nodiscard]] Failure CheckPackage(
 	const QString &path,
 	const Expected &expected,

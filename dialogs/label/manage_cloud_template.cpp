@@ -124,7 +124,7 @@ ManageCloudTemplate::TemplateItem::TemplateItem(
 		Qt::ElideRight,
 		_name->width()));
 	_name->setToolTip(name.toHtmlEscaped());
-	setLabelSize(QString());
+	setLabelSize(QSize());
 	_time->setText(QString::fromStdString(_record.createTime));
 	const auto row = new QHBoxLayout(this);
 	row->setContentsMargins(S(12), 0, 0, 0);
@@ -163,10 +163,14 @@ QString ManageCloudTemplate::TemplateItem::nameText() const {
 	return _name->text();
 }
 
-void ManageCloudTemplate::TemplateItem::setLabelSize(QString imagePath) {
+void ManageCloudTemplate::TemplateItem::setLabelSize(QSize picture) {
 	auto size = QString::fromStdString(_record.labelSize);
-	if (!imagePath.isEmpty()) {
-		size = Util::ImageUtil::getLabelSizeFromImage(size, imagePath, 0, 0);
+	if (!picture.isEmpty()) {
+		size = Util::ImageUtil::getLabelSizeFromImage(
+			size,
+			QString(),
+			picture.width(),
+			picture.height());
 	}
 	const auto name = _record.isCustom
 		? Lang::details::Current(lng_new_label_custom)
@@ -190,39 +194,52 @@ void ManageCloudTemplate::TemplateItem::loadBg() {
 			}
 		}
 	}
+	auto picture = Images::GatedPicture();
 	if (!path.isEmpty()) {
-		if (Images::PictureFits(
-				Images::ReadPictureFile(path, Images::kReadMaxFileSize))) {
+		// Read once within the picture budget, no larger than the preview
+		// needs where the reader can shrink; the label's proportions come
+		// from the picture's own size.
+		const auto ratio = devicePixelRatioF();
+		const auto box = _preview->size() * ratio;
+		picture = Images::DecodePicture(
+			Images::ReadPictureFile(path, Images::kReadMaxFileSize),
+			box);
+		if (!picture.image.isNull()) {
 			_previewPath = path;
+			picture.image = picture.image.scaled(
+				box,
+				Qt::KeepAspectRatio,
+				Qt::SmoothTransformation);
+			picture.image.setDevicePixelRatio(ratio);
 		} else if (!PreviewInUse(path)) {
 			// A broken download; it comes again with the next load.
 			QFile::remove(path);
 		}
 	}
-	refreshBg();
+	showPreview(std::move(picture));
 }
 
-void ManageCloudTemplate::TemplateItem::refreshBg() {
-	auto image = QImage();
+void ManageCloudTemplate::TemplateItem::showPreview(Images::GatedPicture picture) {
 	const auto exists = !_previewPath.isEmpty() && QFile::exists(_previewPath);
-	if (exists) {
-		image = QImage(_previewPath);
-	}
+	auto image = exists ? std::move(picture.image) : QImage();
 	if (image.isNull()) {
+		const auto ratio = devicePixelRatioF();
 		image = QImage(Ui::imageName(QStringLiteral(":/Homepage/background")));
+		if (!image.isNull()) {
+			image = image.scaled(
+				_preview->size() * ratio,
+				Qt::KeepAspectRatio,
+				Qt::SmoothTransformation);
+			image.setDevicePixelRatio(ratio);
+		}
 	}
 	if (!image.isNull()) {
-		const auto ratio = devicePixelRatioF();
-		image = image.scaled(
-			_preview->size() * ratio,
-			Qt::KeepAspectRatio,
-			Qt::SmoothTransformation);
-		image.setDevicePixelRatio(ratio);
-		_preview->setPixmap(QPixmap::fromImage(image));
+		_preview->setPixmap(QPixmap::fromImage(std::move(image)));
 	}
 	if (exists
+		&& picture.original.isValid()
 		&& QString::fromStdString(_record.labelSize).indexOf("mm*") > 0) {
-		setLabelSize(_previewPath);
+		setLabelSize(picture.original);
 	}
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/dialog_content.h"
 #include "network/data_login.h"
 #include "rpl/event_stream.h"
+#include "ui/image/image_gate.h"
 #include "ui/object_ptr.h"
 
 #include <QtGui/QFont>
@@ -54,9 +55,9 @@ public:
 		[[nodiscard]] QString previewPath() const {
 			return _previewPath;
 		}
+		// Reads the preview picture (once, within the picture budget) and
+		// shows it.
 		void loadBg();
-		void refreshBg();
-		void setLabelSize(QString imagePath);
 
 	protected:
 		void mousePressEvent(QMouseEvent *e) override;
@@ -73,6 +74,9 @@ public:
 		QLabel *_time = nullptr;
 		int _index = 0;
 		Data::Login::TemplateRecord _record;
+		void showPreview(Images::GatedPicture picture);
+		void setLabelSize(QSize picture);
+
 		rpl::event_stream<bool> _checks;
 		QString _previewPath;
 

@@ -1,12 +1,15 @@
 #include "main_fixture.h"
 
 #include "Graphics/graphics_template.h"
+#include "Graphics/label_file.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "database/database.h"
 #include "database/tables.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/window_controller.h"
 #include "main_widget/main_widget.h"
+#include "ui/widgets/toast.h"
+#include "window/dialog_host.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -244,6 +247,29 @@ TEST(LocalSaverTest, PreviewPictureIsReplacedWholeWhileItIsRead) {
 	// A picture that cannot be written keeps the old one.
 	EXPECT_FALSE(Main::WritePreviewPicture(QImage(), path));
 	EXPECT_FALSE(QImage(path).isNull());
+}
+
+// A label past the element limit of label documents is not saved, with
+// its message: the program writes no document it would refuse to open.
+TEST(LocalSaverTest, ALabelPastTheElementLimitIsNotSaved) {
+	auto fixture = Fixture();
+	fixture.open();
+	for (auto i = 0; i != Graphics::LabelFile::kDocumentMaxElements + 1; ++i) {
+		fixture.change(0);
+	}
+	const auto view = fixture.view(0);
+	fixture.dialogName = "Crowded";
+	fixture.main()->save();
+	EXPECT_FALSE(view->alreadySaved());
+	EXPECT_TRUE(Records("Crowded").empty());
+	EXPECT_TRUE(QDir(fixture.folder.path()).entryList({ "*.korvid" }, QDir::Files).isEmpty());
+	auto texts = QStringList();
+	for (const auto toast : Window::DialogWindow()->findChildren<Ui::Toast*>()) {
+		texts.push_back(toast->text());
+	}
+	EXPECT_TRUE(texts.contains(Graphics::LabelFile::LimitMessage(
+		Graphics::LabelFile::DocumentLimit::Elements,
+		true))) << texts.join('\n').toStdString();
 }
 
 } // namespace

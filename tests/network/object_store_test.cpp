@@ -1,10 +1,13 @@
 #include "network/alibaba_oss.h"
 #include "network/object_store_client.h"
 #include "network_test_support.h"
+#include "raw_reply_server.h"
+#include "support/crafted_pictures.h"
 #include "support/fake_backend/fake_backend.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 
 #include "network/net_rest_client.h"
 #include <QtCore/QElapsedTimer>
@@ -300,6 +303,46 @@ TEST(ObjectStoreClientCancel, CancelledGroupEndsAStalledUpload) {
 	// Sooner than the stalled transfer would end by itself.
 	EXPECT_LT(timer.elapsed(), Net::ObjectStoreConfiguration().requestTimeoutMs);
 	EXPECT_FALSE(outcome.ok);
+}
+
+// An error reply of 256 MiB, as fast as the client takes it: the client
+// keeps the start of the document and ends the transfer there.
+TEST(ObjectStoreClientReplies, AnErrorBodyIsCapped) {
+	constexpr auto kTotal = qint64(256) * 1024 * 1024;
+	auto server = test::RawReplyServer(test::LoopbackHttpServer::Scheme::Https, [=](
+			const QByteArray &) {
+		auto sent = std::make_shared<qint64>(0);
+		return test::RawReplyServer::Reply{
+			.head = "HTTP/1.1 403 Forbidden\r\nContent-Type: application/xml\r\n"
+				"Content-Length: " + QByteArray::number(kTotal) + "\r\n\r\n",
+			.source = [=] {
+				auto block = QByteArray();
+				if (*sent == 0) {
+					block = "<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code>"
+						"<Message>Denied.</Message><Pad>";
+				}
+				block += QByteArray(
+					int(std::min<qint64>(kTotal - *sent, 1024 * 1024)) - block.size(),
+					'p');
+				*sent += block.size();
+				return (*sent <= kTotal) ? block : QByteArray();
+			},
+		};
+	});
+	const auto client = Net::ObjectStoreClient(
+		QUrl(server.url("/")).adjusted(QUrl::RemovePath).toString().toStdString(),
+		{ .accessKeyId = "id", .accessKeySecret = "secret" },
+		"region",
+		{ .caFile = test::LoopbackHttpServer::CertificateFile().toStdString() });
+	auto outcome = Net::ObjectStoreOutcome();
+	const auto cost = test::Measure([&] {
+		outcome = client.deleteObject("korvid-bucket", "business/app/a.png");
+	});
+	test::ExpectBounded(cost, "an error reply of 256 MiB");
+	EXPECT_FALSE(outcome.ok);
+	EXPECT_EQ(outcome.httpStatus, 403);
+	EXPECT_EQ(outcome.code, "AccessDenied");
+	EXPECT_LT(server.written(), kTotal / 8);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "network/net_rest_client.h"
 #include "network_test_support.h"
 #include "panels/panel_services.h"
+#include "support/crafted_pictures.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/loopback_http.h"
 
@@ -405,6 +406,57 @@ TEST_F(RemoteFont, InstallsOnlyPlainFontFilesOfTheFontFolder) {
 	EXPECT_EQ(Fonts().addFontToFontDatabase(kSystemFont), -1);
 	QFile::remove(folder() + "../x.ttf");
 	EXPECT_TRUE(Fonts().removeFontFromFontDatabase(id));
+}
+
+// A font collection whose faces are all one face: up to the bound it is
+// installed, past it refused before Qt reads a face.
+TEST_F(RemoteFont, ACollectionOfTooManyFacesIsRefused) {
+	const auto face = ReadAll(kSystemFont);
+	ASSERT_FALSE(face.isEmpty());
+	const auto collection = [&](quint32 count) {
+		auto result = QByteArray("ttcf\0\1\0\0", 8);
+		const auto number = [&](quint32 value) {
+			for (auto shift = 24; shift >= 0; shift -= 8) {
+				result.append(char((value >> shift) & 0xFF));
+			}
+		};
+		number(count);
+		const auto offset = quint32(12 + 4 * count);
+		for (auto i = quint32(0); i != count; ++i) {
+			number(offset);
+		}
+		// The face's tables are found from the start of the collection.
+		auto moved = face;
+		const auto read = [&](int at) {
+			return (quint32(uchar(moved[at])) << 24) | (quint32(uchar(moved[at + 1])) << 16)
+				| (quint32(uchar(moved[at + 2])) << 8) | quint32(uchar(moved[at + 3]));
+		};
+		const auto tables = (int(uchar(moved[4])) << 8) | int(uchar(moved[5]));
+		for (auto i = 0; i != tables; ++i) {
+			const auto at = 12 + 16 * i + 8;
+			const auto value = read(at) + offset;
+			for (auto k = 0; k != 4; ++k) {
+				moved[at + k] = char((value >> (24 - 8 * k)) & 0xFF);
+			}
+		}
+		return result + moved;
+	};
+	ASSERT_TRUE(WriteAll(folder() + "two.ttc", collection(2)));
+	const auto two = Fonts().addFontToFontDatabase(folder() + "two.ttc");
+	EXPECT_GE(two, 0);
+	ASSERT_TRUE(WriteAll(folder() + "many.ttc", collection(10'000)));
+	auto many = 0;
+	const auto cost = test::Measure([&] {
+		many = Fonts().addFontToFontDatabase(folder() + "many.ttc");
+	});
+	test::ExpectBounded(cost, "a collection of 10,000 faces");
+	EXPECT_EQ(many, -1);
+	if (many >= 0) {
+		Fonts().removeFontFromFontDatabase(many);
+	}
+	if (two >= 0) {
+		EXPECT_TRUE(Fonts().removeFontFromFontDatabase(two));
+	}
 }
 
 TEST_F(RemoteFont, TheTableOfDownloadedFonts) {

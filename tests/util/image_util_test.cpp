@@ -1,12 +1,14 @@
 #include "util/image_util.h"
 
 #include "support/crafted_pictures.h"
+#include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTextCodec>
 #include <QtGui/QColor>
 
 #include <gtest/gtest.h>
@@ -392,4 +394,115 @@ TEST_F(ImageUtilTest, SvgReferencesOnlyToItself) {
 		R"(xlink:href="red.png"/> ]]></style>)"));
 	EXPECT_TRUE(ImageUtil::svgRenderData(joined, QSize(40, 40), true, 1).isEmpty());
 	EXPECT_TRUE(ImageUtil::svgToQImage(joined, QSize(40, 40), true, true, 1, false).isNull());
+}
+
+namespace {
+
+[[nodiscard]] QByteArray Repeated(const QByteArray &inner, int count) {
+	return R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
+		+ inner.repeated(count) + "</svg>";
+}
+
+[[nodiscard]] QByteArray Spans(int count) {
+	return R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
+		"<text x=\"1\" y=\"10\">" + QByteArray("<tspan>a</tspan>").repeated(count - 1)
+		+ "</text></svg>";
+}
+
+// The text in an encoding of its declaration.
+[[nodiscard]] QByteArray Encoded(const char *encoding, const QString &body) {
+	const auto codec = QTextCodec::codecForName(encoding);
+	EXPECT_NE(codec, nullptr) << encoding;
+	return QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>"
+		+ (codec ? codec->fromUnicode(body) : QByteArray());
+}
+
+} // namespace
+
+// What the SVG check counts is what Qt's reader and renderer take: its
+// elements, its text spans and the attributes of an element, in the text
+// as its declared encoding gives it.
+TEST(SvgCheck, ElementsSpansAndAttributesAreCountedAsTheReaderDecodes) {
+	using Images::kSvgMaxAttributes;
+	using Images::kSvgMaxElements;
+	using Images::kSvgMaxTextSpans;
+	const auto rect = QByteArray(R"(<rect width="1" height="1"/>)");
+	auto most = QByteArray("<rect");
+	for (auto i = 0; i != kSvgMaxAttributes; ++i) {
+		most += " a" + QByteArray::number(i) + "=\"1\"";
+	}
+	most += "/>";
+	auto attributes = QString(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><rect)");
+	for (auto i = 0; i != 40'000; ++i) {
+		attributes += QString(" a%1=\"1\"").arg(i);
+	}
+	attributes += "/></svg>";
+	const auto honest = QString::fromUtf8(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(width="40" height="40"><title>Caf\xC3\xA9</title><rect width="40" height="40" fill="red"/></svg>)");
+	const struct {
+		const char *name;
+		QByteArray svg;
+		bool allowed;
+	} cases[] = {
+		{ "elements at the limit", Repeated(rect, kSvgMaxElements - 1), true },
+		{ "an element past the limit", Repeated(rect, kSvgMaxElements), false },
+		{ "100,000 groups", Repeated("<g/>", 100'000), false },
+		{ "text spans at the limit", Spans(kSvgMaxTextSpans), true },
+		{ "a text span past the limit", Spans(kSvgMaxTextSpans + 1), false },
+		{ "attributes at the limit", Repeated(most, 1), true },
+		{ "40,000 attributes in EBCDIC", Encoded("IBM037", attributes), false },
+		{ "40,000 attributes in UTF-8", Encoded("UTF-8", attributes), false },
+		{ "an honest picture in Latin-1", Encoded("ISO-8859-1", honest), true },
+		{ "an honest picture in EBCDIC", Encoded("IBM037", honest), true },
+		{ "an encoding Qt does not know", Encoded("UTF-8", honest).replace("UTF-8", "X-NONE"), false },
+	};
+	for (const auto &entry : cases) {
+		SCOPED_TRACE(entry.name);
+		auto allowed = false;
+		test::ExpectBounded(test::Measure([&] {
+			allowed = Images::SvgAllowed(entry.svg);
+		}), entry.name);
+		EXPECT_EQ(allowed, entry.allowed);
+	}
+}
+
+// One renderer at a time holds an SVG's inline picture: the picture of
+// 32 MiB decoded costs what one renderer takes for it (Qt's reader holds
+// the decoded frame and its premultiplied copy while it reads), not two
+// renderers' worth.
+TEST_F(ImageUtilTest, AnInlinePictureIsHeldOnce) {
+	auto picture = QImage(2896, 2896, QImage::Format_ARGB32);
+	picture.fill(QColor(255, 0, 0, 128));
+	auto png = QByteArray();
+	{
+		auto buffer = QBuffer(&png);
+		buffer.open(QIODevice::WriteOnly);
+		picture.save(&buffer, "PNG");
+	}
+	picture = QImage();
+	const auto held = qint64(2896) * 2896 * 4;
+	const auto svg = PictureSvg("data:image/png;base64," + png.toBase64());
+	const auto path = write("inline.svg", svg);
+	for (const auto keep : { true, false }) {
+		SCOPED_TRACE(keep ? "colours kept" : "colours changed");
+		auto image = QImage();
+		const auto cost = test::Measure([&] {
+			image = ImageUtil::svgToQImage(path, QSize(40, 40), true, true, 1, keep);
+		});
+		std::printf("[ cost     ] inline picture of 32 MiB: %.3f s, %lld KiB peak\n",
+			cost.seconds,
+			static_cast<long long>(cost.peak / 1024));
+		EXPECT_FALSE(image.isNull());
+		if (test::PeakMemoryShowsBounds()) {
+			EXPECT_LT(cost.peak, held * 5 / 2);
+		}
+	}
+	auto painting = QByteArray();
+	const auto cost = test::Measure([&] {
+		painting = ImageUtil::svgRenderData(path, QSize(40, 40), true, 1);
+	});
+	EXPECT_FALSE(painting.isEmpty());
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(cost.peak, held * 5 / 2);
+	}
 }

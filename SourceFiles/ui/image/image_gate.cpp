@@ -5,6 +5,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QTextCodec>
 #include <QtCore/QXmlStreamReader>
 #include <QtGui/QImageIOHandler>
 #include <QtGui/QImageReader>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace Images {
 namespace {
@@ -768,13 +770,73 @@ struct Plan {
 	return true;
 }
 
+[[nodiscard]] bool IsTextSpan(std::string_view name) {
+	const auto colon = name.rfind(':');
+	const auto local = (colon != std::string_view::npos)
+		? name.substr(colon + 1)
+		: name;
+	return (local == "text")
+		|| (local == "tspan")
+		|| (local == "textPath")
+		|| (local == "tref");
+}
+
+// The encoding named by the XML declaration at the start, empty for none.
+[[nodiscard]] QByteArray DeclaredEncoding(const QByteArray &svg) {
+	auto from = svg.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+	if (svg.mid(from, 5) != "<?xml") {
+		return {};
+	}
+	const auto end = svg.indexOf("?>", from);
+	if (end < 0) {
+		return {};
+	}
+	const auto declaration = svg.mid(from, end - from);
+	const auto key = declaration.indexOf("encoding");
+	if (key < 0) {
+		return {};
+	}
+	auto at = key + 8;
+	while (at < declaration.size()
+		&& (declaration[at] == '=' || QChar::isSpace(uchar(declaration[at])))) {
+		++at;
+	}
+	if (at >= declaration.size()
+		|| (declaration[at] != '"' && declaration[at] != '\'')) {
+		return {};
+	}
+	const auto close = declaration.indexOf(declaration[at], at + 1);
+	return (close < 0) ? QByteArray() : declaration.mid(at + 1, close - at - 1);
+}
+
+// The text as Qt's XML reader decodes it, in UTF-8: the bytes themselves
+// when no encoding or UTF-8 is declared; empty for an encoding Qt does not
+// know. The markup is counted in it, not in bytes of another encoding
+// (where '<' and '=' may be other bytes).
+[[nodiscard]] QByteArray AsTheReaderDecodes(const QByteArray &svg) {
+	const auto name = DeclaredEncoding(svg);
+	if (name.isEmpty()) {
+		return svg;
+	}
+	const auto codec = QTextCodec::codecForName(name);
+	if (!codec) {
+		return {};
+	} else if (codec->mibEnum() == 106) {
+		return svg;
+	}
+	return codec->toUnicode(svg).toUtf8();
+}
+
 // What the XML reader will be given: no DTD or declaration, no processing
-// instruction but the XML declaration, and few attributes an element. The
-// markup is found by '<', which text and values never hold as it is.
+// instruction but the XML declaration, few attributes an element and few
+// elements. The markup is found by '<', which text and values never hold
+// as it is.
 [[nodiscard]] bool SvgMarkupAllowed(const QByteArray &svg) {
 	const auto size = svg.size();
 	const auto data = svg.constData();
 	auto at = 0;
+	auto elements = 0;
+	auto spans = 0;
 	while (true) {
 		at = svg.indexOf('<', at);
 		if (at < 0) {
@@ -812,6 +874,20 @@ struct Plan {
 			auto quote = char(0);
 			auto attributes = 0;
 			++at;
+			if (at != size && data[at] != '/') {
+				auto name = at;
+				while (name != size
+					&& !QChar::isSpace(uchar(data[name]))
+					&& data[name] != '/'
+					&& data[name] != '>') {
+					++name;
+				}
+				if (++elements > kSvgMaxElements
+					|| (IsTextSpan(std::string_view(data + at, std::size_t(name - at)))
+						&& ++spans > kSvgMaxTextSpans)) {
+					return false;
+				}
+			}
 			for (; at != size; ++at) {
 				const auto ch = data[at];
 				if (quote) {
@@ -1077,7 +1153,10 @@ bool PictureFileTooLarge(const QString &path, std::int64_t limit) {
 }
 
 bool SvgAllowed(const QByteArray &svg) {
-	if (svg.isEmpty() || svg.contains('\0') || !SvgMarkupAllowed(svg)) {
+	if (svg.isEmpty() || svg.contains('\0')) {
+		return false;
+	} else if (const auto decoded = AsTheReaderDecodes(svg);
+			decoded.isEmpty() || !SvgMarkupAllowed(decoded)) {
 		return false;
 	}
 	auto xml = QXmlStreamReader(svg);

@@ -31,6 +31,12 @@ inline constexpr auto kXpmMaxBytes = std::int64_t(8) * 1024 * 1024;
 inline constexpr auto kXpmMaxColours = 4096;
 // An SVG's elements carry at most this many attributes.
 inline constexpr auto kSvgMaxAttributes = 256;
+// An SVG holds at most this many elements (Qt's renderer keeps up to 1 KB
+// for each, the drawing code more), and of them at most this many text
+// spans (text, tspan, textPath, tref: each laid out as a text of its own,
+// about 2 KB and 60 microseconds).
+inline constexpr auto kSvgMaxElements = 32'768;
+inline constexpr auto kSvgMaxTextSpans = 8'192;
 
 // Why a picture was not read.
 enum class PictureRefusal {
@@ -124,8 +130,9 @@ struct GatedPicture {
 // Whether Qt's SVG renderer may take this text: well-formed, no DTD or
 // entity, no processing instruction, no reference but to a fragment of
 // its own ('#id') or to an inline picture (data:) that is itself within
-// the budget (all of them together), and elements of a bounded number of
-// attributes. Linear in the text.
+// the budget (all of them together), and a bounded number of elements,
+// text spans and attributes an element, counted in the text as Qt's reader
+// decodes it (its declared encoding). Linear in the text.
 [[nodiscard]] bool SvgAllowed(const QByteArray &svg);
 
 } // namespace Images

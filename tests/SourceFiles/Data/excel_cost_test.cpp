@@ -15,10 +15,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTextCodec>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -274,6 +276,88 @@ TEST_F(ExcelCostTest, CraftedBooksAreRefusedOrReadWithinBounds) {
 			Data::Excel::BookBudget::Refusal(),
 		},
 		{
+			"xlsx: a million nested elements, bzip2",
+			[&] {
+				auto entries = MinimalBook("<sheetData>"
+					+ QByteArray("<x>").repeated(1'000'000)
+					+ QByteArray("</x>").repeated(1'000'000)
+					+ "</sheetData>");
+				for (auto &entry : entries) {
+					entry.bzip2 = true;
+				}
+				return zip("nested.xlsx", entries);
+			},
+			{},
+			Data::Excel::BookBudget::Refusal(),
+		},
+		{
+			"xlsx: 300,000 sheets, bzip2",
+			[&] {
+				auto ids = std::vector<QByteArray>();
+				auto targets = std::vector<QByteArray>();
+				for (auto i = 1; i <= 300000; ++i) {
+					ids.push_back("rId" + QByteArray::number(i));
+					targets.push_back("worksheets/s" + QByteArray::number(i) + ".xml");
+				}
+				auto entries = MinimalBook(far);
+				Replace(entries, "xl/workbook.xml", Workbook(ids));
+				Replace(entries, "xl/_rels/workbook.xml.rels", SheetRelationships(targets));
+				for (auto &entry : entries) {
+					entry.bzip2 = true;
+				}
+				return zip("sheets.xlsx", entries);
+			},
+			Data::Excel::BookBudget::Refusal(),
+		},
+		{
+			"xlsx: a row of 80,000 attributes declared in EBCDIC",
+			[&] {
+				auto row = QString("<sheetData><row r=\"1\"");
+				for (auto i = 0; i != 80000; ++i) {
+					row += " a" + QString::number(i) + "=\"\"";
+				}
+				row += "><c r=\"A1\"><v>1</v></c></row></sheetData>";
+				const auto codec = QTextCodec::codecForName("IBM037");
+				EXPECT_NE(codec, nullptr);
+				auto entries = MinimalBook(far);
+				Replace(entries, "xl/worksheets/sheet1.xml",
+					"<?xml version=\"1.0\" encoding=\"IBM037\"?>"
+					+ codec->fromUnicode("<worksheet xmlns=\"" + QString::fromLatin1(kMain)
+						+ "\">" + row + "</worksheet>"));
+				return zip("ebcdic.xlsx", entries);
+			},
+			{},
+			"the part declares an encoding other than UTF-8 and UTF-16",
+		},
+		{
+			"xlsx: a sheet of 20,000 cells in UTF-16",
+			[&] {
+				auto cells = QString("<sheetData>");
+				for (auto i = 1; i <= 200; ++i) {
+					cells += "<row r=\"" + QString::number(i) + "\">"
+						+ QString("<c t=\"inlineStr\"><is><t>\u00e9</t></is></c>").repeated(100)
+						+ "</row>";
+				}
+				cells += "</sheetData>";
+				const auto part = "<worksheet xmlns=\"" + QString::fromLatin1(kMain)
+					+ "\">" + cells + "</worksheet>";
+				auto entries = MinimalBook(far);
+				const auto utf16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + part;
+				Replace(entries, "xl/worksheets/sheet1.xml", "\xFF\xFE" + QByteArray(
+					reinterpret_cast<const char*>(utf16.utf16()),
+					int(utf16.size() * 2)));
+				return zip("utf16.xlsx", entries);
+			},
+			{},
+			{},
+			[](DataExcelDocument &document) {
+				const auto &sheet = document.sheetData(0);
+				ASSERT_TRUE(sheet.loaded);
+				EXPECT_EQ(sheet.rowCount, 200);
+				EXPECT_EQ(sheet.cell(199, 99), QString::fromUtf16(u"\u00e9"));
+			},
+		},
+		{
 			"xlsx: 2 M cells",
 			[&] {
 				auto cells = QByteArray("<sheetData>");
@@ -315,6 +399,11 @@ TEST_F(ExcelCostTest, CraftedBooksAreRefusedOrReadWithinBounds) {
 			}
 			entry.check(document);
 		}();
+		std::printf(
+			"[ cost     ] %s: %lld ms, %lld KiB peak\n",
+			entry.name,
+			static_cast<long long>(timer.elapsed()),
+			static_cast<long long>((test::PeakResidentMemory() - before) / 1024));
 		if (kBoundsShown) {
 			EXPECT_LT(timer.elapsed(), test::Scaled(kMaxMilliseconds));
 			EXPECT_LT(test::PeakResidentMemory() - before, kMaxGrowth);

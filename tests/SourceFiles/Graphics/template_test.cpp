@@ -1,6 +1,7 @@
 #include "Graphics/graphics_template.h"
 
 #include "Graphics/graphics_hooks.h"
+#include "Graphics/label_file.h"
 #include "Storage/passcode_store.h"
 #include "Storage/storage.h"
 #include "core/core_settings.h"
@@ -8,10 +9,12 @@
 #include "core/settings_globals.h"
 #include "graphics_fixture.h"
 #include "lang/lang_instance.h"
+#include "support/crafted_pictures.h"
 #include "support/fake_clock.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -367,6 +370,81 @@ TEST(HeaderFile, NamedByTheFileAndMissingFilesWarn) {
 		EXPECT_EQ(
 			test::graphics::ToastTexts(&main),
 			QStringList{ Lang::details::Current(lng_homepae_login_fail) });
+	}
+	gWorkingDir = QString();
+}
+
+// A document past the size or the element limit is refused with its own
+// message, a file past the size before it is read; one at the limits is
+// read.
+TEST(HeaderFile, DocumentsPastTheLimitsAreRefusedWithAMessage) {
+	using Graphics::LabelFile::kDocumentMaxBytes;
+	using Graphics::LabelFile::kDocumentMaxElements;
+	auto dir = QTemporaryDir();
+	ASSERT_TRUE(dir.isValid());
+	gWorkingDir = dir.path() + '/';
+	{
+		auto settings = Core::Settings();
+		auto storage = Storage::Storage(settings, std::make_unique<FakePasscodes>());
+		auto main = QWidget();
+		auto hooks = Graphics::EditorHooks();
+		hooks.mainWidget = [&] { return &main; };
+		const auto guard = test::graphics::HooksGuard(std::move(hooks));
+		const auto lines = [](int count) {
+			auto layers = QStringList();
+			for (auto i = 0; i != count; ++i) {
+				layers.push_back(R"({"type":5,"x":1,"y":1,"width":20,"height":1})");
+			}
+			return QString(R"({"size":{"width":50,"height":30},"layers":[%1]})").arg(
+				layers.join(','));
+		};
+		const auto many = Graphics::LabelFile::LimitMessage(
+			Graphics::LabelFile::DocumentLimit::Elements,
+			false);
+		const auto large = Graphics::LabelFile::LimitMessage(
+			Graphics::LabelFile::DocumentLimit::Size,
+			false);
+		EXPECT_FALSE(many.isEmpty());
+		EXPECT_FALSE(large.isEmpty());
+
+		EXPECT_NE(Header(Template::loadFromJson("Doc", lines(kDocumentMaxElements))), nullptr);
+		EXPECT_TRUE(test::graphics::ToastTexts(&main).isEmpty());
+		EXPECT_EQ(Header(Template::loadFromJson("Doc", lines(kDocumentMaxElements + 1))), nullptr);
+		EXPECT_EQ(test::graphics::ToastTexts(&main), QStringList{ many });
+		// Counted as the text is read, before it is parsed: the records
+		// past the limit are not read at all.
+		auto cut = lines(kDocumentMaxElements + 1);
+		cut.chop(2);
+		EXPECT_EQ(
+			Graphics::LabelFile::PassedLimitBeforeReading((cut + ",{\"never read").toUtf8()),
+			Graphics::LabelFile::DocumentLimit::Elements);
+		EXPECT_EQ(
+			Graphics::LabelFile::PassedLimitBeforeReading(lines(kDocumentMaxElements).toUtf8()),
+			Graphics::LabelFile::DocumentLimit::None);
+		EXPECT_EQ(Header(Template::loadFromJson("Doc", cut + ",{\"never read")), nullptr);
+		EXPECT_EQ(test::graphics::ToastTexts(&main), QStringList{ many });
+
+		// A document of a long text, a byte past the limit.
+		const auto head = QByteArray(R"({"size":{"width":50,"height":30},"layers":[],"pad":")");
+		const auto tail = QByteArray(R"("})");
+		const auto path = dir.filePath("large.korvid");
+		{
+			auto file = QFile(path);
+			ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+			file.write(head);
+			const auto block = QByteArray(1024 * 1024, 'p');
+			auto left = kDocumentMaxBytes + 1 - head.size() - tail.size();
+			while (left > 0) {
+				left -= file.write(block.constData(), std::min<qint64>(left, block.size()));
+			}
+			file.write(tail);
+		}
+		ASSERT_EQ(QFileInfo(path).size(), kDocumentMaxBytes + 1);
+		auto loaded = Template::Loaded();
+		const auto cost = test::Measure([&] { loaded = Template::loadFromFile(path); });
+		test::ExpectBounded(cost, "a label file a byte past the size limit");
+		EXPECT_EQ(Header(loaded), nullptr);
+		EXPECT_EQ(test::graphics::ToastTexts(&main), QStringList{ large });
 	}
 	gWorkingDir = QString();
 }

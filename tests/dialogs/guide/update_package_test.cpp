@@ -20,9 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -323,13 +328,13 @@ TEST(UpdatePackageTest, CraftedPackages) {
 		}, Failure::ForeignPath },
 		{ "setuid binary", {
 			.members = { { .path = inside("shell"), .mode = 04755 } },
-		}, Failure::UnsafeEntry },
+		}, Failure::SetIdBit },
 		{ "setgid binary", {
 			.members = { { .path = inside("shell"), .mode = 02755 } },
-		}, Failure::UnsafeEntry },
+		}, Failure::SetIdBit },
 		{ "writable by all", {
 			.members = { { .path = inside("open"), .mode = 0666 } },
-		}, Failure::UnsafeEntry },
+		}, Failure::WritableByAll },
 		{ "hard link", {
 			.members = { { .path = inside("again"), .kind = Kind::HardLink,
 				.target = inside("korvid") } },
@@ -390,7 +395,7 @@ TEST(UpdatePackageTest, CraftedPackages) {
 	if (::getuid() != 0) {
 		SCOPED_TRACE("owned by the builder");
 		const auto path = MakePackage(dir, { .rootOwned = false });
-		EXPECT_EQ(CheckPackage(path, ExpectedHere()), Failure::UnsafeEntry);
+		EXPECT_EQ(CheckPackage(path, ExpectedHere()), Failure::ForeignOwner);
 	}
 	// An epoch the back end offers is taken as offered.
 	const auto epoch = MakePackage(dir, { .version = "1:1.9.1" });
@@ -464,7 +469,7 @@ TEST(UpdatePackageTest, OnlyTheMembersDpkgDebBuilds) {
 		{ "a data member of another kind", {
 			version,
 			control,
-			renamed(data, "data.tar.bz2") } },
+			renamed(data, "data.tar.bz2") }, Failure::UnsupportedCompression },
 		{ "no debian-binary", { control, data } },
 		{ "another format", { { "debian-binary", "3.0\n" }, control, data } },
 		{ "a size running past the file", { version, control,
@@ -615,6 +620,216 @@ TEST(UpdatePackageTest, StaleCheckFoldersAreRemovedBeforeTheNextCheck) {
 		result += info.isDir() ? FolderBytes(info.filePath()) : info.size();
 	}
 	return result;
+}
+
+// A check folder of another instance's live check is left alone: named
+// with a live process, or locked by its check. One named with a process
+// that is gone is removed.
+TEST(UpdatePackageTest, AnotherInstancesLiveCheckFolderIsKept) {
+	auto dir = QTemporaryDir();
+	const auto package = MakePackage(dir, {});
+	const auto gone = [] {
+		const auto child = ::fork();
+		if (child == 0) {
+			::_exit(0);
+		}
+		auto status = 0;
+		::waitpid(child, &status, 0);
+		return child;
+	}();
+	const auto named = [&](qint64 pid) {
+		const auto name = QString(".check-%1-Abc123").arg(pid);
+		EXPECT_TRUE(QDir().mkpath(dir.filePath(name + "/inner")));
+		return dir.filePath(name);
+	};
+	const auto live = named(::getppid());
+	const auto dead = named(gone);
+	// As a check of this version holds its folder, and as the check of an
+	// instance of an earlier version would be seen.
+	const auto locked = dir.filePath(".check-Lock12");
+	ASSERT_TRUE(QDir().mkpath(locked + "/inner"));
+	const auto fd = ::open(QFile::encodeName(locked).constData(), O_RDONLY | O_DIRECTORY);
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+	EXPECT_EQ(CheckPackage(package, ExpectedHere()), Failure::None);
+	EXPECT_TRUE(QFileInfo(live + "/inner").isDir());
+	EXPECT_TRUE(QFileInfo(locked + "/inner").isDir());
+	EXPECT_FALSE(QFileInfo::exists(dead));
+	::close(fd);
+
+	// Unlocked, the folder of an earlier version's check that a kill ended
+	// is removed by the next check.
+	EXPECT_EQ(CheckPackage(package, ExpectedHere()), Failure::None);
+	EXPECT_FALSE(QFileInfo::exists(locked));
+	EXPECT_TRUE(QFileInfo(live + "/inner").isDir());
+}
+
+// The tools a check runs end with the program: a program killed while its
+// check runs leaves no dpkg-deb running on, each is killed with it. This process takes the
+// orphans in (a subreaper) and reads how each ended.
+TEST(UpdatePackageTest, TheChecksToolsEndWithTheProgram) {
+	auto dir = QTemporaryDir();
+	auto random = QByteArray(8 << 20, '\0');
+	for (auto i = 0; i != random.size(); ++i) {
+		random[i] = char((i * 2654435761u) >> 13);
+	}
+	const auto package = MakePackage(dir, { .members = {
+		{ .path = kFiles + "/large.bin", .content = random },
+	} });
+	random = QByteArray();
+	ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+	auto orphans = 0;
+	auto survivors = 0;
+	for (auto round = 0; round != 20 && orphans < 3; ++round) {
+		// The program: this test binary again, running checks one after
+		// another (a fork of this process may hold another thread's locks).
+		auto pipe = std::array<int, 2>();
+		ASSERT_EQ(::pipe(pipe.data()), 0);
+		const auto self = QFile::encodeName(QFileInfo("/proc/self/exe").symLinkTarget());
+		auto environment = QProcessEnvironment::systemEnvironment();
+		environment.insert("KORVID_TEST_CHECK_PACKAGE", package);
+		auto texts = std::vector<QByteArray>();
+		for (const auto &line : environment.toStringList()) {
+			texts.push_back(line.toLocal8Bit());
+		}
+		auto envp = std::vector<char*>();
+		for (auto &text : texts) {
+			envp.push_back(text.data());
+		}
+		envp.push_back(nullptr);
+		auto arguments = std::vector<QByteArray>{
+			self,
+			"--gtest_also_run_disabled_tests",
+			"--gtest_filter=UpdatePackageTest.DISABLED_ChecksWithoutEnd",
+		};
+		auto argv = std::vector<char*>();
+		for (auto &argument : arguments) {
+			argv.push_back(argument.data());
+		}
+		argv.push_back(nullptr);
+		const auto child = ::fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			::close(pipe[0]);
+			::dup2(pipe[1], 3);
+			::execve(self.constData(), argv.data(), envp.data());
+			::_exit(127);
+		}
+		::close(pipe[1]);
+		auto byte = char();
+		ASSERT_EQ(::read(pipe[0], &byte, 1), 1);
+		::close(pipe[0]);
+		::usleep(useconds_t(20'000 + 15'000 * round));
+		// The program and the tools it started held still: the tools
+		// that are its own children when it is killed are the ones that
+		// must end with it.
+		::kill(child, SIGSTOP);
+		auto direct = std::set<pid_t>();
+		for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+			auto ok = false;
+			const auto pid = pid_t(entry.toInt(&ok));
+			if (!ok) {
+				continue;
+			}
+			const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+			const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+			if (fields.size() > 1 && fields[1].toInt() == child) {
+				::kill(pid, SIGSTOP);
+				direct.insert(pid);
+			}
+		}
+		auto held = std::set<pid_t>();
+		for (const auto pid : direct) {
+			// Stopped, not ended before the stop.
+			auto state = QByteArray();
+			while (true) {
+				const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+				state = stat.mid(stat.lastIndexOf(')') + 2, 1);
+				if (state != "R" && state != "S" && state != "D") {
+					break;
+				}
+			}
+			const auto name = ReadAll(QString("/proc/%1/comm").arg(pid)).trimmed();
+			if ((state == "T" || state == "t") && name == "dpkg-deb") {
+				held.insert(pid);
+			}
+		}
+		::kill(child, SIGKILL);
+		auto status = 0;
+		ASSERT_EQ(::waitpid(child, &status, 0), child);
+		for (const auto pid : held) {
+			::kill(pid, SIGCONT);
+		}
+		// The tools are orphans of the killed program now, this process's.
+		for (const auto pid : held) {
+			ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+			++orphans;
+			if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+				++survivors;
+			}
+		}
+		// Others (what the tools started, a tool not yet started) end
+		// when their pipes and parents are gone; stopped, they would not.
+		for (const auto pid : direct) {
+			::kill(pid, SIGCONT);
+		}
+		while (::waitpid(-1, &status, WNOHANG) > 0) {
+		}
+	}
+	::prctl(PR_SET_CHILD_SUBREAPER, 0);
+	// What is still starting is ended here.
+	for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+		auto ok = false;
+		const auto pid = pid_t(entry.toInt(&ok));
+		const auto stat = ok ? ReadAll(QString("/proc/%1/stat").arg(pid)) : QByteArray();
+		const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+		if (fields.size() > 1 && fields[1].toInt() == ::getpid()) {
+			::kill(pid, SIGKILL);
+			::waitpid(pid, nullptr, 0);
+		}
+	}
+	EXPECT_GT(orphans, 0);
+	EXPECT_EQ(survivors, 0) << survivors << " of " << orphans << " ran on";
+}
+
+// The program of the test above: checks without end, told on descriptor 3
+// once they begin.
+TEST(UpdatePackageTest, DISABLED_ChecksWithoutEnd) {
+	const auto package = QFile::decodeName(qgetenv("KORVID_TEST_CHECK_PACKAGE"));
+	if (package.isEmpty()) {
+		GTEST_SKIP() << "run by TheChecksToolsEndWithTheProgram only";
+	}
+	(void)::write(3, "s", 1);
+	::close(3);
+	while (true) {
+		(void)CheckPackage(package, ExpectedHere());
+	}
+}
+
+// A package folder of a path up to the bound is checked; one a byte past
+// it is refused as such before anything is written there.
+TEST(UpdatePackageTest, AFolderPathPastTheBoundIsRefusedFirst) {
+	auto dir = QTemporaryDir();
+	const auto package = MakePackage(dir, {});
+	const auto deep = [&](int bytes) {
+		auto folder = QFileInfo(dir.path()).absoluteFilePath();
+		while (folder.size() < bytes) {
+			folder += '/' + QString(std::min(200, bytes - int(folder.size()) - 1), 'd');
+		}
+		EXPECT_EQ(folder.size(), bytes);
+		EXPECT_TRUE(QDir().mkpath(folder));
+		const auto path = folder + "/update.deb";
+		EXPECT_TRUE(QFile::copy(package, path));
+		return path;
+	};
+	const auto fits = deep(MaxFolderPathBytes());
+	EXPECT_EQ(CheckPackage(fits, ExpectedHere()), Failure::None);
+	const auto past = deep(MaxFolderPathBytes() + 1);
+	EXPECT_EQ(CheckPackage(past, ExpectedHere()), Failure::FolderPathTooLong);
+	EXPECT_EQ(
+		QDir(QFileInfo(past).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+		QStringList{ "update.deb" });
 }
 
 TEST(UpdatePackageTest, FilesOverTheBoundAreRefusedBeforeAnyUnpacking) {
@@ -770,7 +985,24 @@ TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 		{ "path stepping up", Header(base + "../../../../etc/x", '0', 1)
 			+ Padded("x") + End(), Failure::ForeignPath },
 		{ "listed twice", file("a", "one") + file("a", "two") + End(),
-			Failure::UnsafeEntry },
+			Failure::DuplicatePath },
+		// Each refusal names its own fault.
+		{ "a file, then a folder of its path", file("a", "one")
+			+ Header(base + "a/", '5') + End(), Failure::KindConflict },
+		{ "a folder, then a file at its path", Header(base + "d/", '5')
+			+ file("d/x", "one") + file("d", "two") + End(), Failure::KindConflict },
+		{ "a file below a file", file("a", "one") + file("a/b", "two") + End(),
+			Failure::BelowFileOrLink },
+		{ "a file writable by all", Header(base + "a", '0', 1, 0666) + Padded("x")
+			+ End(), Failure::WritableByAll },
+		{ "a sticky folder", Header(base + "d/", '5', 0, 01777) + End(),
+			Failure::SetIdBit },
+		{ "a folder at the desktop entry's place",
+			Header("./usr/share/applications/" + kId.toUtf8() + ".desktop/", '5')
+			+ End(), Failure::ProgramCopyKind },
+		{ "a folder at the udev rule's place",
+			Header("./lib/udev/rules.d/70-korvid-printers.rules/", '5') + End(),
+			Failure::ProgramCopyKind },
 		{ "folder of the program as a link", Header("./opt/apps/" + kId.toUtf8(), '2',
 			0, 0777, "/etc") + End(), Failure::ForeignPath },
 		{ "sizes over the bound", file("a", QByteArray(600, 'a'))
@@ -1477,21 +1709,21 @@ TEST(UpdatePackageTest, TheInstalledPackageIsTheOneTheProgramWrote) {
 		{ "a group-writable postinst", HandDeb(dir, root + members + postinst(0775) + End(),
 			data), Failure::None, {} },
 		{ "a postinst writable by all", HandDeb(dir, root + members + postinst(0777) + End(),
-			data), Failure::UnsafeEntry },
+			data), Failure::WritableByAll },
 		{ "a postinst of uid 1000", HandDeb(dir, root + members + userPostinst + End(),
-			data), Failure::UnsafeEntry },
+			data), Failure::ForeignOwner },
 		{ "a control archive writable by all", HandDeb(dir,
 			Header("./", '5', 0, 0777) + members + postinst(0755) + End(), data),
-			Failure::UnsafeEntry },
+			Failure::WritableByAll },
 		{ "a control archive of uid 1000", HandDeb(dir,
 			owned(Header("./", '5', 0, 0755)) + members + postinst(0755) + End(), data),
-			Failure::UnsafeEntry },
+			Failure::ForeignOwner },
 		{ "a setuid control member", HandDeb(dir, root + members + postinst(04755) + End(),
-			data), Failure::UnsafeEntry },
+			data), Failure::SetIdBit },
 		{ "a setuid file", withData(TarFile(files + "x", "x", 04755), md5(files + "x", "x")),
-			Failure::UnsafeEntry },
+			Failure::SetIdBit },
 		{ "a setgid folder", withData(Header(files + "d/", '5', 0, 02755)),
-			Failure::UnsafeEntry },
+			Failure::SetIdBit },
 		{ "a dependency of another architecture", MakePackage(dir, {
 			.fields = "Depends: pkexec:i386\n" }), Failure::ForeignRelation },
 		{ "a folder name holding a newline", withData(Header(files + "a\nb/", '5', 0, 0755)),
@@ -1505,11 +1737,11 @@ TEST(UpdatePackageTest, TheInstalledPackageIsTheOneTheProgramWrote) {
 		{ "a file below a link", withData(
 			Header(files + "l", '2', 0, 0777, "/opt/apps/" + id + "/files/d")
 				+ TarFile(files + "l/x", "x"), md5(files + "l/x", "x")),
-			Failure::UnsafeEntry },
+			Failure::BelowFileOrLink },
 		{ "a link over a folder listed below it before", withData(
 			Header(files + "d/e/", '5', 0, 0755)
 				+ Header(files + "d", '2', 0, 0777, "korvid")),
-			Failure::UnsafeEntry },
+			Failure::KindConflict },
 	};
 	auto absent = std::vector<QString>();
 	for (const auto &c : cases) {
@@ -1783,7 +2015,7 @@ TEST(UpdatePackageTest, CraftedTreesAreCheckedInLinearTime) {
 					+ TarFile(files + foreign + '/' + foreign, "x")
 					+ TarFile(files + "shell", "s", 04755),
 				md5(files + foreign + '/' + foreign, "x") + md5(files + "shell", "s"));
-		}, Failure::UnsafeEntry },
+		}, Failure::SetIdBit },
 		{ "a name part of 256 bytes", [&] {
 			return CraftedDeb(dir, Named(files + QByteArray(256, 'n') + '/', '5', {}, 0755));
 		}, Failure::NameTooLong },

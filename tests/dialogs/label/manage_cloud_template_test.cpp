@@ -11,6 +11,7 @@
 #include "lang/lang_instance.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_widget.h"
+#include "support/crafted_pictures.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/system_seams.h"
 #include "ui/widgets/checkbox.h"
@@ -247,6 +248,45 @@ TEST_F(ManagerTest, AnOpenTemplateIsNotDeleted) {
 	EXPECT_EQ(TopBody<ManageCloudTemplate>(), box);
 	test::label::Spin(300);
 	EXPECT_TRUE(bodies().empty());
+}
+
+// The previews of cloud templates are read once within the picture budget:
+// a picture that claims a large size costs no more than the preview, and
+// its own size still turns the label's size text.
+TEST_F(ManagerTest, PreviewsAreReadOnceWithinTheBudget) {
+	struct Case {
+		const char *name;
+		QByteArray bytes;
+	};
+	const auto cases = std::vector<Case>{
+		{ "an SVG named .png", QByteArray(
+			R"(<svg xmlns="http://www.w3.org/2000/svg" width="24000" height="12000">)"
+			R"(<rect width="24000" height="12000" fill="red"/></svg>)") },
+		{ "a JPEG of 12000 x 6000", test::ClaimingJpeg(QSize(12000, 6000), false) },
+	};
+	for (const auto &[name, bytes] : cases) {
+		templates.clear();
+		auto record = Record(41, "Wide");
+		record.labelSize = "30mm*50mm";
+		record.image = "https://store.example/preview/cloud41.png";
+		templates.emplace(100, record);
+		const auto path = Main::LocalTemplateSaver::Folder() + "cloud41.png";
+		{
+			auto file = QFile(path);
+			ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+			file.write(bytes);
+		}
+		auto box = static_cast<ManageCloudTemplate*>(nullptr);
+		const auto cost = test::Measure([&] { box = open(); });
+		test::ExpectBounded(cost, name);
+		ASSERT_NE(box, nullptr) << name;
+		const auto rows = box->rows();
+		ASSERT_EQ(rows.size(), 1u) << name;
+		EXPECT_EQ(rows[0]->previewPath(), path) << name;
+		EXPECT_EQ(rows[0]->sizeText(), "D50 | 50*30mm") << name;
+		box->closeDialog();
+		Flush();
+	}
 }
 
 } // namespace
