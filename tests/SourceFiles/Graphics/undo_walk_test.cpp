@@ -2300,4 +2300,11 @@ TEST(UndoWalk, ASavedDocumentReopensAsItWasSaved) {
 	}
 }
 
+// A text bound before its spreadsheet was removed is saved without its
+// column: it kept column 0 and came back with none.
+TEST(UndoWalk, ATextUnboundByTheSpreadsheetsRemovalReopensAsSaved) {
+	const auto failure = Replay({ Step{ Act::Bind }, Step{ Act::RemoveBook }, kReopen }, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
 } // namespace
