@@ -115,6 +115,14 @@ void Scene::finishInPlaceEdits() {
 				table->closeCurrentEditor();
 			}
 		} else if (const auto text = dynamic_cast<Item::Text*>(item)) {
+			if (!text->isEditing()) {
+				continue;
+			}
+			// Ended as a click elsewhere ends it: an emptied text shows
+			// its placeholder again.
+			if (text->hasFocus()) {
+				text->clearFocus();
+			}
 			if (text->isEditing()) {
 				text->setEditFinish();
 			}

@@ -2307,4 +2307,21 @@ TEST(UndoWalk, ATextUnboundByTheSpreadsheetsRemovalReopensAsSaved) {
 	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
 }
 
+// An undo with a text's editor open ends the edit first, as a click
+// elsewhere does: a placeholder emptied in place shows again. It stayed
+// empty, with no step to give the placeholder back.
+TEST(UndoWalk, AnUndoWithAnEmptiedTextsEditorOpenGivesThePlaceholderBack) {
+	const auto text = Step{ Act::Add, 0, 328, 228 };
+	const auto down = Step{ Act::Move, 1, 6 };
+	const auto empty = Step{ Act::TextEdit, 0, 5, 1 };
+	const std::vector<Step> walks[] = {
+		{ text, down, empty, Step{ Act::Undo } },
+		{ text, down, empty, Step{ Act::Tool, 1 }, Step{ Act::Undo } },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 } // namespace
