@@ -2288,11 +2288,13 @@ const auto kReopen = Step{ Act::SaveReopen };
 // the width shown, its lines' measure rounded up to the unit, where the
 // reader took the measure itself (283 came back 282.52); a date laid out
 // for a label made narrower after it broke its line for that label when
-// opened.
+// opened; a locked RFID element came back unlocked.
 TEST(UndoWalk, ASavedDocumentReopensAsItWasSaved) {
 	const std::vector<Step> walks[] = {
 		{ Step{ Act::Bind }, kReopen },
 		{ Step{ Act::Add, 1, 324, 237 }, Step{ Act::LabelSize, 1 }, kReopen },
+		// A locked RFID element came back unlocked.
+		{ Step{ Act::Add, 10, 140, 45 }, Step{ Act::Lock }, kReopen },
 	};
 	for (const auto &steps : walks) {
 		const auto failure = Replay(steps, true);
