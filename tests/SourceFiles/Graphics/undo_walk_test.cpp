@@ -2288,11 +2288,19 @@ const auto kReopen = Step{ Act::SaveReopen };
 // the width shown, its lines' measure rounded up to the unit, where the
 // reader took the measure itself (283 came back 282.52); a date laid out
 // for a label made narrower after it broke its line for that label when
-// opened; a locked RFID element came back unlocked.
+// opened; a text of one short line came back below the least height the
+// editor gives it; a locked RFID element came back unlocked.
 TEST(UndoWalk, ASavedDocumentReopensAsItWasSaved) {
 	const std::vector<Step> walks[] = {
 		{ Step{ Act::Bind }, kReopen },
 		{ Step{ Act::Add, 1, 324, 237 }, Step{ Act::LabelSize, 1 }, kReopen },
+		// A text of one short line came back below its least height.
+		{
+			Step{ Act::Add, 0, 294, 240 },
+			Step{ Act::Add, 3, 176, 203 },
+			Step{ Act::TextEdit, 0, 4, 0 },
+			kReopen,
+		},
 		// A locked RFID element came back unlocked.
 		{ Step{ Act::Add, 10, 140, 45 }, Step{ Act::Lock }, kReopen },
 	};
