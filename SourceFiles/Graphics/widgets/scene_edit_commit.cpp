@@ -21,6 +21,8 @@ namespace {
 struct TextEditStart {
 	QString text;
 	QRectF rect;
+	QStringList lines;
+	double width = -1.;
 	bool edited = false;
 };
 
@@ -39,7 +41,13 @@ void Scene::connectTextEditCommit(Item::Base *element) {
 		if (!weak) {
 			return;
 		} else if (editing) {
-			*start = { weak->text(), weak->rect(), weak->isEdited() };
+			*start = {
+				weak->text(),
+				weak->rect(),
+				weak->textList(),
+				weak->textWidth(),
+				weak->isEdited(),
+			};
 			return;
 		}
 		// An emptied text has lost its edited flag by now; it still is a
@@ -47,7 +55,12 @@ void Scene::connectTextEditCommit(Item::Base *element) {
 		const auto now = weak->text();
 		if (!weak->isEdited() && !(start->edited && now.isEmpty())) {
 			return;
-		} else if (now == start->text) {
+		} else if (now == start->text && weak->isEdited() == start->edited) {
+			// Nothing changed: the text keeps its lines and size, not ones
+			// laid out again for the label as it is now.
+			weak->restoreSharedTextList(start->lines);
+			weak->setTextWidth(start->width);
+			weak->setRect(start->rect, false);
 			return;
 		}
 		weak->setText(now);

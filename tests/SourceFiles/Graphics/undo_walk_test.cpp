@@ -2334,4 +2334,23 @@ TEST(UndoWalk, AnUndoWithAnEmptiedTextsEditorOpenGivesThePlaceholderBack) {
 	}
 }
 
+// An edit in place that ends with the text it began with changes
+// nothing and records nothing: once the label was made narrower, the end
+// of the edit laid the text out again for the new label. A placeholder
+// typed as it reads becomes the user's text, which is a step.
+TEST(UndoWalk, AnEditInPlaceEndingWithTheSameTextChangesNothing) {
+	const auto text = Step{ Act::Add, 0, 40, 60 };
+	const auto typed = Step{ Act::TextEdit, 0, 3, 0 };
+	const auto same = Step{ Act::TextEdit, 0, 6, 0 };
+	const std::vector<Step> walks[] = {
+		{ text, typed, Step{ Act::LabelSize, 3 }, same },
+		{ text, typed, Step{ Act::LabelSize, 3 }, Step{ Act::TextEdit, 0, 6, 1 }, Step{ Act::Undo } },
+		{ text, same, Step{ Act::Undo }, Step{ Act::Redo } },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 } // namespace
