@@ -53,14 +53,21 @@ void Scene::connectTextEditCommit(Item::Base *element) {
 		// An emptied text has lost its edited flag by now; it still is a
 		// change of the user's text.
 		const auto now = weak->text();
-		if (!weak->isEdited() && !(start->edited && now.isEmpty())) {
-			return;
-		} else if (now == start->text && weak->isEdited() == start->edited) {
+		const auto placeholder = now.isEmpty() && !start->edited;
+		if (placeholder
+			|| (now == start->text && weak->isEdited() == start->edited)) {
 			// Nothing changed: the text keeps its lines and size, not ones
-			// laid out again for the label as it is now.
+			// laid out again for the label as it is now. A placeholder
+			// emptied shows again.
+			if (placeholder) {
+				weak->setText(start->text);
+				weak->setIsEdited(false);
+			}
 			weak->restoreSharedTextList(start->lines);
 			weak->setTextWidth(start->width);
 			weak->setRect(start->rect, false);
+			return;
+		} else if (!weak->isEdited() && !(start->edited && now.isEmpty())) {
 			return;
 		}
 		weak->setText(now);

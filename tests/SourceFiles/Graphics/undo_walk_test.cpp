@@ -2337,7 +2337,8 @@ TEST(UndoWalk, AnUndoWithAnEmptiedTextsEditorOpenGivesThePlaceholderBack) {
 // An edit in place that ends with the text it began with changes
 // nothing and records nothing: once the label was made narrower, the end
 // of the edit laid the text out again for the new label. A placeholder
-// typed as it reads becomes the user's text, which is a step.
+// typed as it reads becomes the user's text, which is a step; one emptied
+// shows again as it stood.
 TEST(UndoWalk, AnEditInPlaceEndingWithTheSameTextChangesNothing) {
 	const auto text = Step{ Act::Add, 0, 40, 60 };
 	const auto typed = Step{ Act::TextEdit, 0, 3, 0 };
@@ -2346,6 +2347,8 @@ TEST(UndoWalk, AnEditInPlaceEndingWithTheSameTextChangesNothing) {
 		{ text, typed, Step{ Act::LabelSize, 3 }, same },
 		{ text, typed, Step{ Act::LabelSize, 3 }, Step{ Act::TextEdit, 0, 6, 1 }, Step{ Act::Undo } },
 		{ text, same, Step{ Act::Undo }, Step{ Act::Redo } },
+		// A placeholder emptied, then the edit ended by a click.
+		{ text, Step{ Act::LabelSize, 1 }, Step{ Act::TextEdit, 0, 5, 0 } },
 	};
 	for (const auto &steps : walks) {
 		const auto failure = Replay(steps, true);
