@@ -70,7 +70,12 @@ void Scene::connectTextEditCommit(Item::Base *element) {
 		} else if (!weak->isEdited() && !(start->edited && now.isEmpty())) {
 			return;
 		}
-		weak->setText(now);
+		// An emptied text is recorded as it shows, with the placeholder.
+		if (now.isEmpty()) {
+			weak->placeholderOnLeave();
+		} else {
+			weak->setText(now);
+		}
 		auto state = Item::Command::Content::ContentState();
 		state.items = { weak.data() };
 		state.oldTexts = { start->text };

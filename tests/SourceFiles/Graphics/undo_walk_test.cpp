@@ -1067,16 +1067,26 @@ private:
 	void clickAway() {
 		const auto view = canvas.view();
 		const auto size = view->viewport()->size();
+		// Off the frame of the selection too: a press there moves it.
+		auto selection = QRectF();
+		for (const auto item : scene()->selectedItems()) {
+			selection |= item->sceneBoundingRect();
+		}
+		selection.adjust(-12., -12., 12., 12.);
 		for (auto y = size.height() - 3; y > 0; y -= 17) {
 			for (auto x = size.width() - 3; x > 0; x -= 17) {
 				const auto point = view->mapToScene(QPoint(x, y));
-				if (scene()->items(
+				if (!selection.contains(point) && scene()->items(
 						point,
 						Qt::IntersectsItemBoundingRect,
 						Qt::DescendingOrder,
 						view->transform()).isEmpty()) {
 					canvas.click(point);
 					canvas.settle();
+					if (qEnvironmentVariableIsSet("KORVID_UNDO_WALK_TRACE")) {
+						std::cerr << "click away at " << point.x() << "," << point.y()
+							<< (scene()->isTextEditing() ? " still editing" : "") << '\n';
+					}
 					return;
 				}
 			}
@@ -2349,6 +2359,24 @@ TEST(UndoWalk, AnEditInPlaceEndingWithTheSameTextChangesNothing) {
 		{ text, same, Step{ Act::Undo }, Step{ Act::Redo } },
 		// A placeholder emptied, then the edit ended by a click.
 		{ text, Step{ Act::LabelSize, 1 }, Step{ Act::TextEdit, 0, 5, 0 } },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
+// A text emptied in place shows the placeholder, and its step gives back
+// the placeholder's size: the step recorded the empty text's, which a
+// redo gave the placeholder.
+TEST(UndoWalk, ATextEmptiedInPlaceIsRedoneWithThePlaceholdersSize) {
+	const auto text = Step{ Act::Add, 0, 362, 8 };
+	const auto typed = Step{ Act::TextEdit, 0, 3, 0 };
+	const auto empty = Step{ Act::TextEdit, 0, 5, 0 };
+	const std::vector<Step> walks[] = {
+		{ text, typed, empty },
+		{ text, Step{ Act::TextEdit, 0, 3, 1 }, Step{ Act::TextEdit, 0, 5, 1 } },
+		{ text, typed, empty, Step{ Act::Undo }, Step{ Act::Redo } },
 	};
 	for (const auto &steps : walks) {
 		const auto failure = Replay(steps, true);
