@@ -925,7 +925,7 @@ public:
 				return "the edit changed the document without a command\n"
 					+ Difference(*known, now);
 			}
-			if (stack()->count() < count) {
+			if (stack()->count() < count || int(states.size()) <= index) {
 				states.resize(index + 1);
 			}
 			states[index] = now;
