@@ -773,8 +773,6 @@ public:
 			}
 			states.assign(1, Snapshot(scene()));
 			return std::nullopt;
-		} else if (step.act == Act::SaveReopen) {
-			return reopen();
 		}
 		if (const auto undo = UndoOrRedo(step)) {
 			if (*undo ? !stack()->canUndo() : !stack()->canRedo()) {
@@ -812,6 +810,11 @@ public:
 		const auto before = (index < int(states.size())) ? states[index] : std::nullopt;
 		edit(step);
 		canvas.settle();
+		if (_reopened) {
+			return std::exchange(_reopened, std::nullopt);
+		}
+		// Past here a save and reopen is checked as an edit: a cell's
+		// editor left open ends as the new tab takes the focus.
 		if (step.act == Act::TextEdit && scene()->isTextEditing()) {
 			// Typed text stands in the element while its editor is open:
 			// the step is known once the edit ends.
@@ -1287,13 +1290,13 @@ private:
 		case Act::Copy: s->copySelectedItem(); break;
 		case Act::LabelSize: labelSize(step); break;
 		case Act::TextEdit: (void)textEdit(step); break;
+		case Act::SaveReopen: _reopened = reopen(); break;
 		case Act::Undo:
 		case Act::Redo:
 		case Act::FarUndo:
 		case Act::UndoKey:
 		case Act::Printer:
 		case Act::RemoveBook:
-		case Act::SaveReopen:
 			break;
 		}
 	}
@@ -1606,6 +1609,7 @@ private:
 	std::deque<std::optional<std::string>> states;
 	Graphics::ItemBaseInfo *_bar = nullptr;
 	bool _labelSized = false;
+	std::optional<std::string> _reopened;
 
 };
 
@@ -2382,6 +2386,16 @@ TEST(UndoWalk, ATextEmptiedInPlaceIsRedoneWithThePlaceholdersSize) {
 		const auto failure = Replay(steps, true);
 		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
 	}
+}
+
+// A user's walk cut to the steps that showed it once: a bound text's
+// mirror copy, aligned apart from its source, came back from its file
+// with its source's label alignment.
+TEST(UndoWalk, AMirrorCopyReopensWithItsOwnAlignment) {
+	const CutWalk walks[] = {
+		{ 2, 1000, { 721, 749, 752, 753, 789, 791 } },
+	};
+	ReplayCutWalks(walks, Mix::User);
 }
 
 } // namespace
