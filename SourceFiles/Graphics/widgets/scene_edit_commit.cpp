@@ -18,12 +18,51 @@
 namespace Graphics {
 namespace {
 
+// How a text is laid out: its lines, the width they break at, its
+// rectangle and place.
+struct TextLayout {
+	QPointer<Item::Text> text;
+	QStringList lines;
+	double width = -1.;
+	QRectF rect;
+	QPointF position;
+
+	static TextLayout Of(Item::Text *text) {
+		if (!text) {
+			return {};
+		}
+		return {
+			text,
+			text->textList(),
+			text->textWidth(),
+			text->rect(),
+			text->pos(),
+		};
+	}
+	void restore() const {
+		if (!text) {
+			return;
+		}
+		text->restoreSharedTextList(lines);
+		text->setTextWidth(width);
+		text->setRect(rect, false);
+		if (text->pos() != position) {
+			// A locked text refuses to move.
+			const auto locked = text->isLocked();
+			text->setLocked(false);
+			text->setPos(position);
+			text->setLocked(locked);
+		}
+	}
+};
+
 struct TextEditStart {
 	QString text;
 	QRectF rect;
-	QStringList lines;
-	double width = -1.;
 	bool edited = false;
+	TextLayout layout;
+	// A mirror copy follows its source's edit.
+	TextLayout copy;
 };
 
 } // namespace
@@ -44,9 +83,9 @@ void Scene::connectTextEditCommit(Item::Base *element) {
 			*start = {
 				weak->text(),
 				weak->rect(),
-				weak->textList(),
-				weak->textWidth(),
 				weak->isEdited(),
+				TextLayout::Of(weak.data()),
+				TextLayout::Of(qobject_cast<Item::Text*>(weak->mirrorItem())),
 			};
 			return;
 		}
@@ -63,9 +102,8 @@ void Scene::connectTextEditCommit(Item::Base *element) {
 				weak->setText(start->text);
 				weak->setIsEdited(false);
 			}
-			weak->restoreSharedTextList(start->lines);
-			weak->setTextWidth(start->width);
-			weak->setRect(start->rect, false);
+			start->layout.restore();
+			start->copy.restore();
 			return;
 		} else if (!weak->isEdited() && !(start->edited && now.isEmpty())) {
 			return;

@@ -2368,6 +2368,14 @@ TEST(UndoWalk, AnEditInPlaceEndingWithTheSameTextChangesNothing) {
 		const auto failure = Replay(steps, true);
 		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
 	}
+	// A mirrored text, turned: its copy was laid out again too.
+	const CutWalk cut[] = {
+		{ 19, 1000, {
+			208, 318, 327, 336, 337, 338, 366, 371, 372, 373, 374, 377, 389, 391, 395, 398,
+			399, 404, 415, 428, 514, 611, 612, 614,
+		} },
+	};
+	ReplayCutWalks(cut, Mix::User);
 }
 
 // A text emptied in place shows the placeholder, and its step gives back
