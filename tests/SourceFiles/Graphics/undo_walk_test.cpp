@@ -2406,4 +2406,36 @@ TEST(UndoWalk, AMirrorCopyReopensWithItsOwnAlignment) {
 	ReplayCutWalks(walks, Mix::User);
 }
 
+// A code turned for one printer, then the printer switched back: undo
+// gives back the code as it stood for that printer before the turn, at
+// the size it was asked.
+TEST(UndoWalk, ACodeTurnedForAnotherPrinterComesBackAtItsAskedSize) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] {
+		WalkDpi = dpi;
+		Graphics::NotifyLabelPrinterDpiChanged();
+	});
+	for (const auto kind : { 2, 3 }) {
+		SCOPED_TRACE(kind);
+		for (const auto first : { 203, 300 }) {
+			SCOPED_TRACE(first);
+			WalkDpi = first;
+			Graphics::NotifyLabelPrinterDpiChanged();
+			auto walk = Walk();
+			const auto run = [&](Step step) {
+				const auto fault = walk.run(step);
+				EXPECT_FALSE(fault) << Describe(step) << ": " << *fault;
+			};
+			run(Step{ Act::Add, kind, 100, 60 });
+			const auto unturned = Snapshot(walk.scene());
+			run(Step{ Act::Printer });
+			run(Step{ Act::Rotate, 0 });
+			run(Step{ Act::Printer });
+			run(Step{ Act::Undo });
+			const auto now = Snapshot(walk.scene());
+			EXPECT_TRUE(Same(unturned, now)) << Difference(unturned, now);
+		}
+	}
+}
+
 } // namespace

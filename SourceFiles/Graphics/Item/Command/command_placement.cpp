@@ -359,7 +359,8 @@ Rotate::Rotate(
 	Callback callback,
 	Base *parent)
 : ListCommand(state.items, text, scene, std::move(callback), parent)
-, _clockwise(state.clockwise) {
+, _clockwise(state.clockwise)
+, _before(placements()) {
 }
 
 Rotate::Rotate(
@@ -378,13 +379,47 @@ void Rotate::turn(bool clockwise) {
 	}
 }
 
+QList<Rotate::Placement> Rotate::placements() const {
+	auto result = QList<Placement>();
+	for (const auto &item : elements()) {
+		result.push_back(item
+			? Placement{ item->pos(), item->transformOriginPoint(), item->rotation() }
+			: Placement());
+	}
+	return result;
+}
+
+void Rotate::place(const QList<Placement> &list) {
+	const auto &all = elements();
+	for (auto i = 0; i != all.size() && i != list.size(); ++i) {
+		const auto item = all[i].data();
+		if (!item) {
+			continue;
+		}
+		const auto &placement = list[i];
+		// A locked element refuses to move.
+		const auto locked = item->isLocked();
+		item->setLocked(false);
+		item->setTransformOriginPoint(placement.origin);
+		item->setRotation(placement.rotation);
+		item->setPos(placement.position);
+		item->setLocked(locked);
+	}
+}
+
 void Rotate::undo() {
 	turn(!_clockwise);
+	place(_before);
 	Base::undo();
 }
 
 void Rotate::redo() {
 	turn(_clockwise);
+	if (_after.isEmpty()) {
+		_after = placements();
+	} else {
+		place(_after);
+	}
 	Base::redo();
 }
 
