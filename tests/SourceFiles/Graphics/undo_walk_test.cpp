@@ -2438,4 +2438,33 @@ TEST(UndoWalk, ACodeTurnedForAnotherPrinterComesBackAtItsAskedSize) {
 	}
 }
 
+// Typing in place ended by an undo or a redo, from the tool bar or the
+// keys, with a drag of the text before it: undoing it all gives the text
+// back where it stood.
+TEST(UndoWalk, TypingEndedByAnUndoOrRedoGivesTheTextBackInPlace) {
+	const auto text = Step{ Act::Add, 0, 100, 60 };
+	// From the middle, 20 right and 10 down.
+	const auto drag = Step{ Act::Drag, 0, 4, 40 * 61 + 50 };
+	const auto typed = Step{ Act::TextEdit, 0, 1, 1 };
+	const auto undo = Step{ Act::Undo };
+	const auto toolRedo = Step{ Act::Tool, 1 };
+	const auto toolUndo = Step{ Act::Tool, 0 };
+	const auto keyUndo = Step{ Act::UndoKey, 0 };
+	const auto keyRedo = Step{ Act::UndoKey, 1 };
+	const std::vector<Step> walks[] = {
+		{ text, drag, typed, toolRedo, undo, undo },
+		{ text, drag, undo, typed, toolRedo, undo, undo },
+		{ text, drag, typed, toolUndo, undo },
+		{ text, drag, undo, Step{ Act::Redo }, typed, toolRedo, undo, undo },
+		{ text, drag, typed, keyUndo, undo, undo },
+		{ text, drag, typed, keyUndo, keyUndo, undo, undo },
+		{ text, drag, undo, typed, keyRedo, undo, undo },
+		{ text, typed, keyUndo, drag, undo, undo },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 } // namespace
