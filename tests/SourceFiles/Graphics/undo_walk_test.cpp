@@ -115,7 +115,9 @@ enum class Act {
 	Printer,
 	// The spreadsheet taken off the label (the stack is cleared).
 	RemoveBook,
-	// The document saved and opened again in a tab of its own.
+	// The document saved and opened again in a tab of its own; or, for
+	// one in four, the selection copied and pasted into a second tab,
+	// whose own stack undoes and redoes the paste.
 	SaveReopen,
 };
 
@@ -318,7 +320,11 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 	case Act::UndoKey: out << (step.a % 2 ? "Ctrl+Shift+Z" : "Ctrl+Z"); break;
 	case Act::Printer: out << "switch the printer"; break;
 	case Act::RemoveBook: out << "remove the spreadsheet"; break;
-	case Act::SaveReopen: out << "save and reopen"; break;
+	case Act::SaveReopen:
+		out << ((step.a % 4 == 3)
+			? "copy, paste into a second tab, undo and redo there"
+			: "save and reopen");
+		break;
 	}
 	return out.str();
 }
@@ -985,6 +991,47 @@ public:
 		return std::nullopt;
 	}
 
+	// The selection copied and pasted into a second tab: the paste is a
+	// step of that tab alone, which its undo and redo walk.
+	std::optional<std::string> secondTab() {
+		if (scene()->selectedItemList(false).isEmpty()) {
+			return std::nullopt;
+		}
+		scene()->copySelectedItem();
+		auto fault = std::optional<std::string>();
+		{
+			auto tab = Canvas(scene()->sceneRect().size(), nlohmann::json::array());
+			const auto empty = Snapshot(tab.scene());
+			tab.scene()->paste();
+			tab.settle();
+			const auto pasted = Snapshot(tab.scene());
+			const auto own = tab.view()->undoStack();
+			if (tab.scene()->itemList(false).isEmpty() || own->count() != 1) {
+				fault = "a paste into a second tab that is not its one step";
+			} else if (const auto copy = MirrorFault(tab.scene())) {
+				fault = "after a paste into a second tab: " + *copy;
+			} else {
+				tab.view()->undo();
+				tab.settle();
+				const auto undone = Snapshot(tab.scene());
+				tab.view()->redo();
+				tab.settle();
+				const auto redone = Snapshot(tab.scene());
+				if (!Same(empty, undone)) {
+					fault = "the paste into a second tab undone leaves\n"
+						+ Difference(empty, undone);
+				} else if (!Same(pasted, redone)) {
+					fault = "the paste into a second tab redone differs\n"
+						+ Difference(pasted, redone);
+				}
+			}
+		}
+		canvas.view()->activateWindow();
+		(void)QTest::qWaitForWindowActive(canvas.view());
+		canvas.settle();
+		return fault;
+	}
+
 	// Undo everything, then redo everything.
 	std::optional<std::string> unwind() {
 		while (stack()->canUndo()) {
@@ -1290,7 +1337,9 @@ private:
 		case Act::Copy: s->copySelectedItem(); break;
 		case Act::LabelSize: labelSize(step); break;
 		case Act::TextEdit: (void)textEdit(step); break;
-		case Act::SaveReopen: _reopened = reopen(); break;
+		case Act::SaveReopen:
+			_reopened = (step.a % 4 == 3) ? secondTab() : reopen();
+			break;
 		case Act::Undo:
 		case Act::Redo:
 		case Act::FarUndo:
@@ -1761,6 +1810,14 @@ TEST(UndoWalk, TheEditorsOwnStepsGiveEveryDocumentBack) {
 // label sizes and far undo under the limit; several seeds.
 TEST(UndoWalk, TheFullStepsGiveEveryDocumentBack) {
 	WalkSeeds(1, 30, 250, Mix::Full);
+}
+
+// The full steps with the user's besides: texts typed into in place,
+// undo and redo with their editors open, undo keys, printer switches,
+// the spreadsheet removed, a paste into a second tab, save and reopen;
+// several seeds.
+TEST(UndoWalk, TheUsersStepsGiveEveryDocumentBack) {
+	WalkSeeds(1, 20, 250, Mix::User);
 }
 
 // A walk that once snapped a mirror copy to the label's edge without its
