@@ -1157,9 +1157,19 @@ void Scene::baseInfoChanged(std::tuple<int, double, double> edit) {
 		const auto offset = (field == 1)
 			? QPointF(after - before, 0.)
 			: QPointF(0., after - before);
+		// An RFID element spans the label: an arrow key moves it nowhere.
+		auto moved = QList<QGraphicsItem*>();
+		for (const auto item : selected) {
+			if (!IsRfid(Item::CovertBaseItem(item))) {
+				moved.push_back(item);
+			}
+		}
+		if (moved.isEmpty()) {
+			return;
+		}
 		auto state = MoveOf(
-			selected,
-			std::vector<QPointF>(selected.size(), offset));
+			moved,
+			std::vector<QPointF>(moved.size(), offset));
 		Push(this, new Command::Move(state, this, _impl->undoCallback));
 	} else if (field == 3 || field == 4) {
 		for (const auto item : selected) {

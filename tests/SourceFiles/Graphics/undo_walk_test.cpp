@@ -842,7 +842,7 @@ public:
 			const auto top = stack()->count()
 				? stack()->command(stack()->count() - 1)->id()
 				: -1;
-			std::cerr << Describe(step) << ": stack " << stack()->index()
+			std::cerr << step.at << ": " << Describe(step) << ": stack " << stack()->index()
 				<< "/" << stack()->count() << ", top command " << top << '\n'
 				<< now;
 		}
@@ -2360,7 +2360,8 @@ const auto kReopen = Step{ Act::SaveReopen };
 // reader took the measure itself (283 came back 282.52); a date laid out
 // for a label made narrower after it broke its line for that label when
 // opened; a text of one short line came back below the least height the
-// editor gives it; a locked RFID element came back unlocked.
+// editor gives it; a locked RFID element came back unlocked, and one an
+// arrow key had moved off the label came back on it.
 TEST(UndoWalk, ASavedDocumentReopensAsItWasSaved) {
 	const std::vector<Step> walks[] = {
 		{ Step{ Act::Bind }, kReopen },
@@ -2374,6 +2375,9 @@ TEST(UndoWalk, ASavedDocumentReopensAsItWasSaved) {
 		},
 		// A locked RFID element came back unlocked.
 		{ Step{ Act::Add, 10, 140, 45 }, Step{ Act::Lock }, kReopen },
+		// An arrow key moved an RFID element off the label it spans,
+		// which it spans again once opened.
+		{ Step{ Act::Add, 10, 38, 2 }, Step{ Act::Nudge, 0 }, kReopen },
 	};
 	for (const auto &steps : walks) {
 		const auto failure = Replay(steps, true);
