@@ -2528,4 +2528,15 @@ TEST(UndoWalk, TypingEndedByAnUndoOrRedoGivesTheTextBackInPlace) {
 	}
 }
 
+// A user's walk cut to the steps that showed it once: a table cut with a
+// cell's editor open, whose editor then closed as another tab took the
+// focus: the editor's frame, still a child of the table out of the
+// label, went later, and undoing the cut put the table back with it.
+TEST(UndoWalk, ATableCutWithItsEditorOpenComesBackWithoutItsEditor) {
+	const CutWalk walks[] = {
+		{ 21, 1000, { 363, 378, 386, 387, 392, 528, 554, 577, 579, 649 } },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
+
 } // namespace
