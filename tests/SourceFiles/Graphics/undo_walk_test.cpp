@@ -1188,7 +1188,7 @@ private:
 			return false;
 		}
 		const auto point = shown.center();
-		auto top = (Graphics::Item::Base*)nullptr;
+		Graphics::Item::Base *top = nullptr;
 		for (const auto item : scene()->items(
 				point,
 				Qt::IntersectsItemShape,
