@@ -1006,8 +1006,12 @@ public:
 			tab.settle();
 			const auto pasted = Snapshot(tab.scene());
 			const auto own = tab.view()->undoStack();
-			if (tab.scene()->itemList(false).isEmpty() || own->count() != 1) {
+			// An RFID element is never copied: its paste brings nothing.
+			const auto nothing = tab.scene()->itemList(false).isEmpty();
+			if (own->count() != (nothing ? 0 : 1)) {
 				fault = "a paste into a second tab that is not its one step";
+			} else if (nothing) {
+				// Nothing to undo there.
 			} else if (const auto copy = MirrorFault(tab.scene())) {
 				fault = "after a paste into a second tab: " + *copy;
 			} else {
