@@ -1170,6 +1170,24 @@ void Scene::baseInfoChanged(std::tuple<int, double, double> edit) {
 		auto state = MoveOf(
 			moved,
 			std::vector<QPointF>(moved.size(), offset));
+		// Moved along an axis, a bound element no longer stands at its
+		// label alignment on it: opened again, it would be put back there.
+		auto aligned = false;
+		for (const auto item : moved) {
+			const auto bindable = dynamic_cast<Item::Excel*>(Item::CovertBaseItem(item));
+			const auto before = bindable
+				? qMakePair(bindable->horizontalAlign, bindable->verticalAlign)
+				: qMakePair(0, 0);
+			auto after = before;
+			((field == 1) ? after.first : after.second) = 0;
+			aligned = aligned || (after != before);
+			state.alignmentsBefore.push_back(before);
+			state.alignmentsAfter.push_back(after);
+		}
+		if (!aligned) {
+			state.alignmentsBefore.clear();
+			state.alignmentsAfter.clear();
+		}
 		Push(this, new Command::Move(state, this, _impl->undoCallback));
 	} else if (field == 3 || field == 4) {
 		for (const auto item : selected) {

@@ -2379,6 +2379,15 @@ TEST(UndoWalk, ASavedDocumentReopensAsItWasSaved) {
 		},
 		// A locked RFID element came back unlocked.
 		{ Step{ Act::Add, 10, 140, 45 }, Step{ Act::Lock }, kReopen },
+		// A bound text aligned to the label's left, then moved by the
+		// position bar, was aligned again when opened.
+		{
+			Step{ Act::Bind },
+			Step{ Act::Select, 0, 1 },
+			Step{ Act::AlignPopup, 0, 1 },
+			Step{ Act::BarMove, 0, 15, 0 },
+			kReopen,
+		},
 		// An arrow key moved an RFID element off the label it spans,
 		// which it spans again once opened.
 		{ Step{ Act::Add, 10, 38, 2 }, Step{ Act::Nudge, 0 }, kReopen },

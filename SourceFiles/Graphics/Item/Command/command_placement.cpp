@@ -268,6 +268,11 @@ bool Move::mergeWith(const QUndoCommand *other) {
 		_offsets[i] += move->_offsets[i];
 	}
 	if (!move->_alignmentsAfter.isEmpty()) {
+		// A move that left the alignments as they were gives back the
+		// ones the merged move found.
+		if (_alignmentsBefore.isEmpty()) {
+			_alignmentsBefore = move->_alignmentsBefore;
+		}
 		_alignmentsAfter = move->_alignmentsAfter;
 	}
 	return true;
