@@ -583,9 +583,15 @@ void Scene::paste() {
 			// A mirror copy comes with its source, made anew.
 			continue;
 		}
-		// Pasted elements are plain: a binding stays with its label.
+		// Pasted elements are plain: a binding stays with its label, and
+		// so does the alignment to the label the paste moves them off.
 		if (record->contains("isMatchExcel")) {
 			(*record)["isMatchExcel"] = false;
+		}
+		for (const auto key : { "horizontalAlign", "verticalAlign" }) {
+			if (record->contains(key)) {
+				(*record)[key] = 0;
+			}
 		}
 		const auto element = newItem(*record, 1.f, 1, false, false, false);
 		if (!element) {

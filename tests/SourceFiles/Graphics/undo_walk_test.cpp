@@ -2388,6 +2388,15 @@ TEST(UndoWalk, ASavedDocumentReopensAsItWasSaved) {
 			Step{ Act::BarMove, 0, 15, 0 },
 			kReopen,
 		},
+		// A copy of it pasted beside it kept the alignment and was
+		// aligned when opened.
+		{
+			Step{ Act::Bind },
+			Step{ Act::Select, 0, 1 },
+			Step{ Act::AlignPopup, 0, 1 },
+			Step{ Act::CopyPaste },
+			kReopen,
+		},
 		// An arrow key moved an RFID element off the label it spans,
 		// which it spans again once opened.
 		{ Step{ Act::Add, 10, 38, 2 }, Step{ Act::Nudge, 0 }, kReopen },
