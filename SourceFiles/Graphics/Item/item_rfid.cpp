@@ -67,6 +67,8 @@ Rfid::Rfid(
 		return Json::OptionalNumber(record, key).value_or(0.) * ratio;
 	};
 	resetRect(QRectF(number("x"), number("y"), number("width"), number("height")));
+	// A lock is written, so it is read back.
+	setLocked(Json::OptionalBool(record, "locked").value_or(false));
 	if (matchSerialNumber) {
 		setMatchSerialNumber(true);
 		serialNoStart = Json::OptionalInt(record, "serialNoStart").value_or(0);

@@ -397,9 +397,15 @@ void Text::readRecord(const nlohmann::json &record, double ratio, bool mirror) {
 				_textList,
 				d->font);
 			height = measured.height();
-			width = isFixedWidth()
-				? std::max(measured.width(), fileWidth * ratio)
-				: measured.width();
+			// The width shown when it was written: a free text's is its
+			// lines' measure rounded up to the unit, or its least width.
+			width = std::max(measured.width(), fileWidth * ratio);
+			if (!_boundLayout) {
+				// Never below the least size the editor gives it.
+				const auto least = minimumSize();
+				width = std::max(width, least.width() - stretchSize().width());
+				height = std::max(height, least.height());
+			}
 		}
 		setTextWidth(isFixedWidth() ? width : -1.);
 	} else {

@@ -157,6 +157,8 @@ public:
 	void restoreLines(const Lines &lines);
 	void releaseSharedTextList();
 	void restoreSharedTextList(const QStringList &lines);
+	// An emptied text shows the placeholder, and so does its mirror copy.
+	void placeholderOnLeave();
 
 	// Layout.
 	void refreshSize();
@@ -233,7 +235,6 @@ private:
 	void subscribe();
 	void onContentsChanged();
 	void onEditStatus(bool editing);
-	void placeholderOnLeave();
 	void dragEvent(QGraphicsSceneDragDropEvent *e);
 	[[nodiscard]] bool isDraggingHandle() const;
 	[[nodiscard]] bool guarded() const;

@@ -161,6 +161,8 @@ Time::Time(
 	bool printRendering)
 : Text(record, ratio, false, false, false, renderOnly, printRendering, parent) {
 	const auto lines = textList();
+	const auto read = rect();
+	const auto readWidth = textWidth();
 	const auto chinese = InterfaceIsChinese();
 	_dateFormat = DateFormatFromCode(
 		Json::OptionalInt(record, "formatter").value_or(0),
@@ -182,6 +184,10 @@ Time::Time(
 	// text shown now, which the element's size was measured for.
 	if (LinesSpell(lines, text())) {
 		restoreSharedTextList(lines);
+		// With the size they were shown in: the text is not laid out
+		// again for the label it is opened on.
+		setTextWidth(readWidth);
+		setRect(read, false);
 	}
 	if (const auto realTime = Json::Find(record, "realTime")) {
 		setIsRealTime(realTime->is_boolean() && realTime->get<bool>());

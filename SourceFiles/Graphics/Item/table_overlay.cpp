@@ -153,6 +153,14 @@ void OverlayItem::init() {
 		) | rpl::start_with_next([this](QWidget *editor) {
 			(void)editor;
 			if (const auto proxy = std::exchange(_editorProxy, nullptr)) {
+				// Out of the table at once: a table cut with its editor
+				// open is added back to a scene with its children, which
+				// must not hold one that is about to go.
+				proxy->hide();
+				proxy->setParentItem(nullptr);
+				if (const auto scene = proxy->scene()) {
+					scene->removeItem(proxy);
+				}
 				proxy->deleteLater();
 			}
 		}, _lifetime);

@@ -585,9 +585,15 @@ void Scene::paste() {
 			// A mirror copy comes with its source, made anew.
 			continue;
 		}
-		// Pasted elements are plain: a binding stays with its label.
+		// Pasted elements are plain: a binding stays with its label, and
+		// so does the alignment to the label the paste moves them off.
 		if (record->contains("isMatchExcel")) {
 			(*record)["isMatchExcel"] = false;
+		}
+		for (const auto key : { "horizontalAlign", "verticalAlign" }) {
+			if (record->contains(key)) {
+				(*record)[key] = 0;
+			}
 		}
 		const auto element = newItem(*record, 1.f, 1, false, false, false);
 		if (!element) {
@@ -1159,9 +1165,37 @@ void Scene::baseInfoChanged(std::tuple<int, double, double> edit) {
 		const auto offset = (field == 1)
 			? QPointF(after - before, 0.)
 			: QPointF(0., after - before);
+		// An RFID element spans the label: an arrow key moves it nowhere.
+		auto moved = QList<QGraphicsItem*>();
+		for (const auto item : selected) {
+			if (!IsRfid(Item::CovertBaseItem(item))) {
+				moved.push_back(item);
+			}
+		}
+		if (moved.isEmpty()) {
+			return;
+		}
 		auto state = MoveOf(
-			selected,
-			std::vector<QPointF>(selected.size(), offset));
+			moved,
+			std::vector<QPointF>(moved.size(), offset));
+		// Moved along an axis, a bound element no longer stands at its
+		// label alignment on it: opened again, it would be put back there.
+		auto aligned = false;
+		for (const auto item : moved) {
+			const auto bindable = dynamic_cast<Item::Excel*>(Item::CovertBaseItem(item));
+			const auto before = bindable
+				? qMakePair(bindable->horizontalAlign, bindable->verticalAlign)
+				: qMakePair(0, 0);
+			auto after = before;
+			((field == 1) ? after.first : after.second) = 0;
+			aligned = aligned || (after != before);
+			state.alignmentsBefore.push_back(before);
+			state.alignmentsAfter.push_back(after);
+		}
+		if (!aligned) {
+			state.alignmentsBefore.clear();
+			state.alignmentsAfter.clear();
+		}
 		Push(this, new Command::Move(state, this, _impl->undoCallback));
 	} else if (field == 3 || field == 4) {
 		for (const auto item : selected) {

@@ -389,6 +389,8 @@ void Scene::removeExcel() {
 		const auto bindable = dynamic_cast<Item::Excel*>(item);
 		if (bindable && bindable->isMatchExcel()) {
 			bindable->setMatchExcel(false);
+			// Unbound, it has no column: none is written, and none read.
+			bindable->excelTextColumn = -1;
 			syncTextWidthAfterExcelConversion(bindable);
 			bindable->update();
 			unbound = true;

@@ -43,6 +43,8 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QUndoStack>
 
+#include <map>
+
 namespace Graphics {
 namespace {
 
@@ -347,16 +349,39 @@ void Scene::parseLayers(
 			connectElement(element);
 		}
 	}
+	// A mirror copy is made anew from its source, with the label
+	// alignments it was written with: a copy keeps none of its source's.
+	auto copyAlignments = std::map<QString, std::pair<int, int>>();
+	for (const auto &entry : *list) {
+		if (!entry.is_object()
+			|| !Item::Json::OptionalBool(entry, "isMirrorSelected").value_or(false)) {
+			continue;
+		}
+		const auto id = Item::Json::OptionalString(entry, "mirrorId");
+		if (!id || id->isEmpty()) {
+			continue;
+		}
+		const auto align = [&](const char *key) {
+			const auto value = Item::Json::OptionalInt(entry, key).value_or(0);
+			return (value >= 1 && value <= 3) ? value : 0;
+		};
+		copyAlignments[*id] = { align("horizontalAlign"), align("verticalAlign") };
+	}
 	for (const auto item : itemList(false)) {
 		const auto element = Item::CovertBaseItem(item);
 		if (element->getIsMirrorSelected() || element->mirrorId().isEmpty()) {
 			continue;
 		}
+		const auto written = copyAlignments.find(element->mirrorId());
 		const auto locked = element->isLocked();
 		element->setLocked(false);
 		element->setMirrorId(QString());
 		element->setMirrorItem(nullptr);
-		addMirrorItem(element);
+		const auto copy = dynamic_cast<Item::Excel*>(addMirrorItem(element));
+		if (copy && written != copyAlignments.end()) {
+			copy->horizontalAlign = written->second.first;
+			copy->verticalAlign = written->second.second;
+		}
 		element->setLocked(locked);
 	}
 	clearSelection(nullptr);

@@ -18,10 +18,51 @@
 namespace Graphics {
 namespace {
 
+// How a text is laid out: its lines, the width they break at, its
+// rectangle and place.
+struct TextLayout {
+	QPointer<Item::Text> text;
+	QStringList lines;
+	double width = -1.;
+	QRectF rect;
+	QPointF position;
+
+	static TextLayout Of(Item::Text *text) {
+		if (!text) {
+			return {};
+		}
+		return {
+			text,
+			text->textList(),
+			text->textWidth(),
+			text->rect(),
+			text->pos(),
+		};
+	}
+	void restore() const {
+		if (!text) {
+			return;
+		}
+		text->restoreSharedTextList(lines);
+		text->setTextWidth(width);
+		text->setRect(rect, false);
+		if (text->pos() != position) {
+			// A locked text refuses to move.
+			const auto locked = text->isLocked();
+			text->setLocked(false);
+			text->setPos(position);
+			text->setLocked(locked);
+		}
+	}
+};
+
 struct TextEditStart {
 	QString text;
 	QRectF rect;
 	bool edited = false;
+	TextLayout layout;
+	// A mirror copy follows its source's edit.
+	TextLayout copy;
 };
 
 } // namespace
@@ -39,18 +80,40 @@ void Scene::connectTextEditCommit(Item::Base *element) {
 		if (!weak) {
 			return;
 		} else if (editing) {
-			*start = { weak->text(), weak->rect(), weak->isEdited() };
+			*start = {
+				weak->text(),
+				weak->rect(),
+				weak->isEdited(),
+				TextLayout::Of(weak.data()),
+				TextLayout::Of(qobject_cast<Item::Text*>(weak->mirrorItem())),
+			};
 			return;
 		}
 		// An emptied text has lost its edited flag by now; it still is a
 		// change of the user's text.
 		const auto now = weak->text();
-		if (!weak->isEdited() && !(start->edited && now.isEmpty())) {
+		const auto placeholder = now.isEmpty() && !start->edited;
+		if (placeholder
+			|| (now == start->text && weak->isEdited() == start->edited)) {
+			// Nothing changed: the text keeps its lines and size, not ones
+			// laid out again for the label as it is now. A placeholder
+			// emptied shows again.
+			if (placeholder) {
+				weak->setText(start->text);
+				weak->setIsEdited(false);
+			}
+			start->layout.restore();
+			start->copy.restore();
 			return;
-		} else if (now == start->text) {
+		} else if (!weak->isEdited() && !(start->edited && now.isEmpty())) {
 			return;
 		}
-		weak->setText(now);
+		// An emptied text is recorded as it shows, with the placeholder.
+		if (now.isEmpty()) {
+			weak->placeholderOnLeave();
+		} else {
+			weak->setText(now);
+		}
 		auto state = Item::Command::Content::ContentState();
 		state.items = { weak.data() };
 		state.oldTexts = { start->text };
@@ -115,6 +178,14 @@ void Scene::finishInPlaceEdits() {
 				table->closeCurrentEditor();
 			}
 		} else if (const auto text = dynamic_cast<Item::Text*>(item)) {
+			if (!text->isEditing()) {
+				continue;
+			}
+			// Ended as a click elsewhere ends it: an emptied text shows
+			// its placeholder again.
+			if (text->hasFocus()) {
+				text->clearFocus();
+			}
 			if (text->isEditing()) {
 				text->setEditFinish();
 			}

@@ -138,8 +138,13 @@ HooksGuard::HooksGuard(Graphics::EditorHooks hooks) {
 	Graphics::SetEditorHooks(std::move(hooks));
 }
 
+HooksGuard::HooksGuard(Graphics::EditorHooks hooks, Graphics::EditorHooks after)
+: _after(std::move(after)) {
+	Graphics::SetEditorHooks(std::move(hooks));
+}
+
 HooksGuard::~HooksGuard() {
-	Graphics::SetEditorHooks({});
+	Graphics::SetEditorHooks(std::move(_after));
 }
 
 Canvas::Canvas(QSizeF size)
@@ -154,6 +159,23 @@ Canvas::Canvas(QSizeF size)
 	hooks.currentScene = [scene = scene()] { return scene; };
 	hooks.mainWidget = [main = _main.get()] { return main; };
 	_hooks = std::make_unique<HooksGuard>(std::move(hooks));
+	settle();
+}
+
+Canvas::Canvas(QSizeF size, const nlohmann::json &document)
+: _main(std::make_unique<QWidget>())
+, _view(std::make_unique<Graphics::View>(nullptr, MakeHeader())) {
+	_main->resize(800, 600);
+	scene()->setSceneRect(QRectF(QPointF(), size));
+	_view->resize(int(size.width()) + 100, int(size.height()) + 100);
+	_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+	_view->show();
+	const auto before = Graphics::InstalledEditorHooks();
+	auto hooks = before;
+	hooks.currentScene = [scene = scene()] { return scene; };
+	hooks.mainWidget = [main = _main.get()] { return main; };
+	_hooks = std::make_unique<HooksGuard>(std::move(hooks), before);
+	scene()->init(document, 1.f, 0);
 	settle();
 }
 

@@ -82,7 +82,12 @@ void RegisterTestKind();
 class HooksGuard final {
 public:
 	explicit HooksGuard(Graphics::EditorHooks hooks = {});
+	// Puts the given hooks back instead.
+	HooksGuard(Graphics::EditorHooks hooks, Graphics::EditorHooks after);
 	~HooksGuard();
+
+private:
+	Graphics::EditorHooks _after;
 
 };
 
@@ -91,6 +96,11 @@ public:
 class Canvas final {
 public:
 	explicit Canvas(QSizeF size = QSizeF(400., 240.));
+	// A label document opened as a tab opens one: the view of the
+	// header's scene, its rectangle set to the size, then the document
+	// read. The hooks installed stay, with this canvas's scene and main
+	// widget, and come back as they were when it goes.
+	Canvas(QSizeF size, const nlohmann::json &document);
 	~Canvas();
 
 	[[nodiscard]] Graphics::View *view() const;

@@ -14,6 +14,7 @@
 #include "Graphics/Item/Command/command_content.h"
 #include "Graphics/Item/Command/command_font.h"
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_line.h"
 #include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
@@ -29,6 +30,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QTransform>
 #include <QtTest/QTest>
 #include <QtWidgets/QTableWidgetSelectionRange>
@@ -101,6 +103,22 @@ enum class Act {
 	LabelSize,
 	// Many undos in a row, then some redos.
 	FarUndo,
+	// A text typed into in place: a double click on it, everything
+	// selected, then a text typed, the text emptied or typed as it was;
+	// the edit ends with a click on the canvas or stays open.
+	TextEdit,
+	// Ctrl+Z or Ctrl+Shift+Z on the canvas: an open editor takes the key
+	// first, else the window undoes or redoes.
+	UndoKey,
+	// The label's printer switched between 203 and 300 dots per inch (no
+	// undo step).
+	Printer,
+	// The spreadsheet taken off the label (the stack is cleared).
+	RemoveBook,
+	// The document saved and opened again in a tab of its own; or, for
+	// one in four, the selection copied and pasted into a second tab,
+	// whose own stack undoes and redoes the paste.
+	SaveReopen,
 };
 
 struct Step {
@@ -290,6 +308,23 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 	case Act::FarUndo:
 		out << "undo " << 1 + step.a % 60 << " times, then redo " << step.b % 8 << " times";
 		break;
+	case Act::TextEdit:
+		out << "double click text " << step.a << ", ";
+		switch (step.b % 7) {
+		case 5: out << "empty it"; break;
+		case 6: out << "type it as it was"; break;
+		default: out << "type text " << step.b % 7; break;
+		}
+		out << (step.c % 2 ? ", leave its editor open" : ", click the canvas");
+		break;
+	case Act::UndoKey: out << (step.a % 2 ? "Ctrl+Shift+Z" : "Ctrl+Z"); break;
+	case Act::Printer: out << "switch the printer"; break;
+	case Act::RemoveBook: out << "remove the spreadsheet"; break;
+	case Act::SaveReopen:
+		out << ((step.a % 4 == 3)
+			? "copy, paste into a second tab, undo and redo there"
+			: "save and reopen");
+		break;
 	}
 	return out.str();
 }
@@ -384,20 +419,35 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 		: Act::Redo;
 }
 
+// The user's walks: the full walks' steps with texts typed into in
+// place, undo keys, printer switches, the spreadsheet removed and the
+// document saved and reopened besides (on a scale of 112).
+[[nodiscard]] Act UserActOf(int p) {
+	return (p < 100) ? FullActOf(p)
+		: (p < 105) ? Act::TextEdit
+		: (p < 108) ? Act::UndoKey
+		: (p < 109) ? Act::Printer
+		: (p < 110) ? Act::RemoveBook
+		: Act::SaveReopen;
+}
+
 enum class Mix {
 	First,
 	Wide,
 	Full,
+	User,
 };
 
 [[nodiscard]] std::vector<Step> MakeSteps(unsigned seed, int count, Mix mix) {
 	auto engine = std::mt19937(seed);
-	auto pick = std::uniform_int_distribution<int>(0, 99);
+	auto pick = std::uniform_int_distribution<int>(0, (mix == Mix::User) ? 111 : 99);
 	auto value = std::uniform_int_distribution<int>(0, 1 << 20);
 	auto result = std::vector<Step>();
 	for (auto i = 0; i != count; ++i) {
 		const auto p = pick(engine);
-		const auto act = (mix == Mix::Full)
+		const auto act = (mix == Mix::User)
+			? UserActOf(p)
+			: (mix == Mix::Full)
 			? FullActOf(p)
 			: (mix == Mix::Wide)
 			? WideActOf(p)
@@ -445,12 +495,29 @@ void Normalize(nlohmann::json &value) {
 	}
 }
 
+// An element aligned to the label (a bound one, or one bound before its
+// spreadsheet was removed) keeps its place through a new label size;
+// opened again, it is aligned to the label. Its place on an aligned axis,
+// and a mirror copy's, is left out.
+void LeaveOutAlignedPlaces(nlohmann::json &record) {
+	const auto copy = record.value("isMirrorSelected", false);
+	if (copy || record.value("horizontalAlign", 0) != 0) {
+		record.erase("x");
+	}
+	if (copy || record.value("verticalAlign", 0) != 0) {
+		record.erase("y");
+	}
+}
+
 // The layers of the document, normalized, in a fixed order.
-[[nodiscard]] std::string Snapshot(Scene *scene) {
+[[nodiscard]] std::string Snapshot(Scene *scene, bool alignedPlaces = true) {
 	auto document = scene->contentsJson(0, false);
 	auto layers = std::vector<std::string>();
 	if (const auto i = document.find("layers"); i != document.end() && i->is_array()) {
 		for (auto layer : *i) {
+			if (!alignedPlaces) {
+				LeaveOutAlignedPlaces(layer);
+			}
 			Normalize(layer);
 			layers.push_back(layer.dump());
 		}
@@ -641,7 +708,7 @@ public:
 		_bar = new Graphics::ItemBaseInfo(nullptr);
 		canvas.view()->setTopBar(object_ptr<Graphics::ViewTopBar>(_bar));
 		auto hooks = Graphics::InstalledEditorHooks();
-		hooks.labelPrinterDpi = [dpi = WalkDpi] { return dpi; };
+		hooks.labelPrinterDpi = [] { return WalkDpi; };
 		hooks.runCanvasCommand = [](Scene *scene, int index) {
 			if (scene) {
 				scene->onToolBarClicked(ToolBar::Index(index));
@@ -663,8 +730,56 @@ public:
 	}
 
 	std::optional<std::string> run(const Step &step) {
+		if (step.act != Act::UndoKey
+			&& step.act != Act::FarUndo
+			&& !UndoOrRedo(step)
+			&& scene()->isTextEditing()) {
+			// A text's editor left open ends with a click on the canvas,
+			// away from the label.
+			const auto index = stack()->index();
+			const auto count = stack()->count();
+			const auto topBefore = index ? stack()->command(index - 1) : nullptr;
+			clickAway();
+			if (auto fault = recorded(index, count, topBefore, Snapshot(scene()))) {
+				return "a text's edit ended by a click: " + *fault;
+			}
+		}
 		const auto index = stack()->index();
 		const auto count = stack()->count();
+		if (step.act == Act::UndoKey) {
+			const auto undo = !(step.a % 2);
+			if (inPlaceEditing() && key(undo)) {
+				// The open editor took the key.
+				return std::nullopt;
+			} else if (undo ? !stack()->canUndo() : !stack()->canRedo()) {
+				return std::nullopt;
+			}
+			return stepStack(undo, false);
+		} else if (step.act == Act::Printer) {
+			// No undo step: codes settle in the whole dots of the new
+			// printer, for every document the stack gives back.
+			WalkDpi = (WalkDpi == 203) ? 300 : 203;
+			Graphics::NotifyLabelPrinterDpiChanged();
+			canvas.settle();
+			for (auto &state : states) {
+				state = std::nullopt;
+			}
+			if (const auto fault = MirrorFault(scene())) {
+				return "after the printer switch: " + *fault;
+			}
+			return std::nullopt;
+		} else if (step.act == Act::RemoveBook) {
+			if (!scene()->excelDoc()) {
+				return std::nullopt;
+			}
+			scene()->removeExcel();
+			canvas.settle();
+			if (stack()->count()) {
+				return "the spreadsheet removed with steps left to undo";
+			}
+			states.assign(1, Snapshot(scene()));
+			return std::nullopt;
+		}
 		if (const auto undo = UndoOrRedo(step)) {
 			if (*undo ? !stack()->canUndo() : !stack()->canRedo()) {
 				return std::nullopt;
@@ -688,6 +803,7 @@ public:
 			// to the label laid out for its size, as first seen.
 			edit(step);
 			canvas.settle();
+			_labelSized = true;
 			for (auto &state : states) {
 				state = std::nullopt;
 			}
@@ -700,6 +816,16 @@ public:
 		const auto before = (index < int(states.size())) ? states[index] : std::nullopt;
 		edit(step);
 		canvas.settle();
+		if (_reopened) {
+			return std::exchange(_reopened, std::nullopt);
+		}
+		// Past here a save and reopen is checked as an edit: a cell's
+		// editor left open ends as the new tab takes the focus.
+		if (step.act == Act::TextEdit && scene()->isTextEditing()) {
+			// Typed text stands in the element while its editor is open:
+			// the step is known once the edit ends.
+			return std::nullopt;
+		}
 		const auto now = Snapshot(scene());
 		// Choosing what is selected edits nothing, whatever the bars show.
 		const auto selecting = (step.act == Act::Select)
@@ -716,7 +842,7 @@ public:
 			const auto top = stack()->count()
 				? stack()->command(stack()->count() - 1)->id()
 				: -1;
-			std::cerr << Describe(step) << ": stack " << stack()->index()
+			std::cerr << step.at << ": " << Describe(step) << ": stack " << stack()->index()
 				<< "/" << stack()->count() << ", top command " << top << '\n'
 				<< now;
 		}
@@ -808,7 +934,7 @@ public:
 				return "the edit changed the document without a command\n"
 					+ Difference(*known, now);
 			}
-			if (stack()->count() < count) {
+			if (stack()->count() < count || int(states.size()) <= index) {
 				states.resize(index + 1);
 			}
 			states[index] = now;
@@ -841,6 +967,73 @@ public:
 			}
 		}
 		return std::nullopt;
+	}
+
+	// The document written as a save writes it, opened in a tab of its
+	// own: it is the document saved.
+	std::optional<std::string> reopen() {
+		const auto saved = Snapshot(scene(), !_labelSized);
+		const auto text = Graphics::Item::Json::Dump(
+			canvas.view()->contentsJson(nullptr, QString(), false, 0));
+		auto opened = std::optional<std::string>();
+		{
+			const auto document = nlohmann::json::parse(text);
+			const auto tab = Canvas(scene()->sceneRect().size(), document);
+			opened = Snapshot(tab.scene(), !_labelSized);
+		}
+		canvas.view()->activateWindow();
+		(void)QTest::qWaitForWindowActive(canvas.view());
+		canvas.settle();
+		if (!Same(saved, *opened)) {
+			return "the document reopened is not the one saved\n"
+				+ Difference(saved, *opened);
+		}
+		return std::nullopt;
+	}
+
+	// The selection copied and pasted into a second tab: the paste is a
+	// step of that tab alone, which its undo and redo walk.
+	std::optional<std::string> secondTab() {
+		if (scene()->selectedItemList(false).isEmpty()) {
+			return std::nullopt;
+		}
+		scene()->copySelectedItem();
+		auto fault = std::optional<std::string>();
+		{
+			auto tab = Canvas(scene()->sceneRect().size(), nlohmann::json::array());
+			const auto empty = Snapshot(tab.scene());
+			tab.scene()->paste();
+			tab.settle();
+			const auto pasted = Snapshot(tab.scene());
+			const auto own = tab.view()->undoStack();
+			// An RFID element is never copied: its paste brings nothing.
+			const auto nothing = tab.scene()->itemList(false).isEmpty();
+			if (own->count() != (nothing ? 0 : 1)) {
+				fault = "a paste into a second tab that is not its one step";
+			} else if (nothing) {
+				// Nothing to undo there.
+			} else if (const auto copy = MirrorFault(tab.scene())) {
+				fault = "after a paste into a second tab: " + *copy;
+			} else {
+				tab.view()->undo();
+				tab.settle();
+				const auto undone = Snapshot(tab.scene());
+				tab.view()->redo();
+				tab.settle();
+				const auto redone = Snapshot(tab.scene());
+				if (!Same(empty, undone)) {
+					fault = "the paste into a second tab undone leaves\n"
+						+ Difference(empty, undone);
+				} else if (!Same(pasted, redone)) {
+					fault = "the paste into a second tab redone differs\n"
+						+ Difference(pasted, redone);
+				}
+			}
+		}
+		canvas.view()->activateWindow();
+		(void)QTest::qWaitForWindowActive(canvas.view());
+		canvas.settle();
+		return fault;
 	}
 
 	// Undo everything, then redo everything.
@@ -921,6 +1114,125 @@ private:
 			}
 		}
 		return scene()->isTextEditing();
+	}
+
+	// A click on the canvas where no element is, or the view ending the
+	// edit when there is no such place in sight.
+	void clickAway() {
+		const auto view = canvas.view();
+		const auto size = view->viewport()->size();
+		// Off the frame of the selection too: a press there moves it.
+		auto selection = QRectF();
+		for (const auto item : scene()->selectedItems()) {
+			selection |= item->sceneBoundingRect();
+		}
+		selection.adjust(-12., -12., 12., 12.);
+		for (auto y = size.height() - 3; y > 0; y -= 17) {
+			for (auto x = size.width() - 3; x > 0; x -= 17) {
+				const auto point = view->mapToScene(QPoint(x, y));
+				if (!selection.contains(point) && scene()->items(
+						point,
+						Qt::IntersectsItemBoundingRect,
+						Qt::DescendingOrder,
+						view->transform()).isEmpty()) {
+					canvas.click(point);
+					canvas.settle();
+					if (qEnvironmentVariableIsSet("KORVID_UNDO_WALK_TRACE")) {
+						std::cerr << "click away at " << point.x() << "," << point.y()
+							<< (scene()->isTextEditing() ? " still editing" : "") << '\n';
+					}
+					return;
+				}
+			}
+		}
+		scene()->finishInPlaceEdits();
+		canvas.settle();
+	}
+
+	// Ctrl+Z or Ctrl+Shift+Z on the canvas; whether something took it.
+	bool key(bool undo) {
+		const auto viewport = canvas.view()->viewport();
+		const auto modifiers = undo
+			? Qt::KeyboardModifiers(Qt::ControlModifier)
+			: Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+		auto press = QKeyEvent(QEvent::KeyPress, Qt::Key_Z, modifiers);
+		press.setAccepted(false);
+		QCoreApplication::sendEvent(viewport, &press);
+		auto release = QKeyEvent(QEvent::KeyRelease, Qt::Key_Z, modifiers);
+		QCoreApplication::sendEvent(viewport, &release);
+		canvas.settle();
+		return press.isAccepted();
+	}
+
+	// A text typed into in place, as the step says; whether its editor
+	// is left open.
+	bool textEdit(const Step &step) {
+		auto texts = QList<Graphics::Item::Text*>();
+		for (const auto item : elements()) {
+			const auto text = qobject_cast<Graphics::Item::Text*>(
+				Graphics::Item::CovertBaseItem(item));
+			if (text
+				&& text->ID() == int(Type::Text)
+				&& !text->isMatchExcel()
+				&& !text->isLocked()
+				&& !text->getIsMirrorSelected()) {
+				texts.push_back(text);
+			}
+		}
+		if (texts.isEmpty()) {
+			return false;
+		}
+		const auto text = texts[step.a % texts.size()];
+		// Where the text shows in the view; only a text on top takes the
+		// double click.
+		const auto view = canvas.view();
+		const auto shown = text->sceneContentRect().intersected(
+			view->mapToScene(view->viewport()->rect()).boundingRect());
+		if (shown.isEmpty()) {
+			return false;
+		}
+		const auto point = shown.center();
+		Graphics::Item::Base *top = nullptr;
+		for (const auto item : scene()->items(
+				point,
+				Qt::IntersectsItemShape,
+				Qt::DescendingOrder,
+				view->transform())) {
+			if (const auto element = Graphics::Item::CovertBaseItem(item)) {
+				top = element;
+				break;
+			}
+		}
+		if (top != text) {
+			return false;
+		}
+		const auto was = text->text();
+		const auto viewport = view->viewport();
+		QTest::mouseDClick(viewport, Qt::LeftButton, {}, canvas.at(point));
+		QTest::mouseRelease(viewport, Qt::LeftButton, {}, canvas.at(point));
+		canvas.settle();
+		if (!text->isEditing()) {
+			return false;
+		}
+		QTest::keyClick(viewport, Qt::Key_A, Qt::ControlModifier);
+		const auto typed = (step.b % 7 == 6) ? was : kTexts[step.b % 7 % 5];
+		if (step.b % 7 == 5 || typed.isEmpty()) {
+			QTest::keyClick(viewport, Qt::Key_Backspace);
+		} else {
+			const auto lines = typed.split('\n');
+			for (auto i = 0; i != lines.size(); ++i) {
+				if (i) {
+					QTest::keyClick(viewport, Qt::Key_Return);
+				}
+				QTest::keyClicks(viewport, lines[i]);
+			}
+		}
+		canvas.settle();
+		if (step.c % 2) {
+			return true;
+		}
+		clickAway();
+		return false;
 	}
 
 	[[nodiscard]] Graphics::Item::Table *table() const {
@@ -1028,9 +1340,16 @@ private:
 		case Act::Bind: bind(); break;
 		case Act::Copy: s->copySelectedItem(); break;
 		case Act::LabelSize: labelSize(step); break;
+		case Act::TextEdit: (void)textEdit(step); break;
+		case Act::SaveReopen:
+			_reopened = (step.a % 4 == 3) ? secondTab() : reopen();
+			break;
 		case Act::Undo:
 		case Act::Redo:
 		case Act::FarUndo:
+		case Act::UndoKey:
+		case Act::Printer:
+		case Act::RemoveBook:
 			break;
 		}
 	}
@@ -1342,10 +1661,20 @@ private:
 	});
 	std::deque<std::optional<std::string>> states;
 	Graphics::ItemBaseInfo *_bar = nullptr;
+	bool _labelSized = false;
+	std::optional<std::string> _reopened;
 
 };
 
 [[nodiscard]] std::optional<Failure> Replay(const std::vector<Step> &steps, bool unwind) {
+	// A printer switched in the walk is switched back for the next one.
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] {
+		if (WalkDpi != dpi) {
+			WalkDpi = dpi;
+			Graphics::NotifyLabelPrinterDpiChanged();
+		}
+	});
 	auto walk = Walk();
 	for (auto i = 0; i != int(steps.size()); ++i) {
 		if (auto fault = walk.run(steps[i])) {
@@ -1434,14 +1763,17 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 		const auto shortest = Shrink(steps, *failure);
 		const auto last = Replay(shortest, true);
 		auto out = std::ostringstream();
-		out << (mix == Mix::Full ? "full walk, " : wide ? "wide walk, " : "") << "seed " << seed
+		out << (mix == Mix::User ? "user's walk, " : mix == Mix::Full ? "full walk, " : wide ? "wide walk, " : "") << "seed " << seed
 			<< " fails at step " << failure->step
 			<< "; the shortest failing steps (" << shortest.size() << "):\n";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
 			out << "  " << shortest[i].at << ": " << Describe(shortest[i]) << '\n';
 		}
 		out << "(at " << WalkDpi << " dpi; "
-			<< (mix == Mix::Full ? "KORVID_UNDO_WALK_WIDE=2 " : wide ? "KORVID_UNDO_WALK_WIDE=1 " : "")
+			<< (mix == Mix::User ? "KORVID_UNDO_WALK_WIDE=3 "
+				: mix == Mix::Full ? "KORVID_UNDO_WALK_WIDE=2 "
+				: wide ? "KORVID_UNDO_WALK_WIDE=1 "
+				: "")
 			<< "KORVID_UNDO_WALK_SEED=" << seed << " KORVID_UNDO_WALK_STEPS=" << length
 			<< " KORVID_UNDO_WALK_ONLY=";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
@@ -1454,7 +1786,8 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 	}
 }
 
-// KORVID_UNDO_WALK_WIDE=1 walks the wide steps instead, =2 the full ones.
+// KORVID_UNDO_WALK_WIDE=1 walks the wide steps instead, =2 the full ones,
+// =3 the user's.
 TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
 	// Two seeds by default: the second walk starts in a process the first
@@ -1462,7 +1795,11 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 2), 1);
 	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
 	const auto mix = EnvInt("KORVID_UNDO_WALK_WIDE", 0);
-	WalkSeeds(first, seeds, length, (mix == 2) ? Mix::Full : mix ? Mix::Wide : Mix::First);
+	WalkSeeds(
+		first,
+		seeds,
+		length,
+		(mix == 3) ? Mix::User : (mix == 2) ? Mix::Full : mix ? Mix::Wide : Mix::First);
 }
 
 // The editor's own ways of editing: values typed into the position bar
@@ -1477,6 +1814,14 @@ TEST(UndoWalk, TheEditorsOwnStepsGiveEveryDocumentBack) {
 // label sizes and far undo under the limit; several seeds.
 TEST(UndoWalk, TheFullStepsGiveEveryDocumentBack) {
 	WalkSeeds(1, 30, 250, Mix::Full);
+}
+
+// The full steps with the user's besides: texts typed into in place,
+// undo and redo with their editors open, undo keys, printer switches,
+// the spreadsheet removed, a paste into a second tab, save and reopen;
+// several seeds.
+TEST(UndoWalk, TheUsersStepsGiveEveryDocumentBack) {
+	WalkSeeds(1, 20, 250, Mix::User);
 }
 
 // A walk that once snapped a mirror copy to the label's edge without its
@@ -1634,13 +1979,13 @@ struct CutWalk {
 
 // Replays each cut walk as the full walk runs its seed.
 template <std::size_t Size>
-void ReplayCutWalks(const CutWalk (&walks)[Size]) {
+void ReplayCutWalks(const CutWalk (&walks)[Size], Mix mix = Mix::Full) {
 	const auto dpi = WalkDpi;
 	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
 	for (const auto &walk : walks) {
 		SCOPED_TRACE(walk.seed);
 		WalkDpi = (walk.seed % 2) ? 300 : 203;
-		const auto all = MakeSteps(walk.seed, walk.length, Mix::Full);
+		const auto all = MakeSteps(walk.seed, walk.length, mix);
 		auto steps = std::vector<Step>();
 		for (const auto at : walk.steps) {
 			steps.push_back(all[at]);
@@ -2007,6 +2352,213 @@ TEST(UndoWalk, TextTypedAfterAnEdgeDragIsRedoneInPlace) {
 		{ 448, 1000, { 799, 808, 942, 944, 947, 971, 983 } },
 	};
 	ReplayCutWalks(walks);
+}
+
+
+
+// The user's walks cut to the steps that showed a fault once.
+const auto kReopen = Step{ Act::SaveReopen };
+
+// A document saved and opened again is the one saved: a bound text kept
+// the width shown, its lines' measure rounded up to the unit, where the
+// reader took the measure itself (283 came back 282.52); a date laid out
+// for a label made narrower after it broke its line for that label when
+// opened; a text of one short line came back below the least height the
+// editor gives it; a locked RFID element came back unlocked, and one an
+// arrow key had moved off the label came back on it.
+TEST(UndoWalk, ASavedDocumentReopensAsItWasSaved) {
+	const std::vector<Step> walks[] = {
+		{ Step{ Act::Bind }, kReopen },
+		{ Step{ Act::Add, 1, 324, 237 }, Step{ Act::LabelSize, 1 }, kReopen },
+		// A text of one short line came back below its least height.
+		{
+			Step{ Act::Add, 0, 294, 240 },
+			Step{ Act::Add, 3, 176, 203 },
+			Step{ Act::TextEdit, 0, 4, 0 },
+			kReopen,
+		},
+		// A locked RFID element came back unlocked.
+		{ Step{ Act::Add, 10, 140, 45 }, Step{ Act::Lock }, kReopen },
+		// A bound text aligned to the label's left, then moved by the
+		// position bar, was aligned again when opened.
+		{
+			Step{ Act::Bind },
+			Step{ Act::Select, 0, 1 },
+			Step{ Act::AlignPopup, 0, 1 },
+			Step{ Act::BarMove, 0, 15, 0 },
+			kReopen,
+		},
+		// A copy of it pasted beside it kept the alignment and was
+		// aligned when opened.
+		{
+			Step{ Act::Bind },
+			Step{ Act::Select, 0, 1 },
+			Step{ Act::AlignPopup, 0, 1 },
+			Step{ Act::CopyPaste },
+			kReopen,
+		},
+		// An arrow key moved an RFID element off the label it spans,
+		// which it spans again once opened.
+		{ Step{ Act::Add, 10, 38, 2 }, Step{ Act::Nudge, 0 }, kReopen },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
+// A text bound before its spreadsheet was removed is saved without its
+// column: it kept column 0 and came back with none.
+TEST(UndoWalk, ATextUnboundByTheSpreadsheetsRemovalReopensAsSaved) {
+	const auto failure = Replay({ Step{ Act::Bind }, Step{ Act::RemoveBook }, kReopen }, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// An undo with a text's editor open ends the edit first, as a click
+// elsewhere does: a placeholder emptied in place shows again. It stayed
+// empty, with no step to give the placeholder back.
+TEST(UndoWalk, AnUndoWithAnEmptiedTextsEditorOpenGivesThePlaceholderBack) {
+	const auto text = Step{ Act::Add, 0, 328, 228 };
+	const auto down = Step{ Act::Move, 1, 6 };
+	const auto empty = Step{ Act::TextEdit, 0, 5, 1 };
+	const std::vector<Step> walks[] = {
+		{ text, down, empty, Step{ Act::Undo } },
+		{ text, down, empty, Step{ Act::Tool, 1 }, Step{ Act::Undo } },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
+// An edit in place that ends with the text it began with changes
+// nothing and records nothing: once the label was made narrower, the end
+// of the edit laid the text out again for the new label. A placeholder
+// typed as it reads becomes the user's text, which is a step; one emptied
+// shows again as it stood.
+TEST(UndoWalk, AnEditInPlaceEndingWithTheSameTextChangesNothing) {
+	const auto text = Step{ Act::Add, 0, 40, 60 };
+	const auto typed = Step{ Act::TextEdit, 0, 3, 0 };
+	const auto same = Step{ Act::TextEdit, 0, 6, 0 };
+	const std::vector<Step> walks[] = {
+		{ text, typed, Step{ Act::LabelSize, 3 }, same },
+		{ text, typed, Step{ Act::LabelSize, 3 }, Step{ Act::TextEdit, 0, 6, 1 }, Step{ Act::Undo } },
+		{ text, same, Step{ Act::Undo }, Step{ Act::Redo } },
+		// A placeholder emptied, then the edit ended by a click.
+		{ text, Step{ Act::LabelSize, 1 }, Step{ Act::TextEdit, 0, 5, 0 } },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+	// A mirrored text, turned: its copy was laid out again too.
+	const CutWalk cut[] = {
+		{ 19, 1000, {
+			208, 318, 327, 336, 337, 338, 366, 371, 372, 373, 374, 377, 389, 391, 395, 398,
+			399, 404, 415, 428, 514, 611, 612, 614,
+		} },
+	};
+	ReplayCutWalks(cut, Mix::User);
+}
+
+// A text emptied in place shows the placeholder, and its step gives back
+// the placeholder's size: the step recorded the empty text's, which a
+// redo gave the placeholder.
+TEST(UndoWalk, ATextEmptiedInPlaceIsRedoneWithThePlaceholdersSize) {
+	const auto text = Step{ Act::Add, 0, 362, 8 };
+	const auto typed = Step{ Act::TextEdit, 0, 3, 0 };
+	const auto empty = Step{ Act::TextEdit, 0, 5, 0 };
+	const std::vector<Step> walks[] = {
+		{ text, typed, empty },
+		{ text, Step{ Act::TextEdit, 0, 3, 1 }, Step{ Act::TextEdit, 0, 5, 1 } },
+		{ text, typed, empty, Step{ Act::Undo }, Step{ Act::Redo } },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
+// A user's walk cut to the steps that showed it once: a bound text's
+// mirror copy, aligned apart from its source, came back from its file
+// with its source's label alignment.
+TEST(UndoWalk, AMirrorCopyReopensWithItsOwnAlignment) {
+	const CutWalk walks[] = {
+		{ 2, 1000, { 721, 749, 752, 753, 789, 791 } },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
+
+// A code turned for one printer, then the printer switched back: undo
+// gives back the code as it stood for that printer before the turn, at
+// the size it was asked.
+TEST(UndoWalk, ACodeTurnedForAnotherPrinterComesBackAtItsAskedSize) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] {
+		WalkDpi = dpi;
+		Graphics::NotifyLabelPrinterDpiChanged();
+	});
+	for (const auto kind : { 2, 3 }) {
+		SCOPED_TRACE(kind);
+		for (const auto first : { 203, 300 }) {
+			SCOPED_TRACE(first);
+			WalkDpi = first;
+			Graphics::NotifyLabelPrinterDpiChanged();
+			auto walk = Walk();
+			const auto run = [&](Step step) {
+				const auto fault = walk.run(step);
+				EXPECT_FALSE(fault) << Describe(step) << ": " << *fault;
+			};
+			run(Step{ Act::Add, kind, 100, 60 });
+			const auto unturned = Snapshot(walk.scene());
+			run(Step{ Act::Printer });
+			run(Step{ Act::Rotate, 0 });
+			run(Step{ Act::Printer });
+			run(Step{ Act::Undo });
+			const auto now = Snapshot(walk.scene());
+			EXPECT_TRUE(Same(unturned, now)) << Difference(unturned, now);
+		}
+	}
+}
+
+// Typing in place ended by an undo or a redo, from the tool bar or the
+// keys, with a drag of the text before it: undoing it all gives the text
+// back where it stood.
+TEST(UndoWalk, TypingEndedByAnUndoOrRedoGivesTheTextBackInPlace) {
+	const auto text = Step{ Act::Add, 0, 100, 60 };
+	// From the middle, 20 right and 10 down.
+	const auto drag = Step{ Act::Drag, 0, 4, 40 * 61 + 50 };
+	const auto typed = Step{ Act::TextEdit, 0, 1, 1 };
+	const auto undo = Step{ Act::Undo };
+	const auto toolRedo = Step{ Act::Tool, 1 };
+	const auto toolUndo = Step{ Act::Tool, 0 };
+	const auto keyUndo = Step{ Act::UndoKey, 0 };
+	const auto keyRedo = Step{ Act::UndoKey, 1 };
+	const std::vector<Step> walks[] = {
+		{ text, drag, typed, toolRedo, undo, undo },
+		{ text, drag, undo, typed, toolRedo, undo, undo },
+		{ text, drag, typed, toolUndo, undo },
+		{ text, drag, undo, Step{ Act::Redo }, typed, toolRedo, undo, undo },
+		{ text, drag, typed, keyUndo, undo, undo },
+		{ text, drag, typed, keyUndo, keyUndo, undo, undo },
+		{ text, drag, undo, typed, keyRedo, undo, undo },
+		{ text, typed, keyUndo, drag, undo, undo },
+	};
+	for (const auto &steps : walks) {
+		const auto failure = Replay(steps, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
+// A user's walk cut to the steps that showed it once: a table cut with a
+// cell's editor open, whose editor then closed as another tab took the
+// focus: the editor's frame, still a child of the table out of the
+// label, went later, and undoing the cut put the table back with it.
+TEST(UndoWalk, ATableCutWithItsEditorOpenComesBackWithoutItsEditor) {
+	const CutWalk walks[] = {
+		{ 21, 1000, { 363, 378, 386, 387, 392, 528, 554, 577, 579, 649 } },
+	};
+	ReplayCutWalks(walks, Mix::User);
 }
 
 } // namespace

@@ -268,6 +268,11 @@ bool Move::mergeWith(const QUndoCommand *other) {
 		_offsets[i] += move->_offsets[i];
 	}
 	if (!move->_alignmentsAfter.isEmpty()) {
+		// A move that left the alignments as they were gives back the
+		// ones the merged move found.
+		if (_alignmentsBefore.isEmpty()) {
+			_alignmentsBefore = move->_alignmentsBefore;
+		}
 		_alignmentsAfter = move->_alignmentsAfter;
 	}
 	return true;
@@ -359,7 +364,8 @@ Rotate::Rotate(
 	Callback callback,
 	Base *parent)
 : ListCommand(state.items, text, scene, std::move(callback), parent)
-, _clockwise(state.clockwise) {
+, _clockwise(state.clockwise)
+, _before(placements()) {
 }
 
 Rotate::Rotate(
@@ -378,13 +384,47 @@ void Rotate::turn(bool clockwise) {
 	}
 }
 
+QList<Rotate::Placement> Rotate::placements() const {
+	auto result = QList<Placement>();
+	for (const auto &item : elements()) {
+		result.push_back(item
+			? Placement{ item->pos(), item->transformOriginPoint(), item->rotation() }
+			: Placement());
+	}
+	return result;
+}
+
+void Rotate::place(const QList<Placement> &list) {
+	const auto &all = elements();
+	for (auto i = 0; i != all.size() && i != list.size(); ++i) {
+		const auto item = all[i].data();
+		if (!item) {
+			continue;
+		}
+		const auto &placement = list[i];
+		// A locked element refuses to move.
+		const auto locked = item->isLocked();
+		item->setLocked(false);
+		item->setTransformOriginPoint(placement.origin);
+		item->setRotation(placement.rotation);
+		item->setPos(placement.position);
+		item->setLocked(locked);
+	}
+}
+
 void Rotate::undo() {
 	turn(!_clockwise);
+	place(_before);
 	Base::undo();
 }
 
 void Rotate::redo() {
 	turn(_clockwise);
+	if (_after.isEmpty()) {
+		_after = placements();
+	} else {
+		place(_after);
+	}
 	Base::redo();
 }
 

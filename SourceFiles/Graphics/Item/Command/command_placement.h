@@ -262,9 +262,22 @@ public:
 	[[nodiscard]] int id() const override;
 
 private:
+	// Where an element stands and how it is turned.
+	struct Placement {
+		QPointF position;
+		QPointF origin;
+		double rotation = 0.;
+	};
+
 	void turn(bool clockwise);
+	[[nodiscard]] QList<Placement> placements() const;
+	void place(const QList<Placement> &list);
 
 	bool _clockwise = true;
+	// Given back exactly: a code whose size follows the printer turns
+	// about another centre once the printer changed.
+	QList<Placement> _before;
+	QList<Placement> _after;
 
 };
 
