@@ -14,8 +14,9 @@ here="$(pwd)"
 
 # Program, folder under the build's tests/, shards, then a GoogleTest
 # filter and settings (NAME=value) of its own where it has them. Left out:
-# the long randomized undo walks (seeds of 2,000 steps each), which run for
-# many minutes here and meet no code the short walks do not, and a printer
+# the long randomized undo walks (seeds of 2,000 steps each) and the walk
+# of the user's steps (twenty seeds), which run for many minutes here and
+# meet no code the short walks do not, and a printer
 # test whose simulated printer's deadlines do not hold at this speed, and
 # two network cases whose cost is volume, not code: the web transport's
 # five hundred requests at once, and the firmware download reading its
@@ -48,7 +49,7 @@ programs=(
   "test_panels panels 3 *TextFit* KORVID_TEST_SCALE=200"
   "test_editor_bars editor_bars 2"
   "test_editor_bars editor_bars 1 *TextFit* KORVID_TEST_SCALE=200"
-  "test_SourceFiles_Graphics SourceFiles/Graphics 6 -UndoWalk.LongWalks*"
+  "test_SourceFiles_Graphics SourceFiles/Graphics 6 -UndoWalk.LongWalks*:UndoWalk.TheUsersSteps*"
   "test_SourceFiles_Graphics_gallery SourceFiles/Graphics 1"
   "test_widgets_extra widgets_extra 1"
   "test_printing printing 3"

@@ -403,27 +403,42 @@ TEST_F(FeedbackPage, PicturesAreReadWithinTheBudget) {
 		EXPECT_TRUE(image.save(path, "PNG"));
 		return path;
 	};
+	const auto lastTile = [&] {
+		auto shown = QImage();
+		for (const auto label : page->findChildren<QLabel*>()) {
+			if (dynamic_cast<Feedback::CustomImageView*>(label->parentWidget())) {
+				shown = label->pixmap(Qt::ReturnByValue).toImage();
+			}
+		}
+		return shown;
+	};
 	const auto fifo = files.filePath("pipe.png");
 	ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
 	chosen = QStringList{ mono("wide.png", QSize(3000, 1500)) };
 	page->addSelectedImage();
 	ASSERT_EQ(page->imageCount(), 1);
-	auto shown = QSize();
-	for (const auto label : page->findChildren<QLabel*>()) {
-		if (dynamic_cast<Feedback::CustomImageView*>(label->parentWidget())) {
-			shown = label->pixmap(Qt::ReturnByValue).size();
-		}
-	}
-	EXPECT_EQ(shown, QSize(style::ConvertScale(80), style::ConvertScale(40)));
+	EXPECT_EQ(
+		lastTile().size(),
+		QSize(style::ConvertScale(80), style::ConvertScale(40)));
 	EXPECT_TRUE(ShownToasts().isEmpty());
 
-	for (const auto &path : { mono("huge.png", QSize(5000, 5000)), fifo }) {
+	// 25 megapixels, within the limits: shrunk for its tile, not blank.
+	chosen = QStringList{ mono("large.png", QSize(5000, 5000)) };
+	page->addSelectedImage();
+	ASSERT_EQ(page->imageCount(), 2);
+	const auto tile = lastTile();
+	EXPECT_EQ(tile.size(), QSize(style::ConvertScale(80), style::ConvertScale(80)));
+	EXPECT_NE(tile.pixel(0, 0), 0u);
+	EXPECT_TRUE(ShownToasts().isEmpty());
+
+	// Past the pixel limit of any picture, and a pipe.
+	for (const auto &path : { mono("huge.png", QSize(11000, 11000)), fifo }) {
 		SCOPED_TRACE(path.toStdString());
 		HideToasts();
 		chosen = QStringList{ path };
 		page->addSelectedImage();
-		EXPECT_EQ(page->imageCount(), 1);
+		EXPECT_EQ(page->imageCount(), 2);
 		EXPECT_TRUE(ShownToasts().contains(
 			"A picture could not be attached: it is not a PNG or JPEG picture,"
 			" or it is too large."));
