@@ -4,6 +4,7 @@
 #include "core/core_settings.h"
 #include "lang/lang_instance.h"
 #include "lang_auto.h"
+#include "ui/image/image_gate.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -155,15 +156,11 @@ void PanelServices::addRemoteFontToDatabase(const FontData&) {
 }
 
 int PanelServices::addFontToFontDatabase(const QString &path) {
-	const auto id = QFontDatabase::addApplicationFont(path);
-	if (id >= 0) {
-		return id;
-	}
-	auto file = QFile(path);
-	if (!file.open(QIODevice::ReadOnly)) {
-		return -1;
-	}
-	return QFontDatabase::addApplicationFontFromData(file.readAll());
+	// A regular file within the size and the face-count bounds only.
+	const auto bytes = Images::ReadFontFile(path);
+	return bytes.isEmpty()
+		? -1
+		: QFontDatabase::addApplicationFontFromData(bytes);
 }
 
 QString PanelServices::fontFamilyNameByID(int id) {

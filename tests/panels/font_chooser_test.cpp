@@ -2,12 +2,14 @@
 #include "panels/custom_list_view.h"
 #include "panels/font_property.h"
 #include "panels/remote_font_item_delegate.h"
+#include "support/crafted_pictures.h"
 #include "util/json_util.h"
 #include "widgets_extra/drop_down_controller.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtGui/QFontDatabase>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,81 @@ using RightBar::FontProperty;
 			: Record(name, name)));
 	}
 	return result;
+}
+
+// A collection whose faces are all one face, its tables found from the
+// collection's start.
+[[nodiscard]] QByteArray Collection(const QByteArray &face, quint32 count) {
+	auto result = QByteArray("ttcf\0\1\0\0", 8);
+	const auto number = [](QByteArray &to, int at, quint32 value) {
+		for (auto k = 0; k != 4; ++k) {
+			const auto byte = char((value >> (24 - 8 * k)) & 0xFF);
+			if (at < 0) {
+				to.append(byte);
+			} else {
+				to[at + k] = byte;
+			}
+		}
+	};
+	number(result, -1, count);
+	const auto offset = quint32(12 + 4 * count);
+	for (auto i = quint32(0); i != count; ++i) {
+		number(result, -1, offset);
+	}
+	auto moved = face;
+	const auto tables = (int(uchar(moved[4])) << 8) | int(uchar(moved[5]));
+	for (auto i = 0; i != tables; ++i) {
+		const auto at = 12 + 16 * i + 8;
+		const auto value = (quint32(uchar(moved[at])) << 24)
+			| (quint32(uchar(moved[at + 1])) << 16)
+			| (quint32(uchar(moved[at + 2])) << 8)
+			| quint32(uchar(moved[at + 3]));
+		number(moved, at, value + offset);
+	}
+	return result + moved;
+}
+
+// The services without the font library read a font file through the
+// gate: a collection of more faces than the bound, or anything but a
+// regular file, is refused before Qt's database reads it.
+TEST(FontChooserRulesTest, PlainServicesReadFontsThroughTheGate) {
+	auto system = QFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+	ASSERT_TRUE(system.open(QIODevice::ReadOnly));
+	const auto face = system.readAll();
+	ASSERT_FALSE(face.isEmpty());
+	auto folder = QTemporaryDir();
+	ASSERT_TRUE(folder.isValid());
+	const auto write = [&](const QString &name, const QByteArray &bytes) {
+		const auto path = folder.filePath(name);
+		auto file = QFile(path);
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(bytes);
+		return path;
+	};
+	auto services = RightBar::PanelServices();
+	auto added = std::vector<int>();
+	const auto add = [&](const QString &path) {
+		const auto id = services.addFontToFontDatabase(path);
+		if (id >= 0) {
+			added.push_back(id);
+		}
+		return id;
+	};
+	const auto plain = add(write("plain.ttf", face));
+	ASSERT_GE(plain, 0);
+	EXPECT_EQ(services.fontFamilyNameByID(plain), "DejaVu Sans");
+	EXPECT_GE(add(write("two.ttc", Collection(face, 2))), 0);
+	auto many = 0;
+	const auto cost = test::Measure([&] {
+		many = add(write("many.ttc", Collection(face, 10'000)));
+	});
+	test::ExpectBounded(cost, "a collection of 10,000 faces");
+	EXPECT_EQ(many, -1);
+	EXPECT_EQ(add(folder.path()), -1);
+	EXPECT_EQ(add(folder.filePath("missing.ttf")), -1);
+	for (const auto id : added) {
+		QFontDatabase::removeApplicationFont(id);
+	}
 }
 
 TEST(FontChooserRulesTest, RecentlyUsedList) {

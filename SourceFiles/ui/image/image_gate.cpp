@@ -1204,4 +1204,23 @@ bool SvgAllowed(const QByteArray &svg) {
 	return !xml.hasError();
 }
 
+bool FontFacesWithinBound(const QByteArray &head) {
+	// A collection: "ttcf", its version, then the count of its faces.
+	if (!head.startsWith("ttcf")) {
+		return true;
+	} else if (head.size() < 12) {
+		return false;
+	}
+	const auto count = (quint32(uchar(head[8])) << 24)
+		| (quint32(uchar(head[9])) << 16)
+		| (quint32(uchar(head[10])) << 8)
+		| quint32(uchar(head[11]));
+	return count <= quint32(kFontMaxFaces);
+}
+
+QByteArray ReadFontFile(const QString &path) {
+	auto result = ReadPictureFile(path, kFontMaxFileBytes);
+	return FontFacesWithinBound(result) ? result : QByteArray();
+}
+
 } // namespace Images

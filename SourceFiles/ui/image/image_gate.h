@@ -135,4 +135,17 @@ struct GatedPicture {
 // decodes it (its declared encoding). Linear in the text.
 [[nodiscard]] bool SvgAllowed(const QByteArray &svg);
 
+// A font file from outside: at most this size, and a TrueType or OpenType
+// collection of at most this many faces (Qt's database reads each of them).
+inline constexpr auto kFontMaxFileBytes = std::int64_t(64) * 1024 * 1024;
+inline constexpr auto kFontMaxFaces = 64;
+
+// Whether the font's first bytes name at most kFontMaxFaces faces (a file
+// that is no collection holds one).
+[[nodiscard]] bool FontFacesWithinBound(const QByteArray &head);
+
+// The bytes of a regular font file within the bounds above; empty for
+// anything else.
+[[nodiscard]] QByteArray ReadFontFile(const QString &path);
+
 } // namespace Images
