@@ -10,6 +10,7 @@
 #include "main_widget/window_controller.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
+#include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "dialogs/identify/show_multiple_result.h"
@@ -30,7 +31,6 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QFontMetrics>
-#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -212,12 +212,15 @@ bool IdentifyRegion::AcceptableImageFile(const QString &path) {
 		|| !HasPictureHeader(path)) {
 		return false;
 	}
-	auto reader = QImageReader(path);
-	const auto size = reader.size();
-	return size.isValid()
+	// Its size from its own headers, and only what the gate would decode.
+	const auto probe = Images::ProbePicture(
+		Images::ReadPictureFile(path, Images::kReadMaxFileSize));
+	const auto size = probe.size;
+	return probe.kind != Images::PictureKind::None
 		&& !size.isEmpty()
 		&& (std::int64_t(size.width()) * size.height()
-			<= Images::kReadMaxPixels);
+			<= Images::kReadMaxPixels)
+		&& Images::PictureFits(probe);
 }
 
 IdentifyBatch IdentifyRegion::CollectFiles(const QStringList &paths) {

@@ -5,6 +5,7 @@
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/dialog_layer_widget.h"
 #include "dialogs/dialog_title.h"
+#include "support/crafted_pictures.h"
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
 #include "ui/widgets/icon_button.h"
@@ -179,6 +180,23 @@ TEST_F(IdentifyImagesTest, CollectsFilesAndSaysWhatWasLeft) {
 		files.filePath("code.png"),
 		files.filePath("other/code.png") });
 	EXPECT_EQ(twins.images.value("code.png").path, files.filePath("other/code.png"));
+}
+
+// A file is taken only when the picture gate would decode it: a
+// progressive JPEG whose frame claims 10000 x 10000 keeps more
+// coefficients than a picture may, though its pixels are within the limit.
+TEST_F(IdentifyImagesTest, CollectsOnlyWhatTheGateReads) {
+	const auto costly = write(
+		"costly.jpg",
+		test::ClaimingJpeg(QSize(10000, 10000), true));
+	const auto plain = write(
+		"plain.jpg",
+		test::ClaimingJpeg(QSize(1000, 1000), false));
+	EXPECT_FALSE(IdentifyRegion::AcceptableImageFile(costly));
+	EXPECT_TRUE(IdentifyRegion::AcceptableImageFile(plain));
+	const auto batch = IdentifyRegion::CollectFiles({ costly, plain });
+	EXPECT_EQ(batch.taken, 1);
+	EXPECT_TRUE(batch.images.contains("plain.jpg"));
 }
 
 TEST_F(IdentifyImagesTest, SuffixListFollowsTheLanguage) {
