@@ -440,7 +440,8 @@ void DeviceView::device_item::buildPrinterRow() {
 	_picture = new QLabel(this);
 	_picture->setStyleSheet("QLabel{background: transparent; border: none;}");
 	_picture->setFixedSize(S(44), S(44));
-	const auto image = QImage(_pictureFile);
+	// A model picture downloaded from the server, read through the gate.
+	const auto image = Images::Read({ .path = _pictureFile }).image;
 	if (!image.isNull()) {
 		const auto target = EntryPictureTarget(
 			_picture->size(),

@@ -1,6 +1,7 @@
 #include "chrome_fixture.h"
 
 #include "editor_bars/printer_access.h"
+#include "support/crafted_pictures.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -8,6 +9,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -368,6 +370,26 @@ TEST_F(PrinterList, NamesArePlainTextAndPicturesComeFromThePictureFolder) {
 	ASSERT_NE(unknown, nullptr);
 	EXPECT_EQ(unknown->pictureFile(), ":/ToolBar/default_printer.png");
 	EXPECT_FALSE(unknown->pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
+}
+
+// A model picture from the server is read through the picture gate: one
+// past its pixel limit is not decoded, and the entry shows none.
+TEST_F(PrinterList, AModelPicturePastTheLimitIsNotShown) {
+	auto folder = QTemporaryDir();
+	ASSERT_TRUE(folder.isValid());
+	auto file = QFile(folder.filePath("k9.png"));
+	ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+	file.write(test::LargePng(16000, 8000));
+	file.close();
+	services.imagePath = folder.path();
+	services.rows = { { "K7-Z", 3, "K7-Z", "https://host/pictures/k9.png" } };
+	discover("K7-Z9");
+	const auto popup = QPointer<DeviceView>(openPopup());
+	ASSERT_TRUE(popup);
+	const auto entry = Entry(popup, "K7-Z9");
+	ASSERT_NE(entry, nullptr);
+	EXPECT_EQ(entry->pictureFile(), QDir(folder.path()).filePath("k9.png"));
+	EXPECT_TRUE(entry->pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
 }
 
 TEST_F(PrinterList, PressOutsideClosesUnlessTheDetailsAreShown) {
