@@ -298,12 +298,18 @@ QString ImageUtil::getLabelSizeFromImage(
 	if (width == 0) {
 		// The picture is read only when its size is asked for: a path
 		// passed empty with the size given opens no file.
-		const auto image = imagePath.isEmpty() ? QImage() : QImage(imagePath);
-		if (image.isNull()) {
+		// Its size from its own headers, when the gate would read it.
+		const auto probe = imagePath.isEmpty()
+			? Images::PictureProbe()
+			: Images::ProbePicture(
+				Images::ReadPictureFile(imagePath, Images::kReadMaxFileSize));
+		if (probe.kind == Images::PictureKind::None
+			|| probe.size.isEmpty()
+			|| !Images::PictureFits(probe)) {
 			return sizeText;
 		}
-		width = image.width();
-		height = image.height();
+		width = probe.size.width();
+		height = probe.size.height();
 	}
 	auto numbers = sizeText;
 	numbers.remove(QStringLiteral("mm")).remove(QStringLiteral("in"));

@@ -211,6 +211,19 @@ TEST_F(ImageUtilTest, LabelSizeFollowsTheImage) {
 	}
 }
 
+// The size is read through the picture gate: a picture past its pixel
+// limit is never decoded and leaves the text as it is.
+TEST_F(ImageUtilTest, LabelSizeOfARefusedPictureIsTheText) {
+	const auto large = write("large.png", test::LargePng(16000, 8000));
+	auto size = QString();
+	const auto cost = test::Measure([&] {
+		size = ImageUtil::getLabelSizeFromImage("30*50mm", large, 0, 0);
+	});
+	test::ExpectBounded(cost, "the label size of a PNG of 16000 x 8000");
+	EXPECT_EQ(size, "30*50mm");
+	EXPECT_EQ(ImageUtil::getLabelSizeFromImage("30*50mm", write("small.png", test::LargePng(160, 80)), 0, 0), "50*30mm");
+}
+
 // A size given with no picture opens no file: Qt warns of each file
 // opened with no name ("QFSFileEngine::open: No file name specified").
 TEST_F(ImageUtilTest, GivenSizeOpensNoPicture) {
