@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with AddressSanitizer and
+# Installs what is needed, checks that outside pictures and fonts are read
+# through the picture gate, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (tests and benchmarks) and runs every test.
 # Then the program as users run it: an optimized build without sanitizers
 # runs every test again, the sanitizer build's benchmarks run once each,
@@ -30,6 +31,11 @@ fi
 started=$SECONDS
 step() { printf '\n== %s (%d s so far)\n' "$1" $((SECONDS - started)); }
 export QT_QPA_PLATFORM=offscreen
+
+step "pictures and fonts from outside read through the picture gate"
+# Quick, before anything is built: no new place decodes outside bytes with
+# Qt's readers past the gate.
+python3 tools/check-image-readers.py
 
 step "sanitizer build and every test"
 build=build/test

@@ -45,6 +45,18 @@ ALLOWED_PLACES = [
      'SVG text made by Util::ImageUtil::svgRenderData, which checks it'),
     ('util/image_util.cpp', 'QSvgRenderer(bytes)',
      'SVG text from ReadSource, through Images::SvgAllowed'),
+    ('util/image_util.cpp', 'make_unique<QSvgRenderer>(bytes)',
+     'SVG text from ReadSource or recoloured, each through Images::SvgAllowed'),
+    ('editor_bars/create_image.cpp', 'QImage(path)',
+     'the editor\'s icons: ":/" names of its callers through Ui::imageName'),
+    ('home_page/home_sections.cpp', 'QPixmap(_picturePath)',
+     'the empty-page pictures, ":/" literals set in the constructors'),
+    ('network/data_font.cpp', 'addApplicationFont(info.absoluteFilePath())',
+     'a file of the font folder after the size and face-count checks just above'),
+    ('network/data_font.cpp', 'addApplicationFontFromData(bytes)',
+     'the same checked file, read up to its size bound'),
+    ('panels/panel_services.cpp', 'addApplicationFontFromData(bytes)',
+     'bytes from Images::ReadFontFile, within the size and face-count bounds'),
 ]
 
 # A first argument that names a path or holds bytes (not a size, a format
