@@ -689,6 +689,14 @@ TEST(UpdatePackageTest, TheChecksToolsEndWithTheProgram) {
 		const auto self = QFile::encodeName(QFileInfo("/proc/self/exe").symLinkTarget());
 		auto environment = QProcessEnvironment::systemEnvironment();
 		environment.insert("KORVID_TEST_CHECK_PACKAGE", package);
+		// The program runs its one test whatever shard this run is.
+		for (const auto name : {
+				"GTEST_TOTAL_SHARDS",
+				"GTEST_SHARD_INDEX",
+				"GTEST_SHARD_STATUS_FILE",
+				"GTEST_FILTER" }) {
+			environment.remove(name);
+		}
 		auto texts = std::vector<QByteArray>();
 		for (const auto &line : environment.toStringList()) {
 			texts.push_back(line.toLocal8Bit());
