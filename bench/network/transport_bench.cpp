@@ -1,15 +1,20 @@
 // The program's own transport beside Qt's QNetworkAccessManager on the
 // same requests: a small body over plain http and over https from a
 // loopback server in a process of its own (so that the figures are the
-// client's alone), 1, 8 and 200 requests at once. Each request asks for
-// its connection to be closed, as the transport always does, so both
-// managers make one connection (and one handshake) for each.
+// client's alone), 1, 8, 200 and 500 requests at once, round after round
+// on one manager. The server keeps its connections open as servers
+// commonly do, so each manager reuses them as it would in use ("close"
+// 0); with "close" 1 each request asks for its connection to be closed,
+// and both managers make one connection (and one handshake) for each.
 //   wall time: the benchmark's real time for one round of requests
 //   cpu_ms_per_request: the process's CPU time over the requests
-//   threads, descriptors: the most the process had during a round, over
-//     what it had before
+//   threads, descriptors: the most the process had during the rounds,
+//     over what it had as it began, before any manager (the connections
+//     a manager keeps open between rounds count)
 //   peak_mib: the process's peak resident memory during the benchmark
+// Run under the usual soft limit of 1,024 descriptors.
 #include "Storage/file_download/web_transport.h"
+#include "keep_alive_server.h"
 #include "support/loopback_http.h"
 
 #include <QtCore/QCoreApplication>
@@ -25,11 +30,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <thread>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -124,15 +130,8 @@ Servers &TheServers() {
 int Serve(int argc, char *argv[]) {
 	auto application = QCoreApplication(argc, argv);
 	const auto body = QByteArray(kBodySize, 'b');
-	const auto answer = [=](const test::HttpRequest &) {
-		auto response = test::HttpResponse();
-		response.body = body;
-		return response;
-	};
-	auto http = test::LoopbackHttpServer(test::LoopbackHttpServer::Scheme::Http);
-	auto https = test::LoopbackHttpServer(test::LoopbackHttpServer::Scheme::Https);
-	http.fallback(answer);
-	https.fallback(answer);
+	auto http = test::KeepAliveServer(false, body);
+	auto https = test::KeepAliveServer(true, body);
 	std::printf(
 		"%d %d\n%s",
 		int(http.port()),
@@ -140,18 +139,14 @@ int Serve(int argc, char *argv[]) {
 		test::LoopbackHttpServer::Certificate().toPem().constData());
 	std::fflush(stdout);
 	// Until the benchmark closes its end.
-	auto waiting = std::thread([&] {
-		auto c = 0;
-		while ((c = std::getchar()) != EOF) {
-		}
-		QMetaObject::invokeMethod(&application, [&] {
-			application.quit();
-		}, Qt::QueuedConnection);
-	});
-	const auto result = application.exec();
-	waiting.join();
-	return result;
+	auto c = 0;
+	while ((c = std::getchar()) != EOF) {
+	}
+	return 0;
 }
+
+int StartThreads = 0;
+int StartDescriptors = 0;
 
 enum class Manager {
 	Qt,
@@ -162,6 +157,7 @@ void BM_Requests(benchmark::State &state) {
 	const auto manager = Manager(state.range(0));
 	const auto https = (state.range(1) != 0);
 	const auto atOnce = int(state.range(2));
+	const auto close = (state.range(3) != 0);
 	auto &servers = TheServers();
 	static auto counter = 0;
 	const auto network = (manager == Manager::Qt)
@@ -174,7 +170,9 @@ void BM_Requests(benchmark::State &state) {
 		auto loop = QEventLoop();
 		for (auto i = 0; i != atOnce; ++i) {
 			auto request = QNetworkRequest(QUrl(servers.url(https, ++counter)));
-			request.setRawHeader("Connection", "close");
+			if (close) {
+				request.setRawHeader("Connection", "close");
+			}
 			const auto reply = network->get(request);
 			QObject::connect(reply, &QNetworkReply::finished, [&, reply] {
 				if (reply->error() != QNetworkReply::NoError
@@ -192,10 +190,8 @@ void BM_Requests(benchmark::State &state) {
 	};
 	// A first round makes what each manager makes once.
 	round();
-	const auto threads = Entries("/proc/self/task");
-	const auto descriptors = Entries("/proc/self/fd");
-	auto mostThreads = threads;
-	auto mostDescriptors = descriptors;
+	auto mostThreads = Entries("/proc/self/task");
+	auto mostDescriptors = Entries("/proc/self/fd");
 	auto sampler = QTimer();
 	QObject::connect(&sampler, &QTimer::timeout, [&] {
 		mostThreads = std::max(mostThreads, Entries("/proc/self/task"));
@@ -213,18 +209,20 @@ void BM_Requests(benchmark::State &state) {
 	const auto cpu = CpuSeconds() - before;
 	sampler.stop();
 	state.counters["cpu_ms_per_request"] = cpu * 1000. / std::max(requests, 1);
-	state.counters["threads"] = mostThreads - threads;
-	state.counters["descriptors"] = mostDescriptors - descriptors;
+	state.counters["threads"] = mostThreads - StartThreads;
+	state.counters["descriptors"] = mostDescriptors - StartDescriptors;
 	state.counters["peak_mib"] = double(StatusValue("VmHWM")) / (1024 * 1024);
 	state.counters["failed"] = failed;
 }
 
 void Arguments(benchmark::internal::Benchmark *benchmark) {
-	benchmark->ArgNames({ "own", "https", "at_once" });
-	for (const auto https : { 0, 1 }) {
-		for (const auto atOnce : { 1, 8, 200 }) {
-			for (const auto manager : { Manager::Qt, Manager::Own }) {
-				benchmark->Args({ int(manager), https, atOnce });
+	benchmark->ArgNames({ "own", "https", "at_once", "close" });
+	for (const auto close : { 0, 1 }) {
+		for (const auto https : { 0, 1 }) {
+			for (const auto atOnce : { 1, 8, 200, 500 }) {
+				for (const auto manager : { Manager::Qt, Manager::Own }) {
+					benchmark->Args({ int(manager), https, atOnce, close });
+				}
 			}
 		}
 	}
@@ -234,7 +232,10 @@ BENCHMARK(BM_Requests)
 	->Apply(Arguments)
 	->Unit(benchmark::kMillisecond)
 	->MinTime(2.)
-	->UseRealTime();
+	->UseRealTime()
+	->ComputeStatistics("min", [](const std::vector<double> &values) {
+		return *std::min_element(values.begin(), values.end());
+	});
 
 } // namespace
 
@@ -242,7 +243,15 @@ int main(int argc, char *argv[]) {
 	if (argc > 1 && QByteArray(argv[1]) == "--serve") {
 		return Serve(argc, argv);
 	}
+	auto limit = rlimit();
+	if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur > 1024) {
+		limit.rlim_cur = 1024;
+		setrlimit(RLIMIT_NOFILE, &limit);
+	}
 	auto application = QCoreApplication(argc, argv);
+	TheServers();
+	StartThreads = Entries("/proc/self/task");
+	StartDescriptors = Entries("/proc/self/fd");
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

@@ -2,6 +2,7 @@
 // than its reader, answers HTTP does not frame as Qt's manager expects,
 // and proxies as Qt's setting names them.
 #include "Storage/file_download/web_transport.h"
+#include "keep_alive_server.h"
 #include "network_test_support.h"
 #include "raw_reply_server.h"
 #include "support/loopback_http.h"
@@ -195,6 +196,76 @@ TEST(WebTransport, FiveHundredAtOnceShareAFewConnections) {
 	EXPECT_LE(mostDescriptors - descriptors, 24);
 	// libcurl may resolve a name on a thread of its own for a while.
 	EXPECT_LE(mostThreads - threads, 2);
+}
+
+struct Fetched {
+	QNetworkReply::NetworkError error = QNetworkReply::NoError;
+	QByteArray body;
+};
+
+Fetched Fetch(QNetworkAccessManager &manager, const QNetworkRequest &request) {
+	const auto reply = std::unique_ptr<QNetworkReply>(manager.get(request));
+	EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+	return { reply->error(), reply->readAll() };
+}
+
+Fetched Fetch(QNetworkAccessManager &manager, const QString &url) {
+	return Fetch(manager, QNetworkRequest(QUrl(url)));
+}
+
+// The next request to an origin takes up the connection of an answer that
+// ended whole, over http and https. One whose reply was aborted, or whose
+// server said it closes, is closed and never taken up again; nor is one
+// under other trusted certificates, where the server is not trusted.
+TEST(WebTransport, OnlyAConnectionThatEndedCleanlyIsTakenUpAgain) {
+	const auto body = QByteArray(256 * 1024, 'k');
+	for (const auto https : { false, true }) {
+		SCOPED_TRACE(https ? "https" : "http");
+		auto server = test::KeepAliveServer(https, body);
+		auto manager = Storage::NetworkManager();
+		for (const auto path : { "/a", "/b" }) {
+			const auto fetched = Fetch(manager, server.url(path));
+			EXPECT_EQ(fetched.error, QNetworkReply::NoError);
+			EXPECT_EQ(fetched.body, body);
+		}
+		EXPECT_EQ(server.requestConnections(), (std::vector<int>{ 1, 1 }));
+		EXPECT_EQ(server.accepted(), 1);
+		EXPECT_EQ(server.open(), 1);
+
+		// Aborted halfway through its body.
+		const auto reply = std::unique_ptr<QNetworkReply>(
+			manager.get(QNetworkRequest(QUrl(server.url("/stall")))));
+		auto received = qint64(0);
+		QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+			received += reply->readAll().size();
+		});
+		ASSERT_TRUE(test::WaitUntil([&] { return received == body.size() / 2; }));
+		reply->abort();
+		EXPECT_TRUE(test::WaitUntil([&] { return server.open() == 0; }));
+
+		auto closing = QNetworkRequest(QUrl(server.url("/c")));
+		closing.setRawHeader("Connection", "close");
+		EXPECT_EQ(Fetch(manager, closing).body, body);
+		EXPECT_TRUE(test::WaitUntil([&] { return server.open() == 0; }));
+		EXPECT_EQ(Fetch(manager, server.url("/d")).body, body);
+		EXPECT_EQ(
+			server.requestConnections(),
+			(std::vector<int>{ 1, 1, 1, 2, 3 }));
+
+		if (https) {
+			auto untrusting = QNetworkRequest(QUrl(server.url("/e")));
+			auto configuration = untrusting.sslConfiguration();
+			configuration.setCaCertificates({});
+			untrusting.setSslConfiguration(configuration);
+			EXPECT_EQ(
+				Fetch(manager, untrusting).error,
+				QNetworkReply::SslHandshakeFailedError);
+			EXPECT_EQ(server.accepted(), 4);
+			EXPECT_EQ(server.requestConnections().size(), 5u);
+			EXPECT_EQ(Fetch(manager, server.url("/f")).body, body);
+			EXPECT_EQ(server.requestConnections().back(), 3);
+		}
+	}
 }
 
 // Only a 100 is an interim answer; any other 1xx was never asked for and
@@ -511,6 +582,42 @@ TEST(WebProxy, AnswersTheProxysChallenge) {
 	const auto lock = std::lock_guard(*mutex);
 	ASSERT_FALSE(heads->empty());
 	EXPECT_TRUE(heads->front().startsWith("GET http://backend.invalid/r HTTP/1.1"));
+}
+
+// A kept connection is taken up again only under the proxy setting it was
+// made under, the proxy's user included.
+TEST(WebProxy, AKeptConnectionStaysWithItsProxySetting) {
+	const auto body = QByteArray(1024, 'p');
+	auto proxy = TunnelProxy();
+	// Goes first, and its tunnels with it.
+	auto server = test::KeepAliveServer(true, body);
+	auto manager = Storage::NetworkManager();
+	const auto through = [&](const QString &user) {
+		manager.setProxy(QNetworkProxy(
+			QNetworkProxy::HttpProxy,
+			"127.0.0.1",
+			proxy.port(),
+			user,
+			"secret"));
+	};
+	const auto fetch = [&] {
+		const auto fetched = Fetch(manager, server.url("/p"));
+		EXPECT_EQ(fetched.error, QNetworkReply::NoError);
+		EXPECT_EQ(fetched.body, body);
+	};
+	manager.setProxy(QNetworkProxy::NoProxy);
+	fetch();
+	through("one");
+	fetch();
+	fetch();
+	through("two");
+	fetch();
+	manager.setProxy(QNetworkProxy::NoProxy);
+	fetch();
+	EXPECT_EQ(proxy.heads().size(), 2u);
+	EXPECT_EQ(
+		server.requestConnections(),
+		(std::vector<int>{ 1, 2, 2, 3, 1 }));
 }
 
 } // namespace

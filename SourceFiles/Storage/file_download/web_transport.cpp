@@ -357,6 +357,8 @@ struct Transfer {
 
 	// Only the network thread touches these.
 	CURL *easy = nullptr;
+	// The connections and TLS sessions the transfer may take up again.
+	CURLSH *share = nullptr;
 	curl_slist *headers = nullptr;
 	char error[CURL_ERROR_SIZE] = { 0 };
 	HeadReader head;
@@ -386,15 +388,108 @@ struct Transfer {
 	}
 };
 
+// Connections kept open for the next request, and TLS sessions for new
+// connections to resume, shared only by transfers of one proxy setting
+// (with its credentials) and one set of trusted certificates: a
+// connection or a session is never taken up under other settings than
+// those it was made and checked under. Only the network thread uses them.
+class Shares final {
+public:
+	~Shares() {
+		clear();
+	}
+
+	// Once no transfer is left: every kept connection is closed.
+	void clear() {
+		for (const auto &entry : _entries) {
+			curl_share_cleanup(entry.share);
+		}
+		_entries.clear();
+	}
+
+	// Null when there is none: the transfer shares nothing.
+	[[nodiscard]] CURLSH *take(const Transfer::Settings &settings) {
+		for (auto &entry : _entries) {
+			if (entry.proxy.address == settings.proxy.address
+				&& entry.proxy.user == settings.proxy.user
+				&& entry.proxy.password == settings.proxy.password
+				&& entry.authorities == settings.authorities) {
+				++entry.users;
+				entry.used = ++_clock;
+				return entry.share;
+			}
+		}
+		// Settings no transfer uses any more go first, with their
+		// connections.
+		while (_entries.size() >= kMaxEntries) {
+			const auto oldest = std::min_element(
+				_entries.begin(),
+				_entries.end(),
+				[](const Entry &a, const Entry &b) {
+					return (a.users != 0) != (b.users != 0)
+						? (a.users == 0)
+						: (a.used < b.used);
+				});
+			if (oldest->users) {
+				break;
+			}
+			curl_share_cleanup(oldest->share);
+			_entries.erase(oldest);
+		}
+		const auto share = curl_share_init();
+		if (!share) {
+			return nullptr;
+		}
+		curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+		curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+		_entries.push_back({
+			.proxy = settings.proxy,
+			.authorities = settings.authorities,
+			.share = share,
+			.users = 1,
+			.used = ++_clock,
+		});
+		return share;
+	}
+	// Once the transfer's handle is gone.
+	void release(CURLSH *share) {
+		for (auto &entry : _entries) {
+			if (entry.share == share) {
+				--entry.users;
+				return;
+			}
+		}
+	}
+
+private:
+	static constexpr auto kMaxEntries = size_t(8);
+
+	struct Entry {
+		Proxy proxy;
+		QList<QSslCertificate> authorities;
+		CURLSH *share = nullptr;
+		int users = 0;
+		quint64 used = 0;
+	};
+	std::vector<Entry> _entries;
+	quint64 _clock = 0;
+
+};
+
 // The one network thread: a libcurl multi handle that carries every
 // transfer, driven by its sockets' events. At most kMaxTransfers are
 // under way at once, at most kMaxPoolTransfers of one manager to one
 // origin among them (each on a connection of its own); the rest wait
-// their turn in the order they were asked for.
+// their turn in the order they were asked for. A connection whose answer
+// ended as HTTP frames it (the whole body read, no error, the server did
+// not ask to close) is kept for the next request to its origin, up to
+// kMaxKept for each setting they are shared under; every other one is
+// closed as its transfer ends.
 class Network final {
 public:
 	static constexpr auto kMaxTransfers = 64;
 	static constexpr auto kMaxPoolTransfers = 6;
+	static constexpr auto kMaxKept = 24;
 
 	Network();
 
@@ -418,6 +513,7 @@ private:
 	// Only the network thread touches these.
 	std::vector<std::shared_ptr<Transfer>> _active;
 	std::map<QByteArray, int> _pools;
+	Shares _shares;
 	std::thread _thread;
 
 };
@@ -759,9 +855,13 @@ bool Begin(Transfer *transfer) {
 	curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 	curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 	curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-	// One connection per transfer, closed with it.
-	curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-	curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+	if (transfer->share) {
+		curl_easy_setopt(curl, CURLOPT_SHARE, transfer->share);
+	} else {
+		// Nothing to share under: one connection, closed with it.
+		curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+		curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+	}
 	// The body as it comes: chunks are decoded here, bounded, and a
 	// Content-Encoding is the callers' to refuse.
 	curl_easy_setopt(curl, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
@@ -812,6 +912,7 @@ bool Begin(Transfer *transfer) {
 Network::Network()
 : _multi(curl_multi_init()) {
 	curl_multi_setopt(_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(kMaxTransfers));
+	curl_multi_setopt(_multi, CURLMOPT_MAXCONNECTS, long(kMaxKept));
 	_thread = std::thread([=, this] { run(); });
 }
 
@@ -866,6 +967,9 @@ void Network::run() {
 			}
 		}
 		for (const auto &transfer : starting) {
+			if (!stopping && !transfer->isEnded()) {
+				transfer->share = _shares.take(transfer->settings);
+			}
 			if (stopping || transfer->isEnded() || !Begin(transfer.get())) {
 				finish(transfer, CURLE_ABORTED_BY_CALLBACK);
 			} else {
@@ -925,6 +1029,7 @@ void Network::run() {
 		curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
 	}
 	curl_multi_cleanup(_multi);
+	_shares.clear();
 	{
 		const auto lock = std::lock_guard(_mutex);
 		_finished = true;
@@ -945,6 +1050,12 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 			&& transfer->outcome == Outcome::Running) {
 			transfer->outcome = Outcome::ProxyAuthentication;
 		}
+		if (code != CURLE_OK) {
+			// Ended early, refused or failed: the connection is closed
+			// here, whatever state its answer left it in, and never
+			// taken up again.
+			curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+		}
 		curl_multi_remove_handle(_multi, curl);
 		curl_easy_cleanup(curl);
 		// libcurl's own bound of one header line.
@@ -953,6 +1064,9 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 			&& transfer->outcome == Outcome::Running) {
 			transfer->outcome = Outcome::HeadersTooLarge;
 		}
+	}
+	if (const auto share = std::exchange(transfer->share, nullptr)) {
+		_shares.release(share);
 	}
 	curl_slist_free_all(std::exchange(transfer->headers, nullptr));
 	_active.erase(

@@ -14,8 +14,10 @@ namespace Storage {
 // and refuses them past the header bounds of the reply as they arrive,
 // decodes a chunked body with a bounded chunk line, and ends the
 // connection at the socket as soon as a reply is aborted, closed or
-// deleted: no connection is kept for another request. Other schemes are
-// Qt's own.
+// deleted, or its answer fails. A connection whose answer ended cleanly
+// is kept for the next request to its origin, and new connections resume
+// earlier TLS sessions, under the same proxy setting and trusted
+// certificates only. Other schemes are Qt's own.
 class NetworkManager final : public QNetworkAccessManager {
 public:
 	explicit NetworkManager(QObject *parent = nullptr);

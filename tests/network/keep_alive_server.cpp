@@ -1,0 +1,168 @@
+#include "keep_alive_server.h"
+
+#include "support/loopback_http.h"
+
+#include <QtCore/QThread>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslSocket>
+#include <QtNetwork/QTcpServer>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+
+namespace test {
+
+class KeepAliveServer::Worker final : public QThread {
+public:
+	Worker(bool https, QByteArray body) : _https(https), _body(std::move(body)) {
+		auto listening = std::promise<quint16>();
+		_listening = &listening;
+		start();
+		_port = listening.get_future().get();
+	}
+	~Worker() override {
+		quit();
+		wait();
+	}
+
+	[[nodiscard]] quint16 port() const {
+		return _port;
+	}
+	[[nodiscard]] int accepted() const {
+		return _accepted;
+	}
+	[[nodiscard]] int open() const {
+		return _open;
+	}
+	[[nodiscard]] std::vector<int> requestConnections() const {
+		const auto lock = std::lock_guard(_mutex);
+		return _requests;
+	}
+
+protected:
+	void run() override {
+		auto server = Server(this);
+		server.listen(QHostAddress::LocalHost);
+		_listening->set_value(server.serverPort());
+		exec();
+		server.close();
+		// The sockets are the server's children and go with it.
+	}
+
+private:
+	class Server final : public QTcpServer {
+	public:
+		explicit Server(Worker *worker) : _worker(worker) {
+		}
+
+	protected:
+		void incomingConnection(qintptr descriptor) override {
+			if (!_worker->_https) {
+				const auto socket = new QTcpSocket(this);
+				socket->setSocketDescriptor(descriptor);
+				_worker->serve(socket);
+				return;
+			}
+			const auto socket = new QSslSocket(this);
+			socket->setSocketDescriptor(descriptor);
+			socket->setLocalCertificate(LoopbackHttpServer::Certificate());
+			socket->setPrivateKey(LoopbackHttpServer::PrivateKey());
+			socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+			_worker->serve(socket);
+			socket->startServerEncryption();
+		}
+
+	private:
+		Worker * const _worker = nullptr;
+
+	};
+
+	void serve(QTcpSocket *socket) {
+		const auto number = ++_accepted;
+		++_open;
+		const auto buffer = std::make_shared<QByteArray>();
+		const auto stalled = std::make_shared<bool>(false);
+		QObject::connect(socket, &QTcpSocket::disconnected, socket, [=, this] {
+			--_open;
+			socket->deleteLater();
+		});
+		QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, this] {
+			*buffer += socket->readAll();
+			while (!*stalled) {
+				const auto end = buffer->indexOf("\r\n\r\n");
+				if (end < 0) {
+					break;
+				}
+				const auto head = buffer->left(end).toLower();
+				buffer->remove(0, end + 4);
+				{
+					const auto lock = std::lock_guard(_mutex);
+					_requests.push_back(number);
+				}
+				const auto line = head.left(head.indexOf("\r\n")).split(' ');
+				const auto stall = line.value(1).startsWith("/stall");
+				const auto close = head.contains("\r\nconnection: close");
+				auto answer = "HTTP/1.1 200 OK\r\n"
+					"Content-Type: application/octet-stream\r\n"
+					"Content-Length: " + QByteArray::number(_body.size()) + "\r\n"
+					+ (close ? "Connection: close\r\n" : "")
+					+ "\r\n";
+				if (stall) {
+					*stalled = true;
+					socket->write(answer + _body.left(_body.size() / 2));
+				} else {
+					socket->write(answer + _body);
+					if (close) {
+						socket->disconnectFromHost();
+						break;
+					}
+				}
+			}
+		});
+	}
+
+	const bool _https = false;
+	const QByteArray _body;
+	std::promise<quint16> *_listening = nullptr;
+	quint16 _port = 0;
+	std::atomic<int> _accepted = 0;
+	std::atomic<int> _open = 0;
+	mutable std::mutex _mutex;
+	std::vector<int> _requests;
+
+};
+
+KeepAliveServer::KeepAliveServer(bool https, QByteArray body)
+: _https(https)
+, _worker(std::make_unique<Worker>(https, std::move(body))) {
+}
+
+KeepAliveServer::~KeepAliveServer() = default;
+
+quint16 KeepAliveServer::port() const {
+	return _worker->port();
+}
+
+QString KeepAliveServer::url(const QString &pathAndQuery) const {
+	return QString(_https ? "https" : "http")
+		+ "://127.0.0.1:"
+		+ QString::number(port())
+		+ pathAndQuery;
+}
+
+int KeepAliveServer::accepted() const {
+	return _worker->accepted();
+}
+
+int KeepAliveServer::open() const {
+	return _worker->open();
+}
+
+std::vector<int> KeepAliveServer::requestConnections() const {
+	return _worker->requestConnections();
+}
+
+} // namespace test
