@@ -12,8 +12,14 @@
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslKey>
 
 #include <gtest/gtest.h>
+
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -266,6 +272,129 @@ TEST(WebTransport, OnlyAConnectionThatEndedCleanlyIsTakenUpAgain) {
 			EXPECT_EQ(server.requestConnections().back(), 3);
 		}
 	}
+}
+
+// A TLS server with one context for all its connections, so that a
+// client may resume a session, one connection at a time: it notes whether
+// each request's connection resumed one, answers "ok" and closes.
+class ResumingServer final {
+public:
+	ResumingServer() : _context(SSL_CTX_new(TLS_server_method())) {
+		const auto certificate = LoopbackHttpServer::Certificate().toPem();
+		const auto key = LoopbackHttpServer::PrivateKey().toPem();
+		const auto certificateBio = BIO_new_mem_buf(
+			certificate.constData(),
+			certificate.size());
+		const auto keyBio = BIO_new_mem_buf(key.constData(), key.size());
+		const auto x509 = PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr);
+		const auto pkey = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+		SSL_CTX_use_certificate(_context, x509);
+		SSL_CTX_use_PrivateKey(_context, pkey);
+		X509_free(x509);
+		EVP_PKEY_free(pkey);
+		BIO_free(certificateBio);
+		BIO_free(keyBio);
+		_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		auto address = sockaddr_in();
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+		::listen(_listen, 16);
+		auto length = socklen_t(sizeof(address));
+		::getsockname(_listen, reinterpret_cast<sockaddr*>(&address), &length);
+		_port = ntohs(address.sin_port);
+		_thread = std::thread([=, this] { serve(); });
+	}
+	~ResumingServer() {
+		::shutdown(_listen, SHUT_RDWR);
+		_thread.join();
+		::close(_listen);
+		SSL_CTX_free(_context);
+	}
+
+	[[nodiscard]] QString url(const QString &path) const {
+		return "https://127.0.0.1:" + QString::number(_port) + path;
+	}
+	// For each request, whether its connection resumed a session.
+	[[nodiscard]] std::vector<bool> resumed() const {
+		const auto lock = std::lock_guard(_mutex);
+		return _resumed;
+	}
+
+private:
+	void serve() {
+		while (true) {
+			const auto client = ::accept4(_listen, nullptr, nullptr, SOCK_CLOEXEC);
+			if (client < 0) {
+				return;
+			}
+			const auto ssl = SSL_new(_context);
+			SSL_set_fd(ssl, client);
+			if (SSL_accept(ssl) == 1) {
+				auto head = QByteArray();
+				char buffer[4096];
+				while (!head.contains("\r\n\r\n")) {
+					const auto got = SSL_read(ssl, buffer, sizeof(buffer));
+					if (got <= 0) {
+						break;
+					}
+					head.append(buffer, got);
+				}
+				{
+					const auto lock = std::lock_guard(_mutex);
+					_resumed.push_back(SSL_session_reused(ssl) == 1);
+				}
+				const auto answer = QByteArray("HTTP/1.1 200 OK\r\n"
+					"Content-Length: 2\r\nConnection: close\r\n\r\nok");
+				SSL_write(ssl, answer.constData(), answer.size());
+				SSL_shutdown(ssl);
+			}
+			SSL_free(ssl);
+			::close(client);
+		}
+	}
+
+	SSL_CTX * const _context = nullptr;
+	int _listen = -1;
+	quint16 _port = 0;
+	std::thread _thread;
+	mutable std::mutex _mutex;
+	std::vector<bool> _resumed;
+
+};
+
+// A new connection resumes the TLS session of an earlier one to its
+// server, under the same trusted certificates only: under others it
+// shakes hands in full, and fails where they do not trust the server.
+TEST(WebTransport, ANewConnectionResumesASessionUnderItsOwnTrustOnly) {
+	auto server = ResumingServer();
+	auto manager = Storage::NetworkManager();
+	const auto trusting = [&](
+			const QString &path,
+			std::optional<QList<QSslCertificate>> authorities) {
+		auto request = QNetworkRequest(QUrl(server.url(path)));
+		if (authorities) {
+			auto configuration = request.sslConfiguration();
+			configuration.setCaCertificates(*authorities);
+			request.setSslConfiguration(configuration);
+		}
+		return Fetch(manager, request);
+	};
+	const auto certificate = LoopbackHttpServer::Certificate();
+	// Another list that also trusts the server.
+	const auto other = QList<QSslCertificate>{ certificate, certificate };
+	ASSERT_NE(QSslConfiguration::defaultConfiguration().caCertificates(), other);
+	EXPECT_EQ(trusting("/a", std::nullopt).body, "ok");
+	EXPECT_EQ(trusting("/b", std::nullopt).body, "ok");
+	EXPECT_EQ(
+		trusting("/c", QList<QSslCertificate>()).error,
+		QNetworkReply::SslHandshakeFailedError);
+	EXPECT_EQ(trusting("/d", other).body, "ok");
+	EXPECT_EQ(trusting("/e", other).body, "ok");
+	EXPECT_EQ(trusting("/f", std::nullopt).body, "ok");
+	EXPECT_EQ(
+		server.resumed(),
+		(std::vector<bool>{ false, true, false, true, true }));
 }
 
 // Only a 100 is an interim answer; any other 1xx was never asked for and
