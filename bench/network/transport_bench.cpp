@@ -6,6 +6,8 @@
 // commonly do, so each manager reuses them as it would in use ("close"
 // 0); with "close" 1 each request asks for its connection to be closed,
 // and both managers make one connection (and one handshake) for each.
+// With "managers" 2 the requests go by turns to two managers of a kind,
+// as the program's clients each have their own.
 //   wall time: the benchmark's real time for one round of requests
 //   cpu_ms_per_request: the process's CPU time over the requests
 //   threads, descriptors: the most the process had during the rounds,
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -158,12 +161,16 @@ void BM_Requests(benchmark::State &state) {
 	const auto https = (state.range(1) != 0);
 	const auto atOnce = int(state.range(2));
 	const auto close = (state.range(3) != 0);
+	const auto managers = int(state.range(4));
 	auto &servers = TheServers();
 	static auto counter = 0;
-	const auto network = (manager == Manager::Qt)
-		? std::make_unique<QNetworkAccessManager>()
-		: std::unique_ptr<QNetworkAccessManager>(
-			std::make_unique<Storage::NetworkManager>());
+	auto networks = std::vector<std::unique_ptr<QNetworkAccessManager>>();
+	for (auto i = 0; i != managers; ++i) {
+		networks.push_back((manager == Manager::Qt)
+			? std::make_unique<QNetworkAccessManager>()
+			: std::unique_ptr<QNetworkAccessManager>(
+				std::make_unique<Storage::NetworkManager>()));
+	}
 	const auto round = [&] {
 		auto left = atOnce;
 		auto failed = 0;
@@ -173,7 +180,7 @@ void BM_Requests(benchmark::State &state) {
 			if (close) {
 				request.setRawHeader("Connection", "close");
 			}
-			const auto reply = network->get(request);
+			const auto reply = networks[i % managers]->get(request);
 			QObject::connect(reply, &QNetworkReply::finished, [&, reply] {
 				if (reply->error() != QNetworkReply::NoError
 					|| reply->readAll().size() != kBodySize) {
@@ -216,14 +223,21 @@ void BM_Requests(benchmark::State &state) {
 }
 
 void Arguments(benchmark::internal::Benchmark *benchmark) {
-	benchmark->ArgNames({ "own", "https", "at_once", "close" });
+	benchmark->ArgNames({ "own", "https", "at_once", "close", "managers" });
 	for (const auto close : { 0, 1 }) {
 		for (const auto https : { 0, 1 }) {
 			for (const auto atOnce : { 1, 8, 200, 500 }) {
 				for (const auto manager : { Manager::Qt, Manager::Own }) {
-					benchmark->Args({ int(manager), https, atOnce, close });
+					benchmark->Args({ int(manager), https, atOnce, close, 1 });
 				}
 			}
+		}
+	}
+	// The program's clients each have a manager of their own: two of
+	// them at once to one server.
+	for (const auto https : { 0, 1 }) {
+		for (const auto manager : { Manager::Qt, Manager::Own }) {
+			benchmark->Args({ int(manager), https, 500, 0, 2 });
 		}
 	}
 }

@@ -27,14 +27,14 @@ for name in names:
         check=True, capture_output=True, text=True).stdout
     runs = [b for b in json.loads(output)["benchmarks"]
             if b.get("run_type") == "iteration"]
-    arguments = dict(part.split(":") for part in name.split("/")[1:5])
+    arguments = dict(part.split(":") for part in name.split("/")[1:6])
     walls = [b["real_time"] for b in runs]
     cpus = [b["cpu_ms_per_request"] for b in runs]
     rows[name] = {
         "own": arguments["own"] == "1",
         "key": ("close" if arguments["close"] == "1" else "keep-alive",
                 "https" if arguments["https"] == "1" else "http",
-                int(arguments["at_once"])),
+                int(arguments["at_once"]), int(arguments["managers"])),
         "wall": (min(walls), statistics.median(walls)),
         "cpu": (min(cpus), statistics.median(cpus)),
         "descriptors": max(b["descriptors"] for b in runs),
@@ -44,12 +44,12 @@ for name in names:
     }
     print("done", name, file=sys.stderr, flush=True)
 
-print("| connections | scheme | at once | manager | wall ms best / median "
+print("| connections | scheme | at once | managers | manager | wall ms best / median "
       "| CPU ms a request best / median | descriptors | threads | peak MiB "
       "| failed |")
-print("|---|---|---|---|---|---|---|---|---|---|")
+print("|---|---|---|---|---|---|---|---|---|---|---|")
 for name, row in sorted(rows.items(), key=lambda r: (r[1]["key"], r[1]["own"])):
-    print("| %s | %s | %d | %s | %.3g / %.3g | %.3g / %.3g | %d | %d | %.1f | %d |" % (
+    print("| %s | %s | %d | %d | %s | %.3g / %.3g | %.3g / %.3g | %d | %d | %.1f | %d |" % (
         *row["key"], "ours" if row["own"] else "Qt",
         *row["wall"], *row["cpu"],
         row["descriptors"], row["threads"], row["peak"], row["failed"]))
