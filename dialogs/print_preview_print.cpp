@@ -113,6 +113,14 @@ constexpr auto kCheckRowsBoxed = 50;
 		const QImage &image,
 		const PrintPreview::PagePlacement &placement,
 		QImage &canvasBuffer) {
+	// The two-level page is opaque: one of the canvas's size at its
+	// corner covers it as it is, with no copy.
+	if (image.size() == placement.canvas
+		&& placement.left == 0
+		&& image.format() == QImage::Format_ARGB32
+		&& image.devicePixelRatio() == 1.) {
+		return ShiftPageImage(image, placement.dx, placement.dy);
+	}
 	auto canvas = CanvasBuffer(std::move(canvasBuffer), placement.canvas);
 	auto target = QRect(QPoint(), image.size());
 	if (placement.left != 0) {
