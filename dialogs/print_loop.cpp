@@ -78,7 +78,8 @@ void PrintLoop::setConnectionHandler(std::function<void(int)> handler) {
 	_connectionHandler = std::move(handler);
 }
 
-void PrintLoop::setPrefetch(std::function<void(int page)> prefetch) {
+void PrintLoop::setPrefetch(
+		std::function<void(const std::vector<int> &pages)> prefetch) {
 	_prefetch = std::move(prefetch);
 }
 
@@ -240,19 +241,28 @@ void PrintLoop::print(int page, int index, int total) {
 }
 
 void PrintLoop::prefetchNext() {
-	if (!_prefetch) {
+	if (!_prefetch || !_running || _cancelled) {
 		return;
 	}
-	const auto next = (_currentCopy < _setup.copies)
-		? _currentPage
-		: (_currentPage + 1);
-	if (next > _setup.lastPage) {
-		return;
+	auto pages = std::vector<int>();
+	pages.reserve(kJobsAhead);
+	auto page = _currentPage;
+	auto copy = _currentCopy;
+	while (int(pages.size()) < kJobsAhead) {
+		if (copy < _setup.copies) {
+			++copy;
+		} else if (page < _setup.lastPage) {
+			++page;
+			copy = 1;
+		} else {
+			break;
+		}
+		pages.push_back(page);
 	}
-	// The printer has the job: the page that follows is made now, with
+	// The printer has the job: the pages that follow are made now, with
 	// no trip through the event loop.
-	if (_running && !_cancelled) {
-		_prefetch(next);
+	if (!pages.empty()) {
+		_prefetch(pages);
 	}
 }
 

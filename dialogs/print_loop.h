@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <variant>
+#include <vector>
 
 namespace Dialog {
 
@@ -77,10 +78,12 @@ public:
 	// The printer's connection state: 1 connected, else lost.
 	void setConnectionHandler(std::function<void(int)> handler);
 
-	// Asked for the page of the job that follows, while the printer takes
-	// the current one, so that the page can be made ahead. The job itself
-	// is still asked of the source at its turn.
-	void setPrefetch(std::function<void(int page)> prefetch);
+	// Asked for the pages of the jobs that follow, in their order and at
+	// most kJobsAhead of them, each time the printer takes a job, so that
+	// they can be made ahead. Each job itself is still asked of the
+	// source at its turn.
+	static constexpr auto kJobsAhead = 8;
+	void setPrefetch(std::function<void(const std::vector<int> &pages)> prefetch);
 
 	[[nodiscard]] bool running() const {
 		return _running;
@@ -126,7 +129,7 @@ private:
 	JobSource _source;
 	std::function<void()> _closePreview;
 	std::function<void(int)> _connectionHandler;
-	std::function<void(int)> _prefetch;
+	std::function<void(const std::vector<int>&)> _prefetch;
 	QPointer<Progress> _progress;
 	Setup _setup;
 	int _pagesInRange = 1;

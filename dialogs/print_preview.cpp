@@ -242,8 +242,8 @@ PrintPreview::PrintPreview(
 			closeDialog();
 		},
 		this);
-	_loop->setPrefetch([=, this](int page) {
-		prefetchPage(page);
+	_loop->setPrefetch([=, this](const std::vector<int> &pages) {
+		prefetchPages(pages);
 	});
 	_loop->setConnectionHandler([=, this](int state) {
 		if (state == 1) {

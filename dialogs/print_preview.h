@@ -16,7 +16,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
+#include <deque>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -129,15 +131,34 @@ public:
 			const PagePlacement &a,
 			const PagePlacement &b) = default;
 	};
-	// A page painted ahead, finished on the page worker.
-	struct PreparedPage {
-		QImage gray;
+	// What of the label a page's placement reads; a continuous label's
+	// length changes with its row.
+	struct PageLabel {
+		float width = 0.f;
+		float height = 0.f;
+		int direction = 0;
+		QString labelName;
+	};
+	// The pixels a page is made on, handed from page to page.
+	struct PageBuffers {
 		QImage render;
 		// The render buffer was filled white after the page left it.
 		bool renderWhite = false;
+		QImage gray;
 		QImage canvas;
+	};
+	// A page painted ahead, finished on the page worker, with what its
+	// row holds that decides its job, read when it was painted.
+	struct PreparedPage {
+		int page = 0;
+		PageBuffers buffers;
 		QImage job;
+		PageLabel label;
 		PagePlacement placement;
+		// The row cannot be printed: its job stops the run.
+		std::optional<PrintStop> stop;
+		bool hasRfid = false;
+		Ui::Platform::RfidData rfid;
 	};
 
 	// The print loop.
@@ -159,22 +180,32 @@ public:
 	[[nodiscard]] bool checkingCodes() const {
 		return _checkingCodes;
 	}
-	[[nodiscard]] QImage paintPrintImage(int page, float ratio, bool, double dotsPerMm);
 	// The print scene at the row of the page, painted at printer
-	// resolution, and what is left to do to its pixels.
+	// resolution on the buffer, and what is left to do to its pixels.
 	[[nodiscard]] QImage renderPrintImage(
 		int page,
 		float ratio,
 		double dotsPerMm,
+		PageBuffers &buffers,
 		PageFinish &finish);
-	[[nodiscard]] PagePlacement pagePlacement(double dotsPerMm) const;
+	[[nodiscard]] PageLabel printPageLabel() const;
+	[[nodiscard]] PagePlacement pagePlacement(
+		double dotsPerMm,
+		const PageLabel &label) const;
+	// Why the print scene's row cannot be printed, if it cannot, and its
+	// RFID data.
+	void readRowJob(int page, PreparedPage &prepared);
 	// Waits for the page worker and keeps the pixels it worked on.
 	void dropPrefetched();
 	void recycle(PreparedPage &&prepared);
+	[[nodiscard]] PageBuffers freeBuffers();
 	// The job of one page, or why the run stops there.
 	[[nodiscard]] PrintJobOutcome buildJob(int page, int index, int total);
-	// Paints the page of the next job while the printer takes this one.
-	void prefetchPage(int page);
+	// Paints the pages of the jobs that follow while the printer takes
+	// this one, as many as are let in flight.
+	void prefetchPages(const std::vector<int> &pages);
+	// Paints the page and gives its pixels to the page worker.
+	void queuePage(int page);
 
 
 	// The Print button's handler.
@@ -380,14 +411,13 @@ private:
 
 	// The print run.
 	std::shared_ptr<Graphics::Scene> _printScene;
-	// Pixels of the last page, painted over by the next one.
-	QImage _renderBuffer;
-	bool _renderBufferWhite = false;
-	QImage _grayBuffer;
-	QImage _canvasBuffer;
-	// The page painted ahead; the print scene shows its row.
-	int _prefetchedPage = 0;
-	PageWork<PreparedPage> _pageWork;
+	// Pixels of the pages printed, painted over by the next ones.
+	std::vector<PageBuffers> _freeBuffers;
+	// The pages painted ahead, in job order, and how many may be.
+	std::deque<int> _pagesAhead;
+	int _pagesAheadLimit = 1;
+	static constexpr auto kPageWorkers = 2;
+	PageWork<PreparedPage> _pageWork{ kPageWorkers };
 	// The last row whose codes were handed to the encodings worker.
 	int _preparedRow = -1;
 	int _firstPage = 1;

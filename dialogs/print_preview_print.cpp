@@ -113,6 +113,14 @@ constexpr auto kCheckRowsBoxed = 50;
 		const QImage &image,
 		const PrintPreview::PagePlacement &placement,
 		QImage &canvasBuffer) {
+	// The two-level page is opaque: one of the canvas's size at its
+	// corner covers it as it is, with no copy.
+	if (image.size() == placement.canvas
+		&& placement.left == 0
+		&& image.format() == QImage::Format_ARGB32
+		&& image.devicePixelRatio() == 1.) {
+		return ShiftPageImage(image, placement.dx, placement.dy);
+	}
 	auto canvas = CanvasBuffer(std::move(canvasBuffer), placement.canvas);
 	auto target = QRect(QPoint(), image.size());
 	if (placement.left != 0) {
@@ -576,6 +584,7 @@ QImage PrintPreview::renderPrintImage(
 		int page,
 		float ratio,
 		double dotsPerMm,
+		PageBuffers &buffers,
 		PageFinish &finish) {
 	const auto scene = _printScene.get();
 	const auto selection = scene->excelSelected();
@@ -605,8 +614,8 @@ QImage PrintPreview::renderPrintImage(
 		1.0,
 		false,
 		WhiteBuffer(
-			std::move(_renderBuffer),
-			std::exchange(_renderBufferWhite, false),
+			std::move(buffers.render),
+			std::exchange(buffers.renderWhite, false),
 			requested),
 		requested,
 		true);
@@ -641,27 +650,18 @@ QImage PrintPreview::renderPrintImage(
 	return image;
 }
 
-QImage PrintPreview::paintPrintImage(
-		int page,
-		float ratio,
-		bool,
-		double dotsPerMm) {
-	auto finish = PageFinish();
-	auto image = renderPrintImage(page, ratio, dotsPerMm, finish);
-	_renderBufferWhite = false;
-	return FinishPage(
-		std::move(image),
-		finish,
-		std::move(_grayBuffer),
-		_renderBuffer);
+PrintPreview::PageLabel PrintPreview::printPageLabel() const {
+	const auto stock = _printScene->currentLabel();
+	return { stock.width, stock.height, stock.direction, stock.labelName };
 }
 
-PrintPreview::PagePlacement PrintPreview::pagePlacement(double dotsPerMm) const {
+PrintPreview::PagePlacement PrintPreview::pagePlacement(
+		double dotsPerMm,
+		const PageLabel &label) const {
 	const auto scene = _printScene.get();
-	const auto stock = scene->currentLabel();
-	auto width = stock.width;
-	auto height = stock.height;
-	if (stock.direction == 1 || stock.direction == 3) {
+	auto width = label.width;
+	auto height = label.height;
+	if (label.direction == 1 || label.direction == 3) {
 		std::swap(width, height);
 	}
 	auto result = PagePlacement();
@@ -669,8 +669,8 @@ PrintPreview::PagePlacement PrintPreview::pagePlacement(double dotsPerMm) const 
 	result.canvas = PrinterCanvasSize(result.deviceName, width, height, dotsPerMm);
 	result.left = K57PageLeft(
 		result.deviceName,
-		stock.labelName,
-		stock.height,
+		label.labelName,
+		label.height,
 		dotsPerMm);
 	result.turned = (scene->Template()->getPageDirect() == 1);
 	result.dx = int(_horizontalOffset * dotsPerMm);
@@ -684,97 +684,8 @@ PrintPreview::PagePlacement PrintPreview::pagePlacement(double dotsPerMm) const 
 	return result;
 }
 
-void PrintPreview::dropPrefetched() {
-	_prefetchedPage = 0;
-	if (auto taken = _pageWork.take()) {
-		recycle(std::move(*taken));
-	}
-}
-
-void PrintPreview::recycle(PreparedPage &&prepared) {
-	if (!prepared.render.isNull()) {
-		_renderBuffer = std::move(prepared.render);
-		_renderBufferWhite = prepared.renderWhite;
-	}
-	if (!prepared.gray.isNull()) {
-		_grayBuffer = std::move(prepared.gray);
-	}
-	prepared.job = QImage();
-	if (!prepared.canvas.isNull()) {
-		_canvasBuffer = std::move(prepared.canvas);
-	}
-}
-
-void PrintPreview::prefetchPage(int page) {
-	if (!_printScene) {
-		return;
-	}
-	dropPrefetched();
-	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
-	const auto ratio = float(CurrentPrinterDPI(_printer->currentText()) / 203.0);
-	auto finish = PageFinish();
-	auto image = renderPrintImage(page, ratio, dotsPerMm, finish);
-	const auto placement = pagePlacement(dotsPerMm);
-	// The scene is painted here; its pixels are finished and put on the
-	// printer's canvas on the page worker while the printer is busy.
-	_pageWork.start([
-			image = std::move(image),
-			finish,
-			placement,
-			gray = std::move(_grayBuffer),
-			canvas = std::move(_canvasBuffer)]() mutable {
-		auto result = PreparedPage();
-		result.gray = FinishPage(
-			std::move(image),
-			finish,
-			std::move(gray),
-			result.render);
-		// The next page is painted on these pixels: they are made white
-		// here rather than on the GUI thread.
-		if (!result.render.isNull()) {
-			result.render.fill(Qt::white);
-			result.renderWhite = true;
-		}
-		result.canvas = std::move(canvas);
-		result.job = FitPage(
-			PlacePage(result.gray, placement, result.canvas),
-			placement);
-		result.placement = placement;
-		return result;
-	});
-	_prefetchedPage = page;
-}
-
-PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
-	(void)index;
-	_record.totalJobs = total;
-	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
-	const auto ratio = float(CurrentPrinterDPI(_printer->currentText()) / 203.0);
-	// A page painted ahead is the page of this job only while the print
-	// scene still shows its row.
-	auto prepared = PreparedPage();
-	if (_prefetchedPage == page) {
-		_prefetchedPage = 0;
-		if (auto taken = _pageWork.take()) {
-			prepared = std::move(*taken);
-		}
-	} else {
-		dropPrefetched();
-	}
-	if (prepared.gray.isNull()) {
-		prepared = PreparedPage();
-		prepared.gray = paintPrintImage(page, ratio, false, dotsPerMm);
-	} else {
-		_renderBuffer = std::move(prepared.render);
-		_renderBufferWhite = prepared.renderWhite;
-	}
-	const auto &image = prepared.gray;
-	// The page's pixels are kept for the next page.
-	const auto kept = gsl::finally([&] {
-		recycle(std::move(prepared));
-	});
+void PrintPreview::readRowJob(int page, PreparedPage &prepared) {
 	const auto scene = _printScene.get();
-
 	// Content the printer cannot take ends the run before its job.
 	for (const auto item : scene->itemList(false)) {
 		const auto code = dynamic_cast<Graphics::Item::BarCode*>(
@@ -797,7 +708,156 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 			message = Lang::details::Current(lng_print_barcode_error)
 				.arg(code->text());
 		}
-		return PrintStop{ message, true, 0 };
+		prepared.stop = PrintStop{ message, true, 0 };
+		return;
+	}
+	const auto rfidItem = dynamic_cast<Graphics::Item::Rfid*>(scene->getRfidItem());
+	if (!rfidItem) {
+		return;
+	}
+	const auto text = rfidItem->text();
+	const auto hex = (rfidItem->rfidDataType() == 1);
+	const auto invalid = hex
+		? Util::TextUtil::hasInvalidHex(text)
+		: Util::TextUtil::hasInvalidAscii(text);
+	if (invalid) {
+		prepared.stop = PrintStop{
+			Lang::details::Current(lng_print_preview_rfid_content_error),
+			false,
+			100,
+		};
+		return;
+	}
+	prepared.hasRfid = true;
+	if (rfidItem->rfidStorageArea() == 1) {
+		prepared.rfid.epcDataType = rfidItem->rfidDataType();
+		prepared.rfid.epcData = text;
+	} else {
+		prepared.rfid.userDataType = rfidItem->rfidDataType();
+		prepared.rfid.userData = text;
+	}
+}
+
+void PrintPreview::dropPrefetched() {
+	_pagesAhead.clear();
+	for (auto &prepared : _pageWork.takeAll()) {
+		recycle(std::move(prepared));
+	}
+}
+
+void PrintPreview::recycle(PreparedPage &&prepared) {
+	prepared.job = QImage();
+	auto &buffers = prepared.buffers;
+	if (buffers.render.isNull()
+		&& buffers.gray.isNull()
+		&& buffers.canvas.isNull()) {
+		return;
+	}
+	// One set for each page in flight and the one being made.
+	if (int(_freeBuffers.size()) <= _pagesAheadLimit) {
+		_freeBuffers.push_back(std::move(buffers));
+	}
+	buffers = PageBuffers();
+}
+
+PrintPreview::PageBuffers PrintPreview::freeBuffers() {
+	if (_freeBuffers.empty()) {
+		return PageBuffers();
+	}
+	auto result = std::move(_freeBuffers.back());
+	_freeBuffers.pop_back();
+	return result;
+}
+
+void PrintPreview::queuePage(int page) {
+	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
+	const auto ratio = float(CurrentPrinterDPI(_printer->currentText()) / 203.0);
+	auto prepared = PreparedPage();
+	prepared.page = page;
+	prepared.buffers = freeBuffers();
+	auto finish = PageFinish();
+	auto image = renderPrintImage(
+		page,
+		ratio,
+		dotsPerMm,
+		prepared.buffers,
+		finish);
+	// The row's checks are read while the print scene shows it: later
+	// pages are painted before this one's job is made.
+	readRowJob(page, prepared);
+	prepared.label = printPageLabel();
+	prepared.placement = pagePlacement(dotsPerMm, prepared.label);
+	// Pages in flight hold three images of four bytes a dot each: their
+	// bytes together stay within a bound.
+	constexpr auto kPixelsInFlight = qint64(48) * 1024 * 1024;
+	const auto pixels = std::max(
+		qint64(image.width()) * image.height(),
+		qint64(prepared.placement.canvas.width())
+			* prepared.placement.canvas.height());
+	_pagesAheadLimit = int(std::clamp(
+		kPixelsInFlight / std::max(pixels * 12, qint64(1)),
+		qint64(1),
+		qint64(PrintLoop::kJobsAhead / 2)));
+	// The scene is painted here; its pixels are finished and put on the
+	// printer's canvas on the page worker while the printer is busy.
+	_pageWork.start([
+			image = std::move(image),
+			finish,
+			prepared = std::move(prepared)]() mutable {
+		auto &buffers = prepared.buffers;
+		buffers.gray = FinishPage(
+			std::move(image),
+			finish,
+			std::move(buffers.gray),
+			buffers.render);
+		// The next page is painted on these pixels: they are made white
+		// here rather than on the GUI thread.
+		if (!buffers.render.isNull()) {
+			buffers.render.fill(Qt::white);
+			buffers.renderWhite = true;
+		}
+		prepared.job = FitPage(
+			PlacePage(buffers.gray, prepared.placement, buffers.canvas),
+			prepared.placement);
+		return std::move(prepared);
+	});
+	_pagesAhead.push_back(page);
+}
+
+void PrintPreview::prefetchPages(const std::vector<int> &pages) {
+	if (!_printScene) {
+		return;
+	}
+	// The pages in flight are those of the jobs that follow, or none.
+	const auto following = (_pagesAhead.size() <= pages.size())
+		&& std::equal(_pagesAhead.begin(), _pagesAhead.end(), pages.begin());
+	if (!following) {
+		dropPrefetched();
+	}
+	const auto count = std::min(int(pages.size()), _pagesAheadLimit);
+	for (auto i = int(_pagesAhead.size()); i < count; ++i) {
+		queuePage(pages[i]);
+	}
+}
+
+PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
+	(void)index;
+	_record.totalJobs = total;
+	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
+	// A page painted ahead is the page of this job only when it is the
+	// first in flight; else it is painted now.
+	if (_pagesAhead.empty() || _pagesAhead.front() != page) {
+		dropPrefetched();
+		queuePage(page);
+	}
+	_pagesAhead.pop_front();
+	auto prepared = std::move(*_pageWork.take());
+	// The page's pixels are kept for the next pages.
+	const auto kept = gsl::finally([&] {
+		recycle(std::move(prepared));
+	});
+	if (prepared.stop) {
+		return *prepared.stop;
 	}
 
 	auto job = PrintJob();
@@ -814,29 +874,6 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 		|| (_printModeShown && _printMode->currentIndex() == 1);
 
 	// A record is only left by a run whose first job is handed over.
-	auto rfid = Ui::Platform::RfidData();
-	const auto rfidItem = dynamic_cast<Graphics::Item::Rfid*>(scene->getRfidItem());
-	if (rfidItem) {
-		const auto text = rfidItem->text();
-		const auto hex = (rfidItem->rfidDataType() == 1);
-		const auto invalid = hex
-			? Util::TextUtil::hasInvalidHex(text)
-			: Util::TextUtil::hasInvalidAscii(text);
-		if (invalid) {
-			return PrintStop{
-				Lang::details::Current(lng_print_preview_rfid_content_error),
-				false,
-				100,
-			};
-		}
-		if (rfidItem->rfidStorageArea() == 1) {
-			rfid.epcDataType = rfidItem->rfidDataType();
-			rfid.epcData = text;
-		} else {
-			rfid.userDataType = rfidItem->rfidDataType();
-			rfid.userData = text;
-		}
-	}
 	if (!_recordSaved) {
 		completeRecord();
 		_recordSaved = true;
@@ -845,20 +882,20 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 	job.printerName = PrinterManager()->connection().isConnected()
 		? QString()
 		: _printer->currentText();
-	// The next page paints on the canvas's pixels again once the job is
-	// gone.
-	const auto placement = pagePlacement(dotsPerMm);
+	// The printer or the offsets may have changed since the page was
+	// painted: it is placed again then.
+	const auto placement = pagePlacement(dotsPerMm, prepared.label);
 	if (!prepared.job.isNull() && prepared.placement == placement) {
 		job.page = std::move(prepared.job);
 	} else {
-		if (!prepared.canvas.isNull()) {
-			_canvasBuffer = std::move(prepared.canvas);
-		}
 		prepared.job = QImage();
-		job.page = PlacePage(image, placement, _canvasBuffer);
+		job.page = PlacePage(
+			prepared.buffers.gray,
+			placement,
+			prepared.buffers.canvas);
 	}
-	job.hasRfid = (rfidItem != nullptr);
-	job.rfid = std::move(rfid);
+	job.hasRfid = prepared.hasRfid;
+	job.rfid = std::move(prepared.rfid);
 	const auto shown = _previewScene
 		? _previewScene->currentLabel()
 		: _scene->currentLabel();

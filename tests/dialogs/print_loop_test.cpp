@@ -264,11 +264,13 @@ TEST_F(PrintLoopTest, JobNotQueuedEndsTheRunWithATip) {
 	EXPECT_TRUE(printer->pages().empty());
 }
 
-TEST_F(PrintLoopTest, NextPageIsAskedAheadOfItsJob) {
-	// The page of the job that follows is asked while the printer takes
+TEST_F(PrintLoopTest, NextPagesAreAskedAheadOfTheirJobs) {
+	// The pages of the jobs that follow are asked while the printer takes
 	// the current one; a copy printed again is still asked of the source.
-	auto ahead = std::vector<int>();
-	loop->setPrefetch([&](int page) { ahead.push_back(page); });
+	auto ahead = std::vector<std::vector<int>>();
+	loop->setPrefetch([&](const std::vector<int> &pages) {
+		ahead.push_back(pages);
+	});
 	auto failed = false;
 	onJob = [&](int page, int) {
 		if (page == 2 && !failed) {
@@ -285,20 +287,31 @@ TEST_F(PrintLoopTest, NextPageIsAskedAheadOfItsJob) {
 	};
 	EXPECT_EQ(jobs, expected);
 	EXPECT_EQ(printedPages(), (std::vector<int>{ 1, 2, 3 }));
-	// Never ahead of the last job, never for a page that is not next.
-	EXPECT_EQ(ahead, (std::vector<int>{ 2, 3, 3 }));
+	// Never past the last job, always from the job that follows.
+	EXPECT_EQ(ahead, (std::vector<std::vector<int>>{ { 2, 3 }, { 3 }, { 3 } }));
 
-	// Copies: the next job's page is the same page.
+	// Copies: the pages of the following jobs repeat, in job order, at
+	// most a bounded number of them.
 	ahead.clear();
 	jobs.clear();
 	run(1, 2, 2);
 	ASSERT_TRUE(waitEnd());
-	EXPECT_EQ(ahead, (std::vector<int>{ 1, 2, 2 }));
+	EXPECT_EQ(ahead, (std::vector<std::vector<int>>{
+		{ 1, 2, 2 }, { 2, 2 }, { 2 } }));
+	ahead.clear();
+	run(1, 20, 1);
+	ASSERT_TRUE(waitEnd());
+	ASSERT_EQ(ahead.size(), 19u);
+	EXPECT_EQ(ahead.front(), (std::vector<int>{ 2, 3, 4, 5, 6, 7, 8, 9 }));
+	EXPECT_EQ(ahead[12], (std::vector<int>{ 14, 15, 16, 17, 18, 19, 20 }));
+	EXPECT_EQ(ahead.back(), (std::vector<int>{ 20 }));
 }
 
 TEST_F(PrintLoopTest, NothingIsAskedAheadOnceCancelled) {
 	auto ahead = std::vector<int>();
-	loop->setPrefetch([&](int page) { ahead.push_back(page); });
+	loop->setPrefetch([&](const std::vector<int> &pages) {
+		ahead.insert(ahead.end(), pages.begin(), pages.end());
+	});
 	onJob = [&](int, int index) {
 		if (index == 1) {
 			loop->cancel();

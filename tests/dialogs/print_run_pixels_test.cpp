@@ -14,8 +14,11 @@
 #include "Graphics/graphics_hooks.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
-#include "dialogs/print_rules.h"
+#include "dialogs/tip_box.h"
+#include "lang/lang_instance.h"
 #include "printing/printer_models.h"
+
+#include <QtWidgets/QLabel>
 
 #include <atomic>
 #include <chrono>
@@ -39,8 +42,12 @@ constexpr auto kRows = 4;
 }
 
 // Rows of texts that wrap, an emoji, a vertical text, an EAN-13, a Code
-// 128 and a QR Code link.
-[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> Book() {
+// 128 and a QR Code link; the EAN-13 of the bad row holds letters.
+[[nodiscard]] QString BadEan(int row) {
+	return "59012AB" + QString::number(row);
+}
+
+[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> Book(int badRow = 0) {
 	auto data = std::vector<std::vector<QString>>{
 		{ "Name", "Note", "Code", "Ean", "Link" },
 	};
@@ -50,7 +57,9 @@ constexpr auto kRows = 4;
 			"Korvid label number " + n + " with a name long enough to wrap",
 			"Tea \u2615 \U0001F375 " + n,
 			"KV-" + QString::number(100040 + row * 37),
-			QString("590123412345").left(11) + n,
+			(row + 1 == badRow)
+				? BadEan(row + 1)
+				: (QString("590123412345").left(11) + n),
 			"https://korvid.example/item?sku=" + n,
 		});
 	}
@@ -96,7 +105,7 @@ public:
 		view = std::make_unique<Graphics::View>(nullptr, header);
 		scene = view->Scene();
 		scene->setCurrentLabel(stock);
-		scene->bindExcelText(Book(), Binding());
+		scene->bindExcelText(book(), Binding());
 		arrange();
 	}
 	void TearDown() override {
@@ -107,6 +116,10 @@ public:
 		scene = nullptr;
 		view = nullptr;
 		DeviceTest::TearDown();
+	}
+
+	[[nodiscard]] virtual std::shared_ptr<Data::DataExcelDocument> book() const {
+		return Book();
 	}
 
 	[[nodiscard]] virtual Core::Label label() const {
@@ -251,24 +264,88 @@ TEST_F(FramedRunPixelsTest, PagesPaintedAheadMatchPagesPaintedAlone) {
 	PrintAheadAndAlone(*this);
 }
 
-// The page worker gives the result of the work started last, and its
-// end waits for work under way.
-TEST(PageWorkTest, GivesTheLastResultAndEndsAfterItsWork) {
+// The third row's EAN-13 cannot be encoded.
+class BadRowRunTest : public PrintRunPixelsTest {
+public:
+	static constexpr auto kBadRow = 3;
+
+	[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> book() const override {
+		return Book(kBadRow);
+	}
+};
+
+TEST_F(BadRowRunTest, BadRowStopsTheRunAtItsOwnJob) {
+	// The pages after the bad row are painted ahead while the rows before
+	// it print: the run still stops at the bad row's job, after the rows
+	// before it, in order, and the message names that row and its code.
+	auto follow = QObject();
+	Dialog::InstallLabelPrinterDpi(&follow);
+	auto &printer = plug();
+	ASSERT_TRUE(setResolution(printer, 203));
+	ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 203; }));
+	const auto before = print(printer, 1, kBadRow - 1);
+	ASSERT_EQ(before.size(), size_t(kBadRow - 1));
+	const auto run = print(printer, 1, kRows);
+	EXPECT_EQ(run, before);
+	const auto tip = [&] {
+		return dynamic_cast<Dialog::TipBox*>(top());
+	};
+	ASSERT_TRUE(WaitLong([&] { return tip() != nullptr; }));
+	auto shown = QStringList();
+	for (const auto label : tip()->findChildren<QLabel*>()) {
+		shown.push_back(label->text());
+	}
+	const auto message = Lang::details::Current(lng_print_barcode_excel_error)
+		.arg(4)
+		.arg(Dialog::BarcodeErrorRow(kBadRow, Binding()->rowSelected(), true))
+		.arg(BadEan(kBadRow));
+	EXPECT_TRUE(shown.contains(message)) << shown.join(" | ").toStdString();
+	const auto box = QPointer<Dialog::TipBox>(tip());
+	box->closeLayer();
+	ASSERT_TRUE(WaitLong([&] { return !box; }));
+
+	// The rows after it print.
+	const auto after = print(printer, kBadRow + 1, kRows);
+	EXPECT_EQ(after.size(), size_t(kRows - kBadRow));
+}
+
+// The page workers give results in the order the work was given, the
+// earliest work finishing last among them, and their end waits for the
+// work under way.
+TEST(PageWorkTest, GivesResultsInOrderAndEndsAfterItsWork) {
 	auto done = std::atomic<int>(0);
 	{
-		auto work = Dialog::PageWork<int>();
+		auto work = Dialog::PageWork<int>(3);
 		EXPECT_FALSE(work.take().has_value());
-		work.start([&] { ++done; return 1; });
-		work.start([&] { ++done; return 2; });
-		EXPECT_EQ(work.take(), std::optional<int>(2));
-		EXPECT_FALSE(work.take().has_value());
+		auto release = std::atomic<bool>(false);
 		work.start([&] {
+			while (!release) {
+				std::this_thread::yield();
+			}
+			++done;
+			return 1;
+		});
+		for (auto i = 2; i <= 6; ++i) {
+			work.start([&, i] { ++done; return i; });
+		}
+		EXPECT_EQ(work.size(), 6);
+		// The later ones are done by the other threads meanwhile.
+		ASSERT_TRUE(WaitLong([&] { return done == 5; }));
+		release = true;
+		EXPECT_EQ(work.take(), std::optional<int>(1));
+		EXPECT_EQ(work.takeAll(), (std::vector<int>{ 2, 3, 4, 5, 6 }));
+		EXPECT_FALSE(work.take().has_value());
+		EXPECT_EQ(work.size(), 0);
+		auto started = std::atomic<bool>(false);
+		work.start([&] {
+			started = true;
 			std::this_thread::sleep_for(std::chrono::milliseconds(20));
 			++done;
-			return 3;
+			return 7;
 		});
+		ASSERT_TRUE(WaitLong([&] { return started.load(); }));
 	}
-	EXPECT_EQ(done, 3);
+	EXPECT_EQ(done, 7);
 }
 
 } // namespace
