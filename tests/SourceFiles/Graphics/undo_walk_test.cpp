@@ -843,7 +843,11 @@ public:
 				? stack()->command(stack()->count() - 1)->id()
 				: -1;
 			std::cerr << step.at << ": " << Describe(step) << ": stack " << stack()->index()
-				<< "/" << stack()->count() << ", top command " << top << '\n'
+				<< "/" << stack()->count() << ", top command " << top << " bar "
+				<< _bar->field(Graphics::ItemBaseInfo::X)->value() << " "
+				<< _bar->field(Graphics::ItemBaseInfo::Y)->value() << " "
+				<< _bar->field(Graphics::ItemBaseInfo::Width)->value() << " "
+				<< _bar->field(Graphics::ItemBaseInfo::Height)->value() << '\n'
 				<< now;
 		}
 		if (auto fault = recorded(index, count, topBefore, now)) {
@@ -2562,3 +2566,29 @@ TEST(UndoWalk, ATableCutWithItsEditorOpenComesBackWithoutItsEditor) {
 }
 
 } // namespace
+
+// A mirror copy chosen alone: the bar showed the element chosen before
+// it until a later turn, its size fields enabled for that element, and a
+// height stepped there gave the text and its copy a height below their
+// lines, which came back as high as their lines when opened.
+TEST(UndoWalk, ACopyChosenAloneShowsItsSourceInTheBar) {
+	const auto shape = Step{ Act::Add, 5, 300, 200 };
+	const auto text = Step{ Act::Add, 0, 60, 40 };
+	const auto lines = Step{ Act::Content, 2 };
+	// By kind: the text, its copy, the shape.
+	const auto chooseShape = Step{ Act::Select, 2, 1 };
+	const auto chooseCopy = Step{ Act::Select, 1, 1 };
+	// The height field stepped up twice by its arrow key.
+	const auto stepped = Step{ Act::BarSize, 1, 1, 2 };
+	const auto failure = Replay({
+		shape,
+		text,
+		lines,
+		Step{ Act::Mirror },
+		chooseShape,
+		chooseCopy,
+		stepped,
+		kReopen,
+	}, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
