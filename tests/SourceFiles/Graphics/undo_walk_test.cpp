@@ -816,6 +816,9 @@ public:
 				return "the spreadsheet removed with steps left to undo";
 			}
 			states.assign(1, Snapshot(scene()));
+			if (const auto fault = MirrorFault(scene())) {
+				return "after the spreadsheet's removal: " + *fault;
+			}
 			return std::nullopt;
 		}
 		if (const auto undo = UndoOrRedo(step)) {
@@ -2853,4 +2856,15 @@ TEST(UndoWalk, AClickOnTheEmptyCanvasInsideTheSelectionEndsAnEdit) {
 	EXPECT_EQ(texts[0]->text(), QStringLiteral("Korvid"));
 	EXPECT_EQ(canvas.view()->undoStack()->count(), count + 1);
 	EXPECT_EQ(s->selectedItemList(false).size(), 2);
+}
+
+// A bound bar code with its mirror copy, cut and the cut undone, then the
+// spreadsheet removed: the source was unbound before its copy and gave the
+// still bound copy its frame with the tab's room, which the copy's own
+// switch took off once more: the copy stood 5 units off its source.
+TEST(UndoWalk, ACopyUnboundWithItsSourceStaysOnIt) {
+	const CutWalk walks[] = {
+		{ 141, 1000, { 250, 255, 256, 261, 273, 274 } },
+	};
+	ReplayCutWalks(walks, Mix::User);
 }
