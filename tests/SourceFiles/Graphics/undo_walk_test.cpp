@@ -2868,3 +2868,17 @@ TEST(UndoWalk, ACopyUnboundWithItsSourceStaysOnIt) {
 	};
 	ReplayCutWalks(walks, Mix::User);
 }
+
+// A user's walk cut to the steps that showed it: a double click on a
+// turned text whose mirror copy lay over it went to the copy, which
+// opened its own editor, and the edit changed the pair with no step to
+// undo it.
+TEST(UndoWalk, ADoubleClickOnATextUnderItsCopyOpensNoEditorOnTheCopy) {
+	const CutWalk walks[] = {
+		{ 132, 1000, {
+			88, 117, 123, 141, 154, 156, 161, 168, 169, 170, 180, 210, 326, 350,
+			361, 400, 415, 420, 424, 426, 436, 442, 483, 485, 486, 503, 504,
+		} },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
