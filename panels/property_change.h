@@ -132,11 +132,13 @@ public:
 		const Items &items,
 		const QList<Graphics::Item::TextDirection> &oldValues,
 		Graphics::Item::TextDirection value);
-	// Each record gets its own element's old flag.
+	// Each record gets its own element's old flag, and its edited flag
+	// from before the page applied the highlight when given.
 	void onTextHighlightChanged(
 		const Items &items,
 		const QList<bool> &oldValues,
-		bool value);
+		bool value,
+		const QList<bool> &oldEdited = {});
 	void onAutoPixelSizeChanged(
 		const Items &items,
 		const QList<bool> &oldValues,

@@ -279,7 +279,8 @@ void PropertyChange::onTextDirectionChanged(
 void PropertyChange::onTextHighlightChanged(
 		const Items &items,
 		const QList<bool> &oldValues,
-		bool value) {
+		bool value,
+		const QList<bool> &oldEdited) {
 	record("onTextHighlightChanged", items, oldValues, value);
 	if (items.isEmpty() || !canPush()) {
 		return;
@@ -291,6 +292,7 @@ void PropertyChange::onTextHighlightChanged(
 			.item = items[i],
 			.oldHighlight = oldValues.value(i) ? 1 : 0,
 			.newHighlight = value ? 1 : 0,
+			.oldEdited = (i < oldEdited.size()) ? (oldEdited[i] ? 1 : 0) : -1,
 		});
 	}
 	push(new Command::TextHighlight(

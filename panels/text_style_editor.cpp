@@ -457,10 +457,14 @@ void TextStyleEditor::highlightChanged(bool on) {
 	const auto olds = ValuesOf<bool>(unlocked, [](Text *t) {
 		return t->isHighlightText();
 	});
+	// The highlight marks a placeholder as edited: undo gives the flag back.
+	const auto edited = ValuesOf<bool>(unlocked, [](Text *t) {
+		return t->isEdited();
+	});
 	for (const auto item : unlocked) {
 		item->setHighlightText(on);
 	}
-	converter->onTextHighlightChanged(ToItems(unlocked), olds, on);
+	converter->onTextHighlightChanged(ToItems(unlocked), olds, on, edited);
 }
 
 void TextStyleEditor::autoSizeChanged(bool on) {

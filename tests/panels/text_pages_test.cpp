@@ -18,6 +18,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,31 @@ TEST(TextPageTest, LockedElementsAndMixedHighlight) {
 	EXPECT_EQ(calls[0].newValue, true);
 	EXPECT_TRUE(first->isHighlightText());
 	EXPECT_TRUE(locked->isHighlightText());
+}
+
+// The highlight switched on for a placeholder marks it as edited; undo
+// gave the highlight back and left the placeholder marked, to be saved
+// and printed as the text's own.
+TEST(TextPageTest, AnUndoneHighlightGivesAPlaceholderItsFlagBack) {
+	auto f = test::PanelFixture();
+	const auto placeholder = MakeText(f);
+	const auto typed = MakeText(f);
+	placeholder->setIsEdited(false);
+	typed->setIsEdited(true);
+	f.select({ placeholder, typed });
+	const auto block = f.page<RightBar::Text>()->inner()->property();
+	QTest::mouseClick(block->textHighlightBtn(), Qt::LeftButton);
+	ASSERT_EQ(f.undoCount(), 1);
+	EXPECT_TRUE(placeholder->isHighlightText());
+	EXPECT_TRUE(placeholder->isEdited());
+	const auto stack = f.view()->undoStack();
+	stack->undo();
+	EXPECT_FALSE(placeholder->isHighlightText());
+	EXPECT_FALSE(placeholder->isEdited());
+	EXPECT_TRUE(typed->isEdited());
+	stack->redo();
+	EXPECT_TRUE(placeholder->isHighlightText());
+	EXPECT_TRUE(placeholder->isEdited());
 }
 
 TEST(TextPageTest, FontPreviewSkipsLockedAndEndsWhenTheListHides) {

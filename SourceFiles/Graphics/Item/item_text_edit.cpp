@@ -202,7 +202,10 @@ void Text::mouseReleaseEvent(QGraphicsSceneMouseEvent *e) {
 }
 
 void Text::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e) {
-	if (isLocked() || !isEditable()) {
+	// A mirror copy shows its source's text and is never typed into: a
+	// double click its source let through opened the copy's editor, and
+	// the edit changed the pair with no step to undo.
+	if (isLocked() || !isEditable() || getIsMirrorSelected()) {
 		e->ignore();
 		return;
 	}

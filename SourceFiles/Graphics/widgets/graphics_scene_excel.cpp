@@ -385,7 +385,15 @@ void Scene::removeExcel() {
 		|| (excelTextItemsCount() > 0);
 	const auto selected = selectedItemList(false);
 	auto unbound = false;
-	for (const auto item : itemList(false)) {
+	// Mirror copies first: a source switched while its copy is still bound
+	// gives the copy its frame with the tab's room, which the copy's own
+	// switch then takes off once more, and the copy ends off its source.
+	auto elements = itemList(false);
+	std::stable_partition(elements.begin(), elements.end(), [](QGraphicsItem *item) {
+		const auto element = Item::CovertBaseItem(item);
+		return element && element->getIsMirrorSelected();
+	});
+	for (const auto item : elements) {
 		const auto bindable = dynamic_cast<Item::Excel*>(item);
 		if (bindable && bindable->isMatchExcel()) {
 			bindable->setMatchExcel(false);

@@ -581,6 +581,11 @@ void Scene::startGroupMove(QGraphicsSceneMouseEvent *e) {
 	if (onElement) {
 		QGraphicsScene::mousePressEvent(e);
 	} else {
+		// The base handler would take the focus off an edit in place, as
+		// a press on the empty canvas does: a text's editor stayed open.
+		if (focusItem()) {
+			setFocusItem(nullptr, Qt::MouseFocusReason);
+		}
 		e->accept();
 	}
 }

@@ -735,7 +735,14 @@ void View::updateSelection() {
 	}
 	_selectedChanges.fire_copy(_scene->selectedItemList(false));
 	// The stream's listeners select the mirror partners of what was chosen:
-	// the flags follow the selection they leave.
+	// the bar is shown the selection they leave at once. A mirror copy
+	// chosen alone left it showing the element chosen before, its fields
+	// enabled for that element's kind, until a later turn.
+	if (_selectionUpdatePending && !_scene->isReplacingItems()) {
+		_selectionUpdatePending = false;
+		_selectedChanges.fire_copy(_scene->selectedItemList(false));
+	}
+	// The flags follow the selection they leave.
 	const auto list = _scene->selectedItemList(false);
 	auto count = 0;
 	for (const auto item : list) {

@@ -8,6 +8,8 @@
 // KORVID_UNDO_WALK_TRACE prints every step, undo and redo with the document
 // after it, and KORVID_UNDO_WALK_ONLY (numbers of the seed's steps, comma
 // separated) replays only those steps of the first seed.
+// KORVID_UNDO_WALK_KEEP_CLIPBOARD leaves the clipboard of one walk to the
+// next.
 #include "graphics_fixture.h"
 #include "scene_excel_fixture.h"
 
@@ -119,6 +121,10 @@ enum class Act {
 	// one in four, the selection copied and pasted into a second tab,
 	// whose own stack undoes and redoes the paste.
 	SaveReopen,
+	// The text page of the side panel: family, size, style, alignment,
+	// spacings, direction or highlight, for every selected text of one
+	// kind, mirror copies among them, as the panel builds its commands.
+	PanelFont,
 };
 
 struct Step {
@@ -320,6 +326,9 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 	case Act::UndoKey: out << (step.a % 2 ? "Ctrl+Shift+Z" : "Ctrl+Z"); break;
 	case Act::Printer: out << "switch the printer"; break;
 	case Act::RemoveBook: out << "remove the spreadsheet"; break;
+	case Act::PanelFont:
+		out << "panel font edit " << step.a % 10 << " value " << step.b;
+		break;
 	case Act::SaveReopen:
 		out << ((step.a % 4 == 3)
 			? "copy, paste into a second tab, undo and redo there"
@@ -431,21 +440,46 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 		: Act::SaveReopen;
 }
 
+// The user's walks, and the first walks, with the side panel's font
+// steps besides (on a scale of 120 and of 110).
+[[nodiscard]] Act UserPanelActOf(int p) {
+	return (p < 112) ? UserActOf(p) : Act::PanelFont;
+}
+
+[[nodiscard]] Act FirstPanelActOf(int p) {
+	return (p < 100) ? FirstActOf(p) : Act::PanelFont;
+}
+
 enum class Mix {
 	First,
 	Wide,
 	Full,
 	User,
+	UserPanel,
+	FirstPanel,
 };
+
+[[nodiscard]] int MixScale(Mix mix) {
+	switch (mix) {
+	case Mix::User: return 112;
+	case Mix::UserPanel: return 120;
+	case Mix::FirstPanel: return 110;
+	default: return 100;
+	}
+}
 
 [[nodiscard]] std::vector<Step> MakeSteps(unsigned seed, int count, Mix mix) {
 	auto engine = std::mt19937(seed);
-	auto pick = std::uniform_int_distribution<int>(0, (mix == Mix::User) ? 111 : 99);
+	auto pick = std::uniform_int_distribution<int>(0, MixScale(mix) - 1);
 	auto value = std::uniform_int_distribution<int>(0, 1 << 20);
 	auto result = std::vector<Step>();
 	for (auto i = 0; i != count; ++i) {
 		const auto p = pick(engine);
-		const auto act = (mix == Mix::User)
+		const auto act = (mix == Mix::UserPanel)
+			? UserPanelActOf(p)
+			: (mix == Mix::FirstPanel)
+			? FirstPanelActOf(p)
+			: (mix == Mix::User)
 			? UserActOf(p)
 			: (mix == Mix::Full)
 			? FullActOf(p)
@@ -698,8 +732,12 @@ struct Failure {
 class Walk final {
 public:
 	Walk() {
-		// Every walk starts with an empty clipboard and at the same time.
-		QGuiApplication::clipboard()->clear();
+		// Every walk starts with an empty clipboard and at the same time;
+		// KORVID_UNDO_WALK_KEEP_CLIPBOARD carries the clipboard over from
+		// the walk before.
+		if (!qEnvironmentVariableIsSet("KORVID_UNDO_WALK_KEEP_CLIPBOARD")) {
+			QGuiApplication::clipboard()->clear();
+		}
 		Graphics::Item::Time::SetClock([] {
 			return qint64(1767225600000); // 2026-01-01 00:00 UTC.
 		});
@@ -778,6 +816,9 @@ public:
 				return "the spreadsheet removed with steps left to undo";
 			}
 			states.assign(1, Snapshot(scene()));
+			if (const auto fault = MirrorFault(scene())) {
+				return "after the spreadsheet's removal: " + *fault;
+			}
 			return std::nullopt;
 		}
 		if (const auto undo = UndoOrRedo(step)) {
@@ -843,7 +884,11 @@ public:
 				? stack()->command(stack()->count() - 1)->id()
 				: -1;
 			std::cerr << step.at << ": " << Describe(step) << ": stack " << stack()->index()
-				<< "/" << stack()->count() << ", top command " << top << '\n'
+				<< "/" << stack()->count() << ", top command " << top << " bar "
+				<< _bar->field(Graphics::ItemBaseInfo::X)->value() << " "
+				<< _bar->field(Graphics::ItemBaseInfo::Y)->value() << " "
+				<< _bar->field(Graphics::ItemBaseInfo::Width)->value() << " "
+				<< _bar->field(Graphics::ItemBaseInfo::Height)->value() << '\n'
 				<< now;
 		}
 		if (auto fault = recorded(index, count, topBefore, now)) {
@@ -1116,25 +1161,27 @@ private:
 		return scene()->isTextEditing();
 	}
 
-	// A click on the canvas where no element is, or the view ending the
-	// edit when there is no such place in sight.
+	// A click on the canvas where no element is, inside the frame of a
+	// multiple selection or not, or the view ending the edit when there is
+	// no such place in sight.
 	void clickAway() {
 		const auto view = canvas.view();
 		const auto size = view->viewport()->size();
-		// Off the frame of the selection too: a press there moves it.
-		auto selection = QRectF();
-		for (const auto item : scene()->selectedItems()) {
-			selection |= item->sceneBoundingRect();
-		}
-		selection.adjust(-12., -12., 12., 12.);
+		const auto empty = [&](QPointF point) {
+			const auto under = scene()->items(
+				point,
+				Qt::IntersectsItemBoundingRect,
+				Qt::DescendingOrder,
+				view->transform());
+			return std::none_of(under.begin(), under.end(), [](QGraphicsItem *item) {
+				return Graphics::Item::CovertBaseItem(item) != nullptr
+					|| item->parentItem() != nullptr;
+			});
+		};
 		for (auto y = size.height() - 3; y > 0; y -= 17) {
 			for (auto x = size.width() - 3; x > 0; x -= 17) {
 				const auto point = view->mapToScene(QPoint(x, y));
-				if (!selection.contains(point) && scene()->items(
-						point,
-						Qt::IntersectsItemBoundingRect,
-						Qt::DescendingOrder,
-						view->transform()).isEmpty()) {
+				if (empty(point)) {
 					canvas.click(point);
 					canvas.settle();
 					if (qEnvironmentVariableIsSet("KORVID_UNDO_WALK_TRACE")) {
@@ -1341,6 +1388,7 @@ private:
 		case Act::Copy: s->copySelectedItem(); break;
 		case Act::LabelSize: labelSize(step); break;
 		case Act::TextEdit: (void)textEdit(step); break;
+		case Act::PanelFont: panelFont(step); break;
 		case Act::SaveReopen:
 			_reopened = (step.a % 4 == 3) ? secondTab() : reopen();
 			break;
@@ -1568,6 +1616,170 @@ private:
 		}
 	}
 
+	// A font edit on the side panel's text page. The panel shows the page
+	// of a selection of texts of one kind, bound or not, mirror copies
+	// among them, and edits the unlocked ones; its buttons show the first
+	// text's state.
+	void panelFont(const Step &step) {
+		const auto selected = scene()->selectedItemList(false);
+		if (selected.isEmpty()
+			|| Graphics::Item::conflict(selected)
+			|| selected.front()->type() != int(Type::Text)) {
+			return;
+		}
+		auto texts = QList<Graphics::Item::Text*>();
+		for (const auto item : selected) {
+			const auto text = qobject_cast<Graphics::Item::Text*>(
+				Graphics::Item::CovertBaseItem(item));
+			if (text && !text->isLocked()) {
+				texts.push_back(text);
+			}
+		}
+		if (texts.isEmpty()) {
+			return;
+		}
+		const auto first = qobject_cast<Graphics::Item::Text*>(
+			Graphics::Item::CovertBaseItem(selected.front()));
+		const auto items = QList<QGraphicsItem*>(texts.begin(), texts.end());
+		const auto s = scene();
+		const auto callback = s->undoCallback();
+		const auto values = [&](auto get) {
+			using Value = decltype(get(texts.front()));
+			auto result = QList<Value>();
+			for (const auto text : texts) {
+				result.push_back(get(text));
+			}
+			return result;
+		};
+		const auto records = [&](auto state, auto olds, auto value) {
+			auto result = QList<decltype(state)>();
+			for (auto i = 0; i != items.size(); ++i) {
+				result.push_back({ items[i], olds[i], value });
+			}
+			return result;
+		};
+		switch (step.a % 10) {
+		case 0: {
+			static const QString kFamilies[] = {
+				QStringLiteral("Alibaba PuHuiTi 2.0"),
+				QStringLiteral("DAOpenSansRegular"),
+				QStringLiteral("Korvid Hangul"),
+			};
+			const auto olds = values([](auto *t) { return t->family(); });
+			for (const auto text : texts) {
+				text->setFontId(0);
+				text->setFontUrl(QString());
+			}
+			push(new Command::TextFontFamily(
+				records(Command::FontFamily::FontFamilyState(), olds, kFamilies[step.b % 3]),
+				s,
+				callback));
+		} break;
+		case 1: {
+			auto states = QList<Command::FontSize::FontSizeState>();
+			for (const auto text : texts) {
+				states.push_back({
+					.item = text,
+					.oldSize = text->pixelSize(),
+					.newSize = 8 + step.b % 60,
+				});
+			}
+			push(new Command::TextFontSize(states, s, callback));
+		} break;
+		case 2:
+			push(new Command::TextFontItalic(
+				records(
+					Command::FontItalic::FontItalicState(),
+					values([](auto *t) { return t->italic(); }),
+					!(first && first->italic())),
+				s,
+				callback));
+			break;
+		case 3:
+			push(new Command::TextFontBold(
+				records(
+					Command::FontBold::FontBoldState(),
+					values([](auto *t) { return t->bold(); }),
+					!(first && first->bold())),
+				s,
+				callback));
+			break;
+		case 4:
+			push(new Command::TextFontUnderline(
+				records(
+					Command::FontUnderline::FontUnderlineState(),
+					values([](auto *t) { return t->underline(); }),
+					!(first && first->underline())),
+				s,
+				callback));
+			break;
+		case 5: {
+			constexpr Qt::Alignment kAlignments[] = {
+				Qt::AlignLeft,
+				Qt::AlignHCenter,
+				Qt::AlignRight,
+			};
+			const auto alignment = kAlignments[step.b % 3];
+			auto states = QList<Command::FontAlign::FontAlignState>();
+			for (const auto text : texts) {
+				if (text->alignment() != alignment) {
+					states.push_back({ text, text->alignment(), alignment });
+				}
+			}
+			if (!states.isEmpty()) {
+				push(new Command::TextFontAlign(states, s, callback));
+			}
+		} break;
+		case 6:
+			push(new Command::LetterSpacing(
+				records(
+					Command::LetterSpacing::LetterSpacingState(),
+					values([](auto *t) { return t->letterSpacing(); }),
+					// Whole units from -5 to 20, as the panel's box takes.
+					double(step.b % 26 - 5)),
+				s,
+				callback));
+			break;
+		case 7:
+			push(new Command::RowSpacing(
+				records(
+					Command::RowSpacing::RowSpacingState(),
+					values([](auto *t) { return t->rowSpacing(); }),
+					// Tenths from 0 to 5.
+					double(step.b % 51) / 10.),
+				s,
+				callback));
+			break;
+		case 8: {
+			const auto direction = Graphics::Item::TextDirection(step.b % 2);
+			if (first && first->direction() == direction) {
+				break;
+			}
+			push(new Command::FontTextDirection(
+				records(
+					Command::FontTextDirection::FontTextDirectionState(),
+					values([](auto *t) { return t->direction(); }),
+					direction),
+				s,
+				callback));
+		} break;
+		default: {
+			const auto on = (step.b % 2) == 1;
+			auto states = QList<Command::TextHighlight::TextHighlightState>();
+			for (const auto text : texts) {
+				states.push_back({
+					.item = text,
+					.oldHighlight = text->isHighlightText() ? 1 : 0,
+					.newHighlight = on ? 1 : 0,
+					.oldEdited = text->isEdited() ? 1 : 0,
+				});
+				text->setHighlightText(on);
+			}
+			push(new Command::TextHighlight(states, s, callback));
+		} break;
+		}
+	}
+
 	// An in-place edit as the scene records it when the editing ends.
 	void content(const Step &step) {
 		const auto texts = selectedTexts();
@@ -1741,7 +1953,7 @@ private:
 void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 	const auto dpi = WalkDpi;
 	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
-	const auto wide = (mix != Mix::First);
+	const auto wide = (mix != Mix::First) && (mix != Mix::FirstPanel);
 	for (auto seed = first; seed != first + unsigned(seeds); ++seed) {
 		// Every other wide walk for a printer of 300 dots per inch.
 		WalkDpi = (wide && seed % 2) ? 300 : 203;
@@ -1763,17 +1975,24 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 		const auto shortest = Shrink(steps, *failure);
 		const auto last = Replay(shortest, true);
 		auto out = std::ostringstream();
-		out << (mix == Mix::User ? "user's walk, " : mix == Mix::Full ? "full walk, " : wide ? "wide walk, " : "") << "seed " << seed
+		constexpr const char *kNames[] = {
+			"",
+			"wide walk, ",
+			"full walk, ",
+			"user's walk, ",
+			"user's walk with the panel, ",
+			"walk with the panel, ",
+		};
+		out << kNames[int(mix)] << "seed " << seed
 			<< " fails at step " << failure->step
 			<< "; the shortest failing steps (" << shortest.size() << "):\n";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
 			out << "  " << shortest[i].at << ": " << Describe(shortest[i]) << '\n';
 		}
 		out << "(at " << WalkDpi << " dpi; "
-			<< (mix == Mix::User ? "KORVID_UNDO_WALK_WIDE=3 "
-				: mix == Mix::Full ? "KORVID_UNDO_WALK_WIDE=2 "
-				: wide ? "KORVID_UNDO_WALK_WIDE=1 "
-				: "")
+			<< (mix == Mix::First
+				? std::string()
+				: "KORVID_UNDO_WALK_WIDE=" + std::to_string(int(mix)) + " ")
 			<< "KORVID_UNDO_WALK_SEED=" << seed << " KORVID_UNDO_WALK_STEPS=" << length
 			<< " KORVID_UNDO_WALK_ONLY=";
 		for (auto i = 0; i != int(shortest.size()); ++i) {
@@ -1787,7 +2006,8 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 }
 
 // KORVID_UNDO_WALK_WIDE=1 walks the wide steps instead, =2 the full ones,
-// =3 the user's.
+// =3 the user's, =4 the user's with the side panel's font steps and =5
+// the first ones with those.
 TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
 	// Two seeds by default: the second walk starts in a process the first
@@ -1799,7 +2019,12 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 		first,
 		seeds,
 		length,
-		(mix == 3) ? Mix::User : (mix == 2) ? Mix::Full : mix ? Mix::Wide : Mix::First);
+		(mix == 5) ? Mix::FirstPanel
+		: (mix == 4) ? Mix::UserPanel
+		: (mix == 3) ? Mix::User
+		: (mix == 2) ? Mix::Full
+		: mix ? Mix::Wide
+		: Mix::First);
 }
 
 // The editor's own ways of editing: values typed into the position bar
@@ -2562,3 +2787,98 @@ TEST(UndoWalk, ATableCutWithItsEditorOpenComesBackWithoutItsEditor) {
 }
 
 } // namespace
+
+// A mirror copy chosen alone: the bar showed the element chosen before
+// it until a later turn, its size fields enabled for that element, and a
+// height stepped there gave the text and its copy a height below their
+// lines, which came back as high as their lines when opened.
+TEST(UndoWalk, ACopyChosenAloneShowsItsSourceInTheBar) {
+	const auto shape = Step{ Act::Add, 5, 300, 200 };
+	const auto text = Step{ Act::Add, 0, 60, 40 };
+	const auto lines = Step{ Act::Content, 2 };
+	// By kind: the text, its copy, the shape.
+	const auto chooseShape = Step{ Act::Select, 2, 1 };
+	const auto chooseCopy = Step{ Act::Select, 1, 1 };
+	// The height field stepped up twice by its arrow key.
+	const auto stepped = Step{ Act::BarSize, 1, 1, 2 };
+	const auto failure = Replay({
+		shape,
+		text,
+		lines,
+		Step{ Act::Mirror },
+		chooseShape,
+		chooseCopy,
+		stepped,
+		kReopen,
+	}, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// A text typed into in place while two texts are selected, then a click
+// on the empty canvas between them, inside the frame of the selection: the
+// press begins a move of the selection there, and it left the text's
+// editor open.
+TEST(UndoWalk, AClickOnTheEmptyCanvasInsideTheSelectionEndsAnEdit) {
+	auto canvas = Canvas(QSizeF(480., 320.));
+	const auto s = canvas.scene();
+	s->addByType(Type::Text, QPointF(20, 20));
+	s->addByType(Type::Text, QPointF(250, 200));
+	canvas.settle();
+	auto texts = QList<Graphics::Item::Text*>();
+	for (const auto item : s->itemList(false)) {
+		texts.push_back(qobject_cast<Graphics::Item::Text*>(
+			Graphics::Item::CovertBaseItem(item)));
+	}
+	ASSERT_EQ(texts.size(), 2);
+	s->clearSelection(nullptr);
+	texts[0]->setSelected(true);
+	texts[1]->setSelected(true);
+	canvas.settle();
+	const auto point = texts[0]->sceneContentRect().center();
+	const auto viewport = canvas.view()->viewport();
+	QTest::mouseDClick(viewport, Qt::LeftButton, {}, canvas.at(point));
+	QTest::mouseRelease(viewport, Qt::LeftButton, {}, canvas.at(point));
+	canvas.settle();
+	ASSERT_TRUE(texts[0]->isEditing());
+	ASSERT_EQ(s->selectedItemList(false).size(), 2);
+	QTest::keyClick(viewport, Qt::Key_A, Qt::ControlModifier);
+	QTest::keyClicks(viewport, "Korvid");
+	canvas.settle();
+	const auto count = canvas.view()->undoStack()->count();
+	const auto between = QPointF(200., 150.);
+	for (const auto item : s->items(between)) {
+		ASSERT_FALSE(Graphics::Item::CovertBaseItem(item));
+	}
+	canvas.click(between);
+	canvas.settle();
+	EXPECT_FALSE(texts[0]->isEditing());
+	EXPECT_FALSE(s->isTextEditing());
+	EXPECT_EQ(texts[0]->text(), QStringLiteral("Korvid"));
+	EXPECT_EQ(canvas.view()->undoStack()->count(), count + 1);
+	EXPECT_EQ(s->selectedItemList(false).size(), 2);
+}
+
+// A bound bar code with its mirror copy, cut and the cut undone, then the
+// spreadsheet removed: the source was unbound before its copy and gave the
+// still bound copy its frame with the tab's room, which the copy's own
+// switch took off once more: the copy stood 5 units off its source.
+TEST(UndoWalk, ACopyUnboundWithItsSourceStaysOnIt) {
+	const CutWalk walks[] = {
+		{ 141, 1000, { 250, 255, 256, 261, 273, 274 } },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
+
+// A user's walk cut to the steps that showed it: a double click on a
+// turned text whose mirror copy lay over it went to the copy, which
+// opened its own editor, and the edit changed the pair with no step to
+// undo it.
+TEST(UndoWalk, ADoubleClickOnATextUnderItsCopyOpensNoEditorOnTheCopy) {
+	const CutWalk walks[] = {
+		{ 132, 1000, {
+			88, 117, 123, 141, 154, 156, 161, 168, 169, 170, 180, 210, 326, 350,
+			361, 400, 415, 420, 424, 426, 436, 442, 483, 485, 486, 503, 504,
+		} },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}

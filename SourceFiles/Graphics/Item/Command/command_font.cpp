@@ -267,6 +267,11 @@ void TextHighlight::apply(bool redo) {
 
 void TextHighlight::undo() {
 	apply(false);
+	forEach<TextElement>([](TextElement *text, const TextHighlightState &state) {
+		if (state.oldEdited >= 0) {
+			text->setIsEdited(state.oldEdited != 0);
+		}
+	});
 	Base::undo();
 }
 

@@ -54,6 +54,9 @@ struct TextHighlightState {
 	QGraphicsItem *item = nullptr;
 	int oldHighlight = 0; // Non-zero: on.
 	int newHighlight = 0;
+	// The text's edited flag before the panel applied the highlight, which
+	// marks a placeholder as edited; -1 when not known. Undo gives it back.
+	int oldEdited = -1;
 };
 
 struct AutoPixelSizeState {
