@@ -141,13 +141,14 @@ void MainWindow::updateMinimumSize() {
 	}
 
 	// A screen smaller than the design's minimum (a high interface scale
-	// on a small screen) still holds the whole window.
+	// on a small screen) still holds the whole window. The body's room is
+	// the screen's less the frame, whether the frame is the system's or
+	// our own title inside the window.
 	const auto room = computeDesktopRect().marginsRemoved(
 		frameMargins()).size();
-	const auto frame = QWidget::minimumSize() - wanted;
 	const auto fitted = QSize(
-		std::min(wanted.width(), std::max(1, room.width() - frame.width())),
-		std::min(wanted.height(), std::max(1, room.height() - frame.height())));
+		std::min(wanted.width(), std::max(1, room.width())),
+		std::min(wanted.height(), std::max(1, room.height())));
 	if (fitted != wanted) {
 		setMinimumSize(fitted);
 	}
@@ -163,25 +164,32 @@ void MainWindow::initGeometry() {
 		return;
 	}
 	const auto available = computeDesktopRect();
-	setGeometry(FirstGeometry(
+	const auto first = FirstGeometry(
 		screen->size(),
 		available,
 		frameMargins(),
 		st::windowMaxWidth,
-		style::ConvertScale(kMaxFirstHeight)));
+		style::ConvertScale(kMaxFirstHeight));
+	setGeometry(first);
 
 	// A minimum above the first size (a high interface scale) grows the
 	// window from its corner: it then stands centred on the screen rather
-	// than partly off it.
+	// than partly off it. The body is compared with the room for it; our
+	// own title stands above the body inside the window.
 	const auto area = available.marginsRemoved(frameMargins());
 	const auto outer = QWidget::geometry();
-	if (fitsScreen() && !area.contains(outer)) {
+	const auto above = QPoint(first.x() - outer.x(), first.y() - outer.y());
+	const auto body = QRect(
+		outer.topLeft() + above,
+		outer.size() - QSize(above.x(), above.y()));
+	if (fitsScreen() && !area.contains(body)) {
 		const auto place = [](int start, int room, int size) {
 			return start + std::max(0, room - size) / 2;
 		};
-		QWidget::move(
-			place(area.x(), area.width(), outer.width()),
-			place(area.y(), area.height(), outer.height()));
+		const auto to = QPoint(
+			place(area.x(), area.width(), body.width()),
+			place(area.y(), area.height(), body.height()));
+		QWidget::move(QWidget::pos() + (to - body.topLeft()));
 	}
 }
 

@@ -30,6 +30,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace Graphics {
 namespace {
 
@@ -196,9 +198,11 @@ Feedback::Feedback(QWidget *parent)
 		: Tr(lng_feedback_contact_email_lab));
 	_noticeLabel = new QLabel(Tr(lng_feedback_notice_lab), this);
 	for (const auto label : { _infoLabel, _contactLabel, _noticeLabel }) {
-		label->setFixedHeight(S(20));
 		label->setFont(_font);
 		label->setPalette(_palette);
+		// As tall as its line, whose letters may come from a taller
+		// fallback face (the umlauts of the German title).
+		label->setFixedHeight(std::max(S(20), label->sizeHint().height()));
 	}
 	_message->setPlaceholderText(Tr(lng_feedback_info_placeholder));
 

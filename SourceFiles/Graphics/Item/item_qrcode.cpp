@@ -281,6 +281,36 @@ int QrCode::MinModuleDots() {
 	return kMinModuleDots;
 }
 
+QSizeF QrCode::frameHolding(const QStringList &contents) const {
+	const auto format = drawnFormat();
+	const auto dots = _impl->dotsPerUnit;
+	if (format == QrcodeFormat::PDF417 || dots <= 0.) {
+		return QSizeF();
+	}
+	auto across = 0.;
+	for (const auto &content : contents) {
+		if (content.isEmpty()
+			|| content.size() > kMaxContentLength
+			|| (format == QrcodeFormat::DataMatrix
+				&& !Util::CodeUtil::isValidQrcode(content, format))) {
+			continue;
+		}
+		auto zint = Zint::QZint();
+		SetUpZint(zint, format, _impl->level, content);
+		if (zint.encode()) {
+			across = std::max({
+				across,
+				double(zint.vectorWidth()),
+				double(zint.vectorHeight()) });
+		}
+	}
+	if (across <= 0.) {
+		return QSizeF();
+	}
+	const auto side = across * kMinModuleDots / dots;
+	return QSizeF(side + 2. * Inset(), side + 2. * InsetV());
+}
+
 QrcodeFormat QrCode::drawnFormat() const {
 	const auto format = _impl->format;
 	return (format == QrcodeFormat::PDF417 || format == QrcodeFormat::DataMatrix)

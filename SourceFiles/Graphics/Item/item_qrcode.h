@@ -126,6 +126,11 @@ public:
 	void setSettling(bool settling);
 	// The fewest dots a module takes.
 	[[nodiscard]] static int MinModuleDots();
+	// The paint rectangle's size that holds the largest symbol of the
+	// contents at the fewest dots a module, in this element's format and
+	// level; empty for a PDF417 (its shape follows the frame) and when
+	// none of them makes a symbol.
+	[[nodiscard]] QSizeF frameHolding(const QStringList &contents) const;
 
 	// zint's first option for a format and level; -1 for none.
 	[[nodiscard]] static int ZintOption(QrcodeFormat format, QrcodeErrLevel level);

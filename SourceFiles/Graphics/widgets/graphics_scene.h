@@ -10,6 +10,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QCursor>
 #include <QtGui/QImage>
@@ -174,6 +175,9 @@ public:
 		Core::GraphicsType type = Core::GraphicsType::Text;
 		int codeFormat = 0;
 		QString text;
+		// For a two-dimensional code: the column's contents over the
+		// selected rows that may need the largest symbol.
+		QStringList widest;
 	};
 
 	// The entries of a binding computed off the GUI thread.

@@ -123,6 +123,41 @@ std::vector<Scene::ExcelTextLoadItem> ExcelPlanItems(
 	return result;
 }
 
+QStringList WidestColumnTexts(
+		const Data::DataSheet &sheet,
+		const std::set<int> &rows,
+		int column) {
+	constexpr auto kKept = 8;
+	auto widest = std::vector<std::pair<int, QString>>();
+	auto seen = std::set<QString>();
+	for (const auto row : rows) {
+		const auto &text = sheet.cell(row, column);
+		if (text.isEmpty()) {
+			continue;
+		}
+		const auto bytes = int(text.toUtf8().size());
+		if (int(widest.size()) == kKept && bytes <= widest.back().first) {
+			continue;
+		} else if (!seen.insert(text).second) {
+			continue;
+		}
+		const auto at = std::find_if(
+			widest.begin(),
+			widest.end(),
+			[&](const auto &entry) { return entry.first < bytes; });
+		widest.insert(at, { bytes, text });
+		if (int(widest.size()) > kKept) {
+			seen.erase(widest.back().second);
+			widest.pop_back();
+		}
+	}
+	auto result = QStringList();
+	for (const auto &[bytes, text] : widest) {
+		result.push_back(text);
+	}
+	return result;
+}
+
 const std::vector<int> &SelectedRows(
 		SceneExcelState &state,
 		const std::shared_ptr<Data::DataExcelSelected> &selection) {

@@ -8,9 +8,14 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace Data {
+class DataSheet;
+} // namespace Data
 
 namespace Graphics {
 
@@ -90,6 +95,14 @@ struct SceneExcelState {
 	const std::vector<QString> &values,
 	const std::vector<QString> *header,
 	bool continuous);
+
+// The contents of a column over the rows that may need the largest code:
+// the longest few by their UTF-8 length (a symbol grows with its bytes,
+// less so for digits, so a few are kept to be measured).
+[[nodiscard]] QStringList WidestColumnTexts(
+	const Data::DataSheet &sheet,
+	const std::set<int> &rows,
+	int column);
 
 // The selected rows of a selection in ascending order, kept in the state
 // while the same selection object is bound.

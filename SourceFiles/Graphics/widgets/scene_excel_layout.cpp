@@ -93,18 +93,38 @@ void Scene::initExcelTextVerticalLayout(QList<Item::Excel*> items) {
 }
 
 void Scene::excelTextHorizonLayout(QList<Item::Excel*> items) {
+	// Half a unit of rounding is no step past the edge.
+	constexpr auto kSlack = 0.5;
+	const auto area = sceneRect();
+	// Columns start where the first element stands without an anchor.
+	const auto top = 0.;
 	auto x = 0.;
-	auto y = 0.;
+	auto y = top;
+	// The widest step of the column being filled.
+	auto column = 0.;
 	if (const auto anchor = displayedExcelImportAnchor(items)) {
 		x = anchor->pos().x();
 		y = anchor->pos().y() + excelImportVerticalStep(anchor);
+		column = excelImportHorizontalStep(anchor);
 	}
 	for (const auto element : items) {
 		if (!Placed(element)) {
 			continue;
 		}
 		element->setPos(x, y);
+		// One that would pass the label's bottom starts a column to the
+		// right of this one, where the label has room for it.
+		const auto content = element->sceneContentRect();
+		if (y > top
+			&& content.bottom() > area.bottom() + kSlack
+			&& content.right() + column <= area.right() + kSlack) {
+			x += column;
+			y = top;
+			column = 0.;
+			element->setPos(x, y);
+		}
 		y += excelImportVerticalStep(element);
+		column = std::max(column, excelImportHorizontalStep(element));
 	}
 }
 

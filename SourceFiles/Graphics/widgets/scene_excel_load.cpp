@@ -49,6 +49,44 @@ using ColumnTypes = QList<QMap<Core::GraphicsType, int>>;
 		&& !selection->columnOrder.empty();
 }
 
+// A two-dimensional code made for a column takes a frame that holds the
+// column's largest symbol at the fewest dots a module, where the label has
+// room for it; one the label cannot hold keeps its size, and the print
+// check names it.
+void FitBoundCode(Scene *scene, Item::Excel *element, const QStringList &contents) {
+	const auto code = dynamic_cast<Item::QrCode*>(element);
+	if (!code || contents.isEmpty()) {
+		return;
+	}
+	const auto needed = code->frameHolding(contents);
+	const auto asked = code->askedFrame();
+	const auto area = scene->sceneRect();
+	if (needed.isEmpty()
+		|| (!asked.isEmpty()
+			&& needed.width() <= asked.width()
+			&& needed.height() <= asked.height())
+		|| needed.width() > area.width()
+		|| needed.height() > area.height()) {
+		return;
+	}
+	code->restoreFrame(needed);
+	scene->initRotateByDirection(code);
+}
+
+[[nodiscard]] QStringList WidestOfDocument(
+		Data::DataExcelDocument &document,
+		const Data::DataExcelSelected &selection,
+		int column) {
+	if (selection.selectedSheet < 0
+		|| selection.selectedSheet >= document.sheetCount) {
+		return {};
+	}
+	return WidestColumnTexts(
+		document.sheetData(selection.selectedSheet),
+		selection.selectedRows,
+		column);
+}
+
 [[nodiscard]] const Scene::ExcelTextLoadItem *PlanEntry(
 		const Scene::ExcelTextApplyPlan *plan,
 		int column,
@@ -471,6 +509,12 @@ void Scene::applyExcelText(
 			}
 			element->excelTextColumn = column;
 			element->setCodeFormat(code);
+			if (type == Type::QrCode) {
+				const auto entry = PlanEntry(plan, column, type);
+				FitBoundCode(this, element, entry
+					? entry->widest
+					: WidestOfDocument(*document, *selection, column));
+			}
 			addExcelTextItem(element);
 			created.push_back(element);
 		}
@@ -700,6 +744,11 @@ Scene::ExcelTextApplyPlan Scene::buildExcelTextApplyPlan(
 	const auto header = selection->firstRowAsHeader ? &names : nullptr;
 	result.ready = true;
 	result.items = ExcelPlanItems(*selection, values, header, continuous);
+	for (auto &item : result.items) {
+		if (item.type == Core::GraphicsType::QrCode) {
+			item.widest = WidestColumnTexts(sheet, rows, item.column);
+		}
+	}
 	return result;
 }
 
@@ -838,6 +887,7 @@ void Scene::processExcelTextItemLoad(int generation) {
 		}
 		element->excelTextColumn = item.column;
 		element->setCodeFormat(item.codeFormat);
+		FitBoundCode(this, element, item.widest);
 		element->setVisible(false);
 		addExcelTextItem(element);
 		excel.loadBatch.push_back(element);

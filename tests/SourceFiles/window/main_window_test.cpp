@@ -98,18 +98,61 @@ TEST(MainWindowTest, MinimumSizeFitsTheAvailableScreen) {
 	auto small = Screened();
 	small.desktop = QRect(0, 24, st::windowMinWidth - 60, st::windowMinHeight - 40);
 	small.init();
-	const auto room = small.desktop.marginsRemoved(small.frameMargins()).size();
-	EXPECT_LE(small.minimumWidth(), room.width());
-	EXPECT_LE(small.minimumHeight(), room.height());
+	// The window holds its own title above the body: the whole of it,
+	// title and all, fits the screen, and takes the screen's height when
+	// the design's minimum is taller.
+	EXPECT_LE(small.minimumWidth(), small.desktop.width());
+	EXPECT_EQ(small.minimumHeight(), small.desktop.height());
 	EXPECT_GT(small.minimumWidth(), 0);
-	// The first place starts on the screen and is no larger than it.
-	EXPECT_TRUE(small.desktop.contains(small.geometry().topLeft()))
-		<< small.geometry().x() << "," << small.geometry().y();
+	// The first place lies wholly on the screen.
+	EXPECT_TRUE(small.desktop.contains(small.geometry()))
+		<< small.geometry().x() << "," << small.geometry().y() << " "
+		<< small.geometry().width() << "x" << small.geometry().height();
+	small.resize(small.minimumSize());
 	EXPECT_LE(small.width(), small.desktop.width());
 	EXPECT_LE(small.height(), small.desktop.height());
-	small.resize(small.minimumSize());
-	EXPECT_LE(small.width(), room.width());
-	EXPECT_LE(small.height(), room.height());
+}
+
+// The first place at twice the interface scale on a 1920 x 1080 screen
+// (and at 1.05 times that, as a 100 dpi screen gives): the design's
+// minimum is taller than the screen, and the window, title and all, takes
+// the screen's height from its top, not a title's height lower.
+TEST(MainWindowTest, FirstPlaceAtAHighScaleLiesOnTheScreen) {
+	class Screened final : public Window::MainWindow {
+	public:
+		QRect desktop;
+		QRect computeDesktopRect() const override {
+			return desktop;
+		}
+		void updateWindowIcon() override {
+		}
+		bool fitsScreen() const override {
+			return true;
+		}
+	};
+	struct Case {
+		const char *name = nullptr;
+		QRect desktop;
+	};
+	// The design's minimum height is larger than each screen's.
+	const auto high = st::windowMinHeight;
+	const auto cases = std::vector<Case>{
+		{ "as tall as the minimum less a title", QRect(0, 0, 4 * high, high - 20) },
+		{ "a screen below a panel", QRect(0, 30, 4 * high, high - 60) },
+	};
+	for (const auto &[name, desktop] : cases) {
+		SCOPED_TRACE(name);
+		auto window = Screened();
+		window.desktop = desktop;
+		window.init();
+		const auto placed = window.geometry();
+		EXPECT_TRUE(desktop.contains(placed))
+			<< placed.x() << "," << placed.y() << " "
+			<< placed.width() << "x" << placed.height();
+		EXPECT_EQ(placed.height(), desktop.height());
+		EXPECT_EQ(placed.y(), desktop.y());
+		EXPECT_GT(window.frameMargins().top(), 0);
+	}
 }
 
 TEST(PlatformMainWindowTest, IconIsTheLogoBesideTheProgramOrTheEmbeddedOne) {

@@ -9,6 +9,8 @@
 #include "support/settle.h"
 #include "support/text_fit.h"
 
+#include <QtWidgets/QLabel>
+
 #include <gtest/gtest.h>
 
 namespace test::account {
@@ -74,6 +76,14 @@ TEST_P(AccountTextFit, LogoutBoxAndFeedbackPage) {
 	page.resize(1000, 700);
 	page.show();
 	expectFits(&page, "feedback page");
+	// Each title is as tall as its line, letters of a fallback face and
+	// all.
+	for (const auto label : page.findChildren<QLabel*>()) {
+		if (label->isVisible() && !label->text().isEmpty()) {
+			EXPECT_GE(label->height(), label->sizeHint().height())
+				<< GetParam().code << ": " << label->text().toStdString();
+		}
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(

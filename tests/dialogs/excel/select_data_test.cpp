@@ -1,5 +1,6 @@
 #include "dialogs/excel/select_data.h"
 
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/Item/item_shape.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/scene_services.h"
@@ -29,6 +30,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -611,6 +613,114 @@ TEST_F(SelectDataTest, SwitchedFileOpensInThisDialogsPlace) {
 	Flush();
 	ASSERT_EQ(confirmed.calls, 1);
 	EXPECT_EQ(confirmed.selection->selectedRows.size(), 4u);
+	Graphics::SetSceneServices(was);
+}
+
+// A new label with the stock's margins, a sheet imported through the
+// dialog and its two columns bound as QR Codes: a column of 38-character
+// web addresses and one of "0". The codes the import makes lie in the
+// printable area and hold every row's content at two dots a module; on a
+// label too small for the addresses' symbol the address code keeps its
+// size and is flagged.
+TEST_F(SelectDataTest, ImportedCodesFitTheirRowsInsideThePrintableArea) {
+	struct Case {
+		const char *name = nullptr;
+		float width = 0.f;
+		float height = 0.f;
+		bool addressesFit = true;
+	};
+	const auto cases = std::vector<Case>{
+		{ "a 40 x 30 label", 40.f, 30.f, true },
+		{ "a 20 x 10 label", 20.f, 10.f, false },
+	};
+	const auto was = Graphics::InstalledSceneServices();
+	Dialog::InstallExcelSceneServices();
+	auto rows = std::vector<std::vector<QString>>{ { "url", "n" } };
+	for (auto i = 0; i != 5; ++i) {
+		rows.push_back({
+			QString("https://www.example.com/item/%1").arg(i, 9, 10, QChar('0')),
+			"0",
+		});
+	}
+	ASSERT_EQ(rows[1][0].size(), 38);
+	const auto path = _dir.path() + "/codes.xlsx";
+	ASSERT_TRUE(test::excel::WriteBook(path, rows));
+	for (const auto &[name, width, height, addressesFit] : cases) {
+		SCOPED_TRACE(name);
+		constexpr auto kMargin = 1.5;
+		constexpr auto kDots = 8.;
+		auto label = Core::Label();
+		label.labelId = "9002";
+		label.labelName = "K57";
+		label.width = width;
+		label.height = height;
+		label.editTop = label.editBottom = kMargin;
+		label.editLeft = label.editRight = kMargin;
+		// The editor's scene is the printable area, the label less its
+		// margins.
+		const auto printable = QSizeF(
+			(width - 2 * kMargin) * kDots,
+			(height - 2 * kMargin) * kDots);
+		canvasHolder = std::make_unique<test::graphics::Canvas>(printable);
+		const auto scene = canvasHolder->scene();
+		scene->setCurrentLabel(label);
+		scene->importExcel("codes.xlsx", path, nullptr, nullptr, nullptr);
+		const auto box = QPointer<SelectData>(
+			dynamic_cast<SelectData*>(topBody()));
+		ASSERT_TRUE(box);
+		ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+		const auto built = box->builtRows();
+		ASSERT_EQ(built.size(), 2u);
+		for (const auto row : built) {
+			if (!row->checkBox()->isChecked()) {
+				row->checkBox()->click();
+			}
+			ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+			row->picker()->qrCodeBox()->click();
+			if (row->picker()->textBox()->isChecked()) {
+				row->picker()->textBox()->click();
+			}
+			ASSERT_TRUE(WaitUntil([&] { return settled(box); }));
+		}
+		box->okClicked();
+		const auto codes = [&] {
+			auto result = std::vector<Graphics::Item::QrCode*>();
+			for (const auto item : scene->excelTextItems()) {
+				if (const auto code = dynamic_cast<Graphics::Item::QrCode*>(item)) {
+					if (code->isVisible()) {
+						result.push_back(code);
+					}
+				}
+			}
+			return result;
+		};
+		// The load ends with its undo step.
+		ASSERT_TRUE(WaitUntil([&] {
+			return !box
+				&& codes().size() == 2
+				&& canvasHolder->view()->undoStack()->count() > 0;
+		}));
+		const auto area = scene->sceneRect();
+		ASSERT_EQ(area.size(), printable);
+		const auto inside = area.adjusted(-0.5, -0.5, 0.5, 0.5);
+		for (auto i = 0; i != 5; ++i) {
+			scene->previewExcelText(i);
+			for (const auto code : codes()) {
+				const auto address = code->text().startsWith("https://");
+				SCOPED_TRACE(code->text().toStdString());
+				EXPECT_TRUE(inside.contains(code->sceneContentRect().topLeft()));
+				if (addressesFit || !address) {
+					EXPECT_TRUE(code->fitsFrame());
+					EXPECT_TRUE(inside.contains(code->sceneContentRect()));
+					EXPECT_GE(code->moduleDots(), Graphics::Item::QrCode::MinModuleDots());
+				} else {
+					EXPECT_FALSE(code->fitsFrame());
+				}
+			}
+		}
+		Dialog::hideDialog();
+		Flush();
+	}
 	Graphics::SetSceneServices(was);
 }
 
