@@ -45,8 +45,9 @@ limits_of() {
     # a picture.
     image) echo "-malloc_limit_mb=128 -rss_limit_mb=768 -timeout=10" ;;
     xlsx|xls) echo "-malloc_limit_mb=128 -rss_limit_mb=1024 -timeout=10" ;;
-    # SVG: 32,768 elements and 48 MiB of inline pictures, one renderer
-    # at a time, a 48 MiB raster at most.
+    # SVG: 32,768 elements and 128 MiB of inline pictures as the renderer
+    # holds them while it reads, one renderer at a time, a 48 MiB raster
+    # at most.
     svg) echo "-malloc_limit_mb=192 -rss_limit_mb=1024 -timeout=10" ;;
     # Label documents: 96 MiB of text and 2,000 elements, built, painted
     # and printed.
