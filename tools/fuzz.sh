@@ -8,10 +8,15 @@
 # tests/fuzz/corpus/<name>, and collects what it finds in
 # build/fuzz/corpus/<name>. A crash leaves its input in build/fuzz/crashes:
 # add it to tests/fuzz/corpus/<name> with the fix.
+#   KORVID_FUZZ_JOBS=N runs N targets side by side (1 by default), each
+#     writing to build/fuzz/logs/<name>.log, under nice.
+#   KORVID_FUZZ_BUILD_JOBS=N builds with N jobs (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
+jobs="${KORVID_FUZZ_JOBS:-1}"
+build_jobs="${KORVID_FUZZ_BUILD_JOBS:-$(nproc)}"
 bash tools/install-deps.sh
 build=build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -19,9 +24,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKORVID_SANITIZE=ON -DKORVID_FUZZ=ON -DKORVID_BUILD_BENCH=OFF
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  cmake --build "$build" -j"$(nproc)" --target fuzz_targets
+  cmake --build "$build" -j"$build_jobs" --target fuzz_targets
 else
-  cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+  cmake --build "$build" -j"$build_jobs" --target "${targets[@]/#/fuzz_}"
 fi
 if [ ${#targets[@]} -eq 0 ]; then
   for file in tests/fuzz/*_fuzz.cpp; do
@@ -45,8 +50,9 @@ limits_of() {
     # a picture.
     image) echo "-malloc_limit_mb=128 -rss_limit_mb=768 -timeout=10" ;;
     xlsx|xls) echo "-malloc_limit_mb=128 -rss_limit_mb=1024 -timeout=10" ;;
-    # SVG: 32,768 elements and 48 MiB of inline pictures, one renderer
-    # at a time, a 48 MiB raster at most.
+    # SVG: 32,768 elements and 128 MiB of inline pictures as the renderer
+    # holds them while it reads, one renderer at a time, a 48 MiB raster
+    # at most.
     svg) echo "-malloc_limit_mb=192 -rss_limit_mb=1024 -timeout=10" ;;
     # Label documents: 96 MiB of text and 2,000 elements, built, painted
     # and printed.
@@ -54,22 +60,61 @@ limits_of() {
     # The update check: a package of 512 MiB read through dpkg-deb's
     # streams in 1 MiB blocks, the listing a few MiB.
     update_package) echo "-malloc_limit_mb=64 -rss_limit_mb=1024 -timeout=60" ;;
+    # Fonts: a file of 64 MiB read whole, at most 64 faces, each read by
+    # the font database and a text set in it, 10 s a font.
+    font_file) echo "-malloc_limit_mb=128 -rss_limit_mb=1024 -timeout=10" ;;
+    # The object store's replies: 64 KiB of error document kept, headers
+    # of 128 lines and 64 KiB; the reply comes at once and the connection
+    # closes, so nothing waits past the 10 s a stalled transfer is given.
+    object_store) echo "-malloc_limit_mb=16 -rss_limit_mb=768 -timeout=15" ;;
     *) echo "$default_limits" ;;
   esac
 }
 export QT_QPA_PLATFORM=offscreen
-mkdir -p "$build/crashes"
-for name in "${targets[@]}"; do
-  binary="$build/tests/fuzz/fuzz_$name"
-  seeds="$build/seeds/$name"
-  corpus="$build/corpus/$name"
+mkdir -p "$build/crashes" "$build/logs"
+# One target from its seeds for the time given, under its limits; the
+# final figures (executions, peak memory) end its output.
+fuzz_one() {
+  local name="$1"
+  local binary="$build/tests/fuzz/fuzz_$name"
+  local seeds="$build/seeds/$name"
+  local corpus="$build/corpus/$name"
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus"
   KORVID_FUZZ_SEEDS="$seeds" "$binary"
-  kept=()
+  local kept=()
   [ -d "tests/fuzz/corpus/$name" ] && kept=("tests/fuzz/corpus/$name")
+  local limits
   read -r -a limits <<< "$(limits_of "$name")"
   echo "== fuzz_$name for ${seconds}s (${limits[*]})"
-  "$binary" -max_total_time="$seconds" "${limits[@]}" \
+  "$binary" -max_total_time="$seconds" "${limits[@]}" -print_final_stats=1 \
     -artifact_prefix="$build/crashes/${name}-" "$corpus" "$seeds" "${kept[@]}"
-done
+}
+failed=()
+if [ "$jobs" -le 1 ]; then
+  for name in "${targets[@]}"; do
+    fuzz_one "$name" || failed+=("$name")
+  done
+else
+  for name in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+      wait -n || true
+    done
+    echo "== fuzz_$name: $build/logs/$name.log"
+    rm -f "$build/logs/$name.status"
+    (
+      renice -n 10 -p "$BASHPID" > /dev/null
+      status=0
+      fuzz_one "$name" > "$build/logs/$name.log" 2>&1 || status=$?
+      echo "$status" > "$build/logs/$name.status"
+    ) &
+  done
+  wait
+  for name in "${targets[@]}"; do
+    [ "$(cat "$build/logs/$name.status" 2>/dev/null)" = 0 ] || failed+=("$name")
+  done
+fi
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "== findings in: ${failed[*]} (inputs in $build/crashes)"
+  exit 1
+fi

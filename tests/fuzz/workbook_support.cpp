@@ -11,6 +11,11 @@
 namespace fuzz {
 
 void ReadBook(const QString &path) {
+	// Rows are taken one at a time, as the binding takes the row of each
+	// label: the first and the last of a sheet here. Every cell of the
+	// range would be 16 million lookups for a book of 2 KiB that claims
+	// 65,536 rows of 256 columns and holds a few texts.
+	constexpr auto kEnds = 256;
 	auto document = Data::DataExcelDocument(path);
 	const auto count = std::min(
 		document.sheets.size(),
@@ -18,10 +23,15 @@ void ReadBook(const QString &path) {
 	for (auto i = 0; i != int(count); ++i) {
 		auto &sheet = document.sheetData(i);
 		(void)document.sheetName(i);
-		for (auto r = 0; r != sheet.tableRows(); ++r) {
-			for (auto c = 0; c != sheet.colCount; ++c) {
-				(void)sheet.cell(r, c).size();
+		const auto rows = sheet.tableRows();
+		for (auto r = 0; r != rows; ++r) {
+			if (r == kEnds && rows > 2 * kEnds) {
+				r = rows - kEnds;
 			}
+			for (const auto &text : sheet.rowData(r)) {
+				(void)text.size();
+			}
+			(void)sheet.cell(r, sheet.colCount - 1).size();
 		}
 	}
 }

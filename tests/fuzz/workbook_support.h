@@ -10,7 +10,7 @@
 namespace fuzz {
 
 // Opens the book as the label's spreadsheet binding does and reads every
-// sheet and its cell texts.
+// sheet and the texts of its first and last rows.
 void ReadBook(const QString &path);
 
 struct ZipPart {

@@ -16,6 +16,7 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -517,5 +518,70 @@ TEST_F(ImageUtilTest, AnInlinePictureIsHeldOnce) {
 	EXPECT_FALSE(painting.isEmpty());
 	if (test::PeakMemoryShowsBounds()) {
 		EXPECT_LT(cost.peak, held * 5 / 2);
+	}
+}
+
+namespace {
+
+// The headers of a PNG that claims the size, with no rows.
+[[nodiscard]] QByteArray PngHeader(int width, int height, int depth) {
+	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
+	const auto big = [&](quint32 value) {
+		for (auto shift = 24; shift >= 0; shift -= 8) {
+			result.append(char((value >> shift) & 0xFF));
+		}
+	};
+	big(13);
+	result += "IHDR";
+	big(quint32(width));
+	big(quint32(height));
+	// Colours with alpha, no interlace.
+	result += QByteArray(1, char(depth)) + QByteArray("\6\0\0\0", 4);
+	big(0);
+	big(0);
+	result += "IEND";
+	big(0);
+	return result;
+}
+
+[[nodiscard]] QByteArray InlinePictures(const std::vector<QByteArray> &pictures) {
+	auto result = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="40" height="40">)");
+	for (const auto &picture : pictures) {
+		result += R"(<image width="40" height="40" xlink:href="data:image/png;base64,)"
+			+ picture.toBase64() + R"("/>)";
+	}
+	return result + "</svg>";
+}
+
+} // namespace
+
+// The renderer keeps every inline picture it decoded and, while it reads
+// one of 32 bits a pixel, holds its premultiplied copy too: what the check
+// allows is what they take together then, within the decode budget of
+// 128 MiB. A frame of 64 bits a pixel is kept as it is read.
+TEST(SvgCheck, InlinePicturesAreCountedAsTheRendererHoldsThem) {
+	// 48 MiB at 32 bits a pixel, the most pixels a picture may have.
+	const auto most = PngHeader(4096, 3072, 8);
+	const struct {
+		const char *name;
+		std::vector<QByteArray> pictures;
+		bool allowed;
+	} cases[] = {
+		{ "one of 48 MiB and its copy", { most }, true },
+		{ "two of 48 MiB", { most, most }, false },
+		{ "48 MiB kept, then 40 MiB and its copy", { most, PngHeader(4096, 2560, 8) }, true },
+		{ "48 MiB kept, then a row more", { most, PngHeader(4096, 2561, 8) }, false },
+		{ "40 MiB kept, then 48 MiB and its copy", { PngHeader(4096, 2560, 8), most }, false },
+		{ "96 MiB of 64 bits a pixel", { PngHeader(4096, 3072, 16) }, true },
+		{ "96 MiB kept, then 16 MiB and its copy",
+			{ PngHeader(4096, 3072, 16), PngHeader(2048, 2048, 8) }, true },
+		{ "96 MiB kept, then a row more",
+			{ PngHeader(4096, 3072, 16), PngHeader(2048, 2049, 8) }, false },
+		{ "past the most pixels", { PngHeader(4096, 3073, 8) }, false },
+	};
+	for (const auto &entry : cases) {
+		SCOPED_TRACE(entry.name);
+		EXPECT_EQ(Images::SvgAllowed(InlinePictures(entry.pictures)), entry.allowed);
 	}
 }

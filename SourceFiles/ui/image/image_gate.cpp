@@ -737,13 +737,16 @@ struct Plan {
 	return (colon >= 0) ? name.mid(colon + 1) : name;
 }
 
-// The reference of an element: for a picture only an inline one (which
-// the renderer decodes at its own size, so it is counted whole), for any
-// other element a fragment.
+// The reference of an element: for a picture only an inline one, for any
+// other element a fragment. The renderer decodes every inline picture at
+// its own size as it reads the document and keeps them all; while it reads
+// one it holds the frame decoded and, for a frame of 32 bits a pixel, the
+// premultiplied copy it turns it into (one of 64 bits it keeps as read).
+// `held` is what the pictures before this one keep.
 [[nodiscard]] bool ReferenceAllowed(
 		QStringView element,
 		QStringView value,
-		std::int64_t &budget) {
+		std::int64_t &held) {
 	if (value.trimmed().isEmpty()) {
 		return true;
 	} else if (LocalName(element) != QLatin1String("image")) {
@@ -762,11 +765,17 @@ struct Plan {
 	if (probe.kind == PictureKind::None
 		|| probe.kind == PictureKind::Svg
 		|| !probe.size.isValid()
-		|| Pixels(probe.size) > kPictureMaxPixels
-		|| probe.fullBytes > budget) {
+		|| Pixels(probe.size) > kPictureMaxPixels) {
 		return false;
 	}
-	budget -= probe.fullBytes;
+	const auto frame = probe.fullBytes;
+	const auto copy = (frame > Times(Pixels(probe.size), kBytesPerPixel))
+		? std::int64_t(0)
+		: frame;
+	if (Plus(Plus(held, frame), copy) > kPictureMaxDecodeBytes) {
+		return false;
+	}
+	held += frame;
 	return true;
 }
 
@@ -1162,7 +1171,7 @@ bool SvgAllowed(const QByteArray &svg) {
 	auto xml = QXmlStreamReader(svg);
 	// As the renderer reads it: prefixes are part of the names.
 	xml.setNamespaceProcessing(false);
-	auto budget = kPictureMaxDecodeBytes;
+	auto held = std::int64_t(0);
 	auto styles = 0;
 	while (!xml.atEnd()) {
 		switch (xml.readNext()) {
@@ -1179,7 +1188,7 @@ bool SvgAllowed(const QByteArray &svg) {
 				const auto name = LocalName(attribute.qualifiedName());
 				const auto value = attribute.value();
 				if (name == QLatin1String("href")) {
-					if (!ReferenceAllowed(element, value, budget)) {
+					if (!ReferenceAllowed(element, value, held)) {
 						return false;
 					}
 				} else if (NamesOutside(value)) {

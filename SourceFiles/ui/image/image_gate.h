@@ -129,10 +129,12 @@ struct GatedPicture {
 
 // Whether Qt's SVG renderer may take this text: well-formed, no DTD or
 // entity, no processing instruction, no reference but to a fragment of
-// its own ('#id') or to an inline picture (data:) that is itself within
-// the budget (all of them together), and a bounded number of elements,
-// text spans and attributes an element, counted in the text as Qt's reader
-// decodes it (its declared encoding). Linear in the text.
+// its own ('#id') or to an inline picture (data:) within the decode budget
+// with the others, as the renderer holds them while it reads each (every
+// picture before it, the frame and its premultiplied copy), and a bounded
+// number of elements, text spans and attributes an element, counted in the
+// text as Qt's reader decodes it (its declared encoding). Linear in the
+// text.
 [[nodiscard]] bool SvgAllowed(const QByteArray &svg);
 
 // A font file from outside: at most this size, and a TrueType or OpenType
