@@ -866,8 +866,10 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 struct Printed {
 	QRect box;
 	int module = 0;
-	// Bar codes: the dots from the first bar to the last.
+	// Bar codes: the dots from the first bar to the last, and where they
+	// stand.
 	int span = 0;
+	QRect bars;
 	bool whole = false;
 	std::vector<std::string> readers;
 };
@@ -1006,6 +1008,7 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 
 				// The preview's symbols, at 8 dots a millimetre.
 				auto previewed = std::vector<QRect>();
+				auto previewedBars = std::vector<QRect>();
 				auto previewSize = QSize();
 				{
 					openPreview();
@@ -1014,15 +1017,34 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 						.convertToFormat(QImage::Format_Grayscale8);
 					previewSize = shown.size();
 					const auto half = shown.height() / 2;
+					// A bar code's bars from the first to the last, on a
+					// row off its digits.
+					const auto symbol = [&](const QRect &area, bool turned) {
+						const auto box = InkBox(shown, area);
+						auto bars = QRect();
+						if (bar && !box.isEmpty()) {
+							const auto y = turned ? (box.bottom() - 2) : (box.top() + 2);
+							const auto row = shown.copy(area.left(), y, area.width(), 1);
+							if (const auto span = BlackSpan(row, 0)) {
+								bars = QRect(
+									area.left() + span->first,
+									box.top(),
+									span->second - span->first + 1,
+									box.height());
+							}
+						}
+						previewedBars.push_back(bars);
+						return box;
+					};
 					if (copy) {
 						for (const auto turned : { false, true }) {
 							const auto area = turned
 								? QRect(0, half, shown.width(), shown.height() - half)
 								: QRect(0, 0, shown.width(), half);
-							previewed.push_back(InkBox(shown, area));
+							previewed.push_back(symbol(area, turned));
 						}
 					} else {
-						previewed.push_back(InkBox(shown, shown.rect()));
+						previewed.push_back(symbol(shown.rect(), false));
 					}
 					delete preview.data();
 					Flush();
@@ -1054,6 +1076,14 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 						const auto span = std::accumulate(runs.begin(), runs.end(), 0);
 						result.module = runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
 						result.span = span;
+						const auto row = page->copy(area.left(), y, area.width(), 1);
+						if (const auto bars = BlackSpan(row, 0)) {
+							result.bars = QRect(
+								area.left() + bars->first,
+								result.box.top(),
+								bars->second - bars->first + 1,
+								result.box.height());
+						}
 						// A Codabar's last module is the space after its
 						// stop character.
 						const auto codabar = (std::string(c.codes) == "codabar");
@@ -1104,19 +1134,28 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 					EXPECT_EQ(int(s.readers.size()), readers) << which << ", read by "
 						<< s.readers.size();
 				}
-				// The preview shows each symbol on the label, a matrix code
-				// where it prints, within a dot of the preview's page.
+				// The preview shows each symbol on the label where it prints,
+				// within a dot of the preview's page.
 				auto previewedWhere = true;
 				for (auto i = 0; i != int(previewed.size()); ++i) {
 					const auto &shown = previewed[i];
-					const auto &printed = symbols[i].box;
-					const auto near = bar
-						|| ((std::abs(shown.left() / 8. - (printed.left() - left) * 25.4 / dpi) <= 0.2)
-							&& (std::abs(shown.top() / 8. - printed.top() * 25.4 / dpi) <= 0.2));
+					// A bar code by the left of its bars: the preview's coarser
+					// dots may drop a thin bar at either end, a preview's dot
+					// and two of the printer's.
+					const auto &printed = bar ? symbols[i].bars : symbols[i].box;
+					const auto &placed = bar ? previewedBars[i] : shown;
+					const auto dx = placed.left() / 8. - (printed.left() - left) * 25.4 / dpi;
+					const auto dy = placed.top() / 8. - printed.top() * 25.4 / dpi;
+					const auto tolerance = bar ? (1. / 8. + 2. * 25.4 / dpi) : 0.2;
+					const auto near = !placed.isEmpty()
+						&& !printed.isEmpty()
+						&& std::abs(dx) <= tolerance
+						&& std::abs(dy) <= tolerance;
 					const auto inside = QRect(QPoint(), previewSize).contains(shown);
 					EXPECT_TRUE(near && inside) << where << (i ? ", the copy" : "")
-						<< " previewed at " << shown.x() << ", " << shown.y() << " of "
-						<< previewSize.width() << " x " << previewSize.height();
+						<< " previewed at " << placed.x() << ", " << placed.y() << " of "
+						<< previewSize.width() << " x " << previewSize.height() << ", "
+						<< dx << ", " << dy << " mm off the print";
 					previewedWhere = previewedWhere && near && inside;
 				}
 				if (copy) {
