@@ -515,11 +515,18 @@ void PrintPreview::placeCodesOnPage(
 		}
 	}
 	moves.clear();
-	// The least move that brings a span onto the page, none for a span
-	// longer than the page (cut at its edge, the check names it).
+	// The least move that brings a span onto the page; a span longer
+	// than the page is moved by the least that makes it cover the page
+	// whole, cut at the edge it passes (the check names it): left where
+	// it stood, past one edge, the page would show a few of its modules.
 	const auto onto = [](double from, double till, double first, double last) {
 		constexpr auto kSlack = 1e-3;
 		if (till - from > last - first + kSlack) {
+			if (from > first + kSlack) {
+				return first - from;
+			} else if (till < last - kSlack) {
+				return last - till;
+			}
 			return 0.;
 		} else if (from < first - kSlack) {
 			return first - from;

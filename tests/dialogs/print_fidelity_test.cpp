@@ -866,8 +866,10 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 struct Printed {
 	QRect box;
 	int module = 0;
-	// Bar codes: the dots from the first bar to the last.
+	// Bar codes: the dots from the first bar to the last, and where they
+	// stand.
 	int span = 0;
+	QRect bars;
 	bool whole = false;
 	std::vector<std::string> readers;
 };
@@ -1006,6 +1008,7 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 
 				// The preview's symbols, at 8 dots a millimetre.
 				auto previewed = std::vector<QRect>();
+				auto previewedBars = std::vector<QRect>();
 				auto previewSize = QSize();
 				{
 					openPreview();
@@ -1014,15 +1017,34 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 						.convertToFormat(QImage::Format_Grayscale8);
 					previewSize = shown.size();
 					const auto half = shown.height() / 2;
+					// A bar code's bars from the first to the last, on a
+					// row off its digits.
+					const auto symbol = [&](const QRect &area, bool turned) {
+						const auto box = InkBox(shown, area);
+						auto bars = QRect();
+						if (bar && !box.isEmpty()) {
+							const auto y = turned ? (box.bottom() - 2) : (box.top() + 2);
+							const auto row = shown.copy(area.left(), y, area.width(), 1);
+							if (const auto span = BlackSpan(row, 0)) {
+								bars = QRect(
+									area.left() + span->first,
+									box.top(),
+									span->second - span->first + 1,
+									box.height());
+							}
+						}
+						previewedBars.push_back(bars);
+						return box;
+					};
 					if (copy) {
 						for (const auto turned : { false, true }) {
 							const auto area = turned
 								? QRect(0, half, shown.width(), shown.height() - half)
 								: QRect(0, 0, shown.width(), half);
-							previewed.push_back(InkBox(shown, area));
+							previewed.push_back(symbol(area, turned));
 						}
 					} else {
-						previewed.push_back(InkBox(shown, shown.rect()));
+						previewed.push_back(symbol(shown.rect(), false));
 					}
 					delete preview.data();
 					Flush();
@@ -1054,6 +1076,14 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 						const auto span = std::accumulate(runs.begin(), runs.end(), 0);
 						result.module = runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
 						result.span = span;
+						const auto row = page->copy(area.left(), y, area.width(), 1);
+						if (const auto bars = BlackSpan(row, 0)) {
+							result.bars = QRect(
+								area.left() + bars->first,
+								result.box.top(),
+								bars->second - bars->first + 1,
+								result.box.height());
+						}
 						// A Codabar's last module is the space after its
 						// stop character.
 						const auto codabar = (std::string(c.codes) == "codabar");
@@ -1104,19 +1134,28 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 					EXPECT_EQ(int(s.readers.size()), readers) << which << ", read by "
 						<< s.readers.size();
 				}
-				// The preview shows each symbol on the label, a matrix code
-				// where it prints, within a dot of the preview's page.
+				// The preview shows each symbol on the label where it prints,
+				// within a dot of the preview's page.
 				auto previewedWhere = true;
 				for (auto i = 0; i != int(previewed.size()); ++i) {
 					const auto &shown = previewed[i];
-					const auto &printed = symbols[i].box;
-					const auto near = bar
-						|| ((std::abs(shown.left() / 8. - (printed.left() - left) * 25.4 / dpi) <= 0.2)
-							&& (std::abs(shown.top() / 8. - printed.top() * 25.4 / dpi) <= 0.2));
+					// A bar code by the left of its bars: the preview's coarser
+					// dots may drop a thin bar at either end, a preview's dot
+					// and two of the printer's.
+					const auto &printed = bar ? symbols[i].bars : symbols[i].box;
+					const auto &placed = bar ? previewedBars[i] : shown;
+					const auto dx = placed.left() / 8. - (printed.left() - left) * 25.4 / dpi;
+					const auto dy = placed.top() / 8. - printed.top() * 25.4 / dpi;
+					const auto tolerance = bar ? (1. / 8. + 2. * 25.4 / dpi) : 0.2;
+					const auto near = !placed.isEmpty()
+						&& !printed.isEmpty()
+						&& std::abs(dx) <= tolerance
+						&& std::abs(dy) <= tolerance;
 					const auto inside = QRect(QPoint(), previewSize).contains(shown);
 					EXPECT_TRUE(near && inside) << where << (i ? ", the copy" : "")
-						<< " previewed at " << shown.x() << ", " << shown.y() << " of "
-						<< previewSize.width() << " x " << previewSize.height();
+						<< " previewed at " << placed.x() << ", " << placed.y() << " of "
+						<< previewSize.width() << " x " << previewSize.height() << ", "
+						<< dx << ", " << dy << " mm off the print";
 					previewedWhere = previewedWhere && near && inside;
 				}
 				if (copy) {
@@ -1172,10 +1211,12 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 
 TEST_F(PrintFidelityTest, CodesThatOutgrowTheLabelPrintAtTheirFloorCutAtItsEdge) {
 	// Laid out at their smallest at 300 dpi, flush with the label's left
-	// edge, on a printer of 203: at whole dots a module no narrower than
-	// the kind needs they are wider than the label. The check names them;
-	// printed anyway, each takes its floor in whole dots from where it
-	// stands and is cut at the page's edge, never squeezed into it.
+	// or right edge or turned either way, on a printer of 203: at whole
+	// dots a module no narrower than the kind needs they are wider than
+	// the label. The check names them; printed anyway through its choice,
+	// each takes its floor in whole dots, is moved by the least that makes
+	// it cover the whole page and is cut at the edge it passes, never
+	// squeezed into it: one left where it stood showed a few of its bars.
 	const Code codes[] = {
 		{ 9, "code128b", 0, "Korvid lot 2026-0001, line 42, b17" },
 		{ 9, "codabar", 0, "A12345678901234567890B" },
@@ -1193,11 +1234,12 @@ TEST_F(PrintFidelityTest, CodesThatOutgrowTheLabelPrintAtTheirFloorCutAtItsEdge)
 	ASSERT_TRUE(setResolution(printer, 203));
 	layoutDpi = 300;
 	Graphics::NotifyLabelPrinterDpiChanged();
-	enum class Place { Left, Right, Turned };
+	enum class Place { Left, Right, Turned, TurnedBack };
 	const std::pair<Place, const char*> places[] = {
 		{ Place::Left, "flush left" },
 		{ Place::Right, "flush right" },
 		{ Place::Turned, "turned, flush top" },
+		{ Place::TurnedBack, "turned back, flush bottom" },
 	};
 	// Turned, shorter ones outgrow the label's height.
 	const char *turnedContents[] = {
@@ -1212,12 +1254,13 @@ TEST_F(PrintFidelityTest, CodesThatOutgrowTheLabelPrintAtTheirFloorCutAtItsEdge)
 		clear();
 		auto c = codes[i];
 		const auto bar = (c.kind == 9);
-		const auto turned = (place == Place::Turned);
+		const auto turned = (place == Place::Turned || place == Place::TurnedBack);
+		const auto back = (place == Place::TurnedBack);
 		c.content = turned
 			? (bar ? turnedContents[i] : turnedText.c_str())
 			: (bar ? c.content : longText.c_str());
 		auto record = Record(c, QPointF(0., 10.), bar ? 1. : 100., bar ? 90. : 100.);
-		record["rotationAngle"] = turned ? 90 : 0;
+		record["rotationAngle"] = back ? 270 : turned ? 90 : 0;
 		if (bar) {
 			// Digits narrower than the bars.
 			record["textAttribution"]["fontSize"] = 10;
@@ -1233,6 +1276,9 @@ TEST_F(PrintFidelityTest, CodesThatOutgrowTheLabelPrintAtTheirFloorCutAtItsEdge)
 		case Place::Turned:
 			element->moveBy(20. - content.left(), label.top() - content.top());
 			break;
+		case Place::TurnedBack:
+			element->moveBy(20. - content.left(), label.bottom() - content.bottom());
+			break;
 		}
 		const auto where = ::testing::Message() << c << " " << placeName << ", "
 			<< content.width() << " x " << content.height() << " units laid out at 300";
@@ -1246,22 +1292,22 @@ TEST_F(PrintFidelityTest, CodesThatOutgrowTheLabelPrintAtTheirFloorCutAtItsEdge)
 		const auto left = (printed->width() - labelDots) / 2;
 		// A turned code is measured on the page turned back.
 		const auto page = turned
-			? printed->transformed(QTransform().rotate(-90))
+			? printed->transformed(QTransform().rotate(back ? 90 : -90))
 			: *printed;
-		const auto area = turned
-			? QRect(0, printed->width() - left - labelDots, printed->height(), labelDots)
-			: QRect(left, 0, labelDots, printed->height());
+		const auto area = !turned
+			? QRect(left, 0, labelDots, printed->height())
+			: back
+			? QRect(0, left, printed->height(), labelDots)
+			: QRect(0, printed->width() - left - labelDots, printed->height(), labelDots);
 		const auto box = InkBox(page, area);
 		ASSERT_FALSE(box.isEmpty()) << where;
 		// A row through the bars, above the digits.
 		const auto y = box.top() + 3;
 		auto runs = BarRuns(page, y, area.left(), area.right() + 1);
 		ASSERT_GT(runs.size(), 2u) << where;
-		// From where it stands to the page's edge, cut there; the last
-		// dots before the edge may be a space.
-		if (place != Place::Right) {
-			EXPECT_LE(box.left(), area.left() + 4) << where;
-		}
+		// Over the whole page, from its start: the first and the last dots
+		// may be a space.
+		EXPECT_LE(box.left(), area.left() + 4) << where;
 		EXPECT_GT(box.right(), area.right() - 4 * 2) << where;
 		runs.pop_back();
 		const auto module = *std::min_element(runs.begin(), runs.end());
@@ -1549,6 +1595,97 @@ TEST_F(PrintFidelityTest, BoundCodeMovedOntoThePageForOneRowStandsAtItsPlaceForT
 	EXPECT_LT(boxes[1].left(), boxes[0].left());
 	// Back at its place for row 3.
 	EXPECT_EQ(boxes[2].topLeft(), boxes[0].topLeft());
+}
+
+TEST_F(PrintFidelityTest, BoundCodeThatOutgrowsTheLabelForOneRowCoversThePageCutAtItsEdge) {
+	// A Codabar bound to a book, flush with the label's right edge: the
+	// short contents fit there, the long one of row 2 is longer than the
+	// label at two dots a module. Printed anyway through the check's
+	// choice, row 2 takes its floor in whole dots over the whole page,
+	// cut at its right edge; rows 1 and 3 stand where the editor shows
+	// them and read.
+	const auto longText = QString("A123456789012345678B");
+	auto data = std::vector<std::vector<QString>>{
+		{ "Link" },
+		{ "A1234B" },
+		{ longText },
+		{ "A1235B" },
+	};
+	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+	auto sheet = Data::DataSheet();
+	sheet.rowCount = int(data.size());
+	sheet.colCount = 1;
+	sheet.setSheetData(std::move(data));
+	sheet.loaded = true;
+	book->sheetCount = 1;
+	book->sheetNames = { "Sheet1" };
+	book->sheets = { std::move(sheet) };
+	auto binding = std::make_shared<Data::DataExcelSelected>();
+	binding->firstRowAsHeader = true;
+	binding->selectedSheet = 0;
+	binding->setRowSelected(std::set<int>{ 1, 2, 3 });
+	binding->setColSelected(std::vector<int>{ 0 });
+	auto kind = QMap<Core::GraphicsType, int>();
+	kind.insert(Core::GraphicsType::BarCode, 0);
+	binding->columnTypes = { { kind } };
+	scene->bindExcelText(book, binding);
+	const auto bound = scene->excelTextItems();
+	ASSERT_EQ(bound.size(), 1);
+	const auto bar = dynamic_cast<Graphics::Item::BarCode*>(bound.front());
+	ASSERT_NE(bar, nullptr);
+	bar->setCodeType(Graphics::Item::BarCodeType::codabar);
+	bar->updateCode(QRectF(bar->paintRect().topLeft(), QSizeF(1., 90.)));
+	Flush();
+	const auto content = bar->sceneContentRect();
+	bar->moveBy(scene->sceneRect().right() - content.right(), 60. - content.top());
+	Flush();
+	ASSERT_TRUE(scene->sceneRect().contains(bar->sceneContentRect()));
+
+	auto &printer = plug(203);
+	const auto before = printer.pages().size();
+	openPreview();
+	ASSERT_TRUE(preview);
+	preview->printClicked();
+	ASSERT_TRUE(WaitLong([&] {
+		return dynamic_cast<Dialog::Confirm*>(topBody()) != nullptr;
+	}));
+	const auto names = preview->outgrownCodes();
+	ASSERT_EQ(names.size(), 1) << names.join("; ").toStdString();
+	EXPECT_TRUE(names[0].contains("A123456789")) << names[0].toStdString();
+	const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+	ASSERT_TRUE(frame && frame->button(0));
+	Click(frame->button(0));
+	ASSERT_TRUE(WaitLong([&] { return printer.pages().size() == before + 3; }));
+	const auto pages = printer.pages();
+	const auto labelDots = int(kWidthMm * 203 / 25.4);
+	auto boxes = std::vector<QRect>();
+	for (auto i = 0; i != 3; ++i) {
+		const auto page = PageImage(pages[before + i]);
+		const auto left = (page.width() - labelDots) / 2;
+		const auto area = QRect(left, 0, labelDots, page.height());
+		const auto box = InkBox(page, area);
+		ASSERT_FALSE(box.isEmpty()) << "row " << i + 1;
+		boxes.push_back(box.translated(-left, 0));
+		auto runs = BarRuns(page, box.top() + 3, area.left(), area.right() + 1);
+		ASSERT_GT(runs.size(), 2u) << "row " << i + 1;
+		if (i == 1) {
+			// Over the page from its left edge, cut at its right.
+			EXPECT_LE(box.left(), area.left() + 4);
+			EXPECT_GT(box.right(), area.right() - 8);
+			runs.pop_back();
+		} else {
+			const auto expected = (i == 0) ? "A1234B" : "A1235B";
+			EXPECT_EQ(ReadWithZXing(QuietCrop(page, box, 20), F::Codabar), expected)
+				<< "row " << i + 1;
+		}
+		EXPECT_EQ(*std::min_element(runs.begin(), runs.end()), 2)
+			<< "row " << i + 1 << " " << ::testing::PrintToString(runs);
+		for (const auto run : runs) {
+			EXPECT_EQ(run % 2, 0) << "row " << i + 1 << " " << ::testing::PrintToString(runs);
+		}
+	}
+	// Back at its place for row 3.
+	EXPECT_EQ(boxes[2], boxes[0]);
 }
 
 // The width of the symbol the editor shows, in mm: the scene painted at

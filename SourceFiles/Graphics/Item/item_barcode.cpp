@@ -74,6 +74,12 @@ public:
 		bool complete) const;
 	[[nodiscard]] double fontHeight(const QString &text) const;
 	[[nodiscard]] int fontWidth(const QString &text) const;
+	// A preview of a print at another resolution measures the digits with
+	// the font the print takes there, in its dots, and gives the room in
+	// its own units: the element takes the width the printed one does.
+	[[nodiscard]] bool previewsPrint() const;
+	[[nodiscard]] QFont measuredFont() const;
+	[[nodiscard]] double textRoom(const QString &text) const;
 	// The text measured for the line: the placeholder while in error.
 	[[nodiscard]] QString measuredText() const;
 	[[nodiscard]] bool valid(const QString &content) const;
@@ -203,6 +209,30 @@ int BarCode::Impl::fontWidth(const QString &text) const {
 		_widthValue = font.width(text);
 	}
 	return _widthValue;
+}
+
+bool BarCode::Impl::previewsPrint() const {
+	return shown > 0. && dotsPerUnit > 0. && std::abs(dotsPerUnit - 1.) > 1e-9;
+}
+
+QFont BarCode::Impl::measuredFont() const {
+	auto result = font.font();
+	if (previewsPrint()) {
+		result.setPixelSize(std::max(
+			int(std::floor(result.pixelSize() * dotsPerUnit + 1e-6)),
+			1));
+	}
+	return result;
+}
+
+double BarCode::Impl::textRoom(const QString &text) const {
+	const auto padding = double(style::ConvertScale(
+		st::defaultBarCodeItem.textPadding));
+	if (!previewsPrint()) {
+		return double(fontWidth(text)) + padding;
+	}
+	const auto advance = QFontMetrics(measuredFont()).horizontalAdvance(text);
+	return (advance + padding) / dotsPerUnit;
 }
 
 QString BarCode::Impl::measuredText() const {
@@ -558,7 +588,8 @@ QSizeF BarCode::minimumSize() const {
 	} else if (eanUpc) {
 		const auto total = CodeRender::EanUpcGeometry(_impl->type).total();
 		if (total > 0) {
-			const auto metrics = QFontMetricsF(_impl->font.font());
+			const auto metrics = QFontMetricsF(_impl->measuredFont());
+			const auto scale = _impl->previewsPrint() ? _impl->dotsPerUnit : 1.;
 			const auto chunks = CodeRender::EanUpcChunks(
 				_impl->type,
 				_impl->displayText());
@@ -572,7 +603,9 @@ QSizeF BarCode::minimumSize() const {
 				if (advance < 2.) {
 					advance = 1.;
 				}
-				module = std::max(module, (advance + 2.) / (chunk.end - chunk.start));
+				module = std::max(
+					module,
+					(advance + 2.) / scale / (chunk.end - chunk.start));
 			}
 			// The modules are laid out in whole dots: the digits need as
 			// many whole dots per module as cover their share.
@@ -584,10 +617,7 @@ QSizeF BarCode::minimumSize() const {
 		const auto display = (pos == BarCodeTextPos::Hidden)
 			? QString()
 			: _impl->displayText();
-		width = std::max(
-			width,
-			double(_impl->fontWidth(display)) + style::ConvertScale(
-				st::defaultBarCodeItem.textPadding));
+		width = std::max(width, _impl->textRoom(display));
 	}
 	// No bar narrower than a dot of the resolution in use (two for some
 	// symbologies).
