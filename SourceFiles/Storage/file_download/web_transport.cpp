@@ -91,6 +91,7 @@ public:
 					}
 				} else if (line.isEmpty()) {
 					_state = State::Finished;
+					_past = size - i;
 					return Result::Done;
 				} else if (++_trailerLines > _maxTrailerLines
 					|| (_trailerBytes += line.size()) > _maxTrailerBytes) {
@@ -120,10 +121,16 @@ public:
 				_sawReturn = false;
 			} break;
 			case State::Finished:
+				_past += size - i;
 				return Result::Done;
 			}
 		}
 		return (_state == State::Finished) ? Result::Done : Result::More;
+	}
+
+	// Bytes given after the body's end.
+	[[nodiscard]] qint64 past() const {
+		return _past;
 	}
 
 private:
@@ -172,6 +179,7 @@ private:
 	bool _sawReturn = false;
 	int _trailerLines = 0;
 	qint64 _trailerBytes = 0;
+	qint64 _past = 0;
 
 };
 
@@ -622,6 +630,10 @@ size_t HeaderLine(char *data, size_t size, size_t count, void *user) {
 	const auto length = qint64(size * count);
 	if (transfer->isEnded()) {
 		return 0;
+	} else if (transfer->chunks && transfer->outcome == Outcome::Complete) {
+		// The trailer of a chunked body the decoder read whole, as
+		// libcurl reads it after.
+		return size_t(length);
 	}
 	if (length >= 5 && !memcmp(data, "HTTP/", 5)) {
 		// libcurl answered the challenge and asks again.
@@ -695,9 +707,12 @@ size_t BodyBytes(char *data, size_t size, size_t count, void *user) {
 	switch (result) {
 	case Dechunker::Result::More: return size_t(length);
 	case Dechunker::Result::Done:
-		// What follows the last chunk is not read.
 		transfer->outcome = Outcome::Complete;
-		return 0;
+		// libcurl reads the chunks' framing beside the decoder: where the
+		// body ends with these bytes it ends the transfer with them and
+		// may keep the connection. What follows the last chunk is not
+		// read, and the connection goes.
+		return transfer->chunks->past() ? 0 : size_t(length);
 	case Dechunker::Result::Malformed:
 		if (!transfer->isEnded()) {
 			transfer->outcome = Outcome::Malformed;
@@ -1025,6 +1040,17 @@ void Network::run() {
 				const auto strong = *i;
 				finish(strong, code);
 			}
+		}
+		// A chunked body the decoder saw end and libcurl did not: the
+		// transfer ends here, with its connection.
+		auto over = std::vector<std::shared_ptr<Transfer>>();
+		for (const auto &transfer : _active) {
+			if (transfer->chunks && transfer->outcome == Outcome::Complete) {
+				over.push_back(transfer);
+			}
+		}
+		for (const auto &transfer : over) {
+			finish(transfer, CURLE_ABORTED_BY_CALLBACK);
 		}
 		curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
 	}
