@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -503,6 +504,9 @@ public:
 
 	void add(std::shared_ptr<Transfer> transfer);
 	void wake();
+	// A transfer ended or a turn came free: those waiting are looked
+	// through again.
+	void changed();
 	// As the process exits: every transfer is ended and the thread is
 	// briefly waited for, before the TLS library is torn down.
 	void stop();
@@ -517,6 +521,7 @@ private:
 	std::condition_variable _stopped;
 	bool _stopping = false;
 	bool _finished = false;
+	std::atomic<bool> _changed = false;
 	std::deque<std::shared_ptr<Transfer>> _waiting;
 	// Only the network thread touches these.
 	std::vector<std::shared_ptr<Transfer>> _active;
@@ -536,7 +541,7 @@ void Transfer::end() {
 	}
 	// Only the network thread touches the transfer's sockets: it closes
 	// them as it wakes, and no other socket that took a number since.
-	TheNetwork->wake();
+	TheNetwork->changed();
 }
 
 void Transfer::room() {
@@ -936,6 +941,11 @@ void Network::add(std::shared_ptr<Transfer> transfer) {
 		const auto lock = std::lock_guard(_mutex);
 		_waiting.push_back(std::move(transfer));
 	}
+	changed();
+}
+
+void Network::changed() {
+	_changed = true;
 	wake();
 }
 
@@ -959,9 +969,14 @@ void Network::run() {
 	while (true) {
 		auto starting = std::vector<std::shared_ptr<Transfer>>();
 		auto stopping = false;
+		// Once a turn came free, or one waiting joined or ended.
+		const auto look = _changed.exchange(false);
 		{
 			const auto lock = std::lock_guard(_mutex);
 			stopping = _stopping;
+		}
+		if (look || stopping) {
+			const auto lock = std::lock_guard(_mutex);
 			// In order, past those whose pool is full.
 			auto pools = _pools;
 			for (auto i = _waiting.begin(); i != _waiting.end();) {
@@ -1095,6 +1110,7 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 		_shares.release(share);
 	}
 	curl_slist_free_all(std::exchange(transfer->headers, nullptr));
+	_changed = true;
 	_active.erase(
 		std::remove(_active.begin(), _active.end(), transfer),
 		_active.end());
