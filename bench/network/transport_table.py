@@ -21,7 +21,7 @@ names = subprocess.run(
 rows = {}
 for name in names:
     output = subprocess.run(
-        [binary, "--benchmark_filter=^" + name.replace("/", "/") + "$",
+        [binary, "--benchmark_filter=^" + name + "$",
          "--benchmark_repetitions=%d" % repetitions,
          "--benchmark_format=json"],
         check=True, capture_output=True, text=True).stdout

@@ -17,7 +17,10 @@ namespace test {
 
 class KeepAliveServer::Worker final : public QThread {
 public:
-	Worker(bool https, QByteArray body) : _https(https), _body(std::move(body)) {
+	Worker(bool https, QByteArray body, std::optional<QByteArray> answer)
+	: _https(https)
+	, _body(std::move(body))
+	, _answer(std::move(answer)) {
 		auto listening = std::promise<quint16>();
 		_listening = &listening;
 		start();
@@ -104,13 +107,28 @@ private:
 				}
 				const auto line = head.left(head.indexOf("\r\n")).split(' ');
 				const auto stall = line.value(1).startsWith("/stall");
+				const auto chunked = line.value(1).startsWith("/chunked");
 				const auto close = head.contains("\r\nconnection: close");
 				auto answer = "HTTP/1.1 200 OK\r\n"
 					"Content-Type: application/octet-stream\r\n"
-					"Content-Length: " + QByteArray::number(_body.size()) + "\r\n"
+					+ (chunked
+						? QByteArray("Transfer-Encoding: chunked\r\n")
+						: ("Content-Length: "
+							+ QByteArray::number(_body.size())
+							+ "\r\n"))
 					+ (close ? "Connection: close\r\n" : "")
 					+ "\r\n";
-				if (stall) {
+				if (_answer) {
+					socket->write(*_answer);
+				} else if (chunked) {
+					socket->write(answer);
+					const auto half = _body.size() / 2;
+					for (const auto &piece : { _body.left(half), _body.mid(half) }) {
+						socket->write(QByteArray::number(piece.size(), 16)
+							+ "\r\n" + piece + "\r\n");
+					}
+					socket->write("0\r\nX-Trailer: t\r\n\r\n");
+				} else if (stall) {
 					*stalled = true;
 					socket->write(answer + _body.left(_body.size() / 2));
 				} else {
@@ -126,6 +144,7 @@ private:
 
 	const bool _https = false;
 	const QByteArray _body;
+	const std::optional<QByteArray> _answer;
 	std::promise<quint16> *_listening = nullptr;
 	quint16 _port = 0;
 	std::atomic<int> _accepted = 0;
@@ -137,7 +156,12 @@ private:
 
 KeepAliveServer::KeepAliveServer(bool https, QByteArray body)
 : _https(https)
-, _worker(std::make_unique<Worker>(https, std::move(body))) {
+, _worker(std::make_unique<Worker>(https, std::move(body), std::nullopt)) {
+}
+
+KeepAliveServer::KeepAliveServer(bool https, QByteArray body, QByteArray answer)
+: _https(https)
+, _worker(std::make_unique<Worker>(https, std::move(body), std::move(answer))) {
 }
 
 KeepAliveServer::~KeepAliveServer() = default;

@@ -3,6 +3,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 
@@ -11,11 +13,15 @@ namespace test {
 // An HTTP/1.1 server on 127.0.0.1 (plain or TLS) that keeps a connection
 // open for the next request, as servers commonly do, unless the request
 // asks for it to be closed. Every path answers with the one body; a path
-// that starts with "/stall" sends half of it, then nothing more until the
-// client goes. It runs on a thread of its own.
+// that starts with "/chunked" sends it in two chunks and a trailer, one
+// that starts with "/stall" sends half of it, then nothing more until
+// the client goes. It runs on a thread of its own.
 class KeepAliveServer final {
 public:
 	KeepAliveServer(bool https, QByteArray body);
+	// Answers every request with these bytes, head and body, and keeps
+	// the connection open after them.
+	KeepAliveServer(bool https, QByteArray body, QByteArray answer);
 	~KeepAliveServer();
 
 	[[nodiscard]] quint16 port() const;

@@ -220,21 +220,24 @@ Fetched Fetch(QNetworkAccessManager &manager, const QString &url) {
 }
 
 // The next request to an origin takes up the connection of an answer that
-// ended whole, over http and https. One whose reply was aborted, or whose
-// server said it closes, is closed and never taken up again; nor is one
-// under other trusted certificates, where the server is not trusted.
+// ended whole, its length given or chunked, over http and https. One
+// whose reply was aborted, or whose server said it closes, is closed and
+// never taken up again; nor is one under other trusted certificates,
+// where the server is not trusted.
 TEST(WebTransport, OnlyAConnectionThatEndedCleanlyIsTakenUpAgain) {
 	const auto body = QByteArray(256 * 1024, 'k');
 	for (const auto https : { false, true }) {
 		SCOPED_TRACE(https ? "https" : "http");
 		auto server = test::KeepAliveServer(https, body);
 		auto manager = Storage::NetworkManager();
-		for (const auto path : { "/a", "/b" }) {
-			const auto fetched = Fetch(manager, server.url(path));
-			EXPECT_EQ(fetched.error, QNetworkReply::NoError);
-			EXPECT_EQ(fetched.body, body);
+		for (const auto path : { "/a", "/b", "/chunked/a", "/chunked/b" }) {
+			SCOPED_TRACE(path);
+			const auto read = ReadAll(manager, server.url(path));
+			EXPECT_EQ(read.error, QNetworkReply::NoError);
+			EXPECT_EQ(read.body, body);
+			EXPECT_EQ(read.metaData, 1);
 		}
-		EXPECT_EQ(server.requestConnections(), (std::vector<int>{ 1, 1 }));
+		EXPECT_EQ(server.requestConnections(), (std::vector<int>{ 1, 1, 1, 1 }));
 		EXPECT_EQ(server.accepted(), 1);
 		EXPECT_EQ(server.open(), 1);
 
@@ -256,7 +259,7 @@ TEST(WebTransport, OnlyAConnectionThatEndedCleanlyIsTakenUpAgain) {
 		EXPECT_EQ(Fetch(manager, server.url("/d")).body, body);
 		EXPECT_EQ(
 			server.requestConnections(),
-			(std::vector<int>{ 1, 1, 1, 2, 3 }));
+			(std::vector<int>{ 1, 1, 1, 1, 1, 2, 3 }));
 
 		if (https) {
 			auto untrusting = QNetworkRequest(QUrl(server.url("/e")));
@@ -267,9 +270,39 @@ TEST(WebTransport, OnlyAConnectionThatEndedCleanlyIsTakenUpAgain) {
 				Fetch(manager, untrusting).error,
 				QNetworkReply::SslHandshakeFailedError);
 			EXPECT_EQ(server.accepted(), 4);
-			EXPECT_EQ(server.requestConnections().size(), 5u);
+			EXPECT_EQ(server.requestConnections().size(), 7u);
 			EXPECT_EQ(Fetch(manager, server.url("/f")).body, body);
 			EXPECT_EQ(server.requestConnections().back(), 3);
+		}
+	}
+}
+
+// A chunked answer on a connection the server keeps open ends at its
+// last chunk, whatever its lines end with, and the next request on that
+// server is answered too.
+TEST(WebTransport, AChunkedAnswerEndsAtItsLastChunkOnAKeptConnection) {
+	const auto head = QByteArray("HTTP/1.1 200 OK\r\n"
+		"Transfer-Encoding: chunked\r\n\r\n");
+	const struct {
+		const char *name;
+		QByteArray chunks;
+	} cases[] = {
+		{ "lines end with CRLF", "2\r\nok\r\n0\r\n\r\n" },
+		{ "lines end with LF", "2\nok\n0\n\n" },
+		{ "a trailer", "2\r\nok\r\n0\r\nX-Trailer: t\r\n\r\n" },
+		{ "a trailer ending with LF", "2\r\nok\r\n0\r\nX-Trailer: t\n\n" },
+		{ "an extension on the last chunk", "2\r\nok\r\n0;last=1\r\n\r\n" },
+		{ "a size with leading zeros", "0002\r\nok\r\n000\r\n\r\n" },
+	};
+	auto manager = Storage::NetworkManager();
+	for (const auto &answer : cases) {
+		SCOPED_TRACE(answer.name);
+		auto server = test::KeepAliveServer(false, QByteArray(), head + answer.chunks);
+		for (const auto path : { "/a", "/b" }) {
+			const auto read = ReadAll(manager, server.url(path));
+			EXPECT_EQ(read.error, QNetworkReply::NoError);
+			EXPECT_EQ(read.body, "ok");
+			EXPECT_EQ(read.metaData, 1);
 		}
 	}
 }

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -91,6 +92,7 @@ public:
 					}
 				} else if (line.isEmpty()) {
 					_state = State::Finished;
+					_past = size - i;
 					return Result::Done;
 				} else if (++_trailerLines > _maxTrailerLines
 					|| (_trailerBytes += line.size()) > _maxTrailerBytes) {
@@ -120,10 +122,16 @@ public:
 				_sawReturn = false;
 			} break;
 			case State::Finished:
+				_past += size - i;
 				return Result::Done;
 			}
 		}
 		return (_state == State::Finished) ? Result::Done : Result::More;
+	}
+
+	// Bytes given after the body's end.
+	[[nodiscard]] qint64 past() const {
+		return _past;
 	}
 
 private:
@@ -172,6 +180,7 @@ private:
 	bool _sawReturn = false;
 	int _trailerLines = 0;
 	qint64 _trailerBytes = 0;
+	qint64 _past = 0;
 
 };
 
@@ -495,6 +504,9 @@ public:
 
 	void add(std::shared_ptr<Transfer> transfer);
 	void wake();
+	// A transfer ended or a turn came free: those waiting are looked
+	// through again.
+	void changed();
 	// As the process exits: every transfer is ended and the thread is
 	// briefly waited for, before the TLS library is torn down.
 	void stop();
@@ -509,6 +521,7 @@ private:
 	std::condition_variable _stopped;
 	bool _stopping = false;
 	bool _finished = false;
+	std::atomic<bool> _changed = false;
 	std::deque<std::shared_ptr<Transfer>> _waiting;
 	// Only the network thread touches these.
 	std::vector<std::shared_ptr<Transfer>> _active;
@@ -528,7 +541,7 @@ void Transfer::end() {
 	}
 	// Only the network thread touches the transfer's sockets: it closes
 	// them as it wakes, and no other socket that took a number since.
-	TheNetwork->wake();
+	TheNetwork->changed();
 }
 
 void Transfer::room() {
@@ -622,6 +635,10 @@ size_t HeaderLine(char *data, size_t size, size_t count, void *user) {
 	const auto length = qint64(size * count);
 	if (transfer->isEnded()) {
 		return 0;
+	} else if (transfer->chunks && transfer->outcome == Outcome::Complete) {
+		// The trailer of a chunked body the decoder read whole, as
+		// libcurl reads it after.
+		return size_t(length);
 	}
 	if (length >= 5 && !memcmp(data, "HTTP/", 5)) {
 		// libcurl answered the challenge and asks again.
@@ -695,9 +712,12 @@ size_t BodyBytes(char *data, size_t size, size_t count, void *user) {
 	switch (result) {
 	case Dechunker::Result::More: return size_t(length);
 	case Dechunker::Result::Done:
-		// What follows the last chunk is not read.
 		transfer->outcome = Outcome::Complete;
-		return 0;
+		// libcurl reads the chunks' framing beside the decoder: where the
+		// body ends with these bytes it ends the transfer with them and
+		// may keep the connection. What follows the last chunk is not
+		// read, and the connection goes.
+		return transfer->chunks->past() ? 0 : size_t(length);
 	case Dechunker::Result::Malformed:
 		if (!transfer->isEnded()) {
 			transfer->outcome = Outcome::Malformed;
@@ -921,6 +941,11 @@ void Network::add(std::shared_ptr<Transfer> transfer) {
 		const auto lock = std::lock_guard(_mutex);
 		_waiting.push_back(std::move(transfer));
 	}
+	changed();
+}
+
+void Network::changed() {
+	_changed = true;
 	wake();
 }
 
@@ -944,9 +969,14 @@ void Network::run() {
 	while (true) {
 		auto starting = std::vector<std::shared_ptr<Transfer>>();
 		auto stopping = false;
+		// Once a turn came free, or one waiting joined or ended.
+		const auto look = _changed.exchange(false);
 		{
 			const auto lock = std::lock_guard(_mutex);
 			stopping = _stopping;
+		}
+		if (look || stopping) {
+			const auto lock = std::lock_guard(_mutex);
 			// In order, past those whose pool is full.
 			auto pools = _pools;
 			for (auto i = _waiting.begin(); i != _waiting.end();) {
@@ -1026,6 +1056,17 @@ void Network::run() {
 				finish(strong, code);
 			}
 		}
+		// A chunked body the decoder saw end and libcurl did not: the
+		// transfer ends here, with its connection.
+		auto over = std::vector<std::shared_ptr<Transfer>>();
+		for (const auto &transfer : _active) {
+			if (transfer->chunks && transfer->outcome == Outcome::Complete) {
+				over.push_back(transfer);
+			}
+		}
+		for (const auto &transfer : over) {
+			finish(transfer, CURLE_ABORTED_BY_CALLBACK);
+		}
 		curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
 	}
 	curl_multi_cleanup(_multi);
@@ -1069,6 +1110,7 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 		_shares.release(share);
 	}
 	curl_slist_free_all(std::exchange(transfer->headers, nullptr));
+	_changed = true;
 	_active.erase(
 		std::remove(_active.begin(), _active.end(), transfer),
 		_active.end());
