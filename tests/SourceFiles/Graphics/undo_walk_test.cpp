@@ -2049,6 +2049,14 @@ TEST(UndoWalk, TheUsersStepsGiveEveryDocumentBack) {
 	WalkSeeds(1, 20, 250, Mix::User);
 }
 
+// The user's steps with the side panel's font steps besides: family,
+// size, style, alignment, spacings, direction and highlight for every
+// selected text, mirror copies among them; and the first steps with them.
+TEST(UndoWalk, ThePanelsFontStepsGiveEveryDocumentBack) {
+	WalkSeeds(1, 10, 250, Mix::UserPanel);
+	WalkSeeds(1, 10, 250, Mix::FirstPanel);
+}
+
 // A walk that once snapped a mirror copy to the label's edge without its
 // source: the press went through the copy's hollow middle to a table.
 TEST(UndoWalk, ACopySnappedToTheLabelEdgeKeepsItsSource) {
