@@ -864,7 +864,15 @@ public:
 		// editor left open ends as the new tab takes the focus.
 		if (step.act == Act::TextEdit && scene()->isTextEditing()) {
 			// Typed text stands in the element while its editor is open:
-			// the step is known once the edit ends.
+			// the step is known once the edit ends. A cell's editor the
+			// double click closed recorded its own step before it, whose
+			// document is not known while the text's editor is open.
+			const auto newIndex = stack()->index();
+			const auto topAfter = newIndex ? stack()->command(newIndex - 1) : nullptr;
+			if (newIndex != index || topAfter != topBefore) {
+				(void)recorded(index, count, topBefore, std::string());
+				states.back() = std::nullopt;
+			}
 			return std::nullopt;
 		}
 		const auto now = Snapshot(scene());
@@ -2887,6 +2895,16 @@ TEST(UndoWalk, ADoubleClickOnATextUnderItsCopyOpensNoEditorOnTheCopy) {
 			88, 117, 123, 141, 154, 156, 161, 168, 169, 170, 180, 210, 326, 350,
 			361, 400, 415, 420, 424, 426, 436, 442, 483, 485, 486, 503, 504,
 		} },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
+
+// A cell's editor closed by a double click on a text, whose editor stays
+// open: the cell's step came between, and the walk took the document it
+// had known at that place of the stack for the one after the cell's step.
+TEST(UndoWalk, ACellEditEndedByADoubleClickOnATextIsAStepOfItsOwn) {
+	const CutWalk walks[] = {
+		{ 242, 1000, { 630, 631, 633, 634, 704, 705, 718, 719, 720 } },
 	};
 	ReplayCutWalks(walks, Mix::User);
 }
