@@ -2908,3 +2908,13 @@ TEST(UndoWalk, ACellEditEndedByADoubleClickOnATextIsAStepOfItsOwn) {
 	};
 	ReplayCutWalks(walks, Mix::User);
 }
+
+// A bound text aligned to the label's right, given another family on the
+// side panel: it kept its place at its new width, and opened again it
+// stood at its alignment a unit away.
+TEST(UndoWalk, ATextAlignedToTheLabelStaysAlignedThroughAFontStep) {
+	const CutWalk walks[] = {
+		{ 59, 1000, { 22, 73, 79, 82, 89, 93 } },
+	};
+	ReplayCutWalks(walks, Mix::UserPanel);
+}
