@@ -864,7 +864,15 @@ public:
 		// editor left open ends as the new tab takes the focus.
 		if (step.act == Act::TextEdit && scene()->isTextEditing()) {
 			// Typed text stands in the element while its editor is open:
-			// the step is known once the edit ends.
+			// the step is known once the edit ends. A cell's editor the
+			// double click closed recorded its own step before it, whose
+			// document is not known while the text's editor is open.
+			const auto newIndex = stack()->index();
+			const auto topAfter = newIndex ? stack()->command(newIndex - 1) : nullptr;
+			if (newIndex != index || topAfter != topBefore) {
+				(void)recorded(index, count, topBefore, std::string());
+				states.back() = std::nullopt;
+			}
 			return std::nullopt;
 		}
 		const auto now = Snapshot(scene());
@@ -2049,6 +2057,14 @@ TEST(UndoWalk, TheUsersStepsGiveEveryDocumentBack) {
 	WalkSeeds(1, 20, 250, Mix::User);
 }
 
+// The user's steps with the side panel's font steps besides: family,
+// size, style, alignment, spacings, direction and highlight for every
+// selected text, mirror copies among them; and the first steps with them.
+TEST(UndoWalk, ThePanelsFontStepsGiveEveryDocumentBack) {
+	WalkSeeds(1, 10, 250, Mix::UserPanel);
+	WalkSeeds(1, 10, 250, Mix::FirstPanel);
+}
+
 // A walk that once snapped a mirror copy to the label's edge without its
 // source: the press went through the copy's hollow middle to a table.
 TEST(UndoWalk, ACopySnappedToTheLabelEdgeKeepsItsSource) {
@@ -2881,4 +2897,24 @@ TEST(UndoWalk, ADoubleClickOnATextUnderItsCopyOpensNoEditorOnTheCopy) {
 		} },
 	};
 	ReplayCutWalks(walks, Mix::User);
+}
+
+// A cell's editor closed by a double click on a text, whose editor stays
+// open: the cell's step came between, and the walk took the document it
+// had known at that place of the stack for the one after the cell's step.
+TEST(UndoWalk, ACellEditEndedByADoubleClickOnATextIsAStepOfItsOwn) {
+	const CutWalk walks[] = {
+		{ 242, 1000, { 630, 631, 633, 634, 704, 705, 718, 719, 720 } },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
+
+// A bound text aligned to the label's right, given another family on the
+// side panel: it kept its place at its new width, and opened again it
+// stood at its alignment a unit away.
+TEST(UndoWalk, ATextAlignedToTheLabelStaysAlignedThroughAFontStep) {
+	const CutWalk walks[] = {
+		{ 59, 1000, { 22, 73, 79, 82, 89, 93 } },
+	};
+	ReplayCutWalks(walks, Mix::UserPanel);
 }

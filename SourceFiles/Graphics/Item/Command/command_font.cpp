@@ -14,6 +14,18 @@ using TextElement = Graphics::Item::Text;
 	return view && view->editorKind == int(Graphics::View::EditorKind::Cable);
 }
 
+// A text aligned to the label stands at its alignment again once its new
+// font gave it another size, as it does when the label is opened: it kept
+// its place and came back elsewhere.
+void Realign(const QList<QGraphicsItem*> &items) {
+	for (const auto item : items) {
+		const auto text = dynamic_cast<TextElement*>(item);
+		if (text && (text->horizontalAlign || text->verticalAlign)) {
+			text->moveAlign();
+		}
+	}
+}
+
 } // namespace
 
 void EditedFlags::capture(const QList<QGraphicsItem*> &items) {
@@ -55,6 +67,7 @@ void TextFontFamily::redo() {
 		text->setFamily(state.newFamily, true);
 	});
 	if (first) {
+		Realign(getItems());
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
@@ -88,6 +101,7 @@ void TextFontSize::redo() {
 		}
 	});
 	if (first) {
+		Realign(getItems());
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
@@ -112,6 +126,7 @@ void TextFontItalic::redo() {
 		text->setItalic(state.newValue);
 	});
 	if (first) {
+		Realign(getItems());
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
@@ -136,6 +151,7 @@ void TextFontBold::redo() {
 		text->setBold(state.newValue);
 	});
 	if (first) {
+		Realign(getItems());
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
@@ -160,6 +176,7 @@ void TextFontUnderline::redo() {
 		text->setUnderline(state.newValue);
 	});
 	if (first) {
+		Realign(getItems());
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
@@ -184,6 +201,7 @@ void TextFontAlign::redo() {
 		text->setAlignment(state.newAlignment);
 	});
 	if (first) {
+		Realign(getItems());
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
@@ -208,6 +226,7 @@ void FontTextDirection::redo() {
 		text->setDirection(state.newDirection);
 	});
 	if (first) {
+		Realign(getItems());
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
@@ -230,6 +249,7 @@ void LetterSpacing::redo() {
 		text->setLetterSpacing(state.newSpacing);
 	});
 	if (first) {
+		Realign(getItems());
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
@@ -252,6 +272,7 @@ void RowSpacing::redo() {
 		text->setRowSpacing(state.newSpacing);
 	});
 	if (first) {
+		Realign(getItems());
 		_geometry.captureAfter(getItems());
 	} else {
 		_geometry.restore(getItems(), true);
