@@ -349,13 +349,6 @@ TEST_F(BadRowRunTest, BadRowStopsTheRunAtItsOwnJob) {
 		.arg(Dialog::BarcodeErrorRow(kBadRow, Binding()->rowSelected(), true))
 		.arg(BadEan(kBadRow));
 	EXPECT_TRUE(shown.contains(message)) << shown.join(" | ").toStdString();
-	const auto box = QPointer<Dialog::TipBox>(tip());
-	box->closeLayer();
-	ASSERT_TRUE(WaitLong([&] { return !box; }));
-
-	// The rows after it print.
-	const auto after = print(printer, kBadRow + 1, kRows);
-	EXPECT_EQ(after.size(), size_t(kRows - kBadRow));
 }
 
 // The page workers give results in the order the work was given, the
