@@ -416,6 +416,17 @@ private:
 	// The pages painted ahead, in job order, and how many may be.
 	std::deque<int> _pagesAhead;
 	int _pagesAheadLimit = 1;
+	// The last job handed over: a copy printed again after a printer
+	// error, its row's pages painted ahead, is that same page.
+	struct LastJob {
+		int page = 0;
+		QImage job;
+		PageLabel label;
+		PagePlacement placement;
+		bool hasRfid = false;
+		Ui::Platform::RfidData rfid;
+	};
+	LastJob _lastJob;
 	static constexpr auto kPageWorkers = 2;
 	PageWork<PreparedPage> _pageWork{ kPageWorkers };
 	// The last row whose codes were handed to the encodings worker.

@@ -380,6 +380,7 @@ void PrintPreview::preparePrint() {
 	setPrintRange();
 	initPrintScene();
 	dropPrefetched();
+	_lastJob = LastJob();
 	_preparedRow = -1;
 	auto setup = PrintLoop::Setup();
 	setup.firstPage = _firstPage;
@@ -852,13 +853,28 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 	_record.totalJobs = total;
 	const auto dotsPerMm = CurrentPrinterDots(_printer->currentText());
 	// A page painted ahead is the page of this job only when it is the
-	// first in flight; else it is painted now.
-	if (_pagesAhead.empty() || _pagesAhead.front() != page) {
+	// first in flight; the page of the last job is that job's again; any
+	// other is painted now.
+	auto prepared = PreparedPage();
+	const auto again = _lastJob.page == page
+		&& !_lastJob.job.isNull()
+		&& _lastJob.placement == pagePlacement(dotsPerMm, _lastJob.label);
+	if (!_pagesAhead.empty() && _pagesAhead.front() == page) {
+		_pagesAhead.pop_front();
+		prepared = std::move(*_pageWork.take());
+	} else if (again) {
+		prepared.page = page;
+		prepared.job = _lastJob.job;
+		prepared.label = _lastJob.label;
+		prepared.placement = _lastJob.placement;
+		prepared.hasRfid = _lastJob.hasRfid;
+		prepared.rfid = _lastJob.rfid;
+	} else {
 		dropPrefetched();
 		queuePage(page);
+		_pagesAhead.pop_front();
+		prepared = std::move(*_pageWork.take());
 	}
-	_pagesAhead.pop_front();
-	auto prepared = std::move(*_pageWork.take());
 	// The page's pixels are kept for the next pages.
 	const auto kept = gsl::finally([&] {
 		recycle(std::move(prepared));
@@ -902,7 +918,15 @@ PrintJobOutcome PrintPreview::buildJob(int page, int index, int total) {
 			prepared.buffers.canvas);
 	}
 	job.hasRfid = prepared.hasRfid;
-	job.rfid = std::move(prepared.rfid);
+	job.rfid = prepared.rfid;
+	_lastJob = LastJob{
+		page,
+		job.page,
+		prepared.label,
+		placement,
+		prepared.hasRfid,
+		std::move(prepared.rfid),
+	};
 	const auto shown = _previewScene
 		? _previewScene->currentLabel()
 		: _scene->currentLabel();

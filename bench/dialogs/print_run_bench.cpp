@@ -260,6 +260,10 @@ RunResult RunInProcess(int rows) {
 			QString("the print of %1 rows").arg(rows).toStdString(),
 			bench::kWaitLimit + std::chrono::milliseconds(30 * rows));
 		auto checked = false;
+		// The window's thread sleeps between events, as the program's
+		// event loop does, and wakes at least this often for the checks.
+		auto tick = QTimer();
+		tick.start(5);
 		while (preview) {
 			deadline.check();
 			if (!checked && !preview->checkingCodes()) {
@@ -274,7 +278,7 @@ RunResult RunInProcess(int rows) {
 							names.join("; ")).toStdString());
 				}
 			}
-			QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+			QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 			QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 		}
 		result.guiSeconds = ThreadCpuSeconds() - gui;

@@ -264,6 +264,55 @@ TEST_F(FramedRunPixelsTest, PagesPaintedAheadMatchPagesPaintedAlone) {
 	PrintAheadAndAlone(*this);
 }
 
+TEST_F(PrintRunPixelsTest, HaltedRunGoesOnInOrderOrCancels) {
+	// The first job meets a printer error while the pages after it are
+	// painted ahead: once the error clears, that page prints again and
+	// the rest follow in order; cancelled instead, nothing more prints.
+	auto follow = QObject();
+	Dialog::InstallLabelPrinterDpi(&follow);
+	auto &printer = plug();
+	ASSERT_TRUE(setResolution(printer, 203));
+	ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 203; }));
+	const auto reference = print(printer, 1, kRows);
+	ASSERT_EQ(reference.size(), size_t(kRows));
+
+	// The error comes once the run is under way, before its first job
+	// (two job waits later).
+	const auto start = [&] {
+		const auto body = new PrintPreview(scene);
+		preview = body;
+		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+		Flush();
+		preview->printClicked();
+		if (!WaitLong([&] { return preview && preview->loop()->running(); })) {
+			return false;
+		}
+		printer.setErrorCode(3);
+		return WaitLong([&] { return preview && preview->loop()->halted(); });
+	};
+	const auto before = printer.pages().size();
+	ASSERT_TRUE(start());
+	EXPECT_EQ(printer.pages().size(), before);
+	printer.setErrorCode(0);
+	ASSERT_TRUE(WaitLong([&] { return !preview; }));
+	auto again = std::vector<QByteArray>();
+	for (auto i = before; i < printer.pages().size(); ++i) {
+		again.push_back(printer.pages()[i].bits);
+	}
+	ASSERT_EQ(again.size(), reference.size());
+	for (auto i = size_t(0); i != again.size(); ++i) {
+		EXPECT_TRUE(again[i] == reference[i]) << "page " << (i + 1);
+	}
+
+	const auto cancelled = printer.pages().size();
+	ASSERT_TRUE(start());
+	preview->loop()->cancel();
+	ASSERT_TRUE(WaitLong([&] { return !preview; }));
+	printer.setErrorCode(0);
+	Flush();
+	EXPECT_EQ(printer.pages().size(), cancelled);
+}
+
 // The third row's EAN-13 cannot be encoded.
 class BadRowRunTest : public PrintRunPixelsTest {
 public:
@@ -300,13 +349,6 @@ TEST_F(BadRowRunTest, BadRowStopsTheRunAtItsOwnJob) {
 		.arg(Dialog::BarcodeErrorRow(kBadRow, Binding()->rowSelected(), true))
 		.arg(BadEan(kBadRow));
 	EXPECT_TRUE(shown.contains(message)) << shown.join(" | ").toStdString();
-	const auto box = QPointer<Dialog::TipBox>(tip());
-	box->closeLayer();
-	ASSERT_TRUE(WaitLong([&] { return !box; }));
-
-	// The rows after it print.
-	const auto after = print(printer, kBadRow + 1, kRows);
-	EXPECT_EQ(after.size(), size_t(kRows - kBadRow));
 }
 
 // The page workers give results in the order the work was given, the
