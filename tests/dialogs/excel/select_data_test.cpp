@@ -17,6 +17,7 @@
 #include "support/settle.h"
 #include "support/text_fit.h"
 #include "Data/data_import.h"
+#include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
@@ -26,6 +27,8 @@
 #include "ui/widgets/checkbox.h"
 #include "widgets_extra/search_line_edit.h"
 
+#include <QtGui/QFontInfo>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -587,6 +590,28 @@ TEST_F(ExcelPickersTest, KindPickerReportsAsTheUserChanges) {
 
 	auto continuous = Dialog::SelectColumnTypes(nullptr, false);
 	EXPECT_FALSE(continuous.rfidOffered());
+}
+
+// The kind picker's texts are at the interface scale, as the rest of the
+// dialog (run once more at twice the scale): its code entries and caption
+// stayed at their 100 % size.
+TEST_F(ExcelPickersTest, KindPickerFollowsTheScale) {
+	auto picker = Dialog::SelectColumnTypes(nullptr, true);
+	const auto wanted = QFontInfo(
+		style::AtInterfaceScale(QApplication::font())).pixelSize();
+	auto texts = 0;
+	for (const auto widget : picker.findChildren<QWidget*>()) {
+		const auto label = qobject_cast<QLabel*>(widget);
+		const auto button = qobject_cast<QPushButton*>(widget);
+		if ((label && !label->text().isEmpty())
+			|| (button && !button->text().isEmpty())) {
+			++texts;
+			widget->ensurePolished();
+			EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), wanted)
+				<< (label ? label->text() : button->text()).toStdString();
+		}
+	}
+	EXPECT_GT(texts, 10);
 }
 
 TEST_F(SelectDataTest, SwitchedFileOpensInThisDialogsPlace) {
