@@ -820,8 +820,12 @@ TEST(ColumnTypePopup, OpensInsideTheDialog) {
 			Case{ { 350, 10, 40, 20 }, { 200, 100 }, { 200, 32 } },
 			// Low in the dialog: above the anchor.
 			Case{ { 10, 250, 100, 20 }, { 200, 100 }, { 10, 148 } },
-			// No room above either: below it stays.
-			Case{ { 10, 90, 100, 20 }, { 200, 250 }, { 10, 112 } },
+			// No room above either: it ends at the dialog's bottom, over
+			// the field (the picker at 200 %, below its field, ran past
+			// the screen).
+			Case{ { 10, 90, 100, 20 }, { 200, 250 }, { 10, 50 } },
+			// Taller than the dialog: from its top.
+			Case{ { 10, 90, 100, 20 }, { 200, 350 }, { 10, 0 } },
 			// Wider than the dialog: from its left edge.
 			Case{ { 350, 10, 40, 20 }, { 500, 100 }, { 0, 32 } } }) {
 		EXPECT_EQ(
