@@ -397,7 +397,12 @@ void HomePage::RightView::resizeEvent(QResizeEvent *e) {
 	_naviView->fitHeight();
 	_gridView->setFixedWidth(_topView->width() + 23);
 	setGridViewHeight();
-	_feedbackPage->setFixedHeight(_gridView->height());
+	// The feedback page takes the column's height below the rows shown
+	// with it.
+	const auto above = _naviView->isVisibleTo(this) ? _naviView->height() : 0;
+	_feedbackPage->setFixedSize(
+		inner,
+		std::max(height() - Scaled(25) - Scaled(2) - above, 0));
 	_noDataView->setFixedHeight(_gridView->height());
 	_managePage->setGeometry(0, 0, width(), height());
 }

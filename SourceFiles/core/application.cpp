@@ -18,6 +18,7 @@
 #include <QtGui/QFileOpenEvent>
 #include <QtGui/QPixmap>
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QSplashScreen>
 
 #include <array>
@@ -102,6 +103,10 @@ void Application::run() {
 	style::internal::StartFonts();
 	gConfigScale = style::CheckScale(gConfigScale);
 	style::SetScale(gConfigScale ? gConfigScale : gScreenScale);
+	// The program's style sheet is written at 100 %.
+	if (const auto app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+		app->setStyleSheet(style::ScaleSheetPixels(app->styleSheet(), style::Scale()));
+	}
 	if (const auto &create = Hooks().createTranslator) {
 		_translator = create();
 	}

@@ -26,6 +26,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -229,7 +230,18 @@ Feedback::Feedback(QWidget *parent)
 		QSizePolicy::Minimum));
 	_images->addStretch();
 
-	_layout = new QVBoxLayout(this);
+	// The form scrolls in a page lower or narrower than itself (at a high
+	// interface scale its fixed fields are taller than the window).
+	const auto scroll = new QScrollArea(this);
+	scroll->setFrameShape(QFrame::NoFrame);
+	scroll->setWidgetResizable(true);
+	const auto body = new QWidget();
+	scroll->setWidget(body);
+	const auto outer = new QVBoxLayout(this);
+	outer->setContentsMargins(0, 0, 0, 0);
+	outer->addWidget(scroll);
+
+	_layout = new QVBoxLayout(body);
 	_layout->setContentsMargins(S(40), S(35), 0, 0);
 	_layout->setSpacing(0);
 	const auto gap = [&](int height) {
@@ -346,9 +358,13 @@ void Feedback::addSelectedImage() {
 			refused = true;
 			continue;
 		}
-		const auto tile = new CustomImageView(&image, files[i], this);
-		tile->show();
+		// A tile of the form's row, beside the add button.
+		const auto tile = new CustomImageView(
+			&image,
+			files[i],
+			_addImage->parentWidget());
 		_images->insertWidget(_images->count() - kRowTail, tile, 0, Qt::AlignVCenter);
+		tile->show();
 		const auto weak = QPointer<CustomImageView>(tile);
 		tile->removEvent() | rpl::start_with_next([=, this](rpl::empty_value) {
 			if (weak) {

@@ -226,9 +226,13 @@ QPoint PlacePopupInside(QRect anchor, QSize size, QRect bounds) {
 	auto x = std::min(anchor.left(), bounds.right() + 1 - size.width());
 	x = std::max(x, bounds.left());
 	auto y = anchor.bottom() + 1 + kGap;
-	if (y + size.height() > bounds.bottom() + 1
-		&& anchor.top() - kGap - size.height() >= bounds.top()) {
-		y = anchor.top() - kGap - size.height();
+	if (y + size.height() > bounds.bottom() + 1) {
+		const auto above = anchor.top() - kGap - size.height();
+		// With room on neither side it ends at the dialog's bottom, over
+		// the field, so that none of its entries stands past the edge.
+		y = (above >= bounds.top())
+			? above
+			: std::max(bounds.top(), bounds.bottom() + 1 - size.height());
 	}
 	return QPoint(x, y);
 }

@@ -3,6 +3,8 @@
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "lang/lang_instance.h"
+#include "ui/style/style_core_font.h"
+#include "ui/style/style_core_scale.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QButtonGroup>
@@ -24,6 +26,15 @@ const auto kQrCodes = std::array<const char*, 3>{
 };
 const auto kRfids = std::array<const char*, 2>{ "ASCII", "HEX" };
 
+[[nodiscard]] int S(int value) {
+	return style::ConvertScale(value);
+}
+
+// The widget's own font at the interface scale.
+void ScaleFont(QWidget *widget) {
+	widget->setFont(style::AtInterfaceScale(widget->font()));
+}
+
 template <size_t N>
 QButtonGroup *MakeGroup(
 		QWidget *parent,
@@ -33,17 +44,18 @@ QButtonGroup *MakeGroup(
 	group->setExclusive(true);
 	const auto entries = new QWidget(parent);
 	const auto grid = new QGridLayout(entries);
-	grid->setContentsMargins(24, 0, 0, 0);
-	grid->setSpacing(4);
+	grid->setContentsMargins(S(24), 0, 0, 0);
+	grid->setSpacing(S(4));
 	for (auto i = 0; i != int(N); ++i) {
 		const auto entry = new QPushButton(QString::fromLatin1(names[i]), entries);
 		entry->setCheckable(true);
 		entry->setCursor(Qt::PointingHandCursor);
+		ScaleFont(entry);
 		entry->setStyleSheet(QStringLiteral(
-			"QPushButton{background:#F5F5F5;border:1px solid #EBEBEB;"
-			"border-radius:4px;padding:4px 6px;color:#1F2124;}"
+			"QPushButton{background:#F5F5F5;border:%1px solid #EBEBEB;"
+			"border-radius:%2px;padding:%3px %4px;color:#1F2124;}"
 			"QPushButton:checked{background:#E6F7F6;border-color:#1FABA5;"
-			"color:#1FABA5;}"));
+			"color:#1FABA5;}").arg(S(1)).arg(S(4)).arg(S(4)).arg(S(6)));
 		group->addButton(entry, i + 1);
 		grid->addWidget(entry, i / 3, i % 3);
 	}
@@ -81,13 +93,15 @@ SelectColumnTypes::SelectColumnTypes(QWidget *parent, bool rfidEnabled)
 , _rfidEnabled(rfidEnabled) {
 	setObjectName(QStringLiteral("selectColumnTypes"));
 	setStyleSheet(QStringLiteral(
-		"QWidget#selectColumnTypes{background:#FFFFFF;border:1px solid #EBEBEB;}"));
+		"QWidget#selectColumnTypes{background:#FFFFFF;border:%1px solid #EBEBEB;}"
+	).arg(S(1)));
 	const auto layout = new QVBoxLayout(this);
-	layout->setContentsMargins(14, 12, 14, 12);
-	layout->setSpacing(8);
+	layout->setContentsMargins(S(14), S(12), S(14), S(12));
+	layout->setSpacing(S(8));
 	const auto title = new QLabel(
 		Lang::details::Current(lng_import_column_type_title),
 		this);
+	ScaleFont(title);
 	layout->addWidget(title);
 	const auto section = [&](ushort key) {
 		const auto box = new QCheckBox(Lang::details::Current(key), this);
@@ -103,19 +117,23 @@ SelectColumnTypes::SelectColumnTypes(QWidget *parent, bool rfidEnabled)
 	_rfidSection = new QWidget(this);
 	const auto rfidLayout = new QVBoxLayout(_rfidSection);
 	rfidLayout->setContentsMargins(0, 0, 0, 0);
-	rfidLayout->setSpacing(8);
+	rfidLayout->setSpacing(S(8));
 	_rfid = new QCheckBox(Lang::details::Current(lng_leftbar_rfid), _rfidSection);
 	_rfid->setCursor(Qt::PointingHandCursor);
 	rfidLayout->addWidget(_rfid);
 	_rfids = MakeGroup(_rfidSection, rfidLayout, kRfids);
 	_tip = new QWidget(_rfidSection);
-	_tip->setStyleSheet(QStringLiteral("background:#FFF4E5;border-radius:4"));
+	_tip->setStyleSheet(QStringLiteral("background:#FFF4E5;border-radius:%1px")
+		.arg(S(4)));
 	const auto tipLayout = new QHBoxLayout(_tip);
-	tipLayout->setContentsMargins(8, 4, 8, 4);
-	tipLayout->addWidget(new QLabel(
+	tipLayout->setContentsMargins(S(8), S(4), S(8), S(4));
+	const auto tipText = new QLabel(
 		Lang::details::Current(lng_rfid_add_error_msg),
-		_tip), 1);
+		_tip);
+	ScaleFont(tipText);
+	tipLayout->addWidget(tipText, 1);
 	_tipClose = new QPushButton(QStringLiteral("\u00D7"), _tip);
+	ScaleFont(_tipClose);
 	_tipClose->setFlat(true);
 	_tipClose->setCursor(Qt::PointingHandCursor);
 	tipLayout->addWidget(_tipClose);

@@ -416,10 +416,14 @@ void SelectData::prepare() {
 	_fileSelector->setObjectName(QStringLiteral("fileSelector"));
 	_fileSelector->setCursor(Qt::PointingHandCursor);
 	_fileSelector->setToolTip(name);
+	_fileSelector->setFont(style::AtInterfaceScale(_fileSelector->font()));
 	_fileSelector->setStyleSheet(QStringLiteral(
-		"QPushButton{text-align:left;padding-left:8px;background:#FFFFFF;"
-		"border:1px solid #EAEBEF;border-radius:4px;color:#1F2124;}"
-		"QPushButton:hover{border-color:#1FABA5;}"));
+		"QPushButton{text-align:left;padding-left:%1px;background:#FFFFFF;"
+		"border:%2px solid #EAEBEF;border-radius:%3px;color:#1F2124;}"
+		"QPushButton:hover{border-color:#1FABA5;}"
+	).arg(style::ConvertScale(8))
+		.arg(style::ConvertScale(1))
+		.arg(style::ConvertScale(4)));
 	QObject::connect(_fileSelector, &QPushButton::clicked, this, [=, this] {
 		showFilePopup();
 	});

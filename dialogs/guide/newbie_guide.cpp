@@ -395,6 +395,17 @@ void NewbieGuideLayer::refreshGuideWidget(
 		case 3: position = { cx - g - gW, cy }; break;
 		default: position = { cx + cw + g, cy }; break;
 		}
+		if (window) {
+			// Beside a part near the window's edge (the palette's lower
+			// buttons at a high interface scale) the panel, its buttons
+			// and all, stays inside the window.
+			position.setX(std::max(0., std::min(
+				position.x(),
+				double(window->width() - content->width()))));
+			position.setY(std::max(0., std::min(
+				position.y(),
+				double(window->height() - content->height()))));
+		}
 	} else {
 		const auto local = QPoint(
 			(widget->width() - content->guideWidgetWidth()) / 2,

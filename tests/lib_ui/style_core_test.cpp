@@ -40,6 +40,30 @@ TEST(StyleScale, ConvertScaleInt) {
 	}
 }
 
+// The program's style sheet is written at 100 %: its pixel sizes follow
+// the scale, and nothing else in it changes.
+TEST(StyleScale, SheetPixelsFollowTheScale) {
+	struct Case {
+		const char *sheet = nullptr;
+		int scale = 100;
+		const char *expected = nullptr;
+	};
+	const auto cases = std::vector<Case>{
+		{ "QCheckBox { font-size: 16px; }", 200, "QCheckBox { font-size: 32px; }" },
+		{ "margin: -4px 0px -4px 0px;", 200, "margin: -8px 0px -8px 0px;" },
+		{ "border: 1px solid #1D1E44;", 150, "border: 1px solid #1D1E44;" },
+		{ "height: 40px; width:16px", 150, "height: 60px; width:24px" },
+		{ "image: url(:/Widgets/a16px.png); width: 1.5px;", 200,
+			"image: url(:/Widgets/a16px.png); width: 1.5px;" },
+		{ "QCheckBox { font-size: 16px; }", 100, "QCheckBox { font-size: 16px; }" },
+	};
+	for (const auto &[sheet, scale, expected] : cases) {
+		EXPECT_EQ(
+			style::ScaleSheetPixels(QString::fromLatin1(sheet), scale),
+			QString::fromLatin1(expected)) << sheet << " at " << scale;
+	}
+}
+
 TEST(StyleScale, ConvertScaleDoubleHasNoMinimum) {
 	EXPECT_EQ(style::ConvertScale(0.5, 100), 0.);
 	EXPECT_EQ(style::ConvertScale(1.5, 150), 2.);

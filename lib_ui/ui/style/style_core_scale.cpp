@@ -2,6 +2,8 @@
 
 #include "base/assertion.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
 
 namespace style {
@@ -43,6 +45,25 @@ int CheckScale(int scale) {
 			scale,
 			kScaleMin,
 			MaxScaleForRatio(DevicePixelRatio()));
+}
+
+QString ScaleSheetPixels(const QString &sheet, int scale) {
+	if (scale == kScaleDefault) {
+		return sheet;
+	}
+	// A number that ends a word, not the tail of a name or a colour.
+	static const auto pixels = QRegularExpression(
+		QStringLiteral("(?<![\\w#.])(\\d+)px\\b"));
+	auto result = QString();
+	auto from = 0;
+	for (auto i = pixels.globalMatch(sheet); i.hasNext();) {
+		const auto match = i.next();
+		result += sheet.mid(from, match.capturedStart() - from);
+		result += QString::number(
+			ConvertScale(match.captured(1).toInt(), scale)) + "px";
+		from = match.capturedEnd();
+	}
+	return result + sheet.mid(from);
 }
 
 } // namespace style

@@ -2,6 +2,8 @@
 
 #include "base/algorithm.h"
 
+#include <QtCore/QString>
+
 #include <type_traits>
 
 namespace style {
@@ -45,5 +47,9 @@ template <typename T>
 [[nodiscard]] T ConvertScale(T value) {
 	return ConvertScale(value, Scale());
 }
+
+// A style sheet written at 100 %: each whole number of pixels ("16px") at
+// the scale.
+[[nodiscard]] QString ScaleSheetPixels(const QString &sheet, int scale);
 
 } // namespace style

@@ -3,6 +3,9 @@
 // in each language.
 #include "account_fixture.h"
 #include "dialogs/account/feedback.h"
+#include "ui/widgets/custom_text_edit.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/push_button.h"
 #include "dialogs/account/login_views.h"
 #include "dialogs/account/logined_notice.h"
 #include "support/own_label_text.h"
@@ -10,6 +13,8 @@
 #include "support/text_fit.h"
 
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +89,41 @@ TEST_P(AccountTextFit, LogoutBoxAndFeedbackPage) {
 				<< GetParam().code << ": " << label->text().toStdString();
 		}
 	}
+}
+
+// In a page lower and narrower than the form (the form at 200 % in a
+// 1080-pixel screen) its fields keep their sizes, stand one below the
+// other and scroll into view; the image button lay over the submit button
+// and the message field was cut at the page's edge.
+TEST_F(AccountTest, FeedbackFormScrollsInASmallPage) {
+	auto page = Graphics::Feedback(window.get());
+	page.resize(300, 200);
+	page.show();
+	test::Settle(&page);
+	const auto fields = std::vector<QWidget*>{
+		page.messageEdit(),
+		page.contactEdit(),
+		page.addImageButton(),
+		page.submitButton(),
+	};
+	const auto placed = [&](QWidget *widget) {
+		return QRect(
+			widget->mapTo(widget->window(), QPoint()),
+			widget->size());
+	};
+	for (auto i = 1; i < int(fields.size()); ++i) {
+		EXPECT_GE(placed(fields[i]).top(), placed(fields[i - 1]).bottom())
+			<< "field " << i;
+	}
+	EXPECT_EQ(page.messageEdit()->height(), page.messageEdit()->minimumHeight());
+	const auto scroll = page.findChild<QScrollArea*>();
+	ASSERT_NE(scroll, nullptr);
+	scroll->ensureWidgetVisible(page.submitButton());
+	test::Settle(&page);
+	const auto seen = QRect(
+		scroll->viewport()->mapTo(scroll->window(), QPoint()),
+		scroll->viewport()->size());
+	EXPECT_TRUE(seen.intersects(placed(page.submitButton())));
 }
 
 INSTANTIATE_TEST_SUITE_P(

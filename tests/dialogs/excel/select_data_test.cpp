@@ -17,6 +17,7 @@
 #include "support/settle.h"
 #include "support/text_fit.h"
 #include "Data/data_import.h"
+#include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
@@ -26,6 +27,8 @@
 #include "ui/widgets/checkbox.h"
 #include "widgets_extra/search_line_edit.h"
 
+#include <QtGui/QFontInfo>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -589,6 +592,28 @@ TEST_F(ExcelPickersTest, KindPickerReportsAsTheUserChanges) {
 	EXPECT_FALSE(continuous.rfidOffered());
 }
 
+// The kind picker's texts are at the interface scale, as the rest of the
+// dialog (run once more at twice the scale): its code entries and caption
+// stayed at their 100 % size.
+TEST_F(ExcelPickersTest, KindPickerFollowsTheScale) {
+	auto picker = Dialog::SelectColumnTypes(nullptr, true);
+	const auto wanted = QFontInfo(
+		style::AtInterfaceScale(QApplication::font())).pixelSize();
+	auto texts = 0;
+	for (const auto widget : picker.findChildren<QWidget*>()) {
+		const auto label = qobject_cast<QLabel*>(widget);
+		const auto button = qobject_cast<QPushButton*>(widget);
+		if ((label && !label->text().isEmpty())
+			|| (button && !button->text().isEmpty())) {
+			++texts;
+			widget->ensurePolished();
+			EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), wanted)
+				<< (label ? label->text() : button->text()).toStdString();
+		}
+	}
+	EXPECT_GT(texts, 10);
+}
+
 TEST_F(SelectDataTest, SwitchedFileOpensInThisDialogsPlace) {
 	const auto was = Graphics::InstalledSceneServices();
 	Dialog::InstallExcelSceneServices();
@@ -795,8 +820,12 @@ TEST(ColumnTypePopup, OpensInsideTheDialog) {
 			Case{ { 350, 10, 40, 20 }, { 200, 100 }, { 200, 32 } },
 			// Low in the dialog: above the anchor.
 			Case{ { 10, 250, 100, 20 }, { 200, 100 }, { 10, 148 } },
-			// No room above either: below it stays.
-			Case{ { 10, 90, 100, 20 }, { 200, 250 }, { 10, 112 } },
+			// No room above either: it ends at the dialog's bottom, over
+			// the field (the picker at 200 %, below its field, ran past
+			// the screen).
+			Case{ { 10, 90, 100, 20 }, { 200, 250 }, { 10, 50 } },
+			// Taller than the dialog: from its top.
+			Case{ { 10, 90, 100, 20 }, { 200, 350 }, { 10, 0 } },
 			// Wider than the dialog: from its left edge.
 			Case{ { 350, 10, 40, 20 }, { 500, 100 }, { 0, 32 } } }) {
 		EXPECT_EQ(

@@ -91,6 +91,24 @@ TEST_F(NewbieGuideTest, PlacementsStandThePanelBesideTheHole) {
 	EXPECT_EQ(currentLayer()->clipArea().toRect(), target->geometry());
 }
 
+// A part near the window's bottom right (the palette's last buttons at
+// twice the interface scale): the panel beside it stays inside the window
+// rather than leaving its Next button past the edge.
+TEST_F(NewbieGuideTest, PanelBesideAPartNearTheEdgeStaysInTheWindow) {
+	for (const auto placement : { 1, 3, 4 }) {
+		SCOPED_TRACE(placement);
+		target->setGeometry(
+			window->width() - 150,
+			window->height() - 60,
+			100,
+			50);
+		const auto panel = show({ .placement = placement });
+		ASSERT_NE(panel, nullptr);
+		EXPECT_TRUE(QRect(QPoint(), window->size()).contains(panel->geometry()))
+			<< panel->x() << "," << panel->y();
+	}
+}
+
 TEST_F(NewbieGuideTest, NoHoleCentresAndNoMaskShrinksTheOverlay) {
 	const auto centred = show({ .showClipArea = false });
 	ASSERT_NE(centred, nullptr);
