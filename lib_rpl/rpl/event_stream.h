@@ -4,6 +4,7 @@
 #include "rpl/consumer.h"
 #include "rpl/producer.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -49,12 +50,22 @@ public:
 				if (!data) {
 					return;
 				}
-				for (const auto &entry : data->consumers) {
-					if (entry == consumer) {
-						entry.terminate();
-						break;
-					}
+				auto &consumers = data->consumers;
+				const auto i = std::find(consumers.begin(), consumers.end(), consumer);
+				if (i == consumers.end()) {
+					return;
+				} else if (data->depth > 0) {
+					// A fire addresses the list by index: it drops the
+					// entry once it is done.
+					i->terminate();
+					return;
 				}
+				// Outside a fire the entry goes at once: a stream that
+				// seldom fires keeps only the consumers still subscribed,
+				// not every one it ever had.
+				const auto entry = std::move(*i);
+				consumers.erase(i);
+				entry.terminate();
 			});
 		});
 	}
@@ -155,6 +166,9 @@ void event_stream<Value, Error>::fire_error_forward(
 		return;
 	}
 	const auto data = std::exchange(_data, nullptr);
+	// Addressed by index from here on: consumers that end meanwhile stay
+	// listed.
+	++data->depth;
 	auto &consumers = data->consumers;
 	const auto last = consumers.size() - 1;
 	for (auto i = decltype(last)(0); i != last; ++i) {
@@ -166,6 +180,9 @@ void event_stream<Value, Error>::fire_error_forward(
 template <typename Value, typename Error>
 void event_stream<Value, Error>::fire_done() const {
 	if (const auto data = std::exchange(_data, nullptr)) {
+		// Addressed by index from here on: consumers that end meanwhile
+		// stay listed.
+		++data->depth;
 		auto &consumers = data->consumers;
 		for (auto i = decltype(consumers.size())(0); i != consumers.size(); ++i) {
 			consumers[i].put_done();

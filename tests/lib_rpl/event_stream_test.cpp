@@ -137,6 +137,20 @@ TEST_F(Fire, DoneDuringFireEndsEveryConsumerOnce) {
 	EXPECT_EQ(fire(3), (Log{ "d 3" }));
 }
 
+// Consumers that end while the stream sends done leave it listed: the
+// others after them still get their done, once.
+TEST_F(Fire, ConsumerEndedByAnotherDoneMissesOnlyItsOwn) {
+	stream->events() | rpl::start_with_next_done([](int) {}, [&] {
+		log.push_back("a done");
+		lifetimes["b"].destroy();
+	}, lifetimes["a"]);
+	subscribe("b");
+	subscribe("c");
+	subscribe("d");
+	stream = nullptr;
+	EXPECT_EQ(log, (Log{ "a done", "c done", "d done" }));
+}
+
 TEST_F(Fire, OwnerDestroyedDuringFire) {
 	subscribe("a", [&](int) { stream = nullptr; });
 	subscribe("b");
@@ -158,6 +172,59 @@ TEST_F(Fire, DestructorSendsDone) {
 	subscribe("a");
 	stream = nullptr;
 	EXPECT_EQ(log, (Log{ "a done" }));
+}
+
+// A stream that never fires, as one of the whole program that items
+// follow while they live: the entries of the consumers that are gone go
+// with them, so the list does not grow (and grow again by reallocation)
+// with every item there ever was, and the live one still gets its values.
+TEST(EventStream, EndedConsumersGoWithoutAFire) {
+	auto stream = rpl::event_stream<>();
+	auto got = 0;
+	auto kept = rpl::lifetime();
+	stream.events() | rpl::start_with_next([&](rpl::empty_value) {
+		++got;
+	}, kept);
+	const auto item = [&] {
+		auto lifetime = rpl::lifetime();
+		stream.events() | rpl::start_with_next([](rpl::empty_value) {
+		}, lifetime);
+	};
+	item();
+	auto one = std::size_t();
+	{
+		const auto counter = test::AllocationCounter();
+		item();
+		one = counter.count();
+	}
+	{
+		const auto counter = test::AllocationCounter();
+		for (auto i = 0; i != 4096; ++i) {
+			item();
+		}
+		EXPECT_EQ(counter.count(), 4096 * one);
+	}
+	stream.fire({});
+	EXPECT_EQ(got, 1);
+}
+
+TEST(EventStream, ErrorEndingAnotherConsumerReachesTheRest) {
+	auto stream = rpl::event_stream<int, std::string>();
+	auto got = std::vector<std::string>();
+	auto lifetimes = std::vector<rpl::lifetime>(3);
+	for (auto i = 0; i != 3; ++i) {
+		lifetimes[i] = stream.events().start(
+			[](int) {},
+			[&, i](const std::string &error) {
+				got.push_back(std::to_string(i) + error);
+				if (i == 0) {
+					lifetimes[1].destroy();
+				}
+			},
+			[] {});
+	}
+	stream.fire_error("!");
+	EXPECT_EQ(got, (std::vector<std::string>{ "0!", "2!" }));
 }
 
 TEST(EventStream, ErrorReachesEveryConsumerAndDetachesThem) {
