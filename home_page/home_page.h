@@ -117,6 +117,8 @@ public:
 	[[nodiscard]] Ui::IconButton *videoTutorialsButton() const;
 	void openVideoTutorials();
 	static constexpr auto kVideoButtonPause = 1000;
+	// Least height of the navigation before the app entry gives way.
+	static constexpr auto kNavigationLeast = 240;
 	[[nodiscard]] ToolBar::LeftBarDeviceState *deviceState() const;
 	[[nodiscard]] QWidget *surveyEntry() const;
 	[[nodiscard]] QWidget *codeView() const;

@@ -1174,18 +1174,29 @@ void HomePage::LeftView::researchView() {
 }
 
 void HomePage::LeftView::setScrollAreaHeight() {
-	const auto a = std::max(
-		height() - (_deviceState->geometry().bottom()
-			+ Scaled(21)
-			+ _appView->height()
-			+ Scaled(30)),
-		0);
-	_scroll->setFixedHeight(a);
 	const auto layout = _scrollContent->layout();
 	layout->activate();
 	const auto m = std::max(
 		layout->minimumSize().height(),
 		layout->sizeHint().height());
+	// Above the scroll area: the logo, the printer and the line under it;
+	// below it: the app entry with its spacing and the column's margin.
+	const auto above = _deviceState->geometry().bottom() + Scaled(21);
+	const auto below = _appView->height() + Scaled(30);
+	const auto withApp = height() - above - below;
+	// In a column too low for the navigation the app entry gives way to
+	// it: the navigation then scrolls in the room the entry leaves.
+	const auto app = (withApp >= std::min(m, Scaled(kNavigationLeast)));
+	if (_appView->isHidden() == app) {
+		_appView->setVisible(app);
+		if (!app) {
+			_codeView->hide();
+		}
+	}
+	const auto a = std::max(
+		app ? withApp : (withApp + _appView->height()),
+		0);
+	_scroll->setFixedHeight(a);
 	_scrollContent->setFixedHeight((m < a) ? std::max(a - 1, 0) : m);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QVariant>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
@@ -103,8 +104,12 @@ TextWithCloseButton::TextWithCloseButton(
 , _kind(kind) {
 	setAttribute(Qt::WA_StyledBackground);
 	setMouseTracking(true);
+	// The text's size in the sheet too: under the program's style sheet a
+	// widget sheet of its own may put the font back to the sheet's.
 	setStyleSheet(QStringLiteral(
-		"QWidget{background: #F2F3F5; border: none; border-radius: 2px;};"));
+		"QWidget{background: #F2F3F5; border: none; border-radius: %1px;"
+		"font-size: %2px;}"
+	).arg(S(2)).arg(QFontInfo(style::AtInterfaceScale(font())).pixelSize()));
 	const auto layout = new QHBoxLayout(this);
 	layout->setContentsMargins(S(4), 0, S(4), 0);
 	layout->setSpacing(S(2));

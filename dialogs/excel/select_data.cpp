@@ -31,6 +31,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QFontInfo>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGraphicsItem>
@@ -461,8 +462,13 @@ void SelectData::prepare() {
 	_contentTipIcon->setPixmap(QPixmap::fromImage(st.tipsIcon.ensureImage()));
 	_contentTipText->setWordWrap(true);
 	_contentTipText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-	_contentTipText->setFont(st.tipsFont->font);
-	_contentTipText->setStyleSheet(QStringLiteral("color: %1").arg(st.tipsFg->c.name()));
+	// Its size in the sheet too: under the program's style sheet a widget
+	// sheet of its own puts the font back to the sheet's.
+	const auto tipFont = st.tipsFont->font;
+	_contentTipText->setFont(tipFont);
+	_contentTipText->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+		.arg(st.tipsFg->c.name())
+		.arg(QFontInfo(tipFont).pixelSize()));
 	tipLayout->addWidget(_contentTipIcon.data(), 0, Qt::AlignTop);
 	tipLayout->addWidget(_contentTipText.data(), 1, Qt::AlignTop);
 	_contentTip->hide();

@@ -15,9 +15,12 @@
 #include "support/system_seams.h"
 #include "support/text_fit.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/icon_button.h"
 #include "widgets_extra/search_line_edit.h"
 
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,40 @@ TEST_P(HomeSmallestWindow, EmptyListTextsUnderThePicture) {
 	EXPECT_EQ(
 		tall.right()->noDataView()->picture()->size(),
 		QSize(Scaled(180), Scaled(180)));
+}
+
+// The left column's navigation scrolls in a low window: scrolled to its
+// end, its last entry stands whole inside the scroll area. Below the
+// smallest window's height the app entry gives the navigation its room.
+TEST(HomeSmallestWindowNavigation, LastEntryReachedByScrolling) {
+	for (const auto size : {
+			QSize(Scaled(480), Scaled(300)),
+			QSize(Scaled(480), Scaled(340)),
+			SmallestPages().front() }) {
+		const auto where = Where("en", size);
+		auto f = Fixture(size);
+		PlaceAsMainWidget(f, size);
+		f.page()->window()->show();
+		test::Settle(f.page()->window());
+		const auto left = f.page()->leftView();
+		const auto last = left->videoTutorialsButton();
+		const auto scroll = qobject_cast<QScrollArea*>(
+			last->parentWidget()->parentWidget()->parentWidget());
+		ASSERT_NE(scroll, nullptr) << where;
+		EXPECT_TRUE(left->rect().contains(InParent(scroll, left)))
+			<< where << ": scroll area " << InParent(scroll, left).bottom()
+			<< " in " << left->height();
+		const auto bar = scroll->verticalScrollBar();
+		bar->setValue(bar->maximum());
+		test::Settle(f.page()->window());
+		const auto shown = InParent(last, scroll->viewport());
+		EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+			<< where << ": entry " << shown.top() << ".." << shown.bottom()
+			<< " in a viewport of " << scroll->viewport()->height();
+		if (size == SmallestPages().front()) {
+			EXPECT_TRUE(left->appView()->isVisible()) << where;
+		}
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,6 +27,7 @@
 #include "ui/widgets/checkbox.h"
 #include "widgets_extra/search_line_edit.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QFontInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -612,6 +613,54 @@ TEST_F(ExcelPickersTest, KindPickerFollowsTheScale) {
 		}
 	}
 	EXPECT_GT(texts, 10);
+}
+
+// The column kind tags and the tip under the preview are at the interface
+// scale as the rest of the dialog (run once more at twice the scale).
+TEST_F(SelectDataTest, KindTagsAndContentTipFollowTheScale) {
+	const auto scene = canvasHolder->scene();
+	const auto area = scene->sceneRect();
+	const auto shape = canvasHolder->add(
+		std::make_unique<Graphics::Item::Shape>(QPointF(), QSize(80, 60), nullptr),
+		QRectF(area.topLeft() - QPointF(40., 0.), QSizeF(80., 60.)));
+	ASSERT_NE(shape, nullptr);
+	auto sheetFile = QFile(":/qss/editor.css");
+	ASSERT_TRUE(sheetFile.open(QIODevice::ReadOnly));
+	const auto was = qApp->styleSheet();
+	qApp->setStyleSheet(style::ScaleSheetPixels(
+		QString::fromUtf8(sheetFile.readAll()),
+		style::Scale()));
+	const auto restore = gsl::finally([&] { qApp->setStyleSheet(was); });
+	const auto box = openFile(true, Rows(3, 3, { "", "Name", "Price" }));
+	ASSERT_TRUE(box);
+	const auto wanted = QFontInfo(
+		style::AtInterfaceScale(QApplication::font())).pixelSize();
+	const auto rows = box->builtRows();
+	ASSERT_EQ(rows.size(), 3u);
+	ASSERT_EQ(rows[1]->tags().size(), 1u);
+	const auto tag = rows[1]->tags().front();
+	auto texts = 0;
+	for (const auto label : tag->findChildren<QLabel*>()) {
+		++texts;
+		EXPECT_EQ(QFontInfo(label->font()).pixelSize(), wanted)
+			<< label->text().toStdString();
+	}
+	EXPECT_EQ(texts, 1);
+	EXPECT_GE(tag->height(), QFontMetrics(tag->font()).height());
+
+	// The tip's text in its own size, at the scale.
+	ASSERT_FALSE(box->contentTip()->isHidden());
+	auto tipTexts = 0;
+	for (const auto label : box->contentTip()->findChildren<QLabel*>()) {
+		if (label->text().isEmpty()) {
+			continue;
+		}
+		++tipTexts;
+		EXPECT_EQ(QFontInfo(label->font()).pixelSize(), style::ConvertScale(11))
+			<< label->text().toStdString();
+		EXPECT_GE(label->height(), QFontMetrics(label->font()).height());
+	}
+	EXPECT_EQ(tipTexts, 1);
 }
 
 TEST_F(SelectDataTest, SwitchedFileOpensInThisDialogsPlace) {
