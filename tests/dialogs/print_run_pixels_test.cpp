@@ -313,6 +313,89 @@ TEST_F(PrintRunPixelsTest, HaltedRunGoesOnInOrderOrCancels) {
 	EXPECT_EQ(printer.pages().size(), cancelled);
 }
 
+// Rows short, long, short, long: each element's content grows and shrinks
+// from row to row.
+[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> UnevenBook() {
+	auto data = std::vector<std::vector<QString>>{
+		{ "Name", "Note", "Code", "Ean", "Link" },
+	};
+	for (auto row = 0; row != kRows; ++row) {
+		const auto n = QString::number(row + 1);
+		const auto longer = (row % 2 == 1);
+		data.push_back({
+			longer
+				? ("Korvid label number " + n + " with a name long enough to wrap")
+				: ("Tag " + n),
+			longer ? ("Tea \u2615 \U0001F375 " + n) : ("T" + n),
+			longer ? ("KV-" + QString::number(100040 + row * 37)) : ("K" + n),
+			QString("590123412345").left(11) + n,
+			longer
+				? ("https://korvid.example/item?sku=" + n)
+				: ("k:" + n),
+		});
+	}
+	auto result = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+	auto sheet = Data::DataSheet();
+	sheet.rowCount = int(data.size());
+	sheet.colCount = 5;
+	sheet.setSheetData(std::move(data));
+	sheet.loaded = true;
+	result->sheetCount = 1;
+	result->sheetNames = { "Sheet1" };
+	result->sheets = { std::move(sheet) };
+	return result;
+}
+
+class UnevenRowsTest : public PrintRunPixelsTest {
+public:
+	[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> book() const override {
+		return UnevenBook();
+	}
+};
+
+class TurnedUnevenRowsTest : public FramedRunPixelsTest {
+public:
+	[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> book() const override {
+		return UnevenBook();
+	}
+};
+
+// A row's preview page laid out again after the other rows, paging
+// forward and back, is the page it had the first time.
+template <typename Test>
+void RowPagedAgainIsTheSame(Test &test) {
+	auto follow = QObject();
+	Dialog::InstallLabelPrinterDpi(&follow);
+	auto &printer = test.plug();
+	ASSERT_TRUE(test.setResolution(printer, 203));
+	ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 203; }));
+	const auto body = new PrintPreview(test.scene);
+	test.preview = body;
+	Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+	Flush();
+	ASSERT_TRUE(test.preview);
+	auto first = std::vector<QImage>();
+	for (auto page = 1; page <= kRows; ++page) {
+		first.push_back(test.preview->rePaintImage(page, false));
+	}
+	for (auto page = kRows; page >= 1; --page) {
+		const auto again = test.preview->rePaintImage(page, false);
+		EXPECT_TRUE(again == first[page - 1]) << "preview page " << page;
+	}
+	for (const auto page : { 2, 1, 3, 1 }) {
+		const auto again = test.preview->rePaintImage(page, false);
+		EXPECT_TRUE(again == first[page - 1]) << "preview page " << page;
+	}
+}
+
+TEST_F(UnevenRowsTest, RowPagedAgainIsTheSame) {
+	RowPagedAgainIsTheSame(*this);
+}
+
+TEST_F(TurnedUnevenRowsTest, RowPagedAgainIsTheSame) {
+	RowPagedAgainIsTheSame(*this);
+}
+
 // The third row's EAN-13 cannot be encoded.
 class BadRowRunTest : public PrintRunPixelsTest {
 public:
