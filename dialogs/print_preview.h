@@ -438,6 +438,8 @@ private:
 	bool _recordSaved = false;
 	// The print check: the next row it takes and what it found.
 	int _checkRow = 0;
+	// The last row whose codes the check asked ahead.
+	int _checkAsked = 0;
 	bool _checkingCodes = false;
 	QStringList _outgrown;
 	QSet<QString> _outgrownSeen;

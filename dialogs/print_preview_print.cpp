@@ -49,6 +49,8 @@ constexpr auto kRowsAhead = 3;
 // shows the waiting box for this many rows or more.
 constexpr auto kCheckSliceMs = 30;
 constexpr auto kCheckRowsBoxed = 50;
+// Rows whose codes are asked of the encodings worker ahead of the check.
+constexpr auto kCheckRowsAhead = 6;
 
 [[nodiscard]] int RoundAway(double value) {
 	return int(std::round(value));
@@ -251,6 +253,7 @@ void PrintPreview::checkCodesAndPrint() {
 	// waiting box over the window while it takes long.
 	_checkingCodes = true;
 	_checkRow = _firstPage;
+	_checkAsked = _firstPage;
 	setCodesSettling(true);
 	if (last - _firstPage >= kCheckRowsBoxed) {
 		_checkBox = showLoading(this, LayerOption::KeepShown);
@@ -265,6 +268,16 @@ void PrintPreview::checkCodeRows() {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (_checkRow <= last) {
+		// The encodings worker makes the codes of the rows a little
+		// ahead while this thread settles the row it is on; asked a few
+		// rows at once, it is woken once for them.
+		if (_checkAsked <= _checkRow) {
+			const auto ahead = std::min(_checkRow + kCheckRowsAhead, last);
+			for (auto row = _checkRow + 1; row <= ahead; ++row) {
+				_printScene->prepareExcelText(row - 1);
+			}
+			_checkAsked = ahead;
+		}
 		_printScene->previewExcelCodes(_checkRow - 1);
 		placeOnPrintPage();
 		collectOutgrownCodes();

@@ -399,6 +399,8 @@ void QrCode::prepareText(const QString &text) {
 	}
 	auto zint = Zint::QZint();
 	SetUpZint(zint, drawnFormat(), _impl->level, text);
+	// While settling, the encoding asked for is the size alone.
+	zint.setSizeOnly(_impl->zint.sizeOnly());
 	zint.encodeAhead();
 }
 
