@@ -2918,3 +2918,16 @@ TEST(UndoWalk, ATextAlignedToTheLabelStaysAlignedThroughAFontStep) {
 	};
 	ReplayCutWalks(walks, Mix::UserPanel);
 }
+
+// A user's walk cut to the steps that showed it: a drag from the RFID
+// element's corner moved it off the label, and opened again it stood at
+// the label's origin. It stands there whatever is dragged.
+TEST(UndoWalk, TheRfidElementStaysOnTheLabelThroughADrag) {
+	const CutWalk walks[] = {
+		{ 288, 1000, {
+			311, 323, 327, 328, 334, 336, 337, 343, 346, 347, 420, 421, 428,
+			431, 432, 437, 438, 439, 454, 465, 469, 471, 526, 546, 551, 681,
+		} },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
