@@ -608,8 +608,18 @@ void LeaveOutAlignedPlaces(nlohmann::json &record) {
 	if (a.size() != b.size()) {
 		return false;
 	}
-	for (auto i = std::size_t(); i != a.size(); ++i) {
-		if (!Close(a[i], b[i])) {
+	// Records sorted by their text: two alike but for a place a hundredth
+	// apart may sort the other way round, so each finds its own match.
+	auto taken = std::vector<bool>(b.size(), false);
+	for (const auto &record : a) {
+		auto found = false;
+		for (auto j = std::size_t(); j != b.size(); ++j) {
+			if (!taken[j] && Close(record, b[j])) {
+				taken[j] = found = true;
+				break;
+			}
+		}
+		if (!found) {
 			return false;
 		}
 	}
@@ -2928,6 +2938,16 @@ TEST(UndoWalk, TheRfidElementStaysOnTheLabelThroughADrag) {
 			311, 323, 327, 328, 334, 336, 337, 343, 346, 347, 420, 421, 428,
 			431, 432, 437, 438, 439, 454, 465, 469, 471, 526, 546, 551, 681,
 		} },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
+
+// A user's walk cut to the steps that showed it: two codes centred on the
+// selection stood a hundredth apart across a rounding, and opened again
+// their records sorted the other way round.
+TEST(UndoWalk, CodesCentredAHundredthApartReopenAsSaved) {
+	const CutWalk walks[] = {
+		{ 147, 1000, { 1, 4, 31, 34, 37, 39, 42, 44, 45, 46, 71, 77, 82, 84 } },
 	};
 	ReplayCutWalks(walks, Mix::User);
 }
