@@ -2235,7 +2235,9 @@ void ReplayCutWalks(const CutWalk (&walks)[Size], Mix mix = Mix::Full) {
 	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
 	for (const auto &walk : walks) {
 		SCOPED_TRACE(walk.seed);
-		WalkDpi = (walk.seed % 2) ? 300 : 203;
+		// The printer the seed's own walk has.
+		const auto wide = (mix != Mix::First) && (mix != Mix::FirstPanel);
+		WalkDpi = (wide && walk.seed % 2) ? 300 : 203;
 		const auto all = MakeSteps(walk.seed, walk.length, mix);
 		auto steps = std::vector<Step>();
 		for (const auto at : walk.steps) {
@@ -2950,4 +2952,15 @@ TEST(UndoWalk, CodesCentredAHundredthApartReopenAsSaved) {
 		{ 147, 1000, { 1, 4, 31, 34, 37, 39, 42, 44, 45, 46, 71, 77, 82, 84 } },
 	};
 	ReplayCutWalks(walks, Mix::User);
+}
+
+// A walk cut to the steps that showed it: a serial number dragged narrower
+// than a bound element's tab was mirrored, and its copy, laid out with the
+// tab's corners beyond its right edge, came out as wide as the tab and
+// stood off its source.
+TEST(UndoWalk, AMirrorCopyOfASerialNumberNarrowerThanItsTextKeepsItsFrame) {
+	const CutWalk walks[] = {
+		{ 211, 1000, { 48, 67, 70, 71, 75, 76, 77, 79, 80, 81, 87, 91, 92, 166, 168 } },
+	};
+	ReplayCutWalks(walks, Mix::First);
 }
