@@ -2964,3 +2964,17 @@ TEST(UndoWalk, AMirrorCopyOfASerialNumberNarrowerThanItsTextKeepsItsFrame) {
 	};
 	ReplayCutWalks(walks, Mix::First);
 }
+
+// A user's walk cut to the steps that showed it: a bar code given a height
+// of no whole unit settled to other bars at another printer and lost the
+// fraction, which the height's redo gave back: the document at that place
+// of the stack was another one.
+TEST(UndoWalk, ABarCodeKeepsItsHeightThroughPrinterSwitches) {
+	const CutWalk walks[] = {
+		{ 114, 1000, {
+			51, 211, 224, 227, 282, 320, 330, 331, 336, 379, 380, 737, 852, 854,
+			855, 909, 911, 922,
+		} },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
