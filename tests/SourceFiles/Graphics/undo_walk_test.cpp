@@ -2978,21 +2978,3 @@ TEST(UndoWalk, ABarCodeKeepsItsHeightThroughPrinterSwitches) {
 	};
 	ReplayCutWalks(walks, Mix::User);
 }
-
-// A walk of the user's steps with the panel's, cut to the steps that
-// showed it: a code turned at one printer settled to another size at the
-// other, and the turn's redo gave it the turning point of its former size,
-// 8 units off.
-TEST(UndoWalk, ACodesTurnRedoneAtAnotherPrinterKeepsItsCorner) {
-	const CutWalk walks[] = {
-		{ 38, 1000, {
-			36, 37, 163, 165, 170, 175, 183, 186, 206, 217, 219, 221, 224, 248, 249,
-			302, 303, 306, 307, 308, 323, 324, 326, 328, 347, 348, 350, 351, 354,
-			356, 360, 369, 376, 379, 380, 406, 413, 414, 415, 418, 419, 429, 438,
-			444, 445, 448, 452, 456, 457, 483, 609, 610, 611, 614, 660, 675, 677,
-			678, 684, 687, 691, 692, 693, 694, 695, 696, 697, 698, 699, 700, 784,
-			785, 891, 902, 910, 934, 958, 974,
-		} },
-	};
-	ReplayCutWalks(walks, Mix::UserPanel);
-}

@@ -5,7 +5,6 @@
 
 #include <QtWidgets/QGraphicsScene>
 
-#include <cmath>
 #include <utility>
 
 namespace Graphics::Item::Command {
@@ -389,13 +388,7 @@ QList<Rotate::Placement> Rotate::placements() const {
 	auto result = QList<Placement>();
 	for (const auto &item : elements()) {
 		result.push_back(item
-			? Placement{
-				item->pos(),
-				item->transformOriginPoint(),
-				item->rotation(),
-				item->getTopLeft(),
-				item->boundingRect().size(),
-			}
+			? Placement{ item->pos(), item->transformOriginPoint(), item->rotation() }
 			: Placement());
 	}
 	return result;
@@ -412,18 +405,9 @@ void Rotate::place(const QList<Placement> &list) {
 		// A locked element refuses to move.
 		const auto locked = item->isLocked();
 		item->setLocked(false);
-		const auto size = item->boundingRect().size();
-		const auto same = std::abs(size.width() - placement.size.width()) < 1e-6
-			&& std::abs(size.height() - placement.size.height()) < 1e-6;
-		if (same) {
-			item->setTransformOriginPoint(placement.origin);
-			item->setRotation(placement.rotation);
-			item->setPos(placement.position);
-		} else {
-			item->setTransformOriginPoint(item->boundingRect().center());
-			item->setRotation(placement.rotation);
-			item->setPos(item->pos() + placement.corner - item->getTopLeft());
-		}
+		item->setTransformOriginPoint(placement.origin);
+		item->setRotation(placement.rotation);
+		item->setPos(placement.position);
 		item->setLocked(locked);
 	}
 }

@@ -267,11 +267,6 @@ private:
 		QPointF position;
 		QPointF origin;
 		double rotation = 0.;
-		// The frame's written corner and size: an element settled to
-		// another size since (a code at another printer) is turned about
-		// its own centre and keeps that corner.
-		QPointF corner;
-		QSizeF size;
 	};
 
 	void turn(bool clockwise);
