@@ -723,7 +723,11 @@ void BarCode::updateCode(QRectF r) {
 	if (qRound(wanted.width()) != qRound(bounds.width())
 		|| qRound(wanted.height()) != qRound(bounds.height())) {
 		_impl->settled = wanted.width() - Handle();
-		setRect(QRectF(bounds.topLeft(), wanted), false);
+		// Bars settled to another width keep the height they were given.
+		const auto height = (qRound(wanted.height()) == qRound(bounds.height()))
+			? bounds.height()
+			: wanted.height();
+		setRect(QRectF(bounds.topLeft(), QSizeF(wanted.width(), height)), false);
 	} else {
 		_impl->settled = paintRect().width();
 	}

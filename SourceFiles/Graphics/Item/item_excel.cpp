@@ -10,6 +10,7 @@
 #include <QtWidgets/QGraphicsSceneHoverEvent>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -222,9 +223,13 @@ void Excel::initExcelPolygon() {
 	// A bound element's mirror copy keeps the room of the tab (it paints
 	// no icon): its painted frame is its source's.
 	if (_outline.isEmpty() || !isMatchExcel()) {
+		// No tab: its points lie on the top edge, within an element
+		// narrower than the tab would be.
+		const auto left = std::min(tabLeft, right);
+		const auto end = std::min(tabRight, right);
 		_outline = QPolygonF({
-			{ x, y }, { tabLeft, y }, { tabLeft, y }, { tabRight, y },
-			{ tabRight, y }, { right, y }, { right, bottom }, { x, bottom },
+			{ x, y }, { left, y }, { left, y }, { end, y },
+			{ end, y }, { right, y }, { right, bottom }, { x, bottom },
 		});
 	} else if (!isRfidItem()) {
 		_outline = QPolygonF({

@@ -338,6 +338,10 @@ QVariant Rfid::itemChange(GraphicsItemChange change, const QVariant &value) {
 			dropDeleteButton();
 		}
 		break;
+	case ItemPositionChange:
+		// The element spans the label wherever a move of the selection
+		// would take it: it stands at the label's origin.
+		return QVariant(QPointF());
 	case ItemSelectedHasChanged:
 		if (_deleteButton) {
 			_deleteButton->fixPosition();

@@ -608,8 +608,18 @@ void LeaveOutAlignedPlaces(nlohmann::json &record) {
 	if (a.size() != b.size()) {
 		return false;
 	}
-	for (auto i = std::size_t(); i != a.size(); ++i) {
-		if (!Close(a[i], b[i])) {
+	// Records sorted by their text: two alike but for a place a hundredth
+	// apart may sort the other way round, so each finds its own match.
+	auto taken = std::vector<bool>(b.size(), false);
+	for (const auto &record : a) {
+		auto found = false;
+		for (auto j = std::size_t(); j != b.size(); ++j) {
+			if (!taken[j] && Close(record, b[j])) {
+				taken[j] = found = true;
+				break;
+			}
+		}
+		if (!found) {
 			return false;
 		}
 	}
@@ -2225,7 +2235,9 @@ void ReplayCutWalks(const CutWalk (&walks)[Size], Mix mix = Mix::Full) {
 	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
 	for (const auto &walk : walks) {
 		SCOPED_TRACE(walk.seed);
-		WalkDpi = (walk.seed % 2) ? 300 : 203;
+		// The printer the seed's own walk has.
+		const auto wide = (mix != Mix::First) && (mix != Mix::FirstPanel);
+		WalkDpi = (wide && walk.seed % 2) ? 300 : 203;
 		const auto all = MakeSteps(walk.seed, walk.length, mix);
 		auto steps = std::vector<Step>();
 		for (const auto at : walk.steps) {
@@ -2917,4 +2929,52 @@ TEST(UndoWalk, ATextAlignedToTheLabelStaysAlignedThroughAFontStep) {
 		{ 59, 1000, { 22, 73, 79, 82, 89, 93 } },
 	};
 	ReplayCutWalks(walks, Mix::UserPanel);
+}
+
+// A user's walk cut to the steps that showed it: a drag from the RFID
+// element's corner moved it off the label, and opened again it stood at
+// the label's origin. It stands there whatever is dragged.
+TEST(UndoWalk, TheRfidElementStaysOnTheLabelThroughADrag) {
+	const CutWalk walks[] = {
+		{ 288, 1000, {
+			311, 323, 327, 328, 334, 336, 337, 343, 346, 347, 420, 421, 428,
+			431, 432, 437, 438, 439, 454, 465, 469, 471, 526, 546, 551, 681,
+		} },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
+
+// A user's walk cut to the steps that showed it: two codes centred on the
+// selection stood a hundredth apart across a rounding, and opened again
+// their records sorted the other way round.
+TEST(UndoWalk, CodesCentredAHundredthApartReopenAsSaved) {
+	const CutWalk walks[] = {
+		{ 147, 1000, { 1, 4, 31, 34, 37, 39, 42, 44, 45, 46, 71, 77, 82, 84 } },
+	};
+	ReplayCutWalks(walks, Mix::User);
+}
+
+// A walk cut to the steps that showed it: a serial number dragged narrower
+// than a bound element's tab was mirrored, and its copy, laid out with the
+// tab's corners beyond its right edge, came out as wide as the tab and
+// stood off its source.
+TEST(UndoWalk, AMirrorCopyOfASerialNumberNarrowerThanItsTextKeepsItsFrame) {
+	const CutWalk walks[] = {
+		{ 211, 1000, { 48, 67, 70, 71, 75, 76, 77, 79, 80, 81, 87, 91, 92, 166, 168 } },
+	};
+	ReplayCutWalks(walks, Mix::First);
+}
+
+// A user's walk cut to the steps that showed it: a bar code given a height
+// of no whole unit settled to other bars at another printer and lost the
+// fraction, which the height's redo gave back: the document at that place
+// of the stack was another one.
+TEST(UndoWalk, ABarCodeKeepsItsHeightThroughPrinterSwitches) {
+	const CutWalk walks[] = {
+		{ 114, 1000, {
+			51, 211, 224, 227, 282, 320, 330, 331, 336, 379, 380, 737, 852, 854,
+			855, 909, 911, 922,
+		} },
+	};
+	ReplayCutWalks(walks, Mix::User);
 }
