@@ -4,10 +4,7 @@
 
 #include <QtCore/QThread>
 #include <QtNetwork/QHostAddress>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslKey>
-#include <QtNetwork/QSslSocket>
-#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <atomic>
 #include <future>
@@ -47,7 +44,9 @@ public:
 
 protected:
 	void run() override {
-		auto server = Server(this);
+		auto server = LoopbackSocketServer(
+			_https,
+			[this](QTcpSocket *socket) { serve(socket); });
 		server.listen(QHostAddress::LocalHost);
 		_listening->set_value(server.serverPort());
 		exec();
@@ -56,33 +55,6 @@ protected:
 	}
 
 private:
-	class Server final : public QTcpServer {
-	public:
-		explicit Server(Worker *worker) : _worker(worker) {
-		}
-
-	protected:
-		void incomingConnection(qintptr descriptor) override {
-			if (!_worker->_https) {
-				const auto socket = new QTcpSocket(this);
-				socket->setSocketDescriptor(descriptor);
-				_worker->serve(socket);
-				return;
-			}
-			const auto socket = new QSslSocket(this);
-			socket->setSocketDescriptor(descriptor);
-			socket->setLocalCertificate(LoopbackHttpServer::Certificate());
-			socket->setPrivateKey(LoopbackHttpServer::PrivateKey());
-			socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-			_worker->serve(socket);
-			socket->startServerEncryption();
-		}
-
-	private:
-		Worker * const _worker = nullptr;
-
-	};
-
 	void serve(QTcpSocket *socket) {
 		const auto number = ++_accepted;
 		++_open;

@@ -235,7 +235,6 @@ public:
 	[[nodiscard]] int openConnections() const;
 
 private:
-	class Server;
 	struct Connection {
 		int id = 0;
 		QPointer<QTcpSocket> socket;
@@ -285,34 +284,6 @@ private:
 
 };
 
-class LoopbackHttpServer::Worker::Server final : public QTcpServer {
-public:
-	Server(Worker *worker, bool tls) : _worker(worker), _tls(tls) {
-	}
-
-protected:
-	void incomingConnection(qintptr descriptor) override {
-		if (!_tls) {
-			const auto socket = new QTcpSocket(this);
-			socket->setSocketDescriptor(descriptor);
-			_worker->accepted(socket);
-			return;
-		}
-		const auto socket = new QSslSocket(this);
-		socket->setSocketDescriptor(descriptor);
-		socket->setLocalCertificate(LoopbackHttpServer::Certificate());
-		socket->setPrivateKey(LoopbackHttpServer::PrivateKey());
-		socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-		_worker->accepted(socket);
-		socket->startServerEncryption();
-	}
-
-private:
-	Worker *_worker = nullptr;
-	bool _tls = false;
-
-};
-
 LoopbackHttpServer::Worker::Worker(Scheme scheme, quint16 port)
 : _scheme(scheme)
 , _context(std::make_unique<QObject>()) {
@@ -347,7 +318,9 @@ LoopbackHttpServer::Worker::~Worker() {
 }
 
 void LoopbackHttpServer::Worker::start(quint16 port) {
-	_server = std::make_unique<Server>(this, _scheme == Scheme::Https);
+	_server = std::make_unique<LoopbackSocketServer>(
+		_scheme == Scheme::Https,
+		[this](QTcpSocket *socket) { accepted(socket); });
 	if (_server->listen(QHostAddress::LocalHost, port)) {
 		_port = _server->serverPort();
 	}
@@ -647,6 +620,29 @@ void LoopbackHttpServer::Worker::finish(
 		socket->flush();
 		socket->disconnectFromHost();
 	}
+}
+
+LoopbackSocketServer::LoopbackSocketServer(
+	bool tls,
+	std::function<void(QTcpSocket*)> accepted)
+: _tls(tls)
+, _accepted(std::move(accepted)) {
+}
+
+void LoopbackSocketServer::incomingConnection(qintptr descriptor) {
+	if (!_tls) {
+		const auto socket = new QTcpSocket(this);
+		socket->setSocketDescriptor(descriptor);
+		_accepted(socket);
+		return;
+	}
+	const auto socket = new QSslSocket(this);
+	socket->setSocketDescriptor(descriptor);
+	socket->setLocalCertificate(LoopbackHttpServer::Certificate());
+	socket->setPrivateKey(LoopbackHttpServer::PrivateKey());
+	socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+	_accepted(socket);
+	socket->startServerEncryption();
 }
 
 LoopbackHttpServer::LoopbackHttpServer(Scheme scheme, quint16 port)

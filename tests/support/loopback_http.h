@@ -6,6 +6,7 @@
 #include <QtCore/QPair>
 #include <QtCore/QString>
 #include <QtCore/QUrlQuery>
+#include <QtNetwork/QTcpServer>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 class QSslCertificate;
 class QSslKey;
+class QTcpSocket;
 
 namespace test {
 
@@ -84,6 +86,22 @@ struct HttpResponse {
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest &request)>;
+
+// A TCP server that hands each socket it accepts to a callback, plain or
+// as TLS with the loopback identity; the callback runs before the TLS
+// handshake starts, so it can connect to the socket's signals first.
+class LoopbackSocketServer final : public QTcpServer {
+public:
+	LoopbackSocketServer(bool tls, std::function<void(QTcpSocket*)> accepted);
+
+protected:
+	void incomingConnection(qintptr descriptor) override;
+
+private:
+	const bool _tls = false;
+	const std::function<void(QTcpSocket*)> _accepted;
+
+};
 
 // An HTTP/1.1 server on 127.0.0.1 (plain or TLS), on a thread of its own,
 // answering each path with a handler. Handlers run on the server's thread.
