@@ -307,6 +307,21 @@ TEST(WebTransport, AChunkedAnswerEndsAtItsLastChunkOnAKeptConnection) {
 	}
 }
 
+// A socket listening on an ephemeral port of 127.0.0.1; the port is
+// written to the given place.
+[[nodiscard]] int ListenOnLoopback(quint16 &port) {
+	const auto listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	auto address = sockaddr_in();
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+	::listen(listening, 16);
+	auto length = socklen_t(sizeof(address));
+	::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+	port = ntohs(address.sin_port);
+	return listening;
+}
+
 // A TLS server with one context for all its connections, so that a
 // client may resume a session, one connection at a time: it notes whether
 // each request's connection resumed one, answers "ok" and closes.
@@ -327,15 +342,7 @@ public:
 		EVP_PKEY_free(pkey);
 		BIO_free(certificateBio);
 		BIO_free(keyBio);
-		_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		auto address = sockaddr_in();
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-		::listen(_listen, 16);
-		auto length = socklen_t(sizeof(address));
-		::getsockname(_listen, reinterpret_cast<sockaddr*>(&address), &length);
-		_port = ntohs(address.sin_port);
+		_listen = ListenOnLoopback(_port);
 		_thread = std::thread([=, this] { serve(); });
 	}
 	~ResumingServer() {
@@ -515,15 +522,7 @@ class TunnelProxy final {
 public:
 	explicit TunnelProxy(QByteArray credentials = QByteArray())
 	: _credentials(std::move(credentials)) {
-		_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		auto address = sockaddr_in();
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		::bind(_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-		::listen(_listen, 16);
-		auto length = socklen_t(sizeof(address));
-		::getsockname(_listen, reinterpret_cast<sockaddr*>(&address), &length);
-		_port = ntohs(address.sin_port);
+		_listen = ListenOnLoopback(_port);
 		_accepting = std::thread([=, this] { accept(); });
 	}
 	~TunnelProxy() {
