@@ -387,6 +387,14 @@ void NewbieGuideLayer::refreshGuideWidget(
 	const auto cw = hole.width();
 	const auto ch = hole.height();
 	auto position = QPointF();
+	const auto keepInsideWindow = [&] {
+		position.setX(std::max(0., std::min(
+			position.x(),
+			double(window->width() - content->width()))));
+		position.setY(std::max(0., std::min(
+			position.y(),
+			double(window->height() - content->height()))));
+	};
 	if (option.showClipArea) {
 		switch (option.placement) {
 		case 0: position = { cx + (cw - gW) / 2, cy - g - cH }; break;
@@ -399,12 +407,7 @@ void NewbieGuideLayer::refreshGuideWidget(
 			// Beside a part near the window's edge (the palette's lower
 			// buttons at a high interface scale) the panel, its buttons
 			// and all, stays inside the window.
-			position.setX(std::max(0., std::min(
-				position.x(),
-				double(window->width() - content->width()))));
-			position.setY(std::max(0., std::min(
-				position.y(),
-				double(window->height() - content->height()))));
+			keepInsideWindow();
 		}
 	} else {
 		const auto local = QPoint(
@@ -414,12 +417,7 @@ void NewbieGuideLayer::refreshGuideWidget(
 		if (window && option.showMaskArea) {
 			// A panel wider than the room beside the centred part stays
 			// inside the window.
-			position.setX(std::max(0., std::min(
-				position.x(),
-				double(window->width() - content->width()))));
-			position.setY(std::max(0., std::min(
-				position.y(),
-				double(window->height() - content->height()))));
+			keepInsideWindow();
 		}
 	}
 	setShowDescriptionWidget(content, position);

@@ -73,21 +73,23 @@ TEST(MainWindowTest, InitRunsTheHooksInOrderAndShowsTheTitle) {
 	EXPECT_EQ(QApplication::focusWidget(), &window);
 }
 
+// A main window on a screen of the test's choosing.
+class Screened final : public Window::MainWindow {
+public:
+	QRect desktop;
+	QRect computeDesktopRect() const override {
+		return desktop;
+	}
+	void updateWindowIcon() override {
+	}
+	bool fitsScreen() const override {
+		return true;
+	}
+};
+
 // A screen smaller than the design's minimum (200 % on a 1600 x 1000
 // screen) still holds the whole window; a large one keeps the design's.
 TEST(MainWindowTest, MinimumSizeFitsTheAvailableScreen) {
-	class Screened final : public Window::MainWindow {
-	public:
-		QRect desktop;
-		QRect computeDesktopRect() const override {
-			return desktop;
-		}
-		void updateWindowIcon() override {
-		}
-		bool fitsScreen() const override {
-			return true;
-		}
-	};
 	auto large = Screened();
 	large.desktop = QRect(0, 0, 4000, 3000);
 	large.init();
@@ -118,18 +120,6 @@ TEST(MainWindowTest, MinimumSizeFitsTheAvailableScreen) {
 // minimum is taller than the screen, and the window, title and all, takes
 // the screen's height from its top, not a title's height lower.
 TEST(MainWindowTest, FirstPlaceAtAHighScaleLiesOnTheScreen) {
-	class Screened final : public Window::MainWindow {
-	public:
-		QRect desktop;
-		QRect computeDesktopRect() const override {
-			return desktop;
-		}
-		void updateWindowIcon() override {
-		}
-		bool fitsScreen() const override {
-			return true;
-		}
-	};
 	struct Case {
 		const char *name = nullptr;
 		QRect desktop;
