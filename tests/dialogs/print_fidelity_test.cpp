@@ -217,6 +217,37 @@ public:
 		DeviceTest::TearDown();
 	}
 
+	// Binds a one-column book (its first row the header) as that kind
+	// of code, every row chosen; the one bound element.
+	Graphics::Item::Base *bindColumn(
+			std::vector<std::vector<QString>> data,
+			Core::GraphicsType type) {
+		auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+		auto rows = std::set<int>();
+		for (auto row = 1; row < int(data.size()); ++row) {
+			rows.insert(row);
+		}
+		auto sheet = Data::DataSheet();
+		sheet.rowCount = int(data.size());
+		sheet.colCount = 1;
+		sheet.setSheetData(std::move(data));
+		sheet.loaded = true;
+		book->sheetCount = 1;
+		book->sheetNames = { "Sheet1" };
+		book->sheets = { std::move(sheet) };
+		auto binding = std::make_shared<Data::DataExcelSelected>();
+		binding->firstRowAsHeader = true;
+		binding->selectedSheet = 0;
+		binding->setRowSelected(rows);
+		binding->setColSelected(std::vector<int>{ 0 });
+		auto kind = QMap<Core::GraphicsType, int>();
+		kind.insert(type, 0);
+		binding->columnTypes = { { kind } };
+		scene->bindExcelText(book, binding);
+		const auto bound = scene->excelTextItems();
+		return (bound.size() == 1) ? bound.front() : nullptr;
+	}
+
 	// Plugs a printer of that resolution in.
 	Simulator &plug(int dpi) {
 		auto &result = simulator();
@@ -1452,31 +1483,8 @@ TEST_F(PrintFidelityTest, PrintCheckNamesCodesOfEveryRowThatPrints) {
 			? longText(row)
 			: QString("KV-%1").arg(100 + row) });
 	}
-	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.rowCount = int(data.size());
-	sheet.colCount = 1;
-	sheet.setSheetData(std::move(data));
-	sheet.loaded = true;
-	book->sheetCount = 1;
-	book->sheetNames = { "Sheet1" };
-	book->sheets = { std::move(sheet) };
-	auto binding = std::make_shared<Data::DataExcelSelected>();
-	binding->firstRowAsHeader = true;
-	binding->selectedSheet = 0;
-	auto rows = std::set<int>();
-	for (auto row = 1; row <= kRows; ++row) {
-		rows.insert(row);
-	}
-	binding->setRowSelected(rows);
-	binding->setColSelected(std::vector<int>{ 0 });
-	auto kind = QMap<Core::GraphicsType, int>();
-	kind.insert(Core::GraphicsType::QrCode, 0);
-	binding->columnTypes = { { kind } };
-	scene->bindExcelText(book, binding);
-	const auto bound = scene->excelTextItems();
-	ASSERT_EQ(bound.size(), 1);
-	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(bound.front());
+	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(
+		bindColumn(std::move(data), Core::GraphicsType::QrCode));
 	ASSERT_NE(qr, nullptr);
 	qr->setPos(20., 20.);
 	qr->updateCode(QRectF(qr->paintRect().topLeft(), QSizeF(80., 80.)));
@@ -1529,27 +1537,8 @@ TEST_F(PrintFidelityTest, BoundCodeMovedOntoThePageForOneRowStandsAtItsPlaceForT
 		{ longText },
 		{ "KV-103" },
 	};
-	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.rowCount = int(data.size());
-	sheet.colCount = 1;
-	sheet.setSheetData(std::move(data));
-	sheet.loaded = true;
-	book->sheetCount = 1;
-	book->sheetNames = { "Sheet1" };
-	book->sheets = { std::move(sheet) };
-	auto binding = std::make_shared<Data::DataExcelSelected>();
-	binding->firstRowAsHeader = true;
-	binding->selectedSheet = 0;
-	binding->setRowSelected(std::set<int>{ 1, 2, 3 });
-	binding->setColSelected(std::vector<int>{ 0 });
-	auto kind = QMap<Core::GraphicsType, int>();
-	kind.insert(Core::GraphicsType::QrCode, 0);
-	binding->columnTypes = { { kind } };
-	scene->bindExcelText(book, binding);
-	const auto bound = scene->excelTextItems();
-	ASSERT_EQ(bound.size(), 1);
-	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(bound.front());
+	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(
+		bindColumn(std::move(data), Core::GraphicsType::QrCode));
 	ASSERT_NE(qr, nullptr);
 	qr->updateCode(QRectF(qr->paintRect().topLeft(), QSizeF(50., 50.)));
 	Flush();
@@ -1611,27 +1600,8 @@ TEST_F(PrintFidelityTest, BoundCodeThatOutgrowsTheLabelForOneRowCoversThePageCut
 		{ longText },
 		{ "A1235B" },
 	};
-	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.rowCount = int(data.size());
-	sheet.colCount = 1;
-	sheet.setSheetData(std::move(data));
-	sheet.loaded = true;
-	book->sheetCount = 1;
-	book->sheetNames = { "Sheet1" };
-	book->sheets = { std::move(sheet) };
-	auto binding = std::make_shared<Data::DataExcelSelected>();
-	binding->firstRowAsHeader = true;
-	binding->selectedSheet = 0;
-	binding->setRowSelected(std::set<int>{ 1, 2, 3 });
-	binding->setColSelected(std::vector<int>{ 0 });
-	auto kind = QMap<Core::GraphicsType, int>();
-	kind.insert(Core::GraphicsType::BarCode, 0);
-	binding->columnTypes = { { kind } };
-	scene->bindExcelText(book, binding);
-	const auto bound = scene->excelTextItems();
-	ASSERT_EQ(bound.size(), 1);
-	const auto bar = dynamic_cast<Graphics::Item::BarCode*>(bound.front());
+	const auto bar = dynamic_cast<Graphics::Item::BarCode*>(
+		bindColumn(std::move(data), Core::GraphicsType::BarCode));
 	ASSERT_NE(bar, nullptr);
 	bar->setCodeType(Graphics::Item::BarCodeType::codabar);
 	bar->updateCode(QRectF(bar->paintRect().topLeft(), QSizeF(1., 90.)));
