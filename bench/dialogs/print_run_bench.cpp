@@ -34,6 +34,7 @@
 #include "window/dialog_host.h"
 
 #include "bench_wait.h"
+#include "support/memory_book.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
@@ -71,16 +72,7 @@ using Type = Core::GraphicsType;
 			QString("https://korvid.example/item?sku=%1").arg(number),
 		});
 	}
-	auto result = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.rowCount = int(data.size());
-	sheet.colCount = 3;
-	sheet.setSheetData(std::move(data));
-	sheet.loaded = true;
-	result->sheetCount = 1;
-	result->sheetNames = { "Sheet1" };
-	result->sheets = { std::move(sheet) };
-	return result;
+	return test::MemoryBook(data);
 }
 
 [[nodiscard]] QMap<Type, int> Kind(Type type) {

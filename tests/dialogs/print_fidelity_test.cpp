@@ -15,8 +15,9 @@
 #include "dialogs/confirm_box.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
-#include "support/slowness.h"
+#include "support/memory_book.h"
 #include "support/read_with_tool.h"
+#include "support/slowness.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
@@ -220,21 +221,13 @@ public:
 	// Binds a one-column book (its first row the header) as that kind
 	// of code, every row chosen; the one bound element.
 	Graphics::Item::Base *bindColumn(
-			std::vector<std::vector<QString>> data,
+			const std::vector<std::vector<QString>> &data,
 			Core::GraphicsType type) {
-		auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
 		auto rows = std::set<int>();
 		for (auto row = 1; row < int(data.size()); ++row) {
 			rows.insert(row);
 		}
-		auto sheet = Data::DataSheet();
-		sheet.rowCount = int(data.size());
-		sheet.colCount = 1;
-		sheet.setSheetData(std::move(data));
-		sheet.loaded = true;
-		book->sheetCount = 1;
-		book->sheetNames = { "Sheet1" };
-		book->sheets = { std::move(sheet) };
+		const auto book = test::MemoryBook(data);
 		auto binding = std::make_shared<Data::DataExcelSelected>();
 		binding->firstRowAsHeader = true;
 		binding->selectedSheet = 0;
@@ -1484,7 +1477,7 @@ TEST_F(PrintFidelityTest, PrintCheckNamesCodesOfEveryRowThatPrints) {
 			: QString("KV-%1").arg(100 + row) });
 	}
 	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(
-		bindColumn(std::move(data), Core::GraphicsType::QrCode));
+		bindColumn(data, Core::GraphicsType::QrCode));
 	ASSERT_NE(qr, nullptr);
 	qr->setPos(20., 20.);
 	qr->updateCode(QRectF(qr->paintRect().topLeft(), QSizeF(80., 80.)));
@@ -1538,7 +1531,7 @@ TEST_F(PrintFidelityTest, BoundCodeMovedOntoThePageForOneRowStandsAtItsPlaceForT
 		{ "KV-103" },
 	};
 	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(
-		bindColumn(std::move(data), Core::GraphicsType::QrCode));
+		bindColumn(data, Core::GraphicsType::QrCode));
 	ASSERT_NE(qr, nullptr);
 	qr->updateCode(QRectF(qr->paintRect().topLeft(), QSizeF(50., 50.)));
 	Flush();
@@ -1601,7 +1594,7 @@ TEST_F(PrintFidelityTest, BoundCodeThatOutgrowsTheLabelForOneRowCoversThePageCut
 		{ "A1235B" },
 	};
 	const auto bar = dynamic_cast<Graphics::Item::BarCode*>(
-		bindColumn(std::move(data), Core::GraphicsType::BarCode));
+		bindColumn(data, Core::GraphicsType::BarCode));
 	ASSERT_NE(bar, nullptr);
 	bar->setCodeType(Graphics::Item::BarCodeType::codabar);
 	bar->updateCode(QRectF(bar->paintRect().topLeft(), QSizeF(1., 90.)));

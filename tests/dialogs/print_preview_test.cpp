@@ -11,6 +11,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/custom_double_spin_box.h"
+#include "support/memory_book.h"
 
 #include <QtWidgets/QLabel>
 
@@ -198,15 +199,7 @@ public:
 			{ "Bob", "B-222", "https://korvid.example/b" },
 			{ "Cy", "C-333", "https://korvid.example/c" },
 		};
-		const auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-		auto sheet = Data::DataSheet();
-		sheet.rowCount = int(rows.size());
-		sheet.colCount = 3;
-		sheet.setSheetData(rows);
-		sheet.loaded = true;
-		book->sheetCount = 1;
-		book->sheetNames = { "Sheet1" };
-		book->sheets = { sheet };
+		const auto book = test::MemoryBook(rows);
 
 		const auto kind = [](Core::GraphicsType type) {
 			auto result = QMap<Core::GraphicsType, int>();

@@ -17,6 +17,7 @@
 #include "dialogs/tip_box.h"
 #include "lang/lang_instance.h"
 #include "printing/printer_models.h"
+#include "support/memory_book.h"
 
 #include <QtWidgets/QLabel>
 
@@ -63,16 +64,7 @@ constexpr auto kRows = 4;
 			"https://korvid.example/item?sku=" + n,
 		});
 	}
-	auto result = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.rowCount = int(data.size());
-	sheet.colCount = 5;
-	sheet.setSheetData(std::move(data));
-	sheet.loaded = true;
-	result->sheetCount = 1;
-	result->sheetNames = { "Sheet1" };
-	result->sheets = { std::move(sheet) };
-	return result;
+	return test::MemoryBook(data);
 }
 
 [[nodiscard]] std::shared_ptr<Data::DataExcelSelected> Binding() {
@@ -334,16 +326,7 @@ TEST_F(PrintRunPixelsTest, HaltedRunGoesOnInOrderOrCancels) {
 				: ("k:" + n),
 		});
 	}
-	auto result = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.rowCount = int(data.size());
-	sheet.colCount = 5;
-	sheet.setSheetData(std::move(data));
-	sheet.loaded = true;
-	result->sheetCount = 1;
-	result->sheetNames = { "Sheet1" };
-	result->sheets = { std::move(sheet) };
-	return result;
+	return test::MemoryBook(data);
 }
 
 class UnevenRowsTest : public PrintRunPixelsTest {

@@ -8,6 +8,7 @@
 #include "Graphics/Item/Command/command_placement.h"
 #include "Graphics/Item/Command/command_size.h"
 #include "Graphics/Item/Command/command_structure.h"
+#include "support/memory_book.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QUndoStack>
@@ -353,21 +354,12 @@ TEST(CommandMirror, ACopyWithoutReplacementReadsAsNullInOlderCommands) {
 }
 
 std::shared_ptr<Data::DataExcelDocument> Book() {
-	auto result = std::make_shared<Data::DataExcelDocument>("book.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.setSheetData({
+	return test::MemoryBook({
 		{ "Name", "Code" },
 		{ "Ann", "111" },
 		{ "Bob", "222" },
 		{ "Cy" },
-	});
-	sheet.loaded = true;
-	sheet.rowCount = 4;
-	sheet.colCount = 2;
-	result->sheetCount = 1;
-	result->sheetNames = { "Sheet1" };
-	result->sheets = { sheet };
-	return result;
+	}, "book.xlsx");
 }
 
 std::shared_ptr<Data::DataExcelSelected> Selection(bool header) {

@@ -31,22 +31,6 @@ std::shared_ptr<Data::DataExcelDocument> SheetFile::open() const {
 	return std::make_shared<Data::DataExcelDocument>(_path);
 }
 
-std::shared_ptr<Data::DataExcelDocument> MemoryBook(
-		const std::vector<std::vector<QString>> &rows) {
-	auto result = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.setSheetData(rows);
-	sheet.loaded = true;
-	sheet.rowCount = int(rows.size());
-	for (const auto &row : rows) {
-		sheet.colCount = std::max(sheet.colCount, int(row.size()));
-	}
-	result->sheetCount = 1;
-	result->sheetNames = { "Sheet1" };
-	result->sheets = { sheet };
-	return result;
-}
-
 std::shared_ptr<Data::DataExcelSelected> Binding(
 		int sheetColumns,
 		const std::vector<int> &columns,

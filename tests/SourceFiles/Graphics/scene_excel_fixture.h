@@ -5,6 +5,7 @@
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
 #include "Graphics/widgets/scene_services.h"
+#include "support/memory_book.h"
 
 #include <QtCore/QFutureInterface>
 #include <QtCore/QTemporaryDir>
@@ -39,10 +40,7 @@ private:
 
 };
 
-// A document of one sheet held in memory, rows as given (a short row has
-// no cell in the last columns); its path names no file.
-[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> MemoryBook(
-	const std::vector<std::vector<QString>> &rows);
+using test::MemoryBook;
 
 // A binding of sheet 0: the rows, the columns in order and, per sheet
 // column, its kinds (kind to code).
