@@ -2825,16 +2825,17 @@ TEST(UndoWalk, ATurnedCodeSettledToAnotherPrinterUndoesItsAlignmentInPlace) {
 		WalkDpi = dpi;
 		Graphics::NotifyLabelPrinterDpiChanged();
 	});
-	for (const auto kind : { 2, 3 }) {
-		SCOPED_TRACE(kind);
+	// A quarter and a half turn: both grow to the left.
+	for (const auto turns : { 1, 2 }) {
+		SCOPED_TRACE(turns);
 		for (const auto first : { 203, 300 }) {
 			SCOPED_TRACE(first);
 			WalkDpi = first;
 			Graphics::NotifyLabelPrinterDpiChanged();
 			auto walk = Walk();
+			auto steps = std::vector<Step>{ Step{ Act::Add, 2, 100, 60 } };
+			steps.insert(steps.end(), turns, Step{ Act::Rotate, 0 });
 			for (const auto step : {
-				Step{ Act::Add, kind, 100, 60 },
-				Step{ Act::Rotate, 0 },
 				Step{ Act::Align, 0 },
 				Step{ Act::Undo },
 				Step{ Act::Printer },
@@ -2845,6 +2846,9 @@ TEST(UndoWalk, ATurnedCodeSettledToAnotherPrinterUndoesItsAlignmentInPlace) {
 				Step{ Act::Undo },
 				Step{ Act::Redo },
 			}) {
+				steps.push_back(step);
+			}
+			for (const auto &step : steps) {
 				const auto fault = walk.run(step);
 				EXPECT_FALSE(fault) << Describe(step) << ": " << *fault;
 			}
