@@ -2814,6 +2814,66 @@ TEST(UndoWalk, ATableCutWithItsEditorOpenComesBackWithoutItsEditor) {
 	ReplayCutWalks(walks, Mix::User);
 }
 
+// A turned code aligned to the label, then settled to the other printer's
+// dots: it grows about its turning point, which moves its content, and
+// undoing the alignment put the content back at the left edge it had at
+// the first printer's size, not where the element's place before the edit
+// now puts it.
+TEST(UndoWalk, ATurnedCodeSettledToAnotherPrinterUndoesItsAlignmentInPlace) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] {
+		WalkDpi = dpi;
+		Graphics::NotifyLabelPrinterDpiChanged();
+	});
+	// A quarter and a half turn: both grow to the left.
+	for (const auto turns : { 1, 2 }) {
+		SCOPED_TRACE(turns);
+		for (const auto first : { 203, 300 }) {
+			SCOPED_TRACE(first);
+			WalkDpi = first;
+			Graphics::NotifyLabelPrinterDpiChanged();
+			auto walk = Walk();
+			auto steps = std::vector<Step>{ Step{ Act::Add, 2, 100, 60 } };
+			steps.insert(steps.end(), turns, Step{ Act::Rotate, 0 });
+			for (const auto step : {
+				Step{ Act::Align, 0 },
+				Step{ Act::Undo },
+				Step{ Act::Printer },
+				Step{ Act::Undo },
+				Step{ Act::Redo },
+				Step{ Act::Redo },
+				Step{ Act::Undo },
+				Step{ Act::Undo },
+				Step{ Act::Redo },
+			}) {
+				steps.push_back(step);
+			}
+			for (const auto &step : steps) {
+				const auto fault = walk.run(step);
+				EXPECT_FALSE(fault) << Describe(step) << ": " << *fault;
+			}
+		}
+	}
+}
+
+// The user's walk with the side panel cut to the steps that showed it: a
+// turned code dragged and aligned to the label's left, then the printer
+// switched; the alignment's undo and the turn's redo left the code 8 units
+// apart at the same place of the stack.
+TEST(UndoWalk, ATurnedCodeKeepsItsPlaceThroughAnAlignmentAfterAPrinterSwitch) {
+	const CutWalk walks[] = {
+		{ 38, 1000, {
+			36, 37, 163, 165, 170, 175, 183, 186, 206, 217, 219, 221, 224, 248,
+			249, 302, 303, 306, 307, 308, 323, 324, 326, 328, 347, 348, 350, 351,
+			354, 356, 360, 369, 376, 379, 380, 406, 413, 414, 415, 418, 419, 429,
+			438, 444, 445, 448, 452, 456, 457, 483, 609, 610, 611, 614, 660, 675,
+			677, 678, 684, 687, 691, 692, 693, 694, 695, 696, 697, 698, 699, 700,
+			784, 785, 891, 902, 910, 934, 958, 974,
+		} },
+	};
+	ReplayCutWalks(walks, Mix::UserPanel);
+}
+
 } // namespace
 
 // A mirror copy chosen alone: the bar showed the element chosen before

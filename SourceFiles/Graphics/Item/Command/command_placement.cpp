@@ -3,6 +3,7 @@
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/widgets/graphics_scene.h"
 
+#include <QtGui/QTransform>
 #include <QtWidgets/QGraphicsScene>
 
 #include <utility>
@@ -126,6 +127,17 @@ Move::Move(
 , _alignmentsBefore(state.alignmentsBefore)
 , _alignmentsAfter(state.alignmentsAfter)
 , _label(scene->sceneRect()) {
+	for (const auto &item : elements()) {
+		_frames.push_back(item
+			? Frame{
+				item->pos(),
+				item->transformOriginPoint(),
+				item->rotation(),
+				item->boundingRect(),
+				item->paintRect(),
+			}
+			: Frame());
+	}
 }
 
 Move::Move(
@@ -150,6 +162,26 @@ void Move::keepPlaces() {
 	}
 }
 
+QPointF Move::settledShift(
+		const Graphics::Item::Excel *element,
+		int index) const {
+	if (index < 0 || index >= _frames.size()) {
+		return QPointF();
+	}
+	const auto &frame = _frames[index];
+	if (frame.rotation == 0. || element->boundingRect() == frame.bounds) {
+		return QPointF();
+	}
+	auto turn = QTransform();
+	turn.translate(
+		frame.position.x() + frame.origin.x(),
+		frame.position.y() + frame.origin.y());
+	turn.rotate(frame.rotation);
+	turn.translate(-frame.origin.x(), -frame.origin.y());
+	return turn.mapRect(element->paintRect()).topLeft()
+		- turn.mapRect(frame.paint).topLeft();
+}
+
 void Move::align(
 		Graphics::Item::Excel *element,
 		int horizontal,
@@ -162,7 +194,7 @@ void Move::align(
 	auto place = _label;
 	for (auto i = 0; i != elements().size() && i != _contentBefore.size(); ++i) {
 		if (elements()[i].data() == element && !_contentBefore[i].isNull()) {
-			place = _contentBefore[i];
+			place = _contentBefore[i].translated(settledShift(element, i));
 			if (after && i < _offsets.size()) {
 				place.translate(_offsets[i].toPointF());
 			}
@@ -212,7 +244,9 @@ void Move::undo() {
 		undoItemAlign(bindable);
 		if (_undoContentLeft != kNoContentLeft) {
 			bindable->moveBy(
-				_undoContentLeft - bindable->sceneContentRect().left(),
+				_undoContentLeft
+					+ settledShift(bindable, i).x()
+					- bindable->sceneContentRect().left(),
 				0.);
 		}
 		if (i < _alignmentsBefore.size()) {

@@ -145,7 +145,23 @@ private:
 		int vertical,
 		bool after);
 
+	// Where each element's frame stood when the edit was built. A turned
+	// element that settled to another size since (a code at another
+	// printer) grows about its turning point, which moves its content:
+	// the content places kept move with it by this much.
+	struct Frame {
+		QPointF position;
+		QPointF origin;
+		double rotation = 0.;
+		QRectF bounds;
+		QRectF paint;
+	};
+	[[nodiscard]] QPointF settledShift(
+		const Graphics::Item::Excel *element,
+		int index) const;
+
 	QList<QVector2D> _offsets;
+	QList<Frame> _frames;
 	int _undoHorizontalAlign = kNoAlign;
 	int _undoVerticalAlign = kNoAlign;
 	int _redoHorizontalAlign = kNoAlign;
