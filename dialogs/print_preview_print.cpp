@@ -368,6 +368,8 @@ void PrintPreview::setCodesSettling(bool settling) {
 		const auto element = Graphics::Item::CovertBaseItem(item);
 		if (const auto code = dynamic_cast<Graphics::Item::QrCode*>(element)) {
 			code->setSettling(settling);
+		} else if (const auto bar = dynamic_cast<Graphics::Item::BarCode*>(element)) {
+			bar->setSettling(settling);
 		}
 	}
 }

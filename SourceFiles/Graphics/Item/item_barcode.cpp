@@ -119,6 +119,8 @@ public:
 	QSize renderedSize;
 	double renderedDots = 0.;
 	int renderedGeneration = -1;
+	// While settling the layout is worked out but no image is painted.
+	bool settling = false;
 	// Rendering waits while the element is being read.
 	int deferred = 0;
 	int depth = 0;
@@ -279,6 +281,11 @@ QImage BarCode::Impl::createBarCodeUseZint(const QSize &size) {
 		std::max(int(std::lround(size.height() * dotsPerUnit)), 1));
 	const auto guards = CodeRender::GuardRows(type, dots.height());
 	if (const auto layout = Zint::FitWholeDotsAcross(vw, dots)) {
+		if (settling) {
+			moduleUnits = layout->moduleWidth / dotsPerUnit;
+			symbolLeft = layout->offset.x() / dotsPerUnit;
+			return image;
+		}
 		image = Zint::PaintWholeDotsAcross(
 			zint,
 			dots,
@@ -290,6 +297,10 @@ QImage BarCode::Impl::createBarCodeUseZint(const QSize &size) {
 		return image;
 	}
 	// Less than a dot per module: the symbol is stretched over the width.
+	if (settling) {
+		moduleUnits = size.width() / double(vw);
+		return image;
+	}
 	const auto width = dots.width();
 	const auto height = std::max(qRound(vh * width / vw), 1);
 	const auto render = Zint::PaintStretched(zint, QSize(width, height));
@@ -708,7 +719,8 @@ void BarCode::updateCode(QRectF r) {
 			|| _impl->renderedSize != size
 			|| _impl->renderedDots != _impl->dotsPerUnit) {
 			_impl->createBarCodeUseZint(size);
-			_impl->renderedGeneration = generation;
+			// Nothing painted while settling: the next update paints.
+			_impl->renderedGeneration = _impl->settling ? -1 : generation;
 			_impl->renderedSize = size;
 			_impl->renderedDots = _impl->dotsPerUnit;
 		}
@@ -766,12 +778,23 @@ bool BarCode::fitsFrame() const {
 		|| (paintRect().width() <= _impl->shown + 0.5);
 }
 
+void BarCode::setSettling(bool settling) {
+	if (_impl->settling == settling) {
+		return;
+	}
+	_impl->settling = settling;
+	if (!settling) {
+		_impl->renderedGeneration = -1;
+		updateCode(QRectF());
+	}
+}
+
 double BarCode::shownWidth() const {
 	return _impl->shown;
 }
 
 int BarCode::moduleDots() const {
-	return (_impl->error || _impl->image.isNull())
+	return (_impl->error || _impl->moduleUnits <= 0.)
 		? 0
 		: int(std::lround(_impl->moduleUnits * _impl->dotsPerUnit));
 }

@@ -13,6 +13,7 @@
 
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QStyleOptionGraphicsItem>
 #include <QtWidgets/QUndoStack>
 
@@ -78,6 +79,57 @@ TEST(BarCode, NewElementShowsTheDefaultCode) {
 	ASSERT_EQ(painted.texts.size(), 1u);
 	EXPECT_EQ(painted.texts[0].text, "123456789");
 	EXPECT_GT(painted.texts[0].baseline.y(), painted.images[0].target.bottom() - 2.);
+}
+
+TEST(BarCode, SettlingGivesTheSizeAndVerdictWithoutPaintingThenPaints) {
+	// A print scene's element settling row after row as one that paints
+	// each: the same rectangle, module and verdicts; once settling ends,
+	// the same image.
+	const auto contents = std::vector<QString>{
+		"123456789",
+		QString(30, 'K'),
+		QString(90, 'k'),
+		"12AB-not-digits",
+		"400638133393",
+	};
+	auto errors = 0;
+	auto outgrown = 0;
+	auto past = 0;
+	for (const auto codes : { "code128", "ean13" }) {
+		SCOPED_TRACE(codes);
+		auto scene = QGraphicsScene(QRectF(0., 0., 400., 200.));
+		const auto record = Record(codes, "123456789");
+		auto settling = new BarCode(record, 1.f, false, false, false, nullptr, true);
+		auto painting = new BarCode(record, 1.f, false, false, false, nullptr, true);
+		scene.addItem(settling);
+		scene.addItem(painting);
+		settling->setSettling(true);
+		for (const auto &content : contents) {
+			SCOPED_TRACE(content.toStdString());
+			settling->setText(content);
+			painting->setText(content);
+			EXPECT_EQ(settling->rect(), painting->rect());
+			EXPECT_EQ(settling->paintRect(), painting->paintRect());
+			EXPECT_EQ(settling->minimumSize(), painting->minimumSize());
+			EXPECT_EQ(settling->isError(), painting->isError());
+			EXPECT_EQ(settling->fitsFrame(), painting->fitsFrame());
+			EXPECT_EQ(settling->moduleDots(), painting->moduleDots());
+			EXPECT_EQ(
+				CodeRender::PastLabel(*settling),
+				CodeRender::PastLabel(*painting));
+			EXPECT_TRUE(settling->image().isNull());
+			errors += painting->isError() ? 1 : 0;
+			outgrown += painting->fitsFrame() ? 0 : 1;
+			past += CodeRender::PastLabel(*painting) ? 1 : 0;
+		}
+		settling->setSettling(false);
+		EXPECT_EQ(settling->rect(), painting->rect());
+		EXPECT_FALSE(settling->image().isNull());
+		EXPECT_EQ(settling->image(), painting->image());
+	}
+	EXPECT_GT(errors, 0);
+	EXPECT_GT(outgrown, 0);
+	EXPECT_GT(past, 0);
 }
 
 TEST(BarCode, ReadingTables) {
