@@ -245,7 +245,6 @@ void Arguments(benchmark::internal::Benchmark *benchmark) {
 BENCHMARK(BM_Requests)
 	->Apply(Arguments)
 	->Unit(benchmark::kMillisecond)
-	->MinTime(2.)
 	->UseRealTime()
 	->ComputeStatistics("min", [](const std::vector<double> &values) {
 		return *std::min_element(values.begin(), values.end());

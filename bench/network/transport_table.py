@@ -23,6 +23,7 @@ for name in names:
     output = subprocess.run(
         [binary, "--benchmark_filter=^" + name + "$",
          "--benchmark_repetitions=%d" % repetitions,
+         "--benchmark_min_time=2",
          "--benchmark_format=json"],
         check=True, capture_output=True, text=True).stdout
     runs = [b for b in json.loads(output)["benchmarks"]
