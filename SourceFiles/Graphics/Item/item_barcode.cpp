@@ -719,8 +719,7 @@ void BarCode::updateCode(QRectF r) {
 			|| _impl->renderedSize != size
 			|| _impl->renderedDots != _impl->dotsPerUnit) {
 			_impl->createBarCodeUseZint(size);
-			// Nothing painted while settling: the next update paints.
-			_impl->renderedGeneration = _impl->settling ? -1 : generation;
+			_impl->renderedGeneration = generation;
 			_impl->renderedSize = size;
 			_impl->renderedDots = _impl->dotsPerUnit;
 		}
@@ -783,8 +782,12 @@ void BarCode::setSettling(bool settling) {
 		return;
 	}
 	_impl->settling = settling;
-	if (!settling) {
-		_impl->renderedGeneration = -1;
+	// The layout kept while settling has no image: the next update
+	// lays out and, once settling ends, paints.
+	_impl->renderedGeneration = -1;
+	if (settling) {
+		_impl->image = QImage();
+	} else {
 		updateCode(QRectF());
 	}
 }
