@@ -254,7 +254,7 @@ void PrintPreview::checkCodesAndPrint() {
 	_checkingCodes = true;
 	_checkRow = _firstPage;
 	_checkAsked = _firstPage;
-	setCodesSettling(true);
+	setCodesSettling(!_checkPaints);
 	if (last - _firstPage >= kCheckRowsBoxed) {
 		_checkBox = showLoading(this, LayerOption::KeepShown);
 	}
