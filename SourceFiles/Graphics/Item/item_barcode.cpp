@@ -11,6 +11,7 @@
 #include "ui/style/style_core_scale.h"
 #include "util/code_util.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -126,12 +127,18 @@ public:
 	int depth = 0;
 
 private:
-	mutable QFont _heightFont;
-	mutable QString _heightText;
-	mutable double _heightValue = -1.;
-	mutable QFont _widthFont;
-	mutable QString _widthText;
-	mutable int _widthValue = -1;
+	// The digits' height and width as measured, a text at a time.
+	struct TextSize {
+		double height = -1.;
+		int advance = -1;
+	};
+	// The sizes of the texts measured in the font they were measured
+	// with: another font starts them anew, and so does a text past the
+	// last one kept.
+	[[nodiscard]] TextSize &textSize(const QString &text) const;
+
+	mutable QFont _sizesFont;
+	mutable QHash<QString, TextSize> _sizes;
 
 };
 
@@ -184,33 +191,39 @@ std::optional<ShapedTextSize> ShapeTextOnce(
 	};
 }
 
-double BarCode::Impl::fontHeight(const QString &text) const {
+BarCode::Impl::TextSize &BarCode::Impl::textSize(const QString &text) const {
+	constexpr auto kKeptTexts = 128;
 	const auto &current = font.font();
-	if (_heightValue < 0. || _heightText != text || _heightFont != current) {
-		_heightFont = current;
-		_heightText = text;
-		if (const auto shaped = ShapeTextOnce(text, current)) {
+	if (_sizesFont != current) {
+		_sizes.clear();
+		_sizesFont = current;
+	} else if (_sizes.size() >= kKeptTexts && !_sizes.contains(text)) {
+		_sizes.clear();
+	}
+	return _sizes[text];
+}
+
+double BarCode::Impl::fontHeight(const QString &text) const {
+	auto &size = textSize(text);
+	if (size.height < 0.) {
+		if (const auto shaped = ShapeTextOnce(text, _sizesFont)) {
 			// The digits' width is asked for the same text right after.
-			_heightValue = shaped->tightHeight + kFontHeightExtra;
-			_widthFont = current;
-			_widthText = text;
-			_widthValue = shaped->advance;
+			size.height = shaped->tightHeight + kFontHeightExtra;
+			size.advance = shaped->advance;
 		} else {
-			_heightValue = QFontMetricsF(current).tightBoundingRect(text).height()
+			size.height = QFontMetricsF(_sizesFont).tightBoundingRect(text).height()
 				+ kFontHeightExtra;
 		}
 	}
-	return _heightValue;
+	return size.height;
 }
 
 int BarCode::Impl::fontWidth(const QString &text) const {
-	const auto &current = font.font();
-	if (_widthValue < 0 || _widthText != text || _widthFont != current) {
-		_widthFont = current;
-		_widthText = text;
-		_widthValue = font.width(text);
+	auto &size = textSize(text);
+	if (size.advance < 0) {
+		size.advance = font.width(text);
 	}
-	return _widthValue;
+	return size.advance;
 }
 
 bool BarCode::Impl::previewsPrint() const {

@@ -646,6 +646,54 @@ TEST(BarCodeText, ShapedOnceMeasuresAsTheMetrics) {
 	EXPECT_FALSE(ShapeTextOnce(u(u"cut\u009Chere"), plain).has_value());
 }
 
+TEST(BarCodeText, KeptSizesFollowTheFontAndTheText) {
+	// One element taken through texts and fonts back and forth, past the
+	// texts it keeps, measures each step as an element made for it: no
+	// size of another font or text is given back.
+	struct Step {
+		QString text;
+		int pixelSize = 22;
+		bool bold = false;
+		const char *codes = "code128";
+	};
+	auto steps = std::vector<Step>{
+		{ "KV100001" },
+		{ "KV1" },
+		{ "WWWWWWWW" },
+		{ "KV100001", 40 },
+		{ "KV100002", 40 },
+		{ "KV100001", 40, true },
+		{ "KV100001" },
+		{ QString::fromUtf8("\xce\xa9mega") },
+		{ "400638133393", 22, false, "ean13" },
+		{ "400638133393", 30, false, "ean13" },
+		{ "KV100002" },
+	};
+	// More texts than are kept, then the first ones again.
+	for (auto i = 0; i != 140; ++i) {
+		steps.push_back({ QString("KV%1").arg(i), (i % 3) ? 22 : 26 });
+	}
+	steps.push_back({ "KV100001" });
+	steps.push_back({ "KV139", 26 });
+	const auto setFont = [](BarCode &code, const Step &step) {
+		code.setPixelSize(step.pixelSize);
+		code.setBold(step.bold);
+	};
+	auto kept = Read(Record("code128", "KV100001"));
+	for (const auto &step : steps) {
+		SCOPED_TRACE((step.text + ' ' + QString::number(step.pixelSize)
+			+ (step.bold ? " bold " : " ") + step.codes).toStdString());
+		kept->setCodeType(barCodeTypeFromStr(step.codes));
+		setFont(*kept, step);
+		kept->setText(step.text);
+		auto fresh = Read(Record(step.codes, "123456789"));
+		setFont(*fresh, step);
+		fresh->setText(step.text);
+		EXPECT_EQ(kept->minimumSize(), fresh->minimumSize());
+		EXPECT_EQ(kept->imageSize(QSize(300, 100)), fresh->imageSize(QSize(300, 100)));
+	}
+}
+
 } // namespace
 
 namespace {
