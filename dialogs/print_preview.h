@@ -180,6 +180,11 @@ public:
 	[[nodiscard]] bool checkingCodes() const {
 		return _checkingCodes;
 	}
+	// The check settles the codes without painting them; told to, it
+	// paints each row as the print does, for a comparison.
+	void setCheckPaints(bool paints) {
+		_checkPaints = paints;
+	}
 	// The print scene at the row of the page, painted at printer
 	// resolution on the buffer, and what is left to do to its pixels.
 	[[nodiscard]] QImage renderPrintImage(
@@ -441,6 +446,7 @@ private:
 	// The last row whose codes the check asked ahead.
 	int _checkAsked = 0;
 	bool _checkingCodes = false;
+	bool _checkPaints = false;
 	QStringList _outgrown;
 	QSet<QString> _outgrownSeen;
 	QPointer<Loading> _checkBox;

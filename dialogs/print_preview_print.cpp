@@ -49,8 +49,10 @@ constexpr auto kRowsAhead = 3;
 // shows the waiting box for this many rows or more.
 constexpr auto kCheckSliceMs = 30;
 constexpr auto kCheckRowsBoxed = 50;
-// Rows whose codes are asked of the encodings worker ahead of the check.
-constexpr auto kCheckRowsAhead = 6;
+// Rows whose codes are asked of the encodings worker ahead of the check;
+// more are asked once the check is half way through them, so that the
+// worker is never waited for while it keeps up.
+constexpr auto kCheckRowsAhead = 12;
 
 [[nodiscard]] int RoundAway(double value) {
 	return int(std::round(value));
@@ -254,7 +256,7 @@ void PrintPreview::checkCodesAndPrint() {
 	_checkingCodes = true;
 	_checkRow = _firstPage;
 	_checkAsked = _firstPage;
-	setCodesSettling(true);
+	setCodesSettling(!_checkPaints);
 	if (last - _firstPage >= kCheckRowsBoxed) {
 		_checkBox = showLoading(this, LayerOption::KeepShown);
 	}
@@ -271,12 +273,12 @@ void PrintPreview::checkCodeRows() {
 		// The encodings worker makes the codes of the rows a little
 		// ahead while this thread settles the row it is on; asked a few
 		// rows at once, it is woken once for them.
-		if (_checkAsked <= _checkRow) {
+		if (_checkAsked - _checkRow <= kCheckRowsAhead / 2) {
 			const auto ahead = std::min(_checkRow + kCheckRowsAhead, last);
-			for (auto row = _checkRow + 1; row <= ahead; ++row) {
+			for (auto row = std::max(_checkAsked, _checkRow) + 1; row <= ahead; ++row) {
 				_printScene->prepareExcelText(row - 1);
 			}
-			_checkAsked = ahead;
+			_checkAsked = std::max(_checkAsked, ahead);
 		}
 		_printScene->previewExcelCodes(_checkRow - 1);
 		placeOnPrintPage();
@@ -368,6 +370,8 @@ void PrintPreview::setCodesSettling(bool settling) {
 		const auto element = Graphics::Item::CovertBaseItem(item);
 		if (const auto code = dynamic_cast<Graphics::Item::QrCode*>(element)) {
 			code->setSettling(settling);
+		} else if (const auto bar = dynamic_cast<Graphics::Item::BarCode*>(element)) {
+			bar->setSettling(settling);
 		}
 	}
 }

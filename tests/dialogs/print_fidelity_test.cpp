@@ -1519,6 +1519,130 @@ TEST_F(PrintFidelityTest, PrintCheckNamesCodesOfEveryRowThatPrints) {
 	ASSERT_TRUE(WaitLong([&] { return printer.pages().size() == before + 5; }));
 }
 
+TEST_F(PrintFidelityTest, PrintCheckNamesTheSameRowsSettlingAsPainting) {
+	// A Code 128, an EAN-13 and a QR Code bound to a book whose rows are
+	// short, long and bad by turns, the Code 128 near the label's right
+	// edge. The check that settles the codes names the same codes of
+	// the same rows, in the same order, as one that paints every row as
+	// the print does; the long rows are named, bad and short ones not.
+	const auto longQr = [](int row) {
+		return QString("Row %1 of the book: ").arg(row) + QString(180, 'k');
+	};
+	struct Row {
+		QString code128;
+		QString ean13;
+		QString qr;
+	};
+	const auto rows = std::vector<Row>{
+		{ "KV100001", "400638133393", "KV-1" },
+		{ QString(40, 'K'), "123", longQr(2) },
+		{ QString(80, 'K'), "12AB", "" },
+		{ "KV100004", "400638133393", "KV-4" },
+		{ "KV1", QString(14, '7'), longQr(5) },
+		{ QString(44, 'W'), "40063813339", "KV-6" },
+		{ QString::fromUtf8("\xce\xa9mega"), "", "KV-7" },
+	};
+	auto data = std::vector<std::vector<QString>>{ { "Code", "Ean", "Link" } };
+	for (const auto &row : rows) {
+		data.push_back({ row.code128, row.ean13, row.qr });
+	}
+	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+	auto sheet = Data::DataSheet();
+	sheet.rowCount = int(data.size());
+	sheet.colCount = 3;
+	sheet.setSheetData(std::move(data));
+	sheet.loaded = true;
+	book->sheetCount = 1;
+	book->sheetNames = { "Sheet1" };
+	book->sheets = { std::move(sheet) };
+	auto binding = std::make_shared<Data::DataExcelSelected>();
+	binding->firstRowAsHeader = true;
+	binding->selectedSheet = 0;
+	auto selected = std::set<int>();
+	for (auto row = 1; row <= int(rows.size()); ++row) {
+		selected.insert(row);
+	}
+	binding->setRowSelected(selected);
+	binding->setColSelected(std::vector<int>{ 0, 1, 2 });
+	const auto kind = [](Core::GraphicsType type, int code) {
+		auto result = QMap<Core::GraphicsType, int>();
+		result.insert(type, code);
+		return result;
+	};
+	binding->columnTypes = {
+		{ kind(Core::GraphicsType::BarCode, Graphics::Item::barCodeFileNumber(Graphics::Item::BarCodeType::code128)) },
+		{ kind(Core::GraphicsType::BarCode, Graphics::Item::barCodeFileNumber(Graphics::Item::BarCodeType::ean13)) },
+		{ kind(Core::GraphicsType::QrCode, 0) },
+	};
+	scene->bindExcelText(book, binding);
+	auto bars = std::vector<Graphics::Item::BarCode*>();
+	auto qr = static_cast<Graphics::Item::QrCode*>(nullptr);
+	for (const auto element : scene->excelTextItems()) {
+		if (const auto bar = dynamic_cast<Graphics::Item::BarCode*>(element)) {
+			bars.push_back(bar);
+		} else if (const auto code = dynamic_cast<Graphics::Item::QrCode*>(element)) {
+			qr = code;
+		}
+	}
+	ASSERT_EQ(bars.size(), 2u);
+	ASSERT_NE(qr, nullptr);
+	const auto code128 = (bars[0]->codeType() == Graphics::Item::BarCodeType::ean13)
+		? bars[1]
+		: bars[0];
+	const auto ean = (code128 == bars[0]) ? bars[1] : bars[0];
+	ASSERT_EQ(ean->codeType(), Graphics::Item::BarCodeType::ean13);
+	code128->updateCode(QRectF(code128->paintRect().topLeft(), QSizeF(200., 70.)));
+	code128->setPos(150., 20.);
+	ean->updateCode(QRectF(ean->paintRect().topLeft(), QSizeF(1., 80.)));
+	ean->setPos(20., 110.);
+	qr->updateCode(QRectF(qr->paintRect().topLeft(), QSizeF(80., 80.)));
+	qr->setPos(250., 110.);
+	Flush();
+	ASSERT_TRUE(code128->fitsFrame());
+	ASSERT_TRUE(qr->fitsFrame());
+
+	plug(203);
+	openPreview();
+	ASSERT_TRUE(preview);
+	ASSERT_EQ(preview->pageCount(), int(rows.size()));
+	const auto check = [&] {
+		preview->printClicked();
+		EXPECT_TRUE(WaitLong([&] {
+			return dynamic_cast<Dialog::Confirm*>(topBody()) != nullptr;
+		}));
+		const auto names = preview->outgrownCodes();
+		const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+		EXPECT_TRUE(frame && frame->button(1));
+		if (frame && frame->button(1)) {
+			Click(frame->button(1));
+			EXPECT_TRUE(WaitLong([&] {
+				return !dynamic_cast<Dialog::Confirm*>(topBody());
+			}));
+		}
+		return names;
+	};
+	const auto settled = check();
+	ASSERT_TRUE(preview);
+	preview->setCheckPaints(true);
+	const auto painted = check();
+	ASSERT_TRUE(preview);
+	EXPECT_EQ(settled, painted) << settled.join("; ").toStdString()
+		<< "\n" << painted.join("; ").toStdString();
+	// The long rows of the Code 128 and the QR Code, and no other; a
+	// row's codes in the scene's order.
+	const auto expected = std::vector<const char*>{
+		"QR Code “Row 2 of the book",
+		"Code 128 “KKKK",
+		"QR Code “Row 5 of the book",
+		"Code 128 “WWWW",
+	};
+	ASSERT_EQ(settled.size(), int(expected.size())) << settled.join("; ").toStdString();
+	for (auto i = 0; i != int(expected.size()); ++i) {
+		EXPECT_TRUE(settled[i].contains(QString::fromUtf8(expected[i])))
+			<< settled[i].toStdString();
+	}
+}
+
 TEST_F(PrintFidelityTest, BoundCodeMovedOntoThePageForOneRowStandsAtItsPlaceForTheNext) {
 	// A QR Code bound to a book, near the label's right edge: the short
 	// contents fit where it stands, the long one of row 2 grows past the

@@ -11,6 +11,7 @@
 #include "ui/style/style_core_scale.h"
 #include "util/code_util.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -119,17 +120,25 @@ public:
 	QSize renderedSize;
 	double renderedDots = 0.;
 	int renderedGeneration = -1;
+	// While settling the layout is worked out but no image is painted.
+	bool settling = false;
 	// Rendering waits while the element is being read.
 	int deferred = 0;
 	int depth = 0;
 
 private:
-	mutable QFont _heightFont;
-	mutable QString _heightText;
-	mutable double _heightValue = -1.;
-	mutable QFont _widthFont;
-	mutable QString _widthText;
-	mutable int _widthValue = -1;
+	// The digits' height and width as measured, a text at a time.
+	struct TextSize {
+		double height = -1.;
+		int advance = -1;
+	};
+	// The sizes of the texts measured in the font they were measured
+	// with: another font starts them anew, and so does a text past the
+	// last one kept.
+	[[nodiscard]] TextSize &textSize(const QString &text) const;
+
+	mutable QFont _sizesFont;
+	mutable QHash<QString, TextSize> _sizes;
 
 };
 
@@ -182,33 +191,39 @@ std::optional<ShapedTextSize> ShapeTextOnce(
 	};
 }
 
-double BarCode::Impl::fontHeight(const QString &text) const {
+BarCode::Impl::TextSize &BarCode::Impl::textSize(const QString &text) const {
+	constexpr auto kKeptTexts = 128;
 	const auto &current = font.font();
-	if (_heightValue < 0. || _heightText != text || _heightFont != current) {
-		_heightFont = current;
-		_heightText = text;
-		if (const auto shaped = ShapeTextOnce(text, current)) {
+	if (_sizesFont != current) {
+		_sizes.clear();
+		_sizesFont = current;
+	} else if (_sizes.size() >= kKeptTexts && !_sizes.contains(text)) {
+		_sizes.clear();
+	}
+	return _sizes[text];
+}
+
+double BarCode::Impl::fontHeight(const QString &text) const {
+	auto &size = textSize(text);
+	if (size.height < 0.) {
+		if (const auto shaped = ShapeTextOnce(text, _sizesFont)) {
 			// The digits' width is asked for the same text right after.
-			_heightValue = shaped->tightHeight + kFontHeightExtra;
-			_widthFont = current;
-			_widthText = text;
-			_widthValue = shaped->advance;
+			size.height = shaped->tightHeight + kFontHeightExtra;
+			size.advance = shaped->advance;
 		} else {
-			_heightValue = QFontMetricsF(current).tightBoundingRect(text).height()
+			size.height = QFontMetricsF(_sizesFont).tightBoundingRect(text).height()
 				+ kFontHeightExtra;
 		}
 	}
-	return _heightValue;
+	return size.height;
 }
 
 int BarCode::Impl::fontWidth(const QString &text) const {
-	const auto &current = font.font();
-	if (_widthValue < 0 || _widthText != text || _widthFont != current) {
-		_widthFont = current;
-		_widthText = text;
-		_widthValue = font.width(text);
+	auto &size = textSize(text);
+	if (size.advance < 0) {
+		size.advance = font.width(text);
 	}
-	return _widthValue;
+	return size.advance;
 }
 
 bool BarCode::Impl::previewsPrint() const {
@@ -279,6 +294,11 @@ QImage BarCode::Impl::createBarCodeUseZint(const QSize &size) {
 		std::max(int(std::lround(size.height() * dotsPerUnit)), 1));
 	const auto guards = CodeRender::GuardRows(type, dots.height());
 	if (const auto layout = Zint::FitWholeDotsAcross(vw, dots)) {
+		if (settling) {
+			moduleUnits = layout->moduleWidth / dotsPerUnit;
+			symbolLeft = layout->offset.x() / dotsPerUnit;
+			return image;
+		}
 		image = Zint::PaintWholeDotsAcross(
 			zint,
 			dots,
@@ -290,6 +310,10 @@ QImage BarCode::Impl::createBarCodeUseZint(const QSize &size) {
 		return image;
 	}
 	// Less than a dot per module: the symbol is stretched over the width.
+	if (settling) {
+		moduleUnits = size.width() / double(vw);
+		return image;
+	}
 	const auto width = dots.width();
 	const auto height = std::max(qRound(vh * width / vw), 1);
 	const auto render = Zint::PaintStretched(zint, QSize(width, height));
@@ -766,12 +790,27 @@ bool BarCode::fitsFrame() const {
 		|| (paintRect().width() <= _impl->shown + 0.5);
 }
 
+void BarCode::setSettling(bool settling) {
+	if (_impl->settling == settling) {
+		return;
+	}
+	_impl->settling = settling;
+	// The layout kept while settling has no image: the next update
+	// lays out and, once settling ends, paints.
+	_impl->renderedGeneration = -1;
+	if (settling) {
+		_impl->image = QImage();
+	} else {
+		updateCode(QRectF());
+	}
+}
+
 double BarCode::shownWidth() const {
 	return _impl->shown;
 }
 
 int BarCode::moduleDots() const {
-	return (_impl->error || _impl->image.isNull())
+	return (_impl->error || _impl->moduleUnits <= 0.)
 		? 0
 		: int(std::lround(_impl->moduleUnits * _impl->dotsPerUnit));
 }

@@ -129,6 +129,9 @@ public:
 	[[nodiscard]] double shownWidth() const;
 	// The dots a module of the bars takes; 0 without bars.
 	[[nodiscard]] int moduleDots() const;
+	// While settling, a new content settles the element's size and the
+	// symbol's layout without painting it; leaving paints it again.
+	void setSettling(bool settling);
 
 	// "codes", "layout" and "barCodeAlignType" as the reader takes them.
 	[[nodiscard]] static BarCodeType ReadCodes(const nlohmann::json &value);

@@ -100,6 +100,24 @@ struct QZint::Encoding {
 
 namespace {
 
+// The encodings' lock is held for a moment at a time: a thread that finds
+// it taken tries again for a little while before it sleeps, as being put
+// to sleep and woken takes far longer than the wait.
+[[nodiscard]] std::unique_lock<std::mutex> Acquire(std::mutex &mutex) {
+	constexpr auto kTries = 256;
+	for (auto i = 0; i != kTries; ++i) {
+		if (mutex.try_lock()) {
+			return std::unique_lock(mutex, std::adopt_lock);
+		}
+#if defined(__x86_64__) || defined(__i386__)
+		__builtin_ia32_pause();
+#else
+		std::this_thread::yield();
+#endif
+	}
+	return std::unique_lock(mutex);
+}
+
 // Encodings made so far, the newest last, and a worker thread that makes
 // the ones asked ahead. A painter asking for an encoding the worker has
 // not started makes it at once; one the worker is making is waited for.
@@ -115,7 +133,7 @@ public:
 
 	~Encodings() {
 		{
-			const auto lock = std::lock_guard(_mutex);
+			const auto lock = Acquire(_mutex);
 			_stop = true;
 		}
 		_wake.notify_all();
@@ -125,7 +143,7 @@ public:
 	}
 
 	[[nodiscard]] std::shared_ptr<const Encoding> get(const Key &key) {
-		auto lock = std::unique_lock(_mutex);
+		auto lock = Acquire(_mutex);
 		while (true) {
 			if (const auto found = find(key)) {
 				return found;
@@ -141,7 +159,7 @@ public:
 		}
 		lock.unlock();
 		auto result = std::shared_ptr<const Encoding>(Encode(key));
-		lock.lock();
+		lock = Acquire(_mutex);
 		keep(key, result);
 		return result;
 	}
@@ -149,7 +167,7 @@ public:
 	void ahead(Key key) {
 		auto wake = false;
 		{
-			const auto lock = std::lock_guard(_mutex);
+			const auto lock = Acquire(_mutex);
 			if (find(key)
 				|| (_working && *_working == key)
 				|| std::find(_queue.begin(), _queue.end(), key) != _queue.end()) {
@@ -172,12 +190,12 @@ public:
 	}
 
 	[[nodiscard]] bool kept(const Key &key) {
-		const auto lock = std::lock_guard(_mutex);
+		const auto lock = Acquire(_mutex);
 		return find(key) != nullptr;
 	}
 
 	void forget() {
-		const auto lock = std::lock_guard(_mutex);
+		const auto lock = Acquire(_mutex);
 		_kept.clear();
 		_queue.clear();
 	}
@@ -208,7 +226,7 @@ private:
 	}
 
 	void run() {
-		auto lock = std::unique_lock(_mutex);
+		auto lock = Acquire(_mutex);
 		while (true) {
 			_wake.wait(lock, [&] { return _stop || !_queue.empty(); });
 			if (_stop) {
@@ -219,7 +237,7 @@ private:
 			const auto key = *_working;
 			lock.unlock();
 			auto encoding = std::shared_ptr<const Encoding>(Encode(key));
-			lock.lock();
+			lock = Acquire(_mutex);
 			keep(key, std::move(encoding));
 			_working = std::nullopt;
 			_made.notify_all();

@@ -13,6 +13,7 @@
 
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QStyleOptionGraphicsItem>
 #include <QtWidgets/QUndoStack>
 
@@ -78,6 +79,57 @@ TEST(BarCode, NewElementShowsTheDefaultCode) {
 	ASSERT_EQ(painted.texts.size(), 1u);
 	EXPECT_EQ(painted.texts[0].text, "123456789");
 	EXPECT_GT(painted.texts[0].baseline.y(), painted.images[0].target.bottom() - 2.);
+}
+
+TEST(BarCode, SettlingGivesTheSizeAndVerdictWithoutPaintingThenPaints) {
+	// A print scene's element settling row after row as one that paints
+	// each: the same rectangle, module and verdicts; once settling ends,
+	// the same image.
+	const auto contents = std::vector<QString>{
+		"123456789",
+		QString(30, 'K'),
+		QString(90, 'k'),
+		"12AB-not-digits",
+		"400638133393",
+	};
+	auto errors = 0;
+	auto outgrown = 0;
+	auto past = 0;
+	for (const auto codes : { "code128", "ean13" }) {
+		SCOPED_TRACE(codes);
+		auto scene = QGraphicsScene(QRectF(0., 0., 400., 200.));
+		const auto record = Record(codes, "123456789");
+		auto settling = new BarCode(record, 1.f, false, false, false, nullptr, true);
+		auto painting = new BarCode(record, 1.f, false, false, false, nullptr, true);
+		scene.addItem(settling);
+		scene.addItem(painting);
+		settling->setSettling(true);
+		for (const auto &content : contents) {
+			SCOPED_TRACE(content.toStdString());
+			settling->setText(content);
+			painting->setText(content);
+			EXPECT_EQ(settling->rect(), painting->rect());
+			EXPECT_EQ(settling->paintRect(), painting->paintRect());
+			EXPECT_EQ(settling->minimumSize(), painting->minimumSize());
+			EXPECT_EQ(settling->isError(), painting->isError());
+			EXPECT_EQ(settling->fitsFrame(), painting->fitsFrame());
+			EXPECT_EQ(settling->moduleDots(), painting->moduleDots());
+			EXPECT_EQ(
+				CodeRender::PastLabel(*settling),
+				CodeRender::PastLabel(*painting));
+			EXPECT_TRUE(settling->image().isNull());
+			errors += painting->isError() ? 1 : 0;
+			outgrown += painting->fitsFrame() ? 0 : 1;
+			past += CodeRender::PastLabel(*painting) ? 1 : 0;
+		}
+		settling->setSettling(false);
+		EXPECT_EQ(settling->rect(), painting->rect());
+		EXPECT_FALSE(settling->image().isNull());
+		EXPECT_EQ(settling->image(), painting->image());
+	}
+	EXPECT_GT(errors, 0);
+	EXPECT_GT(outgrown, 0);
+	EXPECT_GT(past, 0);
 }
 
 TEST(BarCode, ReadingTables) {
@@ -592,6 +644,54 @@ TEST(BarCodeText, ShapedOnceMeasuresAsTheMetrics) {
 	}
 	EXPECT_FALSE(ShapeTextOnce(QString(), plain).has_value());
 	EXPECT_FALSE(ShapeTextOnce(u(u"cut\u009Chere"), plain).has_value());
+}
+
+TEST(BarCodeText, KeptSizesFollowTheFontAndTheText) {
+	// One element taken through texts and fonts back and forth, past the
+	// texts it keeps, measures each step as an element made for it: no
+	// size of another font or text is given back.
+	struct Step {
+		QString text;
+		int pixelSize = 22;
+		bool bold = false;
+		const char *codes = "code128";
+	};
+	auto steps = std::vector<Step>{
+		{ "KV100001" },
+		{ "KV1" },
+		{ "WWWWWWWW" },
+		{ "KV100001", 40 },
+		{ "KV100002", 40 },
+		{ "KV100001", 40, true },
+		{ "KV100001" },
+		{ QString::fromUtf8("\xce\xa9mega") },
+		{ "400638133393", 22, false, "ean13" },
+		{ "400638133393", 30, false, "ean13" },
+		{ "KV100002" },
+	};
+	// More texts than are kept, then the first ones again.
+	for (auto i = 0; i != 140; ++i) {
+		steps.push_back({ QString("KV%1").arg(i), (i % 3) ? 22 : 26 });
+	}
+	steps.push_back({ "KV100001" });
+	steps.push_back({ "KV139", 26 });
+	const auto setFont = [](BarCode &code, const Step &step) {
+		code.setPixelSize(step.pixelSize);
+		code.setBold(step.bold);
+	};
+	auto kept = Read(Record("code128", "KV100001"));
+	for (const auto &step : steps) {
+		SCOPED_TRACE((step.text + ' ' + QString::number(step.pixelSize)
+			+ (step.bold ? " bold " : " ") + step.codes).toStdString());
+		kept->setCodeType(barCodeTypeFromStr(step.codes));
+		setFont(*kept, step);
+		kept->setText(step.text);
+		auto fresh = Read(Record(step.codes, "123456789"));
+		setFont(*fresh, step);
+		fresh->setText(step.text);
+		EXPECT_EQ(kept->minimumSize(), fresh->minimumSize());
+		EXPECT_EQ(kept->imageSize(QSize(300, 100)), fresh->imageSize(QSize(300, 100)));
+	}
 }
 
 } // namespace
