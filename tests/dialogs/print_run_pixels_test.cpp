@@ -17,6 +17,7 @@
 #include "dialogs/tip_box.h"
 #include "lang/lang_instance.h"
 #include "printing/printer_models.h"
+#include "ui/widgets/combo_box.h"
 
 #include <QtWidgets/QLabel>
 
@@ -394,6 +395,99 @@ TEST_F(UnevenRowsTest, RowPagedAgainIsTheSame) {
 
 TEST_F(TurnedUnevenRowsTest, RowPagedAgainIsTheSame) {
 	RowPagedAgainIsTheSame(*this);
+}
+
+// The print scene's elements as they stand: where each is, its size and,
+// for a text, its lines and width.
+[[nodiscard]] QStringList Geometry(const Graphics::Scene &scene) {
+	const auto rect = [](const QRectF &r) {
+		return QString("%1,%2 %3x%4")
+			.arg(r.x(), 0, 'g', 12)
+			.arg(r.y(), 0, 'g', 12)
+			.arg(r.width(), 0, 'g', 12)
+			.arg(r.height(), 0, 'g', 12);
+	};
+	auto result = QStringList();
+	for (const auto item : scene.itemList(false)) {
+		const auto element = Graphics::Item::CovertBaseItem(item);
+		if (!element) {
+			continue;
+		}
+		auto line = QString::number(element->type())
+			+ " at " + rect(QRectF(element->pos(), element->rect().size()))
+			+ " paints " + rect(element->paintRect());
+		if (const auto code = dynamic_cast<Graphics::Item::QrCode*>(element)) {
+			line += " frame " + rect(QRectF(QPointF(), code->shownFrame()));
+		} else if (const auto text = dynamic_cast<Graphics::Item::Text*>(element)) {
+			line += QString(" width %1 lines ").arg(text->textWidth(), 0, 'g', 12)
+				+ text->textList().join(" | ");
+		}
+		result.push_back(line);
+	}
+	return result;
+}
+
+// A row laid out again in the print scene after the rows that follow it
+// prints as it did the first time: the same dots, every element where
+// and as it was, at 203 and 300 dpi.
+template <typename Test>
+void RowPrintedAgainIsTheSame(Test &test) {
+	auto follow = QObject();
+	Dialog::InstallLabelPrinterDpi(&follow);
+	auto &printer = test.plug();
+	for (const auto dpi : { 203, 300 }) {
+		ASSERT_TRUE(test.setResolution(printer, dpi));
+		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == dpi; }));
+		const auto body = new PrintPreview(test.scene);
+		test.preview = body;
+		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+		Flush();
+		ASSERT_TRUE(test.preview);
+		const auto name = test.preview->printerBox()->currentText();
+		const auto ratio = float(Dialog::CurrentPrinterDPI(name) / 203.);
+		const auto dotsPerMm = Dialog::CurrentPrinterDots(name);
+		test.preview->initPrintScene();
+		const auto scene = test.preview->printScene();
+		ASSERT_NE(scene, nullptr);
+		struct Page {
+			QImage image;
+			QStringList geometry;
+		};
+		const auto paint = [&](int row) {
+			auto buffers = PrintPreview::PageBuffers();
+			auto finish = PrintPreview::PageFinish();
+			auto image = test.preview->renderPrintImage(
+				row,
+				ratio,
+				dotsPerMm,
+				buffers,
+				finish);
+			return Page{ std::move(image), Geometry(*scene) };
+		};
+		auto first = std::vector<Page>();
+		for (auto row = 1; row <= kRows; ++row) {
+			first.push_back(paint(row));
+		}
+		for (const auto row : { 1, 2, 3, 4, 3, 1, 4, 2 }) {
+			const auto again = paint(row);
+			const auto &was = first[row - 1];
+			EXPECT_EQ(again.geometry.join('\n').toStdString(),
+				was.geometry.join('\n').toStdString())
+				<< dpi << " dpi, row " << row;
+			EXPECT_TRUE(again.image == was.image) << dpi << " dpi, row " << row;
+		}
+		EXPECT_FALSE(first[0].image == first[1].image) << dpi << " dpi";
+		delete test.preview.data();
+		Flush();
+	}
+}
+
+TEST_F(UnevenRowsTest, RowPrintedAgainIsTheSame) {
+	RowPrintedAgainIsTheSame(*this);
+}
+
+TEST_F(TurnedUnevenRowsTest, RowPrintedAgainIsTheSame) {
+	RowPrintedAgainIsTheSame(*this);
 }
 
 // The third row's EAN-13 cannot be encoded.

@@ -701,7 +701,21 @@ bool Text::shouldKeepSharedTextList() const {
 	return _keepSharedTextList
 		&& !_textList.isEmpty()
 		&& !isEditing()
-		&& !_boundLayout;
+		&& !_boundLayout
+		&& !(_printRendering && changesWithRow());
+}
+
+bool Text::changesWithRow() const {
+	// The stored lines are those of the row the label was saved on: a
+	// printed row is laid out from its own text, whichever row was first.
+	const auto bound = [](const Base *element) {
+		return element->isMatchExcel() || element->isMatchSerialNumber();
+	};
+	if (bound(this)) {
+		return true;
+	}
+	const auto source = getIsMirrorSelected() ? mirrorItem() : nullptr;
+	return source && bound(source);
 }
 
 bool Text::guarded() const {
