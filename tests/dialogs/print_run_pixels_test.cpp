@@ -424,14 +424,50 @@ TEST_F(TurnedUnevenRowsTest, RowPagedAgainIsTheSame) {
 		}
 		result.push_back(line);
 	}
+	// Elements of one stacking level come in no fixed order.
+	result.sort();
 	return result;
 }
 
+// The same rows with the note and the QR Code kept at the label's right
+// edge, the code at its bottom too, and mirror copies of the wrapped text
+// and of the code.
+template <typename Rows>
+class AlignedRows : public Rows {
+public:
+	void SetUp() override {
+		Rows::SetUp();
+		auto texts = 0;
+		for (const auto element : this->scene->excelTextItems()) {
+			const auto text = dynamic_cast<Graphics::Item::Text*>(element);
+			const auto code = dynamic_cast<Graphics::Item::QrCode*>(element);
+			if (text && texts++ == 0) {
+				this->scene->addMirrorItem(text);
+			} else if (text && !text->isFixedWidth()
+				&& text->direction() != Graphics::Item::VerticalText) {
+				text->horizontalAlign = 3;
+				text->moveAlign();
+			} else if (code) {
+				code->horizontalAlign = 3;
+				code->verticalAlign = 3;
+				code->moveAlign();
+				this->scene->addMirrorItem(code);
+			}
+		}
+		this->scene->clearSelection();
+		Flush();
+	}
+};
+
+using AlignedRowsTest = AlignedRows<UnevenRowsTest>;
+using TurnedAlignedRowsTest = AlignedRows<TurnedUnevenRowsTest>;
+
 // A row laid out again in the print scene after the rows that follow it
 // prints as it did the first time: the same dots, every element where
-// and as it was, at 203 and 300 dpi.
+// and as it was, at 203 and 300 dpi. The print scene is made from the
+// label as it shows the preview's row.
 template <typename Test>
-void RowPrintedAgainIsTheSame(Test &test) {
+void RowPrintedAgainIsTheSame(Test &test, int shownRow = 1) {
 	auto follow = QObject();
 	Dialog::InstallLabelPrinterDpi(&follow);
 	auto &printer = test.plug();
@@ -446,6 +482,7 @@ void RowPrintedAgainIsTheSame(Test &test) {
 		const auto name = test.preview->printerBox()->currentText();
 		const auto ratio = float(Dialog::CurrentPrinterDPI(name) / 203.);
 		const auto dotsPerMm = Dialog::CurrentPrinterDots(name);
+		(void)test.preview->rePaintImage(shownRow, false);
 		test.preview->initPrintScene();
 		const auto scene = test.preview->printScene();
 		ASSERT_NE(scene, nullptr);
@@ -464,9 +501,12 @@ void RowPrintedAgainIsTheSame(Test &test) {
 				finish);
 			return Page{ std::move(image), Geometry(*scene) };
 		};
-		auto first = std::vector<Page>();
-		for (auto row = 1; row <= kRows; ++row) {
-			first.push_back(paint(row));
+		// The run begins at the shown row, whose texts the scene was made
+		// with, as a range from it does.
+		auto first = std::vector<Page>(kRows);
+		for (auto i = 0; i != kRows; ++i) {
+			const auto row = (shownRow - 1 + i) % kRows + 1;
+			first[row - 1] = paint(row);
 		}
 		for (const auto row : { 1, 2, 3, 4, 3, 1, 4, 2 }) {
 			const auto again = paint(row);
@@ -488,6 +528,14 @@ TEST_F(UnevenRowsTest, RowPrintedAgainIsTheSame) {
 
 TEST_F(TurnedUnevenRowsTest, RowPrintedAgainIsTheSame) {
 	RowPrintedAgainIsTheSame(*this);
+}
+
+TEST_F(AlignedRowsTest, RowPrintedAgainIsTheSame) {
+	RowPrintedAgainIsTheSame(*this, 2);
+}
+
+TEST_F(TurnedAlignedRowsTest, RowPrintedAgainIsTheSame) {
+	RowPrintedAgainIsTheSame(*this, 2);
 }
 
 // The third row's EAN-13 cannot be encoded.

@@ -153,6 +153,23 @@ void Scene::previewExcelCodes(int position) {
 	});
 }
 
+void Scene::fitToLabel() {
+	const auto all = items();
+	for (const auto item : all) {
+		if (const auto text = dynamic_cast<Item::Text*>(item)) {
+			text->refreshSize();
+		}
+	}
+	for (const auto item : all) {
+		const auto element = dynamic_cast<Item::Excel*>(item);
+		if (element
+			&& (element->isMatchExcel() || element->isMatchSerialNumber())
+			&& Aligned(element)) {
+			element->moveAlign();
+		}
+	}
+}
+
 void Scene::prepareExcelText(int position) {
 	auto &excel = _impl->excel;
 	if (const auto rows = RowsHolding(excel, position)) {
