@@ -507,6 +507,21 @@ void RowPrintedAgainIsTheSame(Test &test, int shownRow = 1) {
 		for (auto i = 0; i != kRows; ++i) {
 			const auto row = (shownRow - 1 + i) % kRows + 1;
 			first[row - 1] = paint(row);
+			// A text's mirror copy prints its source's lines at its size.
+			for (const auto item : scene->itemList(false)) {
+				const auto copy = dynamic_cast<Graphics::Item::Text*>(
+					Graphics::Item::CovertBaseItem(item));
+				const auto source = copy && copy->getIsMirrorSelected()
+					? dynamic_cast<Graphics::Item::Text*>(copy->mirrorItem())
+					: nullptr;
+				if (source) {
+					EXPECT_EQ(copy->textList().join('|').toStdString(),
+						source->textList().join('|').toStdString())
+						<< dpi << " dpi, row " << row;
+					EXPECT_EQ(copy->rect().size(), source->rect().size())
+						<< dpi << " dpi, row " << row;
+				}
+			}
 		}
 		for (const auto row : { 1, 2, 3, 4, 3, 1, 4, 2 }) {
 			const auto again = paint(row);

@@ -1021,6 +1021,14 @@ void Text::syncTextToMirror() {
 	if (partner && partner->text() != text()) {
 		partner->setText(text());
 	}
+	// A printed copy is read in the dots of the page, its source in the
+	// units of the label: it breaks the text where its source does.
+	if (partner
+		&& _printRendering
+		&& partner->getIsMirrorSelected()
+		&& !getIsMirrorSelected()) {
+		partner->restoreLines({ text(), _textList });
+	}
 }
 
 Text *Text::partnerText() const {

@@ -796,8 +796,9 @@ public:
 	// row's until the next previewExcelText.
 	void previewExcelCodes(int row);
 	// The label is another: the texts are laid out again for it (a free
-	// text wraps at its width) and the bound elements kept at an edge or
-	// the centre of it take their places there.
+	// text wraps at its width, a copy where its source does) and the
+	// bound elements kept at an edge or the centre of it take their places
+	// there.
 	void fitToLabel();
 	void setExcelPreviewSourceData(
 		std::shared_ptr<Data::DataExcelDocument> document,

@@ -160,6 +160,16 @@ void Scene::fitToLabel() {
 			text->refreshSize();
 		}
 	}
+	// A text's copy breaks its text where its source does.
+	for (const auto item : all) {
+		const auto copy = dynamic_cast<Item::Text*>(item);
+		const auto source = (copy && copy->getIsMirrorSelected())
+			? dynamic_cast<Item::Text*>(copy->mirrorItem())
+			: nullptr;
+		if (source) {
+			copy->restoreLines({ source->text(), source->textList() });
+		}
+	}
 	for (const auto item : all) {
 		const auto element = dynamic_cast<Item::Excel*>(item);
 		if (element
