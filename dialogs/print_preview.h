@@ -288,6 +288,9 @@ public:
 	[[nodiscard]] QImage previewImage() const {
 		return _previewImage;
 	}
+	[[nodiscard]] Graphics::Scene *printScene() const {
+		return _printScene.get();
+	}
 	[[nodiscard]] const PrintRecordConect &record() const {
 		return _record;
 	}

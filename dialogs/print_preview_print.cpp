@@ -491,7 +491,10 @@ void PrintPreview::placeOnPrintPage() {
 	// its corner, what lies past it does not print, and the print check
 	// measures the codes against it.
 	if (scene->sceneRect() != page) {
+		// The scene was laid out on the label in units of the editor; the
+		// rows shown on the page after are laid out on the page.
 		scene->setSceneRect(page);
+		scene->fitToLabel();
 	}
 	placeCodesOnPage(
 		scene,

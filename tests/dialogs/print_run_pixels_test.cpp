@@ -18,6 +18,7 @@
 #include "lang/lang_instance.h"
 #include "printing/printer_models.h"
 #include "support/memory_book.h"
+#include "ui/widgets/combo_box.h"
 
 #include <QtWidgets/QLabel>
 
@@ -377,6 +378,162 @@ TEST_F(UnevenRowsTest, RowPagedAgainIsTheSame) {
 
 TEST_F(TurnedUnevenRowsTest, RowPagedAgainIsTheSame) {
 	RowPagedAgainIsTheSame(*this);
+}
+
+// The print scene's elements as they stand: where each is, its size and,
+// for a text, its lines and width.
+[[nodiscard]] QStringList Geometry(const Graphics::Scene &scene) {
+	const auto rect = [](const QRectF &r) {
+		return QString("%1,%2 %3x%4")
+			.arg(r.x(), 0, 'g', 12)
+			.arg(r.y(), 0, 'g', 12)
+			.arg(r.width(), 0, 'g', 12)
+			.arg(r.height(), 0, 'g', 12);
+	};
+	auto result = QStringList();
+	for (const auto item : scene.itemList(false)) {
+		const auto element = Graphics::Item::CovertBaseItem(item);
+		if (!element) {
+			continue;
+		}
+		auto line = QString::number(element->type())
+			+ " at " + rect(QRectF(element->pos(), element->rect().size()))
+			+ " paints " + rect(element->paintRect());
+		if (const auto code = dynamic_cast<Graphics::Item::QrCode*>(element)) {
+			line += " frame " + rect(QRectF(QPointF(), code->shownFrame()));
+		} else if (const auto text = dynamic_cast<Graphics::Item::Text*>(element)) {
+			line += QString(" width %1 lines ").arg(text->textWidth(), 0, 'g', 12)
+				+ text->textList().join(" | ");
+		}
+		result.push_back(line);
+	}
+	// Elements of one stacking level come in no fixed order.
+	result.sort();
+	return result;
+}
+
+// The same rows with the note and the QR Code kept at the label's right
+// edge, the code at its bottom too, and mirror copies of the wrapped text
+// and of the code.
+template <typename Rows>
+class AlignedRows : public Rows {
+public:
+	void SetUp() override {
+		Rows::SetUp();
+		auto texts = 0;
+		for (const auto element : this->scene->excelTextItems()) {
+			const auto text = dynamic_cast<Graphics::Item::Text*>(element);
+			const auto code = dynamic_cast<Graphics::Item::QrCode*>(element);
+			if (text && texts++ == 0) {
+				this->scene->addMirrorItem(text);
+			} else if (text && !text->isFixedWidth()
+				&& text->direction() != Graphics::Item::VerticalText) {
+				text->horizontalAlign = 3;
+				text->moveAlign();
+			} else if (code) {
+				code->horizontalAlign = 3;
+				code->verticalAlign = 3;
+				code->moveAlign();
+				this->scene->addMirrorItem(code);
+			}
+		}
+		this->scene->clearSelection();
+		Flush();
+	}
+};
+
+using AlignedRowsTest = AlignedRows<UnevenRowsTest>;
+using TurnedAlignedRowsTest = AlignedRows<TurnedUnevenRowsTest>;
+
+// A row laid out again in the print scene after the rows that follow it
+// prints as it did the first time: the same dots, every element where
+// and as it was, at 203 and 300 dpi. The print scene is made from the
+// label as it shows the preview's row.
+template <typename Test>
+void RowPrintedAgainIsTheSame(Test &test, int shownRow = 1) {
+	auto follow = QObject();
+	Dialog::InstallLabelPrinterDpi(&follow);
+	auto &printer = test.plug();
+	for (const auto dpi : { 203, 300 }) {
+		ASSERT_TRUE(test.setResolution(printer, dpi));
+		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == dpi; }));
+		const auto body = new PrintPreview(test.scene);
+		test.preview = body;
+		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
+		Flush();
+		ASSERT_TRUE(test.preview);
+		const auto name = test.preview->printerBox()->currentText();
+		const auto ratio = float(Dialog::CurrentPrinterDPI(name) / 203.);
+		const auto dotsPerMm = Dialog::CurrentPrinterDots(name);
+		(void)test.preview->rePaintImage(shownRow, false);
+		test.preview->initPrintScene();
+		const auto scene = test.preview->printScene();
+		ASSERT_NE(scene, nullptr);
+		struct Page {
+			QImage image;
+			QStringList geometry;
+		};
+		const auto paint = [&](int row) {
+			auto buffers = PrintPreview::PageBuffers();
+			auto finish = PrintPreview::PageFinish();
+			auto image = test.preview->renderPrintImage(
+				row,
+				ratio,
+				dotsPerMm,
+				buffers,
+				finish);
+			return Page{ std::move(image), Geometry(*scene) };
+		};
+		// The run begins at the shown row, whose texts the scene was made
+		// with, as a range from it does.
+		auto first = std::vector<Page>(kRows);
+		for (auto i = 0; i != kRows; ++i) {
+			const auto row = (shownRow - 1 + i) % kRows + 1;
+			first[row - 1] = paint(row);
+			// A text's mirror copy prints its source's lines at its size.
+			for (const auto item : scene->itemList(false)) {
+				const auto copy = dynamic_cast<Graphics::Item::Text*>(
+					Graphics::Item::CovertBaseItem(item));
+				const auto source = copy && copy->getIsMirrorSelected()
+					? dynamic_cast<Graphics::Item::Text*>(copy->mirrorItem())
+					: nullptr;
+				if (source) {
+					EXPECT_EQ(copy->textList().join('|').toStdString(),
+						source->textList().join('|').toStdString())
+						<< dpi << " dpi, row " << row;
+					EXPECT_EQ(copy->rect().size(), source->rect().size())
+						<< dpi << " dpi, row " << row;
+				}
+			}
+		}
+		for (const auto row : { 1, 2, 3, 4, 3, 1, 4, 2 }) {
+			const auto again = paint(row);
+			const auto &was = first[row - 1];
+			EXPECT_EQ(again.geometry.join('\n').toStdString(),
+				was.geometry.join('\n').toStdString())
+				<< dpi << " dpi, row " << row;
+			EXPECT_TRUE(again.image == was.image) << dpi << " dpi, row " << row;
+		}
+		EXPECT_FALSE(first[0].image == first[1].image) << dpi << " dpi";
+		delete test.preview.data();
+		Flush();
+	}
+}
+
+TEST_F(UnevenRowsTest, RowPrintedAgainIsTheSame) {
+	RowPrintedAgainIsTheSame(*this);
+}
+
+TEST_F(TurnedUnevenRowsTest, RowPrintedAgainIsTheSame) {
+	RowPrintedAgainIsTheSame(*this);
+}
+
+TEST_F(AlignedRowsTest, RowPrintedAgainIsTheSame) {
+	RowPrintedAgainIsTheSame(*this, 2);
+}
+
+TEST_F(TurnedAlignedRowsTest, RowPrintedAgainIsTheSame) {
+	RowPrintedAgainIsTheSame(*this, 2);
 }
 
 // The third row's EAN-13 cannot be encoded.

@@ -701,7 +701,21 @@ bool Text::shouldKeepSharedTextList() const {
 	return _keepSharedTextList
 		&& !_textList.isEmpty()
 		&& !isEditing()
-		&& !_boundLayout;
+		&& !_boundLayout
+		&& !(_printRendering && changesWithRow());
+}
+
+bool Text::changesWithRow() const {
+	// The stored lines are those of the row the label was saved on: a
+	// printed row is laid out from its own text, whichever row was first.
+	const auto bound = [](const Base *element) {
+		return element->isMatchExcel() || element->isMatchSerialNumber();
+	};
+	if (bound(this)) {
+		return true;
+	}
+	const auto source = getIsMirrorSelected() ? mirrorItem() : nullptr;
+	return source && bound(source);
 }
 
 bool Text::guarded() const {
@@ -1006,6 +1020,14 @@ void Text::syncTextToMirror() {
 	const auto partner = dynamic_cast<Text*>(mirrorItem());
 	if (partner && partner->text() != text()) {
 		partner->setText(text());
+	}
+	// A printed copy is read in the dots of the page, its source in the
+	// units of the label: it breaks the text where its source does.
+	if (partner
+		&& _printRendering
+		&& partner->getIsMirrorSelected()
+		&& !getIsMirrorSelected()) {
+		partner->restoreLines({ text(), _textList });
 	}
 }
 

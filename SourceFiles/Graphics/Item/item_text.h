@@ -238,6 +238,9 @@ private:
 	void dragEvent(QGraphicsSceneDragDropEvent *e);
 	[[nodiscard]] bool isDraggingHandle() const;
 	[[nodiscard]] bool guarded() const;
+	// The text is a spreadsheet cell or a serial number, or a mirror
+	// copy of one.
+	[[nodiscard]] bool changesWithRow() const;
 	[[nodiscard]] Text *partnerText() const;
 	[[nodiscard]] QStringList boundLines() const;
 	void recomputeLines();

@@ -16,7 +16,11 @@ TextControl::TextControl(Text *text)
 : QWidgetTextControl(text)
 , _text(text) {
 	connect(this, &QWidgetTextControl::textChanged, this, [=, this] {
-		_lastText = document()->toPlainText();
+		// A document that was not given the text (a printed one) changes
+		// with its formats only: the text stays.
+		if (_documentHoldsText) {
+			_lastText = document()->toPlainText();
+		}
 	});
 }
 
@@ -27,6 +31,7 @@ void TextControl::setPlainText(const QString &text, bool apply) {
 		return;
 	}
 	_lastText = text;
+	_documentHoldsText = apply;
 	if (apply) {
 		QWidgetTextControl::setPlainText(text);
 	}

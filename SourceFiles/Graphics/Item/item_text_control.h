@@ -57,6 +57,8 @@ private:
 	bool _fixedWidth = false;
 	Text *_text = nullptr;
 	QString _lastText;
+	// The document was given the last text; else it holds none of it.
+	bool _documentHoldsText = true;
 	bool _editOpen = false;
 	rpl::event_stream<bool> _editStatus;
 

@@ -795,6 +795,11 @@ public:
 	// that row: what a check of their sizes needs. Their texts are the
 	// row's until the next previewExcelText.
 	void previewExcelCodes(int row);
+	// The label is another: the texts are laid out again for it (a free
+	// text wraps at its width, a copy where its source does) and the
+	// bound elements kept at an edge or the centre of it take their places
+	// there.
+	void fitToLabel();
 	void setExcelPreviewSourceData(
 		std::shared_ptr<Data::DataExcelDocument> document,
 		std::shared_ptr<Data::DataExcelSelected> selection,

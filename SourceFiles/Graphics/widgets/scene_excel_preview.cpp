@@ -153,6 +153,33 @@ void Scene::previewExcelCodes(int position) {
 	});
 }
 
+void Scene::fitToLabel() {
+	const auto all = items();
+	for (const auto item : all) {
+		if (const auto text = dynamic_cast<Item::Text*>(item)) {
+			text->refreshSize();
+		}
+	}
+	// A text's copy breaks its text where its source does.
+	for (const auto item : all) {
+		const auto copy = dynamic_cast<Item::Text*>(item);
+		const auto source = (copy && copy->getIsMirrorSelected())
+			? dynamic_cast<Item::Text*>(copy->mirrorItem())
+			: nullptr;
+		if (source) {
+			copy->restoreLines({ source->text(), source->textList() });
+		}
+	}
+	for (const auto item : all) {
+		const auto element = dynamic_cast<Item::Excel*>(item);
+		if (element
+			&& (element->isMatchExcel() || element->isMatchSerialNumber())
+			&& Aligned(element)) {
+			element->moveAlign();
+		}
+	}
+}
+
 void Scene::prepareExcelText(int position) {
 	auto &excel = _impl->excel;
 	if (const auto rows = RowsHolding(excel, position)) {

@@ -174,6 +174,33 @@ TEST(TextElement, ScaledReadingKeepsTheFileLines) {
 	EXPECT_EQ(scaled->serialization()["stringList"], saved["stringList"]);
 }
 
+TEST(TextElement, PrintedTextKeepsItsTextThroughStyleChanges) {
+	// A printed text is not laid out by its document: restyling it, as a
+	// mirror copy follows its source's style, keeps its text and lines.
+	const auto styles = std::vector<std::pair<const char*, void(*)(Text*)>>{
+		{ "letter spacing", [](Text *t) { t->setLetterSpacing(2.5); } },
+		{ "bold", [](Text *t) { t->setBold(true); } },
+		{ "italic", [](Text *t) { t->setItalic(true); } },
+		{ "pixel size", [](Text *t) { t->setPixelSize(31); } },
+		{ "line spacing", [](Text *t) { t->setRowSpacing(1.5); } },
+	};
+	for (const auto &[name, restyle] : styles) {
+		auto record = TextRecord("Printed words", 20);
+		auto context = ReadContext();
+		context.ratio = 300. / 203.;
+		context.printRendering = true;
+		auto built = BuildFromRecord(record, context);
+		const auto print = dynamic_cast<Text*>(built.get());
+		ASSERT_NE(print, nullptr) << name;
+		print->refreshSize();
+		ASSERT_FALSE(print->textList().isEmpty()) << name;
+		restyle(print);
+		EXPECT_EQ(print->text(), "Printed words") << name;
+		EXPECT_EQ(print->textList().join(QString()).remove(' '), "Printedwords") << name;
+		EXPECT_GT(print->rect().width(), print->minimumSize().width()) << name;
+	}
+}
+
 TEST(TextElement, SetterRules) {
 	auto text = MakeText("Setters");
 	auto changes = 0;
