@@ -271,8 +271,8 @@ void PrintPreview::checkCodeRows() {
 	timer.start();
 	while (_checkRow <= last) {
 		// The encodings worker makes the codes of the rows a little
-		// ahead while this thread settles the row it is on; asked a few
-		// rows at once, it is woken once for them.
+		// ahead while this thread settles the row it is on; asked half
+		// the rows ahead at once, it is woken at most once for them.
 		if (_checkAsked - _checkRow <= kCheckRowsAhead / 2) {
 			const auto ahead = std::min(_checkRow + kCheckRowsAhead, last);
 			for (auto row = std::max(_checkAsked, _checkRow) + 1; row <= ahead; ++row) {
