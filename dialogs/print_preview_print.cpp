@@ -254,6 +254,7 @@ void PrintPreview::checkCodesAndPrint() {
 	// Every row of a book that prints: a slice at a time, with the
 	// waiting box over the window while it takes long.
 	_checkingCodes = true;
+	_checkCodes = CodesOf(_printScene.get());
 	_checkRow = _firstPage;
 	_checkAsked = _firstPage;
 	setCodesSettling(!_checkPaints);
@@ -297,6 +298,7 @@ void PrintPreview::checkCodeRows() {
 	setCodesSettling(false);
 	_printScene->update();
 	_checkingCodes = false;
+	_checkCodes.clear();
 	if (const auto box = _checkBox.data()) {
 		box->dissmiss();
 	}
@@ -347,9 +349,15 @@ void PrintPreview::collectOutgrownCodes() {
 			_outgrown.push_back(std::move(name));
 		}
 	};
-	for (const auto item : _printScene->itemList(false)) {
-		const auto element = CovertBaseItem(item);
-		if (const auto code = dynamic_cast<QrCode*>(element)) {
+	auto own = Codes();
+	const auto &codes = _checkingCodes
+		? _checkCodes
+		: (own = CodesOf(_printScene.get()));
+	for (const auto &pointer : codes) {
+		const auto element = static_cast<Base*>(pointer.data());
+		if (!element) {
+			continue;
+		} else if (const auto code = dynamic_cast<QrCode*>(element)) {
 			if (!code->fitsFrame() || CodeRender::PastLabel(*code)) {
 				add(element, CodeName(*code));
 			}
@@ -493,8 +501,9 @@ void PrintPreview::placeOnPrintPage() {
 	if (scene->sceneRect() != page) {
 		scene->setSceneRect(page);
 	}
+	auto own = Codes();
 	placeCodesOnPage(
-		scene,
+		_checkingCodes ? _checkCodes : (own = CodesOf(scene)),
 		page,
 		editorLabel(scene, CurrentPrinterDots(_printer->currentText())),
 		_codeMoves);
@@ -513,14 +522,26 @@ void PrintPreview::placeOnPreviewPage() {
 		return;
 	}
 	placeCodesOnPage(
-		scene,
+		CodesOf(scene),
 		QRectF(page.topLeft(), page.size() / units),
 		editorLabel(scene, Graphics::Scene::kEditorDpi / 25.4),
 		_previewCodeMoves);
 }
 
+PrintPreview::Codes PrintPreview::CodesOf(const Graphics::Scene *scene) {
+	using namespace Graphics::Item;
+	auto result = Codes();
+	for (const auto item : scene->itemList(false)) {
+		const auto element = CovertBaseItem(item);
+		if (dynamic_cast<QrCode*>(element) || dynamic_cast<BarCode*>(element)) {
+			result.emplace_back(element);
+		}
+	}
+	return result;
+}
+
 void PrintPreview::placeCodesOnPage(
-		Graphics::Scene *scene,
+		const Codes &codes,
 		QRectF page,
 		QRectF editor,
 		std::vector<CodeMove> &moves) {
@@ -583,15 +604,12 @@ void PrintPreview::placeCodesOnPage(
 			moves.push_back({ element, move, element->pos() });
 		}
 	};
-	const auto code = [](Base *element) {
-		return dynamic_cast<QrCode*>(element) || dynamic_cast<BarCode*>(element);
-	};
 	// Sources first: a copy follows its source about the page's centre
 	// and is moved on its own only where it still passes the edge.
 	auto copies = std::vector<Base*>();
-	for (const auto item : scene->itemList(false)) {
-		const auto element = CovertBaseItem(item);
-		if (!element || !code(element)) {
+	for (const auto &pointer : codes) {
+		const auto element = static_cast<Base*>(pointer.data());
+		if (!element) {
 			continue;
 		} else if (element->getIsMirrorSelected() && element->mirrorItem()) {
 			copies.push_back(element);
