@@ -45,10 +45,9 @@ namespace {
 // queues and keeps.
 constexpr auto kPagesAhead = 2;
 constexpr auto kRowsAhead = 3;
-// The print check goes through a book's rows in slices of this time, and
-// shows the waiting box for this many rows or more.
+// The print check goes through a book's rows in slices of this time; one
+// that takes more than a slice shows the waiting box.
 constexpr auto kCheckSliceMs = 30;
-constexpr auto kCheckRowsBoxed = 50;
 // Rows whose codes are asked of the encodings worker ahead of the check;
 // more are asked once the check is half way through them, so that the
 // worker is never waited for while it keeps up.
@@ -252,15 +251,12 @@ void PrintPreview::checkCodesAndPrint() {
 		return;
 	}
 	// Every row of a book that prints: a slice at a time, with the
-	// waiting box over the window while it takes long.
+	// waiting box over the window from the second slice on.
 	_checkingCodes = true;
 	_checkCodes = CodesOf(_printScene.get());
 	_checkRow = _firstPage;
 	_checkAsked = _firstPage;
 	setCodesSettling(!_checkPaints);
-	if (last - _firstPage >= kCheckRowsBoxed) {
-		_checkBox = showLoading(this, LayerOption::KeepShown);
-	}
 	checkCodeRows();
 }
 
@@ -290,6 +286,10 @@ void PrintPreview::checkCodeRows() {
 		}
 	}
 	if (_checkRow <= last) {
+		// The window works between slices: the box keeps it waiting.
+		if (!_checkBox) {
+			_checkBox = showLoading(this, LayerOption::KeepShown);
+		}
 		QTimer::singleShot(0, this, [=, this] { checkCodeRows(); });
 		return;
 	}
@@ -300,6 +300,7 @@ void PrintPreview::checkCodeRows() {
 	_checkingCodes = false;
 	_checkCodes.clear();
 	if (const auto box = _checkBox.data()) {
+		_checkBox = nullptr;
 		box->dissmiss();
 	}
 	codesChecked();
