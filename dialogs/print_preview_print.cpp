@@ -50,7 +50,8 @@ constexpr auto kRowsAhead = 3;
 constexpr auto kCheckSliceMs = 30;
 // Rows whose codes are asked of the encodings worker ahead of the check;
 // more are asked once the check is half way through them, so that the
-// worker is never waited for while it keeps up.
+// worker is not waited for while it keeps up. (Of the first rows' codes,
+// those past what the worker queues are made by the check itself.)
 constexpr auto kCheckRowsAhead = 12;
 
 [[nodiscard]] int RoundAway(double value) {
