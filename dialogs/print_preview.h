@@ -332,8 +332,11 @@ private:
 		QPointF by;
 		QPointF to;
 	};
+	// The codes of a scene, in its order (a QR Code or a bar code each).
+	using Codes = std::vector<QPointer<QGraphicsObject>>;
+	[[nodiscard]] static Codes CodesOf(const Graphics::Scene *scene);
 	static void placeCodesOnPage(
-		Graphics::Scene *scene,
+		const Codes &codes,
 		QRectF page,
 		QRectF editor,
 		std::vector<CodeMove> &moves);
@@ -450,6 +453,8 @@ private:
 	int _checkAsked = 0;
 	bool _checkingCodes = false;
 	bool _checkPaints = false;
+	// The print scene's codes while the check goes through the rows.
+	Codes _checkCodes;
 	QStringList _outgrown;
 	QSet<QString> _outgrownSeen;
 	QPointer<Loading> _checkBox;

@@ -45,13 +45,13 @@ namespace {
 // queues and keeps.
 constexpr auto kPagesAhead = 2;
 constexpr auto kRowsAhead = 3;
-// The print check goes through a book's rows in slices of this time, and
-// shows the waiting box for this many rows or more.
+// The print check goes through a book's rows in slices of this time; one
+// that takes more than a slice shows the waiting box.
 constexpr auto kCheckSliceMs = 30;
-constexpr auto kCheckRowsBoxed = 50;
 // Rows whose codes are asked of the encodings worker ahead of the check;
 // more are asked once the check is half way through them, so that the
-// worker is never waited for while it keeps up.
+// worker is not waited for while it keeps up. (Of the first rows' codes,
+// those past what the worker queues are made by the check itself.)
 constexpr auto kCheckRowsAhead = 12;
 
 [[nodiscard]] int RoundAway(double value) {
@@ -252,14 +252,12 @@ void PrintPreview::checkCodesAndPrint() {
 		return;
 	}
 	// Every row of a book that prints: a slice at a time, with the
-	// waiting box over the window while it takes long.
+	// waiting box over the window from the second slice on.
 	_checkingCodes = true;
+	_checkCodes = CodesOf(_printScene.get());
 	_checkRow = _firstPage;
 	_checkAsked = _firstPage;
 	setCodesSettling(!_checkPaints);
-	if (last - _firstPage >= kCheckRowsBoxed) {
-		_checkBox = showLoading(this, LayerOption::KeepShown);
-	}
 	checkCodeRows();
 }
 
@@ -271,8 +269,8 @@ void PrintPreview::checkCodeRows() {
 	timer.start();
 	while (_checkRow <= last) {
 		// The encodings worker makes the codes of the rows a little
-		// ahead while this thread settles the row it is on; asked a few
-		// rows at once, it is woken once for them.
+		// ahead while this thread settles the row it is on; asked half
+		// the rows ahead at once, it is woken at most once for them.
 		if (_checkAsked - _checkRow <= kCheckRowsAhead / 2) {
 			const auto ahead = std::min(_checkRow + kCheckRowsAhead, last);
 			for (auto row = std::max(_checkAsked, _checkRow) + 1; row <= ahead; ++row) {
@@ -289,6 +287,10 @@ void PrintPreview::checkCodeRows() {
 		}
 	}
 	if (_checkRow <= last) {
+		// The window works between slices: the box keeps it waiting.
+		if (!_checkBox) {
+			_checkBox = showLoading(this, LayerOption::KeepShown);
+		}
 		QTimer::singleShot(0, this, [=, this] { checkCodeRows(); });
 		return;
 	}
@@ -297,7 +299,9 @@ void PrintPreview::checkCodeRows() {
 	setCodesSettling(false);
 	_printScene->update();
 	_checkingCodes = false;
+	_checkCodes.clear();
 	if (const auto box = _checkBox.data()) {
+		_checkBox = nullptr;
 		box->dissmiss();
 	}
 	codesChecked();
@@ -347,9 +351,15 @@ void PrintPreview::collectOutgrownCodes() {
 			_outgrown.push_back(std::move(name));
 		}
 	};
-	for (const auto item : _printScene->itemList(false)) {
-		const auto element = CovertBaseItem(item);
-		if (const auto code = dynamic_cast<QrCode*>(element)) {
+	auto own = Codes();
+	const auto &codes = _checkingCodes
+		? _checkCodes
+		: (own = CodesOf(_printScene.get()));
+	for (const auto &pointer : codes) {
+		const auto element = static_cast<Base*>(pointer.data());
+		if (!element) {
+			continue;
+		} else if (const auto code = dynamic_cast<QrCode*>(element)) {
 			if (!code->fitsFrame() || CodeRender::PastLabel(*code)) {
 				add(element, CodeName(*code));
 			}
@@ -496,8 +506,9 @@ void PrintPreview::placeOnPrintPage() {
 		scene->setSceneRect(page);
 		scene->fitToLabel();
 	}
+	auto own = Codes();
 	placeCodesOnPage(
-		scene,
+		_checkingCodes ? _checkCodes : (own = CodesOf(scene)),
 		page,
 		editorLabel(scene, CurrentPrinterDots(_printer->currentText())),
 		_codeMoves);
@@ -516,14 +527,26 @@ void PrintPreview::placeOnPreviewPage() {
 		return;
 	}
 	placeCodesOnPage(
-		scene,
+		CodesOf(scene),
 		QRectF(page.topLeft(), page.size() / units),
 		editorLabel(scene, Graphics::Scene::kEditorDpi / 25.4),
 		_previewCodeMoves);
 }
 
+PrintPreview::Codes PrintPreview::CodesOf(const Graphics::Scene *scene) {
+	using namespace Graphics::Item;
+	auto result = Codes();
+	for (const auto item : scene->itemList(false)) {
+		const auto element = CovertBaseItem(item);
+		if (dynamic_cast<QrCode*>(element) || dynamic_cast<BarCode*>(element)) {
+			result.emplace_back(element);
+		}
+	}
+	return result;
+}
+
 void PrintPreview::placeCodesOnPage(
-		Graphics::Scene *scene,
+		const Codes &codes,
 		QRectF page,
 		QRectF editor,
 		std::vector<CodeMove> &moves) {
@@ -586,15 +609,12 @@ void PrintPreview::placeCodesOnPage(
 			moves.push_back({ element, move, element->pos() });
 		}
 	};
-	const auto code = [](Base *element) {
-		return dynamic_cast<QrCode*>(element) || dynamic_cast<BarCode*>(element);
-	};
 	// Sources first: a copy follows its source about the page's centre
 	// and is moved on its own only where it still passes the edge.
 	auto copies = std::vector<Base*>();
-	for (const auto item : scene->itemList(false)) {
-		const auto element = CovertBaseItem(item);
-		if (!element || !code(element)) {
+	for (const auto &pointer : codes) {
+		const auto element = static_cast<Base*>(pointer.data());
+		if (!element) {
 			continue;
 		} else if (element->getIsMirrorSelected() && element->mirrorItem()) {
 			copies.push_back(element);

@@ -13,6 +13,7 @@
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "dialogs/confirm_box.h"
+#include "dialogs/loading_box.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_rules.h"
 #include "support/memory_book.h"
@@ -1640,6 +1641,72 @@ TEST_F(PrintFidelityTest, PrintCheckNamesTheSameRowsSettlingAsPainting) {
 	for (auto i = 0; i != int(expected.size()); ++i) {
 		EXPECT_TRUE(settled[i].contains(QString::fromUtf8(expected[i])))
 			<< settled[i].toStdString();
+	}
+}
+
+TEST_F(PrintFidelityTest, PrintCheckOfManyRowsWaitsUnderTheLoadingBox) {
+	// A bound Code 128 over thousands of rows, the last one long: the
+	// check takes more than one slice, and between slices the window
+	// waits under the loading box; the box goes once the check names
+	// the last row.
+	constexpr auto kRows = 20000;
+	auto data = std::vector<std::vector<QString>>{ { "Code" } };
+	for (auto row = 1; row <= kRows; ++row) {
+		data.push_back({ (row == kRows) ? QString(40, 'K') : QString("KV%1").arg(100000 + row) });
+	}
+	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
+	auto sheet = Data::DataSheet();
+	sheet.rowCount = int(data.size());
+	sheet.colCount = 1;
+	sheet.setSheetData(std::move(data));
+	sheet.loaded = true;
+	book->sheetCount = 1;
+	book->sheetNames = { "Sheet1" };
+	book->sheets = { std::move(sheet) };
+	auto binding = std::make_shared<Data::DataExcelSelected>();
+	binding->firstRowAsHeader = true;
+	binding->selectedSheet = 0;
+	auto rows = std::set<int>();
+	for (auto row = 1; row <= kRows; ++row) {
+		rows.insert(row);
+	}
+	binding->setRowSelected(rows);
+	binding->setColSelected(std::vector<int>{ 0 });
+	auto kind = QMap<Core::GraphicsType, int>();
+	kind.insert(Core::GraphicsType::BarCode, 0);
+	binding->columnTypes = { { kind } };
+	scene->bindExcelText(book, binding);
+	const auto bound = scene->excelTextItems();
+	ASSERT_EQ(bound.size(), 1);
+	const auto bar = dynamic_cast<Graphics::Item::BarCode*>(bound.front());
+	ASSERT_NE(bar, nullptr);
+	bar->updateCode(QRectF(bar->paintRect().topLeft(), QSizeF(200., 70.)));
+	bar->setPos(20., 20.);
+	Flush();
+
+	plug(203);
+	openPreview();
+	ASSERT_TRUE(preview);
+	ASSERT_EQ(preview->pageCount(), kRows);
+	// Twice: the box of the first check is gone before the second.
+	for (auto round = 0; round != 2; ++round) {
+		SCOPED_TRACE(round);
+		preview->printClicked();
+		ASSERT_TRUE(preview->checkingCodes());
+		EXPECT_NE(dynamic_cast<Dialog::Loading*>(topBody()), nullptr);
+		ASSERT_TRUE(WaitLong([&] { return !preview->checkingCodes(); }));
+		EXPECT_NE(dynamic_cast<Dialog::Confirm*>(topBody()), nullptr);
+		const auto names = preview->outgrownCodes();
+		ASSERT_EQ(names.size(), 1) << names.join("; ").toStdString();
+		EXPECT_TRUE(names[0].contains("Code 128 “KKKK")) << names[0].toStdString();
+		const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+		ASSERT_TRUE(frame && frame->button(1));
+		Click(frame->button(1));
+		ASSERT_TRUE(WaitLong([&] {
+			return !dynamic_cast<Dialog::Confirm*>(topBody())
+				&& !dynamic_cast<Dialog::Loading*>(topBody());
+		}));
+		ASSERT_TRUE(preview);
 	}
 }
 
