@@ -1547,15 +1547,7 @@ TEST_F(PrintFidelityTest, PrintCheckNamesTheSameRowsSettlingAsPainting) {
 	for (const auto &row : rows) {
 		data.push_back({ row.code128, row.ean13, row.qr });
 	}
-	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.rowCount = int(data.size());
-	sheet.colCount = 3;
-	sheet.setSheetData(std::move(data));
-	sheet.loaded = true;
-	book->sheetCount = 1;
-	book->sheetNames = { "Sheet1" };
-	book->sheets = { std::move(sheet) };
+	const auto book = test::MemoryBook(data);
 	auto binding = std::make_shared<Data::DataExcelSelected>();
 	binding->firstRowAsHeader = true;
 	binding->selectedSheet = 0;
@@ -1654,31 +1646,8 @@ TEST_F(PrintFidelityTest, PrintCheckOfManyRowsWaitsUnderTheLoadingBox) {
 	for (auto row = 1; row <= kRows; ++row) {
 		data.push_back({ (row == kRows) ? QString(40, 'K') : QString("KV%1").arg(100000 + row) });
 	}
-	auto book = std::make_shared<Data::DataExcelDocument>("memory.xlsx", true);
-	auto sheet = Data::DataSheet();
-	sheet.rowCount = int(data.size());
-	sheet.colCount = 1;
-	sheet.setSheetData(std::move(data));
-	sheet.loaded = true;
-	book->sheetCount = 1;
-	book->sheetNames = { "Sheet1" };
-	book->sheets = { std::move(sheet) };
-	auto binding = std::make_shared<Data::DataExcelSelected>();
-	binding->firstRowAsHeader = true;
-	binding->selectedSheet = 0;
-	auto rows = std::set<int>();
-	for (auto row = 1; row <= kRows; ++row) {
-		rows.insert(row);
-	}
-	binding->setRowSelected(rows);
-	binding->setColSelected(std::vector<int>{ 0 });
-	auto kind = QMap<Core::GraphicsType, int>();
-	kind.insert(Core::GraphicsType::BarCode, 0);
-	binding->columnTypes = { { kind } };
-	scene->bindExcelText(book, binding);
-	const auto bound = scene->excelTextItems();
-	ASSERT_EQ(bound.size(), 1);
-	const auto bar = dynamic_cast<Graphics::Item::BarCode*>(bound.front());
+	const auto bar = dynamic_cast<Graphics::Item::BarCode*>(
+		bindColumn(data, Core::GraphicsType::BarCode));
 	ASSERT_NE(bar, nullptr);
 	bar->updateCode(QRectF(bar->paintRect().topLeft(), QSizeF(200., 70.)));
 	bar->setPos(20., 20.);
