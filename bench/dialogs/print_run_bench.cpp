@@ -36,6 +36,7 @@
 #include "bench_wait.h"
 #include "support/memory_book.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
@@ -178,6 +179,9 @@ void LayOut(Graphics::Scene &scene) {
 RunResult RunInProcess(int rows) {
 	auto home = QTemporaryDir();
 	gWorkingDir = home.path() + '/';
+	// As the program does at its start: the database lies in the working
+	// folder, not where the benchmark was started.
+	QDir::setCurrent(home.path());
 	auto lang = Lang::Instance();
 	Lang::SetInstance(&lang);
 	auto settings = Core::Settings();
