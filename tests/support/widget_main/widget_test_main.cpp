@@ -7,6 +7,8 @@
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,10 @@ int main(int argc, char *argv[]) {
 	}
 	test::InstallIntegration().setEchoToStderr(true);
 	test::EnsureApplication();
+	// What a test leaves in the working folder (the database among it)
+	// stays its own process's, not shared with the tests run beside it.
+	const auto folder = QTemporaryDir();
+	QDir::setCurrent(folder.path());
 	if (const auto scale = qEnvironmentVariableIntValue("KORVID_TEST_SCALE")) {
 		style::SetScale(scale);
 	}
