@@ -2856,6 +2856,18 @@ TEST(UndoWalk, ATurnedCodeSettledToAnotherPrinterUndoesItsAlignmentInPlace) {
 	}
 }
 
+// A full walk cut to the steps that showed it: a table moved on the
+// position bar, a cell typed into with its editor left open, then the
+// table moved again on the bar: the second move merged into the first,
+// before the cell's step, and undoing the cell's edit left the table where
+// the second move put it, a document that never stood there.
+TEST(UndoWalk, AMoveTypedWhileACellIsEditedIsAStepAfterTheCells) {
+	const CutWalk walks[] = {
+		{ 100, 3000, { 1786, 1816, 1823, 2991, 2992, 2998 } },
+	};
+	ReplayCutWalks(walks, Mix::Full);
+}
+
 // The user's walk with the side panel cut to the steps that showed it: a
 // turned code dragged and aligned to the label's left, then the printer
 // switched; the alignment's undo and the turn's redo left the code 8 units
