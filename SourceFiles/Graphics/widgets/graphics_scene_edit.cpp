@@ -1161,6 +1161,9 @@ void Scene::baseInfoChanged(std::tuple<int, double, double> edit) {
 	const auto batch = SelectionBatch(this);
 	const auto [field, before, after] = edit;
 	const auto selected = selectedItemList(false);
+	// A cell typed into before records its step first: a move typed after
+	// it would otherwise merge into the move before the cell's edit.
+	EndCellEdits(items());
 	if (field == 1 || field == 2) {
 		const auto offset = (field == 1)
 			? QPointF(after - before, 0.)

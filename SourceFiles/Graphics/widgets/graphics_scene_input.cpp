@@ -871,6 +871,20 @@ void Scene::leftRelease(QGraphicsSceneMouseEvent *e) {
 				this,
 				_impl->undoCallback));
 		}
+		// Every source the drag moved has its copy laid on it again: with
+		// copies of other elements in the selection, a press on a copy
+		// could move the source and leave its own copy behind.
+		for (const auto item : items) {
+			const auto source = Item::CovertBaseItem(item);
+			const auto copy = source ? source->mirrorItem() : nullptr;
+			if (source
+				&& !source->getIsMirrorSelected()
+				&& !source->mirrorId().isEmpty()
+				&& copy
+				&& copy->scene() == this) {
+				copy->moveMirrorItem();
+			}
+		}
 	}
 	// An element the drag's step does not hold (nothing moved, or a handle
 	// drag, whose step keeps the alignments) keeps the alignments the press

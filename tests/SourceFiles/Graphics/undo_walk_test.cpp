@@ -2856,6 +2856,34 @@ TEST(UndoWalk, ATurnedCodeSettledToAnotherPrinterUndoesItsAlignmentInPlace) {
 	}
 }
 
+// A full walk cut to the steps that showed it: a table moved on the
+// position bar, a cell typed into with its editor left open, then the
+// table moved again on the bar: the second move merged into the first,
+// before the cell's step, and undoing the cell's edit left the table where
+// the second move put it, a document that never stood there.
+TEST(UndoWalk, AMoveTypedWhileACellIsEditedIsAStepAfterTheCells) {
+	const CutWalk walks[] = {
+		{ 100, 3000, { 1786, 1816, 1823, 2991, 2992, 2998 } },
+	};
+	ReplayCutWalks(walks, Mix::Full);
+}
+
+// A full walk cut to the steps that showed it: a source, its mirror copy
+// and another element's locked copy selected, then a drag from a copy's
+// corner: the source moved and its copy stayed where it was, off its
+// source.
+TEST(UndoWalk, ASourceDraggedWithTwoCopiesSelectedTakesItsCopyAlong) {
+	const CutWalk walks[] = {
+		{ 126, 3000, {
+			1567, 1568, 1584, 1587, 1588, 1589, 1592, 1593, 1594, 1596, 1600,
+			1602, 1605, 1607, 1609, 1610, 1611, 1622, 1636, 1638, 1639, 1641,
+			1648, 1653, 1654, 1655, 1657, 1658, 1664, 1669, 1691, 1697, 1699,
+			1702, 1705,
+		} },
+	};
+	ReplayCutWalks(walks, Mix::Full);
+}
+
 // The user's walk with the side panel cut to the steps that showed it: a
 // turned code dragged and aligned to the label's left, then the printer
 // switched; the alignment's undo and the turn's redo left the code 8 units
