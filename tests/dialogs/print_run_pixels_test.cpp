@@ -175,10 +175,13 @@ public:
 	}
 
 	// The connected printer reports the resolution.
+	// Gives the printer that resolution and waits until the label follows
+	// it too (the test installs the label's follower first).
 	bool setResolution(Simulator &printer, int dpi) {
 		printer.setHeadByte((dpi == 300) ? 1 : 0);
 		return WaitLong([&] {
-			return Dialog::CurrentPrinterDPI(QString()) == dpi;
+			return Dialog::CurrentPrinterDPI(QString()) == dpi
+				&& Graphics::LabelPrinterDpi() == dpi;
 		});
 	}
 
@@ -235,7 +238,6 @@ void PrintAheadAndAlone(PrintRunPixelsTest &test) {
 	auto &printer = test.plug();
 	for (const auto dpi : { 203, 300 }) {
 		ASSERT_TRUE(test.setResolution(printer, dpi));
-		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == dpi; }));
 		const auto run = test.print(printer, 1, kRows);
 		ASSERT_EQ(run.size(), size_t(kRows)) << dpi;
 		for (auto row = 1; row <= kRows; ++row) {
@@ -265,7 +267,6 @@ TEST_F(PrintRunPixelsTest, HaltedRunGoesOnInOrderOrCancels) {
 	Dialog::InstallLabelPrinterDpi(&follow);
 	auto &printer = plug();
 	ASSERT_TRUE(setResolution(printer, 203));
-	ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 203; }));
 	const auto reference = print(printer, 1, kRows);
 	ASSERT_EQ(reference.size(), size_t(kRows));
 
@@ -352,7 +353,6 @@ void RowPagedAgainIsTheSame(Test &test) {
 	Dialog::InstallLabelPrinterDpi(&follow);
 	auto &printer = test.plug();
 	ASSERT_TRUE(test.setResolution(printer, 203));
-	ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 203; }));
 	const auto body = new PrintPreview(test.scene);
 	test.preview = body;
 	Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
@@ -456,7 +456,6 @@ void RowPrintedAgainIsTheSame(Test &test, int shownRow = 1) {
 	auto &printer = test.plug();
 	for (const auto dpi : { 203, 300 }) {
 		ASSERT_TRUE(test.setResolution(printer, dpi));
-		ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == dpi; }));
 		const auto body = new PrintPreview(test.scene);
 		test.preview = body;
 		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
@@ -554,7 +553,6 @@ TEST_F(BadRowRunTest, BadRowStopsTheRunAtItsOwnJob) {
 	Dialog::InstallLabelPrinterDpi(&follow);
 	auto &printer = plug();
 	ASSERT_TRUE(setResolution(printer, 203));
-	ASSERT_TRUE(WaitLong([&] { return Graphics::LabelPrinterDpi() == 203; }));
 	const auto before = print(printer, 1, kBadRow - 1);
 	ASSERT_EQ(before.size(), size_t(kBadRow - 1));
 	const auto run = print(printer, 1, kRows);
