@@ -124,6 +124,8 @@ public:
 	bool settling = false;
 	// Rendering waits while the element is being read.
 	int deferred = 0;
+	// The first layout of a record read.
+	bool reading = false;
 	int depth = 0;
 
 private:
@@ -414,7 +416,9 @@ BarCode::BarCode(
 		QPointF(x, y),
 		isMirrorSelected);
 	--_impl->deferred;
+	_impl->reading = true;
 	updateCode(QRectF());
+	_impl->reading = false;
 	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
 	commitWidth();
 }
@@ -744,11 +748,23 @@ void BarCode::updateCode(QRectF r) {
 	const auto wanted = QSizeF(
 		std::max(minimum.width(), w + Handle()),
 		std::max(minimum.height(), getItemOffsetHeight() + h));
-	if (qRound(wanted.width()) != qRound(bounds.width())
-		|| qRound(wanted.height()) != qRound(bounds.height())) {
+	// The size kept is judged as the document writes it, so that the
+	// element opened again keeps it too; a record being read is judged
+	// as it stands.
+	const auto kept = [&] {
+		if (_impl->reading) {
+			return bounds.size();
+		}
+		const auto paint = paintRect().size();
+		return bounds.size() - paint + QSizeF(
+			Json::AsWritten(paint.width()),
+			Json::AsWritten(paint.height()));
+	}();
+	if (qRound(wanted.width()) != qRound(kept.width())
+		|| qRound(wanted.height()) != qRound(kept.height())) {
 		_impl->settled = wanted.width() - Handle();
 		// Bars settled to another width keep the height they were given.
-		const auto height = (qRound(wanted.height()) == qRound(bounds.height()))
+		const auto height = (qRound(wanted.height()) == qRound(kept.height()))
 			? bounds.height()
 			: wanted.height();
 		setRect(QRectF(bounds.topLeft(), QSizeF(wanted.width(), height)), false);

@@ -127,6 +127,22 @@ std::string Dump(const json &value) {
 	return result;
 }
 
+double AsWritten(double value) {
+	if (!std::isfinite(value)) {
+		return 0.;
+	}
+	char buffer[32];
+	const auto written = std::to_chars(
+		buffer,
+		buffer + sizeof(buffer),
+		value,
+		std::chars_format::general,
+		6);
+	auto result = 0.;
+	std::from_chars(buffer, written.ptr, result);
+	return result;
+}
+
 int TruncateToInt(double value) {
 	if (!(value > double(std::numeric_limits<int>::min()))) {
 		return (value != value) ? 0 : std::numeric_limits<int>::min();

@@ -51,6 +51,9 @@ namespace Json {
 // number as 0: the one form of label documents and element records.
 // Never throws.
 [[nodiscard]] std::string Dump(const nlohmann::json &value);
+// A number as Dump writes it and a reader takes it back (6 significant
+// digits); a non-finite number as 0.
+[[nodiscard]] double AsWritten(double value);
 
 // A number truncated toward zero and held at the int range.
 [[nodiscard]] int TruncateToInt(double value);

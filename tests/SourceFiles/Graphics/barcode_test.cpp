@@ -520,6 +520,61 @@ TEST(BarCode, WidthAskedForComesBackAfterAnotherPrinter) {
 	EXPECT_EQ(Read(record)->paintRect().width(), small);
 }
 
+TEST(BarCode, ASavedCodeReopensAtTheSizeItWasSaved) {
+	// A drag leaves a size a hair below half a unit past the whole one
+	// the bars take (the position bar's millimetres do the same). The
+	// document writes it at 6 digits, at the half: the code opened again
+	// has the size saved, whether it was grown to its minimum, laid out
+	// at 300 dpi or laid out again for another printer after the drag.
+	struct Case {
+		const char *codes;
+		const char *content;
+		int dpi;
+		QSizeF size;
+		int dpiAfter;
+	};
+	constexpr auto kHair = 0.5 - 1e-7;
+	const Case cases[] = {
+		{ "ean8", "111", 203, QSizeF(170. + kHair, 80.4), 203 },
+		{ "code128", "123456789", 203, QSizeF(200. + kHair, 90. + kHair), 203 },
+		{ "code128", "123456789", 300, QSizeF(250. + kHair, 70. + kHair), 300 },
+		{ "ean13", "400638133393", 203, QSizeF(230. + kHair, 90. + kHair), 300 },
+	};
+	for (const auto &test : cases) {
+		SCOPED_TRACE(::testing::Message() << test.codes << " at " << test.dpi);
+		auto canvas = Canvas(QSizeF(600., 300.));
+		auto dpi = test.dpi;
+		auto hooks = Graphics::InstalledEditorHooks();
+		hooks.labelPrinterDpi = [&dpi] { return dpi; };
+		Graphics::SetEditorHooks(hooks);
+		Graphics::NotifyLabelPrinterDpiChanged();
+		auto record = Record(test.codes, test.content, 136.);
+		const auto code = canvas.add(Read(record), QRectF(20., 20., 136., 67.));
+		code->setRect(
+			QRectF(
+				code->rect().topLeft(),
+				test.size + QSizeF(Handle(), code->getItemOffsetHeight())),
+			true);
+		if (test.dpiAfter != dpi) {
+			dpi = test.dpiAfter;
+			Graphics::NotifyLabelPrinterDpiChanged();
+		}
+		const auto text = Json::Dump(
+			canvas.view()->contentsJson(nullptr, QString(), false, 0));
+		const auto document = nlohmann::json::parse(text);
+		ASSERT_EQ(document["layers"].size(), 1u) << text;
+		const auto saved = document["layers"][0];
+		auto reopened = std::string();
+		{
+			const auto tab = Canvas(QSizeF(600., 300.), document);
+			const auto again = tab.view()->contentsJson(nullptr, QString(), false, 0);
+			ASSERT_EQ(again["layers"].size(), 1u);
+			reopened = Json::Dump(again["layers"][0]);
+		}
+		EXPECT_EQ(reopened, Json::Dump(saved));
+	}
+}
+
 TEST(BarCode, AnUndoneResizeGivesTheWidthAskedBeforeBack) {
 	// A Code 128 B of 30 characters is asked the default width and grows
 	// to its minimum; a width typed for it, undone, gives back the width
