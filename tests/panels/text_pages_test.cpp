@@ -251,6 +251,58 @@ TEST(TextPageTest, AnUndoneHighlightGivesAPlaceholderItsFlagBack) {
 	EXPECT_TRUE(placeholder->isEdited());
 }
 
+// A mirror copy bound alone: a style set on the panel gave the copy alone
+// the style, which its source did not have; undo and redo then left the
+// copy following its source, without it.
+TEST(TextPageTest, AStyleSetOnACopyAloneChangesItsSourceInOneStep) {
+	struct Case {
+		const char *name = nullptr;
+		std::function<void(TextProperty*)> act;
+		std::function<bool(Text*)> changed;
+	};
+	const auto click = [](auto getter) {
+		return [=](TextProperty *block) {
+			QTest::mouseClick((block->*getter)(), Qt::LeftButton);
+		};
+	};
+	const Case cases[] = {
+		{ "highlight", click(&TextProperty::textHighlightBtn),
+			[](Text *t) { return t->isHighlightText(); } },
+		{ "bold", click(&TextProperty::boldBtn),
+			[](Text *t) { return t->bold(); } },
+		{ "size", [](TextProperty *block) {
+			block->fontSizeBox()->setCurrentText("20");
+		}, [](Text *t) { return t->pixelSize() == 20; } },
+		{ "alignment", click(&TextProperty::fontAlignRightBtn),
+			[](Text *t) { return t->alignment() == Qt::AlignRight; } },
+	};
+	for (const auto &[name, act, changed] : cases) {
+		SCOPED_TRACE(name);
+		auto f = test::PanelFixture();
+		const auto source = MakeText(f);
+		PrepareText(source);
+		f.scene()->addMirrorItem(source);
+		const auto copy = dynamic_cast<Text*>(source->mirrorItem());
+		ASSERT_NE(copy, nullptr);
+		ASSERT_TRUE(copy->getIsMirrorSelected());
+		ASSERT_FALSE(changed(copy));
+		f.select({ copy });
+		const auto block = f.page<RightBar::Text>()->inner()->property();
+		const auto pushed = f.undoCount();
+		act(block);
+		ASSERT_EQ(f.undoCount(), pushed + 1);
+		EXPECT_TRUE(changed(source));
+		EXPECT_TRUE(changed(copy));
+		const auto stack = f.view()->undoStack();
+		stack->undo();
+		EXPECT_FALSE(changed(source));
+		EXPECT_FALSE(changed(copy));
+		stack->redo();
+		EXPECT_TRUE(changed(source));
+		EXPECT_TRUE(changed(copy));
+	}
+}
+
 TEST(TextPageTest, FontPreviewSkipsLockedAndEndsWhenTheListHides) {
 	auto f = test::PanelFixture();
 	const auto a = MakeText(f);

@@ -2930,6 +2930,26 @@ TEST(UndoWalk, ACopyChosenAloneShowsItsSourceInTheBar) {
 	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
 }
 
+// A mirror copy chosen with a locked text, without its source, and
+// highlighted on the side panel: the copy took the highlight and its
+// source did not, and after undo and redo the copy followed its source
+// without it.
+TEST(UndoWalk, AHighlightSetOnACopyWithoutItsSourceComesBackWithIt) {
+	const auto failure = Replay({
+		Step{ Act::Add, 0, 300, 200 },
+		Step{ Act::Lock },
+		Step{ Act::Add, 0, 60, 40 },
+		Step{ Act::Mirror },
+		// The copy and the locked text.
+		Step{ Act::Select, 2, 0, 1 },
+		Step{ Act::PanelFont, 9, 1 },
+		Step{ Act::Undo },
+		Step{ Act::Redo },
+		kReopen,
+	}, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
 // A text typed into in place while two texts are selected, then a click
 // on the empty canvas between them, inside the frame of the selection: the
 // press begins a move of the selection there, and it left the text's

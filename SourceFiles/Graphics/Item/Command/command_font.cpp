@@ -28,6 +28,27 @@ void Realign(const QList<QGraphicsItem*> &items) {
 
 } // namespace
 
+namespace details {
+
+QGraphicsItem *SourceLeftOut(
+		QGraphicsItem *item,
+		const QList<QGraphicsItem*> &items) {
+	const auto copy = CovertBaseItem(item);
+	if (!copy || !copy->getIsMirrorSelected()) {
+		return nullptr;
+	}
+	const auto source = copy->mirrorItem();
+	if (!source
+		|| source->getIsMirrorSelected()
+		|| source->scene() != copy->scene()
+		|| items.contains(source)) {
+		return nullptr;
+	}
+	return source;
+}
+
+} // namespace details
+
 void EditedFlags::capture(const QList<QGraphicsItem*> &items) {
 	if (_captured) {
 		return;
@@ -298,7 +319,10 @@ void TextHighlight::undo() {
 
 void TextHighlight::redo() {
 	if (!_firstRedo) {
+		// The panel has highlighted what it shows; the source of a copy
+		// shown alone takes it here.
 		_firstRedo = true;
+		apply(true);
 		return;
 	}
 	apply(true);

@@ -67,45 +67,103 @@ struct AutoPixelSizeState {
 	int pixelSize = 0;
 };
 
+// The source of a mirror copy among the items when the source itself is
+// not among them; else null.
+[[nodiscard]] QGraphicsItem *SourceLeftOut(
+	QGraphicsItem *item,
+	const QList<QGraphicsItem*> &items);
+
+// A copy follows its source's style: a record for a copy chosen without
+// its source gets one beside it for the source, with the copy's values.
+template <typename State>
+[[nodiscard]] QList<State> WithSources(const QList<State> &states) {
+	auto items = QList<QGraphicsItem*>();
+	items.reserve(states.size());
+	for (const auto &state : states) {
+		items.push_back(state.item);
+	}
+	auto result = states;
+	for (const auto &state : states) {
+		if (const auto source = SourceLeftOut(state.item, items)) {
+			items.push_back(source);
+			auto added = state;
+			added.item = source;
+			result.push_back(added);
+		}
+	}
+	return result;
+}
+
+// A text style command: a copy chosen alone changes with its source, in
+// one step.
+template <typename State, int kId>
+class StyleCommand : public PropertyCommand<State, kId> {
+public:
+	StyleCommand(
+		const QList<State> &states,
+		const QString &text,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr)
+	: PropertyCommand<State, kId>(
+		WithSources(states),
+		text,
+		scene,
+		std::move(callback),
+		parent) {
+	}
+	StyleCommand(
+		const QList<State> &states,
+		gsl::not_null<Graphics::Scene*> scene,
+		Callback callback,
+		Base *parent = nullptr)
+	: PropertyCommand<State, kId>(
+		WithSources(states),
+		scene,
+		std::move(callback),
+		parent) {
+	}
+};
+
 } // namespace details
 
 // The family bases hold the records; their two subclasses, one for text
 // elements and one for bar codes, make the calls. A family base is never
 // pushed by itself.
-class FontFamily : public PropertyCommand<details::FontFamilyState, Id::FontFamily> {
+class FontFamily : public details::StyleCommand<details::FontFamilyState, Id::FontFamily> {
 public:
 	using FontFamilyState = details::FontFamilyState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 };
 
-class FontSize : public PropertyCommand<details::FontSizeState, Id::FontSize> {
+class FontSize : public details::StyleCommand<details::FontSizeState, Id::FontSize> {
 public:
 	using FontSizeState = details::FontSizeState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 };
 
-class FontItalic : public PropertyCommand<details::FontFlagState, Id::FontItalic> {
+class FontItalic : public details::StyleCommand<details::FontFlagState, Id::FontItalic> {
 public:
 	using FontItalicState = details::FontFlagState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 };
 
-class FontBold : public PropertyCommand<details::FontFlagState, Id::FontBold> {
+class FontBold : public details::StyleCommand<details::FontFlagState, Id::FontBold> {
 public:
 	using FontBoldState = details::FontFlagState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 };
 
-class FontUnderline : public PropertyCommand<details::FontFlagState, Id::FontUnderline> {
+class FontUnderline : public details::StyleCommand<details::FontFlagState, Id::FontUnderline> {
 public:
 	using FontUnderlineState = details::FontFlagState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 };
 
-class FontAlign : public PropertyCommand<details::FontAlignState, Id::FontAlign> {
+class FontAlign : public details::StyleCommand<details::FontAlignState, Id::FontAlign> {
 public:
 	using FontAlignState = details::FontAlignState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 };
 
 // The edited flag of each text before the first redo: a font edit marks
@@ -153,10 +211,10 @@ KORVID_COMMAND_VARIANT(BarCodeFontAlign, FontAlign);
 
 // The commands of text elements alone.
 class FontTextDirection final
-	: public PropertyCommand<details::FontTextDirectionState, Id::FontTextDirection> {
+	: public details::StyleCommand<details::FontTextDirectionState, Id::FontTextDirection> {
 public:
 	using FontTextDirectionState = details::FontTextDirectionState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 
 	void undo() override;
 	void redo() override;
@@ -168,10 +226,10 @@ private:
 };
 
 class LetterSpacing final
-	: public PropertyCommand<details::SpacingState, Id::LetterSpacing> {
+	: public details::StyleCommand<details::SpacingState, Id::LetterSpacing> {
 public:
 	using LetterSpacingState = details::SpacingState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 
 	void undo() override;
 	void redo() override;
@@ -183,10 +241,10 @@ private:
 
 // The line spacing; it carries the text of LetterSpacing.
 class RowSpacing final
-	: public PropertyCommand<details::SpacingState, Id::RowSpacing> {
+	: public details::StyleCommand<details::SpacingState, Id::RowSpacing> {
 public:
 	using RowSpacingState = details::SpacingState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 
 	void undo() override;
 	void redo() override;
@@ -198,10 +256,10 @@ private:
 
 // The push changes nothing: the panel has applied the highlight.
 class TextHighlight final
-	: public PropertyCommand<details::TextHighlightState, Id::TextHighlight> {
+	: public details::StyleCommand<details::TextHighlightState, Id::TextHighlight> {
 public:
 	using TextHighlightState = details::TextHighlightState;
-	using PropertyCommand::PropertyCommand;
+	using StyleCommand::StyleCommand;
 
 	void undo() override;
 	void redo() override;
