@@ -66,6 +66,17 @@ namespace Json {
 
 namespace {
 
+// A finite number as the document writes it: the general format with 6
+// significant digits, whatever the locale; the end of what was written.
+char *WriteNumber(char (&buffer)[32], double number) {
+	return std::to_chars(
+		buffer,
+		buffer + sizeof(buffer),
+		number,
+		std::chars_format::general,
+		6).ptr;
+}
+
 void DumpTo(std::string &out, const json &value) {
 	switch (value.type()) {
 	case json::value_t::object: {
@@ -101,16 +112,8 @@ void DumpTo(std::string &out, const json &value) {
 			// the next reading.
 			out += '0';
 		} else {
-			// The general format with 6 significant digits, whatever the
-			// locale.
 			char buffer[32];
-			const auto result = std::to_chars(
-				buffer,
-				buffer + sizeof(buffer),
-				number,
-				std::chars_format::general,
-				6);
-			out.append(buffer, result.ptr);
+			out.append(buffer, WriteNumber(buffer, number));
 		}
 	} break;
 	default:
@@ -132,14 +135,9 @@ double AsWritten(double value) {
 		return 0.;
 	}
 	char buffer[32];
-	const auto written = std::to_chars(
-		buffer,
-		buffer + sizeof(buffer),
-		value,
-		std::chars_format::general,
-		6);
+	const auto end = WriteNumber(buffer, value);
 	auto result = 0.;
-	std::from_chars(buffer, written.ptr, result);
+	std::from_chars(buffer, end, result);
 	return result;
 }
 
