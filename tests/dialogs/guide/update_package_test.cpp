@@ -1635,6 +1635,92 @@ TEST(UpdatePackageTest, InstallScriptRefusesBytesThatWereNotChecked) {
 	}
 }
 
+// Root takes the package only as a regular file of the calling user's,
+// opened without following a link or waiting on a pipe: not a link (to a
+// file only root may read, say), not a pipe, not a file of another user.
+TEST(UpdatePackageTest, InstallScriptTakesOnlyTheCallersOwnFile) {
+	auto dir = QTemporaryDir();
+	const auto package = WriteFile(dir, "update.deb", "checked bytes");
+	const auto secret = WriteFile(dir, "secret.deb", "checked bytes");
+	ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+	const auto link = dir.filePath("link.deb");
+	ASSERT_TRUE(QFile::link(secret, link));
+	const auto fifo = dir.filePath("fifo.deb");
+	ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+	// A writer holds the pipe with the bytes in it: a reader would not
+	// wait on opening it.
+	const auto writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+	ASSERT_GE(writer, 0);
+	ASSERT_EQ(::write(writer, "checked bytes", 13), 13);
+	const auto folder = dir.filePath("folder.deb");
+	ASSERT_TRUE(QDir().mkpath(folder));
+	const auto me = QString::number(::getuid());
+	const auto other = QString::number(::getuid() == 65534 ? 65533 : 65534);
+
+	struct Case {
+		QString path;
+		QString uid;
+		QString says;
+	};
+	const auto cases = std::vector<Case>{
+		{ package, me, {} },
+		{ link, me, link + " is a link, not the package" },
+		{ fifo, me, fifo + " is not a regular file" },
+		{ folder, me, folder + " is not a regular file" },
+		{ package, other, package + " is not owned by the calling user" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.path.toStdString() + " for " + c.uid.toStdString());
+		const auto copy = dir.filePath("copy");
+		QFile::remove(copy);
+		// The copy alone, as root runs it.
+		auto process = QProcess();
+		process.start("/bin/sh", { "-c",
+			"eval \"$(sed -n -e '/^fail() {/,/^}/p' -e '/^copy_package() {/,/^}/p' \"$1\")\"\n"
+			"copy_package \"$2\" \"$3\" \"$4\" 1000",
+			"sh", KORVID_TEST_INSTALL_HELPER, c.path, copy, c.uid });
+		ASSERT_TRUE(process.waitForFinished(-1));
+		const auto error = QString::fromUtf8(process.readAllStandardError());
+		if (c.says.isEmpty()) {
+			EXPECT_EQ(process.exitCode(), 0) << error.toStdString();
+			EXPECT_EQ(ReadAll(copy), "checked bytes");
+			continue;
+		}
+		EXPECT_EQ(process.exitCode(), 3);
+		EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
+		EXPECT_FALSE(QFileInfo::exists(copy));
+
+		// The whole root side says the same, before it looks at the
+		// digest (one that matches nothing: nothing goes on to apt).
+		if (c.path == fifo) {
+			continue;
+		}
+		auto environment = QProcessEnvironment::systemEnvironment();
+		environment.insert("PKEXEC_UID", c.uid);
+		auto whole = QProcess();
+		whole.setProcessEnvironment(environment);
+		whole.start("/bin/sh", {
+			KORVID_TEST_INSTALL_HELPER,
+			"--verified-install",
+			c.path,
+			QString(64, 'a') });
+		ASSERT_TRUE(whole.waitForFinished(-1));
+		EXPECT_EQ(whole.exitCode(), 3);
+		const auto said = QString::fromUtf8(whole.readAllStandardError());
+		EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+	}
+	// Past the bound.
+	auto process = QProcess();
+	process.start("/bin/sh", { "-c",
+		"eval \"$(sed -n -e '/^fail() {/,/^}/p' -e '/^copy_package() {/,/^}/p' \"$1\")\"\n"
+		"copy_package \"$2\" \"$3\" \"$4\" 12",
+		"sh", KORVID_TEST_INSTALL_HELPER, package, dir.filePath("cut"), me });
+	ASSERT_TRUE(process.waitForFinished(-1));
+	EXPECT_EQ(process.exitCode(), 3);
+	EXPECT_TRUE(process.readAllStandardError().contains("the package is too large"));
+	::close(writer);
+}
+
 // A tool's lines of output.
 [[nodiscard]] QByteArrayList Lines(const QString &program, const QStringList &arguments) {
 	const auto [ok, output] = Output(program, arguments);
