@@ -1257,6 +1257,78 @@ Failure CheckPackage(
 	return Failure::None;
 }
 
+PartFile::PartFile(const QString &folder)
+: _folderPath(QFileInfo(folder).absoluteFilePath()) {
+	_folder = ::open(QFile::encodeName(_folderPath).constData(), kFolderFlags);
+	if (_folder < 0) {
+		return;
+	}
+	if (::flock(_folder, LOCK_EX | LOCK_NB) == 0) {
+		// No download runs here: what one left is stale.
+		static const auto pattern = QRegularExpression(
+			QString("^\\.download-[A-Za-z0-9]{%1}\\.part$").arg(kCheckNameLetters));
+		const auto fd = ::openat(_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (const auto dir = (fd >= 0) ? ::fdopendir(fd) : nullptr) {
+			auto names = std::vector<QByteArray>();
+			while (const auto entry = ::readdir(dir)) {
+				const auto name = QByteArray(entry->d_name);
+				if (pattern.match(QString::fromLatin1(name)).hasMatch()) {
+					names.push_back(name);
+				}
+			}
+			::closedir(dir);
+			for (const auto &name : names) {
+				struct stat info {};
+				if (::fstatat(_folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+					&& S_ISREG(info.st_mode)) {
+					::unlinkat(_folder, name.constData(), 0);
+				}
+			}
+		} else if (fd >= 0) {
+			::close(fd);
+		}
+	}
+	if (::flock(_folder, LOCK_SH) != 0) {
+		return;
+	}
+	static constexpr auto letters = std::string_view(
+		"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+	for (auto attempt = 0; attempt != 100; ++attempt) {
+		auto name = QByteArray(".download-");
+		for (auto i = 0; i != kCheckNameLetters; ++i) {
+			name += letters[QRandomGenerator::global()->bounded(int(letters.size()))];
+		}
+		name += ".part";
+		const auto fd = ::openat(
+			_folder,
+			name.constData(),
+			O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+			0644);
+		if (fd >= 0) {
+			::close(fd);
+			_name = name;
+			return;
+		} else if (errno != EEXIST) {
+			return;
+		}
+	}
+}
+
+PartFile::~PartFile() {
+	if (!_name.isEmpty()) {
+		::unlinkat(_folder, _name.constData(), 0);
+	}
+	if (_folder >= 0) {
+		::close(_folder);
+	}
+}
+
+QString PartFile::path() const {
+	return _name.isEmpty()
+		? QString()
+		: (_folderPath + '/' + QString::fromLatin1(_name));
+}
+
 Failure Download(const Transfer &transfer) {
 	if (!IsSecureUrl(transfer.url)) {
 		return Failure::Insecure;

@@ -64,6 +64,31 @@ struct Rebuilt {
 	QByteArray *sha256 = nullptr,
 	Rebuilt *rebuilt = nullptr);
 
+// A file of one download's own in a folder, made new under a name no
+// other download has (".download-XXXXXX.part"), so that two instances
+// sharing the folder never write or check one file; removed, if still
+// there, when it goes. While one lives its folder is held by a shared
+// lock: a new one that finds the folder held by no download removes the
+// files of downloads that a kill ended.
+class PartFile final {
+public:
+	explicit PartFile(const QString &folder);
+	~PartFile();
+	PartFile(const PartFile &) = delete;
+	PartFile &operator=(const PartFile &) = delete;
+
+	[[nodiscard]] bool valid() const {
+		return !_name.isEmpty();
+	}
+	[[nodiscard]] QString path() const;
+
+private:
+	int _folder = -1;
+	QString _folderPath;
+	QByteArray _name;
+
+};
+
 // One transfer into a file, waited for in a local event loop that lets
 // every event through. Redirects are followed only to https addresses.
 struct Transfer {

@@ -515,6 +515,97 @@ TEST_F(SoftwareUpdateTest, GoodPackageOffersInstallAndABadOneIsDeleted) {
 	shot("update-tampered-refused");
 }
 
+// An update folder past the bound the check takes is refused as such
+// before anything is downloaded; one at the bound takes the package.
+TEST_F(SoftwareUpdateTest, AnUpdateFolderTooLongIsRefusedAsSuch) {
+	serve("/p/korvid.deb", MakePackage({}));
+	const auto base = QFileInfo(folder()).absolutePath();
+	struct Case {
+		int bytes;
+		Failure expected;
+	};
+	const auto bound = Dialog::UpdatePackage::MaxFolderPathBytes();
+	for (const auto &c : {
+			Case{ bound, Failure::None },
+			Case{ bound + 1, Failure::FolderPathTooLong },
+			Case{ 4060, Failure::FolderPathTooLong },
+			Case{ 4085, Failure::FolderPathTooLong } }) {
+		SCOPED_TRACE(c.bytes);
+		auto deep = base + "/deep";
+		while (deep.size() < c.bytes) {
+			deep += '/' + QString(std::min(200, c.bytes - int(deep.size()) - 1), 'd');
+		}
+		ASSERT_EQ(deep.size(), c.bytes);
+		ASSERT_TRUE(QDir().mkpath(deep));
+		settings->setUpdateFolder(deep + '/');
+		const auto requests = server.count("/p/korvid.deb");
+		const auto box = open(server.url("/p/korvid.deb"));
+		ASSERT_NE(box, nullptr);
+		test::dialogs::Click(box->updateNowButton());
+		test::dialogs::Flush();
+		EXPECT_EQ(box->lastFailure(), c.expected)
+			<< Dialog::UpdatePackage::FailureText(box->lastFailure()).toStdString();
+		const auto files = QDir(deep).entryList(
+			QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+		if (c.expected == Failure::None) {
+			EXPECT_EQ(files, QStringList{ "korvid.deb" });
+		} else {
+			EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+			EXPECT_EQ(server.count("/p/korvid.deb"), requests);
+		}
+		Dialog::hideDialog();
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+		QDir(base + "/deep").removeRecursively();
+	}
+}
+
+// Each download writes a file of its own: another instance downloading
+// the same package into the folder meanwhile keeps its file, and the
+// download's own file is gone once the package has its name.
+TEST_F(SoftwareUpdateTest, EachDownloadHasAFileOfItsOwn) {
+	const auto valid = MakePackage({ .payload = 200000 });
+	server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+		auto response = test::HttpResponse();
+		response.contentLength = valid.size();
+		const auto half = valid.size() / 2;
+		response.pieces = {
+			{ valid.left(half), 0 },
+			{ valid.mid(half), 300 },
+		};
+		return response;
+	});
+	const auto box = open(server.url("/p/korvid.deb"));
+	ASSERT_NE(box, nullptr);
+	// The other instance's download, begun while this one runs.
+	auto other = std::unique_ptr<Dialog::UpdatePackage::PartFile>();
+	auto seen = QStringList();
+	auto watch = QTimer();
+	QObject::connect(&watch, &QTimer::timeout, [&] {
+		const auto parts = QDir(folder()).entryList({ ".download-*.part" },
+			QDir::Files | QDir::Hidden);
+		if (!other && parts.size() == 1) {
+			seen = parts;
+			other = std::make_unique<Dialog::UpdatePackage::PartFile>(folder());
+		}
+	});
+	watch.start(0);
+	test::dialogs::Click(box->updateNowButton());
+	test::dialogs::Flush();
+	watch.stop();
+	ASSERT_NE(other, nullptr);
+	ASSERT_TRUE(other->valid());
+	EXPECT_EQ(seen.size(), 1);
+	EXPECT_NE(folder() + seen.value(0), other->path());
+	EXPECT_EQ(box->lastFailure(), Failure::None);
+	EXPECT_TRUE(box->progressBox()->installButton()->isVisible());
+	EXPECT_EQ(folderFiles(), (QStringList{
+		QFileInfo(other->path()).fileName(),
+		"korvid.deb" }));
+	other.reset();
+	EXPECT_EQ(folderFiles(), QStringList{ "korvid.deb" });
+}
+
 TEST_F(SoftwareUpdateTest, RetryRunsFiveAttemptsAtMost) {
 	server.route("/p/korvid.deb", [](const test::HttpRequest &) {
 		return test::HttpResponse::Status(500);

@@ -954,6 +954,48 @@ TEST(UpdatePackageTest, ASwappedCheckFolderHandsBackNoOtherBytes) {
 	EXPECT_EQ(ReadAll(planted + "/rebuilt.deb"), other);
 }
 
+// A download's file is its own, and one that a killed download left is
+// removed by the next download once no download runs in the folder: not
+// while another instance's runs, nor anything named otherwise.
+TEST(UpdatePackageTest, DownloadFilesAreEachDownloadsOwn) {
+	auto dir = QTemporaryDir();
+	const auto files = [&] {
+		return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+	};
+	const auto stale = WriteFile(dir, ".download-Abc123.part", "killed");
+	const auto others = QStringList{ ".download-Abc12.part", ".korvid.deb.part", "korvid.deb" };
+	for (const auto &name : others) {
+		ASSERT_FALSE(WriteFile(dir, name, "kept").isEmpty());
+	}
+	ASSERT_TRUE(QFile::link(stale, dir.filePath(".download-Link12.part")));
+	{
+		// Another instance's download runs.
+		const auto held = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+		ASSERT_GE(held, 0);
+		ASSERT_EQ(::flock(held, LOCK_SH), 0);
+		auto first = PartFile(dir.path());
+		auto second = PartFile(dir.path());
+		ASSERT_TRUE(first.valid());
+		ASSERT_TRUE(second.valid());
+		EXPECT_NE(first.path(), second.path());
+		EXPECT_TRUE(QFileInfo(first.path()).isFile());
+		EXPECT_TRUE(QFileInfo(second.path()).isFile());
+		EXPECT_TRUE(QFileInfo::exists(stale));
+		::close(held);
+	}
+	// Both gone with their downloads; the stale one stayed while they ran.
+	EXPECT_EQ(files().size(), others.size() + 2) << files().join(' ').toStdString();
+	{
+		const auto next = PartFile(dir.path());
+		ASSERT_TRUE(next.valid());
+		EXPECT_FALSE(QFileInfo::exists(stale));
+		EXPECT_TRUE(QFileInfo(dir.filePath(".download-Link12.part")).isSymLink());
+		for (const auto &name : others) {
+			EXPECT_EQ(ReadAll(dir.filePath(name)), "kept") << name.toStdString();
+		}
+	}
+}
+
 // A package folder of a path up to the bound is checked; one a byte past
 // it is refused as such before anything is written there.
 TEST(UpdatePackageTest, AFolderPathPastTheBoundIsRefusedFirst) {
