@@ -565,8 +565,9 @@ bool Update::downloadFile() {
 	// Install is offered once the package is checked; root installs only
 	// bytes of this digest.
 	const auto digest = std::make_shared<QByteArray>();
+	const auto offered = std::make_shared<QString>();
 	_progress = showSoftwareUpdate([=] {
-		Install(path, *digest);
+		Install(*offered, *digest);
 	}, [] {
 		hideDialog();
 		isExitDialog = true;
@@ -637,15 +638,17 @@ bool Update::downloadFile() {
 		failed(network);
 		return isRedo;
 	}
-	// The checked file replaces an older one of the same name in one step:
-	// a kill leaves the one or the other.
 	if (auto part = QFile(temporary); part.open(QIODevice::ReadWrite)) {
 		base::Platform::FlushFileData(part);
 	}
-	if (!base::Platform::RenameWithOverwrite(temporary, path)) {
+	// The checked file replaces an older one of the same name in one
+	// step (a kill leaves the one or the other), unless another instance
+	// offers that one.
+	*offered = UpdatePackage::OfferPackage(temporary, path);
+	if (offered->isEmpty()) {
 		return refuse(UpdatePackage::Failure::CannotWrite);
 	}
-	base::Platform::SyncParentDirectory(path);
+	base::Platform::SyncParentDirectory(*offered);
 	*digest = checked.sha256;
 	if (!isExitDialog && box) {
 		box->downlaodComplate();

@@ -1266,7 +1266,7 @@ PartFile::PartFile(const QString &folder)
 	if (::flock(_folder, LOCK_EX | LOCK_NB) == 0) {
 		// No download runs here: what one left is stale.
 		static const auto pattern = QRegularExpression(
-			QString("^\\.download-[A-Za-z0-9]{%1}\\.part$").arg(kCheckNameLetters));
+			QString("^\\.download-[A-Za-z0-9]{%1}\\.(?:part|deb)$").arg(kCheckNameLetters));
 		const auto fd = ::openat(_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 		if (const auto dir = (fd >= 0) ? ::fdopendir(fd) : nullptr) {
 			auto names = std::vector<QByteArray>();
@@ -1277,11 +1277,22 @@ PartFile::PartFile(const QString &folder)
 				}
 			}
 			::closedir(dir);
+			// A package an instance still offers is held by it.
 			for (const auto &name : names) {
+				const auto file = ::openat(
+					_folder,
+					name.constData(),
+					O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 				struct stat info {};
-				if (::fstatat(_folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
-					&& S_ISREG(info.st_mode)) {
+				if (file >= 0
+					&& ::fstat(file, &info) == 0
+					&& S_ISREG(info.st_mode)
+					&& ::flock(file, LOCK_EX | LOCK_NB) == 0
+					&& StillNamed(_folder, name, file)) {
 					::unlinkat(_folder, name.constData(), 0);
+				}
+				if (file >= 0) {
+					::close(file);
 				}
 			}
 		} else if (fd >= 0) {
@@ -1327,6 +1338,54 @@ QString PartFile::path() const {
 	return _name.isEmpty()
 		? QString()
 		: (_folderPath + '/' + QString::fromLatin1(_name));
+}
+
+namespace {
+
+// The packages this process offers, by path: each file held open with a
+// shared lock.
+std::mutex OffersMutex;
+std::map<QString, int> Offers;
+
+// Whether another process holds the package at `path`.
+[[nodiscard]] bool OfferedByAnother(const QByteArray &path) {
+	const auto fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0) {
+		return false;
+	}
+	const auto held = (::flock(fd, LOCK_EX | LOCK_NB) != 0);
+	::close(fd);
+	return held;
+}
+
+} // namespace
+
+QString OfferPackage(const QString &from, const QString &path) {
+	const auto lock = std::lock_guard(OffersMutex);
+	if (const auto i = Offers.find(path); i != Offers.end()) {
+		::close(i->second);
+		Offers.erase(i);
+	}
+	auto target = path;
+	if (OfferedByAnother(QFile::encodeName(path))) {
+		const auto name = QFileInfo(from).fileName();
+		if (!name.startsWith(".download-") || !name.endsWith(".part")) {
+			return QString();
+		}
+		target = QFileInfo(path).absolutePath() + '/' + name.chopped(5) + ".deb";
+	}
+	const auto encodedFrom = QFile::encodeName(from);
+	const auto encodedTarget = QFile::encodeName(target);
+	if (::rename(encodedFrom.constData(), encodedTarget.constData()) != 0) {
+		return QString();
+	}
+	const auto fd = ::open(encodedTarget.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+		Offers.emplace(target, fd);
+	} else if (fd >= 0) {
+		::close(fd);
+	}
+	return target;
 }
 
 Failure Download(const Transfer &transfer) {

@@ -89,6 +89,15 @@ private:
 
 };
 
+// A checked package moved from a download's file (`from`, a PartFile's)
+// to `path`, its name in the same folder, in one step, and held there by
+// a shared lock until this process offers another package at that name
+// or ends. A package another instance holds at that name stays: this one
+// takes its download's own name beside it (".download-XXXXXX.deb"), so
+// that each offer's digest names the file it hands on. The path it went
+// to; empty when it could not be moved.
+[[nodiscard]] QString OfferPackage(const QString &from, const QString &path);
+
 // One transfer into a file, waited for in a local event loop that lets
 // every event through. Redirects are followed only to https addresses.
 struct Transfer {

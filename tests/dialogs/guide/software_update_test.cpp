@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using Dialog::UpdatePackage::Failure;
@@ -604,6 +608,84 @@ TEST_F(SoftwareUpdateTest, EachDownloadHasAFileOfItsOwn) {
 		"korvid.deb" }));
 	other.reset();
 	EXPECT_EQ(folderFiles(), QStringList{ "korvid.deb" });
+}
+
+// A package another instance offers at the same name stays as it is: this
+// instance's goes beside it, and Install hands on the one its digest
+// names. Once that instance is gone the name is taken again.
+TEST_F(SoftwareUpdateTest, AnotherInstancesOfferedPackageStays) {
+	serve("/p/korvid.deb", MakePackage({}));
+	const auto theirs = folder() + "korvid.deb";
+	{
+		auto file = QFile(theirs);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("their package");
+	}
+	const auto held = ::open(QFile::encodeName(theirs).constData(), O_RDONLY);
+	ASSERT_GE(held, 0);
+	ASSERT_EQ(::flock(held, LOCK_SH), 0);
+
+	auto scripts = QTemporaryDir();
+	const auto script = scripts.filePath("install_deb_helper.sh");
+	{
+		auto file = QFile(script);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("#!/bin/sh\nexit 0\n");
+	}
+	QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner);
+	auto started = std::vector<QStringList>();
+	environment.installScript = [&] { return script; };
+	environment.startDetached = [&](const QString &, const QStringList &args) {
+		started.push_back(args);
+		return true;
+	};
+	environment.confirmQuit = [](std::function<void()> go) { go(); };
+	install();
+	const auto offer = [&] {
+		const auto box = open(server.url("/p/korvid.deb"));
+		EXPECT_NE(box, nullptr);
+		test::dialogs::Click(box->updateNowButton());
+		test::dialogs::Flush();
+		EXPECT_EQ(box->lastFailure(), Failure::None);
+		const auto progress = box->progressBox();
+		EXPECT_NE(progress, nullptr);
+		started.clear();
+		if (progress) {
+			test::dialogs::Click(progress->installButton());
+		}
+		EXPECT_EQ(started.size(), 1u);
+		Dialog::hideDialog();
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+		return started.empty() ? QStringList() : started.front();
+	};
+	const auto digest = [](const QString &path) {
+		auto file = QFile(path);
+		return file.open(QIODevice::ReadOnly)
+			? QString::fromLatin1(QCryptographicHash::hash(
+				file.readAll(),
+				QCryptographicHash::Sha256).toHex())
+			: QString();
+	};
+
+	const auto beside = offer();
+	ASSERT_EQ(beside.size(), 2);
+	EXPECT_NE(beside[0], theirs);
+	EXPECT_EQ(QFileInfo(beside[0]).absolutePath(), QFileInfo(theirs).absolutePath());
+	EXPECT_TRUE(beside[0].endsWith(".deb"));
+	EXPECT_EQ(beside[1], digest(beside[0]));
+	auto file = QFile(theirs);
+	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+	EXPECT_EQ(file.readAll(), "their package");
+	file.close();
+
+	::close(held);
+	const auto named = offer();
+	ASSERT_EQ(named.size(), 2);
+	EXPECT_EQ(named[0], theirs);
+	EXPECT_EQ(named[1], digest(theirs));
+	// The first offer still holds its own file.
+	EXPECT_EQ(beside[1], digest(beside[0]));
 }
 
 TEST_F(SoftwareUpdateTest, RetryRunsFiveAttemptsAtMost) {
