@@ -163,7 +163,9 @@ protected:
 			::_exit(127);
 		}
 		const auto guard = ::getpid();
-		const auto tool = ::fork();
+		// The system call itself: fork() would first take the locks that
+		// other threads of the program may have held when it was copied.
+		const auto tool = pid_t(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
 		if (tool < 0) {
 			::_exit(127);
 		} else if (tool > 0) {
