@@ -49,10 +49,12 @@ struct Rebuilt {
 // checked fields, the program's own postinst and its own copies of the
 // files of ProgramCopyPaths in place of the package's, built by dpkg-deb,
 // every member root's. A package that cannot be written so is refused.
-// `sha256` receives the SHA-256 (hex) of the written package. The folder
-// goes beside the package and is removed, through descriptors, when the
-// check ends; folders of earlier checks a kill left there are removed
-// first.
+// `sha256` receives the SHA-256 (hex) of the written package, read through
+// the descriptor it was written through; it is moved to `path` below the
+// folders' descriptors. The tools end with the program, and so does all
+// they start. The folder goes beside the package, locked for the check's
+// life, and is removed, through descriptors, when the check ends; folders
+// of earlier checks that no live check holds locked are removed first.
 // The longest absolute path of a package's folder that a check takes: its
 // own folder and files there (the copy, the tree it writes and the package
 // it builds, as the tools are given them) stay within PATH_MAX.
