@@ -801,6 +801,10 @@ TEST(UpdatePackageTest, NothingACheckStartsOutlivesTheProgram) {
 		::kill(child, SIGSTOP);
 		const auto below = HoldDescendants(child);
 		// Started tools, and the forks of the program that start them.
+		const auto parentOf = [](pid_t pid) {
+			const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+			return pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+		};
 		auto started = std::map<pid_t, QByteArray>();
 		auto forks = std::set<pid_t>();
 		for (const auto pid : below) {
@@ -810,13 +814,20 @@ TEST(UpdatePackageTest, NothingACheckStartsOutlivesTheProgram) {
 				started[pid] = ReadAll(QString("/proc/%1/comm").arg(pid)).trimmed();
 			}
 		}
+		// The program's own forks are this process's once it is killed;
+		// what a guard forked, the guard reaps.
+		auto direct = std::set<pid_t>();
+		for (const auto pid : forks) {
+			if (parentOf(pid) == child) {
+				direct.insert(pid);
+			}
+		}
 		// What must end by the kill: the tools the program started itself
 		// and those that tools started; a guard reaps what it started.
 		auto judged = std::set<pid_t>();
 		auto nestedHere = false;
 		for (const auto &[pid, name] : started) {
-			const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
-			const auto parent = pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+			const auto parent = parentOf(pid);
 			if (started.count(parent) || parent == child) {
 				judged.insert(pid);
 			}
@@ -837,7 +848,7 @@ TEST(UpdatePackageTest, NothingACheckStartsOutlivesTheProgram) {
 			}
 			::kill(pid, SIGCONT);
 		}
-		for (auto left = forks; !left.empty();) {
+		for (auto left = direct; !left.empty();) {
 			const auto pid = ::waitpid(-1, &status, 0);
 			ASSERT_GT(pid, 0);
 			ended[pid] = status;
