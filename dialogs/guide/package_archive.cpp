@@ -8,8 +8,6 @@ namespace {
 
 constexpr auto kBlock = 512;
 constexpr auto kMaxLongName = qint64(64) * 1024;
-constexpr auto kMaxControlMember = qint64(1024) * 1024;
-constexpr auto kMaxControlTotal = qint64(4) * 1024 * 1024;
 constexpr auto kPermissionBits = quint32(07777);
 constexpr auto kSetIdBits = quint32(07000);
 constexpr auto kWritableByAll = quint32(0002);
@@ -98,9 +96,9 @@ constexpr auto kWritableByAll = quint32(0002);
 	return a.compare(QByteArray(b), Qt::CaseInsensitive) == 0;
 }
 
-// A link target resolved against the link's folder; nothing when it is
-// empty or steps up with "..", which a link in the program's package never
-// does and which cannot be judged without the links on the way.
+// A link target resolved against the link's folder, ".." as a step up the
+// names; nothing when it is empty, holds a control byte or climbs above
+// the root.
 [[nodiscard]] std::optional<QByteArray> LinkTarget(
 		const QByteArray &path,
 		const QByteArray &link) {
@@ -116,11 +114,22 @@ constexpr auto kWritableByAll = quint32(0002);
 		if (part.isEmpty() || part == ".") {
 			continue;
 		} else if (part == "..") {
-			return std::nullopt;
+			if (parts.isEmpty()) {
+				return std::nullopt;
+			}
+			parts.removeLast();
+			continue;
 		}
 		parts.push_back(part);
 	}
 	return parts.join('/');
+}
+
+// Whether a link target steps up with "..", which a link in the program's
+// package never does and which cannot be judged without the links on the
+// way.
+[[nodiscard]] bool Climbs(const QByteArray &link) {
+	return link.split('/').contains("..");
 }
 
 constexpr auto kArMagic = "!<arch>\n";
@@ -296,6 +305,16 @@ QString FailureText(Failure failure) {
 		return "an archive compressed other than with gzip, xz or zstd";
 	case Failure::FolderPathTooLong:
 		return "the update folder's path is too long for the package tools";
+	case Failure::ControlMemberTooLarge:
+		return QString("a control member of over %1 MiB, or control members of over %2 MiB in all").arg(
+			kMaxControlMemberBytes / (1024 * 1024)).arg(kMaxControlBytes / (1024 * 1024));
+	case Failure::ControlFieldByte:
+		return "a control byte in a field of the control file";
+	case Failure::MalformedName:
+		return "a member name not in the form tar writes (an empty, \".\" or \"..\" part, "
+			"or a control byte)";
+	case Failure::ClimbingLink:
+		return "a link whose target climbs with \"..\"";
 	}
 	return QString();
 }
@@ -595,7 +614,7 @@ bool DataListing::ownPath(const QByteArray &path) const {
 Failure DataListing::entry(const TarEntry &entry) {
 	const auto path = NormalPath(entry.name);
 	if (!path) {
-		return Failure::ForeignPath;
+		return Failure::MalformedName;
 	}
 	const auto rootOwned = !entry.uid
 		&& !entry.gid
@@ -734,6 +753,9 @@ Failure DataListing::entry(const TarEntry &entry) {
 		const auto target = LinkTarget(*path, entry.link);
 		if (!target || !ownPath(*target)) {
 			return Failure::ForeignLink;
+		} else if (Climbs(entry.link)) {
+			// Read through the links on its way, ".." may lead elsewhere.
+			return Failure::ClimbingLink;
 		}
 		auto parts = QByteArrayList();
 		for (const auto &part : entry.link.split('/')) {
@@ -805,7 +827,7 @@ ControlListing::ControlListing(std::set<QByteArray> scripts)
 			&& (entry.user.isEmpty() || entry.user == "root")
 			&& (entry.group.isEmpty() || entry.group == "root");
 		if (!path) {
-			return Failure::ForeignScript;
+			return Failure::MalformedName;
 		} else if (!rootOwned) {
 			// dpkg unpacks the members, and their folder, as they are:
 			// another user could change a script before root runs it.
@@ -826,9 +848,9 @@ ControlListing::ControlListing(std::set<QByteArray> scripts)
 			return Failure::ForeignScript;
 		} else if (_members.count(*path)) {
 			return Failure::NotDebian;
-		} else if (entry.size > kMaxControlMember
-			|| entry.size > kMaxControlTotal - _total) {
-			return Failure::TooLarge;
+		} else if (entry.size > kMaxControlMemberBytes
+			|| entry.size > kMaxControlBytes - _total) {
+			return Failure::ControlMemberTooLarge;
 		}
 		_total += entry.size;
 		_members[*path] = QByteArray();
@@ -840,8 +862,8 @@ ControlListing::ControlListing(std::set<QByteArray> scripts)
 			return Failure::NotDebian;
 		}
 		auto &member = _members[*_current];
-		if (member.size() + size > kMaxControlMember) {
-			return Failure::TooLarge;
+		if (member.size() + size > kMaxControlMemberBytes) {
+			return Failure::ControlMemberTooLarge;
 		}
 		member.append(data, size);
 		return Failure::None;
@@ -923,6 +945,14 @@ Failure CheckControl(
 	if (architecture != "all"
 		&& (machine.isEmpty() || architecture != machine.toUtf8())) {
 		return Failure::WrongArchitecture;
+	}
+	// The fields the program writes again, line by line.
+	for (const auto name : { "Maintainer", "Description", "Depends" }) {
+		for (const auto &line : value(name).value_or(QByteArray()).split('\n')) {
+			if (HasControlByte(line)) {
+				return Failure::ControlFieldByte;
+			}
+		}
 	}
 	// What the program's package never has: what apt would act on beyond
 	// installing this one package.

@@ -78,8 +78,22 @@ enum class Failure {
 	// The package's folder has a path too long for the check's own files
 	// to be named within PATH_MAX.
 	FolderPathTooLong,
+	// A control member over kMaxControlMemberBytes, or all of them over
+	// kMaxControlBytes.
+	ControlMemberTooLarge,
+	// A control byte (a zero among them) in a field the program writes
+	// again.
+	ControlFieldByte,
+	// A member name not in the form tar writes (see NormalPath).
+	MalformedName,
+	// A link whose target climbs with "..", wherever it ends.
+	ClimbingLink,
 };
 [[nodiscard]] QString FailureText(Failure failure);
+
+// The largest control member taken, and the most they may add up to.
+inline constexpr qint64 kMaxControlMemberBytes = qint64(1024) * 1024;
+inline constexpr qint64 kMaxControlBytes = qint64(4) * 1024 * 1024;
 
 // The largest package taken, and the most its files may add up to.
 inline constexpr qint64 kMaxPackageSize = qint64(512) * 1024 * 1024;

@@ -32,6 +32,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace Dialog {
@@ -564,8 +565,9 @@ bool Update::downloadFile() {
 	// Install is offered once the package is checked; root installs only
 	// bytes of this digest.
 	const auto digest = std::make_shared<QByteArray>();
+	const auto offered = std::make_shared<QString>();
 	_progress = showSoftwareUpdate([=] {
-		Install(path, *digest);
+		Install(*offered, *digest);
 	}, [] {
 		hideDialog();
 		isExitDialog = true;
@@ -581,20 +583,39 @@ bool Update::downloadFile() {
 			}
 		}
 	};
+	_failure = UpdatePackage::Failure::None;
 	if (path.isEmpty() || !UpdatePackage::IsSecureUrl(_installerUrl)) {
-		LOG(("Update Error: %1.").arg(UpdatePackage::FailureText(path.isEmpty()
+		_failure = path.isEmpty()
 			? UpdatePackage::Failure::NoFileName
-			: UpdatePackage::Failure::Insecure)));
+			: UpdatePackage::Failure::Insecure;
+		LOG(("Update Error: %1.").arg(UpdatePackage::FailureText(_failure)));
 		// Another attempt asks the same address: no retry is offered.
 		if (!isExitDialog && box) {
 			box->setUnavailable();
 		}
 		return isRedo;
 	}
-	QDir().mkpath(QFileInfo(path).absolutePath());
-	const auto temporary = QFileInfo(path).absolutePath()
-		+ "/." + QFileInfo(path).fileName() + ".part";
-	QFile::remove(temporary);
+	const auto refuse = [&](UpdatePackage::Failure failure) {
+		_failure = failure;
+		LOG(("Update Error: %1.").arg(UpdatePackage::FailureText(failure)));
+		failed(false);
+		return isRedo;
+	};
+	// Past the bound the check could not name its files: refused before
+	// anything is downloaded.
+	const auto folderPath = QFileInfo(path).absolutePath();
+	if (QFile::encodeName(folderPath).size() > UpdatePackage::MaxFolderPathBytes()
+		|| QFile::encodeName(QFileInfo(path).absoluteFilePath()).size() >= PATH_MAX) {
+		return refuse(UpdatePackage::Failure::FolderPathTooLong);
+	}
+	QDir().mkpath(folderPath);
+	// Of this download alone: another instance downloading the same
+	// package into the folder writes a file of its own.
+	const auto part = UpdatePackage::PartFile(folderPath);
+	if (!part.valid()) {
+		return refuse(UpdatePackage::Failure::CannotWrite);
+	}
+	const auto temporary = part.path();
 	const auto result = UpdatePackage::Download({
 		.url = _installerUrl,
 		.path = temporary,
@@ -609,25 +630,25 @@ bool Update::downloadFile() {
 		checked = CheckInBackground(temporary, _newVersion);
 	}
 	if (checked.failure != UpdatePackage::Failure::None) {
+		_failure = checked.failure;
 		LOG(("Update Error: %1.").arg(
 			UpdatePackage::FailureText(checked.failure)));
-		QFile::remove(temporary);
 		const auto network = (checked.failure == UpdatePackage::Failure::Transfer)
 			|| (checked.failure == UpdatePackage::Failure::Incomplete);
 		failed(network);
 		return isRedo;
 	}
-	// The checked file replaces an older one of the same name in one step:
-	// a kill leaves the one or the other.
 	if (auto part = QFile(temporary); part.open(QIODevice::ReadWrite)) {
 		base::Platform::FlushFileData(part);
 	}
-	if (!base::Platform::RenameWithOverwrite(temporary, path)) {
-		QFile::remove(temporary);
-		failed(false);
-		return isRedo;
+	// The checked file replaces an older one of the same name in one
+	// step (a kill leaves the one or the other), unless another instance
+	// offers that one.
+	*offered = UpdatePackage::OfferPackage(temporary, path);
+	if (offered->isEmpty()) {
+		return refuse(UpdatePackage::Failure::CannotWrite);
 	}
-	base::Platform::SyncParentDirectory(path);
+	base::Platform::SyncParentDirectory(*offered);
 	*digest = checked.sha256;
 	if (!isExitDialog && box) {
 		box->downlaodComplate();

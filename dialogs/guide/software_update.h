@@ -112,6 +112,10 @@ public:
 	[[nodiscard]] QPointer<SoftwareUpdate> progressBox() const {
 		return _progress;
 	}
+	// Why the last attempt failed; None when it did not.
+	[[nodiscard]] UpdatePackage::Failure lastFailure() const {
+		return _failure;
+	}
 	[[nodiscard]] Ui::PushButton *updateNowButton() const;
 	[[nodiscard]] Ui::PushButton *updateLaterButton() const;
 
@@ -141,6 +145,7 @@ private:
 	QPointer<SoftwareUpdate> _progress;
 	QFont _font;
 	int _attempts = 0;
+	UpdatePackage::Failure _failure = UpdatePackage::Failure::None;
 	object_ptr<QLabel> _icon;
 	object_ptr<QLabel> _title;
 	object_ptr<QLabel> _version;

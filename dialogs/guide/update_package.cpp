@@ -38,6 +38,9 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,46 +60,154 @@ struct ToolResult {
 	QByteArray output;
 };
 
-// A tool that ends with the program: killed when the thread that started
-// it ends, the program killed with it; one whose parent was gone before
-// it ran does not run.
+// Every descriptor closed: a guard keeps none of the program's pipes,
+// files or locks open.
+void CloseAllDescriptors() {
+	if (::syscall(SYS_close_range, 0u, ~0u, 0u) == 0) {
+		return;
+	}
+	auto limit = rlimit();
+	const auto top = (::getrlimit(RLIMIT_NOFILE, &limit) == 0
+		&& limit.rlim_cur != RLIM_INFINITY)
+		? std::min(limit.rlim_cur, rlim_t(1) << 20)
+		: rlim_t(1) << 16;
+	for (auto fd = rlim_t(0); fd != top; ++fd) {
+		::close(int(fd));
+	}
+}
+
+// The guard of a tool: waits for it, then ends the tool's whole process
+// group, what the tool started among it; told to end (SIGTERM, also sent
+// when the thread that started the guard ends) it ends the group at once.
+// Only system calls: it runs in a fork of a program of many threads.
+[[noreturn]] void GuardTool(pid_t tool, const sigset_t &guarded) {
+	CloseAllDescriptors();
+	auto ended = false;
+	while (!ended) {
+		auto info = siginfo_t();
+		const auto signal = ::sigwaitinfo(&guarded, &info);
+		if (signal == SIGTERM) {
+			break;
+		} else if (signal == SIGCHLD) {
+			// Seen ended but not reaped: its group id names no other
+			// process until the group is ended.
+			auto child = siginfo_t();
+			if (::waitid(P_PID, id_t(tool), &child, WEXITED | WNOHANG | WNOWAIT) != 0) {
+				ended = (errno == ECHILD);
+			} else {
+				ended = (child.si_pid == tool);
+			}
+		}
+	}
+	::kill(-tool, SIGKILL);
+	auto status = 0;
+	while (::waitpid(tool, &status, 0) < 0 && errno == EINTR) {
+	}
+	while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+	}
+	::_exit(WIFEXITED(status)
+		? WEXITSTATUS(status)
+		: WIFSIGNALED(status)
+		? 128 + WTERMSIG(status)
+		: 127);
+}
+
+// A tool that ends with the program, and everything it starts with it:
+// the process started is a guard that runs the tool in a process group of
+// its own and ends that group when the tool ends, when the tool is ended
+// or when the thread that started the guard ends, the program killed with
+// it. A guard or tool whose parent was gone before it ran does not run.
 class ToolProcess final : public QProcess {
 public:
-	// Run in the folder of the descriptor when it is given: the names it
-	// is given are read there, whatever the folder's own path.
-	explicit ToolProcess(int folder = -1)
+	// Run in the folder of `folder` when it is given: the names it is
+	// given are read there, whatever the folder's own path. `passed` stays
+	// open in the tool, as "/proc/self/fd/<passed>" (see PassedPath).
+	explicit ToolProcess(int folder = -1, int passed = -1)
 	: _parent(::getpid())
-	, _folder(folder) {
+	, _folder(folder)
+	, _passed(passed) {
+	}
+	~ToolProcess() override {
+		end();
+	}
+	ToolProcess(const ToolProcess &) = delete;
+	ToolProcess &operator=(const ToolProcess &) = delete;
+
+	// The tool and all it started ended, its guard waited for.
+	void end() {
+		if (state() == QProcess::NotRunning) {
+			return;
+		}
+		terminate();
+		if (!waitForFinished(kToolTimeout)) {
+			kill();
+			waitForFinished();
+		}
 	}
 
 protected:
 	void setupChildProcess() override {
-		::prctl(PR_SET_PDEATHSIG, SIGKILL);
-		if (::getppid() != _parent
-			|| (_folder >= 0 && ::fchdir(_folder) != 0)) {
+		auto guarded = sigset_t();
+		auto previous = sigset_t();
+		::sigemptyset(&guarded);
+		::sigaddset(&guarded, SIGTERM);
+		::sigaddset(&guarded, SIGCHLD);
+		::sigprocmask(SIG_BLOCK, &guarded, &previous);
+		struct sigaction plain {};
+		plain.sa_handler = SIG_DFL;
+		::sigemptyset(&plain.sa_mask);
+		::sigaction(SIGCHLD, &plain, nullptr);
+		::sigaction(SIGTERM, &plain, nullptr);
+		::prctl(PR_SET_PDEATHSIG, SIGTERM);
+		if (::getppid() != _parent) {
 			::_exit(127);
 		}
+		const auto guard = ::getpid();
+		// The system call itself: fork() would first take the locks that
+		// other threads of the program may have held when it was copied.
+		const auto tool = pid_t(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
+		if (tool < 0) {
+			::_exit(127);
+		} else if (tool > 0) {
+			// Set on both sides: the group exists before either goes on.
+			::setpgid(tool, tool);
+			GuardTool(tool, guarded);
+		}
+		::setpgid(0, 0);
+		::prctl(PR_SET_PDEATHSIG, SIGKILL);
+		if (::getppid() != guard
+			|| (_folder >= 0 && ::fchdir(_folder) != 0)
+			|| (_passed >= 0 && ::fcntl(_passed, F_SETFD, 0) != 0)) {
+			::_exit(127);
+		}
+		::sigprocmask(SIG_SETMASK, &previous, nullptr);
 	}
 
 private:
 	const pid_t _parent;
 	const int _folder = -1;
+	const int _passed = -1;
 
 };
+
+// How a tool names the descriptor passed to it.
+[[nodiscard]] QString PassedPath(int fd) {
+	return QString("/proc/self/fd/%1").arg(fd);
+}
 
 // A tool run with an argument list: no shell reads any of it.
 [[nodiscard]] ToolResult Run(
 		const QString &program,
 		const QStringList &arguments,
-		int folder = -1) {
-	auto process = ToolProcess(folder);
+		int folder = -1,
+		int passed = -1) {
+	auto process = ToolProcess(folder, passed);
 	process.setProgram(program);
 	process.setArguments(arguments);
 	process.setProcessChannelMode(QProcess::SeparateChannels);
 	process.start(QIODevice::ReadOnly);
 	if (!process.waitForStarted() || !process.waitForFinished(kToolTimeout)) {
-		process.kill();
-		process.waitForFinished();
+		process.end();
 		return {};
 	}
 	return {
@@ -154,8 +265,9 @@ enum class Stream {
 [[nodiscard]] Stream StreamTool(
 		const QString &program,
 		const QStringList &arguments,
+		int passed,
 		const std::function<bool(const char *data, qsizetype size)> &sink) {
-	auto process = ToolProcess();
+	auto process = ToolProcess(-1, passed);
 	process.setProgram(program);
 	process.setArguments(arguments);
 	process.setStandardErrorFile(QProcess::nullDevice());
@@ -179,14 +291,12 @@ enum class Stream {
 		}
 	}
 	if (result != Stream::Ended) {
-		process.kill();
-		process.waitForFinished();
+		process.end();
 		return result;
 	}
 	if (process.state() != QProcess::NotRunning
 		&& !process.waitForFinished(kToolTimeout)) {
-		process.kill();
-		process.waitForFinished();
+		process.end();
 		return Stream::Failed;
 	}
 	const auto rest = process.readAll();
@@ -199,19 +309,15 @@ enum class Stream {
 		: Stream::Failed;
 }
 
-// The package copied to a private file, hashed on the way: what is checked
-// is what the digest names.
+// The package copied to a private file (open as `to`), hashed on the way:
+// what is checked is what the digest names.
 [[nodiscard]] std::optional<QByteArray> CopyAndHash(
 		const QString &from,
-		const QString &to,
+		QFile &target,
 		Failure &failure) {
 	auto source = QFile(from);
-	auto target = QFile(to);
 	if (!source.open(QIODevice::ReadOnly)) {
 		failure = Failure::NotDebian;
-		return std::nullopt;
-	} else if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-		failure = Failure::CannotWrite;
 		return std::nullopt;
 	}
 	auto hash = QCryptographicHash(QCryptographicHash::Sha256);
@@ -236,6 +342,15 @@ enum class Stream {
 		return std::nullopt;
 	}
 	return hash.result().toHex();
+}
+
+// A new file of the folder `at`, open for reading and writing.
+[[nodiscard]] int CreateAt(int at, const char *name) {
+	return ::openat(
+		at,
+		name,
+		O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+		0600);
 }
 
 // The entry `name` of the folder `parent` and everything below it, removed
@@ -361,37 +476,39 @@ enum class Stream {
 std::mutex ChecksMutex;
 std::set<QString> LiveChecks;
 
-// Whether a check folder is held by a live check: its owner's lock on it.
-// A folder is locked from its making to its removal, so that a check of
-// another instance sharing the update folder leaves it alone.
-[[nodiscard]] bool HeldByALiveCheck(int parent, const QByteArray &name) {
-	const auto fd = ::openat(parent, name.constData(), kFolderFlags);
-	if (fd < 0) {
-		return true;
-	}
-	const auto held = (::flock(fd, LOCK_EX | LOCK_NB) != 0);
-	::close(fd);
-	return held;
+// Whether the folder open as `fd` is still the entry `name` of `parent`.
+[[nodiscard]] bool StillNamed(int parent, const QByteArray &name, int fd) {
+	struct stat named {};
+	struct stat open {};
+	return ::fstatat(parent, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+		&& ::fstat(fd, &open) == 0
+		&& named.st_dev == open.st_dev
+		&& named.st_ino == open.st_ino;
 }
 
-// Whether the process a check folder names is alive (in this process's
-// view: one of another namespace counts as gone, its lock still holds).
-[[nodiscard]] bool OwnerAlive(const QString &pid) {
-	auto ok = false;
-	const auto value = pid.toLongLong(&ok);
-	if (!ok || value <= 0 || value > std::numeric_limits<pid_t>::max()) {
-		return false;
+// A check folder no live check holds, removed under its lock: a check
+// locks its folder from its making to its removal (the lock goes with the
+// check's process, whatever ends it), so the lock, not the process id in
+// the name, tells whether its check still runs. The process id may be
+// another's by now, in a sandbox the same at every start.
+void RemoveIfNotHeld(int parent, const QByteArray &name) {
+	const auto fd = ::openat(parent, name.constData(), kFolderFlags);
+	if (fd < 0) {
+		return;
 	}
-	return (::kill(pid_t(value), 0) == 0) || (errno == EPERM);
+	if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(parent, name, fd)) {
+		[[maybe_unused]] const auto removed = RemoveTree(parent, name);
+	}
+	::close(fd);
 }
 
 // The private folders of checks that a kill ended, beside the package:
 // only folders named as a check names them (with the process that made
-// them, or as earlier versions named them), none of a live process nor
-// locked by a live check, never through a link.
+// them, or as earlier versions named them), none locked by a live check,
+// never through a link.
 void RemoveStaleChecks(int parent, const QString &folder) {
 	static const auto pattern = QRegularExpression(
-		QString("^\\%1(?:([0-9]{1,10})-)?[A-Za-z0-9]{%2}$").arg(kCheckPrefix).arg(kCheckNameLetters));
+		QString("^\\%1(?:[0-9]{1,10}-)?[A-Za-z0-9]{%2}$").arg(kCheckPrefix).arg(kCheckNameLetters));
 	const auto fd = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	const auto dir = (fd >= 0) ? ::fdopendir(fd) : nullptr;
 	if (!dir) {
@@ -403,9 +520,7 @@ void RemoveStaleChecks(int parent, const QString &folder) {
 	auto names = std::vector<QByteArray>();
 	while (const auto entry = ::readdir(dir)) {
 		const auto name = QByteArray(entry->d_name);
-		const auto match = pattern.match(QString::fromLatin1(name));
-		if (match.hasMatch()
-			&& (match.captured(1).isEmpty() || !OwnerAlive(match.captured(1)))) {
+		if (pattern.match(QString::fromLatin1(name)).hasMatch()) {
 			names.push_back(name);
 		}
 	}
@@ -414,9 +529,8 @@ void RemoveStaleChecks(int parent, const QString &folder) {
 		struct stat info {};
 		if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
 			&& S_ISDIR(info.st_mode)
-			&& !LiveChecks.count(folder + '/' + QString::fromLatin1(name))
-			&& !HeldByALiveCheck(parent, name)) {
-			[[maybe_unused]] const auto removed = RemoveTree(parent, name);
+			&& !LiveChecks.count(folder + '/' + QString::fromLatin1(name))) {
+			RemoveIfNotHeld(parent, name);
 		}
 	}
 }
@@ -435,32 +549,39 @@ public:
 		RemoveStaleChecks(_parent, folder);
 		static constexpr auto letters = std::string_view(
 			"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-		for (auto attempt = 0; attempt != 100; ++attempt) {
+		for (auto attempt = 0; attempt != 100 && _fd < 0; ++attempt) {
+			// The process id tells a reader whose folder it was; only
+			// the lock counts.
 			auto name = QByteArray(kCheckPrefix)
 				+ QByteArray::number(qint64(::getpid()))
 				+ '-';
 			for (auto i = 0; i != kCheckNameLetters; ++i) {
 				name += letters[QRandomGenerator::global()->bounded(int(letters.size()))];
 			}
-			if (::mkdirat(_parent, name.constData(), 0700) == 0) {
-				_name = name;
-				break;
-			} else if (errno != EEXIST) {
+			if (::mkdirat(_parent, name.constData(), 0700) != 0) {
+				if (errno == EEXIST) {
+					continue;
+				}
 				break;
 			}
+			const auto fd = ::openat(_parent, name.constData(), kFolderFlags);
+			// Another instance's check may take the new folder for a
+			// stale one before it is locked: then it is removed, or
+			// being removed, and another name is made.
+			if (fd >= 0
+				&& ::flock(fd, LOCK_EX | LOCK_NB) == 0
+				&& StillNamed(_parent, name, fd)) {
+				_name = name;
+				_fd = fd;
+			} else if (fd >= 0) {
+				::close(fd);
+			}
 		}
-		if (_name.isEmpty()) {
+		if (_fd < 0) {
 			return;
 		}
 		_path = folder + '/' + QString::fromLatin1(_name);
 		LiveChecks.insert(_path);
-		_fd = ::openat(_parent, _name.constData(), kFolderFlags);
-		// Held until the folder is gone (the descriptor closes with the
-		// process, whatever ends it).
-		if (_fd >= 0 && ::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
-			::close(_fd);
-			_fd = -1;
-		}
 	}
 	~CheckFolder() {
 		const auto lock = std::lock_guard(ChecksMutex);
@@ -484,8 +605,9 @@ public:
 	[[nodiscard]] int fd() const {
 		return _fd;
 	}
-	[[nodiscard]] QString filePath(const QString &name) const {
-		return _path + '/' + name;
+	// The folder of the package.
+	[[nodiscard]] int parent() const {
+		return _parent;
 	}
 
 private:
@@ -775,14 +897,21 @@ private:
 	return result;
 }
 
-[[nodiscard]] std::optional<QByteArray> HashFile(const QString &path) {
-	auto file = QFile(path);
-	if (!file.open(QIODevice::ReadOnly)) {
-		return std::nullopt;
-	}
+// The SHA-256 (hex) of a whole file, read through its descriptor.
+[[nodiscard]] std::optional<QByteArray> HashDescriptor(int fd) {
 	auto hash = QCryptographicHash(QCryptographicHash::Sha256);
-	if (!hash.addData(&file) || file.error() != QFileDevice::NoError) {
-		return std::nullopt;
+	auto buffer = QByteArray(int(kStreamChunk), Qt::Uninitialized);
+	for (auto offset = off_t(0);;) {
+		const auto read = ::pread(fd, buffer.data(), size_t(buffer.size()), offset);
+		if (read < 0 && errno == EINTR) {
+			continue;
+		} else if (read < 0) {
+			return std::nullopt;
+		} else if (read == 0) {
+			break;
+		}
+		hash.addData(buffer.constData(), int(read));
+		offset += read;
 	}
 	return hash.result().toHex();
 }
@@ -899,23 +1028,27 @@ Failure CheckPackage(
 	if (!dir.valid()) {
 		return Failure::CannotWrite;
 	}
-	// Absolute: never read as an option.
-	const auto copy = QFileInfo(dir.filePath("package.deb")).absoluteFilePath();
+	// The copy is read through its descriptor alone, by the program and
+	// by the tools: whatever the folder's path leads to meanwhile.
+	const auto copyFd = CreateAt(dir.fd(), "package.deb");
+	if (copyFd < 0) {
+		return Failure::CannotWrite;
+	}
+	auto copyFile = QFile();
+	if (!copyFile.open(copyFd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+		::close(copyFd);
+		return Failure::CannotWrite;
+	}
+	const auto copy = PassedPath(copyFd);
 	auto failure = Failure::None;
-	const auto digest = CopyAndHash(path, copy, failure);
+	const auto digest = CopyAndHash(path, copyFile, failure);
 	if (!digest) {
 		return failure;
 	}
 	// dpkg-deb takes the first control member and the data member; apt
 	// may read another. Only the one shape dpkg-deb builds goes on.
-	{
-		auto file = QFile(copy);
-		if (!file.open(QIODevice::ReadOnly)) {
-			return Failure::CannotWrite;
-		} else if (const auto failed = CheckDebMembers(file);
-				failed != Failure::None) {
-			return failed;
-		}
+	if (const auto failed = CheckDebMembers(copyFile); failed != Failure::None) {
+		return failed;
 	}
 	const auto machine = expected.architecture.isEmpty()
 		? MachineArchitecture()
@@ -928,7 +1061,7 @@ Failure CheckPackage(
 		scripts.insert(name);
 	}
 	auto control = ControlListing(scripts);
-	const auto controlRead = StreamTool("dpkg-deb", { "--ctrl-tarfile", copy }, [&](
+	const auto controlRead = StreamTool("dpkg-deb", { "--ctrl-tarfile", copy }, copyFd, [&](
 			const char *data,
 			qsizetype size) {
 		return control.feed(data, size);
@@ -951,7 +1084,9 @@ Failure CheckPackage(
 	}
 	const auto dpkg = Run(
 		"dpkg-deb",
-		{ "--field", copy, "Package", "Version", "Architecture" });
+		{ "--field", copy, "Package", "Version", "Architecture" },
+		-1,
+		copyFd);
 	if (!dpkg.ok
 		|| Field(dpkg.output, "Package") != expected.packageId
 		|| Field(dpkg.output, "Version") != expected.version) {
@@ -1006,7 +1141,7 @@ Failure CheckPackage(
 	}
 	auto tree = TreeWriter(rootFd, stagingFd, expected.programCopies);
 	auto listing = DataListing(expected.packageId, kMaxUnpackedSize, &tree);
-	const auto dataRead = StreamTool("dpkg-deb", { "--fsys-tarfile", copy }, [&](
+	const auto dataRead = StreamTool("dpkg-deb", { "--fsys-tarfile", copy }, copyFd, [&](
 			const char *data,
 			qsizetype size) {
 		return listing.feed(data, size);
@@ -1020,7 +1155,8 @@ Failure CheckPackage(
 	} else if (!tree.finish()) {
 		return Failure::CannotWrite;
 	}
-	QFile::remove(copy);
+	copyFile.close();
+	[[maybe_unused]] const auto copyRemoved = (::unlinkat(dir.fd(), "package.deb", 0) == 0);
 
 	// What was written: the checked members, the program's copies in
 	// place of the package's.
@@ -1074,7 +1210,17 @@ Failure CheckPackage(
 			return Failure::CannotWrite;
 		}
 	}
-	const auto built = QFileInfo(dir.filePath("rebuilt.deb")).absoluteFilePath();
+	// Written through the program's own descriptor, hashed from it, and
+	// moved below the folders' descriptors: no path is opened again.
+	const auto builtFd = CreateAt(dir.fd(), "rebuilt.deb");
+	const auto closeBuilt = gsl::finally([&] {
+		if (builtFd >= 0) {
+			::close(builtFd);
+		}
+	});
+	if (builtFd < 0 || ::fchmod(builtFd, 0644) != 0) {
+		return Failure::CannotWrite;
+	}
 	// In the check's folder: the tree's paths are named from there, within
 	// PATH_MAX whatever the folder's own path.
 	const auto build = Run("dpkg-deb", {
@@ -1082,21 +1228,22 @@ Failure CheckPackage(
 		BuildCompression(),
 		"--build",
 		"./root",
-		"./rebuilt.deb",
-	}, dir.fd());
+		PassedPath(builtFd),
+	}, dir.fd(), builtFd);
 	// What stays goes with the check's folder.
 	[[maybe_unused]] const auto removed = RemoveTree(dir.fd(), "root");
 	if (!build.ok) {
 		return Failure::CannotRebuild;
 	}
-	const auto rebuiltDigest = HashFile(built);
+	const auto rebuiltDigest = HashDescriptor(builtFd);
 	if (!rebuiltDigest) {
 		return Failure::CannotWrite;
 	}
 	// The checked package gives way to the written one in one step.
-	if (::rename(
-			QFile::encodeName(built).constData(),
-			QFile::encodeName(path).constData()) != 0) {
+	const auto name = QFile::encodeName(QFileInfo(path).fileName());
+	if (!StillNamed(dir.fd(), "rebuilt.deb", builtFd)
+		|| ::renameat(dir.fd(), "rebuilt.deb", dir.parent(), name.constData()) != 0
+		|| !StillNamed(dir.parent(), name, builtFd)) {
 		return Failure::CannotWrite;
 	}
 	if (sha256) {
@@ -1110,6 +1257,137 @@ Failure CheckPackage(
 		};
 	}
 	return Failure::None;
+}
+
+PartFile::PartFile(const QString &folder)
+: _folderPath(QFileInfo(folder).absoluteFilePath()) {
+	_folder = ::open(QFile::encodeName(_folderPath).constData(), kFolderFlags);
+	if (_folder < 0) {
+		return;
+	}
+	if (::flock(_folder, LOCK_EX | LOCK_NB) == 0) {
+		// No download runs here: what one left is stale.
+		static const auto pattern = QRegularExpression(
+			QString("^\\.download-[A-Za-z0-9]{%1}\\.(?:part|deb)$").arg(kCheckNameLetters));
+		const auto fd = ::openat(_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (const auto dir = (fd >= 0) ? ::fdopendir(fd) : nullptr) {
+			auto names = std::vector<QByteArray>();
+			while (const auto entry = ::readdir(dir)) {
+				const auto name = QByteArray(entry->d_name);
+				if (pattern.match(QString::fromLatin1(name)).hasMatch()) {
+					names.push_back(name);
+				}
+			}
+			::closedir(dir);
+			// A package an instance still offers is held by it.
+			for (const auto &name : names) {
+				const auto file = ::openat(
+					_folder,
+					name.constData(),
+					O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+				struct stat info {};
+				if (file >= 0
+					&& ::fstat(file, &info) == 0
+					&& S_ISREG(info.st_mode)
+					&& ::flock(file, LOCK_EX | LOCK_NB) == 0
+					&& StillNamed(_folder, name, file)) {
+					::unlinkat(_folder, name.constData(), 0);
+				}
+				if (file >= 0) {
+					::close(file);
+				}
+			}
+		} else if (fd >= 0) {
+			::close(fd);
+		}
+	}
+	if (::flock(_folder, LOCK_SH) != 0) {
+		return;
+	}
+	static constexpr auto letters = std::string_view(
+		"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+	for (auto attempt = 0; attempt != 100; ++attempt) {
+		auto name = QByteArray(".download-");
+		for (auto i = 0; i != kCheckNameLetters; ++i) {
+			name += letters[QRandomGenerator::global()->bounded(int(letters.size()))];
+		}
+		name += ".part";
+		const auto fd = ::openat(
+			_folder,
+			name.constData(),
+			O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+			0644);
+		if (fd >= 0) {
+			::close(fd);
+			_name = name;
+			return;
+		} else if (errno != EEXIST) {
+			return;
+		}
+	}
+}
+
+PartFile::~PartFile() {
+	if (!_name.isEmpty()) {
+		::unlinkat(_folder, _name.constData(), 0);
+	}
+	if (_folder >= 0) {
+		::close(_folder);
+	}
+}
+
+QString PartFile::path() const {
+	return _name.isEmpty()
+		? QString()
+		: (_folderPath + '/' + QString::fromLatin1(_name));
+}
+
+namespace {
+
+// The packages this process offers, by path: each file held open with a
+// shared lock.
+std::mutex OffersMutex;
+std::map<QString, int> Offers;
+
+// Whether another process holds the package at `path`.
+[[nodiscard]] bool OfferedByAnother(const QByteArray &path) {
+	const auto fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0) {
+		return false;
+	}
+	const auto held = (::flock(fd, LOCK_EX | LOCK_NB) != 0);
+	::close(fd);
+	return held;
+}
+
+} // namespace
+
+QString OfferPackage(const QString &from, const QString &path) {
+	const auto lock = std::lock_guard(OffersMutex);
+	if (const auto i = Offers.find(path); i != Offers.end()) {
+		::close(i->second);
+		Offers.erase(i);
+	}
+	auto target = path;
+	if (OfferedByAnother(QFile::encodeName(path))) {
+		const auto name = QFileInfo(from).fileName();
+		if (!name.startsWith(".download-") || !name.endsWith(".part")) {
+			return QString();
+		}
+		target = QFileInfo(path).absolutePath() + '/' + name.chopped(5) + ".deb";
+	}
+	const auto encodedFrom = QFile::encodeName(from);
+	const auto encodedTarget = QFile::encodeName(target);
+	if (::rename(encodedFrom.constData(), encodedTarget.constData()) != 0) {
+		return QString();
+	}
+	const auto fd = ::open(encodedTarget.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+		Offers.emplace(target, fd);
+	} else if (fd >= 0) {
+		::close(fd);
+	}
+	return target;
 }
 
 Failure Download(const Transfer &transfer) {

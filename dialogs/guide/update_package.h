@@ -49,10 +49,12 @@ struct Rebuilt {
 // checked fields, the program's own postinst and its own copies of the
 // files of ProgramCopyPaths in place of the package's, built by dpkg-deb,
 // every member root's. A package that cannot be written so is refused.
-// `sha256` receives the SHA-256 (hex) of the written package. The folder
-// goes beside the package and is removed, through descriptors, when the
-// check ends; folders of earlier checks a kill left there are removed
-// first.
+// `sha256` receives the SHA-256 (hex) of the written package, read through
+// the descriptor it was written through; it is moved to `path` below the
+// folders' descriptors. The tools end with the program, and so does all
+// they start. The folder goes beside the package, locked for the check's
+// life, and is removed, through descriptors, when the check ends; folders
+// of earlier checks that no live check holds locked are removed first.
 // The longest absolute path of a package's folder that a check takes: its
 // own folder and files there (the copy, the tree it writes and the package
 // it builds, as the tools are given them) stay within PATH_MAX.
@@ -63,6 +65,40 @@ struct Rebuilt {
 	const Expected &expected,
 	QByteArray *sha256 = nullptr,
 	Rebuilt *rebuilt = nullptr);
+
+// A file of one download's own in a folder, made new under a name no
+// other download has (".download-XXXXXX.part"), so that two instances
+// sharing the folder never write or check one file; removed, if still
+// there, when it goes. While one lives its folder is held by a shared
+// lock: a new one that finds the folder held by no download removes the
+// files of downloads that a kill ended.
+class PartFile final {
+public:
+	explicit PartFile(const QString &folder);
+	~PartFile();
+	PartFile(const PartFile &) = delete;
+	PartFile &operator=(const PartFile &) = delete;
+
+	[[nodiscard]] bool valid() const {
+		return !_name.isEmpty();
+	}
+	[[nodiscard]] QString path() const;
+
+private:
+	int _folder = -1;
+	QString _folderPath;
+	QByteArray _name;
+
+};
+
+// A checked package moved from a download's file (`from`, a PartFile's)
+// to `path`, its name in the same folder, in one step, and held there by
+// a shared lock until this process offers another package at that name
+// or ends. A package another instance holds at that name stays: this one
+// takes its download's own name beside it (".download-XXXXXX.deb"), so
+// that each offer's digest names the file it hands on. The path it went
+// to; empty when it could not be moved.
+[[nodiscard]] QString OfferPackage(const QString &from, const QString &path);
 
 // One transfer into a file, waited for in a local event loop that lets
 // every event through. Redirects are followed only to https addresses.

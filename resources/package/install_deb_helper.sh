@@ -27,6 +27,42 @@ check_arguments() {
 	[ "${#2}" -eq 64 ] || fail "not a SHA-256 digest" 2
 }
 
+# The user's package copied to a file of root's ($2, new): opened without
+# following a link and without waiting on a pipe, taken only when it is a
+# regular file owned by the calling user ($3), so that root reads nothing
+# the user could not, and read once through that descriptor, at most $4
+# bytes. perl-base is essential: it is on every system.
+copy_package() {
+	/usr/bin/perl -e '
+		use strict;
+		use warnings;
+		use Fcntl qw(O_RDONLY O_WRONLY O_CREAT O_EXCL O_NOFOLLOW O_NONBLOCK S_ISREG);
+		my ($from, $to, $uid, $max) = @ARGV;
+		sub fail { print STDERR "$_[0]\n"; exit 3; }
+		sysopen(my $in, $from, O_RDONLY | O_NOFOLLOW | O_NONBLOCK)
+			or fail($!{ELOOP} ? "$from is a link, not the package" : "cannot open the package: $!");
+		my @info = stat($in) or fail("cannot read the package: $!");
+		S_ISREG($info[2]) or fail("$from is not a regular file");
+		$info[4] == $uid or fail("$from is not owned by the calling user");
+		sysopen(my $out, $to, O_WRONLY | O_CREAT | O_EXCL, 0600)
+			or fail("cannot copy the package: $!");
+		my $total = 0;
+		while (1) {
+			my $read = sysread($in, my $buffer, 65536);
+			defined $read or fail("cannot read the package: $!");
+			last if $read == 0;
+			$total += $read;
+			$total <= $max or fail("the package is too large");
+			for (my $done = 0; $done < $read;) {
+				my $written = syswrite($out, $buffer, $read - $done, $done);
+				defined $written or fail("cannot copy the package: $!");
+				$done += $written;
+			}
+		}
+		close($out) or fail("cannot copy the package: $!");
+	' "$1" "$2" "$3" "$4"
+}
+
 # The folder dpkg installs the program through: a folder of its own, not a
 # link, root's and writable by root alone, or the user could place the
 # files root installs.
@@ -48,11 +84,13 @@ if [ "$#" -eq 3 ] && [ "$1" = "--verified-install" ]; then
 	work=$(mktemp -d)
 	trap 'rm -rf "$work"' EXIT
 	package="$work/update.deb"
+	# pkexec names the user who asked; run directly, it is the one running.
+	caller=${PKEXEC_UID:-$(id -u)}
+	case "$caller" in
+		''|*[!0-9]*) fail "no calling user" 2 ;;
+	esac
 	# One read of the user's file; what is installed is this copy.
-	head -c "$((max_size + 1))" < "$2" > "$package" \
-		|| fail "cannot read the package" 3
-	[ "$(stat -c %s "$package")" -le "$max_size" ] \
-		|| fail "the package is too large" 3
+	copy_package "$2" "$package" "$caller" "$max_size" || exit 3
 	digest=$(sha256sum "$package" | cut -c1-64)
 	[ "$digest" = "$3" ] \
 		|| fail "the package differs from the one that was checked" 3

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using Dialog::UpdatePackage::Failure;
@@ -513,6 +517,175 @@ TEST_F(SoftwareUpdateTest, GoodPackageOffersInstallAndABadOneIsDeleted) {
 	EXPECT_LT(progress->laterButton()->geometry().right() + 8,
 		progress->retryButton()->x());
 	shot("update-tampered-refused");
+}
+
+// An update folder past the bound the check takes is refused as such
+// before anything is downloaded; one at the bound takes the package.
+TEST_F(SoftwareUpdateTest, AnUpdateFolderTooLongIsRefusedAsSuch) {
+	serve("/p/korvid.deb", MakePackage({}));
+	const auto base = QFileInfo(folder()).absolutePath();
+	struct Case {
+		int bytes;
+		Failure expected;
+	};
+	const auto bound = Dialog::UpdatePackage::MaxFolderPathBytes();
+	for (const auto &c : {
+			Case{ bound, Failure::None },
+			Case{ bound + 1, Failure::FolderPathTooLong },
+			Case{ 4060, Failure::FolderPathTooLong },
+			Case{ 4085, Failure::FolderPathTooLong } }) {
+		SCOPED_TRACE(c.bytes);
+		auto deep = base + "/deep";
+		while (deep.size() < c.bytes) {
+			deep += '/' + QString(std::min(200, c.bytes - int(deep.size()) - 1), 'd');
+		}
+		ASSERT_EQ(deep.size(), c.bytes);
+		ASSERT_TRUE(QDir().mkpath(deep));
+		settings->setUpdateFolder(deep + '/');
+		const auto requests = server.count("/p/korvid.deb");
+		const auto box = open(server.url("/p/korvid.deb"));
+		ASSERT_NE(box, nullptr);
+		test::dialogs::Click(box->updateNowButton());
+		test::dialogs::Flush();
+		EXPECT_EQ(box->lastFailure(), c.expected)
+			<< Dialog::UpdatePackage::FailureText(box->lastFailure()).toStdString();
+		const auto files = QDir(deep).entryList(
+			QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+		if (c.expected == Failure::None) {
+			EXPECT_EQ(files, QStringList{ "korvid.deb" });
+		} else {
+			EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+			EXPECT_EQ(server.count("/p/korvid.deb"), requests);
+		}
+		Dialog::hideDialog();
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+		QDir(base + "/deep").removeRecursively();
+	}
+}
+
+// Each download writes a file of its own: another instance downloading
+// the same package into the folder meanwhile keeps its file, and the
+// download's own file is gone once the package has its name.
+TEST_F(SoftwareUpdateTest, EachDownloadHasAFileOfItsOwn) {
+	const auto valid = MakePackage({ .payload = 200000 });
+	server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+		auto response = test::HttpResponse();
+		response.contentLength = valid.size();
+		const auto half = valid.size() / 2;
+		response.pieces = {
+			{ valid.left(half), 0 },
+			{ valid.mid(half), 300 },
+		};
+		return response;
+	});
+	const auto box = open(server.url("/p/korvid.deb"));
+	ASSERT_NE(box, nullptr);
+	// The other instance's download, begun while this one runs.
+	auto other = std::unique_ptr<Dialog::UpdatePackage::PartFile>();
+	auto seen = QStringList();
+	auto watch = QTimer();
+	QObject::connect(&watch, &QTimer::timeout, [&] {
+		const auto parts = QDir(folder()).entryList({ ".download-*.part" },
+			QDir::Files | QDir::Hidden);
+		if (!other && parts.size() == 1) {
+			seen = parts;
+			other = std::make_unique<Dialog::UpdatePackage::PartFile>(folder());
+		}
+	});
+	watch.start(0);
+	test::dialogs::Click(box->updateNowButton());
+	test::dialogs::Flush();
+	watch.stop();
+	ASSERT_NE(other, nullptr);
+	ASSERT_TRUE(other->valid());
+	EXPECT_EQ(seen.size(), 1);
+	EXPECT_NE(folder() + seen.value(0), other->path());
+	EXPECT_EQ(box->lastFailure(), Failure::None);
+	EXPECT_TRUE(box->progressBox()->installButton()->isVisible());
+	EXPECT_EQ(folderFiles(), (QStringList{
+		QFileInfo(other->path()).fileName(),
+		"korvid.deb" }));
+	other.reset();
+	EXPECT_EQ(folderFiles(), QStringList{ "korvid.deb" });
+}
+
+// A package another instance offers at the same name stays as it is: this
+// instance's goes beside it, and Install hands on the one its digest
+// names. Once that instance is gone the name is taken again.
+TEST_F(SoftwareUpdateTest, AnotherInstancesOfferedPackageStays) {
+	serve("/p/korvid.deb", MakePackage({}));
+	const auto theirs = folder() + "korvid.deb";
+	{
+		auto file = QFile(theirs);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("their package");
+	}
+	const auto held = ::open(QFile::encodeName(theirs).constData(), O_RDONLY);
+	ASSERT_GE(held, 0);
+	ASSERT_EQ(::flock(held, LOCK_SH), 0);
+
+	auto scripts = QTemporaryDir();
+	const auto script = scripts.filePath("install_deb_helper.sh");
+	{
+		auto file = QFile(script);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("#!/bin/sh\nexit 0\n");
+	}
+	QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner);
+	auto started = std::vector<QStringList>();
+	environment.installScript = [&] { return script; };
+	environment.startDetached = [&](const QString &, const QStringList &args) {
+		started.push_back(args);
+		return true;
+	};
+	environment.confirmQuit = [](std::function<void()> go) { go(); };
+	install();
+	const auto offer = [&] {
+		const auto box = open(server.url("/p/korvid.deb"));
+		EXPECT_NE(box, nullptr);
+		test::dialogs::Click(box->updateNowButton());
+		test::dialogs::Flush();
+		EXPECT_EQ(box->lastFailure(), Failure::None);
+		const auto progress = box->progressBox();
+		EXPECT_NE(progress, nullptr);
+		started.clear();
+		if (progress) {
+			test::dialogs::Click(progress->installButton());
+		}
+		EXPECT_EQ(started.size(), 1u);
+		Dialog::hideDialog();
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+		return started.empty() ? QStringList() : started.front();
+	};
+	const auto digest = [](const QString &path) {
+		auto file = QFile(path);
+		return file.open(QIODevice::ReadOnly)
+			? QString::fromLatin1(QCryptographicHash::hash(
+				file.readAll(),
+				QCryptographicHash::Sha256).toHex())
+			: QString();
+	};
+
+	const auto beside = offer();
+	ASSERT_EQ(beside.size(), 2);
+	EXPECT_NE(beside[0], theirs);
+	EXPECT_EQ(QFileInfo(beside[0]).absolutePath(), QFileInfo(theirs).absolutePath());
+	EXPECT_TRUE(beside[0].endsWith(".deb"));
+	EXPECT_EQ(beside[1], digest(beside[0]));
+	auto file = QFile(theirs);
+	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+	EXPECT_EQ(file.readAll(), "their package");
+	file.close();
+
+	::close(held);
+	const auto named = offer();
+	ASSERT_EQ(named.size(), 2);
+	EXPECT_EQ(named[0], theirs);
+	EXPECT_EQ(named[1], digest(theirs));
+	// The first offer still holds its own file.
+	EXPECT_EQ(beside[1], digest(beside[0]));
 }
 
 TEST_F(SoftwareUpdateTest, RetryRunsFiveAttemptsAtMost) {

@@ -21,7 +21,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
@@ -34,6 +36,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -622,10 +625,11 @@ TEST(UpdatePackageTest, StaleCheckFoldersAreRemovedBeforeTheNextCheck) {
 	return result;
 }
 
-// A check folder of another instance's live check is left alone: named
-// with a live process, or locked by its check. One named with a process
-// that is gone is removed.
-TEST(UpdatePackageTest, AnotherInstancesLiveCheckFolderIsKept) {
+// A check folder is known to be live by its check's lock alone: one
+// locked is left alone whatever process id it names, one unlocked is
+// removed, also when it names a live process (a sandboxed instance has the
+// same id at every start).
+TEST(UpdatePackageTest, ACheckFolderIsKeptByItsLockAlone) {
 	auto dir = QTemporaryDir();
 	const auto package = MakePackage(dir, {});
 	const auto gone = [] {
@@ -637,38 +641,97 @@ TEST(UpdatePackageTest, AnotherInstancesLiveCheckFolderIsKept) {
 		::waitpid(child, &status, 0);
 		return child;
 	}();
-	const auto named = [&](qint64 pid) {
-		const auto name = QString(".check-%1-Abc123").arg(pid);
+	const auto named = [&](const QString &name) {
 		EXPECT_TRUE(QDir().mkpath(dir.filePath(name + "/inner")));
 		return dir.filePath(name);
 	};
-	const auto live = named(::getppid());
-	const auto dead = named(gone);
-	// As a check of this version holds its folder, and as the check of an
-	// instance of an earlier version would be seen.
-	const auto locked = dir.filePath(".check-Lock12");
-	ASSERT_TRUE(QDir().mkpath(locked + "/inner"));
-	const auto fd = ::open(QFile::encodeName(locked).constData(), O_RDONLY | O_DIRECTORY);
-	ASSERT_GE(fd, 0);
-	ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+	const auto lock = [](const QString &path) {
+		const auto fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+		EXPECT_GE(fd, 0);
+		EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+		return fd;
+	};
+	const auto reused = named(QString(".check-%1-Abc123").arg(::getpid()));
+	const auto parent = named(QString(".check-%1-Abc123").arg(::getppid()));
+	const auto dead = named(QString(".check-%1-Abc123").arg(gone));
+	// Locked by a live check: of a process id gone, and as an earlier
+	// version named them.
+	const auto lockedGone = named(QString(".check-%1-Lock12").arg(gone));
+	const auto lockedOld = named(".check-Lock12");
+	const auto held = std::array{ lock(lockedGone), lock(lockedOld) };
 
 	EXPECT_EQ(CheckPackage(package, ExpectedHere()), Failure::None);
-	EXPECT_TRUE(QFileInfo(live + "/inner").isDir());
-	EXPECT_TRUE(QFileInfo(locked + "/inner").isDir());
+	EXPECT_FALSE(QFileInfo::exists(reused));
+	EXPECT_FALSE(QFileInfo::exists(parent));
 	EXPECT_FALSE(QFileInfo::exists(dead));
-	::close(fd);
+	EXPECT_TRUE(QFileInfo(lockedGone + "/inner").isDir());
+	EXPECT_TRUE(QFileInfo(lockedOld + "/inner").isDir());
+	for (const auto fd : held) {
+		::close(fd);
+	}
 
-	// Unlocked, the folder of an earlier version's check that a kill ended
-	// is removed by the next check.
+	// Unlocked, they go with the next check.
 	EXPECT_EQ(CheckPackage(package, ExpectedHere()), Failure::None);
-	EXPECT_FALSE(QFileInfo::exists(locked));
-	EXPECT_TRUE(QFileInfo(live + "/inner").isDir());
+	EXPECT_FALSE(QFileInfo::exists(lockedGone));
+	EXPECT_FALSE(QFileInfo::exists(lockedOld));
 }
 
-// The tools a check runs end with the program: a program killed while its
-// check runs leaves no dpkg-deb running on, each is killed with it. This process takes the
-// orphans in (a subreaper) and reads how each ended.
-TEST(UpdatePackageTest, TheChecksToolsEndWithTheProgram) {
+// Whether a process blocks SIGTERM.
+[[nodiscard]] bool BlocksSigterm(pid_t pid) {
+	for (const auto &line : ReadAll(QString("/proc/%1/status").arg(pid)).split('\n')) {
+		if (line.startsWith("SigBlk:")) {
+			return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+		}
+	}
+	return false;
+}
+
+// The processes below `root`, each held still (SIGSTOP) before its
+// children are looked for: a process held starts no other.
+[[nodiscard]] std::set<pid_t> HoldDescendants(pid_t root) {
+	const auto parentOf = [](pid_t pid) {
+		const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+		const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+		return (fields.size() > 1) ? pid_t(fields[1].toInt()) : pid_t(-1);
+	};
+	// Whether it is held, not ended.
+	const auto held = [](pid_t pid) {
+		while (true) {
+			const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+			const auto state = stat.mid(stat.lastIndexOf(')') + 2, 1);
+			if (state != "R" && state != "S" && state != "D") {
+				return (state == "T" || state == "t");
+			}
+		}
+	};
+	auto tree = std::set<pid_t>{ root };
+	held(root);
+	auto result = std::set<pid_t>();
+	for (auto found = true; found;) {
+		found = false;
+		for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+			auto ok = false;
+			const auto pid = pid_t(entry.toInt(&ok));
+			if (ok && !tree.count(pid) && tree.count(parentOf(pid))) {
+				::kill(pid, SIGSTOP);
+				if (held(pid)) {
+					result.insert(pid);
+				}
+				tree.insert(pid);
+				found = true;
+			}
+		}
+	}
+	return result;
+}
+
+// Nothing a check starts runs on when the program is killed: not the
+// tools it runs, nor what they start in turn (dpkg-deb's tar and
+// compressor). The program, this test binary again, runs checks one after
+// another and is killed with SIGKILL while everything below it is held
+// still; this process takes the orphans in (a subreaper) and reads how
+// each ended.
+TEST(UpdatePackageTest, NothingACheckStartsOutlivesTheProgram) {
 	auto dir = QTemporaryDir();
 	auto random = QByteArray(8 << 20, '\0');
 	for (auto i = 0; i != random.size(); ++i) {
@@ -679,14 +742,19 @@ TEST(UpdatePackageTest, TheChecksToolsEndWithTheProgram) {
 	} });
 	random = QByteArray();
 	ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-	auto orphans = 0;
-	auto survivors = 0;
-	for (auto round = 0; round != 20 && orphans < 3; ++round) {
-		// The program: this test binary again, running checks one after
-		// another (a fork of this process may hold another thread's locks).
+	const auto self = QFile::encodeName(QFileInfo("/proc/self/exe").symLinkTarget());
+	const auto exe = [](pid_t pid) {
+		return QFile::encodeName(
+			QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget());
+	};
+	auto nested = 0;
+	auto tools = 0;
+	auto survivors = QByteArrayList();
+	for (auto round = 0; round != 30 && nested < 3; ++round) {
+		// A fork of this process may hold another thread's locks: the
+		// program is started anew.
 		auto pipe = std::array<int, 2>();
 		ASSERT_EQ(::pipe(pipe.data()), 0);
-		const auto self = QFile::encodeName(QFileInfo("/proc/self/exe").symLinkTarget());
 		auto environment = QProcessEnvironment::systemEnvironment();
 		environment.insert("KORVID_TEST_CHECK_PACKAGE", package);
 		// The program runs its one test whatever shard this run is.
@@ -728,77 +796,86 @@ TEST(UpdatePackageTest, TheChecksToolsEndWithTheProgram) {
 		auto byte = char();
 		ASSERT_EQ(::read(pipe[0], &byte, 1), 1);
 		::close(pipe[0]);
+		// Some way into the checks, a different way each round.
 		::usleep(useconds_t(20'000 + 15'000 * round));
-		// The program and the tools it started held still: the tools
-		// that are its own children when it is killed are the ones that
-		// must end with it.
 		::kill(child, SIGSTOP);
-		auto direct = std::set<pid_t>();
-		for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
-			auto ok = false;
-			const auto pid = pid_t(entry.toInt(&ok));
-			if (!ok) {
-				continue;
-			}
+		const auto below = HoldDescendants(child);
+		// Started tools, and the forks of the program that start them.
+		const auto parentOf = [](pid_t pid) {
 			const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
-			const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-			if (fields.size() > 1 && fields[1].toInt() == child) {
-				::kill(pid, SIGSTOP);
+			return pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+		};
+		auto started = std::map<pid_t, QByteArray>();
+		auto forks = std::set<pid_t>();
+		for (const auto pid : below) {
+			if (exe(pid) == self) {
+				forks.insert(pid);
+			} else {
+				started[pid] = ReadAll(QString("/proc/%1/comm").arg(pid)).trimmed();
+			}
+		}
+		// The program's own forks are this process's once it is killed;
+		// what a guard forked, the guard reaps.
+		auto direct = std::set<pid_t>();
+		for (const auto pid : forks) {
+			if (parentOf(pid) == child) {
 				direct.insert(pid);
 			}
 		}
-		auto held = std::set<pid_t>();
-		for (const auto pid : direct) {
-			// Stopped, not ended before the stop.
-			auto state = QByteArray();
-			while (true) {
-				const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
-				state = stat.mid(stat.lastIndexOf(')') + 2, 1);
-				if (state != "R" && state != "S" && state != "D") {
-					break;
-				}
+		// What must end by the kill: the tools the program started itself
+		// and those that tools started; a guard reaps what it started.
+		auto judged = std::set<pid_t>();
+		auto nestedHere = false;
+		for (const auto &[pid, name] : started) {
+			const auto parent = parentOf(pid);
+			if (started.count(parent) || parent == child) {
+				judged.insert(pid);
 			}
-			const auto name = ReadAll(QString("/proc/%1/comm").arg(pid)).trimmed();
-			if ((state == "T" || state == "t") && name == "dpkg-deb") {
-				held.insert(pid);
-			}
+			nestedHere = nestedHere || started.count(parent);
 		}
+		nested += nestedHere ? 1 : 0;
 		::kill(child, SIGKILL);
 		auto status = 0;
 		ASSERT_EQ(::waitpid(child, &status, 0), child);
-		for (const auto pid : held) {
-			::kill(pid, SIGCONT);
-		}
-		// The tools are orphans of the killed program now, this process's.
-		for (const auto pid : held) {
-			ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-			++orphans;
-			if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-				++survivors;
+		// The guards go on first and end: what they were to end is ended
+		// by then. The tools are still held. A fork that is no guard yet
+		// (it blocks SIGTERM as one) starts nothing now; one may wait on
+		// its killed parent for good, so it is ended here.
+		auto ended = std::map<pid_t, int>();
+		for (const auto pid : forks) {
+			if (!BlocksSigterm(pid)) {
+				::kill(pid, SIGKILL);
 			}
-		}
-		// Others (what the tools started, a tool not yet started) end
-		// when their pipes and parents are gone; stopped, they would not.
-		for (const auto pid : direct) {
 			::kill(pid, SIGCONT);
 		}
-		while (::waitpid(-1, &status, WNOHANG) > 0) {
+		for (auto left = direct; !left.empty();) {
+			const auto pid = ::waitpid(-1, &status, 0);
+			ASSERT_GT(pid, 0);
+			ended[pid] = status;
+			left.erase(pid);
+		}
+		for (const auto &[pid, name] : started) {
+			::kill(pid, SIGCONT);
+		}
+		// Everything left ends by itself, run on or killed.
+		for (auto pid = ::waitpid(-1, &status, 0); pid > 0; pid = ::waitpid(-1, &status, 0)) {
+			ended[pid] = status;
+		}
+		for (const auto pid : judged) {
+			++tools;
+			const auto i = ended.find(pid);
+			if (i == ended.end()
+				|| !WIFSIGNALED(i->second)
+				|| WTERMSIG(i->second) != SIGKILL) {
+				survivors.push_back(started[pid]);
+			}
 		}
 	}
 	::prctl(PR_SET_CHILD_SUBREAPER, 0);
-	// What is still starting is ended here.
-	for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
-		auto ok = false;
-		const auto pid = pid_t(entry.toInt(&ok));
-		const auto stat = ok ? ReadAll(QString("/proc/%1/stat").arg(pid)) : QByteArray();
-		const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-		if (fields.size() > 1 && fields[1].toInt() == ::getpid()) {
-			::kill(pid, SIGKILL);
-			::waitpid(pid, nullptr, 0);
-		}
-	}
-	EXPECT_GT(orphans, 0);
-	EXPECT_EQ(survivors, 0) << survivors << " of " << orphans << " ran on";
+	EXPECT_GT(nested, 0);
+	EXPECT_GT(tools, 0);
+	EXPECT_TRUE(survivors.empty()) << survivors.size() << " of " << tools
+		<< " ran on: " << survivors.join(' ').toStdString();
 }
 
 // The program of the test above: checks without end, told on descriptor 3
@@ -806,12 +883,127 @@ TEST(UpdatePackageTest, TheChecksToolsEndWithTheProgram) {
 TEST(UpdatePackageTest, DISABLED_ChecksWithoutEnd) {
 	const auto package = QFile::decodeName(qgetenv("KORVID_TEST_CHECK_PACKAGE"));
 	if (package.isEmpty()) {
-		GTEST_SKIP() << "run by TheChecksToolsEndWithTheProgram only";
+		GTEST_SKIP() << "run by NothingACheckStartsOutlivesTheProgram only";
 	}
 	(void)::write(3, "s", 1);
 	::close(3);
 	while (true) {
 		(void)CheckPackage(package, ExpectedHere());
+	}
+}
+
+// The package the check writes is hashed through the descriptor it was
+// written through and moved below the folders' descriptors: another
+// process of the user that swaps the check's folder for a link, once the
+// written package appears there, gets no other bytes handed back.
+TEST(UpdatePackageTest, ASwappedCheckFolderHandsBackNoOtherBytes) {
+	auto dir = QTemporaryDir();
+	const auto updates = dir.filePath("updates");
+	const auto planted = dir.filePath("planted");
+	ASSERT_TRUE(QDir().mkpath(updates));
+	ASSERT_TRUE(QDir().mkpath(planted));
+	const auto other = ReadAll(MakePackage(dir, { .members = {
+		{ .path = kFiles + "/planted", .content = "not checked" },
+	} }));
+	ASSERT_FALSE(WriteFile(dir, "planted/rebuilt.deb", other).isEmpty());
+	ASSERT_FALSE(WriteFile(dir, "planted/package.deb", other).isEmpty());
+	const auto path = updates + "/update.deb";
+	ASSERT_TRUE(QFile::copy(MakePackage(dir, {}), path));
+
+	auto wake = std::array<int, 2>();
+	ASSERT_EQ(::pipe(wake.data()), 0);
+	auto swapped = false;
+	auto swapper = std::thread([&] {
+		const auto in = ::inotify_init1(IN_CLOEXEC);
+		const auto encoded = QFile::encodeName(updates);
+		::inotify_add_watch(in, encoded.constData(), IN_CREATE | IN_ONLYDIR);
+		auto folder = QByteArray();
+		auto buffer = std::array<char, 4096>();
+		while (!swapped) {
+			auto fds = std::array<pollfd, 2>{
+				pollfd{ .fd = in, .events = POLLIN },
+				pollfd{ .fd = wake[0], .events = POLLIN },
+			};
+			if (::poll(fds.data(), 2, -1) <= 0 || fds[1].revents) {
+				break;
+			}
+			const auto size = ::read(in, buffer.data(), buffer.size());
+			for (auto offset = ssize_t(0); offset < size;) {
+				const auto event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
+				offset += ssize_t(sizeof(inotify_event) + event->len);
+				const auto name = QByteArray(event->len ? event->name : "");
+				if (folder.isEmpty() && name.startsWith(".check-")) {
+					folder = encoded + '/' + name;
+					::inotify_add_watch(in, folder.constData(), IN_CREATE);
+				}
+			}
+			if (!folder.isEmpty()
+				&& QFileInfo::exists(QFile::decodeName(folder + "/rebuilt.deb"))) {
+				const auto moved = QFile::encodeName(dir.filePath("moved"));
+				swapped = (::rename(folder.constData(), moved.constData()) == 0)
+					&& (::symlink(QFile::encodeName(planted).constData(), folder.constData()) == 0);
+			}
+		}
+		::close(in);
+	});
+	auto digest = QByteArray();
+	const auto result = CheckPackage(path, ExpectedHere(), &digest);
+	(void)::write(wake[1], "x", 1);
+	swapper.join();
+	::close(wake[0]);
+	::close(wake[1]);
+	EXPECT_TRUE(swapped);
+	const auto stored = ReadAll(path);
+	EXPECT_NE(stored, other);
+	if (result == Failure::None) {
+		EXPECT_EQ(digest, QCryptographicHash::hash(
+			stored,
+			QCryptographicHash::Sha256).toHex());
+		EXPECT_FALSE(stored.contains("not checked"));
+	}
+	// What was planted stays as it was.
+	EXPECT_EQ(ReadAll(planted + "/rebuilt.deb"), other);
+}
+
+// A download's file is its own, and one that a killed download left is
+// removed by the next download once no download runs in the folder: not
+// while another instance's runs, nor anything named otherwise.
+TEST(UpdatePackageTest, DownloadFilesAreEachDownloadsOwn) {
+	auto dir = QTemporaryDir();
+	const auto files = [&] {
+		return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+	};
+	const auto stale = WriteFile(dir, ".download-Abc123.part", "killed");
+	const auto others = QStringList{ ".download-Abc12.part", ".korvid.deb.part", "korvid.deb" };
+	for (const auto &name : others) {
+		ASSERT_FALSE(WriteFile(dir, name, "kept").isEmpty());
+	}
+	ASSERT_TRUE(QFile::link(stale, dir.filePath(".download-Link12.part")));
+	{
+		// Another instance's download runs.
+		const auto held = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+		ASSERT_GE(held, 0);
+		ASSERT_EQ(::flock(held, LOCK_SH), 0);
+		auto first = PartFile(dir.path());
+		auto second = PartFile(dir.path());
+		ASSERT_TRUE(first.valid());
+		ASSERT_TRUE(second.valid());
+		EXPECT_NE(first.path(), second.path());
+		EXPECT_TRUE(QFileInfo(first.path()).isFile());
+		EXPECT_TRUE(QFileInfo(second.path()).isFile());
+		EXPECT_TRUE(QFileInfo::exists(stale));
+		::close(held);
+	}
+	// Both gone with their downloads; the stale one stayed while they ran.
+	EXPECT_EQ(files().size(), others.size() + 2) << files().join(' ').toStdString();
+	{
+		const auto next = PartFile(dir.path());
+		ASSERT_TRUE(next.valid());
+		EXPECT_FALSE(QFileInfo::exists(stale));
+		EXPECT_TRUE(QFileInfo(dir.filePath(".download-Link12.part")).isSymLink());
+		for (const auto &name : others) {
+			EXPECT_EQ(ReadAll(dir.filePath(name)), "kept") << name.toStdString();
+		}
 	}
 }
 
@@ -982,16 +1174,16 @@ TEST(UpdatePackageTest, DataListingOfHandMadeStreams) {
 			Failure::NotDebian },
 		{ "a long link before a file", LongName('K', "/etc") + file("a", "one") + End(),
 			Failure::NotDebian },
-		{ "a path with //", file("/a", "one") + End(), Failure::ForeignPath },
-		{ "a path with /./", file("./a", "one") + End(), Failure::ForeignPath },
+		{ "a path with //", file("/a", "one") + End(), Failure::MalformedName },
+		{ "a path with /./", file("./a", "one") + End(), Failure::MalformedName },
 		{ "character device", Header(base + "tty", '3') + End(), Failure::UnsafeEntry },
 		{ "block device", Header(base + "sda", '4') + End(), Failure::UnsafeEntry },
 		{ "pax header", Header("./PaxHeaders/x", 'x', 1) + Padded("x") + End(),
 			Failure::NotDebian },
 		{ "absolute path as dpkg reads it", Header("/etc/passwd", '0', 1)
-			+ Padded("x") + End(), Failure::ForeignPath },
+			+ Padded("x") + End(), Failure::MalformedName },
 		{ "path stepping up", Header(base + "../../../../etc/x", '0', 1)
-			+ Padded("x") + End(), Failure::ForeignPath },
+			+ Padded("x") + End(), Failure::MalformedName },
 		{ "listed twice", file("a", "one") + file("a", "two") + End(),
 			Failure::DuplicatePath },
 		// Each refusal names its own fault.
@@ -1304,7 +1496,7 @@ TEST(UpdatePackageTest, AptAndDpkgReadWhatTheCheckRead) {
 		{ "a name-less entry with a time of no number", timeless, Failure::NotDebian },
 		{ "a name-less entry with the signed checksum", signedEnd, Failure::NotDebian },
 		{ "a checksum of the signed sum", signedSum, Failure::NotDebian },
-		{ "a control file named .//control", doubleSlash, Failure::ForeignScript },
+		{ "a control file named .//control", doubleSlash, Failure::MalformedName },
 		{ "a long name without its closing zero", noZero, Failure::NotDebian },
 		{ "a mode with file-type bits", typed, Failure::NotDebian },
 	};
@@ -1494,6 +1686,92 @@ TEST(UpdatePackageTest, InstallScriptRefusesBytesThatWereNotChecked) {
 		SCOPED_TRACE(arguments.join(' ').toStdString());
 		EXPECT_EQ(run(arguments).first, 2);
 	}
+}
+
+// Root takes the package only as a regular file of the calling user's,
+// opened without following a link or waiting on a pipe: not a link (to a
+// file only root may read, say), not a pipe, not a file of another user.
+TEST(UpdatePackageTest, InstallScriptTakesOnlyTheCallersOwnFile) {
+	auto dir = QTemporaryDir();
+	const auto package = WriteFile(dir, "update.deb", "checked bytes");
+	const auto secret = WriteFile(dir, "secret.deb", "checked bytes");
+	ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+	const auto link = dir.filePath("link.deb");
+	ASSERT_TRUE(QFile::link(secret, link));
+	const auto fifo = dir.filePath("fifo.deb");
+	ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+	// A writer holds the pipe with the bytes in it: a reader would not
+	// wait on opening it.
+	const auto writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+	ASSERT_GE(writer, 0);
+	ASSERT_EQ(::write(writer, "checked bytes", 13), 13);
+	const auto folder = dir.filePath("folder.deb");
+	ASSERT_TRUE(QDir().mkpath(folder));
+	const auto me = QString::number(::getuid());
+	const auto other = QString::number(::getuid() == 65534 ? 65533 : 65534);
+
+	struct Case {
+		QString path;
+		QString uid;
+		QString says;
+	};
+	const auto cases = std::vector<Case>{
+		{ package, me, {} },
+		{ link, me, link + " is a link, not the package" },
+		{ fifo, me, fifo + " is not a regular file" },
+		{ folder, me, folder + " is not a regular file" },
+		{ package, other, package + " is not owned by the calling user" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.path.toStdString() + " for " + c.uid.toStdString());
+		const auto copy = dir.filePath("copy");
+		QFile::remove(copy);
+		// The copy alone, as root runs it.
+		auto process = QProcess();
+		process.start("/bin/sh", { "-c",
+			"eval \"$(sed -n -e '/^fail() {/,/^}/p' -e '/^copy_package() {/,/^}/p' \"$1\")\"\n"
+			"copy_package \"$2\" \"$3\" \"$4\" 1000",
+			"sh", KORVID_TEST_INSTALL_HELPER, c.path, copy, c.uid });
+		ASSERT_TRUE(process.waitForFinished(-1));
+		const auto error = QString::fromUtf8(process.readAllStandardError());
+		if (c.says.isEmpty()) {
+			EXPECT_EQ(process.exitCode(), 0) << error.toStdString();
+			EXPECT_EQ(ReadAll(copy), "checked bytes");
+			continue;
+		}
+		EXPECT_EQ(process.exitCode(), 3);
+		EXPECT_TRUE(error.contains(c.says)) << error.toStdString();
+		EXPECT_FALSE(QFileInfo::exists(copy));
+
+		// The whole root side says the same, before it looks at the
+		// digest (one that matches nothing: nothing goes on to apt).
+		if (c.path == fifo) {
+			continue;
+		}
+		auto environment = QProcessEnvironment::systemEnvironment();
+		environment.insert("PKEXEC_UID", c.uid);
+		auto whole = QProcess();
+		whole.setProcessEnvironment(environment);
+		whole.start("/bin/sh", {
+			KORVID_TEST_INSTALL_HELPER,
+			"--verified-install",
+			c.path,
+			QString(64, 'a') });
+		ASSERT_TRUE(whole.waitForFinished(-1));
+		EXPECT_EQ(whole.exitCode(), 3);
+		const auto said = QString::fromUtf8(whole.readAllStandardError());
+		EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+	}
+	// Past the bound.
+	auto process = QProcess();
+	process.start("/bin/sh", { "-c",
+		"eval \"$(sed -n -e '/^fail() {/,/^}/p' -e '/^copy_package() {/,/^}/p' \"$1\")\"\n"
+		"copy_package \"$2\" \"$3\" \"$4\" 12",
+		"sh", KORVID_TEST_INSTALL_HELPER, package, dir.filePath("cut"), me });
+	ASSERT_TRUE(process.waitForFinished(-1));
+	EXPECT_EQ(process.exitCode(), 3);
+	EXPECT_TRUE(process.readAllStandardError().contains("the package is too large"));
+	::close(writer);
 }
 
 // A tool's lines of output.
@@ -1734,14 +2012,34 @@ TEST(UpdatePackageTest, TheInstalledPackageIsTheOneTheProgramWrote) {
 			Failure::SetIdBit },
 		{ "a dependency of another architecture", MakePackage(dir, {
 			.fields = "Depends: pkexec:i386\n" }), Failure::ForeignRelation },
+		// Each refusal names its own fault.
 		{ "a folder name holding a newline", withData(Header(files + "a\nb/", '5', 0, 0755)),
-			Failure::ForeignPath },
+			Failure::MalformedName },
 		{ "a link name holding a newline", withData(
-			Header(files + "l\n", '2', 0, 0777, "korvid")), Failure::ForeignPath },
+			Header(files + "l\n", '2', 0, 0777, "korvid")), Failure::MalformedName },
 		{ "a file name holding a control byte", withData(TarFile(files + "x\x01", "x")),
-			Failure::ForeignPath },
+			Failure::MalformedName },
+		{ "a name of ./ twice", withData(TarFile("./" + files + "x", "x"), md5(files + "x", "x")),
+			Failure::MalformedName },
+		{ "a name of /./ in the program's folder", withData(
+			TarFile(files + "./x", "x"), md5(files + "x", "x")), Failure::MalformedName },
 		{ "a link target holding a newline", withData(
 			Header(files + "l", '2', 0, 0777, "korvid\n")), Failure::ForeignLink },
+		{ "a link climbing and staying inside", withData(
+			Header(files + "l", '2', 0, 0777, "../files/korvid")), Failure::ClimbingLink },
+		{ "a link climbing out", withData(
+			Header(files + "l", '2', 0, 0777, "../../../../etc/passwd")), Failure::ForeignLink },
+		{ "a control member over its bound", HandDeb(dir, root + TarFile("./control", control)
+			+ TarFile("./md5sums", sums + QByteArray(int(kMaxControlMemberBytes), '\n'))
+			+ postinst(0755) + End(), data), Failure::ControlMemberTooLarge },
+		{ "a zero byte in the description", HandDeb(dir, root
+			+ TarFile("./control", control.chopped(1) + QByteArray("\0 of labels\n", 12))
+			+ TarFile("./md5sums", sums) + postinst(0755) + End(), data),
+			Failure::ControlFieldByte },
+		{ "a control byte in the maintainer", HandDeb(dir, root
+			+ TarFile("./control", QByteArray(control).replace("Korvid <", "Korvid\x1b <"))
+			+ TarFile("./md5sums", sums) + postinst(0755) + End(), data),
+			Failure::ControlFieldByte },
 		{ "a file below a link", withData(
 			Header(files + "l", '2', 0, 0777, "/opt/apps/" + id + "/files/d")
 				+ TarFile(files + "l/x", "x"), md5(files + "l/x", "x")),
