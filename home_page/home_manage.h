@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QGridLayout;
@@ -17,6 +18,10 @@ class QScrollArea;
 namespace Ui {
 class SearchLineEdit;
 } // namespace Ui
+
+namespace Images {
+class Decoder;
+} // namespace Images
 
 namespace Graphics {
 
@@ -75,6 +80,7 @@ private:
 class Manage::ManageItem : public QWidget {
 public:
 	ManageItem(Util::ManageTemplate::TemplateListItem item, QWidget *parent);
+	~ManageItem();
 
 	bool open();
 	void loadBg(QString path);
@@ -85,6 +91,9 @@ public:
 	[[nodiscard]] QString sizeText() const;
 	[[nodiscard]] bool separatorShown() const;
 	[[nodiscard]] QString previewPath() const;
+	// The picture shown, and whether its preview is still being read.
+	[[nodiscard]] QPixmap preview() const;
+	[[nodiscard]] bool previewPending() const;
 
 	// How a press opens the template; the page's own by default.
 	static void SetOpener(std::function<bool(ManageItem*)> opener);
@@ -95,6 +104,8 @@ protected:
 	void leaveEvent(QEvent *e) override;
 
 private:
+	void showPreview(QImage image);
+
 	bool _opened = false;
 	bool _closeWatched = false;
 	QWidget *_previewArea = nullptr;
@@ -106,6 +117,8 @@ private:
 	QString _normalStyle;
 	QString _hoverStyle;
 	QString _bgPath;
+	// Previews are read off the GUI thread within the picture budget.
+	std::unique_ptr<Images::Decoder> _decoder;
 	Util::ManageTemplate::TemplateListItem _item;
 	rpl::lifetime _lifetime;
 
