@@ -113,7 +113,10 @@ TextWithCloseButton::TextWithCloseButton(
 	const auto layout = new QHBoxLayout(this);
 	layout->setContentsMargins(S(4), 0, S(4), 0);
 	layout->setSpacing(S(2));
-	_label = new QLabel(text.isEmpty() ? KindName(kind) : text, this);
+	// A column's title is the book's own text.
+	_label = new QLabel(this);
+	_label->setTextFormat(Qt::PlainText);
+	_label->setText(text.isEmpty() ? KindName(kind) : text);
 	ScaleFont(_label);
 	layout->addWidget(_label);
 	if (closable) {

@@ -322,7 +322,9 @@ void ExcelBindList::refreshFileList() {
 		icon->setDisabled(true);
 		icon->setFixedWidth(icon->width());
 		rowLayout->addWidget(icon);
-		const auto label = new QLabel(text, row);
+		const auto label = new QLabel(row);
+		label->setTextFormat(Qt::PlainText);
+		label->setText(text);
 		if (!_cloudMode && entry.missing) {
 			// Its copy is gone: shown, not offered.
 			radio->setDisabled(true);

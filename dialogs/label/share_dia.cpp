@@ -58,6 +58,7 @@ ShareDia::ShareDia(QString name, QString path, QWidget *parent)
 	this,
 	st::shareDialog.openButton,
 	Lang::details::Current(lng_share_open))) {
+	_fileName->setTextFormat(Qt::PlainText);
 	_copy->assignClickCallback([this] { copyFile(); });
 	_open->assignClickCallback([this] { openLocation(); });
 
