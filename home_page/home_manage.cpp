@@ -12,7 +12,9 @@
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
 #include "styles/style_Dialog.h"
+#include "crl/crl_async.h"
 #include "ui/image/image_decoder.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
@@ -294,7 +296,7 @@ Manage::ManageItem::ManageItem(
 	Util::ManageTemplate::TemplateListItem item,
 	QWidget *parent)
 : QWidget(parent)
-, _decoder(std::make_unique<Images::Decoder>())
+, _previewRead(std::make_shared<int>(0))
 , _item(std::move(item)) {
 	_normalStyle = "QWidget#MTemplateItem {background: #FFFFFF; "
 		"border: 1px solid #EEEEEE; border-radius: 8px;}";
@@ -438,20 +440,28 @@ void Manage::ManageItem::refreshBg() {
 	const auto exists = !_bgPath.isEmpty() && QFileInfo::exists(_bgPath);
 	const auto ratio = devicePixelRatioF();
 	const auto target = _preview->size() * ratio;
+	const auto read = ++*_previewRead;
 	if (!exists || target.isEmpty()) {
-		_decoder->cancel();
+		_previewPending = false;
 		showPreview(QImage());
 		return;
 	}
-	const auto weak = QPointer<ManageItem>(this);
-	_decoder->replace({
-		.path = _bgPath,
-		.fit = target,
-		.pixelRatio = ratio,
-	}, [=](Images::Decoded decoded) {
-		if (weak) {
-			weak->showPreview(std::move(decoded.image));
-		}
+	_previewPending = true;
+	// The token lives as long as the card, which ends on this thread.
+	const auto weak = std::weak_ptr<int>(_previewRead);
+	const auto card = this;
+	crl::async([=, path = _bgPath] {
+		auto image = Images::Read({ .path = path, .maxSize = target }).image;
+		crl::on_main([=, image = std::move(image)]() mutable {
+			// Shown when the card is there and asked for nothing newer.
+			const auto strong = weak.lock();
+			if (!strong || *strong != read) {
+				return;
+			}
+			card->_previewPending = false;
+			image.setDevicePixelRatio(ratio);
+			card->showPreview(std::move(image));
+		});
 	});
 }
 
@@ -506,7 +516,7 @@ QPixmap Manage::ManageItem::preview() const {
 }
 
 bool Manage::ManageItem::previewPending() const {
-	return _decoder->busy();
+	return _previewPending;
 }
 
 void Manage::ManageItem::mousePressEvent(QMouseEvent *e) {

@@ -19,10 +19,6 @@ namespace Ui {
 class SearchLineEdit;
 } // namespace Ui
 
-namespace Images {
-class Decoder;
-} // namespace Images
-
 namespace Graphics {
 
 class HomePage;
@@ -117,8 +113,10 @@ private:
 	QString _normalStyle;
 	QString _hoverStyle;
 	QString _bgPath;
-	// Previews are read off the GUI thread within the picture budget.
-	std::unique_ptr<Images::Decoder> _decoder;
+	// Previews are read off the GUI thread through the picture reader at
+	// the size the card draws; only the newest read is shown.
+	std::shared_ptr<int> _previewRead;
+	bool _previewPending = false;
 	Util::ManageTemplate::TemplateListItem _item;
 	rpl::lifetime _lifetime;
 

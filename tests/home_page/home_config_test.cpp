@@ -204,6 +204,9 @@ TEST_F(HomeConfig, CardPreviewsAndNamesFromTheServer) {
 		test::ExpectBounded(cost, entry.name);
 		const auto shown = card.preview().toImage();
 		ASSERT_FALSE(shown.isNull());
+		// Read at the size the card draws.
+		EXPECT_LE(shown.width(), card.width() * card.devicePixelRatioF());
+		EXPECT_LE(shown.height(), card.height() * card.devicePixelRatioF());
 		auto reds = 0;
 		for (auto y = 0; y < shown.height(); y += 4) {
 			for (auto x = 0; x < shown.width(); x += 4) {
@@ -211,6 +214,12 @@ TEST_F(HomeConfig, CardPreviewsAndNamesFromTheServer) {
 			}
 		}
 		EXPECT_EQ(reds > 0, entry.red);
+
+		// A card gone while its preview is read is left alone.
+		auto gone = std::make_unique<Manage::ManageItem>(MakeEntry(0, 3), nullptr);
+		gone->loadBg(path);
+		gone = nullptr;
+		RunEvents(20);
 	}
 
 	auto named = MakeEntry(0, 2);
