@@ -407,7 +407,7 @@ void Feedback::addSelectedImage() {
 	if (!refusals.isEmpty()) {
 		Ui::Toast::showToast(
 			this,
-			refusals.join('\n'),
+			refusals.join(' '),
 			Ui::Toast::Warning,
 			kToast);
 	}

@@ -455,6 +455,13 @@ TEST_F(FeedbackPage, PicturesAreReadWithinTheBudget) {
 		EXPECT_EQ(page->imageCount(), 2);
 		EXPECT_EQ(ShownToasts(), QStringList{ QString::fromUtf8(text) });
 	}
+	// Refused together, each is named.
+	HideToasts();
+	page->removeAllImages();
+	chosen = QStringList{ damaged, fifo };
+	page->addSelectedImage();
+	EXPECT_EQ(ShownToasts().join("/").toStdString(), (QString::fromUtf8(refusals[1].second)
+		+ ' ' + QString::fromUtf8(refusals[2].second)).toStdString());
 }
 
 TEST_F(FeedbackPage, EmptyChoiceSaysInvalidImage) {
