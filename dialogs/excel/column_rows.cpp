@@ -5,6 +5,7 @@
 #include "lang/lang_instance.h"
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtCore/QVariant>
 #include <QtGui/QFontInfo>
@@ -165,7 +166,7 @@ ColumnSelectionRow::ColumnSelectionRow(
 	const auto metrics = QFontMetrics(_check->font());
 	const auto checkRoom = S(kCheckTextWidth);
 	if (metrics.horizontalAdvance(_check->text()) > checkRoom) {
-		_check->setToolTip(_check->text());
+		_check->setToolTip(Ui::PlainToolTip(_check->text()));
 		_check->setText(
 			metrics.elidedText(_check->text(), Qt::ElideRight, checkRoom));
 	}

@@ -15,6 +15,7 @@
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
 #include "window/dialog_host.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -332,7 +333,7 @@ void ExcelBindList::refreshFileList() {
 			label->setStyleSheet(QStringLiteral(
 				"QLabel{background:transparent;color:#A8ABB2;}"));
 		} else {
-			label->setToolTip(text);
+			label->setToolTip(Ui::PlainToolTip(text));
 			label->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
 		}
 		rowLayout->addWidget(label, 1);
