@@ -164,6 +164,7 @@ PrintPreview::PrintPreview(
 	_cancel = new Ui::PushButton(Text(lng_print_preview_cancel), this, st.cancelButton);
 	_print = new Ui::PushButton(Text(lng_print_preview_print), this, st.printButton);
 	_labelName = new QLabel(this);
+	_labelName->setTextFormat(Qt::PlainText);
 	_directionCaption = new QLabel(Text(lng_new_label_dir), this);
 	_directionIcon = new QLabel(this);
 	_labelSize = new QLabel(this);

@@ -13,6 +13,7 @@
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/style/style_palette.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -41,7 +42,7 @@ void FitName(
 		label->setWordWrap(wrap);
 		label->setFixedHeight(height);
 		label->setText(shown);
-		label->setToolTip((shown == text) ? QString() : text);
+		label->setToolTip((shown == text) ? QString() : Ui::PlainToolTip(text));
 	};
 	for (auto pixels = style::ConvertScale(kNamePixels);
 			pixels >= style::ConvertScale(kNameMinPixels);

@@ -195,6 +195,8 @@ Card::TemplateItem(
 	_excel = new QLabel(this);
 	_excel->setStyleSheet(transparent.arg(QString()));
 	_name = new QLabel(this);
+	// Names and types come from the server: text, never markup.
+	_name->setTextFormat(Qt::PlainText);
 	_name->setFont(AppFont(Scaled(14), 50));
 	_name->setFixedHeight(Scaled(20));
 	_name->setStyleSheet(transparent.arg(" color: #1F2124;"));
@@ -203,6 +205,7 @@ Card::TemplateItem(
 	_type = new QLabel(this);
 	_separator = new QLabel(" | ", this);
 	for (const auto label : { _size, _type, _separator }) {
+		label->setTextFormat(Qt::PlainText);
 		label->setFont(AppFont(Scaled(12), 50));
 		label->setFixedHeight(Scaled(17));
 	}

@@ -12,6 +12,9 @@
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
 #include "styles/style_Dialog.h"
+#include "crl/crl_async.h"
+#include "ui/image/image_decoder.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
@@ -20,6 +23,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtGui/QPixmap>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -292,6 +296,7 @@ Manage::ManageItem::ManageItem(
 	Util::ManageTemplate::TemplateListItem item,
 	QWidget *parent)
 : QWidget(parent)
+, _previewRead(std::make_shared<int>(0))
 , _item(std::move(item)) {
 	_normalStyle = "QWidget#MTemplateItem {background: #FFFFFF; "
 		"border: 1px solid #EEEEEE; border-radius: 8px;}";
@@ -319,11 +324,16 @@ Manage::ManageItem::ManageItem(
 
 	const auto sheet = QString(
 		"QLabel{background: transparent; border: none; color: %1;}");
-	_name = new QLabel(_item.templateName, this);
+	// Names come from the server: shown as they are, never as markup.
+	_name = new QLabel(this);
+	_name->setTextFormat(Qt::PlainText);
+	_name->setText(_item.templateName);
 	_name->setFont(AppFont(Scaled(14)));
 	_name->setFixedHeight(Scaled(20));
 	_name->setStyleSheet(sheet.arg("#1F2124"));
-	_labelName = new QLabel(_item.labelName, this);
+	_labelName = new QLabel(this);
+	_labelName->setTextFormat(Qt::PlainText);
+	_labelName->setText(_item.labelName);
 	_labelName->setFont(AppFont(Scaled(12)));
 	_labelName->setFixedHeight(Scaled(17));
 	_labelName->setStyleSheet(sheet.arg("#999999"));
@@ -362,6 +372,8 @@ Manage::ManageItem::ManageItem(
 	layout->addLayout(bottom);
 	layout->addStretch();
 }
+
+Manage::ManageItem::~ManageItem() = default;
 
 void Manage::ManageItem::SetOpener(std::function<bool(ManageItem*)> opener) {
 	Opener() = std::move(opener);
@@ -426,23 +438,56 @@ void Manage::ManageItem::loadBg(QString path) {
 
 void Manage::ManageItem::refreshBg() {
 	const auto exists = !_bgPath.isEmpty() && QFileInfo::exists(_bgPath);
-	auto image = QImage(exists
-		? _bgPath
-		: Ui::imageName(":/Homepage/background"));
-	if (image.isNull()) {
-		image = QImage(":/Homepage/background.png");
-	}
 	const auto ratio = devicePixelRatioF();
 	const auto target = _preview->size() * ratio;
-	if (image.isNull() || target.isEmpty()) {
+	const auto read = ++*_previewRead;
+	if (!exists || target.isEmpty()) {
+		_previewPending = false;
+		showPreview(QImage());
 		return;
 	}
-	auto scaled = image.scaled(
-		target,
-		Qt::KeepAspectRatio,
-		Qt::SmoothTransformation);
-	scaled.setDevicePixelRatio(ratio);
-	_preview->setPixmap(QPixmap::fromImage(std::move(scaled)));
+	_previewPending = true;
+	// The token lives as long as the card, which ends on this thread.
+	const auto weak = std::weak_ptr<int>(_previewRead);
+	const auto card = this;
+	crl::async([=, path = _bgPath] {
+		auto image = Images::Read({ .path = path, .maxSize = target }).image;
+		crl::on_main([=, image = std::move(image)]() mutable {
+			// Shown when the card is there and asked for nothing newer.
+			const auto strong = weak.lock();
+			if (!strong || *strong != read) {
+				return;
+			}
+			card->_previewPending = false;
+			image.setDevicePixelRatio(ratio);
+			card->showPreview(std::move(image));
+		});
+	});
+}
+
+void Manage::ManageItem::showPreview(QImage image) {
+	const auto ratio = devicePixelRatioF();
+	const auto target = _preview->size() * ratio;
+	if (target.isEmpty()) {
+		return;
+	}
+	if (image.isNull()) {
+		// A preview missing or refused: the page's own placeholder.
+		const auto placeholder = [&](const QString &path) {
+			return Images::Decode({
+				.path = path,
+				.fit = target,
+				.pixelRatio = ratio,
+			}).image;
+		};
+		image = placeholder(Ui::imageName(":/Homepage/background"));
+		if (image.isNull()) {
+			image = placeholder(":/Homepage/background.png");
+		}
+	}
+	if (!image.isNull()) {
+		_preview->setPixmap(QPixmap::fromImage(std::move(image)));
+	}
 }
 
 auto Manage::ManageItem::item() const
@@ -464,6 +509,14 @@ bool Manage::ManageItem::separatorShown() const {
 
 QString Manage::ManageItem::previewPath() const {
 	return _bgPath;
+}
+
+QPixmap Manage::ManageItem::preview() const {
+	return _preview->pixmap(Qt::ReturnByValue);
+}
+
+bool Manage::ManageItem::previewPending() const {
+	return _previewPending;
 }
 
 void Manage::ManageItem::mousePressEvent(QMouseEvent *e) {

@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QGridLayout;
@@ -75,6 +76,7 @@ private:
 class Manage::ManageItem : public QWidget {
 public:
 	ManageItem(Util::ManageTemplate::TemplateListItem item, QWidget *parent);
+	~ManageItem();
 
 	bool open();
 	void loadBg(QString path);
@@ -85,6 +87,9 @@ public:
 	[[nodiscard]] QString sizeText() const;
 	[[nodiscard]] bool separatorShown() const;
 	[[nodiscard]] QString previewPath() const;
+	// The picture shown, and whether its preview is still being read.
+	[[nodiscard]] QPixmap preview() const;
+	[[nodiscard]] bool previewPending() const;
 
 	// How a press opens the template; the page's own by default.
 	static void SetOpener(std::function<bool(ManageItem*)> opener);
@@ -95,6 +100,8 @@ protected:
 	void leaveEvent(QEvent *e) override;
 
 private:
+	void showPreview(QImage image);
+
 	bool _opened = false;
 	bool _closeWatched = false;
 	QWidget *_previewArea = nullptr;
@@ -106,6 +113,10 @@ private:
 	QString _normalStyle;
 	QString _hoverStyle;
 	QString _bgPath;
+	// Previews are read off the GUI thread through the picture reader at
+	// the size the card draws; only the newest read is shown.
+	std::shared_ptr<int> _previewRead;
+	bool _previewPending = false;
 	Util::ManageTemplate::TemplateListItem _item;
 	rpl::lifetime _lifetime;
 

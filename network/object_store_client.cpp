@@ -208,11 +208,17 @@ std::size_t ReadHeader(char *buffer, std::size_t size, std::size_t count, void *
 	return size * count;
 }
 
-// Code, Message and RequestId of the store's XML error document.
+// Code, Message and RequestId of the store's XML error document. The
+// store's documents hold no document type: one that does is not read, so
+// no entity it declares expands and nothing read is longer than the body.
 void ReadError(const std::string &xml, ObjectStoreOutcome &outcome) {
 	auto reader = QXmlStreamReader(QByteArray::fromStdString(xml));
 	while (!reader.atEnd()) {
-		if (reader.readNext() != QXmlStreamReader::StartElement) {
+		const auto token = reader.readNext();
+		if (token == QXmlStreamReader::DTD
+			|| token == QXmlStreamReader::EntityReference) {
+			break;
+		} else if (token != QXmlStreamReader::StartElement) {
 			continue;
 		}
 		const auto name = reader.name().toString();

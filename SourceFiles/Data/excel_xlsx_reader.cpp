@@ -166,48 +166,122 @@ private:
 // Whether the XML declaration at the start of a part names no encoding, or
 // UTF-8 or UTF-16: the markup is counted in the bytes, where '<' and '='
 // of another encoding may be other bytes (EBCDIC). A part in UTF-16 has
-// its declaration in UTF-16 too.
-[[nodiscard]] bool EncodingReadAsIs(const char *data, qint64 size) {
-	auto head = QByteArray();
-	for (auto i = qint64(0); i != std::min(size, qint64(512)); ++i) {
-		if (data[i] != '\0') {
-			head.append(data[i]);
+// its declaration in UTF-16 too. Fed the part as it inflates, the check
+// reads the whole declaration, however long its white space, and keeps
+// only what is not white space.
+class DeclarationCheck final {
+public:
+	enum class Verdict {
+		Pending,
+		ReadAsIs,
+		Refused,
+	};
+
+	[[nodiscard]] Verdict verdict() const {
+		return _verdict;
+	}
+	Verdict feed(const char *data, qint64 size) {
+		for (auto i = qint64(0); i != size && _verdict == Verdict::Pending; ++i) {
+			take(data[i]);
+		}
+		return _verdict;
+	}
+	// The part ended: what it holds is the whole declaration.
+	Verdict finish() {
+		if (_verdict == Verdict::Pending) {
+			_verdict = Judge(_head, _head.size());
+		}
+		return _verdict;
+	}
+
+private:
+	// Past this, what is not white space is no declaration of ours.
+	static constexpr auto kMaxKept = 1024;
+
+	void take(char byte) {
+		if (byte == '\0') {
+			return;
+		}
+		const auto space = (byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n');
+		if (space) {
+			// A run of white space is kept as one.
+			if (_head.isEmpty() || _head.endsWith(' ')) {
+				return;
+			}
+			_head.append(' ');
+		} else {
+			_head.append(byte);
+		}
+		const auto text = Unmarked(_head);
+		const auto prefix = QByteArray("<?xml");
+		if (text.size() < prefix.size()) {
+			if (!prefix.startsWith(text) && !StartsLikeMark(_head)) {
+				_verdict = Verdict::ReadAsIs;
+			}
+			return;
+		} else if (!text.startsWith(prefix)) {
+			_verdict = Verdict::ReadAsIs;
+			return;
+		}
+		const auto end = text.indexOf("?>");
+		if (end >= 0) {
+			_verdict = Judge(text, end);
+		} else if (_head.size() > kMaxKept) {
+			_verdict = Verdict::Refused;
 		}
 	}
-	if (head.startsWith("\xEF\xBB\xBF")) {
-		head.remove(0, 3);
-	} else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
-		head.remove(0, 2);
+
+	// A byte order mark may still be coming.
+	[[nodiscard]] static bool StartsLikeMark(const QByteArray &head) {
+		return QByteArray("\xEF\xBB\xBF").startsWith(head)
+			|| QByteArray("\xFF\xFE").startsWith(head)
+			|| QByteArray("\xFE\xFF").startsWith(head);
 	}
-	if (!head.startsWith("<?xml")) {
-		return true;
+	[[nodiscard]] static QByteArray Unmarked(const QByteArray &head) {
+		if (head.startsWith("\xEF\xBB\xBF")) {
+			return head.mid(3);
+		} else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+			return head.mid(2);
+		}
+		return head;
 	}
-	const auto end = head.indexOf("?>");
-	const auto declaration = head.left((end < 0) ? head.size() : end);
-	const auto key = declaration.indexOf("encoding");
-	if (key < 0) {
-		return true;
+	[[nodiscard]] static Verdict Judge(const QByteArray &head, int end) {
+		const auto text = Unmarked(head);
+		if (!text.startsWith("<?xml")) {
+			return Verdict::ReadAsIs;
+		}
+		const auto declaration = text.left(std::min(text.size(), end));
+		const auto key = declaration.indexOf("encoding");
+		if (key < 0) {
+			return Verdict::ReadAsIs;
+		}
+		auto at = key + 8;
+		while (at < declaration.size()
+			&& (declaration[at] == '=' || declaration[at] == ' ')) {
+			++at;
+		}
+		if (at >= declaration.size()
+			|| (declaration[at] != '"' && declaration[at] != '\'')) {
+			return Verdict::Refused;
+		}
+		const auto close = declaration.indexOf(declaration[at], at + 1);
+		if (close < 0) {
+			return Verdict::Refused;
+		}
+		const auto name = declaration.mid(at + 1, close - at - 1).toLower();
+		return ((name == "utf-8")
+			|| (name == "utf8")
+			|| (name == "utf-16")
+			|| (name == "utf-16le")
+			|| (name == "utf-16be"))
+			? Verdict::ReadAsIs
+			: Verdict::Refused;
 	}
-	auto at = key + 8;
-	while (at < declaration.size()
-		&& (declaration[at] == '=' || QChar::isSpace(uchar(declaration[at])))) {
-		++at;
-	}
-	if (at >= declaration.size()
-		|| (declaration[at] != '"' && declaration[at] != '\'')) {
-		return false;
-	}
-	const auto close = declaration.indexOf(declaration[at], at + 1);
-	if (close < 0) {
-		return false;
-	}
-	const auto name = declaration.mid(at + 1, close - at - 1).toLower();
-	return (name == "utf-8")
-		|| (name == "utf8")
-		|| (name == "utf-16")
-		|| (name == "utf-16le")
-		|| (name == "utf-16be");
-}
+
+	QByteArray _head;
+	Verdict _verdict = Verdict::Pending;
+
+};
 
 // One part of the archive as a sequential device that fails once the part
 // inflates past its declared size or a limit.
@@ -245,11 +319,16 @@ protected:
 				QString::fromUtf8(zip_file_strerror(_file)));
 			return -1;
 		}
-		const auto first = (_inflated == 0);
 		_inflated += read;
 		_budget.inflated += read;
 		_sinceToken += read;
-		if (first && !EncodingReadAsIs(data, read)) {
+		using Verdict = DeclarationCheck::Verdict;
+		const auto declaration = (_declaration.verdict() != Verdict::Pending)
+			? _declaration.verdict()
+			: (read > 0)
+			? _declaration.feed(data, read)
+			: _declaration.finish();
+		if (declaration == Verdict::Refused) {
 			_failure = "the part declares an encoding other than UTF-8 and UTF-16";
 		} else if (!_scanner.scan(data, read)) {
 			_failure = QString(
@@ -288,6 +367,7 @@ private:
 	std::int64_t _inflated = 0;
 	std::int64_t _sinceToken = 0;
 	TagScanner _scanner;
+	DeclarationCheck _declaration;
 	QString _failure;
 
 };

@@ -12,6 +12,7 @@
 #include "printing/do_printing.h"
 #include "printing/usb_printer.h"
 #include "styles/style_Graphics.h"
+#include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/custom_text_edit.h"
@@ -20,6 +21,7 @@
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QSysInfo>
 #include <QtCore/QUuid>
@@ -55,6 +57,28 @@ Feedback::Sources &SourcesInstance() {
 
 [[nodiscard]] QString Tr(ushort key) {
 	return Lang::details::Current(key);
+}
+
+// Why a chosen file was not attached, naming it.
+[[nodiscard]] QString RefusalText(
+		const QString &path,
+		Images::PictureRefusal refusal) {
+	using Refusal = Images::PictureRefusal;
+	const auto info = QFileInfo(path);
+	const auto name = info.fileName();
+	const auto key = [&]() -> ushort {
+		if (refusal == Refusal::TooLarge) {
+			return lng_feedback_image_too_large;
+		} else if (refusal == Refusal::TooCostly) {
+			return lng_feedback_image_too_costly;
+		} else if (refusal == Refusal::Damaged) {
+			return lng_feedback_image_damaged;
+		}
+		return (info.isFile() && info.isReadable())
+			? lng_feedback_image_not_picture
+			: lng_feedback_image_unreadable;
+	}();
+	return Tr(key).arg(name);
 }
 
 [[nodiscard]] QByteArray JsonString(const QString &value) {
@@ -346,16 +370,20 @@ void Feedback::addSelectedImage() {
 	}
 	const auto free = kMaxImages - imageCount();
 	const auto count = std::min(free, int(files.size()));
-	auto refused = false;
+	auto refusals = QStringList();
 	for (auto i = 0; i != count; ++i) {
 		// Read within the budget of any picture from outside, shrunk for
 		// the tile; only a regular file is read.
-		auto image = Images::Read({
+		auto read = Images::Read({
 			.path = files[i],
 			.maxSize = QSize(S(80), S(80)),
-		}).image;
+		});
+		auto image = std::move(read.image);
 		if (image.isNull()) {
-			refused = true;
+			const auto why = RefusalText(files[i], read.refusal);
+			if (!refusals.contains(why)) {
+				refusals.push_back(why);
+			}
 			continue;
 		}
 		// A tile of the form's row, beside the add button.
@@ -376,10 +404,10 @@ void Feedback::addSelectedImage() {
 	if (imageCount() >= kMaxImages) {
 		_addImage->hide();
 	}
-	if (refused) {
+	if (!refusals.isEmpty()) {
 		Ui::Toast::showToast(
 			this,
-			Tr(lng_feedback_image_refused),
+			refusals.join(' '),
 			Ui::Toast::Warning,
 			kToast);
 	}

@@ -161,7 +161,9 @@ LoginedNotice::LoginedNotice(int kind, QWidget *parent)
 , _kind(kind)
 , _avatar(new RoundImageButton(":/Homepage/login40.png", QSize(40, 40), this)) {
 	const auto info = Data::Login::instance()->userInfo();
-	_account = object_ptr<QLabel>(new QLabel(AccountLine(info.phone, info.email), this));
+	_account = object_ptr<QLabel>(new QLabel(this));
+	_account->setTextFormat(Qt::PlainText);
+	_account->setText(AccountLine(info.phone, info.email));
 	_question = object_ptr<QLabel>(new QLabel(
 		Lang::details::Current(lng_homepae_login_message10),
 		this));

@@ -5,6 +5,7 @@
 #include "lang/lang_instance.h"
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtCore/QVariant>
 #include <QtGui/QFontInfo>
@@ -113,7 +114,10 @@ TextWithCloseButton::TextWithCloseButton(
 	const auto layout = new QHBoxLayout(this);
 	layout->setContentsMargins(S(4), 0, S(4), 0);
 	layout->setSpacing(S(2));
-	_label = new QLabel(text.isEmpty() ? KindName(kind) : text, this);
+	// A column's title is the book's own text.
+	_label = new QLabel(this);
+	_label->setTextFormat(Qt::PlainText);
+	_label->setText(text.isEmpty() ? KindName(kind) : text);
 	ScaleFont(_label);
 	layout->addWidget(_label);
 	if (closable) {
@@ -162,7 +166,7 @@ ColumnSelectionRow::ColumnSelectionRow(
 	const auto metrics = QFontMetrics(_check->font());
 	const auto checkRoom = S(kCheckTextWidth);
 	if (metrics.horizontalAdvance(_check->text()) > checkRoom) {
-		_check->setToolTip(_check->text());
+		_check->setToolTip(Ui::PlainToolTip(_check->text()));
 		_check->setText(
 			metrics.elidedText(_check->text(), Qt::ElideRight, checkRoom));
 	}

@@ -15,6 +15,7 @@
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
 #include "window/dialog_host.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -322,7 +323,9 @@ void ExcelBindList::refreshFileList() {
 		icon->setDisabled(true);
 		icon->setFixedWidth(icon->width());
 		rowLayout->addWidget(icon);
-		const auto label = new QLabel(text, row);
+		const auto label = new QLabel(row);
+		label->setTextFormat(Qt::PlainText);
+		label->setText(text);
 		if (!_cloudMode && entry.missing) {
 			// Its copy is gone: shown, not offered.
 			radio->setDisabled(true);
@@ -330,7 +333,7 @@ void ExcelBindList::refreshFileList() {
 			label->setStyleSheet(QStringLiteral(
 				"QLabel{background:transparent;color:#A8ABB2;}"));
 		} else {
-			label->setToolTip(text);
+			label->setToolTip(Ui::PlainToolTip(text));
 			label->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
 		}
 		rowLayout->addWidget(label, 1);

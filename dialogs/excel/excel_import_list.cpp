@@ -20,6 +20,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -193,7 +194,9 @@ bool ExcelImportListItemView::missing() const {
 void ExcelImportListItemView::showEntry() {
 	const auto text = RowText(_entry, _local);
 	_open->setText(text);
-	_open->setToolTip(missing() ? Text(lng_homepae_login_message33) : text);
+	_open->setToolTip(missing()
+		? Text(lng_homepae_login_message33)
+		: Ui::PlainToolTip(text));
 	_open->setStyleSheet(missing()
 		? QStringLiteral(
 			"QPushButton{text-align:left;background:transparent;border:none;"

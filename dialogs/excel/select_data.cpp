@@ -27,6 +27,7 @@
 #include "widgets_extra/progress_widget.h"
 #include "window/dialog_host.h"
 #include "ui/style/style_core_font.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -416,7 +417,7 @@ void SelectData::prepare() {
 	_fileSelector = new QPushButton(name, _topBar.data());
 	_fileSelector->setObjectName(QStringLiteral("fileSelector"));
 	_fileSelector->setCursor(Qt::PointingHandCursor);
-	_fileSelector->setToolTip(name);
+	_fileSelector->setToolTip(Ui::PlainToolTip(name));
 	_fileSelector->setFont(style::AtInterfaceScale(_fileSelector->font()));
 	_fileSelector->setStyleSheet(QStringLiteral(
 		"QPushButton{text-align:left;padding-left:%1px;background:#FFFFFF;"

@@ -22,6 +22,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
@@ -119,7 +120,7 @@ UsagePolicy::UsagePolicy(int kind, QWidget *parent)
 , _kind(kind)
 , _font(CurrentSettings().defaultFont())
 , _title(new QLabel(this))
-, _body(new QTextBrowser(this))
+, _body(new PageBrowser(this))
 , _userAgreement(new Ui::PushButton(
 	Text(lng_AgreementView_title),
 	this,
@@ -381,11 +382,22 @@ void UsagePolicy::resizeEvent(QResizeEvent *e) {
 	Content::resizeEvent(e);
 }
 
+QVariant PageBrowser::loadResource(int type, const QUrl &name) {
+	Q_UNUSED(name);
+	// A null answer would let the document read files and data: itself.
+	if (type == QTextDocument::ImageResource) {
+		auto empty = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+		empty.fill(Qt::transparent);
+		return empty;
+	}
+	return QString(QLatin1String(""));
+}
+
 AgreementView::AgreementView(int kind, QFont font, QWidget *parent)
 : QDialog(parent)
 , _font(font)
 , _title(new QLabel(this))
-, _browser(new QTextBrowser(this))
+, _browser(new PageBrowser(this))
 , _agree(new QPushButton(this))
 , _close(new Ui::IconButtonOld(this, st::defaultAboutApp.closeButton)) {
 	setFixedSize(style::ConvertScale(820), style::ConvertScale(640));

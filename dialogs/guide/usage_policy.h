@@ -4,12 +4,12 @@
 
 #include <QtGui/QFont>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QTextBrowser>
 
 #include <functional>
 
 class QLabel;
 class QPushButton;
-class QTextBrowser;
 class QVBoxLayout;
 
 namespace Ui {
@@ -18,6 +18,17 @@ class IconButtonOld;
 } // namespace Ui
 
 namespace Dialog {
+
+// A browser of the back end's pages: their text and links are shown, and
+// nothing they name is loaded (no file, no data: or remote picture, no
+// style sheet); a picture stands as an empty one pixel.
+class PageBrowser final : public QTextBrowser {
+public:
+	using QTextBrowser::QTextBrowser;
+
+	QVariant loadResource(int type, const QUrl &name) override;
+
+};
 
 // The consent form (kind 0) and the withdrawal form (any other kind) of
 // the user agreement and the privacy policy.

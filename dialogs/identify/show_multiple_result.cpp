@@ -20,6 +20,7 @@
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QUuid>
@@ -257,7 +258,7 @@ void ShowMultipleResult::initTableData() {
 				? QColor("#D43030")
 				: QColor("#53565A"));
 			if (metrics.horizontalAdvance(texts[i]) > width) {
-				label->setToolTip(texts[i]);
+				label->setToolTip(Ui::PlainToolTip(texts[i]));
 			}
 			_table->setCellWidget(row, column, cell);
 		}

@@ -44,8 +44,10 @@ constexpr auto kMaxScroll = 190;
 CustomIndustryTemplateSize::ItemWidget::ItemWidget(Entry entry, QWidget *parent)
 : QWidget(parent)
 , _entry(std::move(entry))
-, _text(new QLabel(std::get<2>(_entry), this))
+, _text(new QLabel(this))
 , _mark(new QLabel(this)) {
+	_text->setTextFormat(Qt::PlainText);
+	_text->setText(std::get<2>(_entry));
 	setAttribute(Qt::WA_StyledBackground);
 	setFixedSize(S(134), S(kRowHeight));
 	_text->setFixedSize(S(100), S(kRowHeight));

@@ -52,6 +52,8 @@ namespace {
 LabelListItem::LabelListItem(int index, QWidget *parent)
 : QWidget(parent)
 , _index(index) {
+	// Stock names come from the server: text, never markup.
+	_name.setTextFormat(Qt::PlainText);
 	_name.setFont(Font(14));
 	_name.setStyleSheet(QStringLiteral(
 		"QLabel{background: transparent; border: none; color: #1F2124; }"));

@@ -100,6 +100,10 @@ ManageCloudTemplate::TemplateItem::TemplateItem(
 	_font.setPixelSize(S(14));
 	setFixedSize(S(700), S(80));
 	setStyleSheet(kNormalRow);
+	// The template's name and time come from the server.
+	_name->setTextFormat(Qt::PlainText);
+	_size->setTextFormat(Qt::PlainText);
+	_time->setTextFormat(Qt::PlainText);
 	_check->setFixedSize(S(18), S(18));
 	_preview->setFixedSize(S(100), S(60));
 	_preview->setAlignment(Qt::AlignCenter);

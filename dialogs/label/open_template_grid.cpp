@@ -252,6 +252,8 @@ TemplateItem::TemplateItem(
 	// The grid's style sheet draws the parts by these names.
 	setObjectName(QStringLiteral("openTemplateCard"));
 	setFixedSize(S(202), S(180));
+	_name->setTextFormat(Qt::PlainText);
+	_size->setTextFormat(Qt::PlainText);
 	setAttribute(Qt::WA_StyledBackground);
 
 	_box->setFixedSize(S(200), S(130));

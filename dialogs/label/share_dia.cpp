@@ -11,6 +11,7 @@
 #include "ui/widgets/toast.h"
 #include "util/file_util.h"
 #include "window/dialog_host.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -58,6 +59,7 @@ ShareDia::ShareDia(QString name, QString path, QWidget *parent)
 	this,
 	st::shareDialog.openButton,
 	Lang::details::Current(lng_share_open))) {
+	_fileName->setTextFormat(Qt::PlainText);
 	_copy->assignClickCallback([this] { copyFile(); });
 	_open->assignClickCallback([this] { openLocation(); });
 
@@ -148,7 +150,9 @@ void ShareDia::updateFileName() {
 		Qt::ElideRight,
 		_fileName->width());
 	_fileName->setText(shown);
-	_fileName->setToolTip((shown != _fileNameText) ? _fileNameText : QString());
+	_fileName->setToolTip((shown != _fileNameText)
+		? Ui::PlainToolTip(_fileNameText)
+		: QString());
 }
 
 void ShareDia::copyFile() {

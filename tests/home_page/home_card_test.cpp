@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QtWidgets/QLabel>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -212,6 +214,30 @@ TEST(HomeCard, IndustryCardsNeverShowBoxOrButton) {
 	card->setSelected(true);
 	EXPECT_TRUE(card->opButton()->isHidden());
 	EXPECT_TRUE(card->checkBox()->isHidden());
+}
+
+// A template's name and type come from the server and stay text.
+TEST(HomeCard, NamesFromTheServerAreShownAsText) {
+	auto f = Fixture();
+	auto record = Record(2, true);
+	record.templateName = "<b>Shelf</b><img src='/nonexistent/8000x8000.png'>";
+	const auto card = std::make_unique<Card>(
+		0,
+		300,
+		220,
+		record,
+		f.grid()->host(),
+		f.right());
+	auto labels = 0;
+	for (const auto label : card->findChildren<QLabel*>()) {
+		if (!label->text().isEmpty() && label->text() != " | ") {
+			++labels;
+			EXPECT_EQ(label->textFormat(), Qt::PlainText)
+				<< label->text().toStdString();
+		}
+	}
+	EXPECT_GT(labels, 0);
+	EXPECT_TRUE(card->nameText().startsWith("<b>Shelf"));
 }
 
 TEST(HomeCard, RenameBodyKeepsQuotesAndBackslashes) {

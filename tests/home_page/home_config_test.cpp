@@ -5,14 +5,17 @@
 #include "core/label.h"
 #include "home_page/home_manage.h"
 #include "home_page/home_manage_view.h"
+#include "support/crafted_pictures.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/pump_events.h"
 #include "support/system_seams.h"
 #include "ui/widgets/toast.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -164,6 +167,73 @@ TEST_F(HomeConfig, CardTexts) {
 	entry.labelName = QString();
 	auto unnamed = Manage::ManageItem(entry, nullptr);
 	EXPECT_FALSE(unnamed.separatorShown());
+}
+
+// A card's preview is read within the picture budget at the size the card
+// draws; one refused shows the placeholder. Names stay text.
+TEST_F(HomeConfig, CardPreviewsAndNamesFromTheServer) {
+	const auto folder = QTemporaryDir();
+	ASSERT_TRUE(folder.isValid());
+	struct Case {
+		const char *name = "";
+		QByteArray bytes;
+		bool red = false;
+	};
+	const auto cases = {
+		Case{ "an SVG of 6000 x 6000 named .png",
+			"<svg xmlns='http://www.w3.org/2000/svg' width='6000' height='6000'>"
+			"<rect width='6000' height='6000' fill='#ff0000'/></svg>",
+			true },
+		Case{ "a damaged PNG", test::LargePng(400, 300).left(60), false },
+		Case{ "a GIF screen of 4096 x 3072", test::ScreenGif(4096, 3072), false },
+	};
+	auto index = 0;
+	for (const auto &entry : cases) {
+		SCOPED_TRACE(entry.name);
+		const auto path = folder.filePath(QString("preview%1.png").arg(++index));
+		{
+			auto file = QFile(path);
+			ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+			file.write(entry.bytes);
+		}
+		auto card = Manage::ManageItem(MakeEntry(0, 1), nullptr);
+		const auto cost = test::Measure([&] {
+			card.loadBg(path);
+			RunEventsUntil([&] { return !card.previewPending(); });
+		});
+		test::ExpectBounded(cost, entry.name);
+		const auto shown = card.preview().toImage();
+		ASSERT_FALSE(shown.isNull());
+		// Read at the size the card draws.
+		EXPECT_LE(shown.width(), card.width() * card.devicePixelRatioF());
+		EXPECT_LE(shown.height(), card.height() * card.devicePixelRatioF());
+		auto reds = 0;
+		for (auto y = 0; y < shown.height(); y += 4) {
+			for (auto x = 0; x < shown.width(); x += 4) {
+				reds += (shown.pixel(x, y) == qRgb(255, 0, 0));
+			}
+		}
+		EXPECT_EQ(reds > 0, entry.red);
+
+		// A card gone while its preview is read is left alone.
+		auto gone = std::make_unique<Manage::ManageItem>(MakeEntry(0, 3), nullptr);
+		gone->loadBg(path);
+		gone = nullptr;
+		RunEvents(20);
+	}
+
+	auto named = MakeEntry(0, 2);
+	named.templateName = "<b>Shelf</b><img src='/nonexistent/8000x8000.png'>";
+	named.labelName = "<i>Stock</i>";
+	const auto card = Manage::ManageItem(named, nullptr);
+	auto seen = 0;
+	for (const auto label : card.findChildren<QLabel*>()) {
+		if (label->text() == named.templateName || label->text() == named.labelName) {
+			EXPECT_EQ(label->textFormat(), Qt::PlainText);
+			++seen;
+		}
+	}
+	EXPECT_EQ(seen, 2);
 }
 
 TEST_F(HomeConfig, AnOpenedCardSaysSo) {

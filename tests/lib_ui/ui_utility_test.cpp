@@ -1,7 +1,9 @@
 #include "ui/ui_utility.h"
+#include "ui/plain_tool_tip.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
 #include <QtGui/QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -116,3 +118,25 @@ TEST(UiUtility, MapFrom) {
 }
 
 } // namespace
+
+// Outside text in a tool tip reads as written: markup is escaped, so no
+// picture or file it names is read; plain text is left as it is.
+TEST(PlainToolTip, OutsideTextIsShownAsWritten) {
+	for (const auto &text : {
+			QString("<b>Shelf</b><img src='/nonexistent/8000x8000.png'>"),
+			QString("<table><tr><td>a</td></tr></table>"),
+			QString("a < b & c > d"),
+			QString("Shelf price 40*30mm"),
+	}) {
+		SCOPED_TRACE(text.toStdString());
+		const auto tip = Ui::PlainToolTip(text);
+		if (!Qt::mightBeRichText(text)) {
+			EXPECT_EQ(tip, text);
+			continue;
+		}
+		auto document = QTextDocument();
+		document.setHtml(tip);
+		EXPECT_EQ(document.toPlainText(), text);
+		EXPECT_FALSE(tip.contains("<img"));
+	}
+}

@@ -345,4 +345,63 @@ TEST(ObjectStoreClientReplies, AnErrorBodyIsCapped) {
 	EXPECT_LT(server.written(), kTotal / 8);
 }
 
+// Error documents that declare entities: nothing they declare is expanded,
+// an honest document beside them is read. Nested entities of a few hundred
+// bytes would stand for 10 MB of message.
+TEST(ObjectStoreClientReplies, AnErrorBodyExpandsNoEntity) {
+	auto nested = QByteArray("<!ENTITY e0 \"" + QByteArray(10, 'x') + "\">");
+	for (auto i = 1; i != 7; ++i) {
+		const auto previous = "&e" + QByteArray::number(i - 1) + ";";
+		nested += "<!ENTITY e" + QByteArray::number(i) + " \""
+			+ previous.repeated(10) + "\">";
+	}
+	const auto declared = [](const QByteArray &entities, const QByteArray &code) {
+		return "<?xml version=\"1.0\"?><!DOCTYPE Error [" + entities + "]>"
+			"<Error><Code>" + code + "</Code><Message>&e6;</Message>"
+			"<RequestId>r1</RequestId></Error>";
+	};
+	struct Case {
+		const char *name = "";
+		QByteArray body;
+		std::string code;
+		std::string message;
+	};
+	const auto cases = {
+		Case{ "nested entities", declared(nested, "&e6;"), "HttpError:403", "" },
+		Case{ "one entity", declared("<!ENTITY e6 \"Denied.\">", "AccessDenied"),
+			"HttpError:403", "" },
+		Case{ "an undeclared entity",
+			"<Error><Code>AccessDenied</Code><Message>&e6;</Message></Error>",
+			"AccessDenied", "" },
+		Case{ "an honest document",
+			"<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code>"
+			"<Message>Denied &amp; logged.</Message></Error>",
+			"AccessDenied", "Denied & logged." },
+	};
+	auto server = test::LoopbackHttpServer(test::LoopbackHttpServer::Scheme::Https);
+	auto body = QByteArray();
+	server.fallback([&](const test::HttpRequest &) {
+		auto result = test::HttpResponse();
+		result.status = 403;
+		result.headers.push_back({ "Content-Type", "application/xml" });
+		result.body = body;
+		return result;
+	});
+	const auto client = Net::ObjectStoreClient(
+		server.origin().toStdString(),
+		{ .accessKeyId = "id", .accessKeySecret = "secret" },
+		"region",
+		{ .caFile = test::LoopbackHttpServer::CertificateFile().toStdString() });
+	for (const auto &entry : cases) {
+		SCOPED_TRACE(entry.name);
+		body = entry.body;
+		const auto outcome = client.deleteObject("korvid-bucket", "business/app/a.png");
+		EXPECT_FALSE(outcome.ok);
+		EXPECT_EQ(outcome.httpStatus, 403);
+		EXPECT_EQ(outcome.code, entry.code);
+		EXPECT_EQ(outcome.message, entry.message);
+		EXPECT_LE(outcome.code.size() + outcome.message.size(), std::size_t(body.size()));
+	}
+}
+
 } // namespace

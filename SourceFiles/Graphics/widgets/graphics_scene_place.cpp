@@ -396,14 +396,25 @@ void Scene::dropEvent(QGraphicsSceneDragDropEvent *e) {
 				dropSpreadsheet(path, suffix);
 				AcceptProposed(e);
 				return;
-			} else if (suffix == "png"
-				|| suffix == "bmp"
-				|| suffix == "jpg"
-				|| suffix == "jpeg") {
+			} else if (suffix == "korvid" || suffix == "json") {
+				if (const auto &open = InstalledSceneServices().openLabelFile) {
+					open(path);
+				}
+				handled = true;
+			} else {
+				// Any other file is a picture when the picture reader takes
+				// it, whatever its name; otherwise the user hears why not.
 				const auto refusal = PictureRefused(path);
-				if (refusal != Images::PictureRefusal::None) {
+				handled = true;
+				if (refusal == Images::PictureRefusal::Unknown) {
+					ShowToast(
+						Lang::details::Current(
+							lng_picture_drop_unknown_format).arg(info.fileName()),
+						Ui::Toast::Warning,
+						3000);
+					continue;
+				} else if (refusal != Images::PictureRefusal::None) {
 					ShowToast(PictureRefusalText(refusal), Ui::Toast::Warning, 3000);
-					handled = true;
 					continue;
 				}
 				const auto element = addSticker(
@@ -415,12 +426,6 @@ void Scene::dropEvent(QGraphicsSceneDragDropEvent *e) {
 				if (const auto shown = view()) {
 					shown->setSaved(false);
 				}
-				handled = true;
-			} else if (suffix == "korvid" || suffix == "json") {
-				if (const auto &open = InstalledSceneServices().openLabelFile) {
-					open(path);
-				}
-				handled = true;
 			}
 		}
 		if (handled) {

@@ -155,6 +155,8 @@ void Toast::moveCurrentToastOff(QWidget *going, QWidget *to) {
 }
 
 Toast::Toast(QWidget *host) : QLabel(host), _host(host) {
+	// Toasts name templates, files and server replies: never markup.
+	setTextFormat(Qt::PlainText);
 	setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
 	setAttribute(Qt::WA_TranslucentBackground);
 	setAttribute(Qt::WA_ShowWithoutActivating);

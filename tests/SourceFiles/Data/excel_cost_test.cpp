@@ -75,6 +75,30 @@ QByteArray SheetRelationships(const std::vector<QByteArray> &targets) {
 	return result + "</Relationships>";
 }
 
+// A book whose sheet is in the encoding its declaration names, with the
+// space given before the encoding; a row of 80,000 attributes where that
+// is not UTF-8.
+std::vector<ZipEntry> Declared(
+		const char *encoding,
+		const QByteArray &space,
+		const QByteArray &far) {
+	auto attributes = QString();
+	if (QByteArray(encoding) != "UTF-8") {
+		for (auto i = 0; i != 80000; ++i) {
+			attributes += " a" + QString::number(i) + "=\"\"";
+		}
+	}
+	const auto codec = QTextCodec::codecForName(encoding);
+	EXPECT_NE(codec, nullptr);
+	auto entries = MinimalBook(far);
+	Replace(entries, "xl/worksheets/sheet1.xml",
+		"<?xml version=\"1.0\"" + space + " encoding=\"" + encoding + "\"?>"
+		+ codec->fromUnicode("<worksheet xmlns=\"" + QString::fromLatin1(kMain)
+			+ "\"><sheetData><row r=\"1\"" + attributes
+			+ "><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"));
+	return entries;
+}
+
 class ExcelCostTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -311,23 +335,30 @@ TEST_F(ExcelCostTest, CraftedBooksAreRefusedOrReadWithinBounds) {
 		},
 		{
 			"xlsx: a row of 80,000 attributes declared in EBCDIC",
+			[&] { return zip("ebcdic.xlsx", Declared("IBM037", "", far)); },
+			{},
+			"the part declares an encoding other than UTF-8 and UTF-16",
+		},
+		{
+			"xlsx: the same, 600 spaces before the encoding",
 			[&] {
-				auto row = QString("<sheetData><row r=\"1\"");
-				for (auto i = 0; i != 80000; ++i) {
-					row += " a" + QString::number(i) + "=\"\"";
-				}
-				row += "><c r=\"A1\"><v>1</v></c></row></sheetData>";
-				const auto codec = QTextCodec::codecForName("IBM037");
-				EXPECT_NE(codec, nullptr);
-				auto entries = MinimalBook(far);
-				Replace(entries, "xl/worksheets/sheet1.xml",
-					"<?xml version=\"1.0\" encoding=\"IBM037\"?>"
-					+ codec->fromUnicode("<worksheet xmlns=\"" + QString::fromLatin1(kMain)
-						+ "\">" + row + "</worksheet>"));
-				return zip("ebcdic.xlsx", entries);
+				return zip("ebcdic-far.xlsx", Declared("IBM037", QByteArray(600, ' '), far));
 			},
 			{},
 			"the part declares an encoding other than UTF-8 and UTF-16",
+		},
+		{
+			"xlsx: the same in UTF-8, 600 spaces before the encoding",
+			[&] {
+				return zip("utf8-far.xlsx", Declared("UTF-8", QByteArray(600, ' '), far));
+			},
+			{},
+			{},
+			[](DataExcelDocument &document) {
+				const auto &sheet = document.sheetData(0);
+				ASSERT_TRUE(sheet.loaded);
+				EXPECT_EQ(sheet.cell(0, 0), "1");
+			},
 		},
 		{
 			"xlsx: a sheet of 20,000 cells in UTF-16",

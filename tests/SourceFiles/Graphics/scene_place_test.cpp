@@ -6,6 +6,7 @@
 #include "Graphics/widgets/scene_services.h"
 #include "ui/widgets/toast.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -229,6 +230,67 @@ TEST(ScenePlacement, DroppedPicturesThatClaimLittleAreRefused) {
 	files.setUrls({ QUrl::fromLocalFile(crafted), QUrl::fromLocalFile(real) });
 	EXPECT_TRUE(Drop(scene, &files));
 	EXPECT_EQ(pictures(), 1);
+}
+
+// A drop takes a picture of every format the picture reader reads, by
+// what the file holds; a file it does not read is named with why.
+TEST(ScenePlacement, DropsTakeEveryPictureFormatOrSayWhyNot) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	const auto dir = QTemporaryDir();
+	const auto write = [&](const QString &name, const QByteArray &bytes) {
+		const auto path = dir.path() + "/" + name;
+		auto file = QFile(path);
+		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(bytes);
+		return path;
+	};
+	const auto saved = [&](const QString &name, const char *format) {
+		auto picture = QImage(QSize(40, 20), QImage::Format_RGB32);
+		picture.fill(Qt::black);
+		auto bytes = QByteArray();
+		auto buffer = QBuffer(&bytes);
+		buffer.open(QIODevice::WriteOnly);
+		EXPECT_TRUE(picture.save(&buffer, format));
+		return write(name, bytes);
+	};
+	const auto pictures = [&] {
+		auto result = 0;
+		for (const auto item : scene->itemList(false)) {
+			result += (Graphics::Item::CovertBaseItem(item)->ID() == int(Type::Image));
+		}
+		return result;
+	};
+	const auto taken = QStringList{
+		write("a.gif", test::ScreenGif(40, 20)),
+		write("b.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+			"<rect width='40' height='20'/></svg>"),
+		write("c.ppm", "P6 4 2 255\n" + QByteArray(4 * 2 * 3, '\x10')),
+		saved("d.xpm", "XPM"),
+		saved("png named.jpg", "PNG"),
+	};
+	for (const auto &path : taken) {
+		SCOPED_TRACE(path.toStdString());
+		const auto before = pictures();
+		auto files = QMimeData();
+		files.setUrls({ QUrl::fromLocalFile(path) });
+		EXPECT_TRUE(Drop(scene, &files));
+		EXPECT_EQ(pictures(), before + 1);
+	}
+
+	const auto webp = write("e.webp", "RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10"
+		"\x07\x10\x11\x11\x88\x88\xfe\x07\0");
+	for (const auto toast : canvas.mainWidget()->window()->findChildren<Ui::Toast*>()) {
+		toast->hide();
+	}
+	auto files = QMimeData();
+	files.setUrls({ QUrl::fromLocalFile(webp) });
+	EXPECT_TRUE(Drop(scene, &files));
+	EXPECT_EQ(pictures(), int(taken.size()));
+	EXPECT_EQ(
+		ToastTexts(canvas.mainWidget()),
+		QStringList{ QString::fromUtf8(
+			"“e.webp” was not added: it is not a picture in a format that can be read.") });
 }
 
 // The file chooser runs an event loop of its own: a label closed while it

@@ -63,6 +63,16 @@ TEST_F(ToastTest, NewToastReplacesTheCurrentOneAtOnce) {
 	EXPECT_TRUE(WaitFor([&] { return !first; }));
 }
 
+// A toast names files and templates as they are: markup is text.
+TEST_F(ToastTest, MarkupIsShownAsText) {
+	const auto text = QString("<b>Shelf</b><img src='/nonexistent/8000x8000.png'>");
+	Toast::showToast(&host, text, Toast::Fail, 3000);
+	const auto toast = CurrentToast(&host);
+	ASSERT_NE(toast, nullptr);
+	EXPECT_EQ(toast->textFormat(), Qt::PlainText);
+	EXPECT_EQ(toast->text(), text);
+}
+
 TEST_F(ToastTest, CentredAndFollowsTheHost) {
 	Toast::showToast(&host, "Saved", Toast::Normal, 3000);
 	const auto toast = CurrentToast(&host);

@@ -6,6 +6,7 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "main_fixture.h"
 #include "main_widget/main_window.h"
+#include "support/crafted_pictures.h"
 #include "ui/widgets/custom_text_edit.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -331,9 +332,8 @@ TEST_F(FeedbackPage, PicturesUpToThreeAreSentAndAnUnreadableOneIsNamed) {
 	page->addSelectedImage();
 	// The unreadable first file keeps its place, and the user hears of it.
 	EXPECT_EQ(page->imageCount(), 2);
-	EXPECT_TRUE(ShownToasts().contains(
-		"A picture could not be attached: it is not a PNG or JPEG picture,"
-		" or it is too large."));
+	EXPECT_TRUE(ShownToasts().contains(QString::fromUtf8(
+		"“0.png” was not attached: it is not a picture that can be read.")));
 	EXPECT_TRUE(page->addImageButton()->isVisible());
 	chosen = QStringList{ picture("5.png"), picture("6.png") };
 	page->addSelectedImage();
@@ -432,17 +432,36 @@ TEST_F(FeedbackPage, PicturesAreReadWithinTheBudget) {
 	EXPECT_NE(tile.pixel(0, 0), 0u);
 	EXPECT_TRUE(ShownToasts().isEmpty());
 
-	// Past the pixel limit of any picture, and a pipe.
-	for (const auto &path : { mono("huge.png", QSize(11000, 11000)), fifo }) {
+	// Each refusal names the file and its own reason: past the pixel limit
+	// of any picture, damaged, not to be opened (a pipe).
+	const auto damaged = files.filePath("damaged.png");
+	{
+		auto file = QFile(damaged);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(test::LargePng(400, 300).left(60));
+	}
+	const auto refusals = std::vector<std::pair<QString, const char*>>{
+		{ mono("huge.png", QSize(11000, 11000)),
+			"“huge.png” was not attached: the picture is too large"
+			" (at most 64 MB and 108 million pixels)." },
+		{ damaged, "“damaged.png” was not attached: the picture is damaged." },
+		{ fifo, "“pipe.png” was not attached: the file could not be opened." },
+	};
+	for (const auto &[path, text] : refusals) {
 		SCOPED_TRACE(path.toStdString());
 		HideToasts();
 		chosen = QStringList{ path };
 		page->addSelectedImage();
 		EXPECT_EQ(page->imageCount(), 2);
-		EXPECT_TRUE(ShownToasts().contains(
-			"A picture could not be attached: it is not a PNG or JPEG picture,"
-			" or it is too large."));
+		EXPECT_EQ(ShownToasts(), QStringList{ QString::fromUtf8(text) });
 	}
+	// Refused together, each is named.
+	HideToasts();
+	page->removeAllImages();
+	chosen = QStringList{ damaged, fifo };
+	page->addSelectedImage();
+	EXPECT_EQ(ShownToasts().join("/").toStdString(), (QString::fromUtf8(refusals[1].second)
+		+ ' ' + QString::fromUtf8(refusals[2].second)).toStdString());
 }
 
 TEST_F(FeedbackPage, EmptyChoiceSaysInvalidImage) {

@@ -12,10 +12,15 @@
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/push_button.h"
 
+#include <QtCore/QBuffer>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -279,6 +284,64 @@ TEST_F(UsagePolicyTest, AgreementViewFetchesItsKind) {
 	const auto empty = new Dialog::AgreementView(4, QFont(), window.get());
 	EXPECT_FALSE(empty->agreeButton()->isEnabled());
 	delete empty;
+}
+
+// The back end's page is shown with its text and links; no picture it
+// names is read, from a file, a data: address or a server.
+TEST_F(UsagePolicyTest, AgreementPagesLoadNothingTheyName) {
+	const auto folder = QTemporaryDir();
+	ASSERT_TRUE(folder.isValid());
+	auto red = QImage(60, 40, QImage::Format_RGB32);
+	red.fill(Qt::red);
+	const auto path = folder.filePath("red.png");
+	ASSERT_TRUE(red.save(path));
+	auto png = QByteArray();
+	{
+		auto buffer = QBuffer(&png);
+		buffer.open(QIODevice::WriteOnly);
+		red.save(&buffer, "PNG");
+	}
+	const auto sources = QStringList{
+		QUrl::fromLocalFile(path).toString(),
+		path,
+		"data:image/png;base64," + QString::fromLatin1(png.toBase64()),
+		server.url("/red.png"),
+	};
+	server.route("/red.png", [&](const test::HttpRequest &) {
+		auto result = test::HttpResponse();
+		result.body = png;
+		return result;
+	});
+	for (const auto &source : sources) {
+		SCOPED_TRACE(source.left(40).toStdString());
+		const auto page = "<p>Read the <a href='https://example.com/terms'>terms</a>.</p>"
+			"<img src='" + source + "'>";
+		server.route("/api/agreement/query", [&](const test::HttpRequest &) {
+			auto content = QJsonObject{ { "content", page } };
+			return test::HttpResponse::Json(QJsonDocument(QJsonObject{
+				{ "code", 200 },
+				{ "data", content },
+			}).toJson(QJsonDocument::Compact));
+		});
+		const auto view = new Dialog::AgreementView(4, QFont(), window.get());
+		const auto browser = view->browser();
+		EXPECT_TRUE(browser->toPlainText().startsWith("Read the terms."));
+		EXPECT_TRUE(browser->document()->toHtml().contains("https://example.com/terms"));
+		const auto image = qvariant_cast<QImage>(browser->document()->resource(
+			QTextDocument::ImageResource,
+			QUrl(source)));
+		EXPECT_NE(image.size(), red.size());
+		const auto shown = browser->viewport()->grab().toImage();
+		auto reds = 0;
+		for (auto y = 0; y != shown.height(); ++y) {
+			for (auto x = 0; x != shown.width(); ++x) {
+				reds += (shown.pixel(x, y) == qRgb(255, 0, 0));
+			}
+		}
+		EXPECT_EQ(reds, 0);
+		delete view;
+	}
+	EXPECT_EQ(server.count("/red.png"), 0);
 }
 
 // Both forms fit their texts, scaled as the rest of the box, in each
