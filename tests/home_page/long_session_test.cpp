@@ -4,6 +4,7 @@
 // printed to the printer simulator and closed without saving, round after
 // round. After the first rounds the heap in use stays where it stood.
 #include "device_fixture.h"
+#include "home_fixture.h"
 
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
@@ -23,7 +24,6 @@
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "main_widget/window_controller.h"
-#include "home_fixture.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/memory_book.h"
 #include "support/memory_use.h"
@@ -322,8 +322,9 @@ TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
 	const auto rounds = !bounded ? 2 : (asked > 5) ? asked : 20;
 	const auto rows = bounded ? 500 : 3;
 	constexpr auto kSettled = 5;
-	// A fraction of what a round kept before.
-	constexpr auto kBound = qint64(2) * 1024 * 1024;
+	// Fifteen rounds within a megabyte: the undone elements of a closed
+	// tab's undo steps alone keep about half of one a round.
+	constexpr auto kBound = qint64(1024) * 1024;
 
 	auto backEnd = test::FakeBackEnd();
 	const auto base = test::ScopedEnvironment(
