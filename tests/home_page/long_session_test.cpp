@@ -1,8 +1,9 @@
 // The program left open all day: the main window goes between the home
-// page's lists and a label tab bound to a 500-row book, which gets a text,
-// a QR Code and a table added and undone, is previewed page by page,
-// printed to the printer simulator and closed without saving, round after
-// round. After the first rounds the heap in use stays where it stood.
+// page's lists and a saved label bound to a 500-row book, opened from its
+// card, which gets a text, a QR Code and a table added and undone, is
+// previewed page by page, printed to the printer simulator and closed
+// without saving, round after round. After the first rounds the heap in
+// use stays where it stood.
 #include "device_fixture.h"
 #include "home_fixture.h"
 
@@ -14,11 +15,14 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/view_services.h"
 #include "core/global.h"
+#include "core/application.h"
+#include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/print_preview.h"
 #include "editor_bars/printer_access.h"
 #include "home_page/home_page.h"
 #include "home_page/home_page_adapter.h"
+#include "home_page/template_util.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_services.h"
 #include "main_widget/main_widget.h"
@@ -214,6 +218,9 @@ public:
 		Main::LocalTemplateSaver::SetFolderOverride(QString());
 		Global::setIsQuitingApp(0);
 		test::home::Fixture::ClearTables();
+		if (!bookFile.isEmpty()) {
+			QFile::remove(bookFile);
+		}
 	}
 
 
@@ -241,19 +248,18 @@ public:
 			page->rightView()->setViewType(type, true);
 			Flush();
 			if (type < 2) {
-				// The recent labels and the local templates show their cards.
-				ASSERT_EQ(page->rightView()->gridView()->itemCount(), 12) << type;
+				// The recent labels and the local templates show their cards,
+				// the saved label among them.
+				ASSERT_GE(page->rightView()->gridView()->itemCount(), 12) << type;
 			}
 		}
 
-		main()->addDefaultNewTable();
+		// The label opens from its card.
+		TemplateUtil().openFromLocal(savedId, -1);
 		Flush();
 		const auto view = main()->currentView();
 		ASSERT_NE(view, nullptr);
 		const auto scene = view->Scene();
-		scene->bindExcelText(
-			std::make_shared<Data::DataExcelDocument>(bookFile),
-			EveryRow());
 		ASSERT_EQ(scene->excelTextItemsCount(), 3);
 		Flush();
 		const auto before = scene->itemList(false).size();
@@ -295,8 +301,10 @@ public:
 	}
 
 	QTemporaryDir folder;
-	// The book's file, opened again by each label that binds it.
+	// The book's file, opened again with each label that binds it.
 	QString bookFile;
+	// The saved label's template.
+	int savedId = 0;
 	QPointer<PrintPreview> preview;
 	// Outlives the manager that talks to it.
 	Simulator printer;
@@ -335,10 +343,34 @@ TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
 	ASSERT_TRUE(connect(printer));
 	{
 		const auto book = Book();
-		bookFile = folder.filePath("session-book.xlsx");
+		// Bound books live in the spreadsheet folder.
+		const auto books = QDir(Core::App().settings().excelFolder());
+		ASSERT_TRUE(QDir().mkpath(books.path()));
+		bookFile = books.filePath("session-book.xlsx");
 		auto write = Data::DataExcelDocument(bookFile, true);
 		ASSERT_TRUE(write.createExcelFile({ &book->sheets[0] }));
 	}
+	// The label bound to the book, saved once among the local templates.
+	main()->addDefaultNewTable();
+	Flush();
+	const auto view = main()->currentView();
+	ASSERT_NE(view, nullptr);
+	view->Scene()->bindExcelText(
+		std::make_shared<Data::DataExcelDocument>(bookFile),
+		EveryRow());
+	view->setSaved(false);
+	main()->saver()->setNameAsker([](
+			Graphics::View *,
+			const QString &,
+			std::function<void(std::optional<QString>)> done) {
+		done(QString("Session label"));
+	});
+	ASSERT_TRUE(main()->save());
+	savedId = view->Template()->templateId;
+	ASSERT_GT(savedId, 0);
+	main()->closeTabWithNotSave();
+	Flush();
+
 	auto figures = std::vector<Figures>();
 	for (auto i = 0; i != rounds; ++i) {
 		round(rows);
