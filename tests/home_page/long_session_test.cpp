@@ -248,9 +248,9 @@ public:
 			page->rightView()->setViewType(type, true);
 			Flush();
 			if (type < 2) {
-				// The recent labels and the local templates show their cards,
-				// the saved label among them.
-				ASSERT_GE(page->rightView()->gridView()->itemCount(), 12) << type;
+				// The recent labels and the local templates show their cards:
+				// the twelve shelves and the saved label.
+				ASSERT_EQ(page->rightView()->gridView()->itemCount(), 13) << type;
 			}
 		}
 
