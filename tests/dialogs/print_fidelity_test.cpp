@@ -511,7 +511,28 @@ std::ostream &operator<<(std::ostream &out, const Tally &t) {
 		<< t.fewest << "-" << t.most << " dots a module";
 }
 
-TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
+// The size sweep in four parts, each a test of its own: laid out at the
+// printer's resolution or at the other one, printed at 203 or 300 dpi.
+struct MatrixPart {
+	bool elsewhere = false;
+	int dpi = 0;
+
+	[[nodiscard]] bool takes(bool otherLayout, int printedAt) const {
+		return (otherLayout == elsewhere) && (printedAt == dpi);
+	}
+};
+
+std::ostream &operator<<(std::ostream &out, const MatrixPart &part) {
+	return out << (part.elsewhere ? "laid out elsewhere" : "laid out here")
+		<< ", printed at " << part.dpi;
+}
+
+class PrintFidelityMatrixSweep
+	: public PrintFidelityTest
+	, public ::testing::WithParamInterface<MatrixPart> {
+};
+
+TEST_P(PrintFidelityMatrixSweep, MatrixCodesScanAtEverySize) {
 	// QR Codes at the lowest and highest level and Data Matrix, with a
 	// short, a 38-character and a 200-character content, printed at every
 	// size from 40 to 240 at both resolutions, on one label a size, every
@@ -563,6 +584,9 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 	auto &printer = plug(203);
 	for (const auto elsewhere : { false, true })
 	for (const auto dpi : { 203, 300 }) {
+		if (!GetParam().takes(elsewhere, dpi)) {
+			continue;
+		}
 		ASSERT_TRUE(setResolution(printer, dpi));
 		const auto layout = !elsewhere ? dpi : (dpi == 203) ? 300 : 203;
 		pinned = elsewhere ? layout : 0;
@@ -696,6 +720,22 @@ TEST_F(PrintFidelityTest, MatrixCodesScanAtEverySize) {
 			<< std::get<2>(key) << ": " << tally << std::endl;
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(
+	Parts,
+	PrintFidelityMatrixSweep,
+	::testing::Values(
+		MatrixPart{ false, 203 },
+		MatrixPart{ false, 300 },
+		MatrixPart{ true, 203 },
+		MatrixPart{ true, 300 }),
+	[](const ::testing::TestParamInfo<MatrixPart> &info) {
+		const auto layout = !info.param.elsewhere
+			? info.param.dpi
+			: (info.param.dpi == 203) ? 300 : 203;
+		return "LaidOutAt" + std::to_string(layout)
+			+ "PrintedAt" + std::to_string(info.param.dpi);
+	});
 
 TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintWithinTheirRectangleOnTheOther) {
 	// Laid out by an editor of one resolution and printed on a printer of
@@ -899,7 +939,33 @@ struct Printed {
 	std::vector<std::string> readers;
 };
 
-TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
+// The edge and mirror sweep in six parts, each a test of its own: one
+// direction of layout and print, every other kind of code.
+struct EdgePart {
+	int layout = 0;
+	int dpi = 0;
+	// The kinds of this index modulo two.
+	int kinds = 0;
+
+	[[nodiscard]] bool takes(int laidOutAt, int printedAt) const {
+		return (laidOutAt == layout) && (printedAt == dpi);
+	}
+	[[nodiscard]] bool takesKind(int index) const {
+		return (index % 2) == kinds;
+	}
+};
+
+std::ostream &operator<<(std::ostream &out, const EdgePart &part) {
+	return out << part.layout << "->" << part.dpi
+		<< (part.kinds ? ", odd kinds" : ", even kinds");
+}
+
+class PrintFidelityEdgeSweep
+	: public PrintFidelityTest
+	, public ::testing::WithParamInterface<EdgePart> {
+};
+
+TEST_P(PrintFidelityEdgeSweep, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 	// Every kind of code at its floor on a 50 x 30 mm label, a label of no
 	// whole number of dots at 203: inside it, flush with each of its
 	// edges, and with a mirror copy, laid out at 203 and printed at 300,
@@ -955,11 +1021,17 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 	auto tally = std::map<std::pair<std::string, std::string>, std::tuple<int, int, int>>();
 	const std::pair<int, int> directions[] = { { 203, 300 }, { 300, 203 }, { 203, 203 } };
 	for (const auto &[layout, dpi] : directions) {
+		if (!GetParam().takes(layout, dpi)) {
+			continue;
+		}
 		ASSERT_TRUE(setResolution(printer, dpi));
 		layoutDpi = layout;
 		Graphics::NotifyLabelPrinterDpiChanged();
 		const auto direction = std::to_string(layout) + "->" + std::to_string(dpi);
 		for (const auto &kind : kinds) {
+			if (!GetParam().takesKind(int(&kind - kinds))) {
+				continue;
+			}
 			const auto &c = kind.code;
 			for (const auto &[place, placeName] : places) {
 				// The slow builds print the edges that lose dots and the
@@ -1233,6 +1305,22 @@ TEST_F(PrintFidelityTest, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopies) {
 		}
 	}
 }
+
+INSTANTIATE_TEST_SUITE_P(
+	Parts,
+	PrintFidelityEdgeSweep,
+	::testing::Values(
+		EdgePart{ 203, 300, 0 },
+		EdgePart{ 203, 300, 1 },
+		EdgePart{ 300, 203, 0 },
+		EdgePart{ 300, 203, 1 },
+		EdgePart{ 203, 203, 0 },
+		EdgePart{ 203, 203, 1 }),
+	[](const ::testing::TestParamInfo<EdgePart> &info) {
+		return "LaidOutAt" + std::to_string(info.param.layout)
+			+ "PrintedAt" + std::to_string(info.param.dpi)
+			+ (info.param.kinds ? "OddKinds" : "EvenKinds");
+	});
 
 TEST_F(PrintFidelityTest, CodesThatOutgrowTheLabelPrintAtTheirFloorCutAtItsEdge) {
 	// Laid out at their smallest at 300 dpi, flush with the label's left

@@ -134,7 +134,11 @@ int PrinterSimulator::bluetoothWrite(
 }
 
 QByteArray PrinterSimulator::handle(const QByteArray &frame) {
-	_frames.push_back(frame);
+	if (_keepFrames) {
+		_frames.push_back(frame);
+	} else {
+		_commands.clear();
+	}
 	switch (_family) {
 	case Family::Main: return handleMain(frame);
 	case Family::K34: return handleK34(frame);
@@ -484,6 +488,11 @@ void PrinterSimulator::setRasterSwapped(bool swapped) {
 void PrinterSimulator::setKeepPages(bool keep) {
 	const auto lock = std::lock_guard(_mutex);
 	_keepPages = keep;
+}
+
+void PrinterSimulator::setKeepFrames(bool keep) {
+	const auto lock = std::lock_guard(_mutex);
+	_keepFrames = keep;
 }
 
 int PrinterSimulator::pageCount() const {

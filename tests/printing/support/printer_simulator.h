@@ -103,6 +103,8 @@ public:
 	[[nodiscard]] std::vector<PrintedPage> pages() const;
 	// Long runs count their pages without keeping them.
 	void setKeepPages(bool keep);
+	// Long sessions keep neither the frames nor their command bytes.
+	void setKeepFrames(bool keep);
 	[[nodiscard]] int pageCount() const;
 	// Command bytes of every frame received, in order.
 	[[nodiscard]] QByteArray commands() const;
@@ -153,6 +155,7 @@ private:
 	int _currentBytesPerLine = 0;
 	std::vector<PrintedPage> _pages;
 	bool _keepPages = true;
+	bool _keepFrames = true;
 	int _pageCount = 0;
 	Firmware _firmware;
 	int _rejectedChunk = -1;
