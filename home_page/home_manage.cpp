@@ -12,6 +12,7 @@
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
 #include "styles/style_Dialog.h"
+#include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
@@ -426,9 +427,10 @@ void Manage::ManageItem::loadBg(QString path) {
 
 void Manage::ManageItem::refreshBg() {
 	const auto exists = !_bgPath.isEmpty() && QFileInfo::exists(_bgPath);
-	auto image = QImage(exists
-		? _bgPath
-		: Ui::imageName(":/Homepage/background"));
+	// A downloaded preview is outside data: read by the decoder process.
+	auto image = exists
+		? Images::Read({ .path = _bgPath }).image
+		: QImage(Ui::imageName(":/Homepage/background"));
 	if (image.isNull()) {
 		image = QImage(":/Homepage/background.png");
 	}

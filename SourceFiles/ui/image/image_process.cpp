@@ -1,0 +1,478 @@
+#include "ui/image/image_process.h"
+
+#include "ui/image/decoder/decoder_protocol.h"
+#include "ui/image/decoder/decoder_sandbox.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QVector>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace Images::Outside {
+namespace {
+
+namespace P = Images::Protocol;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kProgramName = "korvid-decoder";
+
+struct Process {
+	pid_t pid = -1;
+	int fd = -1;
+	std::uint64_t generation = 0;
+};
+
+[[nodiscard]] QString FindProgram(const QString &configured) {
+	if (!configured.isEmpty()) {
+		return configured;
+	}
+	if (QCoreApplication::instance()) {
+		const auto beside = QCoreApplication::applicationDirPath()
+			+ QLatin1Char('/')
+			+ QLatin1String(kProgramName);
+		if (QFileInfo(beside).isExecutable()) {
+			return beside;
+		}
+	}
+#ifdef KORVID_DECODER_BUILT
+	return QString::fromUtf8(KORVID_DECODER_BUILT);
+#else
+	return QString();
+#endif
+}
+
+// Ended at once and waited for: never left as a zombie.
+void End(Process &process) {
+	if (process.fd >= 0) {
+		::close(process.fd);
+		process.fd = -1;
+	}
+	if (process.pid > 0) {
+		::kill(process.pid, SIGKILL);
+		while (::waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {
+		}
+		process.pid = -1;
+	}
+}
+
+[[nodiscard]] Process Start(const Settings &settings, std::uint64_t generation) {
+	const auto program = QFile::encodeName(FindProgram(settings.program));
+	if (program.isEmpty()) {
+		return {};
+	}
+	int pair[2] = { -1, -1 };
+	if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+		return {};
+	}
+	auto actions = posix_spawn_file_actions_t();
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+	posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+	const auto memory = std::to_string(settings.memoryBytes);
+	const auto cpu = std::to_string(settings.cpuSeconds);
+	auto arguments = std::vector<char*>{
+		const_cast<char*>(program.constData()),
+		const_cast<char*>("--memory"),
+		const_cast<char*>(memory.c_str()),
+		const_cast<char*>("--cpu"),
+		const_cast<char*>(cpu.c_str()),
+		nullptr,
+	};
+	// Its own environment: no platform of a screen, no theme plugin.
+	auto variables = std::vector<std::string>();
+	for (auto entry = environ; entry && *entry; ++entry) {
+		const auto text = std::string(*entry);
+		if (text.rfind("QT_QPA_PLATFORM=", 0) != 0
+			&& text.rfind("QT_QPA_PLATFORMTHEME=", 0) != 0) {
+			variables.push_back(text);
+		}
+	}
+	variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+	auto environment = std::vector<char*>();
+	for (auto &variable : variables) {
+		environment.push_back(variable.data());
+	}
+	environment.push_back(nullptr);
+	auto pid = pid_t(-1);
+	const auto failed = posix_spawn(
+		&pid,
+		program.constData(),
+		&actions,
+		nullptr,
+		arguments.data(),
+		environment.data());
+	posix_spawn_file_actions_destroy(&actions);
+	::close(pair[1]);
+	if (failed) {
+		::close(pair[0]);
+		return {};
+	}
+	return { .pid = pid, .fd = pair[0], .generation = generation };
+}
+
+[[nodiscard]] int Remaining(Clock::time_point deadline) {
+	const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+		deadline - Clock::now()).count();
+	return int(std::clamp<std::int64_t>(left, 0, 1'000'000));
+}
+
+enum class Exchange {
+	Done,
+	Ended,
+	TimedOut,
+};
+
+[[nodiscard]] Exchange Wait(int fd, short events, Clock::time_point deadline) {
+	while (true) {
+		auto entry = pollfd{ .fd = fd, .events = events, .revents = 0 };
+		const auto ready = ::poll(&entry, 1, Remaining(deadline));
+		if (ready < 0 && errno == EINTR) {
+			continue;
+		} else if (ready < 0) {
+			return Exchange::Ended;
+		} else if (ready == 0) {
+			return Exchange::TimedOut;
+		}
+		return (entry.revents & events) ? Exchange::Done : Exchange::Ended;
+	}
+}
+
+[[nodiscard]] Exchange Send(int fd, const char *data, std::size_t size, Clock::time_point deadline) {
+	while (size) {
+		const auto sent = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+		if (sent > 0) {
+			data += sent;
+			size -= std::size_t(sent);
+		} else if (sent < 0 && errno == EINTR) {
+			continue;
+		} else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+			if (const auto waited = Wait(fd, POLLOUT, deadline); waited != Exchange::Done) {
+				return waited;
+			}
+		} else {
+			return Exchange::Ended;
+		}
+	}
+	return Exchange::Done;
+}
+
+[[nodiscard]] Exchange Receive(int fd, char *data, std::size_t size, Clock::time_point deadline) {
+	while (size) {
+		const auto got = ::recv(fd, data, size, MSG_DONTWAIT);
+		if (got > 0) {
+			data += got;
+			size -= std::size_t(got);
+		} else if (got < 0 && errno == EINTR) {
+			continue;
+		} else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+			if (const auto waited = Wait(fd, POLLIN, deadline); waited != Exchange::Done) {
+				return waited;
+			}
+		} else {
+			return Exchange::Ended;
+		}
+	}
+	return Exchange::Done;
+}
+
+// Why a process ended on its input: a kernel's limit (memory, processor
+// time) or a reader that broke.
+[[nodiscard]] PictureRefusal EndedBecause(Process &process) {
+	auto status = 0;
+	auto reaped = pid_t(0);
+	if (process.fd >= 0) {
+		::close(process.fd);
+		process.fd = -1;
+	}
+	// Its end of the socket is closed: it has ended or is about to.
+	while ((reaped = ::waitpid(process.pid, &status, 0)) < 0 && errno == EINTR) {
+	}
+	process.pid = -1;
+	if (reaped <= 0) {
+		return PictureRefusal::Damaged;
+	} else if (WIFSIGNALED(status)) {
+		const auto signal = WTERMSIG(status);
+		return (signal == SIGKILL || signal == SIGXCPU)
+			? PictureRefusal::TooCostly
+			: PictureRefusal::Damaged;
+	} else if (WIFEXITED(status) && WEXITSTATUS(status) == P::kExitOutOfMemory) {
+		return PictureRefusal::TooCostly;
+	}
+	return PictureRefusal::Damaged;
+}
+
+[[nodiscard]] bool ImageFormatKnown(int format) {
+	return format > int(QImage::Format_Invalid) && format < int(QImage::NImageFormats);
+}
+
+// The answer's picture, read straight into its rows, checked against its
+// own header; null for none, false for an answer that does not hold
+// together.
+[[nodiscard]] bool ReceiveImage(
+		int fd,
+		const P::Answer &header,
+		Clock::time_point deadline,
+		QImage &image,
+		std::uint64_t &left,
+		Exchange &got) {
+	if (!header.width && !header.height) {
+		return true;
+	} else if (header.width < 1
+		|| header.height < 1
+		|| !ImageFormatKnown(header.imageFormat)
+		|| header.colours < 0
+		|| header.colours > 256) {
+		return false;
+	}
+	const auto pixels = std::uint64_t(header.bytesPerLine) * std::uint64_t(header.height);
+	const auto colours = std::uint64_t(header.colours) * sizeof(QRgb);
+	if (header.bytesPerLine < 1 || pixels + colours > left) {
+		return false;
+	}
+	image = QImage(header.width, header.height, QImage::Format(header.imageFormat));
+	if (image.isNull()
+		|| image.bytesPerLine() != header.bytesPerLine
+		|| std::uint64_t(image.sizeInBytes()) != pixels) {
+		image = QImage();
+		return false;
+	}
+	got = Receive(fd, reinterpret_cast<char*>(image.bits()), size_t(pixels), deadline);
+	if (got == Exchange::Done && header.colours) {
+		auto table = QVector<QRgb>(header.colours);
+		got = Receive(fd, reinterpret_cast<char*>(table.data()), size_t(colours), deadline);
+		image.setColorTable(table);
+	}
+	left -= pixels + colours;
+	return true;
+}
+
+class Pool final {
+public:
+	~Pool() {
+		endAll();
+	}
+
+	[[nodiscard]] Answer ask(const Request &request) {
+		auto process = take();
+		if (process.pid <= 0) {
+			return { .refusal = PictureRefusal::TooCostly };
+		}
+		auto result = exchange(process, request);
+		give(std::move(process));
+		return result;
+	}
+
+	void configure(const Settings &settings) {
+		auto lock = std::unique_lock(_mutex);
+		_settings = settings;
+		++_generation;
+		endIdle(lock);
+	}
+
+	[[nodiscard]] Settings settings() {
+		auto lock = std::unique_lock(_mutex);
+		return _settings;
+	}
+
+	void endAll() {
+		auto lock = std::unique_lock(_mutex);
+		++_generation;
+		endIdle(lock);
+	}
+
+	[[nodiscard]] int started() {
+		auto lock = std::unique_lock(_mutex);
+		return _started;
+	}
+
+	[[nodiscard]] int running() {
+		auto lock = std::unique_lock(_mutex);
+		return _running;
+	}
+
+private:
+	void endIdle(std::unique_lock<std::mutex> &lock) {
+		auto idle = std::move(_idle);
+		_idle.clear();
+		_running -= int(idle.size());
+		lock.unlock();
+		for (auto &process : idle) {
+			End(process);
+		}
+		lock.lock();
+		_changed.notify_all();
+	}
+
+	[[nodiscard]] Process take() {
+		auto lock = std::unique_lock(_mutex);
+		while (_idle.empty() && _running >= std::max(_settings.processes, 1)) {
+			_changed.wait(lock);
+		}
+		if (!_idle.empty()) {
+			auto result = _idle.back();
+			_idle.pop_back();
+			return result;
+		}
+		++_running;
+		++_started;
+		const auto settings = _settings;
+		const auto generation = _generation;
+		lock.unlock();
+		auto result = Start(settings, generation);
+		if (result.pid <= 0) {
+			lock.lock();
+			--_running;
+			_changed.notify_one();
+		}
+		return result;
+	}
+
+	void give(Process process) {
+		auto lock = std::unique_lock(_mutex);
+		if (process.pid > 0 && process.generation == _generation) {
+			_idle.push_back(process);
+		} else {
+			--_running;
+			if (process.pid > 0) {
+				lock.unlock();
+				End(process);
+				lock.lock();
+			}
+		}
+		_changed.notify_one();
+	}
+
+	[[nodiscard]] Answer exchange(Process &process, const Request &request) {
+		const auto wall = settings().wallMilliseconds;
+		const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(wall, 1));
+		auto header = P::Request();
+		header.kind = (request.kind == Kind::Probe)
+			? P::Kind::Probe
+			: (request.kind == Kind::Svg)
+			? P::Kind::Svg
+			: (request.kind == Kind::Font)
+			? P::Kind::Font
+			: P::Kind::Picture;
+		header.boxWidth = request.box.isValid() ? request.box.width() : 0;
+		header.boxHeight = request.box.isValid() ? request.box.height() : 0;
+		header.length = std::uint64_t(request.bytes.size());
+		auto got = Send(process.fd, reinterpret_cast<const char*>(&header), sizeof(header), deadline);
+		if (got == Exchange::Done) {
+			got = Send(process.fd, request.bytes.constData(), size_t(request.bytes.size()), deadline);
+		}
+		auto answer = P::Answer();
+		if (got == Exchange::Done) {
+			got = Receive(process.fd, reinterpret_cast<char*>(&answer), sizeof(answer), deadline);
+		}
+		auto image = QImage();
+		auto tail = QByteArray();
+		if (got == Exchange::Done) {
+			auto left = answer.length;
+			if (answer.magic != P::kMagic
+				|| answer.length > P::kMaxAnswerBytes
+				|| !ReceiveImage(process.fd, answer, deadline, image, left, got)) {
+				End(process);
+				return { .refusal = PictureRefusal::Damaged };
+			}
+			if (got == Exchange::Done && left) {
+				tail = QByteArray(qsizetype(left), Qt::Uninitialized);
+				got = Receive(process.fd, tail.data(), size_t(tail.size()), deadline);
+			}
+		}
+		if (got == Exchange::TimedOut) {
+			End(process);
+			return { .refusal = PictureRefusal::TooCostly };
+		} else if (got == Exchange::Ended) {
+			return { .refusal = EndedBecause(process) };
+		}
+		auto result = Answer();
+		result.refusal = (answer.refusal <= std::uint32_t(PictureRefusal::TooCostly))
+			? PictureRefusal(answer.refusal)
+			: PictureRefusal::Damaged;
+		result.image = std::move(image);
+		result.original = QSize(answer.originalWidth, answer.originalHeight);
+		result.kind = (answer.pictureKind <= std::uint32_t(PictureKind::Other))
+			? PictureKind(answer.pictureKind)
+			: PictureKind::None;
+		result.format = QByteArray(answer.format, int(qstrnlen(answer.format, sizeof(answer.format))));
+		result.frames = answer.frames;
+		result.animated = (answer.animated != 0);
+		if (request.kind == Kind::Font) {
+			result.families = QString::fromUtf8(tail).split(QChar('\n'), Qt::SkipEmptyParts);
+		}
+		if (request.kind == Kind::Picture && result.ok() && result.image.isNull()) {
+			result.refusal = PictureRefusal::Damaged;
+		}
+		return result;
+	}
+
+	std::mutex _mutex;
+	std::condition_variable _changed;
+	std::vector<Process> _idle;
+	int _running = 0;
+	int _started = 0;
+	std::uint64_t _generation = 0;
+	Settings _settings = DefaultSettings();
+
+};
+
+[[nodiscard]] Pool &Processes() {
+	static auto pool = Pool();
+	return pool;
+}
+
+} // namespace
+
+Settings DefaultSettings() {
+	return {
+		.memoryBytes = Sandbox::kDefaultMemoryBytes,
+		.cpuSeconds = Sandbox::kDefaultCpuSeconds,
+		.wallMilliseconds = int(Sandbox::kDefaultCpuSeconds * 2 * 1000),
+		.processes = 2,
+	};
+}
+
+Answer Ask(Request request) {
+	if (request.bytes.isEmpty()) {
+		return { .refusal = PictureRefusal::Unknown };
+	} else if (std::uint64_t(request.bytes.size()) > P::kMaxRequestBytes) {
+		return { .refusal = PictureRefusal::TooLarge };
+	}
+	return Processes().ask(request);
+}
+
+void Configure(const Settings &settings) {
+	Processes().configure(settings);
+}
+
+void EndAll() {
+	Processes().endAll();
+}
+
+int StartedCount() {
+	return Processes().started();
+}
+
+int RunningCount() {
+	return Processes().running();
+}
+
+} // namespace Images::Outside
