@@ -2,8 +2,13 @@
 
 #include "ui/image/image_process.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QMutex>
 #include <QtGui/QFontDatabase>
+
+#include <map>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,11 +125,38 @@ bool PictureFileTooLarge(const QString &path, std::int64_t limit) {
 }
 
 bool SvgAllowed(const QByteArray &svg, QSize drawn) {
-	return Outside::Ask({
+	if (svg.isEmpty()) {
+		return false;
+	}
+	// The same text drawn at the same size passes the same way: icons and
+	// stickers drawn again are not sent again.
+	static auto mutex = QMutex();
+	static auto passed = std::map<std::pair<QByteArray, std::pair<int, int>>, bool>();
+	const auto box = Boxed(drawn) ? drawn : QSize();
+	const auto key = std::make_pair(
+		QCryptographicHash::hash(svg, QCryptographicHash::Sha256),
+		std::make_pair(box.width(), box.height()));
+	{
+		auto lock = QMutexLocker(&mutex);
+		if (const auto i = passed.find(key); i != passed.end()) {
+			return i->second;
+		}
+	}
+	const auto result = Outside::Ask({
 		.kind = Outside::Kind::Svg,
 		.bytes = svg,
-		.box = Boxed(drawn) ? drawn : QSize(),
-	}).ok();
+		.box = box,
+	});
+	// A decoder that could not start or answer says nothing of the text.
+	const auto known = result.ok() || result.refusal == PictureRefusal::Damaged;
+	auto lock = QMutexLocker(&mutex);
+	if (known) {
+		if (passed.size() >= 512) {
+			passed.clear();
+		}
+		passed.emplace(key, result.ok());
+	}
+	return result.ok();
 }
 
 CheckedFont CheckFont(const QByteArray &bytes) {
