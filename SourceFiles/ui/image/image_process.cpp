@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <QtCore/QVector>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ namespace P = Images::Protocol;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kProgramName = "korvid-decoder";
+constexpr auto kGuiWallMilliseconds = 10'000;
 
 struct Process {
 	pid_t pid = -1;
@@ -361,7 +363,13 @@ private:
 	}
 
 	[[nodiscard]] Answer exchange(Process &process, const Request &request) {
-		const auto wall = settings().wallMilliseconds;
+		// The GUI thread waits less: a window is not held for long by one
+		// picture.
+		const auto app = QCoreApplication::instance();
+		const auto gui = app && (QThread::currentThread() == app->thread());
+		const auto wall = gui
+			? std::min(settings().wallMilliseconds, kGuiWallMilliseconds)
+			: settings().wallMilliseconds;
 		const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(wall, 1));
 		auto header = P::Request();
 		header.kind = (request.kind == Kind::Probe)

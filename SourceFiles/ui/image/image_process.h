@@ -15,7 +15,7 @@
 // comes back as a picture shrunk to the size asked, or as a reason. The
 // processes are kept running, started again when one ends, and ended
 // when the program exits. Safe on any thread; a call waits for its answer
-// at most the wall-clock bound.
+// at most the wall-clock bound (on the GUI thread at most 10 s).
 namespace Images::Outside {
 
 enum class Kind {
