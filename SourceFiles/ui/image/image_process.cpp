@@ -130,6 +130,11 @@ void End(Process &process) {
 	return { .pid = pid, .fd = pair[0], .generation = generation };
 }
 
+[[nodiscard]] bool OnGuiThread() {
+	const auto app = QCoreApplication::instance();
+	return app && (QThread::currentThread() == app->thread());
+}
+
 [[nodiscard]] int Remaining(Clock::time_point deadline) {
 	const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
 		deadline - Clock::now()).count();
@@ -324,8 +329,11 @@ private:
 	}
 
 	[[nodiscard]] Process take() {
+		// The GUI thread never waits behind the workers' pictures: it may
+		// start one process more than they.
+		const auto extra = OnGuiThread() ? 1 : 0;
 		auto lock = std::unique_lock(_mutex);
-		while (_idle.empty() && _running >= std::max(_settings.processes, 1)) {
+		while (_idle.empty() && _running >= std::max(_settings.processes, 1) + extra) {
 			_changed.wait(lock);
 		}
 		if (!_idle.empty()) {
@@ -365,9 +373,7 @@ private:
 	[[nodiscard]] Answer exchange(Process &process, const Request &request) {
 		// The GUI thread waits less: a window is not held for long by one
 		// picture.
-		const auto app = QCoreApplication::instance();
-		const auto gui = app && (QThread::currentThread() == app->thread());
-		const auto wall = gui
+		const auto wall = OnGuiThread()
 			? std::min(settings().wallMilliseconds, kGuiWallMilliseconds)
 			: settings().wallMilliseconds;
 		const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(wall, 1));
