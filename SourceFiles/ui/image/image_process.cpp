@@ -254,6 +254,14 @@ enum class Exchange {
 	if (header.bytesPerLine < 1 || pixels + colours > left) {
 		return false;
 	}
+	// Rows as Qt lays them out (32-bit aligned), checked before the
+	// picture is made.
+	const auto depth = std::uint64_t(QImage(1, 1, QImage::Format(header.imageFormat)).depth());
+	if (!depth
+		|| ((std::uint64_t(header.width) * depth + 31) / 32) * 4
+			!= std::uint64_t(header.bytesPerLine)) {
+		return false;
+	}
 	image = QImage(header.width, header.height, QImage::Format(header.imageFormat));
 	if (image.isNull()
 		|| image.bytesPerLine() != header.bytesPerLine
@@ -269,6 +277,57 @@ enum class Exchange {
 	}
 	left -= pixels + colours;
 	return true;
+}
+
+struct Received {
+	Exchange got = Exchange::Done;
+	// The answer does not hold together: the process is not trusted on.
+	bool broken = false;
+	Answer answer;
+};
+
+[[nodiscard]] Received ReceiveAnswer(int fd, Kind kind, Clock::time_point deadline) {
+	auto header = P::Answer();
+	auto result = Received();
+	result.got = Receive(fd, reinterpret_cast<char*>(&header), sizeof(header), deadline);
+	if (result.got != Exchange::Done) {
+		return result;
+	}
+	auto image = QImage();
+	auto tail = QByteArray();
+	auto left = header.length;
+	if (header.magic != P::kMagic
+		|| header.length > P::kMaxAnswerBytes
+		|| !ReceiveImage(fd, header, deadline, image, left, result.got)) {
+		result.broken = true;
+		return result;
+	}
+	if (result.got == Exchange::Done && left) {
+		tail = QByteArray(qsizetype(left), Qt::Uninitialized);
+		result.got = Receive(fd, tail.data(), size_t(tail.size()), deadline);
+	}
+	if (result.got != Exchange::Done) {
+		return result;
+	}
+	auto &answer = result.answer;
+	answer.refusal = (header.refusal <= std::uint32_t(PictureRefusal::TooCostly))
+		? PictureRefusal(header.refusal)
+		: PictureRefusal::Damaged;
+	answer.image = std::move(image);
+	answer.original = QSize(header.originalWidth, header.originalHeight);
+	answer.kind = (header.pictureKind <= std::uint32_t(PictureKind::Other))
+		? PictureKind(header.pictureKind)
+		: PictureKind::None;
+	answer.format = QByteArray(header.format, int(qstrnlen(header.format, sizeof(header.format))));
+	answer.frames = header.frames;
+	answer.animated = (header.animated != 0);
+	if (kind == Kind::Font) {
+		answer.families = QString::fromUtf8(tail).split(QChar('\n'), Qt::SkipEmptyParts);
+	}
+	if (kind == Kind::Picture && answer.ok() && answer.image.isNull()) {
+		answer.refusal = PictureRefusal::Damaged;
+	}
+	return result;
 }
 
 class Pool final {
@@ -392,50 +451,20 @@ private:
 		if (got == Exchange::Done) {
 			got = Send(process.fd, request.bytes.constData(), size_t(request.bytes.size()), deadline);
 		}
-		auto answer = P::Answer();
+		auto received = Received{ .got = got };
 		if (got == Exchange::Done) {
-			got = Receive(process.fd, reinterpret_cast<char*>(&answer), sizeof(answer), deadline);
+			received = ReceiveAnswer(process.fd, request.kind, deadline);
 		}
-		auto image = QImage();
-		auto tail = QByteArray();
-		if (got == Exchange::Done) {
-			auto left = answer.length;
-			if (answer.magic != P::kMagic
-				|| answer.length > P::kMaxAnswerBytes
-				|| !ReceiveImage(process.fd, answer, deadline, image, left, got)) {
-				End(process);
-				return { .refusal = PictureRefusal::Damaged };
-			}
-			if (got == Exchange::Done && left) {
-				tail = QByteArray(qsizetype(left), Qt::Uninitialized);
-				got = Receive(process.fd, tail.data(), size_t(tail.size()), deadline);
-			}
-		}
-		if (got == Exchange::TimedOut) {
+		if (received.broken) {
+			End(process);
+			return { .refusal = PictureRefusal::Damaged };
+		} else if (received.got == Exchange::TimedOut) {
 			End(process);
 			return { .refusal = PictureRefusal::TooCostly };
-		} else if (got == Exchange::Ended) {
+		} else if (received.got == Exchange::Ended) {
 			return { .refusal = EndedBecause(process) };
 		}
-		auto result = Answer();
-		result.refusal = (answer.refusal <= std::uint32_t(PictureRefusal::TooCostly))
-			? PictureRefusal(answer.refusal)
-			: PictureRefusal::Damaged;
-		result.image = std::move(image);
-		result.original = QSize(answer.originalWidth, answer.originalHeight);
-		result.kind = (answer.pictureKind <= std::uint32_t(PictureKind::Other))
-			? PictureKind(answer.pictureKind)
-			: PictureKind::None;
-		result.format = QByteArray(answer.format, int(qstrnlen(answer.format, sizeof(answer.format))));
-		result.frames = answer.frames;
-		result.animated = (answer.animated != 0);
-		if (request.kind == Kind::Font) {
-			result.families = QString::fromUtf8(tail).split(QChar('\n'), Qt::SkipEmptyParts);
-		}
-		if (request.kind == Kind::Picture && result.ok() && result.image.isNull()) {
-			result.refusal = PictureRefusal::Damaged;
-		}
-		return result;
+		return std::move(received.answer);
 	}
 
 	std::mutex _mutex;
@@ -479,6 +508,16 @@ void Configure(const Settings &settings) {
 
 void EndAll() {
 	Processes().endAll();
+}
+
+Answer ReadAnswer(int fd, Kind kind) {
+	const auto received = ReceiveAnswer(
+		fd,
+		kind,
+		Clock::now() + std::chrono::seconds(2));
+	return (received.broken || received.got != Exchange::Done)
+		? Answer{ .refusal = PictureRefusal::Damaged }
+		: received.answer;
 }
 
 int StartedCount() {

@@ -69,6 +69,10 @@ void Configure(const Settings &settings);
 // Ends every process (at exit, or to start afresh).
 void EndAll();
 
+// One answer read from a decoder's socket, checked against its own
+// header (a damaged one is refused); for the protocol's fuzz target.
+[[nodiscard]] Answer ReadAnswer(int fd, Kind kind);
+
 // How many processes were started so far, and how many run now.
 [[nodiscard]] int StartedCount();
 [[nodiscard]] int RunningCount();
