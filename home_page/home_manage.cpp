@@ -427,12 +427,13 @@ void Manage::ManageItem::loadBg(QString path) {
 
 void Manage::ManageItem::refreshBg() {
 	const auto exists = !_bgPath.isEmpty() && QFileInfo::exists(_bgPath);
-	// A downloaded preview is outside data: read by the decoder process.
-	auto image = exists
-		? Images::Read({ .path = _bgPath }).image
-		: QImage(Ui::imageName(":/Homepage/background"));
+	// A downloaded preview is outside data: read by the decoder process,
+	// like the embedded picture in its place.
+	auto image = Images::Read({
+		.path = exists ? _bgPath : Ui::imageName(":/Homepage/background"),
+	}).image;
 	if (image.isNull()) {
-		image = QImage(":/Homepage/background.png");
+		image = Images::Read({ .path = QStringLiteral(":/Homepage/background.png") }).image;
 	}
 	const auto ratio = devicePixelRatioF();
 	const auto target = _preview->size() * ratio;

@@ -73,7 +73,6 @@ ALLOWED = {
     'editor_bars/create_image.cpp': ({'QImage from a path'}, 'the editor\'s icons, ":/" names through Ui::imageName'),
     'home_page/home_sections.cpp': ({'QPixmap from a path'}, 'the empty-page pictures, ":/" literals'),
     'home_page/home_card.cpp': ({'QPixmap from a path'}, 'the warning mark, a ":/" literal'),
-    'home_page/home_manage.cpp': ({'QImage from a path'}, 'the empty preview, ":/" names through Ui::imageName'),
     'SourceFiles/Graphics/Item/code_art.cpp': ({'QSvgRenderer'}, 'the code placeholders, ":/" SVG literals'),
     'SourceFiles/core/application.cpp': ({'QPixmap from a path'}, 'the splash picture, a ":/" literal of the settings'),
     'SourceFiles/platform/linux/main_window_linux.cpp': ({'QIcon from a path'}, 'the embedded window icon, a ":/" literal'),
@@ -97,13 +96,25 @@ ALLOWED = {
 }
 
 
+def source_tree(build):
+    """The tree the build was configured from."""
+    try:
+        with open(os.path.join(build, 'CMakeCache.txt'), encoding='utf-8') as file:
+            for line in file:
+                if line.startswith('CMAKE_HOME_DIRECTORY:'):
+                    return os.path.realpath(line.split('=', 1)[1].strip())
+    except OSError:
+        pass
+    return os.path.realpath(os.path.join(os.path.dirname(__file__), '..'))
+
+
 def objects(build):
     """(source relative to the tree, object path) of every compiled file."""
     with open(os.path.join(build, 'compile_commands.json'), encoding='utf-8') as file:
         commands = json.load(file)
-    root = os.path.abspath(os.path.join(os.path.dirname(__file__), '..'))
+    root = source_tree(build)
     for entry in commands:
-        source = os.path.normpath(os.path.join(entry['directory'], entry['file']))
+        source = os.path.realpath(os.path.join(entry['directory'], entry['file']))
         output = entry.get('output')
         if not output:
             match = re.search(r'-o\s+(\S+)', entry.get('command', ''))
