@@ -18,6 +18,8 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 
@@ -253,6 +255,40 @@ TEST_F(OutsideDecoder, AReaderOverItsLimitIsEndedAndTheProgramGoesOn) {
 	const auto small = Images::Read({ .content = Png({ 640, 480 }) });
 	EXPECT_EQ(small.image.size(), QSize(640, 480));
 	EXPECT_GE(Images::Outside::StartedCount(), started);
+}
+
+// What a reader prints never ends the decoder, whatever the program's own
+// standard error is (here a file, which the decoder may not grow).
+TEST_F(OutsideDecoder, WhatReadersPrintDoesNotEndTheDecoder) {
+	const auto folder = QTemporaryDir();
+	ASSERT_TRUE(folder.isValid());
+	auto log = QFile(folder.filePath(QStringLiteral("stderr.txt")));
+	ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+	const auto kept = ::dup(2);
+	ASSERT_GE(kept, 0);
+	::dup2(log.handle(), 2);
+	Images::Outside::Configure(Images::Outside::DefaultSettings());
+	// An inline picture whose header's check fails: libpng says so.
+	auto png = QByteArray("\x89PNG\r\n\x1a\n", 8);
+	Big32(png, 13);
+	png += "IHDR";
+	Big32(png, 64);
+	Big32(png, 48);
+	png += QByteArray("\x08\x06\0\0\0", 5);
+	Big32(png, 0);
+	const auto svg = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="40" height="40">)"
+		R"(<image width="40" height="40" xlink:href="data:image/png;base64,)")
+		+ png.toBase64() + R"("/></svg>)";
+	const auto allowed = Images::SvgAllowed(svg);
+	const auto started = Images::Outside::StartedCount();
+	const auto read = Images::Read({ .content = Png({ 64, 48 }) });
+	const auto after = Images::Outside::StartedCount();
+	::dup2(kept, 2);
+	::close(kept);
+	EXPECT_TRUE(allowed);
+	EXPECT_EQ(read.image.size(), QSize(64, 48));
+	EXPECT_EQ(after, started);
 }
 
 // A decoder that does not answer within the wall-clock bound is ended;

@@ -40,6 +40,9 @@ struct Process {
 	pid_t pid = -1;
 	int fd = -1;
 	std::uint64_t generation = 0;
+	// Inputs it answered: a process that read others before may have lost
+	// some of its memory to them.
+	int served = 0;
 };
 
 [[nodiscard]] QString FindProgram(const QString &configured) {
@@ -283,6 +286,8 @@ struct Received {
 	Exchange got = Exchange::Done;
 	// The answer does not hold together: the process is not trusted on.
 	bool broken = false;
+	// The process ran out of memory, or ended, on this input.
+	bool fault = false;
 	Answer answer;
 };
 
@@ -309,6 +314,7 @@ struct Received {
 	if (result.got != Exchange::Done) {
 		return result;
 	}
+	result.fault = (header.outOfMemory != 0);
 	auto &answer = result.answer;
 	answer.refusal = (header.refusal <= std::uint32_t(PictureRefusal::TooCostly))
 		? PictureRefusal(header.refusal)
@@ -337,13 +343,27 @@ public:
 	}
 
 	[[nodiscard]] Answer ask(const Request &request) {
-		auto process = take();
+		auto process = take(false);
 		if (process.pid <= 0) {
 			return { .refusal = PictureRefusal::TooCostly };
 		}
+		const auto fresh = !process.served;
 		auto result = exchange(process, request);
+		++process.served;
 		give(std::move(process));
-		return result;
+		if (!result.fault || fresh) {
+			return std::move(result.answer);
+		}
+		// Judged again by a process that read nothing before: the memory
+		// it ran out of may have been held by earlier inputs.
+		process = take(true);
+		if (process.pid <= 0) {
+			return std::move(result.answer);
+		}
+		result = exchange(process, request);
+		++process.served;
+		give(std::move(process));
+		return std::move(result.answer);
 	}
 
 	void configure(const Settings &settings) {
@@ -387,13 +407,22 @@ private:
 		_changed.notify_all();
 	}
 
-	[[nodiscard]] Process take() {
+	[[nodiscard]] Process take(bool fresh) {
 		// The GUI thread never waits behind the workers' pictures: it may
 		// start one process more than they.
 		const auto extra = OnGuiThread() ? 1 : 0;
 		auto lock = std::unique_lock(_mutex);
 		while (_idle.empty() && _running >= std::max(_settings.processes, 1) + extra) {
 			_changed.wait(lock);
+		}
+		if (fresh && !_idle.empty()) {
+			// Its place goes to a new one.
+			auto old = _idle.back();
+			_idle.pop_back();
+			--_running;
+			lock.unlock();
+			End(old);
+			lock.lock();
 		}
 		if (!_idle.empty()) {
 			auto result = _idle.back();
@@ -429,7 +458,7 @@ private:
 		_changed.notify_one();
 	}
 
-	[[nodiscard]] Answer exchange(Process &process, const Request &request) {
+	[[nodiscard]] Received exchange(Process &process, const Request &request) {
 		// The GUI thread waits less: a window is not held for long by one
 		// picture.
 		const auto wall = OnGuiThread()
@@ -457,14 +486,14 @@ private:
 		}
 		if (received.broken) {
 			End(process);
-			return { .refusal = PictureRefusal::Damaged };
+			return { .answer = { .refusal = PictureRefusal::Damaged } };
 		} else if (received.got == Exchange::TimedOut) {
 			End(process);
-			return { .refusal = PictureRefusal::TooCostly };
+			return { .answer = { .refusal = PictureRefusal::TooCostly } };
 		} else if (received.got == Exchange::Ended) {
-			return { .refusal = EndedBecause(process) };
+			return { .fault = true, .answer = { .refusal = EndedBecause(process) } };
 		}
-		return std::move(received.answer);
+		return received;
 	}
 
 	std::mutex _mutex;

@@ -25,6 +25,7 @@
 #include <new>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ constexpr auto kOut = 1;
 // Set when a reader reports memory it could not get (Qt's readers return
 // a null picture then, they do not throw).
 std::atomic<bool> OutOfMemory = false;
+// Set for the answer once a reader ran out of memory.
+bool AnsweredOutOfMemory = false;
 
 void Messages(QtMsgType, const QMessageLogContext &, const QString &text) {
 	if (text.contains(QLatin1String("memory"), Qt::CaseInsensitive)
@@ -66,6 +69,7 @@ void Answer(P::Answer answer, const QImage &image, const QByteArray &tail) {
 		answer.bytesPerLine = int(image.bytesPerLine());
 		answer.colours = int(colours.size());
 	}
+	answer.outOfMemory = AnsweredOutOfMemory ? 1 : 0;
 	const auto pixels = image.isNull()
 		? std::uint64_t(0)
 		: std::uint64_t(image.sizeInBytes());
@@ -86,7 +90,11 @@ void Refuse(PictureRefusal refusal) {
 }
 
 [[nodiscard]] PictureRefusal Failed(PictureRefusal refusal) {
-	return OutOfMemory.exchange(false) ? PictureRefusal::TooCostly : refusal;
+	if (OutOfMemory.exchange(false)) {
+		AnsweredOutOfMemory = true;
+		return PictureRefusal::TooCostly;
+	}
+	return refusal;
 }
 
 void SetFormat(P::Answer &answer, const QByteArray &format) {
@@ -273,6 +281,10 @@ int main(int argc, char *argv[]) {
 	qInstallMessageHandler(Messages);
 	auto qtArgc = 1;
 	char *qtArgv[] = { argv[0], nullptr };
+	// Large blocks are mapped apart and given back when freed, so that the
+	// data limit counts what the readers hold now, not what they held.
+	mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+	mallopt(M_ARENA_MAX, 2);
 	auto application = QGuiApplication(qtArgc, qtArgv);
 	LoadReaders();
 	OutOfMemory = false;
@@ -299,6 +311,12 @@ int main(int argc, char *argv[]) {
 		case P::Kind::Font: AddAndDrawFont(bytes); break;
 		default: return P::kExitBadRequest;
 		}
+		// What a reader could not get may be held by the heap for good:
+		// the next input gets a new process.
+		if (AnsweredOutOfMemory) {
+			_exit(P::kExitDone);
+		}
+		malloc_trim(0);
 	}
 	// The program closed its end: nothing more to read.
 	_exit(P::kExitDone);

@@ -58,7 +58,9 @@ struct Answer {
 	std::int32_t height = 0;
 	std::int32_t bytesPerLine = 0;
 	std::int32_t colours = 0;
-	std::int32_t reserved = 0;
+	// Set when a reader ran out of memory on this input: the process ends
+	// after this answer.
+	std::int32_t outOfMemory = 0;
 	// The bytes that follow: rows and colour table, or the families.
 	std::uint64_t length = 0;
 };

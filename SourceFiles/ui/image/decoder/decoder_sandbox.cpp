@@ -3,6 +3,7 @@
 #include <seccomp.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <climits>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -83,6 +84,13 @@ void SetLimit(int resource, rlim_t value) {
 
 void CloseOtherFiles() {
 	::syscall(SYS_close_range, 3U, ~0U, 0U);
+	// What the readers print goes nowhere: no file may grow here, and the
+	// program's own output is not the readers'.
+	const auto null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+	if (null >= 0) {
+		::dup2(null, 2);
+		::close(null);
+	}
 }
 
 bool Enter(std::int64_t memoryBytes) {

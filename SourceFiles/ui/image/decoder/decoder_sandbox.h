@@ -11,7 +11,8 @@ inline constexpr auto kDefaultMemoryBytes = std::int64_t(1280) * 1024 * 1024;
 // Processor time one input may take.
 inline constexpr auto kDefaultCpuSeconds = std::int64_t(30);
 
-// Closes every descriptor but the standard three.
+// Closes every descriptor but the standard three, and sends what is
+// written to the standard error nowhere.
 void CloseOtherFiles();
 
 // Limits the data of the process to the bytes given, forbids files and
