@@ -25,6 +25,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS korvid RUNTIME DESTINATION "${package_root}/files")
+# The decoder process of outside pictures, found beside the program.
+install(TARGETS korvid-decoder RUNTIME DESTINATION "${package_root}/files")
 install(PROGRAMS "${KORVID_PACKAGE_INSTALL_SCRIPT}"
   DESTINATION "${package_root}/files")
 install(FILES "${KORVID_PACKAGE_DESKTOP_ENTRY}"

@@ -13,6 +13,7 @@
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
 #include "panels/panel_services.h"
+#include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_basic.h"
 
@@ -523,19 +524,11 @@ int Font::addFontToFontDatabase(const QString &path) {
 			).arg(kMaxCollectionFaces));
 		return -1;
 	}
-	const auto id = QFontDatabase::addApplicationFont(info.absoluteFilePath());
-	if (id >= 0) {
-		return id;
-	}
-	auto file = QFile(info.absoluteFilePath());
-	if (!file.open(QIODevice::ReadOnly)) {
-		return -1;
-	}
-	const auto bytes = file.read(kMaxFontFileSize + 1);
-	file.close();
-	return (bytes.size() > kMaxFontFileSize)
-		? -1
-		: QFontDatabase::addApplicationFontFromData(bytes);
+	// Added once the decoder process added it and drew its families.
+	const auto bytes = Images::ReadPictureFile(
+		info.absoluteFilePath(),
+		std::min<std::int64_t>(kMaxFontFileSize, Images::kFontMaxFileBytes));
+	return Images::AddCheckedFont(bytes);
 }
 
 QString Font::fontFamilyNameByID(int id) {

@@ -156,11 +156,10 @@ void PanelServices::addRemoteFontToDatabase(const FontData&) {
 }
 
 int PanelServices::addFontToFontDatabase(const QString &path) {
-	// A regular file within the size and the face-count bounds only.
-	const auto bytes = Images::ReadFontFile(path);
-	return bytes.isEmpty()
-		? -1
-		: QFontDatabase::addApplicationFontFromData(bytes);
+	// A regular file within the size bound, added once the decoder
+	// process added it and drew its families.
+	return Images::AddCheckedFont(
+		Images::ReadPictureFile(path, Images::kFontMaxFileBytes));
 }
 
 QString PanelServices::fontFamilyNameByID(int id) {

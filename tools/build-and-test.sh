@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, checks that outside pictures and fonts are read
-# through the picture gate, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer (tests and benchmarks) and runs every test.
+# Installs what is needed, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer (tests and benchmarks), checks that only the
+# decoder process refers to Qt's decoders, and runs every test.
 # Then the program as users run it: an optimized build without sanitizers
 # runs every test again, the sanitizer build's benchmarks run once each,
 # and the tests of the layers that put widgets on
@@ -32,11 +32,6 @@ started=$SECONDS
 step() { printf '\n== %s (%d s so far)\n' "$1" $((SECONDS - started)); }
 export QT_QPA_PLATFORM=offscreen
 
-step "pictures and fonts from outside read through the picture gate"
-# Quick, before anything is built: no new place decodes outside bytes with
-# Qt's readers past the gate.
-python3 tools/check-image-readers.py
-
 step "sanitizer build and every test"
 build=build/test
 # Line tables only, -O1, and no redzones around globals (they padded every
@@ -47,6 +42,9 @@ debug_flags="-g1 -O1 --param=asan-globals=0"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVID_SANITIZE=ON "${launcher[@]}" \
   -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags"
 cmake --build "$build" -j"$jobs"
+# No compiled object of the program outside the decoder process refers to
+# Qt's decoders, but the places the check allows with their reasons.
+python3 tools/check-image-readers.py "$build"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$test_jobs"
 
 step "optimized build and every test"

@@ -46,9 +46,10 @@ limits_of() {
   case "$1" in
     # Books: 48 MiB of cells and texts, 512 MiB inflated read through in
     # 1 MiB reads, 2 s a book.
-    # Pictures: 128 MiB while a reader decodes, 48 MiB of result, 10 s
-    # a picture.
-    image) echo "-malloc_limit_mb=128 -rss_limit_mb=768 -timeout=10" ;;
+    # Pictures: the decoder process's own limits, 1280 MiB of data and
+    # 30 s of processor time a picture (an honest interlaced PNG of the
+    # largest size takes some seconds in this build).
+    image) echo "-malloc_limit_mb=1280 -rss_limit_mb=1792 -timeout=30" ;;
     xlsx|xls) echo "-malloc_limit_mb=128 -rss_limit_mb=1024 -timeout=10" ;;
     # SVG: 32,768 elements and 128 MiB of inline pictures as the renderer
     # holds them while it reads, one renderer at a time, a 48 MiB raster

@@ -110,11 +110,14 @@ constexpr auto kEmptySourceSide = 500;
 // regular file of at most the picture file limit (never a FIFO or a
 // device), no DTD or entity, no reference to a file or an address, inline
 // pictures within the budget.
-[[nodiscard]] QByteArray ReadSource(const QString &source, bool isFile) {
+[[nodiscard]] QByteArray ReadSource(
+		const QString &source,
+		bool isFile,
+		QSize drawn = QSize()) {
 	const auto bytes = isFile
 		? Images::ReadPictureFile(source, Images::kReadMaxFileSize)
 		: source.toUtf8();
-	return Images::SvgAllowed(bytes) ? bytes : QByteArray();
+	return Images::SvgAllowed(bytes, drawn) ? bytes : QByteArray();
 }
 
 [[nodiscard]] QSize WithinBudget(const QSize &size) {
@@ -355,7 +358,7 @@ QByteArray ImageUtil::svgRenderData(
 		const QSize &size,
 		bool fill,
 		int strokeWidth) {
-	const auto bytes = ReadSource(path, true);
+	const auto bytes = ReadSource(path, true, size);
 	if (bytes.isEmpty()) {
 		return QByteArray();
 	}
@@ -385,7 +388,7 @@ QImage ImageUtil::svgToQImage(
 		bool fill,
 		int strokeWidth,
 		bool keepColours) {
-	auto bytes = ReadSource(source, sourceIsFile);
+	auto bytes = ReadSource(source, sourceIsFile, size);
 	if (bytes.isEmpty()) {
 		return QImage();
 	}

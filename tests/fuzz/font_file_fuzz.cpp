@@ -6,6 +6,7 @@
 #include "fuzz_support.h"
 
 #include "network/data_font.h"
+#include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/image_gate.h"
 
 #include <QtCore/QTemporaryDir>
@@ -279,15 +280,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	fuzz::WriteFile(path, input.data);
 	auto id = -1;
 	switch (input.mode % kModes) {
-	case kFromBytes: {
-		const auto bytes = Images::ReadFontFile(path);
-		if (!bytes.isEmpty()) {
-			id = QFontDatabase::addApplicationFontFromData(bytes);
+	case kFromBytes:
+		// What the decoder process does with a font: its faces counted in
+		// any container, then added and drawn.
+		if (Images::Decoding::CheckFontFaces(input.data).refusal
+				== Images::PictureRefusal::None) {
+			id = QFontDatabase::addApplicationFontFromData(input.data);
 		}
-	} break;
+		break;
 	case kFromPath:
+		// The program's way: the decoder process checks it first.
 		if (Data::Font::FacesWithinBound(path)) {
-			id = QFontDatabase::addApplicationFont(path);
+			id = Images::AddCheckedFont(
+				Images::ReadPictureFile(path, Images::kFontMaxFileBytes));
 		}
 		break;
 	}

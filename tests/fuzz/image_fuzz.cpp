@@ -1,7 +1,9 @@
-// Image reading: every raster format Qt reads, SVG packed with gzip or
-// plain, and the recolouring of SVG icons and stickers.
+// Image reading: the decoder process's readers (every raster format Qt
+// reads, our row readers, SVG packed with gzip or plain) run here in the
+// target itself, and the recolouring of SVG icons and stickers.
 #include "fuzz_support.h"
 
+#include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/image_prepare.h"
 #include "util/image_util.h"
 
@@ -76,6 +78,57 @@ QByteArray Claiming(const QImage &picture, QSize size, bool progressive) {
 	return result;
 }
 
+void Big32(QByteArray &to, quint32 value) {
+	for (auto shift = 24; shift >= 0; shift -= 8) {
+		to.push_back(char((value >> shift) & 0xFF));
+	}
+}
+
+void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
+	Big32(to, quint32(data.size()));
+	const auto body = QByteArray(type, 4) + data;
+	to += body;
+	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// An honest interlaced grey PNG of one level: every pass's rows.
+QByteArray InterlacedPng(int width, int height) {
+	auto header = QByteArray();
+	Big32(header, quint32(width));
+	Big32(header, quint32(height));
+	header += QByteArray("\x08\x00\x00\x00\x01", 5);
+	auto raw = QByteArray();
+	constexpr int passes[7][4] = {
+		{ 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+		{ 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 },
+	};
+	for (const auto &pass : passes) {
+		const auto w = (width - pass[0] + pass[2] - 1) / pass[2];
+		const auto h = (height - pass[1] + pass[3] - 1) / pass[3];
+		if (w <= 0 || h <= 0) {
+			continue;
+		}
+		const auto row = QByteArray(1, char(0)) + QByteArray(w, char(0x60));
+		for (auto y = 0; y != h; ++y) {
+			raw += row;
+		}
+	}
+	auto packed = QByteArray(int(compressBound(uLong(raw.size()))), char(0));
+	auto length = uLongf(packed.size());
+	compress2(
+		reinterpret_cast<Bytef*>(packed.data()),
+		&length,
+		reinterpret_cast<const Bytef*>(raw.constData()),
+		uLong(raw.size()),
+		9);
+	packed.resize(int(length));
+	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
+	Chunk(result, "IHDR", header);
+	Chunk(result, "IDAT", packed);
+	Chunk(result, "IEND", QByteArray());
+	return result;
+}
+
 void WriteSeeds(const QString &folder) {
 	auto picture = QImage(24, 16, QImage::Format_ARGB32);
 	picture.fill(Qt::transparent);
@@ -124,6 +177,21 @@ void WriteSeeds(const QString &folder) {
 	fuzz::Seed(folder, "jpeg_boxed", kBoxed, Claiming(picture, { 10000, 8000 }, false));
 	fuzz::Seed(folder, "jpeg_progressive_boxed", kBoxed, Claiming(picture, { 1000, 800 }, true));
 
+	// Honest shapes within the limits that estimates once refused: an
+	// interlaced PNG of 12 megapixels, a GIF screen whose frame restores
+	// what was below, an SVG in UTF-16.
+	fuzz::Seed(folder, "png_interlaced", kRaster, InterlacedPng(4000, 3000));
+	fuzz::Seed(folder, "gif_restoring", kBoxed, QByteArray(
+		"GIF89a\x00\x10\x00\x0c\x80\0\0\0\0\0\xff\xff\xff"
+		"\x21\xf9\x04\x0c\0\0\0\0"
+		",\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 43));
+	const auto utf16 = QString::fromLatin1(
+		"<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+		"<rect width='8' height='8' fill='red'/></svg>");
+	fuzz::Seed(folder, "svg_utf16", kBoxed, QByteArray("\xFF\xFE", 2) + QByteArray(
+		reinterpret_cast<const char*>(utf16.utf16()),
+		int(utf16.size() * 2)));
+
 	const auto svg = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
 		R"(width="24" height="24" viewBox="0 0 24 24" fill="red">)"
 		R"(<style>.a{stroke:red;fill:blue}</style>)"
@@ -160,17 +228,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	const auto input = fuzz::Split(data, size, 2 * kModes);
 	switch (input.mode % kModes) {
 	case kRaster:
-		(void)Images::Read({ .content = input.data, .forceOpaque = true });
+		(void)Images::Decoding::ProbePicture(input.data);
+		(void)Images::Decoding::DecodePicture(input.data);
 		break;
 	case kGzipSvg:
-		(void)Images::Read({
-			.content = input.data,
-			.maxSize = QSize(64, 64),
-			.gzipSvg = true,
-		});
+		(void)Images::Decoding::DecodePicture(input.data, QSize(64, 64));
 		break;
 	case kBoxed:
-		(void)Images::Read({ .content = input.data, .maxSize = QSize(64, 64) });
+		(void)Images::Decoding::DecodePicture(input.data, QSize(64, 64));
 		break;
 	case kRecolour: {
 		const auto fill = (input.mode < kModes);

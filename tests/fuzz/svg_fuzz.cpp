@@ -3,6 +3,7 @@
 // with the colours kept and changed, and as the stickers paint it.
 #include "fuzz_support.h"
 
+#include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/image_gate.h"
 #include "util/image_util.h"
 
@@ -47,7 +48,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
 	const auto input = fuzz::Split(data, size, kModes);
-	if (!Images::SvgAllowed(input.data)) {
+	// The decoder's own checks, here in the target; the program's side
+	// asks the decoder process for the same before its renderer.
+	if (!Images::Decoding::SvgAllowed(input.data)) {
 		return 0;
 	}
 	const auto path = fuzz::FreshFolder() + "sticker.svg";

@@ -23,6 +23,9 @@ struct Crafted {
 	// The file name it comes with.
 	const char *file = "";
 	std::function<QByteArray()> make;
+	// Within the limits of a picture: read in the decoder process, and
+	// handed back shrunk.
+	bool read = false;
 };
 
 // The pictures of the report, each claiming less than it holds.
@@ -36,10 +39,10 @@ struct Crafted {
 		} },
 		{ "35-byte GIF of a 10000 x 10000 screen", "screen.gif", [] {
 			return test::ScreenGif(10000, 10000);
-		} },
+		}, true },
 		{ "progressive JPEG of 10000 x 10000", "photo.jpg", [] {
 			return test::ClaimingJpeg({ 10000, 10000 }, true);
-		} },
+		}, true },
 	};
 }
 
@@ -50,8 +53,10 @@ void WriteFile(const QString &path, const QByteArray &bytes) {
 }
 
 // The label-list previews, the readers of dropped, added and downloaded
-// pictures all go through one gate.
-TEST(PictureGate, CraftedPicturesAreRefusedWithinTheBudget) {
+// pictures all go through the decoder process: what passes the limits of
+// a picture is refused, what is within them is read there, and the
+// program holds no more than the picture it asked for.
+TEST(PictureGate, CraftedPicturesAreReadOrRefusedWithinTheBudget) {
 	const auto folder = QTemporaryDir();
 	ASSERT_TRUE(folder.isValid());
 	for (const auto &crafted : CraftedPictures()) {
@@ -68,13 +73,22 @@ TEST(PictureGate, CraftedPicturesAreRefusedWithinTheBudget) {
 				.readSize = { 200, 150 },
 			});
 		}), (std::string(crafted.name) + ", preview").c_str());
-		EXPECT_TRUE(preview.image.isNull());
+		EXPECT_EQ(preview.image.isNull(), !crafted.read);
+		if (crafted.read) {
+			EXPECT_EQ(preview.image.size(), QSize(200, 150));
+		}
 
 		auto read = Images::ReadResult();
 		test::ExpectBounded(test::Measure([&] {
 			read = Images::Read({ .path = path });
 		}), (std::string(crafted.name) + ", read").c_str());
-		EXPECT_TRUE(read.image.isNull());
+		EXPECT_EQ(read.image.isNull(), !crafted.read);
+		EXPECT_EQ(read.refusal, crafted.read
+			? Images::PictureRefusal::None
+			: Images::PictureRefusal::TooLarge);
+		EXPECT_LE(
+			std::int64_t(read.image.width()) * read.image.height(),
+			Images::kPictureMaxPixels);
 	}
 }
 
@@ -142,22 +156,18 @@ TEST(PictureGate, ProbeReadsTheRealFrame) {
 	EXPECT_EQ(bitmap.size, QSize(16000, 16000));
 	EXPECT_FALSE(Images::PictureFits(bitmap));
 
+	// Within the limits of a picture, whatever a reader may hold.
 	const auto gif = Images::ProbePicture(test::ScreenGif(10000, 10000));
 	EXPECT_EQ(gif.size, QSize(10000, 10000));
 	EXPECT_EQ(gif.frames, 1);
-	EXPECT_FALSE(Images::PictureFits(gif));
-
-	// Three components at full resolution, in blocks of 8 x 8 of two
-	// bytes each.
+	EXPECT_TRUE(Images::PictureFits(gif));
 	const auto progressive = Images::ProbePicture(
 		test::ClaimingJpeg({ 7000, 7000 }, true));
 	EXPECT_EQ(progressive.size, QSize(7000, 7000));
 	EXPECT_TRUE(progressive.scalable);
-	EXPECT_GE(progressive.fixedBytes, std::int64_t(7000) * 7000 * 2);
-	EXPECT_FALSE(Images::PictureFits(progressive));
+	EXPECT_TRUE(Images::PictureFits(progressive));
 	const auto baseline = Images::ProbePicture(
 		test::ClaimingJpeg({ 4500, 4500 }, false));
-	EXPECT_LT(baseline.fixedBytes, 1024 * 1024);
 	EXPECT_TRUE(Images::PictureFits(baseline));
 
 	// Damaged headers are nothing.
@@ -257,20 +267,18 @@ void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
 	return result + "\"" + QByteArray(4, char(' ' + 1)) + "\"};\n";
 }
 
-// Shapes whose cost lies beyond their headers are counted before the
-// work, or refused.
-TEST(PictureGate, CostlyShapesAreCountedOrRefused) {
+// Shapes whose cost lies beyond their headers are read in the decoder
+// process, which holds what they cost; the program gets the picture.
+TEST(PictureGate, CostlyShapesAreReadInTheDecoder) {
 	// A sequential scan of one component of three: libjpeg keeps the
 	// coefficients of all of them for the scans to come.
 	const auto apart = OneComponentScanJpeg({ 8000, 8000 });
-	const auto probe = Images::ProbePicture(apart);
-	EXPECT_GE(probe.fixedBytes, std::int64_t(8000) * 8000 * 2);
+	EXPECT_EQ(Images::ProbePicture(apart).size, QSize(8000, 8000));
 	auto read = Images::ReadResult();
 	test::ExpectBounded(test::Measure([&] {
-		read = Images::Read({ .content = apart });
+		read = Images::Read({ .content = apart, .maxSize = { 800, 800 } });
 	}), "JPEG of 8000 x 8000 scanning one component of three");
-	EXPECT_TRUE(read.image.isNull());
-	EXPECT_EQ(read.refusal, Images::PictureRefusal::TooCostly);
+	EXPECT_EQ(read.image.size(), QSize(800, 800));
 
 	// Packed text is never unpacked by our own reader, and refused in an
 	// icon, whose picture Qt's reader reads.
@@ -283,15 +291,14 @@ TEST(PictureGate, CostlyShapesAreCountedOrRefused) {
 	test::ExpectBounded(test::Measure([&] {
 		read = Images::Read({ .content = test::IconAround(text) });
 	}), "icon of that PNG");
-	EXPECT_TRUE(read.image.isNull());
+	EXPECT_EQ(read.image.size(), QSize(1, 1));
 
-	// An XPM's colours are bounded.
+	// An XPM of many colours is read.
 	const auto xpm = Xpm(100'000);
 	test::ExpectBounded(test::Measure([&] {
 		read = Images::Read({ .content = xpm });
 	}), "XPM of one pixel and 100,000 colours");
-	EXPECT_TRUE(read.image.isNull());
-	EXPECT_EQ(read.refusal, Images::PictureRefusal::TooCostly);
+	EXPECT_EQ(read.image.size(), QSize(1, 1));
 	EXPECT_EQ(Images::Read({ .content = Xpm(16) }).image.size(), QSize(1, 1));
 
 	// A photo turned by its orientation is turned band by band, not into
@@ -341,7 +348,6 @@ TEST(PictureGate, CostlyShapesAreCountedOrRefused) {
 	Chunk(header, "IHDR", ihdr);
 	const auto huge = Images::ProbePicture(header);
 	EXPECT_EQ(huge.size, QSize(0x7FFFFFFF, 0x7FFFFFFF));
-	EXPECT_EQ(huge.fullBytes, std::numeric_limits<std::int64_t>::max());
 	EXPECT_EQ(Images::PictureRefused(header), Images::PictureRefusal::TooLarge);
 }
 

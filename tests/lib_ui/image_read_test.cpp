@@ -252,12 +252,14 @@ TEST(ImageRead, SvgErrors) {
 	log.clear();
 	const auto thin = ReadBytes(Svg(0, "viewBox=\"0 0 0.4 10\""), true);
 	EXPECT_TRUE(thin.image.isNull()) << thin.image.width() << "x" << thin.image.height();
-	EXPECT_EQ(SvgLog(), QStringList(QStringLiteral("Svg Error: Bad size 0x10.")));
+	EXPECT_EQ(thin.refusal, Images::PictureRefusal::Damaged);
+	EXPECT_EQ(SvgLog(), QStringList(QStringLiteral("Svg Error: Invalid data.")));
 
-	// A default size beyond the pixel limit is not rendered.
-	log.clear();
-	EXPECT_TRUE(ReadBytes(Svg(0, "width=\"20000\" height=\"20000\""), true).image.isNull());
-	EXPECT_EQ(SvgLog(), QStringList(QStringLiteral("Svg Error: Bad size 20000x20000.")));
+	// A default size beyond the pixel limit is drawn shrunk within it.
+	const auto large = ReadBytes(Svg(0, "width=\"20000\" height=\"20000\""), true);
+	ASSERT_FALSE(large.image.isNull());
+	EXPECT_LE(std::int64_t(large.image.width()) * large.image.height(), Images::kPictureMaxPixels);
+	EXPECT_EQ(large.image.width(), large.image.height());
 
 	const auto dir = QTemporaryDir();
 	const auto empty = dir.filePath(QStringLiteral("empty.svgz"));

@@ -1,5 +1,7 @@
 #include "platform/linux/main_window_linux.h"
 
+#include "ui/image/image_prepare.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
@@ -8,11 +10,11 @@ namespace Platform {
 namespace details {
 
 QIcon LoadWindowIcon(const QString &folder) {
-	const auto logo = QIcon(folder + "/logo.png");
-	// An icon of a missing or broken file is not null, it has no sizes.
-	return logo.availableSizes().isEmpty()
+	// A file beside the program, read like any picture from outside.
+	const auto logo = Images::Read({ .path = folder + "/logo.png" }).image;
+	return logo.isNull()
 		? QIcon(":/App/app_icon.png")
-		: logo;
+		: QIcon(QPixmap::fromImage(logo));
 }
 
 } // namespace details

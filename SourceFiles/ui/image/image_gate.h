@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QImage>
 
 #include <cstdint>
@@ -91,11 +92,16 @@ struct PictureProbe {
 	PictureRefusal refusal = PictureRefusal::None;
 };
 
-// The kind and sizes of the picture, None for data not understood or
-// damaged headers. Linear in the bytes and without decoding.
+// Every call below that looks at outside bytes asks the decoder process
+// (ui/image/image_process.h); none decodes in the program.
+
+// The kind, format and size of the picture from its own headers, None for
+// data not understood or damaged headers (the sizes of what a reader
+// holds are not told).
 [[nodiscard]] PictureProbe ProbePicture(const QByteArray &bytes);
 
-// Whether the picture decodes within the budget (possibly shrunk).
+// Whether the picture is read: its headers describe a picture within the
+// limits of a picture.
 [[nodiscard]] bool PictureFits(const PictureProbe &probe);
 [[nodiscard]] bool PictureFits(const QByteArray &bytes);
 // Why the picture would not be read (None when it would).
@@ -110,10 +116,8 @@ struct GatedPicture {
 	PictureRefusal refusal = PictureRefusal::None;
 };
 
-// Decodes a picture from outside within the budget, oriented by its
-// metadata; null when refused. Readers that can shrink while they decode
-// stop at the smallest step that still covers the box when one is given
-// (in either orientation); the result is not scaled to it.
+// Decodes a picture from outside in the decoder process, oriented by its
+// metadata and shrunk to fit the box when one is given; null when refused.
 [[nodiscard]] GatedPicture DecodePicture(
 	const QByteArray &bytes,
 	QSize box = QSize());
@@ -127,27 +131,35 @@ struct GatedPicture {
 // Whether the path names a regular file larger than the limit.
 [[nodiscard]] bool PictureFileTooLarge(const QString &path, std::int64_t limit);
 
-// Whether Qt's SVG renderer may take this text: well-formed, no DTD or
-// entity, no processing instruction, no reference but to a fragment of
-// its own ('#id') or to an inline picture (data:) within the decode budget
-// with the others, as the renderer holds them while it reads each (every
-// picture before it, the frame and its premultiplied copy), and a bounded
-// number of elements, text spans and attributes an element, counted in the
-// text as Qt's reader decodes it (its declared encoding). Linear in the
-// text.
-[[nodiscard]] bool SvgAllowed(const QByteArray &svg);
+// Whether the program's SVG renderer may take this text: the decoder
+// process found it well-formed, without DTD, entity or processing
+// instruction, referring to nothing but its own fragments ('#id') and
+// inline pictures (data:) within the budget, within the counts of
+// elements, text spans and attributes, and drew it at the size given (its
+// own when none) within its limits.
+[[nodiscard]] bool SvgAllowed(const QByteArray &svg, QSize drawn = QSize());
 
 // A font file from outside: at most this size, and a TrueType or OpenType
 // collection of at most this many faces (Qt's database reads each of them).
 inline constexpr auto kFontMaxFileBytes = std::int64_t(64) * 1024 * 1024;
 inline constexpr auto kFontMaxFaces = 64;
 
-// Whether the font's first bytes name at most kFontMaxFaces faces (a file
-// that is no collection holds one).
-[[nodiscard]] bool FontFacesWithinBound(const QByteArray &head);
+struct CheckedFont {
+	PictureRefusal refusal = PictureRefusal::Unknown;
+	// The families the decoder process drew.
+	QStringList families;
+};
 
-// The bytes of a regular font file within the bounds above; empty for
-// anything else.
+// Whether the font is added: the decoder process counted its faces (of any
+// container), added it and drew each of its families.
+[[nodiscard]] CheckedFont CheckFont(const QByteArray &bytes);
+
+// The bytes of a regular font file within the size bound that passed
+// CheckFont; empty for anything else.
 [[nodiscard]] QByteArray ReadFontFile(const QString &path);
+
+// Adds a font from outside to the program once CheckFont passed it: the
+// font database's id, -1 when refused.
+[[nodiscard]] int AddCheckedFont(const QByteArray &bytes);
 
 } // namespace Images

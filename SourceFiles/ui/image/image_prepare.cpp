@@ -12,9 +12,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
-#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
-#include <QtSvg/QSvgRenderer>
 
 #include <zlib.h>
 
@@ -105,17 +103,6 @@ void BlurLine(const uint64 *from, int count, int step, uint64 *to, int toStep, s
 			? Qt::KeepAspectRatio
 			: Qt::IgnoreAspectRatio,
 		mode);
-}
-
-[[nodiscard]] bool TooManyPixels(QSize size) {
-	return std::int64_t(size.width()) * std::int64_t(size.height())
-		> kReadMaxPixels;
-}
-
-[[nodiscard]] bool StartsLikeGzip(const QByteArray &bytes) {
-	return bytes.size() >= 2
-		&& uchar(bytes[0]) == 0x1F
-		&& uchar(bytes[1]) == 0x8B;
 }
 
 } // namespace
@@ -461,55 +448,24 @@ QByteArray UnpackGzip(const QByteArray &bytes) {
 }
 
 ReadResult ReadGzipSvg(const ReadArgs &args) {
-	const auto bytes = UnpackGzip(args.content);
-	if (bytes.isEmpty()) {
+	// Unpacked within its bound by the decoder process, like any picture.
+	if (args.content.isEmpty()) {
 		LOG(("Svg Error: Couldn't unpack gzip-ed content."));
-		return {};
+		return { .refusal = PictureRefusal::Damaged };
 	}
-	// Packed data left over is too large to unpack: the SVG renderer
-	// would inflate it without our limit.
-	if (StartsLikeGzip(bytes)) {
+	auto result = ReadOther(args);
+	if (result.image.isNull()) {
 		LOG(("Svg Error: Invalid data."));
-		return {};
+		if (result.refusal == PictureRefusal::None) {
+			result.refusal = PictureRefusal::Damaged;
+		}
 	}
-	if (!SvgAllowed(bytes)) {
-		LOG(("Svg Error: Invalid data."));
-		return {};
-	}
-	auto renderer = QSvgRenderer(bytes);
-	if (!renderer.isValid()) {
-		LOG(("Svg Error: Invalid data."));
-		return {};
-	}
-	const auto defaultSize = renderer.defaultSize();
-	auto size = defaultSize;
-	if (args.maxSize.width() > 0
-		&& args.maxSize.height() > 0
-		&& (size.width() > args.maxSize.width()
-			|| size.height() > args.maxSize.height())) {
-		size = size.scaled(args.maxSize, Qt::KeepAspectRatio);
-	}
-	if (size.width() < 1
-		|| size.height() < 1
-		|| TooManyPixels(defaultSize)
-		|| std::int64_t(size.width()) * size.height() > kPictureMaxPixels) {
-		LOG(("Svg Error: Bad size %1x%2."
-			).arg(defaultSize.width()
-			).arg(defaultSize.height()));
-		return {};
-	}
-	auto result = QImage(size, QImage::Format_ARGB32_Premultiplied);
-	result.fill(Qt::transparent);
-	{
-		auto p = QPainter(&result);
-		renderer.render(&p, QRectF(0, 0, size.width(), size.height()));
-	}
-	return { std::move(result), QByteArray(), "svg", false };
+	return result;
 }
 
 ReadResult ReadOther(const ReadArgs &args) {
-	// Judged by what the picture really holds, shrunk while it is decoded
-	// where the reader can.
+	// Decoded in the decoder process and handed back shrunk to the size
+	// asked.
 	auto decoded = DecodePicture(args.content, args.maxSize);
 	if (decoded.image.isNull()) {
 		return { .refusal = decoded.refusal };

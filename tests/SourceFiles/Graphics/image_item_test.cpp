@@ -421,8 +421,8 @@ TEST(ImageItem, PicturesThatClaimLittleAreRefused) {
 			test::TopDownBmp(16000, 16000) },
 		{ "icon named .png", "https://cdn.example/icon.png",
 			test::IconAround(test::LargePng(16000, 16000)) },
-		{ "GIF of a large screen", "https://cdn.example/screen.gif",
-			test::ScreenGif(10000, 10000) },
+		{ "GIF of a screen larger than a picture may be", "https://cdn.example/screen.gif",
+			test::ScreenGif(12000, 10000) },
 	};
 	for (const auto &entry : cases) {
 		const auto name = std::string(entry.name);

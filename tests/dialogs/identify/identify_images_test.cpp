@@ -182,13 +182,16 @@ TEST_F(IdentifyImagesTest, CollectsFilesAndSaysWhatWasLeft) {
 	EXPECT_EQ(twins.images.value("code.png").path, files.filePath("other/code.png"));
 }
 
-// A file is taken only when the picture gate would decode it: a
-// progressive JPEG whose frame claims 10000 x 10000 keeps more
-// coefficients than a picture may, though its pixels are within the limit.
+// A file is taken only when the decoder would read it: a progressive
+// JPEG whose frame claims 16000 x 16000 has more pixels than a picture
+// may; one of 10000 x 10000 is within the limit and is read.
 TEST_F(IdentifyImagesTest, CollectsOnlyWhatTheGateReads) {
 	const auto costly = write(
 		"costly.jpg",
-		test::ClaimingJpeg(QSize(10000, 10000), true));
+		test::ClaimingJpeg(QSize(16000, 16000), true));
+	EXPECT_TRUE(IdentifyRegion::AcceptableImageFile(write(
+		"within.jpg",
+		test::ClaimingJpeg(QSize(10000, 10000), true))));
 	const auto plain = write(
 		"plain.jpg",
 		test::ClaimingJpeg(QSize(1000, 1000), false));

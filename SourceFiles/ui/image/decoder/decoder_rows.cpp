@@ -1,4 +1,4 @@
-#include "ui/image/image_stream.h"
+#include "ui/image/decoder/decoder_rows.h"
 
 #include <png.h>
 
@@ -572,10 +572,11 @@ PortableMap ReadPortableMap(const QByteArray &bytes) {
 	result.size = QSize(int(width), int(height));
 	const auto size = std::int64_t(bytes.size());
 	if (result.plain()) {
-		// Every sample takes one character at least, and one between.
-		const auto samples = width * height * (result.colour() ? 3 : 1);
-		const auto least = result.bits() ? samples : (2 * samples - 1);
-		if (at >= size || size - at < least) {
+		// Every sample takes one character at least, and one between;
+		// counted by division, as width and height may each be 2^31 - 1.
+		const auto perSample = result.bits() ? 1 : 2;
+		const auto perRow = width * (result.colour() ? 3 : 1) * perSample;
+		if (at >= size || (size - at + perSample - 1) / perRow < height) {
 			return {};
 		}
 		result.data = at;

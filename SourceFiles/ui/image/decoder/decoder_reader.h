@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/image/image_gate.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QSize>
+
+#include <cstdint>
+
+// The readers of the decoder process: header probes, Qt's readers and our
+// own row readers, each given bytes from outside. Only the decoder program
+// (and the tests and fuzz targets of the readers) links them.
+namespace Images::Decoding {
+
+// Packed SVG text is unpacked up to this size.
+inline constexpr auto kUnpackedGzipBytes = 5 * 1024 * 1024;
+
+// The kind and size of the picture, from its own headers.
+[[nodiscard]] PictureProbe ProbePicture(const QByteArray &bytes);
+
+// Why the picture is refused before it is read (its headers, the limits
+// of a picture); None when it is read.
+[[nodiscard]] PictureRefusal PictureRefused(const QByteArray &bytes);
+
+// Decodes the picture, oriented by its metadata; readers that can shrink
+// while they decode stop at the smallest step that covers the box. At
+// most kPictureMaxPixels but a one-bit picture read at its size.
+[[nodiscard]] GatedPicture DecodePicture(
+	const QByteArray &bytes,
+	QSize box = QSize());
+
+// An SVG of UTF-16 text (with a byte order mark or starting "<") in UTF-8
+// without its declaration; other bytes as they are; empty for odd bytes.
+[[nodiscard]] QByteArray SvgAsUtf8(const QByteArray &svg);
+
+// Whether the SVG text names nothing outside itself, declares no DTD or
+// entity and keeps within the counts of elements, text spans and
+// attributes.
+[[nodiscard]] bool SvgAllowed(const QByteArray &svg);
+
+struct FontCheck {
+	PictureRefusal refusal = PictureRefusal::None;
+	std::int64_t faces = 0;
+};
+
+// The faces of a font file of any container, bounded by kFontMaxFaces.
+[[nodiscard]] FontCheck CheckFontFaces(const QByteArray &bytes);
+
+} // namespace Images::Decoding

@@ -1,0 +1,127 @@
+#include "ui/image/decoder/decoder_sandbox.h"
+
+#include <seccomp.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <climits>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Images::Sandbox {
+namespace {
+
+void SetLimit(int resource, rlim_t value) {
+	const auto limit = rlimit{ .rlim_cur = value, .rlim_max = value };
+	setrlimit(resource, &limit);
+}
+
+[[nodiscard]] bool Allow(scmp_filter_ctx filter, int call) {
+	return seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
+}
+
+[[nodiscard]] bool Kill(scmp_filter_ctx filter, int call) {
+	return seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, call, 0) == 0;
+}
+
+[[nodiscard]] bool Rules(scmp_filter_ctx filter) {
+	// The socket to the program, its memory, its threads and their locks,
+	// clocks and signals.
+	const int allowed[] = {
+		SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev),
+		SCMP_SYS(pread64), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(lseek),
+		SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
+		SCMP_SYS(brk), SCMP_SYS(madvise), SCMP_SYS(futex), SCMP_SYS(exit),
+		SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
+		SCMP_SYS(rt_sigaction), SCMP_SYS(sigaltstack), SCMP_SYS(clock_gettime),
+		SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(gettid),
+		SCMP_SYS(getpid), SCMP_SYS(getrandom), SCMP_SYS(sched_yield),
+		SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(getrusage),
+		SCMP_SYS(restart_syscall), SCMP_SYS(sched_getaffinity),
+		SCMP_SYS(membarrier),
+	};
+	for (const auto call : allowed) {
+		if (!Allow(filter, call)) {
+			return false;
+		}
+	}
+	// Threads only: a clone that makes a process fails (the default).
+	if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
+			SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) != 0
+		// Its arguments cannot be looked at: the C library falls back to
+		// clone.
+		|| seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) != 0) {
+		return false;
+	}
+	// Its own limits read, and only the processor time moved (under the
+	// hard limit, which stays).
+	if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2,
+			SCMP_A0(SCMP_CMP_EQ, 0),
+			SCMP_A2(SCMP_CMP_EQ, 0)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2,
+			SCMP_A0(SCMP_CMP_EQ, 0),
+			SCMP_A1(SCMP_CMP_EQ, RLIMIT_CPU)) != 0) {
+		return false;
+	}
+	const int ending[] = {
+		SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(fork), SCMP_SYS(vfork),
+		SCMP_SYS(socket), SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind),
+		SCMP_SYS(ptrace), SCMP_SYS(process_vm_writev), SCMP_SYS(process_vm_readv),
+		SCMP_SYS(setrlimit),
+	};
+	for (const auto call : ending) {
+		if (!Kill(filter, call)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace
+
+void CloseOtherFiles() {
+	::syscall(SYS_close_range, 3U, ~0U, 0U);
+	// What the readers print goes nowhere: no file may grow here, and the
+	// program's own output is not the readers'.
+	const auto null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+	if (null >= 0) {
+		::dup2(null, 2);
+		::close(null);
+	}
+}
+
+bool Enter(std::int64_t memoryBytes) {
+	SetLimit(RLIMIT_DATA, rlim_t(memoryBytes));
+	SetLimit(RLIMIT_CORE, 0);
+	SetLimit(RLIMIT_FSIZE, 0);
+	// Limits the processor time with room to move the soft limit.
+	const auto cpu = rlimit{ .rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY };
+	setrlimit(RLIMIT_CPU, &cpu);
+	if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+		return false;
+	}
+	// Any other call fails, as a missing file would.
+	const auto filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
+	if (!filter) {
+		return false;
+	}
+	const auto done = Rules(filter) && (seccomp_load(filter) == 0);
+	seccomp_release(filter);
+	return done;
+}
+
+void LimitProcessorTime(std::int64_t seconds) {
+	auto usage = rusage();
+	getrusage(RUSAGE_SELF, &usage);
+	const auto used = rlim_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1);
+	const auto limit = rlimit{
+		.rlim_cur = used + rlim_t(seconds),
+		.rlim_max = RLIM_INFINITY,
+	};
+	prlimit(0, RLIMIT_CPU, &limit, nullptr);
+}
+
+} // namespace Images::Sandbox

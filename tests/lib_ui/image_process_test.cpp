@@ -1,0 +1,419 @@
+#include "support/crafted_pictures.h"
+#include "ui/image/decoder/decoder_reader.h"
+#include "ui/image/decoder/decoder_rows.h"
+#include "ui/image/image_gate.h"
+#include "ui/image/image_prepare.h"
+#include "ui/image/image_process.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTextStream>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Images::PictureRefusal;
+
+void Big32(QByteArray &to, quint32 value) {
+	for (auto shift = 24; shift >= 0; shift -= 8) {
+		to.push_back(char((value >> shift) & 0xFF));
+	}
+}
+
+void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
+	Big32(to, quint32(data.size()));
+	const auto body = QByteArray(type, 4) + data;
+	to += body;
+	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// An interlaced (Adam7) grey PNG of one level, its passes deflated as
+// they are made.
+[[nodiscard]] QByteArray InterlacedPng(int width, int height, uchar level) {
+	auto header = QByteArray();
+	Big32(header, quint32(width));
+	Big32(header, quint32(height));
+	header += QByteArray("\x08\x00\x00\x00\x01", 5);
+	auto stream = z_stream();
+	deflateInit(&stream, Z_BEST_SPEED);
+	auto packed = QByteArray();
+	auto out = std::vector<Bytef>(1 << 16);
+	const auto drain = [&](int flush) {
+		do {
+			stream.next_out = out.data();
+			stream.avail_out = uInt(out.size());
+			deflate(&stream, flush);
+			packed.append(
+				reinterpret_cast<const char*>(out.data()),
+				int(out.size() - stream.avail_out));
+		} while (stream.avail_out == 0);
+	};
+	constexpr int passes[7][4] = {
+		{ 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+		{ 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 },
+	};
+	for (const auto &pass : passes) {
+		const auto w = (width - pass[0] + pass[2] - 1) / pass[2];
+		const auto h = (height - pass[1] + pass[3] - 1) / pass[3];
+		if (w <= 0 || h <= 0) {
+			continue;
+		}
+		auto row = std::vector<Bytef>(size_t(w) + 1, level);
+		row[0] = 0;
+		for (auto y = 0; y != h; ++y) {
+			stream.next_in = row.data();
+			stream.avail_in = uInt(row.size());
+			drain(Z_NO_FLUSH);
+		}
+	}
+	stream.avail_in = 0;
+	drain(Z_FINISH);
+	deflateEnd(&stream);
+	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
+	Chunk(result, "IHDR", header);
+	Chunk(result, "IDAT", packed);
+	Chunk(result, "IEND", QByteArray());
+	return result;
+}
+
+// The 35-byte GIF of a screen, its one frame restoring what was below.
+[[nodiscard]] QByteArray RestoringGif(int width, int height) {
+	auto result = test::ScreenGif(width, height);
+	// After the header, the screen and its two colours: the frame's
+	// control, disposal 3.
+	return result.left(19) + QByteArray("\x21\xF9\x04\x0C\x00\x00\x00\x00", 8) + result.mid(19);
+}
+
+[[nodiscard]] QByteArray LargeXpm(int width, int height) {
+	auto result = QByteArray("/* XPM */\nstatic char *x[] = {\n\"")
+		+ QByteArray::number(width) + ' ' + QByteArray::number(height)
+		+ " 2 1\",\n\"a c #FF0000\",\n\"b c #0000FF\",\n";
+	const auto row = '"' + QByteArray(width, 'a') + "\",\n";
+	result.reserve(result.size() + row.size() * height + 4);
+	for (auto y = 0; y != height; ++y) {
+		result += row;
+	}
+	return result + "};\n";
+}
+
+[[nodiscard]] QByteArray RedSvg(const char *declaration = "") {
+	return QByteArray(declaration)
+		+ "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+		"<rect width='40' height='30' fill='#ff0000'/></svg>";
+}
+
+[[nodiscard]] QByteArray Utf16(const QByteArray &text, bool little, bool mark) {
+	auto result = QByteArray();
+	if (mark) {
+		result += little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+	}
+	for (const auto ch : QString::fromUtf8(text)) {
+		const auto unit = ch.unicode();
+		const auto low = char(unit & 0xFF);
+		const auto high = char(unit >> 8);
+		result += little ? low : high;
+		result += little ? high : low;
+	}
+	return result;
+}
+
+[[nodiscard]] QByteArray Png(QSize size) {
+	auto image = QImage(size, QImage::Format_RGB32);
+	image.fill(QColor(10, 200, 30));
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, "PNG");
+	return result;
+}
+
+// Each test starts from the decoder's own settings and leaves them so.
+class OutsideDecoder : public ::testing::Test {
+protected:
+	void TearDown() override {
+		Images::Outside::Configure(Images::Outside::DefaultSettings());
+	}
+};
+
+// What earlier gates refused for its estimated cost is within the limits
+// of a picture, and is read: in the decoder process, handed back shrunk.
+TEST_F(OutsideDecoder, HonestPicturesWithinTheLimitsAreRead) {
+	struct Entry {
+		const char *name;
+		std::function<QByteArray()> make;
+		QSize own;
+	};
+	const auto entries = std::vector<Entry>{
+		{ "progressive JPEG of 10,420 x 10,420", [] {
+			return test::ClaimingJpeg({ 10420, 10420 }, true);
+		}, { 10420, 10420 } },
+		{ "interlaced PNG of 8000 x 6000", [] {
+			return InterlacedPng(8000, 6000, 0x80);
+		}, { 8000, 6000 } },
+		{ "interlaced PNG of 10,420 x 10,420", [] {
+			return InterlacedPng(10420, 10420, 0x40);
+		}, { 10420, 10420 } },
+		{ "GIF of a 4096 x 3072 screen with a restoring frame", [] {
+			return RestoringGif(4096, 3072);
+		}, { 4096, 3072 } },
+		{ "XPM of 9 MB", [] {
+			return LargeXpm(3000, 3000);
+		}, { 3000, 3000 } },
+		{ "SVG in UTF-16, little end first, with a mark and a declaration", [] {
+			return Utf16(RedSvg("<?xml version='1.0' encoding='UTF-16'?>"), true, true);
+		}, { 40, 30 } },
+		{ "SVG in UTF-16, big end first, with a mark", [] {
+			return Utf16(RedSvg(), false, true);
+		}, { 40, 30 } },
+		{ "SVG in UTF-16, little end first, no mark", [] {
+			return Utf16(RedSvg(), true, false);
+		}, { 40, 30 } },
+	};
+	for (const auto &entry : entries) {
+		SCOPED_TRACE(entry.name);
+		const auto bytes = entry.make();
+		auto read = Images::ReadResult();
+		test::ExpectBounded(test::Measure([&] {
+			read = Images::Read({ .content = bytes, .maxSize = { 400, 400 } });
+		}), entry.name);
+		ASSERT_FALSE(read.image.isNull()) << int(read.refusal);
+		EXPECT_EQ(read.refusal, PictureRefusal::None);
+		EXPECT_EQ(read.image.size(), entry.own.scaled(QSize(400, 400), Qt::KeepAspectRatio)
+			.boundedTo(entry.own));
+		EXPECT_EQ(Images::ProbePicture(bytes).size, entry.own);
+	}
+	const auto svg = Images::Read({ .content = Utf16(RedSvg(), true, true) });
+	ASSERT_EQ(svg.image.size(), QSize(40, 30));
+	EXPECT_EQ(svg.image.pixel(20, 15), qRgb(255, 0, 0));
+	EXPECT_TRUE(Images::SvgAllowed(Utf16(RedSvg(), false, false)));
+}
+
+// The readers run in a process of their own, under the kernel's limits
+// and the system call filter.
+TEST_F(OutsideDecoder, ReadersRunInAProcessUnderTheKernelsLimits) {
+	const auto started = Images::Outside::StartedCount();
+	ASSERT_EQ(Images::Read({ .content = Png({ 640, 480 }) }).image.size(), QSize(640, 480));
+	EXPECT_GE(Images::Outside::RunningCount(), 1);
+	EXPECT_GE(Images::Outside::StartedCount(), started);
+
+	// Its children: the decoder processes.
+	auto found = 0;
+	for (const auto &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+		auto children = QFile(QStringLiteral("/proc/self/task/%1/children").arg(task));
+		if (!children.open(QIODevice::ReadOnly)) {
+			continue;
+		}
+		for (const auto &pid : QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts)) {
+			auto name = QFile(QStringLiteral("/proc/%1/comm").arg(pid));
+			if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("korvid-decoder")) {
+				continue;
+			}
+			auto status = QFile(QStringLiteral("/proc/%1/status").arg(pid));
+			ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+			const auto text = QString::fromLatin1(status.readAll());
+			EXPECT_TRUE(text.contains(QRegularExpression("Seccomp:\\s+2"))) << text.toStdString();
+			EXPECT_TRUE(text.contains(QRegularExpression("NoNewPrivs:\\s+1")));
+			auto limits = QFile(QStringLiteral("/proc/%1/limits").arg(pid));
+			ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+			const auto data = QString::number(Images::Outside::DefaultSettings().memoryBytes);
+			EXPECT_TRUE(QString::fromLatin1(limits.readAll()).contains(
+				QRegularExpression("Max data size\\s+" + data + "\\s+" + data)));
+			++found;
+		}
+	}
+	EXPECT_GE(found, 1);
+}
+
+// A reader that passes the memory limit is ended by the kernel: its input
+// is refused with that reason, and the next one is read by a process
+// started again.
+TEST_F(OutsideDecoder, AReaderOverItsLimitIsEndedAndTheProgramGoesOn) {
+	auto settings = Images::Outside::DefaultSettings();
+	settings.memoryBytes = std::int64_t(160) * 1024 * 1024;
+	Images::Outside::Configure(settings);
+	ASSERT_EQ(Images::Read({ .content = Png({ 640, 480 }) }).image.size(), QSize(640, 480));
+	const auto started = Images::Outside::StartedCount();
+
+	// Its rows, all held for its passes, are 100 MB.
+	const auto large = Images::Read({ .content = InterlacedPng(10000, 10000, 0x30) });
+	EXPECT_TRUE(large.image.isNull()) << large.image.width() << "x" << large.image.height() << " " << large.format.toStdString();
+	EXPECT_EQ(large.refusal, PictureRefusal::TooCostly);
+
+	const auto small = Images::Read({ .content = Png({ 640, 480 }) });
+	EXPECT_EQ(small.image.size(), QSize(640, 480));
+	EXPECT_GE(Images::Outside::StartedCount(), started);
+}
+
+// What a reader prints never ends the decoder, whatever the program's own
+// standard error is (here a file, which the decoder may not grow).
+TEST_F(OutsideDecoder, WhatReadersPrintDoesNotEndTheDecoder) {
+	const auto folder = QTemporaryDir();
+	ASSERT_TRUE(folder.isValid());
+	auto log = QFile(folder.filePath(QStringLiteral("stderr.txt")));
+	ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+	const auto kept = ::dup(2);
+	ASSERT_GE(kept, 0);
+	::dup2(log.handle(), 2);
+	Images::Outside::Configure(Images::Outside::DefaultSettings());
+	// An inline picture whose header's check fails: libpng says so.
+	auto png = QByteArray("\x89PNG\r\n\x1a\n", 8);
+	Big32(png, 13);
+	png += "IHDR";
+	Big32(png, 64);
+	Big32(png, 48);
+	png += QByteArray("\x08\x06\0\0\0", 5);
+	Big32(png, 0);
+	const auto svg = QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+		R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="40" height="40">)"
+		R"(<image width="40" height="40" xlink:href="data:image/png;base64,)")
+		+ png.toBase64() + R"("/></svg>)";
+	const auto allowed = Images::SvgAllowed(svg);
+	const auto started = Images::Outside::StartedCount();
+	const auto read = Images::Read({ .content = Png({ 64, 48 }) });
+	const auto after = Images::Outside::StartedCount();
+	::dup2(kept, 2);
+	::close(kept);
+	EXPECT_TRUE(allowed);
+	EXPECT_EQ(read.image.size(), QSize(64, 48));
+	EXPECT_EQ(after, started);
+}
+
+// A decoder that does not answer within the wall-clock bound is ended;
+// one that cannot start refuses without ending the program.
+TEST_F(OutsideDecoder, ADecoderThatDoesNotAnswerIsEnded) {
+	const auto folder = QTemporaryDir();
+	ASSERT_TRUE(folder.isValid());
+	const auto silent = folder.filePath(QStringLiteral("silent"));
+	{
+		auto file = QFile(silent);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("#!/bin/sh\nexec sleep 1000\n");
+		file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+	}
+	auto settings = Images::Outside::DefaultSettings();
+	settings.program = silent;
+	settings.wallMilliseconds = 200;
+	Images::Outside::Configure(settings);
+	const auto read = Images::Read({ .content = Png({ 64, 48 }) });
+	EXPECT_TRUE(read.image.isNull());
+	EXPECT_EQ(read.refusal, PictureRefusal::TooCostly);
+	EXPECT_EQ(Images::Outside::RunningCount(), 0);
+
+	settings.program = folder.filePath(QStringLiteral("missing"));
+	Images::Outside::Configure(settings);
+	EXPECT_TRUE(Images::Read({ .content = Png({ 64, 48 }) }).image.isNull());
+
+	Images::Outside::Configure(Images::Outside::DefaultSettings());
+	EXPECT_EQ(Images::Read({ .content = Png({ 64, 48 }) }).image.size(), QSize(64, 48));
+}
+
+// A Mac resource-fork font of the given number of faces, each a reference
+// to the same TrueType data.
+[[nodiscard]] QByteArray ResourceForkFont(const QByteArray &face, int faces) {
+	auto data = QByteArray();
+	Big32(data, quint32(face.size()));
+	data += face;
+	// A copy of the header, the next map, the file's number, attributes,
+	// then the offsets of the type list and the name list.
+	auto map = QByteArray(16 + 4 + 2 + 2 + 2 + 2, char(0));
+	const auto typeListAt = map.size();
+	// Offsets of the type list and the (empty) name list.
+	auto counts = QByteArray();
+	counts += char(0);
+	counts += char(0);
+	auto types = QByteArray("sfnt", 4);
+	types += char(((faces - 1) >> 8) & 0xFF);
+	types += char((faces - 1) & 0xFF);
+	// The references follow the one type entry: 2 + 8 bytes in.
+	types += char(0);
+	types += char(10);
+	auto references = QByteArray();
+	for (auto i = 0; i != faces; ++i) {
+		references += char((i >> 8) & 0xFF);
+		references += char(i & 0xFF);
+		references += QByteArray("\xFF\xFF", 2);
+		references += QByteArray(4, char(0));
+		references += QByteArray(4, char(0));
+	}
+	const auto typeList = counts + types + references;
+	map += typeList;
+	const auto nameListAt = map.size();
+	map[24] = char((typeListAt >> 8) & 0xFF);
+	map[25] = char(typeListAt & 0xFF);
+	map[26] = char((nameListAt >> 8) & 0xFF);
+	map[27] = char(nameListAt & 0xFF);
+	auto header = QByteArray();
+	const auto dataAt = 256;
+	Big32(header, quint32(dataAt));
+	Big32(header, quint32(dataAt + data.size()));
+	Big32(header, quint32(data.size()));
+	Big32(header, quint32(map.size()));
+	map.replace(0, 16, header);
+	return header + QByteArray(dataAt - header.size(), char(0)) + data + map;
+}
+
+// Fonts are added and drawn in the decoder first; the bound of faces
+// holds for every container.
+TEST_F(OutsideDecoder, FontsAreCheckedInTheDecoderFirst) {
+	auto file = QFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+	const auto face = file.readAll();
+
+	const auto plain = Images::CheckFont(face);
+	EXPECT_EQ(plain.refusal, PictureRefusal::None);
+	EXPECT_TRUE(plain.families.contains(QStringLiteral("DejaVu Sans")));
+
+	const auto few = Images::CheckFont(ResourceForkFont(face, 2));
+	EXPECT_EQ(few.refusal, PictureRefusal::None);
+	EXPECT_EQ(Images::Decoding::CheckFontFaces(ResourceForkFont(face, 2)).faces, 2);
+	const auto many = ResourceForkFont(face, int(Images::kFontMaxFaces) + 1);
+	EXPECT_EQ(Images::Decoding::CheckFontFaces(many).faces, Images::kFontMaxFaces + 1);
+	EXPECT_EQ(Images::CheckFont(many).refusal, PictureRefusal::TooLarge);
+	EXPECT_EQ(Images::AddCheckedFont(many), -1);
+
+	EXPECT_EQ(Images::CheckFont(QByteArray("not a font at all")).refusal, PictureRefusal::Damaged);
+	const auto id = Images::AddCheckedFont(face);
+	EXPECT_GE(id, 0);
+	QFontDatabase::removeApplicationFont(id);
+}
+
+// The readers' own bounds, read in this process (and so under the
+// sanitizers of the build).
+TEST(DecoderReaders, BoundsHoldForEveryShape) {
+	// The sample count of a plain map of sides near 2^31 does not
+	// overflow: the map is cut short of its samples.
+	for (const auto header : { "P3 2147483647 2147483647 255\n1 2 3\n", "P1 2147483647 2147483647\n1\n",
+			"P2 2147483647 3 255\n1\n" }) {
+		SCOPED_TRACE(header);
+		EXPECT_FALSE(Images::details::ReadPortableMap(QByteArray(header)).size.isValid());
+	}
+	EXPECT_TRUE(Images::details::ReadPortableMap(QByteArray("P3 1 1 255\n1 2 3")).size.isValid());
+	EXPECT_FALSE(Images::details::ReadPortableMap(QByteArray("P3 2 1 255\n1 2 3 4 5")).size.isValid());
+
+	// Text areas count as text spans.
+	const auto areas = [](int count) {
+		auto result = QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>");
+		for (auto i = 0; i != count; ++i) {
+			result += "<textArea>a</textArea>";
+		}
+		return result + "</svg>";
+	};
+	EXPECT_TRUE(Images::Decoding::SvgAllowed(areas(int(Images::kSvgMaxTextSpans))));
+	EXPECT_FALSE(Images::Decoding::SvgAllowed(areas(int(Images::kSvgMaxTextSpans) + 1)));
+	EXPECT_FALSE(Images::SvgAllowed(areas(int(Images::kSvgMaxTextSpans) + 1)));
+}
+
+} // namespace
