@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -528,6 +529,13 @@ public:
 	~TunnelProxy() {
 		_stop = true;
 		::shutdown(_listen, SHUT_RDWR);
+		{
+			// Tunnels the client or the server still keeps open end too.
+			const auto lock = std::lock_guard(_mutex);
+			for (const auto socket : _open) {
+				::shutdown(socket, SHUT_RDWR);
+			}
+		}
 		_accepting.join();
 		for (auto &thread : _threads) {
 			thread.join();
@@ -550,7 +558,16 @@ private:
 			if (client < 0) {
 				return;
 			}
-			_threads.emplace_back([=, this] { serve(client); });
+			{
+				const auto lock = std::lock_guard(_mutex);
+				_open.insert(client);
+			}
+			_threads.emplace_back([=, this] {
+				serve(client);
+				const auto lock = std::lock_guard(_mutex);
+				_open.erase(client);
+				::close(client);
+			});
 		}
 	}
 	void serve(int client) {
@@ -559,7 +576,6 @@ private:
 		while (!head.contains("\r\n\r\n")) {
 			const auto got = ::recv(client, buffer, sizeof(buffer), 0);
 			if (got <= 0) {
-				::close(client);
 				return;
 			}
 			head.append(buffer, int(got));
@@ -574,7 +590,6 @@ private:
 			Send(client, "HTTP/1.1 407 Proxy Authentication Required\r\n"
 				"Proxy-Authenticate: Basic realm=\"tunnel\"\r\n"
 				"Content-Length: 0\r\nConnection: close\r\n\r\n");
-			::close(client);
 			return;
 		}
 		const auto line = head.left(head.indexOf("\r\n")).split(' ');
@@ -589,14 +604,12 @@ private:
 			|| ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address))) {
 			Send(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
 			::close(server);
-			::close(client);
 			return;
 		}
 		Send(client, "HTTP/1.1 200 Connection established\r\n"
 			"X-Proxy: tunnel\r\nContent-Type: text/proxy\r\n\r\n");
 		Relay(client, server);
 		::close(server);
-		::close(client);
 	}
 	static void Send(int socket, const QByteArray &bytes) {
 		::send(socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
@@ -625,6 +638,7 @@ private:
 	std::thread _accepting;
 	std::vector<std::thread> _threads;
 	mutable std::mutex _mutex;
+	std::set<int> _open;
 	std::vector<QByteArray> _heads;
 
 };

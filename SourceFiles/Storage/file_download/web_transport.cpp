@@ -15,12 +15,14 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <functional>
@@ -377,6 +379,8 @@ struct Transfer {
 	bool challenged = false;
 	std::unique_ptr<Dechunker> chunks;
 	bool headDone = false;
+	// The socket of the connection the request went on.
+	curl_socket_t socket = CURL_SOCKET_BAD;
 	Outcome outcome = Outcome::Running;
 	curl_off_t lastNow = -1;
 
@@ -460,6 +464,25 @@ public:
 		});
 		return share;
 	}
+	// No transfer is under its settings: its connections may all go.
+	[[nodiscard]] bool unused(CURLSH *share) const {
+		for (const auto &entry : _entries) {
+			if (entry.share == share) {
+				return !entry.users;
+			}
+		}
+		return false;
+	}
+	// Closes every connection it keeps; its settings start afresh.
+	void drop(CURLSH *share) {
+		for (auto i = _entries.begin(); i != _entries.end(); ++i) {
+			if (i->share == share && !i->users) {
+				curl_share_cleanup(i->share);
+				_entries.erase(i);
+				return;
+			}
+		}
+	}
 	// Once the transfer's handle is gone.
 	void release(CURLSH *share) {
 		for (auto &entry : _entries) {
@@ -508,25 +531,49 @@ public:
 	// through again.
 	void changed();
 	// As the process exits: every transfer is ended and the thread is
-	// briefly waited for, before the TLS library is torn down.
+	// waited for, before the TLS library is torn down.
 	void stop();
+	[[nodiscard]] bool stopping() const {
+		return _ending;
+	}
+
+	// The sockets libcurl opened and has not closed yet, by the transfer
+	// that uses each; those of none are kept connections.
+	void opened(curl_socket_t socket, Transfer *transfer);
+	void closed(curl_socket_t socket);
+	// The connection the transfer's request goes on, by its local end.
+	void taken(Transfer *transfer, const char *localIp, long localPort);
 
 private:
+	struct Socket {
+		Transfer *user = nullptr;
+		CURLSH *share = nullptr;
+		// Shut down as its server closed it, till libcurl lets it go.
+		bool shut = false;
+	};
+
 	void run();
 	void start(const std::shared_ptr<Transfer> &transfer);
 	void finish(const std::shared_ptr<Transfer> &transfer, CURLcode code);
+	// Kept connections waiting for a request, to watch for their close.
+	[[nodiscard]] std::vector<curl_waitfd> idle() const;
+	// A kept connection its server closed (or spoke on unasked) is
+	// closed at once, as it can serve no request any more.
+	void closedByServer(const std::vector<curl_waitfd> &watched);
+	// Bounds what libcurl keeps: every connection in use and a few more.
+	void boundKept();
 
 	CURLM * const _multi = nullptr;
 	std::mutex _mutex;
-	std::condition_variable _stopped;
 	bool _stopping = false;
-	bool _finished = false;
 	std::atomic<bool> _changed = false;
 	std::deque<std::shared_ptr<Transfer>> _waiting;
 	// Only the network thread touches these.
 	std::vector<std::shared_ptr<Transfer>> _active;
 	std::map<QByteArray, int> _pools;
+	std::map<curl_socket_t, Socket> _sockets;
 	Shares _shares;
+	std::atomic<bool> _ending = false;
 	std::thread _thread;
 
 };
@@ -757,6 +804,9 @@ curl_socket_t MakeSocket(void *user, curl_sockaddr *address) {
 
 curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
 	const auto result = MakeSocket(user, address);
+	if (result != CURL_SOCKET_BAD) {
+		TheNetwork->opened(result, static_cast<Transfer*>(user));
+	}
 	auto hook = std::function<void()>();
 	{
 		const auto lock = std::lock_guard(SocketOpenedMutex);
@@ -766,6 +816,23 @@ curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
 		hook();
 	}
 	return result;
+}
+
+// libcurl closes the sockets it opened through here, kept connections
+// among them long after the transfer that made them.
+int CloseSocket(void *, curl_socket_t socket) {
+	TheNetwork->closed(socket);
+	return ::close(socket);
+}
+
+int RequestGoes(
+		void *user,
+		char *,
+		char *localIp,
+		int,
+		int localPort) {
+	TheNetwork->taken(static_cast<Transfer*>(user), localIp, localPort);
+	return CURL_PREREQFUNC_OK;
 }
 
 // The trusted certificates: the system's, as libcurl would load them, and
@@ -832,6 +899,10 @@ CURLcode UseStore(CURL *easy, void *context, void *user) {
 	// Kept to the very end: the network thread may still shake hands as
 	// the process exits, after statics made later than it are gone.
 	static const auto stores = new Stores();
+	if (TheNetwork->stopping()) {
+		// The process ends: no store is read any more.
+		return CURLE_ABORTED_BY_CALLBACK;
+	}
 	const auto transfer = static_cast<Transfer*>(user);
 	const auto store = stores->get(easy, transfer->settings.authorities);
 	if (!store) {
@@ -920,6 +991,11 @@ bool Begin(Transfer *transfer) {
 	curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer);
 	curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
 	curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, transfer);
+	// Kept with the connection: it outlives the transfer.
+	curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+	curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, nullptr);
+	curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, RequestGoes);
+	curl_easy_setopt(curl, CURLOPT_PREREQDATA, transfer);
 	// The trusted certificates are read once, not for each handshake.
 	curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, UseStore);
 	curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer);
@@ -954,15 +1030,105 @@ void Network::wake() {
 }
 
 void Network::stop() {
-	auto lock = std::unique_lock(_mutex);
-	_stopping = true;
-	wake();
-	if (_stopped.wait_for(lock, std::chrono::seconds(1), [&] { return _finished; })) {
-		lock.unlock();
-		_thread.join();
-	} else {
-		_thread.detach();
+	_ending = true;
+	{
+		const auto lock = std::lock_guard(_mutex);
+		_stopping = true;
 	}
+	wake();
+	// Whatever the thread is at, it ends before the TLS library and the
+	// certificate stores it uses do.
+	if (_thread.joinable()) {
+		_thread.join();
+	}
+}
+
+void Network::opened(curl_socket_t socket, Transfer *transfer) {
+	_sockets[socket] = Socket{ .user = transfer, .share = transfer->share };
+}
+
+void Network::closed(curl_socket_t socket) {
+	_sockets.erase(socket);
+}
+
+void Network::taken(Transfer *transfer, const char *localIp, long localPort) {
+	transfer->socket = CURL_SOCKET_BAD;
+	for (auto &[socket, entry] : _sockets) {
+		auto address = sockaddr_storage();
+		auto length = socklen_t(sizeof(address));
+		if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length)) {
+			continue;
+		}
+		char ip[INET6_ADDRSTRLEN] = { 0 };
+		auto port = 0;
+		if (address.ss_family == AF_INET) {
+			const auto in = reinterpret_cast<const sockaddr_in*>(&address);
+			inet_ntop(AF_INET, &in->sin_addr, ip, sizeof(ip));
+			port = ntohs(in->sin_port);
+		} else if (address.ss_family == AF_INET6) {
+			const auto in = reinterpret_cast<const sockaddr_in6*>(&address);
+			inet_ntop(AF_INET6, &in->sin6_addr, ip, sizeof(ip));
+			port = ntohs(in->sin6_port);
+		} else {
+			continue;
+		}
+		if (port == localPort && localIp && !strcmp(ip, localIp)) {
+			entry.user = transfer;
+			transfer->socket = socket;
+			return;
+		}
+	}
+}
+
+std::vector<curl_waitfd> Network::idle() const {
+	auto result = std::vector<curl_waitfd>();
+	for (const auto &[socket, entry] : _sockets) {
+		if (!entry.user && !entry.shut) {
+			// A close is readable, as are unasked bytes.
+			result.push_back({
+				.fd = socket,
+				.events = CURL_WAIT_POLLIN,
+				.revents = 0,
+			});
+		}
+	}
+	return result;
+}
+
+void Network::closedByServer(const std::vector<curl_waitfd> &watched) {
+	auto shares = std::vector<CURLSH*>();
+	for (const auto &polled : watched) {
+		if (!(polled.revents & CURL_WAIT_POLLIN)) {
+			continue;
+		}
+		const auto i = _sockets.find(polled.fd);
+		if (i == _sockets.end() || i->second.user || i->second.shut) {
+			continue;
+		}
+		// The connection ends here at once; libcurl finds it dead and
+		// lets the descriptor go once it looks through what it keeps.
+		::shutdown(polled.fd, SHUT_RDWR);
+		i->second.shut = true;
+		shares.push_back(i->second.share);
+	}
+	for (const auto share : shares) {
+		// When nothing else is kept under those settings and no transfer
+		// uses them, the descriptors go now too.
+		const auto live = std::any_of(_sockets.begin(), _sockets.end(), [&](
+				const auto &pair) {
+			return pair.second.share == share && !pair.second.shut;
+		});
+		if (share && !live && _shares.unused(share)) {
+			_shares.drop(share);
+		}
+	}
+}
+
+void Network::boundKept() {
+	curl_multi_setopt(
+		_multi,
+		CURLMOPT_MAXCONNECTS,
+		long(_active.size() + kMaxKept));
 }
 
 void Network::run() {
@@ -1036,6 +1202,7 @@ void Network::run() {
 			break;
 		}
 		auto running = 0;
+		boundKept();
 		curl_multi_perform(_multi, &running);
 		auto left = 0;
 		while (const auto message = curl_multi_info_read(_multi, &left)) {
@@ -1067,15 +1234,17 @@ void Network::run() {
 		for (const auto &transfer : over) {
 			finish(transfer, CURLE_ABORTED_BY_CALLBACK);
 		}
-		curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+		auto watched = idle();
+		curl_multi_poll(
+			_multi,
+			watched.data(),
+			unsigned(watched.size()),
+			1000,
+			nullptr);
+		closedByServer(watched);
 	}
 	curl_multi_cleanup(_multi);
 	_shares.clear();
-	{
-		const auto lock = std::lock_guard(_mutex);
-		_finished = true;
-	}
-	_stopped.notify_all();
 }
 
 void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
@@ -1097,8 +1266,15 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 			// taken up again.
 			curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
 		}
+		boundKept();
 		curl_multi_remove_handle(_multi, curl);
 		curl_easy_cleanup(curl);
+		// Its connection, if kept, waits for the next request.
+		for (auto &[socket, entry] : _sockets) {
+			if (entry.user == transfer.get()) {
+				entry.user = nullptr;
+			}
+		}
 		// libcurl's own bound of one header line.
 		if (code == CURLE_OUT_OF_MEMORY
 			&& !transfer->headDone
