@@ -145,6 +145,31 @@ TEST(WebTransport, AFastBodyWaitsForItsReader) {
 	}
 }
 
+// A body no one reads till it ended, with no read buffer set, is held
+// once: taking it whole at the end needs no second copy beside it.
+TEST(WebTransport, AnUnreadBodyWithoutAReadBufferIsHeldOnce) {
+	constexpr auto kBody = 256 * kMiB;
+	auto server = RawReplyServer(LoopbackHttpServer::Scheme::Http, [](
+			const QByteArray &) {
+		return FastBody(kBody);
+	});
+	auto manager = Storage::NetworkManager();
+	test::ResetPeakMemory();
+	const auto before = test::ResidentMemory();
+	{
+		const auto reply = std::unique_ptr<QNetworkReply>(
+			manager.get(QNetworkRequest(QUrl(server.url("/r")))));
+		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+		EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+		EXPECT_EQ(reply->readAll().size(), kBody);
+	}
+	const auto peak = test::PeakResidentMemory() - before;
+	RecordProperty("peak_mib", int(peak / kMiB));
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(peak, kBody + 48 * kMiB);
+	}
+}
+
 [[nodiscard]] int Entries(const QString &path) {
 	return int(QDir(path).entryList(
 		QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());

@@ -253,6 +253,10 @@ private:
 		bool idle = false;
 		// HTTP/1.0 without keep-alive.
 		bool oldVersion = false;
+		// A length the answer announced, and the body bytes it wrote: one
+		// that ends short of it (or goes past) ends the connection too.
+		std::optional<qint64> announced;
+		qint64 written = 0;
 		qint64 bodyLength = 0;
 		HttpRequest request;
 		std::function<QByteArray()> source;
@@ -574,6 +578,10 @@ void LoopbackHttpServer::Worker::answer(
 	}
 	head += "\r\n";
 	connection->chunked = response.chunked;
+	connection->announced = response.chunked
+		? std::nullopt
+		: response.contentLength;
+	connection->written = 0;
 	const auto keepOpen = response.keepOpen;
 	auto pieces = std::move(response.pieces);
 	connection->source = std::move(response.source);
@@ -618,6 +626,7 @@ void LoopbackHttpServer::Worker::writePieces(
 			socket->write("\r\n");
 		} else {
 			socket->write(piece.bytes);
+			connection->written += piece.bytes.size();
 		}
 		++index;
 	}
@@ -654,6 +663,7 @@ void LoopbackHttpServer::Worker::streamFrom(
 				socket->write("\r\n");
 			} else {
 				socket->write(block);
+				connection->written += block.size();
 			}
 		}
 	};
@@ -683,7 +693,8 @@ void LoopbackHttpServer::Worker::endBody(
 	if (connection->chunked) {
 		socket->write("0\r\n\r\n");
 	}
-	if (connection->closing) {
+	if (connection->closing
+		|| (connection->announced && *connection->announced != connection->written)) {
 		finish(connection);
 	} else {
 		next(connection);
@@ -702,6 +713,8 @@ void LoopbackHttpServer::Worker::next(
 	connection->request = HttpRequest();
 	connection->source = nullptr;
 	connection->oldVersion = false;
+	connection->announced = std::nullopt;
+	connection->written = 0;
 	// The next request may be here already.
 	if (!connection->buffer.isEmpty() || socket->bytesAvailable() > 0) {
 		readFrom(connection);

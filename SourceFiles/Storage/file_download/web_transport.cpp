@@ -50,6 +50,9 @@ enum class Outcome {
 	Failed,
 	// The proxy refused to tunnel without (other) credentials.
 	ProxyAuthentication,
+	// The request's body device ended short of the length it was sent
+	// with.
+	ShortBody,
 };
 
 // A chunked body decoded as it arrives. The size line, its extensions
@@ -231,11 +234,9 @@ public:
 				return Result::More;
 			}
 			return lengthsAgree() ? Result::Done : Result::Malformed;
-		} else if (text[0] == ' ' || text[0] == '\t') {
-			// A folded line goes on the header before it.
-			if (_headers.isEmpty()) {
-				return Result::Malformed;
-			}
+		} else if ((text[0] == ' ' || text[0] == '\t') && !_headers.isEmpty()) {
+			// A folded line goes on the header before it; the first one,
+			// with none before it, is a header of its own, as Qt reads it.
 			_headers.back().second += ' ' + trimmed;
 			return Result::More;
 		} else if (_headers.size() >= _maxLines) {
@@ -327,6 +328,10 @@ struct Transfer {
 		QByteArray verb;
 		QByteArray body;
 		bool hasBody = false;
+		// The body is read from the reply's device as libcurl asks for
+		// it, this many bytes.
+		bool streamed = false;
+		qint64 bodySize = 0;
 		bool head = false;
 		std::vector<QByteArray> headers;
 		QList<QSslCertificate> authorities;
@@ -359,10 +364,27 @@ struct Transfer {
 	// The transfer waits for room; the reply asks it to go on.
 	bool paused = false;
 	bool resume = false;
+	// A streamed body: bytes the reply read from its device for libcurl,
+	// the device gave all it has, a read is asked for, libcurl waits.
+	QByteArray upload;
+	bool uploadEnd = false;
+	bool uploadAsked = false;
+	bool uploadWaits = false;
+	// Bytes handed to libcurl, the first of them kept while few, so that
+	// a request tried again on a new connection can send them again.
+	qint64 uploadGiven = 0;
+	QByteArray replay;
+	// The last upload progress posted, sent and total.
+	qint64 uploadSent = -1;
+	bool uploadPosted = false;
+	qint64 uploadTotal = 0;
 
 	// Run on the reply's thread, posted there.
 	std::function<void()> onData;
 	std::function<void()> onActivity;
+	std::function<void()> onUploadWanted;
+	std::function<void()> onUploadProgress;
+	std::function<void()> onEncrypted;
 	std::function<void(int status, QByteArray reason, HeaderList headers)> onHead;
 	std::function<void(CURLcode code, Outcome outcome, QString text)> onDone;
 
@@ -787,7 +809,67 @@ int Progress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t
 			transfer->post(transfer->onActivity);
 		}
 	}
+	if (transfer->settings.hasBody
+		&& sent != transfer->uploadSent
+		&& (sent > 0 || transfer->settings.bodySize == 0)) {
+		transfer->uploadSent = sent;
+		if (!std::exchange(transfer->uploadPosted, true)) {
+			transfer->post(transfer->onUploadProgress);
+		}
+	}
 	return 0;
+}
+
+// The body's bytes as libcurl asks for them: what the reply read from its
+// device, or a pause until it read more.
+size_t ReadBody(char *data, size_t size, size_t count, void *user) {
+	constexpr auto kReplay = qint64(1024) * 1024;
+	constexpr auto kLow = qint64(64) * 1024;
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto lock = std::lock_guard(transfer->mutex);
+	if (transfer->ended) {
+		return CURL_READFUNC_ABORT;
+	}
+	auto &upload = transfer->upload;
+	const auto left = transfer->settings.bodySize - transfer->uploadGiven;
+	const auto take = std::min({ qint64(size * count), qint64(upload.size()), left });
+	if (take > 0) {
+		memcpy(data, upload.constData(), size_t(take));
+		if (transfer->uploadGiven + take <= kReplay) {
+			transfer->replay.append(upload.constData(), int(take));
+		}
+		upload.remove(0, int(take));
+		transfer->uploadGiven += take;
+	}
+	if (upload.size() < kLow
+		&& !transfer->uploadEnd
+		&& !std::exchange(transfer->uploadAsked, true)) {
+		transfer->post(transfer->onUploadWanted);
+	}
+	if (take > 0 || left <= 0) {
+		return size_t(std::max(take, qint64(0)));
+	} else if (transfer->uploadEnd) {
+		// Shorter than the length the request went with.
+		transfer->outcome = Outcome::ShortBody;
+		return CURL_READFUNC_ABORT;
+	}
+	transfer->uploadWaits = true;
+	return CURL_READFUNC_PAUSE;
+}
+
+// A request tried again sends its body from the start, while all that was
+// given of it is kept.
+int SeekBody(void *user, curl_off_t offset, int origin) {
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto lock = std::lock_guard(transfer->mutex);
+	if (origin != SEEK_SET
+		|| offset != 0
+		|| transfer->replay.size() != transfer->uploadGiven) {
+		return CURL_SEEKFUNC_CANTSEEK;
+	}
+	transfer->upload.prepend(std::exchange(transfer->replay, QByteArray()));
+	transfer->uploadGiven = 0;
+	return CURL_SEEKFUNC_OK;
 }
 
 curl_socket_t MakeSocket(void *user, curl_sockaddr *address) {
@@ -961,6 +1043,19 @@ bool Begin(Transfer *transfer) {
 	curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer->error);
 	if (settings.head) {
 		curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+	} else if (settings.hasBody && settings.streamed) {
+		curl_easy_setopt(curl, CURLOPT_POST, 1L);
+		curl_easy_setopt(
+			curl,
+			CURLOPT_POSTFIELDSIZE_LARGE,
+			curl_off_t(settings.bodySize));
+		curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
+		curl_easy_setopt(curl, CURLOPT_READDATA, transfer);
+		curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, SeekBody);
+		curl_easy_setopt(curl, CURLOPT_SEEKDATA, transfer);
+		if (settings.verb != "POST") {
+			curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, settings.verb.constData());
+		}
 	} else if (settings.hasBody) {
 		curl_easy_setopt(
 			curl,
@@ -1073,8 +1168,14 @@ void Network::taken(Transfer *transfer, const char *localIp, long localPort) {
 			continue;
 		}
 		if (port == localPort && localIp && !strcmp(ip, localIp)) {
+			// A connection of its own opening shook hands for it.
+			const auto fresh = (entry.user == transfer);
 			entry.user = transfer;
 			transfer->socket = socket;
+			if (fresh && transfer->settings.url.startsWith("https:")) {
+				const auto lock = std::lock_guard(transfer->mutex);
+				transfer->post(transfer->onEncrypted);
+			}
 			return;
 		}
 	}
@@ -1189,6 +1290,7 @@ void Network::run() {
 				resume = std::exchange(transfer->resume, false);
 				if (resume) {
 					transfer->paused = false;
+					transfer->uploadWaits = false;
 				}
 			}
 			if (resume) {
@@ -1281,6 +1383,13 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 			&& transfer->outcome == Outcome::Running) {
 			transfer->outcome = Outcome::HeadersTooLarge;
 		}
+		// A header line libcurl refuses before it reaches the reader
+		// (a folded one with no header before it).
+		if (code == CURLE_BAD_FUNCTION_ARGUMENT
+			&& !transfer->headDone
+			&& transfer->outcome == Outcome::Running) {
+			transfer->outcome = Outcome::Malformed;
+		}
 	}
 	if (const auto share = std::exchange(transfer->share, nullptr)) {
 		_shares.release(share);
@@ -1362,6 +1471,68 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 	return "GET";
 }
 
+// Body bytes waiting for the reader, in the blocks they came in: each
+// goes as soon as it is read, so a reader that takes a large body at once
+// holds it beside no second copy.
+class Chunks final {
+public:
+	[[nodiscard]] qint64 size() const {
+		return _size;
+	}
+	void clear() {
+		_list.clear();
+		_offset = 0;
+		_size = 0;
+	}
+	void append(QByteArray bytes) {
+		if (bytes.isEmpty()) {
+			return;
+		}
+		_size += bytes.size();
+		if (_size > kSmall) {
+			// A reader that lets much wait: large blocks of their own
+			// mapping, each given back whole once read.
+			if (_list.empty()
+				|| _list.back().capacity() - _list.back().size() < bytes.size()) {
+				auto block = QByteArray();
+				block.reserve(int(std::max(kLarge, qint64(bytes.size()))));
+				_list.push_back(std::move(block));
+			}
+			_list.back().append(bytes);
+			return;
+		}
+		// A block grown by appends may hold twice its size.
+		bytes.squeeze();
+		_list.push_back(std::move(bytes));
+	}
+	qint64 read(char *data, qint64 maxSize) {
+		auto done = qint64(0);
+		while (done < maxSize && !_list.empty()) {
+			const auto &front = _list.front();
+			const auto take = std::min(maxSize - done, front.size() - _offset);
+			memcpy(data + done, front.constData() + _offset, size_t(take));
+			done += take;
+			_offset += take;
+			if (_offset == front.size()) {
+				_list.pop_front();
+				_offset = 0;
+			}
+		}
+		_size -= done;
+		return done;
+	}
+
+private:
+	static constexpr auto kSmall = qint64(4) * 1024 * 1024;
+	// Above the largest size the allocator keeps in its heap.
+	static constexpr auto kLarge = qint64(33) * 1024 * 1024;
+
+	std::deque<QByteArray> _list;
+	qint64 _offset = 0;
+	qint64 _size = 0;
+
+};
+
 class WebReply final : public QNetworkReply {
 public:
 	WebReply(
@@ -1377,10 +1548,6 @@ public:
 		setRequest(request);
 		setUrl(request.url());
 		setOperation(operation);
-		if (outgoingData) {
-			_body = outgoingData->readAll();
-			_hasBody = true;
-		}
 		_authorities = request.sslConfiguration().caCertificates();
 		open(QIODevice::ReadOnly);
 		_idle.setSingleShot(true);
@@ -1393,6 +1560,43 @@ public:
 		_timeout = request.transferTimeout()
 			? request.transferTimeout()
 			: manager->transferTimeout();
+		if (!outgoingData) {
+			start(request.url());
+			return;
+		}
+		_hasBody = _sentBody = true;
+		_device = outgoingData;
+		_deviceStart = outgoingData->isSequential() ? 0 : outgoingData->pos();
+		const auto length = request.header(QNetworkRequest::ContentLengthHeader);
+		const auto unbuffered = request.attribute(
+			QNetworkRequest::DoNotBufferUploadDataAttribute).toBool();
+		if (!outgoingData->isSequential()) {
+			_bodySize = length.isValid()
+				? length.toLongLong()
+				: (outgoingData->size() - outgoingData->pos());
+		} else if (length.isValid() && unbuffered) {
+			_bodySize = length.toLongLong();
+		} else {
+			// As Qt does, all of a sequential device is read first, as
+			// it comes, and then sent with its length, unless the
+			// request gave one and asked for the body not to be held.
+			connect(outgoingData, &QIODevice::readyRead, this, [=, this] {
+				gather();
+			});
+			connect(outgoingData, &QIODevice::readChannelFinished, this, [=, this] {
+				gather();
+				gathered();
+			});
+			QMetaObject::invokeMethod(this, [=, this] { gather(); }, Qt::QueuedConnection);
+			return;
+		}
+		connect(outgoingData, &QIODevice::readyRead, this, [=, this] {
+			readBody();
+		});
+		connect(outgoingData, &QIODevice::readChannelFinished, this, [=, this] {
+			readBody();
+			endBody();
+		});
 		start(request.url());
 	}
 	~WebReply() override {
@@ -1405,7 +1609,7 @@ public:
 			return;
 		}
 		QNetworkReply::close();
-		fail(OperationCanceledError, QStringLiteral("Operation canceled"));
+		fail(OperationCanceledError);
 	}
 	void close() override {
 		if (!_finished) {
@@ -1441,15 +1645,7 @@ protected:
 		if (size <= 0) {
 			return _finished ? -1 : 0;
 		}
-		memcpy(data, _readable.constData() + _offset, size_t(size));
-		_offset += size;
-		if (_offset == _readable.size()) {
-			_readable.clear();
-			_offset = 0;
-		} else if (_offset > _readable.size() / 2) {
-			_readable.remove(0, int(_offset));
-			_offset = 0;
-		}
+		_readable.read(data, size);
 		// What the transfer holds back comes once this read returned.
 		pullLater();
 		return size;
@@ -1469,7 +1665,7 @@ private:
 	}
 
 	[[nodiscard]] qint64 readable() const {
-		return _readable.size() - _offset;
+		return _readable.size();
 	}
 
 	// Takes what the transfer holds, as much as the reply's buffer may
@@ -1497,14 +1693,10 @@ private:
 		if (count <= 0) {
 			return 0;
 		}
-		if (!readable()) {
-			_readable.clear();
-			_offset = 0;
-		}
-		if (count == buffer.size() && _readable.isEmpty()) {
-			_readable = std::exchange(buffer, QByteArray());
+		if (count == buffer.size()) {
+			_readable.append(std::exchange(buffer, QByteArray()));
 		} else {
-			_readable.append(buffer.constData(), int(count));
+			_readable.append(buffer.left(int(count)));
 			buffer.remove(0, int(count));
 		}
 		return count;
@@ -1546,12 +1738,91 @@ QT_WARNING_POP
 		return manager->redirectPolicy();
 	}
 
+	// A device of no known length, read whole before the request goes.
+	void gather() {
+		if (!_device || _finished || _gathered) {
+			return;
+		}
+		char bytes[64 * 1024];
+		while (true) {
+			const auto got = _device->read(bytes, sizeof(bytes));
+			if (got < 0) {
+				gathered();
+				return;
+			} else if (!got) {
+				return;
+			}
+			_body.append(bytes, int(got));
+		}
+	}
+	void gathered() {
+		if (_gathered || _finished) {
+			return;
+		}
+		_gathered = true;
+		_device = nullptr;
+		start(url());
+	}
+	// Reads what libcurl asked for from the device, a step at a time.
+	void readBody() {
+		constexpr auto kStep = qint64(256) * 1024;
+		if (!_transfer || !_device || _finished) {
+			return;
+		}
+		auto wake = false;
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			_transfer->uploadAsked = false;
+			auto &upload = _transfer->upload;
+			while (!_transfer->uploadEnd && upload.size() < kStep) {
+				const auto want = kStep - upload.size();
+				auto bytes = QByteArray(int(want), Qt::Uninitialized);
+				const auto got = _device->read(bytes.data(), want);
+				if (got < 0) {
+					_transfer->uploadEnd = true;
+				} else if (got == 0) {
+					if (!_device->isSequential() && _device->atEnd()) {
+						_transfer->uploadEnd = true;
+					}
+					break;
+				} else {
+					upload.append(bytes.constData(), int(got));
+				}
+			}
+			if (_transfer->uploadWaits
+				&& (!upload.isEmpty() || _transfer->uploadEnd)
+				&& !_transfer->resume) {
+				_transfer->resume = true;
+				wake = true;
+			}
+		}
+		if (wake) {
+			TheNetwork->wake();
+		}
+	}
+	void endBody() {
+		if (!_transfer) {
+			return;
+		}
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			_transfer->uploadEnd = true;
+			if (!_transfer->uploadWaits || _transfer->resume) {
+				return;
+			}
+			_transfer->resume = true;
+		}
+		TheNetwork->wake();
+	}
+
 	void start(const QUrl &url) {
 		auto settings = Transfer::Settings{
 			.url = url.toEncoded(),
 			.verb = _verb,
 			.body = _body,
 			.hasBody = _hasBody,
+			.streamed = (_device != nullptr),
+			.bodySize = _device ? _bodySize : qint64(_body.size()),
 			.head = (_verb == "HEAD"),
 			.authorities = _authorities,
 			.proxy = ProxyFor(_manager.data(), url),
@@ -1566,6 +1837,11 @@ QT_WARNING_POP
 		};
 		const auto sent = request();
 		for (const auto &name : sent.rawHeaderList()) {
+			if (_hasBody
+				&& name.compare("content-length", Qt::CaseInsensitive) == 0) {
+				// The length the body goes with is the transport's to say.
+				continue;
+			}
 			const auto value = sent.rawHeader(name);
 			// An empty value is sent as one, not as a header left out.
 			settings.headers.push_back(value.isEmpty()
@@ -1604,12 +1880,38 @@ QT_WARNING_POP
 				done(code, outcome, text);
 			}
 		};
+		transfer->onUploadWanted = [=, this] {
+			if (current()) {
+				readBody();
+			}
+		};
+		transfer->onUploadProgress = [=, this] {
+			if (!current()) {
+				return;
+			}
+			auto sent = qint64();
+			{
+				const auto lock = std::lock_guard(_transfer->mutex);
+				_transfer->uploadPosted = false;
+				sent = _transfer->uploadSent;
+			}
+			if (sent >= 0 && sent != _uploaded) {
+				_uploaded = sent;
+				emit uploadProgress(sent, _transfer->settings.bodySize);
+			}
+		};
+		transfer->onEncrypted = [=, this] {
+			if (current()) {
+				emit encrypted();
+			}
+		};
 		transfer->owner = this;
 		transfer->limit = TransferLimit(readBufferSize());
 		_transfer = transfer;
 		_status = 0;
 		_total = -1;
 		_reported = 0;
+		_progressed = { -1, -1 };
 		restartIdle();
 		TheNetwork->add(transfer);
 	}
@@ -1627,18 +1929,18 @@ QT_WARNING_POP
 	void headArrived(int status, const QByteArray &reason, const HeaderList &headers) {
 		restartIdle();
 		_status = status;
+		_reason = reason;
 		auto location = QByteArray();
 		for (const auto &[name, value] : headers) {
 			if (name.compare("location", Qt::CaseInsensitive) == 0) {
 				location = value;
 			}
 		}
-		if (IsRedirect(status)
-			&& !location.isEmpty()
-			&& _policy != QNetworkRequest::ManualRedirectPolicy) {
-			redirect(status, QUrl::fromEncoded(location));
-			return;
-		}
+		// As Qt's: every answer's head is the reply's until a redirect
+		// is followed, and one that is refused keeps its status and
+		// Location.
+		const auto following = IsRedirect(status)
+			&& _policy != QNetworkRequest::ManualRedirectPolicy;
 		setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
 		setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, reason);
 		setAttribute(
@@ -1654,7 +1956,7 @@ QT_WARNING_POP
 			}
 			setRawHeader(name, joined + value);
 		}
-		if (IsRedirect(status) && !location.isEmpty()) {
+		if (!following && IsRedirect(status) && !location.isEmpty()) {
 			setAttribute(
 				QNetworkRequest::RedirectionTargetAttribute,
 				QUrl::fromEncoded(location));
@@ -1662,6 +1964,21 @@ QT_WARNING_POP
 		const auto length = header(QNetworkRequest::ContentLengthHeader);
 		_total = length.isValid() ? length.toLongLong() : -1;
 		emit metaDataChanged();
+		if (_finished || !following) {
+			return;
+		}
+		const auto target = QUrl::fromEncoded(location);
+		if (!target.isValid() || location.isEmpty()) {
+			fail(ProtocolUnknownError);
+			return;
+		}
+		redirect(status, target);
+	}
+	void clearHeaders() {
+		for (const auto &name : rawHeaderList()) {
+			// A null value takes the header away.
+			setRawHeader(name, QByteArray());
+		}
 	}
 	void redirect(int status, const QUrl &location) {
 		// Nothing of the redirect's own body is the reply's.
@@ -1672,31 +1989,36 @@ QT_WARNING_POP
 			_transfer->buffer.clear();
 		}
 		_readable.clear();
-		_offset = 0;
 		const auto target = url().resolved(location);
 		const auto scheme = target.scheme().toLower();
 		if (++_redirects > request().maximumRedirectsAllowed()) {
-			fail(TooManyRedirectsError, QStringLiteral("Too many redirects"));
+			fail(TooManyRedirectsError);
 			return;
 		} else if ((scheme != "http" && scheme != "https") || target.host().isEmpty()) {
-			fail(ProtocolUnknownError, QStringLiteral("Redirect to an unknown protocol"));
+			fail(ProtocolUnknownError);
 			return;
 		} else if (_policy == QNetworkRequest::NoLessSafeRedirectPolicy
 			&& url().scheme().toLower() == "https"
 			&& scheme == "http") {
-			fail(InsecureRedirectError, QStringLiteral("Insecure redirect"));
+			fail(InsecureRedirectError);
 			return;
 		} else if (_policy == QNetworkRequest::SameOriginRedirectPolicy
 			&& (url().scheme().toLower() != scheme
 				|| url().host() != target.host()
 				|| url().port() != target.port())) {
-			fail(InsecureRedirectError, QStringLiteral("Insecure redirect"));
+			fail(InsecureRedirectError);
 			return;
 		}
 		if (status == 303 || ((status == 301 || status == 302) && _verb == "POST")) {
 			_verb = "GET";
 			_body = QByteArray();
 			_hasBody = false;
+			_device = nullptr;
+		} else if (_device
+			&& (_device->isSequential() || !_device->seek(_deviceStart))) {
+			// The body cannot be sent again.
+			fail(ContentReSendError);
+			return;
 		}
 		_idle.stop();
 		if (_policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
@@ -1714,6 +2036,8 @@ QT_WARNING_POP
 		if (_finished) {
 			return;
 		}
+		// The next answer's head replaces the redirect's.
+		clearHeaders();
 		setUrl(target);
 		start(target);
 	}
@@ -1726,6 +2050,7 @@ QT_WARNING_POP
 		_reported += taken;
 		emit readyRead();
 		if (!_finished) {
+			_progressed = { _reported, _total };
 			emit downloadProgress(_reported, _total);
 		}
 	}
@@ -1738,7 +2063,7 @@ QT_WARNING_POP
 			rest = std::exchange(_transfer->buffer, QByteArray());
 		}
 		if (!rest.isEmpty()) {
-			_readable.append(rest);
+			_readable.append(std::move(rest));
 			_reported += rest.size();
 			emit readyRead();
 			if (_finished) {
@@ -1749,26 +2074,31 @@ QT_WARNING_POP
 			ExpireReply(this);
 			return;
 		} else if (outcome == Outcome::Malformed) {
-			fail(ProtocolFailure, QStringLiteral("Malformed answer"));
+			fail(ProtocolFailure);
 			return;
 		} else if (outcome == Outcome::ProxyAuthentication) {
-			fail(
-				ProxyAuthenticationRequiredError,
-				QStringLiteral("Proxy authentication required"));
+			fail(ProxyAuthenticationRequiredError);
+			return;
+		} else if (outcome == Outcome::ShortBody) {
+			// Qt's words for a body device that ended early: none.
+			fail(UnknownNetworkError);
 			return;
 		} else if (outcome != Outcome::Complete && code != CURLE_OK) {
 			fail(ErrorOfCurl(code), text);
 			return;
 		} else if (!_status) {
-			fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
+			fail(RemoteHostClosedError);
 			return;
 		} else if (outcome != Outcome::Complete && _transfer->chunks) {
-			fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
+			fail(RemoteHostClosedError);
 			return;
 		}
 		if (_status >= 400) {
-			setError(ErrorOfStatus(_status), QStringLiteral("Server replied: %1").arg(
-				_status));
+			setError(
+				ErrorOfStatus(_status),
+				QStringLiteral("Error transferring %1 - server replied: %2").arg(
+					url().toString(),
+					QString::fromUtf8(_reason)));
 			emit errorOccurred(error());
 			if (_finished) {
 				return;
@@ -1776,13 +2106,38 @@ QT_WARNING_POP
 		}
 		finish();
 	}
-	void fail(NetworkError code, const QString &text) {
+	// The error's text in Qt's words, with what the transport adds.
+	[[nodiscard]] QString ErrorText(NetworkError code, const QString &detail) const {
+		const auto with = [&](const QString &text) {
+			return detail.isEmpty() ? text : (text + QStringLiteral(": ") + detail);
+		};
+		switch (code) {
+		case HostNotFoundError:
+			return QStringLiteral("Host %1 not found").arg(url().host());
+		case ConnectionRefusedError: return QStringLiteral("Connection refused");
+		case RemoteHostClosedError: return QStringLiteral("Connection closed");
+		case TimeoutError: return QStringLiteral("Socket operation timed out");
+		case ProxyAuthenticationRequiredError:
+			return QStringLiteral("Proxy requires authentication");
+		case AuthenticationRequiredError:
+			return QStringLiteral("Host requires authentication");
+		case ProtocolFailure: return QStringLiteral("Data corrupted");
+		case ProtocolUnknownError: return QStringLiteral("Unknown protocol specified");
+		case SslHandshakeFailedError: return with(QStringLiteral("SSL handshake failed"));
+		case TooManyRedirectsError: return QStringLiteral("Too many redirects");
+		case InsecureRedirectError: return QStringLiteral("Insecure redirect");
+		case OperationCanceledError: return QStringLiteral("Operation canceled");
+		default: break;
+		}
+		return detail.isEmpty() ? QStringLiteral("Unknown error") : detail;
+	}
+	void fail(NetworkError code, const QString &detail = QString()) {
 		if (_finished) {
 			return;
 		}
 		_finished = true;
 		endTransfer();
-		setError(code, text);
+		setError(code, ErrorText(code, detail));
 		emit errorOccurred(code);
 		finish();
 	}
@@ -1791,7 +2146,15 @@ QT_WARNING_POP
 		_idle.stop();
 		endTransfer();
 		setFinished(true);
-		emit downloadProgress(_reported, (_total < 0) ? _reported : _total);
+		// Once at the end, unless the last report said as much.
+		const auto total = (_total < 0) ? _reported : _total;
+		if (_progressed != std::make_pair(_reported, total)) {
+			emit downloadProgress(_reported, total);
+		}
+		if (_sentBody) {
+			// Qt's manager ends every reply to a request with a body so.
+			emit uploadProgress(0, 0);
+		}
 		emit readChannelFinished();
 		emit finished();
 	}
@@ -1800,6 +2163,13 @@ QT_WARNING_POP
 	QByteArray _verb;
 	QByteArray _body;
 	bool _hasBody = false;
+	// The body's device, read as the transfer asks, from its start on.
+	QPointer<QIODevice> _device;
+	qint64 _deviceStart = 0;
+	qint64 _bodySize = 0;
+	bool _gathered = false;
+	bool _sentBody = false;
+	qint64 _uploaded = -1;
 	QList<QSslCertificate> _authorities;
 	const QNetworkRequest::RedirectPolicy _policy;
 	const ReplyBounds _bounds;
@@ -1810,11 +2180,12 @@ QT_WARNING_POP
 	QTimer _idle;
 	QUrl _allowedRedirect;
 	int _status = 0;
+	QByteArray _reason;
 	qint64 _total = -1;
 	qint64 _reported = 0;
+	std::pair<qint64, qint64> _progressed = { -1, -1 };
 	// Body bytes taken from the transfer, for the reader.
-	QByteArray _readable;
-	qint64 _offset = 0;
+	Chunks _readable;
 	bool _pullPosted = false;
 	bool _finished = false;
 
