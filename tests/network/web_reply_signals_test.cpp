@@ -320,6 +320,55 @@ TEST(WebReplySignals, ABodyFromASequentialDeviceAsQtSendsIt) {
 	}
 }
 
+// A server Qt's trust does not name: sslErrors comes with the same
+// errors as Qt's, and the reply goes on only when the caller ignores
+// them in its slot, as with Qt's.
+TEST(WebReplySignals, SslErrorsAsQtEmitsThem) {
+	auto server = LoopbackHttpServer(LoopbackHttpServer::Scheme::Https);
+	server.route("/r", [](const HttpRequest &) {
+		return HttpResponse::Json("{\"ok\":true}");
+	});
+	auto errorsOf = [](QNetworkReply *reply, std::vector<int> &kinds) {
+		QObject::connect(reply, &QNetworkReply::sslErrors, [&kinds](
+				const QList<QSslError> &errors) {
+			for (const auto &error : errors) {
+				kinds.push_back(int(error.error()));
+			}
+		});
+	};
+	for (const auto ignore : { false, true }) {
+		SCOPED_TRACE(ignore ? "ignored" : "not ignored");
+		auto results = std::vector<Seen>();
+		auto kinds = std::vector<std::vector<int>>(2);
+		auto qt = QNetworkAccessManager();
+		auto ours = Storage::NetworkManager();
+		auto index = 0;
+		for (const auto manager : { static_cast<QNetworkAccessManager*>(&qt),
+				static_cast<QNetworkAccessManager*>(&ours) }) {
+			const auto send = [&](QNetworkAccessManager &manager) {
+				auto request = QNetworkRequest(QUrl(server.url("/r")));
+				auto configuration = request.sslConfiguration();
+				configuration.setCaCertificates({});
+				request.setSslConfiguration(configuration);
+				const auto reply = manager.get(request);
+				errorsOf(reply, kinds[index]);
+				return reply;
+			};
+			results.push_back(Observe(*manager, send, QByteArray(), ignore));
+			++index;
+		}
+		EXPECT_EQ(results[1].sslErrors, results[0].sslErrors);
+		EXPECT_EQ(results[1].sslErrors, 1);
+		EXPECT_EQ(kinds[1], kinds[0]);
+		EXPECT_EQ(results[1].error, results[0].error);
+		EXPECT_EQ(results[1].body, results[0].body);
+		EXPECT_EQ(results[1].encrypted, results[0].encrypted);
+		EXPECT_EQ(results[1].error, ignore
+			? QNetworkReply::NoError
+			: QNetworkReply::SslHandshakeFailedError);
+	}
+}
+
 // A body sent reports its progress up to its whole size, and a request
 // over TLS says once that it is encrypted, as Qt's do.
 TEST(WebReplySignals, UploadProgressAndEncryptedAsQtEmitsThem) {

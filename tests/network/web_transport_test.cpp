@@ -406,7 +406,7 @@ private:
 					}
 					head.append(buffer, got);
 				}
-				{
+				if (head.contains("\r\n\r\n")) {
 					const auto lock = std::lock_guard(_mutex);
 					_resumed.push_back(SSL_session_reused(ssl) == 1);
 				}

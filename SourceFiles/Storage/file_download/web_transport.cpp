@@ -3,12 +3,14 @@
 #include "Storage/file_download/plain_reply.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslError>
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -335,6 +337,9 @@ struct Transfer {
 		bool head = false;
 		std::vector<QByteArray> headers;
 		QList<QSslCertificate> authorities;
+		// The server's key a caller accepted despite its certificate's
+		// errors ("sha256//..."): only that key is taken, unverified.
+		QByteArray pinnedKey;
 		Proxy proxy;
 		// The manager and the origin: each manager opens a few
 		// connections to one origin at once, as Qt's does.
@@ -403,6 +408,10 @@ struct Transfer {
 	bool headDone = false;
 	// The socket of the connection the request went on.
 	curl_socket_t socket = CURL_SOCKET_BAD;
+	// What the server's certificate chain failed, and the server's
+	// certificate, as the handshake saw them (under the mutex).
+	std::vector<std::pair<int, QByteArray>> certificateErrors;
+	QByteArray serverCertificate;
 	Outcome outcome = Outcome::Running;
 	curl_off_t lastNow = -1;
 
@@ -448,7 +457,8 @@ public:
 			if (entry.proxy.address == settings.proxy.address
 				&& entry.proxy.user == settings.proxy.user
 				&& entry.proxy.password == settings.proxy.password
-				&& entry.authorities == settings.authorities) {
+				&& entry.authorities == settings.authorities
+				&& entry.pinnedKey == settings.pinnedKey) {
 				++entry.users;
 				entry.used = ++_clock;
 				return entry.share;
@@ -480,6 +490,7 @@ public:
 		_entries.push_back({
 			.proxy = settings.proxy,
 			.authorities = settings.authorities,
+			.pinnedKey = settings.pinnedKey,
 			.share = share,
 			.users = 1,
 			.used = ++_clock,
@@ -521,6 +532,7 @@ private:
 	struct Entry {
 		Proxy proxy;
 		QList<QSslCertificate> authorities;
+		QByteArray pinnedKey;
 		CURLSH *share = nullptr;
 		int users = 0;
 		quint64 used = 0;
@@ -977,6 +989,47 @@ private:
 
 };
 
+[[nodiscard]] int TransferIndex() {
+	static const auto result = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+	return result;
+}
+
+[[nodiscard]] QByteArray Der(X509 *certificate) {
+	auto bytes = static_cast<unsigned char*>(nullptr);
+	const auto size = certificate ? i2d_X509(certificate, &bytes) : 0;
+	auto result = (size > 0)
+		? QByteArray(reinterpret_cast<const char*>(bytes), size)
+		: QByteArray();
+	OPENSSL_free(bytes);
+	return result;
+}
+
+// Notes every error of the chain, as Qt lists them all for sslErrors.
+// The handshake goes on past them only to see the rest: libcurl ends the
+// connection by its verify result before any request is sent on it.
+int VerifyPeer(int ok, X509_STORE_CTX *context) {
+	const auto ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(
+		context,
+		SSL_get_ex_data_X509_STORE_CTX_idx()));
+	const auto transfer = ssl
+		? static_cast<Transfer*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), TransferIndex()))
+		: nullptr;
+	if (!transfer) {
+		return ok;
+	}
+	const auto lock = std::lock_guard(transfer->mutex);
+	if (transfer->serverCertificate.isEmpty()) {
+		transfer->serverCertificate = Der(X509_STORE_CTX_get0_cert(context));
+	}
+	if (!ok) {
+		transfer->certificateErrors.emplace_back(
+			X509_STORE_CTX_get_error(context),
+			Der(X509_STORE_CTX_get_current_cert(context)));
+		return 1;
+	}
+	return ok;
+}
+
 CURLcode UseStore(CURL *easy, void *context, void *user) {
 	// Kept to the very end: the network thread may still shake hands as
 	// the process exits, after statics made later than it are gone.
@@ -990,7 +1043,19 @@ CURLcode UseStore(CURL *easy, void *context, void *user) {
 	if (!store) {
 		return CURLE_OUT_OF_MEMORY;
 	}
-	SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), store);
+	const auto ctx = static_cast<SSL_CTX*>(context);
+	SSL_CTX_set1_cert_store(ctx, store);
+	if (transfer->settings.pinnedKey.isEmpty()) {
+		SSL_CTX_set_ex_data(ctx, TransferIndex(), transfer);
+		SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyPeer);
+		// The name is checked with the chain too, so that a mismatch is
+		// among the errors; libcurl checks it again after.
+		const auto host = QUrl::fromEncoded(transfer->settings.url).host().toUtf8();
+		const auto param = SSL_CTX_get0_param(ctx);
+		if (!X509_VERIFY_PARAM_set1_ip_asc(param, host.constData())) {
+			X509_VERIFY_PARAM_set1_host(param, host.constData(), size_t(host.size()));
+		}
+	}
 	return CURLE_OK;
 }
 
@@ -1094,6 +1159,11 @@ bool Begin(Transfer *transfer) {
 	// The trusted certificates are read once, not for each handshake.
 	curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, UseStore);
 	curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer);
+	if (!settings.pinnedKey.isEmpty()) {
+		curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+		curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+		curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, settings.pinnedKey.constData());
+	}
 	curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
 	curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
 	curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
@@ -1533,6 +1603,56 @@ private:
 
 };
 
+[[nodiscard]] QSslError::SslError QtSslError(int code) {
+	switch (code) {
+	case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+		return QSslError::UnableToGetIssuerCertificate;
+	case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
+		return QSslError::UnableToDecryptCertificateSignature;
+	case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY:
+		return QSslError::UnableToDecodeIssuerPublicKey;
+	case X509_V_ERR_CERT_SIGNATURE_FAILURE: return QSslError::CertificateSignatureFailed;
+	case X509_V_ERR_CERT_NOT_YET_VALID: return QSslError::CertificateNotYetValid;
+	case X509_V_ERR_CERT_HAS_EXPIRED: return QSslError::CertificateExpired;
+	case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD: return QSslError::InvalidNotBeforeField;
+	case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD: return QSslError::InvalidNotAfterField;
+	case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT: return QSslError::SelfSignedCertificate;
+	case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN: return QSslError::SelfSignedCertificateInChain;
+	case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+		return QSslError::UnableToGetLocalIssuerCertificate;
+	case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+		return QSslError::UnableToVerifyFirstCertificate;
+	case X509_V_ERR_CERT_REVOKED: return QSslError::CertificateRevoked;
+	case X509_V_ERR_INVALID_CA: return QSslError::InvalidCaCertificate;
+	case X509_V_ERR_PATH_LENGTH_EXCEEDED: return QSslError::PathLengthExceeded;
+	case X509_V_ERR_INVALID_PURPOSE: return QSslError::InvalidPurpose;
+	case X509_V_ERR_CERT_UNTRUSTED: return QSslError::CertificateUntrusted;
+	case X509_V_ERR_CERT_REJECTED: return QSslError::CertificateRejected;
+	case X509_V_ERR_HOSTNAME_MISMATCH:
+	case X509_V_ERR_IP_ADDRESS_MISMATCH: return QSslError::HostNameMismatch;
+	}
+	return QSslError::UnspecifiedError;
+}
+
+// The pin of the key of a certificate, as libcurl takes it.
+[[nodiscard]] QByteArray KeyPin(const QByteArray &der) {
+	auto bytes = reinterpret_cast<const unsigned char*>(der.constData());
+	const auto certificate = d2i_X509(nullptr, &bytes, long(der.size()));
+	if (!certificate) {
+		return QByteArray();
+	}
+	auto key = static_cast<unsigned char*>(nullptr);
+	const auto size = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(certificate), &key);
+	const auto result = (size > 0)
+		? ("sha256//" + QCryptographicHash::hash(
+			QByteArray(reinterpret_cast<const char*>(key), size),
+			QCryptographicHash::Sha256).toBase64())
+		: QByteArray();
+	OPENSSL_free(key);
+	X509_free(certificate);
+	return result;
+}
+
 class WebReply final : public QNetworkReply {
 public:
 	WebReply(
@@ -1621,6 +1741,9 @@ public:
 	bool isSequential() const override {
 		return true;
 	}
+	void ignoreSslErrors() override {
+		_ignoreAll = true;
+	}
 	qint64 bytesAvailable() const override {
 		if (!isOpen()) {
 			return 0;
@@ -1640,6 +1763,9 @@ public:
 	}
 
 protected:
+	void ignoreSslErrorsImplementation(const QList<QSslError> &errors) override {
+		_ignored = errors;
+	}
 	qint64 readData(char *data, qint64 maxSize) override {
 		const auto size = std::min(maxSize, readable());
 		if (size <= 0) {
@@ -1825,6 +1951,7 @@ QT_WARNING_POP
 			.bodySize = _device ? _bodySize : qint64(_body.size()),
 			.head = (_verb == "HEAD"),
 			.authorities = _authorities,
+			.pinnedKey = _pinnedKey,
 			.proxy = ProxyFor(_manager.data(), url),
 			.pool = QByteArray::number(quintptr(_manager.data()))
 				+ ' '
@@ -2084,6 +2211,9 @@ QT_WARNING_POP
 			fail(UnknownNetworkError);
 			return;
 		} else if (outcome != Outcome::Complete && code != CURLE_OK) {
+			if (ErrorOfCurl(code) == SslHandshakeFailedError && certificateRefused()) {
+				return;
+			}
 			fail(ErrorOfCurl(code), text);
 			return;
 		} else if (!_status) {
@@ -2105,6 +2235,45 @@ QT_WARNING_POP
 			}
 		}
 		finish();
+	}
+	// The server's certificate failed: sslErrors lists why, and the
+	// request goes again, with that server's key only, when the caller
+	// ignores them (in its slot or before). True when it goes again.
+	bool certificateRefused() {
+		if (!_pinnedKey.isEmpty()) {
+			return false;
+		}
+		auto found = std::vector<std::pair<int, QByteArray>>();
+		auto server = QByteArray();
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			found = _transfer->certificateErrors;
+			server = _transfer->serverCertificate;
+		}
+		if (found.empty() || server.isEmpty()) {
+			return false;
+		}
+		auto errors = QList<QSslError>();
+		for (const auto &[code, der] : found) {
+			errors.push_back(QSslError(
+				QtSslError(code),
+				QSslCertificate(der, QSsl::Der)));
+		}
+		emit sslErrors(errors);
+		if (_finished) {
+			return true;
+		}
+		const auto ignored = _ignoreAll
+			|| std::all_of(errors.begin(), errors.end(), [&](const QSslError &error) {
+				return _ignored.contains(error);
+			});
+		const auto pin = ignored ? KeyPin(server) : QByteArray();
+		if (pin.isEmpty()) {
+			return false;
+		}
+		_pinnedKey = pin;
+		start(url());
+		return true;
 	}
 	// The error's text in Qt's words, with what the transport adds.
 	[[nodiscard]] QString ErrorText(NetworkError code, const QString &detail) const {
@@ -2171,6 +2340,9 @@ QT_WARNING_POP
 	bool _sentBody = false;
 	qint64 _uploaded = -1;
 	QList<QSslCertificate> _authorities;
+	bool _ignoreAll = false;
+	QList<QSslError> _ignored;
+	QByteArray _pinnedKey;
 	const QNetworkRequest::RedirectPolicy _policy;
 	const ReplyBounds _bounds;
 	std::shared_ptr<Transfer> _transfer;
