@@ -406,14 +406,18 @@ private:
 					}
 					head.append(buffer, got);
 				}
+				// A client that refused the certificate after the handshake
+				// sends no request and gets no answer.
 				if (head.contains("\r\n\r\n")) {
-					const auto lock = std::lock_guard(_mutex);
-					_resumed.push_back(SSL_session_reused(ssl) == 1);
+					{
+						const auto lock = std::lock_guard(_mutex);
+						_resumed.push_back(SSL_session_reused(ssl) == 1);
+					}
+					const auto answer = QByteArray("HTTP/1.1 200 OK\r\n"
+						"Content-Length: 2\r\nConnection: close\r\n\r\nok");
+					SSL_write(ssl, answer.constData(), answer.size());
+					SSL_shutdown(ssl);
 				}
-				const auto answer = QByteArray("HTTP/1.1 200 OK\r\n"
-					"Content-Length: 2\r\nConnection: close\r\n\r\nok");
-				SSL_write(ssl, answer.constData(), answer.size());
-				SSL_shutdown(ssl);
 			}
 			SSL_free(ssl);
 			::close(client);
