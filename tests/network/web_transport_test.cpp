@@ -24,6 +24,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -389,6 +391,13 @@ public:
 
 private:
 	void serve() {
+		// A client that refused the certificate is gone as the handshake
+		// ends and its session tickets are written: that write fails here
+		// rather than raise SIGPIPE.
+		auto blocked = sigset_t();
+		sigemptyset(&blocked);
+		sigaddset(&blocked, SIGPIPE);
+		pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 		while (true) {
 			const auto client = ::accept4(_listen, nullptr, nullptr, SOCK_CLOEXEC);
 			if (client < 0) {
