@@ -584,6 +584,8 @@ TEST(WebTransport, AStreamEndedBeforeItConnectsLeavesTheNextRequestAlone) {
 		changed.wait(lock, [&] { return answer; });
 		auto result = HttpResponse();
 		result.body = "held";
+		// Each round's stream opens a socket of its own.
+		result.headers.push_back({ "Connection", "close" });
 		return result;
 	});
 	const auto let = [&](bool &flag) {

@@ -24,6 +24,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -141,6 +144,31 @@ TEST(WebTransport, AFastBodyWaitsForItsReader) {
 		if (test::PeakMemoryShowsBounds()) {
 			EXPECT_LT(peak, 32 * kMiB);
 		}
+	}
+}
+
+// A body no one reads till it ended, with no read buffer set, is held
+// once: taking it whole at the end needs no second copy beside it.
+TEST(WebTransport, AnUnreadBodyWithoutAReadBufferIsHeldOnce) {
+	constexpr auto kBody = 256 * kMiB;
+	auto server = RawReplyServer(LoopbackHttpServer::Scheme::Http, [](
+			const QByteArray &) {
+		return FastBody(kBody);
+	});
+	auto manager = Storage::NetworkManager();
+	test::ResetPeakMemory();
+	const auto before = test::ResidentMemory();
+	{
+		const auto reply = std::unique_ptr<QNetworkReply>(
+			manager.get(QNetworkRequest(QUrl(server.url("/r")))));
+		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+		EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+		EXPECT_EQ(reply->readAll().size(), kBody);
+	}
+	const auto peak = test::PeakResidentMemory() - before;
+	RecordProperty("peak_mib", int(peak / kMiB));
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(peak, kBody + 48 * kMiB);
 	}
 }
 
@@ -363,6 +391,13 @@ public:
 
 private:
 	void serve() {
+		// A client that refused the certificate is gone as the handshake
+		// ends and its session tickets are written: that write fails here
+		// rather than raise SIGPIPE.
+		auto blocked = sigset_t();
+		sigemptyset(&blocked);
+		sigaddset(&blocked, SIGPIPE);
+		pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 		while (true) {
 			const auto client = ::accept4(_listen, nullptr, nullptr, SOCK_CLOEXEC);
 			if (client < 0) {
@@ -380,14 +415,18 @@ private:
 					}
 					head.append(buffer, got);
 				}
-				{
-					const auto lock = std::lock_guard(_mutex);
-					_resumed.push_back(SSL_session_reused(ssl) == 1);
+				// A client that refused the certificate after the handshake
+				// sends no request and gets no answer.
+				if (head.contains("\r\n\r\n")) {
+					{
+						const auto lock = std::lock_guard(_mutex);
+						_resumed.push_back(SSL_session_reused(ssl) == 1);
+					}
+					const auto answer = QByteArray("HTTP/1.1 200 OK\r\n"
+						"Content-Length: 2\r\nConnection: close\r\n\r\nok");
+					SSL_write(ssl, answer.constData(), answer.size());
+					SSL_shutdown(ssl);
 				}
-				const auto answer = QByteArray("HTTP/1.1 200 OK\r\n"
-					"Content-Length: 2\r\nConnection: close\r\n\r\nok");
-				SSL_write(ssl, answer.constData(), answer.size());
-				SSL_shutdown(ssl);
 			}
 			SSL_free(ssl);
 			::close(client);
@@ -528,6 +567,13 @@ public:
 	~TunnelProxy() {
 		_stop = true;
 		::shutdown(_listen, SHUT_RDWR);
+		{
+			// Tunnels the client or the server still keeps open end too.
+			const auto lock = std::lock_guard(_mutex);
+			for (const auto socket : _open) {
+				::shutdown(socket, SHUT_RDWR);
+			}
+		}
 		_accepting.join();
 		for (auto &thread : _threads) {
 			thread.join();
@@ -550,7 +596,16 @@ private:
 			if (client < 0) {
 				return;
 			}
-			_threads.emplace_back([=, this] { serve(client); });
+			{
+				const auto lock = std::lock_guard(_mutex);
+				_open.insert(client);
+			}
+			_threads.emplace_back([=, this] {
+				serve(client);
+				const auto lock = std::lock_guard(_mutex);
+				_open.erase(client);
+				::close(client);
+			});
 		}
 	}
 	void serve(int client) {
@@ -559,7 +614,6 @@ private:
 		while (!head.contains("\r\n\r\n")) {
 			const auto got = ::recv(client, buffer, sizeof(buffer), 0);
 			if (got <= 0) {
-				::close(client);
 				return;
 			}
 			head.append(buffer, int(got));
@@ -574,7 +628,6 @@ private:
 			Send(client, "HTTP/1.1 407 Proxy Authentication Required\r\n"
 				"Proxy-Authenticate: Basic realm=\"tunnel\"\r\n"
 				"Content-Length: 0\r\nConnection: close\r\n\r\n");
-			::close(client);
 			return;
 		}
 		const auto line = head.left(head.indexOf("\r\n")).split(' ');
@@ -589,14 +642,12 @@ private:
 			|| ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address))) {
 			Send(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
 			::close(server);
-			::close(client);
 			return;
 		}
 		Send(client, "HTTP/1.1 200 Connection established\r\n"
 			"X-Proxy: tunnel\r\nContent-Type: text/proxy\r\n\r\n");
 		Relay(client, server);
 		::close(server);
-		::close(client);
 	}
 	static void Send(int socket, const QByteArray &bytes) {
 		::send(socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
@@ -625,6 +676,7 @@ private:
 	std::thread _accepting;
 	std::vector<std::thread> _threads;
 	mutable std::mutex _mutex;
+	std::set<int> _open;
 	std::vector<QByteArray> _heads;
 
 };

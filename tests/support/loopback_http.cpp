@@ -232,7 +232,10 @@ public:
 	void clearRequests();
 	void push(const QByteArray &bytes);
 	void dropConnections();
+	void closeIdleConnections();
 	[[nodiscard]] int openConnections() const;
+	[[nodiscard]] int acceptedConnections() const;
+	[[nodiscard]] int idleConnections() const;
 
 private:
 	struct Connection {
@@ -244,6 +247,16 @@ private:
 		bool answering = false;
 		bool chunked = false;
 		bool open = false;
+		// The answer ends the connection.
+		bool closing = false;
+		// Between answers, waiting for the next request.
+		bool idle = false;
+		// HTTP/1.0 without keep-alive.
+		bool oldVersion = false;
+		// A length the answer announced, and the body bytes it wrote: one
+		// that ends short of it (or goes past) ends the connection too.
+		std::optional<qint64> announced;
+		qint64 written = 0;
 		qint64 bodyLength = 0;
 		HttpRequest request;
 		std::function<QByteArray()> source;
@@ -267,6 +280,8 @@ private:
 		bool keepOpen);
 	void finish(const std::shared_ptr<Connection> &connection);
 	void forget(const std::shared_ptr<Connection> &connection);
+	// The answer ended on a kept connection: it waits for the next request.
+	void next(const std::shared_ptr<Connection> &connection);
 
 	const Scheme _scheme;
 	QThread _thread;
@@ -281,6 +296,8 @@ private:
 	HttpHandler _fallback;
 	std::vector<HttpRequest> _requests;
 	int _open = 0;
+	int _accepted = 0;
+	int _idle = 0;
 
 };
 
@@ -351,6 +368,16 @@ int LoopbackHttpServer::Worker::openConnections() const {
 	return _open;
 }
 
+int LoopbackHttpServer::Worker::acceptedConnections() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _accepted;
+}
+
+int LoopbackHttpServer::Worker::idleConnections() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _idle;
+}
+
 void LoopbackHttpServer::Worker::push(const QByteArray &bytes) {
 	QMetaObject::invokeMethod(_context.get(), [=, this] {
 		for (const auto &connection : _connections) {
@@ -380,11 +407,26 @@ void LoopbackHttpServer::Worker::dropConnections() {
 	}, Qt::BlockingQueuedConnection);
 }
 
+void LoopbackHttpServer::Worker::closeIdleConnections() {
+	QMetaObject::invokeMethod(_context.get(), [=, this] {
+		const auto all = _connections;
+		for (const auto &connection : all) {
+			if (connection->idle && connection->socket) {
+				connection->socket->disconnectFromHost();
+			}
+		}
+	}, Qt::BlockingQueuedConnection);
+}
+
 void LoopbackHttpServer::Worker::accepted(QTcpSocket *socket) {
 	const auto connection = std::make_shared<Connection>();
 	connection->id = ++_connectionCounter;
 	connection->socket = socket;
 	_connections.push_back(connection);
+	{
+		const auto lock = std::lock_guard(_mutex);
+		++_accepted;
+	}
 	QObject::connect(socket, &QTcpSocket::readyRead, _context.get(), [=, this] {
 		readFrom(connection);
 	});
@@ -404,6 +446,11 @@ void LoopbackHttpServer::Worker::forget(
 		connection->open = false;
 		const auto lock = std::lock_guard(_mutex);
 		--_open;
+	}
+	if (connection->idle) {
+		connection->idle = false;
+		const auto lock = std::lock_guard(_mutex);
+		--_idle;
 	}
 	_connections.erase(i);
 }
@@ -434,6 +481,8 @@ bool LoopbackHttpServer::Worker::parseHead(Connection &connection) {
 		}
 	}
 	connection.bodyLength = request.header("content-length").toLongLong();
+	connection.oldVersion = (requestLine.value(2) == "HTTP/1.0")
+		&& request.header("connection").toLower() != "keep-alive";
 	connection.headersRead = true;
 	return true;
 }
@@ -444,6 +493,14 @@ void LoopbackHttpServer::Worker::readFrom(
 		return;
 	}
 	connection->buffer.append(connection->socket->readAll());
+	if (connection->buffer.isEmpty()) {
+		return;
+	}
+	if (connection->idle) {
+		connection->idle = false;
+		const auto lock = std::lock_guard(_mutex);
+		--_idle;
+	}
 	if (!connection->headersRead && !parseHead(*connection)) {
 		return;
 	}
@@ -456,7 +513,8 @@ void LoopbackHttpServer::Worker::readFrom(
 		return;
 	}
 	connection->request.body = connection->buffer.left(connection->bodyLength);
-	connection->buffer.clear();
+	// A next request sent at once waits its turn.
+	connection->buffer.remove(0, int(connection->bodyLength));
 	connection->answering = true;
 	answer(connection);
 }
@@ -497,11 +555,33 @@ void LoopbackHttpServer::Worker::answer(
 			+ QByteArray::number(response.contentLength.value_or(total))
 			+ "\r\n";
 	}
-	if (!response.keepOpen) {
+	// Kept for the next request as servers keep it, unless the request
+	// or the handler asks to close, or only the close ends the body.
+	const auto asked = [](const QByteArray &value) {
+		return value.toLower().split(',').contains("close")
+			|| value.toLower().trimmed() == "close";
+	};
+	auto closeSaid = false;
+	for (const auto &[name, value] : response.headers) {
+		if (name.compare("connection", Qt::CaseInsensitive) == 0 && asked(value)) {
+			closeSaid = true;
+		}
+	}
+	connection->closing = asked(request.header("connection"))
+		|| connection->oldVersion
+		|| !(lengthKnown || response.chunked)
+		|| response.noContentLength
+		|| (response.status < 200)
+		|| closeSaid;
+	if (!response.keepOpen && connection->closing && !closeSaid) {
 		head += "Connection: close\r\n";
 	}
 	head += "\r\n";
 	connection->chunked = response.chunked;
+	connection->announced = response.chunked
+		? std::nullopt
+		: response.contentLength;
+	connection->written = 0;
 	const auto keepOpen = response.keepOpen;
 	auto pieces = std::move(response.pieces);
 	connection->source = std::move(response.source);
@@ -546,6 +626,7 @@ void LoopbackHttpServer::Worker::writePieces(
 			socket->write("\r\n");
 		} else {
 			socket->write(piece.bytes);
+			connection->written += piece.bytes.size();
 		}
 		++index;
 	}
@@ -582,6 +663,7 @@ void LoopbackHttpServer::Worker::streamFrom(
 				socket->write("\r\n");
 			} else {
 				socket->write(block);
+				connection->written += block.size();
 			}
 		}
 	};
@@ -611,7 +693,36 @@ void LoopbackHttpServer::Worker::endBody(
 	if (connection->chunked) {
 		socket->write("0\r\n\r\n");
 	}
-	finish(connection);
+	if (connection->closing
+		|| (connection->announced && *connection->announced != connection->written)) {
+		finish(connection);
+	} else {
+		next(connection);
+	}
+}
+
+void LoopbackHttpServer::Worker::next(
+		const std::shared_ptr<Connection> &connection) {
+	const auto socket = connection->socket;
+	socket->flush();
+	connection->headersRead = false;
+	connection->continueSent = false;
+	connection->answering = false;
+	connection->chunked = false;
+	connection->bodyLength = 0;
+	connection->request = HttpRequest();
+	connection->source = nullptr;
+	connection->oldVersion = false;
+	connection->announced = std::nullopt;
+	connection->written = 0;
+	// The next request may be here already.
+	if (!connection->buffer.isEmpty() || socket->bytesAvailable() > 0) {
+		readFrom(connection);
+		return;
+	}
+	connection->idle = true;
+	const auto lock = std::lock_guard(_mutex);
+	++_idle;
 }
 
 void LoopbackHttpServer::Worker::finish(
@@ -713,6 +824,18 @@ void LoopbackHttpServer::dropConnections() {
 
 int LoopbackHttpServer::openConnections() const {
 	return _worker->openConnections();
+}
+
+void LoopbackHttpServer::closeIdleConnections() {
+	_worker->closeIdleConnections();
+}
+
+int LoopbackHttpServer::acceptedConnections() const {
+	return _worker->acceptedConnections();
+}
+
+int LoopbackHttpServer::idleConnections() const {
+	return _worker->idleConnections();
 }
 
 QSslCertificate LoopbackHttpServer::Certificate() {

@@ -105,7 +105,10 @@ private:
 
 // An HTTP/1.1 server on 127.0.0.1 (plain or TLS), on a thread of its own,
 // answering each path with a handler. Handlers run on the server's thread.
-// One request per connection; the answer closes it unless kept open.
+// As real servers do, a connection is kept for the next request after an
+// answer whose end the client can tell, unless the request or the
+// answer's own headers say "Connection: close"; an answer ended only by
+// the close (no length) closes it.
 class LoopbackHttpServer final {
 public:
 	enum class Scheme {
@@ -141,7 +144,13 @@ public:
 	void push(const QByteArray &bytes);
 	// Ends every open connection at once.
 	void dropConnections();
+	// Closes the connections kept between two requests, as a server
+	// does once they were idle for a while.
+	void closeIdleConnections();
 	[[nodiscard]] int openConnections() const;
+	// Connections accepted so far, and those kept between two requests.
+	[[nodiscard]] int acceptedConnections() const;
+	[[nodiscard]] int idleConnections() const;
 
 	// The server's TLS identity: a self-signed certificate for 127.0.0.1
 	// and localhost, made once per process.

@@ -3,24 +3,28 @@
 #include "Storage/file_download/plain_reply.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslError>
 
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <functional>
@@ -48,6 +52,9 @@ enum class Outcome {
 	Failed,
 	// The proxy refused to tunnel without (other) credentials.
 	ProxyAuthentication,
+	// The request's body device ended short of the length it was sent
+	// with.
+	ShortBody,
 };
 
 // A chunked body decoded as it arrives. The size line, its extensions
@@ -229,11 +236,9 @@ public:
 				return Result::More;
 			}
 			return lengthsAgree() ? Result::Done : Result::Malformed;
-		} else if (text[0] == ' ' || text[0] == '\t') {
-			// A folded line goes on the header before it.
-			if (_headers.isEmpty()) {
-				return Result::Malformed;
-			}
+		} else if ((text[0] == ' ' || text[0] == '\t') && !_headers.isEmpty()) {
+			// A folded line goes on the header before it; the first one,
+			// with none before it, is a header of its own, as Qt reads it.
 			_headers.back().second += ' ' + trimmed;
 			return Result::More;
 		} else if (_headers.size() >= _maxLines) {
@@ -325,9 +330,16 @@ struct Transfer {
 		QByteArray verb;
 		QByteArray body;
 		bool hasBody = false;
+		// The body is read from the reply's device as libcurl asks for
+		// it, this many bytes.
+		bool streamed = false;
+		qint64 bodySize = 0;
 		bool head = false;
 		std::vector<QByteArray> headers;
 		QList<QSslCertificate> authorities;
+		// The server's key a caller accepted despite its certificate's
+		// errors ("sha256//..."): only that key is taken, unverified.
+		QByteArray pinnedKey;
 		Proxy proxy;
 		// The manager and the origin: each manager opens a few
 		// connections to one origin at once, as Qt's does.
@@ -357,10 +369,27 @@ struct Transfer {
 	// The transfer waits for room; the reply asks it to go on.
 	bool paused = false;
 	bool resume = false;
+	// A streamed body: bytes the reply read from its device for libcurl,
+	// the device gave all it has, a read is asked for, libcurl waits.
+	QByteArray upload;
+	bool uploadEnd = false;
+	bool uploadAsked = false;
+	bool uploadWaits = false;
+	// Bytes handed to libcurl, the first of them kept while few, so that
+	// a request tried again on a new connection can send them again.
+	qint64 uploadGiven = 0;
+	QByteArray replay;
+	// The last upload progress posted, sent and total.
+	qint64 uploadSent = -1;
+	bool uploadPosted = false;
+	qint64 uploadTotal = 0;
 
 	// Run on the reply's thread, posted there.
 	std::function<void()> onData;
 	std::function<void()> onActivity;
+	std::function<void()> onUploadWanted;
+	std::function<void()> onUploadProgress;
+	std::function<void()> onEncrypted;
 	std::function<void(int status, QByteArray reason, HeaderList headers)> onHead;
 	std::function<void(CURLcode code, Outcome outcome, QString text)> onDone;
 
@@ -377,6 +406,12 @@ struct Transfer {
 	bool challenged = false;
 	std::unique_ptr<Dechunker> chunks;
 	bool headDone = false;
+	// The socket of the connection the request went on.
+	curl_socket_t socket = CURL_SOCKET_BAD;
+	// What the server's certificate chain failed, and the server's
+	// certificate, as the handshake saw them (under the mutex).
+	std::vector<std::pair<int, QByteArray>> certificateErrors;
+	QByteArray serverCertificate;
 	Outcome outcome = Outcome::Running;
 	curl_off_t lastNow = -1;
 
@@ -422,7 +457,8 @@ public:
 			if (entry.proxy.address == settings.proxy.address
 				&& entry.proxy.user == settings.proxy.user
 				&& entry.proxy.password == settings.proxy.password
-				&& entry.authorities == settings.authorities) {
+				&& entry.authorities == settings.authorities
+				&& entry.pinnedKey == settings.pinnedKey) {
 				++entry.users;
 				entry.used = ++_clock;
 				return entry.share;
@@ -454,11 +490,31 @@ public:
 		_entries.push_back({
 			.proxy = settings.proxy,
 			.authorities = settings.authorities,
+			.pinnedKey = settings.pinnedKey,
 			.share = share,
 			.users = 1,
 			.used = ++_clock,
 		});
 		return share;
+	}
+	// No transfer is under its settings: its connections may all go.
+	[[nodiscard]] bool unused(CURLSH *share) const {
+		for (const auto &entry : _entries) {
+			if (entry.share == share) {
+				return !entry.users;
+			}
+		}
+		return false;
+	}
+	// Closes every connection it keeps; its settings start afresh.
+	void drop(CURLSH *share) {
+		for (auto i = _entries.begin(); i != _entries.end(); ++i) {
+			if (i->share == share && !i->users) {
+				curl_share_cleanup(i->share);
+				_entries.erase(i);
+				return;
+			}
+		}
 	}
 	// Once the transfer's handle is gone.
 	void release(CURLSH *share) {
@@ -476,6 +532,7 @@ private:
 	struct Entry {
 		Proxy proxy;
 		QList<QSslCertificate> authorities;
+		QByteArray pinnedKey;
 		CURLSH *share = nullptr;
 		int users = 0;
 		quint64 used = 0;
@@ -508,25 +565,49 @@ public:
 	// through again.
 	void changed();
 	// As the process exits: every transfer is ended and the thread is
-	// briefly waited for, before the TLS library is torn down.
+	// waited for, before the TLS library is torn down.
 	void stop();
+	[[nodiscard]] bool stopping() const {
+		return _ending;
+	}
+
+	// The sockets libcurl opened and has not closed yet, by the transfer
+	// that uses each; those of none are kept connections.
+	void opened(curl_socket_t socket, Transfer *transfer);
+	void closed(curl_socket_t socket);
+	// The connection the transfer's request goes on, by its local end.
+	void taken(Transfer *transfer, const char *localIp, long localPort);
 
 private:
+	struct Socket {
+		Transfer *user = nullptr;
+		CURLSH *share = nullptr;
+		// Shut down as its server closed it, till libcurl lets it go.
+		bool shut = false;
+	};
+
 	void run();
 	void start(const std::shared_ptr<Transfer> &transfer);
 	void finish(const std::shared_ptr<Transfer> &transfer, CURLcode code);
+	// Kept connections waiting for a request, to watch for their close.
+	[[nodiscard]] std::vector<curl_waitfd> idle() const;
+	// A kept connection its server closed (or spoke on unasked) is
+	// closed at once, as it can serve no request any more.
+	void closedByServer(const std::vector<curl_waitfd> &watched);
+	// Bounds what libcurl keeps: every connection in use and a few more.
+	void boundKept();
 
 	CURLM * const _multi = nullptr;
 	std::mutex _mutex;
-	std::condition_variable _stopped;
 	bool _stopping = false;
-	bool _finished = false;
 	std::atomic<bool> _changed = false;
 	std::deque<std::shared_ptr<Transfer>> _waiting;
 	// Only the network thread touches these.
 	std::vector<std::shared_ptr<Transfer>> _active;
 	std::map<QByteArray, int> _pools;
+	std::map<curl_socket_t, Socket> _sockets;
 	Shares _shares;
+	std::atomic<bool> _ending = false;
 	std::thread _thread;
 
 };
@@ -740,7 +821,67 @@ int Progress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t
 			transfer->post(transfer->onActivity);
 		}
 	}
+	if (transfer->settings.hasBody
+		&& sent != transfer->uploadSent
+		&& (sent > 0 || transfer->settings.bodySize == 0)) {
+		transfer->uploadSent = sent;
+		if (!std::exchange(transfer->uploadPosted, true)) {
+			transfer->post(transfer->onUploadProgress);
+		}
+	}
 	return 0;
+}
+
+// The body's bytes as libcurl asks for them: what the reply read from its
+// device, or a pause until it read more.
+size_t ReadBody(char *data, size_t size, size_t count, void *user) {
+	constexpr auto kReplay = qint64(1024) * 1024;
+	constexpr auto kLow = qint64(64) * 1024;
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto lock = std::lock_guard(transfer->mutex);
+	if (transfer->ended) {
+		return CURL_READFUNC_ABORT;
+	}
+	auto &upload = transfer->upload;
+	const auto left = transfer->settings.bodySize - transfer->uploadGiven;
+	const auto take = std::min({ qint64(size * count), qint64(upload.size()), left });
+	if (take > 0) {
+		memcpy(data, upload.constData(), size_t(take));
+		if (transfer->uploadGiven + take <= kReplay) {
+			transfer->replay.append(upload.constData(), int(take));
+		}
+		upload.remove(0, int(take));
+		transfer->uploadGiven += take;
+	}
+	if (upload.size() < kLow
+		&& !transfer->uploadEnd
+		&& !std::exchange(transfer->uploadAsked, true)) {
+		transfer->post(transfer->onUploadWanted);
+	}
+	if (take > 0 || left <= 0) {
+		return size_t(std::max(take, qint64(0)));
+	} else if (transfer->uploadEnd) {
+		// Shorter than the length the request went with.
+		transfer->outcome = Outcome::ShortBody;
+		return CURL_READFUNC_ABORT;
+	}
+	transfer->uploadWaits = true;
+	return CURL_READFUNC_PAUSE;
+}
+
+// A request tried again sends its body from the start, while all that was
+// given of it is kept.
+int SeekBody(void *user, curl_off_t offset, int origin) {
+	const auto transfer = static_cast<Transfer*>(user);
+	const auto lock = std::lock_guard(transfer->mutex);
+	if (origin != SEEK_SET
+		|| offset != 0
+		|| transfer->replay.size() != transfer->uploadGiven) {
+		return CURL_SEEKFUNC_CANTSEEK;
+	}
+	transfer->upload.prepend(std::exchange(transfer->replay, QByteArray()));
+	transfer->uploadGiven = 0;
+	return CURL_SEEKFUNC_OK;
 }
 
 curl_socket_t MakeSocket(void *user, curl_sockaddr *address) {
@@ -757,6 +898,9 @@ curl_socket_t MakeSocket(void *user, curl_sockaddr *address) {
 
 curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
 	const auto result = MakeSocket(user, address);
+	if (result != CURL_SOCKET_BAD) {
+		TheNetwork->opened(result, static_cast<Transfer*>(user));
+	}
 	auto hook = std::function<void()>();
 	{
 		const auto lock = std::lock_guard(SocketOpenedMutex);
@@ -766,6 +910,23 @@ curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
 		hook();
 	}
 	return result;
+}
+
+// libcurl closes the sockets it opened through here, kept connections
+// among them long after the transfer that made them.
+int CloseSocket(void *, curl_socket_t socket) {
+	TheNetwork->closed(socket);
+	return ::close(socket);
+}
+
+int RequestGoes(
+		void *user,
+		char *,
+		char *localIp,
+		int,
+		int localPort) {
+	TheNetwork->taken(static_cast<Transfer*>(user), localIp, localPort);
+	return CURL_PREREQFUNC_OK;
 }
 
 // The trusted certificates: the system's, as libcurl would load them, and
@@ -828,16 +989,73 @@ private:
 
 };
 
+[[nodiscard]] int TransferIndex() {
+	static const auto result = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+	return result;
+}
+
+[[nodiscard]] QByteArray Der(X509 *certificate) {
+	auto bytes = static_cast<unsigned char*>(nullptr);
+	const auto size = certificate ? i2d_X509(certificate, &bytes) : 0;
+	auto result = (size > 0)
+		? QByteArray(reinterpret_cast<const char*>(bytes), size)
+		: QByteArray();
+	OPENSSL_free(bytes);
+	return result;
+}
+
+// Notes every error of the chain, as Qt lists them all for sslErrors.
+// The handshake goes on past them only to see the rest: libcurl ends the
+// connection by its verify result before any request is sent on it.
+int VerifyPeer(int ok, X509_STORE_CTX *context) {
+	const auto ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(
+		context,
+		SSL_get_ex_data_X509_STORE_CTX_idx()));
+	const auto transfer = ssl
+		? static_cast<Transfer*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), TransferIndex()))
+		: nullptr;
+	if (!transfer) {
+		return ok;
+	}
+	const auto lock = std::lock_guard(transfer->mutex);
+	if (transfer->serverCertificate.isEmpty()) {
+		transfer->serverCertificate = Der(X509_STORE_CTX_get0_cert(context));
+	}
+	if (!ok) {
+		transfer->certificateErrors.emplace_back(
+			X509_STORE_CTX_get_error(context),
+			Der(X509_STORE_CTX_get_current_cert(context)));
+		return 1;
+	}
+	return ok;
+}
+
 CURLcode UseStore(CURL *easy, void *context, void *user) {
 	// Kept to the very end: the network thread may still shake hands as
 	// the process exits, after statics made later than it are gone.
 	static const auto stores = new Stores();
+	if (TheNetwork->stopping()) {
+		// The process ends: no store is read any more.
+		return CURLE_ABORTED_BY_CALLBACK;
+	}
 	const auto transfer = static_cast<Transfer*>(user);
 	const auto store = stores->get(easy, transfer->settings.authorities);
 	if (!store) {
 		return CURLE_OUT_OF_MEMORY;
 	}
-	SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), store);
+	const auto ctx = static_cast<SSL_CTX*>(context);
+	SSL_CTX_set1_cert_store(ctx, store);
+	if (transfer->settings.pinnedKey.isEmpty()) {
+		SSL_CTX_set_ex_data(ctx, TransferIndex(), transfer);
+		SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyPeer);
+		// The name is checked with the chain too, so that a mismatch is
+		// among the errors; libcurl checks it again after.
+		const auto host = QUrl::fromEncoded(transfer->settings.url).host().toUtf8();
+		const auto param = SSL_CTX_get0_param(ctx);
+		if (!X509_VERIFY_PARAM_set1_ip_asc(param, host.constData())) {
+			X509_VERIFY_PARAM_set1_host(param, host.constData(), size_t(host.size()));
+		}
+	}
 	return CURLE_OK;
 }
 
@@ -890,6 +1108,19 @@ bool Begin(Transfer *transfer) {
 	curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer->error);
 	if (settings.head) {
 		curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+	} else if (settings.hasBody && settings.streamed) {
+		curl_easy_setopt(curl, CURLOPT_POST, 1L);
+		curl_easy_setopt(
+			curl,
+			CURLOPT_POSTFIELDSIZE_LARGE,
+			curl_off_t(settings.bodySize));
+		curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
+		curl_easy_setopt(curl, CURLOPT_READDATA, transfer);
+		curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, SeekBody);
+		curl_easy_setopt(curl, CURLOPT_SEEKDATA, transfer);
+		if (settings.verb != "POST") {
+			curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, settings.verb.constData());
+		}
 	} else if (settings.hasBody) {
 		curl_easy_setopt(
 			curl,
@@ -920,9 +1151,19 @@ bool Begin(Transfer *transfer) {
 	curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer);
 	curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
 	curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, transfer);
+	// Kept with the connection: it outlives the transfer.
+	curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+	curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, nullptr);
+	curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, RequestGoes);
+	curl_easy_setopt(curl, CURLOPT_PREREQDATA, transfer);
 	// The trusted certificates are read once, not for each handshake.
 	curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, UseStore);
 	curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer);
+	if (!settings.pinnedKey.isEmpty()) {
+		curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+		curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+		curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, settings.pinnedKey.constData());
+	}
 	curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
 	curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
 	curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
@@ -954,15 +1195,111 @@ void Network::wake() {
 }
 
 void Network::stop() {
-	auto lock = std::unique_lock(_mutex);
-	_stopping = true;
-	wake();
-	if (_stopped.wait_for(lock, std::chrono::seconds(1), [&] { return _finished; })) {
-		lock.unlock();
-		_thread.join();
-	} else {
-		_thread.detach();
+	_ending = true;
+	{
+		const auto lock = std::lock_guard(_mutex);
+		_stopping = true;
 	}
+	wake();
+	// Whatever the thread is at, it ends before the TLS library and the
+	// certificate stores it uses do.
+	if (_thread.joinable()) {
+		_thread.join();
+	}
+}
+
+void Network::opened(curl_socket_t socket, Transfer *transfer) {
+	_sockets[socket] = Socket{ .user = transfer, .share = transfer->share };
+}
+
+void Network::closed(curl_socket_t socket) {
+	_sockets.erase(socket);
+}
+
+void Network::taken(Transfer *transfer, const char *localIp, long localPort) {
+	transfer->socket = CURL_SOCKET_BAD;
+	for (auto &[socket, entry] : _sockets) {
+		auto address = sockaddr_storage();
+		auto length = socklen_t(sizeof(address));
+		if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length)) {
+			continue;
+		}
+		char ip[INET6_ADDRSTRLEN] = { 0 };
+		auto port = 0;
+		if (address.ss_family == AF_INET) {
+			const auto in = reinterpret_cast<const sockaddr_in*>(&address);
+			inet_ntop(AF_INET, &in->sin_addr, ip, sizeof(ip));
+			port = ntohs(in->sin_port);
+		} else if (address.ss_family == AF_INET6) {
+			const auto in = reinterpret_cast<const sockaddr_in6*>(&address);
+			inet_ntop(AF_INET6, &in->sin6_addr, ip, sizeof(ip));
+			port = ntohs(in->sin6_port);
+		} else {
+			continue;
+		}
+		if (port == localPort && localIp && !strcmp(ip, localIp)) {
+			// A connection of its own opening shook hands for it.
+			const auto fresh = (entry.user == transfer);
+			entry.user = transfer;
+			transfer->socket = socket;
+			if (fresh && transfer->settings.url.startsWith("https:")) {
+				const auto lock = std::lock_guard(transfer->mutex);
+				transfer->post(transfer->onEncrypted);
+			}
+			return;
+		}
+	}
+}
+
+std::vector<curl_waitfd> Network::idle() const {
+	auto result = std::vector<curl_waitfd>();
+	for (const auto &[socket, entry] : _sockets) {
+		if (!entry.user && !entry.shut) {
+			// A close is readable, as are unasked bytes.
+			result.push_back({
+				.fd = socket,
+				.events = CURL_WAIT_POLLIN,
+				.revents = 0,
+			});
+		}
+	}
+	return result;
+}
+
+void Network::closedByServer(const std::vector<curl_waitfd> &watched) {
+	auto shares = std::vector<CURLSH*>();
+	for (const auto &polled : watched) {
+		if (!(polled.revents & CURL_WAIT_POLLIN)) {
+			continue;
+		}
+		const auto i = _sockets.find(polled.fd);
+		if (i == _sockets.end() || i->second.user || i->second.shut) {
+			continue;
+		}
+		// The connection ends here at once; libcurl finds it dead and
+		// lets the descriptor go once it looks through what it keeps.
+		::shutdown(polled.fd, SHUT_RDWR);
+		i->second.shut = true;
+		shares.push_back(i->second.share);
+	}
+	for (const auto share : shares) {
+		// When nothing else is kept under those settings and no transfer
+		// uses them, the descriptors go now too.
+		const auto live = std::any_of(_sockets.begin(), _sockets.end(), [&](
+				const auto &pair) {
+			return pair.second.share == share && !pair.second.shut;
+		});
+		if (share && !live && _shares.unused(share)) {
+			_shares.drop(share);
+		}
+	}
+}
+
+void Network::boundKept() {
+	curl_multi_setopt(
+		_multi,
+		CURLMOPT_MAXCONNECTS,
+		long(_active.size() + kMaxKept));
 }
 
 void Network::run() {
@@ -1023,6 +1360,7 @@ void Network::run() {
 				resume = std::exchange(transfer->resume, false);
 				if (resume) {
 					transfer->paused = false;
+					transfer->uploadWaits = false;
 				}
 			}
 			if (resume) {
@@ -1036,6 +1374,7 @@ void Network::run() {
 			break;
 		}
 		auto running = 0;
+		boundKept();
 		curl_multi_perform(_multi, &running);
 		auto left = 0;
 		while (const auto message = curl_multi_info_read(_multi, &left)) {
@@ -1067,15 +1406,17 @@ void Network::run() {
 		for (const auto &transfer : over) {
 			finish(transfer, CURLE_ABORTED_BY_CALLBACK);
 		}
-		curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+		auto watched = idle();
+		curl_multi_poll(
+			_multi,
+			watched.data(),
+			unsigned(watched.size()),
+			1000,
+			nullptr);
+		closedByServer(watched);
 	}
 	curl_multi_cleanup(_multi);
 	_shares.clear();
-	{
-		const auto lock = std::lock_guard(_mutex);
-		_finished = true;
-	}
-	_stopped.notify_all();
 }
 
 void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
@@ -1097,13 +1438,27 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 			// taken up again.
 			curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
 		}
+		boundKept();
 		curl_multi_remove_handle(_multi, curl);
 		curl_easy_cleanup(curl);
+		// Its connection, if kept, waits for the next request.
+		for (auto &[socket, entry] : _sockets) {
+			if (entry.user == transfer.get()) {
+				entry.user = nullptr;
+			}
+		}
 		// libcurl's own bound of one header line.
 		if (code == CURLE_OUT_OF_MEMORY
 			&& !transfer->headDone
 			&& transfer->outcome == Outcome::Running) {
 			transfer->outcome = Outcome::HeadersTooLarge;
+		}
+		// A header line libcurl refuses before it reaches the reader
+		// (a folded one with no header before it).
+		if (code == CURLE_BAD_FUNCTION_ARGUMENT
+			&& !transfer->headDone
+			&& transfer->outcome == Outcome::Running) {
+			transfer->outcome = Outcome::Malformed;
 		}
 	}
 	if (const auto share = std::exchange(transfer->share, nullptr)) {
@@ -1186,6 +1541,118 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 	return "GET";
 }
 
+// Body bytes waiting for the reader, in the blocks they came in: each
+// goes as soon as it is read, so a reader that takes a large body at once
+// holds it beside no second copy.
+class Chunks final {
+public:
+	[[nodiscard]] qint64 size() const {
+		return _size;
+	}
+	void clear() {
+		_list.clear();
+		_offset = 0;
+		_size = 0;
+	}
+	void append(QByteArray bytes) {
+		if (bytes.isEmpty()) {
+			return;
+		}
+		_size += bytes.size();
+		if (_size > kSmall) {
+			// A reader that lets much wait: large blocks of their own
+			// mapping, each given back whole once read.
+			if (_list.empty()
+				|| _list.back().capacity() - _list.back().size() < bytes.size()) {
+				auto block = QByteArray();
+				block.reserve(int(std::max(kLarge, qint64(bytes.size()))));
+				_list.push_back(std::move(block));
+			}
+			_list.back().append(bytes);
+			return;
+		}
+		// A block grown by appends may hold twice its size.
+		bytes.squeeze();
+		_list.push_back(std::move(bytes));
+	}
+	qint64 read(char *data, qint64 maxSize) {
+		auto done = qint64(0);
+		while (done < maxSize && !_list.empty()) {
+			const auto &front = _list.front();
+			const auto take = std::min(maxSize - done, front.size() - _offset);
+			memcpy(data + done, front.constData() + _offset, size_t(take));
+			done += take;
+			_offset += take;
+			if (_offset == front.size()) {
+				_list.pop_front();
+				_offset = 0;
+			}
+		}
+		_size -= done;
+		return done;
+	}
+
+private:
+	static constexpr auto kSmall = qint64(4) * 1024 * 1024;
+	// Above the largest size the allocator keeps in its heap.
+	static constexpr auto kLarge = qint64(33) * 1024 * 1024;
+
+	std::deque<QByteArray> _list;
+	qint64 _offset = 0;
+	qint64 _size = 0;
+
+};
+
+[[nodiscard]] QSslError::SslError QtSslError(int code) {
+	switch (code) {
+	case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+		return QSslError::UnableToGetIssuerCertificate;
+	case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
+		return QSslError::UnableToDecryptCertificateSignature;
+	case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY:
+		return QSslError::UnableToDecodeIssuerPublicKey;
+	case X509_V_ERR_CERT_SIGNATURE_FAILURE: return QSslError::CertificateSignatureFailed;
+	case X509_V_ERR_CERT_NOT_YET_VALID: return QSslError::CertificateNotYetValid;
+	case X509_V_ERR_CERT_HAS_EXPIRED: return QSslError::CertificateExpired;
+	case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD: return QSslError::InvalidNotBeforeField;
+	case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD: return QSslError::InvalidNotAfterField;
+	case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT: return QSslError::SelfSignedCertificate;
+	case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN: return QSslError::SelfSignedCertificateInChain;
+	case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+		return QSslError::UnableToGetLocalIssuerCertificate;
+	case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+		return QSslError::UnableToVerifyFirstCertificate;
+	case X509_V_ERR_CERT_REVOKED: return QSslError::CertificateRevoked;
+	case X509_V_ERR_INVALID_CA: return QSslError::InvalidCaCertificate;
+	case X509_V_ERR_PATH_LENGTH_EXCEEDED: return QSslError::PathLengthExceeded;
+	case X509_V_ERR_INVALID_PURPOSE: return QSslError::InvalidPurpose;
+	case X509_V_ERR_CERT_UNTRUSTED: return QSslError::CertificateUntrusted;
+	case X509_V_ERR_CERT_REJECTED: return QSslError::CertificateRejected;
+	case X509_V_ERR_HOSTNAME_MISMATCH:
+	case X509_V_ERR_IP_ADDRESS_MISMATCH: return QSslError::HostNameMismatch;
+	}
+	return QSslError::UnspecifiedError;
+}
+
+// The pin of the key of a certificate, as libcurl takes it.
+[[nodiscard]] QByteArray KeyPin(const QByteArray &der) {
+	auto bytes = reinterpret_cast<const unsigned char*>(der.constData());
+	const auto certificate = d2i_X509(nullptr, &bytes, long(der.size()));
+	if (!certificate) {
+		return QByteArray();
+	}
+	auto key = static_cast<unsigned char*>(nullptr);
+	const auto size = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(certificate), &key);
+	const auto result = (size > 0)
+		? ("sha256//" + QCryptographicHash::hash(
+			QByteArray(reinterpret_cast<const char*>(key), size),
+			QCryptographicHash::Sha256).toBase64())
+		: QByteArray();
+	OPENSSL_free(key);
+	X509_free(certificate);
+	return result;
+}
+
 class WebReply final : public QNetworkReply {
 public:
 	WebReply(
@@ -1201,10 +1668,6 @@ public:
 		setRequest(request);
 		setUrl(request.url());
 		setOperation(operation);
-		if (outgoingData) {
-			_body = outgoingData->readAll();
-			_hasBody = true;
-		}
 		_authorities = request.sslConfiguration().caCertificates();
 		open(QIODevice::ReadOnly);
 		_idle.setSingleShot(true);
@@ -1217,6 +1680,43 @@ public:
 		_timeout = request.transferTimeout()
 			? request.transferTimeout()
 			: manager->transferTimeout();
+		if (!outgoingData) {
+			start(request.url());
+			return;
+		}
+		_hasBody = _sentBody = true;
+		_device = outgoingData;
+		_deviceStart = outgoingData->isSequential() ? 0 : outgoingData->pos();
+		const auto length = request.header(QNetworkRequest::ContentLengthHeader);
+		const auto unbuffered = request.attribute(
+			QNetworkRequest::DoNotBufferUploadDataAttribute).toBool();
+		if (!outgoingData->isSequential()) {
+			_bodySize = length.isValid()
+				? length.toLongLong()
+				: (outgoingData->size() - outgoingData->pos());
+		} else if (length.isValid() && unbuffered) {
+			_bodySize = length.toLongLong();
+		} else {
+			// As Qt does, all of a sequential device is read first, as
+			// it comes, and then sent with its length, unless the
+			// request gave one and asked for the body not to be held.
+			connect(outgoingData, &QIODevice::readyRead, this, [=, this] {
+				gather();
+			});
+			connect(outgoingData, &QIODevice::readChannelFinished, this, [=, this] {
+				gather();
+				gathered();
+			});
+			QMetaObject::invokeMethod(this, [=, this] { gather(); }, Qt::QueuedConnection);
+			return;
+		}
+		connect(outgoingData, &QIODevice::readyRead, this, [=, this] {
+			readBody();
+		});
+		connect(outgoingData, &QIODevice::readChannelFinished, this, [=, this] {
+			readBody();
+			endBody();
+		});
 		start(request.url());
 	}
 	~WebReply() override {
@@ -1229,7 +1729,7 @@ public:
 			return;
 		}
 		QNetworkReply::close();
-		fail(OperationCanceledError, QStringLiteral("Operation canceled"));
+		fail(OperationCanceledError);
 	}
 	void close() override {
 		if (!_finished) {
@@ -1240,6 +1740,9 @@ public:
 	}
 	bool isSequential() const override {
 		return true;
+	}
+	void ignoreSslErrors() override {
+		_ignoreAll = true;
 	}
 	qint64 bytesAvailable() const override {
 		if (!isOpen()) {
@@ -1260,20 +1763,15 @@ public:
 	}
 
 protected:
+	void ignoreSslErrorsImplementation(const QList<QSslError> &errors) override {
+		_ignored = errors;
+	}
 	qint64 readData(char *data, qint64 maxSize) override {
 		const auto size = std::min(maxSize, readable());
 		if (size <= 0) {
 			return _finished ? -1 : 0;
 		}
-		memcpy(data, _readable.constData() + _offset, size_t(size));
-		_offset += size;
-		if (_offset == _readable.size()) {
-			_readable.clear();
-			_offset = 0;
-		} else if (_offset > _readable.size() / 2) {
-			_readable.remove(0, int(_offset));
-			_offset = 0;
-		}
+		_readable.read(data, size);
 		// What the transfer holds back comes once this read returned.
 		pullLater();
 		return size;
@@ -1293,7 +1791,7 @@ private:
 	}
 
 	[[nodiscard]] qint64 readable() const {
-		return _readable.size() - _offset;
+		return _readable.size();
 	}
 
 	// Takes what the transfer holds, as much as the reply's buffer may
@@ -1321,14 +1819,10 @@ private:
 		if (count <= 0) {
 			return 0;
 		}
-		if (!readable()) {
-			_readable.clear();
-			_offset = 0;
-		}
-		if (count == buffer.size() && _readable.isEmpty()) {
-			_readable = std::exchange(buffer, QByteArray());
+		if (count == buffer.size()) {
+			_readable.append(std::exchange(buffer, QByteArray()));
 		} else {
-			_readable.append(buffer.constData(), int(count));
+			_readable.append(buffer.left(int(count)));
 			buffer.remove(0, int(count));
 		}
 		return count;
@@ -1370,14 +1864,94 @@ QT_WARNING_POP
 		return manager->redirectPolicy();
 	}
 
+	// A device of no known length, read whole before the request goes.
+	void gather() {
+		if (!_device || _finished || _gathered) {
+			return;
+		}
+		char bytes[64 * 1024];
+		while (true) {
+			const auto got = _device->read(bytes, sizeof(bytes));
+			if (got < 0) {
+				gathered();
+				return;
+			} else if (!got) {
+				return;
+			}
+			_body.append(bytes, int(got));
+		}
+	}
+	void gathered() {
+		if (_gathered || _finished) {
+			return;
+		}
+		_gathered = true;
+		_device = nullptr;
+		start(url());
+	}
+	// Reads what libcurl asked for from the device, a step at a time.
+	void readBody() {
+		constexpr auto kStep = qint64(256) * 1024;
+		if (!_transfer || !_device || _finished) {
+			return;
+		}
+		auto wake = false;
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			_transfer->uploadAsked = false;
+			auto &upload = _transfer->upload;
+			while (!_transfer->uploadEnd && upload.size() < kStep) {
+				const auto want = kStep - upload.size();
+				auto bytes = QByteArray(int(want), Qt::Uninitialized);
+				const auto got = _device->read(bytes.data(), want);
+				if (got < 0) {
+					_transfer->uploadEnd = true;
+				} else if (got == 0) {
+					if (!_device->isSequential() && _device->atEnd()) {
+						_transfer->uploadEnd = true;
+					}
+					break;
+				} else {
+					upload.append(bytes.constData(), int(got));
+				}
+			}
+			if (_transfer->uploadWaits
+				&& (!upload.isEmpty() || _transfer->uploadEnd)
+				&& !_transfer->resume) {
+				_transfer->resume = true;
+				wake = true;
+			}
+		}
+		if (wake) {
+			TheNetwork->wake();
+		}
+	}
+	void endBody() {
+		if (!_transfer) {
+			return;
+		}
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			_transfer->uploadEnd = true;
+			if (!_transfer->uploadWaits || _transfer->resume) {
+				return;
+			}
+			_transfer->resume = true;
+		}
+		TheNetwork->wake();
+	}
+
 	void start(const QUrl &url) {
 		auto settings = Transfer::Settings{
 			.url = url.toEncoded(),
 			.verb = _verb,
 			.body = _body,
 			.hasBody = _hasBody,
+			.streamed = (_device != nullptr),
+			.bodySize = _device ? _bodySize : qint64(_body.size()),
 			.head = (_verb == "HEAD"),
 			.authorities = _authorities,
+			.pinnedKey = _pinnedKey,
 			.proxy = ProxyFor(_manager.data(), url),
 			.pool = QByteArray::number(quintptr(_manager.data()))
 				+ ' '
@@ -1390,6 +1964,11 @@ QT_WARNING_POP
 		};
 		const auto sent = request();
 		for (const auto &name : sent.rawHeaderList()) {
+			if (_hasBody
+				&& name.compare("content-length", Qt::CaseInsensitive) == 0) {
+				// The length the body goes with is the transport's to say.
+				continue;
+			}
 			const auto value = sent.rawHeader(name);
 			// An empty value is sent as one, not as a header left out.
 			settings.headers.push_back(value.isEmpty()
@@ -1428,12 +2007,38 @@ QT_WARNING_POP
 				done(code, outcome, text);
 			}
 		};
+		transfer->onUploadWanted = [=, this] {
+			if (current()) {
+				readBody();
+			}
+		};
+		transfer->onUploadProgress = [=, this] {
+			if (!current()) {
+				return;
+			}
+			auto sent = qint64();
+			{
+				const auto lock = std::lock_guard(_transfer->mutex);
+				_transfer->uploadPosted = false;
+				sent = _transfer->uploadSent;
+			}
+			if (sent >= 0 && sent != _uploaded) {
+				_uploaded = sent;
+				emit uploadProgress(sent, _transfer->settings.bodySize);
+			}
+		};
+		transfer->onEncrypted = [=, this] {
+			if (current()) {
+				emit encrypted();
+			}
+		};
 		transfer->owner = this;
 		transfer->limit = TransferLimit(readBufferSize());
 		_transfer = transfer;
 		_status = 0;
 		_total = -1;
 		_reported = 0;
+		_progressed = { -1, -1 };
 		restartIdle();
 		TheNetwork->add(transfer);
 	}
@@ -1451,18 +2056,18 @@ QT_WARNING_POP
 	void headArrived(int status, const QByteArray &reason, const HeaderList &headers) {
 		restartIdle();
 		_status = status;
+		_reason = reason;
 		auto location = QByteArray();
 		for (const auto &[name, value] : headers) {
 			if (name.compare("location", Qt::CaseInsensitive) == 0) {
 				location = value;
 			}
 		}
-		if (IsRedirect(status)
-			&& !location.isEmpty()
-			&& _policy != QNetworkRequest::ManualRedirectPolicy) {
-			redirect(status, QUrl::fromEncoded(location));
-			return;
-		}
+		// As Qt's: every answer's head is the reply's until a redirect
+		// is followed, and one that is refused keeps its status and
+		// Location.
+		const auto following = IsRedirect(status)
+			&& _policy != QNetworkRequest::ManualRedirectPolicy;
 		setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
 		setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, reason);
 		setAttribute(
@@ -1478,7 +2083,7 @@ QT_WARNING_POP
 			}
 			setRawHeader(name, joined + value);
 		}
-		if (IsRedirect(status) && !location.isEmpty()) {
+		if (!following && IsRedirect(status) && !location.isEmpty()) {
 			setAttribute(
 				QNetworkRequest::RedirectionTargetAttribute,
 				QUrl::fromEncoded(location));
@@ -1486,6 +2091,21 @@ QT_WARNING_POP
 		const auto length = header(QNetworkRequest::ContentLengthHeader);
 		_total = length.isValid() ? length.toLongLong() : -1;
 		emit metaDataChanged();
+		if (_finished || !following) {
+			return;
+		}
+		const auto target = QUrl::fromEncoded(location);
+		if (!target.isValid() || location.isEmpty()) {
+			fail(ProtocolUnknownError);
+			return;
+		}
+		redirect(status, target);
+	}
+	void clearHeaders() {
+		for (const auto &name : rawHeaderList()) {
+			// A null value takes the header away.
+			setRawHeader(name, QByteArray());
+		}
 	}
 	void redirect(int status, const QUrl &location) {
 		// Nothing of the redirect's own body is the reply's.
@@ -1496,31 +2116,36 @@ QT_WARNING_POP
 			_transfer->buffer.clear();
 		}
 		_readable.clear();
-		_offset = 0;
 		const auto target = url().resolved(location);
 		const auto scheme = target.scheme().toLower();
 		if (++_redirects > request().maximumRedirectsAllowed()) {
-			fail(TooManyRedirectsError, QStringLiteral("Too many redirects"));
+			fail(TooManyRedirectsError);
 			return;
 		} else if ((scheme != "http" && scheme != "https") || target.host().isEmpty()) {
-			fail(ProtocolUnknownError, QStringLiteral("Redirect to an unknown protocol"));
+			fail(ProtocolUnknownError);
 			return;
 		} else if (_policy == QNetworkRequest::NoLessSafeRedirectPolicy
 			&& url().scheme().toLower() == "https"
 			&& scheme == "http") {
-			fail(InsecureRedirectError, QStringLiteral("Insecure redirect"));
+			fail(InsecureRedirectError);
 			return;
 		} else if (_policy == QNetworkRequest::SameOriginRedirectPolicy
 			&& (url().scheme().toLower() != scheme
 				|| url().host() != target.host()
 				|| url().port() != target.port())) {
-			fail(InsecureRedirectError, QStringLiteral("Insecure redirect"));
+			fail(InsecureRedirectError);
 			return;
 		}
 		if (status == 303 || ((status == 301 || status == 302) && _verb == "POST")) {
 			_verb = "GET";
 			_body = QByteArray();
 			_hasBody = false;
+			_device = nullptr;
+		} else if (_device
+			&& (_device->isSequential() || !_device->seek(_deviceStart))) {
+			// The body cannot be sent again.
+			fail(ContentReSendError);
+			return;
 		}
 		_idle.stop();
 		if (_policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
@@ -1538,6 +2163,8 @@ QT_WARNING_POP
 		if (_finished) {
 			return;
 		}
+		// The next answer's head replaces the redirect's.
+		clearHeaders();
 		setUrl(target);
 		start(target);
 	}
@@ -1550,6 +2177,7 @@ QT_WARNING_POP
 		_reported += taken;
 		emit readyRead();
 		if (!_finished) {
+			_progressed = { _reported, _total };
 			emit downloadProgress(_reported, _total);
 		}
 	}
@@ -1562,7 +2190,7 @@ QT_WARNING_POP
 			rest = std::exchange(_transfer->buffer, QByteArray());
 		}
 		if (!rest.isEmpty()) {
-			_readable.append(rest);
+			_readable.append(std::move(rest));
 			_reported += rest.size();
 			emit readyRead();
 			if (_finished) {
@@ -1573,26 +2201,34 @@ QT_WARNING_POP
 			ExpireReply(this);
 			return;
 		} else if (outcome == Outcome::Malformed) {
-			fail(ProtocolFailure, QStringLiteral("Malformed answer"));
+			fail(ProtocolFailure);
 			return;
 		} else if (outcome == Outcome::ProxyAuthentication) {
-			fail(
-				ProxyAuthenticationRequiredError,
-				QStringLiteral("Proxy authentication required"));
+			fail(ProxyAuthenticationRequiredError);
+			return;
+		} else if (outcome == Outcome::ShortBody) {
+			// Qt's words for a body device that ended early: none.
+			fail(UnknownNetworkError);
 			return;
 		} else if (outcome != Outcome::Complete && code != CURLE_OK) {
+			if (ErrorOfCurl(code) == SslHandshakeFailedError && certificateRefused()) {
+				return;
+			}
 			fail(ErrorOfCurl(code), text);
 			return;
 		} else if (!_status) {
-			fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
+			fail(RemoteHostClosedError);
 			return;
 		} else if (outcome != Outcome::Complete && _transfer->chunks) {
-			fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
+			fail(RemoteHostClosedError);
 			return;
 		}
 		if (_status >= 400) {
-			setError(ErrorOfStatus(_status), QStringLiteral("Server replied: %1").arg(
-				_status));
+			setError(
+				ErrorOfStatus(_status),
+				QStringLiteral("Error transferring %1 - server replied: %2").arg(
+					url().toString(),
+					QString::fromUtf8(_reason)));
 			emit errorOccurred(error());
 			if (_finished) {
 				return;
@@ -1600,13 +2236,77 @@ QT_WARNING_POP
 		}
 		finish();
 	}
-	void fail(NetworkError code, const QString &text) {
+	// The server's certificate failed: sslErrors lists why, and the
+	// request goes again, with that server's key only, when the caller
+	// ignores them (in its slot or before). True when it goes again.
+	bool certificateRefused() {
+		if (!_pinnedKey.isEmpty()) {
+			return false;
+		}
+		auto found = std::vector<std::pair<int, QByteArray>>();
+		auto server = QByteArray();
+		{
+			const auto lock = std::lock_guard(_transfer->mutex);
+			found = _transfer->certificateErrors;
+			server = _transfer->serverCertificate;
+		}
+		if (found.empty() || server.isEmpty()) {
+			return false;
+		}
+		auto errors = QList<QSslError>();
+		for (const auto &[code, der] : found) {
+			errors.push_back(QSslError(
+				QtSslError(code),
+				QSslCertificate(der, QSsl::Der)));
+		}
+		emit sslErrors(errors);
+		if (_finished) {
+			return true;
+		}
+		const auto ignored = _ignoreAll
+			|| std::all_of(errors.begin(), errors.end(), [&](const QSslError &error) {
+				return _ignored.contains(error);
+			});
+		const auto pin = ignored ? KeyPin(server) : QByteArray();
+		if (pin.isEmpty()) {
+			return false;
+		}
+		_pinnedKey = pin;
+		start(url());
+		return true;
+	}
+	// The error's text in Qt's words, with what the transport adds.
+	[[nodiscard]] QString ErrorText(NetworkError code, const QString &detail) const {
+		const auto with = [&](const QString &text) {
+			return detail.isEmpty() ? text : (text + QStringLiteral(": ") + detail);
+		};
+		switch (code) {
+		case HostNotFoundError:
+			return QStringLiteral("Host %1 not found").arg(url().host());
+		case ConnectionRefusedError: return QStringLiteral("Connection refused");
+		case RemoteHostClosedError: return QStringLiteral("Connection closed");
+		case TimeoutError: return QStringLiteral("Socket operation timed out");
+		case ProxyAuthenticationRequiredError:
+			return QStringLiteral("Proxy requires authentication");
+		case AuthenticationRequiredError:
+			return QStringLiteral("Host requires authentication");
+		case ProtocolFailure: return QStringLiteral("Data corrupted");
+		case ProtocolUnknownError: return QStringLiteral("Unknown protocol specified");
+		case SslHandshakeFailedError: return with(QStringLiteral("SSL handshake failed"));
+		case TooManyRedirectsError: return QStringLiteral("Too many redirects");
+		case InsecureRedirectError: return QStringLiteral("Insecure redirect");
+		case OperationCanceledError: return QStringLiteral("Operation canceled");
+		default: break;
+		}
+		return detail.isEmpty() ? QStringLiteral("Unknown error") : detail;
+	}
+	void fail(NetworkError code, const QString &detail = QString()) {
 		if (_finished) {
 			return;
 		}
 		_finished = true;
 		endTransfer();
-		setError(code, text);
+		setError(code, ErrorText(code, detail));
 		emit errorOccurred(code);
 		finish();
 	}
@@ -1615,7 +2315,15 @@ QT_WARNING_POP
 		_idle.stop();
 		endTransfer();
 		setFinished(true);
-		emit downloadProgress(_reported, (_total < 0) ? _reported : _total);
+		// Once at the end, unless the last report said as much.
+		const auto total = (_total < 0) ? _reported : _total;
+		if (_progressed != std::make_pair(_reported, total)) {
+			emit downloadProgress(_reported, total);
+		}
+		if (_sentBody) {
+			// Qt's manager ends every reply to a request with a body so.
+			emit uploadProgress(0, 0);
+		}
 		emit readChannelFinished();
 		emit finished();
 	}
@@ -1624,7 +2332,17 @@ QT_WARNING_POP
 	QByteArray _verb;
 	QByteArray _body;
 	bool _hasBody = false;
+	// The body's device, read as the transfer asks, from its start on.
+	QPointer<QIODevice> _device;
+	qint64 _deviceStart = 0;
+	qint64 _bodySize = 0;
+	bool _gathered = false;
+	bool _sentBody = false;
+	qint64 _uploaded = -1;
 	QList<QSslCertificate> _authorities;
+	bool _ignoreAll = false;
+	QList<QSslError> _ignored;
+	QByteArray _pinnedKey;
 	const QNetworkRequest::RedirectPolicy _policy;
 	const ReplyBounds _bounds;
 	std::shared_ptr<Transfer> _transfer;
@@ -1634,11 +2352,12 @@ QT_WARNING_POP
 	QTimer _idle;
 	QUrl _allowedRedirect;
 	int _status = 0;
+	QByteArray _reason;
 	qint64 _total = -1;
 	qint64 _reported = 0;
+	std::pair<qint64, qint64> _progressed = { -1, -1 };
 	// Body bytes taken from the transfer, for the reader.
-	QByteArray _readable;
-	qint64 _offset = 0;
+	Chunks _readable;
 	bool _pullPosted = false;
 	bool _finished = false;
 

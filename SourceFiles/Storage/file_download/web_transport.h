@@ -15,9 +15,13 @@ namespace Storage {
 // decodes a chunked body with a bounded chunk line, and ends the
 // connection at the socket as soon as a reply is aborted, closed or
 // deleted, or its answer fails. A connection whose answer ended cleanly
-// is kept for the next request to its origin, and new connections resume
-// earlier TLS sessions, under the same proxy setting and trusted
-// certificates only. Other schemes are Qt's own.
+// is kept for the next request to its origin (and closed as soon as its
+// server closes it), and new connections resume earlier TLS sessions,
+// under the same proxy setting and trusted certificates only. A request's
+// body is read from its device as the connection takes it; replies give
+// Qt's signals (sslErrors with ignoreSslErrors() among them) and Qt's
+// error texts. The network thread ends before the process does. Other
+// schemes are Qt's own.
 class NetworkManager final : public QNetworkAccessManager {
 public:
 	explicit NetworkManager(QObject *parent = nullptr);

@@ -1,0 +1,226 @@
+// The transport's connections over a session: kept for the next request
+// as the fake back end keeps them, closed once their server closes them,
+// taken up by the requests waiting for their origin, and the network
+// thread ended before the process is.
+#include "Storage/file_download/web_transport.h"
+#include "network_test_support.h"
+#include "support/loopback_http.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QSslConfiguration>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using test::HttpRequest;
+using test::HttpResponse;
+using test::LoopbackHttpServer;
+
+// The TCP sockets of this process that connect to the port, by their
+// state as /proc names it ("01" established, "08" close-wait, ...).
+[[nodiscard]] std::vector<QByteArray> SocketStatesTo(quint16 port) {
+	auto inodes = std::set<QByteArray>();
+	for (const auto &fd : QDir("/proc/self/fd").entryList(QDir::System
+			| QDir::AllEntries
+			| QDir::NoDotAndDotDot)) {
+		const auto link = QFile::encodeName("/proc/self/fd/" + fd);
+		char buffer[256] = { 0 };
+		const auto size = ::readlink(link.constData(), buffer, sizeof(buffer));
+		const auto text = QByteArray(buffer, int(std::max(size, ssize_t(0))));
+		if (text.startsWith("socket:[")) {
+			inodes.insert(text.mid(8, text.size() - 9));
+		}
+	}
+	auto result = std::vector<QByteArray>();
+	const auto remote = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+	for (const auto table : { "/proc/self/net/tcp", "/proc/self/net/tcp6" }) {
+		auto file = QFile(table);
+		if (!file.open(QIODevice::ReadOnly)) {
+			continue;
+		}
+		const auto lines = file.readAll().split('\n');
+		for (auto i = 1; i < lines.size(); ++i) {
+			const auto fields = lines[i].simplified().split(' ');
+			if (fields.size() < 10) {
+				continue;
+			}
+			const auto peer = fields[2];
+			if (peer.mid(peer.indexOf(':') + 1) == remote
+				&& inodes.count(fields[9])) {
+				result.push_back(fields[3]);
+			}
+		}
+	}
+	return result;
+}
+
+[[nodiscard]] int Descriptors() {
+	return int(QDir("/proc/self/fd").entryList(
+		QDir::System | QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+// Sends every request at once, waits for all and counts the successes.
+int GetAll(QNetworkAccessManager &manager, const std::vector<QUrl> &urls) {
+	auto replies = std::vector<std::unique_ptr<QNetworkReply>>();
+	for (const auto &url : urls) {
+		replies.emplace_back(manager.get(QNetworkRequest(url)));
+	}
+	auto succeeded = 0;
+	for (const auto &reply : replies) {
+		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+		if (reply->error() == QNetworkReply::NoError
+			&& reply->readAll() == "{\"ok\":true}") {
+			++succeeded;
+		}
+	}
+	return succeeded;
+}
+
+// The fake back end keeps a connection for the next request and counts
+// what it accepted: requests one after another take up one connection,
+// 20 at once a few. When the server closes the idle ones, the transport
+// closes its ends at once: none waits in CLOSE_WAIT, their descriptors
+// go, and the next request opens a new connection.
+TEST(WebConnections, AKeptConnectionGoesWhenItsServerClosesIt) {
+	for (const auto scheme : {
+			LoopbackHttpServer::Scheme::Http,
+			LoopbackHttpServer::Scheme::Https }) {
+		SCOPED_TRACE(int(scheme));
+		auto server = LoopbackHttpServer(scheme);
+		server.fallback([](const HttpRequest &) {
+			return HttpResponse::Json("{\"ok\":true}");
+		});
+		auto manager = Storage::NetworkManager();
+		const auto url = QUrl(server.url("/r"));
+		for (auto i = 0; i != 3; ++i) {
+			EXPECT_EQ(GetAll(manager, { url }), 1);
+		}
+		EXPECT_EQ(server.acceptedConnections(), 1);
+		const auto requests = server.requests();
+		ASSERT_EQ(requests.size(), 3u);
+		EXPECT_EQ(requests.back().connection, 1);
+
+		const auto before = Descriptors();
+		EXPECT_EQ(GetAll(manager, std::vector<QUrl>(20, url)), 20);
+		const auto accepted = server.acceptedConnections();
+		// One origin, a few connections at once, as Qt's manager opens.
+		EXPECT_LE(accepted, 1 + 6);
+		EXPECT_TRUE(test::WaitUntil([&] {
+			return server.idleConnections() == accepted;
+		}));
+		EXPECT_EQ(int(SocketStatesTo(server.port()).size()), accepted);
+
+		server.closeIdleConnections();
+		EXPECT_TRUE(test::WaitUntil([&] {
+			return SocketStatesTo(server.port()).empty();
+		}));
+		EXPECT_TRUE(test::WaitUntil([&] { return Descriptors() <= before; }));
+
+		EXPECT_EQ(GetAll(manager, { url }), 1);
+		EXPECT_EQ(server.acceptedConnections(), accepted + 1);
+	}
+}
+
+// With far more than the connections kept between requests under way at
+// once, each finished transfer's connection serves the next request
+// waiting for its origin: 12 origins of 8 requests each open no more
+// than the 6 a origin Qt's manager opens.
+TEST(WebConnections, AFinishedTransfersConnectionServesTheNextRequestOfItsOrigin) {
+	constexpr auto kOrigins = 12;
+	constexpr auto kEach = 8;
+	auto servers = std::vector<std::unique_ptr<LoopbackHttpServer>>();
+	auto urls = std::vector<QUrl>();
+	for (auto i = 0; i != kOrigins; ++i) {
+		servers.push_back(std::make_unique<LoopbackHttpServer>());
+		servers.back()->fallback([](const HttpRequest &) {
+			auto result = HttpResponse::Json("{\"ok\":true}");
+			// Long enough for many transfers to be under way together.
+			result.delay = 20;
+			return result;
+		});
+		for (auto j = 0; j != kEach; ++j) {
+			urls.push_back(QUrl(servers.back()->url("/r?n=" + QString::number(j))));
+		}
+	}
+	auto manager = Storage::NetworkManager();
+	EXPECT_EQ(GetAll(manager, urls), kOrigins * kEach);
+	auto connections = 0;
+	for (const auto &server : servers) {
+		EXPECT_LE(server->acceptedConnections(), 6);
+		connections += server->acceptedConnections();
+	}
+	RecordProperty("connections", connections);
+	EXPECT_LE(connections, kOrigins * 6);
+}
+
+std::atomic<bool> EndChecked = false;
+std::atomic<bool> HookReturned = false;
+
+// Registered before anything else, so it runs after every other exit
+// step: the network thread was done before those steps ran.
+const auto EndCheck = std::atexit([] {
+	if (EndChecked && !HookReturned) {
+		_exit(3);
+	}
+});
+
+// The process's end waits for the network thread, however long its step
+// takes, before the TLS library and the certificate stores go.
+TEST(WebConnectionsDeathTest, TheEndWaitsForTheNetworkThread) {
+	(void)EndCheck;
+	EXPECT_EXIT({
+		const auto listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		auto address = sockaddr_in();
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+		::listen(listening, 16);
+		auto length = socklen_t(sizeof(address));
+		::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+		const auto port = ntohs(address.sin_port);
+
+		static auto entered = std::atomic<bool>(false);
+		Storage::NetworkManager::SetSocketOpenedHook([] {
+			if (!entered.exchange(true)) {
+				// A slow step of the network thread.
+				std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+				HookReturned = true;
+			}
+		});
+		const auto manager = new Storage::NetworkManager();
+		for (auto i = 0; i != 12; ++i) {
+			auto request = QNetworkRequest(QUrl(
+				QString("https://127.0.0.1:%1/r").arg(port)));
+			auto configuration = request.sslConfiguration();
+			auto list = configuration.caCertificates();
+			list.append(LoopbackHttpServer::Certificate());
+			if (i % 2) {
+				list.removeFirst();
+			}
+			configuration.setCaCertificates(list.mid(0, list.size() - i));
+			request.setSslConfiguration(configuration);
+			manager->get(request);
+		}
+		test::WaitUntil([] { return entered.load(); });
+		EndChecked = true;
+		std::exit(0);
+	}, testing::ExitedWithCode(0), "");
+}
+
+} // namespace
