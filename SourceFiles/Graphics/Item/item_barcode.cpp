@@ -393,9 +393,11 @@ BarCode::BarCode(
 		? *asked
 		: width) * ratio;
 	_impl->settled = paintRect().width();
-	if (printRendering || previewDots > 0.) {
+	const auto settles = printRendering || previewDots > 0.;
+	if (settles) {
 		_impl->shown = width * ratio;
 	}
+	const auto shownCentre = boundingRect().center();
 	setTextPos(ReadLayout(RequiredValue(record, "layout")));
 	setCodeType(ReadCodes(RequiredValue(record, "codes")));
 	const auto y = Json::RequiredNumber(record, "y") * ratio;
@@ -420,6 +422,12 @@ BarCode::BarCode(
 	updateCode(QRectF());
 	_impl->reading = false;
 	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
+	if (settles && placement.rotation != 0) {
+		// A turned code turns about the rectangle the editor showed, as
+		// there: it keeps the corner it starts from, and one that settled
+		// longer or shorter changes along its own length only.
+		setTransformOriginPoint(shownCentre);
+	}
 	commitWidth();
 }
 
