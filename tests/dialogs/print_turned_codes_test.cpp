@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <numeric>
@@ -416,9 +417,11 @@ class PrintCodesOnTheOtherPrinterTest : public PrintCodesFixture {
 
 TEST_F(PrintCodesOnTheOtherPrinterTest, PageIsDrawnAtOneDotAUnitOnALabelOfNoWholeDots) {
 	// A 62 x 30 mm label is 495.5 x 239.8 units at 203 dpi, its page 495 x
-	// 239 dots: a long Codabar laid out at 300 and printed at 203, inside
-	// the label and flush with its right edge, keeps its floor of two
-	// dots a module in whole dots.
+	// 239 dots: a Codabar laid out at 300 and printed at 203, inside the
+	// label and flush with its right edge, keeps its floor of two dots a
+	// module in whole dots; the longer one, which then outgrows the page,
+	// is named, covers the page and is cut at the edge it passes, never
+	// squeezed onto it.
 	auto stock = header->label();
 	stock.labelName = "62x30";
 	stock.width = 62.f;
@@ -431,9 +434,11 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, PageIsDrawnAtOneDotAUnitOnALabelOfNoWhol
 	ASSERT_TRUE(setResolution(printer, 203));
 	layoutDpi = 300;
 	Graphics::NotifyLabelPrinterDpiChanged();
-	const auto c = Kind{ 9, "codabar", 0, "A1234567890123456B" };
+	for (const auto content : { "A1234567890123456B", "A12345678901234567890123456B" })
 	for (const auto flush : { false, true }) {
 		clear();
+		const auto c = Kind{ 9, "codabar", 0, content };
+		const auto outgrows = (std::strlen(content) > 20);
 		auto record = Record(c, QPointF(8., 8.), 1., 70., 0);
 		record["textAttribution"]["fontSize"] = 10;
 		const auto element = add(record);
@@ -442,16 +447,25 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, PageIsDrawnAtOneDotAUnitOnALabelOfNoWhol
 		if (flush) {
 			element->moveBy(scene->sceneRect().right() - element->sceneContentRect().right(), 0.);
 		}
-		const auto where = ::testing::Message() << (flush ? "flush right" : "inside");
+		const auto where = ::testing::Message() << content << " "
+			<< (flush ? "flush right" : "inside");
+		ASSERT_TRUE(scene->sceneRect().contains(element->sceneContentRect())) << where;
 		auto named = QStringList();
 		const auto page = print(printer, named);
 		ASSERT_TRUE(page.has_value()) << where;
+		// It outgrows the frame the editor showed.
+		EXPECT_EQ(named.size(), 1) << where;
 		const auto box = InkBox(*page, page->rect());
 		ASSERT_FALSE(box.isEmpty()) << where;
 		auto runs = BarRuns(page->copy(QRect(0, box.top() + 3, page->width(), 1)), 0);
 		ASSERT_GT(runs.size(), 10u) << where;
-		if (flush) {
-			// Cut at the edge it passes: its last bar may be cut.
+		if (outgrows) {
+			// The page covered from its first dot column, the code cut
+			// at the other edge: its last bar may be cut.
+			const auto labelDots = int(std::floor(62. * 203. / 25.4 + 1e-4));
+			const auto left = (page->width() - labelDots) / 2;
+			EXPECT_LE(box.left(), left + 4) << where;
+			EXPECT_GE(box.right(), left + labelDots - 1 - 8) << where;
 			runs.pop_back();
 		}
 		const auto module = *std::min_element(runs.begin(), runs.end());
