@@ -492,9 +492,11 @@ TEST_P(PrintTurnedCodesTest, EveryKindAtEachEdgeAndCornerInEachTurn) {
 	const auto zbar = !QStandardPaths::findExecutable("zbarimg").isEmpty();
 	const auto dmtx = !QStandardPaths::findExecutable("dmtxread").isEmpty();
 	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
-	// The slow builds take the corners, each two edges at once.
-	const auto lighter = test::kSanitizerBuild
-		|| (qEnvironmentVariableIntValue("KORVID_TEST_SLOWNESS") > 1);
+	// The sanitizer build takes the corners, each two edges at once; a
+	// slow checker (valgrind) the bottom right one, whose copy stands at
+	// the top left.
+	const auto checker = (qEnvironmentVariableIntValue("KORVID_TEST_SLOWNESS") > 1);
+	const auto lighter = test::kSanitizerBuild || checker;
 	auto hooks = Graphics::InstalledEditorHooks();
 	hooks.labelPrinterDpi = [this] { return layoutDpi; };
 	Graphics::SetEditorHooks(std::move(hooks));
@@ -510,9 +512,10 @@ TEST_P(PrintTurnedCodesTest, EveryKindAtEachEdgeAndCornerInEachTurn) {
 	for (const auto &c : kKinds) {
 		const auto bar = (c.kind == 9);
 		for (const auto &[place, placeName] : kPlaces) {
-			if (lighter
+			if ((lighter
 				&& (place == Place::Left || place == Place::Right
-					|| place == Place::Top || place == Place::Bottom)) {
+					|| place == Place::Top || place == Place::Bottom))
+				|| (checker && place != Place::BottomRight)) {
 				continue;
 			}
 			const auto where = ::testing::Message() << c.name
