@@ -415,13 +415,14 @@ class PrintTurnedCodesTest
 class PrintCodesOnTheOtherPrinterTest : public PrintCodesFixture {
 };
 
-TEST_F(PrintCodesOnTheOtherPrinterTest, PageIsDrawnAtOneDotAUnitOnALabelOfNoWholeDots) {
+TEST_F(PrintCodesOnTheOtherPrinterTest, CodabarKeepsItsFloorAndCoversThePageFromItsStartOnALabelOfNoWholeDots) {
 	// A 62 x 30 mm label is 495.5 x 239.8 units at 203 dpi, its page 495 x
 	// 239 dots: a Codabar laid out at 300 and printed at 203, inside the
 	// label and flush with its right edge, keeps its floor of two dots a
 	// module in whole dots; the longer one, which then outgrows the page,
-	// is named, covers the page and is cut at the edge it passes, never
-	// squeezed onto it.
+	// is named, covers the page from the end it starts at and is cut at
+	// the edge it passes, never squeezed onto it; upright and turned half
+	// round, where it starts at the right.
 	auto stock = header->label();
 	stock.labelName = "62x30";
 	stock.width = 62.f;
@@ -434,12 +435,13 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, PageIsDrawnAtOneDotAUnitOnALabelOfNoWhol
 	ASSERT_TRUE(setResolution(printer, 203));
 	layoutDpi = 300;
 	Graphics::NotifyLabelPrinterDpiChanged();
+	for (const auto turn : { 0, 180 })
 	for (const auto content : { "A1234567890123456B", "A12345678901234567890123456B" })
 	for (const auto flush : { false, true }) {
 		clear();
 		const auto c = Kind{ 9, "codabar", 0, content };
 		const auto outgrows = (std::strlen(content) > 20);
-		auto record = Record(c, QPointF(8., 8.), 1., 70., 0);
+		auto record = Record(c, QPointF(8., 8.), 1., 70., turn);
 		record["textAttribution"]["fontSize"] = 10;
 		const auto element = add(record);
 		ASSERT_NE(element, nullptr);
@@ -447,23 +449,26 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, PageIsDrawnAtOneDotAUnitOnALabelOfNoWhol
 		if (flush) {
 			element->moveBy(scene->sceneRect().right() - element->sceneContentRect().right(), 0.);
 		}
-		const auto where = ::testing::Message() << content << " "
-			<< (flush ? "flush right" : "inside");
+		const auto where = ::testing::Message() << content << " turned " << turn
+			<< (flush ? " flush right" : " inside");
 		ASSERT_TRUE(scene->sceneRect().contains(element->sceneContentRect())) << where;
 		auto named = QStringList();
-		const auto page = print(printer, named);
-		ASSERT_TRUE(page.has_value()) << where;
+		const auto printed = print(printer, named);
+		ASSERT_TRUE(printed.has_value()) << where;
+		// Measured from the end it starts at.
+		const auto page = printed->transformed(QTransform().rotate(turn));
 		// It outgrows the frame the editor showed.
 		EXPECT_EQ(named.size(), 1) << where;
-		const auto box = InkBox(*page, page->rect());
+		const auto box = InkBox(page, page.rect());
 		ASSERT_FALSE(box.isEmpty()) << where;
-		auto runs = BarRuns(page->copy(QRect(0, box.top() + 3, page->width(), 1)), 0);
+		auto runs = BarRuns(page.copy(QRect(0, box.top() + 3, page.width(), 1)), 0);
 		ASSERT_GT(runs.size(), 10u) << where;
 		if (outgrows) {
 			// The page covered from its first dot column, the code cut
 			// at the other edge: its last bar may be cut.
 			const auto labelDots = int(std::floor(62. * 203. / 25.4 + 1e-4));
-			const auto left = (page->width() - labelDots) / 2;
+			const auto centred = (page.width() - labelDots) / 2;
+			const auto left = turn ? (page.width() - centred - labelDots) : centred;
 			EXPECT_LE(box.left(), left + 4) << where;
 			EXPECT_GE(box.right(), left + labelDots - 1 - 8) << where;
 			runs.pop_back();
@@ -635,6 +640,7 @@ TEST_P(PrintTurnedCodesTest, EveryKindAtEachEdgeAndCornerInEachTurn) {
 
 			auto named = QStringList();
 			const auto page = print(printer, named);
+			ASSERT_TRUE(page.has_value()) << where;
 			// The page holds the label's whole dots; the head centres it.
 			const auto labelDots = int(std::floor(kWidthMm * perMm + 1e-4));
 			const auto labelLeft = (page->width() - labelDots) / 2;
@@ -669,12 +675,7 @@ TEST_P(PrintTurnedCodesTest, EveryKindAtEachEdgeAndCornerInEachTurn) {
 							return run % s.module == 0;
 						});
 				} else {
-					const auto turned = (s.turn % 180) != 0;
-					const auto module = EqualModuleDots(
-						upright,
-						symbol,
-						modules);
-					(void)turned;
+					const auto module = EqualModuleDots(upright, symbol, modules);
 					s.module = module.value_or(0);
 					s.whole = module.has_value();
 				}
