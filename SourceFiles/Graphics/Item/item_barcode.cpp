@@ -1111,7 +1111,25 @@ void BarCode::drawOrdinary(QPainter &p, const QRectF &paint) {
 		}
 	}
 	if (!_impl->image.isNull() && bars > 0) {
-		p.drawImage(QRectF(int(left), barsTop, int(W), bars), _impl->image);
+		const auto target = QRectF(int(left), barsTop, int(W), bars);
+		const auto &image = _impl->image;
+		// A preview of the print averages the printer's dots into its
+		// coarser pixels: a bar thinner than a pixel stays where it
+		// prints, grey, where picking pixels would drop it.
+		const auto t = p.deviceTransform();
+		const auto shown = QSize(
+			qRound(target.width() * std::hypot(t.m11(), t.m12())),
+			qRound(target.height() * std::hypot(t.m21(), t.m22())));
+		if (_impl->previewsPrint()
+			&& !shown.isEmpty()
+			&& shown.width() < image.width()) {
+			p.drawImage(target, image.scaled(
+				shown,
+				Qt::IgnoreAspectRatio,
+				Qt::SmoothTransformation));
+		} else {
+			p.drawImage(target, image);
+		}
 	}
 }
 
