@@ -563,7 +563,14 @@ void PrintPreview::placeCodesOnPage(
 	// than the page is moved by the least that makes it cover the page
 	// whole, cut at the edge it passes (the check names it): left where
 	// it stood, past one edge, the page would show a few of its modules.
-	const auto onto = [](double from, double till, double first, double last) {
+	// One past both edges keeps its start (the end it grows from) at the
+	// page's edge, cut at the other only.
+	const auto onto = [](
+			double from,
+			double till,
+			double first,
+			double last,
+			bool startsAtFrom) {
 		constexpr auto kSlack = 1e-3;
 		if (till - from > last - first + kSlack) {
 			if (from > first + kSlack) {
@@ -571,7 +578,7 @@ void PrintPreview::placeCodesOnPage(
 			} else if (till < last - kSlack) {
 				return last - till;
 			}
-			return 0.;
+			return startsAtFrom ? (first - from) : (last - till);
 		} else if (from < first - kSlack) {
 			return first - from;
 		} else if (till > last + kSlack) {
@@ -601,9 +608,12 @@ void PrintPreview::placeCodesOnPage(
 			return;
 		}
 		const auto area = element->sceneContentRect();
+		// The corner the code starts from, turned or not.
+		const auto start = element->mapToScene(element->paintRect().topLeft());
+		const auto centre = area.center();
 		const auto move = QPointF(
-			onto(area.left(), area.right(), page.left(), page.right()),
-			onto(area.top(), area.bottom(), page.top(), page.bottom()));
+			onto(area.left(), area.right(), page.left(), page.right(), start.x() < centre.x()),
+			onto(area.top(), area.bottom(), page.top(), page.bottom(), start.y() < centre.y()));
 		if (!move.isNull()) {
 			element->moveBy(move.x(), move.y());
 			moves.push_back({ element, move, element->pos() });

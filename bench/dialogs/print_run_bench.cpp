@@ -12,6 +12,7 @@
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_qrcode.h"
 #include "Graphics/Item/item_text.h"
+#include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
@@ -174,9 +175,10 @@ void LayOut(Graphics::Scene &scene) {
 	return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
-// One print run of rows labels: the bound label's preview prints all its
+// One print run of rows labels, laid out by an editor of `layout` dpi and
+// printed on a printer of `dpi`: the bound label's preview prints all its
 // pages; the preview closes when the last job is done.
-RunResult RunInProcess(int rows) {
+RunResult RunInProcess(int rows, int layout, int dpi) {
 	auto home = QTemporaryDir();
 	gWorkingDir = home.path() + '/';
 	// As the program does at its start: the database lies in the working
@@ -197,6 +199,7 @@ RunResult RunInProcess(int rows) {
 	auto bluetooth = NoBluetooth();
 	auto printer = Ui::Platform::Testing::PrinterSimulator();
 	printer.setModelName("V24");
+	printer.setHeadByte((dpi == 300) ? 1 : 0);
 	printer.setKeepPages(false);
 	auto owned = std::make_unique<Ui::Platform::Testing::FakeUsbBackend>();
 	const auto backend = owned.get();
@@ -216,6 +219,13 @@ RunResult RunInProcess(int rows) {
 	bench::ProcessEventsUntil("the printer simulator's connection", [&] {
 		return manager->connection().isConnected();
 	});
+
+	// The editor lays the label out for its resolution, whatever the
+	// printer's.
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [layout] { return layout; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	Graphics::NotifyLabelPrinterDpiChanged();
 
 	// The program has its database open long before the first print.
 	(void)Database::Database::instance();
@@ -286,6 +296,7 @@ RunResult RunInProcess(int rows) {
 	getrusage(RUSAGE_SELF, &usage);
 	result.peakKb = usage.ru_maxrss;
 	result.pages = printer.pageCount();
+	Graphics::SetEditorHooks({});
 	Dialog::SetPrinterManager(nullptr);
 	Dialog::SetDeviceClock(nullptr);
 	Window::SetDialogWindow(nullptr);
@@ -298,11 +309,11 @@ RunResult RunInProcess(int rows) {
 
 // Runs one size in a child process of this program; a child that fails
 // or does not end fails the benchmark with what it said.
-RunResult RunInChild(int rows) {
+RunResult RunInChild(int rows, int layout, int dpi) {
 	auto child = QProcess();
 	child.start(
 		QCoreApplication::applicationFilePath(),
-		{ QString("--child=%1").arg(rows) });
+		{ QString("--child=%1,%2,%3").arg(rows).arg(layout).arg(dpi) });
 	// The child's own limits end it first.
 	const auto limit = 2 * bench::kWaitLimit + std::chrono::milliseconds(30 * rows);
 	const auto what = QString("the print run of %1 rows").arg(rows).toStdString();
@@ -342,9 +353,11 @@ RunResult RunInChild(int rows) {
 
 void BM_PrintRun(benchmark::State &state) {
 	const auto rows = int(state.range(0));
+	const auto layout = int(state.range(1));
+	const auto dpi = int(state.range(2));
 	auto result = RunResult();
 	for (auto _ : state) {
-		result = RunInChild(rows);
+		result = RunInChild(rows, layout, dpi);
 		state.SetIterationTime(result.seconds);
 	}
 	if (result.pages != rows) {
@@ -356,10 +369,15 @@ void BM_PrintRun(benchmark::State &state) {
 	state.counters["check_share"] = result.checkSeconds / result.seconds;
 	state.counters["peak_MB"] = result.peakKb / 1024.;
 }
+// Rows, the editor's resolution, the printer's: the same, and each
+// other for 10,000 rows.
 BENCHMARK(BM_PrintRun)
-	->Arg(100)
-	->Arg(1000)
-	->Arg(10000)
+	->Args({ 100, 203, 203 })
+	->Args({ 1000, 203, 203 })
+	->Args({ 10000, 203, 203 })
+	->Args({ 10000, 203, 300 })
+	->Args({ 10000, 300, 203 })
+	->Args({ 10000, 300, 300 })
 	->Iterations(1)
 	->UseManualTime()
 	->Unit(benchmark::kMillisecond);
@@ -375,7 +393,11 @@ int main(int argc, char *argv[]) {
 	style::startManager(style::Scale());
 	const auto child = QString(argc > 1 ? argv[1] : "");
 	if (child.startsWith("--child=")) {
-		const auto result = RunInProcess(child.mid(8).toInt());
+		const auto figures = child.mid(8).split(',');
+		const auto result = RunInProcess(
+			figures.value(0).toInt(),
+			figures.value(1, "203").toInt(),
+			figures.value(2, "203").toInt());
 		std::printf(
 			"%f %f %f %ld %d\n",
 			result.seconds,

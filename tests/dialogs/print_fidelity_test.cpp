@@ -647,12 +647,15 @@ TEST_P(PrintFidelityMatrixSweep, MatrixCodesScanAtEverySize) {
 					<< layout << ", printed at " << dpi << " dpi, turned " << turned;
 				const auto modules = element->symbolModules();
 				ASSERT_FALSE(modules.isEmpty()) << where;
-				// The element's cell, in the page's dots.
-				const auto cell = QRectF(
-					5. + kCell * one.cell.x(),
-					5. + kCell * one.cell.y(),
-					kCell - 10.,
-					kCell - 10.);
+				// The element's cell, in the page's dots: the rectangle the
+				// editor shows, and all round it the room a symbol of two
+				// dots a module takes more (a turned code grows from its
+				// own corner).
+				const auto grows = std::max(
+					2. * modules.width() / scale - element->sceneContentRect().width(),
+					0.);
+				const auto cell = element->sceneContentRect().adjusted(
+					-grows - 5., -grows - 5., grows + 5., grows + 5.);
 				const auto area = QRect(
 					QPoint(
 						left + int(std::ceil(cell.left() * scale)),

@@ -393,9 +393,11 @@ BarCode::BarCode(
 		? *asked
 		: width) * ratio;
 	_impl->settled = paintRect().width();
-	if (printRendering || previewDots > 0.) {
+	const auto settles = printRendering || previewDots > 0.;
+	if (settles) {
 		_impl->shown = width * ratio;
 	}
+	const auto shownCentre = boundingRect().center();
 	setTextPos(ReadLayout(RequiredValue(record, "layout")));
 	setCodeType(ReadCodes(RequiredValue(record, "codes")));
 	const auto y = Json::RequiredNumber(record, "y") * ratio;
@@ -420,6 +422,12 @@ BarCode::BarCode(
 	updateCode(QRectF());
 	_impl->reading = false;
 	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
+	if (settles && placement.rotation != 0) {
+		// A turned code turns about the rectangle the editor showed, as
+		// there: it keeps the corner it starts from, and one that settled
+		// longer or shorter changes along its own length only.
+		setTransformOriginPoint(shownCentre);
+	}
 	commitWidth();
 }
 
@@ -1103,7 +1111,25 @@ void BarCode::drawOrdinary(QPainter &p, const QRectF &paint) {
 		}
 	}
 	if (!_impl->image.isNull() && bars > 0) {
-		p.drawImage(QRectF(int(left), barsTop, int(W), bars), _impl->image);
+		const auto target = QRectF(int(left), barsTop, int(W), bars);
+		const auto &image = _impl->image;
+		// A preview of the print averages the printer's dots into its
+		// coarser pixels: a bar thinner than a pixel stays where it
+		// prints, grey, where picking pixels would drop it.
+		const auto t = p.deviceTransform();
+		const auto shown = QSize(
+			qRound(target.width() * std::hypot(t.m11(), t.m12())),
+			qRound(target.height() * std::hypot(t.m21(), t.m22())));
+		if (_impl->previewsPrint()
+			&& !shown.isEmpty()
+			&& shown.width() < image.width()) {
+			p.drawImage(target, image.scaled(
+				shown,
+				Qt::IgnoreAspectRatio,
+				Qt::SmoothTransformation));
+		} else {
+			p.drawImage(target, image);
+		}
 	}
 }
 

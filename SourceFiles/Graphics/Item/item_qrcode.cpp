@@ -201,12 +201,10 @@ QrCode::QrCode(
 	--_impl->deferred;
 	updateCode(QRectF(QPointF(), frame));
 	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
-	const auto inside = (paintRect().width() <= _impl->shown.width() + 1e-3)
-		&& (paintRect().height() <= _impl->shown.height() + 1e-3);
-	if (settles && placement.rotation != 0 && inside) {
-		// A turned symbol smaller than the editor's rectangle turns about
-		// that rectangle's centre, so it stays inside it; a larger one
-		// turns about its own, from the corner the editor shows.
+	if (settles && placement.rotation != 0) {
+		// A turned symbol turns about the rectangle the editor showed, as
+		// there: it keeps the corner it starts from and grows or shrinks
+		// from it as the same symbol upright does.
 		setTransformOriginPoint(shownCentre);
 	}
 	EnsureCodeArt();
