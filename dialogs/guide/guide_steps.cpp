@@ -48,12 +48,14 @@ constexpr auto kRoomMargin = 16;
 void StyleBackButton(QPushButton *button, const QFont &font) {
 	button->setFlat(true);
 	button->setCursor(Qt::PointingHandCursor);
+	// At the size of Next beside it, at every interface scale.
 	button->setStyleSheet(QString(
 		"QPushButton{border:none; background:transparent; color:%1;"
-		" font-family:%2;}QPushButton:hover{color:%3;}"
+		" font-family:%2; font-size:%4px;}QPushButton:hover{color:%3;}"
 	).arg(st::themeFontColor->c.name()
 	).arg(font.family()
-	).arg(st::themeFontColor->c.name()));
+	).arg(st::themeFontColor->c.name()
+	).arg(S(14)));
 }
 
 [[nodiscard]] QHBoxLayout *Row(int left, QWidget *widget) {

@@ -307,6 +307,9 @@ TEST_F(GuideStepsTest, MovingStepFitsTheWindowAndEscapeLeaves) {
 			EXPECT_TRUE(room.contains(inWindow(widget)))
 				<< widget->metaObject()->className();
 		}
+		// Back is of the size of Next at every scale.
+		step1->backButton()->ensurePolished();
+		EXPECT_EQ(step1->backButton()->font().pixelSize(), S(14));
 		// The video and its frame keep their proportions.
 		const auto video = step1->videoSize();
 		EXPECT_NEAR(
