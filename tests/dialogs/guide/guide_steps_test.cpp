@@ -10,6 +10,9 @@
 #include "main_widget/panel_services_impl.h"
 #include "panels/version_check.h"
 #include "styles/style_Dialog.h"
+#include "support/own_label_text.h"
+#include "support/settle.h"
+#include "support/text_fit.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -447,5 +450,53 @@ TEST_F(GuideStepsTest, LengthHintTakesItsTextAndKeepsTheButtonsPlace) {
 		QString("A long hint text that needs two lines to say what it says. ").repeated(2));
 	EXPECT_EQ(longHint->footerGap(), style::ConvertScale(2));
 }
+
+// The texts of every step panel stand whole in their room in each
+// language (and at twice the scale in the second run): a title, a
+// sentence without blanks to break at (Japanese) and the buttons.
+class GuideStepsTextFit
+	: public GuideStepsTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+public:
+	void SetUp() override {
+		GuideStepsTest::SetUp();
+		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+		window->resize(style::ConvertScale(1400), style::ConvertScale(900));
+		targets[1]->setGeometry(
+			style::ConvertScale(260),
+			style::ConvertScale(170),
+			style::ConvertScale(860),
+			style::ConvertScale(700));
+		test::dialogs::Flush();
+		test::SetFitChecks({ .scale = style::Scale(), .overlaps = true });
+	}
+	void TearDown() override {
+		test::SetFitChecks({});
+		GuideStepsTest::TearDown();
+	}
+};
+
+TEST_P(GuideStepsTextFit, EveryStepPanel) {
+	for (auto step = 0; step != 5; ++step) {
+		ShowEditStep(step);
+		const auto layer = currentLayer();
+		ASSERT_NE(layer, nullptr);
+		const auto panel = layer->getDescriptionWidget();
+		ASSERT_NE(panel, nullptr);
+		test::Settle(window.get());
+		const auto problems = test::TextFitProblems(panel, test::ReadOwnTexts);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ", step " << step << ": "
+			<< problems.join('\n').toStdString();
+	}
+	closeLayer();
+	test::dialogs::Flush();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	GuideStepsTextFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 } // namespace
