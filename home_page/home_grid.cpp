@@ -328,6 +328,21 @@ void Grid::initData(int type, bool force, QString searchText, Filter filter) {
 			_searchResult = true;
 		}
 	}
+	if (show && type == 7 && login->sceneTemplatesFailed()) {
+		// The back end gave no list: that is said, with a retry, and not
+		// shown as a search without results.
+		_placeholder->setRetry([=, this] {
+			initData(7, true, searchText, filter);
+		});
+		_placeholder->setLabelTxt(9);
+		_placeholder->show();
+		_scroll->hide();
+		clearItems();
+		if (_homePage) {
+			_homePage->stopProgress();
+		}
+		show = false;
+	}
 	if (show) {
 		if (!list.empty()) {
 			_scroll->show();

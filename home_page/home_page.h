@@ -415,12 +415,15 @@ public:
 	void setIcoLabelHeight(int size);
 	void setFeedbackText(const QString &text);
 	void sendFeedback();
+	// What the retry button of a list that could not be loaded does.
+	void setRetry(std::function<void()> retry);
 
 	[[nodiscard]] int kind() const;
 	[[nodiscard]] QString text() const;
 	[[nodiscard]] QString feedbackText() const;
 	[[nodiscard]] QWidget *loginButton() const;
 	[[nodiscard]] QWidget *feedbackButton() const;
+	[[nodiscard]] QWidget *retryButton() const;
 	[[nodiscard]] QWidget *hint() const;
 	[[nodiscard]] QWidget *picture() const;
 	[[nodiscard]] QWidget *textLabel() const;
@@ -440,6 +443,8 @@ private:
 	QLabel *_hint = nullptr;
 	Ui::PushButton *_login = nullptr;
 	Ui::PushButton *_feedback = nullptr;
+	Ui::PushButton *_retry = nullptr;
+	std::function<void()> _retryCallback;
 	int _kind = 0;
 	int _pictureSize = 180;
 	bool _loginLayer = false;

@@ -362,6 +362,18 @@ NoData::NoDataView(QWidget *parent, bool loginLayer)
 		sendFeedback();
 	}, _feedback->lifetime());
 
+	_retry = new Ui::PushButton(
+		Text(lng_fireware_update_msg12),
+		this,
+		st::homePage.emptyFeedbackButton);
+	_retry->setFixedSize(Scaled(210), Scaled(40));
+	_retry->hide();
+	_retry->clicks() | rpl::start_with_next([=, this](Qt::MouseButton) {
+		if (const auto retry = _retryCallback) {
+			retry();
+		}
+	}, _retry->lifetime());
+
 	const auto layout = new QVBoxLayout(this);
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->setSpacing(6);
@@ -372,6 +384,7 @@ NoData::NoDataView(QWidget *parent, bool loginLayer)
 	layout->addSpacing(Scaled(22));
 	layout->addWidget(_login, 0, Qt::AlignHCenter);
 	layout->addWidget(_feedback, 0, Qt::AlignHCenter);
+	layout->addWidget(_retry, 0, Qt::AlignHCenter);
 	layout->addStretch();
 	fitPicture();
 }
@@ -396,7 +409,7 @@ void NoData::fitPicture() {
 	const auto spacing = layout() ? layout()->spacing() : 0;
 	auto below = Scaled(22);
 	for (const auto widget : std::initializer_list<QWidget*>{
-			_text, _hint, _login, _feedback }) {
+			_text, _hint, _login, _feedback, _retry }) {
 		if (!widget->isHidden()) {
 			below += spacing + widget->height();
 		}
@@ -422,7 +435,9 @@ void NoData::setLabelTxt(int kind) {
 	_kind = kind;
 	_login->hide();
 	_feedback->hide();
+	_retry->hide();
 	_hint->hide();
+	_hint->setText(Text(lng_msg_1_8_0_6));
 	setIcoLabelHeight(_pictureSize);
 	switch (kind) {
 	case 1: _text->setText(Text(lng_homepae_login_message17)); break;
@@ -435,6 +450,15 @@ void NoData::setLabelTxt(int kind) {
 		_feedback->setDisabled(false);
 		_feedback->show();
 		_hint->show();
+		break;
+	case 9:
+		// A list that could not be loaded is no empty result.
+		_text->setText(Text(lng_industry_templates_load_failed));
+		_hint->setText(Text(lng_industry_templates_load_hint));
+		_hint->adjustSize();
+		_hint->show();
+		_retry->setDisabled(false);
+		_retry->show();
 		break;
 	default: _text->setText(Text(lng_homepae_login_message19)); break;
 	}
@@ -491,6 +515,14 @@ void NoData::sendFeedback() {
 	_text->setText(Text(lng_msg_1_8_0_20));
 	_feedback->setText(Text(lng_msg_1_8_0_21));
 	_feedback->setDisabled(true);
+}
+
+void NoData::setRetry(std::function<void()> retry) {
+	_retryCallback = std::move(retry);
+}
+
+QWidget *NoData::retryButton() const {
+	return _retry;
 }
 
 QWidget *NoData::picture() const {

@@ -243,6 +243,9 @@ public:
 	void searchCloudTemplates(QString text);
 	void searchPrintTemplates(QString text);
 	void searchSceneTemplates(QString text, SceneFilter filter);
+	// The last load or search of the industry templates got no list (the
+	// back end unreachable or its reply refused): their list is no result.
+	[[nodiscard]] bool sceneTemplatesFailed() const;
 
 	// Types -1 and 0 recent, 1 local, 2 cloud, 3 print records, 7 industry.
 	void getTemplatesData(int type, TemplateList &list) const;
@@ -342,6 +345,7 @@ private:
 	TemplateList cloudTemplates;
 	TemplateList printTemplates;
 	TemplateList sceneTemplates;
+	bool _sceneTemplatesFailed = false;
 
 	int cloudTemplateTotal = 0;
 	int cloudTemplateCount = 0;

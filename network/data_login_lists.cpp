@@ -588,13 +588,17 @@ void Login::initSceneTemplates(QString text) {
 	}
 	const auto body = KeptBody(3, text, false);
 	if (body.isEmpty()) {
+		_sceneTemplatesFailed = true;
 		return;
 	}
 	const auto now = Now();
+	auto read = false;
 	DataUtil::instance()->parseJson(body.toUtf8(), [&](
 			const nlohmann::json &data) {
+		read = true;
 		ReadSceneTemplates(Rows(data), sceneTemplates, now);
 	});
+	_sceneTemplatesFailed = !read;
 }
 
 void Login::searchCloudTemplates(QString text) {
@@ -668,12 +672,20 @@ void Login::searchSceneTemplates(QString text, SceneFilter filter) {
 		[&](QByteArray body) { reply = std::move(body); received = true; },
 		nullptr);
 	if (!received) {
+		_sceneTemplatesFailed = true;
 		return;
 	}
 	const auto now = Now();
+	auto read = false;
 	Data::parse(reply, [&](const nlohmann::json &data) {
+		read = true;
 		ReadSceneSearchTemplates(Rows(data), sceneTemplates, now);
 	});
+	_sceneTemplatesFailed = !read;
+}
+
+bool Login::sceneTemplatesFailed() const {
+	return _sceneTemplatesFailed;
 }
 
 void Login::getTemplatesData(int type, TemplateList &list) const {

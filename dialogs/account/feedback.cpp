@@ -27,6 +27,7 @@
 #include <QtCore/QUuid>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -257,8 +258,21 @@ Feedback::Feedback(QWidget *parent)
 	// The form scrolls in a page lower or narrower than itself (at a high
 	// interface scale its fixed fields are taller than the window).
 	const auto scroll = new QScrollArea(this);
+	_scroll = scroll;
 	scroll->setFrameShape(QFrame::NoFrame);
 	scroll->setWidgetResizable(true);
+	// Bars of their own size: the page's white sheet would leave them a
+	// few pixels wide.
+	scroll->setStyleSheet(QString(
+		"QScrollBar:vertical{width: %1px; background: #FFFFFF; margin: 0;}"
+		"QScrollBar:horizontal{height: %1px; background: #FFFFFF; margin: 0;}"
+		"QScrollBar::handle:vertical{background: #D2D3D4; border-radius: %2px;"
+		" min-height: %3px;}"
+		"QScrollBar::handle:horizontal{background: #D2D3D4; border-radius: %2px;"
+		" min-width: %3px;}"
+		"QScrollBar::add-line, QScrollBar::sub-line{width: 0px; height: 0px;}"
+		"QScrollBar::add-page, QScrollBar::sub-page{background: none;}"
+	).arg(S(8)).arg(S(4)).arg(S(30)));
 	const auto body = new QWidget();
 	scroll->setWidget(body);
 	const auto outer = new QVBoxLayout(this);
@@ -506,6 +520,32 @@ void Feedback::paintEvent(QPaintEvent *e) {
 
 void Feedback::resizeEvent(QResizeEvent *e) {
 	QWidget::resizeEvent(e);
+	fitFieldsToWidth();
+}
+
+void Feedback::fitFieldsToWidth() {
+	// The fields keep their design widths where the page has room and
+	// give way in a narrower one (a high interface scale), down to a
+	// least width under which the form scrolls across: the message box
+	// stays whole, with its right border and its character count.
+	const auto bar = (_scroll && _scroll->verticalScrollBar())
+		? _scroll->verticalScrollBar()->sizeHint().width()
+		: 0;
+	const auto room = width() - S(40) - S(40) - bar;
+	const auto least = S(240);
+	const auto message = std::clamp(room, least, st::feedbackMsgEdit.width);
+	if (_message->width() != message) {
+		_message->setFixedWidth(message);
+	}
+	const auto contact = std::clamp(room, least, S(540));
+	if (_contact->width() != contact) {
+		_contact->setFixedWidth(contact);
+	}
+	// A placeholder that a narrow field cuts is there whole as a tip.
+	const auto placeholder = _contact->placeholderText();
+	const auto needed = QFontMetrics(_contact->font()).horizontalAdvance(placeholder)
+		+ S(12) + 28 + S(4);
+	_contact->setToolTip((needed > contact) ? placeholder : QString());
 }
 
 void Feedback::showEvent(QShowEvent *e) {

@@ -14,6 +14,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace Ui {
@@ -96,6 +97,7 @@ protected:
 
 private:
 	void updateSubmit();
+	void fitFieldsToWidth();
 
 	QFont _font;
 	QPalette _palette;
@@ -108,6 +110,7 @@ private:
 	object_ptr<CustomLineEdit> _contact;
 	QHBoxLayout *_images = nullptr;
 	QVBoxLayout *_layout = nullptr;
+	QScrollArea *_scroll = nullptr;
 	rpl::lifetime _lifetime;
 
 };

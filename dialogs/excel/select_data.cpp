@@ -787,7 +787,12 @@ void SelectData::checkImportExcelAndTips(int rows, int visibleColumns) {
 		// Each limit met is named with what is kept of the table.
 		auto lines = QStringList();
 		if (rows > kMaxRows) {
-			lines.push_back(Text(lng_table_data_rows_limit).arg(kMaxRows));
+			// Row 0 holds the column names: the rest are data rows.
+			const auto dataRows = rows - 1;
+			lines.push_back(Text(lng_table_data_rows_limit).arg(
+				QString::number(kMaxRows),
+				QString::number(std::min(dataRows, kMaxRows)),
+				QString::number(dataRows)));
 		}
 		if (visibleColumns > kMaxColumns) {
 			lines.push_back(

@@ -48,12 +48,14 @@ constexpr auto kRoomMargin = 16;
 void StyleBackButton(QPushButton *button, const QFont &font) {
 	button->setFlat(true);
 	button->setCursor(Qt::PointingHandCursor);
+	// At the size of Next beside it, at every interface scale.
 	button->setStyleSheet(QString(
 		"QPushButton{border:none; background:transparent; color:%1;"
-		" font-family:%2;}QPushButton:hover{color:%3;}"
+		" font-family:%2; font-size:%4px;}QPushButton:hover{color:%3;}"
 	).arg(st::themeFontColor->c.name()
 	).arg(font.family()
-	).arg(st::themeFontColor->c.name()));
+	).arg(st::themeFontColor->c.name()
+	).arg(S(14)));
 }
 
 [[nodiscard]] QHBoxLayout *Row(int left, QWidget *widget) {
@@ -484,10 +486,8 @@ void MoveItemGuide::initWidgets() {
 	const auto frame = _st.arrowOffset[0];
 	const auto video = _st.anchorSize;
 	const auto gap = st::defaultNewbieGuideLayer.margin;
-	setFixedSize(
-		_st.size.width() + gap + video.width() + 2 * frame,
-		video.height() + 2 * frame);
 	makePlayer(video, S(8), false);
+	applyVideoSize(video);
 	const auto layout = new QHBoxLayout(this);
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->setSpacing(0);
@@ -496,6 +496,7 @@ void MoveItemGuide::initWidgets() {
 	videoColumn->setContentsMargins(0, 0, 0, 0);
 	videoColumn->addSpacing(frame);
 	videoColumn->addWidget(_player.data());
+	videoColumn->addStretch();
 	layout->addLayout(videoColumn);
 	layout->addSpacing(frame + gap + S(9) + S(20));
 	const auto textColumn = new QVBoxLayout();
@@ -548,7 +549,42 @@ QPoint MoveItemGuide::closeButtonPos() const {
 }
 
 int MoveItemGuide::guideWidgetWidth() const {
-	return _st.anchorSize.width() + 2 * _st.arrowOffset[0];
+	return _video.width() + 2 * _st.arrowOffset[0];
+}
+
+void MoveItemGuide::applyVideoSize(QSize video) {
+	const auto frame = _st.arrowOffset[0];
+	const auto gap = st::defaultNewbieGuideLayer.margin;
+	_video = video;
+	if (_player) {
+		_player->setFixedSize(video);
+	}
+	// The text panel keeps its size beside the video and below its top.
+	setFixedSize(
+		_st.size.width() + gap + video.width() + 2 * frame,
+		std::max(
+			video.height() + 2 * frame,
+			_st.closeTop + _st.size.height()));
+	update();
+}
+
+void MoveItemGuide::fitRoom(QSize room) {
+	// The video gives way, keeping its proportions, so that the text
+	// panel with its Next, Back and close buttons stays in the window.
+	const auto design = _st.anchorSize;
+	const auto frame = _st.arrowOffset[0];
+	const auto others = _st.size.width()
+		+ st::defaultNewbieGuideLayer.margin
+		+ 2 * frame;
+	const auto inner = QSize(
+		room.width() - 2 * S(kRoomMargin),
+		room.height() - 2 * S(kRoomMargin));
+	const auto across = double(inner.width() - others) / design.width();
+	const auto down = double(inner.height() - 2 * frame) / design.height();
+	const auto factor = std::clamp(std::min(across, down), 0.2, 1.);
+	applyVideoSize(QSize(
+		int(design.width() * factor),
+		int(design.height() * factor)));
 }
 
 void MoveItemGuide::showEvent(QShowEvent *e) {
@@ -563,7 +599,11 @@ void MoveItemGuide::paintEvent(QPaintEvent *e) {
 	p.setRenderHint(QPainter::Antialiasing);
 	p.setRenderHint(QPainter::SmoothPixmapTransform);
 	const auto frameWidth = guideWidgetWidth();
-	const auto frame = QRectF(0, 0, frameWidth, height());
+	const auto frame = QRectF(
+		0,
+		0,
+		frameWidth,
+		_video.height() + 2 * _st.arrowOffset[0]);
 	const auto radius = double(S(8));
 	auto path = QPainterPath();
 	path.addRoundedRect(frame, radius, radius);
@@ -978,7 +1018,7 @@ void ShowEditStep(int step) {
 }
 
 void ShowEditLabelGuide() {
-	if (isShowingLayer() || CurrentSettings().viewGuideState() != 0) {
+	if (isShowingLayer() || isStepWaiting() || CurrentSettings().viewGuideState() != 0) {
 		return;
 	}
 	ShowEditStep(0);

@@ -114,10 +114,21 @@ public:
 	style::internal::Image closeButtonImage() const override;
 	QPoint closeButtonPos() const override;
 	int guideWidgetWidth() const override;
+	void fitRoom(QSize room) override;
+
+	// The video as shown: its design size, or smaller in a small window.
+	[[nodiscard]] QSize videoSize() const {
+		return _video;
+	}
 
 protected:
 	void showEvent(QShowEvent *e) override;
 	void paintEvent(QPaintEvent *e) override;
+
+private:
+	void applyVideoSize(QSize video);
+
+	QSize _video;
 
 };
 

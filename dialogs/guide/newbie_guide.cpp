@@ -3,6 +3,7 @@
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/guide/guide_environment.h"
+#include "dialogs/guide/guide_steps.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
@@ -15,7 +16,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -57,6 +60,117 @@ void NotifyGuideGone() {
 			GuideEnded().fire({});
 		}
 	});
+}
+
+// A dialog over the window that the guide must not cover: a dialog
+// layer (the welcome box, which hands over to the guide, aside) or a
+// modal window of the application.
+[[nodiscard]] bool DialogInTheWay() {
+	if (QApplication::activeModalWidget()) {
+		return true;
+	}
+	if (!Window::DialogLayerShown()) {
+		return false;
+	}
+	if (WelcomeBox()) {
+		return false;
+	}
+	const auto top = Window::DialogToastHostWidget();
+	if (!top) {
+		return true;
+	}
+	// The box is no QObject class of its own: looked for by its type.
+	if (dynamic_cast<HomePageGuide*>(top)) {
+		return false;
+	}
+	for (const auto child : top->findChildren<QWidget*>()) {
+		if (dynamic_cast<HomePageGuide*>(child)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// A step asked for while a dialog is in the way: shown once the dialogs
+// are gone. A widget hidden anywhere is when one may have gone.
+class PendingStep final : public QObject {
+public:
+	PendingStep(
+		object_ptr<NewbieGuideLayerContent> content,
+		NewbieGuideLayerOption option,
+		int step)
+	: _content(content.release())
+	, _option(option)
+	, _step(step) {
+		if (_content) {
+			_content->hide();
+		}
+		qApp->installEventFilter(this);
+	}
+	~PendingStep() {
+		if (_content) {
+			delete _content.data();
+		}
+	}
+
+	// The panel, handed over once.
+	[[nodiscard]] object_ptr<NewbieGuideLayerContent> take() {
+		const auto result = _content.data();
+		_content = nullptr;
+		return object_ptr<NewbieGuideLayerContent>(result);
+	}
+	[[nodiscard]] NewbieGuideLayerOption option() const {
+		return _option;
+	}
+	[[nodiscard]] int step() const {
+		return _step;
+	}
+	[[nodiscard]] bool alive() const {
+		return _content && _guideWidget;
+	}
+
+protected:
+	bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+	QPointer<NewbieGuideLayerContent> _content;
+	NewbieGuideLayerOption _option;
+	QPointer<QWidget> _guideWidget = _option.guideWidget;
+	int _step = 0;
+	bool _retryPosted = false;
+
+};
+
+QPointer<PendingStep> Pending;
+
+void ShowPendingStep() {
+	if (!Pending || DialogInTheWay()) {
+		return;
+	}
+	const auto pending = Pending.data();
+	Pending = nullptr;
+	auto option = pending->option();
+	const auto step = pending->step();
+	auto content = pending->alive()
+		? pending->take()
+		: object_ptr<NewbieGuideLayerContent>(nullptr);
+	pending->deleteLater();
+	if (content) {
+		showLayer(std::move(content), option, step);
+	}
+}
+
+bool PendingStep::eventFilter(QObject *watched, QEvent *event) {
+	if ((event->type() == QEvent::Hide || event->type() == QEvent::Close)
+		&& watched->isWidgetType()
+		&& !_retryPosted) {
+		_retryPosted = true;
+		QTimer::singleShot(0, this, [this] {
+			_retryPosted = false;
+			ShowPendingStep();
+		});
+	}
+	return QObject::eventFilter(watched, event);
 }
 
 [[nodiscard]] NewbieGuideLayer *ParentLayer(QWidget *widget) {
@@ -105,6 +219,10 @@ int NewbieGuideLayerContent::guideWidgetWidth() const {
 
 int NewbieGuideLayerContent::guideWidgetHeight() const {
 	return height();
+}
+
+void NewbieGuideLayerContent::fitRoom(QSize room) {
+	Q_UNUSED(room);
 }
 
 void NewbieGuideLayerContent::leaveEarly() {
@@ -249,9 +367,25 @@ void NewbieGuideLayer::initNewbieGuideLayer() {
 	if (const auto window = parentWidget()) {
 		window->installEventFilter(this);
 	}
+	// Hears Escape wherever the focus is in the window.
+	qApp->installEventFilter(this);
 }
 
 bool NewbieGuideLayer::eventFilter(QObject *watched, QEvent *event) {
+	if (event->type() == QEvent::KeyPress
+		&& isVisible()
+		&& static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+		&& watched->isWidgetType()
+		&& static_cast<QWidget*>(watched)->window() == window()
+		&& !DialogInTheWay()) {
+		// Escape leaves the guide as its close button does.
+		if (const auto content = _descriptionWidget.data()) {
+			LeaveGuideEarly(content);
+		} else {
+			closeLayer();
+		}
+		return true;
+	}
 	if (watched == parentWidget() && event->type() == QEvent::Resize) {
 		const auto content = _descriptionWidget.data();
 		if (content && content->isVisible()) {
@@ -378,6 +512,9 @@ void NewbieGuideLayer::refreshGuideWidget(
 			widget->height() + 2 * m);
 	}
 	setClipArea(hole);
+	if (window) {
+		content->fitRoom(window->size());
+	}
 
 	const auto g = double(st::defaultNewbieGuideLayer.margin);
 	const auto gW = double(content->guideWidgetWidth());
@@ -514,6 +651,15 @@ void showLayer(
 	if (!option.guideWidget || !content) {
 		return;
 	}
+	if (Pending) {
+		// A later step replaces the one that waited.
+		delete Pending.data();
+	}
+	if (DialogInTheWay()) {
+		closeLayer();
+		Pending = new PendingStep(std::move(content), option, step);
+		return;
+	}
 	if (!Layer) {
 		const auto window = Window::DialogWindow();
 		if (!window) {
@@ -534,6 +680,9 @@ void showLayer(
 }
 
 void closeLayer() {
+	if (Pending) {
+		delete Pending.data();
+	}
 	if (Layer && Layer->isVisible()) {
 		Layer->closeGuideWidget();
 		Layer->closeGuideTip();
@@ -565,6 +714,10 @@ rpl::producer<> guideEnded() {
 
 bool isShowingLayer() {
 	return Layer && Layer->isVisible();
+}
+
+bool isStepWaiting() {
+	return Pending != nullptr;
 }
 
 NewbieGuideLayer *currentLayer() {

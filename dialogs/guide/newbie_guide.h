@@ -48,6 +48,11 @@ public:
 	[[nodiscard]] virtual int guideWidgetWidth() const;
 	[[nodiscard]] virtual int guideWidgetHeight() const;
 
+	// Fits the panel into the room the window leaves (the window's size):
+	// a panel larger than its design room gives way, the rest keep their
+	// size.
+	virtual void fitRoom(QSize room);
+
 	// What leaving the guide early records and stores for this panel.
 	virtual void leaveEarly();
 
@@ -166,6 +171,9 @@ void showLayer(
 	int step);
 void closeLayer();
 [[nodiscard]] bool isShowingLayer();
+// A step asked for while a dialog was over the window, shown once it is
+// gone.
+[[nodiscard]] bool isStepWaiting();
 // The overlay, null before the first showLayer.
 [[nodiscard]] NewbieGuideLayer *currentLayer();
 

@@ -155,13 +155,21 @@ void CreateLabel::prepare() {
 	_widthText->setFont(Font(14, QFont::Normal));
 	_widthText->setStyleSheet(textSheet);
 
-	const auto caption = [&](ushort key, int x, int y) {
-		const auto result = new QLabel(Lang::details::Current(key), _right);
-		result->setFont(Font(14, 57));
+	// A caption keeps to the column of its field: a longer text is set
+	// smaller, down to 11 px, rather than run into its neighbour.
+	const auto caption = [&](ushort key, int x, int y, int column) {
+		const auto text = Lang::details::Current(key);
+		const auto result = new QLabel(text, _right);
+		auto font = Font(14, 57);
+		for (auto pixels = 14; pixels > 11; --pixels) {
+			if (QFontMetrics(font).horizontalAdvance(text) <= S(column)) {
+				break;
+			}
+			font = Font(pixels - 1, 57);
+		}
+		result->setFont(font);
 		result->setStyleSheet(QStringLiteral("color: #1F2124;"));
-		result->setFixedHeight(S(20));
-		result->adjustSize();
-		result->move(S(x), S(y));
+		result->setGeometry(S(x), S(y), S(column), S(20));
 	};
 	_close = new QPushButton(_right);
 	_close->setGeometry(S(232), S(24), S(24), S(24));
@@ -169,13 +177,13 @@ void CreateLabel::prepare() {
 	_close->setStyleSheet(QStringLiteral(
 		"QPushButton { border: none; border-image: url(:/Create/close.png); }"
 		"QPushButton:hover { border-image: url(:/Create/close_hover.png); }"));
-	caption(lng_new_label_name, 24, 88);
+	caption(lng_new_label_name, 24, 88, 230);
 	_name = new QLineEdit(_right);
 	_name->setGeometry(S(24), S(112), S(230), S(40));
 	_name->setFont(Font(14, QFont::Normal));
 	_name->setStyleSheet(InputSheet());
-	caption(lng_new_label_width, 24, 168);
-	caption(lng_new_label_height, 146, 168);
+	caption(lng_new_label_width, 24, 168, 110);
+	caption(lng_new_label_height, 146, 168, 110);
 	const auto spin = [&](int x) {
 		const auto result = new Ui::CustomDoubleSpinBox(_right);
 		result->setGeometry(S(x), S(192), S(110), S(40));
@@ -183,7 +191,7 @@ void CreateLabel::prepare() {
 	};
 	_width = spin(24);
 	_height = spin(146);
-	caption(lng_new_label_dir, 24, 248);
+	caption(lng_new_label_dir, 24, 248, 230);
 	_direction = new Ui::ComboBox(_right);
 	_direction->setGeometry(S(24), S(272), S(230), S(40));
 	const auto &icons = st::labelInfoStyle;

@@ -13,6 +13,7 @@
 #include "ui/widgets/tooltip_widget.h"
 #include "widgets_extra/search_line_edit.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -358,5 +359,62 @@ TEST(HomeSections, IndustryFeedbackIsSentOnceAndAFailureSaysSo) {
 	EXPECT_EQ(placeholder->text(), "Feedback sent");
 }
 
-} // namespace
+// With the back end out of reach the industry templates say that they
+// could not be loaded, with a retry, and not "No results found"; a list
+// that comes back empty is the empty result it is.
+TEST(HomeSections, IndustryTemplatesThatCouldNotLoadSaySoWithARetry) {
+	auto server = test::LoopbackHttpServer();
+	auto variable = test::ScopedEnvironment(
+		"KORVID_CONNECT_BASE_URL",
+		server.origin().toUtf8());
+	auto kept = QString();
+	const auto saved = Data::Login::CurrentCatalogue();
+	auto catalogue = saved;
+	catalogue.keptBody = [&](int, QString, bool) { return kept; };
+	Data::Login::SetCatalogue(catalogue);
+	auto searchCode = 500;
+	server.route("/template/listTemplate", [&](const test::HttpRequest &) {
+		return test::HttpResponse::Json(QString(
+			"{\"code\":%1,\"msg\":\"\",\"data\":{\"rows\":[]}}").arg(
+				searchCode).toUtf8());
+	});
+	{
+		auto f = Fixture();
+		const auto grid = f.grid();
+		const auto placeholder = grid->placeholder();
+		const auto all = Data::Login::SceneFilter{ -1, "-1", "-1", "" };
+		const auto sized = Data::Login::SceneFilter{ -1, "40", "30", "" };
+		const auto failed = [&] {
+			EXPECT_FALSE(placeholder->isHidden());
+			EXPECT_EQ(placeholder->kind(), 9);
+			EXPECT_EQ(placeholder->text(), "The industry templates could not be loaded.");
+			EXPECT_FALSE(placeholder->retryButton()->isHidden());
+			EXPECT_TRUE(placeholder->feedbackButton()->isHidden());
+		};
 
+		// Nothing kept and nothing to be had: the whole list.
+		grid->initData(7, true, QString(), all);
+		failed();
+		// A search by size the back end refuses.
+		grid->initData(7, true, QString(), sized);
+		failed();
+
+		// Back again, with a list that is empty: the retry shows the true
+		// empty result.
+		searchCode = 200;
+		const auto retry = placeholder->retryButton();
+		QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+		RunEvents();
+		EXPECT_FALSE(placeholder->isHidden());
+		EXPECT_EQ(placeholder->kind(), 8);
+		EXPECT_EQ(placeholder->text(), "No results found.");
+		EXPECT_TRUE(placeholder->retryButton()->isHidden());
+
+		kept = "{\"code\":200,\"msg\":\"\",\"data\":{\"rows\":[]}}";
+		grid->initData(7, true, QString(), all);
+		EXPECT_NE(placeholder->kind(), 9);
+	}
+	Data::Login::SetCatalogue(saved);
+}
+
+} // namespace

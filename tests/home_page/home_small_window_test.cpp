@@ -141,7 +141,7 @@ TEST_P(HomeSmallestWindow, SearchFieldBesideLoginAndAvatar) {
 }
 
 TEST_P(HomeSmallestWindow, EmptyListTextsUnderThePicture) {
-	// No back end here: the industry search finds nothing.
+	// No back end here: the industry templates could not be loaded.
 	auto server = test::LoopbackHttpServer();
 	const auto base = test::ScopedEnvironment(
 		"KORVID_CONNECT_BASE_URL",
@@ -149,12 +149,12 @@ TEST_P(HomeSmallestWindow, EmptyListTextsUnderThePicture) {
 
 	// Left column button and the placeholder it ends on: Home (no
 	// records), Print History without a login (log-in button), Industry
-	// Templates without a result (hint and feedback button).
+	// Templates that could not be loaded (hint and retry button).
 	struct Case {
 		int button = 0;
 		int kind = 0;
 	};
-	const auto cases = std::vector<Case>{ { 0, 1 }, { 3, 4 }, { 2, 8 } };
+	const auto cases = std::vector<Case>{ { 0, 1 }, { 3, 4 }, { 2, 9 } };
 	for (const auto size : SmallestPages()) {
 		auto f = Fixture(size);
 		PlaceAsMainWidget(f, size);
@@ -163,7 +163,7 @@ TEST_P(HomeSmallestWindow, EmptyListTextsUnderThePicture) {
 			const auto where = Where(GetParam().code, size)
 				+ ", kind " + std::to_string(c.kind);
 			f.page()->leftView()->clickButton(c.button);
-			const auto view = (c.kind == 8)
+			const auto view = (c.kind == 9)
 				? f.grid()->placeholder()
 				: right->noDataView();
 			EXPECT_TRUE(test::WaitFor([&] {
@@ -183,7 +183,8 @@ TEST_P(HomeSmallestWindow, EmptyListTextsUnderThePicture) {
 					view->textLabel(),
 					view->hint(),
 					view->loginButton(),
-					view->feedbackButton() }) {
+					view->feedbackButton(),
+					view->retryButton() }) {
 				if (!widget->isHidden()) {
 					shown.push_back(widget);
 				}

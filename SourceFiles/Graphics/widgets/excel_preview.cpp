@@ -4,6 +4,7 @@
 #include "ui/widgets/icon_button.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsOpacityEffect>
 
 namespace Graphics {
 
@@ -15,6 +16,23 @@ ExcelPreview::ExcelPreview(QWidget *parent, const style::ExcelPreview &st)
 	setFixedSize(_st.width, _st.height);
 	_previous->assignClickCallback([=, this] { previous(); });
 	_next->assignClickCallback([=, this] { next(); });
+	for (const auto button : { _previous.data(), _next.data() }) {
+		button->setGraphicsEffect(new QGraphicsOpacityEffect(button));
+	}
+	updateArrows();
+}
+
+void ExcelPreview::updateArrows() {
+	// An arrow that leads nowhere rests and is drawn faded.
+	const auto set = [](Ui::IconButtonOld *button, bool enabled) {
+		button->setEnabled(enabled);
+		if (const auto effect = static_cast<QGraphicsOpacityEffect*>(
+				button->graphicsEffect())) {
+			effect->setOpacity(enabled ? 1. : 0.3);
+		}
+	};
+	set(_previous.data(), _index > 0);
+	set(_next.data(), _index + 1 < _count);
 }
 
 ExcelPreview::~ExcelPreview() = default;
@@ -22,6 +40,7 @@ ExcelPreview::~ExcelPreview() = default;
 void ExcelPreview::initExcelPreview(int index, int count) {
 	_index = index;
 	_count = count;
+	updateArrows();
 	update();
 }
 
@@ -31,6 +50,7 @@ void ExcelPreview::showExcelPreview(bool show) {
 
 void ExcelPreview::showExcelPreviewByIndex(int index) {
 	_index = index;
+	updateArrows();
 	update();
 	_indexChanges.fire_copy(index);
 }
@@ -49,6 +69,14 @@ QString ExcelPreview::text() const {
 
 rpl::producer<int> ExcelPreview::indexChanges() const {
 	return _indexChanges.events();
+}
+
+QWidget *ExcelPreview::previousButton() const {
+	return _previous.data();
+}
+
+QWidget *ExcelPreview::nextButton() const {
+	return _next.data();
 }
 
 void ExcelPreview::previous() {

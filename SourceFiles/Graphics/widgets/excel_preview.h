@@ -37,11 +37,16 @@ public:
 	void previous();
 	void next();
 
+	[[nodiscard]] QWidget *previousButton() const;
+	[[nodiscard]] QWidget *nextButton() const;
+
 protected:
 	void paintEvent(QPaintEvent *e) override;
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
+	void updateArrows();
+
 	const style::ExcelPreview &_st;
 	object_ptr<Ui::IconButtonOld> _previous;
 	object_ptr<Ui::IconButtonOld> _next;

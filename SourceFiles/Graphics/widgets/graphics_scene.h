@@ -708,6 +708,9 @@ public:
 	void setExcelCurrentInt(int row);
 	void setSelectExcelRowCount(int count);
 	[[nodiscard]] bool isExcelRebindPending() const;
+	// Why the label's book was refused on opening, though it is at its
+	// stored path; empty otherwise.
+	[[nodiscard]] QString excelRefusal() const;
 
 	// Layout of spreadsheet-bound texts.
 	void initExcelTextLayout(

@@ -650,4 +650,8 @@ bool Scene::isExcelRebindPending() const {
 	return _impl->excel.rebindPending;
 }
 
+QString Scene::excelRefusal() const {
+	return _impl->excel.refusal;
+}
+
 } // namespace Graphics

@@ -32,6 +32,9 @@ struct SceneExcelState {
 	int currentInt = -1;
 	int selectedRowCount = 0;
 	bool rebindPending = false;
+	// Why the stored book was not bound though it is there; empty when it
+	// was, or when it is simply missing.
+	QString refusal;
 	// The bound file is being fetched from the user's cloud files; the
 	// selection binds once it is here.
 	bool fetching = false;

@@ -8,6 +8,7 @@
 #include "Data/data_login_state.h"
 #include "Data/data_web_fetcher.h"
 #include "Data/excel_backend.h"
+#include "Data/excel_book.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_json.h"
@@ -33,7 +34,11 @@
 #include "util/json_util.h"
 #include "ui/window_shape.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -87,6 +92,23 @@ constexpr auto kMenuStyle = "QMenu {   background: #FFFFFF;   color: #1F2124;"
 		&& (parent == folder)
 		&& (info.fileName() != "..")
 		&& (info.fileName() != ".");
+}
+
+// Why a book at its stored path outside the spreadsheet folder is not
+// bound: not a regular file (a folder, a device, a pipe), or not within
+// the size a book may have. Empty when it may be read.
+[[nodiscard]] QString OutsideBookRefusal(const QString &path) {
+	auto error = std::error_code();
+	const auto status = std::filesystem::status(
+		std::filesystem::path(QFile::encodeName(path).toStdString()),
+		error);
+	if (error || !std::filesystem::is_regular_file(status)) {
+		return Lang::details::Current(lng_excel_bound_not_a_file)
+			.arg(QFileInfo(path).fileName());
+	} else if (QFileInfo(path).size() >= Data::Excel::kMaxFileBytes) {
+		return Lang::details::Current(lng_import_data_desc2);
+	}
+	return QString();
 }
 
 // A name from the service reduced to a safe base name.
@@ -440,10 +462,18 @@ void Scene::parseExcel(const nlohmann::json &json) {
 			return;
 		}
 		LOG(("Excel file cannot be parsed: %1").arg(path));
+		_impl->excel.refusal = Lang::details::Current(lng_excel_bound_unreadable)
+			.arg(QFileInfo(path).fileName());
 	} else if (_impl->excel.fetching) {
 		// The cloud copy binds itself when it arrives.
 		_impl->excel.fetchSelection = selection;
 		return;
+	}
+	if (!_impl->excel.refusal.isEmpty()) {
+		// The book is there: the user hears why it is not used, beside
+		// the offer to bind another.
+		LOG(("Excel file refused: %1 (%2)").arg(path, _impl->excel.refusal));
+		ShowToast(_impl->excel.refusal, Ui::Toast::Warning, 5000);
 	}
 	if (!path.isEmpty()) {
 		offerExcelRebind(selection);
@@ -484,9 +514,20 @@ void Scene::offerExcelRebind(std::shared_ptr<Data::DataExcelSelected> selection)
 }
 
 bool Scene::checkExcel(QString &path, QString &name) {
+	_impl->excel.refusal = QString();
 	if (path.isEmpty()) {
 		return false;
 	} else if (InsideExcelFolder(path) && QFileInfo(path).isFile()) {
+		const auto recorded = DataImport().readExcelRealName(path);
+		name = recorded.isEmpty() ? QFileInfo(path).fileName() : recorded;
+		return true;
+	} else if (QFileInfo(path).isAbsolute() && QFileInfo::exists(path)) {
+		// A book kept elsewhere (a label of another work folder) is bound
+		// where it is, when it is a regular file of a book's size.
+		_impl->excel.refusal = OutsideBookRefusal(path);
+		if (!_impl->excel.refusal.isEmpty()) {
+			return false;
+		}
 		const auto recorded = DataImport().readExcelRealName(path);
 		name = recorded.isEmpty() ? QFileInfo(path).fileName() : recorded;
 		return true;

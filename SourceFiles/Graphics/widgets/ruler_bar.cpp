@@ -91,8 +91,14 @@ std::vector<RulerTick> ComputeRulerTicks(const RulerScale &scale) {
 		if ((end - start) / spacing > kMaxTicksPerLevel) {
 			continue;
 		}
-		auto k = 0;
-		for (auto v = start; v <= end; v += spacing, ++k) {
+		// Ticks are counted from the value 0, not from the ruler's start: a
+		// thinned-out row of numbers then keeps whole steps (0, 1, 2 and
+		// not -0.5, 0, 0.5, 1.5) wherever the ruler begins. Each value is
+		// taken from its own index so that no error adds up along the row.
+		const auto first = static_cast<long long>(std::llround(start / spacing));
+		const auto last = static_cast<long long>(std::llround(end / spacing));
+		for (auto k = first; k <= last; ++k) {
+			const auto v = double(k) * spacing;
 			const auto pos = int(std::floor(
 				(v - scale.lower) * increment + 1e-12 + 0.5));
 			auto tick = RulerTick{
@@ -101,9 +107,8 @@ std::vector<RulerTick> ComputeRulerTicks(const RulerScale &scale) {
 				.value = v,
 			};
 			if (i == 0) {
-				const auto isZero = (std::abs(v) < 1e-9);
-				tick.labeled = (labelSpacing > 6. * h || k % 2 == 0 || isZero)
-					&& (labelSpacing > 3. * h || k % 4 == 0 || isZero);
+				tick.labeled = (labelSpacing > 6. * h || k % 2 == 0)
+					&& (labelSpacing > 3. * h || k % 4 == 0);
 			}
 			result.push_back(tick);
 		}

@@ -99,6 +99,44 @@ TEST(ExcelPreviewTest, PagesWithinTheRows) {
 	EXPECT_EQ(fired.values, (std::vector<int>{ 1, 2 }));
 }
 
+// An arrow that leads nowhere (before the first row, past the last) rests
+// and looks so: it is drawn otherwise than when it leads somewhere.
+TEST(ExcelPreviewTest, ArrowsAtTheEndsRestAndLookSo) {
+	auto pager = Graphics::ExcelPreview(nullptr, st::excelPreview);
+	pager.show();
+	const auto look = [](QWidget *button) {
+		return button->grab().toImage();
+	};
+	pager.initExcelPreview(1, 3);
+	ASSERT_TRUE(pager.previousButton()->isEnabled());
+	ASSERT_TRUE(pager.nextButton()->isEnabled());
+	const auto previousOn = look(pager.previousButton());
+	const auto nextOn = look(pager.nextButton());
+	struct Case {
+		int index = 0;
+		int count = 0;
+		bool previous = false;
+		bool next = false;
+	};
+	for (const auto &c : {
+			Case{ 0, 3, false, true },
+			Case{ 2, 3, true, false },
+			Case{ 0, 1, false, false },
+			Case{ 1, 3, true, true } }) {
+		SCOPED_TRACE(testing::Message() << c.index << "/" << c.count);
+		pager.initExcelPreview(c.index, c.count);
+		EXPECT_EQ(pager.previousButton()->isEnabled(), c.previous);
+		EXPECT_EQ(pager.nextButton()->isEnabled(), c.next);
+		EXPECT_EQ(look(pager.previousButton()) == previousOn, c.previous);
+		EXPECT_EQ(look(pager.nextButton()) == nextOn, c.next);
+	}
+	// Paging to an end follows too.
+	pager.initExcelPreview(1, 3);
+	pager.next();
+	EXPECT_FALSE(pager.nextButton()->isEnabled());
+	EXPECT_TRUE(pager.previousButton()->isEnabled());
+}
+
 TEST(DirectViewTest, OneButtonShowsAndClicksToggle) {
 	auto selector = Graphics::DirectView(nullptr);
 	selector.show();

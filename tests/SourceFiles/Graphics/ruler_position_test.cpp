@@ -1,3 +1,4 @@
+#include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/item_base_info.h"
 #include "Graphics/widgets/info_custom_spin_box.h"
 #include "Graphics/widgets/ruler_bar.h"
@@ -125,8 +126,9 @@ TEST(RulerTest, InchNumbersReadTheirValueAndAreNeverCut) {
 			std::vector<QString> texts;
 		};
 		for (const auto &c : {
-				Case{ -0.75, { "-0.75", "0", "0.25", "1.25", "2.25" } },
-				Case{ -0.6, { "0", "0.25", "1.25", "2.25" } } }) {
+				Case{ -0.75, { "0", "1", "2" } },
+				Case{ -0.6, { "0", "1", "2" } },
+				Case{ -1.1, { "-1", "0", "1", "2" } } }) {
 			SCOPED_TRACE(c.lower);
 			const auto upper = c.lower + 3.35;
 			ruler.setRange(c.lower, upper, upper - c.lower);
@@ -144,6 +146,81 @@ TEST(RulerTest, InchNumbersReadTheirValueAndAreNeverCut) {
 					<< text.toStdString() << " at " << rect.x() << "," << rect.y();
 			}
 			EXPECT_EQ(texts, c.texts);
+		}
+	}
+}
+
+// The value a ruler's number reads.
+[[nodiscard]] double ReadRulerLabel(const QString &text) {
+	return text.endsWith('k')
+		? text.chopped(1).toDouble() * 1000.
+		: text.toDouble();
+}
+
+// At every zoom step of the view, in both units, on both rulers and with
+// the label scrolled to a few places: every number reads the value at the
+// tick it stands beside, the numbers follow in one even step that counts
+// from 0, and no two of them overlap.
+TEST(RulerTest, NumbersStandAtTheirPlaceAtEveryZoomAndUnit) {
+	auto canvas = test::graphics::Canvas(QSizeF(400., 240.));
+	const auto view = canvas.view();
+	view->resize(900, 700);
+	// The zoom control's steps, from the smallest to the largest.
+	auto zooms = std::vector<int>{ Graphics::View::kMinZoom };
+	while (Graphics::ZoomStep(zooms.back(), true) != zooms.back()) {
+		zooms.push_back(Graphics::ZoomStep(zooms.back(), true));
+	}
+	ASSERT_EQ(zooms.back(), Graphics::View::kMaxZoom);
+	for (const auto zoom : zooms) {
+		view->setZoomValue(zoom);
+		for (const auto ruler : { view->horizontalRuler(), view->verticalRuler() }) {
+			for (const auto millimetres : { true, false }) {
+				for (const auto shift : { 0., 0.37, -0.61, 13.5 }) {
+					SCOPED_TRACE(testing::Message()
+						<< "zoom " << zoom
+						<< (millimetres ? " mm " : " in ")
+						<< ruler->orientation() << " shift " << shift);
+					view->applyRulerRanges();
+					auto scale = ruler->scale();
+					const auto unit = millimetres ? 1. : 25.4;
+					scale.millimetres = millimetres;
+					scale.lower = (scale.lower + shift) / unit;
+					scale.upper = (scale.upper + shift) / unit;
+					scale.maxSize /= unit;
+					const auto increment = scale.length / (scale.upper - scale.lower);
+					ruler->setRange(scale.lower, scale.upper, scale.maxSize);
+					const auto labels = ruler->labels(scale);
+					ASSERT_GE(labels.size(), 2u) << scale.lower << ".." << scale.upper
+						<< " length " << scale.length << " h " << scale.digitHeight;
+					auto values = std::vector<double>();
+					auto previousEnd = -1;
+					for (const auto &[text, rect] : labels) {
+						const auto value = ReadRulerLabel(text);
+						values.push_back(value);
+						// The number stands 2 pixels after its tick.
+						const auto start = (ruler->orientation() == Qt::Horizontal)
+							? rect.x()
+							: rect.y();
+						const auto tick = (value - scale.lower) * increment;
+						EXPECT_NEAR(start - 2, tick, 1.) << text.toStdString();
+						EXPECT_GT(start, previousEnd) << text.toStdString();
+						previousEnd = (ruler->orientation() == Qt::Horizontal)
+							? rect.right()
+							: rect.bottom();
+					}
+					const auto step = values[1] - values[0];
+					ASSERT_GT(step, 0.);
+					for (auto i = std::size_t(0); i != values.size(); ++i) {
+						const auto index = values[i] / step;
+						EXPECT_NEAR(index, std::round(index), 1e-6)
+							<< "number " << values[i] << " off steps of " << step;
+						if (i > 0) {
+							EXPECT_NEAR(values[i] - values[i - 1], step, 1e-6)
+								<< "after " << values[i - 1];
+						}
+					}
+				}
+			}
 		}
 	}
 }

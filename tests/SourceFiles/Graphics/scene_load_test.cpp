@@ -8,6 +8,7 @@
 #include "Storage/storage.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
+#include "lang/lang_instance.h"
 #include "support/memory_passcodes.h"
 #include "support/pump_events.h"
 
@@ -20,6 +21,8 @@
 #include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -269,35 +272,84 @@ TEST(SceneLoad, StoredRowIndexCountsFromOne) {
 	}
 }
 
-TEST(SceneLoad, SpreadsheetsOutsideTheFolderCountAsMissing) {
+// A label of another work folder keeps its book where it is: a regular
+// file there of a book's size is bound at its stored path and left alone;
+// one that is there but refused says why, beside the offer to bind
+// another; one that is gone is offered again without a reason.
+TEST(SceneLoad, SpreadsheetsOutsideTheFolderBindWhereTheyAre) {
 	RegisterSceneTestKinds();
 	const auto folder = SheetFolder();
 	const auto inside = folder.write("inside.xlsx", 4);
-	const auto outside = folder.path() + "/outside.xlsx";
+	const auto at = [&](const QString &name) {
+		return folder.path() + '/' + name;
+	};
+	const auto outside = at("outside.xlsx");
 	ASSERT_TRUE(QFile::copy(inside, outside));
+	const auto linked = at("linked.xlsx");
+	ASSERT_TRUE(QFile::link(outside, linked));
+	ASSERT_TRUE(QDir().mkpath(at("folder.xlsx")));
+	ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe.xlsx")).constData(), 0600), 0);
+	ASSERT_TRUE(QFile::link("/dev/zero", at("zero.xlsx")));
+	{
+		auto file = QFile(at("large.xlsx"));
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		ASSERT_TRUE(file.resize(5 << 20));
+	}
+	{
+		auto file = QFile(at("broken.xlsx"));
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("PK\x03\x04 not a book");
+	}
 
 	auto offered = 0;
 	auto services = Graphics::SceneServices();
 	services.showExcelBindList = [&](auto&&...) { ++offered; };
 	Graphics::SetSceneServices(services);
-	{
+	const auto notAFile = [](const QString &name) {
+		return Lang::details::Current(lng_excel_bound_not_a_file).arg(name);
+	};
+	struct Case {
+		QString path;
+		bool bound = false;
+		QString refusal;
+	};
+	for (const auto &c : {
+			Case{ outside, true },
+			Case{ linked, true },
+			Case{ at("folder.xlsx"), false, notAFile("folder.xlsx") },
+			Case{ at("pipe.xlsx"), false, notAFile("pipe.xlsx") },
+			Case{ at("zero.xlsx"), false, notAFile("zero.xlsx") },
+			Case{ at("large.xlsx"), false, Lang::details::Current(lng_import_data_desc2) },
+			Case{
+				at("broken.xlsx"),
+				false,
+				Lang::details::Current(lng_excel_bound_unreadable).arg("broken.xlsx") },
+			Case{ at("gone.xlsx"), false } }) {
+		SCOPED_TRACE(c.path.toStdString());
+		offered = 0;
 		auto scene = Graphics::Scene(MakeHeader());
-		scene.init(BoundDocument(outside), 1.f, 1);
-		EXPECT_EQ(scene.excelDoc(), nullptr);
-		EXPECT_EQ(offered, 0);
+		scene.init(BoundDocument(c.path), 1.f, 1);
 		test::FlushEvents();
-		EXPECT_EQ(offered, 1);
-		EXPECT_TRUE(scene.isExcelRebindPending());
-		// Never deleted: it is not a copy of ours.
-		EXPECT_TRUE(QFile::exists(outside));
+		EXPECT_EQ(scene.excelDoc() != nullptr, c.bound);
+		EXPECT_EQ(scene.excelRefusal(), c.refusal);
+		EXPECT_EQ(offered, c.bound ? 0 : 1);
+		EXPECT_EQ(scene.isExcelRebindPending(), !c.bound);
+		if (c.bound) {
+			EXPECT_EQ(scene.excelSelected()->fileName, QFileInfo(c.path).fileName());
+			EXPECT_EQ(scene.excelDoc()->sheetCount, 1);
+		}
 	}
+	// Never deleted or moved: they are not copies of ours.
+	EXPECT_TRUE(QFile::exists(outside));
+	EXPECT_TRUE(QFileInfo(at("large.xlsx")).isFile());
 	{
 		// The offer is dropped with a scene that is gone.
+		offered = 0;
 		auto scene = std::make_unique<Graphics::Scene>(MakeHeader());
-		scene->init(BoundDocument(outside), 1.f, 1);
+		scene->init(BoundDocument(at("gone.xlsx")), 1.f, 1);
 		scene = nullptr;
 		test::FlushEvents();
-		EXPECT_EQ(offered, 1);
+		EXPECT_EQ(offered, 0);
 	}
 	Graphics::SetSceneServices({});
 }

@@ -85,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
 	testing::ValuesIn(test::kLanguageFiles),
 	[](const auto &info) { return std::string(info.param.code); });
 
+// A sentence that ends right before the next begins has lost its blank
+// ("here!Try").
+TEST_P(LanguageFiles, SentencesAreSpacedApart) {
+	const auto parsed = test::Parse(test::ResourceBytes(GetParam().path));
+	static const auto joined = QRegularExpression("\\p{Ll}[!?.]\\p{Lu}");
+	for (const auto &[key, value] : parsed.pairs) {
+		EXPECT_FALSE(joined.match(value).hasMatch())
+			<< key.toStdString() << ": " << value.toStdString();
+	}
+}
+
 TEST(LanguageFiles, ChineseDatePatterns) {
 	auto fixture = test::LangFixture();
 	ASSERT_TRUE(fixture.instance().loadFromCustomFile(":/langs/lang_zh.strings"));

@@ -16,6 +16,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
+#include <QtWidgets/QScrollBar>
+#include "ui/style/style_core_scale.h"
+#include "styles/style_Graphics.h"
 #include <gtest/gtest.h>
 
 namespace test::account {
@@ -124,6 +127,47 @@ TEST_F(AccountTest, FeedbackFormScrollsInASmallPage) {
 		scroll->viewport()->mapTo(scroll->window(), QPoint()),
 		scroll->viewport()->size());
 	EXPECT_TRUE(seen.intersects(placed(page.submitButton())));
+}
+
+// The message box and the contact field keep their design widths in a
+// wide page and give way in a narrower one (200 % in a common window):
+// whole in view with their right border and the character count, with no
+// scrolling across, and scroll bars of a width a user can take.
+TEST_F(AccountTest, FeedbackFieldsFitThePageWidth) {
+	const auto S = [](int value) { return style::ConvertScale(value); };
+	struct Case {
+		int width = 0;
+		bool design = false;
+	};
+	for (const auto &c : { Case{ S(1000), true }, Case{ S(700) }, Case{ S(420) } }) {
+		SCOPED_TRACE(c.width);
+		auto page = Graphics::Feedback(window.get());
+		page.resize(c.width, S(400));
+		page.show();
+		test::Settle(&page);
+		const auto scroll = page.findChild<QScrollArea*>();
+		ASSERT_NE(scroll, nullptr);
+		const auto seen = QRect(
+			scroll->viewport()->mapTo(&page, QPoint()),
+			scroll->viewport()->size());
+		for (const auto field : std::initializer_list<QWidget*>{
+				page.messageEdit(),
+				page.contactEdit() }) {
+			const auto placed = QRect(field->mapTo(&page, QPoint()), field->size());
+			EXPECT_LE(placed.right(), seen.right())
+				<< field->metaObject()->className();
+			EXPECT_GE(placed.left(), seen.left());
+		}
+		EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+		EXPECT_EQ(
+			page.messageEdit()->width() == st::feedbackMsgEdit.width,
+			c.design);
+		// The page is lower than the form: it scrolls down with a bar of
+		// its own width.
+		const auto bar = scroll->verticalScrollBar();
+		ASSERT_TRUE(bar->isVisible());
+		EXPECT_GE(bar->width(), S(6));
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(

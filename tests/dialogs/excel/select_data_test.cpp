@@ -211,18 +211,23 @@ TEST_F(SelectDataTest, OkTakesAtMostAThousandRowsAndLeavesTheCallersSelection) {
 		int selected;
 		QString tip;
 	};
-	const auto rows = QString("Over 1000 rows: only the first 1000 rows are imported");
+	// The limit, then how many data rows of how many are kept.
+	const auto rows = [](int kept, int of) {
+		return QString("At most 1000 data rows are imported: %1 of the %2 here")
+			.arg(kept)
+			.arg(of);
+	};
 	const auto columns = QString("Over 100 columns: at most 100 can be checked at once");
 	WarningsOfArg::Seen.clear();
 	WarningsOfArg::Previous = qInstallMessageHandler(WarningsOfArg::Keep);
 	for (const auto &c : {
 			Case{ 0, 2, 0, QString() },
 			Case{ 999, 2, 999, QString() },
-			Case{ 1000, 2, 1000, rows },
-			Case{ 1001, 2, 1000, rows },
-			Case{ 2000, 2, 1000, rows },
+			Case{ 1000, 2, 1000, rows(1000, 1000) },
+			Case{ 1001, 2, 1000, rows(1000, 1001) },
+			Case{ 2000, 2, 1000, rows(1000, 2000) },
 			Case{ 3, 101, 3, columns },
-			Case{ 1500, 101, 1000, rows + "; " + columns } }) {
+			Case{ 1500, 101, 1000, rows(1000, 1500) + "; " + columns } }) {
 		SCOPED_TRACE(c.dataRows);
 		confirmed = {};
 		auto caller = Seeded();

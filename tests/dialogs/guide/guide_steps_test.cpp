@@ -9,9 +9,16 @@
 #include "dialogs/guide/software_update.h"
 #include "main_widget/panel_services_impl.h"
 #include "panels/version_check.h"
+#include "styles/style_Dialog.h"
+#include "support/own_label_text.h"
+#include "support/settle.h"
+#include "support/text_fit.h"
+#include "ui/style/style_core_scale.h"
+#include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/push_button.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QUndoStack>
 
@@ -261,6 +268,110 @@ TEST_F(GuideStepsTest, EditingStepsFollowTheirTable) {
 	settings->setLanguage(Core::Settings::Language::English);
 }
 
+// Where the moving step's video would push its text panel out of a small
+// window (200 % on a common screen), the video gives way: the panel with
+// Next, Back and its close button stays in the window, and Escape leaves
+// the guide from any step. A window with room shows the design size.
+TEST_F(GuideStepsTest, MovingStepFitsTheWindowAndEscapeLeaves) {
+	const auto S = [](int value) { return style::ConvertScale(value); };
+	const auto design = st::defaultNewbieMoveItemGuide.anchorSize;
+	struct Case {
+		QSize window;
+		bool designSize;
+	};
+	for (const auto &c : {
+			Case{ QSize(S(900), S(560)), false },
+			Case{ QSize(S(960), S(1000)), false },
+			Case{ QSize(S(1400), S(900)), true } }) {
+		SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+		window->resize(c.window);
+		targets[1]->setGeometry(
+			S(60),
+			S(60),
+			c.window.width() - S(120),
+			c.window.height() - S(120));
+		settings->setViewGuideState(0);
+		test::dialogs::Flush();
+		ShowEditStep(1);
+		const auto step1 = shown<MoveItemGuide>();
+		ASSERT_NE(step1, nullptr);
+		test::dialogs::Flush();
+		const auto room = QRect(QPoint(), window->size());
+		const auto inWindow = [&](QWidget *widget) {
+			return QRect(widget->mapTo(window.get(), QPoint()), widget->size());
+		};
+		EXPECT_TRUE(room.contains(inWindow(step1)));
+		for (const auto widget : std::initializer_list<QWidget*>{
+				step1->nextButton(),
+				step1->backButton(),
+				step1->closeButton(),
+				step1->text() }) {
+			EXPECT_TRUE(widget->isVisible());
+			EXPECT_TRUE(room.contains(inWindow(widget)))
+				<< widget->metaObject()->className();
+		}
+		// Back is of the size of Next at every scale.
+		step1->backButton()->ensurePolished();
+		EXPECT_EQ(step1->backButton()->font().pixelSize(), S(14));
+		// The video and its frame keep their proportions.
+		const auto video = step1->videoSize();
+		EXPECT_NEAR(
+			double(video.width()) / video.height(),
+			double(design.width()) / design.height(),
+			0.02);
+		EXPECT_EQ(video == design, c.designSize);
+
+		// Escape, wherever the focus is in the window, leaves the guide
+		// as the close button does.
+		QTest::keyClick(targets[1], Qt::Key_Escape);
+		test::dialogs::Flush();
+		EXPECT_FALSE(isShowingLayer());
+		EXPECT_EQ(settings->viewGuideState(), 1);
+	}
+}
+
+// A step asked for while a dialog is over the window waits for it, and
+// is shown once the dialog has gone; never over it.
+TEST_F(GuideStepsTest, StepWaitsForADialogOverTheWindow) {
+	settings->setViewGuideState(0);
+	const auto box = new test::dialogs::Body();
+	Dialog::show(object_ptr<Dialog::Content>(box), Dialog::LayerOption(1));
+	test::dialogs::Flush();
+	ASSERT_EQ(topBody(), box);
+
+	ShowEditLabelGuide();
+	test::dialogs::Flush();
+	EXPECT_FALSE(isShowingLayer());
+	EXPECT_TRUE(isStepWaiting());
+	EXPECT_EQ(topBody(), box);
+	// A later step takes the place of the one that waited.
+	ShowEditStep(2);
+	test::dialogs::Flush();
+	EXPECT_FALSE(isShowingLayer());
+
+	Dialog::hideDialog();
+	test::dialogs::Flush();
+	EXPECT_FALSE(Window::DialogLayerShown());
+	EXPECT_FALSE(isStepWaiting());
+	const auto step = shown<EditLabelGuide>();
+	ASSERT_NE(step, nullptr);
+	EXPECT_EQ(step->guideStep(), 2);
+
+	// Closing the guide drops a step that waits.
+	closeLayer();
+	Dialog::show(
+		object_ptr<Dialog::Content>(new test::dialogs::Body()),
+		Dialog::LayerOption(1));
+	test::dialogs::Flush();
+	ShowEditStep(3);
+	EXPECT_TRUE(isStepWaiting());
+	closeLayer();
+	EXPECT_FALSE(isStepWaiting());
+	Dialog::hideDialog();
+	test::dialogs::Flush();
+	EXPECT_FALSE(isShowingLayer());
+}
+
 TEST_F(GuideStepsTest, MovingStepAddsOneTextAndBackIsUndoable) {
 	auto canvas = test::graphics::Canvas();
 	const auto view = canvas.view();
@@ -339,5 +450,53 @@ TEST_F(GuideStepsTest, LengthHintTakesItsTextAndKeepsTheButtonsPlace) {
 		QString("A long hint text that needs two lines to say what it says. ").repeated(2));
 	EXPECT_EQ(longHint->footerGap(), style::ConvertScale(2));
 }
+
+// The texts of every step panel stand whole in their room in each
+// language (and at twice the scale in the second run): a title, a
+// sentence without blanks to break at (Japanese) and the buttons.
+class GuideStepsTextFit
+	: public GuideStepsTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+public:
+	void SetUp() override {
+		GuideStepsTest::SetUp();
+		_lang.switchToCustomFile(QString::fromLatin1(GetParam().file));
+		window->resize(style::ConvertScale(1400), style::ConvertScale(900));
+		targets[1]->setGeometry(
+			style::ConvertScale(260),
+			style::ConvertScale(170),
+			style::ConvertScale(860),
+			style::ConvertScale(700));
+		test::dialogs::Flush();
+		test::SetFitChecks({ .scale = style::Scale(), .overlaps = true });
+	}
+	void TearDown() override {
+		test::SetFitChecks({});
+		GuideStepsTest::TearDown();
+	}
+};
+
+TEST_P(GuideStepsTextFit, EveryStepPanel) {
+	for (auto step = 0; step != 5; ++step) {
+		ShowEditStep(step);
+		const auto layer = currentLayer();
+		ASSERT_NE(layer, nullptr);
+		const auto panel = layer->getDescriptionWidget();
+		ASSERT_NE(panel, nullptr);
+		test::Settle(window.get());
+		const auto problems = test::TextFitProblems(panel, test::ReadOwnTexts);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ", step " << step << ": "
+			<< problems.join('\n').toStdString();
+	}
+	closeLayer();
+	test::dialogs::Flush();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	GuideStepsTextFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 } // namespace

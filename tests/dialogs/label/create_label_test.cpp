@@ -13,10 +13,16 @@
 #include "lang/lang_instance.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_widget.h"
+#include "main_widget/main_window.h"
 #include "rpl/lifetime.h"
 #include "styles/style_widgets.h"
 #include "widgets_extra/custom_double_spin_box.h"
 #include "ui/widgets/combo_box.h"
+#include "ui/widgets/labels_simple.h"
+#include "support/own_label_text.h"
+#include "support/settle.h"
+#include "support/text_fit.h"
+#include "ui/style/style_core_scale.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QCursor>
@@ -401,5 +407,59 @@ TEST(ComboWithClearTest, AsksForTheClearButtonOffTheFirstItemAndIgnoresTheWheel)
 	QCoreApplication::sendEvent(&combo, &wheel);
 	EXPECT_EQ(combo.currentIndex(), 1);
 }
+
+// Every text of the dialog fits its room and runs into no other, in each
+// language (and at twice the scale in the second run): the captions of
+// width and height stand whole above their fields.
+class CreateLabelTextFit
+	: public CreateLabelTest
+	, public ::testing::WithParamInterface<test::FitLanguage> {
+protected:
+	void SetUp() override {
+		Lang::GetInstance().loadFromCustomFile(
+			QString::fromLatin1(GetParam().file));
+		CreateLabelTest::SetUp();
+		test::SetFitChecks({ .scale = style::Scale(), .overlaps = true });
+	}
+	void TearDown() override {
+		test::SetFitChecks({});
+		CreateLabelTest::TearDown();
+		Lang::GetInstance().loadFromCustomFile(
+			QString::fromLatin1(test::kFitLanguages[0].file));
+	}
+};
+
+TEST_P(CreateLabelTextFit, CaptionsAndFieldsAreWhole) {
+	fixture->window()->show();
+	Flush();
+	for (const auto unit : { Unit::Millimetre, Unit::Inch }) {
+		const auto box = open(FreshCustom(), unit);
+		ASSERT_NE(box, nullptr);
+		test::Settle(box->window());
+		// The height text is turned a quarter: its room is its height.
+		const auto read = [](QWidget *widget) -> std::optional<test::ShownText> {
+			if (const auto turned = dynamic_cast<RotatedLabel*>(widget)) {
+				return test::ShownText{
+					.full = turned->text(),
+					.shown = turned->text(),
+					.font = turned->font(),
+					.width = turned->height(),
+				};
+			}
+			return test::ReadOwnTexts(widget);
+		};
+		const auto problems = test::TextFitProblems(box, read);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ": " << problems.join('\n').toStdString();
+		Dialog::hideDialog();
+		Flush();
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Languages,
+	CreateLabelTextFit,
+	::testing::ValuesIn(test::kFitLanguages),
+	[](const auto &info) { return std::string(info.param.code); });
 
 } // namespace
