@@ -4,10 +4,67 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace Graphics {
 
 // Why a picture the user added was not read, in the user's language;
 // empty when it was.
 [[nodiscard]] QString PictureRefusalText(Images::PictureRefusal refusal);
+
+// What the picture elements of one document hold together: the picture as
+// read and its copy converted for printing. The largest picture a label
+// prints, 150 x 150 mm at 600 dpi, is 48 MiB and 96 MiB with its copy;
+// the budget leaves a third more for the label's other pictures.
+inline constexpr auto kDocumentPictureBytes = std::int64_t(128) * 1024 * 1024;
+
+class PictureBudget final {
+public:
+	explicit PictureBudget(std::int64_t limit = kDocumentPictureBytes);
+
+	// False, and nothing taken, when the bytes do not fit.
+	[[nodiscard]] bool take(std::int64_t bytes);
+	void give(std::int64_t bytes);
+	[[nodiscard]] std::int64_t held() const;
+
+private:
+	std::int64_t _limit = 0;
+	std::int64_t _held = 0;
+
+};
+
+// While one lives, the picture elements made from a document on this
+// thread share its budget.
+class PictureBudgetScope final {
+public:
+	explicit PictureBudgetScope(std::shared_ptr<PictureBudget> budget);
+	PictureBudgetScope(const PictureBudgetScope &) = delete;
+	PictureBudgetScope &operator=(const PictureBudgetScope &) = delete;
+	~PictureBudgetScope();
+
+	// Null outside a scope.
+	[[nodiscard]] static std::shared_ptr<PictureBudget> Current();
+
+private:
+	std::shared_ptr<PictureBudget> _previous;
+
+};
+
+// Why a picture of a document was not read: the pictures before it took
+// the document's budget.
+[[nodiscard]] QString PictureOverBudgetText();
+
+struct RefusedPicture {
+	// The picture's file name as the document names it.
+	QString name;
+	QString why;
+};
+
+// One message naming the pictures of a document that were not read and
+// why; empty when none was refused.
+[[nodiscard]] QString RefusedPicturesText(
+	const std::vector<RefusedPicture> &refused);
 
 } // namespace Graphics

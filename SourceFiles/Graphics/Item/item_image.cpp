@@ -4,6 +4,7 @@
 #include "Data/DataImage/sticker.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_picture_refusal.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Storage/storage.h"
@@ -28,6 +29,7 @@
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace Graphics::Item {
@@ -122,11 +124,41 @@ void PushRecent(const std::shared_ptr<Data::Image> &image) {
 	}
 }
 
-// A picture file within the budget of pictures from outside, judged by
-// what it really holds.
-[[nodiscard]] bool LoadsAsImage(const QString &path) {
-	return Images::PictureFits(
+// Why a picture file is not read, judged by what it really holds; None
+// when it is read, Unknown when no such file is there.
+[[nodiscard]] Images::PictureRefusal FileRefusal(const QString &path) {
+	if (Images::PictureFileTooLarge(path, Images::kReadMaxFileSize)) {
+		return Images::PictureRefusal::TooLarge;
+	}
+	return Images::PictureRefused(
 		Images::ReadPictureFile(path, Images::kReadMaxFileSize));
+}
+
+// A picture file within the budget of pictures from outside.
+[[nodiscard]] bool LoadsAsImage(const QString &path) {
+	return FileRefusal(path) == Images::PictureRefusal::None;
+}
+
+// Why a label's Base64 copy of a picture is not read.
+[[nodiscard]] Images::PictureRefusal Base64Refusal(const QString &base64) {
+	if (std::int64_t(base64.size()) / 4 * 3 > Images::kReadMaxFileSize) {
+		return Images::PictureRefusal::TooLarge;
+	}
+	const auto bytes = QByteArray::fromBase64(base64.toLatin1());
+	return bytes.isEmpty()
+		? Images::PictureRefusal::Damaged
+		: Images::PictureRefused(bytes);
+}
+
+// The dots a picture of this size in the editor's units covers on the
+// label printer: it is read no larger.
+[[nodiscard]] QSize PrintedBox(double width, double height) {
+	constexpr auto kMaxSide = 1'000'000.;
+	const auto scale = double(LabelPrinterDpi()) / Scene::kEditorDpi;
+	const auto side = [&](double value) {
+		return int(std::ceil(std::clamp(value * scale, 1., kMaxSide)));
+	};
+	return QSize(side(width), side(height));
 }
 
 [[nodiscard]] QString Hashed(const QByteArray &bytes) {
@@ -298,13 +330,24 @@ Image::Image(
 		updateImageData(std::make_shared<Data::Image>(std::move(sticker)), false, true);
 	} else {
 		const auto data = Json::RequiredString(element, "data");
-		const auto path = localPathForRecord(data, element);
-		updateImageData(std::make_shared<Data::Image>(path), false, true);
+		_budget = PictureBudgetScope::Current();
+		auto refusal = Images::PictureRefusal::None;
+		const auto path = localPathForRecord(data, element, refusal);
+		auto image = std::make_shared<Data::Image>(path);
+		if (path != QLatin1String(kPlaceholder)) {
+			image->localImage()->setDecodeBox(PrintedBox(width, height));
+		}
+		updateImageData(std::move(image), false, true);
+		if (_refusedWhy.isEmpty()) {
+			_refusedWhy = PictureRefusalText(refusal);
+		}
 	}
 	ApplyLockRotationAndMirror(*this, element);
 }
 
-Image::~Image() = default;
+Image::~Image() {
+	giveBudget();
+}
 
 void Image::init() {
 	setAcceptHoverEvents(true);
@@ -313,7 +356,9 @@ void Image::init() {
 
 QString Image::localPathForRecord(
 		const QString &data,
-		const nlohmann::json &element) {
+		const nlohmann::json &element,
+		Images::PictureRefusal &refusal) {
+	refusal = Images::PictureRefusal::None;
 	auto path = data;
 	if (path.startsWith(QLatin1String("http"))) {
 		const auto local = DownloadPath(path);
@@ -328,12 +373,23 @@ QString Image::localPathForRecord(
 			path = QString();
 		}
 	}
-	if (IsReadableImagePath(path) && LoadsAsImage(path)) {
-		return path;
-	} else if (const auto base64 = Json::OptionalString(element, "base64Data")) {
+	if (IsReadableImagePath(path)) {
+		const auto why = FileRefusal(path);
+		if (why == Images::PictureRefusal::None) {
+			return path;
+		} else if (QFileInfo(path).isFile()) {
+			// There, but not read: unless the copy is read, told why.
+			refusal = why;
+		}
+	}
+	if (const auto base64 = Json::OptionalString(element, "base64Data");
+			base64 && !base64->isEmpty()) {
 		const auto restored = RestoreBase64(*base64);
 		if (!restored.isEmpty() && LoadsAsImage(restored)) {
+			refusal = Images::PictureRefusal::None;
 			return restored;
+		} else if (refusal == Images::PictureRefusal::None) {
+			refusal = Base64Refusal(*base64);
 		}
 	}
 	return QString(kPlaceholder);
@@ -418,6 +474,42 @@ QString Image::pendingDownload() const {
 
 ItemTopButton *Image::topButton() const {
 	return _topButton.get();
+}
+
+QString Image::refusedWhy() const {
+	return _refusedWhy;
+}
+
+void Image::giveBudget() {
+	if (_budget) {
+		_budget->give(std::exchange(_charged, 0));
+	}
+}
+
+void Image::takeBudget() {
+	if (_imageData->isSticker()
+		|| _imageData->localPath() == QLatin1String(kPlaceholder)) {
+		return;
+	}
+	if (_blackgroundImage.isNull()) {
+		_refusedWhy = PictureRefusalText(_imageData->refusal());
+	} else if (!_budget) {
+		return;
+	} else {
+		// The picture and its copy converted for printing.
+		const auto converted = std::int64_t(_blackgroundImage.width())
+			* _blackgroundImage.height()
+			* 4;
+		const auto bytes = std::int64_t(_blackgroundImage.sizeInBytes())
+			+ converted;
+		if (_budget->take(bytes)) {
+			_charged = bytes;
+			return;
+		}
+		_refusedWhy = PictureOverBudgetText();
+	}
+	_imageData = Placeholder();
+	_blackgroundImage = _imageData->image(QSize(-1, -1));
 }
 
 double Image::widthDivHeight() const {
@@ -511,11 +603,18 @@ void Image::updateImageData(
 	} else if (addToRecent) {
 		RememberChosenImage(image->localPath());
 	}
+	giveBudget();
+	_refusedWhy.clear();
 	_imageData = image;
 	_blackgroundImage = _imageData->image(QSize(-1, -1));
+	takeBudget();
 	_naturalWidth = _blackgroundImage.width();
 	_naturalHeight = _blackgroundImage.height();
 	_srcImageData = std::make_shared<Data::Image>(*_imageData);
+	if (!_imageData->isSticker() && !_blackgroundImage.isNull()) {
+		// The same picture, not read again.
+		_srcImageData->setCachedImage(_blackgroundImage);
+	}
 	_printed = QImage();
 	followSticker();
 	if (!_imageData->isSticker()) {
