@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include <map>
 
 namespace Graphics::Item {
 namespace {
@@ -167,8 +168,46 @@ void PushRecent(const std::shared_ptr<Data::Image> &image) {
 		QCryptographicHash::Sha256).toHex().left(kHashLength));
 }
 
+// The placeholder's picture, read once for every element that shows it.
+[[nodiscard]] const QImage &PlaceholderPicture() {
+	static const auto result = Images::Read({
+		.path = QString(Image::kPlaceholder),
+	}).image;
+	return result;
+}
+
 [[nodiscard]] std::shared_ptr<Data::Image> Placeholder() {
-	return std::make_shared<Data::Image>(QString(Image::kPlaceholder));
+	auto result = std::make_shared<Data::Image>(QString(Image::kPlaceholder));
+	result->setCachedImage(PlaceholderPicture());
+	return result;
+}
+
+[[nodiscard]] bool IsPlaceholder(const Data::Image &image) {
+	return !image.isSticker()
+		&& (image.localPath() == QLatin1String(Image::kPlaceholder));
+}
+
+[[nodiscard]] QImage Converted(const QImage &source, int contrast, int filter) {
+	auto picture = source.convertToFormat(QImage::Format_ARGB32);
+	picture.setDevicePixelRatio(source.devicePixelRatio());
+	auto result = Util::DitherHelper::grayscaleWithContrast(picture, contrast);
+	if (filter != 0 && !result.isNull()) {
+		result = Util::DitherHelper::printThresholdImage(result, contrast, true);
+	}
+	return result;
+}
+
+// The placeholder converted for a look, shared by the elements showing it.
+[[nodiscard]] QImage ConvertedPlaceholder(int contrast, int filter) {
+	constexpr auto kKeptLooks = 4;
+	static auto kept = std::map<std::pair<int, bool>, QImage>();
+	const auto key = std::make_pair(contrast, filter != 0);
+	if (const auto i = kept.find(key); i != kept.end()) {
+		return i->second;
+	} else if (kept.size() >= kKeptLooks) {
+		kept.clear();
+	}
+	return kept[key] = Converted(PlaceholderPicture(), contrast, filter);
 }
 
 } // namespace
@@ -333,8 +372,10 @@ Image::Image(
 		_budget = PictureBudgetScope::Current();
 		auto refusal = Images::PictureRefusal::None;
 		const auto path = localPathForRecord(data, element, refusal);
-		auto image = std::make_shared<Data::Image>(path);
-		if (path != QLatin1String(kPlaceholder)) {
+		auto image = (path == QLatin1String(kPlaceholder))
+			? Placeholder()
+			: std::make_shared<Data::Image>(path);
+		if (!IsPlaceholder(*image)) {
 			image->localImage()->setDecodeBox(PrintedBox(width, height));
 		}
 		updateImageData(std::move(image), false, true);
@@ -487,8 +528,7 @@ void Image::giveBudget() {
 }
 
 void Image::takeBudget() {
-	if (_imageData->isSticker()
-		|| _imageData->localPath() == QLatin1String(kPlaceholder)) {
+	if (_imageData->isSticker() || IsPlaceholder(*_imageData)) {
 		return;
 	}
 	if (_blackgroundImage.isNull()) {
@@ -654,12 +694,9 @@ void Image::contrastConvert() {
 	if (source.isNull() || _imageData->image(QSize(-1, -1)).isNull()) {
 		return;
 	}
-	auto picture = source.convertToFormat(QImage::Format_ARGB32);
-	picture.setDevicePixelRatio(source.devicePixelRatio());
-	auto result = Util::DitherHelper::grayscaleWithContrast(picture, _contrast);
-	if (_filterType != 0 && !result.isNull()) {
-		result = Util::DitherHelper::printThresholdImage(result, _contrast, true);
-	}
+	const auto result = IsPlaceholder(*_imageData)
+		? ConvertedPlaceholder(_contrast, _filterType)
+		: Converted(source, _contrast, _filterType);
 	if (!result.isNull()) {
 		_imageData->setCachedImage(result);
 		_printed = QImage();

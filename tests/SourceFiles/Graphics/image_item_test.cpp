@@ -616,3 +616,27 @@ TEST(ImageItem, RefusedDocumentPicturesAreNamedOnOpening) {
 		"gone.png: " + Graphics::PictureRefusalText(PictureRefusal::TooLarge),
 	}));
 }
+
+// Elements showing the placeholder share its picture: a document of many
+// pictures not read costs little.
+TEST(ImageItem, PlaceholdersShareOnePicture) {
+	const auto folder = QTemporaryDir();
+	auto layers = nlohmann::json::array();
+	for (auto i = 0; i != 500; ++i) {
+		layers.push_back(LocalRecord(folder.filePath(QString("gone-%1.png").arg(i))));
+	}
+	const auto document = nlohmann::json{ { "layers", layers } };
+	auto canvas = std::unique_ptr<Canvas>();
+	test::ExpectBounded(test::Measure([&] {
+		canvas = std::make_unique<Canvas>(QSizeF(400., 240.), document);
+	}), "500 elements showing the placeholder");
+	auto shown = 0;
+	for (const auto item : canvas->scene()->items()) {
+		if (const auto image = dynamic_cast<Image*>(item)) {
+			EXPECT_EQ(image->imageData()->localPath(), Image::kPlaceholder);
+			EXPECT_FALSE(image->imageData()->image(QSize(-1, -1)).isNull());
+			++shown;
+		}
+	}
+	EXPECT_EQ(shown, 500);
+}
