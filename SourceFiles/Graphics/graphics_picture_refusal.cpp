@@ -13,7 +13,7 @@ namespace {
 // Named in the message; the rest are counted.
 constexpr auto kMaxNamedPictures = 5;
 
-thread_local std::shared_ptr<PictureBudget> CurrentBudget;
+thread_local PictureBudgetScope *CurrentScope = nullptr;
 
 } // namespace
 
@@ -36,16 +36,33 @@ QString PictureRefusalText(Images::PictureRefusal refusal) {
 PictureBudget::PictureBudget(std::int64_t limit) : _limit(limit) {
 }
 
-bool PictureBudget::take(std::int64_t bytes) {
-	if (bytes < 0 || bytes > _limit - _held) {
-		return false;
-	}
-	_held += bytes;
-	return true;
+bool PictureBudget::fits(std::int64_t bytes) const {
+	return (bytes >= 0) && (bytes <= _limit - _held);
 }
 
-void PictureBudget::give(std::int64_t bytes) {
-	_held = std::max(_held - std::max(bytes, std::int64_t(0)), std::int64_t(0));
+bool PictureBudget::holds(const QImage &image) const {
+	return _pictures.contains(image.cacheKey());
+}
+
+void PictureBudget::hold(const QImage &image) {
+	if (image.isNull()) {
+		return;
+	}
+	auto &held = _pictures[image.cacheKey()];
+	if (!held.count++) {
+		held.bytes = image.sizeInBytes();
+		_held += held.bytes;
+	}
+}
+
+void PictureBudget::release(const QImage &image) {
+	const auto i = _pictures.find(image.cacheKey());
+	if (i == _pictures.end()) {
+		return;
+	} else if (!--i->second.count) {
+		_held -= i->second.bytes;
+		_pictures.erase(i);
+	}
 }
 
 std::int64_t PictureBudget::held() const {
@@ -53,15 +70,49 @@ std::int64_t PictureBudget::held() const {
 }
 
 PictureBudgetScope::PictureBudgetScope(std::shared_ptr<PictureBudget> budget)
-: _previous(std::exchange(CurrentBudget, std::move(budget))) {
+: _budget(std::move(budget))
+, _previous(std::exchange(CurrentScope, this)) {
 }
 
 PictureBudgetScope::~PictureBudgetScope() {
-	CurrentBudget = std::move(_previous);
+	CurrentScope = _previous;
 }
 
 std::shared_ptr<PictureBudget> PictureBudgetScope::Current() {
-	return CurrentBudget;
+	return CurrentScope ? CurrentScope->_budget : nullptr;
+}
+
+std::optional<QImage> PictureBudgetScope::Kept(const QString &key) {
+	if (!CurrentScope) {
+		return std::nullopt;
+	}
+	const auto &pictures = CurrentScope->_pictures;
+	const auto i = pictures.find(key);
+	return (i != pictures.end()) ? std::make_optional(i->second) : std::nullopt;
+}
+
+std::optional<Images::PictureRefusal> PictureBudgetScope::KeptRefusal(
+		const QString &key) {
+	if (!CurrentScope) {
+		return std::nullopt;
+	}
+	const auto &refusals = CurrentScope->_refusals;
+	const auto i = refusals.find(key);
+	return (i != refusals.end()) ? std::make_optional(i->second) : std::nullopt;
+}
+
+void PictureBudgetScope::Keep(const QString &key, QImage picture) {
+	if (CurrentScope) {
+		CurrentScope->_pictures[key] = std::move(picture);
+	}
+}
+
+void PictureBudgetScope::KeepRefusal(
+		const QString &key,
+		Images::PictureRefusal refusal) {
+	if (CurrentScope) {
+		CurrentScope->_refusals[key] = refusal;
+	}
 }
 
 QString PictureOverBudgetText() {

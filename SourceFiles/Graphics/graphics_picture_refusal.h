@@ -3,9 +3,12 @@
 #include "ui/image/image_gate.h"
 
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Graphics {
@@ -24,19 +27,29 @@ class PictureBudget final {
 public:
 	explicit PictureBudget(std::int64_t limit = kDocumentPictureBytes);
 
-	// False, and nothing taken, when the bytes do not fit.
-	[[nodiscard]] bool take(std::int64_t bytes);
-	void give(std::int64_t bytes);
+	// Whether this many bytes more fit.
+	[[nodiscard]] bool fits(std::int64_t bytes) const;
+	// A picture and its copies that share its pixels are counted once.
+	[[nodiscard]] bool holds(const QImage &image) const;
+	void hold(const QImage &image);
+	void release(const QImage &image);
 	[[nodiscard]] std::int64_t held() const;
 
 private:
+	struct Held {
+		std::int64_t bytes = 0;
+		int count = 0;
+	};
+
 	std::int64_t _limit = 0;
 	std::int64_t _held = 0;
+	std::map<qint64, Held> _pictures;
 
 };
 
 // While one lives, the picture elements made from a document on this
-// thread share its budget.
+// thread share its budget, and elements that read the same picture at
+// the same size share what was read.
 class PictureBudgetScope final {
 public:
 	explicit PictureBudgetScope(std::shared_ptr<PictureBudget> budget);
@@ -47,8 +60,18 @@ public:
 	// Null outside a scope.
 	[[nodiscard]] static std::shared_ptr<PictureBudget> Current();
 
+	// What was read for the key in this scope; nothing outside one.
+	[[nodiscard]] static std::optional<QImage> Kept(const QString &key);
+	[[nodiscard]] static std::optional<Images::PictureRefusal> KeptRefusal(
+		const QString &key);
+	static void Keep(const QString &key, QImage picture);
+	static void KeepRefusal(const QString &key, Images::PictureRefusal refusal);
+
 private:
-	std::shared_ptr<PictureBudget> _previous;
+	std::shared_ptr<PictureBudget> _budget;
+	std::map<QString, QImage> _pictures;
+	std::map<QString, Images::PictureRefusal> _refusals;
+	PictureBudgetScope *_previous = nullptr;
 
 };
 

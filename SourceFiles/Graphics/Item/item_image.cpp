@@ -135,6 +135,25 @@ void PushRecent(const std::shared_ptr<Data::Image> &image) {
 		Images::ReadPictureFile(path, Images::kReadMaxFileSize));
 }
 
+// A file as read: its place, size and time of change.
+[[nodiscard]] QString FileKey(const QString &path) {
+	const auto info = QFileInfo(path);
+	return Canonical(path)
+		+ '\n' + QString::number(info.size())
+		+ '\n' + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+// The same file is judged once while a document opens.
+[[nodiscard]] Images::PictureRefusal KeptFileRefusal(const QString &path) {
+	const auto key = FileKey(path);
+	if (const auto kept = PictureBudgetScope::KeptRefusal(key)) {
+		return *kept;
+	}
+	const auto result = FileRefusal(path);
+	PictureBudgetScope::KeepRefusal(key, result);
+	return result;
+}
+
 // A picture file within the budget of pictures from outside.
 [[nodiscard]] bool LoadsAsImage(const QString &path) {
 	return FileRefusal(path) == Images::PictureRefusal::None;
@@ -375,10 +394,22 @@ Image::Image(
 		auto image = (path == QLatin1String(kPlaceholder))
 			? Placeholder()
 			: std::make_shared<Data::Image>(path);
+		// Elements of the same picture at the same size share it.
+		auto shared = QString();
 		if (!IsPlaceholder(*image)) {
-			image->localImage()->setDecodeBox(PrintedBox(width, height));
+			const auto box = PrintedBox(width, height);
+			image->localImage()->setDecodeBox(box);
+			shared = FileKey(path)
+				+ '\n' + QString::number(box.width())
+				+ 'x' + QString::number(box.height());
+			if (const auto kept = PictureBudgetScope::Kept(shared)) {
+				image->setCachedImage(*kept);
+			}
 		}
 		updateImageData(std::move(image), false, true);
+		if (!shared.isEmpty() && !IsPlaceholder(*_imageData)) {
+			PictureBudgetScope::Keep(shared, _blackgroundImage);
+		}
 		if (_refusedWhy.isEmpty()) {
 			_refusedWhy = PictureRefusalText(refusal);
 		}
@@ -415,7 +446,7 @@ QString Image::localPathForRecord(
 		}
 	}
 	if (IsReadableImagePath(path)) {
-		const auto why = FileRefusal(path);
+		const auto why = KeptFileRefusal(path);
 		if (why == Images::PictureRefusal::None) {
 			return path;
 		} else if (QFileInfo(path).isFile()) {
@@ -523,7 +554,8 @@ QString Image::refusedWhy() const {
 
 void Image::giveBudget() {
 	if (_budget) {
-		_budget->give(std::exchange(_charged, 0));
+		_budget->release(std::exchange(_heldPicture, QImage()));
+		_budget->release(std::exchange(_heldConverted, QImage()));
 	}
 }
 
@@ -536,14 +568,17 @@ void Image::takeBudget() {
 	} else if (!_budget) {
 		return;
 	} else {
-		// The picture and its copy converted for printing.
+		// The picture, unless another element holds it, and its copy
+		// converted for printing.
 		const auto converted = std::int64_t(_blackgroundImage.width())
 			* _blackgroundImage.height()
 			* 4;
-		const auto bytes = std::int64_t(_blackgroundImage.sizeInBytes())
-			+ converted;
-		if (_budget->take(bytes)) {
-			_charged = bytes;
+		const auto bytes = (_budget->holds(_blackgroundImage)
+			? std::int64_t(0)
+			: std::int64_t(_blackgroundImage.sizeInBytes())) + converted;
+		if (_budget->fits(bytes)) {
+			_budget->hold(_blackgroundImage);
+			_heldPicture = _blackgroundImage;
 			return;
 		}
 		_refusedWhy = PictureOverBudgetText();
@@ -694,9 +729,22 @@ void Image::contrastConvert() {
 	if (source.isNull() || _imageData->image(QSize(-1, -1)).isNull()) {
 		return;
 	}
+	const auto look = QString::number(source.cacheKey())
+		+ '/' + QString::number(_contrast)
+		+ '/' + QString::number(_filterType != 0 ? 1 : 0);
+	const auto kept = PictureBudgetScope::Kept(look);
 	const auto result = IsPlaceholder(*_imageData)
 		? ConvertedPlaceholder(_contrast, _filterType)
+		: kept
+		? *kept
 		: Converted(source, _contrast, _filterType);
+	if (!kept && !IsPlaceholder(*_imageData)) {
+		PictureBudgetScope::Keep(look, result);
+	}
+	if (_budget && !IsPlaceholder(*_imageData)) {
+		_budget->release(std::exchange(_heldConverted, result));
+		_budget->hold(_heldConverted);
+	}
 	if (!result.isNull()) {
 		_imageData->setCachedImage(result);
 		_printed = QImage();

@@ -152,7 +152,10 @@ private:
 	QString _pendingUrl;
 	// Shared by the pictures of the document the element was read from.
 	std::shared_ptr<Graphics::PictureBudget> _budget;
-	std::int64_t _charged = 0;
+	// What the element holds of the budget: its picture and its copy
+	// converted for printing.
+	QImage _heldPicture;
+	QImage _heldConverted;
 	QString _refusedWhy;
 	// The picture scaled for printing, for its device size.
 	QImage _printed;

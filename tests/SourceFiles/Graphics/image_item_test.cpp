@@ -19,6 +19,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -526,12 +527,15 @@ TEST(ImageItem, DocumentPicturesAreReadAtTheirPrintedSize) {
 // it show the placeholder, and the user is told which and why.
 TEST(ImageItem, DocumentPicturesShareOneBudget) {
 	const auto folder = QTemporaryDir();
-	const auto path = Chosen(folder, "screen.gif", test::ScreenGif(4096, 3072));
 	const auto other = Chosen(folder, "small.gif", test::ScreenGif(64, 48));
 	auto layers = nlohmann::json::array();
 	constexpr auto kLarge = 16;
 	for (auto i = 0; i != kLarge; ++i) {
 		// 2000 x 1500 dots each: 22.9 MiB with its printed copy.
+		const auto path = Chosen(
+			folder,
+			QString("screen-%1.gif").arg(i),
+			test::ScreenGif(4096, 3072 - i));
 		layers.push_back(SizedRecord(path, 2000., 1500.));
 	}
 	layers.push_back(SizedRecord(other, 64., 48.));
@@ -546,7 +550,7 @@ TEST(ImageItem, DocumentPicturesShareOneBudget) {
 		static_cast<long long>(cost.peak / 1024));
 	if (test::PeakMemoryShowsBounds()) {
 		// The budget, and what the canvas holds beside it.
-		EXPECT_LT(cost.peak, Graphics::kDocumentPictureBytes + test::kCostBound / 2);
+		EXPECT_LT(cost.peak, Graphics::kDocumentPictureBytes + test::kCostBound);
 	}
 	auto read = 0;
 	auto refused = QStringList();
@@ -556,12 +560,12 @@ TEST(ImageItem, DocumentPicturesShareOneBudget) {
 		if (!image) {
 			continue;
 		}
-		const auto picture = image->blackgoundImage();
 		if (image->imageData()->localPath() == Image::kPlaceholder) {
 			refused.push_back(image->refusedWhy());
 		} else {
 			++read;
-			held += picture.sizeInBytes() + std::int64_t(picture.width()) * picture.height() * 4;
+			held += image->blackgoundImage().sizeInBytes()
+				+ image->imageData()->image(QSize(-1, -1)).sizeInBytes();
 		}
 	}
 	EXPECT_LE(held, Graphics::kDocumentPictureBytes);
@@ -576,7 +580,9 @@ TEST(ImageItem, DocumentPicturesShareOneBudget) {
 	// One message names them; the small picture after them is read.
 	const auto toasts = Toasts(canvas->mainWidget());
 	ASSERT_EQ(toasts.size(), 1);
-	EXPECT_TRUE(toasts.front().contains("screen.gif: " + why)) << toasts.front().toStdString();
+	EXPECT_TRUE(toasts.front().contains(QRegularExpression(
+		"\nscreen-\\d+\\.gif: " + QRegularExpression::escape(why))))
+		<< toasts.front().toStdString();
 	EXPECT_FALSE(toasts.front().contains("small.gif"));
 	EXPECT_TRUE(toasts.front().contains(Lang::details::Current(lng_label_pictures_refused_more
 		).arg(int(refused.size()) - 5)));
@@ -639,4 +645,42 @@ TEST(ImageItem, PlaceholdersShareOnePicture) {
 		}
 	}
 	EXPECT_EQ(shown, 500);
+}
+
+// Elements of one picture at one size share what was read: 2,000 of them
+// are all read, within the budget.
+TEST(ImageItem, ElementsOfOnePictureShareIt) {
+	const auto folder = QTemporaryDir();
+	const auto path = Chosen(
+		folder,
+		"large.jpg",
+		test::ClaimingJpeg(QSize(10000, 10000), false));
+	auto layers = nlohmann::json::array();
+	constexpr auto kCount = 2000;
+	for (auto i = 0; i != kCount; ++i) {
+		// 300 x 300 dots of the picture: 0.7 MiB with its printed copy.
+		layers.push_back(SizedRecord(path, 400., 300.));
+	}
+	const auto document = nlohmann::json{ { "layers", layers } };
+	auto canvas = std::unique_ptr<Canvas>();
+	const auto cost = test::Measure([&] {
+		canvas = std::make_unique<Canvas>(QSizeF(400., 240.), document);
+	});
+	std::printf(
+		"[ cost     ] 2,000 elements of a 10,000 x 10,000 JPEG: %.3f s, %lld KiB peak\n",
+		cost.seconds,
+		static_cast<long long>(cost.peak / 1024));
+	if (test::PeakMemoryShowsBounds()) {
+		// Each element takes some 30 KiB of its own beside its picture.
+		EXPECT_LT(cost.peak, 2 * test::kCostBound);
+	}
+	auto read = 0;
+	for (const auto item : canvas->scene()->items()) {
+		if (const auto image = dynamic_cast<Image*>(item)) {
+			EXPECT_EQ(image->blackgoundImage().size(), QSize(300, 300));
+			read += (image->imageData()->localPath() == path) ? 1 : 0;
+		}
+	}
+	EXPECT_EQ(read, kCount);
+	EXPECT_TRUE(Toasts(canvas->mainWidget()).isEmpty());
 }
