@@ -2,7 +2,20 @@
 
 #include "lang/lang_instance.h"
 
+#include <QtCore/QStringList>
+
+#include <algorithm>
+#include <utility>
+
 namespace Graphics {
+namespace {
+
+// Named in the message; the rest are counted.
+constexpr auto kMaxNamedPictures = 5;
+
+thread_local PictureBudgetScope *CurrentScope = nullptr;
+
+} // namespace
 
 QString PictureRefusalText(Images::PictureRefusal refusal) {
 	using Refusal = Images::PictureRefusal;
@@ -18,6 +31,108 @@ QString PictureRefusalText(Images::PictureRefusal refusal) {
 		break;
 	}
 	return Lang::details::Current(lng_picture_refused_damaged);
+}
+
+PictureBudget::PictureBudget(std::int64_t limit) : _limit(limit) {
+}
+
+bool PictureBudget::fits(std::int64_t bytes) const {
+	return (bytes >= 0) && (bytes <= _limit - _held);
+}
+
+bool PictureBudget::holds(const QImage &image) const {
+	return _pictures.contains(image.cacheKey());
+}
+
+void PictureBudget::hold(const QImage &image) {
+	if (image.isNull()) {
+		return;
+	}
+	auto &held = _pictures[image.cacheKey()];
+	if (!held.count++) {
+		held.bytes = image.sizeInBytes();
+		_held += held.bytes;
+	}
+}
+
+void PictureBudget::release(const QImage &image) {
+	const auto i = _pictures.find(image.cacheKey());
+	if (i == _pictures.end()) {
+		return;
+	} else if (!--i->second.count) {
+		_held -= i->second.bytes;
+		_pictures.erase(i);
+	}
+}
+
+std::int64_t PictureBudget::held() const {
+	return _held;
+}
+
+PictureBudgetScope::PictureBudgetScope(std::shared_ptr<PictureBudget> budget)
+: _budget(std::move(budget))
+, _previous(std::exchange(CurrentScope, this)) {
+}
+
+PictureBudgetScope::~PictureBudgetScope() {
+	CurrentScope = _previous;
+}
+
+std::shared_ptr<PictureBudget> PictureBudgetScope::Current() {
+	return CurrentScope ? CurrentScope->_budget : nullptr;
+}
+
+std::optional<QImage> PictureBudgetScope::Kept(const QString &key) {
+	if (!CurrentScope) {
+		return std::nullopt;
+	}
+	const auto &pictures = CurrentScope->_pictures;
+	const auto i = pictures.find(key);
+	return (i != pictures.end()) ? std::make_optional(i->second) : std::nullopt;
+}
+
+std::optional<Images::PictureRefusal> PictureBudgetScope::KeptRefusal(
+		const QString &key) {
+	if (!CurrentScope) {
+		return std::nullopt;
+	}
+	const auto &refusals = CurrentScope->_refusals;
+	const auto i = refusals.find(key);
+	return (i != refusals.end()) ? std::make_optional(i->second) : std::nullopt;
+}
+
+void PictureBudgetScope::Keep(const QString &key, QImage picture) {
+	if (CurrentScope) {
+		CurrentScope->_pictures[key] = std::move(picture);
+	}
+}
+
+void PictureBudgetScope::KeepRefusal(
+		const QString &key,
+		Images::PictureRefusal refusal) {
+	if (CurrentScope) {
+		CurrentScope->_refusals[key] = refusal;
+	}
+}
+
+QString PictureOverBudgetText() {
+	return Lang::details::Current(lng_picture_refused_label_budget);
+}
+
+QString RefusedPicturesText(const std::vector<RefusedPicture> &refused) {
+	if (refused.empty()) {
+		return QString();
+	}
+	auto lines = QStringList(Lang::details::Current(lng_label_pictures_refused));
+	const auto named = std::min(int(refused.size()), kMaxNamedPictures);
+	for (auto i = 0; i != named; ++i) {
+		lines.push_back(refused[i].name + QString::fromUtf8(": ") + refused[i].why);
+	}
+	if (int(refused.size()) > named) {
+		lines.push_back(Lang::details::Current(lng_label_pictures_refused_more
+			).arg(int(refused.size()) - named));
+	}
+	return lines.join('\n');
 }
 
 } // namespace Graphics

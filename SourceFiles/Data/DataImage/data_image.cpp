@@ -77,12 +77,22 @@ QImage Image::image(const QSize &size) const {
 	switch (_data->type()) {
 	case kLocalType: {
 		const auto local = localImage();
-		return local->cache()->process(local->path(), size, false);
+		return local->cache()->process(
+			local->path(),
+			size,
+			false,
+			local->decodeBox());
 	}
 	case kStickerType:
 		return stickerImage()->sticker()->image(size);
 	}
 	return QImage();
+}
+
+Images::PictureRefusal Image::refusal() const {
+	return (_data && _data->type() == kLocalType)
+		? localImage()->cache()->refusal()
+		: Images::PictureRefusal::None;
 }
 
 QString Image::localPath() const {
@@ -253,9 +263,10 @@ std::shared_ptr<Storage::RecentImage> Image::stickerCopy() const {
 QImage ProccessImage::process(
 		const QString &path,
 		const QSize &size,
-		bool prepareSvg) {
+		bool prepareSvg,
+		QSize box) {
 	if (_image.isNull()) {
-		_image = loadFromFile(path, size, true, prepareSvg);
+		_image = loadFromFile(path, size, true, prepareSvg, box);
 	}
 	return _image;
 }
@@ -268,7 +279,9 @@ QImage ProccessImage::loadFromFile(
 		const QString &path,
 		const QSize &size,
 		bool fromFile,
-		bool prepareSvg) const {
+		bool prepareSvg,
+		QSize box) const {
+	_refusal = Images::PictureRefusal::None;
 	if (path.isEmpty()) {
 		return QImage();
 	} else if (path.toLower().endsWith(".svg")) {
@@ -281,7 +294,16 @@ QImage ProccessImage::loadFromFile(
 			!prepareSvg);
 	}
 	// Within the budget of pictures from outside, like every picture.
-	return Images::Read({ .path = path }).image;
+	auto read = Images::Read({
+		.path = path,
+		.maxSize = box.isValid() ? box : QSize(-1, -1),
+	});
+	_refusal = read.image.isNull()
+		? ((read.refusal == Images::PictureRefusal::None)
+			? Images::PictureRefusal::Unknown
+			: read.refusal)
+		: Images::PictureRefusal::None;
+	return std::move(read.image);
 }
 
 LocalImage::LocalImage(const QString &path)
@@ -290,7 +312,9 @@ LocalImage::LocalImage(const QString &path)
 }
 
 Image::Data *LocalImage::clone() const {
-	return new LocalImage(_path);
+	const auto result = new LocalImage(_path);
+	result->_box = _box;
+	return result;
 }
 
 StickerImage::StickerImage(const RightBar::Sticker::Sticker *sticker)

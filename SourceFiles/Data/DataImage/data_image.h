@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Storage/recent_image.h"
+#include "ui/image/image_gate.h"
 
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -59,6 +60,8 @@ public:
 	void setData(const Data *data);
 
 	[[nodiscard]] QImage image(const QSize &size) const;
+	// Why the local picture read last was not read; None when it was.
+	[[nodiscard]] Images::PictureRefusal refusal() const;
 	[[nodiscard]] QString localPath() const override;
 	[[nodiscard]] bool isSvg() const;
 	void setCachedImage(QImage image);
@@ -100,19 +103,27 @@ private:
 // The decoded picture of a local image, decoded once.
 class ProccessImage final {
 public:
+	// A picture other than SVG is read shrunk to fit the box when one is
+	// given.
 	[[nodiscard]] QImage process(
 		const QString &path,
 		const QSize &size,
-		bool prepareSvg);
+		bool prepareSvg,
+		QSize box = QSize());
 	void setImage(QImage image);
 	[[nodiscard]] QImage loadFromFile(
 		const QString &path,
 		const QSize &size,
 		bool fromFile,
-		bool prepareSvg) const;
+		bool prepareSvg,
+		QSize box = QSize()) const;
+	[[nodiscard]] Images::PictureRefusal refusal() const {
+		return _refusal;
+	}
 
 private:
 	QImage _image;
+	mutable Images::PictureRefusal _refusal = Images::PictureRefusal::None;
 
 };
 
@@ -131,9 +142,18 @@ public:
 	[[nodiscard]] const std::shared_ptr<ProccessImage> &cache() const {
 		return _cache;
 	}
+	// The box the picture is read to fit (at most what it prints at);
+	// invalid for its own size.
+	void setDecodeBox(QSize box) {
+		_box = box;
+	}
+	[[nodiscard]] QSize decodeBox() const {
+		return _box;
+	}
 
 private:
 	QString _path;
+	QSize _box;
 	std::shared_ptr<ProccessImage> _cache;
 
 };

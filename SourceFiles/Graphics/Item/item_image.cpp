@@ -4,6 +4,7 @@
 #include "Data/DataImage/sticker.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_picture_refusal.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Storage/storage.h"
@@ -28,7 +29,9 @@
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
+#include <map>
 
 namespace Graphics::Item {
 namespace {
@@ -122,11 +125,60 @@ void PushRecent(const std::shared_ptr<Data::Image> &image) {
 	}
 }
 
-// A picture file within the budget of pictures from outside, judged by
-// what it really holds.
-[[nodiscard]] bool LoadsAsImage(const QString &path) {
-	return Images::PictureFits(
+// Why a picture file is not read, judged by what it really holds; None
+// when it is read, Unknown when no such file is there.
+[[nodiscard]] Images::PictureRefusal FileRefusal(const QString &path) {
+	if (Images::PictureFileTooLarge(path, Images::kReadMaxFileSize)) {
+		return Images::PictureRefusal::TooLarge;
+	}
+	return Images::PictureRefused(
 		Images::ReadPictureFile(path, Images::kReadMaxFileSize));
+}
+
+// A file as read: its place, size and time of change.
+[[nodiscard]] QString FileKey(const QString &path) {
+	const auto info = QFileInfo(path);
+	return Canonical(path)
+		+ '\n' + QString::number(info.size())
+		+ '\n' + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+// The same file is judged once while a document opens.
+[[nodiscard]] Images::PictureRefusal KeptFileRefusal(const QString &path) {
+	const auto key = FileKey(path);
+	if (const auto kept = PictureBudgetScope::KeptRefusal(key)) {
+		return *kept;
+	}
+	const auto result = FileRefusal(path);
+	PictureBudgetScope::KeepRefusal(key, result);
+	return result;
+}
+
+// A picture file within the budget of pictures from outside.
+[[nodiscard]] bool LoadsAsImage(const QString &path) {
+	return FileRefusal(path) == Images::PictureRefusal::None;
+}
+
+// Why a label's Base64 copy of a picture is not read.
+[[nodiscard]] Images::PictureRefusal Base64Refusal(const QString &base64) {
+	if (std::int64_t(base64.size()) / 4 * 3 > Images::kReadMaxFileSize) {
+		return Images::PictureRefusal::TooLarge;
+	}
+	const auto bytes = QByteArray::fromBase64(base64.toLatin1());
+	return bytes.isEmpty()
+		? Images::PictureRefusal::Damaged
+		: Images::PictureRefused(bytes);
+}
+
+// The dots a picture of this size in the editor's units covers on the
+// label printer: it is read no larger.
+[[nodiscard]] QSize PrintedBox(double width, double height) {
+	constexpr auto kMaxSide = 1'000'000.;
+	const auto scale = double(LabelPrinterDpi()) / Scene::kEditorDpi;
+	const auto side = [&](double value) {
+		return int(std::ceil(std::clamp(value * scale, 1., kMaxSide)));
+	};
+	return QSize(side(width), side(height));
 }
 
 [[nodiscard]] QString Hashed(const QByteArray &bytes) {
@@ -135,8 +187,46 @@ void PushRecent(const std::shared_ptr<Data::Image> &image) {
 		QCryptographicHash::Sha256).toHex().left(kHashLength));
 }
 
+// The placeholder's picture, read once for every element that shows it.
+[[nodiscard]] const QImage &PlaceholderPicture() {
+	static const auto result = Images::Read({
+		.path = QString(Image::kPlaceholder),
+	}).image;
+	return result;
+}
+
 [[nodiscard]] std::shared_ptr<Data::Image> Placeholder() {
-	return std::make_shared<Data::Image>(QString(Image::kPlaceholder));
+	auto result = std::make_shared<Data::Image>(QString(Image::kPlaceholder));
+	result->setCachedImage(PlaceholderPicture());
+	return result;
+}
+
+[[nodiscard]] bool IsPlaceholder(const Data::Image &image) {
+	return !image.isSticker()
+		&& (image.localPath() == QLatin1String(Image::kPlaceholder));
+}
+
+[[nodiscard]] QImage Converted(const QImage &source, int contrast, int filter) {
+	auto picture = source.convertToFormat(QImage::Format_ARGB32);
+	picture.setDevicePixelRatio(source.devicePixelRatio());
+	auto result = Util::DitherHelper::grayscaleWithContrast(picture, contrast);
+	if (filter != 0 && !result.isNull()) {
+		result = Util::DitherHelper::printThresholdImage(result, contrast, true);
+	}
+	return result;
+}
+
+// The placeholder converted for a look, shared by the elements showing it.
+[[nodiscard]] QImage ConvertedPlaceholder(int contrast, int filter) {
+	constexpr auto kKeptLooks = 4;
+	static auto kept = std::map<std::pair<int, bool>, QImage>();
+	const auto key = std::make_pair(contrast, filter != 0);
+	if (const auto i = kept.find(key); i != kept.end()) {
+		return i->second;
+	} else if (kept.size() >= kKeptLooks) {
+		kept.clear();
+	}
+	return kept[key] = Converted(PlaceholderPicture(), contrast, filter);
 }
 
 } // namespace
@@ -298,13 +388,38 @@ Image::Image(
 		updateImageData(std::make_shared<Data::Image>(std::move(sticker)), false, true);
 	} else {
 		const auto data = Json::RequiredString(element, "data");
-		const auto path = localPathForRecord(data, element);
-		updateImageData(std::make_shared<Data::Image>(path), false, true);
+		_budget = PictureBudgetScope::Current();
+		auto refusal = Images::PictureRefusal::None;
+		const auto path = localPathForRecord(data, element, refusal);
+		auto image = (path == QLatin1String(kPlaceholder))
+			? Placeholder()
+			: std::make_shared<Data::Image>(path);
+		// Elements of the same picture at the same size share it.
+		auto shared = QString();
+		if (!IsPlaceholder(*image)) {
+			const auto box = PrintedBox(width, height);
+			image->localImage()->setDecodeBox(box);
+			shared = FileKey(path)
+				+ '\n' + QString::number(box.width())
+				+ 'x' + QString::number(box.height());
+			if (const auto kept = PictureBudgetScope::Kept(shared)) {
+				image->setCachedImage(*kept);
+			}
+		}
+		updateImageData(std::move(image), false, true);
+		if (!shared.isEmpty() && !IsPlaceholder(*_imageData)) {
+			PictureBudgetScope::Keep(shared, _blackgroundImage);
+		}
+		if (_refusedWhy.isEmpty()) {
+			_refusedWhy = PictureRefusalText(refusal);
+		}
 	}
 	ApplyLockRotationAndMirror(*this, element);
 }
 
-Image::~Image() = default;
+Image::~Image() {
+	giveBudget();
+}
 
 void Image::init() {
 	setAcceptHoverEvents(true);
@@ -313,7 +428,9 @@ void Image::init() {
 
 QString Image::localPathForRecord(
 		const QString &data,
-		const nlohmann::json &element) {
+		const nlohmann::json &element,
+		Images::PictureRefusal &refusal) {
+	refusal = Images::PictureRefusal::None;
 	auto path = data;
 	if (path.startsWith(QLatin1String("http"))) {
 		const auto local = DownloadPath(path);
@@ -328,12 +445,23 @@ QString Image::localPathForRecord(
 			path = QString();
 		}
 	}
-	if (IsReadableImagePath(path) && LoadsAsImage(path)) {
-		return path;
-	} else if (const auto base64 = Json::OptionalString(element, "base64Data")) {
+	if (IsReadableImagePath(path)) {
+		const auto why = KeptFileRefusal(path);
+		if (why == Images::PictureRefusal::None) {
+			return path;
+		} else if (QFileInfo(path).isFile()) {
+			// There, but not read: unless the copy is read, told why.
+			refusal = why;
+		}
+	}
+	if (const auto base64 = Json::OptionalString(element, "base64Data");
+			base64 && !base64->isEmpty()) {
 		const auto restored = RestoreBase64(*base64);
 		if (!restored.isEmpty() && LoadsAsImage(restored)) {
+			refusal = Images::PictureRefusal::None;
 			return restored;
+		} else if (refusal == Images::PictureRefusal::None) {
+			refusal = Base64Refusal(*base64);
 		}
 	}
 	return QString(kPlaceholder);
@@ -418,6 +546,45 @@ QString Image::pendingDownload() const {
 
 ItemTopButton *Image::topButton() const {
 	return _topButton.get();
+}
+
+QString Image::refusedWhy() const {
+	return _refusedWhy;
+}
+
+void Image::giveBudget() {
+	if (_budget) {
+		_budget->release(std::exchange(_heldPicture, QImage()));
+		_budget->release(std::exchange(_heldConverted, QImage()));
+	}
+}
+
+void Image::takeBudget() {
+	if (_imageData->isSticker() || IsPlaceholder(*_imageData)) {
+		return;
+	}
+	if (_blackgroundImage.isNull()) {
+		_refusedWhy = PictureRefusalText(_imageData->refusal());
+	} else if (!_budget) {
+		return;
+	} else {
+		// The picture, unless another element holds it, and its copy
+		// converted for printing.
+		const auto converted = std::int64_t(_blackgroundImage.width())
+			* _blackgroundImage.height()
+			* 4;
+		const auto bytes = (_budget->holds(_blackgroundImage)
+			? std::int64_t(0)
+			: std::int64_t(_blackgroundImage.sizeInBytes())) + converted;
+		if (_budget->fits(bytes)) {
+			_budget->hold(_blackgroundImage);
+			_heldPicture = _blackgroundImage;
+			return;
+		}
+		_refusedWhy = PictureOverBudgetText();
+	}
+	_imageData = Placeholder();
+	_blackgroundImage = _imageData->image(QSize(-1, -1));
 }
 
 double Image::widthDivHeight() const {
@@ -511,11 +678,18 @@ void Image::updateImageData(
 	} else if (addToRecent) {
 		RememberChosenImage(image->localPath());
 	}
+	giveBudget();
+	_refusedWhy.clear();
 	_imageData = image;
 	_blackgroundImage = _imageData->image(QSize(-1, -1));
+	takeBudget();
 	_naturalWidth = _blackgroundImage.width();
 	_naturalHeight = _blackgroundImage.height();
 	_srcImageData = std::make_shared<Data::Image>(*_imageData);
+	if (!_imageData->isSticker() && !_blackgroundImage.isNull()) {
+		// The same picture, not read again.
+		_srcImageData->setCachedImage(_blackgroundImage);
+	}
 	_printed = QImage();
 	followSticker();
 	if (!_imageData->isSticker()) {
@@ -555,11 +729,21 @@ void Image::contrastConvert() {
 	if (source.isNull() || _imageData->image(QSize(-1, -1)).isNull()) {
 		return;
 	}
-	auto picture = source.convertToFormat(QImage::Format_ARGB32);
-	picture.setDevicePixelRatio(source.devicePixelRatio());
-	auto result = Util::DitherHelper::grayscaleWithContrast(picture, _contrast);
-	if (_filterType != 0 && !result.isNull()) {
-		result = Util::DitherHelper::printThresholdImage(result, _contrast, true);
+	const auto look = QString::number(source.cacheKey())
+		+ '/' + QString::number(_contrast)
+		+ '/' + QString::number(_filterType != 0 ? 1 : 0);
+	const auto kept = PictureBudgetScope::Kept(look);
+	const auto result = IsPlaceholder(*_imageData)
+		? ConvertedPlaceholder(_contrast, _filterType)
+		: kept
+		? *kept
+		: Converted(source, _contrast, _filterType);
+	if (!kept && !IsPlaceholder(*_imageData)) {
+		PictureBudgetScope::Keep(look, result);
+	}
+	if (_budget && !IsPlaceholder(*_imageData)) {
+		_budget->release(std::exchange(_heldConverted, result));
+		_budget->hold(_heldConverted);
 	}
 	if (!result.isNull()) {
 		_imageData->setCachedImage(result);

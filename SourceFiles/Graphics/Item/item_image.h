@@ -2,10 +2,12 @@
 
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_top_button.h"
+#include "ui/image/image_gate.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QImage>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -15,6 +17,7 @@ class Image;
 
 namespace Graphics {
 class Template;
+class PictureBudget;
 } // namespace Graphics
 
 namespace Graphics::Item {
@@ -87,6 +90,9 @@ public:
 	// The address of a picture still being downloaded; empty when none.
 	[[nodiscard]] QString pendingDownload() const;
 	[[nodiscard]] ItemTopButton *topButton() const;
+	// Why the document's picture was not read and the placeholder shows
+	// instead, in the user's language; empty when it was read.
+	[[nodiscard]] QString refusedWhy() const;
 
 	[[nodiscard]] QRectF rectForAspectRatio(const QRectF &rect) const;
 
@@ -119,7 +125,13 @@ private:
 	void startDownload(const QString &url, const QString &target);
 	[[nodiscard]] QString localPathForRecord(
 		const QString &data,
-		const nlohmann::json &element);
+		const nlohmann::json &element,
+		Images::PictureRefusal &refusal);
+	// Gives back what the picture held of the document's budget.
+	void giveBudget();
+	// Takes the picture's share of the document's budget; a picture not
+	// read or past the budget becomes the placeholder.
+	void takeBudget();
 	[[nodiscard]] QString base64Data() const;
 	void followSticker();
 
@@ -138,6 +150,13 @@ private:
 
 	bool _printRendering = false;
 	QString _pendingUrl;
+	// Shared by the pictures of the document the element was read from.
+	std::shared_ptr<Graphics::PictureBudget> _budget;
+	// What the element holds of the budget: its picture and its copy
+	// converted for printing.
+	QImage _heldPicture;
+	QImage _heldConverted;
+	QString _refusedWhy;
 	// The picture scaled for printing, for its device size.
 	QImage _printed;
 	qint64 _printedKey = 0;

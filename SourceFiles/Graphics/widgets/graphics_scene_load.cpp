@@ -11,6 +11,7 @@
 #include "Data/excel_book.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_image.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_picture_refusal.h"
@@ -44,11 +45,14 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtCore/QUuid>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QUndoStack>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace Graphics {
 namespace {
@@ -142,6 +146,18 @@ constexpr auto kMenuStyle = "QMenu {   background: #FFFFFF;   color: #1F2124;"
 		ShowToast(why, Ui::Toast::Warning, 3000);
 	}
 	return std::move(read.image);
+}
+
+// A picture element named by its file, or by its place in the document.
+[[nodiscard]] QString RefusedPictureName(
+		const nlohmann::json &entry,
+		int position) {
+	const auto data = Item::Json::OptionalString(entry, "data").value_or(
+		QString());
+	const auto name = QFileInfo(data.startsWith(QLatin1String("http"))
+		? QUrl(data).path()
+		: data).fileName();
+	return name.isEmpty() ? QString("#%1").arg(position) : name;
 }
 
 [[nodiscard]] QImage ReadPicture(const QString &path) {
@@ -323,7 +339,12 @@ void Scene::parseLayers(
 	}
 	ensureSelectionBound();
 	const auto &fontById = InstalledEditorHooks().remoteFontById;
+	// The document's pictures share one budget; those not read are told.
+	const auto pictures = PictureBudgetScope(std::make_shared<PictureBudget>());
+	auto refused = std::vector<RefusedPicture>();
+	auto position = 0;
 	for (const auto &entry : *list) {
+		++position;
 		if (!entry.is_object()) {
 			continue;
 		}
@@ -360,6 +381,13 @@ void Scene::parseLayers(
 			continue;
 		}
 		element->setSelected(false);
+		if (const auto image = dynamic_cast<Item::Image*>(element);
+				image && !image->refusedWhy().isEmpty()) {
+			refused.push_back({
+				RefusedPictureName(entry, position),
+				image->refusedWhy(),
+			});
+		}
 		DEBUG_LOG(("Scene::parseLayers addItem %1 of kind %2."
 			).arg(element->elementId()
 			).arg(element->ID()));
@@ -370,6 +398,9 @@ void Scene::parseLayers(
 		if (page == 0) {
 			connectElement(element);
 		}
+	}
+	if (page == 0 && !previewMode && !printMode && !refused.empty()) {
+		ShowToast(RefusedPicturesText(refused), Ui::Toast::Warning, 6000);
 	}
 	// A mirror copy is made anew from its source, with the label
 	// alignments it was written with: a copy keeps none of its source's.

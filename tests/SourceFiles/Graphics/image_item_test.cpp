@@ -7,6 +7,11 @@
 #include "Data/data_web_fetcher.h"
 #include "Graphics/Item/item_image.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_picture_refusal.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "lang/lang_instance.h"
+#include "ui/widgets/toast.h"
 #include "util/image_util.h"
 
 #include "gsl/gsl"
@@ -14,6 +19,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -110,6 +116,33 @@ nlohmann::json LocalRecord(const QString &data) {
 
 std::unique_ptr<Image> Read(const nlohmann::json &record) {
 	return std::make_unique<Image>(record, MakeHeader(), 1.f, nullptr);
+}
+
+// A picture file the user chose, as a label document names it.
+QString Chosen(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes) {
+	const auto path = folder.filePath(name);
+	auto file = QFile(path);
+	EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+	file.write(bytes);
+	file.close();
+	RememberChosenImage(path);
+	return path;
+}
+
+nlohmann::json SizedRecord(const QString &data, double width, double height) {
+	auto result = LocalRecord(data);
+	result["width"] = width;
+	result["height"] = height;
+	return result;
+}
+
+// The texts of the toasts shown over the window.
+QStringList Toasts(QWidget *window) {
+	auto result = QStringList();
+	for (const auto toast : window->findChildren<Ui::Toast*>()) {
+		result.push_back(toast->text());
+	}
+	return result;
 }
 
 TEST(ImageItem, SizeRules) {
@@ -457,4 +490,197 @@ TEST(ImageItem, PicturesThatClaimLittleAreRefused) {
 		QFile::remove(Image::DownloadPath(url));
 	}
 	Data::SetWebFetcher(nullptr);
+}
+
+// A document's picture is read no larger than it prints on the label
+// printer, whatever its own size.
+TEST(ImageItem, DocumentPicturesAreReadAtTheirPrintedSize) {
+	const auto folder = QTemporaryDir();
+	const auto path = Chosen(folder, "screen.gif", test::ScreenGif(4096, 3072));
+	const struct {
+		int dpi;
+		QSize box;
+	} cases[] = {
+		{ 203, QSize(100, 60) },
+		{ 300, QSize(148, 89) },
+		{ 600, QSize(296, 178) },
+	};
+	for (const auto &entry : cases) {
+		SCOPED_TRACE(entry.dpi);
+		auto hooks = Graphics::InstalledEditorHooks();
+		hooks.labelPrinterDpi = [dpi = entry.dpi] { return dpi; };
+		const auto guard = HooksGuard(std::move(hooks), Graphics::InstalledEditorHooks());
+		auto image = std::unique_ptr<Image>();
+		test::ExpectBounded(test::Measure([&] {
+			image = Read(LocalRecord(path));
+		}), "a 4096 x 3072 GIF at " + std::to_string(entry.dpi) + " dpi");
+		const auto picture = image->blackgoundImage();
+		EXPECT_EQ(image->imageData()->localPath(), path);
+		EXPECT_EQ(picture.size(), QSize(4096, 3072).scaled(entry.box, Qt::KeepAspectRatio));
+		EXPECT_TRUE(image->refusedWhy().isEmpty());
+		// Its proportions stay those of the picture.
+		EXPECT_NEAR(image->widthDivHeight(), 4096. / 3072., 0.02);
+	}
+}
+
+// The pictures of a document together hold at most its budget; those past
+// it show the placeholder, and the user is told which and why.
+TEST(ImageItem, DocumentPicturesShareOneBudget) {
+	const auto folder = QTemporaryDir();
+	const auto other = Chosen(folder, "small.gif", test::ScreenGif(64, 48));
+	auto layers = nlohmann::json::array();
+	constexpr auto kLarge = 16;
+	for (auto i = 0; i != kLarge; ++i) {
+		// 2000 x 1500 dots each: 22.9 MiB with its printed copy.
+		const auto path = Chosen(
+			folder,
+			QString("screen-%1.gif").arg(i),
+			test::ScreenGif(4096, 3072 - i));
+		layers.push_back(SizedRecord(path, 2000., 1500.));
+	}
+	layers.push_back(SizedRecord(other, 64., 48.));
+	const auto document = nlohmann::json{ { "layers", layers } };
+	auto canvas = std::unique_ptr<Canvas>();
+	const auto cost = test::Measure([&] {
+		canvas = std::make_unique<Canvas>(QSizeF(400., 240.), document);
+	});
+	std::printf(
+		"[ cost     ] 16 GIFs of 4096 x 3072 screens in one document: %.3f s, %lld KiB peak\n",
+		cost.seconds,
+		static_cast<long long>(cost.peak / 1024));
+	if (test::PeakMemoryShowsBounds()) {
+		// The budget, and what the canvas holds beside it.
+		EXPECT_LT(cost.peak, Graphics::kDocumentPictureBytes + test::kCostBound);
+	}
+	auto read = 0;
+	auto refused = QStringList();
+	auto held = std::int64_t(0);
+	for (const auto item : canvas->scene()->items()) {
+		const auto image = dynamic_cast<Image*>(item);
+		if (!image) {
+			continue;
+		}
+		if (image->imageData()->localPath() == Image::kPlaceholder) {
+			refused.push_back(image->refusedWhy());
+		} else {
+			++read;
+			held += image->blackgoundImage().sizeInBytes()
+				+ image->imageData()->image(QSize(-1, -1)).sizeInBytes();
+		}
+	}
+	EXPECT_LE(held, Graphics::kDocumentPictureBytes);
+	EXPECT_GT(read, 1);
+	ASSERT_FALSE(refused.isEmpty());
+	EXPECT_EQ(read + refused.size(), kLarge + 1);
+	const auto why = Graphics::PictureOverBudgetText();
+	EXPECT_FALSE(why.isEmpty());
+	for (const auto &text : refused) {
+		EXPECT_EQ(text, why);
+	}
+	// One message names them; the small picture after them is read.
+	const auto toasts = Toasts(canvas->mainWidget());
+	ASSERT_EQ(toasts.size(), 1);
+	EXPECT_TRUE(toasts.front().contains(QRegularExpression(
+		"\nscreen-\\d+\\.gif: " + QRegularExpression::escape(why))))
+		<< toasts.front().toStdString();
+	EXPECT_FALSE(toasts.front().contains("small.gif"));
+	EXPECT_TRUE(toasts.front().contains(Lang::details::Current(lng_label_pictures_refused_more
+		).arg(int(refused.size()) - 5)));
+}
+
+// A picture of a document that is not read is named on opening, with the
+// reason; one that reads from its Base64 copy is not.
+TEST(ImageItem, RefusedDocumentPicturesAreNamedOnOpening) {
+	const auto folders = ImageFolders();
+	const auto folder = QTemporaryDir();
+	const auto good = folders.picture("good.png", QSize(40, 30));
+	RememberChosenImage(good);
+	const auto damaged = Chosen(folder, "damaged.png", QByteArray("\x89PNG\r\n\x1a\n broken", 16));
+	const auto large = Chosen(folder, "large.gif", test::ScreenGif(12000, 10000));
+	const auto gone = folder.filePath("gone.png");
+	auto copied = LocalRecord(folder.filePath("moved.png"));
+	copied["base64Data"] = Base64Of(good).toStdString();
+	auto badCopy = LocalRecord(gone);
+	badCopy["base64Data"] = test::ScreenGif(12000, 10000).toBase64().toStdString();
+	const auto document = nlohmann::json{ { "layers", {
+		LocalRecord(good),
+		LocalRecord(damaged),
+		LocalRecord(large),
+		copied,
+		badCopy,
+	} } };
+	const auto canvas = Canvas(QSizeF(400., 240.), document);
+	const auto toasts = Toasts(canvas.mainWidget());
+	ASSERT_EQ(toasts.size(), 1);
+	const auto &text = toasts.front();
+	using Images::PictureRefusal;
+	const auto lines = text.split('\n');
+	EXPECT_EQ(lines, (QStringList{
+		Lang::details::Current(lng_label_pictures_refused),
+		"damaged.png: " + Graphics::PictureRefusalText(PictureRefusal::Damaged),
+		"large.gif: " + Graphics::PictureRefusalText(PictureRefusal::TooLarge),
+		"gone.png: " + Graphics::PictureRefusalText(PictureRefusal::TooLarge),
+	}));
+}
+
+// Elements showing the placeholder share its picture: a document of many
+// pictures not read costs little.
+TEST(ImageItem, PlaceholdersShareOnePicture) {
+	const auto folder = QTemporaryDir();
+	auto layers = nlohmann::json::array();
+	for (auto i = 0; i != 500; ++i) {
+		layers.push_back(LocalRecord(folder.filePath(QString("gone-%1.png").arg(i))));
+	}
+	const auto document = nlohmann::json{ { "layers", layers } };
+	auto canvas = std::unique_ptr<Canvas>();
+	test::ExpectBounded(test::Measure([&] {
+		canvas = std::make_unique<Canvas>(QSizeF(400., 240.), document);
+	}), "500 elements showing the placeholder");
+	auto shown = 0;
+	for (const auto item : canvas->scene()->items()) {
+		if (const auto image = dynamic_cast<Image*>(item)) {
+			EXPECT_EQ(image->imageData()->localPath(), Image::kPlaceholder);
+			EXPECT_FALSE(image->imageData()->image(QSize(-1, -1)).isNull());
+			++shown;
+		}
+	}
+	EXPECT_EQ(shown, 500);
+}
+
+// Elements of one picture at one size share what was read: 2,000 of them
+// are all read, within the budget.
+TEST(ImageItem, ElementsOfOnePictureShareIt) {
+	const auto folder = QTemporaryDir();
+	const auto path = Chosen(
+		folder,
+		"large.jpg",
+		test::ClaimingJpeg(QSize(10000, 10000), false));
+	auto layers = nlohmann::json::array();
+	constexpr auto kCount = 2000;
+	for (auto i = 0; i != kCount; ++i) {
+		// 300 x 300 dots of the picture: 0.7 MiB with its printed copy.
+		layers.push_back(SizedRecord(path, 400., 300.));
+	}
+	const auto document = nlohmann::json{ { "layers", layers } };
+	auto canvas = std::unique_ptr<Canvas>();
+	const auto cost = test::Measure([&] {
+		canvas = std::make_unique<Canvas>(QSizeF(400., 240.), document);
+	});
+	std::printf(
+		"[ cost     ] 2,000 elements of a 10,000 x 10,000 JPEG: %.3f s, %lld KiB peak\n",
+		cost.seconds,
+		static_cast<long long>(cost.peak / 1024));
+	if (test::PeakMemoryShowsBounds()) {
+		// Each element takes some 30 KiB of its own beside its picture.
+		EXPECT_LT(cost.peak, 2 * test::kCostBound);
+	}
+	auto read = 0;
+	for (const auto item : canvas->scene()->items()) {
+		if (const auto image = dynamic_cast<Image*>(item)) {
+			EXPECT_EQ(image->blackgoundImage().size(), QSize(300, 300));
+			read += (image->imageData()->localPath() == path) ? 1 : 0;
+		}
+	}
+	EXPECT_EQ(read, kCount);
+	EXPECT_TRUE(Toasts(canvas->mainWidget()).isEmpty());
 }
