@@ -238,6 +238,16 @@ public:
 		return WaitLong([&] { return _manager->connection().isConnected(); });
 	}
 
+	// The window painted as the screen shows it, with the layers over it.
+	void paint() {
+		Flush();
+		for (const auto widget : QApplication::topLevelWidgets()) {
+			if (widget->isVisible()) {
+				(void)widget->grab();
+			}
+		}
+	}
+
 	// One round of the day.
 	void round(int rows) {
 		const auto page = Graphics::PageOf(main()->homepage());
@@ -246,7 +256,7 @@ public:
 		Flush();
 		for (const auto type : { 0, 1, 2, 3, 7, 1, 0 }) {
 			page->rightView()->setViewType(type, true);
-			Flush();
+			paint();
 			if (type < 2) {
 				// The recent labels and the local templates show their cards:
 				// the twelve shelves and the saved label.
@@ -268,12 +278,12 @@ public:
 				Core::GraphicsType::QrCode,
 				Core::GraphicsType::Table }) {
 			scene->onGraphicsApplies(type, QString(), false);
-			Flush();
+			paint();
 		}
 		ASSERT_EQ(scene->itemList(false).size(), before + 3);
 		for (auto i = 0; i != 3; ++i) {
 			view->undo();
-			Flush();
+			paint();
 		}
 		ASSERT_EQ(scene->itemList(false).size(), before);
 
@@ -284,7 +294,7 @@ public:
 		ASSERT_EQ(preview->pageCount(), 500);
 		for (const auto forward : { true, true, true, true, false, false }) {
 			preview->stepPage(forward);
-			Flush();
+			paint();
 		}
 		if (rows < 500) {
 			preview->fromField()->setText("1");
@@ -292,7 +302,10 @@ public:
 			Flush();
 		}
 		preview->printClicked();
-		ASSERT_TRUE(WaitLong([&] { return !preview; }));
+		ASSERT_TRUE(WaitLong([&] {
+			paint();
+			return !preview;
+		}));
 		ASSERT_EQ(printer.pageCount(), printed + rows);
 
 		main()->closeTabWithNotSave();
