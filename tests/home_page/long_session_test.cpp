@@ -14,6 +14,10 @@
 #include "Graphics/widgets/graphics_tab_widget.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/view_services.h"
+#include "Data/data_login_state.h"
+#include "network/alibaba_oss.h"
+#include "network/label_list_task.h"
+#include "support/loopback_http.h"
 #include "core/global.h"
 #include "core/application.h"
 #include "core/core_settings.h"
@@ -384,16 +388,78 @@ TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
 	main()->closeTabWithNotSave();
 	Flush();
 
+	// KORVID_SESSION_SIGNED_IN runs the day signed in with the usage
+	// statistics on: each print's record, its preview picture and its
+	// print log go to the back end from the record worker's threads.
+	const auto signedIn = qEnvironmentVariableIsSet("KORVID_SESSION_SIGNED_IN");
+	const auto store = std::make_shared<Storage::alibabaOss>(
+		Net::ObjectStoreConfiguration{
+			.caFile = test::LoopbackHttpServer::CertificateFile().toStdString(),
+		});
+	const auto collection = Core::App().settings().dataCollection();
+	auto records = std::shared_ptr<Dialog::LabelListTask>();
+	if (signedIn) {
+		records = std::make_shared<Dialog::LabelListTask>(
+			Dialog::LabelListTask::Environment{
+				.currentDocument = [this] {
+					auto result = Dialog::LabelListTask::Document();
+					if (const auto scene = main()->currentScene()) {
+						result.open = true;
+						result.labelName = scene->currentLabel().labelName;
+						if (const auto document = scene->excelDoc()) {
+							result.excelLocalPath = document->path;
+						}
+						if (const auto selected = scene->excelSelected()) {
+							result.excelSourceName = selected->fileName;
+						}
+					}
+					return result;
+				},
+				.printerName = [] { return QString("K57-0001"); },
+				.writeSettings = [] {},
+				.reloadLocalLists = [] {},
+				.objectStore = [=] { return store; },
+				.startDelay = -1,
+			});
+		Dialog::SetPrintRecordSink(records);
+		Data::CurrentLogin().setToken("session-token");
+		Core::App().settings().setDataCollection(1);
+	}
+	const auto signOut = gsl::finally([&] {
+		if (records) {
+			records->stop();
+			Dialog::SetPrintRecordSink(nullptr);
+			Data::CurrentLogin().setToken(QString());
+			Core::App().settings().setDataCollection(collection);
+		}
+	});
+
 	auto figures = std::vector<Figures>();
 	for (auto i = 0; i != rounds; ++i) {
 		round(rows);
 		if (HasFatalFailure()) {
 			return;
 		}
+		// The fake back end keeps what it was sent: that stays out of the
+		// figures.
+		auto kept = qint64();
+		if (signedIn) {
+			ASSERT_TRUE(WaitLong([&] {
+				return int(backEnd.printLogs().size()) == i + 1;
+			}));
+			backEnd.server().clearRequests();
+			for (const auto &object : backEnd.store()->objects()) {
+				kept += object.size();
+			}
+			for (const auto &body : backEnd.printLogs()) {
+				kept += body.size();
+			}
+		}
 		// The test's own log sink keeps every line; the program's writes
 		// them out.
 		test::InstallIntegration().clear();
 		figures.push_back(Measure());
+		figures.back().heap -= kept;
 		std::cout << "round " << (i + 1) << ": " << figures.back() << std::endl;
 	}
 	if (!bounded) {
