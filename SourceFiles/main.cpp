@@ -941,7 +941,11 @@ void InstallServices() {
 		},
 		.offerCrashRecords = OfferCrashRecords,
 		.started = [] { Net::RestClient::Start(); },
-		.closing = [] { Net::RestClient::Shutdown(); },
+		.closing = [] {
+			// The printer threads end while the application still stands.
+			Ui::Platform::UsbPrinter::StopInstance();
+			Net::RestClient::Shutdown();
+		},
 		.terminate = [] {
 			if (const auto main = CurrentMainWidget()) {
 				main->terminate();

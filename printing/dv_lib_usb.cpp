@@ -32,12 +32,16 @@ DVLibUsb::DVLibUsb(std::unique_ptr<UsbBackend> backend, PrinterClock &clock)
 }
 
 DVLibUsb::~DVLibUsb() {
+	end_watch();
+	close();
+}
+
+void DVLibUsb::end_watch() {
 	stop_hotplug();
 	_ending = true;
 	if (_watch.joinable()) {
 		_watch.join();
 	}
-	close();
 }
 
 QByteArray DVLibUsb::readSerial(UsbHandle handle, uint8_t index) {
@@ -288,6 +292,8 @@ int DVLibUsb::init_hotplug(HotplugCallback callback) {
 	callback_fn = callback;
 	if (_hotplugStarted) {
 		return 4;
+	} else if (_ending) {
+		return 1;
 	}
 	_hotplugStopped = false;
 	if (!_backend->hasHotplug()) {

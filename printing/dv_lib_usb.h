@@ -47,6 +47,8 @@ public:
 	// 4 already started.
 	int init_hotplug(HotplugCallback callback);
 	void stop_hotplug();
+	// Ends hot-plug for good and joins the watch thread.
+	void end_watch();
 
 	[[nodiscard]] QByteArray serialNumber() const;
 

@@ -13,6 +13,7 @@
 #include <QtCore/QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -63,18 +64,27 @@ UsbPrinter::~UsbPrinter() {
 	if (const auto object = dynamic_cast<QObject*>(_bluetooth)) {
 		QObject::disconnect(object, nullptr, this, nullptr);
 	}
+	stop();
+	_connection = nullptr;
+}
+
+void UsbPrinter::stop() {
 	{
 		const auto lock = std::lock_guard(_checkMutex);
 		_stopping = true;
 	}
 	_checkWake.notify_all();
-	_checkThread.join();
+	if (_checkThread.joinable()) {
+		_checkThread.join();
+	}
 	// The print thread reaches the manager through _connection until it
 	// has ended.
 	if (_connection) {
 		_connection->shutdown();
 	}
-	_connection = nullptr;
+	if (_usb) {
+		_usb->end_watch();
+	}
 }
 
 void UsbPrinter::SetDefaults(PrinterManagerServices *services, BluetoothLink *bluetooth) {
@@ -82,10 +92,23 @@ void UsbPrinter::SetDefaults(PrinterManagerServices *services, BluetoothLink *bl
 	DefaultBluetooth = bluetooth;
 }
 
+namespace {
+
+std::once_flag InstanceOnce;
+std::shared_ptr<UsbPrinter> Instance;
+std::atomic<bool> InstanceMade = false;
+
+} // namespace
+
+void UsbPrinter::StopInstance() {
+	if (InstanceMade) {
+		Instance->stop();
+	}
+}
+
 std::shared_ptr<UsbPrinter> UsbPrinter::getInstance() {
-	static auto once = std::once_flag();
-	static auto instance = std::shared_ptr<UsbPrinter>();
-	std::call_once(once, [] {
+	auto &instance = Instance;
+	std::call_once(InstanceOnce, [&] {
 		// Without a link installed the manager gets the Bluetooth client
 		// as its child.
 		const auto client = DefaultBluetooth
@@ -99,6 +122,7 @@ std::shared_ptr<UsbPrinter> UsbPrinter::getInstance() {
 			client->setParent(instance.get());
 			ConnectToManager(client, instance.get());
 		}
+		InstanceMade = true;
 	});
 	return instance;
 }

@@ -86,6 +86,13 @@ public:
 	// Installs what the manager of getInstance is built with.
 	static void SetDefaults(PrinterManagerServices *services, BluetoothLink *bluetooth);
 	[[nodiscard]] static std::shared_ptr<UsbPrinter> getInstance();
+	// stop() of getInstance's manager, when one was made.
+	static void StopInstance();
+
+	// Ends the printer check, the print and the USB watch threads for
+	// good, for the program's end while the application still stands.
+	// GUI thread.
+	void stop();
 
 	void init_hotplug();
 	void getOnlinePrinters(

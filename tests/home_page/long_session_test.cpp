@@ -14,6 +14,10 @@
 #include "Graphics/widgets/graphics_tab_widget.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/view_services.h"
+#include "Data/data_login_state.h"
+#include "network/alibaba_oss.h"
+#include "network/label_list_task.h"
+#include "support/loopback_http.h"
 #include "core/global.h"
 #include "core/application.h"
 #include "core/core_settings.h"
@@ -238,6 +242,16 @@ public:
 		return WaitLong([&] { return _manager->connection().isConnected(); });
 	}
 
+	// The window painted as the screen shows it, with the layers over it.
+	void paint() {
+		Flush();
+		for (const auto widget : QApplication::topLevelWidgets()) {
+			if (widget->isVisible()) {
+				(void)widget->grab();
+			}
+		}
+	}
+
 	// One round of the day.
 	void round(int rows) {
 		const auto page = Graphics::PageOf(main()->homepage());
@@ -246,7 +260,7 @@ public:
 		Flush();
 		for (const auto type : { 0, 1, 2, 3, 7, 1, 0 }) {
 			page->rightView()->setViewType(type, true);
-			Flush();
+			paint();
 			if (type < 2) {
 				// The recent labels and the local templates show their cards:
 				// the twelve shelves and the saved label.
@@ -268,12 +282,12 @@ public:
 				Core::GraphicsType::QrCode,
 				Core::GraphicsType::Table }) {
 			scene->onGraphicsApplies(type, QString(), false);
-			Flush();
+			paint();
 		}
 		ASSERT_EQ(scene->itemList(false).size(), before + 3);
 		for (auto i = 0; i != 3; ++i) {
 			view->undo();
-			Flush();
+			paint();
 		}
 		ASSERT_EQ(scene->itemList(false).size(), before);
 
@@ -284,7 +298,7 @@ public:
 		ASSERT_EQ(preview->pageCount(), 500);
 		for (const auto forward : { true, true, true, true, false, false }) {
 			preview->stepPage(forward);
-			Flush();
+			paint();
 		}
 		if (rows < 500) {
 			preview->fromField()->setText("1");
@@ -292,7 +306,10 @@ public:
 			Flush();
 		}
 		preview->printClicked();
-		ASSERT_TRUE(WaitLong([&] { return !preview; }));
+		ASSERT_TRUE(WaitLong([&] {
+			paint();
+			return !preview;
+		}));
 		ASSERT_EQ(printer.pageCount(), printed + rows);
 
 		main()->closeTabWithNotSave();
@@ -371,16 +388,78 @@ TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
 	main()->closeTabWithNotSave();
 	Flush();
 
+	// KORVID_SESSION_SIGNED_IN runs the day signed in with the usage
+	// statistics on: each print's record, its preview picture and its
+	// print log go to the back end from the record worker's threads.
+	const auto signedIn = qEnvironmentVariableIsSet("KORVID_SESSION_SIGNED_IN");
+	const auto store = std::make_shared<Storage::alibabaOss>(
+		Net::ObjectStoreConfiguration{
+			.caFile = test::LoopbackHttpServer::CertificateFile().toStdString(),
+		});
+	const auto collection = Core::App().settings().dataCollection();
+	auto records = std::shared_ptr<Dialog::LabelListTask>();
+	if (signedIn) {
+		records = std::make_shared<Dialog::LabelListTask>(
+			Dialog::LabelListTask::Environment{
+				.currentDocument = [this] {
+					auto result = Dialog::LabelListTask::Document();
+					if (const auto scene = main()->currentScene()) {
+						result.open = true;
+						result.labelName = scene->currentLabel().labelName;
+						if (const auto document = scene->excelDoc()) {
+							result.excelLocalPath = document->path;
+						}
+						if (const auto selected = scene->excelSelected()) {
+							result.excelSourceName = selected->fileName;
+						}
+					}
+					return result;
+				},
+				.printerName = [] { return QString("K57-0001"); },
+				.writeSettings = [] {},
+				.reloadLocalLists = [] {},
+				.objectStore = [=] { return store; },
+				.startDelay = -1,
+			});
+		Dialog::SetPrintRecordSink(records);
+		Data::CurrentLogin().setToken("session-token");
+		Core::App().settings().setDataCollection(1);
+	}
+	const auto signOut = gsl::finally([&] {
+		if (records) {
+			records->stop();
+			Dialog::SetPrintRecordSink(nullptr);
+			Data::CurrentLogin().setToken(QString());
+			Core::App().settings().setDataCollection(collection);
+		}
+	});
+
 	auto figures = std::vector<Figures>();
 	for (auto i = 0; i != rounds; ++i) {
 		round(rows);
 		if (HasFatalFailure()) {
 			return;
 		}
+		// The fake back end keeps what it was sent: that stays out of the
+		// figures.
+		auto kept = qint64();
+		if (signedIn) {
+			ASSERT_TRUE(WaitLong([&] {
+				return int(backEnd.printLogs().size()) == i + 1;
+			}));
+			backEnd.server().clearRequests();
+			for (const auto &object : backEnd.store()->objects()) {
+				kept += object.size();
+			}
+			for (const auto &body : backEnd.printLogs()) {
+				kept += body.size();
+			}
+		}
 		// The test's own log sink keeps every line; the program's writes
 		// them out.
 		test::InstallIntegration().clear();
 		figures.push_back(Measure());
+		figures.back().heap -= kept;
 		std::cout << "round " << (i + 1) << ": " << figures.back() << std::endl;
 	}
 	if (!bounded) {

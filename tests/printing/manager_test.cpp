@@ -566,5 +566,38 @@ TEST_F(Manager, NewestFirmwareQuestion) {
 	EXPECT_TRUE(manager->connection().connectedPrinter().firmwareUpdateAvailable);
 }
 
+[[nodiscard]] QStringList Threads() {
+	return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The program ends the manager's threads while the application stands:
+// stop() leaves none of them, and nothing starts them again.
+TEST_F(Manager, StopEndsItsThreadsBeforeTheManagerGoes) {
+	TearDown();
+	const auto before = Threads();
+	SetUp();
+	auto &printer = simulator();
+	plugPrinter("SN-A", 2, &printer);
+	manager->init_hotplug();
+	ASSERT_TRUE(manager->connection().isConnected());
+	auto results = std::atomic<int>(0);
+	auto lifetime = rpl::lifetime();
+	manager->connection().printResultEvent.events() | rpl::start_with_next([&](const std::tuple<int, int, int> &) {
+		++results;
+	}, lifetime);
+	auto page = QImage(200, 40, QImage::Format_ARGB32);
+	page.fill(Qt::black);
+	EXPECT_FALSE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, QString(), {}));
+	ASSERT_TRUE(WaitFor([&] { return results == 1; }));
+	EXPECT_GT(Threads().size(), before.size());
+
+	manager->stop();
+	manager->init_hotplug();
+	manager->stop();
+	for (const auto &thread : Threads()) {
+		EXPECT_TRUE(before.contains(thread)) << thread.toStdString();
+	}
+}
+
 } // namespace
 } // namespace Ui::Platform
