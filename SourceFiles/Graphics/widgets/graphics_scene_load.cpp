@@ -301,7 +301,12 @@ void Scene::parseLayers(
 	}
 	ensureSelectionBound();
 	const auto &fontById = InstalledEditorHooks().remoteFontById;
+	// Where each element's record stands in the list, topmost first: equal
+	// stacking values keep that order.
+	auto written = std::vector<std::pair<std::size_t, QGraphicsItem*>>();
+	auto index = std::size_t(-1);
 	for (const auto &entry : *list) {
+		++index;
 		if (!entry.is_object()) {
 			continue;
 		}
@@ -342,8 +347,18 @@ void Scene::parseLayers(
 			).arg(element->elementId()
 			).arg(element->ID()));
 		addItem(element);
+		written.emplace_back(index, element);
 		if (const auto bound = dynamic_cast<Item::Excel*>(element)) {
-			bound->moveAlign();
+			// The editor opens an element where it was written; its
+			// alignment places it again when a cell took the place of the
+			// text written, and on previews and print pages.
+			const auto written = Item::Json::OptionalString(entry, "data");
+			if (previewMode
+				|| printMode
+				|| !written
+				|| bound->text() != *written) {
+				bound->moveAlign();
+			}
 		}
 		if (page == 0) {
 			connectElement(element);
@@ -352,7 +367,10 @@ void Scene::parseLayers(
 	// A mirror copy is made anew from its source, with the label
 	// alignments it was written with: a copy keeps none of its source's.
 	auto copyAlignments = std::map<QString, std::pair<int, int>>();
+	auto copyRecords = std::map<QString, std::size_t>();
+	index = std::size_t(-1);
 	for (const auto &entry : *list) {
+		++index;
 		if (!entry.is_object()
 			|| !Item::Json::OptionalBool(entry, "isMirrorSelected").value_or(false)) {
 			continue;
@@ -366,23 +384,54 @@ void Scene::parseLayers(
 			return (value >= 1 && value <= 3) ? value : 0;
 		};
 		copyAlignments[*id] = { align("horizontalAlign"), align("verticalAlign") };
+		copyRecords.emplace(*id, index);
+	}
+	auto recordOf = std::map<QGraphicsItem*, std::size_t>();
+	for (const auto &[at, item] : written) {
+		recordOf.emplace(item, at);
 	}
 	for (const auto item : itemList(false)) {
 		const auto element = Item::CovertBaseItem(item);
 		if (element->getIsMirrorSelected() || element->mirrorId().isEmpty()) {
 			continue;
 		}
-		const auto written = copyAlignments.find(element->mirrorId());
+		const auto alignments = copyAlignments.find(element->mirrorId());
+		const auto record = copyRecords.find(element->mirrorId());
 		const auto locked = element->isLocked();
 		element->setLocked(false);
 		element->setMirrorId(QString());
 		element->setMirrorItem(nullptr);
-		const auto copy = dynamic_cast<Item::Excel*>(addMirrorItem(element));
-		if (copy && written != copyAlignments.end()) {
-			copy->horizontalAlign = written->second.first;
-			copy->verticalAlign = written->second.second;
+		const auto made = addMirrorItem(element);
+		const auto copy = dynamic_cast<Item::Excel*>(made);
+		if (copy && alignments != copyAlignments.end()) {
+			copy->horizontalAlign = alignments->second.first;
+			copy->verticalAlign = alignments->second.second;
+		}
+		if (made) {
+			// A copy without its record stands just below its source.
+			const auto source = recordOf.find(item);
+			written.emplace_back((record != copyRecords.end())
+				? record->second
+				: (source != recordOf.end())
+				? source->second
+				: list->size(), made);
 		}
 		element->setLocked(locked);
+	}
+	// Elements come in topmost first and each one added stands above the
+	// ones before it: stack them as the list has them, so that a second
+	// save writes equal stacking values in the same order.
+	std::stable_sort(written.begin(), written.end(), [](
+			const auto &a,
+			const auto &b) {
+		return a.first < b.first;
+	});
+	for (auto i = std::size_t(1); i < written.size(); ++i) {
+		const auto below = written[i].second;
+		const auto above = written[i - 1].second;
+		if (below->scene() == this && above->scene() == this) {
+			below->stackBefore(above);
+		}
 	}
 	clearSelection(nullptr);
 }
