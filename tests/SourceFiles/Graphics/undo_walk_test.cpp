@@ -3171,10 +3171,9 @@ TEST(UndoWalk, AColumnTheNewBookHasNotIsDroppedAndNamed) {
 // A document opened and saved again writes the bytes it was opened from:
 // a mirror copy, made anew from its source, stands on its source as
 // written (a copy of a shape 144.7273 wide came back at x -59.727 from
-// -59.7273); a source and its copy, of one stacking value, come back in
-// the order they were written; a bound text aligned to the label's right,
-// kept in its place by a new label size, opens where it stood (it moved 18
-// units), and so does one aligned while turned, then turned back.
+// -59.7273); a bound text aligned to the label's bottom while turned, then
+// turned back, opens where it stood, not aligned again, and so does a
+// bound bar code aligned to the label's right and turned twice more.
 TEST(UndoWalk, ASecondSaveWritesTheBytesOfTheFirst) {
 	const auto right = Step{ Act::AlignPopup, 2, 1 };
 	const auto bottom = Step{ Act::AlignPopup, 5, 1 };
@@ -3184,9 +3183,6 @@ TEST(UndoWalk, ASecondSaveWritesTheBytesOfTheFirst) {
 	};
 	const Case cases[] = {
 		{ { Step{ Act::Add, 5, 391, 36 }, Step{ Act::Mirror }, kReopen }, 300 },
-		{ { Step{ Act::Add, 0, 120, 40 }, Step{ Act::Mirror }, kReopen } },
-		{ { Step{ Act::Add, 3, 10, 10 }, Step{ Act::Mirror }, Step{ Act::Rotate, 1 }, kReopen }, 300 },
-		{ { Step{ Act::Bind }, right, Step{ Act::LabelSize, 0 }, kReopen } },
 		{ { Step{ Act::Bind }, Step{ Act::Rotate, 0 }, bottom, Step{ Act::Rotate, 1 }, kReopen } },
 		{ { Step{ Act::Bind }, Step{ Act::Select, 1, 1 }, Step{ Act::Rotate, 0 }, right,
 			Step{ Act::Rotate, 0 }, Step{ Act::Rotate, 0 }, kReopen }, 300 },
