@@ -43,6 +43,7 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QUndoStack>
 
+#include <cmath>
 #include <map>
 
 namespace Graphics {
@@ -53,6 +54,8 @@ constexpr auto kMaxPreviewBytes = qint64(16 * 1024 * 1024);
 // A fetched body of this size or less is no picture.
 constexpr auto kMinPreviewBytes = 63;
 constexpr auto kMaxSelectedRows = 1000;
+// How far the rounding of a written source may move its mirror copy.
+constexpr auto kCopyRounding = 0.02;
 
 constexpr auto kMenuStyle = "QMenu {   background: #FFFFFF;   color: #1F2124;"
 	"   font-size: %7px;   border:%1px solid #F7F7F7;   border-radius: %4px;"
@@ -368,6 +371,7 @@ void Scene::parseLayers(
 	// alignments it was written with: a copy keeps none of its source's.
 	auto copyAlignments = std::map<QString, std::pair<int, int>>();
 	auto copyRecords = std::map<QString, std::size_t>();
+	auto copyPlaces = std::map<QString, QPointF>();
 	index = std::size_t(-1);
 	for (const auto &entry : *list) {
 		++index;
@@ -385,6 +389,11 @@ void Scene::parseLayers(
 		};
 		copyAlignments[*id] = { align("horizontalAlign"), align("verticalAlign") };
 		copyRecords.emplace(*id, index);
+		const auto x = Item::Json::Find(entry, "x");
+		const auto y = Item::Json::Find(entry, "y");
+		if (x && y && x->is_number() && y->is_number()) {
+			copyPlaces.emplace(*id, QPointF(x->get<double>(), y->get<double>()));
+		}
 	}
 	auto recordOf = std::map<QGraphicsItem*, std::size_t>();
 	for (const auto &[at, item] : written) {
@@ -397,6 +406,7 @@ void Scene::parseLayers(
 		}
 		const auto alignments = copyAlignments.find(element->mirrorId());
 		const auto record = copyRecords.find(element->mirrorId());
+		const auto place = copyPlaces.find(element->mirrorId());
 		const auto locked = element->isLocked();
 		element->setLocked(false);
 		element->setMirrorId(QString());
@@ -406,6 +416,24 @@ void Scene::parseLayers(
 		if (copy && alignments != copyAlignments.end()) {
 			copy->horizontalAlign = alignments->second.first;
 			copy->verticalAlign = alignments->second.second;
+		}
+		if (made && place != copyPlaces.end() && !previewMode && !printMode) {
+			// The copy made anew stands on its source as read, which the
+			// rounding of the numbers written may have moved a little: it
+			// takes the place written, so that a second save writes the
+			// same numbers.
+			const auto now = made->serialization();
+			const auto x = Item::Json::Find(now, "x");
+			const auto y = Item::Json::Find(now, "y");
+			if (x && y && x->is_number() && y->is_number()) {
+				const auto off = place->second
+					- QPointF(x->get<double>(), y->get<double>());
+				if (std::abs(off.x()) < kCopyRounding
+					&& std::abs(off.y()) < kCopyRounding
+					&& !off.isNull()) {
+					made->moveBy(off.x(), off.y());
+				}
+			}
 		}
 		if (made) {
 			// A copy without its record stands just below its source.

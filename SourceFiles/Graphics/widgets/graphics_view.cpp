@@ -43,74 +43,10 @@
 #include <QtWidgets/QUndoStack>
 
 #include <algorithm>
-#include <map>
-#include <optional>
 #include <cmath>
 
 namespace Graphics {
 namespace {
-
-// A mirror copy is made anew from its source when the document is read,
-// so its place then follows the source's place and size as written, not
-// as they stood: each copy record takes the rounding of its source's
-// record, point-reflected (a copy's corner is 2c - corner - size), so that
-// a second save writes the same numbers.
-void FollowWrittenSources(nlohmann::json &layers) {
-	const auto number = [](const nlohmann::json &record, const char *key) {
-		const auto i = record.find(key);
-		return (i != record.end() && i->is_number_float())
-			? std::optional<double>(i->get<double>())
-			: std::nullopt;
-	};
-	const auto mirrorOf = [](const nlohmann::json &record, bool copy) {
-		const auto selected = record.find("isMirrorSelected");
-		const auto id = record.find("mirrorId");
-		const auto isCopy = (selected != record.end())
-			&& selected->is_boolean()
-			&& selected->get<bool>();
-		return (isCopy == copy
-			&& id != record.end()
-			&& id->is_string()
-			&& !id->get<std::string>().empty())
-			? id->get<std::string>()
-			: std::string();
-	};
-	auto sources = std::map<std::string, const nlohmann::json*>();
-	for (const auto &record : layers) {
-		if (record.is_object()) {
-			if (const auto id = mirrorOf(record, false); !id.empty()) {
-				sources.emplace(id, &record);
-			}
-		}
-	}
-	for (auto &record : layers) {
-		if (!record.is_object()) {
-			continue;
-		}
-		const auto id = mirrorOf(record, true);
-		const auto i = id.empty() ? sources.end() : sources.find(id);
-		if (i == sources.end()) {
-			continue;
-		}
-		const auto &source = *i->second;
-		const auto follow = [&](const char *place, const char *size) {
-			const auto at = number(record, place);
-			const auto from = number(source, place);
-			const auto extent = number(source, size);
-			if (!at || !from || !extent) {
-				return;
-			}
-			const auto off = (Item::Json::AsWritten(*from) - *from)
-				+ (Item::Json::AsWritten(*extent) - *extent);
-			// What is left of a place at the label's edge after the
-			// rounding is noise, which the next reading would not give.
-			const auto value = *at - off;
-			record[place] = (std::abs(value) < 5e-5) ? 0. : value;
-		};
-		follow("x", "width");
-		follow("y", "height");
-	}
-}
 
 constexpr auto kRulerDelay = 5;
 constexpr auto kSelectorDelay = 20;
@@ -1189,8 +1125,6 @@ nlohmann::json View::contentsJson(
 			keywordText += element->text() + ',';
 		}
 	}
-
-	FollowWrittenSources(layers);
 
 	auto document = LabelFile::WriteDocument(LabelFile::DocumentHeader{
 		.label = label,

@@ -3199,10 +3199,10 @@ TEST(UndoWalk, ASecondSaveWritesTheBytesOfTheFirst) {
 }
 
 // A bar code's mirror copy a millionth of a unit off the label's edge
-// (its source at 263.999998917 is written 264) is written where the
-// reopened copy stands: it was written at 1.08337e-06 and, opened again,
-// at 0; with its source a fraction off a rounding, at -0.000448624. Two
-// texts of one stacking value come back in the order they were written.
+// (its source at 263.999998917 is written 264) opens where it was written:
+// it was written at 1.08337e-06 and, opened again, at 0 (with its source
+// a fraction off a rounding, at -0.000448624). Two texts of one stacking
+// value come back in the order they were written.
 TEST(UndoWalk, PlacesAndStackingReadBackAsWritten) {
 	const auto layers = [](const nlohmann::json &document) {
 		return document["layers"];
@@ -3248,7 +3248,7 @@ TEST(UndoWalk, PlacesAndStackingReadBackAsWritten) {
 				}
 			}
 		}
-		EXPECT_EQ(written, std::vector<std::string>(3, "0"));
+		EXPECT_EQ(written, std::vector<std::string>(3, "1.08337e-06"));
 	}
 
 	auto document = nlohmann::json();
