@@ -2232,6 +2232,20 @@ TEST(UndoWalk, TheUsersStepsGiveEveryDocumentBack) {
 	WalkSeeds(1, 20, 250, Mix::User);
 }
 
+// The user's steps with bindings to other books besides, every save and
+// reopen saving the reopened document again, and a save and reopen after
+// every 250 steps: the document reopened is the one saved, to the bytes
+// of a second save (mirror ids aside), and its opening records no step.
+TEST(UndoWalk, TheUsersStepsReopenToTheBytesSaved) {
+	const auto restore = gsl::finally([
+			second = std::exchange(WalkSecondSave, true),
+			every = std::exchange(WalkReopenEvery, 250)] {
+		WalkSecondSave = second;
+		WalkReopenEvery = every;
+	});
+	WalkSeeds(1, 12, 2000, Mix::UserBooks);
+}
+
 // The user's steps with the side panel's font steps besides: family,
 // size, style, alignment, spacings, direction and highlight for every
 // selected text, mirror copies among them; and the first steps with them.
@@ -3202,7 +3216,8 @@ TEST(UndoWalk, ASecondSaveWritesTheBytesOfTheFirst) {
 // (its source at 263.999998917 is written 264) opens where it was written:
 // it was written at 1.08337e-06 and, opened again, at 0 (with its source
 // a fraction off a rounding, at -0.000448624). Two texts of one stacking
-// value come back in the order they were written.
+// value come back in the order they were written, and a line far off the
+// label at its place and width.
 TEST(UndoWalk, PlacesAndStackingReadBackAsWritten) {
 	const auto layers = [](const nlohmann::json &document) {
 		return document["layers"];
@@ -3249,6 +3264,30 @@ TEST(UndoWalk, PlacesAndStackingReadBackAsWritten) {
 			}
 		}
 		EXPECT_EQ(written, std::vector<std::string>(3, "1.08337e-06"));
+	}
+
+	// A turned line far off the label, 80 wide, came back 80.0001 wide.
+	{
+		auto line = nlohmann::json();
+		{
+			auto canvas = Canvas();
+			canvas.scene()->addByType(Type::Line, QPointF(40., 40.));
+			canvas.settle();
+			line = canvas.view()->contentsJson(nullptr, QString(), false, 0);
+		}
+		ASSERT_EQ(layers(line).size(), 1u);
+		auto &record = line["layers"][0];
+		record["x"] = 1007.41;
+		record["width"] = 80.;
+		record["rotationAngle"] = 270.;
+		for (auto i = 0; i != 2; ++i) {
+			auto canvas = Canvas(QSizeF(400., 240.), line);
+			canvas.settle();
+			line = nlohmann::json::parse(Graphics::Item::Json::Dump(
+				canvas.view()->contentsJson(nullptr, QString(), false, 0)));
+			EXPECT_EQ(Graphics::Item::Json::Dump(layers(line)[0]["width"]), "80");
+			EXPECT_EQ(Graphics::Item::Json::Dump(layers(line)[0]["x"]), "1007.41");
+		}
 	}
 
 	auto document = nlohmann::json();
