@@ -326,7 +326,7 @@ void Scene::applyExcelText(
 	// Columns the book has not are not kept: their elements go, and the
 	// user is told which.
 	const auto dropped = DropColumnsBeyondSheet(*document, selection);
-	if (!dropped.isEmpty() && !isPreviewScene()) {
+	if (!dropped.isEmpty() && !isPreviewScene() && !isPrintScene()) {
 		ShowToast(
 			Lang::details::Current(lng_excel_columns_not_kept).arg(
 				dropped.join(QStringLiteral(", "))),

@@ -467,6 +467,19 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 	return (p < 112) ? UserActOf(p) : Act::Rebind;
 }
 
+// Those with what the user reaches only: the position bar typed into (its
+// enabled fields, its clamps) for moves and sizes, and the alignment popup
+// for alignments and spacings.
+[[nodiscard]] Act UsersOwnActOf(int p) {
+	switch (const auto act = UserBooksActOf(p)) {
+	case Act::Move: return Act::BarMove;
+	case Act::Resize: return Act::BarSize;
+	case Act::Align:
+	case Act::Equidistant: return Act::AlignPopup;
+	default: return act;
+	}
+}
+
 enum class Mix {
 	First,
 	Wide,
@@ -475,6 +488,9 @@ enum class Mix {
 	UserPanel,
 	FirstPanel,
 	UserBooks,
+	// The user's walks with other books, the position bar's fields and the
+	// alignment popup in place of the scene's own calls.
+	UsersOwn,
 };
 
 [[nodiscard]] int MixScale(Mix mix) {
@@ -482,7 +498,8 @@ enum class Mix {
 	case Mix::User: return 112;
 	case Mix::UserPanel: return 120;
 	case Mix::FirstPanel: return 110;
-	case Mix::UserBooks: return 115;
+	case Mix::UserBooks:
+	case Mix::UsersOwn: return 115;
 	default: return 100;
 	}
 }
@@ -494,7 +511,9 @@ enum class Mix {
 	auto result = std::vector<Step>();
 	for (auto i = 0; i != count; ++i) {
 		const auto p = pick(engine);
-		const auto act = (mix == Mix::UserBooks)
+		const auto act = (mix == Mix::UsersOwn)
+			? UsersOwnActOf(p)
+			: (mix == Mix::UserBooks)
 			? UserBooksActOf(p)
 			: (mix == Mix::UserPanel)
 			? UserPanelActOf(p)
@@ -2158,6 +2177,7 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 			"user's walk with the panel, ",
 			"walk with the panel, ",
 			"user's walk with other books, ",
+			"user's own walk, ",
 		};
 		out << kNames[int(mix)] << "seed " << seed
 			<< " fails at step " << failure->step
@@ -2183,7 +2203,8 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 
 // KORVID_UNDO_WALK_WIDE=1 walks the wide steps instead, =2 the full ones,
 // =3 the user's, =4 the user's with the side panel's font steps, =5
-// the first ones with those and =6 the user's with other books.
+// the first ones with those, =6 the user's with other books and =7 those
+// with the position bar and the alignment popup alone.
 TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
 	// Two seeds by default: the second walk starts in a process the first
@@ -2201,7 +2222,8 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 		first,
 		seeds,
 		length,
-		(mix == 6) ? Mix::UserBooks
+		(mix == 7) ? Mix::UsersOwn
+		: (mix == 6) ? Mix::UserBooks
 		: (mix == 5) ? Mix::FirstPanel
 		: (mix == 4) ? Mix::UserPanel
 		: (mix == 3) ? Mix::User
@@ -2232,10 +2254,11 @@ TEST(UndoWalk, TheUsersStepsGiveEveryDocumentBack) {
 	WalkSeeds(1, 20, 250, Mix::User);
 }
 
-// The user's steps with bindings to other books besides, every save and
-// reopen saving the reopened document again, and a save and reopen after
-// every 250 steps: the document reopened is the one saved, to the bytes
-// of a second save (mirror ids aside), and its opening records no step.
+// The user's steps with bindings to other books besides, and those with
+// the position bar and the alignment popup alone, every save and reopen
+// saving the reopened document again, and a save and reopen after every
+// 250 steps: the document reopened is the one saved, to the bytes of a
+// second save (mirror ids aside), and its opening records no step.
 TEST(UndoWalk, TheUsersStepsReopenToTheBytesSaved) {
 	const auto restore = gsl::finally([
 			second = std::exchange(WalkSecondSave, true),
@@ -2243,7 +2266,8 @@ TEST(UndoWalk, TheUsersStepsReopenToTheBytesSaved) {
 		WalkSecondSave = second;
 		WalkReopenEvery = every;
 	});
-	WalkSeeds(1, 12, 2000, Mix::UserBooks);
+	WalkSeeds(1, 4, 2000, Mix::UserBooks);
+	WalkSeeds(1, 4, 2000, Mix::UsersOwn);
 }
 
 // The user's steps with the side panel's font steps besides: family,
