@@ -360,12 +360,12 @@ void Scene::applyExcelText(
 	auto keptStates = QList<Item::Command::ImportExcel::Kept>();
 	auto keptItems = QList<QGraphicsItem*>();
 	for (const auto &element : keptBefore) {
-		keptStates.push_back({
-			.item = element.data(),
-			.textBefore = element->text(),
-			.posBefore = element->pos(),
-			.frameBefore = Item::Command::ImportExcel::CommittedFrame(element.data()),
-		});
+		auto state = Item::Command::ImportExcel::Kept();
+		state.item = element.data();
+		state.textBefore = element->text();
+		state.posBefore = element->pos();
+		state.frameBefore = Item::Command::ImportExcel::CommittedFrame(element.data());
+		keptStates.push_back(state);
 		keptItems.push_back(element.data());
 	}
 	auto geometry = Item::Command::TextGeometry();
