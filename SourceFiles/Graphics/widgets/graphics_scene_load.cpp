@@ -355,11 +355,11 @@ void Scene::parseLayers(
 			// The editor opens an element where it was written; its
 			// alignment places it again when a cell took the place of the
 			// text written, and on previews and print pages.
-			const auto written = Item::Json::OptionalString(entry, "data");
+			const auto text = Item::Json::OptionalString(entry, "data");
 			if (previewMode
 				|| printMode
-				|| !written
-				|| bound->text() != *written) {
+				|| !text
+				|| bound->text() != *text) {
 				bound->moveAlign();
 			}
 		}
