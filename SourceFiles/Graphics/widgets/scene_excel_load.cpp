@@ -167,7 +167,12 @@ void FreeOrphans(QList<QPointer<Item::Base>> &list) {
 	if (sheet < 0 || sheet >= document.sheetCount) {
 		return {};
 	}
-	const auto columns = document.sheetData(sheet).colCount;
+	const auto &data = document.sheetData(sheet);
+	if (!data.loaded) {
+		// A sheet that could not be read tells nothing of its columns.
+		return {};
+	}
+	const auto columns = data.colCount;
 	auto beyond = std::vector<int>();
 	for (const auto column : selection->columnOrder) {
 		if (column < 0 || column >= columns) {
