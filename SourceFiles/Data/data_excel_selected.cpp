@@ -88,6 +88,11 @@ QString DataExcelSelected::convertColsTypesListToJsonString() const {
 	for (const auto &types : columnTypes) {
 		auto elements = QJsonArray();
 		for (const auto &map : types) {
+			if (map.isEmpty()) {
+				// An element of no kind is no element: the column is
+				// written as one that feeds nothing, as it reads back.
+				continue;
+			}
 			auto object = QJsonObject();
 			for (auto i = map.begin(); i != map.end(); ++i) {
 				object.insert(
@@ -96,7 +101,7 @@ QString DataExcelSelected::convertColsTypesListToJsonString() const {
 			}
 			elements.push_back(object);
 		}
-		if (types.isEmpty()) {
+		if (elements.isEmpty()) {
 			elements.push_back(QJsonObject{ { kEmptyMarker, kEmptyMarker } });
 		}
 		columns.push_back(elements);
@@ -129,7 +134,11 @@ void DataExcelSelected::convertJsonStringToColsTypesList(const QString &text) {
 				}
 				map.insert(Core::GraphicsType(i.key().toInt()), CodeType(i.value()));
 			}
-			types.push_back(map);
+			// The marker of a column that feeds nothing (and an empty
+			// object, which older files wrote for it) adds no element.
+			if (!map.isEmpty()) {
+				types.push_back(map);
+			}
 		}
 		columnTypes.push_back(types);
 	}

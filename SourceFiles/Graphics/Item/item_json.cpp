@@ -66,9 +66,17 @@ namespace Json {
 
 namespace {
 
+// Below this a number is what is left of a sum that came to nothing (a
+// place at the label's edge, turned and back): it is written as 0, as the
+// next reading would not give it again.
+constexpr auto kNoise = 1e-9;
+
 // A finite number as the document writes it: the general format with 6
 // significant digits, whatever the locale; the end of what was written.
 char *WriteNumber(char (&buffer)[32], double number) {
+	if (std::abs(number) < kNoise) {
+		number = 0.;
+	}
 	return std::to_chars(
 		buffer,
 		buffer + sizeof(buffer),

@@ -107,11 +107,15 @@ Line::Line(
 		const auto y = Json::RequiredNumber(element, "y");
 		const auto width = Json::RequiredNumber(element, "width");
 		const auto height = Json::RequiredNumber(element, "height");
-		const auto middle = float(y + height / 2.) * ratio;
+		// In double precision: single precision moved the ends of a line
+		// far on the canvas by its rounding, and a second save wrote
+		// another width.
+		const auto scale = double(ratio);
+		const auto middle = (y + height / 2.) * scale;
 		const auto segment = QLineF(
-			float(x) * ratio,
+			x * scale,
 			middle,
-			float(x + width) * ratio,
+			(x + width) * scale,
 			middle);
 		rotation = segment.angle();
 		setLine(segment);

@@ -824,7 +824,11 @@ void Scene::doAddOldItem(
 				_impl->excel.rowIndex,
 				column,
 				Core::GraphicsType(bindable->type()))) {
-			bindable->setText(*text);
+			// The same text is no change: setting it again would lay the
+			// element out anew.
+			if (*text != bindable->text()) {
+				bindable->setText(*text);
+			}
 		}
 		if (column >= 0 && !_impl->excel.selection->selectedColumns.count(column)) {
 			_impl->excel.selection = _impl->excel.selection->copy();

@@ -50,6 +50,7 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QUndoStack>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -62,6 +63,8 @@ constexpr auto kMaxPreviewBytes = qint64(16 * 1024 * 1024);
 // A fetched body of this size or less is no picture.
 constexpr auto kMinPreviewBytes = 63;
 constexpr auto kMaxSelectedRows = 1000;
+// How far the rounding of a written source may move its mirror copy.
+constexpr auto kCopyRounding = 0.02;
 
 constexpr auto kMenuStyle = "QMenu {   background: #FFFFFF;   color: #1F2124;"
 	"   font-size: %7px;   border:%1px solid #F7F7F7;   border-radius: %4px;"
@@ -343,8 +346,13 @@ void Scene::parseLayers(
 	const auto pictures = PictureBudgetScope(std::make_shared<PictureBudget>());
 	auto refused = std::vector<RefusedPicture>();
 	auto position = 0;
+	// Where each element's record stands in the list, topmost first: equal
+	// stacking values keep that order.
+	auto written = std::vector<std::pair<std::size_t, QGraphicsItem*>>();
+	auto index = std::size_t(-1);
 	for (const auto &entry : *list) {
 		++position;
+		++index;
 		if (!entry.is_object()) {
 			continue;
 		}
@@ -392,8 +400,18 @@ void Scene::parseLayers(
 			).arg(element->elementId()
 			).arg(element->ID()));
 		addItem(element);
+		written.emplace_back(index, element);
 		if (const auto bound = dynamic_cast<Item::Excel*>(element)) {
-			bound->moveAlign();
+			// The editor opens an element where it was written; its
+			// alignment places it again when a cell took the place of the
+			// text written, and on previews and print pages.
+			const auto text = Item::Json::OptionalString(entry, "data");
+			if (previewMode
+				|| printMode
+				|| !text
+				|| bound->text() != *text) {
+				bound->moveAlign();
+			}
 		}
 		if (page == 0) {
 			connectElement(element);
@@ -405,7 +423,11 @@ void Scene::parseLayers(
 	// A mirror copy is made anew from its source, with the label
 	// alignments it was written with: a copy keeps none of its source's.
 	auto copyAlignments = std::map<QString, std::pair<int, int>>();
+	auto copyRecords = std::map<QString, std::size_t>();
+	auto copyPlaces = std::map<QString, QPointF>();
+	index = std::size_t(-1);
 	for (const auto &entry : *list) {
+		++index;
 		if (!entry.is_object()
 			|| !Item::Json::OptionalBool(entry, "isMirrorSelected").value_or(false)) {
 			continue;
@@ -419,23 +441,78 @@ void Scene::parseLayers(
 			return (value >= 1 && value <= 3) ? value : 0;
 		};
 		copyAlignments[*id] = { align("horizontalAlign"), align("verticalAlign") };
+		copyRecords.emplace(*id, index);
+		const auto x = Item::Json::Find(entry, "x");
+		const auto y = Item::Json::Find(entry, "y");
+		if (x && y && x->is_number() && y->is_number()) {
+			copyPlaces.emplace(*id, QPointF(x->get<double>(), y->get<double>()));
+		}
+	}
+	auto recordOf = std::map<QGraphicsItem*, std::size_t>();
+	for (const auto &[at, item] : written) {
+		recordOf.emplace(item, at);
 	}
 	for (const auto item : itemList(false)) {
 		const auto element = Item::CovertBaseItem(item);
 		if (element->getIsMirrorSelected() || element->mirrorId().isEmpty()) {
 			continue;
 		}
-		const auto written = copyAlignments.find(element->mirrorId());
+		const auto alignments = copyAlignments.find(element->mirrorId());
+		const auto record = copyRecords.find(element->mirrorId());
+		const auto place = copyPlaces.find(element->mirrorId());
 		const auto locked = element->isLocked();
 		element->setLocked(false);
 		element->setMirrorId(QString());
 		element->setMirrorItem(nullptr);
-		const auto copy = dynamic_cast<Item::Excel*>(addMirrorItem(element));
-		if (copy && written != copyAlignments.end()) {
-			copy->horizontalAlign = written->second.first;
-			copy->verticalAlign = written->second.second;
+		const auto made = addMirrorItem(element);
+		const auto copy = dynamic_cast<Item::Excel*>(made);
+		if (copy && alignments != copyAlignments.end()) {
+			copy->horizontalAlign = alignments->second.first;
+			copy->verticalAlign = alignments->second.second;
+		}
+		if (made && place != copyPlaces.end() && !previewMode && !printMode) {
+			// The copy made anew stands on its source as read, which the
+			// rounding of the numbers written may have moved a little: it
+			// takes the place written, so that a second save writes the
+			// same numbers.
+			const auto now = made->serialization();
+			const auto x = Item::Json::Find(now, "x");
+			const auto y = Item::Json::Find(now, "y");
+			if (x && y && x->is_number() && y->is_number()) {
+				const auto off = place->second
+					- QPointF(x->get<double>(), y->get<double>());
+				if (std::abs(off.x()) < kCopyRounding
+					&& std::abs(off.y()) < kCopyRounding
+					&& !off.isNull()) {
+					made->moveBy(off.x(), off.y());
+				}
+			}
+		}
+		if (made) {
+			// A copy without its record stands just below its source.
+			const auto source = recordOf.find(item);
+			written.emplace_back((record != copyRecords.end())
+				? record->second
+				: (source != recordOf.end())
+				? source->second
+				: list->size(), made);
 		}
 		element->setLocked(locked);
+	}
+	// Elements come in topmost first and each one added stands above the
+	// ones before it: stack them as the list has them, so that a second
+	// save writes equal stacking values in the same order.
+	std::stable_sort(written.begin(), written.end(), [](
+			const auto &a,
+			const auto &b) {
+		return a.first < b.first;
+	});
+	for (auto i = std::size_t(1); i < written.size(); ++i) {
+		const auto below = written[i].second;
+		const auto above = written[i - 1].second;
+		if (below->scene() == this && above->scene() == this) {
+			below->stackBefore(above);
+		}
 	}
 	clearSelection(nullptr);
 }

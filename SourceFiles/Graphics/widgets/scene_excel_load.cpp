@@ -158,6 +158,42 @@ void FreeOrphans(QList<QPointer<Item::Base>> &list) {
 		});
 }
 
+// Takes the selected columns the sheet has not out of the selection (a
+// copy of it, as others may hold it); the numbers of those columns, from 1.
+[[nodiscard]] QStringList DropColumnsBeyondSheet(
+		Data::DataExcelDocument &document,
+		std::shared_ptr<Data::DataExcelSelected> &selection) {
+	const auto sheet = selection->selectedSheet;
+	if (sheet < 0 || sheet >= document.sheetCount) {
+		return {};
+	}
+	const auto &data = document.sheetData(sheet);
+	if (!data.loaded) {
+		// A sheet that could not be read tells nothing of its columns.
+		return {};
+	}
+	const auto columns = data.colCount;
+	auto beyond = std::vector<int>();
+	for (const auto column : selection->columnOrder) {
+		if (column < 0 || column >= columns) {
+			beyond.push_back(column);
+		}
+	}
+	if (beyond.empty()) {
+		return {};
+	}
+	selection = selection->copy();
+	auto result = QStringList();
+	for (const auto column : beyond) {
+		selection->removeColSelected(column);
+		selection->updateColSelectedType(column, {});
+		if (column >= 0) {
+			result.push_back(QString::number(column + 1));
+		}
+	}
+	return result;
+}
+
 } // namespace
 
 Item::Excel *Scene::addExcel(
@@ -292,6 +328,18 @@ void Scene::applyExcelText(
 		return;
 	}
 
+	// Columns the book has not are not kept: their elements go, and the
+	// user is told which.
+	const auto dropped = DropColumnsBeyondSheet(*document, selection);
+	if (!dropped.isEmpty() && !isPreviewScene() && !isPrintScene()) {
+		ShowToast(
+			Lang::details::Current(lng_excel_columns_not_kept).arg(
+				dropped.join(QStringLiteral(", "))),
+			Ui::Toast::Warning,
+			3000);
+	}
+
+	const auto oldDocument = excel.document;
 	const auto oldPath = excel.document ? excel.document->path : QString();
 	const auto oldSelection = excel.selection ? excel.selection->copy() : nullptr;
 	const auto rowIndex = excel.rowIndex;
@@ -300,6 +348,33 @@ void Scene::applyExcelText(
 	const auto newSelection = selection->copy();
 	const auto headerChanged = (oldHeader != selection->firstRowAsHeader);
 	const auto wantUndo = options.recordUndo && !isPreviewScene();
+
+	// The bound elements standing before, with their copies: those that
+	// stay have their texts and places given back by undo and redo.
+	auto keptBefore = QList<QPointer<Item::Excel>>();
+	for (const auto &bound : excel.items) {
+		if (!bound || bound->scene() != this) {
+			continue;
+		}
+		keptBefore.push_back(bound.data());
+		const auto partner = dynamic_cast<Item::Excel*>(bound->mirrorItem());
+		if (partner && partner->scene() == this && !excel.items.contains(partner)) {
+			keptBefore.push_back(partner);
+		}
+	}
+	auto keptStates = QList<Item::Command::ImportExcel::Kept>();
+	auto keptItems = QList<QGraphicsItem*>();
+	for (const auto &element : keptBefore) {
+		auto state = Item::Command::ImportExcel::Kept();
+		state.item = element.data();
+		state.textBefore = element->text();
+		state.posBefore = element->pos();
+		state.frameBefore = Item::Command::ImportExcel::CommittedFrame(element.data());
+		keptStates.push_back(state);
+		keptItems.push_back(element.data());
+	}
+	auto geometry = Item::Command::TextGeometry();
+	geometry.captureBefore(keptItems);
 
 	auto removed = QList<QPointer<Item::Base>>();
 	auto created = QList<Item::Excel*>();
@@ -548,9 +623,38 @@ void Scene::applyExcelText(
 	for (const auto element : created) {
 		createdList.push_back(element);
 	}
+	// What stays: its text and place now (one taken out keeps its own,
+	// which its record gives back).
+	auto keptChanged = false;
+	auto keptAfter = keptStates;
+	for (auto i = 0; i != keptAfter.size(); ++i) {
+		const auto element = keptBefore[i].data();
+		auto &state = keptAfter[i];
+		state.textAfter = element ? element->text() : state.textBefore;
+		state.posAfter = element ? element->pos() : state.posBefore;
+		state.frameAfter = element
+			? Item::Command::ImportExcel::AskedFrame(element)
+			: state.frameBefore;
+		keptChanged = keptChanged
+			|| (element
+				&& element->scene() == this
+				&& (state.textAfter != state.textBefore
+					|| state.posAfter != state.posBefore));
+	}
+	auto keptNow = QList<QGraphicsItem*>();
+	for (const auto &element : keptBefore) {
+		keptNow.push_back(element.data());
+	}
+	geometry.captureAfter(keptNow);
+	// Another book, not the same file read again.
+	const auto switched = oldDocument
+		&& (oldDocument != document)
+		&& (oldDocument->path != document->path);
 	const auto same = (Items(removed) == Items(createdList));
-	if (wantUndo && view() && !(same && !headerChanged)) {
-		view()->push(new Item::Command::ImportExcel(
+	if (wantUndo
+		&& view()
+		&& !(same && !headerChanged && !switched && !keptChanged)) {
+		const auto command = new Item::Command::ImportExcel(
 			this,
 			Records(removed),
 			Records(createdList),
@@ -560,7 +664,17 @@ void Scene::applyExcelText(
 			newPath,
 			newSelection,
 			selectedItemList(false),
-			_impl->undoCallback));
+			_impl->undoCallback);
+		if (oldDocument) {
+			auto binding = Item::Command::ImportExcel::Binding();
+			binding.documentBefore = oldDocument;
+			binding.documentAfter = document;
+			binding.rowIndexAfter = excel.rowIndex;
+			binding.kept = keptAfter;
+			binding.geometry = geometry;
+			command->setBinding(std::move(binding));
+		}
+		view()->push(command);
 		removed.clear();
 		if (!created.isEmpty()) {
 			clearSelection();

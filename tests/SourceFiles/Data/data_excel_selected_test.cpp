@@ -71,17 +71,30 @@ TEST(ExcelSelected, KindsPerColumnRoundTripThroughJson) {
 
 	auto read = DataExcelSelected();
 	read.convertJsonStringToColsTypesList(text);
-	// The marker of an empty column reads back as one empty map, which is
-	// written as an empty object the next time.
+	// The marker of an empty column reads back as a column feeding
+	// nothing, which is written as the marker again: one form.
+	EXPECT_EQ(read.columnTypes, selected.columnTypes);
+	EXPECT_EQ(read.convertColsTypesListToJsonString(), text);
+}
+
+// An empty object (what an empty column once came back as) is no element:
+// it reads as a column feeding nothing and is written as the marker.
+TEST(ExcelSelected, AnEmptyKindObjectIsWrittenAsTheMarker) {
+	auto read = DataExcelSelected();
+	read.convertJsonStringToColsTypesList(R"([[{}], [{}, {"9": "4"}]])");
 	EXPECT_EQ(read.columnTypes, (QList<Types>{
-		selected.columnTypes[0],
-		{ Map() },
-		selected.columnTypes[2],
+		{},
+		{ Map{ { GraphicsType::BarCode, 4 } } },
 	}));
-	EXPECT_EQ(
-		QJsonDocument::fromJson(read.convertColsTypesListToJsonString().toUtf8())
-			.toJson(QJsonDocument::Compact),
-		R"([[{"4":"0"},{"9":"2"}],[{}],[{"5":"0"}]])");
+	auto live = DataExcelSelected();
+	live.columnTypes = { { Map() }, { Map(), Map{ { GraphicsType::BarCode, 4 } } } };
+	for (const auto &written : {
+			read.convertColsTypesListToJsonString(),
+			live.convertColsTypesListToJsonString() }) {
+		EXPECT_EQ(
+			QJsonDocument::fromJson(written.toUtf8()).toJson(QJsonDocument::Compact),
+			R"([[{"#":"#"}],[{"9":"4"}]])");
+	}
 }
 
 TEST(ExcelSelected, ReadingKindsToleratesOddJson) {
@@ -99,7 +112,7 @@ TEST(ExcelSelected, ReadingKindsToleratesOddJson) {
 			{ Map{ { GraphicsType::BarCode, 2 } } } } },
 		{ R"([[{"x": "y"}, 3, {"14": true}]])", QList<Types>{
 			{ Map{ { GraphicsType(0), 0 } }, Map{ { GraphicsType::Rfid, 0 } } } } },
-		{ R"([[{"#": "#", "4": "0"}], []])", QList<Types>{ { Map() }, {} } },
+		{ R"([[{"#": "#", "4": "0"}], []])", QList<Types>{ {}, {} } },
 		{ "[]", QList<Types>() },
 	};
 	for (const auto &entry : cases) {

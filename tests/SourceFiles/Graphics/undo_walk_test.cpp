@@ -9,13 +9,16 @@
 // after it, and KORVID_UNDO_WALK_ONLY (numbers of the seed's steps, comma
 // separated) replays only those steps of the first seed.
 // KORVID_UNDO_WALK_KEEP_CLIPBOARD leaves the clipboard of one walk to the
-// next.
+// next. KORVID_UNDO_WALK_SECOND_SAVE=1 saves every reopened document again
+// and wants the bytes of the first save; KORVID_UNDO_WALK_REOPEN_EVERY=N
+// saves and reopens the document after every N steps besides.
 #include "graphics_fixture.h"
 #include "scene_excel_fixture.h"
 
 #include "Graphics/Item/Command/command_content.h"
 #include "Graphics/Item/Command/command_font.h"
 #include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_line.h"
 #include "Graphics/Item/item_table.h"
@@ -45,6 +48,7 @@
 #include <deque>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -125,6 +129,9 @@ enum class Act {
 	// spacings, direction or highlight, for every selected text of one
 	// kind, mirror copies among them, as the panel builds its commands.
 	PanelFont,
+	// A bound label bound to another book: one of one column or one of
+	// three, with the columns chosen for it or keeping the label's own.
+	Rebind,
 };
 
 struct Step {
@@ -329,6 +336,10 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 	case Act::PanelFont:
 		out << "panel font edit " << step.a % 10 << " value " << step.b;
 		break;
+	case Act::Rebind:
+		out << "bind to the book of " << (step.b % 2 ? "three columns" : "one column")
+			<< (step.a % 2 ? ", keeping the label's columns" : ", its columns chosen");
+		break;
 	case Act::SaveReopen:
 		out << ((step.a % 4 == 3)
 			? "copy, paste into a second tab, undo and redo there"
@@ -450,6 +461,25 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 	return (p < 100) ? FirstActOf(p) : Act::PanelFont;
 }
 
+// The user's walks with bindings to other books besides (on a scale of
+// 115).
+[[nodiscard]] Act UserBooksActOf(int p) {
+	return (p < 112) ? UserActOf(p) : Act::Rebind;
+}
+
+// Those with what the user reaches only: the position bar typed into (its
+// enabled fields, its clamps) for moves and sizes, and the alignment popup
+// for alignments and spacings.
+[[nodiscard]] Act UsersOwnActOf(int p) {
+	switch (const auto act = UserBooksActOf(p)) {
+	case Act::Move: return Act::BarMove;
+	case Act::Resize: return Act::BarSize;
+	case Act::Align:
+	case Act::Equidistant: return Act::AlignPopup;
+	default: return act;
+	}
+}
+
 enum class Mix {
 	First,
 	Wide,
@@ -457,6 +487,10 @@ enum class Mix {
 	User,
 	UserPanel,
 	FirstPanel,
+	UserBooks,
+	// The user's walks with other books, the position bar's fields and the
+	// alignment popup in place of the scene's own calls.
+	UsersOwn,
 };
 
 [[nodiscard]] int MixScale(Mix mix) {
@@ -464,6 +498,8 @@ enum class Mix {
 	case Mix::User: return 112;
 	case Mix::UserPanel: return 120;
 	case Mix::FirstPanel: return 110;
+	case Mix::UserBooks:
+	case Mix::UsersOwn: return 115;
 	default: return 100;
 	}
 }
@@ -475,7 +511,11 @@ enum class Mix {
 	auto result = std::vector<Step>();
 	for (auto i = 0; i != count; ++i) {
 		const auto p = pick(engine);
-		const auto act = (mix == Mix::UserPanel)
+		const auto act = (mix == Mix::UsersOwn)
+			? UsersOwnActOf(p)
+			: (mix == Mix::UserBooks)
+			? UserBooksActOf(p)
+			: (mix == Mix::UserPanel)
 			? UserPanelActOf(p)
 			: (mix == Mix::FirstPanel)
 			? FirstPanelActOf(p)
@@ -734,6 +774,88 @@ int WalkDpi = 203;
 	return std::nullopt;
 }
 
+// Whether a save and reopen also saves the reopened document again and
+// wants the same bytes (mirror ids aside, they are made anew), with no
+// step recorded by the opening; and every how many steps a walk saves and
+// reopens besides its own steps (0 for never).
+bool WalkSecondSave = false;
+int WalkReopenEvery = 0;
+
+// A written document with its mirror ids numbered in the order they come;
+// without the spreadsheet's keys when the book is no file to open again.
+[[nodiscard]] std::string WithoutMirrorIds(const std::string &text, bool book) {
+	auto document = nlohmann::json::parse(text);
+	if (!book) {
+		for (auto i = document.begin(); i != document.end();) {
+			i = i.key().starts_with("excel") ? document.erase(i) : std::next(i);
+		}
+	}
+	auto ids = std::map<std::string, int>();
+	if (const auto i = document.find("layers"); i != document.end() && i->is_array()) {
+		for (auto &layer : *i) {
+			const auto id = layer.find("mirrorId");
+			if (id != layer.end() && id->is_string() && !id->get<std::string>().empty()) {
+				const auto number = ids.emplace(id->get<std::string>(), int(ids.size())).first->second;
+				*id = "mirror " + std::to_string(number);
+			}
+		}
+	}
+	return Graphics::Item::Json::Dump(document);
+}
+
+// Where two written documents part, record by record.
+[[nodiscard]] std::string BytesApart(const std::string &first, const std::string &second) {
+	const auto a = nlohmann::json::parse(first);
+	const auto b = nlohmann::json::parse(second);
+	auto out = std::string();
+	const auto layers = [](const nlohmann::json &document) {
+		const auto i = document.find("layers");
+		return (i != document.end() && i->is_array()) ? *i : nlohmann::json::array();
+	};
+	const auto la = layers(a);
+	const auto lb = layers(b);
+	for (auto i = std::size_t(); i != std::max(la.size(), lb.size()); ++i) {
+		const auto x = (i < la.size()) ? Graphics::Item::Json::Dump(la[i]) : std::string("none");
+		const auto y = (i < lb.size()) ? Graphics::Item::Json::Dump(lb[i]) : std::string("none");
+		if (x != y) {
+			out += "record " + std::to_string(i) + " first:  " + x + "\n"
+				+ "record " + std::to_string(i) + " second: " + y + "\n";
+		}
+	}
+	auto ta = a;
+	auto tb = b;
+	ta.erase("layers");
+	tb.erase("layers");
+	if (ta != tb) {
+		out += "first:  " + Graphics::Item::Json::Dump(ta) + "\n"
+			+ "second: " + Graphics::Item::Json::Dump(tb) + "\n";
+	}
+	return out;
+}
+
+// Every bound element feeds on a column its book has.
+[[nodiscard]] std::optional<std::string> ColumnFault(Scene *scene) {
+	const auto book = scene->excelDoc();
+	const auto selection = scene->excelSelected();
+	for (const auto item : scene->itemList(false)) {
+		const auto bound = dynamic_cast<Graphics::Item::Excel*>(item);
+		if (!bound || !bound->isMatchExcel()) {
+			continue;
+		}
+		const auto column = bound->excelTextColumn;
+		const auto sheet = selection ? selection->selectedSheet : -1;
+		const auto columns = (book && sheet >= 0 && sheet < book->sheetCount)
+			? book->sheetData(sheet).colCount
+			: 0;
+		if (column < 0 || column >= columns) {
+			return "a bound " + std::string(Name(Type(bound->ID())))
+				+ " on column " + std::to_string(column)
+				+ " of a book of " + std::to_string(columns);
+		}
+	}
+	return std::nullopt;
+}
+
 struct Failure {
 	int step = 0;
 	std::string what;
@@ -915,6 +1037,8 @@ public:
 			return "after the edit: " + *fault;
 		} else if (const auto fault = MultipleFault(scene())) {
 			return "after the edit: " + *fault;
+		} else if (const auto fault = ColumnFault(scene())) {
+			return "after the edit: " + *fault;
 		}
 		return std::nullopt;
 	}
@@ -1039,10 +1163,18 @@ public:
 		const auto text = Graphics::Item::Json::Dump(
 			canvas.view()->contentsJson(nullptr, QString(), false, 0));
 		auto opened = std::optional<std::string>();
+		auto again = std::string();
+		auto recorded = 0;
+		auto book = false;
 		{
 			const auto document = nlohmann::json::parse(text);
-			const auto tab = Canvas(scene()->sceneRect().size(), document);
+			auto tab = Canvas(scene()->sceneRect().size(), document);
+			tab.settle();
 			opened = Snapshot(tab.scene(), !_labelSized);
+			recorded = tab.view()->undoStack()->count();
+			book = (tab.scene()->excelDoc() != nullptr);
+			again = Graphics::Item::Json::Dump(
+				tab.view()->contentsJson(nullptr, QString(), false, 0));
 		}
 		canvas.view()->activateWindow();
 		(void)QTest::qWaitForWindowActive(canvas.view());
@@ -1050,6 +1182,16 @@ public:
 		if (!Same(saved, *opened)) {
 			return "the document reopened is not the one saved\n"
 				+ Difference(saved, *opened);
+		} else if (!WalkSecondSave) {
+			return std::nullopt;
+		} else if (recorded) {
+			return "the document reopened records steps";
+		}
+		const auto first = WithoutMirrorIds(text, book);
+		const auto second = WithoutMirrorIds(again, book);
+		if (first != second) {
+			return "a second save of the document reopened writes other bytes\n"
+				+ BytesApart(first, second);
 		}
 		return std::nullopt;
 	}
@@ -1135,6 +1277,8 @@ private:
 		if (const auto fault = MirrorFault(scene())) {
 			return *fault;
 		} else if (const auto fault = MultipleFault(scene())) {
+			return *fault;
+		} else if (const auto fault = ColumnFault(scene())) {
 			return *fault;
 		}
 		return std::nullopt;
@@ -1407,6 +1551,7 @@ private:
 		case Act::LabelSize: labelSize(step); break;
 		case Act::TextEdit: (void)textEdit(step); break;
 		case Act::PanelFont: panelFont(step); break;
+		case Act::Rebind: rebind(step); break;
 		case Act::SaveReopen:
 			_reopened = (step.a % 4 == 3) ? secondTab() : reopen();
 			break;
@@ -1480,6 +1625,33 @@ private:
 			{ "Name", "Code" },
 			{ "Alice", "111" },
 		}), std::move(selection));
+	}
+
+	// A bound label bound to another book, of one column or of three
+	// (columns 0 and 2 bound, the last to a bar code), with the book's
+	// own columns chosen or the label's kept.
+	void rebind(const Step &step) {
+		const auto s = scene();
+		if (!s->excelDoc() || !s->excelSelected()) {
+			return;
+		}
+		const auto three = (step.b % 2 != 0);
+		auto book = three
+			? test::graphics::MemoryBook({
+				{ "Name", "Code", "Lot" },
+				{ "Dora", "222", "333" },
+			}, "three.xlsx")
+			: test::graphics::MemoryBook({ { "Name" }, { "Gus" } }, "one.xlsx");
+		auto selection = s->excelSelected()->copy();
+		if (!(step.a % 2)) {
+			selection = three
+				? test::graphics::Binding(3, { 0, 2 }, { 1 })
+				: test::graphics::Binding(1, { 0 }, { 1 });
+			if (three) {
+				selection->columnTypes[2] = { test::graphics::Kind(Type::BarCode, 3) };
+			}
+		}
+		s->bindExcelText(std::move(book), std::move(selection));
 	}
 
 	// As the label header sets the scene for a new size.
@@ -1909,6 +2081,10 @@ private:
 	for (auto i = 0; i != int(steps.size()); ++i) {
 		if (auto fault = walk.run(steps[i])) {
 			return Failure{ i, std::move(*fault) };
+		} else if (WalkReopenEvery > 0 && (i + 1) % WalkReopenEvery == 0) {
+			if (auto fault = walk.run(Step{ Act::SaveReopen, 0, 0, 0, steps[i].at })) {
+				return Failure{ i, "saved and reopened after it: " + std::move(*fault) };
+			}
 		}
 	}
 	if (unwind) {
@@ -2000,6 +2176,8 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 			"user's walk, ",
 			"user's walk with the panel, ",
 			"walk with the panel, ",
+			"user's walk with other books, ",
+			"user's own walk, ",
 		};
 		out << kNames[int(mix)] << "seed " << seed
 			<< " fails at step " << failure->step
@@ -2024,8 +2202,9 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 }
 
 // KORVID_UNDO_WALK_WIDE=1 walks the wide steps instead, =2 the full ones,
-// =3 the user's, =4 the user's with the side panel's font steps and =5
-// the first ones with those.
+// =3 the user's, =4 the user's with the side panel's font steps, =5
+// the first ones with those, =6 the user's with other books and =7 those
+// with the position bar and the alignment popup alone.
 TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
 	// Two seeds by default: the second walk starts in a process the first
@@ -2033,11 +2212,19 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_SEEDS", 2), 1);
 	const auto length = std::max(EnvInt("KORVID_UNDO_WALK_STEPS", 150), 1);
 	const auto mix = EnvInt("KORVID_UNDO_WALK_WIDE", 0);
+	const auto strict = gsl::finally([
+			second = std::exchange(WalkSecondSave, EnvInt("KORVID_UNDO_WALK_SECOND_SAVE", 0) != 0),
+			every = std::exchange(WalkReopenEvery, EnvInt("KORVID_UNDO_WALK_REOPEN_EVERY", 0))] {
+		WalkSecondSave = second;
+		WalkReopenEvery = every;
+	});
 	WalkSeeds(
 		first,
 		seeds,
 		length,
-		(mix == 5) ? Mix::FirstPanel
+		(mix == 7) ? Mix::UsersOwn
+		: (mix == 6) ? Mix::UserBooks
+		: (mix == 5) ? Mix::FirstPanel
 		: (mix == 4) ? Mix::UserPanel
 		: (mix == 3) ? Mix::User
 		: (mix == 2) ? Mix::Full
@@ -2065,6 +2252,22 @@ TEST(UndoWalk, TheFullStepsGiveEveryDocumentBack) {
 // several seeds.
 TEST(UndoWalk, TheUsersStepsGiveEveryDocumentBack) {
 	WalkSeeds(1, 20, 250, Mix::User);
+}
+
+// The user's steps with bindings to other books besides, and those with
+// the position bar and the alignment popup alone, every save and reopen
+// saving the reopened document again, and a save and reopen after every
+// 250 steps: the document reopened is the one saved, to the bytes of a
+// second save (mirror ids aside), and its opening records no step.
+TEST(UndoWalk, TheUsersStepsReopenToTheBytesSaved) {
+	const auto restore = gsl::finally([
+			second = std::exchange(WalkSecondSave, true),
+			every = std::exchange(WalkReopenEvery, 250)] {
+		WalkSecondSave = second;
+		WalkReopenEvery = every;
+	});
+	WalkSeeds(1, 4, 2000, Mix::UserBooks);
+	WalkSeeds(1, 4, 2000, Mix::UsersOwn);
 }
 
 // The user's steps with the side panel's font steps besides: family,
@@ -2900,6 +3103,243 @@ TEST(UndoWalk, ATurnedCodeKeepsItsPlaceThroughAnAlignmentAfterAPrinterSwitch) {
 		} },
 	};
 	ReplayCutWalks(walks, Mix::UserPanel);
+}
+
+// Replays the steps for a printer of the resolution given; with a second
+// save, every save and reopen saves the reopened document again and wants
+// the bytes of the first save.
+[[nodiscard]] std::optional<Failure> ReplayAt(
+		const std::vector<Step> &steps,
+		int dpi,
+		bool secondSave) {
+	const auto restore = gsl::finally([
+			second = std::exchange(WalkSecondSave, secondSave),
+			was = std::exchange(WalkDpi, dpi)] {
+		WalkSecondSave = second;
+		WalkDpi = was;
+	});
+	return Replay(steps, true);
+}
+
+// A bound label bound to another book is one step: the columns that book
+// has stay bound and show its cells, those it has not go with their
+// elements, and undo and redo give back each book's document. The step
+// was left out when no element came or went (the text took the new cell
+// with nothing to undo), the redo after a book of fewer columns showed the
+// first book's cell, and a column the book has not stayed bound.
+TEST(UndoWalk, BindingToAnotherBookIsOneStepThatUndoGivesBack) {
+	const auto one = [](int keep) { return Step{ Act::Rebind, keep, 0 }; };
+	const auto three = [](int keep) { return Step{ Act::Rebind, keep, 1 }; };
+	const auto undo = Step{ Act::Undo };
+	const auto redo = Step{ Act::Redo };
+	struct Case {
+		std::vector<Step> steps;
+		int dpi = 203;
+	};
+	const Case walks[] = {
+		{ { Step{ Act::Bind }, one(0), undo, redo } },
+		{ { Step{ Act::Bind }, three(0), one(0), undo, redo } },
+		{ { Step{ Act::Bind }, one(1), undo, redo } },
+		{ { Step{ Act::Bind }, three(1), one(1), undo, undo, redo, redo } },
+		{ { Step{ Act::Bind }, Step{ Act::Mirror }, three(0), one(1), kReopen, undo, redo } },
+		// The bar code kept took the new cell and the width it settled on
+		// for it; undo gave back the first cell at that width.
+		{ { Step{ Act::LabelSize, 1 }, Step{ Act::Add, 5, 376, 63 }, Step{ Act::Bind },
+			three(1), undo }, 300 },
+	};
+	for (const auto &entry : walks) {
+		auto trace = std::to_string(entry.dpi) + " dpi: ";
+		for (const auto &step : entry.steps) {
+			trace += Describe(step) + "; ";
+		}
+		SCOPED_TRACE(trace);
+		const auto failure = ReplayAt(entry.steps, entry.dpi, false);
+		EXPECT_FALSE(failure) << (failure ? failure->what : std::string());
+	}
+}
+
+// The book of one column bound with the label's columns 0 and 1 kept: the
+// text shows the new book's cell, the bar code of column 1 goes, the user
+// is told which column was not kept, and undo gives back the first book's
+// text and the bar code.
+TEST(UndoWalk, AColumnTheNewBookHasNotIsDroppedAndNamed) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	auto selection = test::graphics::Binding(2, { 0, 1 }, { 1 });
+	selection->columnTypes[1] = { test::graphics::Kind(Type::BarCode, 3) };
+	scene->bindExcelText(test::graphics::MemoryBook({
+		{ "Name", "Code" },
+		{ "Alice", "111" },
+	}), selection);
+	canvas.settle();
+	const auto texts = [&] {
+		auto result = QStringList();
+		for (const auto item : scene->itemList(false)) {
+			if (const auto bound = dynamic_cast<Graphics::Item::Excel*>(item)) {
+				result.push_back(bound->text() + '@' + QString::number(bound->excelTextColumn));
+			}
+		}
+		result.sort();
+		return result;
+	};
+	ASSERT_EQ(texts(), (QStringList{ "111@1", "Name:Alice@0" }));
+	const auto stack = canvas.view()->undoStack();
+	const auto before = stack->count();
+	scene->bindExcelText(
+		test::graphics::MemoryBook({ { "Name" }, { "Gus" } }, "one.xlsx"),
+		scene->excelSelected()->copy());
+	canvas.settle();
+	EXPECT_EQ(texts(), (QStringList{ "Name:Gus@0" }));
+	EXPECT_EQ(stack->count(), before + 1);
+	EXPECT_EQ(scene->excelSelected()->columnOrder, (std::vector<int>{ 0 }));
+	const auto toasts = test::graphics::ToastTexts(canvas.mainWidget());
+	EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const QString &text) {
+		return text.contains("no column 2");
+	})) << toasts.join(" | ").toStdString();
+	canvas.view()->undo();
+	canvas.settle();
+	EXPECT_EQ(texts(), (QStringList{ "111@1", "Name:Alice@0" }));
+	EXPECT_EQ(scene->excelDoc()->path, "memory.xlsx");
+	canvas.view()->redo();
+	canvas.settle();
+	EXPECT_EQ(texts(), (QStringList{ "Name:Gus@0" }));
+	EXPECT_EQ(scene->excelDoc()->path, "one.xlsx");
+}
+
+// A document opened and saved again writes the bytes it was opened from:
+// a mirror copy, made anew from its source, stands on its source as
+// written (a copy of a shape 144.7273 wide came back at x -59.727 from
+// -59.7273); a bound text aligned to the label's bottom while turned, then
+// turned back, opens where it stood, not aligned again, and so does a
+// bound bar code aligned to the label's right and turned twice more.
+TEST(UndoWalk, ASecondSaveWritesTheBytesOfTheFirst) {
+	const auto right = Step{ Act::AlignPopup, 2, 1 };
+	const auto bottom = Step{ Act::AlignPopup, 5, 1 };
+	struct Case {
+		std::vector<Step> steps;
+		int dpi = 203;
+	};
+	const Case cases[] = {
+		{ { Step{ Act::Add, 5, 391, 36 }, Step{ Act::Mirror }, kReopen }, 300 },
+		{ { Step{ Act::Bind }, Step{ Act::Rotate, 0 }, bottom, Step{ Act::Rotate, 1 }, kReopen } },
+		{ { Step{ Act::Bind }, Step{ Act::Select, 1, 1 }, Step{ Act::Rotate, 0 }, right,
+			Step{ Act::Rotate, 0 }, Step{ Act::Rotate, 0 }, kReopen }, 300 },
+	};
+	for (const auto &entry : cases) {
+		auto trace = std::to_string(entry.dpi) + " dpi: ";
+		for (const auto &step : entry.steps) {
+			trace += Describe(step) + "; ";
+		}
+		SCOPED_TRACE(trace);
+		const auto failure = ReplayAt(entry.steps, entry.dpi, true);
+		EXPECT_FALSE(failure) << (failure ? failure->what : std::string());
+	}
+}
+
+// A bar code's mirror copy a millionth of a unit off the label's edge
+// (its source at 263.999998917 is written 264) opens where it was written:
+// it was written at 1.08337e-06 and, opened again, at 0 (with its source
+// a fraction off a rounding, at -0.000448624). Two texts of one stacking
+// value come back in the order they were written, and a line far off the
+// label at its place and width.
+TEST(UndoWalk, PlacesAndStackingReadBackAsWritten) {
+	const auto layers = [](const nlohmann::json &document) {
+		return document["layers"];
+	};
+	const auto isCopy = [](const nlohmann::json &record) {
+		return record.value("isMirrorSelected", false);
+	};
+	for (const auto dpi : { 203, 300 }) {
+		SCOPED_TRACE(dpi);
+		const auto was = std::exchange(WalkDpi, dpi);
+		const auto restore = gsl::finally([&] {
+			WalkDpi = was;
+			Graphics::NotifyLabelPrinterDpiChanged();
+		});
+		Graphics::NotifyLabelPrinterDpiChanged();
+		auto document = nlohmann::json();
+		{
+			auto canvas = Canvas();
+			const auto scene = canvas.scene();
+			scene->addByType(Type::BarCode, QPointF(40., 40.));
+			canvas.settle();
+			scene->clearSelection(nullptr);
+			scene->itemList(false).front()->setSelected(true);
+			scene->mirror();
+			canvas.settle();
+			document = canvas.view()->contentsJson(nullptr, QString(), false, 0);
+		}
+		ASSERT_EQ(layers(document).size(), 2u);
+		auto &list = document["layers"];
+		auto &source = isCopy(list[0]) ? list[1] : list[0];
+		const auto &copy = isCopy(list[0]) ? list[0] : list[1];
+		source["x"] = source["x"].get<double>() + copy["x"].get<double>() - 1.08337e-06;
+		auto written = std::vector<std::string>();
+		for (auto i = 0; i != 3; ++i) {
+			auto canvas = Canvas(QSizeF(400., 240.), document);
+			canvas.settle();
+			EXPECT_EQ(canvas.view()->undoStack()->count(), 0);
+			document = nlohmann::json::parse(Graphics::Item::Json::Dump(
+				canvas.view()->contentsJson(nullptr, QString(), false, 0)));
+			for (const auto &record : layers(document)) {
+				if (isCopy(record)) {
+					written.push_back(Graphics::Item::Json::Dump(record["x"]));
+				}
+			}
+		}
+		EXPECT_EQ(written, std::vector<std::string>(3, "1.08337e-06"));
+	}
+
+	// A turned line far off the label, 80 wide, came back 80.0001 wide.
+	{
+		auto line = nlohmann::json();
+		{
+			auto canvas = Canvas();
+			canvas.scene()->addByType(Type::Line, QPointF(40., 40.));
+			canvas.settle();
+			line = canvas.view()->contentsJson(nullptr, QString(), false, 0);
+		}
+		ASSERT_EQ(layers(line).size(), 1u);
+		auto &record = line["layers"][0];
+		record["x"] = 1007.41;
+		record["width"] = 80.;
+		record["rotationAngle"] = 270.;
+		for (auto i = 0; i != 2; ++i) {
+			auto canvas = Canvas(QSizeF(400., 240.), line);
+			canvas.settle();
+			line = nlohmann::json::parse(Graphics::Item::Json::Dump(
+				canvas.view()->contentsJson(nullptr, QString(), false, 0)));
+			EXPECT_EQ(Graphics::Item::Json::Dump(layers(line)[0]["width"]), "80");
+			EXPECT_EQ(Graphics::Item::Json::Dump(layers(line)[0]["x"]), "1007.41");
+		}
+	}
+
+	auto document = nlohmann::json();
+	{
+		auto canvas = Canvas();
+		canvas.scene()->addByType(Type::Text, QPointF(40., 40.));
+		canvas.scene()->addByType(Type::Text, QPointF(140., 100.));
+		canvas.settle();
+		document = canvas.view()->contentsJson(nullptr, QString(), false, 0);
+	}
+	ASSERT_EQ(layers(document).size(), 2u);
+	for (auto &record : document["layers"]) {
+		record["zIndex"] = 2005.;
+	}
+	const auto places = [&](const nlohmann::json &written) {
+		auto result = std::vector<double>();
+		for (const auto &record : layers(written)) {
+			result.push_back(record["x"].get<double>());
+		}
+		return result;
+	};
+	const auto first = places(document);
+	for (auto i = 0; i != 2; ++i) {
+		auto canvas = Canvas(QSizeF(400., 240.), document);
+		canvas.settle();
+		document = canvas.view()->contentsJson(nullptr, QString(), false, 0);
+		EXPECT_EQ(places(document), first);
+	}
 }
 
 } // namespace

@@ -47,6 +47,28 @@ TEST(LabelWriterTest, NumbersOfTheSharedDump) {
 	std::setlocale(LC_NUMERIC, locale.c_str());
 }
 
+// What is left of a place turned and back at the label's edge is written
+// as 0, as the next reading gives 0; a small place of its own is kept.
+TEST(LabelWriterTest, RoundingNoiseIsWrittenAsZero) {
+	struct Case {
+		double value;
+		const char *written;
+	};
+	const Case cases[] = {
+		{ -1.42109e-14, "0" },
+		{ 2.84217e-14, "0" },
+		{ 1.08337e-06, "1.08337e-06" },
+		{ -0.000448624, "-0.000448624" },
+	};
+	for (const auto &entry : cases) {
+		SCOPED_TRACE(entry.value);
+		EXPECT_EQ(Graphics::Item::Json::Dump(json(entry.value)), entry.written);
+		EXPECT_EQ(
+			Graphics::Item::Json::Dump(json(Graphics::Item::Json::AsWritten(entry.value))),
+			entry.written);
+	}
+}
+
 TEST(LabelWriterTest, BarCodeNumbers) {
 	struct Case {
 		json codes;

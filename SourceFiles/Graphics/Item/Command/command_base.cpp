@@ -444,9 +444,10 @@ void Base::takeCodeFrames() const {
 	// The codes a command adds had no frame before it: what was committed
 	// for them is what they were made with, before they were placed, and
 	// their undo takes them out as they are.
-	const auto adds = (dynamic_cast<const Add*>(this) != nullptr);
+	const auto addsAll = (dynamic_cast<const Add*>(this) != nullptr);
 	for (const auto item : getItems()) {
 		const auto element = CovertBaseItem(item);
+		const auto adds = addsAll || made(item);
 		if (const auto code = dynamic_cast<QrCode*>(element)) {
 			const auto asked = code->askedFrame();
 			_codeFrames.push_back({
@@ -544,6 +545,11 @@ void Base::updateMirrorItem(const MirrorMap &map) {
 
 QList<QGraphicsItem*> Base::getItems() const {
 	return {};
+}
+
+bool Base::made(const QGraphicsItem *item) const {
+	(void)item;
+	return false;
 }
 
 void Base::selectItems() {

@@ -205,6 +205,9 @@ public:
 	virtual void updateMirrorItem(const MirrorMap &map);
 	// The elements the command touches.
 	[[nodiscard]] virtual QList<QGraphicsItem*> getItems() const;
+	// Whether the element is one the command made: it had no frame
+	// before the command.
+	[[nodiscard]] virtual bool made(const QGraphicsItem *item) const;
 
 	// Selects exactly the elements of getItems() that are in the scene and
 	// deselects every other element; touches only those that change.

@@ -1,8 +1,10 @@
 #include "Graphics/Item/Command/command_exchange.h"
 
 #include "Data/data_excel_selected.h"
+#include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_qrcode.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 
@@ -92,6 +94,13 @@ void ExchangeRecords::remap(const MirrorMap &map) {
 			RemapHeld(record.item, map);
 		}
 	}
+}
+
+bool ExchangeRecords::contains(bool newSide, const QGraphicsItem *item) const {
+	const auto &list = side(newSide);
+	return item && std::any_of(list.begin(), list.end(), [&](const Record &record) {
+		return record.item && static_cast<const QGraphicsItem*>(record.item.data()) == item;
+	});
 }
 
 bool ExchangeRecords::removed(bool newSide, int index) const {
@@ -267,8 +276,72 @@ bool ImportExcel::headerChanged() const {
 			!= _selectionAfter->firstRowAsHeader);
 }
 
+QSizeF ImportExcel::CommittedFrame(const Graphics::Item::Base *item) {
+	if (const auto code = qobject_cast<const QrCode*>(item)) {
+		return code->committedFrame();
+	} else if (const auto bar = qobject_cast<const BarCode*>(item)) {
+		return QSizeF(bar->committedWidth(), 1.);
+	}
+	return QSizeF();
+}
+
+QSizeF ImportExcel::AskedFrame(const Graphics::Item::Base *item) {
+	if (const auto code = qobject_cast<const QrCode*>(item)) {
+		return code->askedFrame();
+	} else if (const auto bar = qobject_cast<const BarCode*>(item)) {
+		return QSizeF(bar->askedWidth(), 1.);
+	}
+	return QSizeF();
+}
+
+void ImportExcel::setBinding(Binding binding) {
+	_kept.clear();
+	for (const auto &kept : binding.kept) {
+		_kept.push_back(ElementPtr(kept.item));
+	}
+	_binding = std::move(binding);
+}
+
+void ImportExcel::restoreKept(bool after) {
+	if (!_binding) {
+		return;
+	}
+	auto items = QList<QGraphicsItem*>();
+	for (auto i = 0; i != _kept.size(); ++i) {
+		const auto element = _kept[i].data();
+		items.push_back(element);
+		const auto bindable = dynamic_cast<Graphics::Item::Excel*>(element);
+		if (!bindable || bindable->scene() != scene()) {
+			continue;
+		}
+		const auto &kept = _binding->kept[i];
+		const auto &text = after ? kept.textAfter : kept.textBefore;
+		if (bindable->text() != text) {
+			bindable->setText(text);
+		}
+		const auto frame = after ? kept.frameAfter : kept.frameBefore;
+		if (!frame.isEmpty()) {
+			if (const auto code = qobject_cast<QrCode*>(bindable)) {
+				code->restoreFrame(frame);
+			} else if (const auto bar = qobject_cast<BarCode*>(bindable)) {
+				bar->restoreWidth(frame.width());
+			}
+		}
+		const auto pos = after ? kept.posAfter : kept.posBefore;
+		if (bindable->pos() != pos && !bindable->isLocked()) {
+			bindable->setPos(pos);
+		}
+	}
+	_binding->geometry.restore(items, after);
+}
+
 void ImportExcel::undo() {
 	_lastAction = 0;
+	const auto switched = _binding
+		&& (_binding->documentBefore != _binding->documentAfter);
+	if (switched && _binding->documentBefore) {
+		scene()->setExcelDoc(_binding->documentBefore);
+	}
 	_records.takeOut(scene(), true);
 	_records.putBack(
 		scene(),
@@ -276,7 +349,8 @@ void ImportExcel::undo() {
 		_excelPathBefore,
 		_selectionBefore,
 		_rowIndexBefore,
-		headerChanged());
+		headerChanged() || (switched && _binding->documentBefore));
+	restoreKept(false);
 	Base::undo();
 }
 
@@ -288,14 +362,20 @@ void ImportExcel::redo() {
 		return;
 	}
 	_lastAction = 1;
+	const auto switched = _binding
+		&& (_binding->documentBefore != _binding->documentAfter);
+	if (switched) {
+		scene()->setExcelDoc(_binding->documentAfter);
+	}
 	_records.putBack(
 		scene(),
 		true,
 		_excelPathAfter,
 		_selectionAfter,
-		scene()->lastExcelRowIndex(),
-		headerChanged());
+		_binding ? _binding->rowIndexAfter : scene()->lastExcelRowIndex(),
+		headerChanged() || switched);
 	_records.takeOut(scene(), false);
+	restoreKept(true);
 	Base::redo();
 }
 
@@ -305,12 +385,17 @@ int ImportExcel::id() const {
 
 void ImportExcel::updateMirrorItem(const MirrorMap &map) {
 	_records.remap(map);
+	Remap(_kept, map);
 	Remap(_selectAfterUndo, map);
 	Remap(_selectAfterRedo, map);
 }
 
 QList<QGraphicsItem*> ImportExcel::getItems() const {
 	return ItemsOf((_lastAction == 1) ? _selectAfterRedo : _selectAfterUndo);
+}
+
+bool ImportExcel::made(const QGraphicsItem *item) const {
+	return _records.contains(true, item);
 }
 
 bool ImportExcel::removed(bool newSide, int index) const {

@@ -3,8 +3,10 @@
 #include "Graphics/Item/Command/command_base.h"
 
 #include <memory>
+#include <optional>
 
 namespace Data {
+class DataExcelDocument;
 class DataExcelSelected;
 } // namespace Data
 
@@ -47,6 +49,8 @@ public:
 	void mark(bool newSide);
 	void remap(const MirrorMap &map);
 	[[nodiscard]] bool removed(bool newSide, int index) const;
+	// Whether the element is one of the side's.
+	[[nodiscard]] bool contains(bool newSide, const QGraphicsItem *item) const;
 
 private:
 	struct Record {
@@ -148,12 +152,41 @@ public:
 	[[nodiscard]] int id() const override;
 	void updateMirrorItem(const MirrorMap &map) override;
 	[[nodiscard]] QList<QGraphicsItem*> getItems() const override;
+	[[nodiscard]] bool made(const QGraphicsItem *item) const override;
 
 	[[nodiscard]] bool removed(bool newSide, int index) const;
+
+	// A bound element that stays through the binding: its text and place
+	// before and after it.
+	struct Kept {
+		Graphics::Item::Base *item = nullptr;
+		QString textBefore;
+		QString textAfter;
+		QPointF posBefore;
+		QPointF posAfter;
+		// A code's frame asked (a bar code's width), empty for others.
+		QSizeF frameBefore;
+		QSizeF frameAfter;
+	};
+	// The frame a code was asked, as the last step left it and as it is.
+	[[nodiscard]] static QSizeF CommittedFrame(const Graphics::Item::Base *item);
+	[[nodiscard]] static QSizeF AskedFrame(const Graphics::Item::Base *item);
+	// What a binding to another book changes besides the elements it
+	// exchanges: the book itself, the row shown and the elements kept,
+	// whose texts and geometry undo and redo give back.
+	struct Binding {
+		std::shared_ptr<Data::DataExcelDocument> documentBefore;
+		std::shared_ptr<Data::DataExcelDocument> documentAfter;
+		int rowIndexAfter = 0;
+		QList<Kept> kept;
+		TextGeometry geometry;
+	};
+	void setBinding(Binding binding);
 
 private:
 	// Whether the elements put back are bound whatever they are.
 	[[nodiscard]] bool headerChanged() const;
+	void restoreKept(bool after);
 
 	ExchangeRecords _records;
 	QString _excelPathBefore;
@@ -165,6 +198,8 @@ private:
 	QList<ElementPtr> _selectAfterUndo;
 	QList<ElementPtr> _selectAfterRedo;
 	int _lastAction = 1;
+	std::optional<Binding> _binding;
+	QList<ElementPtr> _kept;
 
 };
 
