@@ -350,18 +350,20 @@ void ShowTipBox(Main::TipBoxRequest request) {
 
 // Links of the program and of the back end open in the desktop's browser
 // (or mail program); other schemes could start any local handler.
-void OpenWebLink(const QString &link) {
+bool OpenWebLink(const QString &link) {
 	const auto url = QUrl(link.trimmed(), QUrl::StrictMode);
 	const auto scheme = url.scheme().toLower();
 	const auto web = (scheme == "https" || scheme == "http")
 		&& !url.host().isEmpty();
 	if (!url.isValid() || !(web || scheme == "mailto")) {
 		LOG(("Open URL Error: not a web address."));
-		return;
+		return false;
 	}
 	if (!QDesktopServices::openUrl(url)) {
 		LOG(("Open URL Error: the desktop could not open the address."));
+		return false;
 	}
+	return true;
 }
 
 void ShowDeviceDetails(bool homePage, QWidget *popup) {

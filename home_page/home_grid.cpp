@@ -28,6 +28,8 @@ namespace {
 constexpr auto kHostInset = 23;
 constexpr auto kFirstPreviewDelay = 20;
 constexpr auto kPreviewDelay = 15;
+// The category bar's least height: one row of buttons and its margins.
+constexpr auto kLeastCategoryBar = 44;
 
 [[nodiscard]] QString Text(ushort key) {
 	return Lang::details::Current(key);
@@ -58,7 +60,7 @@ Grid::GridView(RightView *parent)
 
 	_categoryBar = new QWidget(this);
 	_categoryLayout = new FlowLayout(_categoryBar, -1, -1, -1);
-	_categoryLayout->setContentsMargins(0, 9, 9, 9);
+	_categoryLayout->setContentsMargins(0, Scaled(9), Scaled(9), Scaled(9));
 	_categoryBar->setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
 	_categoryBar->hide();
 	initTypeList();
@@ -256,7 +258,7 @@ void Grid::initTypeList() {
 	if (_categoryBar->width() > 0) {
 		_categoryBar->setFixedHeight(std::max(
 			_categoryLayout->heightForWidth(_categoryBar->width()),
-			44));
+			Scaled(kLeastCategoryBar)));
 	}
 }
 
@@ -578,7 +580,7 @@ void Grid::resizeEvent(QResizeEvent *e) {
 	calcItemWidth();
 	const auto barHeight = std::max(
 		_categoryLayout->heightForWidth(width()),
-		44);
+		Scaled(kLeastCategoryBar));
 	_categoryBar->setFixedSize(width(), barHeight);
 	_placeholder->setFixedHeight(std::max(height() - barHeight, 0));
 	_shadow->setFixedWidth(width());

@@ -106,11 +106,14 @@ Header::middleRightView(
 		_sizeButton->setCheckable(true);
 		_sizeButton->setCursor(Qt::PointingHandCursor);
 		_sizeButton->setFixedSize(Scaled(140), Scaled(30));
-		_sizeButton->setStyleSheet("QPushButton{background: #FFFFFF; "
+		_sizeButton->setFont(AppFont(Scaled(14), 50));
+		_sizeButton->setStyleSheet(style::ScaleSheetPixels(
+			"QPushButton{background: #FFFFFF; "
 			"border: 1px solid #E6EBE9; border-radius: 4px; color: #1F2124; "
 			"padding: 0px 8px 0px 16px; text-align: left;}"
 			"QPushButton:hover, QPushButton:checked"
-			"{border: 1px solid #1FABA5;}");
+			"{border: 1px solid #1FABA5;}",
+			style::Scale()));
 		QObject::connect(_sizeButton, &QPushButton::clicked, this, [=, this] {
 			toggleSizePopup();
 		});

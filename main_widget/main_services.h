@@ -147,7 +147,8 @@ struct Services {
 	std::function<void()> logout;
 
 	// The desktop.
-	std::function<void(const QString &url)> openUrl;
+	// Opens a web address; false when the desktop could not.
+	std::function<bool(const QString &url)> openUrl;
 	// Starts a program detached; false when it could not be started.
 	std::function<bool(
 		const QString &program,

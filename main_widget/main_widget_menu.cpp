@@ -24,17 +24,28 @@ namespace {
 
 using Type = Ui::Platform::MenuActionType;
 
-void OpenUrl(const QString &url) {
-	if (const auto &open = Main::InstalledServices().openUrl) {
-		open(url);
-	} else {
-		QDesktopServices::openUrl(QUrl(url));
-	}
-}
-
 void ShowTipBox(Main::TipBoxRequest request) {
 	if (const auto &show = Main::InstalledServices().showTipBox) {
 		show(std::move(request));
+	}
+}
+
+// Without a browser the click would do nothing: the user is told, with
+// the address to open elsewhere.
+void OpenUrl(const QString &url) {
+	const auto &open = Main::InstalledServices().openUrl;
+	const auto opened = open
+		? open(url)
+		: QDesktopServices::openUrl(QUrl(url));
+	if (!opened) {
+		ShowTipBox({
+			.kind = 0,
+			.title = Lang::details::Current(lng_default_title),
+			.text = Lang::details::Current(lng_link_not_opened)
+				+ '\n'
+				+ url,
+			.confirm = Lang::details::Current(lng_ok),
+		});
 	}
 }
 

@@ -8,12 +8,15 @@
 #include "support/system_seams.h"
 #include "core/core_settings.h"
 #include "core/global.h"
+#include "ui/style/style_core_scale.h"
 #include "ui/widgets/abstract_button.h"
+#include "ui/widgets/push_button.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/tooltip_widget.h"
 #include "widgets_extra/search_line_edit.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -226,6 +229,26 @@ TEST(HomeSections, IndustrySizeFilterAndItsReset) {
 	EXPECT_TRUE(std::get<1>(header->getSceneTemplateParm()).isEmpty());
 	// Other headers have no size button.
 	EXPECT_EQ(f.right()->header(1)->sizeButton(), nullptr);
+
+	// The size button's text and the category row follow the scale.
+	EXPECT_EQ(
+		header->sizeButton()->font().pixelSize(),
+		style::ConvertScale(14));
+	const auto grid = f.right()->gridView();
+	grid->resize(style::ConvertScale(900), style::ConvertScale(600));
+	QApplication::processEvents();
+	auto categories = 0;
+	for (const auto button : grid->findChildren<Ui::PushButton*>()) {
+		const auto bar = button->parentWidget();
+		if (!bar || bar->parentWidget() != grid) {
+			continue;
+		}
+		++categories;
+		EXPECT_GE(button->height(), style::ConvertScale(26));
+		EXPECT_LE(button->geometry().bottom(), bar->height() - 1)
+			<< button->text().toStdString();
+	}
+	EXPECT_GT(categories, 0);
 }
 
 } // namespace

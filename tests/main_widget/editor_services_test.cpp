@@ -104,3 +104,34 @@ TEST(EditorServices, TheScenesTipBoxIsTheProgramsTipBox) {
 }
 
 } // namespace
+
+namespace {
+
+// A help link the desktop cannot open says so, with its address; one that
+// opens shows nothing.
+TEST(EditorServices, ALinkWithoutABrowserIsToldWithItsAddress) {
+	auto fixture = Fixture();
+	auto opened = QStringList();
+	auto opens = false;
+	auto services = Main::InstalledServices();
+	services.openUrl = [&](const QString &url) {
+		opened.push_back(url);
+		return opens;
+	};
+	Main::SetServices(std::move(services));
+	const auto tutorials = Main::InstalledLinks().tutorials;
+
+	fixture.main()->videoTutorial();
+	ASSERT_EQ(opened, QStringList{ tutorials });
+	ASSERT_EQ(fixture.tipBoxes.size(), 1);
+	EXPECT_TRUE(fixture.tipBoxes.front().text.endsWith('\n' + tutorials));
+	EXPECT_GT(fixture.tipBoxes.front().text.size(), tutorials.size() + 1);
+	EXPECT_FALSE(fixture.tipBoxes.front().confirm.isEmpty());
+
+	opens = true;
+	fixture.main()->purchase();
+	EXPECT_EQ(opened.size(), 2);
+	EXPECT_EQ(fixture.tipBoxes.size(), 1);
+}
+
+} // namespace

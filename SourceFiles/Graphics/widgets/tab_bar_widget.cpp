@@ -119,6 +119,31 @@ int TabBarWidgetStyle::LeastWidth(const QString &text) {
 		std::max(st.tabMinSize.width(), st.tabSize.width()));
 }
 
+QString TabBarWidgetStyle::ShownTitle(const QString &text, int room) {
+	const auto metrics = QFontMetrics(LabelFont());
+	if (metrics.horizontalAdvance(text) <= room) {
+		return text;
+	}
+	const auto ellipsis = QString(QChar(0x2026));
+	const auto shown = [&](int head, int tail) {
+		return text.left(head) + ellipsis + text.right(tail);
+	};
+	// The end tells untitled labels apart: it takes a letter first.
+	auto head = 1;
+	auto tail = 0;
+	while (head + tail < text.size()) {
+		const auto endFirst = (tail <= head);
+		const auto nextHead = endFirst ? head : (head + 1);
+		const auto nextTail = endFirst ? (tail + 1) : tail;
+		if (metrics.horizontalAdvance(shown(nextHead, nextTail)) > room) {
+			break;
+		}
+		head = nextHead;
+		tail = nextTail;
+	}
+	return shown(head, tail);
+}
+
 bool TabBarWidgetStyle::ShowsLabel(const QRect &tab) {
 	return (tab.right() - tab.left()) >= style::ConvertScale(60);
 }
@@ -229,10 +254,7 @@ void TabBarWidgetStyle::drawTabBarTabLabel(
 	const auto font = LabelFont();
 	painter->setFont(font);
 	const auto rect = TextRect(tab->rect);
-	const auto text = QFontMetrics(font).elidedText(
-		tab->text,
-		Qt::ElideRight,
-		rect.width());
+	const auto text = ShownTitle(tab->text, rect.width());
 	painter->drawText(
 		rect,
 		Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

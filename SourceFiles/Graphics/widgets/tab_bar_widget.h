@@ -83,6 +83,10 @@ public:
 	// still shows its first letters.
 	[[nodiscard]] static QFont LabelFont();
 	[[nodiscard]] static int LeastWidth(const QString &text);
+	// A title as a tab of the text room shows it: whole where it fits,
+	// else its first letters, an ellipsis and as much of its end as fits,
+	// so that "label1" and "label10" stay told apart.
+	[[nodiscard]] static QString ShownTitle(const QString &text, int room);
 
 	[[nodiscard]] static QPainterPath getSelectedShape(const QRectF &rect);
 	[[nodiscard]] static QPainterPath getHoveredShape(const QRectF &rect);

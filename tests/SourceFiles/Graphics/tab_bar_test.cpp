@@ -5,6 +5,7 @@
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 
+#include <QtCore/QStringList>
 #include <QtGui/QFontMetrics>
 
 #include <QtTest/QTest>
@@ -55,25 +56,37 @@ TEST(TabBarWidgetTest, ButtonAndTextRectangles) {
 }
 
 // Ten labels in a narrow strip: each title still shows its first letters,
-// never the ellipsis alone; the strip scrolls what does not fit.
+// never the ellipsis alone, and no two titles read the same; the strip
+// scrolls what does not fit.
 TEST(TabBarWidgetTest, NarrowTabsKeepTheFirstLetters) {
-	auto tabs = TabBarWidget(nullptr);
-	for (auto i = 1; i <= 10; ++i) {
-		tabs.addTab(QString("Label %1").arg(i));
+	for (const auto name : { "Label %1", "label%1" }) {
+		auto tabs = TabBarWidget(nullptr);
+		for (auto i = 1; i <= 10; ++i) {
+			tabs.addTab(QString(name).arg(i));
+		}
+		tabs.resize(
+			style::ConvertScale(640),
+			st::defaultTabBar.tabSize.height());
+		tabs.show();
+		QApplication::processEvents();
+		const auto metrics = QFontMetrics(TabBarWidgetStyle::LabelFont());
+		auto seen = QStringList();
+		for (auto i = 0; i != tabs.count(); ++i) {
+			const auto rect = tabs.tabRect(i);
+			EXPECT_TRUE(TabBarWidgetStyle::ShowsLabel(rect)) << i;
+			const auto room = TabBarWidgetStyle::TextRect(rect).width();
+			const auto shown = TabBarWidgetStyle::ShownTitle(
+				tabs.tabText(i),
+				room);
+			EXPECT_LE(metrics.horizontalAdvance(shown), room) << i;
+			EXPECT_TRUE(shown.startsWith(tabs.tabText(i).left(1)))
+				<< i << ": " << shown.toStdString();
+			EXPECT_FALSE(seen.contains(shown)) << i << ": " << shown.toStdString();
+			seen.push_back(shown);
+		}
 	}
-	tabs.resize(style::ConvertScale(640), st::defaultTabBar.tabSize.height());
-	tabs.show();
-	QApplication::processEvents();
-	const auto metrics = QFontMetrics(TabBarWidgetStyle::LabelFont());
-	for (auto i = 0; i != tabs.count(); ++i) {
-		const auto rect = tabs.tabRect(i);
-		EXPECT_TRUE(TabBarWidgetStyle::ShowsLabel(rect)) << i;
-		const auto shown = metrics.elidedText(
-			tabs.tabText(i),
-			Qt::ElideRight,
-			TabBarWidgetStyle::TextRect(rect).width());
-		EXPECT_TRUE(shown.startsWith("Lab")) << i << ": " << shown.toStdString();
-	}
+	// A title with room is whole.
+	EXPECT_EQ(TabBarWidgetStyle::ShownTitle("label10", 1000), "label10");
 }
 
 struct Strip {
