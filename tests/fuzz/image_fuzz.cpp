@@ -2,6 +2,7 @@
 // reads, our row readers, SVG packed with gzip or plain) run here in the
 // target itself, and the recolouring of SVG icons and stickers.
 #include "fuzz_support.h"
+#include "support/crafted_pictures.h"
 
 #include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/image_prepare.h"
@@ -78,18 +79,8 @@ QByteArray Claiming(const QImage &picture, QSize size, bool progressive) {
 	return result;
 }
 
-void Big32(QByteArray &to, quint32 value) {
-	for (auto shift = 24; shift >= 0; shift -= 8) {
-		to.push_back(char((value >> shift) & 0xFF));
-	}
-}
-
-void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
-	Big32(to, quint32(data.size()));
-	const auto body = QByteArray(type, 4) + data;
-	to += body;
-	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
+using test::Big32;
+using test::PngChunk;
 
 // An honest interlaced grey PNG of one level: every pass's rows.
 QByteArray InterlacedPng(int width, int height) {
@@ -123,9 +114,9 @@ QByteArray InterlacedPng(int width, int height) {
 		9);
 	packed.resize(int(length));
 	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	Chunk(result, "IHDR", header);
-	Chunk(result, "IDAT", packed);
-	Chunk(result, "IEND", QByteArray());
+	PngChunk(result, "IHDR", header);
+	PngChunk(result, "IDAT", packed);
+	PngChunk(result, "IEND", QByteArray());
 	return result;
 }
 

@@ -16,18 +16,8 @@
 
 namespace {
 
-void Big32(QByteArray &to, quint32 value) {
-	for (auto shift = 24; shift >= 0; shift -= 8) {
-		to.push_back(char((value >> shift) & 0xFF));
-	}
-}
-
-void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
-	Big32(to, quint32(data.size()));
-	const auto body = QByteArray(type, 4) + data;
-	to += body;
-	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
+using test::Big32;
+using test::PngChunk;
 
 using RowFill = std::function<void(int y, uchar *row)>;
 
@@ -76,10 +66,10 @@ using RowFill = std::function<void(int y, uchar *row)>;
 	deflateEnd(&stream);
 
 	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	Chunk(result, "IHDR", header);
+	PngChunk(result, "IHDR", header);
 	result += before;
-	Chunk(result, "IDAT", packed);
-	Chunk(result, "IEND", QByteArray());
+	PngChunk(result, "IDAT", packed);
+	PngChunk(result, "IEND", QByteArray());
 	return result;
 }
 

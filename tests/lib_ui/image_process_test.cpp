@@ -27,18 +27,8 @@ namespace {
 
 using Images::PictureRefusal;
 
-void Big32(QByteArray &to, quint32 value) {
-	for (auto shift = 24; shift >= 0; shift -= 8) {
-		to.push_back(char((value >> shift) & 0xFF));
-	}
-}
-
-void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
-	Big32(to, quint32(data.size()));
-	const auto body = QByteArray(type, 4) + data;
-	to += body;
-	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
+using test::Big32;
+using test::PngChunk;
 
 // An interlaced (Adam7) grey PNG of one level, its passes deflated as
 // they are made.
@@ -83,9 +73,9 @@ void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
 	drain(Z_FINISH);
 	deflateEnd(&stream);
 	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	Chunk(result, "IHDR", header);
-	Chunk(result, "IDAT", packed);
-	Chunk(result, "IEND", QByteArray());
+	PngChunk(result, "IHDR", header);
+	PngChunk(result, "IDAT", packed);
+	PngChunk(result, "IEND", QByteArray());
 	return result;
 }
 

@@ -11,26 +11,26 @@
 namespace test {
 namespace {
 
-void Big32(QByteArray &to, quint32 value) {
-	for (auto shift = 24; shift >= 0; shift -= 8) {
-		to.push_back(char((value >> shift) & 0xFF));
-	}
-}
-
 void Little(QByteArray &to, quint32 value, int bytes) {
 	for (auto i = 0; i != bytes; ++i) {
 		to.push_back(char((value >> (8 * i)) & 0xFF));
 	}
 }
 
-void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
+} // namespace
+
+void Big32(QByteArray &to, quint32 value) {
+	for (auto shift = 24; shift >= 0; shift -= 8) {
+		to.push_back(char((value >> shift) & 0xFF));
+	}
+}
+
+void PngChunk(QByteArray &to, const char *type, const QByteArray &data) {
 	Big32(to, quint32(data.size()));
 	const auto body = QByteArray(type, 4) + data;
 	to += body;
 	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
-
-} // namespace
 
 QByteArray LargePng(int width, int height) {
 	auto header = QByteArray();
@@ -63,9 +63,9 @@ QByteArray LargePng(int width, int height) {
 	deflateEnd(&stream);
 
 	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	Chunk(result, "IHDR", header);
-	Chunk(result, "IDAT", packed);
-	Chunk(result, "IEND", QByteArray());
+	PngChunk(result, "IHDR", header);
+	PngChunk(result, "IDAT", packed);
+	PngChunk(result, "IEND", QByteArray());
 	return result;
 }
 

@@ -19,6 +19,11 @@ namespace test {
 // Pictures that claim little and hold much, made small where they are
 // built (nothing large is kept on disk).
 
+// A number as four bytes, the highest first.
+void Big32(QByteArray &to, quint32 value);
+// A PNG chunk: its length, type, data and check sum.
+void PngChunk(QByteArray &to, const char *type, const QByteArray &data);
+
 // A gray PNG of zeros, deflated row by row.
 [[nodiscard]] QByteArray LargePng(int width, int height);
 // An icon of one entry whose directory claims 16 x 16 around the data.
