@@ -79,15 +79,11 @@ QByteArray Claiming(const QImage &picture, QSize size, bool progressive) {
 	return result;
 }
 
-using test::Big32;
 using test::PngChunk;
 
 // An honest interlaced grey PNG of one level: every pass's rows.
 QByteArray InterlacedPng(int width, int height) {
-	auto header = QByteArray();
-	Big32(header, quint32(width));
-	Big32(header, quint32(height));
-	header += QByteArray("\x08\x00\x00\x00\x01", 5);
+	const auto header = test::PngHeader(width, height, 8, 0, true);
 	auto raw = QByteArray();
 	constexpr int passes[7][4] = {
 		{ 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },

@@ -16,7 +16,6 @@
 
 namespace {
 
-using test::Big32;
 using test::PngChunk;
 
 using RowFill = std::function<void(int y, uchar *row)>;
@@ -32,38 +31,16 @@ using RowFill = std::function<void(int y, uchar *row)>;
 		const QByteArray &before = QByteArray()) {
 	const auto channels = (colourType == 2) ? 3 : (colourType == 6) ? 4 : 1;
 	const auto rowBytes = (std::int64_t(width) * channels * depth + 7) / 8;
-	auto header = QByteArray();
-	Big32(header, quint32(width));
-	Big32(header, quint32(height));
-	header += char(depth);
-	header += char(colourType);
-	header += QByteArray(3, char(0));
+	const auto header = test::PngHeader(width, height, depth, colourType, false);
 
-	auto stream = z_stream();
-	deflateInit(&stream, Z_BEST_SPEED);
+	auto deflater = test::Deflater();
 	auto row = std::vector<Bytef>(size_t(rowBytes) + 1, 0);
-	auto packed = QByteArray();
-	auto out = std::vector<Bytef>(1 << 16);
-	const auto drain = [&](int flush) {
-		do {
-			stream.next_out = out.data();
-			stream.avail_out = uInt(out.size());
-			deflate(&stream, flush);
-			packed.append(
-				reinterpret_cast<const char*>(out.data()),
-				int(out.size() - stream.avail_out));
-		} while (stream.avail_out == 0);
-	};
 	for (auto y = 0; y != height; ++y) {
 		row[0] = 0;
 		fill(y, row.data() + 1);
-		stream.next_in = row.data();
-		stream.avail_in = uInt(row.size());
-		drain(Z_NO_FLUSH);
+		deflater.add(row);
 	}
-	stream.avail_in = 0;
-	drain(Z_FINISH);
-	deflateEnd(&stream);
+	const auto packed = deflater.finish();
 
 	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
 	PngChunk(result, "IHDR", header);

@@ -33,24 +33,8 @@ using test::PngChunk;
 // An interlaced (Adam7) grey PNG of one level, its passes deflated as
 // they are made.
 [[nodiscard]] QByteArray InterlacedPng(int width, int height, uchar level) {
-	auto header = QByteArray();
-	Big32(header, quint32(width));
-	Big32(header, quint32(height));
-	header += QByteArray("\x08\x00\x00\x00\x01", 5);
-	auto stream = z_stream();
-	deflateInit(&stream, Z_BEST_SPEED);
-	auto packed = QByteArray();
-	auto out = std::vector<Bytef>(1 << 16);
-	const auto drain = [&](int flush) {
-		do {
-			stream.next_out = out.data();
-			stream.avail_out = uInt(out.size());
-			deflate(&stream, flush);
-			packed.append(
-				reinterpret_cast<const char*>(out.data()),
-				int(out.size() - stream.avail_out));
-		} while (stream.avail_out == 0);
-	};
+	const auto header = test::PngHeader(width, height, 8, 0, true);
+	auto deflater = test::Deflater();
 	constexpr int passes[7][4] = {
 		{ 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
 		{ 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 },
@@ -64,14 +48,10 @@ using test::PngChunk;
 		auto row = std::vector<Bytef>(size_t(w) + 1, level);
 		row[0] = 0;
 		for (auto y = 0; y != h; ++y) {
-			stream.next_in = row.data();
-			stream.avail_in = uInt(row.size());
-			drain(Z_NO_FLUSH);
+			deflater.add(row);
 		}
 	}
-	stream.avail_in = 0;
-	drain(Z_FINISH);
-	deflateEnd(&stream);
+	const auto packed = deflater.finish();
 	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
 	PngChunk(result, "IHDR", header);
 	PngChunk(result, "IDAT", packed);

@@ -32,35 +32,69 @@ void PngChunk(QByteArray &to, const char *type, const QByteArray &data) {
 	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
 
-QByteArray LargePng(int width, int height) {
-	auto header = QByteArray();
-	Big32(header, quint32(width));
-	Big32(header, quint32(height));
-	header += QByteArray("\x08\x00\x00\x00\x00", 5);
+QByteArray PngHeader(
+		int width,
+		int height,
+		int depth,
+		int colourType,
+		bool interlaced) {
+	auto result = QByteArray();
+	Big32(result, quint32(width));
+	Big32(result, quint32(height));
+	result += char(depth);
+	result += char(colourType);
+	result += QByteArray(2, char(0));
+	result += char(interlaced ? 1 : 0);
+	return result;
+}
 
-	auto stream = z_stream();
-	deflateInit(&stream, Z_BEST_SPEED);
-	auto row = std::vector<Bytef>(size_t(width) + 1, 0);
-	auto packed = QByteArray();
-	auto out = std::vector<Bytef>(1 << 16);
-	const auto drain = [&](int flush) {
-		do {
-			stream.next_out = out.data();
-			stream.avail_out = uInt(out.size());
-			deflate(&stream, flush);
-			packed.append(
-				reinterpret_cast<const char*>(out.data()),
-				int(out.size() - stream.avail_out));
-		} while (stream.avail_out == 0);
-	};
-	for (auto y = 0; y != height; ++y) {
-		stream.next_in = row.data();
-		stream.avail_in = uInt(row.size());
-		drain(Z_NO_FLUSH);
-	}
-	stream.avail_in = 0;
+struct Deflater::State {
+	z_stream stream = z_stream();
+	std::vector<Bytef> out = std::vector<Bytef>(1 << 16);
+	QByteArray packed;
+};
+
+Deflater::Deflater() : _state(std::make_unique<State>()) {
+	deflateInit(&_state->stream, Z_BEST_SPEED);
+}
+
+Deflater::~Deflater() {
+	deflateEnd(&_state->stream);
+}
+
+void Deflater::drain(int flush) {
+	auto &stream = _state->stream;
+	auto &out = _state->out;
+	do {
+		stream.next_out = out.data();
+		stream.avail_out = uInt(out.size());
+		deflate(&stream, flush);
+		_state->packed.append(
+			reinterpret_cast<const char*>(out.data()),
+			int(out.size() - stream.avail_out));
+	} while (stream.avail_out == 0);
+}
+
+void Deflater::add(const std::vector<unsigned char> &data) {
+	_state->stream.next_in = const_cast<Bytef*>(data.data());
+	_state->stream.avail_in = uInt(data.size());
+	drain(Z_NO_FLUSH);
+}
+
+QByteArray Deflater::finish() {
+	_state->stream.avail_in = 0;
 	drain(Z_FINISH);
-	deflateEnd(&stream);
+	return _state->packed;
+}
+
+QByteArray LargePng(int width, int height) {
+	const auto header = PngHeader(width, height, 8, 0, false);
+	auto deflater = Deflater();
+	const auto row = std::vector<Bytef>(size_t(width) + 1, 0);
+	for (auto y = 0; y != height; ++y) {
+		deflater.add(row);
+	}
+	const auto packed = deflater.finish();
 
 	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
 	PngChunk(result, "IHDR", header);

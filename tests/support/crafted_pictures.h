@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 
@@ -23,6 +25,35 @@ namespace test {
 void Big32(QByteArray &to, quint32 value);
 // A PNG chunk: its length, type, data and check sum.
 void PngChunk(QByteArray &to, const char *type, const QByteArray &data);
+
+// The data of a PNG's IHDR chunk.
+[[nodiscard]] QByteArray PngHeader(
+	int width,
+	int height,
+	int depth,
+	int colourType,
+	bool interlaced);
+
+// Deflates data fast as it comes, so that no large picture is whole
+// before it is packed.
+class Deflater final {
+public:
+	Deflater();
+	~Deflater();
+	Deflater(const Deflater &) = delete;
+	Deflater &operator=(const Deflater &) = delete;
+
+	void add(const std::vector<unsigned char> &data);
+	[[nodiscard]] QByteArray finish();
+
+private:
+	struct State;
+
+	void drain(int flush);
+
+	const std::unique_ptr<State> _state;
+
+};
 
 // A gray PNG of zeros, deflated row by row.
 [[nodiscard]] QByteArray LargePng(int width, int height);
