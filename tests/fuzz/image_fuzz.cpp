@@ -79,22 +79,13 @@ QByteArray Claiming(const QImage &picture, QSize size, bool progressive) {
 	return result;
 }
 
-using test::PngChunk;
-
 // An honest interlaced grey PNG of one level: every pass's rows.
 QByteArray InterlacedPng(int width, int height) {
 	const auto header = test::PngHeader(width, height, 8, 0, true);
 	auto raw = QByteArray();
-	constexpr int passes[7][4] = {
-		{ 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
-		{ 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 },
-	};
-	for (const auto &pass : passes) {
-		const auto w = (width - pass[0] + pass[2] - 1) / pass[2];
-		const auto h = (height - pass[1] + pass[3] - 1) / pass[3];
-		if (w <= 0 || h <= 0) {
-			continue;
-		}
+	for (const auto pass : test::InterlacedPasses(width, height)) {
+		const auto w = pass.width();
+		const auto h = pass.height();
 		const auto row = QByteArray(1, char(0)) + QByteArray(w, char(0x60));
 		for (auto y = 0; y != h; ++y) {
 			raw += row;
@@ -109,11 +100,7 @@ QByteArray InterlacedPng(int width, int height) {
 		uLong(raw.size()),
 		9);
 	packed.resize(int(length));
-	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	PngChunk(result, "IHDR", header);
-	PngChunk(result, "IDAT", packed);
-	PngChunk(result, "IEND", QByteArray());
-	return result;
+	return test::PngOf(header, packed);
 }
 
 void WriteSeeds(const QString &folder) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-using test::PngChunk;
-
 using RowFill = std::function<void(int y, uchar *row)>;
 
 // A PNG written row by row: colour type 0 (grey), 2 (RGB) or 6 (RGBA) of
@@ -42,12 +40,7 @@ using RowFill = std::function<void(int y, uchar *row)>;
 	}
 	const auto packed = deflater.finish();
 
-	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	PngChunk(result, "IHDR", header);
-	result += before;
-	PngChunk(result, "IDAT", packed);
-	PngChunk(result, "IEND", QByteArray());
-	return result;
+	return test::PngOf(header, packed, before);
 }
 
 // A photograph's smooth colours with some detail.

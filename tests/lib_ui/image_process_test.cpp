@@ -28,23 +28,15 @@ namespace {
 using Images::PictureRefusal;
 
 using test::Big32;
-using test::PngChunk;
 
 // An interlaced (Adam7) grey PNG of one level, its passes deflated as
 // they are made.
 [[nodiscard]] QByteArray InterlacedPng(int width, int height, uchar level) {
 	const auto header = test::PngHeader(width, height, 8, 0, true);
 	auto deflater = test::Deflater();
-	constexpr int passes[7][4] = {
-		{ 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
-		{ 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 },
-	};
-	for (const auto &pass : passes) {
-		const auto w = (width - pass[0] + pass[2] - 1) / pass[2];
-		const auto h = (height - pass[1] + pass[3] - 1) / pass[3];
-		if (w <= 0 || h <= 0) {
-			continue;
-		}
+	for (const auto pass : test::InterlacedPasses(width, height)) {
+		const auto w = pass.width();
+		const auto h = pass.height();
 		auto row = std::vector<Bytef>(size_t(w) + 1, level);
 		row[0] = 0;
 		for (auto y = 0; y != h; ++y) {
@@ -52,11 +44,7 @@ using test::PngChunk;
 		}
 	}
 	const auto packed = deflater.finish();
-	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	PngChunk(result, "IHDR", header);
-	PngChunk(result, "IDAT", packed);
-	PngChunk(result, "IEND", QByteArray());
-	return result;
+	return test::PngOf(header, packed);
 }
 
 // The 35-byte GIF of a screen, its one frame restoring what was below.

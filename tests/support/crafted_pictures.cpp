@@ -48,6 +48,34 @@ QByteArray PngHeader(
 	return result;
 }
 
+QByteArray PngOf(
+		const QByteArray &header,
+		const QByteArray &packed,
+		const QByteArray &before) {
+	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
+	PngChunk(result, "IHDR", header);
+	result += before;
+	PngChunk(result, "IDAT", packed);
+	PngChunk(result, "IEND", QByteArray());
+	return result;
+}
+
+std::vector<QSize> InterlacedPasses(int width, int height) {
+	constexpr int passes[7][4] = {
+		{ 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+		{ 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 },
+	};
+	auto result = std::vector<QSize>();
+	for (const auto &pass : passes) {
+		const auto w = (width - pass[0] + pass[2] - 1) / pass[2];
+		const auto h = (height - pass[1] + pass[3] - 1) / pass[3];
+		if (w > 0 && h > 0) {
+			result.emplace_back(w, h);
+		}
+	}
+	return result;
+}
+
 struct Deflater::State {
 	z_stream stream = z_stream();
 	std::vector<Bytef> out = std::vector<Bytef>(1 << 16);
@@ -94,13 +122,7 @@ QByteArray LargePng(int width, int height) {
 	for (auto y = 0; y != height; ++y) {
 		deflater.add(row);
 	}
-	const auto packed = deflater.finish();
-
-	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	PngChunk(result, "IHDR", header);
-	PngChunk(result, "IDAT", packed);
-	PngChunk(result, "IEND", QByteArray());
-	return result;
+	return PngOf(header, deflater.finish());
 }
 
 QByteArray IconAround(const QByteArray &picture) {

@@ -34,6 +34,17 @@ void PngChunk(QByteArray &to, const char *type, const QByteArray &data);
 	int colourType,
 	bool interlaced);
 
+// A PNG of these chunks' data: the header, what goes before the picture
+// data, and the packed picture data.
+[[nodiscard]] QByteArray PngOf(
+	const QByteArray &header,
+	const QByteArray &packed,
+	const QByteArray &before = QByteArray());
+
+// The sizes of an interlaced (Adam7) picture's passes, the empty ones
+// left out.
+[[nodiscard]] std::vector<QSize> InterlacedPasses(int width, int height);
+
 // Deflates data fast as it comes, so that no large picture is whole
 // before it is packed.
 class Deflater final {
