@@ -502,22 +502,20 @@ void RemoveIfNotHeld(int parent, const QByteArray &name) {
 	::close(fd);
 }
 
-// The private folders of checks that a kill ended, beside the package:
-// only folders named as a check names them (with the process that made
-// them, or as earlier versions named them), none locked by a live check,
-// never through a link.
-void RemoveStaleChecks(int parent, const QString &folder) {
-	static const auto pattern = QRegularExpression(
-		QString("^\\%1(?:[0-9]{1,10}-)?[A-Za-z0-9]{%2}$").arg(kCheckPrefix).arg(kCheckNameLetters));
-	const auto fd = ::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The names in a folder, given by its descriptor, that match a pattern;
+// none when it cannot be read.
+[[nodiscard]] std::vector<QByteArray> NamesMatching(
+		int folder,
+		const QRegularExpression &pattern) {
+	auto names = std::vector<QByteArray>();
+	const auto fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	const auto dir = (fd >= 0) ? ::fdopendir(fd) : nullptr;
 	if (!dir) {
 		if (fd >= 0) {
 			::close(fd);
 		}
-		return;
+		return names;
 	}
-	auto names = std::vector<QByteArray>();
 	while (const auto entry = ::readdir(dir)) {
 		const auto name = QByteArray(entry->d_name);
 		if (pattern.match(QString::fromLatin1(name)).hasMatch()) {
@@ -525,7 +523,17 @@ void RemoveStaleChecks(int parent, const QString &folder) {
 		}
 	}
 	::closedir(dir);
-	for (const auto &name : names) {
+	return names;
+}
+
+// The private folders of checks that a kill ended, beside the package:
+// only folders named as a check names them (with the process that made
+// them, or as earlier versions named them), none locked by a live check,
+// never through a link.
+void RemoveStaleChecks(int parent, const QString &folder) {
+	static const auto pattern = QRegularExpression(
+		QString("^\\%1(?:[0-9]{1,10}-)?[A-Za-z0-9]{%2}$").arg(kCheckPrefix).arg(kCheckNameLetters));
+	for (const auto &name : NamesMatching(parent, pattern)) {
 		struct stat info {};
 		if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
 			&& S_ISDIR(info.st_mode)
@@ -1269,36 +1277,23 @@ PartFile::PartFile(const QString &folder)
 		// No download runs here: what one left is stale.
 		static const auto pattern = QRegularExpression(
 			QString("^\\.download-[A-Za-z0-9]{%1}\\.(?:part|deb)$").arg(kCheckNameLetters));
-		const auto fd = ::openat(_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		if (const auto dir = (fd >= 0) ? ::fdopendir(fd) : nullptr) {
-			auto names = std::vector<QByteArray>();
-			while (const auto entry = ::readdir(dir)) {
-				const auto name = QByteArray(entry->d_name);
-				if (pattern.match(QString::fromLatin1(name)).hasMatch()) {
-					names.push_back(name);
-				}
+		// A package an instance still offers is held by it.
+		for (const auto &name : NamesMatching(_folder, pattern)) {
+			const auto file = ::openat(
+				_folder,
+				name.constData(),
+				O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+			struct stat info {};
+			if (file >= 0
+				&& ::fstat(file, &info) == 0
+				&& S_ISREG(info.st_mode)
+				&& ::flock(file, LOCK_EX | LOCK_NB) == 0
+				&& StillNamed(_folder, name, file)) {
+				::unlinkat(_folder, name.constData(), 0);
 			}
-			::closedir(dir);
-			// A package an instance still offers is held by it.
-			for (const auto &name : names) {
-				const auto file = ::openat(
-					_folder,
-					name.constData(),
-					O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-				struct stat info {};
-				if (file >= 0
-					&& ::fstat(file, &info) == 0
-					&& S_ISREG(info.st_mode)
-					&& ::flock(file, LOCK_EX | LOCK_NB) == 0
-					&& StillNamed(_folder, name, file)) {
-					::unlinkat(_folder, name.constData(), 0);
-				}
-				if (file >= 0) {
-					::close(file);
-				}
+			if (file >= 0) {
+				::close(file);
 			}
-		} else if (fd >= 0) {
-			::close(fd);
 		}
 	}
 	if (::flock(_folder, LOCK_SH) != 0) {

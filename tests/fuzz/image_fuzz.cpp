@@ -2,6 +2,7 @@
 // reads, our row readers, SVG packed with gzip or plain) run here in the
 // target itself, and the recolouring of SVG icons and stickers.
 #include "fuzz_support.h"
+#include "support/crafted_pictures.h"
 
 #include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/image_prepare.h"
@@ -78,36 +79,13 @@ QByteArray Claiming(const QImage &picture, QSize size, bool progressive) {
 	return result;
 }
 
-void Big32(QByteArray &to, quint32 value) {
-	for (auto shift = 24; shift >= 0; shift -= 8) {
-		to.push_back(char((value >> shift) & 0xFF));
-	}
-}
-
-void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
-	Big32(to, quint32(data.size()));
-	const auto body = QByteArray(type, 4) + data;
-	to += body;
-	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
-
 // An honest interlaced grey PNG of one level: every pass's rows.
 QByteArray InterlacedPng(int width, int height) {
-	auto header = QByteArray();
-	Big32(header, quint32(width));
-	Big32(header, quint32(height));
-	header += QByteArray("\x08\x00\x00\x00\x01", 5);
+	const auto header = test::PngHeader(width, height, 8, 0, true);
 	auto raw = QByteArray();
-	constexpr int passes[7][4] = {
-		{ 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
-		{ 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 },
-	};
-	for (const auto &pass : passes) {
-		const auto w = (width - pass[0] + pass[2] - 1) / pass[2];
-		const auto h = (height - pass[1] + pass[3] - 1) / pass[3];
-		if (w <= 0 || h <= 0) {
-			continue;
-		}
+	for (const auto pass : test::InterlacedPasses(width, height)) {
+		const auto w = pass.width();
+		const auto h = pass.height();
 		const auto row = QByteArray(1, char(0)) + QByteArray(w, char(0x60));
 		for (auto y = 0; y != h; ++y) {
 			raw += row;
@@ -122,11 +100,7 @@ QByteArray InterlacedPng(int width, int height) {
 		uLong(raw.size()),
 		9);
 	packed.resize(int(length));
-	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	Chunk(result, "IHDR", header);
-	Chunk(result, "IDAT", packed);
-	Chunk(result, "IEND", QByteArray());
-	return result;
+	return test::PngOf(header, packed);
 }
 
 void WriteSeeds(const QString &folder) {

@@ -193,18 +193,8 @@ TEST(PictureGate, OnlyRegularFilesAreRead) {
 
 namespace {
 
-void Big32(QByteArray &to, quint32 value) {
-	for (auto shift = 24; shift >= 0; shift -= 8) {
-		to.push_back(char((value >> shift) & 0xFF));
-	}
-}
-
-void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
-	Big32(to, quint32(data.size()));
-	const auto body = QByteArray(type, 4) + data;
-	to += body;
-	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
+using test::Big32;
+using test::PngChunk;
 
 // A PNG of one pixel carrying packed text chunks of zeros, each unpacking
 // to about 8 MB.
@@ -230,7 +220,7 @@ void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
 	// After the header: 8 bytes of signature and 25 of IHDR.
 	auto text = QByteArray();
 	for (auto i = 0; i != chunks; ++i) {
-		Chunk(text, "zTXt", QByteArray("Comment\0\0", 9) + packed);
+		PngChunk(text, "zTXt", QByteArray("Comment\0\0", 9) + packed);
 	}
 	return png.left(33) + text + png.mid(33);
 }
@@ -345,7 +335,7 @@ TEST(PictureGate, CostlyShapesAreReadInTheDecoder) {
 	Big32(ihdr, 0x7FFFFFFF);
 	Big32(ihdr, 0x7FFFFFFF);
 	ihdr += QByteArray("\x10\x06\0\0\0", 5);
-	Chunk(header, "IHDR", ihdr);
+	PngChunk(header, "IHDR", ihdr);
 	const auto huge = Images::ProbePicture(header);
 	EXPECT_EQ(huge.size, QSize(0x7FFFFFFF, 0x7FFFFFFF));
 	EXPECT_EQ(Images::PictureRefused(header), Images::PictureRefusal::TooLarge);

@@ -16,19 +16,6 @@
 
 namespace {
 
-void Big32(QByteArray &to, quint32 value) {
-	for (auto shift = 24; shift >= 0; shift -= 8) {
-		to.push_back(char((value >> shift) & 0xFF));
-	}
-}
-
-void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
-	Big32(to, quint32(data.size()));
-	const auto body = QByteArray(type, 4) + data;
-	to += body;
-	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
-
 using RowFill = std::function<void(int y, uchar *row)>;
 
 // A PNG written row by row: colour type 0 (grey), 2 (RGB) or 6 (RGBA) of
@@ -42,45 +29,18 @@ using RowFill = std::function<void(int y, uchar *row)>;
 		const QByteArray &before = QByteArray()) {
 	const auto channels = (colourType == 2) ? 3 : (colourType == 6) ? 4 : 1;
 	const auto rowBytes = (std::int64_t(width) * channels * depth + 7) / 8;
-	auto header = QByteArray();
-	Big32(header, quint32(width));
-	Big32(header, quint32(height));
-	header += char(depth);
-	header += char(colourType);
-	header += QByteArray(3, char(0));
+	const auto header = test::PngHeader(width, height, depth, colourType, false);
 
-	auto stream = z_stream();
-	deflateInit(&stream, Z_BEST_SPEED);
+	auto deflater = test::Deflater();
 	auto row = std::vector<Bytef>(size_t(rowBytes) + 1, 0);
-	auto packed = QByteArray();
-	auto out = std::vector<Bytef>(1 << 16);
-	const auto drain = [&](int flush) {
-		do {
-			stream.next_out = out.data();
-			stream.avail_out = uInt(out.size());
-			deflate(&stream, flush);
-			packed.append(
-				reinterpret_cast<const char*>(out.data()),
-				int(out.size() - stream.avail_out));
-		} while (stream.avail_out == 0);
-	};
 	for (auto y = 0; y != height; ++y) {
 		row[0] = 0;
 		fill(y, row.data() + 1);
-		stream.next_in = row.data();
-		stream.avail_in = uInt(row.size());
-		drain(Z_NO_FLUSH);
+		deflater.add(row);
 	}
-	stream.avail_in = 0;
-	drain(Z_FINISH);
-	deflateEnd(&stream);
+	const auto packed = deflater.finish();
 
-	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	Chunk(result, "IHDR", header);
-	result += before;
-	Chunk(result, "IDAT", packed);
-	Chunk(result, "IEND", QByteArray());
-	return result;
+	return test::PngOf(header, packed, before);
 }
 
 // A photograph's smooth colours with some detail.

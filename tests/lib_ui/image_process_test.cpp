@@ -27,66 +27,24 @@ namespace {
 
 using Images::PictureRefusal;
 
-void Big32(QByteArray &to, quint32 value) {
-	for (auto shift = 24; shift >= 0; shift -= 8) {
-		to.push_back(char((value >> shift) & 0xFF));
-	}
-}
-
-void Chunk(QByteArray &to, const char *type, const QByteArray &data) {
-	Big32(to, quint32(data.size()));
-	const auto body = QByteArray(type, 4) + data;
-	to += body;
-	Big32(to, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
+using test::Big32;
 
 // An interlaced (Adam7) grey PNG of one level, its passes deflated as
 // they are made.
 [[nodiscard]] QByteArray InterlacedPng(int width, int height, uchar level) {
-	auto header = QByteArray();
-	Big32(header, quint32(width));
-	Big32(header, quint32(height));
-	header += QByteArray("\x08\x00\x00\x00\x01", 5);
-	auto stream = z_stream();
-	deflateInit(&stream, Z_BEST_SPEED);
-	auto packed = QByteArray();
-	auto out = std::vector<Bytef>(1 << 16);
-	const auto drain = [&](int flush) {
-		do {
-			stream.next_out = out.data();
-			stream.avail_out = uInt(out.size());
-			deflate(&stream, flush);
-			packed.append(
-				reinterpret_cast<const char*>(out.data()),
-				int(out.size() - stream.avail_out));
-		} while (stream.avail_out == 0);
-	};
-	constexpr int passes[7][4] = {
-		{ 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
-		{ 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 },
-	};
-	for (const auto &pass : passes) {
-		const auto w = (width - pass[0] + pass[2] - 1) / pass[2];
-		const auto h = (height - pass[1] + pass[3] - 1) / pass[3];
-		if (w <= 0 || h <= 0) {
-			continue;
-		}
+	const auto header = test::PngHeader(width, height, 8, 0, true);
+	auto deflater = test::Deflater();
+	for (const auto pass : test::InterlacedPasses(width, height)) {
+		const auto w = pass.width();
+		const auto h = pass.height();
 		auto row = std::vector<Bytef>(size_t(w) + 1, level);
 		row[0] = 0;
 		for (auto y = 0; y != h; ++y) {
-			stream.next_in = row.data();
-			stream.avail_in = uInt(row.size());
-			drain(Z_NO_FLUSH);
+			deflater.add(row);
 		}
 	}
-	stream.avail_in = 0;
-	drain(Z_FINISH);
-	deflateEnd(&stream);
-	auto result = QByteArray("\x89PNG\r\n\x1a\n", 8);
-	Chunk(result, "IHDR", header);
-	Chunk(result, "IDAT", packed);
-	Chunk(result, "IEND", QByteArray());
-	return result;
+	const auto packed = deflater.finish();
+	return test::PngOf(header, packed);
 }
 
 // The 35-byte GIF of a screen, its one frame restoring what was below.

@@ -9,6 +9,10 @@
 
 #include <mutex>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace test {
 namespace {
 
@@ -68,6 +72,19 @@ void WaitForBackgroundWork() {
 	RunEventsFor(50);
 	QThreadPool::globalInstance()->waitForDone();
 	RunEventsFor(50);
+}
+
+int ListenOnLoopback(quint16 &port) {
+	const auto listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	auto address = sockaddr_in();
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+	::listen(listening, 16);
+	auto length = socklen_t(sizeof(address));
+	::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+	port = ntohs(address.sin_port);
+	return listening;
 }
 
 ScopedEnvironment::ScopedEnvironment(const char *name, const QString &value)

@@ -3,6 +3,7 @@
 #include "support/pump_events.h"
 
 #include <QtCore/QString>
+#include <QtCore/QtGlobal>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -26,6 +27,10 @@ void CaptureQtMessages();
 
 // Lets background requests, the cache and the thread pool settle.
 void WaitForBackgroundWork();
+
+// A socket listening on an ephemeral port of 127.0.0.1; the port is
+// written to the given place.
+[[nodiscard]] int ListenOnLoopback(quint16 &port);
 
 // Sets an environment variable for the life of the object.
 class ScopedEnvironment final {

@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -185,15 +182,8 @@ const auto EndCheck = std::atexit([] {
 TEST(WebConnectionsDeathTest, TheEndWaitsForTheNetworkThread) {
 	(void)EndCheck;
 	EXPECT_EXIT({
-		const auto listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		auto address = sockaddr_in();
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-		::listen(listening, 16);
-		auto length = socklen_t(sizeof(address));
-		::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
-		const auto port = ntohs(address.sin_port);
+		auto port = quint16();
+		[[maybe_unused]] const auto listening = test::ListenOnLoopback(port);
 
 		static auto entered = std::atomic<bool>(false);
 		Storage::NetworkManager::SetSocketOpenedHook([] {

@@ -335,20 +335,7 @@ TEST(WebTransport, AChunkedAnswerEndsAtItsLastChunkOnAKeptConnection) {
 	}
 }
 
-// A socket listening on an ephemeral port of 127.0.0.1; the port is
-// written to the given place.
-[[nodiscard]] int ListenOnLoopback(quint16 &port) {
-	const auto listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	auto address = sockaddr_in();
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-	::listen(listening, 16);
-	auto length = socklen_t(sizeof(address));
-	::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
-	port = ntohs(address.sin_port);
-	return listening;
-}
+using test::ListenOnLoopback;
 
 // A TLS server with one context for all its connections, so that a
 // client may resume a session, one connection at a time: it notes whether

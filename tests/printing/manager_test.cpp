@@ -127,6 +127,19 @@ protected:
 			PrinterSimulator::Family family = PrinterSimulator::Family::Main) {
 		return simulators.emplace_back(family);
 	}
+	// Plugs the printer in as SN-A, connects to it and counts its print
+	// results while the lifetime lasts.
+	void connectCounting(
+			PrinterSimulator &printer,
+			std::atomic<int> &results,
+			rpl::lifetime &lifetime) {
+		plugPrinter("SN-A", 2, &printer);
+		manager->init_hotplug();
+		ASSERT_TRUE(manager->connection().isConnected());
+		manager->connection().printResultEvent.events() | rpl::start_with_next([counter = &results](const std::tuple<int, int, int> &) {
+			++*counter;
+		}, lifetime);
+	}
 	PrinterBaseInfo entry(const char *name) {
 		return FindPrinter(*manager, name);
 	}
@@ -410,14 +423,9 @@ TEST_F(Manager, PrintFitsAndQueuesOnlyWithoutName) {
 	EXPECT_TRUE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, QString(), {}));
 
 	auto &printer = simulator();
-	plugPrinter("SN-A", 2, &printer);
-	manager->init_hotplug();
-	ASSERT_TRUE(manager->connection().isConnected());
 	auto results = std::atomic<int>(0);
 	auto lifetime = rpl::lifetime();
-	manager->connection().printResultEvent.events() | rpl::start_with_next([&](const std::tuple<int, int, int> &) {
-		++results;
-	}, lifetime);
+	ASSERT_NO_FATAL_FAILURE(connectCounting(printer, results, lifetime));
 	EXPECT_TRUE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, "SN-A", {}));
 	EXPECT_FALSE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, QString(), {}));
 	ASSERT_TRUE(WaitFor([&] { return results == 1; }));
@@ -577,14 +585,9 @@ TEST_F(Manager, StopEndsItsThreadsBeforeTheManagerGoes) {
 	const auto before = Threads();
 	SetUp();
 	auto &printer = simulator();
-	plugPrinter("SN-A", 2, &printer);
-	manager->init_hotplug();
-	ASSERT_TRUE(manager->connection().isConnected());
 	auto results = std::atomic<int>(0);
 	auto lifetime = rpl::lifetime();
-	manager->connection().printResultEvent.events() | rpl::start_with_next([&](const std::tuple<int, int, int> &) {
-		++results;
-	}, lifetime);
+	ASSERT_NO_FATAL_FAILURE(connectCounting(printer, results, lifetime));
 	auto page = QImage(200, 40, QImage::Format_ARGB32);
 	page.fill(Qt::black);
 	EXPECT_FALSE(manager->print(page, LabelGap, -1, 5, 1, 1, 1, false, {}, QString(), {}));

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 
@@ -18,6 +20,51 @@ namespace test {
 
 // Pictures that claim little and hold much, made small where they are
 // built (nothing large is kept on disk).
+
+// A number as four bytes, the highest first.
+void Big32(QByteArray &to, quint32 value);
+// A PNG chunk: its length, type, data and check sum.
+void PngChunk(QByteArray &to, const char *type, const QByteArray &data);
+
+// The data of a PNG's IHDR chunk.
+[[nodiscard]] QByteArray PngHeader(
+	int width,
+	int height,
+	int depth,
+	int colourType,
+	bool interlaced);
+
+// A PNG of these chunks' data: the header, what goes before the picture
+// data, and the packed picture data.
+[[nodiscard]] QByteArray PngOf(
+	const QByteArray &header,
+	const QByteArray &packed,
+	const QByteArray &before = QByteArray());
+
+// The sizes of an interlaced (Adam7) picture's passes, the empty ones
+// left out.
+[[nodiscard]] std::vector<QSize> InterlacedPasses(int width, int height);
+
+// Deflates data fast as it comes, so that no large picture is whole
+// before it is packed.
+class Deflater final {
+public:
+	Deflater();
+	~Deflater();
+	Deflater(const Deflater &) = delete;
+	Deflater &operator=(const Deflater &) = delete;
+
+	void add(const std::vector<unsigned char> &data);
+	[[nodiscard]] QByteArray finish();
+
+private:
+	struct State;
+
+	void drain(int flush);
+
+	const std::unique_ptr<State> _state;
+
+};
 
 // A gray PNG of zeros, deflated row by row.
 [[nodiscard]] QByteArray LargePng(int width, int height);

@@ -86,6 +86,18 @@ struct PackageRecipe {
 	return file.readAll();
 }
 
+// The package in two halves, the second after a pause.
+[[nodiscard]] test::HttpResponse InTwoHalves(const QByteArray &package) {
+	auto response = test::HttpResponse();
+	response.contentLength = package.size();
+	const auto half = package.size() / 2;
+	response.pieces = {
+		{ package.left(half), 0 },
+		{ package.mid(half), 300 },
+	};
+	return response;
+}
+
 class SoftwareUpdateTest : public test::guide::GuideTest {
 public:
 	void SetUp() override {
@@ -570,14 +582,7 @@ TEST_F(SoftwareUpdateTest, AnUpdateFolderTooLongIsRefusedAsSuch) {
 TEST_F(SoftwareUpdateTest, EachDownloadHasAFileOfItsOwn) {
 	const auto valid = MakePackage({ .payload = 200000 });
 	server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
-		auto response = test::HttpResponse();
-		response.contentLength = valid.size();
-		const auto half = valid.size() / 2;
-		response.pieces = {
-			{ valid.left(half), 0 },
-			{ valid.mid(half), 300 },
-		};
-		return response;
+		return InTwoHalves(valid);
 	});
 	const auto box = open(server.url("/p/korvid.deb"));
 	ASSERT_NE(box, nullptr);
@@ -760,14 +765,7 @@ TEST_F(SoftwareUpdateTest, AnOfferWithoutAPackageIsNotRetried) {
 TEST_F(SoftwareUpdateTest, DismissalMidTransferLeavesTheBoxAlone) {
 	const auto valid = MakePackage({ .payload = 200000 });
 	server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
-		auto response = test::HttpResponse();
-		response.contentLength = valid.size();
-		const auto half = valid.size() / 2;
-		response.pieces = {
-			{ valid.left(half), 0 },
-			{ valid.mid(half), 300 },
-		};
-		return response;
+		return InTwoHalves(valid);
 	});
 	const auto box = open(server.url("/p/korvid.deb"));
 	ASSERT_NE(box, nullptr);
