@@ -2,20 +2,12 @@
 // preview to the printer simulator, the page rebuilt from the raster
 // frames it received, its bars measured and the codes decoded.
 #define ZX_USE_UTF8
-#include "device_fixture.h"
+#include "print_scene_fixture.h"
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_barcode.h"
-#include "Graphics/Item/item_factory.h"
 #include "Graphics/Item/item_qrcode.h"
-#include "Graphics/graphics_hooks.h"
-#include "Graphics/graphics_template.h"
-#include "Graphics/widgets/graphics_scene.h"
-#include "Graphics/widgets/graphics_view.h"
-#include "dialogs/confirm_box.h"
 #include "dialogs/loading_box.h"
-#include "dialogs/print_preview.h"
-#include "dialogs/print_rules.h"
 #include "support/memory_book.h"
 #include "support/read_with_tool.h"
 #include "support/slowness.h"
@@ -44,9 +36,6 @@ using F = ZXing::BarcodeFormat;
 constexpr auto kEditorDpi = 203.;
 constexpr auto kWidthMm = 50.f;
 constexpr auto kHeightMm = 30.f;
-// A printer with a head wide enough for the 50 mm label at 300 dpi.
-constexpr auto kProductId = uint16_t(0xA4C3);
-constexpr auto kPrinterType = 9;
 
 struct Code {
 	int kind = 9;
@@ -61,43 +50,6 @@ struct Code {
 
 std::ostream &operator<<(std::ostream &out, const Code &c) {
 	return out << (c.codes ? c.codes : "2d") << '/' << c.format;
-}
-
-nlohmann::json Record(const Code &c, QPointF position, double width, double height) {
-	auto result = nlohmann::json{
-		{ "type", c.kind },
-		{ "x", position.x() },
-		{ "y", position.y() },
-		{ "width", width },
-		{ "height", height },
-		{ "rotationAngle", 0 },
-		{ "locked", false },
-		{ "zIndex", 1 },
-		{ "data", c.content },
-	};
-	if (c.kind == 9) {
-		result["codes"] = c.codes;
-		result["layout"] = "0";
-		result["textAttribution"] = { { "fontSize", 22 }, { "alignment", 1 } };
-	} else {
-		result["codes"] = c.format;
-		result["errorCorrectionLevel"] = 1;
-	}
-	return result;
-}
-
-// The page as the printer rebuilt it: one bit a dot, black where it
-// prints.
-QImage PageImage(const Ui::Platform::Testing::PrintedPage &page) {
-	auto result = QImage(page.bytesPerLine * 8, page.height, QImage::Format_Mono);
-	result.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
-	for (auto y = 0; y != page.height; ++y) {
-		std::memcpy(
-			result.scanLine(y),
-			page.bits.constData() + y * page.bytesPerLine,
-			page.bytesPerLine);
-	}
-	return result.convertToFormat(QImage::Format_Grayscale8);
 }
 
 [[nodiscard]] bool Black(const QImage &image, int x, int y) {
@@ -148,29 +100,6 @@ std::vector<int> BarRuns(const QImage &page, int y, int from, int till) {
 	return ::testing::AssertionSuccess();
 }
 
-std::string ReadWithZXing(const QImage &image, F format) {
-	const auto grey = image.convertToFormat(QImage::Format_Grayscale8);
-	const auto view = ZXing::ImageView(
-		grey.constBits(),
-		grey.width(),
-		grey.height(),
-		ZXing::ImageFormat::Lum,
-		grey.bytesPerLine());
-	auto hints = ZXing::DecodeHints();
-	hints.setFormats(format);
-	hints.setTryHarder(true);
-	hints.setReturnCodabarStartEnd(true);
-	hints.setMinLineCount(1);
-	auto result = ZXing::ReadBarcode(view, hints);
-	if (!result.isValid() && format == F::DataMatrix) {
-		// ZXing 1.4 misses some upright Data Matrix symbols that its
-		// single-symbol mode finds.
-		hints.setIsPure(true);
-		result = ZXing::ReadBarcode(view, hints);
-	}
-	return result.isValid() ? result.text() : std::string();
-}
-
 // The first and last black dot of a row, or nothing.
 std::optional<std::pair<int, int>> BlackSpan(const QImage &image, int y) {
 	auto first = -1;
@@ -194,29 +123,14 @@ int BlackWidth(const QImage &image, int y) {
 // bars, above the digits, and through the QR Code's finder patterns.
 constexpr auto kMeasuredRow = 30.;
 
-class PrintFidelityTest : public DeviceTest {
+class PrintFidelityTest : public PrintCodesTest {
 public:
-	void SetUp() override {
-		DeviceTest::SetUp();
-		Graphics::Item::RegisterStandardKinds();
-		auto stock = Core::Label();
-		stock.labelName = "50x30";
-		stock.width = kWidthMm;
-		stock.height = kHeightMm;
-		header = std::make_shared<Graphics::Template>("label", stock);
-		view = std::make_unique<Graphics::View>(nullptr, header);
-		scene = view->Scene();
-		scene->setCurrentLabel(stock);
-	}
-	void TearDown() override {
-		if (preview) {
-			delete preview.data();
-		}
-		Flush();
-		scene = nullptr;
-		view = nullptr;
-		Graphics::SetEditorHooks({});
-		DeviceTest::TearDown();
+	[[nodiscard]] Core::Label label() const override {
+		auto result = Core::Label();
+		result.labelName = "50x30";
+		result.width = kWidthMm;
+		result.height = kHeightMm;
+		return result;
 	}
 
 	// Binds a one-column book (its first row the header) as that kind
@@ -242,32 +156,6 @@ public:
 		return (bound.size() == 1) ? bound.front() : nullptr;
 	}
 
-	// Plugs a printer of that resolution in.
-	Simulator &plug(int dpi) {
-		auto &result = simulator();
-		result.setModelName("K37");
-		result.setHeadByte((dpi == 300) ? 1 : 0);
-		result.setRasterSwapped(Ui::Platform::ExchangesRasterBytes(kPrinterType));
-		EXPECT_TRUE(connect("K37-0001", result, kProductId));
-		return result;
-	}
-
-	// The connected printer reports another resolution.
-	bool setResolution(Simulator &printer, int dpi) {
-		printer.setHeadByte((dpi == 300) ? 1 : 0);
-		return WaitLong([&] {
-			return Dialog::CurrentPrinterDPI(QString()) == dpi;
-		});
-	}
-
-	// Opens the print preview of the scene, as the Print button does.
-	void openPreview() {
-		const auto body = new PrintPreview(scene);
-		preview = body;
-		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
-		Flush();
-	}
-
 	// Lays a label out with no printer of its resolution: `body` runs with
 	// the connected printer at 300 dpi and the editor laid out at 203, then
 	// the other way.
@@ -283,74 +171,6 @@ public:
 			body(printer, dpi);
 		}
 	}
-
-	Graphics::Item::Base *add(const nlohmann::json &record) {
-		auto context = Graphics::Item::ReadContext();
-		context.ratio = 1.;
-		context.header = header;
-		auto element = Graphics::Item::BuildFromRecord(record, context);
-		if (!element) {
-			return nullptr;
-		}
-		const auto result = element.release();
-		scene->addItem(result);
-		result->setSelected(false);
-		return result;
-	}
-
-	void clear() {
-		for (const auto item : scene->itemList(false)) {
-			scene->removeItem(item);
-			delete item;
-		}
-	}
-
-	// Prints the label once; the page the printer rebuilt. The codes the
-	// print check names go to `named`, and the print goes on as the user
-	// lets it; without `named` a check is a failure.
-	std::optional<QImage> print(Simulator &printer, QStringList *named = nullptr) {
-		const auto before = printer.pages().size();
-		openPreview();
-		if (!preview) {
-			return std::nullopt;
-		}
-		const auto asked = [&] {
-			return dynamic_cast<Dialog::Confirm*>(topBody());
-		};
-		preview->printClicked();
-		if (!WaitLong([&] { return !preview || asked(); })) {
-			return std::nullopt;
-		}
-		if (asked()) {
-			const auto names = preview->outgrownCodes();
-			if (named) {
-				*named = names;
-			} else {
-				ADD_FAILURE() << "the print check names "
-					<< names.join("; ").toStdString();
-			}
-			const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
-			if (!frame || !frame->button(0)) {
-				return std::nullopt;
-			}
-			Click(frame->button(0));
-			if (!WaitLong([&] { return !preview; })) {
-				return std::nullopt;
-			}
-		}
-		const auto pages = printer.pages();
-		if (pages.size() != before + 1) {
-			return std::nullopt;
-		}
-		return PageImage(pages.back());
-	}
-
-	std::shared_ptr<Graphics::Template> header;
-	std::unique_ptr<Graphics::View> view;
-	Graphics::Scene *scene = nullptr;
-	QPointer<PrintPreview> preview;
-	// The resolution the editor lays out at in eachCrossing.
-	int layoutDpi = 203;
 };
 
 TEST_F(PrintFidelityTest, BarsStayWholeModulesAtEveryPosition) {
@@ -377,7 +197,7 @@ TEST_F(PrintFidelityTest, BarsStayWholeModulesAtEveryPosition) {
 				// A PDF417 takes its height's proportions: 11 rows of
 				// three modules at two dots fit 70.
 				const auto height = (c.kind == 9) ? 100. : 70.;
-				const auto element = add(Record(c, at, width, height));
+				const auto element = add(CodeRecord(c, at, width, height));
 				ASSERT_NE(element, nullptr) << where;
 				const auto bar = dynamic_cast<Graphics::Item::BarCode*>(element);
 				const auto code = dynamic_cast<Graphics::Item::QrCode*>(element);
@@ -407,64 +227,6 @@ TEST_F(PrintFidelityTest, BarsStayWholeModulesAtEveryPosition) {
 			}
 		}
 	}
-}
-
-// The image of `area` with white around it: the quiet zone a reader needs.
-QImage QuietCrop(const QImage &page, const QRect &area, int margin) {
-	auto result = QImage(
-		area.size() + QSize(2 * margin, 2 * margin),
-		QImage::Format_Grayscale8);
-	result.fill(255);
-	auto painter = QPainter(&result);
-	painter.drawImage(QPoint(margin, margin), page.copy(area));
-	painter.end();
-	return result;
-}
-
-// The bounding box of the black dots inside `area`.
-QRect InkBox(const QImage &page, const QRect &area) {
-	auto result = QRect();
-	const auto inside = area.intersected(page.rect());
-	for (auto y = inside.top(); y <= inside.bottom(); ++y) {
-		const auto line = page.constScanLine(y);
-		for (auto x = inside.left(); x <= inside.right(); ++x) {
-			if (line[x] < 128) {
-				result |= QRect(x, y, 1, 1);
-			}
-		}
-	}
-	return result;
-}
-
-// The dots each module of a printed symbol takes, when every module takes
-// the same whole dots: the ink box is the modules' size and every change
-// of colour along a row or a column falls on a module's edge.
-std::optional<int> EqualModuleDots(
-		const QImage &page,
-		const QRect &symbol,
-		QSizeF modules) {
-	const auto across = int(std::lround(modules.width()));
-	const auto down = int(std::lround(modules.height()));
-	if (symbol.isEmpty()
-		|| symbol.width() % across
-		|| symbol.height() % down
-		|| symbol.width() / across != symbol.height() / down) {
-		return std::nullopt;
-	}
-	const auto module = symbol.width() / across;
-	for (auto y = 0; y != symbol.height(); ++y) {
-		const auto line = page.constScanLine(symbol.top() + y) + symbol.left();
-		const auto above = page.constScanLine(symbol.top() + std::max(y - 1, 0))
-			+ symbol.left();
-		for (auto x = 0; x != symbol.width(); ++x) {
-			const auto black = line[x] < 128;
-			if ((x % module && black != (line[x - 1] < 128))
-				|| (y % module && black != (above[x] < 128))) {
-				return std::nullopt;
-			}
-		}
-	}
-	return module;
 }
 
 // How a square code asked `asked` units, shown `shown` by an editor,
@@ -611,7 +373,7 @@ TEST_P(PrintFidelityMatrixSweep, MatrixCodesScanAtEverySize) {
 					const auto &symbol = symbols[column];
 					const auto &content = contents[row];
 					const auto c = Code{ 5, nullptr, symbol.format, content.c_str() };
-					auto record = Record(
+					auto record = CodeRecord(
 						c,
 						QPointF(10. + kCell * column, 10. + kCell * row),
 						size,
@@ -771,7 +533,7 @@ TEST_F(PrintFidelityTest, CodesLaidOutForOneResolutionPrintWithinTheirRectangleO
 				<< ", laid out at " << layoutDpi << ", printed at " << dpi;
 			clear();
 			const auto element = dynamic_cast<Graphics::Item::QrCode*>(add(
-				Record(Code{ 5, nullptr, c.format, c.content }, QPointF(20., 20.), c.width, c.height)));
+				CodeRecord(Code{ 5, nullptr, c.format, c.content }, QPointF(20., 20.), c.width, c.height)));
 			ASSERT_NE(element, nullptr) << where;
 			ASSERT_DOUBLE_EQ(element->dotsPerUnit(), layoutDpi / kEditorDpi) << where;
 			const auto modules = element->symbolModules();
@@ -859,13 +621,13 @@ TEST_F(PrintFidelityTest, BarCodesLaidOutForOneResolutionPrintOnTheOther) {
 				const auto code = Code{ 9, c.codes, 0, c.content };
 				const auto at = QPointF(20., 20.);
 				auto element = dynamic_cast<Graphics::Item::BarCode*>(
-					add(Record(code, at, 1., 100.)));
+					add(CodeRecord(code, at, 1., 100.)));
 				ASSERT_NE(element, nullptr) << c.codes;
 				const auto smallest = element->paintRect().width();
 				if (share > 0.) {
 					clear();
 					element = dynamic_cast<Graphics::Item::BarCode*>(add(
-						Record(code, at, std::round(smallest * share), 100.)));
+						CodeRecord(code, at, std::round(smallest * share), 100.)));
 					ASSERT_NE(element, nullptr) << c.codes;
 				}
 				const auto where = ::testing::Message() << c.codes << ", "
@@ -1054,7 +816,7 @@ TEST_P(PrintFidelityEdgeSweep, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopi
 				const auto bar = (c.kind == 9);
 				const auto mirrored = (place == Place::Mirror || place == Place::MirrorLarger);
 				const auto larger = (place == Place::MirrorLarger);
-				auto record = Record(
+				auto record = CodeRecord(
 					c,
 					QPointF(60., 40.),
 					bar ? 1. : larger ? 77. : 30.,
@@ -1375,7 +1137,7 @@ TEST_F(PrintFidelityTest, CodesThatOutgrowTheLabelPrintAtTheirFloorCutAtItsEdge)
 		c.content = turned
 			? (bar ? turnedContents[i] : turnedText.c_str())
 			: (bar ? c.content : longText.c_str());
-		auto record = Record(c, QPointF(0., 10.), bar ? 1. : 100., bar ? 90. : 100.);
+		auto record = CodeRecord(c, QPointF(0., 10.), bar ? 1. : 100., bar ? 90. : 100.);
 		record["rotationAngle"] = back ? 270 : turned ? 90 : 0;
 		if (bar) {
 			// Digits narrower than the bars.
@@ -1466,7 +1228,7 @@ TEST_F(PrintFidelityTest, SizesHoldThroughPrinterSwitches) {
 		// between two module sizes.
 		const auto width = (c.kind == 9) ? 1. : 77.;
 		const auto height = (c.kind == 9) ? 90. : 77.;
-		elements.push_back(add(Record(c, QPointF(10. + 260. * (i % 3), 10. + 200. * (i / 3)), width, height)));
+		elements.push_back(add(CodeRecord(c, QPointF(10. + 260. * (i % 3), 10. + 200. * (i / 3)), width, height)));
 		ASSERT_NE(elements.back(), nullptr) << c;
 	}
 	const auto sizes = [&] {
@@ -1507,17 +1269,17 @@ TEST_F(PrintFidelityTest, PrintCheckNamesCodesThatOutgrowTheirFrameOrTheLabel) {
 	}
 	longText.resize(200);
 	auto &printer = plug(203);
-	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(add(Record(
+	const auto qr = dynamic_cast<Graphics::Item::QrCode*>(add(CodeRecord(
 		Code{ 5, nullptr, 0, longText.c_str() }, QPointF(330., 20.), 48., 48.)));
 	ASSERT_NE(qr, nullptr);
 	EXPECT_FALSE(qr->fitsFrame());
 	EXPECT_TRUE(Graphics::Item::CodeRender::PastLabel(*qr));
 	EXPECT_EQ(qr->moduleDots(), 2);
-	const auto bar = add(Record(
+	const auto bar = add(CodeRecord(
 		Code{ 9, "code128", 0, "KV100042" }, QPointF(20., 200.), 200., 80.));
 	ASSERT_NE(bar, nullptr);
 	EXPECT_TRUE(Graphics::Item::CodeRender::PastLabel(*bar));
-	const auto ean = add(Record(
+	const auto ean = add(CodeRecord(
 		Code{ 9, "ean13", 0, "400638133393" }, QPointF(20., 20.), 1., 90.));
 	ASSERT_NE(ean, nullptr);
 	EXPECT_FALSE(Graphics::Item::CodeRender::PastLabel(*ean));
@@ -1942,7 +1704,7 @@ TEST_F(PrintFidelityTest, PreviewShowsCodesAsTheyPrintOnThePrinterOfTheOtherReso
 	eachCrossing([&](Simulator &printer, int dpi) {
 		for (const auto &c : codes) {
 			clear();
-			const auto element = add(Record(c, QPointF(20., 20.), 48., 48.));
+			const auto element = add(CodeRecord(c, QPointF(20., 20.), 48., 48.));
 			ASSERT_NE(element, nullptr) << c;
 			const auto where = ::testing::Message() << c << ", laid out at "
 				<< layoutDpi << ", printed at " << dpi;
@@ -1991,7 +1753,7 @@ TEST_F(PrintFidelityTest, EditorShowsTheSizeThePrinterPrints) {
 	for (const auto &c : codes) {
 		clear();
 		// Laid out for the 203 dpi printer.
-		const auto element = add(Record(c, QPointF(20., 20.), 80., 80.));
+		const auto element = add(CodeRecord(c, QPointF(20., 20.), 80., 80.));
 		ASSERT_NE(element, nullptr);
 		const auto dots = [&] {
 			const auto bar = dynamic_cast<Graphics::Item::BarCode*>(element);

@@ -1,4 +1,4 @@
-#include "device_fixture.h"
+#include "print_scene_fixture.h"
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_serial_number.h"
@@ -28,24 +28,11 @@ Core::Label Stock(float width, float height) {
 	return result;
 }
 
-class PrintPreviewTest : public DeviceTest {
+class PrintPreviewTest : public PreviewSceneTest {
 public:
 	void SetUp() override {
 		DeviceTest::SetUp();
-		header = std::make_shared<Graphics::Template>("label", Stock(50.f, 30.f));
-		// The preview reads the label's document through its view.
-		view = std::make_unique<Graphics::View>(nullptr, header);
-		scene = view->Scene();
-		scene->setCurrentLabel(Stock(50.f, 30.f));
-	}
-	void TearDown() override {
-		if (preview) {
-			delete preview.data();
-		}
-		Flush();
-		scene = nullptr;
-		view = nullptr;
-		DeviceTest::TearDown();
+		openScene(Stock(50.f, 30.f));
 	}
 
 	QPointer<PrintPreview> show() {
@@ -56,10 +43,6 @@ public:
 		return preview;
 	}
 
-	std::shared_ptr<Graphics::Template> header;
-	std::unique_ptr<Graphics::View> view;
-	Graphics::Scene *scene = nullptr;
-	QPointer<PrintPreview> preview;
 };
 
 TEST_F(PrintPreviewTest, OpenFlagFollowsTheDialog) {

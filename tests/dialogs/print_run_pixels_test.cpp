@@ -1,7 +1,7 @@
 // The pages of a bound print run, where each page after the first is
 // painted ahead while the printer takes the one before, against the same
 // rows printed one page a run: every dot the same, at 203 and 300 dpi.
-#include "device_fixture.h"
+#include "print_scene_fixture.h"
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_barcode.h"
@@ -32,9 +32,6 @@ namespace {
 using Dialog::PrintPreview;
 using Type = Core::GraphicsType;
 
-// A printer whose head takes the 50 mm label at 300 dpi.
-constexpr auto kProductId = uint16_t(0xA4C3);
-constexpr auto kPrinterType = 9;
 constexpr auto kRows = 4;
 
 [[nodiscard]] QMap<Type, int> Kind(Type type) {
@@ -88,27 +85,14 @@ constexpr auto kRows = 4;
 	return result;
 }
 
-class PrintRunPixelsTest : public DeviceTest {
+class PrintRunPixelsTest : public PreviewSceneTest {
 public:
 	void SetUp() override {
 		DeviceTest::SetUp();
 		Graphics::Item::RegisterStandardKinds();
-		const auto stock = label();
-		header = std::make_shared<Graphics::Template>("label", stock);
-		view = std::make_unique<Graphics::View>(nullptr, header);
-		scene = view->Scene();
-		scene->setCurrentLabel(stock);
+		openScene(label());
 		scene->bindExcelText(book(), Binding());
 		arrange();
-	}
-	void TearDown() override {
-		if (preview) {
-			delete preview.data();
-		}
-		Flush();
-		scene = nullptr;
-		view = nullptr;
-		DeviceTest::TearDown();
 	}
 
 	[[nodiscard]] virtual std::shared_ptr<Data::DataExcelDocument> book() const {
@@ -166,14 +150,6 @@ public:
 		}
 	}
 
-	Simulator &plug() {
-		auto &result = simulator();
-		result.setModelName("K37");
-		result.setRasterSwapped(Ui::Platform::ExchangesRasterBytes(kPrinterType));
-		EXPECT_TRUE(connect("K37-0001", result, kProductId));
-		return result;
-	}
-
 	// The connected printer reports the resolution.
 	// Gives the printer that resolution and waits until the label follows
 	// it too (the test installs the label's follower first).
@@ -211,10 +187,6 @@ public:
 		return result;
 	}
 
-	std::shared_ptr<Graphics::Template> header;
-	std::unique_ptr<Graphics::View> view;
-	Graphics::Scene *scene = nullptr;
-	QPointer<PrintPreview> preview;
 };
 
 // A label with printing margins, printed turned: its pages are framed and
@@ -235,7 +207,7 @@ void PrintAheadAndAlone(PrintRunPixelsTest &test) {
 	// program's does.
 	auto follow = QObject();
 	Dialog::InstallLabelPrinterDpi(&follow);
-	auto &printer = test.plug();
+	auto &printer = test.plug(203);
 	for (const auto dpi : { 203, 300 }) {
 		ASSERT_TRUE(test.setResolution(printer, dpi));
 		const auto run = test.print(printer, 1, kRows);
@@ -265,7 +237,7 @@ TEST_F(PrintRunPixelsTest, HaltedRunGoesOnInOrderOrCancels) {
 	// the rest follow in order; cancelled instead, nothing more prints.
 	auto follow = QObject();
 	Dialog::InstallLabelPrinterDpi(&follow);
-	auto &printer = plug();
+	auto &printer = plug(203);
 	ASSERT_TRUE(setResolution(printer, 203));
 	const auto reference = print(printer, 1, kRows);
 	ASSERT_EQ(reference.size(), size_t(kRows));
@@ -351,7 +323,7 @@ template <typename Test>
 void RowPagedAgainIsTheSame(Test &test) {
 	auto follow = QObject();
 	Dialog::InstallLabelPrinterDpi(&follow);
-	auto &printer = test.plug();
+	auto &printer = test.plug(203);
 	ASSERT_TRUE(test.setResolution(printer, 203));
 	const auto body = new PrintPreview(test.scene);
 	test.preview = body;
@@ -453,7 +425,7 @@ template <typename Test>
 void RowPrintedAgainIsTheSame(Test &test, int shownRow = 1) {
 	auto follow = QObject();
 	Dialog::InstallLabelPrinterDpi(&follow);
-	auto &printer = test.plug();
+	auto &printer = test.plug(203);
 	for (const auto dpi : { 203, 300 }) {
 		ASSERT_TRUE(test.setResolution(printer, dpi));
 		const auto body = new PrintPreview(test.scene);
@@ -551,7 +523,7 @@ TEST_F(BadRowRunTest, BadRowStopsTheRunAtItsOwnJob) {
 	// before it, in order, and the message names that row and its code.
 	auto follow = QObject();
 	Dialog::InstallLabelPrinterDpi(&follow);
-	auto &printer = plug();
+	auto &printer = plug(203);
 	ASSERT_TRUE(setResolution(printer, 203));
 	const auto before = print(printer, 1, kBadRow - 1);
 	ASSERT_EQ(before.size(), size_t(kBadRow - 1));

@@ -4,17 +4,9 @@
 // rebuilt by the printer simulator, measured and read by two readers,
 // and its place compared with the editor's rectangle and the preview.
 #define ZX_USE_UTF8
-#include "device_fixture.h"
+#include "print_scene_fixture.h"
 #include "Graphics/Item/item_barcode.h"
-#include "Graphics/Item/item_factory.h"
 #include "Graphics/Item/item_qrcode.h"
-#include "Graphics/graphics_hooks.h"
-#include "Graphics/graphics_template.h"
-#include "Graphics/widgets/graphics_scene.h"
-#include "Graphics/widgets/graphics_view.h"
-#include "dialogs/confirm_box.h"
-#include "dialogs/print_preview.h"
-#include "dialogs/print_rules.h"
 #include "support/read_with_tool.h"
 #include "support/slowness.h"
 
@@ -41,8 +33,6 @@ constexpr auto kEditorDpi = 203.;
 constexpr auto kWidthMm = 50.f;
 constexpr auto kHeightMm = 40.f;
 constexpr auto kPreviewPerMm = 8.;
-constexpr auto kProductId = uint16_t(0xA4C3);
-constexpr auto kPrinterType = 9;
 
 struct Kind {
 	int kind = 9;
@@ -76,67 +66,6 @@ const Kind kKinds[] = {
 	{ 9, "upce", 0, "0123456", "01234565", F::UPCE, "0012345000065", "UPC-E" },
 };
 
-nlohmann::json Record(const Kind &c, QPointF position, double width, double height, int turn) {
-	auto result = nlohmann::json{
-		{ "type", c.kind },
-		{ "x", position.x() },
-		{ "y", position.y() },
-		{ "width", width },
-		{ "height", height },
-		{ "rotationAngle", turn },
-		{ "locked", false },
-		{ "zIndex", 1 },
-		{ "data", c.content },
-	};
-	if (c.kind == 9) {
-		result["codes"] = c.codes;
-		result["layout"] = "0";
-		result["textAttribution"] = { { "fontSize", 22 }, { "alignment", 1 } };
-	} else {
-		result["codes"] = c.format;
-		result["errorCorrectionLevel"] = 1;
-	}
-	return result;
-}
-
-QImage PageImage(const Ui::Platform::Testing::PrintedPage &page) {
-	auto result = QImage(page.bytesPerLine * 8, page.height, QImage::Format_Mono);
-	result.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
-	for (auto y = 0; y != page.height; ++y) {
-		std::memcpy(
-			result.scanLine(y),
-			page.bits.constData() + y * page.bytesPerLine,
-			page.bytesPerLine);
-	}
-	return result.convertToFormat(QImage::Format_Grayscale8);
-}
-
-// The bounding box of the dark dots inside `area`.
-QRect InkBox(const QImage &image, const QRect &area) {
-	auto result = QRect();
-	const auto inside = area.intersected(image.rect());
-	for (auto y = inside.top(); y <= inside.bottom(); ++y) {
-		const auto line = image.constScanLine(y);
-		for (auto x = inside.left(); x <= inside.right(); ++x) {
-			if (line[x] < 128) {
-				result |= QRect(x, y, 1, 1);
-			}
-		}
-	}
-	return result;
-}
-
-QImage QuietCrop(const QImage &image, const QRect &area, int margin) {
-	auto result = QImage(
-		area.size() + QSize(2 * margin, 2 * margin),
-		QImage::Format_Grayscale8);
-	result.fill(255);
-	auto painter = QPainter(&result);
-	painter.drawImage(QPoint(margin, margin), image.copy(area));
-	painter.end();
-	return result;
-}
-
 // The runs of dark and light dots along a row, first to last dark dot.
 std::vector<int> BarRuns(const QImage &image, int y) {
 	auto result = std::vector<int>();
@@ -159,53 +88,6 @@ std::vector<int> BarRuns(const QImage &image, int y) {
 		x = end;
 	}
 	return result;
-}
-
-// The dots a module of an upright matrix symbol, when all take the same.
-std::optional<int> EqualModuleDots(const QImage &image, const QRect &symbol, QSizeF modules) {
-	const auto across = int(std::lround(modules.width()));
-	const auto down = int(std::lround(modules.height()));
-	if (symbol.isEmpty()
-		|| symbol.width() % across
-		|| symbol.height() % down
-		|| symbol.width() / across != symbol.height() / down) {
-		return std::nullopt;
-	}
-	const auto module = symbol.width() / across;
-	for (auto y = 0; y != symbol.height(); ++y) {
-		const auto line = image.constScanLine(symbol.top() + y) + symbol.left();
-		const auto above = image.constScanLine(symbol.top() + std::max(y - 1, 0))
-			+ symbol.left();
-		for (auto x = 0; x != symbol.width(); ++x) {
-			const auto dark = line[x] < 128;
-			if ((x % module && dark != (line[x - 1] < 128))
-				|| (y % module && dark != (above[x] < 128))) {
-				return std::nullopt;
-			}
-		}
-	}
-	return module;
-}
-
-std::string ReadWithZXing(const QImage &image, F format) {
-	const auto grey = image.convertToFormat(QImage::Format_Grayscale8);
-	const auto view = ZXing::ImageView(
-		grey.constBits(),
-		grey.width(),
-		grey.height(),
-		ZXing::ImageFormat::Lum,
-		grey.bytesPerLine());
-	auto hints = ZXing::DecodeHints();
-	hints.setFormats(format);
-	hints.setTryHarder(true);
-	hints.setReturnCodabarStartEnd(true);
-	hints.setMinLineCount(1);
-	auto result = ZXing::ReadBarcode(view, hints);
-	if (!result.isValid() && format == F::DataMatrix) {
-		hints.setIsPure(true);
-		result = ZXing::ReadBarcode(view, hints);
-	}
-	return result.isValid() ? result.text() : std::string();
 }
 
 // The box of a bar code's bars in `box`, the ink of a symbol turned by
@@ -298,113 +180,21 @@ struct Direction {
 	int dpi = 203;
 };
 
-class PrintCodesFixture : public DeviceTest {
+class PrintCodesFixture : public PrintCodesTest {
 public:
-	void SetUp() override {
-		DeviceTest::SetUp();
-		Graphics::Item::RegisterStandardKinds();
-		auto stock = Core::Label();
-		stock.labelName = "50x40";
-		stock.width = kWidthMm;
-		stock.height = kHeightMm;
-		header = std::make_shared<Graphics::Template>("label", stock);
-		view = std::make_unique<Graphics::View>(nullptr, header);
-		scene = view->Scene();
-		scene->setCurrentLabel(stock);
-	}
-	void TearDown() override {
-		if (preview) {
-			delete preview.data();
-		}
-		Flush();
-		scene = nullptr;
-		view = nullptr;
-		Graphics::SetEditorHooks({});
-		DeviceTest::TearDown();
-	}
-
-	Simulator &plug(int dpi) {
-		auto &result = simulator();
-		result.setModelName("K37");
-		result.setHeadByte((dpi == 300) ? 1 : 0);
-		result.setRasterSwapped(Ui::Platform::ExchangesRasterBytes(kPrinterType));
-		EXPECT_TRUE(connect("K37-0001", result, kProductId));
+	[[nodiscard]] Core::Label label() const override {
+		auto result = Core::Label();
+		result.labelName = "50x40";
+		result.width = kWidthMm;
+		result.height = kHeightMm;
 		return result;
-	}
-
-	bool setResolution(Simulator &printer, int dpi) {
-		printer.setHeadByte((dpi == 300) ? 1 : 0);
-		return WaitLong([&] {
-			return Dialog::CurrentPrinterDPI(QString()) == dpi;
-		});
-	}
-
-	void openPreview() {
-		const auto body = new PrintPreview(scene);
-		preview = body;
-		Dialog::show(object_ptr<Dialog::Content>(body), Dialog::LayerOption::KeepShown);
-		Flush();
-	}
-
-	Graphics::Item::Base *add(const nlohmann::json &record) {
-		auto context = Graphics::Item::ReadContext();
-		context.ratio = 1.;
-		context.header = header;
-		auto element = Graphics::Item::BuildFromRecord(record, context);
-		if (!element) {
-			return nullptr;
-		}
-		const auto result = element.release();
-		scene->addItem(result);
-		result->setSelected(false);
-		return result;
-	}
-
-	void clear() {
-		for (const auto item : scene->itemList(false)) {
-			scene->removeItem(item);
-			delete item;
-		}
 	}
 
 	// Prints the label once, going on past the print check; the page the
 	// printer rebuilt and the codes the check named.
 	std::optional<QImage> print(Simulator &printer, QStringList &named) {
-		const auto before = printer.pages().size();
-		openPreview();
-		if (!preview) {
-			return std::nullopt;
-		}
-		const auto asked = [&] {
-			return dynamic_cast<Dialog::Confirm*>(topBody());
-		};
-		preview->printClicked();
-		if (!WaitLong([&] { return !preview || asked(); })) {
-			return std::nullopt;
-		}
-		if (asked()) {
-			named = preview->outgrownCodes();
-			const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
-			if (!frame || !frame->button(0)) {
-				return std::nullopt;
-			}
-			Click(frame->button(0));
-			if (!WaitLong([&] { return !preview; })) {
-				return std::nullopt;
-			}
-		}
-		const auto pages = printer.pages();
-		if (pages.size() != before + 1) {
-			return std::nullopt;
-		}
-		return PageImage(pages.back());
+		return PrintCodesTest::print(printer, &named);
 	}
-
-	std::shared_ptr<Graphics::Template> header;
-	std::unique_ptr<Graphics::View> view;
-	Graphics::Scene *scene = nullptr;
-	QPointer<PrintPreview> preview;
-	int layoutDpi = 203;
 };
 
 class PrintTurnedCodesTest
@@ -441,7 +231,7 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, CodabarKeepsItsFloorAndCoversThePageFrom
 		clear();
 		const auto c = Kind{ 9, "codabar", 0, content };
 		const auto outgrows = (std::strlen(content) > 20);
-		auto record = Record(c, QPointF(8., 8.), 1., 70., turn);
+		auto record = CodeRecord(c, QPointF(8., 8.), 1., 70., turn);
 		record["textAttribution"]["fontSize"] = 10;
 		const auto element = add(record);
 		ASSERT_NE(element, nullptr);
@@ -531,7 +321,7 @@ TEST_P(PrintTurnedCodesTest, EveryKindAtEachEdgeAndCornerInEachTurn) {
 			// At the floor (a bar code asked less than it needs, a matrix
 			// code two dots a module) and asked a size between two of
 			// whole dots a module.
-			auto record = Record(
+			auto record = CodeRecord(
 				c,
 				QPointF(60., 40.),
 				bar ? 1. : larger ? 77. : 30.,

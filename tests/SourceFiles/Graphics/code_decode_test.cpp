@@ -2,6 +2,7 @@
 // from its record in a print scene, the label rendered and reduced to one
 // bit per dot by the printer link, and the page decoded.
 #include "code_pages.h"
+#include "support/code_reading.h"
 #include "support/read_with_tool.h"
 
 #include "Graphics/Item/item_barcode.h"
@@ -97,26 +98,8 @@ double DefaultWidth(const Case &c) {
 }
 
 nlohmann::json Record(const Case &c, double width) {
-	auto result = nlohmann::json{
-		{ "type", c.kind },
-		{ "x", kLeft },
-		{ "y", kTop },
-		{ "width", width },
-		{ "height", (c.kind == 9) ? 80. : width },
-		{ "rotationAngle", 0 },
-		{ "locked", false },
-		{ "zIndex", 1 },
-		{ "data", c.content },
-	};
-	if (c.kind == 9) {
-		result["codes"] = c.codes;
-		result["layout"] = "0";
-		result["textAttribution"] = { { "fontSize", 22 }, { "alignment", 1 } };
-	} else {
-		result["codes"] = c.format;
-		result["errorCorrectionLevel"] = c.level;
-	}
-	return result;
+	const auto height = (c.kind == 9) ? 80. : width;
+	return test::CodeRecord(c, QPointF(kLeft, kTop), width, height, 0, c.level);
 }
 
 QSizeF Modules(Base *element) {

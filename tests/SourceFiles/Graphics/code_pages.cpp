@@ -5,6 +5,7 @@
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "printing/page_fit.h"
+#include "support/code_reading.h"
 #include "ui/image/image_prepare.h"
 
 #include <QtGui/QPainter>
@@ -92,23 +93,13 @@ QImage PageForPrinter(const QImage &page) {
 }
 
 std::string ReadWithZXing(const QImage &image, int formats) {
-	const auto grey = image.convertToFormat(QImage::Format_Grayscale8);
-	const auto view = ZXing::ImageView(
-		grey.constBits(),
-		grey.width(),
-		grey.height(),
-		ZXing::ImageFormat::Lum,
-		grey.bytesPerLine());
-	auto hints = ZXing::DecodeHints();
-	hints.setFormats(ZXing::BarcodeFormats(ZXing::BarcodeFormat(formats)));
-	hints.setTryHarder(true);
-	hints.setReturnCodabarStartEnd(true);
-	hints.setMinLineCount(1);
 	// ZXing 1.4 finds a small Data Matrix on a large page only in its
 	// single-symbol mode.
-	hints.setIsPure(formats == int(ZXing::BarcodeFormat::DataMatrix));
-	const auto result = ZXing::ReadBarcode(view, hints);
-	return result.isValid() ? result.text() : std::string();
+	const auto matrix = (formats == int(ZXing::BarcodeFormat::DataMatrix));
+	return test::ReadCode(
+		image,
+		ZXing::BarcodeFormats(ZXing::BarcodeFormat(formats)),
+		matrix ? test::PureRead::First : test::PureRead::Never);
 }
 
 } // namespace test::graphics
