@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -259,6 +260,30 @@ namespace {
 	auto buffer = QBuffer(&result);
 	buffer.open(QIODevice::WriteOnly);
 	image.save(&buffer, format);
+	if (qstrcmp(format, "BMP") == 0 && result.size() >= 54) {
+		// Qt's writer leaves the padding at the end of each row unset;
+		// zeroed, every byte handed on is defined.
+		const auto word = [&](int at) {
+			return quint32(uchar(result[at]))
+				| (quint32(uchar(result[at + 1])) << 8)
+				| (quint32(uchar(result[at + 2])) << 16)
+				| (quint32(uchar(result[at + 3])) << 24);
+		};
+		const auto offset = int(word(10));
+		const auto width = int(word(18));
+		const auto height = std::abs(int(word(22)));
+		const auto bits = int(uchar(result[28])) | (int(uchar(result[29])) << 8);
+		const auto used = (width * bits + 7) / 8;
+		const auto stride = ((width * bits + 31) / 32) * 4;
+		for (auto row = 0; row != height; ++row) {
+			for (auto i = used; i != stride; ++i) {
+				const auto at = offset + row * stride + i;
+				if (at < result.size()) {
+					result[at] = 0;
+				}
+			}
+		}
+	}
 	return result;
 }
 
