@@ -90,6 +90,14 @@ TEST(SceneGestures, ARightPressOnTheFocusedCanvasOpensItsMenu) {
 	auto out = QFocusEvent(QEvent::FocusOut, Qt::TabFocusReason);
 	QCoreApplication::sendEvent(scene, &out);
 	EXPECT_FALSE(menu->isVisible());
+
+	// The button let go again: later tests of this process move the
+	// pointer with no button held.
+	QTest::mouseRelease(
+		canvas.view()->viewport(),
+		Qt::RightButton,
+		{},
+		canvas.at(kA.center()));
 }
 
 TEST(SceneGestures, DraggingAMirrorCopyRecordsTheOppositeWay) {
