@@ -1,4 +1,5 @@
 #include "support/crafted_pictures.h"
+#include "support/decoder_bounds.h"
 #include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/decoder/decoder_rows.h"
 #include "ui/image/image_gate.h"
@@ -102,7 +103,7 @@ using test::Big32;
 class OutsideDecoder : public ::testing::Test {
 protected:
 	void TearDown() override {
-		Images::Outside::Configure(Images::Outside::DefaultSettings());
+		Images::Outside::Configure(test::ScaledDecoderSettings());
 	}
 };
 
@@ -186,7 +187,7 @@ TEST_F(OutsideDecoder, ReadersRunInAProcessUnderTheKernelsLimits) {
 			EXPECT_TRUE(text.contains(QRegularExpression("NoNewPrivs:\\s+1")));
 			auto limits = QFile(QStringLiteral("/proc/%1/limits").arg(pid));
 			ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
-			const auto data = QString::number(Images::Outside::DefaultSettings().memoryBytes);
+			const auto data = QString::number(test::ScaledDecoderSettings().memoryBytes);
 			EXPECT_TRUE(QString::fromLatin1(limits.readAll()).contains(
 				QRegularExpression("Max data size\\s+" + data + "\\s+" + data)));
 			++found;
@@ -199,7 +200,7 @@ TEST_F(OutsideDecoder, ReadersRunInAProcessUnderTheKernelsLimits) {
 // is refused with that reason, and the next one is read by a process
 // started again.
 TEST_F(OutsideDecoder, AReaderOverItsLimitIsEndedAndTheProgramGoesOn) {
-	auto settings = Images::Outside::DefaultSettings();
+	auto settings = test::ScaledDecoderSettings();
 	settings.memoryBytes = std::int64_t(160) * 1024 * 1024;
 	Images::Outside::Configure(settings);
 	ASSERT_EQ(Images::Read({ .content = Png({ 640, 480 }) }).image.size(), QSize(640, 480));
@@ -225,7 +226,7 @@ TEST_F(OutsideDecoder, WhatReadersPrintDoesNotEndTheDecoder) {
 	const auto kept = ::dup(2);
 	ASSERT_GE(kept, 0);
 	::dup2(log.handle(), 2);
-	Images::Outside::Configure(Images::Outside::DefaultSettings());
+	Images::Outside::Configure(test::ScaledDecoderSettings());
 	// An inline picture whose header's check fails: libpng says so.
 	auto png = QByteArray("\x89PNG\r\n\x1a\n", 8);
 	Big32(png, 13);
@@ -261,7 +262,7 @@ TEST_F(OutsideDecoder, ADecoderThatDoesNotAnswerIsEnded) {
 		file.write("#!/bin/sh\nexec sleep 1000\n");
 		file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 	}
-	auto settings = Images::Outside::DefaultSettings();
+	auto settings = test::ScaledDecoderSettings();
 	settings.program = silent;
 	settings.wallMilliseconds = 200;
 	Images::Outside::Configure(settings);
@@ -274,7 +275,7 @@ TEST_F(OutsideDecoder, ADecoderThatDoesNotAnswerIsEnded) {
 	Images::Outside::Configure(settings);
 	EXPECT_TRUE(Images::Read({ .content = Png({ 64, 48 }) }).image.isNull());
 
-	Images::Outside::Configure(Images::Outside::DefaultSettings());
+	Images::Outside::Configure(test::ScaledDecoderSettings());
 	EXPECT_EQ(Images::Read({ .content = Png({ 64, 48 }) }).image.size(), QSize(64, 48));
 }
 

@@ -1,4 +1,5 @@
 #include "base/invoke_queued.h"
+#include "support/decoder_bounds.h"
 #include "support/test_integration.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[]) {
 	}
 	test::InstallIntegration().setEchoToStderr(true);
 	Application app(argc, argv);
+	Images::Outside::Configure(test::ScaledDecoderSettings());
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 	const auto result = RUN_ALL_TESTS();

@@ -34,7 +34,6 @@ namespace P = Images::Protocol;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kProgramName = "korvid-decoder";
-constexpr auto kGuiWallMilliseconds = 10'000;
 
 struct Process {
 	pid_t pid = -1;
@@ -462,7 +461,7 @@ private:
 		// The GUI thread waits less: a window is not held for long by one
 		// picture.
 		const auto wall = OnGuiThread()
-			? std::min(settings().wallMilliseconds, kGuiWallMilliseconds)
+			? std::min(settings().wallMilliseconds, settings().guiWallMilliseconds)
 			: settings().wallMilliseconds;
 		const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(wall, 1));
 		auto header = P::Request();
@@ -518,6 +517,7 @@ Settings DefaultSettings() {
 		.memoryBytes = Sandbox::kDefaultMemoryBytes,
 		.cpuSeconds = Sandbox::kDefaultCpuSeconds,
 		.wallMilliseconds = int(Sandbox::kDefaultCpuSeconds * 2 * 1000),
+		.guiWallMilliseconds = 10'000,
 		.processes = 2,
 	};
 }

@@ -57,8 +57,10 @@ struct Settings {
 	QString program;
 	std::int64_t memoryBytes = 0;
 	std::int64_t cpuSeconds = 0;
-	// What the program waits for one answer.
+	// What the program waits for one answer, and at most on the GUI
+	// thread: a window is not held for long by one picture.
 	int wallMilliseconds = 0;
+	int guiWallMilliseconds = 0;
 	// Processes side by side.
 	int processes = 0;
 };

@@ -1,6 +1,7 @@
 // The main of the widget test programs: offscreen platform, embedded fonts
 // and the style modules at the current scale (KORVID_TEST_SCALE, in
 // percent, sets another).
+#include "support/decoder_bounds.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
 #include "ui/style/style_core.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[]) {
 	if (const auto scale = qEnvironmentVariableIntValue("KORVID_TEST_SCALE")) {
 		style::SetScale(scale);
 	}
+	Images::Outside::Configure(test::ScaledDecoderSettings());
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 	const auto result = RUN_ALL_TESTS();
