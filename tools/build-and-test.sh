@@ -2,9 +2,9 @@
 # Installs what is needed, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer (tests and benchmarks), checks that only the
 # decoder process refers to Qt's decoders, and runs every test.
-# Then the program as users run it: an optimized build without sanitizers
-# runs every test again, the sanitizer build's benchmarks run once each,
-# and the tests of the layers that put widgets on
+# The sanitizer build's benchmarks then run once each. Then the program as
+# users run it: an optimized build without sanitizers runs every test
+# again, and the tests of the layers that put widgets on
 # screen run once more under valgrind, which sees what the sanitizers cannot
 # (Debian's Qt is not instrumented). Last, two more builds keep the other
 # tool chains working: the generated pictures with CMake's default
@@ -12,6 +12,8 @@
 #   KORVID_TEST_JOBS=N runs N tests side by side (ctest -j; by default as
 #   many as there are processors), for example twice as many as there are
 #   processors to prove the tests on a busy machine.
+#   KORVID_DROP_TREES=1 removes each build tree once its steps are done,
+#   for a machine with little disk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 test_jobs="${KORVID_TEST_JOBS:-$(nproc)}"
@@ -29,7 +31,10 @@ if command -v ccache > /dev/null; then
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
 started=$SECONDS
-step() { printf '\n== %s (%d s so far)\n' "$1" $((SECONDS - started)); }
+step() {
+  printf '\n== %s (%d s so far, %s free here)\n' "$1" $((SECONDS - started)) \
+    "$(df -h --output=avail . | tail -1 | tr -d ' ')"
+}
 export QT_QPA_PLATFORM=offscreen
 
 step "sanitizer build and every test"
@@ -47,6 +52,18 @@ cmake --build "$build" -j"$jobs"
 python3 tools/check-image-readers.py "$build"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$test_jobs"
 
+step "every benchmark once"
+# The sanitizer build's benchmark programs, each once at its smallest size,
+# half as many side by side as there are processors: one that hangs,
+# crashes, leaks or reports an error fails the run. Their figures are not
+# judged.
+bash bench/run-smoke.sh "$build" $(( (jobs + 1) / 2 ))
+
+# A run that keeps no trees (CI) frees the sanitizer tree's gigabytes
+# before the next build.
+drop_tree() { if [ "${KORVID_DROP_TREES:-0}" = 1 ]; then rm -rf "$1"; fi; }
+drop_tree "$build"
+
 step "optimized build and every test"
 # -O2 with line tables, without sanitizers or benchmarks: the code as the
 # release runs it, with file and line in valgrind's reports. The time
@@ -59,15 +76,10 @@ cmake -S . -B "$opt" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build "$opt" -j"$jobs"
 ctest --test-dir "$opt" --output-on-failure --no-tests=error -j"$test_jobs"
 
-step "every benchmark once"
-# The sanitizer build's benchmark programs, each once at its smallest size,
-# half as many side by side as there are processors: one that hangs,
-# crashes, leaks or reports an error fails the run. Their figures are not
-# judged.
-bash bench/run-smoke.sh "$build" $(( (jobs + 1) / 2 ))
-
 step "widget layers under valgrind"
 bash tools/valgrind-tests.sh "$opt" -j"$test_jobs"
+
+drop_tree "$opt"
 
 step "default generator"
 cmake -S . -B build/test-make -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
