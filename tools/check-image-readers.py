@@ -3,40 +3,67 @@
 
 Every picture, SVG and font from outside is read by the decoder process
 (SourceFiles/ui/image/decoder/, the korvid-decoder program) through
-Images::Outside::Ask. This reads the objects a build compiled
-(nm -C --undefined-only on each object of its compile_commands.json) and
-finds each object of the program outside the decoder that refers to one of
-Qt's decoders: QImage::load / loadFromData / fromData, the QImage, QPixmap
-and QIcon constructors from a path, QPixmap::load / loadFromData,
-QImageReader, QMovie, QSvgRenderer and QFontDatabase::addApplicationFont*.
-The places allowed are listed below, each with its reason.
+Images::Outside::Ask. This reads the objects a build compiled (each object
+of its compile_commands.json) and finds each reference, outside the
+decoder, to one of Qt's decoders: the calls that hand a picture, SVG, font
+or rich text to Qt to read (DECODERS below).
+
+A reference is allowed only where ALLOWED lists its source file, the exact
+symbol and the function that refers to it, with the reason. The function
+is read from the object: its relocations say where the symbol is used and
+the line tables (-g1 is enough) name the innermost function there, through
+inlining, so the same name holds at -O0, -O1 and -O2. A lambda counts as
+the function it is written in. Without line tables the function is the one
+the symbol table gives.
 
   python3 tools/check-image-readers.py <build folder>
 
-Prints each finding as source: symbol and exits 1 when there are any.
+Prints each finding as source: function: symbol (object) and exits 1 when
+there are any.
 """
+import collections
+import concurrent.futures
 import json
 import os
 import re
 import subprocess
 import sys
 
-# Symbols (as nm -C prints them) of Qt's decoders, each with its name.
+# Qt's decoders: each way of giving Qt a picture, SVG, font or rich text to
+# read (symbols as c++filt prints them). A reader made without its input
+# reads nothing, so for QMovie and QSvgRenderer only the calls that give it
+# one count.
 DECODERS = [
-    ('QImage::load', re.compile(r'^QImage::load(?:FromData)?\(')),
-    ('QImage::fromData', re.compile(r'^QImage::fromData\(')),
-    ('QImage from a path', re.compile(r'^QImage::QImage\((?:QString const&|char const\*), char const\*\)')),
-    ('QImage from XPM text', re.compile(r'^QImage::QImage\(char const\* const\*\)')),
-    ('QPixmap::load', re.compile(r'^QPixmap::load(?:FromData)?\(')),
-    ('QPixmap from a path', re.compile(r'^QPixmap::QPixmap\(QString const&')),
-    ('QPixmap from XPM text', re.compile(r'^QPixmap::QPixmap\(char const\* const\*\)')),
-    ('QIcon from a path', re.compile(r'^QIcon::QIcon\(QString const&\)')),
-    ('QIcon::addFile', re.compile(r'^QIcon::addFile\(')),
-    ('QImageReader', re.compile(r'^QImageReader::')),
-    ('QMovie', re.compile(r'^QMovie::')),
-    ('QSvgRenderer', re.compile(r'^QSvgRenderer::')),
-    ('QFontDatabase::addApplicationFont', re.compile(r'^QFontDatabase::addApplicationFont(?:FromData)?\(')),
+    ('QImage from a path', r'QImage::QImage\((?:QString const&|char const\*), char const\*\)'),
+    ('QImage from XPM text', r'QImage::QImage\(char const\* const\*\)'),
+    ('QImage::load', r'QImage::load\('),
+    ('QImage::loadFromData', r'QImage::loadFromData\('),
+    ('QImage::fromData', r'QImage::fromData\('),
+    ('QImage from a data stream', r'operator>>\(QDataStream&, QImage&\)'),
+    ('QPixmap from a path', r'QPixmap::QPixmap\(QString const&'),
+    ('QPixmap from XPM text', r'QPixmap::QPixmap\(char const\* const\*\)'),
+    ('QPixmap::load', r'QPixmap::load\('),
+    ('QPixmap::loadFromData', r'QPixmap::loadFromData\('),
+    ('QPixmap from a data stream', r'operator>>\(QDataStream&, QPixmap&\)'),
+    ('QBitmap from a path', r'QBitmap::QBitmap\(QString const&'),
+    ('QIcon from a path', r'QIcon::QIcon\(QString const&\)'),
+    ('QIcon::addFile', r'QIcon::addFile\('),
+    ('QIcon from a data stream', r'operator>>\(QDataStream&, QIcon&\)'),
+    ('QImageReader', r'QImageReader::(?!supportedImageFormats|supportedMimeTypes|imageFormatsForMimeType)'),
+    ('QMovie', r'QMovie::(?:QMovie\((?:QString|QIODevice)|setFileName\(|setDevice\()'),
+    ('QSvgRenderer', r'QSvgRenderer::(?:QSvgRenderer\((?:QString|QByteArray|QXmlStreamReader)|load\()'),
+    ('QSvgWidget', r'QSvgWidget::(?:QSvgWidget\(QString|load\()'),
+    ('QGraphicsSvgItem from a path', r'QGraphicsSvgItem::QGraphicsSvgItem\(QString'),
+    ('QFontDatabase::addApplicationFont', r'QFontDatabase::addApplicationFont(?:FromData)?\('),
+    ('QRawFont from a path or bytes',
+     r'QRawFont::(?:QRawFont\((?:QString|QByteArray)|loadFromFile\(|loadFromData\()'),
+    ('rich text', r'(?:QTextDocument::setHtml|QTextDocument::setMarkdown|QTextEdit::setHtml'
+     r'|QTextEdit::insertHtml|QTextEdit::setMarkdown|QTextCursor::insertHtml'
+     r'|QTextDocumentFragment::fromHtml|QTextDocumentFragment::fromMarkdown|QTextBrowser::setSource)\('),
+    ('rich text resources', r'(?:QTextDocument|QTextEdit|QTextBrowser)::loadResource\('),
+    ('QTextCursor::insertImage', r'QTextCursor::insertImage\((?:QString|QTextImageFormat)'),
 ]
+DECODER_PATTERNS = [(kind, re.compile('^' + pattern)) for kind, pattern in DECODERS]
 
 # Folders whose objects are not the program: tests, benchmarks and tools
 # decode fixtures of their own.
@@ -46,54 +73,134 @@ SKIPPED = ('tests/', 'bench/', 'tools/')
 # it is for.
 DECODER_FOLDER = 'SourceFiles/ui/image/decoder/'
 
-# Sources that may refer to a decoder, each with the decoders allowed and
-# why. Anything else fails.
+# symbols: the exact symbols allowed; functions: the functions (unqualified
+# names, a constructor by its class) that may refer to them.
+Allow = collections.namedtuple('Allow', 'symbols functions reason')
+
+IMAGE_PATH = 'QImage::QImage(QString const&, char const*)'
+PIXMAP_PATH = 'QPixmap::QPixmap(QString const&, char const*, QFlags<Qt::ImageConversionFlag>)'
+MOVIE_PATH = 'QMovie::QMovie(QString const&, QByteArray const&, QObject*)'
+SVG_BYTES = 'QSvgRenderer::QSvgRenderer(QByteArray const&, QObject*)'
+
+# Each place a source may refer to a decoder, and why. Anything else fails.
 ALLOWED = {
-    # The style engine reads the program's own embedded icons, pictures
-    # and faces (":/" resources built into the program).
-    'lib_ui/ui/style/style_core_icon.cpp': (None, 'the style engine\'s embedded icons'),
-    'lib_ui/ui/style/style_core_image.cpp': (None, 'the style engine\'s embedded pictures'),
-    'lib_ui/ui/style/style_core_font.cpp': (None, 'the style engine\'s embedded faces'),
-    # A font from outside is added once the decoder process added it and
-    # drew each family (Images::AddCheckedFont).
-    'SourceFiles/ui/image/image_gate.cpp': (
-        {'QFontDatabase::addApplicationFont'},
-        'fonts the decoder process added and drew first'),
-    # SVG text the decoder process read and drew first (Images::SvgAllowed)
-    # before the program's renderer draws it at the label's size.
-    'util/image_util.cpp': ({'QSvgRenderer'}, 'SVG text passed by Images::SvgAllowed'),
-    'SourceFiles/Data/DataImage/sticker.cpp': (
-        {'QSvgRenderer'}, 'SVG text made by Util::ImageUtil::svgRenderData, which checks it'),
+    # The style engine's own resources: pictures and faces built into the
+    # program.
+    'lib_ui/ui/style/style_core_icon.cpp': [
+        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'PrepareIconMask'},
+              'the icons\' masks, PNG bytes the style tables embed'),
+    ],
+    'lib_ui/ui/style/style_core_image.cpp': [
+        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'prepareMask'},
+              'the style pictures, PNG bytes the style tables embed'),
+    ],
+    'lib_ui/ui/style/style_core_font.cpp': [
+        Allow({'QFontDatabase::addApplicationFont(QString const&)'}, {'LoadFontFace'},
+              'the embedded faces, ":/gui/fonts/" paths made by FacePath'),
+    ],
+    # Outside bytes the decoder process read and drew first.
+    'SourceFiles/ui/image/image_gate.cpp': [
+        Allow({'QFontDatabase::addApplicationFontFromData(QByteArray const&)'}, {'AddCheckedFont'},
+              'a font the decoder process added and drew first (CheckFont)'),
+    ],
+    'util/image_util.cpp': [
+        Allow({SVG_BYTES}, {'svgRenderData', 'svgToQImage'},
+              'SVG text passed by Images::SvgAllowed (ReadSource), and again after recolouring'),
+    ],
+    'SourceFiles/Data/DataImage/sticker.cpp': [
+        Allow({SVG_BYTES}, {'paintSvg'},
+              'SVG text made by Util::ImageUtil::svgRenderData, which checks it'),
+    ],
     # The program's own ":/" resources, named by literals or Ui::imageName.
-    'SourceFiles/Graphics/widgets/graphics_scene_input.cpp': (
-        {'QPixmap from a path'}, 'the drag cursors, ":/" literals'),
-    'dialogs/print_preview.cpp': ({'QPixmap from a path'}, 'the direction icons, ":/" literals'),
-    'home_page/home_top.cpp': (
-        {'QImage from a path', 'QPixmap from a path'}, 'the design pictures and marks, ":/" literals and names through Ui::imageName'),
-    'editor_bars/create_image.cpp': ({'QImage from a path'}, 'the editor\'s icons, ":/" names through Ui::imageName'),
-    'home_page/home_sections.cpp': ({'QPixmap from a path'}, 'the empty-page pictures, ":/" literals'),
-    'home_page/home_card.cpp': ({'QPixmap from a path'}, 'the warning mark, a ":/" literal'),
-    'SourceFiles/Graphics/Item/code_art.cpp': ({'QSvgRenderer'}, 'the code placeholders, ":/" SVG literals'),
-    'SourceFiles/core/application.cpp': ({'QPixmap from a path'}, 'the splash picture, a ":/" literal of the settings'),
-    'SourceFiles/platform/linux/main_window_linux.cpp': ({'QIcon from a path'}, 'the embedded window icon, a ":/" literal'),
-    'SourceFiles/ui/widgets/push_button.cpp': ({'QMovie'}, 'the waiting animation, ":/" literals'),
-    'SourceFiles/ui/widgets/toast.cpp': ({'QPixmap from a path'}, 'the toast icons, ":/" literals through imageName'),
-    'dialogs/about_app.cpp': ({'QImage from a path'}, 'the logo, a ":/" name through Ui::imageName'),
-    'dialogs/account/login_dialog.cpp': ({'QMovie'}, 'the waiting animation, a ":/" literal'),
-    'dialogs/account/login_views.cpp': ({'QMovie'}, 'the waiting animation, a ":/" literal'),
-    'dialogs/create_cable.cpp': ({'QImage from a path'}, 'the cable picture, a ":/" name through Ui::imageName'),
-    'dialogs/device_pictures.cpp': ({'QImage from a path'}, 'the device pictures, ":/" names through Ui::imageName'),
-    'dialogs/label/label_library.cpp': (
-        {'QImage from a path', 'QMovie'}, 'the empty-list picture and the waiting animation, ":/" literals'),
-    'dialogs/label/manage_cloud_template.cpp': ({'QImage from a path'}, 'the empty preview, a ":/" name through Ui::imageName'),
-    'dialogs/label/open_template_grid.cpp': ({'QImage from a path'}, 'the empty preview, a ":/" name through Ui::imageName'),
-    'dialogs/label/save_template.cpp': ({'QPixmap from a path'}, 'the dialog\'s marks, ":/" names through Ui::imageName'),
-    'dialogs/loading_box.cpp': ({'QMovie'}, 'the waiting animation, a ":/" literal'),
-    'dialogs/print_progress.cpp': ({'QMovie'}, 'the printing animation, a ":/" literal'),
-    'dialogs/round_image_button.cpp': ({'QImage from a path'}, 'the default avatar, a ":/" literal'),
-    'editor_bars/device_view_entries.cpp': ({'QMovie'}, 'the waiting animation, a ":/" literal'),
-    'widgets_extra/progress_widget.cpp': ({'QMovie'}, 'the waiting animation, a ":/" literal'),
+    'SourceFiles/Graphics/widgets/graphics_scene_input.cpp': [
+        Allow({PIXMAP_PATH}, {'makeCursor'}, 'the drag cursors, ":/" literals'),
+    ],
+    'dialogs/print_preview.cpp': [
+        Allow({PIXMAP_PATH}, {'PrintPreview'}, 'the direction icons, ":/" literals'),
+    ],
+    'home_page/home_top.cpp': [
+        Allow({IMAGE_PATH}, {'DesignPicture', 'CodeView'},
+              'the design pictures and the code view\'s frame, ":/" literals and names through PictureFile'),
+        Allow({PIXMAP_PATH}, {'LoginButton', 'topRightView', 'LeftView', 'AppView', 'CodeView', 'setArrow'},
+              'the login, menu, code and logo marks, ":/" literals'),
+    ],
+    'editor_bars/create_image.cpp': [
+        Allow({IMAGE_PATH}, {'createImage'}, 'the editor\'s icons, ":/" names through Ui::imageName'),
+    ],
+    'home_page/home_sections.cpp': [
+        Allow({PIXMAP_PATH}, {'fitPicture'}, 'the empty-page pictures, ":/" literals'),
+    ],
+    'home_page/home_card.cpp': [
+        Allow({PIXMAP_PATH}, {'TemplateItem'}, 'the warning mark, a ":/" literal'),
+    ],
+    'SourceFiles/Graphics/Item/code_art.cpp': [
+        Allow({'QSvgRenderer::load(QString const&)'}, {'EnsureCodeArt'},
+              'the code placeholders, ":/" SVG literals'),
+    ],
+    'SourceFiles/core/application.cpp': [
+        Allow({PIXMAP_PATH}, {'showSplash'}, 'the splash picture, a ":/" literal of the settings'),
+    ],
+    'SourceFiles/platform/linux/main_window_linux.cpp': [
+        Allow({'QIcon::QIcon(QString const&)'}, {'LoadWindowIcon'}, 'the embedded window icon, a ":/" literal'),
+    ],
+    'SourceFiles/ui/widgets/push_button.cpp': [
+        Allow({'QMovie::setFileName(QString const&)'}, {'setEnableLoading'},
+              'the waiting animation, ":/" literals'),
+    ],
+    'SourceFiles/ui/widgets/toast.cpp': [
+        Allow({PIXMAP_PATH}, {'paintEvent'}, 'the toast icons, ":/" literals through imageName'),
+    ],
+    'SourceFiles/Graphics/widgets/research_view.cpp': [
+        Allow({'QTextDocument::setHtml(QString const&)'}, {'ResearchView'},
+              'the invitation\'s width, measured on the program\'s own language text'),
+    ],
+    'dialogs/about_app.cpp': [
+        Allow({IMAGE_PATH}, {'prepare'}, 'the logo, a ":/" name through Ui::imageName'),
+    ],
+    'dialogs/account/login_dialog.cpp': [
+        Allow({MOVIE_PATH}, {'prepare'}, 'the waiting animation, a ":/" literal'),
+    ],
+    'dialogs/account/login_views.cpp': [
+        Allow({MOVIE_PATH}, {'NetErrorView'}, 'the waiting animation, a ":/" literal'),
+    ],
+    'dialogs/create_cable.cpp': [
+        Allow({IMAGE_PATH}, {'preparePicture'}, 'the cable picture, a ":/" name through Ui::imageName'),
+    ],
+    'dialogs/device_pictures.cpp': [
+        Allow({IMAGE_PATH}, {'SetPreparedPicture'}, 'the device pictures, ":/" names through Ui::imageName'),
+    ],
+    'dialogs/label/label_library.cpp': [
+        Allow({IMAGE_PATH}, {'LabelLibrary'}, 'the empty-list picture, a ":/" name through Ui::imageName'),
+        Allow({MOVIE_PATH}, {'LabelLibrary'}, 'the waiting animation, a ":/" literal'),
+    ],
+    'dialogs/label/manage_cloud_template.cpp': [
+        Allow({IMAGE_PATH}, {'showPreview'}, 'the empty preview, a ":/" name through Ui::imageName'),
+    ],
+    'dialogs/label/open_template_grid.cpp': [
+        Allow({IMAGE_PATH}, {'Placeholder'}, 'the empty preview, a ":/" name through Ui::imageName'),
+    ],
+    'dialogs/label/save_template.cpp': [
+        Allow({PIXMAP_PATH}, {'SaveTemplate', 'TemplateView'},
+              'the dialog\'s marks, ":/" names through Ui::imageName'),
+    ],
+    'dialogs/loading_box.cpp': [
+        Allow({MOVIE_PATH}, {'prepare'}, 'the waiting animation, a ":/" literal'),
+    ],
+    'dialogs/print_progress.cpp': [
+        Allow({MOVIE_PATH}, {'PrintStateIcon'}, 'the printing animation, a ":/" literal'),
+    ],
+    'dialogs/round_image_button.cpp': [
+        Allow({IMAGE_PATH}, {'setImage'}, 'the default avatar, a ":/" literal'),
+    ],
+    'editor_bars/device_view_entries.cpp': [
+        Allow({MOVIE_PATH}, {'device_item', 'state_view'}, 'the waiting animation, a ":/" literal'),
+    ],
+    'widgets_extra/progress_widget.cpp': [
+        Allow({MOVIE_PATH}, {'ProgressWidget'}, 'the waiting animation, a ":/" literal'),
+    ],
 }
+
+Finding = collections.namedtuple('Finding', 'source function symbol kind object')
 
 
 def source_tree(build):
@@ -128,29 +235,289 @@ def objects(build):
         yield relative, os.path.normpath(os.path.join(entry['directory'], output))
 
 
+def run(command, stdin=None):
+    return subprocess.run(
+        command, input=stdin, check=False, capture_output=True, text=True).stdout
+
+
 def undefined(paths):
-    """The undefined symbols of each object, demangled."""
-    result = {}
-    for start in range(0, len(paths), 200):
-        chunk = paths[start:start + 200]
-        output = subprocess.run(
-            ['nm', '-C', '--undefined-only', *chunk],
-            check=False, capture_output=True, text=True).stdout
+    """The undefined symbols of each object, as they are stored (mangled)."""
+    def one_chunk(chunk):
+        result = {}
         current = chunk[0] if len(chunk) == 1 else None
-        for line in output.splitlines():
+        for line in run(['nm', '--undefined-only', *chunk]).splitlines():
             if line.endswith(':') and not line.startswith(' '):
                 current = line[:-1]
                 continue
-            if not line.strip() or current is None:
+            fields = line.split()
+            if current is None or not fields:
                 continue
-            symbol = line.strip()
-            if symbol.startswith('U '):
-                symbol = symbol[2:].strip()
-            result.setdefault(current, []).append(symbol)
+            result.setdefault(current, set()).add(fields[-1])
+        return result
+    chunks = [paths[start:start + 100] for start in range(0, len(paths), 100)]
+    result = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for part in pool.map(one_chunk, chunks):
+            result.update(part)
     return result
 
 
-def findings(build):
+def demangled(names):
+    """Each mangled name with its demangled form, by one c++filt."""
+    names = sorted(names)
+    output = run(['c++filt'], '\n'.join(names) + '\n').splitlines()
+    if len(output) != len(names):
+        return {name: name for name in names}
+    return dict(zip(names, output))
+
+
+def decoder_kind(symbol):
+    for kind, pattern in DECODER_PATTERNS:
+        if pattern.search(symbol):
+            return kind
+    return None
+
+
+def matching_paren(text, end, opening, closing):
+    """Index of the bracket opening the one that closes at text[end]."""
+    depth = 0
+    for index in range(end, -1, -1):
+        if text[index] == closing:
+            depth += 1
+        elif text[index] == opening:
+            depth -= 1
+            if depth == 0:
+                return index
+    return 0
+
+
+def enclosing_function(name):
+    """The function a lambda or a local class is written in: the text
+    before the first parameter list followed by '::', else None."""
+    depth = 0
+    for index, char in enumerate(name):
+        if char == '<':
+            depth += 1
+        elif char == '>':
+            depth -= 1
+        elif char == '(' and depth == 0:
+            if name.startswith('(anonymous namespace)', index):
+                continue
+            end = index
+            level = 0
+            for end in range(index, len(name)):
+                if name[end] == '(':
+                    level += 1
+                elif name[end] == ')':
+                    level -= 1
+                    if level == 0:
+                        break
+            rest = re.sub(r'^(?:\s*(?:const|volatile|&&|&))+', '', name[end + 1:])
+            if rest.startswith('::'):
+                return name[:end + 1]
+            return None
+    return None
+
+
+# Namespaces of the templates that run a lambda (std::call_once,
+# std::function, Qt's slot objects): a lambda's owner is never one of them.
+LIBRARY = ('std::', '__gnu_cxx::', 'QtPrivate::')
+
+
+def qualified_before(text):
+    """The qualified function name that ends text, without its parameters."""
+    text = re.sub(r'(?:\s*(?:const|volatile|&&|&))+$', '', text)
+    if text.endswith(')'):
+        text = text[:matching_paren(text, len(text) - 1, '(', ')')]
+    depth = 0
+    for index in range(len(text) - 1, -1, -1):
+        char = text[index]
+        if char in '>)':
+            depth += 1
+        elif char in '<(' and depth > 0:
+            depth -= 1
+        elif depth == 0 and (char in '<(,' or (char == ' ' and not text.endswith('namespace)', 0, index + 1))):
+            return text[index + 1:]
+    return text
+
+
+def lambda_owner(name):
+    """The function of ours a lambda or local class in name is written in,
+    looking past the library templates that hold it; None if there is no
+    lambda or local class."""
+    owner = enclosing_function(name)
+    if owner and not owner.startswith(LIBRARY):
+        return owner
+    for match in re.finditer(r'::\{lambda', name):
+        candidate = qualified_before(name[:match.start()])
+        if candidate and not candidate.startswith(LIBRARY):
+            return candidate
+    return None
+
+
+def function_name(name):
+    """The unqualified name of a function as demangled or as the line tables
+    give it; a lambda's is the function it is written in. None for a body
+    that is only an operator() (a lambda's, inlined)."""
+    name = re.sub(r' \[clone [^\]]*\]', '', name).strip()
+    if name.startswith(('vtable for ', 'typeinfo for ', 'VTT for ')):
+        return name
+    owner = lambda_owner(name)
+    if owner:
+        name = owner
+    elif re.search(r'(?:^|::)operator\(\)$', name):
+        return None
+    name = re.sub(r'(?:\s*(?:const|volatile|&&|&))+$', '', name)
+    if name.endswith(')') and not re.search(r'operator\(\)$', name):
+        name = name[:matching_paren(name, len(name) - 1, '(', ')')]
+    if name.endswith('>') and not name.endswith('operator>'):
+        name = name[:matching_paren(name, len(name) - 1, '<', '>')]
+    # The last component at the outer level (a template argument list may
+    # hold the lambda's owner: Slot<Owner::f()::{lambda...}>).
+    depth = 0
+    start = 0
+    for index, char in enumerate(name):
+        if char in '<(':
+            depth += 1
+            if char == '<':
+                start = index + 1
+        elif char in '>)':
+            depth -= 1
+        elif char == ':' and name[index:index + 2] == '::' and depth >= 0:
+            start = index + 2
+    return name[start:] or None
+
+
+class ObjectFile:
+    """Relocations, sections and symbols of one object (readelf -rsSW)."""
+
+    def __init__(self, path):
+        self.path = path
+        self.relocations = []  # (section name, offset, symbol)
+        self.sections = {}  # index: name
+        self.symbols = []  # (section index, start, size, name)
+        part = None
+        target = None
+        for line in run(['readelf', '-rsSW', path]).splitlines():
+            if line.startswith('Section Headers:'):
+                part = 'sections'
+                continue
+            if line.startswith('Relocation section '):
+                part = 'relocations'
+                target = line.split("'")[1]
+                target = target[len('.rela'):] if target.startswith('.rela') else target[len('.rel'):]
+                continue
+            if line.startswith('Symbol table '):
+                part = 'symbols'
+                continue
+            fields = line.split()
+            if part == 'sections':
+                match = re.match(r'\s*\[\s*(\d+)\]\s+(\S+)', line)
+                if match:
+                    self.sections[int(match.group(1))] = match.group(2)
+            elif part == 'relocations' and len(fields) >= 5 and re.fullmatch(r'[0-9a-f]+', fields[0]):
+                self.relocations.append((target, int(fields[0], 16), fields[4]))
+            elif part == 'symbols' and len(fields) >= 8 and fields[0].endswith(':') \
+                    and fields[3] in ('FUNC', 'OBJECT') and fields[6].isdigit():
+                self.symbols.append((int(fields[6]), int(fields[1], 16), int(fields[2]), fields[7]))
+        self.index_of = {name: index for index, name in self.sections.items()}
+
+    def symbol_at(self, section, offset):
+        index = self.index_of.get(section)
+        for symbol_section, start, size, name in self.symbols:
+            if symbol_section == index and start <= offset < start + max(size, 1):
+                return name
+        return None
+
+    def frames(self, section, offsets):
+        """The inline chain at each offset, innermost first: (name, file)."""
+        output = run(['addr2line', '-a', '-f', '-i', '-C', '-e', self.path, '-j', section,
+                      *[hex(offset) for offset in offsets]]).splitlines()
+        result = {}
+        current = None
+        index = 0
+        while index < len(output):
+            line = output[index]
+            if re.fullmatch(r'0x[0-9a-f]+', line):
+                current = int(line, 16)
+                result[current] = []
+                index += 1
+                continue
+            location = output[index + 1] if index + 1 < len(output) else '??:0'
+            if current is not None and line != '??':
+                result[current].append((line, location.rsplit(':', 1)[0]))
+            index += 2
+        return result
+
+
+def referring_functions(obj, source, symbol, names, depth=0):
+    """The functions of the object's own source that refer to a symbol."""
+    sites = collections.defaultdict(list)
+    for section, offset, name in obj.relocations:
+        if name == symbol:
+            sites[section].append(offset)
+    result = set()
+    own = '/' + source
+    for section, offsets in sites.items():
+        chains = obj.frames(section, offsets)
+        for offset in offsets:
+            found = None
+            for frame, location in chains.get(offset, []):
+                if lambda_owner(frame):
+                    found = function_name(frame)
+                    break
+                location = os.path.normpath(location).replace(os.sep, '/')
+                if (location.endswith(own) or location == source) and function_name(frame):
+                    found = function_name(frame)
+                    break
+            if found:
+                result.add(found)
+                continue
+            # No line tables, or the reference sits in an inline function
+            # of a header emitted on its own (-O0): the function the symbol
+            # table gives, or the functions that call it.
+            outer = obj.symbol_at(section, offset)
+            if outer is not None and outer.startswith(('_ZTV', '_ZTC')):
+                # A virtual table's slot: not a call.
+                continue
+            if outer is None:
+                result.add('?')
+                continue
+            outer_name = names.get(outer, outer)
+            if depth < 3 and not outer_name.startswith(('vtable for ', 'typeinfo for ')) \
+                    and any(name == outer for _, _, name in obj.relocations):
+                callers = referring_functions(obj, source, outer, names, depth + 1)
+                if callers:
+                    result |= callers
+                    continue
+            result.add(function_name(outer_name) or outer_name)
+    return result
+
+
+def check_object(source, path, references, names, allowed):
+    """Findings of one object: references are (mangled, demangled, kind)."""
+    entries = allowed.get(source, [])
+    obj = None
+    result = []
+    local = None
+    for mangled, symbol, kind in sorted(references, key=lambda item: item[1]):
+        if obj is None:
+            obj = ObjectFile(path)
+            local = demangled({name for _, _, _, name in obj.symbols})
+        # None left when the only references are virtual tables' slots.
+        functions = referring_functions(obj, source, mangled, local)
+        permitted = set()
+        for entry in entries:
+            if symbol in entry.symbols:
+                permitted |= entry.functions
+        for function in sorted(functions):
+            if function not in permitted:
+                result.append(Finding(source, function, symbol, kind, path))
+    return result
+
+
+def findings(build, allowed=None):
+    allowed = ALLOWED if allowed is None else allowed
     sources = {}
     for source, output in objects(build):
         if source.startswith(SKIPPED) or source.startswith(DECODER_FOLDER):
@@ -158,20 +525,18 @@ def findings(build):
         if os.path.exists(output):
             sources[output] = source
     symbols = undefined(sorted(sources))
-    for output, names in sorted(symbols.items(), key=lambda item: sources.get(item[0], '')):
-        source = sources.get(output)
-        if source is None:
-            continue
-        kinds, _ = ALLOWED.get(source, (set(), ''))
-        reported = set()
-        for name in sorted(set(names)):
-            for kind, pattern in DECODERS:
-                if not pattern.search(name):
-                    continue
-                if kinds is not None and kind not in kinds and kind not in reported:
-                    reported.add(kind)
-                    yield source, kind, name
-                break
+    names = demangled(set().union(*symbols.values()) if symbols else set())
+    work = []
+    for output, mangled in symbols.items():
+        references = [(name, names[name], decoder_kind(names[name])) for name in mangled]
+        references = [item for item in references if item[2]]
+        if references and output in sources:
+            work.append((sources[output], output, references))
+    result = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for part in pool.map(lambda item: check_object(*item, names, allowed), work):
+            result.extend(part)
+    return sorted(result)
 
 
 def main():
@@ -182,9 +547,9 @@ def main():
     if not os.path.exists(os.path.join(build, 'compile_commands.json')):
         print(f'{build}: no compile_commands.json (configure the build first)', file=sys.stderr)
         return 2
-    found = list(findings(build))
-    for source, kind, name in found:
-        print(f'{source}: {kind}: {name}')
+    found = findings(build)
+    for item in found:
+        print(f'{item.source}: {item.function}: {item.symbol} ({item.kind}; {item.object})')
     if found:
         print(f'{len(found)} reference(s) to Qt\'s decoders outside the decoder process; '
               'read outside bytes through Images::Read / Images::Outside::Ask, '
