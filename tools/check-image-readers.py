@@ -12,7 +12,8 @@ A reference is allowed only where ALLOWED lists its source file, the exact
 symbol and the function that refers to it, with the reason. The function
 is read from the object: its relocations say where the symbol is used and
 the line tables (-g1 is enough) name the innermost function there, through
-inlining, so the same name holds at -O0, -O1 and -O2. A lambda counts as
+inlining (addr2line names the emitted function instead for some inlined
+code: the list then holds both names). A lambda or a local class counts as
 the function it is written in. Without line tables the function is the one
 the symbol table gives.
 
@@ -91,7 +92,8 @@ ALLOWED = {
               'the icons\' masks, PNG bytes the style tables embed'),
     ],
     'lib_ui/ui/style/style_core_image.cpp': [
-        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'prepareMask'},
+        # Decode, inlined into prepareMask at -O2.
+        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'Decode', 'prepareMask'},
               'the style pictures, PNG bytes the style tables embed'),
     ],
     'lib_ui/ui/style/style_core_font.cpp': [
@@ -494,7 +496,7 @@ def referring_functions(obj, source, symbol, names, depth=0):
     return result
 
 
-def check_object(source, path, references, names, allowed):
+def check_object(source, path, references, allowed):
     """Findings of one object: references are (mangled, demangled, kind)."""
     entries = allowed.get(source, [])
     obj = None
@@ -534,7 +536,7 @@ def findings(build, allowed=None):
             work.append((sources[output], output, references))
     result = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for part in pool.map(lambda item: check_object(*item, names, allowed), work):
+        for part in pool.map(lambda item: check_object(*item, allowed), work):
             result.extend(part)
     return sorted(result)
 
