@@ -12,8 +12,7 @@ A reference is allowed only where ALLOWED lists its source file, the exact
 symbol and the function that refers to it, with the reason. The function
 is read from the object: its relocations say where the symbol is used and
 the line tables (-g1 is enough) name the innermost function there, through
-inlining (addr2line names the emitted function instead for some inlined
-code: the list then holds both names). A lambda or a local class counts as
+inlining, so the same name holds at -O0, -O1 and -O2. A lambda counts as
 the function it is written in. Without line tables the function is the one
 the symbol table gives.
 
@@ -27,8 +26,10 @@ import concurrent.futures
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 # Qt's decoders: each way of giving Qt a picture, SVG, font or rich text to
 # read (symbols as c++filt prints them). A reader made without its input
@@ -92,8 +93,7 @@ ALLOWED = {
               'the icons\' masks, PNG bytes the style tables embed'),
     ],
     'lib_ui/ui/style/style_core_image.cpp': [
-        # Decode, inlined into prepareMask at -O2.
-        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'Decode', 'prepareMask'},
+        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'Decode'},
               'the style pictures, PNG bytes the style tables embed'),
     ],
     'lib_ui/ui/style/style_core_font.cpp': [
@@ -133,7 +133,7 @@ ALLOWED = {
         Allow({PIXMAP_PATH}, {'fitPicture'}, 'the empty-page pictures, ":/" literals'),
     ],
     'home_page/home_card.cpp': [
-        Allow({PIXMAP_PATH}, {'TemplateItem'}, 'the warning mark, a ":/" literal'),
+        Allow({PIXMAP_PATH}, {'ExcelMark'}, 'the spreadsheet mark, a ":/" literal'),
     ],
     'SourceFiles/Graphics/Item/code_art.cpp': [
         Allow({'QSvgRenderer::load(QString const&)'}, {'EnsureCodeArt'},
@@ -294,8 +294,8 @@ def matching_paren(text, end, opening, closing):
 
 
 def enclosing_function(name):
-    """The function a lambda or a local class is written in: the text
-    before the first parameter list followed by '::', else None."""
+    """The function a lambda is written in: the text before the first
+    parameter list followed by '::{lambda', else None."""
     depth = 0
     for index, char in enumerate(name):
         if char == '<':
@@ -315,11 +315,14 @@ def enclosing_function(name):
                     if level == 0:
                         break
             rest = re.sub(r'^(?:\s*(?:const|volatile|&&|&))+', '', name[end + 1:])
-            if rest.startswith('::'):
+            if LAMBDA.match(rest):
                 return name[:end + 1]
             return None
     return None
 
+
+# A lambda's type as c++filt ({lambda()#1}) and LLVM ('lambda'()) print it.
+LAMBDA = re.compile(r"::(?:\{lambda|'lambda)")
 
 # Namespaces of the templates that run a lambda (std::call_once,
 # std::function, Qt's slot objects): a lambda's owner is never one of them.
@@ -344,13 +347,12 @@ def qualified_before(text):
 
 
 def lambda_owner(name):
-    """The function of ours a lambda or local class in name is written in,
-    looking past the library templates that hold it; None if there is no
-    lambda or local class."""
+    """The function of ours a lambda in name is written in, looking past the
+    library templates that hold it; None if there is no lambda."""
     owner = enclosing_function(name)
     if owner and not owner.startswith(LIBRARY):
         return owner
-    for match in re.finditer(r'::\{lambda', name):
+    for match in LAMBDA.finditer(name):
         candidate = qualified_before(name[:match.start()])
         if candidate and not candidate.startswith(LIBRARY):
             return candidate
@@ -361,7 +363,7 @@ def function_name(name):
     """The unqualified name of a function as demangled or as the line tables
     give it; a lambda's is the function it is written in. None for a body
     that is only an operator() (a lambda's, inlined)."""
-    name = re.sub(r' \[clone [^\]]*\]', '', name).strip()
+    name = re.sub(r' \[clone [^\]]*\]| \((?:\.\w+)+\)$', '', name).strip()
     if name.startswith(('vtable for ', 'typeinfo for ', 'VTT for ')):
         return name
     owner = lambda_owner(name)
@@ -393,8 +395,11 @@ def function_name(name):
 class ObjectFile:
     """Relocations, sections and symbols of one object (readelf -rsSW)."""
 
-    def __init__(self, path):
+    def __init__(self, path, scratch):
         self.path = path
+        self.scratch = scratch
+        self.bases = None
+        self.executable = None
         self.relocations = []  # (section name, offset, symbol)
         self.sections = {}  # index: name
         self.symbols = []  # (section index, start, size, name)
@@ -432,24 +437,88 @@ class ObjectFile:
         return None
 
     def frames(self, section, offsets):
-        """The inline chain at each offset, innermost first: (name, file)."""
-        output = run(['addr2line', '-a', '-f', '-i', '-C', '-e', self.path, '-j', section,
-                      *[hex(offset) for offset in offsets]]).splitlines()
-        result = {}
-        current = None
-        index = 0
-        while index < len(output):
-            line = output[index]
-            if re.fullmatch(r'0x[0-9a-f]+', line):
-                current = int(line, 16)
-                result[current] = []
-                index += 1
-                continue
-            location = output[index + 1] if index + 1 < len(output) else '??:0'
-            if current is not None and line != '??':
-                result[current].append((line, location.rsplit(':', 1)[0]))
-            index += 2
-        return result
+        """The inline chain at each offset, innermost first: (name, file).
+
+        binutils' addr2line reads an offset in its own section, but names
+        some inlined functions by the one they are inlined into; LLVM's
+        names them right, given an address no other section has. So the
+        object is linked alone (its sections laid out apart, undefined
+        symbols left at zero) and LLVM's reads the linked copy."""
+        bases = self.linked()
+        llvm = llvm_addr2line()
+        if llvm and section in bases:
+            base = bases[section]
+            chains = chains_of(run([llvm, '-a', '-f', '-i', '-C', '-e', self.executable,
+                                    *[hex(base + offset) for offset in offsets]]))
+            chains = {offset: chains.get(base + offset, []) for offset in offsets}
+        else:
+            chains = chains_of(run(['addr2line', '-a', '-f', '-i', '-C', '-e', self.path, '-j', section,
+                                    *[hex(offset) for offset in offsets]]))
+        return {offset: [(name, place.rsplit(':', 1)[0]) for name, place in chain]
+                for offset, chain in chains.items()}
+
+    def linked(self):
+        """Where the object's sections lie once linked alone: name: address."""
+        if self.bases is not None:
+            return self.bases
+        self.bases = {}
+        if not llvm_addr2line():
+            return self.bases
+        self.executable = os.path.join(self.scratch, 'linked')
+        layout = os.path.join(self.scratch, 'linked.map')
+        done = subprocess.run(
+            ['ld', '-o', self.executable, self.path, '--unresolved-symbols=ignore-all', '-e', '0',
+             '--defsym=__dso_handle=0', '--noinhibit-exec', '-Map', layout],
+            check=False, capture_output=True)
+        if not os.path.exists(self.executable) or not os.path.exists(layout):
+            return self.bases
+        pending = None
+        with open(layout, encoding='utf-8', errors='replace') as file:
+            for line in file:
+                line = line.rstrip('\n')
+                match = re.match(r'^ (\S+)(?:\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*))?$', line)
+                if match and not line.startswith(' *'):
+                    if match.group(2) is None:
+                        pending = match.group(1)
+                        continue
+                    name, address, origin = match.group(1), match.group(2), match.group(4)
+                else:
+                    follow = re.match(r'^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$', line)
+                    if not (follow and pending):
+                        pending = None
+                        continue
+                    name, address, origin = pending, follow.group(1), follow.group(3)
+                pending = None
+                if os.path.realpath(origin) == os.path.realpath(self.path):
+                    self.bases.setdefault(name, int(address, 16))
+        return self.bases
+
+
+def chains_of(output):
+    """addr2line -a -f -i output: offset: [(name, file:line)]."""
+    result = {}
+    current = None
+    lines = output.splitlines()
+    index = 0
+    while index < len(lines):
+        line = lines[index]
+        if re.fullmatch(r'0x[0-9a-f]+', line):
+            current = int(line, 16)
+            result[current] = []
+            index += 1
+            continue
+        place = lines[index + 1] if index + 1 < len(lines) else '??:0'
+        place = os.path.normpath(re.sub(r'(:\d+)(?::\d+)? \(discriminator \d+\)$|(:\d+):\d+$', r'\1\2', place))
+        if current is not None and line != '??':
+            result[current].append((line, place.replace(os.sep, '/')))
+        index += 2
+    return result
+
+
+def llvm_addr2line():
+    if not hasattr(llvm_addr2line, 'path'):
+        llvm_addr2line.path = shutil.which('llvm-addr2line') or shutil.which('llvm-addr2line-14')
+    return llvm_addr2line.path
 
 
 def referring_functions(obj, source, symbol, names, depth=0):
@@ -468,7 +537,6 @@ def referring_functions(obj, source, symbol, names, depth=0):
                 if lambda_owner(frame):
                     found = function_name(frame)
                     break
-                location = os.path.normpath(location).replace(os.sep, '/')
                 if (location.endswith(own) or location == source) and function_name(frame):
                     found = function_name(frame)
                     break
@@ -502,19 +570,20 @@ def check_object(source, path, references, allowed):
     obj = None
     result = []
     local = None
-    for mangled, symbol, kind in sorted(references, key=lambda item: item[1]):
-        if obj is None:
-            obj = ObjectFile(path)
-            local = demangled({name for _, _, _, name in obj.symbols})
-        # None left when the only references are virtual tables' slots.
-        functions = referring_functions(obj, source, mangled, local)
-        permitted = set()
-        for entry in entries:
-            if symbol in entry.symbols:
-                permitted |= entry.functions
-        for function in sorted(functions):
-            if function not in permitted:
-                result.append(Finding(source, function, symbol, kind, path))
+    with tempfile.TemporaryDirectory(prefix='image-readers-') as scratch:
+        for mangled, symbol, kind in sorted(references, key=lambda item: item[1]):
+            if obj is None:
+                obj = ObjectFile(path, scratch)
+                local = demangled({name for _, _, _, name in obj.symbols})
+            # None left when the only references are virtual tables' slots.
+            functions = referring_functions(obj, source, mangled, local)
+            permitted = set()
+            for entry in entries:
+                if symbol in entry.symbols:
+                    permitted |= entry.functions
+            for function in sorted(functions):
+                if function not in permitted:
+                    result.append(Finding(source, function, symbol, kind, path))
     return result
 
 

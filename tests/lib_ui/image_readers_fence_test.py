@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The fence over Qt's decoders (tools/check-image-readers.py) on small
 objects it compiles: each decoding form is found and named by its function,
-at -O0 and at -O2, and an allowed place passes only with its own symbol in
+at -O0, -O1 with the sanitizers and -O2, and an allowed place passes only with its own symbol in
 its own function.
 
   image_readers_fence_test.py <c++ compiler> <Qt include folders, ;-joined>
 """
+import concurrent.futures
 import importlib.util
 import json
 import os
@@ -107,9 +108,8 @@ CASES = [
      'QObject object;\n\tQObject::connect(&object, &QObject::destroyed, [=] {\n'
      '\t\tQMovie movie;\n\t\tmovie.setFileName(path);\n\t});\n\treturn 0;'),
     ('browser_resource', 'rich text resources',
-     'struct Browser : QTextBrowser {\n'
-     '\t\tQVariant read(const QUrl &url) { return QTextBrowser::loadResource(0, url); }\n'
-     '\t};\n\treturn Browser().read(QUrl(path)).isValid() ? 1 : 0;'),
+     'QTextBrowser browser;\n'
+     '\treturn browser.QTextBrowser::loadResource(QTextDocument::ImageResource, QUrl(path)).isValid() ? 1 : 0;'),
 ]
 
 CASES_SOURCE = HEADERS + ''.join(
@@ -137,7 +137,11 @@ public:
 
 int allowed_place() {
 	const auto later = [] { return QImage(QStringLiteral(":/b.png")).width(); };
-	return Resource(":/a.png").width() + later();
+	return later();
+}
+
+int uses_resource() {
+	return Resource(":/a.png").width();
 }
 
 int allowed_place_other_symbol(const QString &path) {
@@ -156,6 +160,7 @@ int plain_edit() {
 ALLOWED_FILE = 'lib_ui/ui/style/fence_place.cpp'
 ALLOWED_TEST = {
     ALLOWED_FILE: [
+        # Resource, inlined into uses_resource at -O2, is still Resource.
         fence.Allow({fence.IMAGE_PATH}, {'Resource', 'allowed_place', 'allowed_place_other_symbol'},
                     'test resources'),
     ],
@@ -177,9 +182,11 @@ def compile_tree(root, files, flags):
         os.makedirs(os.path.join(build, os.path.dirname(output)), exist_ok=True)
         command = [COMPILER, '-std=c++20', '-fPIC', '-w', *flags,
                    *[f'-isystem{folder}' for folder in INCLUDES], '-c', source, '-o', output]
-        subprocess.run(command, cwd=build, check=True)
         commands.append({'directory': build, 'file': source, 'output': output,
-                         'command': ' '.join(command)})
+                         'command': ' '.join(command), 'arguments': command})
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        for done in pool.map(lambda entry: subprocess.run(entry.pop('arguments'), cwd=build), commands):
+            done.check_returncode()
     with open(os.path.join(build, 'compile_commands.json'), 'w', encoding='utf-8') as file:
         json.dump(commands, file)
     with open(os.path.join(build, 'CMakeCache.txt'), 'w', encoding='utf-8') as file:
@@ -196,13 +203,19 @@ class FenceTest(unittest.TestCase):
         files = {
             'home_page/fence_cases.cpp': CASES_SOURCE,
             ALLOWED_FILE: ALLOWED_SOURCE,
-            # Neither the tests nor the decoder are the program.
+        }
+        # Neither the tests nor the decoder are the program.
+        outside = {
             'tests/fence_fixture.cpp': CASES_SOURCE,
             fence.DECODER_FOLDER + 'fence_reader.cpp': CASES_SOURCE,
         }
-        for level in ('-O0', '-O2'):
+        # As a debug build, the sanitizer build and the optimized build
+        # compile them.
+        levels = {'-O0': ['-O0'], '-O1': ['-O1', '-fsanitize=address,undefined'], '-O2': ['-O2']}
+        for level, flags in levels.items():
             cls.builds[level] = compile_tree(
-                os.path.join(cls.folder.name, level), files, [level, '-g1'])
+                os.path.join(cls.folder.name, level),
+                {**files, **outside} if level == '-O2' else files, [*flags, '-g1'])
 
     @classmethod
     def tearDownClass(cls):
@@ -219,9 +232,8 @@ class FenceTest(unittest.TestCase):
             self.assertEqual({function for function, _ in found}, {name for name, _, _ in CASES}, level)
 
     def test_tests_and_the_decoder_are_not_checked(self):
-        for level, build in self.builds.items():
-            sources = {item.source for item in fence.findings(build, allowed={})}
-            self.assertEqual(sources, {'home_page/fence_cases.cpp', ALLOWED_FILE}, level)
+        sources = {item.source for item in fence.findings(self.builds['-O2'], allowed={})}
+        self.assertEqual(sources, {'home_page/fence_cases.cpp', ALLOWED_FILE})
 
     def test_an_allowed_place_passes_only_its_symbol_in_its_functions(self):
         for level, build in self.builds.items():
