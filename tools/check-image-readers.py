@@ -14,11 +14,12 @@ is read from the object: its relocations say where the symbol is used and
 the line tables (-g1 is enough) name the innermost function there, through
 inlining, so the same name holds at -O0, -O1 and -O2. A lambda counts as
 the function it is written in. Without line tables the function is the one
-the symbol table gives.
+the symbol table gives. An allowed place the object no longer has fails
+too, so that the list keeps no hole open.
 
   python3 tools/check-image-readers.py <build folder>
 
-Prints each finding as source: function: symbol (object) and exits 1 when
+Prints each finding as source: function: symbol (kind; object) and exits 1 when
 there are any.
 """
 import collections
@@ -123,7 +124,7 @@ ALLOWED = {
     'home_page/home_top.cpp': [
         Allow({IMAGE_PATH}, {'DesignPicture', 'CodeView'},
               'the design pictures and the code view\'s frame, ":/" literals and names through PictureFile'),
-        Allow({PIXMAP_PATH}, {'LoginButton', 'topRightView', 'LeftView', 'AppView', 'CodeView', 'setArrow'},
+        Allow({PIXMAP_PATH}, {'LoginButton', 'LeftView', 'AppView', 'CodeView', 'setArrow'},
               'the login, menu, code and logo marks, ":/" literals'),
     ],
     'editor_bars/create_image.cpp': [
@@ -203,6 +204,7 @@ ALLOWED = {
 }
 
 Finding = collections.namedtuple('Finding', 'source function symbol kind object')
+STALE = 'allowed, but no longer referred to: take it out of the list'
 
 
 def source_tree(build):
@@ -565,16 +567,15 @@ def referring_functions(obj, source, symbol, names, depth=0):
 
 
 def check_object(source, path, references, allowed):
-    """Findings of one object: references are (mangled, demangled, kind)."""
+    """Findings of one object, and the (symbol, function) pairs it has:
+    references are (mangled, demangled, kind)."""
     entries = allowed.get(source, [])
-    obj = None
     result = []
-    local = None
+    used = set()
     with tempfile.TemporaryDirectory(prefix='image-readers-') as scratch:
+        obj = ObjectFile(path, scratch)
+        local = demangled({name for _, _, _, name in obj.symbols})
         for mangled, symbol, kind in sorted(references, key=lambda item: item[1]):
-            if obj is None:
-                obj = ObjectFile(path, scratch)
-                local = demangled({name for _, _, _, name in obj.symbols})
             # None left when the only references are virtual tables' slots.
             functions = referring_functions(obj, source, mangled, local)
             permitted = set()
@@ -582,9 +583,23 @@ def check_object(source, path, references, allowed):
                 if symbol in entry.symbols:
                     permitted |= entry.functions
             for function in sorted(functions):
+                used.add((symbol, function))
                 if function not in permitted:
                     result.append(Finding(source, function, symbol, kind, path))
-    return result
+    return result, used
+
+
+def unused(source, path, entries, used):
+    """Allowed places the object no longer has: each function of an entry
+    refers to one of its symbols, each symbol is referred to by one of its
+    functions, or the entry keeps a hole open."""
+    for entry in entries:
+        for function in sorted(entry.functions):
+            if not any((symbol, function) in used for symbol in entry.symbols):
+                yield Finding(source, function, ', '.join(sorted(entry.symbols)), STALE, path)
+        for symbol in sorted(entry.symbols):
+            if not any((symbol, function) in used for function in entry.functions):
+                yield Finding(source, ', '.join(sorted(entry.functions)), symbol, STALE, path)
 
 
 def findings(build, allowed=None):
@@ -604,10 +619,16 @@ def findings(build, allowed=None):
         if references and output in sources:
             work.append((sources[output], output, references))
     result = []
+    used = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for part in pool.map(lambda item: check_object(*item, allowed), work):
+        for (source, _, _), (part, pairs) in zip(work, pool.map(lambda item: check_object(*item, allowed), work)):
             result.extend(part)
-    return sorted(result)
+            used[source] = pairs
+    # Only objects this build compiled tell whether a place is still used.
+    for output, source in sources.items():
+        if source in allowed and output in symbols:
+            result.extend(unused(source, output, allowed[source], used.get(source, set())))
+    return sorted(set(result))
 
 
 def main():
@@ -618,16 +639,22 @@ def main():
     if not os.path.exists(os.path.join(build, 'compile_commands.json')):
         print(f'{build}: no compile_commands.json (configure the build first)', file=sys.stderr)
         return 2
+    if not llvm_addr2line():
+        print('llvm-addr2line not found (Debian package llvm-14): it names the functions '
+              'that refer to a decoder', file=sys.stderr)
+        return 2
     found = findings(build)
     for item in found:
         print(f'{item.source}: {item.function}: {item.symbol} ({item.kind}; {item.object})')
-    if found:
-        print(f'{len(found)} reference(s) to Qt\'s decoders outside the decoder process; '
+    stale = sum(1 for item in found if item.kind == STALE)
+    if len(found) > stale:
+        print(f'{len(found) - stale} reference(s) to Qt\'s decoders outside the decoder process; '
               'read outside bytes through Images::Read / Images::Outside::Ask, '
               'or allow the place in tools/check-image-readers.py with its reason.',
               file=sys.stderr)
-        return 1
-    return 0
+    if stale:
+        print(f'{stale} allowed place(s) no longer used; take them out of ALLOWED.', file=sys.stderr)
+    return 1 if found else 0
 
 
 if __name__ == '__main__':

@@ -245,6 +245,18 @@ class FenceTest(unittest.TestCase):
             self.assertIn(('new_call', fence.IMAGE_PATH), found, level)
             self.assertTrue(reader and all(symbol.startswith('QImageReader::') for symbol in reader), level)
 
+    def test_an_allowed_place_no_longer_used_fails(self):
+        allowed = {
+            ALLOWED_FILE: [
+                fence.Allow({fence.IMAGE_PATH}, {'Resource', 'allowed_place', 'gone'}, 'test'),
+                fence.Allow({fence.MOVIE_PATH}, {'allowed_place'}, 'test'),
+            ],
+        }
+        for level, build in self.builds.items():
+            stale = {(item.function, item.symbol) for item in fence.findings(build, allowed=allowed)
+                     if item.kind == fence.STALE}
+            self.assertEqual(stale, {('gone', fence.IMAGE_PATH), ('allowed_place', fence.MOVIE_PATH)}, level)
+
     def test_the_allowed_list_names_decoder_symbols_with_reasons(self):
         for source, entries in fence.ALLOWED.items():
             for entry in entries:
