@@ -323,8 +323,9 @@ def enclosing_function(name):
     return None
 
 
-# A lambda's type as c++filt ({lambda()#1}) and LLVM ('lambda'()) print it.
-LAMBDA = re.compile(r"::(?:\{lambda|'lambda)")
+# A lambda's type as c++filt ({lambda()#1}) and LLVM ('lambda'()) print
+# gcc's, and as clang names it in a function of its own file ($_0).
+LAMBDA = re.compile(r"::(?:\{lambda|'lambda|\$_\d+(?!\d))")
 
 # Namespaces of the templates that run a lambda (std::call_once,
 # std::function, Qt's slot objects): a lambda's owner is never one of them.
@@ -535,7 +536,13 @@ def referring_functions(obj, source, symbol, names, depth=0):
         chains = obj.frames(section, offsets)
         for offset in offsets:
             found = None
-            for frame, location in chains.get(offset, []):
+            chain = list(chains.get(offset, []))
+            outer = obj.symbol_at(section, offset)
+            if chain and outer is not None:
+                # The emitted function by its symbol: the line tables may
+                # give only its short name (clang's lambdas).
+                chain[-1] = (names.get(outer, outer), chain[-1][1])
+            for frame, location in chain:
                 if lambda_owner(frame):
                     found = function_name(frame)
                     break
@@ -548,7 +555,6 @@ def referring_functions(obj, source, symbol, names, depth=0):
             # No line tables, or the reference sits in an inline function
             # of a header emitted on its own (-O0): the function the symbol
             # table gives, or the functions that call it.
-            outer = obj.symbol_at(section, offset)
             if outer is not None and outer.startswith(('_ZTV', '_ZTC')):
                 # A virtual table's slot: not a call.
                 continue

@@ -10,6 +10,7 @@ import concurrent.futures
 import importlib.util
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -167,7 +168,7 @@ ALLOWED_TEST = {
 }
 
 
-def compile_tree(root, files, flags):
+def compile_tree(root, files, flags, compiler=None):
     """A source tree and a build of it with compile_commands.json."""
     source_root = os.path.join(root, 'src')
     build = os.path.join(root, 'build')
@@ -180,7 +181,7 @@ def compile_tree(root, files, flags):
             file.write(text)
         output = os.path.join('objects', relative + '.o')
         os.makedirs(os.path.join(build, os.path.dirname(output)), exist_ok=True)
-        command = [COMPILER, '-std=c++20', '-fPIC', '-w', *flags,
+        command = [compiler or COMPILER, '-std=c++20', '-fPIC', '-w', *flags,
                    *[f'-isystem{folder}' for folder in INCLUDES], '-c', source, '-o', output]
         commands.append({'directory': build, 'file': source, 'output': output,
                          'command': ' '.join(command), 'arguments': command})
@@ -216,6 +217,11 @@ class FenceTest(unittest.TestCase):
             cls.builds[level] = compile_tree(
                 os.path.join(cls.folder.name, level),
                 {**files, **outside} if level == '-O2' else files, [*flags, '-g1'])
+        # clang names its lambdas apart ($_0); the clang build uses it.
+        clang = shutil.which('clang++-14') or shutil.which('clang++')
+        if clang:
+            cls.builds['clang -O2'] = compile_tree(
+                os.path.join(cls.folder.name, 'clang'), files, ['-O2', '-g1'], clang)
 
     @classmethod
     def tearDownClass(cls):
