@@ -19,9 +19,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, '..', '..', 'tools', 'check-image-readers.py')
 
-spec = importlib.util.spec_from_file_location('check_image_readers', SCRIPT)
-fence = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fence)
+found = importlib.util.spec_from_file_location('check_image_readers', SCRIPT)
+fence = importlib.util.module_from_spec(found)
+found.loader.exec_module(fence)
 
 COMPILER = None
 INCLUDES = []
