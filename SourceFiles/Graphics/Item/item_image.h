@@ -43,6 +43,11 @@ void RememberChosenImage(const QString &path);
 // under the program's folders, or one the user chose.
 [[nodiscard]] bool IsReadableImagePath(const QString &path);
 
+// Reads the pictures of a document's records side by side, for the
+// elements then made of them in turn within the current budget scope;
+// those past the budget are not read.
+void ReadDocumentPictures(const nlohmann::json &records);
+
 // The picture element: a local image file (kind 0), shown in grey scale
 // or black and white with a contrast, or a sticker of the sticker library
 // (kind 2), filled or outlined. It can keep the picture's proportions
@@ -156,6 +161,10 @@ private:
 	// converted for printing.
 	QImage _heldPicture;
 	QImage _heldConverted;
+	// The pixels the picture's headers told it is read as, for the
+	// picture shown and the next one given.
+	std::int64_t _predictedPixels = 0;
+	std::int64_t _nextPredicted = 0;
 	QString _refusedWhy;
 	// The picture scaled for printing, for its device size.
 	QImage _printed;
