@@ -90,14 +90,28 @@ void PictureReads::waitOnGuiThread(std::unique_lock<std::mutex> &lock, int index
 	const auto done = [&] {
 		return _jobs[std::size_t(index)].state == State::Done;
 	};
-	while (!_changed.wait_for(lock, kPaintEvery, done)) {
+	auto painted = Clock::now();
+	while (!done()) {
+		// Its own decoder process reads the next picture meanwhile.
+		while (_next < _jobs.size() && _jobs[_next].state != State::Queued) {
+			++_next;
+		}
+		if (_next < _jobs.size()) {
+			run(lock, int(_next));
+		} else {
+			_changed.wait_for(lock, kPaintEvery, done);
+		}
+		const auto now = Clock::now();
+		if (done() || now - painted < kPaintEvery) {
+			continue;
+		}
+		painted = now;
 		const auto finished = _done;
 		const auto total = int(_jobs.size());
 		lock.unlock();
 		// Painted, and told how far it is; what the user does waits until
 		// the document is open.
 		QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-		const auto now = Clock::now();
 		if (now - _started >= kProgressAfter && now - _shown >= kProgressEvery) {
 			_shown = now;
 			ShowToast(
