@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 // The window is painted this often while it waits.
 constexpr auto kPaintEvery = std::chrono::milliseconds(50);
 // A wait longer than this tells how far the reads are, this often.
-constexpr auto kProgressAfter = std::chrono::seconds(1);
+constexpr auto kProgressAfter = std::chrono::seconds(2);
 constexpr auto kProgressEvery = std::chrono::milliseconds(500);
 constexpr auto kProgressShownMs = 1500;
 

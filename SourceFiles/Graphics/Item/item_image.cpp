@@ -27,6 +27,8 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
+#include <QtCore/QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
@@ -664,6 +666,101 @@ Image::~Image() {
 void Image::init() {
 	setAcceptHoverEvents(true);
 	setAcceptedMouseButtons(Qt::LeftButton);
+	rectChanges(
+	) | rpl::start_with_next([this](QRectF) {
+		readAgainIfLarger();
+	}, lifetime());
+}
+
+bool Image::readingAgain() const {
+	return _readingAgain;
+}
+
+void Image::readAgainIfLarger() {
+	if (_printRendering
+		|| !_imageData
+		|| _imageData->isSticker()
+		|| IsPlaceholder(*_imageData)
+		|| _blackgroundImage.isNull()) {
+		return;
+	}
+	const auto read = _imageData->localImage()->decodeBox();
+	if (!read.isValid() || read.isEmpty()) {
+		// Read at its own size.
+		return;
+	}
+	const auto bounds = rect();
+	const auto box = PrintedBox(
+		bounds.width() - Handle(),
+		bounds.height() - Handle()).expandedTo(read);
+	if (box == read
+		|| (_blackgroundImage.width() < read.width()
+			&& _blackgroundImage.height() < read.height())) {
+		// Not larger, or the picture is smaller than its box was.
+		return;
+	}
+	if (_readingAgain) {
+		_readAgainWanted = box;
+		return;
+	}
+	readAgain(box);
+}
+
+void Image::readAgain(QSize box) {
+	using Watcher = QFutureWatcher<QImage>;
+	_readingAgain = true;
+	_readAgainWanted = QSize();
+	const auto path = _imageData->localPath();
+	const auto generation = _pictureGeneration;
+	const auto watcher = new Watcher(this);
+	connect(watcher, &Watcher::finished, this, [=, this] {
+		watcher->deleteLater();
+		_readingAgain = false;
+		if (generation != _pictureGeneration
+			|| !_imageData
+			|| _imageData->isSticker()
+			|| _imageData->localPath() != path) {
+			return;
+		}
+		const auto future = watcher->future();
+		if (future.resultCount() > 0) {
+			takeReadAgain(box, future.result());
+		}
+		if (const auto wanted = std::exchange(_readAgainWanted, QSize());
+				wanted.isValid()) {
+			readAgainIfLarger();
+		}
+	});
+	watcher->setFuture(QtConcurrent::run([=] {
+		auto refusal = Images::PictureRefusal::None;
+		return Data::ProccessImage::ReadPicture(path, box, refusal);
+	}));
+}
+
+void Image::takeReadAgain(QSize box, QImage picture) {
+	if (picture.isNull()
+		|| (picture.width() <= _blackgroundImage.width()
+			&& picture.height() <= _blackgroundImage.height())) {
+		return;
+	}
+	if (_budget) {
+		// Room for it beside the picture it replaces, or it stays as it
+		// is: nothing shown is lost.
+		const auto pixels = std::int64_t(picture.width()) * picture.height();
+		if (!_budget->fits(picture.sizeInBytes() + PredictedBytes(pixels))) {
+			return;
+		}
+		_budget->release(std::exchange(_heldPicture, picture));
+		_budget->hold(_heldPicture);
+		_predictedPixels = 0;
+	}
+	_imageData->localImage()->setDecodeBox(box);
+	_srcImageData->localImage()->setDecodeBox(box);
+	_blackgroundImage = picture;
+	_srcImageData->setCachedImage(picture);
+	_printed = QImage();
+	contrastConvert();
+	update();
 }
 
 QString Image::localPathForRecord(
@@ -896,6 +993,7 @@ void Image::updateImageData(
 	giveBudget();
 	_refusedWhy.clear();
 	_predictedPixels = std::exchange(_nextPredicted, 0);
+	++_pictureGeneration;
 	_imageData = image;
 	_blackgroundImage = _imageData->image(QSize(-1, -1));
 	takeBudget();

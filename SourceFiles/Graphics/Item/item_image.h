@@ -100,6 +100,8 @@ public:
 	[[nodiscard]] QString refusedWhy() const;
 
 	[[nodiscard]] QRectF rectForAspectRatio(const QRectF &rect) const;
+	// Whether the picture is being read again for a larger size.
+	[[nodiscard]] bool readingAgain() const;
 
 	void updateImageData(
 		std::shared_ptr<Data::Image> image,
@@ -139,6 +141,11 @@ private:
 	void takeBudget();
 	[[nodiscard]] QString base64Data() const;
 	void followSticker();
+	// A picture read to fit a box smaller than the element now prints at
+	// is read again at the new size, off the GUI thread.
+	void readAgainIfLarger();
+	void readAgain(QSize box);
+	void takeReadAgain(QSize box, QImage picture);
 
 	std::shared_ptr<Data::Image> _srcImageData;
 	std::shared_ptr<Data::Image> _imageData;
@@ -175,6 +182,11 @@ private:
 	mutable QDateTime _base64Stamp;
 	mutable qint64 _base64Size = -1;
 	rpl::lifetime _stickerLifetime;
+	// The picture shown changes with each new one given; a read again for
+	// an older one is dropped.
+	int _pictureGeneration = 0;
+	bool _readingAgain = false;
+	QSize _readAgainWanted;
 
 };
 

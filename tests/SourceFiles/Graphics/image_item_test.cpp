@@ -140,11 +140,14 @@ nlohmann::json SizedRecord(const QString &data, double width, double height) {
 	return result;
 }
 
-// The texts of the toasts shown over the window.
+// The texts of the toasts shown over the window (one closed for the next
+// may not be deleted yet).
 QStringList Toasts(QWidget *window) {
 	auto result = QStringList();
 	for (const auto toast : window->findChildren<Ui::Toast*>()) {
-		result.push_back(toast->text());
+		if (!toast->isHidden()) {
+			result.push_back(toast->text());
+		}
 	}
 	return result;
 }
@@ -810,4 +813,80 @@ TEST(ImageItem, DocumentPicturesAreReadSideBySide) {
 	EXPECT_EQ(shown.read, sequential.read);
 	EXPECT_EQ(shown.refused, sequential.refused);
 	EXPECT_EQ(Toasts(canvas.mainWidget()), message);
+}
+
+// A document's picture read to fit its element is read again when the
+// element is made larger: it shows the detail of its new size, and the
+// element stays as it was made.
+TEST(ImageItem, EnlargedPicturesAreReadAgainAtTheirNewSize) {
+	const auto folder = QTemporaryDir();
+	const auto path = Chosen(folder, "screen.gif", test::ScreenGif(4096, 3072));
+	const auto canvas = Canvas(QSizeF(400., 240.), nlohmann::json{ { "layers", {
+		SizedRecord(path, 100., 75.),
+	} } });
+	auto image = static_cast<Image*>(nullptr);
+	for (const auto item : canvas.scene()->items()) {
+		if (const auto found = dynamic_cast<Image*>(item)) {
+			image = found;
+		}
+	}
+	ASSERT_NE(image, nullptr);
+	ASSERT_EQ(image->blackgoundImage().size(), QSize(100, 75));
+	const auto handle = Base::stretchSize().width();
+	const auto corner = image->rect().topLeft();
+	const auto wait = [&] {
+		while (image->readingAgain()) {
+			QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+		}
+	};
+	// Smaller first: nothing is read.
+	image->setRect(QRectF(corner, QSizeF(80. + handle, 60. + handle)), true);
+	EXPECT_FALSE(image->readingAgain());
+	image->setRect(QRectF(corner, QSizeF(400. + handle, 300. + handle)), true);
+	const auto written = image->serialization();
+	wait();
+	EXPECT_EQ(image->blackgoundImage().size(), QSize(400, 300));
+	EXPECT_EQ(image->imageData()->image(QSize(-1, -1)).size(), QSize(400, 300));
+	EXPECT_EQ(image->imageData()->localPath(), path);
+	EXPECT_EQ(image->serialization(), written);
+	EXPECT_EQ(image->rect(), QRectF(corner, QSizeF(400. + handle, 300. + handle)));
+	// Back to a size it was read for: it keeps what it has.
+	image->setRect(QRectF(corner, QSizeF(100. + handle, 75. + handle)), true);
+	EXPECT_FALSE(image->readingAgain());
+	EXPECT_EQ(image->blackgoundImage().size(), QSize(400, 300));
+}
+
+// While a document's pictures are read the GUI thread goes on with its
+// events: a read on a worker waits for one posted to the GUI thread.
+TEST(ImageItem, TheGuiThreadGoesOnWhileADocumentsPicturesAreRead) {
+	using Images::Outside::Kind;
+	const auto folder = QTemporaryDir();
+	const auto document = PastTheBudget(folder);
+	auto mutex = std::mutex();
+	auto changed = std::condition_variable();
+	auto posted = false;
+	auto served = false;
+	Images::Outside::SetAskHook([&](Kind kind) {
+		if (kind != Kind::Picture || QThread::currentThread() == qApp->thread()) {
+			return;
+		}
+		auto lock = std::unique_lock(mutex);
+		if (!std::exchange(posted, true)) {
+			QMetaObject::invokeMethod(qApp, [&] {
+				const auto lock = std::lock_guard(mutex);
+				served = true;
+				changed.notify_all();
+			}, Qt::QueuedConnection);
+		}
+		changed.wait(lock, [&] { return served; });
+	});
+	const auto guard = gsl::finally([] {
+		Images::Outside::SetAskHook(nullptr);
+	});
+	const auto canvas = Canvas(QSizeF(400., 240.), document);
+	EXPECT_TRUE(posted);
+	EXPECT_TRUE(served);
+	const auto shown = ShownPictures(canvas);
+	EXPECT_GT(shown.read, 1);
+	EXPECT_EQ(shown.read + shown.refused, 17);
 }
