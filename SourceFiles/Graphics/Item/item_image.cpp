@@ -431,9 +431,11 @@ void ReadDocumentPictures(const nlohmann::json &records) {
 	// first whose record it would not read whole.
 	auto entries = std::vector<Entry>();
 	for (const auto &record : records) {
+		if (!record.is_object()) {
+			continue;
+		}
 		const auto type = Json::Find(record, "type");
-		if (!record.is_object()
-			|| !type
+		if (!type
 			|| !type->is_number()
 			|| Json::OptionalBool(record, "isMirrorSelected").value_or(false)
 			|| Json::RequiredInt(record, "type") != kLocalKind) {
