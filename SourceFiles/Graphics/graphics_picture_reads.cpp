@@ -18,8 +18,10 @@ using Clock = std::chrono::steady_clock;
 
 // The window is painted this often while it waits.
 constexpr auto kPaintEvery = std::chrono::milliseconds(50);
-// A wait longer than this tells how far the reads are, this often.
+// A wait longer than this for a document of this many pictures tells how
+// far the reads are, this often.
 constexpr auto kProgressAfter = std::chrono::seconds(2);
+constexpr auto kProgressPictures = 20;
 constexpr auto kProgressEvery = std::chrono::milliseconds(500);
 constexpr auto kProgressShownMs = 1500;
 
@@ -55,7 +57,8 @@ int PictureReads::add(std::function<void()> read) {
 		_threads.emplace_back([this] { work(); });
 	}
 	lock.unlock();
-	_changed.notify_one();
+	// Workers and a waiting thread share the condition: all are woken.
+	_changed.notify_all();
 	return index;
 }
 
@@ -68,7 +71,6 @@ void PictureReads::run(std::unique_lock<std::mutex> &lock, int index) {
 	read = nullptr;
 	lock.lock();
 	_jobs[std::size_t(index)].state = State::Done;
-	++_done;
 	_changed.notify_all();
 }
 
@@ -106,13 +108,15 @@ void PictureReads::waitOnGuiThread(std::unique_lock<std::mutex> &lock, int index
 			continue;
 		}
 		painted = now;
-		const auto finished = _done;
-		const auto total = int(_jobs.size());
+		const auto finished = _picturesDone;
+		const auto total = int(_pictures.size());
 		lock.unlock();
 		// Painted, and told how far it is; what the user does waits until
 		// the document is open.
 		QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-		if (now - _started >= kProgressAfter && now - _shown >= kProgressEvery) {
+		if (total >= kProgressPictures
+			&& now - _started >= kProgressAfter
+			&& now - _shown >= kProgressEvery) {
 			_shown = now;
 			ShowToast(
 				Lang::details::Current(lng_label_pictures_reading
@@ -170,6 +174,7 @@ void PictureReads::addPicture(const QString &key, std::function<Picture()> read)
 		auto result = read();
 		const auto lock = std::lock_guard(_mutex);
 		_pictures[slot] = std::move(result);
+		++_picturesDone;
 	});
 	const auto lock = std::lock_guard(_mutex);
 	_pictureJobs.emplace(key, std::make_pair(index, slot));

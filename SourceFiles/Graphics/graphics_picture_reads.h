@@ -67,13 +67,13 @@ private:
 	std::condition_variable _changed;
 	std::vector<Job> _jobs;
 	std::size_t _next = 0;
-	int _done = 0;
 	bool _stopping = false;
 	std::vector<std::thread> _threads;
 
 	// Each picture's read and the slot of its result.
 	std::map<QString, std::pair<int, std::size_t>> _pictureJobs;
 	std::vector<Picture> _pictures;
+	int _picturesDone = 0;
 
 };
 
