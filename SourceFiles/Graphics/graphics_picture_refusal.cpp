@@ -1,5 +1,6 @@
 #include "Graphics/graphics_picture_refusal.h"
 
+#include "Graphics/graphics_picture_reads.h"
 #include "lang/lang_instance.h"
 
 #include <QtCore/QStringList>
@@ -45,12 +46,16 @@ bool PictureBudget::holds(const QImage &image) const {
 }
 
 void PictureBudget::hold(const QImage &image) {
+	hold(image, image.sizeInBytes());
+}
+
+void PictureBudget::hold(const QImage &image, std::int64_t bytes) {
 	if (image.isNull()) {
 		return;
 	}
 	auto &held = _pictures[image.cacheKey()];
 	if (!held.count++) {
-		held.bytes = image.sizeInBytes();
+		held.bytes = bytes;
 		_held += held.bytes;
 	}
 }
@@ -67,6 +72,10 @@ void PictureBudget::release(const QImage &image) {
 
 std::int64_t PictureBudget::held() const {
 	return _held;
+}
+
+std::int64_t PictureBudget::left() const {
+	return _limit - _held;
 }
 
 PictureBudgetScope::PictureBudgetScope(std::shared_ptr<PictureBudget> budget)
@@ -91,27 +100,34 @@ std::optional<QImage> PictureBudgetScope::Kept(const QString &key) {
 	return (i != pictures.end()) ? std::make_optional(i->second) : std::nullopt;
 }
 
-std::optional<Images::PictureRefusal> PictureBudgetScope::KeptRefusal(
-		const QString &key) {
+auto PictureBudgetScope::KeptProbe(const QString &key) -> std::optional<Probed> {
 	if (!CurrentScope) {
 		return std::nullopt;
 	}
-	const auto &refusals = CurrentScope->_refusals;
-	const auto i = refusals.find(key);
-	return (i != refusals.end()) ? std::make_optional(i->second) : std::nullopt;
+	const auto &probes = CurrentScope->_probes;
+	const auto i = probes.find(key);
+	return (i != probes.end()) ? std::make_optional(i->second) : std::nullopt;
+}
+
+void PictureBudgetScope::KeepProbe(const QString &key, Probed probe) {
+	if (CurrentScope) {
+		CurrentScope->_probes[key] = probe;
+	}
+}
+
+PictureReads *PictureBudgetScope::Reads() {
+	return CurrentScope ? CurrentScope->_reads.get() : nullptr;
+}
+
+void PictureBudgetScope::SetReads(std::shared_ptr<PictureReads> reads) {
+	if (CurrentScope) {
+		CurrentScope->_reads = std::move(reads);
+	}
 }
 
 void PictureBudgetScope::Keep(const QString &key, QImage picture) {
 	if (CurrentScope) {
 		CurrentScope->_pictures[key] = std::move(picture);
-	}
-}
-
-void PictureBudgetScope::KeepRefusal(
-		const QString &key,
-		Images::PictureRefusal refusal) {
-	if (CurrentScope) {
-		CurrentScope->_refusals[key] = refusal;
 	}
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/image/image_gate.h"
 
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace Graphics {
+
+class PictureReads;
 
 // Why a picture the user added was not read, in the user's language;
 // empty when it was.
@@ -32,8 +35,11 @@ public:
 	// A picture and its copies that share its pixels are counted once.
 	[[nodiscard]] bool holds(const QImage &image) const;
 	void hold(const QImage &image);
+	// Counted as this many bytes, when it is not held yet.
+	void hold(const QImage &image, std::int64_t bytes);
 	void release(const QImage &image);
 	[[nodiscard]] std::int64_t held() const;
+	[[nodiscard]] std::int64_t left() const;
 
 private:
 	struct Held {
@@ -62,15 +68,27 @@ public:
 
 	// What was read for the key in this scope; nothing outside one.
 	[[nodiscard]] static std::optional<QImage> Kept(const QString &key);
-	[[nodiscard]] static std::optional<Images::PictureRefusal> KeptRefusal(
-		const QString &key);
 	static void Keep(const QString &key, QImage picture);
-	static void KeepRefusal(const QString &key, Images::PictureRefusal refusal);
+
+	// A picture file as its headers tell: why it is not read, and its own
+	// size (before any turn its metadata asks).
+	struct Probed {
+		Images::PictureRefusal refusal = Images::PictureRefusal::None;
+		QSize size;
+	};
+	[[nodiscard]] static std::optional<Probed> KeptProbe(const QString &key);
+	static void KeepProbe(const QString &key, Probed probe);
+
+	// The document's pictures read side by side before its elements are
+	// made; null when none are.
+	[[nodiscard]] static PictureReads *Reads();
+	static void SetReads(std::shared_ptr<PictureReads> reads);
 
 private:
 	std::shared_ptr<PictureBudget> _budget;
 	std::map<QString, QImage> _pictures;
-	std::map<QString, Images::PictureRefusal> _refusals;
+	std::map<QString, Probed> _probes;
+	std::shared_ptr<PictureReads> _reads;
 	PictureBudgetScope *_previous = nullptr;
 
 };

@@ -265,7 +265,7 @@ QImage ProccessImage::process(
 		const QSize &size,
 		bool prepareSvg,
 		QSize box) {
-	if (_image.isNull()) {
+	if (_image.isNull() && !_read) {
 		_image = loadFromFile(path, size, true, prepareSvg, box);
 	}
 	return _image;
@@ -273,6 +273,30 @@ QImage ProccessImage::process(
 
 void ProccessImage::setImage(QImage image) {
 	_image = std::move(image);
+	_read = false;
+}
+
+void ProccessImage::setRead(QImage image, Images::PictureRefusal refusal) {
+	_image = std::move(image);
+	_refusal = refusal;
+	_read = true;
+}
+
+QImage ProccessImage::ReadPicture(
+		const QString &path,
+		QSize box,
+		Images::PictureRefusal &refusal) {
+	// Within the budget of pictures from outside, like every picture.
+	auto read = Images::Read({
+		.path = path,
+		.maxSize = box.isValid() ? box : QSize(-1, -1),
+	});
+	refusal = read.image.isNull()
+		? ((read.refusal == Images::PictureRefusal::None)
+			? Images::PictureRefusal::Unknown
+			: read.refusal)
+		: Images::PictureRefusal::None;
+	return std::move(read.image);
 }
 
 QImage ProccessImage::loadFromFile(
@@ -293,17 +317,7 @@ QImage ProccessImage::loadFromFile(
 			1,
 			!prepareSvg);
 	}
-	// Within the budget of pictures from outside, like every picture.
-	auto read = Images::Read({
-		.path = path,
-		.maxSize = box.isValid() ? box : QSize(-1, -1),
-	});
-	_refusal = read.image.isNull()
-		? ((read.refusal == Images::PictureRefusal::None)
-			? Images::PictureRefusal::Unknown
-			: read.refusal)
-		: Images::PictureRefusal::None;
-	return std::move(read.image);
+	return ReadPicture(path, box, _refusal);
 }
 
 LocalImage::LocalImage(const QString &path)

@@ -111,6 +111,9 @@ public:
 		bool prepareSvg,
 		QSize box = QSize());
 	void setImage(QImage image);
+	// What was read for it elsewhere (a null picture with the reason it
+	// was refused): not read again.
+	void setRead(QImage image, Images::PictureRefusal refusal);
 	[[nodiscard]] QImage loadFromFile(
 		const QString &path,
 		const QSize &size,
@@ -121,8 +124,15 @@ public:
 		return _refusal;
 	}
 
+	// A picture other than SVG, as process() reads it; on any thread.
+	[[nodiscard]] static QImage ReadPicture(
+		const QString &path,
+		QSize box,
+		Images::PictureRefusal &refusal);
+
 private:
 	QImage _image;
+	bool _read = false;
 	mutable Images::PictureRefusal _refusal = Images::PictureRefusal::None;
 
 };

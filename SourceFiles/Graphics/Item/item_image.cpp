@@ -4,6 +4,7 @@
 #include "Data/DataImage/sticker.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/graphics_hooks.h"
+#include "Graphics/graphics_picture_reads.h"
 #include "Graphics/graphics_picture_refusal.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
@@ -14,6 +15,7 @@
 #include "styles/style_Graphics.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
+#include "ui/image/image_process.h"
 #include "ui/style/style_core_scale.h"
 #include "util/dither_helper.h"
 #include "util/image_util.h"
@@ -25,6 +27,8 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
+#include <QtCore/QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
@@ -32,6 +36,8 @@
 #include <utility>
 #include <cmath>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace Graphics::Item {
 namespace {
@@ -125,14 +131,20 @@ void PushRecent(const std::shared_ptr<Data::Image> &image) {
 	}
 }
 
-// Why a picture file is not read, judged by what it really holds; None
-// when it is read, Unknown when no such file is there.
-[[nodiscard]] Images::PictureRefusal FileRefusal(const QString &path) {
+using Probed = PictureBudgetScope::Probed;
+
+// Why a picture file is not read, judged by what it really holds (None
+// when it is read, Unknown when no such file is there), and its size.
+[[nodiscard]] Probed ProbeFile(const QString &path) {
 	if (Images::PictureFileTooLarge(path, Images::kReadMaxFileSize)) {
-		return Images::PictureRefusal::TooLarge;
+		return { .refusal = Images::PictureRefusal::TooLarge };
 	}
-	return Images::PictureRefused(
-		Images::ReadPictureFile(path, Images::kReadMaxFileSize));
+	const auto bytes = Images::ReadPictureFile(path, Images::kReadMaxFileSize);
+	if (bytes.isEmpty()) {
+		return { .refusal = Images::PictureRefusal::Unknown };
+	}
+	const auto probe = Images::ProbePicture(bytes);
+	return { .refusal = probe.refusal, .size = probe.size };
 }
 
 // A file as read: its place, size and time of change.
@@ -144,19 +156,52 @@ void PushRecent(const std::shared_ptr<Data::Image> &image) {
 }
 
 // The same file is judged once while a document opens.
-[[nodiscard]] Images::PictureRefusal KeptFileRefusal(const QString &path) {
+[[nodiscard]] Probed KeptFileProbe(const QString &path) {
 	const auto key = FileKey(path);
-	if (const auto kept = PictureBudgetScope::KeptRefusal(key)) {
+	if (const auto kept = PictureBudgetScope::KeptProbe(key)) {
 		return *kept;
 	}
-	const auto result = FileRefusal(path);
-	PictureBudgetScope::KeepRefusal(key, result);
+	const auto result = ProbeFile(path);
+	PictureBudgetScope::KeepProbe(key, result);
 	return result;
 }
 
 // A picture file within the budget of pictures from outside.
 [[nodiscard]] bool LoadsAsImage(const QString &path) {
-	return FileRefusal(path) == Images::PictureRefusal::None;
+	return KeptFileProbe(path).refusal == Images::PictureRefusal::None;
+}
+
+[[nodiscard]] bool IsSvgPath(const QString &path) {
+	return path.toLower().endsWith(QLatin1String(".svg"));
+}
+
+// The most pixels a picture of this size is read as to fit the box: its
+// own size when it fits, else the box's share of it (a side one more, as
+// a reader that shrinks in steps may round), whichever way its metadata
+// turns it, and no more than a picture holds. Zero when unknown.
+[[nodiscard]] std::int64_t PredictedPixels(QSize own, QSize box) {
+	if (!own.isValid() || own.isEmpty()) {
+		return 0;
+	}
+	const auto boxed = box.isValid() && !box.isEmpty();
+	const auto fit = [&](QSize size) {
+		if (boxed && (size.width() > box.width() || size.height() > box.height())) {
+			const auto scaled = size.scaled(box, Qt::KeepAspectRatio);
+			size = QSize(
+				std::min({ scaled.width() + 1, box.width(), size.width() }),
+				std::min({ scaled.height() + 1, box.height(), size.height() }));
+		}
+		return std::int64_t(size.width()) * size.height();
+	};
+	return std::min(
+		std::max(fit(own), fit(own.transposed())),
+		Images::kPictureMaxPixels);
+}
+
+// What a picture read from a document and its copy converted for
+// printing are counted as in its budget: four bytes a pixel each.
+[[nodiscard]] std::int64_t PredictedBytes(std::int64_t pixels) {
+	return pixels * 4;
 }
 
 // Why a label's Base64 copy of a picture is not read.
@@ -314,6 +359,189 @@ QString Image::DownloadPath(const QString &url) {
 		+ (suffix.isEmpty() ? QString() : ('.' + suffix));
 }
 
+namespace {
+
+// The file a picture element's record reads (the placeholder for none),
+// why the file it names is not read, and the address to fetch when the
+// picture is still to come.
+[[nodiscard]] QString RecordPath(
+		const QString &data,
+		const nlohmann::json &element,
+		Images::PictureRefusal &refusal,
+		QString &download) {
+	refusal = Images::PictureRefusal::None;
+	download = QString();
+	auto path = data;
+	if (path.startsWith(QLatin1String("http"))) {
+		const auto local = Image::DownloadPath(path);
+		if (LoadsAsImage(local)) {
+			path = local;
+		} else if (path.startsWith(QLatin1String("https://"))) {
+			// Shown as the placeholder until the picture is in.
+			download = local;
+			return QString(Image::kPlaceholder);
+		} else {
+			// Pictures are fetched over https only.
+			path = QString();
+		}
+	}
+	if (IsReadableImagePath(path)) {
+		const auto why = KeptFileProbe(path).refusal;
+		if (why == Images::PictureRefusal::None) {
+			return path;
+		} else if (QFileInfo(path).isFile()) {
+			// There, but not read: unless the copy is read, told why.
+			refusal = why;
+		}
+	}
+	if (const auto base64 = Json::OptionalString(element, "base64Data");
+			base64 && !base64->isEmpty()) {
+		const auto restored = Image::RestoreBase64(*base64);
+		if (!restored.isEmpty() && LoadsAsImage(restored)) {
+			refusal = Images::PictureRefusal::None;
+			return restored;
+		} else if (refusal == Images::PictureRefusal::None) {
+			refusal = Base64Refusal(*base64);
+		}
+	}
+	return QString(Image::kPlaceholder);
+}
+
+// Elements of the same picture at the same size share it.
+[[nodiscard]] QString SharedKey(const QString &path, QSize box) {
+	return FileKey(path)
+		+ '\n' + QString::number(box.width())
+		+ 'x' + QString::number(box.height());
+}
+
+} // namespace
+
+void ReadDocumentPictures(const nlohmann::json &records) {
+	const auto budget = PictureBudgetScope::Current();
+	if (!budget || !records.is_array()) {
+		return;
+	}
+	struct Entry {
+		const nlohmann::json *record = nullptr;
+		QString data;
+		QSize box;
+		QString look;
+	};
+	// The picture elements as the scene makes them, in order, up to the
+	// first whose record it would not read whole.
+	auto entries = std::vector<Entry>();
+	for (const auto &record : records) {
+		if (!record.is_object()) {
+			continue;
+		}
+		const auto type = Json::Find(record, "type");
+		if (!type
+			|| !type->is_number()
+			|| Json::OptionalBool(record, "isMirrorSelected").value_or(false)
+			|| Json::RequiredInt(record, "type") != kLocalKind) {
+			continue;
+		}
+		const auto number = [&](const char *key) {
+			const auto value = Json::Find(record, key);
+			return value && value->is_number();
+		};
+		const auto locked = Json::Find(record, "locked");
+		const auto data = Json::Find(record, "data");
+		if (!number("x") || !number("y") || !number("width") || !number("height")
+			|| !number("zIndex") || !number("rotationAngle")
+			|| !locked || !locked->is_boolean()
+			|| !data || !data->is_string()) {
+			break;
+		}
+		const auto contrast = Json::OptionalInt(record, "contrast").value_or(0);
+		const auto filter = Json::OptionalInt(record, "filterType").value_or(1);
+		entries.push_back({
+			.record = &record,
+			.data = Json::RequiredString(record, "data"),
+			.box = PrintedBox(
+				Json::RequiredNumber(record, "width"),
+				Json::RequiredNumber(record, "height")),
+			.look = QString::number(contrast ? contrast : Image::kDefaultContrast)
+				+ '/' + QString::number(filter != 0 ? 1 : 0),
+		});
+	}
+	if (entries.empty()) {
+		return;
+	}
+	const auto reads = std::make_shared<PictureReads>(
+		Images::Outside::CurrentSettings().processes);
+
+	// The files they name, judged side by side.
+	auto files = std::vector<std::pair<QString, QString>>();
+	auto named = std::set<QString>();
+	for (const auto &entry : entries) {
+		const auto path = entry.data.startsWith(QLatin1String("http"))
+			? Image::DownloadPath(entry.data)
+			: entry.data;
+		if (!IsReadableImagePath(path) || !QFileInfo(path).isFile()) {
+			continue;
+		}
+		const auto key = FileKey(path);
+		if (!PictureBudgetScope::KeptProbe(key) && named.insert(key).second) {
+			files.emplace_back(key, path);
+		}
+	}
+	auto probed = std::vector<Probed>(files.size());
+	for (auto i = std::size_t(); i != files.size(); ++i) {
+		reads->add([&probed, i, path = files[i].second] {
+			probed[i] = ProbeFile(path);
+		});
+	}
+	reads->waitAll();
+	for (auto i = std::size_t(); i != files.size(); ++i) {
+		PictureBudgetScope::KeepProbe(files[i].first, probed[i]);
+	}
+
+	// What the elements will hold of the budget, from the pictures'
+	// headers, as they take it in turn; those within it are read.
+	auto left = budget->left();
+	auto pictures = std::set<QString>();
+	auto looks = std::set<QString>();
+	for (const auto &entry : entries) {
+		auto refusal = Images::PictureRefusal::None;
+		auto download = QString();
+		const auto path = RecordPath(entry.data, *entry.record, refusal, download);
+		if (path == QLatin1String(Image::kPlaceholder)) {
+			continue;
+		}
+		const auto pixels = IsSvgPath(path)
+			? 0
+			: PredictedPixels(KeptFileProbe(path).size, entry.box);
+		if (pixels <= 0) {
+			// Its cost is known once it is read.
+			break;
+		}
+		const auto key = SharedKey(path, entry.box);
+		const auto look = key + '\n' + entry.look;
+		const auto bytes = PredictedBytes(pixels);
+		const auto shared = pictures.contains(key);
+		if ((shared ? 0 : bytes) + bytes > left) {
+			continue;
+		}
+		if (!shared) {
+			pictures.insert(key);
+			left -= bytes;
+			reads->addPicture(key, [path, box = entry.box] {
+				auto result = PictureReads::Picture();
+				result.image = Data::ProccessImage::ReadPicture(
+					path,
+					box,
+					result.refusal);
+				return result;
+			});
+		}
+		if (looks.insert(look).second) {
+			left -= bytes;
+		}
+	}
+	PictureBudgetScope::SetReads(reads);
+}
+
 Image::Image(
 	const QPointF &position,
 	std::shared_ptr<Graphics::Template> header,
@@ -394,23 +622,39 @@ Image::Image(
 		auto image = (path == QLatin1String(kPlaceholder))
 			? Placeholder()
 			: std::make_shared<Data::Image>(path);
-		// Elements of the same picture at the same size share it.
 		auto shared = QString();
+		auto overBudget = false;
 		if (!IsPlaceholder(*image)) {
 			const auto box = PrintedBox(width, height);
 			image->localImage()->setDecodeBox(box);
-			shared = FileKey(path)
-				+ '\n' + QString::number(box.width())
-				+ 'x' + QString::number(box.height());
+			shared = SharedKey(path, box);
+			// Its cost is known from its headers: a picture past the
+			// budget is not read.
+			_nextPredicted = IsSvgPath(path)
+				? 0
+				: PredictedPixels(KeptFileProbe(path).size, box);
 			if (const auto kept = PictureBudgetScope::Kept(shared)) {
 				image->setCachedImage(*kept);
+			} else if (_nextPredicted > 0) {
+				const auto reads = PictureBudgetScope::Reads();
+				if (_budget && !_budget->fits(2 * PredictedBytes(_nextPredicted))) {
+					overBudget = true;
+					_nextPredicted = 0;
+					image = Placeholder();
+				} else if (auto read = reads ? reads->takePicture(shared) : std::nullopt) {
+					image->localImage()->cache()->setRead(
+						std::move(read->image),
+						read->refusal);
+				}
 			}
 		}
 		updateImageData(std::move(image), false, true);
 		if (!shared.isEmpty() && !IsPlaceholder(*_imageData)) {
 			PictureBudgetScope::Keep(shared, _blackgroundImage);
 		}
-		if (_refusedWhy.isEmpty()) {
+		if (overBudget) {
+			_refusedWhy = PictureOverBudgetText();
+		} else if (_refusedWhy.isEmpty()) {
 			_refusedWhy = PictureRefusalText(refusal);
 		}
 	}
@@ -424,47 +668,113 @@ Image::~Image() {
 void Image::init() {
 	setAcceptHoverEvents(true);
 	setAcceptedMouseButtons(Qt::LeftButton);
+	rectChanges(
+	) | rpl::start_with_next([this](QRectF) {
+		readAgainIfLarger();
+	}, lifetime());
+}
+
+bool Image::readingAgain() const {
+	return _readingAgain;
+}
+
+void Image::readAgainIfLarger() {
+	if (_printRendering
+		|| !_imageData
+		|| _imageData->isSticker()
+		|| IsPlaceholder(*_imageData)
+		|| _blackgroundImage.isNull()) {
+		return;
+	}
+	const auto read = _imageData->localImage()->decodeBox();
+	if (!read.isValid() || read.isEmpty()) {
+		// Read at its own size.
+		return;
+	}
+	const auto bounds = rect();
+	const auto box = PrintedBox(
+		bounds.width() - Handle(),
+		bounds.height() - Handle()).expandedTo(read);
+	if (box == read
+		|| (_blackgroundImage.width() < read.width()
+			&& _blackgroundImage.height() < read.height())) {
+		// Not larger, or the picture is smaller than its box was.
+		return;
+	}
+	if (_readingAgain) {
+		_readAgainWanted = box;
+		return;
+	}
+	readAgain(box);
+}
+
+void Image::readAgain(QSize box) {
+	using Watcher = QFutureWatcher<QImage>;
+	_readingAgain = true;
+	_readAgainWanted = QSize();
+	const auto path = _imageData->localPath();
+	const auto generation = _pictureGeneration;
+	const auto watcher = new Watcher(this);
+	connect(watcher, &Watcher::finished, this, [=, this] {
+		watcher->deleteLater();
+		_readingAgain = false;
+		if (generation != _pictureGeneration
+			|| !_imageData
+			|| _imageData->isSticker()
+			|| _imageData->localPath() != path) {
+			return;
+		}
+		const auto future = watcher->future();
+		if (future.resultCount() > 0) {
+			takeReadAgain(box, future.result());
+		}
+		if (const auto wanted = std::exchange(_readAgainWanted, QSize());
+				wanted.isValid()) {
+			readAgainIfLarger();
+		}
+	});
+	watcher->setFuture(QtConcurrent::run([=] {
+		auto refusal = Images::PictureRefusal::None;
+		return Data::ProccessImage::ReadPicture(path, box, refusal);
+	}));
+}
+
+void Image::takeReadAgain(QSize box, QImage picture) {
+	if (picture.isNull()
+		|| (picture.width() <= _blackgroundImage.width()
+			&& picture.height() <= _blackgroundImage.height())) {
+		return;
+	}
+	if (_budget) {
+		// Room for it beside the picture it replaces, or it stays as it
+		// is: nothing shown is lost.
+		const auto pixels = std::int64_t(picture.width()) * picture.height();
+		if (!_budget->fits(picture.sizeInBytes() + PredictedBytes(pixels))) {
+			return;
+		}
+		_budget->release(std::exchange(_heldPicture, picture));
+		_budget->hold(_heldPicture);
+		_predictedPixels = 0;
+	}
+	_imageData->localImage()->setDecodeBox(box);
+	_srcImageData->localImage()->setDecodeBox(box);
+	_blackgroundImage = picture;
+	_srcImageData->setCachedImage(picture);
+	_printed = QImage();
+	contrastConvert();
+	update();
 }
 
 QString Image::localPathForRecord(
 		const QString &data,
 		const nlohmann::json &element,
 		Images::PictureRefusal &refusal) {
-	refusal = Images::PictureRefusal::None;
-	auto path = data;
-	if (path.startsWith(QLatin1String("http"))) {
-		const auto local = DownloadPath(path);
-		if (LoadsAsImage(local)) {
-			path = local;
-		} else if (path.startsWith(QLatin1String("https://"))) {
-			// Shown as the placeholder until the picture is in.
-			startDownload(path, local);
-			return QString(kPlaceholder);
-		} else {
-			// Pictures are fetched over https only.
-			path = QString();
-		}
+	auto download = QString();
+	const auto result = RecordPath(data, element, refusal, download);
+	if (!download.isEmpty()) {
+		startDownload(data, download);
 	}
-	if (IsReadableImagePath(path)) {
-		const auto why = KeptFileRefusal(path);
-		if (why == Images::PictureRefusal::None) {
-			return path;
-		} else if (QFileInfo(path).isFile()) {
-			// There, but not read: unless the copy is read, told why.
-			refusal = why;
-		}
-	}
-	if (const auto base64 = Json::OptionalString(element, "base64Data");
-			base64 && !base64->isEmpty()) {
-		const auto restored = RestoreBase64(*base64);
-		if (!restored.isEmpty() && LoadsAsImage(restored)) {
-			refusal = Images::PictureRefusal::None;
-			return restored;
-		} else if (refusal == Images::PictureRefusal::None) {
-			refusal = Base64Refusal(*base64);
-		}
-	}
-	return QString(kPlaceholder);
+	return result;
 }
 
 void Image::startDownload(const QString &url, const QString &target) {
@@ -569,20 +879,24 @@ void Image::takeBudget() {
 		return;
 	} else {
 		// The picture, unless another element holds it, and its copy
-		// converted for printing.
-		const auto converted = std::int64_t(_blackgroundImage.width())
-			* _blackgroundImage.height()
-			* 4;
+		// converted for printing; no less than its headers told.
+		const auto pixels = std::max(
+			std::int64_t(_blackgroundImage.width()) * _blackgroundImage.height(),
+			_predictedPixels);
+		const auto picture = std::max(
+			std::int64_t(_blackgroundImage.sizeInBytes()),
+			PredictedBytes(_predictedPixels));
 		const auto bytes = (_budget->holds(_blackgroundImage)
 			? std::int64_t(0)
-			: std::int64_t(_blackgroundImage.sizeInBytes())) + converted;
+			: picture) + PredictedBytes(pixels);
 		if (_budget->fits(bytes)) {
-			_budget->hold(_blackgroundImage);
+			_budget->hold(_blackgroundImage, picture);
 			_heldPicture = _blackgroundImage;
 			return;
 		}
 		_refusedWhy = PictureOverBudgetText();
 	}
+	_predictedPixels = 0;
 	_imageData = Placeholder();
 	_blackgroundImage = _imageData->image(QSize(-1, -1));
 }
@@ -680,6 +994,8 @@ void Image::updateImageData(
 	}
 	giveBudget();
 	_refusedWhy.clear();
+	_predictedPixels = std::exchange(_nextPredicted, 0);
+	++_pictureGeneration;
 	_imageData = image;
 	_blackgroundImage = _imageData->image(QSize(-1, -1));
 	takeBudget();
@@ -743,7 +1059,9 @@ void Image::contrastConvert() {
 	}
 	if (_budget && !IsPlaceholder(*_imageData)) {
 		_budget->release(std::exchange(_heldConverted, result));
-		_budget->hold(_heldConverted);
+		_budget->hold(_heldConverted, std::max(
+			std::int64_t(_heldConverted.sizeInBytes()),
+			PredictedBytes(_predictedPixels)));
 	}
 	if (!result.isNull()) {
 		_imageData->setCachedImage(result);

@@ -43,6 +43,11 @@ void RememberChosenImage(const QString &path);
 // under the program's folders, or one the user chose.
 [[nodiscard]] bool IsReadableImagePath(const QString &path);
 
+// Reads the pictures of a document's records side by side, for the
+// elements then made of them in turn within the current budget scope;
+// those past the budget are not read.
+void ReadDocumentPictures(const nlohmann::json &records);
+
 // The picture element: a local image file (kind 0), shown in grey scale
 // or black and white with a contrast, or a sticker of the sticker library
 // (kind 2), filled or outlined. It can keep the picture's proportions
@@ -95,6 +100,8 @@ public:
 	[[nodiscard]] QString refusedWhy() const;
 
 	[[nodiscard]] QRectF rectForAspectRatio(const QRectF &rect) const;
+	// Whether the picture is being read again for a larger size.
+	[[nodiscard]] bool readingAgain() const;
 
 	void updateImageData(
 		std::shared_ptr<Data::Image> image,
@@ -134,6 +141,11 @@ private:
 	void takeBudget();
 	[[nodiscard]] QString base64Data() const;
 	void followSticker();
+	// A picture read to fit a box smaller than the element now prints at
+	// is read again at the new size, off the GUI thread.
+	void readAgainIfLarger();
+	void readAgain(QSize box);
+	void takeReadAgain(QSize box, QImage picture);
 
 	std::shared_ptr<Data::Image> _srcImageData;
 	std::shared_ptr<Data::Image> _imageData;
@@ -156,6 +168,10 @@ private:
 	// converted for printing.
 	QImage _heldPicture;
 	QImage _heldConverted;
+	// The pixels the picture's headers told it is read as, for the
+	// picture shown and the next one given.
+	std::int64_t _predictedPixels = 0;
+	std::int64_t _nextPredicted = 0;
 	QString _refusedWhy;
 	// The picture scaled for printing, for its device size.
 	QImage _printed;
@@ -166,6 +182,11 @@ private:
 	mutable QDateTime _base64Stamp;
 	mutable qint64 _base64Size = -1;
 	rpl::lifetime _stickerLifetime;
+	// The picture shown changes with each new one given; a read again for
+	// an older one is dropped.
+	int _pictureGeneration = 0;
+	bool _readingAgain = false;
+	QSize _readAgainWanted;
 
 };
 

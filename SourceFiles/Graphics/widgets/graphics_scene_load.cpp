@@ -344,6 +344,7 @@ void Scene::parseLayers(
 	const auto &fontById = InstalledEditorHooks().remoteFontById;
 	// The document's pictures share one budget; those not read are told.
 	const auto pictures = PictureBudgetScope(std::make_shared<PictureBudget>());
+	Item::ReadDocumentPictures(*list);
 	auto refused = std::vector<RefusedPicture>();
 	auto position = 0;
 	// Where each element's record stands in the list, topmost first: equal

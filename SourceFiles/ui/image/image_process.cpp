@@ -10,6 +10,8 @@
 #include <QtCore/QVector>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -505,6 +507,10 @@ private:
 
 };
 
+std::array<std::atomic<int>, 4> Asked = {};
+std::mutex HookMutex;
+std::function<void(Kind)> Hook;
+
 [[nodiscard]] Pool &Processes() {
 	static auto pool = Pool();
 	return pool;
@@ -528,7 +534,29 @@ Answer Ask(Request request) {
 	} else if (std::uint64_t(request.bytes.size()) > P::kMaxRequestBytes) {
 		return { .refusal = PictureRefusal::TooLarge };
 	}
+	Asked[std::size_t(request.kind)].fetch_add(1, std::memory_order_relaxed);
+	auto hook = std::function<void(Kind)>();
+	{
+		const auto lock = std::lock_guard(HookMutex);
+		hook = Hook;
+	}
+	if (hook) {
+		hook(request.kind);
+	}
 	return Processes().ask(request);
+}
+
+Settings CurrentSettings() {
+	return Processes().settings();
+}
+
+int AskedCount(Kind kind) {
+	return Asked[std::size_t(kind)].load(std::memory_order_relaxed);
+}
+
+void SetAskHook(std::function<void(Kind kind)> hook) {
+	const auto lock = std::lock_guard(HookMutex);
+	Hook = std::move(hook);
 }
 
 void Configure(const Settings &settings) {

@@ -9,6 +9,7 @@
 #include <QtGui/QImage>
 
 #include <cstdint>
+#include <functional>
 
 // The one way from outside bytes to what the program shows: a picture,
 // an SVG or a font is handed to the decoder process (korvid-decoder) and
@@ -66,6 +67,7 @@ struct Settings {
 };
 
 [[nodiscard]] Settings DefaultSettings();
+[[nodiscard]] Settings CurrentSettings();
 // Ends the running processes; the next request starts them with these.
 void Configure(const Settings &settings);
 // Ends every process (at exit, or to start afresh).
@@ -78,5 +80,11 @@ void EndAll();
 // How many processes were started so far, and how many run now.
 [[nodiscard]] int StartedCount();
 [[nodiscard]] int RunningCount();
+
+// How many requests of the kind were asked so far.
+[[nodiscard]] int AskedCount(Kind kind);
+// Called on the asking thread as each request is asked, before it goes
+// to a process; for tests. Empty to remove.
+void SetAskHook(std::function<void(Kind kind)> hook);
 
 } // namespace Images::Outside

@@ -11,6 +11,7 @@
 #include "Graphics/graphics_picture_refusal.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "lang/lang_instance.h"
+#include "ui/image/image_process.h"
 #include "ui/widgets/toast.h"
 #include "util/image_util.h"
 
@@ -21,11 +22,14 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -136,11 +140,14 @@ nlohmann::json SizedRecord(const QString &data, double width, double height) {
 	return result;
 }
 
-// The texts of the toasts shown over the window.
+// The texts of the toasts shown over the window (one closed for the next
+// may not be deleted yet).
 QStringList Toasts(QWidget *window) {
 	auto result = QStringList();
 	for (const auto toast : window->findChildren<Ui::Toast*>()) {
-		result.push_back(toast->text());
+		if (!toast->isHidden()) {
+			result.push_back(toast->text());
+		}
 	}
 	return result;
 }
@@ -683,4 +690,203 @@ TEST(ImageItem, ElementsOfOnePictureShareIt) {
 	}
 	EXPECT_EQ(read, kCount);
 	EXPECT_TRUE(Toasts(canvas->mainWidget()).isEmpty());
+}
+
+namespace {
+
+// The document of the budget's test: 16 large pictures, of which the
+// budget holds some, then a small one.
+nlohmann::json PastTheBudget(const QTemporaryDir &folder) {
+	auto layers = nlohmann::json::array();
+	for (auto i = 0; i != 16; ++i) {
+		const auto path = Chosen(
+			folder,
+			QString("past-%1.gif").arg(i),
+			test::ScreenGif(4096, 3072 - i));
+		layers.push_back(SizedRecord(path, 2000., 1500.));
+	}
+	layers.push_back(SizedRecord(Chosen(folder, "last.gif", test::ScreenGif(64, 48)), 64., 48.));
+	return nlohmann::json{ { "layers", layers } };
+}
+
+// The pictures a canvas shows read and refused.
+struct Shown {
+	int read = 0;
+	int refused = 0;
+};
+Shown ShownPictures(const Canvas &canvas) {
+	auto result = Shown();
+	for (const auto item : canvas.scene()->items()) {
+		if (const auto image = dynamic_cast<Image*>(item)) {
+			if (image->imageData()->localPath() == Image::kPlaceholder) {
+				++result.refused;
+			} else {
+				++result.read;
+			}
+		}
+	}
+	return result;
+}
+
+} // namespace
+
+// A picture past the document's budget is refused by the size its headers
+// tell: it is never decoded.
+TEST(ImageItem, PicturesPastTheBudgetAreNotDecoded) {
+	using Images::Outside::AskedCount;
+	using Images::Outside::Kind;
+	const auto folder = QTemporaryDir();
+	// The placeholder's own picture is read once, before.
+	{
+		const auto warm = Canvas(QSizeF(400., 240.), nlohmann::json{ { "layers", {
+			LocalRecord(folder.filePath("gone.png")),
+		} } });
+	}
+	const auto document = PastTheBudget(folder);
+	const auto before = AskedCount(Kind::Picture);
+	const auto canvas = Canvas(QSizeF(400., 240.), document);
+	const auto decoded = AskedCount(Kind::Picture) - before;
+	const auto shown = ShownPictures(canvas);
+	EXPECT_GT(shown.refused, 0);
+	EXPECT_GT(shown.read, 1);
+	EXPECT_EQ(shown.read + shown.refused, 17);
+	EXPECT_EQ(decoded, shown.read);
+}
+
+// A document's pictures are read side by side: a read waits until another
+// has started, which never happens when they are read one by one on the
+// GUI thread. What is read, and what is refused, stays the same.
+TEST(ImageItem, DocumentPicturesAreReadSideBySide) {
+	using Images::Outside::Kind;
+	const auto folder = QTemporaryDir();
+	const auto document = PastTheBudget(folder);
+	auto sequential = Shown();
+	auto message = QStringList();
+	{
+		// One by one, as the elements are made outside a document.
+		auto layers = document["layers"];
+		const auto canvas = Canvas(QSizeF(400., 240.), nlohmann::json{ { "layers", {} } });
+		const auto budget = Graphics::PictureBudgetScope(
+			std::make_shared<Graphics::PictureBudget>());
+		auto refused = std::vector<Graphics::RefusedPicture>();
+		auto made = std::vector<std::unique_ptr<Image>>();
+		for (const auto &record : layers) {
+			const auto image = made.emplace_back(Read(record)).get();
+			if (image->imageData()->localPath() == Image::kPlaceholder) {
+				++sequential.refused;
+				refused.push_back({
+					QFileInfo(QString::fromStdString(record["data"].get<std::string>())).fileName(),
+					image->refusedWhy(),
+				});
+			} else {
+				++sequential.read;
+			}
+		}
+		message.push_back(Graphics::RefusedPicturesText(refused));
+	}
+	auto mutex = std::mutex();
+	auto changed = std::condition_variable();
+	auto waiting = 0;
+	auto together = false;
+	Images::Outside::SetAskHook([&](Kind kind) {
+		if (kind != Kind::Picture) {
+			return;
+		}
+		auto lock = std::unique_lock(mutex);
+		if (together || waiting > 0) {
+			together = true;
+			changed.notify_all();
+			return;
+		} else if (QThread::currentThread() == qApp->thread()) {
+			return;
+		}
+		++waiting;
+		changed.wait(lock, [&] { return together; });
+		--waiting;
+	});
+	const auto guard = gsl::finally([] {
+		Images::Outside::SetAskHook(nullptr);
+	});
+	const auto canvas = Canvas(QSizeF(400., 240.), document);
+	EXPECT_TRUE(together);
+	const auto shown = ShownPictures(canvas);
+	EXPECT_EQ(shown.read, sequential.read);
+	EXPECT_EQ(shown.refused, sequential.refused);
+	EXPECT_EQ(Toasts(canvas.mainWidget()), message);
+}
+
+// A document's picture read to fit its element is read again when the
+// element is made larger: it shows the detail of its new size, and the
+// element stays as it was made.
+TEST(ImageItem, EnlargedPicturesAreReadAgainAtTheirNewSize) {
+	const auto folder = QTemporaryDir();
+	const auto path = Chosen(folder, "screen.gif", test::ScreenGif(4096, 3072));
+	const auto canvas = Canvas(QSizeF(400., 240.), nlohmann::json{ { "layers", {
+		SizedRecord(path, 100., 75.),
+	} } });
+	auto image = static_cast<Image*>(nullptr);
+	for (const auto item : canvas.scene()->items()) {
+		if (const auto found = dynamic_cast<Image*>(item)) {
+			image = found;
+		}
+	}
+	ASSERT_NE(image, nullptr);
+	ASSERT_EQ(image->blackgoundImage().size(), QSize(100, 75));
+	const auto handle = Base::stretchSize().width();
+	const auto corner = image->rect().topLeft();
+	const auto wait = [&] {
+		while (image->readingAgain()) {
+			QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+		}
+	};
+	// Smaller first: nothing is read.
+	image->setRect(QRectF(corner, QSizeF(80. + handle, 60. + handle)), true);
+	EXPECT_FALSE(image->readingAgain());
+	image->setRect(QRectF(corner, QSizeF(400. + handle, 300. + handle)), true);
+	const auto written = image->serialization();
+	wait();
+	EXPECT_EQ(image->blackgoundImage().size(), QSize(400, 300));
+	EXPECT_EQ(image->imageData()->image(QSize(-1, -1)).size(), QSize(400, 300));
+	EXPECT_EQ(image->imageData()->localPath(), path);
+	EXPECT_EQ(image->serialization(), written);
+	EXPECT_EQ(image->rect(), QRectF(corner, QSizeF(400. + handle, 300. + handle)));
+	// Back to a size it was read for: it keeps what it has.
+	image->setRect(QRectF(corner, QSizeF(100. + handle, 75. + handle)), true);
+	EXPECT_FALSE(image->readingAgain());
+	EXPECT_EQ(image->blackgoundImage().size(), QSize(400, 300));
+}
+
+// While a document's pictures are read the GUI thread goes on with its
+// events: a read on a worker waits for one posted to the GUI thread.
+TEST(ImageItem, TheGuiThreadGoesOnWhileADocumentsPicturesAreRead) {
+	using Images::Outside::Kind;
+	const auto folder = QTemporaryDir();
+	const auto document = PastTheBudget(folder);
+	auto mutex = std::mutex();
+	auto changed = std::condition_variable();
+	auto posted = false;
+	auto served = false;
+	Images::Outside::SetAskHook([&](Kind kind) {
+		if (kind != Kind::Picture || QThread::currentThread() == qApp->thread()) {
+			return;
+		}
+		auto lock = std::unique_lock(mutex);
+		if (!std::exchange(posted, true)) {
+			QMetaObject::invokeMethod(qApp, [&] {
+				const auto lock = std::lock_guard(mutex);
+				served = true;
+				changed.notify_all();
+			}, Qt::QueuedConnection);
+		}
+		changed.wait(lock, [&] { return served; });
+	});
+	const auto guard = gsl::finally([] {
+		Images::Outside::SetAskHook(nullptr);
+	});
+	const auto canvas = Canvas(QSizeF(400., 240.), document);
+	EXPECT_TRUE(posted);
+	EXPECT_TRUE(served);
+	const auto shown = ShownPictures(canvas);
+	EXPECT_GT(shown.read, 1);
+	EXPECT_EQ(shown.read + shown.refused, 17);
 }
