@@ -452,8 +452,9 @@ TEST_F(GuideStepsTest, LengthHintTakesItsTextAndKeepsTheButtonsPlace) {
 }
 
 // The texts of every step panel stand whole in their room in each
-// language (and at twice the scale in the second run): a title, a
-// sentence without blanks to break at (Japanese) and the buttons.
+// language, a panel as tall as its text needs (the runs on a real X
+// server and at other scales meet other line breaks and spacings): a
+// title, a sentence without blanks to break at (Japanese) and the buttons.
 class GuideStepsTextFit
 	: public GuideStepsTest
 	, public ::testing::WithParamInterface<test::FitLanguage> {
