@@ -16,6 +16,7 @@
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QPropertyAnimation>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -25,6 +26,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace Dialog::NewbieGuide {
@@ -226,14 +228,21 @@ void GuideStepPanel::paintBody(QPainter &p, QRect r, bool squareTop) {
 
 QSize GuideStepPanel::sizeForText(QSize design, int room) const {
 	_text->resizeWidget();
-	// The layouts give the text all the lines it breaks into.
-	_text->setMinimumHeight(_text->height());
+	// Every line it breaks into, each at least the face's line spacing
+	// (the label spaces lines by the height of their letters, which in
+	// some scripts is less), and the layouts keep that height.
+	const auto lines = int(_text->brokenLines().size());
+	const auto spacing = QFontMetricsF(_text->font()).lineSpacing();
+	const auto height = std::max(
+		_text->height(),
+		int(std::ceil(lines * spacing)));
+	_text->setMinimumHeight(height);
 	if (room < 0) {
 		room = _st.textLabel.minHeight;
 	}
 	return QSize(
 		design.width(),
-		design.height() + std::max(_text->height() - room, 0));
+		design.height() + std::max(height - room, 0));
 }
 
 // The printer step.
