@@ -16,6 +16,7 @@
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QPropertyAnimation>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -25,6 +26,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace Dialog::NewbieGuide {
@@ -224,6 +226,25 @@ void GuideStepPanel::paintBody(QPainter &p, QRect r, bool squareTop) {
 	p.fillPath(path, Qt::white);
 }
 
+QSize GuideStepPanel::sizeForText(QSize design, int room) const {
+	_text->resizeWidget();
+	// Every line it breaks into, each at least the face's line spacing
+	// (the label spaces lines by the height of their letters, which in
+	// some scripts is less), and the layouts keep that height.
+	const auto lines = int(_text->brokenLines().size());
+	const auto spacing = QFontMetricsF(_text->font()).lineSpacing();
+	const auto height = std::max(
+		_text->height(),
+		int(std::ceil(lines * spacing)));
+	_text->setMinimumHeight(height);
+	if (room < 0) {
+		room = _st.textLabel.minHeight;
+	}
+	return QSize(
+		design.width(),
+		design.height() + std::max(height - room, 0));
+}
+
 // The printer step.
 
 NewLabelGuide::NewLabelGuide(QWidget *parent)
@@ -237,7 +258,7 @@ NewLabelGuide::NewLabelGuide(QWidget *parent)
 }
 
 void NewLabelGuide::initWidgets() {
-	setFixedSize(_st.size);
+	setFixedSize(sizeForText(_st.size));
 	makePlayer(_st.anchorSize, S(8), true);
 	const auto layout = new QVBoxLayout(this);
 	layout->setContentsMargins(0, 0, 0, 0);
@@ -285,10 +306,17 @@ void NewLabelGuide::leaveEarly() {
 	CurrentSettings().setHomePageGuideState(1);
 }
 
+void NewLabelGuide::fitRoom(QSize room) {
+	Q_UNUSED(room);
+	_text->setText(Text(lng_user_guidance_msg5));
+	setFixedSize(sizeForText(_st.size));
+}
+
 void NewLabelGuide::showEvent(QShowEvent *e) {
 	_nextButton->setText(Text(lng_user_guidance_msg25));
 	_title->setText(Text(lng_device_connected_req));
 	_text->setText(Text(lng_user_guidance_msg5));
+	setFixedSize(sizeForText(_st.size));
 	_stepNumber->setText(QString::number(guideStep() + 1));
 	GuideStepPanel::showEvent(e);
 	playGuideVideo(guideStep() + 1);
@@ -370,17 +398,47 @@ QPoint EditLabelGuide::closeButtonPos() const {
 	return QPoint();
 }
 
+void EditLabelGuide::applyStepTexts() {
+	switch (guideStep()) {
+	case 0:
+		_title->setText(Text(lng_user_guidance_msg12));
+		_text->setText(Text(lng_user_guidance_msg13));
+		break;
+	case 2:
+		_title->setText(Text(lng_user_guidance_msg17));
+		_text->setText(Text(lng_user_guidance_msg18));
+		break;
+	case 3:
+		_title->setText(Text(lng_user_guidance_msg19));
+		_text->setText(Text(lng_user_guidance_msg20));
+		break;
+	}
+}
+
+void EditLabelGuide::fitToText() {
+	// The arrow above the body of step 4 takes height, not width.
+	const auto arrow = S(9);
+	setFixedSize(sizeForText((guideStep() == 3)
+		? QSize(_st.size.width() - arrow, _st.size.height() + arrow)
+		: _st.size));
+}
+
+void EditLabelGuide::fitRoom(QSize room) {
+	Q_UNUSED(room);
+	applyStepTexts();
+	fitToText();
+}
+
 void EditLabelGuide::showEvent(QShowEvent *e) {
 	const auto step = guideStep();
+	applyStepTexts();
+	fitToText();
 	if (!_shaped) {
 		_shaped = true;
 		// The arrow's side decides where the body stands.
 		const auto arrow = S(9);
 		const auto left = (step == 0) ? arrow : 0;
 		const auto top = (step == 3) ? arrow : 0;
-		if (step == 3) {
-			setFixedSize(width() - arrow, height() + arrow);
-		}
 		delete layout();
 		const auto column = new QVBoxLayout();
 		column->setContentsMargins(0, 0, 0, 0);
@@ -402,23 +460,7 @@ void EditLabelGuide::showEvent(QShowEvent *e) {
 		row->addLayout(column);
 		row->addStretch();
 	}
-	switch (step) {
-	case 0:
-		_backButton->hide();
-		_title->setText(Text(lng_user_guidance_msg12));
-		_text->setText(Text(lng_user_guidance_msg13));
-		break;
-	case 2:
-		_backButton->show();
-		_title->setText(Text(lng_user_guidance_msg17));
-		_text->setText(Text(lng_user_guidance_msg18));
-		break;
-	case 3:
-		_backButton->show();
-		_title->setText(Text(lng_user_guidance_msg19));
-		_text->setText(Text(lng_user_guidance_msg20));
-		break;
-	}
+	_backButton->setVisible(step != 0);
 	_stepNumber->setText(QString::number(step + 1));
 	GuideStepPanel::showEvent(e);
 	playGuideVideo(step);
@@ -559,12 +601,14 @@ void MoveItemGuide::applyVideoSize(QSize video) {
 	if (_player) {
 		_player->setFixedSize(video);
 	}
-	// The text panel keeps its size beside the video and below its top.
+	// The text panel keeps its width beside the video and below its top,
+	// and is as tall as its text needs.
+	_panelHeight = sizeForText(_st.size).height();
 	setFixedSize(
 		_st.size.width() + gap + video.width() + 2 * frame,
 		std::max(
 			video.height() + 2 * frame,
-			_st.closeTop + _st.size.height()));
+			_st.closeTop + _panelHeight));
 	update();
 }
 
@@ -629,7 +673,7 @@ void MoveItemGuide::paintEvent(QPaintEvent *e) {
 		textLeft + S(9),
 		_st.closeTop,
 		_st.size.width() - S(9),
-		_st.size.height());
+		_panelHeight);
 	paintBody(p, body, false);
 }
 
@@ -644,7 +688,7 @@ PrintLabelGuide::PrintLabelGuide(QWidget *parent)
 }
 
 void PrintLabelGuide::initWidgets() {
-	setFixedSize(_st.size);
+	setFixedSize(sizeForText(_st.size));
 	const auto layout = new QHBoxLayout(this);
 	layout->setContentsMargins(0, 0, 0, 0);
 	layout->setSpacing(0);
@@ -684,6 +728,11 @@ QPoint PrintLabelGuide::closeButtonPos() const {
 	return QPoint(width() - S(10) - closeButton()->width() - S(9), S(10));
 }
 
+void PrintLabelGuide::fitRoom(QSize room) {
+	Q_UNUSED(room);
+	setFixedSize(sizeForText(_st.size));
+}
+
 void PrintLabelGuide::showEvent(QShowEvent *e) {
 	_stepNumber->setText(QString::number(guideStep() + 1));
 	GuideStepPanel::showEvent(e);
@@ -718,8 +767,9 @@ ContinueLabelGuide::ContinueLabelGuide(QWidget *parent, QString text)
 }
 
 void ContinueLabelGuide::initWidgets() {
-	setFixedSize(_st.size);
-	_text->resizeWidget();
+	// The design has room for two lines.
+	const auto twoLines = S(40);
+	setFixedSize(sizeForText(_st.size, twoLines));
 	const auto left = _st.stepWidth;
 	const auto layout = new QVBoxLayout(this);
 	layout->setContentsMargins(0, 0, 0, 0);
@@ -728,7 +778,6 @@ void ContinueLabelGuide::initWidgets() {
 	AddStepTexts(layout, this, _st, left, nullptr);
 	// One-line texts keep the button where two lines would put it.
 	const auto textHeight = _text->height();
-	const auto twoLines = S(40);
 	_footerGap = _st.stepHeight
 		+ ((textHeight <= twoLines) ? (twoLines - textHeight) : 0);
 	layout->addSpacing(_footerGap);

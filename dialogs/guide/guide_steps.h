@@ -49,6 +49,10 @@ protected:
 	void makePlayer(QSize size, int radius, bool repaint);
 	void paintArrow(QPainter &p, const style::internal::Image &image, QRect r);
 	void paintBody(QPainter &p, QRect r, bool squareTop);
+	// A design size, taller by what the text, broken at the font's real
+	// metrics, needs beyond the design's room for it (by default the
+	// text's least height).
+	[[nodiscard]] QSize sizeForText(QSize design, int room = -1) const;
 
 	const style::NewbieLabelGuide &_st;
 	QFont _font;
@@ -76,6 +80,7 @@ public:
 	style::internal::Image closeButtonImage() const override;
 	QColor clipBorderColor() const override;
 	void leaveEarly() override;
+	void fitRoom(QSize room) override;
 
 protected:
 	void showEvent(QShowEvent *e) override;
@@ -93,12 +98,16 @@ public:
 
 	style::internal::Image closeButtonImage() const override;
 	QPoint closeButtonPos() const override;
+	void fitRoom(QSize room) override;
 
 protected:
 	void showEvent(QShowEvent *e) override;
 	void paintEvent(QPaintEvent *e) override;
 
 private:
+	void applyStepTexts();
+	void fitToText();
+
 	bool _shaped = false;
 
 };
@@ -129,6 +138,9 @@ private:
 	void applyVideoSize(QSize video);
 
 	QSize _video;
+	// The text panel beside the video: the design's, or taller for a
+	// longer text.
+	int _panelHeight = 0;
 
 };
 
@@ -141,6 +153,7 @@ public:
 
 	style::internal::Image closeButtonImage() const override;
 	QPoint closeButtonPos() const override;
+	void fitRoom(QSize room) override;
 
 protected:
 	void showEvent(QShowEvent *e) override;

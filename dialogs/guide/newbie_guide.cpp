@@ -670,6 +670,9 @@ void showLayer(
 	}
 	closeLayer();
 	const auto panel = content.release();
+	// The step decides the panel's texts, and they its size: known before
+	// the panel is placed.
+	panel->setGuideStep(step);
 	Layer->setShowMaskArea(option.showMaskArea);
 	Layer->refreshGuideWidget(option, option.guideWidget, panel);
 	Layer->setGuideWidget(option.guideWidget);

@@ -452,8 +452,9 @@ TEST_F(GuideStepsTest, LengthHintTakesItsTextAndKeepsTheButtonsPlace) {
 }
 
 // The texts of every step panel stand whole in their room in each
-// language (and at twice the scale in the second run): a title, a
-// sentence without blanks to break at (Japanese) and the buttons.
+// language, a panel as tall as its text needs (the runs on a real X
+// server and at other scales meet other line breaks and spacings): a
+// title, a sentence without blanks to break at (Japanese) and the buttons.
 class GuideStepsTextFit
 	: public GuideStepsTest
 	, public ::testing::WithParamInterface<test::FitLanguage> {
@@ -477,18 +478,41 @@ public:
 };
 
 TEST_P(GuideStepsTextFit, EveryStepPanel) {
-	for (auto step = 0; step != 5; ++step) {
-		ShowEditStep(step);
+	const auto check = [&](const std::string &name) {
 		const auto layer = currentLayer();
 		ASSERT_NE(layer, nullptr);
+		ASSERT_TRUE(layer->isVisible()) << name;
 		const auto panel = layer->getDescriptionWidget();
 		ASSERT_NE(panel, nullptr);
 		test::Settle(window.get());
 		const auto problems = test::TextFitProblems(panel, test::ReadOwnTexts);
 		EXPECT_TRUE(problems.isEmpty())
-			<< GetParam().code << ", step " << step << ": "
+			<< GetParam().code << ", " << name << ": "
 			<< problems.join('\n').toStdString();
+	};
+	for (auto step = 0; step != 5; ++step) {
+		ShowEditStep(step);
+		check("step " + std::to_string(step));
 	}
+	closeLayer();
+	test::dialogs::Flush();
+
+	// The printer step of the welcome guide.
+	settings->setHomePageGuideState(0);
+	ShowHomePageGuide(window.get(), targets[0]);
+	test::dialogs::Flush();
+	const auto box = dynamic_cast<HomePageGuide*>(topBody());
+	ASSERT_NE(box, nullptr);
+	test::dialogs::Click(box->startButton());
+	test::dialogs::Flush();
+	check("printer step");
+	closeLayer();
+	test::dialogs::Flush();
+
+	// The label-length hint.
+	settings->setLabelGuideState(1);
+	ShowContinueLabelGuide(targets[2], QString());
+	check("length hint");
 	closeLayer();
 	test::dialogs::Flush();
 }

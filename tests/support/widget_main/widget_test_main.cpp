@@ -1,18 +1,24 @@
 // The main of the widget test programs: offscreen platform, embedded fonts
 // and the style modules at the current scale (KORVID_TEST_SCALE, in
-// percent, sets another).
+// percent, sets another). KORVID_TEST_XVFB=1 runs them on a real X server
+// instead, a private Xvfb, whose font metrics are the program's there.
 #include "support/decoder_bounds.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
+#include "support/virtual_display.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[]) {
 	testing::InitGoogleTest(&argc, argv);
@@ -20,7 +26,24 @@ int main(int argc, char *argv[]) {
 	if (GTEST_FLAG_GET(list_tests)) {
 		return RUN_ALL_TESTS();
 	}
-	if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+	auto display = std::unique_ptr<test::VirtualDisplay>();
+	const auto runtime = QTemporaryDir();
+	if (qEnvironmentVariableIntValue("KORVID_TEST_XVFB")) {
+		display = std::make_unique<test::VirtualDisplay>("1920x1200x24");
+		if (display->name().empty()) {
+			std::fprintf(stderr, "Xvfb did not start.\n");
+			return 1;
+		}
+		qputenv("DISPLAY", QByteArray::fromStdString(display->name()));
+		qputenv("QT_QPA_PLATFORM", "xcb");
+		// Qt warns about a missing runtime folder; give it a private one.
+		if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
+			QFile::setPermissions(
+				runtime.path(),
+				QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+			qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+		}
+	} else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
 		qputenv("QT_QPA_PLATFORM", "offscreen");
 	}
 	test::InstallIntegration().setEchoToStderr(true);
