@@ -152,6 +152,8 @@ void AnswerBoxes() {
 	for (const auto widget : QApplication::allWidgets()) {
 		if (const auto box = dynamic_cast<Dialog::TipBox*>(widget)) {
 			if (box->isVisible() && box->cancelButton()) {
+				std::fprintf(Out, "  answered a box: %s\n", qUtf8Printable(
+					box->cancelButton()->text()));
 				Click(box->cancelButton());
 			}
 		}
