@@ -21,6 +21,7 @@
 #include <istream>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Net {
 namespace {
@@ -242,6 +243,51 @@ struct ObjectStoreClient::Request {
 	const TransferProgress *progress = nullptr;
 };
 
+class ObjectStoreClient::Handles final {
+public:
+	Handles() = default;
+	Handles(const Handles &) = delete;
+	Handles &operator=(const Handles &) = delete;
+	~Handles() {
+		for (const auto handle : _idle) {
+			curl_easy_cleanup(handle);
+		}
+	}
+
+	// A handle with no options set; nullptr when none can be made.
+	[[nodiscard]] CURL *take() {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			if (!_idle.empty()) {
+				const auto result = _idle.back();
+				_idle.pop_back();
+				curl_easy_reset(result);
+				return result;
+			}
+		}
+		return curl_easy_init();
+	}
+
+	void give(CURL *handle) {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			if (_idle.size() < kKept) {
+				_idle.push_back(handle);
+				return;
+			}
+		}
+		curl_easy_cleanup(handle);
+	}
+
+private:
+	// Calls at the same time each have their own.
+	static constexpr auto kKept = std::size_t(2);
+
+	std::mutex _mutex;
+	std::vector<CURL*> _idle;
+
+};
+
 ObjectStoreClient::ObjectStoreClient(
 	std::string endpoint,
 	ObjectStoreCredentials credentials,
@@ -250,7 +296,8 @@ ObjectStoreClient::ObjectStoreClient(
 : _endpoint(SecureEndpoint(endpoint))
 , _credentials(std::move(credentials))
 , _region(std::move(region))
-, _configuration(std::move(configuration)) {
+, _configuration(std::move(configuration))
+, _handles(std::make_shared<Handles>()) {
 	InitializeTransport();
 }
 
@@ -483,7 +530,7 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 	if (group && group->cancelled()) {
 		return { .code = "ClientError", .message = "Cancelled." };
 	}
-	const auto curl = curl_easy_init();
+	const auto curl = _handles->take();
 	if (!curl) {
 		return { .code = "ClientError", .message = "No transfer handle." };
 	}
@@ -506,6 +553,9 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
 	curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 	curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+	// The handle stays; its connection does not, so nothing idle is left
+	// open between uploads.
+	curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
 	curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(_configuration.connectTimeoutMs));
 	curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
 	curl_easy_setopt(
@@ -514,6 +564,9 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 		std::max(1L, long(_configuration.requestTimeoutMs / 1000)));
 	if (!_configuration.caFile.empty()) {
 		curl_easy_setopt(curl, CURLOPT_CAINFO, _configuration.caFile.c_str());
+		// That file alone, not the system's folder beside it: then the
+		// handle keeps the list it read for the next upload.
+		curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
 	}
 	curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 	curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
@@ -542,8 +595,11 @@ ObjectStoreOutcome ObjectStoreClient::perform(Request &request) const {
 	const auto result = curl_easy_perform(curl);
 	auto outcome = ObjectStoreOutcome();
 	curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.httpStatus);
+	// Nothing of this call's stays set on the handle.
+	curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+	curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
 	curl_slist_free_all(headers);
-	curl_easy_cleanup(curl);
+	_handles->give(curl);
 
 	outcome.requestId = reply.requestId;
 	if (reply.encoded) {

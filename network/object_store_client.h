@@ -101,6 +101,7 @@ public:
 
 private:
 	struct Request;
+	class Handles;
 
 	[[nodiscard]] ObjectStoreOutcome perform(Request &request) const;
 
@@ -108,6 +109,9 @@ private:
 	ObjectStoreCredentials _credentials;
 	std::string _region;
 	ObjectStoreConfiguration _configuration;
+	// Transfer handles kept between calls: each keeps the trust list it
+	// loaded, so an upload does not read it again.
+	std::shared_ptr<Handles> _handles;
 
 };
 

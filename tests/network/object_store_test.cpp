@@ -17,6 +17,11 @@
 #include <optional>
 #include <thread>
 
+#include <gsl/gsl>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 using Net::ObjectStoreClient;
@@ -154,6 +159,43 @@ TEST_F(ObjectStoreTest, UploadStoresTheObjectAndReportsOnce) {
 
 	EXPECT_TRUE(oss->deleteFile(key.toStdString()));
 	EXPECT_FALSE(_backEnd.store()->objects().contains(key));
+}
+
+TEST_F(ObjectStoreTest, UploadsReadTheTrustListOnce) {
+	// A copy of its own, so only this client's opens are seen.
+	const auto trust = _folder.filePath("trust.pem");
+	ASSERT_TRUE(QFile::copy(test::LoopbackHttpServer::CertificateFile(), trust));
+	const auto watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	ASSERT_GE(watch, 0);
+	const auto closeWatch = gsl::finally([&] { ::close(watch); });
+	// Closes are watched too: like events in a row are merged into one.
+	ASSERT_GE(inotify_add_watch(
+		watch,
+		QFile::encodeName(trust).constData(),
+		IN_OPEN | IN_CLOSE), 0);
+
+	const auto oss = std::make_unique<Storage::alibabaOss>(Net::ObjectStoreConfiguration{
+		.caFile = trust.toStdString(),
+	});
+	const auto path = file("preview.png", QByteArray(20 * 1024, 'p'));
+	for (auto i = 0; i != 4; ++i) {
+		const auto key = "image/20261219/" + std::to_string(i) + ".png";
+		ASSERT_TRUE(oss->uploadFile(key, path, [](QString, QString) {}, nullptr)) << i;
+	}
+	EXPECT_EQ(_backEnd.store()->objects().size(), 4);
+
+	auto opens = 0;
+	alignas(inotify_event) char events[4096];
+	for (auto read = ::read(watch, events, sizeof(events))
+		; read > 0
+		; read = ::read(watch, events, sizeof(events))) {
+		for (auto offset = ssize_t(0); offset < read;) {
+			const auto event = reinterpret_cast<const inotify_event*>(events + offset);
+			opens += (event->mask & IN_OPEN) ? 1 : 0;
+			offset += ssize_t(sizeof(inotify_event) + event->len);
+		}
+	}
+	EXPECT_EQ(opens, 1);
 }
 
 TEST_F(ObjectStoreTest, RefusedCredentialsAreRenewedForTheRetry) {

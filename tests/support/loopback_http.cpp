@@ -21,6 +21,7 @@
 #include <openssl/x509v3.h>
 #include <zlib.h>
 
+#include <deque>
 #include <mutex>
 
 namespace test {
@@ -229,6 +230,7 @@ public:
 	void route(const QString &path, HttpHandler handler);
 	void fallback(HttpHandler handler);
 	[[nodiscard]] std::vector<HttpRequest> requests() const;
+	[[nodiscard]] int received() const;
 	void clearRequests();
 	void push(const QByteArray &bytes);
 	void dropConnections();
@@ -282,6 +284,8 @@ private:
 	void forget(const std::shared_ptr<Connection> &connection);
 	// The answer ended on a kept connection: it waits for the next request.
 	void next(const std::shared_ptr<Connection> &connection);
+	// Under _mutex.
+	void log(const HttpRequest &request);
 
 	const Scheme _scheme;
 	QThread _thread;
@@ -294,7 +298,9 @@ private:
 	mutable std::mutex _mutex;
 	QMap<QString, HttpHandler> _routes;
 	HttpHandler _fallback;
-	std::vector<HttpRequest> _requests;
+	std::deque<HttpRequest> _requests;
+	qint64 _loggedBodyBytes = 0;
+	int _received = 0;
 	int _open = 0;
 	int _accepted = 0;
 	int _idle = 0;
@@ -330,6 +336,7 @@ LoopbackHttpServer::Worker::~Worker() {
 	// Under the lock: the server thread wrote them.
 	const auto lock = std::lock_guard(_mutex);
 	_requests.clear();
+	_loggedBodyBytes = 0;
 	_routes.clear();
 	_fallback = nullptr;
 }
@@ -355,12 +362,39 @@ void LoopbackHttpServer::Worker::fallback(HttpHandler handler) {
 
 std::vector<HttpRequest> LoopbackHttpServer::Worker::requests() const {
 	const auto lock = std::lock_guard(_mutex);
-	return _requests;
+	return { _requests.begin(), _requests.end() };
+}
+
+int LoopbackHttpServer::Worker::received() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _received;
 }
 
 void LoopbackHttpServer::Worker::clearRequests() {
 	const auto lock = std::lock_guard(_mutex);
 	_requests.clear();
+	_loggedBodyBytes = 0;
+	_received = 0;
+}
+
+void LoopbackHttpServer::Worker::log(const HttpRequest &request) {
+	++_received;
+	_requests.push_back(request);
+	_loggedBodyBytes += request.body.size();
+	while (int(_requests.size()) > kKeptRequests) {
+		_loggedBodyBytes -= _requests.front().body.size();
+		_requests.pop_front();
+	}
+	// The oldest bodies go first; the newest one stays even when larger.
+	for (auto i = _requests.begin()
+		; _loggedBodyBytes > kKeptBodyBytes && i + 1 < _requests.end()
+		; ++i) {
+		if (i->bodyKept && !i->body.isEmpty()) {
+			_loggedBodyBytes -= i->body.size();
+			i->body = QByteArray();
+			i->bodyKept = false;
+		}
+	}
 }
 
 int LoopbackHttpServer::Worker::openConnections() const {
@@ -525,7 +559,7 @@ void LoopbackHttpServer::Worker::answer(
 	auto handler = HttpHandler();
 	{
 		const auto lock = std::lock_guard(_mutex);
-		_requests.push_back(request);
+		log(request);
 		handler = _routes.value(request.path, _fallback);
 	}
 	auto response = handler ? handler(request) : HttpResponse::Status(404);
@@ -795,6 +829,10 @@ std::vector<HttpRequest> LoopbackHttpServer::requests() const {
 	return _worker->requests();
 }
 
+int LoopbackHttpServer::received() const {
+	return _worker->received();
+}
+
 int LoopbackHttpServer::count(const QString &path) const {
 	const auto all = requests();
 	return int(std::count_if(all.begin(), all.end(), [&](const HttpRequest &r) {
@@ -807,7 +845,7 @@ void LoopbackHttpServer::clearRequests() {
 }
 
 bool LoopbackHttpServer::waitForRequests(int count) const {
-	while (int(requests().size()) < count) {
+	while (received() < count) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		QThread::msleep(1);
 	}

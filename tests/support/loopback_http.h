@@ -30,6 +30,8 @@ struct HttpRequest {
 	// Header names in lower case.
 	QMap<QByteArray, QByteArray> headers;
 	QByteArray body;
+	// False once the log let the body go to stay within its bound.
+	bool bodyKept = true;
 	// Connections are numbered from 1 in the order they were accepted.
 	int connection = 0;
 
@@ -133,8 +135,16 @@ public:
 	// Paths without a route; 404 by default.
 	void fallback(HttpHandler handler);
 
+	// The log of what arrived is bounded: the newest kKeptRequests, and of
+	// those the newest bodies within kKeptBodyBytes (older ones are let go,
+	// their bodyKept false); what a handler is given is always whole.
+	static constexpr auto kKeptRequests = 4096;
+	static constexpr auto kKeptBodyBytes = qint64(4) * 1024 * 1024;
 	[[nodiscard]] std::vector<HttpRequest> requests() const;
 	[[nodiscard]] int count(const QString &path) const;
+	// Requests received since the start or the last clearRequests(),
+	// counting those the log let go.
+	[[nodiscard]] int received() const;
 	void clearRequests();
 	// Runs the calling thread's events until that many requests arrived.
 	bool waitForRequests(int count) const;
