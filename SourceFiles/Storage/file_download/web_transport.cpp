@@ -1172,7 +1172,13 @@ bool Begin(Transfer *transfer) {
 
 Network::Network()
 : _multi(curl_multi_init()) {
-	curl_multi_setopt(_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(kMaxTransfers));
+	// Room for the kept connections beside those in use: at the cap,
+	// libcurl closes the oldest idle connection to open a new one, which
+	// may be the one a request waiting for its origin was to take up.
+	curl_multi_setopt(
+		_multi,
+		CURLMOPT_MAX_TOTAL_CONNECTIONS,
+		long(kMaxTransfers + kMaxKept));
 	curl_multi_setopt(_multi, CURLMOPT_MAXCONNECTS, long(kMaxKept));
 	_thread = std::thread([=, this] { run(); });
 }
