@@ -281,13 +281,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	auto id = -1;
 	switch (input.mode % kModes) {
 	case kFromBytes:
-		// The decoder's way: its faces counted here, where the sanitizers
-		// see the counting, then added and drawn by a decoder process under
-		// its own limits, as the program has it done. A font that ends
-		// that process (Qt's raster engine breaks on some) is refused
-		// there; only one that passed is added here.
-		if (Images::Decoding::CheckFontFaces(input.data).refusal
-				== Images::PictureRefusal::None) {
+		// The decoder's way: its faces counted and its glyphs rendered here,
+		// where the sanitizers see it, then added and drawn by a decoder
+		// process under its own limits, as the program has it done. A font
+		// that ends that process is refused there; only one that passed is
+		// added here.
+		if (const auto faces = Images::Decoding::CheckFontFaces(input.data);
+				faces.refusal == Images::PictureRefusal::None
+				&& Images::Decoding::CheckFontGlyphs(input.data, faces.faces)
+					== Images::PictureRefusal::None) {
 			id = Images::AddCheckedFont(input.data);
 		}
 		break;

@@ -1268,4 +1268,51 @@ FontCheck CheckFontFaces(const QByteArray &bytes) {
 	return result;
 }
 
+PictureRefusal CheckFontGlyphs(const QByteArray &bytes, std::int64_t faces) {
+	auto library = FT_Library();
+	if (FT_Init_FreeType(&library)) {
+		return PictureRefusal::TooCostly;
+	}
+	auto result = PictureRefusal::None;
+	for (auto index = std::int64_t(0); index < faces; ++index) {
+		auto face = FT_Face();
+		if (FT_New_Memory_Face(
+				library,
+				reinterpret_cast<const FT_Byte*>(bytes.constData()),
+				FT_Long(bytes.size()),
+				FT_Long(index),
+				&face)) {
+			continue;
+		}
+		// Faces of bitmaps only are drawn from their own strikes.
+		if (FT_IS_SCALABLE(face)
+			&& !FT_Set_Pixel_Sizes(face, 0, FT_UInt(kFontLargestCachedPixels))) {
+			const std::int32_t loads[] = {
+				FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP,
+				FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP,
+			};
+			for (auto glyph = FT_Long(0);
+					glyph < face->num_glyphs && result == PictureRefusal::None;
+					++glyph) {
+				for (const auto load : loads) {
+					// A glyph that does not load is left out by Qt too.
+					if (FT_Load_Glyph(face, FT_UInt(glyph), load)
+						|| face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+						continue;
+					} else if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) {
+						result = PictureRefusal::Damaged;
+						break;
+					}
+				}
+			}
+		}
+		FT_Done_Face(face);
+		if (result != PictureRefusal::None) {
+			break;
+		}
+	}
+	FT_Done_FreeType(library);
+	return result;
+}
+
 } // namespace Images::Decoding
