@@ -1284,7 +1284,9 @@ PictureRefusal CheckFontGlyphs(const QByteArray &bytes, std::int64_t faces) {
 				&face)) {
 			continue;
 		}
-		// Faces of bitmaps only are drawn from their own strikes.
+		// Faces of bitmaps only are drawn from their own strikes. In colour
+		// subpixels a glyph's rows are the widest Qt asks for: one that
+		// renders so renders in grey too.
 		if (FT_IS_SCALABLE(face)
 			&& !FT_Set_Pixel_Sizes(face, 0, FT_UInt(kFontLargestCachedPixels))) {
 			const std::int32_t loads[] = {
@@ -1299,7 +1301,7 @@ PictureRefusal CheckFontGlyphs(const QByteArray &bytes, std::int64_t faces) {
 					if (FT_Load_Glyph(face, FT_UInt(glyph), load)
 						|| face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
 						continue;
-					} else if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) {
+					} else if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LCD)) {
 						result = PictureRefusal::Damaged;
 						break;
 					}

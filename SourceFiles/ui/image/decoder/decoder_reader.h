@@ -51,7 +51,8 @@ struct FontCheck {
 inline constexpr auto kFontLargestCachedPixels = 64;
 
 // Whether FreeType renders every glyph of the font's first `faces` faces
-// at the largest size Qt draws from its bitmaps, hinted and not. Qt
+// at the largest size Qt draws from its bitmaps, hinted and not, in
+// colour subpixels (rows three times as wide as grey ones). Qt
 // (5.15) does not look whether a glyph's bitmap was made before it copies
 // it: one that FreeType cannot render (its rasteriser gives up on some
 // damaged outlines) is copied from memory never written, and ends the
