@@ -453,6 +453,49 @@ TEST_F(OutsideDecoder, AFontWhoseGlyphsFreeTypeCannotRenderIsRefused) {
 	EXPECT_EQ(Images::AddCheckedFont(unrendered), -1);
 }
 
+// A picture read whole and shrunk after, by an area filter whose cost
+// is one read of each pixel: the 11 rows of 2,949,144 pixels a 592-byte
+// bitmap declares (found by the image target) took Qt's smooth scaling
+// minutes of processor time, and read past the rows' end.
+TEST(DecoderReaders, PicturesReadWholeAreShrunkByAnAreaFilter) {
+	const auto halves = [](QSize size, QImage::Format format, QRgb left, QRgb right) {
+		auto image = QImage(size, format);
+		image.fill(right);
+		for (auto y = 0; y != size.height(); ++y) {
+			for (auto x = 0; x != size.width() / 2; ++x) {
+				image.setPixel(x, y, left);
+			}
+		}
+		return image;
+	};
+	const auto wide = Images::details::Shrink(
+		halves({ 2949144, 11 }, QImage::Format_RGB32, 0xFF000000, 0xFFFFFFFF),
+		{ 1836716, 6 });
+	ASSERT_EQ(wide.size(), QSize(1836716, 6));
+	EXPECT_FALSE(wide.hasAlphaChannel());
+	EXPECT_EQ(wide.pixel(0, 0), 0xFF000000u);
+	EXPECT_EQ(wide.pixel(1836715, 5), 0xFFFFFFFFu);
+
+	auto grey = QImage(QSize(4, 2), QImage::Format_Grayscale8);
+	grey.fill(0);
+	grey.setPixel(0, 0, qRgb(200, 200, 200));
+	const auto greyShrunk = Images::details::Shrink(grey, { 2, 1 });
+	EXPECT_EQ(greyShrunk.format(), QImage::Format_Grayscale8);
+	EXPECT_EQ(qGray(greyShrunk.pixel(0, 0)), 50);
+
+	const auto clear = Images::details::Shrink(
+		halves({ 4, 2 }, QImage::Format_ARGB32, 0x00FF0000, 0xFF0000FF),
+		{ 1, 1 });
+	// The clear red half gives no colour (premultiplied: blue as alpha).
+	ASSERT_TRUE(clear.hasAlphaChannel());
+	EXPECT_EQ(qAlpha(clear.pixel(0, 0)), 128);
+	EXPECT_EQ(qBlue(clear.pixel(0, 0)), 128);
+	EXPECT_EQ(qRed(clear.pixel(0, 0)), 0);
+
+	EXPECT_TRUE(Images::details::Shrink(QImage(), { 1, 1 }).isNull());
+	EXPECT_TRUE(Images::details::Shrink(grey, { 8, 1 }).isNull());
+}
+
 // The readers' own bounds, read in this process (and so under the
 // sanitizers of the build).
 TEST(DecoderReaders, BoundsHoldForEveryShape) {

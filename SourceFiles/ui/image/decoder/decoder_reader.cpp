@@ -1176,10 +1176,7 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
 	} else if (Pixels(result.image.size()) > kPictureMaxPixels) {
 		// Read at its own size by a reader that cannot shrink it.
 		const auto target = Shrunk(result.image.size(), kPictureMaxPixels);
-		result.image = result.image.scaled(
-			target,
-			Qt::IgnoreAspectRatio,
-			Qt::SmoothTransformation);
+		result.image = details::Shrink(result.image, target);
 		if (result.image.isNull()) {
 			return { .refusal = PictureRefusal::TooCostly };
 		}
