@@ -12,6 +12,15 @@
 namespace Images::details {
 namespace {
 
+// The pixel loops hold no branch a fuzzer could follow: left out of its
+// coverage, whose tracing of every comparison would cost more than the
+// loops themselves.
+#if defined(__clang__)
+#define KORVID_PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define KORVID_PIXEL_LOOP
+#endif
+
 // Sums the source rows into the rows of the target: every source pixel
 // falls into one target pixel, which takes the mean of its own.
 class AreaFilter final {
@@ -88,7 +97,7 @@ private:
 		return (column * _source.width() + _target.width() - 1) / _target.width();
 	}
 
-	void copy(const uchar *from, uchar *to) const {
+	KORVID_PIXEL_LOOP void copy(const uchar *from, uchar *to) const {
 		const auto width = _source.width();
 		if (_channels == 1) {
 			memcpy(to, from, size_t(width));
@@ -107,11 +116,13 @@ private:
 
 	// Column by column, so that a pixel costs one test of the loop.
 	template <int Channels>
-	void sum(const uchar *row) {
+	KORVID_PIXEL_LOOP void sum(const uchar *row) {
 		auto sums = _sums.data();
 		auto p = row;
-		for (const auto count : _columns) {
-			for (auto left = count; left != 0; --left, p += Channels) {
+		const auto columns = _columns.data();
+		const auto count = _columns.size();
+		for (auto column = size_t(0); column != count; ++column) {
+			for (auto left = columns[column]; left != 0; --left, p += Channels) {
 				add<Channels>(sums, p);
 			}
 			sums += 4;
@@ -119,7 +130,7 @@ private:
 	}
 
 	template <int Channels>
-	static void add(std::uint64_t *sums, const uchar *p) {
+	KORVID_PIXEL_LOOP static void add(std::uint64_t *sums, const uchar *p) {
 		if constexpr (Channels == 1) {
 			sums[0] += p[0];
 		} else if constexpr (Channels == 2) {
@@ -137,7 +148,7 @@ private:
 		}
 	}
 
-	void flush() {
+	KORVID_PIXEL_LOOP void flush() {
 		if (!_binRows) {
 			return;
 		}
