@@ -62,8 +62,9 @@ limits_of() {
     # streams in 1 MiB blocks, the listing a few MiB.
     update_package) echo "-malloc_limit_mb=64 -rss_limit_mb=1024 -timeout=60" ;;
     # Fonts: a file of 64 MiB read whole, at most 64 faces, each read by
-    # the font database and a text set in it, 10 s a font.
-    font_file) echo "-malloc_limit_mb=128 -rss_limit_mb=1024 -timeout=10" ;;
+    # the font database and a text set in it, 10 s a font; before that the
+    # decoder process draws it, waited for at most 10 s.
+    font_file) echo "-malloc_limit_mb=128 -rss_limit_mb=1024 -timeout=25" ;;
     # The object store's replies: 64 KiB of error document kept, headers
     # of 128 lines and 64 KiB; the reply comes at once and the connection
     # closes, so nothing waits past the 10 s a stalled transfer is given.

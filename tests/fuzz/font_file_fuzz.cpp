@@ -1,8 +1,8 @@
-// Font files from outside: a downloaded font read through the gate's
-// bounds and added to Qt's font database from its bytes, or checked for its
-// faces and added from its path as the font folder's files are; then a
-// label's text set in each of its families, hinted and not, small and
-// large.
+// Font files from outside: a downloaded font's faces counted and the font
+// drawn by the decoder process, or checked for its faces and read from its
+// path as the font folder's files are; a font that passed is added to Qt's
+// font database here, and a label's text set in each of its families,
+// hinted and not, small and large.
 #include "fuzz_support.h"
 
 #include "network/data_font.h"
@@ -281,11 +281,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	auto id = -1;
 	switch (input.mode % kModes) {
 	case kFromBytes:
-		// What the decoder process does with a font: its faces counted in
-		// any container, then added and drawn.
-		if (Images::Decoding::CheckFontFaces(input.data).refusal
-				== Images::PictureRefusal::None) {
-			id = QFontDatabase::addApplicationFontFromData(input.data);
+		// The decoder's way: its faces counted and its glyphs rendered here,
+		// where the sanitizers see it, then added and drawn by a decoder
+		// process under its own limits, as the program has it done. A font
+		// that ends that process is refused there; only one that passed is
+		// added here.
+		if (const auto faces = Images::Decoding::CheckFontFaces(input.data);
+				faces.refusal == Images::PictureRefusal::None
+				&& Images::Decoding::CheckFontGlyphs(input.data, faces.faces)
+					== Images::PictureRefusal::None) {
+			id = Images::AddCheckedFont(input.data);
 		}
 		break;
 	case kFromPath:

@@ -350,9 +350,9 @@ TEST_F(OutsideDecoder, FontsAreCheckedInTheDecoderFirst) {
 }
 
 // A font whose drawing ends Qt's raster engine (found by the font target,
-// which draws it in its own process): drawn in the decoder process, it
-// ends that process, is refused, never reaches the program's
-// font database, and the next font is read by a process started again.
+// which drew it in its own process): the decoder process refuses it (its
+// glyphs do not render at 64 px), it never reaches the program's font
+// database, and the next font is read.
 TEST_F(OutsideDecoder, AFontWhoseDrawingEndsQtIsRefusedAndTheProgramGoesOn) {
 	const auto ending = QByteArray(
 		"\x00\x01\x00\x00\x00\x0a\x00\x80\x00\x03\x00\x20\x4f\x53\x2f\x32"
@@ -394,12 +394,106 @@ TEST_F(OutsideDecoder, AFontWhoseDrawingEndsQtIsRefusedAndTheProgramGoesOn) {
 	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
 	const auto face = file.readAll();
 	ASSERT_EQ(Images::CheckFont(face).refusal, PictureRefusal::None);
-	const auto started = Images::Outside::StartedCount();
 
-	EXPECT_NE(Images::CheckFont(ending).refusal, PictureRefusal::None);
+	EXPECT_EQ(Images::CheckFont(ending).refusal, PictureRefusal::Damaged);
 	EXPECT_EQ(Images::AddCheckedFont(ending), -1);
 	EXPECT_EQ(Images::CheckFont(face).refusal, PictureRefusal::None);
-	EXPECT_GT(Images::Outside::StartedCount(), started);
+}
+
+// A font whose glyphs FreeType cannot render at some sizes up to 64 px
+// (found by the font target): Qt draws such a glyph from a bitmap never
+// made. The decoder's drawing at its one size passes it, so each glyph is
+// rendered there at the largest size first, and the font is refused.
+TEST_F(OutsideDecoder, AFontWhoseGlyphsFreeTypeCannotRenderIsRefused) {
+	const auto unrendered = QByteArray(
+		"\x00\x01\x00\x00\x00\x0a\x00\x80\x00\x03\x00\x20\x4f\x53\x2f\x32"
+		"\x60\xd4\x54\x0e\x00\x00\x00\xac\x00\x00\x00\x60\x63\x6d\x61\x70"
+		"\x00\x0c\x00\x75\x00\x00\x01\x0c\x00\x00\x00\x2c\x67\x6c\x79\x66"
+		"\x36\x1a\xd7\x7b\x00\x00\x01\x38\x00\x00\x00\x38\x68\x65\x61\x64"
+		"\x61\x76\x44\x05\x00\x00\x01\x70\x00\x00\x00\x36\x68\x68\x65\x61"
+		"\x05\x7a\x01\x94\x00\x00\x01\xa8\x00\x00\x00\x24\x68\x6d\x74\x78"
+		"\x06\xa4\x00\x32\x00\x00\x01\xcc\x00\x00\x00\x0c\x6c\x6f\x63\x61"
+		"\x00\x13\x00\x1c\x00\x00\x01\xd8\x00\x00\x00\x08\x6d\x61\x78\x70"
+		"\x00\x47\x00\x0e\x00\x00\x01\xe0\x00\x00\x00\x20\x6e\x61\x6d\x65"
+		"\x09\xb5\x1a\x06\x00\x00\x02\x00\x00\x00\x00\x94\x70\x6f\x73\x74"
+		"\x6f\x74\x76\x61\x6c\x00\x02\x94\x00\x00\x00\x20\x00\x04\x01\xf4"
+		"\x01\x90\x00\x05\x00\x00\x00\x64\x00\x64\x00\x64\x00\x64\x00\x64"
+		"\x00\x64\x00\x64\x00\x64\x00\x64\x00\x64\x00\x00\x00\x00\x00\x00"
+		"\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00"
+		"\x00\x00\x00\x00\x00\x00\x4b\x52\x56\x44\x00\x40\x00\x41\x00\x42"
+		"\x03\x20\xff\x38\x00\x00\x03\x20\x00\xc8\x00\x00\x00\x01\x00\x00"
+		"\x00\x00\x01\xf4\x02\xbc\x00\x00\x00\x20\x00\x01\x00\x00\x00\x01"
+		"\x00\x03\x00\x01\x00\x00\x00\x0c\x00\x04\x00\x20\x00\x00\x00\x04"
+		"\x00\x04\x00\x01\x00\x00\x00\x42\xff\xff\x00\x00\x00\x41\xff\xff"
+		"\xff\xc0\x00\x01\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x02\x58"
+		"\x03\x20\x00\x03\x00\x03\xb0\x00\x2f\x01\x01\x01\x1d\x00\x00\x02"
+		"\x58\x00\x00\xfd\x2b\x00\x00\x00\x00\x03\x20\x00\x00\x00\xff\xff"
+		"\x00\x32\x00\x00\x02\x8a\x03\x20\x00\x03\x00\x01\x00\x32\x00\x00"
+		"\x00\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x5f\x0f\x3c\xf5"
+		"\x00\x0b\x03\xe8\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+		"\x00\x00\x00\x00\x00\x00\x00\x00\x02\x58\x03\x20\x00\x2c\x00\x08"
+		"\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x03\x20\xff\x38"
+		"\x00\x00\x02\x58\x00\x00\x00\x00\x02\x58\x00\x01\x00\x00\x00\x00"
+		"\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x01\xf4\x00\x00"
+		"\x02\x58\x00\x00\x02\x58\x00\x32\x00\x00\x00\x00\x00\x13\x00\x1c"
+		"\x00\x01\x00\x00\x00\x03\x00\x04\x00\x01\x00\x04\x00\x01\x00\x02"
+		"\x00\x00\x00\x7a\x00\x7a\x00\x52\x00\x65\x00\x67\x00\x75\x00\x6c"
+		"\x00\x61\x00\x72\x00\x4b\x00\x6f\x00\x72\x00\x76\x00\x69\x00\x64"
+		"\x00\x20\x00\x46\x00\x75\x00\x7a\x00\x00",
+		538);
+	auto file = QFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+	const auto face = file.readAll();
+	EXPECT_EQ(Images::Decoding::CheckFontGlyphs(face, 1), PictureRefusal::None);
+	EXPECT_EQ(Images::Decoding::CheckFontGlyphs(ResourceForkFont(face, 2), 2), PictureRefusal::None);
+
+	ASSERT_EQ(Images::Decoding::CheckFontFaces(unrendered).refusal, PictureRefusal::None);
+	EXPECT_EQ(Images::Decoding::CheckFontGlyphs(unrendered, 1), PictureRefusal::Damaged);
+	EXPECT_EQ(Images::CheckFont(unrendered).refusal, PictureRefusal::Damaged);
+	EXPECT_EQ(Images::AddCheckedFont(unrendered), -1);
+}
+
+// A picture read whole and shrunk after, by an area filter whose cost
+// is one read of each pixel: the 11 rows of 2,949,144 pixels a 592-byte
+// bitmap declares (found by the image target) took Qt's smooth scaling
+// minutes of processor time, and read past the rows' end.
+TEST(DecoderReaders, PicturesReadWholeAreShrunkByAnAreaFilter) {
+	const auto halves = [](QSize size, QImage::Format format, QRgb left, QRgb right) {
+		auto image = QImage(size, format);
+		image.fill(right);
+		for (auto y = 0; y != size.height(); ++y) {
+			for (auto x = 0; x != size.width() / 2; ++x) {
+				image.setPixel(x, y, left);
+			}
+		}
+		return image;
+	};
+	const auto wide = Images::details::Shrink(
+		halves({ 2949144, 11 }, QImage::Format_RGB32, 0xFF000000, 0xFFFFFFFF),
+		{ 1836716, 6 });
+	ASSERT_EQ(wide.size(), QSize(1836716, 6));
+	EXPECT_FALSE(wide.hasAlphaChannel());
+	EXPECT_EQ(wide.pixel(0, 0), 0xFF000000u);
+	EXPECT_EQ(wide.pixel(1836715, 5), 0xFFFFFFFFu);
+
+	auto grey = QImage(QSize(4, 2), QImage::Format_Grayscale8);
+	grey.fill(0);
+	grey.setPixel(0, 0, qRgb(200, 200, 200));
+	const auto greyShrunk = Images::details::Shrink(grey, { 2, 1 });
+	EXPECT_EQ(greyShrunk.format(), QImage::Format_Grayscale8);
+	EXPECT_EQ(qGray(greyShrunk.pixel(0, 0)), 50);
+
+	const auto clear = Images::details::Shrink(
+		halves({ 4, 2 }, QImage::Format_ARGB32, 0x00FF0000, 0xFF0000FF),
+		{ 1, 1 });
+	// The clear red half gives no colour (premultiplied: blue as alpha).
+	ASSERT_TRUE(clear.hasAlphaChannel());
+	EXPECT_EQ(qAlpha(clear.pixel(0, 0)), 128);
+	EXPECT_EQ(qBlue(clear.pixel(0, 0)), 128);
+	EXPECT_EQ(qRed(clear.pixel(0, 0)), 0);
+
+	EXPECT_TRUE(Images::details::Shrink(QImage(), { 1, 1 }).isNull());
+	EXPECT_TRUE(Images::details::Shrink(grey, { 8, 1 }).isNull());
 }
 
 // The readers' own bounds, read in this process (and so under the

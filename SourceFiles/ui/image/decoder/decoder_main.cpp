@@ -192,6 +192,10 @@ void AddAndDrawFont(const QByteArray &bytes) {
 	if (faces.refusal != PictureRefusal::None) {
 		Refuse(faces.refusal);
 		return;
+	} else if (const auto glyphs = Decoding::CheckFontGlyphs(bytes, faces.faces);
+			glyphs != PictureRefusal::None) {
+		Refuse(Failed(glyphs));
+		return;
 	}
 	const auto id = QFontDatabase::addApplicationFontFromData(bytes);
 	if (id < 0) {

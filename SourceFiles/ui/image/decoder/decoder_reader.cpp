@@ -1176,10 +1176,7 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
 	} else if (Pixels(result.image.size()) > kPictureMaxPixels) {
 		// Read at its own size by a reader that cannot shrink it.
 		const auto target = Shrunk(result.image.size(), kPictureMaxPixels);
-		result.image = result.image.scaled(
-			target,
-			Qt::IgnoreAspectRatio,
-			Qt::SmoothTransformation);
+		result.image = details::Shrink(result.image, target);
 		if (result.image.isNull()) {
 			return { .refusal = PictureRefusal::TooCostly };
 		}
@@ -1263,6 +1260,55 @@ FontCheck CheckFontFaces(const QByteArray &bytes) {
 			result.refusal = PictureRefusal::TooLarge;
 		}
 		FT_Done_Face(face);
+	}
+	FT_Done_FreeType(library);
+	return result;
+}
+
+PictureRefusal CheckFontGlyphs(const QByteArray &bytes, std::int64_t faces) {
+	auto library = FT_Library();
+	if (FT_Init_FreeType(&library)) {
+		return PictureRefusal::TooCostly;
+	}
+	auto result = PictureRefusal::None;
+	for (auto index = std::int64_t(0); index < faces; ++index) {
+		auto face = FT_Face();
+		if (FT_New_Memory_Face(
+				library,
+				reinterpret_cast<const FT_Byte*>(bytes.constData()),
+				FT_Long(bytes.size()),
+				FT_Long(index),
+				&face)) {
+			continue;
+		}
+		// Faces of bitmaps only are drawn from their own strikes. In colour
+		// subpixels a glyph's rows are the widest Qt asks for: one that
+		// renders so renders in grey too.
+		if (FT_IS_SCALABLE(face)
+			&& !FT_Set_Pixel_Sizes(face, 0, FT_UInt(kFontLargestCachedPixels))) {
+			const std::int32_t loads[] = {
+				FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP,
+				FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP,
+			};
+			for (auto glyph = FT_Long(0);
+					glyph < face->num_glyphs && result == PictureRefusal::None;
+					++glyph) {
+				for (const auto load : loads) {
+					// A glyph that does not load is left out by Qt too.
+					if (FT_Load_Glyph(face, FT_UInt(glyph), load)
+						|| face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+						continue;
+					} else if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LCD)) {
+						result = PictureRefusal::Damaged;
+						break;
+					}
+				}
+			}
+		}
+		FT_Done_Face(face);
+		if (result != PictureRefusal::None) {
+			break;
+		}
 	}
 	FT_Done_FreeType(library);
 	return result;

@@ -46,4 +46,17 @@ struct FontCheck {
 // The faces of a font file of any container, bounded by kFontMaxFaces.
 [[nodiscard]] FontCheck CheckFontFaces(const QByteArray &bytes);
 
+// Qt draws text of up to this many pixels from FreeType's bitmaps of its
+// glyphs (larger text as paths).
+inline constexpr auto kFontLargestCachedPixels = 64;
+
+// Whether FreeType renders every glyph of the font's first `faces` faces
+// at the largest size Qt draws from its bitmaps, hinted and not, in
+// colour subpixels (rows three times as wide as grey ones). Qt
+// (5.15) does not look whether a glyph's bitmap was made before it copies
+// it: one that FreeType cannot render (its rasteriser gives up on some
+// damaged outlines) is copied from memory never written, and ends the
+// process that draws it. Damaged when one does not render.
+[[nodiscard]] PictureRefusal CheckFontGlyphs(const QByteArray &bytes, std::int64_t faces);
+
 } // namespace Images::Decoding

@@ -12,6 +12,15 @@
 namespace Images::details {
 namespace {
 
+// The pixel loops hold no branch a fuzzer could follow: left out of its
+// coverage, whose tracing of every comparison would cost more than the
+// loops themselves.
+#if defined(__clang__)
+#define KORVID_PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define KORVID_PIXEL_LOOP
+#endif
+
 // Sums the source rows into the rows of the target: every source pixel
 // falls into one target pixel, which takes the mean of its own.
 class AreaFilter final {
@@ -88,7 +97,7 @@ private:
 		return (column * _source.width() + _target.width() - 1) / _target.width();
 	}
 
-	void copy(const uchar *from, uchar *to) const {
+	KORVID_PIXEL_LOOP void copy(const uchar *from, uchar *to) const {
 		const auto width = _source.width();
 		if (_channels == 1) {
 			memcpy(to, from, size_t(width));
@@ -105,38 +114,41 @@ private:
 		}
 	}
 
+	// Column by column, so that a pixel costs one test of the loop.
 	template <int Channels>
-	void sum(const uchar *row) {
-		const auto width = _source.width();
-		auto column = 0;
-		auto next = Boundary(1);
+	KORVID_PIXEL_LOOP void sum(const uchar *row) {
 		auto sums = _sums.data();
-		for (auto x = 0; x != width; ++x) {
-			if (x == next) {
-				++column;
-				sums += 4;
-				next = Boundary(column + 1);
+		auto p = row;
+		const auto columns = _columns.data();
+		const auto count = _columns.size();
+		for (auto column = size_t(0); column != count; ++column) {
+			for (auto left = columns[column]; left != 0; --left, p += Channels) {
+				add<Channels>(sums, p);
 			}
-			const auto p = row + x * Channels;
-			if constexpr (Channels == 1) {
-				sums[0] += p[0];
-			} else if constexpr (Channels == 2) {
-				sums[0] += std::uint32_t(p[0]) * p[1];
-				sums[3] += p[1];
-			} else if constexpr (Channels == 3) {
-				sums[0] += p[0];
-				sums[1] += p[1];
-				sums[2] += p[2];
-			} else {
-				sums[0] += std::uint32_t(p[0]) * p[3];
-				sums[1] += std::uint32_t(p[1]) * p[3];
-				sums[2] += std::uint32_t(p[2]) * p[3];
-				sums[3] += p[3];
-			}
+			sums += 4;
 		}
 	}
 
-	void flush() {
+	template <int Channels>
+	KORVID_PIXEL_LOOP static void add(std::uint64_t *sums, const uchar *p) {
+		if constexpr (Channels == 1) {
+			sums[0] += p[0];
+		} else if constexpr (Channels == 2) {
+			sums[0] += std::uint32_t(p[0]) * p[1];
+			sums[3] += p[1];
+		} else if constexpr (Channels == 3) {
+			sums[0] += p[0];
+			sums[1] += p[1];
+			sums[2] += p[2];
+		} else {
+			sums[0] += std::uint32_t(p[0]) * p[3];
+			sums[1] += std::uint32_t(p[1]) * p[3];
+			sums[2] += std::uint32_t(p[2]) * p[3];
+			sums[3] += p[3];
+		}
+	}
+
+	KORVID_PIXEL_LOOP void flush() {
 		if (!_binRows) {
 			return;
 		}
@@ -614,6 +626,36 @@ QImage ReadPng(const QByteArray &bytes, QSize target) {
 		return QImage();
 	}
 	return std::move(state->image);
+}
+
+QImage Shrink(const QImage &image, QSize target) {
+	if (image.isNull()) {
+		return QImage();
+	}
+	const auto grey = (image.format() == QImage::Format_Grayscale8);
+	const auto opaque = !image.hasAlphaChannel();
+	const auto channels = grey ? 1 : opaque ? 3 : 4;
+	const auto rows = grey
+		? QImage::Format_Grayscale8
+		: opaque
+		? QImage::Format_RGB888
+		: QImage::Format_RGBA8888;
+	auto filter = AreaFilter(image.size(), target, channels);
+	if (!filter.valid()) {
+		return QImage();
+	}
+	for (auto y = 0; y != image.height(); ++y) {
+		if (grey) {
+			filter.add(image.constScanLine(y));
+			continue;
+		}
+		const auto row = image.copy(0, y, image.width(), 1).convertToFormat(rows);
+		if (row.isNull()) {
+			return QImage();
+		}
+		filter.add(row.constBits());
+	}
+	return filter.take();
 }
 
 QImage ReadPortable(const QByteArray &bytes, QSize target) {

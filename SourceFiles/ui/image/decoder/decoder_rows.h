@@ -58,4 +58,10 @@ struct BitmapLayout {
 [[nodiscard]] QImage ReadPortable(const QByteArray &bytes, QSize target);
 [[nodiscard]] QImage ReadBitmap(const QByteArray &bytes, QSize target);
 
+// A decoded picture shrunk to the target (at most its own size) by the
+// same area filter, a row at a time: grey stays grey, opaque stays
+// opaque. Its cost is that of reading each pixel once, whatever the
+// shape (Qt's smooth scaling takes minutes on some wide ones).
+[[nodiscard]] QImage Shrink(const QImage &image, QSize target);
+
 } // namespace Images::details
