@@ -37,8 +37,9 @@
 #include "main_widget/main_widget.h"
 #include "printing/usb_backend.h"
 #include "support/fake_usb_backend.h"
-#include "support/memory_book.h"
+#include "support/mouse_clicks.h"
 #include "support/printer_simulator.h"
+#include "support/session_book.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QCoreApplication>
@@ -114,20 +115,7 @@ template <typename Type>
 }
 
 void Press(QWidget *widget, QPoint point) {
-	const auto local = QPointF(point);
-	for (const auto type : {
-			QEvent::MouseMove,
-			QEvent::MouseButtonPress,
-			QEvent::MouseButtonRelease }) {
-		auto e = QMouseEvent(
-			type,
-			local,
-			widget->mapToGlobal(point),
-			(type == QEvent::MouseMove) ? Qt::NoButton : Qt::LeftButton,
-			(type == QEvent::MouseButtonPress) ? Qt::LeftButton : Qt::NoButton,
-			Qt::NoModifier);
-		QCoreApplication::sendEvent(widget, &e);
-	}
+	test::ClickAt(widget, point);
 }
 
 void Click(QWidget *widget) {
@@ -234,16 +222,7 @@ void Prepare() {
 		return main->homepage() != nullptr;
 	});
 
-	auto rows = std::vector<std::vector<QString>>{ { "Name", "Code", "Link" } };
-	for (auto i = 1; i <= 500; ++i) {
-		const auto n = QString::number(i);
-		rows.push_back({
-			"Item " + n,
-			"KV-" + n.rightJustified(6, '0'),
-			"https://korvid.example/l?id=" + n,
-		});
-	}
-	const auto book = test::MemoryBook(rows);
+	const auto book = test::SessionBook();
 	const auto books = QDir(settings.excelFolder());
 	QDir().mkpath(books.path());
 	const auto bookFile = books.filePath("session-book.xlsx");
@@ -251,25 +230,7 @@ void Prepare() {
 		auto write = Data::DataExcelDocument(bookFile, true);
 		write.createExcelFile({ &book->sheets[0] });
 	}
-	const auto kind = [](Core::GraphicsType type) {
-		auto result = QMap<Core::GraphicsType, int>();
-		result.insert(type, 0);
-		return result;
-	};
-	auto selectedRows = std::set<int>();
-	for (auto row = 1; row <= 500; ++row) {
-		selectedRows.insert(row);
-	}
-	const auto selected = std::make_shared<Data::DataExcelSelected>();
-	selected->firstRowAsHeader = true;
-	selected->selectedSheet = 0;
-	selected->setRowSelected(selectedRows);
-	selected->setColSelected(std::vector<int>{ 0, 1, 2 });
-	selected->columnTypes = {
-		{ kind(Core::GraphicsType::Text) },
-		{ kind(Core::GraphicsType::BarCode) },
-		{ kind(Core::GraphicsType::QrCode) },
-	};
+	const auto selected = test::SessionBookEveryRow();
 
 	main->addDefaultNewTable();
 	Flush();

@@ -2,6 +2,7 @@
 
 #include "editor_bars/printer_access.h"
 #include "support/crafted_pictures.h"
+#include "support/mouse_clicks.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -63,20 +64,7 @@ DeviceView::device_item *Entry(DeviceView *popup, const QString &name) {
 }
 
 void Click(QWidget *widget) {
-	const auto local = QPoint(widget->width() / 2, widget->height() / 2);
-	for (const auto type : {
-			QEvent::MouseMove,
-			QEvent::MouseButtonPress,
-			QEvent::MouseButtonRelease }) {
-		auto e = QMouseEvent(
-			type,
-			local,
-			widget->mapToGlobal(local),
-			(type == QEvent::MouseMove) ? Qt::NoButton : Qt::LeftButton,
-			(type == QEvent::MouseButtonPress) ? Qt::LeftButton : Qt::NoButton,
-			Qt::NoModifier);
-		QCoreApplication::sendEvent(widget, &e);
-	}
+	test::ClickMiddle(widget);
 }
 
 // Waits until the printer worker has run everything asked of it so far

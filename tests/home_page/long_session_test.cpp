@@ -33,8 +33,8 @@
 #include "main_widget/main_window.h"
 #include "main_widget/window_controller.h"
 #include "support/fake_backend/fake_backend.h"
-#include "support/memory_book.h"
 #include "support/memory_use.h"
+#include "support/session_book.h"
 #include "support/system_seams.h"
 #include "support/test_integration.h"
 
@@ -79,43 +79,6 @@ std::ostream &operator<<(std::ostream &out, const Figures &f) {
 		<< ", threads " << f.threads
 		<< ", descriptors " << f.descriptors
 		<< ", widgets " << f.widgets;
-}
-
-// A header and 500 rows: a name, a bar code value and a link.
-[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> Book() {
-	auto rows = std::vector<std::vector<QString>>{ { "Name", "Code", "Link" } };
-	for (auto i = 1; i <= 500; ++i) {
-		const auto n = QString::number(i);
-		rows.push_back({
-			"Item " + n,
-			"KV-" + n.rightJustified(6, '0'),
-			"https://korvid.example/l?id=" + n,
-		});
-	}
-	return test::MemoryBook(rows);
-}
-
-[[nodiscard]] std::shared_ptr<Data::DataExcelSelected> EveryRow() {
-	const auto kind = [](Core::GraphicsType type) {
-		auto result = QMap<Core::GraphicsType, int>();
-		result.insert(type, 0);
-		return result;
-	};
-	auto rows = std::set<int>();
-	for (auto row = 1; row <= 500; ++row) {
-		rows.insert(row);
-	}
-	const auto result = std::make_shared<Data::DataExcelSelected>();
-	result->firstRowAsHeader = true;
-	result->selectedSheet = 0;
-	result->setRowSelected(rows);
-	result->setColSelected(std::vector<int>{ 0, 1, 2 });
-	result->columnTypes = {
-		{ kind(Core::GraphicsType::Text) },
-		{ kind(Core::GraphicsType::BarCode) },
-		{ kind(Core::GraphicsType::QrCode) },
-	};
-	return result;
 }
 
 // The main window as the program shows it, with its home page, the print
@@ -359,7 +322,7 @@ TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
 	printer.setKeepFrames(false);
 	ASSERT_TRUE(connect(printer));
 	{
-		const auto book = Book();
+		const auto book = test::SessionBook();
 		// Bound books live in the spreadsheet folder.
 		const auto books = QDir(Core::App().settings().excelFolder());
 		ASSERT_TRUE(QDir().mkpath(books.path()));
@@ -374,7 +337,7 @@ TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
 	ASSERT_NE(view, nullptr);
 	view->Scene()->bindExcelText(
 		std::make_shared<Data::DataExcelDocument>(bookFile),
-		EveryRow());
+		test::SessionBookEveryRow());
 	view->setSaved(false);
 	main()->saver()->setNameAsker([](
 			Graphics::View *,

@@ -1,6 +1,7 @@
 #include "widgets_extra/combination_button.h"
 #include "widgets_extra/progress_widget.h"
 
+#include "support/mouse_clicks.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/labels_simple.h"
 #include "ui/widgets/push_button.h"
@@ -21,20 +22,7 @@ using Ui::ProgressStyle;
 using Ui::ProgressWidget;
 
 void Click(QWidget *widget) {
-	const auto local = QPoint(widget->width() / 2, widget->height() / 2);
-	for (const auto type : {
-			QEvent::MouseMove,
-			QEvent::MouseButtonPress,
-			QEvent::MouseButtonRelease }) {
-		auto e = QMouseEvent(
-			type,
-			local,
-			widget->mapToGlobal(local),
-			(type == QEvent::MouseMove) ? Qt::NoButton : Qt::LeftButton,
-			(type == QEvent::MouseButtonPress) ? Qt::LeftButton : Qt::NoButton,
-			Qt::NoModifier);
-		QCoreApplication::sendEvent(widget, &e);
-	}
+	test::ClickMiddle(widget);
 }
 
 TEST(ProgressWidgetTest, CountAndPercentageTexts) {

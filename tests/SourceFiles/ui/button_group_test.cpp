@@ -1,5 +1,6 @@
 #include "ui/widgets/button_group.h"
 
+#include "support/mouse_clicks.h"
 #include "ui/widgets/abstract_button.h"
 
 #include <QtCore/QCoreApplication>
@@ -20,20 +21,7 @@ using Ui::ButtonGroup;
 using Log = std::vector<std::string>;
 
 void Click(AbstractButton *button) {
-	const auto local = QPoint(5, 5);
-	for (const auto type : {
-			QEvent::MouseMove,
-			QEvent::MouseButtonPress,
-			QEvent::MouseButtonRelease }) {
-		auto e = QMouseEvent(
-			type,
-			local,
-			button->mapToGlobal(local),
-			(type == QEvent::MouseMove) ? Qt::NoButton : Qt::LeftButton,
-			(type == QEvent::MouseButtonPress) ? Qt::LeftButton : Qt::NoButton,
-			Qt::NoModifier);
-		QCoreApplication::sendEvent(button, &e);
-	}
+	test::ClickAt(button, QPoint(5, 5));
 }
 
 // Three shown buttons in a group whose every signal, and every button's

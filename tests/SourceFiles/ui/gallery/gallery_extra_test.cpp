@@ -3,6 +3,7 @@
 // steps, and a generated clip plays and loops.
 #include "gallery.h"
 #include "support/test_integration.h"
+#include "support/mouse_clicks.h"
 #include "styles/style_widgets.h"
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/calendar_widget.h"
@@ -51,19 +52,7 @@ void PumpFor(int ms) {
 }
 
 void Click(QWidget *widget, QPoint local) {
-	for (const auto type : {
-			QEvent::MouseMove,
-			QEvent::MouseButtonPress,
-			QEvent::MouseButtonRelease }) {
-		auto e = QMouseEvent(
-			type,
-			local,
-			widget->mapToGlobal(local),
-			(type == QEvent::MouseMove) ? Qt::NoButton : Qt::LeftButton,
-			(type == QEvent::MouseButtonPress) ? Qt::LeftButton : Qt::NoButton,
-			Qt::NoModifier);
-		QApplication::sendEvent(widget, &e);
-	}
+	test::ClickAt(widget, local);
 }
 
 void Save(QWidget *window, const char *suffix) {
