@@ -50,6 +50,14 @@ public:
 		GuideTest::TearDown();
 	}
 
+	// The welcome box of a fresh profile, shown.
+	[[nodiscard]] HomePageGuide *showWelcome() {
+		settings->setHomePageGuideState(0);
+		ShowHomePageGuide(window.get(), targets[0]);
+		test::dialogs::Flush();
+		return dynamic_cast<HomePageGuide*>(topBody());
+	}
+
 	template <typename Type>
 	[[nodiscard]] Type *shown() const {
 		const auto layer = currentLayer();
@@ -74,10 +82,7 @@ TEST_F(GuideStepsTest, WelcomeStartShowsThePrinterStep) {
 		SCOPED_TRACE(c.printer);
 		printerConnected = c.printer;
 		events.clear();
-		settings->setHomePageGuideState(0);
-		ShowHomePageGuide(window.get(), targets[0]);
-		test::dialogs::Flush();
-		const auto box = dynamic_cast<HomePageGuide*>(topBody());
+		const auto box = showWelcome();
 		ASSERT_NE(box, nullptr);
 		test::dialogs::Click(box->startButton());
 		test::dialogs::Flush();
@@ -149,10 +154,7 @@ TEST_F(GuideStepsTest, UpdateOfferComesAfterTheWelcomeGuide) {
 
 	// Coming while the guide is up: kept through Start and the printer
 	// step, shown after Done.
-	settings->setHomePageGuideState(0);
-	ShowHomePageGuide(window.get(), targets[0]);
-	test::dialogs::Flush();
-	box = dynamic_cast<HomePageGuide*>(topBody());
+	box = showWelcome();
 	ASSERT_NE(box, nullptr);
 	RightBar::Sticker::HandleVersionData(offer, false);
 	test::dialogs::Flush();
@@ -172,10 +174,7 @@ TEST_F(GuideStepsTest, UpdateOfferComesAfterTheWelcomeGuide) {
 }
 
 TEST_F(GuideStepsTest, WelcomeSkipStoresAtOnce) {
-	settings->setHomePageGuideState(0);
-	ShowHomePageGuide(window.get(), targets[0]);
-	test::dialogs::Flush();
-	const auto box = dynamic_cast<HomePageGuide*>(topBody());
+	const auto box = showWelcome();
 	ASSERT_NE(box, nullptr);
 	EXPECT_EQ(box->size(), st::defaultHomePageGuide.size);
 	box->skipButton()->click();
@@ -498,10 +497,7 @@ TEST_P(GuideStepsTextFit, EveryStepPanel) {
 	test::dialogs::Flush();
 
 	// The printer step of the welcome guide.
-	settings->setHomePageGuideState(0);
-	ShowHomePageGuide(window.get(), targets[0]);
-	test::dialogs::Flush();
-	const auto box = dynamic_cast<HomePageGuide*>(topBody());
+	const auto box = showWelcome();
 	ASSERT_NE(box, nullptr);
 	test::dialogs::Click(box->startButton());
 	test::dialogs::Flush();
