@@ -2,6 +2,7 @@
 // preview to the printer simulator, the page rebuilt from the raster
 // frames it received, its bars measured and the codes decoded.
 #define ZX_USE_UTF8
+#include "print_codes.h"
 #include "print_scene_fixture.h"
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
@@ -37,20 +38,7 @@ constexpr auto kEditorDpi = 203.;
 constexpr auto kWidthMm = 50.f;
 constexpr auto kHeightMm = 30.f;
 
-struct Code {
-	int kind = 9;
-	const char *codes = nullptr; // Bar codes: the name under "codes".
-	int format = 0; // Two-dimensional codes: "codes".
-	const char *content = nullptr;
-	const char *expected = nullptr;
-	F reader = F::None;
-	// zbarimg's text; nullptr where it does not read the symbology.
-	const char *zbar = nullptr;
-};
-
-std::ostream &operator<<(std::ostream &out, const Code &c) {
-	return out << (c.codes ? c.codes : "2d") << '/' << c.format;
-}
+using Code = PrintedCode;
 
 [[nodiscard]] bool Black(const QImage &image, int x, int y) {
 	return qGray(image.pixel(x, y)) < 128;
@@ -739,29 +727,7 @@ TEST_P(PrintFidelityEdgeSweep, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopi
 	// fewer than the kind needs, the symbol lies within the page whole,
 	// and two readers read it (ZXing alone for a PDF417, which zbar does
 	// not decode). A copy prints as its source does and is previewed so.
-	struct Kind {
-		Code code;
-		const char *name = "";
-	};
-	const Kind kinds[] = {
-		{ { 5, nullptr, 0, "KV100042", "KV100042", F::QRCode, "KV100042" }, "QR Code" },
-		{ { 5, nullptr, 2, "KV100042", "KV100042", F::DataMatrix, "KV100042" }, "Data Matrix" },
-		{ { 5, nullptr, 1, "Korvid 0042", "Korvid 0042", F::PDF417, nullptr }, "PDF417" },
-		{ { 9, "code128b", 0, "Korvid lot 2026-0001", "Korvid lot 2026-0001", F::Code128, "Korvid lot 2026-0001" }, "Code 128 B" },
-		{ { 9, "code128c", 0, "12345678", "12345678", F::Code128, "12345678" }, "Code 128 C" },
-		{ { 9, "code39", 0, "KORVID42", "KORVID42", F::Code39, "KORVID42" }, "Code 39" },
-		{ { 9, "code93", 0, "KORVID42", "KORVID42", F::Code93, "KORVID42" }, "Code 93" },
-		{ { 9, "codabar", 0, "A123456B", "A123456B", F::Codabar, "A123456B" }, "Codabar" },
-		{ { 9, "itf25", 0, "12345678", "12345678", F::ITF, "12345678" }, "ITF" },
-		{ { 9, "ean13", 0, "400638133393", "4006381333931", F::EAN13, "4006381333931" }, "EAN-13" },
-		{ { 9, "code128", 0, "KV-2026-0001", "KV-2026-0001", F::Code128, "KV-2026-0001" }, "Code 128" },
-		{ { 9, "code128a", 0, "KORVID 42", "KORVID 42", F::Code128, "KORVID 42" }, "Code 128 A" },
-		{ { 9, "gs1128", 0, "(01)12345678901231", "0112345678901231", F::Code128, "0112345678901231" }, "GS1-128" },
-		{ { 9, "itf14", 0, "1234567890123", "12345678901231", F::ITF, "12345678901231" }, "ITF-14" },
-		{ { 9, "ean8", 0, "5512345", "55123457", F::EAN8, "55123457" }, "EAN-8" },
-		{ { 9, "upca", 0, "03600029145", "036000291452", F::UPCA, "0036000291452" }, "UPC-A" },
-		{ { 9, "upce", 0, "0123456", "01234565", F::UPCE, "0012345000065" }, "UPC-E" },
-	};
+	const auto &kinds = kEveryCode;
 	enum class Place { Inside, Left, Right, Top, Bottom, Mirror, MirrorLarger };
 	const std::pair<Place, const char*> places[] = {
 		{ Place::Inside, "inside" },
@@ -797,7 +763,7 @@ TEST_P(PrintFidelityEdgeSweep, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopi
 			if (!GetParam().takesKind(int(&kind - kinds))) {
 				continue;
 			}
-			const auto &c = kind.code;
+			const auto &c = kind;
 			for (const auto &[place, placeName] : places) {
 				// The slow builds print the edges that lose dots and the
 				// copies.
@@ -816,19 +782,7 @@ TEST_P(PrintFidelityEdgeSweep, CodesKeepWholeDotsAtTheLabelsEdgesAndInMirrorCopi
 				const auto bar = (c.kind == 9);
 				const auto mirrored = (place == Place::Mirror || place == Place::MirrorLarger);
 				const auto larger = (place == Place::MirrorLarger);
-				auto record = CodeRecord(
-					c,
-					QPointF(60., 40.),
-					bar ? 1. : larger ? 77. : 30.,
-					bar ? 70. : larger ? ((c.format == 1) ? 38. : 77.) : 30.);
-				if (larger && bar) {
-					// A third wider than the least width.
-					const auto least = add(record);
-					ASSERT_NE(least, nullptr) << where;
-					record["width"] = std::round(least->paintRect().width() * 1.3);
-					clear();
-				}
-				const auto element = add(record);
+				const auto element = AddAtFloor(*this, c, larger);
 				ASSERT_NE(element, nullptr) << where;
 				Flush();
 				const auto label = scene->sceneRect();

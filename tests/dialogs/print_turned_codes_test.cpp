@@ -4,6 +4,7 @@
 // rebuilt by the printer simulator, measured and read by two readers,
 // and its place compared with the editor's rectangle and the preview.
 #define ZX_USE_UTF8
+#include "print_codes.h"
 #include "print_scene_fixture.h"
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_qrcode.h"
@@ -34,37 +35,7 @@ constexpr auto kWidthMm = 50.f;
 constexpr auto kHeightMm = 40.f;
 constexpr auto kPreviewPerMm = 8.;
 
-struct Kind {
-	int kind = 9;
-	const char *codes = nullptr;
-	int format = 0;
-	const char *content = nullptr;
-	const char *expected = nullptr;
-	F reader = F::None;
-	// zbarimg's text; nullptr where it does not read the symbology.
-	const char *zbar = nullptr;
-	const char *name = "";
-};
-
-const Kind kKinds[] = {
-	{ 5, nullptr, 0, "KV100042", "KV100042", F::QRCode, "KV100042", "QR Code" },
-	{ 5, nullptr, 2, "KV100042", "KV100042", F::DataMatrix, "KV100042", "Data Matrix" },
-	{ 5, nullptr, 1, "Korvid 0042", "Korvid 0042", F::PDF417, nullptr, "PDF417" },
-	{ 9, "code128b", 0, "Korvid lot 2026-0001", "Korvid lot 2026-0001", F::Code128, "Korvid lot 2026-0001", "Code 128 B" },
-	{ 9, "code128c", 0, "12345678", "12345678", F::Code128, "12345678", "Code 128 C" },
-	{ 9, "code39", 0, "KORVID42", "KORVID42", F::Code39, "KORVID42", "Code 39" },
-	{ 9, "code93", 0, "KORVID42", "KORVID42", F::Code93, "KORVID42", "Code 93" },
-	{ 9, "codabar", 0, "A123456B", "A123456B", F::Codabar, "A123456B", "Codabar" },
-	{ 9, "itf25", 0, "12345678", "12345678", F::ITF, "12345678", "ITF" },
-	{ 9, "ean13", 0, "400638133393", "4006381333931", F::EAN13, "4006381333931", "EAN-13" },
-	{ 9, "code128", 0, "KV-2026-0001", "KV-2026-0001", F::Code128, "KV-2026-0001", "Code 128" },
-	{ 9, "code128a", 0, "KORVID 42", "KORVID 42", F::Code128, "KORVID 42", "Code 128 A" },
-	{ 9, "gs1128", 0, "(01)12345678901231", "0112345678901231", F::Code128, "0112345678901231", "GS1-128" },
-	{ 9, "itf14", 0, "1234567890123", "12345678901231", F::ITF, "12345678901231", "ITF-14" },
-	{ 9, "ean8", 0, "5512345", "55123457", F::EAN8, "55123457", "EAN-8" },
-	{ 9, "upca", 0, "03600029145", "036000291452", F::UPCA, "0036000291452", "UPC-A" },
-	{ 9, "upce", 0, "0123456", "01234565", F::UPCE, "0012345000065", "UPC-E" },
-};
+using Kind = PrintedCode;
 
 // The runs of dark and light dots along a row, first to last dark dot.
 std::vector<int> BarRuns(const QImage &image, int y) {
@@ -304,7 +275,7 @@ TEST_P(PrintTurnedCodesTest, EveryKindAtEachEdgeAndCornerInEachTurn) {
 	const auto dotMm = 1. / perMm;
 
 	auto rows = std::map<std::pair<std::string, int>, Row>();
-	for (const auto &c : kKinds) {
+	for (const auto &c : kEveryCode) {
 		const auto bar = (c.kind == 9);
 		for (const auto &[place, placeName] : kPlaces) {
 			if ((lighter
@@ -321,19 +292,7 @@ TEST_P(PrintTurnedCodesTest, EveryKindAtEachEdgeAndCornerInEachTurn) {
 			// At the floor (a bar code asked less than it needs, a matrix
 			// code two dots a module) and asked a size between two of
 			// whole dots a module.
-			auto record = CodeRecord(
-				c,
-				QPointF(60., 40.),
-				bar ? 1. : larger ? 77. : 30.,
-				bar ? 70. : larger ? ((c.format == 1) ? 38. : 77.) : 30.,
-				turn);
-			if (larger && bar) {
-				const auto least = add(record);
-				ASSERT_NE(least, nullptr) << where;
-				record["width"] = std::round(least->paintRect().width() * 1.3);
-				clear();
-			}
-			const auto element = add(record);
+			const auto element = AddAtFloor(*this, c, larger, turn);
 			ASSERT_NE(element, nullptr) << where;
 			Flush();
 			// Flush with the edges named; off the others by a little, so
