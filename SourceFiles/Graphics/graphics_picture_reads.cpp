@@ -111,9 +111,12 @@ void PictureReads::waitOnGuiThread(std::unique_lock<std::mutex> &lock, int index
 		const auto finished = _picturesDone;
 		const auto total = int(_pictures.size());
 		lock.unlock();
-		// Painted, and told how far it is; what the user does waits until
-		// the document is open.
-		QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+		// Painted, and told how far it is; what the user does, and what
+		// sockets bring (another instance's files to open among them),
+		// waits until the document is open.
+		QCoreApplication::processEvents(
+			QEventLoop::ExcludeUserInputEvents
+			| QEventLoop::ExcludeSocketNotifiers);
 		if (total >= kProgressPictures
 			&& now - _started >= kProgressAfter
 			&& now - _shown >= kProgressEvery) {
