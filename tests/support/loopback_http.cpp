@@ -749,9 +749,13 @@ void LoopbackHttpServer::Worker::next(
 	connection->oldVersion = false;
 	connection->announced = std::nullopt;
 	connection->written = 0;
-	// The next request may be here already.
+	// The next request may be here already: it is read on the next turn
+	// of the loop, so a long run of requests sent at once does not
+	// deepen the stack with each answer.
 	if (!connection->buffer.isEmpty() || socket->bytesAvailable() > 0) {
-		readFrom(connection);
+		QMetaObject::invokeMethod(_context.get(), [=, this] {
+			readFrom(connection);
+		}, Qt::QueuedConnection);
 		return;
 	}
 	connection->idle = true;
