@@ -34,11 +34,17 @@ Address::Address(const nlohmann::json &record, double ratio, QGraphicsItem *pare
 	const auto data = Json::RequiredString(record, "data");
 	_impl->contacts.push_back(std::make_unique<Contact>(Contact{ data }));
 	followText();
+	// The text's reading gave the block the size it was written with (a
+	// height typed for it included); laying its text out again keeps it.
+	const auto written = rect();
 	setTextWidth(boundingRect().width());
 	setText(data);
 	if (Json::OptionalBool(record, "isFixedWidth").value_or(false)) {
 		setIsFixedWidth(true);
 		setTextWidth(Json::RequiredNumber(record, "width") * ratio);
+	}
+	if (rect() != written) {
+		setRect(written, false);
 	}
 }
 

@@ -140,6 +140,13 @@ bool Excel::isMatchSerialNumber() const {
 void Excel::setMatchSerialNumber(bool match) {
 	if (_isMatchSerialNumber != match) {
 		_isMatchSerialNumber = match;
+		if (match) {
+			// The number shown at its index, as a reading gives it.
+			serialNoCurrent = SerialNumberValue(
+				serialNoStart,
+				serialNoIndex,
+				serialNoIncrement);
+		}
 		initializedRect();
 	}
 }

@@ -372,13 +372,15 @@ void Text::readRecord(const nlohmann::json &record, double ratio, bool mirror) {
 		setIsFixedWidth(true);
 		setTextWidth(fileWidth * ratio);
 	}
+	// A text placed as a serial number is not edited in place, wherever
+	// it stands.
+	_editable = Json::OptionalBool(record, "editable").value_or(true);
 	if (Json::OptionalBool(record, "boundLayout").value_or(false)) {
 		_boundLayout = true;
 		_boundSlot = BoundSlot(std::clamp(
 			Json::OptionalInt(record, "boundSlot").value_or(0),
 			0,
 			2));
-		_editable = Json::OptionalBool(record, "editable").value_or(true);
 		_autoPixelSize = Json::OptionalBool(record, "autoPixelSize").value_or(false);
 		applyBoundInteractionFlags();
 		setIsFixedWidth(true);
@@ -401,8 +403,12 @@ void Text::readRecord(const nlohmann::json &record, double ratio, bool mirror) {
 			// lines' measure rounded up to the unit, or its least width.
 			width = std::max(measured.width(), fileWidth * ratio);
 			if (!_boundLayout) {
-				// Never below the least size the editor gives it.
+				// A free text opens at the height it was written with (a
+				// handle drag or a typed height gives it one of its own
+				// lines do not), never below the least size the editor
+				// gives it.
 				const auto least = minimumSize();
+				height = (fileHeight > 0.) ? (fileHeight * ratio) : height;
 				width = std::max(width, least.width() - stretchSize().width());
 				height = std::max(height, least.height());
 			}

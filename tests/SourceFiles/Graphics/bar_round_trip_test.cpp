@@ -1,0 +1,171 @@
+// Every value typed into the position bar, for every kind of element, is
+// the value the document keeps: the label saved and opened again shows the
+// element at the place and size the bar showed after the typing.
+#include "graphics_fixture.h"
+
+#include "Graphics/Item/item_base.h"
+#include "Graphics/Item/item_json.h"
+#include "Graphics/widgets/graphics_scene.h"
+#include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/info_custom_spin_box.h"
+#include "Graphics/widgets/item_base_info.h"
+
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+
+namespace {
+
+using namespace test::graphics;
+using Type = Core::GraphicsType;
+using Field = Graphics::ItemBaseInfo::Field;
+
+constexpr Type kKinds[] = {
+	Type::Text,
+	Type::Time,
+	Type::QrCode,
+	Type::BarCode,
+	Type::Line,
+	Type::Shape,
+	Type::Address,
+	Type::SerialNumber,
+	Type::Table,
+	Type::Image,
+	Type::Rfid,
+};
+
+constexpr Field kFields[] = { Field::X, Field::Y, Field::Width, Field::Height };
+
+[[nodiscard]] const char *FieldName(Field field) {
+	switch (field) {
+	case Field::X: return "x";
+	case Field::Y: return "y";
+	case Field::Width: return "width";
+	default: return "height";
+	}
+}
+
+using Values = std::array<double, 4>;
+
+// A canvas with the editor's position bar over it.
+struct BarCanvas {
+	explicit BarCanvas(int dpi) {
+		bar = new Graphics::ItemBaseInfo(nullptr);
+		canvas.view()->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
+		auto hooks = Graphics::InstalledEditorHooks();
+		hooks.labelPrinterDpi = [dpi] { return dpi; };
+		Graphics::SetEditorHooks(std::move(hooks));
+		canvas.view()->activateWindow();
+		(void)QTest::qWaitForWindowActive(canvas.view());
+		canvas.settle();
+	}
+
+	Canvas canvas = Canvas(QSizeF(480., 320.));
+	Graphics::ItemBaseInfo *bar = nullptr;
+};
+
+[[nodiscard]] Values Shown(Graphics::ItemBaseInfo *bar) {
+	auto result = Values();
+	for (auto i = 0; i != 4; ++i) {
+		result[i] = bar->field(kFields[i])->value();
+	}
+	return result;
+}
+
+[[nodiscard]] std::string Print(const Values &values) {
+	auto out = std::ostringstream();
+	out << values[0] << ", " << values[1] << ", " << values[2] << ", " << values[3];
+	return out.str();
+}
+
+// The one element of the document, selected in a canvas of its own with
+// the position bar: what the bar shows of it.
+[[nodiscard]] Values ShownOpened(const nlohmann::json &document, int dpi) {
+	const auto bar = new Graphics::ItemBaseInfo(nullptr);
+	auto tab = Canvas(QSizeF(480., 320.), document);
+	tab.view()->setTopBar(object_ptr<Graphics::ViewTopBar>(bar));
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [dpi] { return dpi; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	tab.settle();
+	const auto items = tab.scene()->itemList(false);
+	EXPECT_EQ(items.size(), 1);
+	if (items.isEmpty()) {
+		return {};
+	}
+	tab.scene()->clearSelection(nullptr);
+	items.front()->setSelected(true);
+	tab.settle();
+	return Shown(bar);
+}
+
+// For every kind, every field the bar enables for it, at both printers:
+// the value typed is the value shown (a code settles at its printer's
+// dots, so its size is whatever the bar shows once it has settled), and
+// the value shown is what the label opened again shows.
+TEST(BarRoundTrip, EveryTypedFieldOfEveryKindReopensAsShown) {
+	// Values in millimetres on a 60 x 40 mm label, above every kind's
+	// least size.
+	constexpr double kTyped[] = { 6.3, 4.9, 17.7, 11.2 };
+	for (const auto dpi : { 203, 300 }) {
+		for (const auto kind : kKinds) {
+			for (auto f = 0; f != 4; ++f) {
+				auto trace = std::ostringstream();
+				trace << "kind " << int(kind) << ", " << FieldName(kFields[f])
+					<< " typed " << kTyped[f] << " mm at " << dpi << " dpi";
+				SCOPED_TRACE(trace.str());
+				auto label = BarCanvas(dpi);
+				const auto scene = label.canvas.scene();
+				scene->clearSelection(nullptr);
+				// The palette's click places an address block; a drop
+				// places every other kind at the point.
+				if (kind == Type::Address) {
+					scene->onGraphicsApplies(kind, QString(), false);
+				} else {
+					scene->addByType(kind, QPointF(40., 40.));
+				}
+				label.canvas.settle();
+				const auto items = scene->itemList(false);
+				ASSERT_EQ(items.size(), 1);
+				scene->clearSelection(nullptr);
+				items.front()->setSelected(true);
+				label.canvas.settle();
+				const auto field = label.bar->field(kFields[f]);
+				if (!field->isEnabled()) {
+					continue;
+				}
+				field->setFocus(Qt::MouseFocusReason);
+				field->selectAll();
+				QTest::keyClicks(field, QString::number(kTyped[f], 'f', 1));
+				QTest::keyClick(field, Qt::Key_Return);
+				label.canvas.view()->setFocus(Qt::MouseFocusReason);
+				label.canvas.settle();
+				const auto shown = Shown(label.bar);
+				// A table's grid takes whole dots: the nearest one shown.
+				const auto codes = (kind == Type::QrCode || kind == Type::BarCode);
+				const auto table = (kind == Type::Table) && (f >= 2);
+				if (!codes) {
+					EXPECT_NEAR(shown[f], kTyped[f], table ? 0.101 : 0.001) << Print(shown);
+				}
+				const auto document = label.canvas.view()->contentsJson(
+					nullptr,
+					QString(),
+					false,
+					0);
+				const auto opened = ShownOpened(
+					nlohmann::json::parse(Graphics::Item::Json::Dump(document)),
+					dpi);
+				for (auto i = 0; i != 4; ++i) {
+					EXPECT_NEAR(opened[i], shown[i], 0.001)
+						<< FieldName(kFields[i]) << ": shown " << Print(shown)
+						<< ", opened " << Print(opened);
+				}
+			}
+		}
+	}
+}
+
+} // namespace
