@@ -818,7 +818,9 @@ void Scene::itemZValueChanged(Item::Base *element) {
 void Scene::clearSaved(Item::Base *element) {
 	element->changes(
 	) | rpl::start_with_next([=, this](rpl::empty_value) {
-		if (Global::isQuitingApp() || IsRefreshingRealTime(element)) {
+		if (Global::isQuitingApp()
+			|| IsRefreshingRealTime(element)
+			|| _impl->showingRow) {
 			return;
 		} else if (const auto shown = view()) {
 			shown->setSaved(false);

@@ -796,7 +796,17 @@ void Scene::doAddOldItem(
 			}
 		}
 	}
+	const auto announce = [&] {
+		const auto &current = _impl->excel.selection;
+		_impl->selectExcelRowCountChanged.fire(
+			current ? int(current->selectedRows.size()) : 0);
+		_impl->rowIndexEvents.fire_copy(_impl->excel.rowIndex);
+	};
 	if (items.isEmpty()) {
+		// The binding given back has its rows, whatever came back.
+		if (restoreBinding) {
+			announce();
+		}
 		return;
 	}
 	for (const auto item : items) {
@@ -836,10 +846,7 @@ void Scene::doAddOldItem(
 		}
 		addExcelTextItem(bindable);
 	}
-	const auto &current = _impl->excel.selection;
-	_impl->selectExcelRowCountChanged.fire(
-		current ? int(current->selectedRows.size()) : 0);
-	_impl->rowIndexEvents.fire_copy(_impl->excel.rowIndex);
+	announce();
 }
 
 void Scene::removeRfidItemByUndo() {

@@ -372,9 +372,6 @@ void Scene::importExcel(
 			if (!weak || !document || !selection) {
 				return;
 			}
-			if (!sameFile) {
-				weak->_impl->excel.rowIndex = 0;
-			}
 			selection->fileName = DataImport().readExcelRealName(document->path);
 			if (switched) {
 				weak->bindExcelText(document, selection);
@@ -387,7 +384,7 @@ void Scene::importExcel(
 			if (!sameFile) {
 				weak->_impl->importExcelNotify.fire(false);
 				weak->_impl->selectExcelRowCountChanged.fire_copy(
-					int(selection->selectedRows.size()));
+					weak->selectExcelRowCount());
 			}
 		};
 	}

@@ -43,6 +43,8 @@ struct Scene::Impl {
 	bool lineFlag = false;
 	bool adaptiveLength = false;
 	bool textEditing = false;
+	// A row of the bound book shown: a view, no edit.
+	bool showingRow = false;
 	bool replacing = false;
 	bool errorToastShown = false;
 	bool initialised = false;

@@ -546,7 +546,9 @@ void View::initExcelPreview() {
 	_scene->selectExcelRowCountChanged(
 	) | rpl::start_with_next([this](int count) {
 		if (count != 0) {
-			_excelPreview->initExcelPreview(0, count);
+			// The row shown stays where the rows have it.
+			const auto row = _scene->selectExcelRowIndex();
+			_excelPreview->initExcelPreview((row >= 0 && row < count) ? row : 0, count);
 			_excelPreview->showExcelPreview(true);
 		} else {
 			_excelPreview->showExcelPreview(false);

@@ -194,6 +194,37 @@ void FreeOrphans(QList<QPointer<Item::Base>> &list) {
 	return result;
 }
 
+// Keeps the selected rows the sheet has (a selection made for another book
+// may hold more), in a copy of the selection; with none of them left, every
+// row of the sheet below its first, at most kMaxBoundRows.
+constexpr auto kMaxBoundRows = 1000;
+
+void KeepRowsOfSheet(
+		Data::DataExcelDocument &document,
+		std::shared_ptr<Data::DataExcelSelected> &selection) {
+	const auto sheet = selection->selectedSheet;
+	if (sheet < 0 || sheet >= document.sheetCount) {
+		return;
+	}
+	const auto &data = document.sheetData(sheet);
+	const auto rows = data.rowCount;
+	if (!data.loaded || rows < 1) {
+		return;
+	}
+	const auto &selected = selection->selectedRows;
+	if (!selected.empty() && *selected.rbegin() < rows) {
+		return;
+	}
+	selection = selection->copy();
+	auto &kept = selection->selectedRows;
+	kept.erase(kept.lower_bound(rows), kept.end());
+	if (kept.empty()) {
+		for (auto row = 1; row <= std::min(kMaxBoundRows, rows - 1); ++row) {
+			selection->setRowSelected(row);
+		}
+	}
+}
+
 } // namespace
 
 Item::Excel *Scene::addExcel(
@@ -305,6 +336,9 @@ void Scene::bindExcelText(
 		std::shared_ptr<Data::DataExcelSelected> selection) {
 	_impl->excel.rebindPending = false;
 	cancelExcelTextItemLoad();
+	// An open cell or text editor ends first, as a step of its own: the
+	// binding may take its element away.
+	finishInPlaceEdits();
 	auto options = ExcelTextApplyOptions();
 	options.applyKind = 0;
 	options.recordUndo = true;
@@ -339,10 +373,18 @@ void Scene::applyExcelText(
 			3000);
 	}
 
+	KeepRowsOfSheet(*document, selection);
+
 	const auto oldDocument = excel.document;
 	const auto oldPath = excel.document ? excel.document->path : QString();
 	const auto oldSelection = excel.selection ? excel.selection->copy() : nullptr;
 	const auto rowIndex = excel.rowIndex;
+	const auto oldRowCount = oldSelection ? int(oldSelection->selectedRows.size()) : 0;
+	const auto rowCount = int(selection->selectedRows.size());
+	// The row shown stays where the new rows have it.
+	if (excel.rowIndex >= rowCount || excel.rowIndex < 0) {
+		excel.rowIndex = 0;
+	}
 	const auto oldHeader = oldSelection ? oldSelection->firstRowAsHeader : true;
 	const auto newPath = document->path;
 	const auto newSelection = selection->copy();
@@ -699,6 +741,12 @@ void Scene::applyExcelText(
 			Ui::Toast::Warning,
 			3000);
 	}
+	// The pager, the preview and the print take the new rows.
+	if (!isPreviewScene()
+		&& !isPrintScene()
+		&& (rowCount != oldRowCount || oldDocument != document)) {
+		_impl->selectExcelRowCountChanged.fire_copy(rowCount);
+	}
 }
 
 bool Scene::canLoadExcelTextAsync(
@@ -724,7 +772,11 @@ void Scene::startExcelTextItemLoad(
 	const auto generation = ++excel.loadGeneration;
 	const auto path = document->path;
 	const auto copy = selection->copy();
-	const auto rowIndex = excel.rowIndex;
+	// The row shown stays where the new rows have it.
+	const auto rowIndex = (excel.rowIndex >= 0
+		&& excel.rowIndex < int(selection->selectedRows.size()))
+		? excel.rowIndex
+		: 0;
 	const auto continuous = isContinueLabel();
 	const auto previous = excel.selection ? excel.selection->copy() : nullptr;
 
@@ -797,6 +849,7 @@ void Scene::startExcelTextItemLoad(
 		if (plan.ready && incremental) {
 			excel.document = document;
 			excel.selection = selection;
+			excel.rowIndex = rowIndex;
 			excel.loadItems = plan.items;
 			reconcileExcelTextLoadItems();
 			QTimer::singleShot(0, this, [=, this] {
@@ -1212,7 +1265,7 @@ Scene::ExcelBindDone Scene::excelRebindHandler() {
 		}
 		weak->_impl->importExcelNotify.fire(false);
 		weak->_impl->selectExcelRowCountChanged.fire_copy(
-			int(selection->selectedRows.size()));
+			weak->selectExcelRowCount());
 	};
 }
 

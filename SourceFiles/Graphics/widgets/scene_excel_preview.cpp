@@ -10,6 +10,7 @@
 #include "Graphics/widgets/graphics_scene_excel.h"
 #include "Graphics/widgets/graphics_scene_p.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "gsl/gsl"
 
 #include <cmath>
 
@@ -92,6 +93,9 @@ void Scene::previewExcelText(int position) {
 		return;
 	}
 	excel.rowIndex = position;
+	const auto showing = gsl::finally([&, was = std::exchange(_impl->showingRow, true)] {
+		_impl->showingRow = was;
+	});
 	auto collected = static_cast<Item::Excel*>(nullptr);
 	auto collectedCount = 0;
 	ForEachRowText(excel, *rows, position, [&](
@@ -135,6 +139,9 @@ void Scene::previewExcelCodes(int position) {
 	if (!rows) {
 		return;
 	}
+	const auto showing = gsl::finally([&, was = std::exchange(_impl->showingRow, true)] {
+		_impl->showingRow = was;
+	});
 	ForEachRowText(excel, *rows, position, [&](
 			Item::Excel *element,
 			const QString &text) {
