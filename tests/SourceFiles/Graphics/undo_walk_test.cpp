@@ -132,6 +132,12 @@ enum class Act {
 	// A bound label bound to another book: one of one column or one of
 	// three, with the columns chosen for it or keeping the label's own.
 	Rebind,
+	// A kind placed by a click on the palette, at its initial place (the
+	// address block is placed only so).
+	Place,
+	// An element of one kind chosen alone and its width or height typed
+	// into the position bar.
+	KindSize,
 };
 
 struct Step {
@@ -340,6 +346,14 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 		out << "bind to the book of " << (step.b % 2 ? "three columns" : "one column")
 			<< (step.a % 2 ? ", keeping the label's columns" : ", its columns chosen");
 		break;
+	case Act::Place:
+		out << "place " << Name(kKinds[step.a % kKindCount]) << " from the palette";
+		break;
+	case Act::KindSize:
+		out << "choose the " << Name(kKinds[step.a % kKindCount]) << ", type its "
+			<< (step.b % 2 ? "height" : "width") << " "
+			<< (20 + (step.b / 2) % 380) / 10. << " mm" << How(step);
+		break;
 	case Act::SaveReopen:
 		out << ((step.a % 4 == 3)
 			? "copy, paste into a second tab, undo and redo there"
@@ -480,6 +494,14 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 	}
 }
 
+// The project's walk: the user's own with kinds placed from the palette
+// and the typed sizes of every kind besides (on a scale of 125).
+[[nodiscard]] Act ProjectActOf(int p) {
+	return (p < 115) ? UsersOwnActOf(p)
+		: (p < 118) ? Act::Place
+		: Act::KindSize;
+}
+
 enum class Mix {
 	First,
 	Wide,
@@ -491,6 +513,7 @@ enum class Mix {
 	// The user's walks with other books, the position bar's fields and the
 	// alignment popup in place of the scene's own calls.
 	UsersOwn,
+	Project,
 };
 
 [[nodiscard]] int MixScale(Mix mix) {
@@ -500,6 +523,7 @@ enum class Mix {
 	case Mix::FirstPanel: return 110;
 	case Mix::UserBooks:
 	case Mix::UsersOwn: return 115;
+	case Mix::Project: return 125;
 	default: return 100;
 	}
 }
@@ -511,7 +535,9 @@ enum class Mix {
 	auto result = std::vector<Step>();
 	for (auto i = 0; i != count; ++i) {
 		const auto p = pick(engine);
-		const auto act = (mix == Mix::UsersOwn)
+		const auto act = (mix == Mix::Project)
+			? ProjectActOf(p)
+			: (mix == Mix::UsersOwn)
 			? UsersOwnActOf(p)
 			: (mix == Mix::UserBooks)
 			? UserBooksActOf(p)
@@ -1552,6 +1578,11 @@ private:
 		case Act::TextEdit: (void)textEdit(step); break;
 		case Act::PanelFont: panelFont(step); break;
 		case Act::Rebind: rebind(step); break;
+		case Act::Place:
+			s->clearSelection(nullptr);
+			s->onGraphicsApplies(kKinds[step.a % kKindCount], QString(), false);
+			break;
+		case Act::KindSize: kindSize(list, step); break;
 		case Act::SaveReopen:
 			_reopened = (step.a % 4 == 3) ? secondTab() : reopen();
 			break;
@@ -1714,6 +1745,29 @@ private:
 			: Graphics::ItemBaseInfo::X;
 		const auto shown = _bar->field(which)->value();
 		type(step, which, shown + (step.b % 61 - 30) / 10.);
+	}
+
+	// The first element of the step's kind that is no mirror copy, chosen
+	// alone, its width or height typed.
+	void kindSize(const QList<QGraphicsItem*> &list, const Step &step) {
+		const auto kind = int(kKinds[step.a % kKindCount]);
+		const auto i = std::find_if(list.begin(), list.end(), [&](QGraphicsItem *item) {
+			const auto element = Graphics::Item::CovertBaseItem(item);
+			return element->ID() == kind && !element->getIsMirrorSelected();
+		});
+		if (i == list.end()) {
+			return;
+		}
+		const auto s = scene();
+		if (s->selectedItemList(false) != QList<QGraphicsItem*>{ *i }) {
+			s->clearSelection(nullptr);
+			(*i)->setSelected(true);
+			canvas.settle();
+		}
+		type(
+			step,
+			(step.b % 2) ? Graphics::ItemBaseInfo::Height : Graphics::ItemBaseInfo::Width,
+			(20 + (step.b / 2) % 380) / 10.);
 	}
 
 	void barSize(const Step &step) {
@@ -2178,6 +2232,7 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 			"walk with the panel, ",
 			"user's walk with other books, ",
 			"user's own walk, ",
+			"project's walk, ",
 		};
 		out << kNames[int(mix)] << "seed " << seed
 			<< " fails at step " << failure->step
@@ -2203,8 +2258,9 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 
 // KORVID_UNDO_WALK_WIDE=1 walks the wide steps instead, =2 the full ones,
 // =3 the user's, =4 the user's with the side panel's font steps, =5
-// the first ones with those, =6 the user's with other books and =7 those
-// with the position bar and the alignment popup alone.
+// the first ones with those, =6 the user's with other books, =7 those
+// with the position bar and the alignment popup alone and =8 the
+// project's walk.
 TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
 	// Two seeds by default: the second walk starts in a process the first
@@ -2222,7 +2278,8 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 		first,
 		seeds,
 		length,
-		(mix == 7) ? Mix::UsersOwn
+		(mix == 8) ? Mix::Project
+		: (mix == 7) ? Mix::UsersOwn
 		: (mix == 6) ? Mix::UserBooks
 		: (mix == 5) ? Mix::FirstPanel
 		: (mix == 4) ? Mix::UserPanel
@@ -2268,6 +2325,23 @@ TEST(UndoWalk, TheUsersStepsReopenToTheBytesSaved) {
 	});
 	WalkSeeds(1, 4, 2000, Mix::UserBooks);
 	WalkSeeds(1, 4, 2000, Mix::UsersOwn);
+}
+
+// The project's walk: the user's own steps with other books, kinds placed
+// from the palette and the typed sizes of every kind besides, saved and
+// reopened every 200 steps, every reopened document saved again to the
+// bytes of the first save. KORVID_UNDO_WALK_PROJECT_SEEDS sets how many
+// seeds of 2,000 steps run (60 for the whole walk; a dozen by default,
+// a minute or two of processor time).
+TEST(UndoWalk, TheProjectsWalkHolds) {
+	const auto restore = gsl::finally([
+			second = std::exchange(WalkSecondSave, true),
+			every = std::exchange(WalkReopenEvery, 200)] {
+		WalkSecondSave = second;
+		WalkReopenEvery = every;
+	});
+	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_PROJECT_SEEDS", 12), 1);
+	WalkSeeds(unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 1)), seeds, 2000, Mix::Project);
 }
 
 // The user's steps with the side panel's font steps besides: family,
@@ -2856,6 +2930,11 @@ TEST(UndoWalk, ASavedDocumentReopensAsItWasSaved) {
 		// An arrow key moved an RFID element off the label it spans,
 		// which it spans again once opened.
 		{ Step{ Act::Add, 10, 38, 2 }, Step{ Act::Nudge, 0 }, kReopen },
+		// A serial number placed from the palette came back editable in
+		// place, its number other than the one it showed.
+		{ Step{ Act::Place, 7 }, kReopen },
+		// An address block's typed height came back as its text's.
+		{ Step{ Act::Place, 6 }, Step{ Act::KindSize, 6, 2 * 72 + 1, 0 }, kReopen },
 	};
 	for (const auto &steps : walks) {
 		const auto failure = Replay(steps, true);
