@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -164,6 +166,77 @@ TEST(BarRoundTrip, EveryTypedFieldOfEveryKindReopensAsShown) {
 						<< ", opened " << Print(opened);
 				}
 			}
+		}
+	}
+}
+
+} // namespace
+
+namespace {
+
+[[nodiscard]] nlohmann::json TextRecord(const nlohmann::json &document) {
+	for (const auto &layer : document["layers"]) {
+		if (layer.value("type", -1) == int(Type::Text)) {
+			return layer;
+		}
+	}
+	return nlohmann::json();
+}
+
+// A text's handle dragged, alone and with four more elements selected: the
+// label opened again has the text at the place and size it was saved with.
+TEST(BarRoundTrip, ATextAfterAHandleDragReopensAtItsSize) {
+	struct Case {
+		Type kind = Type::Text;
+		int others = 0;
+		double by = 0.;
+	};
+	auto cases = std::vector<Case>();
+	for (const auto kind : { Type::Text, Type::SerialNumber }) {
+		for (const auto others : { 0, 4 }) {
+			for (const auto by : { 37., -23., 61. }) {
+				cases.push_back({ kind, others, by });
+			}
+		}
+	}
+	for (const auto &[kind, others, by] : cases) {
+		{
+			SCOPED_TRACE(std::to_string(int(kind)) + ", " + std::to_string(others)
+				+ " others, by " + std::to_string(by));
+			auto label = BarCanvas(203);
+			const auto scene = label.canvas.scene();
+			// As the palette places them: a serial number is a text.
+			scene->onGraphicsApplies(kind, QString(), false);
+			constexpr Type kOthers[] = { Type::Shape, Type::BarCode, Type::Line, Type::Time };
+			for (auto i = 0; i != others; ++i) {
+				scene->addByType(kOthers[i], QPointF(20. + 110. * i, (i % 2) ? 10. : 260.));
+			}
+			label.canvas.settle();
+			scene->clearSelection(nullptr);
+			for (const auto item : scene->itemList(false)) {
+				item->setSelected(true);
+			}
+			label.canvas.settle();
+			const auto all = scene->itemList(false);
+			const auto text = std::find_if(all.begin(), all.end(), [](QGraphicsItem *item) {
+				return Graphics::Item::CovertBaseItem(item)->ID() == int(Type::Text);
+			});
+			ASSERT_NE(text, all.end());
+			const auto rect = (*text)->sceneBoundingRect();
+			const auto handle = QPointF(rect.right() - 1., rect.center().y());
+			label.canvas.drag(handle, handle + QPointF(by, 0.));
+			label.canvas.settle();
+			const auto document = nlohmann::json::parse(Graphics::Item::Json::Dump(
+				label.canvas.view()->contentsJson(nullptr, QString(), false, 0)));
+			const auto saved = TextRecord(document);
+			auto tab = Canvas(QSizeF(480., 320.), document);
+			tab.settle();
+			const auto opened = TextRecord(tab.scene()->contentsJson(0, false));
+			for (const auto key : { "x", "y", "width", "height" }) {
+				EXPECT_NEAR(opened.value(key, 0.), saved.value(key, 0.), 0.01)
+					<< key << ": saved " << saved.dump() << "\nopened " << opened.dump();
+			}
+			EXPECT_EQ(opened["stringList"], saved["stringList"]);
 		}
 	}
 }

@@ -3221,6 +3221,14 @@ TEST(UndoWalk, BindingToAnotherBookIsOneStepThatUndoGivesBack) {
 		{ { Step{ Act::Bind }, one(1), undo, redo } },
 		{ { Step{ Act::Bind }, three(1), one(1), undo, undo, redo, redo } },
 		{ { Step{ Act::Bind }, Step{ Act::Mirror }, three(0), one(1), kReopen, undo, redo } },
+		// Both bound elements selected, the bar code goes with the book of
+		// one column: undone, it comes back out of the selection, with no
+		// mark of a multiple one.
+		{ { Step{ Act::Bind }, Step{ Act::SelectSeveral, 0, 0, 0 }, one(0), undo, redo, undo } },
+		{ { Step{ Act::Bind }, Step{ Act::Mirror }, Step{ Act::SelectSeveral, 1, 0, 0 }, one(1),
+			undo, redo, undo } },
+		{ { Step{ Act::Bind }, Step{ Act::SelectSeveral, 0, 0, 0 }, three(0), one(0),
+			Step{ Act::Select, 0, 1 }, undo, undo } },
 		// The bar code kept took the new cell and the width it settled on
 		// for it; undo gave back the first cell at that width.
 		{ { Step{ Act::LabelSize, 1 }, Step{ Act::Add, 5, 376, 63 }, Step{ Act::Bind },
