@@ -372,6 +372,9 @@ void Scene::importExcel(
 			if (!weak || !document || !selection) {
 				return;
 			}
+			if (!sameFile) {
+				weak->_impl->excel.rowIndex = 0;
+			}
 			selection->fileName = DataImport().readExcelRealName(document->path);
 			if (switched) {
 				weak->bindExcelText(document, selection);
