@@ -13,6 +13,7 @@
 #include "gsl/gsl"
 
 #include <cmath>
+#include <utility>
 
 namespace Graphics {
 namespace {
