@@ -8,6 +8,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -19,8 +20,11 @@
 
 #include <zlib.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -250,8 +254,9 @@ TEST_F(OutsideDecoder, WhatReadersPrintDoesNotEndTheDecoder) {
 	EXPECT_EQ(after, started);
 }
 
-// A decoder that does not answer within the wall-clock bound is ended;
-// one that cannot start refuses without ending the program.
+// A decoder that makes no progress within the stall bound is ended, its
+// input refused as taking too long; one that cannot start refuses
+// without ending the program.
 TEST_F(OutsideDecoder, ADecoderThatDoesNotAnswerIsEnded) {
 	const auto folder = QTemporaryDir();
 	ASSERT_TRUE(folder.isValid());
@@ -264,11 +269,11 @@ TEST_F(OutsideDecoder, ADecoderThatDoesNotAnswerIsEnded) {
 	}
 	auto settings = test::ScaledDecoderSettings();
 	settings.program = silent;
-	settings.wallMilliseconds = 200;
+	settings.stallMilliseconds = 200;
 	Images::Outside::Configure(settings);
 	const auto read = Images::Read({ .content = Png({ 64, 48 }) });
 	EXPECT_TRUE(read.image.isNull());
-	EXPECT_EQ(read.refusal, PictureRefusal::TooCostly);
+	EXPECT_EQ(read.refusal, PictureRefusal::TookTooLong);
 	EXPECT_EQ(Images::Outside::RunningCount(), 0);
 
 	settings.program = folder.filePath(QStringLiteral("missing"));
@@ -493,6 +498,138 @@ TEST(DecoderReaders, BoundsHoldForEveryShape) {
 	EXPECT_TRUE(Images::Decoding::SvgAllowed(areas(int(Images::kSvgMaxTextSpans))));
 	EXPECT_FALSE(Images::Decoding::SvgAllowed(areas(int(Images::kSvgMaxTextSpans) + 1)));
 	EXPECT_FALSE(Images::SvgAllowed(areas(int(Images::kSvgMaxTextSpans) + 1)));
+}
+
+} // namespace
+
+namespace {
+
+// The real client against a decoder that breaks the protocol (as one
+// taken over by a hostile file would): each test names how it breaks.
+class DecoderStream : public ::testing::Test {
+protected:
+	void use(const char *mode, int cpuMilliseconds = 0, int stallMilliseconds = 0) {
+		qputenv("KORVID_FAKE_DECODER", mode);
+		auto settings = test::ScaledDecoderSettings();
+		settings.program = QString::fromUtf8(KORVID_FAKE_DECODER_BUILT);
+		if (cpuMilliseconds) {
+			settings.cpuSeconds = 1;
+			settings.guiCpuMilliseconds = cpuMilliseconds;
+		}
+		if (stallMilliseconds) {
+			settings.stallMilliseconds = stallMilliseconds;
+		}
+		Images::Outside::Configure(settings);
+	}
+
+	void TearDown() override {
+		qunsetenv("KORVID_FAKE_DECODER");
+		Images::Outside::Configure(test::ScaledDecoderSettings());
+	}
+
+	[[nodiscard]] static Images::Outside::Answer Ask(const QByteArray &bytes, QSize box = QSize()) {
+		return Images::Outside::Ask({
+			.kind = Images::Outside::Kind::Picture,
+			.bytes = bytes,
+			.box = box,
+		});
+	}
+
+	// Child processes of this one, the fake decoders among them, alive
+	// or not yet reaped.
+	[[nodiscard]] static int FakeChildren() {
+		auto result = 0;
+		for (const auto &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+			auto children = QFile(QStringLiteral("/proc/self/task/%1/children").arg(task));
+			if (!children.open(QIODevice::ReadOnly)) {
+				continue;
+			}
+			for (const auto &pid : QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts)) {
+				auto name = QFile(QStringLiteral("/proc/%1/comm").arg(pid));
+				if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("korvid-fake")) {
+					++result;
+				}
+			}
+		}
+		return result;
+	}
+
+	// Waits (bounded far above the normal time) until no fake is left.
+	[[nodiscard]] static bool FakesReaped() {
+		const auto until = std::chrono::steady_clock::now() + test::Scaled(std::chrono::seconds(5));
+		while (FakeChildren() && std::chrono::steady_clock::now() < until) {
+			::usleep(10'000);
+		}
+		return !FakeChildren();
+	}
+};
+
+// An answer sent behind the first is never read as the next request's:
+// the process is ended, and no caller gets another's picture.
+TEST_F(DecoderStream, AnAnswerForAnotherRequestEndsTheProcess) {
+	use("twice");
+	const auto started = Images::Outside::StartedCount();
+	for (auto i = 0; i != 4; ++i) {
+		SCOPED_TRACE(i);
+		const auto answer = Ask(Png({ 2, 2 }) + QByteArray::number(i));
+		if (answer.ok()) {
+			ASSERT_EQ(answer.image.size(), QSize(1, 1));
+			EXPECT_EQ(answer.image.pixel(0, 0), qRgb(255, 0, 0));
+		} else {
+			EXPECT_EQ(answer.refusal, PictureRefusal::Damaged);
+		}
+	}
+	// Each request found its process ended after the one before.
+	EXPECT_EQ(Images::Outside::StartedCount() - started, 4);
+	EXPECT_TRUE(FakesReaped());
+}
+
+// An answer larger than the box asked is refused, whoever asked.
+TEST_F(DecoderStream, AnAnswerLargerThanTheBoxIsRefused) {
+	use("large");
+	const auto boxed = Ask(Png({ 2, 2 }), QSize(64, 64));
+	EXPECT_TRUE(boxed.image.isNull());
+	EXPECT_EQ(boxed.refusal, PictureRefusal::Damaged);
+	// Without a box the picture is the decoder's to size.
+	EXPECT_EQ(Ask(Png({ 2, 3 })).image.size(), QSize(2048, 2048));
+}
+
+// A decoder that closes its socket and lives on is ended within the
+// stall bound, never waited on, and reaped.
+TEST_F(DecoderStream, ADecoderThatStopsAnsweringIsEndedAndReaped) {
+	use("shut", 0, 300);
+	auto timer = QElapsedTimer();
+	timer.start();
+	const auto answer = Ask(Png({ 2, 2 }));
+	const auto elapsed = timer.elapsed();
+	EXPECT_EQ(answer.refusal, PictureRefusal::TookTooLong);
+	// The process sleeps 60 s: a wait on it would show.
+	EXPECT_LT(elapsed, test::Scaled(5000));
+	EXPECT_EQ(Images::Outside::RunningCount(), 0);
+	EXPECT_TRUE(FakesReaped());
+}
+
+// One bound of processor time covers a request and its retry in a fresh
+// process: each spins 900 ms, the bound is 1 s.
+TEST_F(DecoderStream, OneBoundCoversARequestAndItsRetry) {
+	use("spin", 1000);
+	ASSERT_TRUE(Ask(Png({ 2, 2 })).ok());
+	auto before = rusage();
+	ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &before), 0);
+	const auto answer = Ask("spin" + Png({ 3, 3 }));
+	EXPECT_EQ(answer.refusal, PictureRefusal::TookTooLong);
+	Images::Outside::EndAll();
+	ASSERT_TRUE(FakesReaped());
+	auto after = rusage();
+	ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &after), 0);
+	const auto seconds = [](const rusage &usage) {
+		return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+			+ double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+	};
+	const auto spent = seconds(after) - seconds(before);
+	std::printf("[ cost     ] a request and its retry: %.3f s of processor time\n", spent);
+	EXPECT_GT(spent, 0.85);
+	EXPECT_LT(spent, 1.4);
 }
 
 } // namespace

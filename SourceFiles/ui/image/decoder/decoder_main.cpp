@@ -58,7 +58,11 @@ void NoMemory() {
 	return std::int64_t(size.width()) * size.height();
 }
 
+// The id of the request being answered.
+std::uint64_t RequestId = 0;
+
 void Answer(P::Answer answer, const QImage &image, const QByteArray &tail) {
+	answer.id = RequestId;
 	auto colours = std::vector<QRgb>();
 	if (!image.isNull()) {
 		const auto table = image.colorTable();
@@ -279,7 +283,11 @@ void LoadReaders() {
 int main(int argc, char *argv[]) {
 	Images::Sandbox::CloseOtherFiles();
 	const auto memory = Argument(argc, argv, "--memory", Images::Sandbox::kDefaultMemoryBytes);
-	const auto seconds = Argument(argc, argv, "--cpu", Images::Sandbox::kDefaultCpuSeconds);
+	const auto seconds = Argument(argc, argv, "--cpu", Images::Sandbox::kDefaultLifeCpuSeconds);
+	// Never left reading after the program is gone.
+	if (!Images::Sandbox::EndWithParent(long(Argument(argc, argv, "--parent", 0)))) {
+		return P::kExitStart;
+	}
 	qputenv("QT_QPA_PLATFORM", "offscreen");
 	qunsetenv("QT_QPA_PLATFORMTHEME");
 	qInstallMessageHandler(Messages);
@@ -293,7 +301,7 @@ int main(int argc, char *argv[]) {
 	LoadReaders();
 	OutOfMemory = false;
 	std::set_new_handler(NoMemory);
-	if (!Images::Sandbox::Enter(memory)) {
+	if (!Images::Sandbox::Enter(memory, seconds)) {
 		return P::kExitStart;
 	}
 	auto request = P::Request();
@@ -305,7 +313,7 @@ int main(int argc, char *argv[]) {
 		if (!P::ReadAll(kIn, bytes.data(), size_t(bytes.size()))) {
 			return P::kExitBadRequest;
 		}
-		Images::Sandbox::LimitProcessorTime(seconds);
+		RequestId = request.id;
 		OutOfMemory = false;
 		const auto box = QSize(request.boxWidth, request.boxHeight);
 		switch (request.kind) {

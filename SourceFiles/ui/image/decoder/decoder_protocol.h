@@ -32,9 +32,12 @@ inline constexpr auto kMaxRequestBytes = std::uint64_t(64) * 1024 * 1024;
 // picture of the largest held size in 64 bits a pixel.
 inline constexpr auto kMaxAnswerBytes = std::uint64_t(256) * 1024 * 1024;
 
+// Each request carries an id the program chose, and its answer the same:
+// an answer to another request ends the process.
 struct Request {
 	std::uint32_t magic = kMagic;
 	Kind kind = Kind::Picture;
+	std::uint64_t id = 0;
 	std::int32_t boxWidth = 0;
 	std::int32_t boxHeight = 0;
 	std::uint64_t length = 0;
@@ -42,6 +45,7 @@ struct Request {
 
 struct Answer {
 	std::uint32_t magic = kMagic;
+	std::uint64_t id = 0;
 	// An Images::PictureRefusal.
 	std::uint32_t refusal = 0;
 	// The picture's own size (upright) and its kind.
