@@ -6,6 +6,10 @@
 //   large   answers every request with a 2048 x 2048 picture
 //   spin    on a request of bytes starting "spin" takes 900 ms of
 //           processor time, then ends as out of memory; answers others
+//   loaded  answers after 400 ms of processor time, taken a third of the
+//           time as on a loaded machine
+//   abort   on a request of bytes starting "end" ends at once (SIGABRT);
+//           answers others
 #include "ui/image/decoder/decoder_protocol.h"
 
 #include <QtGui/QImage>
@@ -79,7 +83,18 @@ int main() {
 			while (ProcessorSeconds() - from < 0.9) {
 			}
 			return P::kExitOutOfMemory;
+		} else if (mode == "abort" && bytes.size() >= 3 && !std::memcmp(bytes.data(), "end", 3)) {
+			std::abort();
 		} else {
+			if (mode == "loaded") {
+				const auto from = ProcessorSeconds();
+				while (ProcessorSeconds() - from < 0.4) {
+					const auto burst = ProcessorSeconds();
+					while (ProcessorSeconds() - burst < 0.02) {
+					}
+					::usleep(40'000);
+				}
+			}
 			answer = PictureAnswer(request.id, 1, qRgb(255, 0, 0));
 		}
 		if (!P::WriteAll(1, answer.data(), answer.size())) {

@@ -218,6 +218,12 @@ TEST_F(OutsideDecoder, AReaderOverItsLimitIsEndedAndTheProgramGoesOn) {
 	const auto small = Images::Read({ .content = Png({ 640, 480 }) });
 	EXPECT_EQ(small.image.size(), QSize(640, 480));
 	EXPECT_GE(Images::Outside::StartedCount(), started);
+
+	// Refused at once the next time, by its digest.
+	const auto again = Images::Outside::StartedCount();
+	EXPECT_EQ(Images::Read({ .content = InterlacedPng(10000, 10000, 0x30) }).refusal,
+		PictureRefusal::TooCostly);
+	EXPECT_EQ(Images::Outside::StartedCount(), again);
 }
 
 // What a reader prints never ends the decoder, whatever the program's own
@@ -336,9 +342,17 @@ TEST_F(OutsideDecoder, FontsAreCheckedInTheDecoderFirst) {
 	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
 	const auto face = file.readAll();
 
+	// Checked once, in a process of its own; its verdict kept.
+	Images::Outside::ForgetVerdicts();
+	const auto started = Images::Outside::StartedCount();
 	const auto plain = Images::CheckFont(face);
 	EXPECT_EQ(plain.refusal, PictureRefusal::None);
 	EXPECT_TRUE(plain.families.contains(QStringLiteral("DejaVu Sans")));
+	EXPECT_EQ(Images::Outside::StartedCount(), started + 1);
+	for (auto i = 0; i != 3; ++i) {
+		EXPECT_EQ(Images::CheckFont(face).families, plain.families);
+	}
+	EXPECT_EQ(Images::Outside::StartedCount(), started + 1);
 
 	const auto few = Images::CheckFont(ResourceForkFont(face, 2));
 	EXPECT_EQ(few.refusal, PictureRefusal::None);
@@ -607,6 +621,37 @@ TEST_F(DecoderStream, ADecoderThatStopsAnsweringIsEndedAndReaped) {
 	EXPECT_LT(elapsed, test::Scaled(5000));
 	EXPECT_EQ(Images::Outside::RunningCount(), 0);
 	EXPECT_TRUE(FakesReaped());
+}
+
+// A decoder that makes progress is waited for however slowly the machine
+// lets it run: it is bounded by its processor time, not the wall clock.
+TEST_F(DecoderStream, ADecoderSlowedByTheMachineIsWaitedFor) {
+	use("loaded", 1000, 300);
+	auto timer = QElapsedTimer();
+	timer.start();
+	const auto answer = Ask(Png({ 2, 2 }));
+	std::printf("[ cost     ] 400 ms of processor time at a third of the machine: %.3f s\n",
+		timer.nsecsElapsed() / 1e9);
+	EXPECT_TRUE(answer.ok()) << int(answer.refusal);
+}
+
+// An input that ended its decoder is refused at once the next time: a
+// document of 100 such pictures costs a few starts.
+TEST_F(DecoderStream, AnInputThatEndedADecoderIsRefusedAtOnceAfter) {
+	use("abort");
+	ASSERT_TRUE(Ask(Png({ 2, 2 })).ok());
+	const auto started = Images::Outside::StartedCount();
+	const auto ending = "end" + Png({ 4, 4 });
+	for (auto i = 0; i != 100; ++i) {
+		EXPECT_EQ(Ask(ending).refusal, PictureRefusal::Damaged);
+	}
+	EXPECT_LE(Images::Outside::StartedCount() - started, 3);
+	EXPECT_TRUE(Ask(Png({ 2, 3 })).ok());
+	// Other limits judge it afresh.
+	use("abort");
+	const auto before = Images::Outside::StartedCount();
+	EXPECT_EQ(Ask(ending).refusal, PictureRefusal::Damaged);
+	EXPECT_GT(Images::Outside::StartedCount(), before);
 }
 
 // One bound of processor time covers a request and its retry in a fresh
