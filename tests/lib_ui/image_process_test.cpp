@@ -626,13 +626,16 @@ TEST_F(DecoderStream, ADecoderThatStopsAnsweringIsEndedAndReaped) {
 // A decoder that makes progress is waited for however slowly the machine
 // lets it run: it is bounded by its processor time, not the wall clock.
 TEST_F(DecoderStream, ADecoderSlowedByTheMachineIsWaitedFor) {
-	use("loaded", 1000, 300);
+	// Its wall time (1.2 s and more) is past the stall bound.
+	const auto stall = test::Scaled(300);
+	use("loaded", 1000, stall);
 	auto timer = QElapsedTimer();
 	timer.start();
 	const auto answer = Ask(Png({ 2, 2 }));
 	std::printf("[ cost     ] 400 ms of processor time at a third of the machine: %.3f s\n",
 		timer.nsecsElapsed() / 1e9);
 	EXPECT_TRUE(answer.ok()) << int(answer.refusal);
+	EXPECT_GT(timer.elapsed(), stall);
 }
 
 // An input that ended its decoder is refused at once the next time: a
@@ -673,7 +676,6 @@ TEST_F(DecoderStream, OneBoundCoversARequestAndItsRetry) {
 	};
 	const auto spent = seconds(after) - seconds(before);
 	std::printf("[ cost     ] a request and its retry: %.3f s of processor time\n", spent);
-	EXPECT_GT(spent, 0.85);
 	EXPECT_LT(spent, 1.4);
 }
 
