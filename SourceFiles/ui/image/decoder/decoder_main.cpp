@@ -153,8 +153,8 @@ void Probe(const QByteArray &bytes) {
 // largest picture held.
 void CheckSvg(const QByteArray &bytes, QSize box) {
 	const auto text = Decoding::SvgAsUtf8(bytes);
-	if (text.isEmpty() || !Decoding::SvgAllowed(text)) {
-		Refuse(PictureRefusal::Damaged);
+	if (const auto refusal = Decoding::SvgRefused(text); refusal != PictureRefusal::None) {
+		Refuse(refusal);
 		return;
 	}
 	auto renderer = QSvgRenderer(text);
