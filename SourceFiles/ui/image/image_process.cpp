@@ -695,7 +695,7 @@ struct Ending {
 		Exchange &got) {
 	if (!header.width && !header.height) {
 		return true;
-	} else if (kind != Kind::Picture
+	} else if ((kind != Kind::Picture && kind != Kind::SvgDraw)
 		|| header.width < 1
 		|| header.height < 1
 		|| !ImageFormatKnown(header.imageFormat)
@@ -791,6 +791,8 @@ struct Received {
 	answer.animated = (header.animated != 0);
 	if (kind == Kind::Font) {
 		answer.families = QString::fromUtf8(tail).split(QChar('\n'), Qt::SkipEmptyParts);
+	} else if (kind == Kind::SvgDraw) {
+		answer.text = std::move(tail);
 	}
 	if (kind == Kind::Picture && answer.ok() && answer.image.isNull()) {
 		answer.refusal = PictureRefusal::Damaged;
@@ -813,6 +815,7 @@ struct Received {
 	case Kind::Probe: return P::Kind::Probe;
 	case Kind::Svg: return P::Kind::Svg;
 	case Kind::Font: return P::Kind::Font;
+	case Kind::SvgDraw: return P::Kind::SvgDraw;
 	case Kind::Picture: break;
 	}
 	return P::Kind::Picture;
@@ -1095,6 +1098,8 @@ private:
 		header.id = NewRequestId();
 		header.boxWidth = request.box.isValid() ? request.box.width() : 0;
 		header.boxHeight = request.box.isValid() ? request.box.height() : 0;
+		header.options = request.options;
+		header.strokeWidth = request.strokeWidth;
 		header.length = std::uint64_t(request.bytes.size());
 		auto result = Exchanged();
 		auto &received = static_cast<Received&>(result);
@@ -1111,7 +1116,9 @@ private:
 					process.fd,
 					request.kind,
 					header.id,
-					(request.kind == Kind::Picture) ? request.box : QSize(),
+					(request.kind == Kind::Picture || request.kind == Kind::SvgDraw)
+						? request.box
+						: QSize(),
 					bound);
 			}
 			if (!received.broken
@@ -1157,7 +1164,7 @@ private:
 
 };
 
-std::array<std::atomic<int>, 4> Asked = {};
+std::array<std::atomic<int>, 5> Asked = {};
 std::mutex HookMutex;
 std::function<void(Kind)> Hook;
 

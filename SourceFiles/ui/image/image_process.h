@@ -26,7 +26,19 @@ enum class Kind {
 	Probe,
 	Svg,
 	Font,
+	// An SVG drawn at the box (see the options), or its recoloured text.
+	SvgDraw,
 };
+
+// How an SVG is drawn (SvgDraw): recoloured black, filled or stroked,
+// over the whole box (not fitted in it), or handed back as its
+// recoloured text.
+namespace SvgOption {
+inline constexpr auto kRecolour = std::uint32_t(1);
+inline constexpr auto kFill = std::uint32_t(2);
+inline constexpr auto kStretch = std::uint32_t(4);
+inline constexpr auto kText = std::uint32_t(8);
+} // namespace SvgOption
 
 struct Request {
 	Kind kind = Kind::Picture;
@@ -34,6 +46,9 @@ struct Request {
 	// The picture is shrunk to fit it (proportions kept); an SVG is drawn
 	// at it.
 	QSize box;
+	// SvgDraw: its SvgOption bits and the strokes' width.
+	std::uint32_t options = 0;
+	int strokeWidth = 0;
 };
 
 struct Answer {
@@ -47,6 +62,8 @@ struct Answer {
 	bool animated = false;
 	// A font's families.
 	QStringList families;
+	// An SVG's recoloured text (SvgDraw with kText).
+	QByteArray text;
 
 	[[nodiscard]] bool ok() const {
 		return refusal == PictureRefusal::None;

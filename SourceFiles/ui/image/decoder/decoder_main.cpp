@@ -6,6 +6,7 @@
 #include "ui/image/decoder/decoder_protocol.h"
 #include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/decoder/decoder_sandbox.h"
+#include "ui/image/decoder/decoder_svg.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QByteArray>
@@ -189,6 +190,28 @@ void CheckSvg(const QByteArray &bytes, QSize box) {
 	Answer(answer, QImage(), QByteArray());
 }
 
+// Drawn for the program at the size it draws (or recoloured as text).
+void DrawSvg(const QByteArray &bytes, QSize box, std::uint32_t options, int strokeWidth) {
+	auto drawn = Decoding::DrawSvg(bytes, box, options, strokeWidth);
+	if (drawn.image.isNull() && drawn.text.isEmpty()) {
+		Refuse(Failed(drawn.refusal == PictureRefusal::None
+			? PictureRefusal::Damaged
+			: drawn.refusal));
+		return;
+	}
+	auto answer = P::Answer();
+	answer.refusal = std::uint32_t(Failed(PictureRefusal::None));
+	answer.pictureKind = std::uint32_t(PictureKind::Svg);
+	SetFormat(answer, "svg");
+	if (answer.refusal != std::uint32_t(PictureRefusal::None)) {
+		Answer(answer, QImage(), QByteArray());
+		return;
+	}
+	answer.originalWidth = drawn.image.width();
+	answer.originalHeight = drawn.image.height();
+	Answer(answer, drawn.image, drawn.text);
+}
+
 // Added and each family drawn, then taken out again: the program adds
 // the font itself once it passed here.
 void AddAndDrawFont(const QByteArray &bytes) {
@@ -321,6 +344,7 @@ int main(int argc, char *argv[]) {
 		case P::Kind::Probe: Probe(bytes); break;
 		case P::Kind::Svg: CheckSvg(bytes, box); break;
 		case P::Kind::Font: AddAndDrawFont(bytes); break;
+		case P::Kind::SvgDraw: DrawSvg(bytes, box, request.options, request.strokeWidth); break;
 		default: return P::kExitBadRequest;
 		}
 		// What a reader could not get may be held by the heap for good:

@@ -24,6 +24,9 @@ enum class Kind : std::uint32_t {
 	Svg = 3,
 	// Whether a font is added and each of its families drawn.
 	Font = 4,
+	// An SVG drawn at the size in the box, by the options (or its
+	// recoloured text).
+	SvgDraw = 5,
 };
 
 // What the request's bytes may hold: the largest file of a picture.
@@ -40,6 +43,9 @@ struct Request {
 	std::uint64_t id = 0;
 	std::int32_t boxWidth = 0;
 	std::int32_t boxHeight = 0;
+	// How an SVG is drawn, and its strokes' width.
+	std::uint32_t options = 0;
+	std::int32_t strokeWidth = 0;
 	std::uint64_t length = 0;
 };
 
