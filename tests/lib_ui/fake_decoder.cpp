@@ -8,6 +8,8 @@
 //           processor time, then ends as out of memory; answers others
 //   loaded  answers after 400 ms of processor time, taken a third of the
 //           time as on a loaded machine
+//   slow    on a request of bytes starting "slow" answers after 600 ms
+//           of processor time; answers others at once
 //   abort   on a request of bytes starting "end" ends at once (SIGABRT);
 //           answers others
 #include "ui/image/decoder/decoder_protocol.h"
@@ -83,6 +85,11 @@ int main() {
 			while (ProcessorSeconds() - from < 0.9) {
 			}
 			return P::kExitOutOfMemory;
+		} else if (mode == "slow" && bytes.size() >= 4 && !std::memcmp(bytes.data(), "slow", 4)) {
+			const auto from = ProcessorSeconds();
+			while (ProcessorSeconds() - from < 0.6) {
+			}
+			answer = PictureAnswer(request.id, 1, qRgb(255, 0, 0));
 		} else if (mode == "abort" && bytes.size() >= 3 && !std::memcmp(bytes.data(), "end", 3)) {
 			std::abort();
 		} else {

@@ -23,6 +23,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <thread>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -655,6 +657,40 @@ TEST_F(DecoderStream, AnInputThatEndedADecoderIsRefusedAtOnceAfter) {
 	const auto before = Images::Outside::StartedCount();
 	EXPECT_EQ(Ask(ending).refusal, PictureRefusal::Damaged);
 	EXPECT_GT(Images::Outside::StartedCount(), before);
+}
+
+// The GUI thread's own process is never taken by a worker: a picture the
+// window waits for is not read behind the workers' pictures.
+TEST_F(DecoderStream, TheGuiThreadsProcessIsNeverTakenByAWorker) {
+	use("slow");
+	auto settings = Images::Outside::CurrentSettings();
+	settings.processes = 1;
+	Images::Outside::Configure(settings);
+	// A process for the workers and one for this thread, both idle.
+	std::thread([] { ASSERT_TRUE(Ask(Png({ 2, 2 })).ok()); }).join();
+	ASSERT_TRUE(Ask(Png({ 2, 3 })).ok());
+
+	auto asked = std::atomic<int>(0);
+	auto finished = std::atomic<int>(0);
+	Images::Outside::SetAskHook([&](Images::Outside::Kind) { ++asked; });
+	auto workers = std::vector<std::thread>();
+	for (auto i = 0; i != 2; ++i) {
+		workers.emplace_back([&, i] {
+			EXPECT_TRUE(Ask("slow" + Png({ 3, 3 + i })).ok());
+			++finished;
+		});
+	}
+	while (asked < 2) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	// Room for both to take a process, were they allowed this one.
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	Images::Outside::SetAskHook(nullptr);
+	EXPECT_TRUE(Ask(Png({ 2, 4 })).ok());
+	EXPECT_EQ(finished.load(), 0);
+	for (auto &worker : workers) {
+		worker.join();
+	}
 }
 
 // One bound of processor time covers a request and its retry in a fresh
