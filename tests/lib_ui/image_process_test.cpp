@@ -716,3 +716,27 @@ TEST_F(DecoderStream, OneBoundCoversARequestAndItsRetry) {
 }
 
 } // namespace
+
+namespace {
+
+// The GUI thread's process is started ahead, before the first picture:
+// that picture is read by it.
+TEST(OutsideDecoderAhead, TheFirstPictureFindsItsProcessStarted) {
+	const auto eventually = [](auto condition) {
+		const auto until = std::chrono::steady_clock::now() + test::Scaled(std::chrono::seconds(5));
+		while (!condition() && std::chrono::steady_clock::now() < until) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+		return condition();
+	};
+	Images::Outside::EndAll();
+	ASSERT_TRUE(eventually([] { return Images::Outside::RunningCount() == 0; }));
+	const auto started = Images::Outside::StartedCount();
+	Images::Outside::StartAhead();
+	Images::Outside::StartAhead();
+	EXPECT_TRUE(eventually([] { return Images::Outside::RunningCount() == 1; }));
+	EXPECT_EQ(Images::Read({ .content = Png({ 64, 48 }) }).image.size(), QSize(64, 48));
+	EXPECT_EQ(Images::Outside::StartedCount(), started + 1);
+}
+
+} // namespace

@@ -195,6 +195,15 @@ public:
 		}
 	}
 
+	// Runs the work on the watcher's thread, later.
+	void post(std::function<void()> work) {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_posted.push_back(std::move(work));
+		}
+		wake();
+	}
+
 	// Reaped once it ended: at once when it has.
 	void reap(pid_t pid, int pidfd) {
 		if (::waitpid(pid, nullptr, WNOHANG) == pid) {
@@ -256,6 +265,7 @@ private:
 		auto entries = std::vector<pollfd>();
 		while (true) {
 			auto jobs = std::vector<std::pair<std::uint64_t, std::function<Process()>>>();
+			auto posted = std::vector<std::function<void()>>();
 			auto ended = std::function<void(std::uint64_t)>();
 			{
 				const auto lock = std::lock_guard(_mutex);
@@ -264,6 +274,8 @@ private:
 				}
 				jobs = std::move(_jobs);
 				_jobs.clear();
+				posted = std::move(_posted);
+				_posted.clear();
 				if (_idleChanged) {
 					// Only this thread polls them: closed here.
 					for (const auto &[serial, copy] : _idle) {
@@ -292,8 +304,13 @@ private:
 				const auto lock = std::lock_guard(_mutex);
 				_done.emplace(id, process);
 			}
+			for (auto &work : posted) {
+				work();
+			}
 			if (!jobs.empty()) {
 				_changed.notify_all();
+			}
+			if (!jobs.empty() || !posted.empty()) {
 				continue;
 			}
 			const auto ending = entries.size();
@@ -359,6 +376,7 @@ private:
 	std::condition_variable _changed;
 	std::vector<std::pair<std::uint64_t, std::function<Process()>>> _jobs;
 	std::map<std::uint64_t, Process> _done;
+	std::vector<std::function<void()>> _posted;
 	std::uint64_t _lastJob = 0;
 	std::vector<std::pair<pid_t, int>> _ending;
 	std::vector<pid_t> _unwatched;
@@ -830,6 +848,9 @@ struct Received {
 	return hash.result();
 }
 
+class Pool;
+[[nodiscard]] Pool &Processes();
+
 class Pool final {
 public:
 	~Pool() {
@@ -894,6 +915,41 @@ public:
 		auto lock = std::unique_lock(_mutex);
 		++_generation;
 		endIdle(lock);
+	}
+
+	// The GUI thread's process started now, before its first picture.
+	void startAhead() {
+		auto lock = std::unique_lock(_mutex);
+		if (_guiIdle || _guiRunning) {
+			return;
+		}
+		++_guiRunning;
+		++_started;
+		_ahead = true;
+		const auto settings = _settings;
+		const auto generation = _generation;
+		const auto serial = ++_serial;
+		lock.unlock();
+		Watching().post([=] {
+			auto process = Launch(settings, generation);
+			process.gui = true;
+			process.serial = serial;
+			Processes().placeAhead(process);
+		});
+	}
+
+	void placeAhead(Process process) {
+		auto lock = std::unique_lock(_mutex);
+		_ahead = false;
+		_changed.notify_all();
+		if (process.pid > 0 && !_guiIdle && process.generation == _generation) {
+			_guiIdle = process;
+			watch();
+			return;
+		}
+		--_guiRunning;
+		lock.unlock();
+		End(process);
 	}
 
 	void forget() {
@@ -1002,7 +1058,11 @@ private:
 		auto old = std::vector<Process>();
 		auto result = std::optional<Process>();
 		if (gui) {
-			// The GUI thread's own process, which no worker takes.
+			// The GUI thread's own process, which no worker takes; one
+			// started ahead is waited for, as it is on its way.
+			while (_ahead && !_guiIdle) {
+				_changed.wait(lock);
+			}
 			if (_guiIdle) {
 				if (fresh || !Lasts(*_guiIdle, cpu, _settings)) {
 					old.push_back(*_guiIdle);
@@ -1154,6 +1214,7 @@ private:
 	std::condition_variable _changed;
 	std::vector<Process> _idle;
 	std::optional<Process> _guiIdle;
+	bool _ahead = false;
 	int _running = 0;
 	int _guiRunning = 0;
 	int _started = 0;
@@ -1225,6 +1286,10 @@ void Configure(const Settings &settings) {
 
 void EndAll() {
 	Processes().endAll();
+}
+
+void StartAhead() {
+	Processes().startAhead();
 }
 
 void ForgetVerdicts() {

@@ -104,6 +104,10 @@ void EndAll();
 // refused); for the protocol's fuzz target.
 [[nodiscard]] Answer ReadAnswer(int fd, Kind kind, std::uint64_t id = 0, QSize box = QSize());
 
+// Starts the GUI thread's process in the background, so that the first
+// picture the window shows does not wait for it; called at start.
+void StartAhead();
+
 // Forgets the inputs that ended a process and the fonts' verdicts.
 void ForgetVerdicts();
 
