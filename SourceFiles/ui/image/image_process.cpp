@@ -420,6 +420,12 @@ void End(Process &process) {
 	if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
 		return {};
 	}
+	// Room for a picture's rows in few turns.
+	const auto buffer = 4 * 1024 * 1024;
+	for (const auto fd : pair) {
+		::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
+		::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+	}
 	auto actions = posix_spawn_file_actions_t();
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
@@ -858,9 +864,13 @@ public:
 	}
 
 	[[nodiscard]] Answer ask(const Request &request) {
-		const auto digest = Digest(request);
-		if (const auto kept = verdict(digest)) {
-			return *kept;
+		// Hashed only when a verdict may be kept or found.
+		auto digest = QByteArray();
+		if (request.kind == Kind::Font || anyVerdicts()) {
+			digest = Digest(request);
+			if (const auto kept = verdict(digest)) {
+				return *kept;
+			}
 		}
 		const auto gui = OnGuiThread();
 		const auto settings = this->settings();
@@ -892,7 +902,7 @@ public:
 			give(std::move(process), font);
 		}
 		if (font || result.ended) {
-			keep(digest, result.answer);
+			keep(digest.isEmpty() ? Digest(request) : digest, result.answer);
 		}
 		return std::move(result.answer);
 	}
@@ -972,6 +982,11 @@ private:
 		// The process ended on this input (or was ended for it).
 		bool ended = false;
 	};
+
+	[[nodiscard]] bool anyVerdicts() {
+		auto lock = std::unique_lock(_mutex);
+		return !_verdicts.empty();
+	}
 
 	[[nodiscard]] std::optional<Answer> verdict(const QByteArray &digest) {
 		auto lock = std::unique_lock(_mutex);
