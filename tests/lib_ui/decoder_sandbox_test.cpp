@@ -95,6 +95,11 @@ struct Attempt {
 // Each attempt runs in a process of its own that entered the sandbox as
 // the decoder does.
 TEST(DecoderSandbox, WhatGetsPastTheLimitsEndsOrFails) {
+	// The decoder is built without the sanitizers, whose runtime writes
+	// files the sandbox forbids.
+	if (test::kSanitizerBuild) {
+		GTEST_SKIP();
+	}
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	const auto attempts = std::vector<Attempt>{
 		{ "a shared anonymous mapping of 2 GiB", [] {

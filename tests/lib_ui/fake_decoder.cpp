@@ -6,7 +6,7 @@
 //   large   answers every request with a 2048 x 2048 picture
 //   spin    on a request of bytes starting "spin" takes 900 ms of
 //           processor time, then ends as out of memory; answers others
-//   loaded  answers after 400 ms of processor time, taken a third of the
+//   loaded  answers after 800 ms of processor time, taken a third of the
 //           time as on a loaded machine
 //   slow    on a request of bytes starting "slow" answers after 600 ms
 //           of processor time; answers others at once
@@ -95,7 +95,7 @@ int main() {
 		} else {
 			if (mode == "loaded") {
 				const auto from = ProcessorSeconds();
-				while (ProcessorSeconds() - from < 0.4) {
+				while (ProcessorSeconds() - from < 0.8) {
 					const auto burst = ProcessorSeconds();
 					while (ProcessorSeconds() - burst < 0.02) {
 					}

@@ -529,7 +529,7 @@ protected:
 		auto settings = test::ScaledDecoderSettings();
 		settings.program = QString::fromUtf8(KORVID_FAKE_DECODER_BUILT);
 		if (cpuMilliseconds) {
-			settings.cpuSeconds = 1;
+			settings.cpuSeconds = (cpuMilliseconds + 999) / 1000;
 			settings.guiCpuMilliseconds = cpuMilliseconds;
 		}
 		if (stallMilliseconds) {
@@ -628,13 +628,13 @@ TEST_F(DecoderStream, ADecoderThatStopsAnsweringIsEndedAndReaped) {
 // A decoder that makes progress is waited for however slowly the machine
 // lets it run: it is bounded by its processor time, not the wall clock.
 TEST_F(DecoderStream, ADecoderSlowedByTheMachineIsWaitedFor) {
-	// Its wall time (1.2 s and more) is past the stall bound.
-	const auto stall = test::Scaled(300);
-	use("loaded", 1000, stall);
+	// Its wall time (2.4 s and more) is past the stall bound.
+	const auto stall = 600;
+	use("loaded", 2000, stall);
 	auto timer = QElapsedTimer();
 	timer.start();
 	const auto answer = Ask(Png({ 2, 2 }));
-	std::printf("[ cost     ] 400 ms of processor time at a third of the machine: %.3f s\n",
+	std::printf("[ cost     ] 800 ms of processor time at a third of the machine: %.3f s\n",
 		timer.nsecsElapsed() / 1e9);
 	EXPECT_TRUE(answer.ok()) << int(answer.refusal);
 	EXPECT_GT(timer.elapsed(), stall);

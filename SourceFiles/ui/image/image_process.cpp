@@ -51,7 +51,7 @@ constexpr auto kProgramName = "korvid-decoder";
 constexpr auto kLookEvery = std::chrono::milliseconds(50);
 // A process makes progress while its processor time grows by at least a
 // share of the stall bound within it.
-constexpr auto kProgressShare = 20;
+constexpr auto kProgressShare = 50;
 // Inputs whose verdicts are kept.
 constexpr auto kMaxVerdicts = std::size_t(4096);
 

@@ -84,7 +84,7 @@ struct Settings {
 	// The processor time a process may take in its life, held by the
 	// kernel; a process near it is replaced before a request.
 	std::int64_t lifeCpuSeconds = 0;
-	// A process whose processor time did not grow by a twentieth of this
+	// A process whose processor time did not grow by a fiftieth of this
 	// within this long has stopped: it is ended, its input refused as
 	// taking too long.
 	int stallMilliseconds = 0;
