@@ -52,6 +52,9 @@ DECODERS = [
     ('QIcon from a path', r'QIcon::QIcon\(QString const&\)'),
     ('QIcon::addFile', r'QIcon::addFile\('),
     ('QIcon from a data stream', r'operator>>\(QDataStream&, QIcon&\)'),
+    ('QVariant from a data stream', r'operator>>\(QDataStream&, QVariant&\)'),
+    ('QMimeData::imageData', r'QMimeData::imageData\(\)'),
+    ('QPicture', r'(?:QPicture::(?:load\(|setData\()|operator>>\(QDataStream&, QPicture&\))'),
     ('QImageReader', r'QImageReader::(?!supportedImageFormats|supportedMimeTypes|imageFormatsForMimeType)'),
     ('QMovie', r'QMovie::(?:QMovie\((?:QString|QIODevice)|setFileName\(|setDevice\()'),
     ('QSvgRenderer', r'QSvgRenderer::(?:QSvgRenderer\((?:QString|QByteArray|QXmlStreamReader)|load\()'),
@@ -83,7 +86,6 @@ Allow = collections.namedtuple('Allow', 'symbols functions reason')
 IMAGE_PATH = 'QImage::QImage(QString const&, char const*)'
 PIXMAP_PATH = 'QPixmap::QPixmap(QString const&, char const*, QFlags<Qt::ImageConversionFlag>)'
 MOVIE_PATH = 'QMovie::QMovie(QString const&, QByteArray const&, QObject*)'
-SVG_BYTES = 'QSvgRenderer::QSvgRenderer(QByteArray const&, QObject*)'
 
 # Each place a source may refer to a decoder, and why. Anything else fails.
 ALLOWED = {
@@ -105,14 +107,6 @@ ALLOWED = {
     'SourceFiles/ui/image/image_gate.cpp': [
         Allow({'QFontDatabase::addApplicationFontFromData(QByteArray const&)'}, {'AddCheckedFont'},
               'a font the decoder process added and drew first (CheckFont)'),
-    ],
-    'util/image_util.cpp': [
-        Allow({SVG_BYTES}, {'svgRenderData', 'svgToQImage'},
-              'SVG text passed by Images::SvgAllowed (ReadSource), and again after recolouring'),
-    ],
-    'SourceFiles/Data/DataImage/sticker.cpp': [
-        Allow({SVG_BYTES}, {'paintSvg'},
-              'SVG text made by Util::ImageUtil::svgRenderData, which checks it'),
     ],
     # The program's own ":/" resources, named by literals or Ui::imageName.
     'SourceFiles/Graphics/widgets/graphics_scene_input.cpp': [

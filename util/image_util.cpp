@@ -2,6 +2,7 @@
 
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
+#include "ui/image/image_process.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QDebug>
@@ -9,7 +10,6 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtGui/QPainter>
-#include <QtSvg/QSvgRenderer>
 
 #include <algorithm>
 #include <memory>
@@ -24,219 +24,31 @@
 namespace Util {
 namespace {
 
-constexpr auto kSupersample = 3;
-constexpr auto kMinAutoSide = 512;
-constexpr auto kEmptySourceSide = 500;
-
-[[nodiscard]] QString Number4(double value) {
-	return QString::number(value, 'f', 4);
-}
-
-[[nodiscard]] QRegularExpression Pattern(const QString &text) {
-	return QRegularExpression(
-		text,
-		QRegularExpression::CaseInsensitiveOption);
-}
-
-[[nodiscard]] const std::vector<QRegularExpression> &AttributePatterns() {
-	static const auto result = std::vector<QRegularExpression>{
-		Pattern(R"((?<![-a-zA-Z])fill\s*=\s*"[^"]*")"),
-		Pattern(R"((?<![-a-zA-Z])fill\s*=\s*'[^']*')"),
-		Pattern(R"((?<![-a-zA-Z])stroke\s*=\s*"[^"]*")"),
-		Pattern(R"((?<![-a-zA-Z])stroke\s*=\s*'[^']*')"),
-		Pattern(R"((?<![-a-zA-Z])stroke-width\s*=\s*"[^"]*")"),
-		Pattern(R"((?<![-a-zA-Z])stroke-width\s*=\s*'[^']*')"),
-	};
-	return result;
-}
-
-// Colour declarations inside one style attribute (the text between its
-// quotes, so the closing quote of either kind ends the last one) or one
-// style element (where "}" ends a declaration too).
-[[nodiscard]] const std::vector<QRegularExpression> &DeclarationPatterns(
-		bool sheet) {
-	static const auto attribute = std::vector<QRegularExpression>{
-		Pattern(R"((?<![-a-zA-Z])fill\s*:\s*[^;]+;?)"),
-		Pattern(R"((?<![-a-zA-Z])stroke-width\s*:\s*[^;]+;?)"),
-		Pattern(R"((?<![-a-zA-Z])stroke\s*:\s*[^;]+;?)"),
-	};
-	static const auto element = std::vector<QRegularExpression>{
-		Pattern(R"((?<![-a-zA-Z])fill\s*:\s*[^;}]+;?)"),
-		Pattern(R"((?<![-a-zA-Z])stroke-width\s*:\s*[^;}]+;?)"),
-		Pattern(R"((?<![-a-zA-Z])stroke\s*:\s*[^;}]+;?)"),
-	};
-	return sheet ? element : attribute;
-}
-
-[[nodiscard]] QString WithoutDeclarations(QString css, bool sheet) {
-	for (const auto &pattern : DeclarationPatterns(sheet)) {
-		css.remove(pattern);
-	}
-	return css;
-}
-
-// Removes every colour and stroke attribute, then the colour declarations
-// of style attributes and style elements; nothing else is touched.
-[[nodiscard]] QString WithoutColours(QString text) {
-	for (const auto &pattern : AttributePatterns()) {
-		text.remove(pattern);
-	}
-	static const auto styled = QRegularExpression(
-		R"(<style\b[^>]*>(.*?)(?:</style\s*>|\z))"
-		R"x(|(?<![-a-zA-Z])style\s*=\s*(?:"([^"]*)"|'([^']*)'))x",
-		QRegularExpression::CaseInsensitiveOption
-			| QRegularExpression::DotMatchesEverythingOption);
-	auto result = QString();
-	result.reserve(text.size());
-	auto copied = 0;
-	auto matches = styled.globalMatch(text);
-	while (matches.hasNext()) {
-		const auto match = matches.next();
-		for (auto group = 1; group != 4; ++group) {
-			if (match.capturedStart(group) < 0) {
-				continue;
-			}
-			const auto start = match.capturedStart(group);
-			result += QStringView(text).mid(copied, start - copied);
-			result += WithoutDeclarations(match.captured(group), group == 1);
-			copied = match.capturedEnd(group);
-		}
-	}
-	result += QStringView(text).mid(copied);
-	return result;
-}
-
-// The SVG text, when the checks before the renderer let it through: a
-// regular file of at most the picture file limit (never a FIFO or a
-// device), no DTD or entity, no reference to a file or an address, inline
-// pictures within the budget.
-[[nodiscard]] QByteArray ReadSource(
-		const QString &source,
-		bool isFile,
-		QSize drawn = QSize()) {
-	const auto bytes = isFile
+// The SVG text: a regular file of at most the picture file limit (never
+// a FIFO or a device), or the text itself.
+[[nodiscard]] QByteArray ReadSource(const QString &source, bool isFile) {
+	return isFile
 		? Images::ReadPictureFile(source, Images::kReadMaxFileSize)
 		: source.toUtf8();
-	return Images::SvgAllowed(bytes, drawn) ? bytes : QByteArray();
 }
 
-[[nodiscard]] QSize WithinBudget(const QSize &size) {
-	const auto pixels = std::int64_t(size.width()) * size.height();
-	if (pixels <= Images::kPictureMaxPixels) {
-		return size;
-	}
-	const auto scale = std::sqrt(double(Images::kPictureMaxPixels) / pixels);
-	return QSize(
-		std::max(int(size.width() * scale), 1),
-		std::max(int(size.height() * scale), 1));
-}
-
-// The rendering is supersampled within the picture budget.
-[[nodiscard]] int SupersampleFor(const QSize &target) {
-	auto result = kSupersample;
-	const auto pixels = std::int64_t(target.width()) * target.height();
-	while (result > 1 && pixels * result * result > Images::kPictureMaxPixels) {
-		--result;
-	}
-	return result;
-}
-
-[[nodiscard]] QSize SourceSize(const QSvgRenderer &renderer) {
-	const auto size = renderer.defaultSize();
-	if (size.width() > 0 && size.height() > 0) {
-		return size;
-	}
-	return renderer.viewBox().size();
-}
-
-[[nodiscard]] QSize FittedSize(const QSize &source, const QSize &requested) {
-	return source.isEmpty()
-		? requested
-		: source.scaled(requested, Qt::KeepAspectRatio);
-}
-
-[[nodiscard]] QSize AutoSize(const QSize &source) {
-	if (source.isEmpty()) {
-		return QSize(kEmptySourceSide, kEmptySourceSide);
-	}
-	const auto aspect = double(source.width()) / source.height();
-	auto result = QSize();
-	if (aspect > 1.) {
-		const auto width = std::max(source.width(), kMinAutoSide);
-		result = QSize(width, int(width / aspect));
-	} else {
-		const auto height = std::max(source.height(), kMinAutoSide);
-		const auto ratio = double(source.height()) / source.width();
-		result = QSize(int(height / ratio), height);
-	}
-	const auto bound = QSize(ImageUtil::kMaxAutoSide, ImageUtil::kMaxAutoSide);
-	if (result.width() > bound.width() || result.height() > bound.height()) {
-		result = result.scaled(bound, Qt::KeepAspectRatio);
-	}
-	return result.expandedTo(QSize(1, 1));
-}
-
-[[nodiscard]] QByteArray Recolour(
+// Drawn (or recoloured) in the decoder process: the program never reads
+// the SVG itself.
+[[nodiscard]] Images::Outside::Answer DrawInDecoder(
 		const QByteArray &bytes,
-		bool fill,
-		const QSize &target,
-		const QRectF &viewBox,
+		QSize size,
+		std::uint32_t options,
 		int strokeWidth) {
-	const auto zero = bytes.indexOf('\0');
-	auto text = QString::fromUtf8(zero >= 0 ? bytes.left(zero) : bytes);
-	if (text.isEmpty()) {
-		return bytes;
+	if (bytes.isEmpty()) {
+		return {};
 	}
-	text = WithoutColours(std::move(text));
-	auto rule = QString();
-	auto attributes = QString();
-	if (fill) {
-		rule = "* { fill: #000000; stroke: none; }";
-		attributes = R"( fill="#000000" stroke="none")";
-	} else {
-		const auto w = viewBox.width();
-		const auto h = viewBox.height();
-		const auto haveBox = (w > 0.) && (h > 0.);
-		const auto scale = (haveBox && target.width() >= 1 && target.height() >= 1)
-			? std::min(target.width() / w, target.height() / h)
-			: 0.;
-		const auto sw = (scale > 0.)
-			? (std::clamp(strokeWidth, 1, 10) / scale)
-			: 1.;
-		if (haveBox && !target.isEmpty()) {
-			const auto padX = w / target.width() + sw * 0.5;
-			const auto padY = h / target.height() + sw * 0.5;
-			const auto box = QString("%1 %2 %3 %4").arg(
-				Number4(viewBox.x() - padX),
-				Number4(viewBox.y() - padY),
-				Number4(w + 2 * padX),
-				Number4(h + 2 * padY));
-			static const auto existing = Pattern(R"(viewBox\s*=\s*"[^"]*")");
-			static const auto svgTag = Pattern(R"(<svg\b)");
-			if (text.contains(existing)) {
-				text.replace(existing, QString(R"(viewBox="%1")").arg(box));
-			} else if (const auto match = svgTag.match(text); match.hasMatch()) {
-				text.insert(
-					match.capturedEnd(),
-					QString(R"( viewBox="%1")").arg(box));
-			}
-		}
-		rule = QString("* { fill: none; stroke: #000000; stroke-width: %1; "
-			"stroke-linecap: round; stroke-linejoin: round; }").arg(Number4(sw));
-		attributes = QString(R"( fill="none" stroke="#000000" )"
-			R"(stroke-width="%1" stroke-linecap="round" )"
-			R"(stroke-linejoin="round")").arg(Number4(sw));
-	}
-	const auto style = QString(R"(<style type="text/css">%1</style>)").arg(rule);
-	static const auto openingTag = Pattern(R"(<svg\b[^>]*>)");
-	if (const auto match = openingTag.match(text); match.hasMatch()) {
-		text.insert(match.capturedEnd() - 1, attributes);
-		const auto again = openingTag.match(text);
-		text.insert(again.capturedEnd(), style);
-	} else {
-		text.prepend(style);
-	}
-	return text.toUtf8();
+	return Images::Outside::Ask({
+		.kind = Images::Outside::Kind::SvgDraw,
+		.bytes = bytes,
+		.box = size.isEmpty() ? QSize() : size,
+		.options = options,
+		.strokeWidth = strokeWidth,
+	});
 }
 
 // Reads a number as the C library does in the "C" locale.
@@ -358,27 +170,15 @@ QByteArray ImageUtil::svgRenderData(
 		const QSize &size,
 		bool fill,
 		int strokeWidth) {
-	const auto bytes = ReadSource(path, true, size);
-	if (bytes.isEmpty()) {
-		return QByteArray();
-	}
+	namespace Option = Images::Outside::SvgOption;
 	if (size.isEmpty()) {
 		return QByteArray();
 	}
-	auto target = QSize();
-	auto viewBox = QRectF();
-	{
-		// Gone before the caller's renderer holds the inline pictures again.
-		const auto renderer = QSvgRenderer(bytes);
-		if (!renderer.isValid()) {
-			return QByteArray();
-		}
-		target = FittedSize(SourceSize(renderer), size);
-		viewBox = renderer.viewBoxF();
-	}
-	auto result = Recolour(bytes, fill, target, viewBox, strokeWidth);
-	// Removing the colours may join what was apart (a comment's end).
-	return Images::SvgAllowed(result) ? result : QByteArray();
+	return DrawInDecoder(
+		ReadSource(path, true),
+		size,
+		Option::kRecolour | Option::kText | (fill ? Option::kFill : 0),
+		strokeWidth).text;
 }
 
 QImage ImageUtil::svgToQImage(
@@ -388,56 +188,31 @@ QImage ImageUtil::svgToQImage(
 		bool fill,
 		int strokeWidth,
 		bool keepColours) {
-	auto bytes = ReadSource(source, sourceIsFile, size);
-	if (bytes.isEmpty()) {
+	namespace Option = Images::Outside::SvgOption;
+	const auto options = keepColours
+		? std::uint32_t(0)
+		: (Option::kRecolour | (fill ? Option::kFill : 0));
+	return DrawInDecoder(
+		ReadSource(source, sourceIsFile),
+		size,
+		options,
+		std::clamp(strokeWidth, 1, 10)).image;
+}
+
+QImage ImageUtil::svgStickerImage(
+		const QString &path,
+		const QSize &size,
+		bool fill,
+		double strokeWidth) {
+	namespace Option = Images::Outside::SvgOption;
+	if (size.isEmpty()) {
 		return QImage();
 	}
-	// One renderer at a time holds the inline pictures: the one that gives
-	// the size draws too, unless the colours change.
-	auto renderer = std::make_unique<QSvgRenderer>(bytes);
-	if (!renderer->isValid()) {
-		return QImage();
-	}
-	const auto target = WithinBudget(size.isEmpty()
-		? AutoSize(SourceSize(*renderer))
-		: FittedSize(SourceSize(*renderer), size));
-	if (!keepColours) {
-		const auto viewBox = renderer->viewBoxF();
-		renderer = nullptr;
-		bytes = Recolour(
-			bytes,
-			fill,
-			target,
-			viewBox,
-			std::clamp(strokeWidth, 1, 10));
-		// Removing the colours may join what was apart (a comment's end).
-		if (!Images::SvgAllowed(bytes)) {
-			return QImage();
-		}
-		renderer = std::make_unique<QSvgRenderer>(bytes);
-	}
-	if (!renderer->isValid() || target.isEmpty()) {
-		return QImage();
-	}
-	auto large = QImage(
-		target * SupersampleFor(target),
-		QImage::Format_ARGB32_Premultiplied);
-	if (large.isNull()) {
-		return QImage();
-	}
-	large.fill(Qt::transparent);
-	{
-		auto p = QPainter(&large);
-		p.setRenderHints(QPainter::Antialiasing
-			| QPainter::TextAntialiasing
-			| QPainter::SmoothPixmapTransform);
-		renderer->render(&p);
-	}
-	renderer = nullptr;
-	return large.scaled(
-		target,
-		Qt::IgnoreAspectRatio,
-		Qt::SmoothTransformation);
+	return DrawInDecoder(
+		ReadSource(path, true),
+		size,
+		Option::kRecolour | Option::kStretch | (fill ? Option::kFill : 0),
+		int(std::lround(std::clamp(strokeWidth, 0.001, 1000.) * 1000.))).image;
 }
 
 QString ImageUtil::imageToBase64(const QString &path) {

@@ -27,16 +27,16 @@ public:
 		int width,
 		int height);
 
-	// The SVG text recoloured black (fill or strokes) for the given size;
-	// null on failure or for an empty size.
+	// The SVG text recoloured black (fill or strokes) for the given size,
+	// in the decoder process; null on failure or for an empty size.
 	[[nodiscard]] static QByteArray svgRenderData(
 		const QString &path,
 		const QSize &size,
 		bool fill,
 		int strokeWidth);
 
-	// The SVG (a file, or the text itself) rendered with supersampling;
-	// null on failure. An empty size takes the SVG's own, enlarged to at
+	// The SVG (a file, or the text itself) rendered with supersampling in
+	// the decoder process; null on failure. An empty size takes the SVG's own, enlarged to at
 	// least 512 pixels and kept within kMaxAutoSide on both sides.
 	[[nodiscard]] static QImage svgToQImage(
 		const QString &source,
@@ -45,6 +45,15 @@ public:
 		bool fill,
 		int strokeWidth,
 		bool keepColours);
+
+	// A sticker's SVG file recoloured for the size (in device pixels, its
+	// strokes' width too) and drawn over the whole of it, as the label
+	// draws it; null on failure.
+	[[nodiscard]] static QImage svgStickerImage(
+		const QString &path,
+		const QSize &size,
+		bool fill,
+		double strokeWidth);
 
 	[[nodiscard]] static QString imageToBase64(const QString &path);
 	static bool base64ToImage(const QString &base64, const QString &path);

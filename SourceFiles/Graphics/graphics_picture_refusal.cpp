@@ -27,6 +27,8 @@ QString PictureRefusalText(Images::PictureRefusal refusal) {
 		return Lang::details::Current(lng_picture_refused_too_large);
 	case Refusal::TooCostly:
 		return Lang::details::Current(lng_picture_refused_too_costly);
+	case Refusal::TookTooLong:
+		return Lang::details::Current(lng_picture_refused_too_long);
 	case Refusal::Unknown:
 	case Refusal::Damaged:
 		break;

@@ -8,6 +8,7 @@
 #include "core/device_manager.h"
 #include "core/settings_globals.h"
 #include "storage/storage_databases.h"
+#include "ui/image/image_process.h"
 #include "ui/effects/animations.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
@@ -100,6 +101,8 @@ void Application::showSplash() {
 }
 
 void Application::run() {
+	// Ready by the time the first picture is read.
+	Images::Outside::StartAhead();
 	style::internal::StartFonts();
 	gConfigScale = style::CheckScale(gConfigScale);
 	style::SetScale(gConfigScale ? gConfigScale : gScreenScale);

@@ -70,7 +70,7 @@ Feedback::Sources &SourcesInstance() {
 	const auto key = [&]() -> ushort {
 		if (refusal == Refusal::TooLarge) {
 			return lng_feedback_image_too_large;
-		} else if (refusal == Refusal::TooCostly) {
+		} else if (refusal == Refusal::TooCostly || refusal == Refusal::TookTooLong) {
 			return lng_feedback_image_too_costly;
 		} else if (refusal == Refusal::Damaged) {
 			return lng_feedback_image_damaged;

@@ -166,14 +166,16 @@ void DecoderThread::run() {
 		Q_EMIT decodeProgress(counter, total);
 		const auto &source = i.value();
 		auto entries = std::vector<BarcodeResult>();
-		if (source.path.isEmpty()) {
-			entries = decodeMultipleCodes(i.key(), source.image);
-		} else {
+		if (!source.bytes.isEmpty() || !source.path.isEmpty()) {
+			// Outside bytes: read in the decoder, shrunk there.
 			auto read = Images::Read({
-				.path = source.path,
+				.path = source.bytes.isEmpty() ? source.path : QString(),
+				.content = source.bytes,
 				.maxSize = QSize(kMaxSide, kMaxSide),
 			});
 			entries = decodeMultipleCodes(i.key(), read.image);
+		} else {
+			entries = decodeMultipleCodes(i.key(), source.image);
 		}
 		if (entries.empty()) {
 			entries.push_back({ i.key(), QString(), 0 });

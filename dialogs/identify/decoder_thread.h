@@ -19,11 +19,13 @@ struct BarcodeResult {
 	int format = 0;
 };
 
-// One image of a batch: a file read on the worker thread, or a picture
-// that arrived as data (then the path is empty).
+// One image of a batch: a file read on the worker thread, a picture's
+// bytes that arrived as data (dropped or pasted, read there too), or a
+// picture the program made (then the path and the bytes are empty).
 struct DecoderSource {
 	QString path;
 	QImage image;
+	QByteArray bytes;
 };
 
 // Registers the result types for queued signals.

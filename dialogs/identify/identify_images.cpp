@@ -39,6 +39,21 @@
 namespace Dialog {
 namespace {
 
+// The encoded bytes of a picture given as data, in the order the sender
+// offers its formats: within the size of a picture file, as they came.
+[[nodiscard]] QByteArray PictureBytes(const QMimeData &data) {
+	for (const auto &format : data.formats()) {
+		if (!format.startsWith(QLatin1String("image/"))) {
+			continue;
+		}
+		const auto bytes = data.data(format);
+		if (!bytes.isEmpty() && bytes.size() <= Images::kReadMaxFileSize) {
+			return bytes;
+		}
+	}
+	return QByteArray();
+}
+
 std::function<QStringList(QString, QString, QString)> &FilesChooser() {
 	static auto result = std::function<QStringList(QString, QString, QString)>();
 	return result;
@@ -529,15 +544,14 @@ void IdentifyRegion::dropEvent(QDropEvent *e) {
 			return;
 		}
 	}
-	if (data && data->hasImage()) {
-		const auto image = qvariant_cast<QImage>(data->imageData());
-		if (!image.isNull()) {
-			auto images = QMap<QString, DecoderSource>();
-			images.insert(QString(), DecoderSource{ QString(), image });
-			startRun(std::move(images));
-			e->acceptProposedAction();
-			return;
-		}
+	// A picture as data: its encoded bytes, read in the decoder, never
+	// decoded here.
+	if (const auto bytes = data ? PictureBytes(*data) : QByteArray(); !bytes.isEmpty()) {
+		auto images = QMap<QString, DecoderSource>();
+		images.insert(QString(), DecoderSource{ .bytes = bytes });
+		startRun(std::move(images));
+		e->acceptProposedAction();
+		return;
 	}
 	e->ignore();
 }

@@ -5,6 +5,7 @@
 #include "support/crafted_pictures.h"
 
 #include "ui/image/decoder/decoder_reader.h"
+#include "ui/image/decoder/decoder_svg.h"
 #include "ui/image/image_prepare.h"
 #include "util/image_util.h"
 
@@ -212,11 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		(void)Images::Decoding::DecodePicture(input.data, QSize(64, 64));
 		break;
 	case kRecolour: {
-		const auto fill = (input.mode < kModes);
-		const auto path = fuzz::FreshFolder() + "icon.svg";
-		fuzz::WriteFile(path, input.data);
-		(void)Util::ImageUtil::svgRenderData(path, QSize(32, 32), fill, 2);
-		(void)Util::ImageUtil::svgToQImage(path, QSize(32, 32), true, fill, 2, false);
+		namespace D = Images::Decoding;
+		const auto fill = (input.mode < kModes) ? D::kSvgFill : std::uint32_t(0);
+		(void)D::DrawSvg(input.data, QSize(32, 32), D::kSvgRecolour | D::kSvgText | fill, 2);
+		(void)D::DrawSvg(input.data, QSize(32, 32), D::kSvgRecolour | fill, 2);
 	} break;
 	}
 	return 0;

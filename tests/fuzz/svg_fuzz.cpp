@@ -4,6 +4,7 @@
 #include "fuzz_support.h"
 
 #include "ui/image/decoder/decoder_reader.h"
+#include "ui/image/decoder/decoder_svg.h"
 #include "ui/image/image_gate.h"
 #include "util/image_util.h"
 
@@ -53,24 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	if (!Images::Decoding::SvgAllowed(input.data)) {
 		return 0;
 	}
-	const auto path = fuzz::FreshFolder() + "sticker.svg";
-	{
-		auto file = QFile(path);
-		if (!file.open(QIODevice::WriteOnly)) {
-			return 0;
-		}
-		file.write(input.data);
-	}
-	using Util::ImageUtil;
+	// Drawn as the decoder process draws stickers and SVG pictures for the
+	// program.
+	namespace D = Images::Decoding;
 	switch (input.mode) {
 	case kKept:
-		(void)ImageUtil::svgToQImage(path, QSize(64, 64), true, true, 1, true);
+		(void)D::DrawSvg(input.data, QSize(64, 64), 0, 1);
 		break;
 	case kRecoloured:
-		(void)ImageUtil::svgToQImage(path, QSize(), true, false, 2, false);
+		(void)D::DrawSvg(input.data, QSize(), D::kSvgRecolour, 2);
 		break;
 	case kPainted:
-		(void)ImageUtil::svgRenderData(path, QSize(64, 64), true, 1);
+		(void)D::DrawSvg(input.data, QSize(64, 64), D::kSvgRecolour | D::kSvgFill | D::kSvgText, 1);
+		(void)D::DrawSvg(input.data, QSize(64, 32), D::kSvgRecolour | D::kSvgFill | D::kSvgStretch, 1000);
 		break;
 	}
 	return 0;

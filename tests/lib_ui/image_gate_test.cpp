@@ -342,3 +342,82 @@ TEST(PictureGate, CostlyShapesAreReadInTheDecoder) {
 }
 
 } // namespace
+
+namespace {
+
+[[nodiscard]] QByteArray PngOfSide(int side, QRgb colour) {
+	auto image = QImage(side, side, QImage::Format_ARGB32);
+	image.fill(colour);
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, "PNG");
+	return result;
+}
+
+// An icon of PNG entries of the sides given, each of its own colour.
+[[nodiscard]] QByteArray IconOf(const std::vector<std::pair<int, QRgb>> &entries) {
+	const auto little = [](QByteArray &to, quint32 value, int bytes) {
+		for (auto i = 0; i != bytes; ++i) {
+			to += char((value >> (8 * i)) & 0xFF);
+		}
+	};
+	auto header = QByteArray();
+	little(header, 0, 2);
+	little(header, 1, 2);
+	little(header, quint32(entries.size()), 2);
+	auto pictures = QByteArray();
+	const auto start = 6 + 16 * int(entries.size());
+	for (const auto &[side, colour] : entries) {
+		const auto png = PngOfSide(side, colour);
+		header += char(side >= 256 ? 0 : side);
+		header += char(side >= 256 ? 0 : side);
+		header += char(0);
+		header += char(0);
+		little(header, 1, 2);
+		little(header, 32, 2);
+		little(header, quint32(png.size()), 4);
+		little(header, quint32(start + pictures.size()), 4);
+		pictures += png;
+	}
+	return header + pictures;
+}
+
+// An icon gives its largest entry within the box asked (the largest of
+// all without one), not its first.
+TEST(PictureGate, AnIconGivesItsLargestEntryWithinTheBox) {
+	const auto icon = IconOf({
+		{ 16, qRgb(255, 0, 0) },
+		{ 32, qRgb(0, 255, 0) },
+		{ 48, qRgb(0, 0, 255) },
+		{ 256, qRgb(255, 255, 0) },
+	});
+	const auto boxed = Images::Read({ .content = icon, .maxSize = { 40, 40 } });
+	ASSERT_EQ(boxed.image.size(), QSize(32, 32));
+	EXPECT_EQ(boxed.image.pixel(5, 5), qRgb(0, 255, 0));
+	const auto whole = Images::Read({ .content = icon });
+	ASSERT_EQ(whole.image.size(), QSize(256, 256));
+	EXPECT_EQ(whole.image.pixel(5, 5), qRgb(255, 255, 0));
+	// Smaller than every entry: the smallest, shrunk.
+	const auto small = Images::Read({ .content = icon, .maxSize = { 8, 8 } });
+	ASSERT_EQ(small.image.size(), QSize(8, 8));
+	EXPECT_EQ(small.image.pixel(4, 4), qRgb(255, 0, 0));
+}
+
+// An SVG past the counts of elements is too costly, not damaged; broken
+// markup is damaged.
+TEST(PictureGate, SvgRefusalsNameTheirReason) {
+	auto many = QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>");
+	for (auto i = 0; i != 40'000; ++i) {
+		many += "<g/>";
+	}
+	many += "</svg>";
+	EXPECT_EQ(Images::Read({ .content = many }).refusal, Images::PictureRefusal::TooCostly);
+	EXPECT_EQ(Images::PictureRefused(many), Images::PictureRefusal::TooCostly);
+	EXPECT_FALSE(Images::SvgAllowed(many));
+	const auto broken = QByteArray(
+		"<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><g></svg>");
+	EXPECT_EQ(Images::Read({ .content = broken }).refusal, Images::PictureRefusal::Damaged);
+}
+
+} // namespace

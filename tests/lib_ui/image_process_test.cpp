@@ -8,6 +8,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -19,8 +20,13 @@
 
 #include <zlib.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <thread>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -214,6 +220,12 @@ TEST_F(OutsideDecoder, AReaderOverItsLimitIsEndedAndTheProgramGoesOn) {
 	const auto small = Images::Read({ .content = Png({ 640, 480 }) });
 	EXPECT_EQ(small.image.size(), QSize(640, 480));
 	EXPECT_GE(Images::Outside::StartedCount(), started);
+
+	// Refused at once the next time, by its digest.
+	const auto again = Images::Outside::StartedCount();
+	EXPECT_EQ(Images::Read({ .content = InterlacedPng(10000, 10000, 0x30) }).refusal,
+		PictureRefusal::TooCostly);
+	EXPECT_EQ(Images::Outside::StartedCount(), again);
 }
 
 // What a reader prints never ends the decoder, whatever the program's own
@@ -250,8 +262,9 @@ TEST_F(OutsideDecoder, WhatReadersPrintDoesNotEndTheDecoder) {
 	EXPECT_EQ(after, started);
 }
 
-// A decoder that does not answer within the wall-clock bound is ended;
-// one that cannot start refuses without ending the program.
+// A decoder that makes no progress within the stall bound is ended, its
+// input refused as taking too long; one that cannot start refuses
+// without ending the program.
 TEST_F(OutsideDecoder, ADecoderThatDoesNotAnswerIsEnded) {
 	const auto folder = QTemporaryDir();
 	ASSERT_TRUE(folder.isValid());
@@ -264,11 +277,11 @@ TEST_F(OutsideDecoder, ADecoderThatDoesNotAnswerIsEnded) {
 	}
 	auto settings = test::ScaledDecoderSettings();
 	settings.program = silent;
-	settings.wallMilliseconds = 200;
+	settings.stallMilliseconds = 200;
 	Images::Outside::Configure(settings);
 	const auto read = Images::Read({ .content = Png({ 64, 48 }) });
 	EXPECT_TRUE(read.image.isNull());
-	EXPECT_EQ(read.refusal, PictureRefusal::TooCostly);
+	EXPECT_EQ(read.refusal, PictureRefusal::TookTooLong);
 	EXPECT_EQ(Images::Outside::RunningCount(), 0);
 
 	settings.program = folder.filePath(QStringLiteral("missing"));
@@ -331,9 +344,17 @@ TEST_F(OutsideDecoder, FontsAreCheckedInTheDecoderFirst) {
 	ASSERT_TRUE(file.open(QIODevice::ReadOnly));
 	const auto face = file.readAll();
 
+	// Checked once, in a process of its own; its verdict kept.
+	Images::Outside::ForgetVerdicts();
+	const auto started = Images::Outside::StartedCount();
 	const auto plain = Images::CheckFont(face);
 	EXPECT_EQ(plain.refusal, PictureRefusal::None);
 	EXPECT_TRUE(plain.families.contains(QStringLiteral("DejaVu Sans")));
+	EXPECT_EQ(Images::Outside::StartedCount(), started + 1);
+	for (auto i = 0; i != 3; ++i) {
+		EXPECT_EQ(Images::CheckFont(face).families, plain.families);
+	}
+	EXPECT_EQ(Images::Outside::StartedCount(), started + 1);
 
 	const auto few = Images::CheckFont(ResourceForkFont(face, 2));
 	EXPECT_EQ(few.refusal, PictureRefusal::None);
@@ -493,6 +514,229 @@ TEST(DecoderReaders, BoundsHoldForEveryShape) {
 	EXPECT_TRUE(Images::Decoding::SvgAllowed(areas(int(Images::kSvgMaxTextSpans))));
 	EXPECT_FALSE(Images::Decoding::SvgAllowed(areas(int(Images::kSvgMaxTextSpans) + 1)));
 	EXPECT_FALSE(Images::SvgAllowed(areas(int(Images::kSvgMaxTextSpans) + 1)));
+}
+
+} // namespace
+
+namespace {
+
+// The real client against a decoder that breaks the protocol (as one
+// taken over by a hostile file would): each test names how it breaks.
+class DecoderStream : public ::testing::Test {
+protected:
+	void use(const char *mode, int cpuMilliseconds = 0, int stallMilliseconds = 0) {
+		qputenv("KORVID_FAKE_DECODER", mode);
+		auto settings = test::ScaledDecoderSettings();
+		settings.program = QString::fromUtf8(KORVID_FAKE_DECODER_BUILT);
+		if (cpuMilliseconds) {
+			settings.cpuSeconds = (cpuMilliseconds + 999) / 1000;
+			settings.guiCpuMilliseconds = cpuMilliseconds;
+		}
+		if (stallMilliseconds) {
+			settings.stallMilliseconds = stallMilliseconds;
+		}
+		Images::Outside::Configure(settings);
+	}
+
+	void TearDown() override {
+		qunsetenv("KORVID_FAKE_DECODER");
+		Images::Outside::Configure(test::ScaledDecoderSettings());
+	}
+
+	[[nodiscard]] static Images::Outside::Answer Ask(const QByteArray &bytes, QSize box = QSize()) {
+		return Images::Outside::Ask({
+			.kind = Images::Outside::Kind::Picture,
+			.bytes = bytes,
+			.box = box,
+		});
+	}
+
+	// Child processes of this one, the fake decoders among them, alive
+	// or not yet reaped.
+	[[nodiscard]] static int FakeChildren() {
+		auto result = 0;
+		for (const auto &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+			auto children = QFile(QStringLiteral("/proc/self/task/%1/children").arg(task));
+			if (!children.open(QIODevice::ReadOnly)) {
+				continue;
+			}
+			for (const auto &pid : QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts)) {
+				auto name = QFile(QStringLiteral("/proc/%1/comm").arg(pid));
+				if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("korvid-fake")) {
+					++result;
+				}
+			}
+		}
+		return result;
+	}
+
+	// Waits (bounded far above the normal time) until no fake is left.
+	[[nodiscard]] static bool FakesReaped() {
+		const auto until = std::chrono::steady_clock::now() + test::Scaled(std::chrono::seconds(5));
+		while (FakeChildren() && std::chrono::steady_clock::now() < until) {
+			::usleep(10'000);
+		}
+		return !FakeChildren();
+	}
+};
+
+// An answer sent behind the first is never read as the next request's:
+// the process is ended, and no caller gets another's picture.
+TEST_F(DecoderStream, AnAnswerForAnotherRequestEndsTheProcess) {
+	use("twice");
+	const auto started = Images::Outside::StartedCount();
+	for (auto i = 0; i != 4; ++i) {
+		SCOPED_TRACE(i);
+		const auto answer = Ask(Png({ 2, 2 }) + QByteArray::number(i));
+		if (answer.ok()) {
+			ASSERT_EQ(answer.image.size(), QSize(1, 1));
+			EXPECT_EQ(answer.image.pixel(0, 0), qRgb(255, 0, 0));
+		} else {
+			EXPECT_EQ(answer.refusal, PictureRefusal::Damaged);
+		}
+	}
+	// Each request found its process ended after the one before.
+	EXPECT_EQ(Images::Outside::StartedCount() - started, 4);
+	EXPECT_TRUE(FakesReaped());
+}
+
+// An answer larger than the box asked is refused, whoever asked.
+TEST_F(DecoderStream, AnAnswerLargerThanTheBoxIsRefused) {
+	use("large");
+	const auto boxed = Ask(Png({ 2, 2 }), QSize(64, 64));
+	EXPECT_TRUE(boxed.image.isNull());
+	EXPECT_EQ(boxed.refusal, PictureRefusal::Damaged);
+	// Without a box the picture is the decoder's to size.
+	EXPECT_EQ(Ask(Png({ 2, 3 })).image.size(), QSize(2048, 2048));
+}
+
+// A decoder that closes its socket and lives on is ended within the
+// stall bound, never waited on, and reaped.
+TEST_F(DecoderStream, ADecoderThatStopsAnsweringIsEndedAndReaped) {
+	use("shut", 0, 300);
+	auto timer = QElapsedTimer();
+	timer.start();
+	const auto answer = Ask(Png({ 2, 2 }));
+	const auto elapsed = timer.elapsed();
+	EXPECT_EQ(answer.refusal, PictureRefusal::TookTooLong);
+	// The process sleeps 60 s: a wait on it would show.
+	EXPECT_LT(elapsed, test::Scaled(5000));
+	EXPECT_EQ(Images::Outside::RunningCount(), 0);
+	EXPECT_TRUE(FakesReaped());
+}
+
+// A decoder that makes progress is waited for however slowly the machine
+// lets it run: it is bounded by its processor time, not the wall clock.
+TEST_F(DecoderStream, ADecoderSlowedByTheMachineIsWaitedFor) {
+	// Its wall time (2.4 s and more) is past the stall bound.
+	const auto stall = 600;
+	use("loaded", 2000, stall);
+	auto timer = QElapsedTimer();
+	timer.start();
+	const auto answer = Ask(Png({ 2, 2 }));
+	std::printf("[ cost     ] 800 ms of processor time at a third of the machine: %.3f s\n",
+		timer.nsecsElapsed() / 1e9);
+	EXPECT_TRUE(answer.ok()) << int(answer.refusal);
+	EXPECT_GT(timer.elapsed(), stall);
+}
+
+// An input that ended its decoder is refused at once the next time: a
+// document of 100 such pictures costs a few starts.
+TEST_F(DecoderStream, AnInputThatEndedADecoderIsRefusedAtOnceAfter) {
+	use("abort");
+	ASSERT_TRUE(Ask(Png({ 2, 2 })).ok());
+	const auto started = Images::Outside::StartedCount();
+	const auto ending = "end" + Png({ 4, 4 });
+	for (auto i = 0; i != 100; ++i) {
+		EXPECT_EQ(Ask(ending).refusal, PictureRefusal::Damaged);
+	}
+	EXPECT_LE(Images::Outside::StartedCount() - started, 3);
+	EXPECT_TRUE(Ask(Png({ 2, 3 })).ok());
+	// Other limits judge it afresh.
+	use("abort");
+	const auto before = Images::Outside::StartedCount();
+	EXPECT_EQ(Ask(ending).refusal, PictureRefusal::Damaged);
+	EXPECT_GT(Images::Outside::StartedCount(), before);
+}
+
+// The GUI thread's own process is never taken by a worker: a picture the
+// window waits for is not read behind the workers' pictures.
+TEST_F(DecoderStream, TheGuiThreadsProcessIsNeverTakenByAWorker) {
+	use("slow");
+	auto settings = Images::Outside::CurrentSettings();
+	settings.processes = 1;
+	Images::Outside::Configure(settings);
+	// A process for the workers and one for this thread, both idle.
+	std::thread([] { ASSERT_TRUE(Ask(Png({ 2, 2 })).ok()); }).join();
+	ASSERT_TRUE(Ask(Png({ 2, 3 })).ok());
+
+	auto asked = std::atomic<int>(0);
+	auto finished = std::atomic<int>(0);
+	Images::Outside::SetAskHook([&](Images::Outside::Kind) { ++asked; });
+	auto workers = std::vector<std::thread>();
+	for (auto i = 0; i != 2; ++i) {
+		workers.emplace_back([&, i] {
+			EXPECT_TRUE(Ask("slow" + Png({ 3, 3 + i })).ok());
+			++finished;
+		});
+	}
+	while (asked < 2) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	// Room for both to take a process, were they allowed this one.
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	Images::Outside::SetAskHook(nullptr);
+	EXPECT_TRUE(Ask(Png({ 2, 4 })).ok());
+	EXPECT_EQ(finished.load(), 0);
+	for (auto &worker : workers) {
+		worker.join();
+	}
+}
+
+// One bound of processor time covers a request and its retry in a fresh
+// process: each spins 900 ms, the bound is 1 s.
+TEST_F(DecoderStream, OneBoundCoversARequestAndItsRetry) {
+	use("spin", 1000);
+	ASSERT_TRUE(Ask(Png({ 2, 2 })).ok());
+	auto before = rusage();
+	ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &before), 0);
+	const auto answer = Ask("spin" + Png({ 3, 3 }));
+	EXPECT_EQ(answer.refusal, PictureRefusal::TookTooLong);
+	Images::Outside::EndAll();
+	ASSERT_TRUE(FakesReaped());
+	auto after = rusage();
+	ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &after), 0);
+	const auto seconds = [](const rusage &usage) {
+		return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+			+ double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+	};
+	const auto spent = seconds(after) - seconds(before);
+	std::printf("[ cost     ] a request and its retry: %.3f s of processor time\n", spent);
+	EXPECT_LT(spent, 1.4);
+}
+
+} // namespace
+
+namespace {
+
+// The GUI thread's process is started ahead, before the first picture:
+// that picture is read by it.
+TEST(OutsideDecoderAhead, TheFirstPictureFindsItsProcessStarted) {
+	const auto eventually = [](auto condition) {
+		const auto until = std::chrono::steady_clock::now() + test::Scaled(std::chrono::seconds(5));
+		while (!condition() && std::chrono::steady_clock::now() < until) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+		return condition();
+	};
+	Images::Outside::EndAll();
+	ASSERT_TRUE(eventually([] { return Images::Outside::RunningCount() == 0; }));
+	const auto started = Images::Outside::StartedCount();
+	Images::Outside::StartAhead();
+	Images::Outside::StartAhead();
+	EXPECT_TRUE(eventually([] { return Images::Outside::RunningCount() == 1; }));
+	EXPECT_EQ(Images::Read({ .content = Png({ 64, 48 }) }).image.size(), QSize(64, 48));
+	EXPECT_EQ(Images::Outside::StartedCount(), started + 1);
 }
 
 } // namespace

@@ -28,6 +28,8 @@ INCLUDES = []
 
 HEADERS = """
 #include <QtCore/QDataStream>
+#include <QtCore/QMimeData>
+#include <QtGui/QPicture>
 #include <QtGui/QBitmap>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QIcon>
@@ -66,6 +68,12 @@ CASES = [
     ('pixmap_load', 'QPixmap::load', 'QPixmap pixmap;\n\treturn pixmap.load(path) ? 1 : 0;'),
     ('pixmap_load_from_data', 'QPixmap::loadFromData', 'QPixmap pixmap;\n\treturn pixmap.loadFromData(bytes) ? 1 : 0;'),
     ('pixmap_stream', 'QPixmap from a data stream', 'QPixmap pixmap;\n\t*stream >> pixmap;\n\treturn pixmap.width();'),
+    ('variant_stream', 'QVariant from a data stream',
+     'QVariant value;\n\t*stream >> value;\n\treturn value.isValid() ? 1 : 0;'),
+    ('mime_image', 'QMimeData::imageData',
+     'QMimeData data;\n\treturn qvariant_cast<QImage>(data.imageData()).width();'),
+    ('picture_load', 'QPicture', 'QPicture picture;\n\treturn picture.load(path) ? 1 : 0;'),
+    ('picture_stream', 'QPicture', 'QPicture picture;\n\t*stream >> picture;\n\treturn picture.size();'),
     ('bitmap_path', 'QBitmap from a path', 'return QBitmap(path).width();'),
     ('icon_path', 'QIcon from a path', 'return QIcon(path).isNull() ? 0 : 1;'),
     ('icon_add_file', 'QIcon::addFile', 'QIcon icon;\n\ticon.addFile(path);\n\treturn icon.isNull() ? 0 : 1;'),

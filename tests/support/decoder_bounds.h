@@ -5,13 +5,13 @@
 
 namespace test {
 
-// The decoder's own settings with what the program waits for an answer
-// grown for this run: under a slow checker the program's side of a large
-// picture alone can outlast the wait an idle machine's run is given.
+// The decoder's own settings with the wall clock a stopped process is
+// given grown for this run. Its processor time is what it is on a busy
+// machine too; the tests, all on the GUI thread, are given the workers'.
 [[nodiscard]] inline Images::Outside::Settings ScaledDecoderSettings() {
 	auto result = Images::Outside::DefaultSettings();
-	result.wallMilliseconds = Scaled(result.wallMilliseconds);
-	result.guiWallMilliseconds = Scaled(result.guiWallMilliseconds);
+	result.stallMilliseconds = Scaled(result.stallMilliseconds);
+	result.guiCpuMilliseconds = int(result.cpuSeconds * 1000);
 	return result;
 }
 

@@ -3,6 +3,7 @@
 #include "support/crafted_pictures.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
+#include "ui/image/image_process.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QBuffer>
@@ -585,3 +586,26 @@ TEST(SvgCheck, InlinePicturesAreCountedAsTheRendererHoldsThem) {
 		EXPECT_EQ(Images::SvgAllowed(InlinePictures(entry.pictures)), entry.allowed);
 	}
 }
+
+namespace {
+
+// A sticker is drawn by the decoder process at the size it takes on the
+// device, over the whole of it: the program gets pixels, never the SVG.
+TEST_F(ImageUtilTest, StickersAreDrawnInTheDecoderAtTheSizeDrawn) {
+	const auto path = write("sticker.svg", kRedSquare);
+	const auto asked = Images::Outside::AskedCount(Images::Outside::Kind::SvgDraw);
+	const auto small = ImageUtil::svgStickerImage(path, QSize(48, 24), true, 1.);
+	ASSERT_EQ(small.size(), QSize(48, 24));
+	// Filled black, stretched over the rectangle.
+	EXPECT_EQ(qAlpha(small.pixel(24, 12)), 255);
+	EXPECT_EQ(qRed(small.pixel(24, 12)), 0);
+	const auto zoomed = ImageUtil::svgStickerImage(path, QSize(480, 240), false, 30.);
+	ASSERT_EQ(zoomed.size(), QSize(480, 240));
+	// Its outline is drawn, its inside is clear.
+	EXPECT_EQ(qAlpha(zoomed.pixel(240, 120)), 0);
+	EXPECT_GT(Images::Outside::AskedCount(Images::Outside::Kind::SvgDraw), asked + 1);
+	EXPECT_TRUE(ImageUtil::svgStickerImage(path, QSize(), true, 1.).isNull());
+	EXPECT_TRUE(ImageUtil::svgStickerImage(write("bad.svg", "<svg"), QSize(8, 8), true, 1.).isNull());
+}
+
+} // namespace

@@ -5,7 +5,10 @@
 #include "util/image_util.h"
 
 #include <QtGui/QPainter>
-#include <QtSvg/QSvgRenderer>
+#include <QtGui/QTransform>
+
+#include <algorithm>
+#include <cmath>
 
 namespace RightBar::Sticker {
 namespace {
@@ -88,8 +91,8 @@ void Sticker::setThickness(int value) {
 }
 
 void Sticker::lookChanged() {
-	_renderer = nullptr;
-	_rendererSize = QSize(-1, -1);
+	_drawn = QImage();
+	_drawnSize = QSize(-1, -1);
 	if (_listShowSize.width() >= 0 && _listShowSize.height() >= 0) {
 		loadListShowImage(_listShowSize);
 	}
@@ -140,27 +143,28 @@ bool Sticker::paintSvg(QPainter *painter, const QRectF &rect) {
 		|| rect.height() <= 0) {
 		return false;
 	}
-	const auto size = QSize(qRound(rect.width()), qRound(rect.height()));
-	if (!_renderer || _rendererSize != size) {
-		const auto data = Util::ImageUtil::svgRenderData(
+	// The size it takes on the device (zoom, screen or printer), which
+	// the decoder draws it at: its strokes are those of that size.
+	const auto device = painter->deviceTransform();
+	const auto scaleX = std::hypot(device.m11(), device.m12());
+	const auto scaleY = std::hypot(device.m21(), device.m22());
+	const auto size = QSize(
+		std::max(qRound(rect.width() * scaleX), 1),
+		std::max(qRound(rect.height() * scaleY), 1));
+	if (_drawnSize != size) {
+		_drawn = Util::ImageUtil::svgStickerImage(
 			path,
 			size,
 			_fill,
-			_thickness);
-		if (data.isEmpty()) {
-			return false;
-		}
-		auto renderer = std::make_unique<QSvgRenderer>(data);
-		if (!renderer->isValid()) {
-			return false;
-		}
-		renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
-		_renderer = std::move(renderer);
-		_rendererSize = size;
+			std::clamp(_thickness, kMinThickness, kMaxThickness) * (scaleX + scaleY) / 2.);
+		_drawnSize = size;
+	}
+	if (_drawn.isNull()) {
+		return false;
 	}
 	painter->save();
-	painter->setRenderHint(QPainter::Antialiasing);
-	_renderer->render(painter, rect);
+	painter->setRenderHint(QPainter::SmoothPixmapTransform);
+	painter->drawImage(rect, _drawn);
 	painter->restore();
 	return true;
 }

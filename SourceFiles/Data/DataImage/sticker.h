@@ -12,7 +12,6 @@
 #include <memory>
 
 class QPainter;
-class QSvgRenderer;
 
 namespace Data {
 class Document;
@@ -99,8 +98,10 @@ private:
 	bool _fill = true;
 	int _thickness = 1;
 	std::shared_ptr<Data::Document> _document;
-	std::unique_ptr<QSvgRenderer> _renderer;
-	QSize _rendererSize = QSize(-1, -1);
+	// Drawn by the decoder process at the size the label draws it, in
+	// device pixels.
+	QImage _drawn;
+	QSize _drawnSize = QSize(-1, -1);
 	rpl::event_stream<> _update;
 
 };

@@ -50,6 +50,9 @@ enum class PictureRefusal {
 	TooLarge,
 	// It would take more than the budget to decode.
 	TooCostly,
+	// Its reader stopped making progress, or took more processor time
+	// than a picture may.
+	TookTooLong,
 };
 
 enum class PictureKind {

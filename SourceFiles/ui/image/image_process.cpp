@@ -4,6 +4,8 @@
 #include "ui/image/decoder/decoder_sandbox.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
@@ -15,15 +17,24 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,14 +47,27 @@ namespace P = Images::Protocol;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kProgramName = "korvid-decoder";
+// How often a waiting request looks at its process's processor time.
+constexpr auto kLookEvery = std::chrono::milliseconds(50);
+// A process makes progress while its processor time grows by at least a
+// share of the stall bound within it.
+constexpr auto kProgressShare = 50;
+// Inputs whose verdicts are kept.
+constexpr auto kMaxVerdicts = std::size_t(4096);
 
 struct Process {
 	pid_t pid = -1;
 	int fd = -1;
+	// Readable once the process ended: reaped without waiting.
+	int pidfd = -1;
 	std::uint64_t generation = 0;
 	// Inputs it answered: a process that read others before may have lost
 	// some of its memory to them.
 	int served = 0;
+	// The GUI thread's own.
+	bool gui = false;
+	// Told apart from any other, as pids are taken again.
+	std::uint64_t serial = 0;
 };
 
 [[nodiscard]] QString FindProgram(const QString &configured) {
@@ -65,7 +89,315 @@ struct Process {
 #endif
 }
 
-// Ended at once and waited for: never left as a zombie.
+// The processor time the process took so far (all its threads), from its
+// own line in /proc; -1 once it has ended.
+[[nodiscard]] std::int64_t ProcessorMilliseconds(pid_t pid) {
+	char name[64] = {};
+	std::snprintf(name, sizeof(name), "/proc/%d/stat", int(pid));
+	const auto fd = ::open(name, O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
+		return -1;
+	}
+	char text[1024] = {};
+	auto read = ssize_t(0);
+	while ((read = ::read(fd, text, sizeof(text) - 1)) < 0 && errno == EINTR) {
+	}
+	::close(fd);
+	if (read <= 0) {
+		return -1;
+	}
+	text[read] = 0;
+	// The name may hold anything: the fields start after its last ')'.
+	const auto closing = std::strrchr(text, ')');
+	if (!closing) {
+		return -1;
+	}
+	auto fields = std::array<const char*, 13>();
+	auto count = std::size_t(0);
+	for (auto at = closing + 1; *at && count != fields.size();) {
+		while (*at == ' ') {
+			++at;
+		}
+		if (!*at) {
+			break;
+		}
+		fields[count++] = at;
+		while (*at && *at != ' ') {
+			++at;
+		}
+	}
+	// The state, then utime and stime (fields 14 and 15 of the line).
+	if (count != fields.size() || fields[0][0] == 'Z' || fields[0][0] == 'X') {
+		return -1;
+	}
+	static const auto ticks = std::max(::sysconf(_SC_CLK_TCK), 1L);
+	const auto used = std::strtoll(fields[11], nullptr, 10)
+		+ std::strtoll(fields[12], nullptr, 10);
+	return std::int64_t(used) * 1000 / ticks;
+}
+
+[[nodiscard]] int OpenPidfd(pid_t pid) {
+	return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Processes ended and not reaped yet, and processes kept idle: a thread
+// of the program's life reaps each as it ends (a pidfd readable), so no
+// ended process stays a zombie. The decoders are started on it too: it
+// is their parent thread, whose end would end them (their parent-death
+// signal).
+class Watcher final {
+public:
+	Watcher() {
+		_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+		_thread = std::thread([this] { run(); });
+	}
+	Watcher(const Watcher &) = delete;
+	Watcher &operator=(const Watcher &) = delete;
+
+	~Watcher() {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_stopping = true;
+		}
+		wake();
+		_thread.join();
+		for (const auto &[pid, pidfd] : _ending) {
+			::kill(pid, SIGKILL);
+			while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+			}
+			::close(pidfd);
+		}
+		for (const auto &[serial, copy] : _idle) {
+			::close(copy);
+		}
+		for (const auto &[serial, copy] : _idleNext) {
+			::close(copy);
+		}
+		::close(_wake);
+	}
+
+	// Runs the start on the watcher's thread and hands back its process.
+	[[nodiscard]] Process start(std::function<Process()> start) {
+		auto lock = std::unique_lock(_mutex);
+		const auto id = ++_lastJob;
+		_jobs.emplace_back(id, std::move(start));
+		lock.unlock();
+		wake();
+		lock.lock();
+		while (true) {
+			const auto i = _done.find(id);
+			if (i != _done.end()) {
+				auto result = i->second;
+				_done.erase(i);
+				return result;
+			}
+			_changed.wait(lock);
+		}
+	}
+
+	// Runs the work on the watcher's thread, later.
+	void post(std::function<void()> work) {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_posted.push_back(std::move(work));
+		}
+		wake();
+	}
+
+	// Reaped once it ended: at once when it has.
+	void reap(pid_t pid, int pidfd) {
+		if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+			if (pidfd >= 0) {
+				::close(pidfd);
+			}
+			return;
+		} else if (pidfd < 0) {
+			// No pidfd (an old kernel): its end is looked at each turn.
+			const auto lock = std::lock_guard(_mutex);
+			_unwatched.push_back(pid);
+			return;
+		}
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_ending.emplace_back(pid, pidfd);
+		}
+		wake();
+	}
+
+	// The idle processes to watch, by their serials and pidfds: the
+	// callback is told of one that ended.
+	void watchIdle(
+			const std::vector<std::pair<std::uint64_t, int>> &idle,
+			std::function<void(std::uint64_t)> ended) {
+		auto copies = std::vector<std::pair<std::uint64_t, int>>();
+		for (const auto &[serial, pidfd] : idle) {
+			if (pidfd >= 0) {
+				const auto copy = ::fcntl(pidfd, F_DUPFD_CLOEXEC, 3);
+				if (copy >= 0) {
+					copies.emplace_back(serial, copy);
+				}
+			}
+		}
+		{
+			const auto lock = std::lock_guard(_mutex);
+			for (const auto &[serial, copy] : _idleNext) {
+				::close(copy);
+			}
+			_idleNext = std::move(copies);
+			_idleChanged = true;
+			_idleEnded = std::move(ended);
+		}
+		wake();
+	}
+
+	[[nodiscard]] int unreaped() {
+		const auto lock = std::lock_guard(_mutex);
+		return int(_ending.size() + _unwatched.size());
+	}
+
+private:
+	void wake() {
+		const auto one = std::uint64_t(1);
+		(void)!::write(_wake, &one, sizeof(one));
+	}
+
+	void run() {
+		auto entries = std::vector<pollfd>();
+		while (true) {
+			auto jobs = std::vector<std::pair<std::uint64_t, std::function<Process()>>>();
+			auto posted = std::vector<std::function<void()>>();
+			auto ended = std::function<void(std::uint64_t)>();
+			{
+				const auto lock = std::lock_guard(_mutex);
+				if (_stopping) {
+					return;
+				}
+				jobs = std::move(_jobs);
+				_jobs.clear();
+				posted = std::move(_posted);
+				_posted.clear();
+				if (_idleChanged) {
+					// Only this thread polls them: closed here.
+					for (const auto &[serial, copy] : _idle) {
+						::close(copy);
+					}
+					_idle = std::move(_idleNext);
+					_idleNext.clear();
+					_idleChanged = false;
+				}
+				ended = _idleEnded;
+				for (auto i = _unwatched.begin(); i != _unwatched.end();) {
+					if (::waitpid(*i, nullptr, WNOHANG) != 0) {
+						i = _unwatched.erase(i);
+					} else {
+						++i;
+					}
+				}
+				entries.clear();
+				entries.push_back({ .fd = _wake, .events = POLLIN, .revents = 0 });
+				for (const auto &[pid, pidfd] : _ending) {
+					entries.push_back({ .fd = pidfd, .events = POLLIN, .revents = 0 });
+				}
+			}
+			for (auto &[id, job] : jobs) {
+				auto process = job();
+				const auto lock = std::lock_guard(_mutex);
+				_done.emplace(id, process);
+			}
+			for (auto &work : posted) {
+				work();
+			}
+			if (!jobs.empty()) {
+				_changed.notify_all();
+			}
+			if (!jobs.empty() || !posted.empty()) {
+				continue;
+			}
+			const auto ending = entries.size();
+			for (const auto &[serial, copy] : _idle) {
+				entries.push_back({ .fd = copy, .events = POLLIN, .revents = 0 });
+			}
+			const auto unwatched = [&] {
+				const auto lock = std::lock_guard(_mutex);
+				return !_unwatched.empty();
+			}();
+			if (::poll(entries.data(), nfds_t(entries.size()), unwatched ? 100 : -1) < 0
+				&& errno != EINTR) {
+				continue;
+			}
+			if (entries[0].revents) {
+				auto value = std::uint64_t();
+				(void)!::read(_wake, &value, sizeof(value));
+			}
+			{
+				const auto lock = std::lock_guard(_mutex);
+				for (auto i = std::size_t(1); i != ending; ++i) {
+					if (!entries[i].revents) {
+						continue;
+					}
+					const auto j = std::find_if(_ending.begin(), _ending.end(), [&](const auto &e) {
+						return e.second == entries[i].fd;
+					});
+					if (j != _ending.end() && ::waitpid(j->first, nullptr, WNOHANG) != 0) {
+						::close(j->second);
+						_ending.erase(j);
+					}
+				}
+			}
+			auto gone = std::vector<std::uint64_t>();
+			for (auto i = ending; i != entries.size(); ++i) {
+				if (entries[i].revents) {
+					gone.push_back(_idle[i - ending].first);
+				}
+			}
+			if (!gone.empty()) {
+				// Not polled again until the pool says what is idle now.
+				{
+					const auto lock = std::lock_guard(_mutex);
+					if (!_idleChanged) {
+						for (const auto &[serial, copy] : _idle) {
+							if (std::find(gone.begin(), gone.end(), serial) == gone.end()) {
+								_idleNext.emplace_back(serial, ::fcntl(copy, F_DUPFD_CLOEXEC, 3));
+							}
+						}
+						_idleChanged = true;
+					}
+				}
+				if (ended) {
+					for (const auto serial : gone) {
+						ended(serial);
+					}
+				}
+			}
+		}
+	}
+
+	std::mutex _mutex;
+	std::condition_variable _changed;
+	std::vector<std::pair<std::uint64_t, std::function<Process()>>> _jobs;
+	std::map<std::uint64_t, Process> _done;
+	std::vector<std::function<void()>> _posted;
+	std::uint64_t _lastJob = 0;
+	std::vector<std::pair<pid_t, int>> _ending;
+	std::vector<pid_t> _unwatched;
+	// Copies of the idle processes' pidfds, polled on this thread only.
+	std::vector<std::pair<std::uint64_t, int>> _idle;
+	std::vector<std::pair<std::uint64_t, int>> _idleNext;
+	bool _idleChanged = false;
+	std::function<void(std::uint64_t)> _idleEnded;
+	bool _stopping = false;
+	int _wake = -1;
+	std::thread _thread;
+
+};
+
+[[nodiscard]] Watcher &Watching() {
+	static auto watcher = Watcher();
+	return watcher;
+}
+
+// Ended at once and reaped as soon as it is gone: never waited on here,
+// never left as a zombie.
 void End(Process &process) {
 	if (process.fd >= 0) {
 		::close(process.fd);
@@ -73,13 +405,13 @@ void End(Process &process) {
 	}
 	if (process.pid > 0) {
 		::kill(process.pid, SIGKILL);
-		while (::waitpid(process.pid, nullptr, 0) < 0 && errno == EINTR) {
-		}
+		Watching().reap(process.pid, process.pidfd);
 		process.pid = -1;
+		process.pidfd = -1;
 	}
 }
 
-[[nodiscard]] Process Start(const Settings &settings, std::uint64_t generation) {
+[[nodiscard]] Process Launch(const Settings &settings, std::uint64_t generation) {
 	const auto program = QFile::encodeName(FindProgram(settings.program));
 	if (program.isEmpty()) {
 		return {};
@@ -88,18 +420,27 @@ void End(Process &process) {
 	if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
 		return {};
 	}
+	// Room for a picture's rows in few turns.
+	const auto buffer = 4 * 1024 * 1024;
+	for (const auto fd : pair) {
+		::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
+		::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+	}
 	auto actions = posix_spawn_file_actions_t();
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
 	posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
 	const auto memory = std::to_string(settings.memoryBytes);
-	const auto cpu = std::to_string(settings.cpuSeconds);
+	const auto cpu = std::to_string(settings.lifeCpuSeconds);
+	const auto parent = std::to_string(::getpid());
 	auto arguments = std::vector<char*>{
 		const_cast<char*>(program.constData()),
 		const_cast<char*>("--memory"),
 		const_cast<char*>(memory.c_str()),
 		const_cast<char*>("--cpu"),
 		const_cast<char*>(cpu.c_str()),
+		const_cast<char*>("--parent"),
+		const_cast<char*>(parent.c_str()),
 		nullptr,
 	};
 	// Its own environment: no platform of a screen, no theme plugin.
@@ -131,7 +472,16 @@ void End(Process &process) {
 		::close(pair[0]);
 		return {};
 	}
-	return { .pid = pid, .fd = pair[0], .generation = generation };
+	return {
+		.pid = pid,
+		.fd = pair[0],
+		.pidfd = OpenPidfd(pid),
+		.generation = generation,
+	};
+}
+
+[[nodiscard]] Process Start(const Settings &settings, std::uint64_t generation) {
+	return Watching().start([=] { return Launch(settings, generation); });
 }
 
 [[nodiscard]] bool OnGuiThread() {
@@ -139,34 +489,114 @@ void End(Process &process) {
 	return app && (QThread::currentThread() == app->thread());
 }
 
-[[nodiscard]] int Remaining(Clock::time_point deadline) {
-	const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-		deadline - Clock::now()).count();
-	return int(std::clamp<std::int64_t>(left, 0, 1'000'000));
-}
-
 enum class Exchange {
 	Done,
 	Ended,
-	TimedOut,
+	// Past the processor time of the request.
+	OverTime,
+	// No progress within the stall bound.
+	Stalled,
 };
 
-[[nodiscard]] Exchange Wait(int fd, short events, Clock::time_point deadline) {
+// What a request may still take: the processor time of its process, and
+// the wall clock only while that time does not grow. One bound covers a
+// request and its retry.
+class Bound final {
+public:
+	Bound(std::int64_t cpuMilliseconds, int stallMilliseconds)
+	: _left(cpuMilliseconds)
+	, _stall(std::max(stallMilliseconds, 1)) {
+	}
+
+	// The process the request goes to now.
+	void follow(pid_t pid) {
+		_pid = pid;
+		_start = std::max(ProcessorMilliseconds(pid), std::int64_t(0));
+		_windowCpu = _start;
+		_used = 0;
+		_window = _looked = Clock::now();
+	}
+
+	// Taken from what is left once the process is done with.
+	void settle() {
+		_left -= _used;
+		_used = 0;
+	}
+
+	[[nodiscard]] std::int64_t left() const {
+		return _left - _used;
+	}
+
+	// The process ended, having taken this much in its life.
+	void ended(std::int64_t cpuMilliseconds) {
+		_used = std::max(_used, cpuMilliseconds - _start);
+	}
+
+	// Looked at now and then: whether the request may go on.
+	[[nodiscard]] Exchange look(bool now = false) {
+		const auto at = Clock::now();
+		if (!now && at - _looked < kLookEvery) {
+			return Exchange::Done;
+		}
+		_looked = at;
+		const auto cpu = ProcessorMilliseconds(_pid);
+		if (cpu < 0) {
+			return Exchange::Ended;
+		}
+		_used = cpu - _start;
+		if (_used > _left) {
+			return Exchange::OverTime;
+		}
+		const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(at - _window).count();
+		if (window >= _stall) {
+			if ((cpu - _windowCpu) * kProgressShare < _stall) {
+				return Exchange::Stalled;
+			}
+			_window = at;
+			_windowCpu = cpu;
+		}
+		return Exchange::Done;
+	}
+
+	// How long one wait may last before the next look.
+	[[nodiscard]] int slice() const {
+		return int(kLookEvery.count());
+	}
+
+private:
+	pid_t _pid = -1;
+	std::int64_t _left = 0;
+	std::int64_t _start = 0;
+	std::int64_t _used = 0;
+	std::int64_t _windowCpu = 0;
+	int _stall = 1;
+	Clock::time_point _window;
+	Clock::time_point _looked;
+
+};
+
+[[nodiscard]] Exchange Wait(int fd, short events, Bound &bound) {
 	while (true) {
+		if (const auto looked = bound.look(); looked != Exchange::Done) {
+			return looked;
+		}
 		auto entry = pollfd{ .fd = fd, .events = events, .revents = 0 };
-		const auto ready = ::poll(&entry, 1, Remaining(deadline));
+		const auto ready = ::poll(&entry, 1, bound.slice());
 		if (ready < 0 && errno == EINTR) {
 			continue;
 		} else if (ready < 0) {
 			return Exchange::Ended;
 		} else if (ready == 0) {
-			return Exchange::TimedOut;
+			if (const auto looked = bound.look(true); looked != Exchange::Done) {
+				return looked;
+			}
+			continue;
 		}
 		return (entry.revents & events) ? Exchange::Done : Exchange::Ended;
 	}
 }
 
-[[nodiscard]] Exchange Send(int fd, const char *data, std::size_t size, Clock::time_point deadline) {
+[[nodiscard]] Exchange Send(int fd, const char *data, std::size_t size, Bound &bound) {
 	while (size) {
 		const auto sent = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
 		if (sent > 0) {
@@ -175,7 +605,7 @@ enum class Exchange {
 		} else if (sent < 0 && errno == EINTR) {
 			continue;
 		} else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-			if (const auto waited = Wait(fd, POLLOUT, deadline); waited != Exchange::Done) {
+			if (const auto waited = Wait(fd, POLLOUT, bound); waited != Exchange::Done) {
 				return waited;
 			}
 		} else {
@@ -185,7 +615,7 @@ enum class Exchange {
 	return Exchange::Done;
 }
 
-[[nodiscard]] Exchange Receive(int fd, char *data, std::size_t size, Clock::time_point deadline) {
+[[nodiscard]] Exchange Receive(int fd, char *data, std::size_t size, Bound &bound) {
 	while (size) {
 		const auto got = ::recv(fd, data, size, MSG_DONTWAIT);
 		if (got > 0) {
@@ -194,7 +624,7 @@ enum class Exchange {
 		} else if (got < 0 && errno == EINTR) {
 			continue;
 		} else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-			if (const auto waited = Wait(fd, POLLIN, deadline); waited != Exchange::Done) {
+			if (const auto waited = Wait(fd, POLLIN, bound); waited != Exchange::Done) {
 				return waited;
 			}
 		} else {
@@ -204,30 +634,71 @@ enum class Exchange {
 	return Exchange::Done;
 }
 
+// Whether anything is waiting on the socket that no request asked for.
+[[nodiscard]] bool BytesLeft(int fd) {
+	char byte = 0;
+	const auto got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+	return got != 0 && !(got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+struct Ending {
+	PictureRefusal refusal = PictureRefusal::Damaged;
+	// Ended by what it read, not killed from outside.
+	bool own = false;
+};
+
 // Why a process ended on its input: a kernel's limit (memory, processor
-// time) or a reader that broke.
-[[nodiscard]] PictureRefusal EndedBecause(Process &process) {
-	auto status = 0;
-	auto reaped = pid_t(0);
+// time) or a reader that broke. Waited for within the bound only: one
+// that closed its socket and lives on is ended as stopped.
+[[nodiscard]] Ending EndedBecause(Process &process, Bound &bound) {
 	if (process.fd >= 0) {
 		::close(process.fd);
 		process.fd = -1;
 	}
-	// Its end of the socket is closed: it has ended or is about to.
-	while ((reaped = ::waitpid(process.pid, &status, 0)) < 0 && errno == EINTR) {
+	auto status = 0;
+	auto reaped = pid_t(0);
+	auto looked = Exchange::Done;
+	auto usage = rusage();
+	while ((reaped = ::wait4(process.pid, &status, WNOHANG, &usage)) == 0) {
+		if (process.pidfd >= 0) {
+			auto entry = pollfd{ .fd = process.pidfd, .events = POLLIN, .revents = 0 };
+			(void)::poll(&entry, 1, bound.slice());
+		} else {
+			::usleep(useconds_t(bound.slice()) * 1000);
+		}
+		looked = bound.look(true);
+		if (looked == Exchange::OverTime || looked == Exchange::Stalled) {
+			break;
+		}
+	}
+	if (reaped == 0) {
+		End(process);
+		return { .refusal = PictureRefusal::TookTooLong, .own = true };
+	}
+	if (process.pidfd >= 0) {
+		::close(process.pidfd);
+		process.pidfd = -1;
 	}
 	process.pid = -1;
-	if (reaped <= 0) {
-		return PictureRefusal::Damaged;
-	} else if (WIFSIGNALED(status)) {
-		const auto signal = WTERMSIG(status);
-		return (signal == SIGKILL || signal == SIGXCPU)
-			? PictureRefusal::TooCostly
-			: PictureRefusal::Damaged;
-	} else if (WIFEXITED(status) && WEXITSTATUS(status) == P::kExitOutOfMemory) {
-		return PictureRefusal::TooCostly;
+	if (reaped > 0) {
+		bound.ended(std::int64_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+			+ (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000);
 	}
-	return PictureRefusal::Damaged;
+	if (reaped < 0) {
+		return {};
+	} else if (WIFSIGNALED(status)) {
+		// A kill may come from outside (or the kernel's last resort on
+		// memory): the input is judged again when it comes again.
+		const auto signal = WTERMSIG(status);
+		return (signal == SIGXCPU)
+			? Ending{ PictureRefusal::TookTooLong, true }
+			: (signal == SIGKILL)
+			? Ending{ PictureRefusal::TooCostly, false }
+			: Ending{ PictureRefusal::Damaged, true };
+	} else if (WIFEXITED(status) && WEXITSTATUS(status) == P::kExitOutOfMemory) {
+		return { PictureRefusal::TooCostly, true };
+	}
+	return { PictureRefusal::Damaged, true };
 }
 
 [[nodiscard]] bool ImageFormatKnown(int format) {
@@ -235,22 +706,30 @@ enum class Exchange {
 }
 
 // The answer's picture, read straight into its rows, checked against its
-// own header; null for none, false for an answer that does not hold
-// together.
+// own header and the box asked; null for none, false for an answer that
+// does not hold together.
 [[nodiscard]] bool ReceiveImage(
 		int fd,
 		const P::Answer &header,
-		Clock::time_point deadline,
+		Kind kind,
+		QSize box,
+		Bound &bound,
 		QImage &image,
 		std::uint64_t &left,
 		Exchange &got) {
 	if (!header.width && !header.height) {
 		return true;
-	} else if (header.width < 1
+	} else if ((kind != Kind::Picture && kind != Kind::SvgDraw)
+		|| header.width < 1
 		|| header.height < 1
 		|| !ImageFormatKnown(header.imageFormat)
 		|| header.colours < 0
 		|| header.colours > 256) {
+		return false;
+	} else if (box.isValid()
+		&& !box.isEmpty()
+		&& (header.width > box.width() || header.height > box.height())) {
+		// More than was asked for.
 		return false;
 	}
 	const auto pixels = std::uint64_t(header.bytesPerLine) * std::uint64_t(header.height);
@@ -273,10 +752,10 @@ enum class Exchange {
 		image = QImage();
 		return false;
 	}
-	got = Receive(fd, reinterpret_cast<char*>(image.bits()), size_t(pixels), deadline);
+	got = Receive(fd, reinterpret_cast<char*>(image.bits()), size_t(pixels), bound);
 	if (got == Exchange::Done && header.colours) {
 		auto table = QVector<QRgb>(header.colours);
-		got = Receive(fd, reinterpret_cast<char*>(table.data()), size_t(colours), deadline);
+		got = Receive(fd, reinterpret_cast<char*>(table.data()), size_t(colours), bound);
 		image.setColorTable(table);
 	}
 	left -= pixels + colours;
@@ -292,10 +771,15 @@ struct Received {
 	Answer answer;
 };
 
-[[nodiscard]] Received ReceiveAnswer(int fd, Kind kind, Clock::time_point deadline) {
+[[nodiscard]] Received ReceiveAnswer(
+		int fd,
+		Kind kind,
+		std::uint64_t id,
+		QSize box,
+		Bound &bound) {
 	auto header = P::Answer();
 	auto result = Received();
-	result.got = Receive(fd, reinterpret_cast<char*>(&header), sizeof(header), deadline);
+	result.got = Receive(fd, reinterpret_cast<char*>(&header), sizeof(header), bound);
 	if (result.got != Exchange::Done) {
 		return result;
 	}
@@ -303,21 +787,22 @@ struct Received {
 	auto tail = QByteArray();
 	auto left = header.length;
 	if (header.magic != P::kMagic
+		|| header.id != id
 		|| header.length > P::kMaxAnswerBytes
-		|| !ReceiveImage(fd, header, deadline, image, left, result.got)) {
+		|| !ReceiveImage(fd, header, kind, box, bound, image, left, result.got)) {
 		result.broken = true;
 		return result;
 	}
 	if (result.got == Exchange::Done && left) {
 		tail = QByteArray(qsizetype(left), Qt::Uninitialized);
-		result.got = Receive(fd, tail.data(), size_t(tail.size()), deadline);
+		result.got = Receive(fd, tail.data(), size_t(tail.size()), bound);
 	}
 	if (result.got != Exchange::Done) {
 		return result;
 	}
 	result.fault = (header.outOfMemory != 0);
 	auto &answer = result.answer;
-	answer.refusal = (header.refusal <= std::uint32_t(PictureRefusal::TooCostly))
+	answer.refusal = (header.refusal <= std::uint32_t(PictureRefusal::TookTooLong))
 		? PictureRefusal(header.refusal)
 		: PictureRefusal::Damaged;
 	answer.image = std::move(image);
@@ -330,12 +815,47 @@ struct Received {
 	answer.animated = (header.animated != 0);
 	if (kind == Kind::Font) {
 		answer.families = QString::fromUtf8(tail).split(QChar('\n'), Qt::SkipEmptyParts);
+	} else if (kind == Kind::SvgDraw) {
+		answer.text = std::move(tail);
 	}
 	if (kind == Kind::Picture && answer.ok() && answer.image.isNull()) {
 		answer.refusal = PictureRefusal::Damaged;
 	}
 	return result;
 }
+
+// A request's own id: an answer sent ahead by a process taken over
+// cannot guess it.
+[[nodiscard]] std::uint64_t NewRequestId() {
+	auto result = std::uint64_t(0);
+	while (!result) {
+		result = QRandomGenerator::system()->generate64();
+	}
+	return result;
+}
+
+[[nodiscard]] P::Kind ProtocolKind(Kind kind) {
+	switch (kind) {
+	case Kind::Probe: return P::Kind::Probe;
+	case Kind::Svg: return P::Kind::Svg;
+	case Kind::Font: return P::Kind::Font;
+	case Kind::SvgDraw: return P::Kind::SvgDraw;
+	case Kind::Picture: break;
+	}
+	return P::Kind::Picture;
+}
+
+// The verdict on an input that ended a process is its verdict from then
+// on; so is every font's (checked in a process of its own).
+[[nodiscard]] QByteArray Digest(const Request &request) {
+	auto hash = QCryptographicHash(QCryptographicHash::Sha256);
+	hash.addData(request.kind == Kind::Font ? "font" : "picture");
+	hash.addData(request.bytes);
+	return hash.result();
+}
+
+class Pool;
+[[nodiscard]] Pool &Processes();
 
 class Pool final {
 public:
@@ -344,26 +864,46 @@ public:
 	}
 
 	[[nodiscard]] Answer ask(const Request &request) {
-		auto process = take(false);
+		// Hashed only when a verdict may be kept or found.
+		auto digest = QByteArray();
+		if (request.kind == Kind::Font || anyVerdicts()) {
+			digest = Digest(request);
+			if (const auto kept = verdict(digest)) {
+				return *kept;
+			}
+		}
+		const auto gui = OnGuiThread();
+		const auto settings = this->settings();
+		const auto cpu = gui
+			? std::min(settings.cpuSeconds * 1000, std::int64_t(settings.guiCpuMilliseconds))
+			: settings.cpuSeconds * 1000;
+		auto bound = Bound(std::max(cpu, std::int64_t(1)), settings.stallMilliseconds);
+		// A font is checked in a process that read nothing before, which
+		// is not used again: what it added stays there.
+		const auto font = (request.kind == Kind::Font);
+		auto process = take(font, gui, bound.left());
 		if (process.pid <= 0) {
 			return { .refusal = PictureRefusal::TooCostly };
 		}
 		const auto fresh = !process.served;
-		auto result = exchange(process, request);
+		auto result = exchange(process, request, bound);
 		++process.served;
-		give(std::move(process));
-		if (!result.fault || fresh) {
-			return std::move(result.answer);
+		give(std::move(process), font);
+		if (result.fault && !fresh && bound.left() > 0) {
+			// Judged again by a process that read nothing before: the
+			// memory it ran out of may have been held by earlier inputs.
+			// The processor time left is what the retry may take.
+			process = take(true, gui, bound.left());
+			if (process.pid <= 0) {
+				return std::move(result.answer);
+			}
+			result = exchange(process, request, bound);
+			++process.served;
+			give(std::move(process), font);
 		}
-		// Judged again by a process that read nothing before: the memory
-		// it ran out of may have been held by earlier inputs.
-		process = take(true);
-		if (process.pid <= 0) {
-			return std::move(result.answer);
+		if (font || result.ended) {
+			keep(digest.isEmpty() ? Digest(request) : digest, result.answer);
 		}
-		result = exchange(process, request);
-		++process.served;
-		give(std::move(process));
 		return std::move(result.answer);
 	}
 
@@ -371,6 +911,8 @@ public:
 		auto lock = std::unique_lock(_mutex);
 		_settings = settings;
 		++_generation;
+		// Judged under other limits from here on.
+		_verdicts.clear();
 		endIdle(lock);
 	}
 
@@ -385,6 +927,46 @@ public:
 		endIdle(lock);
 	}
 
+	// The GUI thread's process started now, before its first picture.
+	void startAhead() {
+		auto lock = std::unique_lock(_mutex);
+		if (_guiIdle || _guiRunning) {
+			return;
+		}
+		++_guiRunning;
+		++_started;
+		_ahead = true;
+		const auto settings = _settings;
+		const auto generation = _generation;
+		const auto serial = ++_serial;
+		lock.unlock();
+		Watching().post([=] {
+			auto process = Launch(settings, generation);
+			process.gui = true;
+			process.serial = serial;
+			Processes().placeAhead(process);
+		});
+	}
+
+	void placeAhead(Process process) {
+		auto lock = std::unique_lock(_mutex);
+		_ahead = false;
+		_changed.notify_all();
+		if (process.pid > 0 && !_guiIdle && process.generation == _generation) {
+			_guiIdle = process;
+			watch();
+			return;
+		}
+		--_guiRunning;
+		lock.unlock();
+		End(process);
+	}
+
+	void forget() {
+		auto lock = std::unique_lock(_mutex);
+		_verdicts.clear();
+	}
+
 	[[nodiscard]] int started() {
 		auto lock = std::unique_lock(_mutex);
 		return _started;
@@ -392,14 +974,85 @@ public:
 
 	[[nodiscard]] int running() {
 		auto lock = std::unique_lock(_mutex);
-		return _running;
+		return _running + _guiRunning;
 	}
 
 private:
+	struct Exchanged : Received {
+		// The process ended on this input (or was ended for it).
+		bool ended = false;
+	};
+
+	[[nodiscard]] bool anyVerdicts() {
+		auto lock = std::unique_lock(_mutex);
+		return !_verdicts.empty();
+	}
+
+	[[nodiscard]] std::optional<Answer> verdict(const QByteArray &digest) {
+		auto lock = std::unique_lock(_mutex);
+		const auto i = _verdicts.find(digest);
+		return (i != _verdicts.end()) ? std::make_optional(i->second) : std::nullopt;
+	}
+
+	void keep(const QByteArray &digest, const Answer &answer) {
+		// A process that could not start says nothing of the input.
+		if (answer.refusal == PictureRefusal::Unknown) {
+			return;
+		}
+		auto lock = std::unique_lock(_mutex);
+		if (_verdicts.size() >= kMaxVerdicts) {
+			_verdicts.clear();
+		}
+		_verdicts[digest] = answer;
+	}
+
+	// Tells the watcher which processes are idle now (under the lock).
+	void watch() {
+		auto idle = std::vector<std::pair<std::uint64_t, int>>();
+		for (const auto &process : _idle) {
+			idle.emplace_back(process.serial, process.pidfd);
+		}
+		if (_guiIdle) {
+			idle.emplace_back(_guiIdle->serial, _guiIdle->pidfd);
+		}
+		Watching().watchIdle(idle, [this](std::uint64_t serial) { ended(serial); });
+	}
+
+	// An idle process ended (killed from outside, or by its limits).
+	void ended(std::uint64_t serial) {
+		auto lock = std::unique_lock(_mutex);
+		auto process = Process();
+		if (_guiIdle && _guiIdle->serial == serial) {
+			process = *_guiIdle;
+			_guiIdle = std::nullopt;
+			--_guiRunning;
+		} else {
+			const auto i = std::find_if(_idle.begin(), _idle.end(), [&](const Process &p) {
+				return p.serial == serial;
+			});
+			if (i == _idle.end()) {
+				return;
+			}
+			process = *i;
+			_idle.erase(i);
+			--_running;
+			_changed.notify_one();
+		}
+		watch();
+		lock.unlock();
+		End(process);
+	}
+
 	void endIdle(std::unique_lock<std::mutex> &lock) {
 		auto idle = std::move(_idle);
 		_idle.clear();
 		_running -= int(idle.size());
+		if (_guiIdle) {
+			idle.push_back(*_guiIdle);
+			_guiIdle = std::nullopt;
+			--_guiRunning;
+		}
+		watch();
 		lock.unlock();
 		for (auto &process : idle) {
 			End(process);
@@ -408,110 +1061,192 @@ private:
 		_changed.notify_all();
 	}
 
-	[[nodiscard]] Process take(bool fresh) {
-		// The GUI thread never waits behind the workers' pictures: it may
-		// start one process more than they.
-		const auto extra = OnGuiThread() ? 1 : 0;
+	// Whether the process may take the processor time asked without
+	// passing its life's limit.
+	[[nodiscard]] bool Lasts(const Process &process, std::int64_t cpu, const Settings &settings) {
+		const auto used = ProcessorMilliseconds(process.pid);
+		return used >= 0 && used + cpu < settings.lifeCpuSeconds * 1000;
+	}
+
+	[[nodiscard]] Process take(bool fresh, bool gui, std::int64_t cpu) {
 		auto lock = std::unique_lock(_mutex);
-		while (_idle.empty() && _running >= std::max(_settings.processes, 1) + extra) {
-			_changed.wait(lock);
+		auto old = std::vector<Process>();
+		auto result = std::optional<Process>();
+		if (gui) {
+			// The GUI thread's own process, which no worker takes; one
+			// started ahead is waited for, as it is on its way.
+			while (_ahead && !_guiIdle) {
+				_changed.wait(lock);
+			}
+			if (_guiIdle) {
+				if (fresh || !Lasts(*_guiIdle, cpu, _settings)) {
+					old.push_back(*_guiIdle);
+					--_guiRunning;
+				} else {
+					result = *_guiIdle;
+				}
+				_guiIdle = std::nullopt;
+			}
+		} else {
+			while (_idle.empty() && _running >= std::max(_settings.processes, 1)) {
+				_changed.wait(lock);
+			}
+			if (!_idle.empty()) {
+				auto idle = _idle.back();
+				_idle.pop_back();
+				if (fresh || !Lasts(idle, cpu, _settings)) {
+					// Its place goes to a new one.
+					old.push_back(idle);
+					--_running;
+				} else {
+					result = idle;
+				}
+			}
 		}
-		if (fresh && !_idle.empty()) {
-			// Its place goes to a new one.
-			auto old = _idle.back();
-			_idle.pop_back();
-			--_running;
+		if (!old.empty() || result) {
+			watch();
+		}
+		if (result) {
 			lock.unlock();
-			End(old);
-			lock.lock();
+			for (auto &process : old) {
+				End(process);
+			}
+			return *result;
 		}
-		if (!_idle.empty()) {
-			auto result = _idle.back();
-			_idle.pop_back();
-			return result;
+		if (gui) {
+			++_guiRunning;
+		} else {
+			++_running;
 		}
-		++_running;
 		++_started;
 		const auto settings = _settings;
 		const auto generation = _generation;
+		const auto serial = ++_serial;
 		lock.unlock();
-		auto result = Start(settings, generation);
-		if (result.pid <= 0) {
+		for (auto &process : old) {
+			End(process);
+		}
+		auto started = Start(settings, generation);
+		started.gui = gui;
+		started.serial = serial;
+		if (started.pid <= 0) {
 			lock.lock();
+			if (gui) {
+				--_guiRunning;
+			} else {
+				--_running;
+				_changed.notify_one();
+			}
+		}
+		return started;
+	}
+
+	void give(Process process, bool spent) {
+		auto lock = std::unique_lock(_mutex);
+		const auto kept = !spent
+			&& process.pid > 0
+			&& process.generation == _generation;
+		if (kept && process.gui && !_guiIdle) {
+			_guiIdle = process;
+			watch();
+			return;
+		} else if (kept && !process.gui) {
+			_idle.push_back(process);
+			watch();
+			_changed.notify_one();
+			return;
+		}
+		if (process.gui) {
+			--_guiRunning;
+		} else {
 			--_running;
 			_changed.notify_one();
 		}
-		return result;
+		lock.unlock();
+		End(process);
 	}
 
-	void give(Process process) {
-		auto lock = std::unique_lock(_mutex);
-		if (process.pid > 0 && process.generation == _generation) {
-			_idle.push_back(process);
-		} else {
-			--_running;
-			if (process.pid > 0) {
-				lock.unlock();
-				End(process);
-				lock.lock();
-			}
-		}
-		_changed.notify_one();
-	}
-
-	[[nodiscard]] Received exchange(Process &process, const Request &request) {
-		// The GUI thread waits less: a window is not held for long by one
-		// picture.
-		const auto wall = OnGuiThread()
-			? std::min(settings().wallMilliseconds, settings().guiWallMilliseconds)
-			: settings().wallMilliseconds;
-		const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(wall, 1));
+	[[nodiscard]] Exchanged exchange(Process &process, const Request &request, Bound &bound) {
+		bound.follow(process.pid);
 		auto header = P::Request();
-		header.kind = (request.kind == Kind::Probe)
-			? P::Kind::Probe
-			: (request.kind == Kind::Svg)
-			? P::Kind::Svg
-			: (request.kind == Kind::Font)
-			? P::Kind::Font
-			: P::Kind::Picture;
+		header.kind = ProtocolKind(request.kind);
+		header.id = NewRequestId();
 		header.boxWidth = request.box.isValid() ? request.box.width() : 0;
 		header.boxHeight = request.box.isValid() ? request.box.height() : 0;
+		header.options = request.options;
+		header.strokeWidth = request.strokeWidth;
 		header.length = std::uint64_t(request.bytes.size());
-		auto got = Send(process.fd, reinterpret_cast<const char*>(&header), sizeof(header), deadline);
-		if (got == Exchange::Done) {
-			got = Send(process.fd, request.bytes.constData(), size_t(request.bytes.size()), deadline);
-		}
-		auto received = Received{ .got = got };
-		if (got == Exchange::Done) {
-			received = ReceiveAnswer(process.fd, request.kind, deadline);
+		auto result = Exchanged();
+		auto &received = static_cast<Received&>(result);
+		// Bytes no request asked for: the process is not the one it was.
+		if (BytesLeft(process.fd)) {
+			received.broken = true;
+		} else {
+			received.got = Send(process.fd, reinterpret_cast<const char*>(&header), sizeof(header), bound);
+			if (received.got == Exchange::Done) {
+				received.got = Send(process.fd, request.bytes.constData(), size_t(request.bytes.size()), bound);
+			}
+			if (received.got == Exchange::Done) {
+				received = ReceiveAnswer(
+					process.fd,
+					request.kind,
+					header.id,
+					(request.kind == Kind::Picture || request.kind == Kind::SvgDraw)
+						? request.box
+						: QSize(),
+					bound);
+			}
+			if (!received.broken
+				&& received.got == Exchange::Done
+				&& BytesLeft(process.fd)) {
+				// More than one answer: none of it is trusted.
+				received.broken = true;
+			}
 		}
 		if (received.broken) {
 			End(process);
-			return { .answer = { .refusal = PictureRefusal::Damaged } };
-		} else if (received.got == Exchange::TimedOut) {
+			result = Exchanged();
+			result.answer.refusal = PictureRefusal::Damaged;
+		} else if (received.got == Exchange::OverTime || received.got == Exchange::Stalled) {
 			End(process);
-			return { .answer = { .refusal = PictureRefusal::TooCostly } };
+			result = Exchanged();
+			result.ended = true;
+			result.answer.refusal = PictureRefusal::TookTooLong;
 		} else if (received.got == Exchange::Ended) {
-			return { .fault = true, .answer = { .refusal = EndedBecause(process) } };
+			const auto ending = EndedBecause(process, bound);
+			result = Exchanged();
+			result.fault = true;
+			result.ended = ending.own;
+			result.answer.refusal = ending.refusal;
+		} else if (result.fault) {
+			result.ended = true;
 		}
-		return received;
+		bound.settle();
+		return result;
 	}
 
 	std::mutex _mutex;
 	std::condition_variable _changed;
 	std::vector<Process> _idle;
+	std::optional<Process> _guiIdle;
+	bool _ahead = false;
 	int _running = 0;
+	int _guiRunning = 0;
 	int _started = 0;
 	std::uint64_t _generation = 0;
+	std::uint64_t _serial = 0;
 	Settings _settings = DefaultSettings();
+	std::map<QByteArray, Answer> _verdicts;
 
 };
 
-std::array<std::atomic<int>, 4> Asked = {};
+std::array<std::atomic<int>, 5> Asked = {};
 std::mutex HookMutex;
 std::function<void(Kind)> Hook;
 
 [[nodiscard]] Pool &Processes() {
+	// The watcher outlives the pool, which ends its processes through it.
+	(void)Watching();
 	static auto pool = Pool();
 	return pool;
 }
@@ -522,8 +1257,9 @@ Settings DefaultSettings() {
 	return {
 		.memoryBytes = Sandbox::kDefaultMemoryBytes,
 		.cpuSeconds = Sandbox::kDefaultCpuSeconds,
-		.wallMilliseconds = int(Sandbox::kDefaultCpuSeconds * 2 * 1000),
-		.guiWallMilliseconds = 10'000,
+		.guiCpuMilliseconds = 10'000,
+		.lifeCpuSeconds = Sandbox::kDefaultLifeCpuSeconds,
+		.stallMilliseconds = 2'000,
 		.processes = 2,
 	};
 }
@@ -567,11 +1303,19 @@ void EndAll() {
 	Processes().endAll();
 }
 
-Answer ReadAnswer(int fd, Kind kind) {
-	const auto received = ReceiveAnswer(
-		fd,
-		kind,
-		Clock::now() + std::chrono::seconds(2));
+void StartAhead() {
+	Processes().startAhead();
+}
+
+void ForgetVerdicts() {
+	Processes().forget();
+}
+
+Answer ReadAnswer(int fd, Kind kind, std::uint64_t id, QSize box) {
+	// The peer is this process's own thread.
+	auto bound = Bound(2'000, 2'000);
+	bound.follow(::getpid());
+	const auto received = ReceiveAnswer(fd, kind, id, box, bound);
 	return (received.broken || received.got != Exchange::Done)
 		? Answer{ .refusal = PictureRefusal::Damaged }
 		: received.answer;

@@ -15,8 +15,10 @@
 // an SVG or a font is handed to the decoder process (korvid-decoder) and
 // comes back as a picture shrunk to the size asked, or as a reason. The
 // processes are kept running, started again when one ends, and ended
-// when the program exits. Safe on any thread; a call waits for its answer
-// at most the wall-clock bound (on the GUI thread at most 10 s).
+// when the program exits. Safe on any thread; a call is bounded by the
+// processor time its process takes (on the GUI thread at most 10 s of
+// it), and by the wall clock only while its process makes no progress.
+// The GUI thread has a process of its own that the workers never take.
 namespace Images::Outside {
 
 enum class Kind {
@@ -24,7 +26,19 @@ enum class Kind {
 	Probe,
 	Svg,
 	Font,
+	// An SVG drawn at the box (see the options), or its recoloured text.
+	SvgDraw,
 };
+
+// How an SVG is drawn (SvgDraw): recoloured black, filled or stroked,
+// over the whole box (not fitted in it), or handed back as its
+// recoloured text.
+namespace SvgOption {
+inline constexpr auto kRecolour = std::uint32_t(1);
+inline constexpr auto kFill = std::uint32_t(2);
+inline constexpr auto kStretch = std::uint32_t(4);
+inline constexpr auto kText = std::uint32_t(8);
+} // namespace SvgOption
 
 struct Request {
 	Kind kind = Kind::Picture;
@@ -32,6 +46,9 @@ struct Request {
 	// The picture is shrunk to fit it (proportions kept); an SVG is drawn
 	// at it.
 	QSize box;
+	// SvgDraw: its SvgOption bits and the strokes' width.
+	std::uint32_t options = 0;
+	int strokeWidth = 0;
 };
 
 struct Answer {
@@ -45,6 +62,8 @@ struct Answer {
 	bool animated = false;
 	// A font's families.
 	QStringList families;
+	// An SVG's recoloured text (SvgDraw with kText).
+	QByteArray text;
 
 	[[nodiscard]] bool ok() const {
 		return refusal == PictureRefusal::None;
@@ -57,12 +76,19 @@ struct Settings {
 	// Empty: korvid-decoder beside the program, else the one of the build.
 	QString program;
 	std::int64_t memoryBytes = 0;
+	// The processor time one request (with its retry) may take, as the
+	// program reads it for its process, and at most on the GUI thread: a
+	// window is not held for long by one picture.
 	std::int64_t cpuSeconds = 0;
-	// What the program waits for one answer, and at most on the GUI
-	// thread: a window is not held for long by one picture.
-	int wallMilliseconds = 0;
-	int guiWallMilliseconds = 0;
-	// Processes side by side.
+	int guiCpuMilliseconds = 0;
+	// The processor time a process may take in its life, held by the
+	// kernel; a process near it is replaced before a request.
+	std::int64_t lifeCpuSeconds = 0;
+	// A process whose processor time did not grow by a fiftieth of this
+	// within this long has stopped: it is ended, its input refused as
+	// taking too long.
+	int stallMilliseconds = 0;
+	// Processes side by side (the GUI thread's own beside them).
 	int processes = 0;
 };
 
@@ -73,9 +99,17 @@ void Configure(const Settings &settings);
 // Ends every process (at exit, or to start afresh).
 void EndAll();
 
-// One answer read from a decoder's socket, checked against its own
-// header (a damaged one is refused); for the protocol's fuzz target.
-[[nodiscard]] Answer ReadAnswer(int fd, Kind kind);
+// One answer to the request of the id read from a decoder's socket,
+// checked against its own header and the box asked (a damaged one is
+// refused); for the protocol's fuzz target.
+[[nodiscard]] Answer ReadAnswer(int fd, Kind kind, std::uint64_t id = 0, QSize box = QSize());
+
+// Starts the GUI thread's process in the background, so that the first
+// picture the window shows does not wait for it; called at start.
+void StartAhead();
+
+// Forgets the inputs that ended a process and the fonts' verdicts.
+void ForgetVerdicts();
 
 // How many processes were started so far, and how many run now.
 [[nodiscard]] int StartedCount();

@@ -8,11 +8,13 @@
 #include "support/crafted_pictures.h"
 #include "support/own_label_text.h"
 #include "support/text_fit.h"
+#include "ui/image/image_process.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -263,16 +265,24 @@ TEST_F(IdentifyImagesTest, ChooserDropsAndCancel) {
 	EXPECT_FALSE(region->busy());
 	HideToasts();
 
-	// A picture dropped as data: one result with an empty name.
+	// A picture dropped as data: its bytes read in the decoder, one result
+	// with an empty name.
 	{
+		auto png = QByteArray();
+		{
+			auto buffer = QBuffer(&png);
+			buffer.open(QIODevice::WriteOnly);
+			ASSERT_TRUE(MakeCode(BARCODE_QRCODE, "pasted").save(&buffer, "PNG"));
+		}
 		auto data = QMimeData();
-		data.setImageData(MakeCode(BARCODE_QRCODE, "pasted"));
+		data.setData(QStringLiteral("image/png"), png);
 		auto drop = QDropEvent(
 			QPointF(10, 10),
 			Qt::CopyAction,
 			&data,
 			Qt::LeftButton,
 			Qt::NoModifier);
+		const auto asked = Images::Outside::AskedCount(Images::Outside::Kind::Picture);
 		Deliver(region, &drop);
 		EXPECT_TRUE(drop.isAccepted());
 		ASSERT_TRUE(waitIdle(region));
@@ -280,6 +290,22 @@ TEST_F(IdentifyImagesTest, ChooserDropsAndCancel) {
 		ASSERT_EQ(singles.size(), 1u);
 		EXPECT_EQ(singles[0].fileName, QString());
 		EXPECT_EQ(singles[0].text, "pasted");
+		EXPECT_GT(Images::Outside::AskedCount(Images::Outside::Kind::Picture), asked);
+	}
+	// A picture only as a decoded object is not taken: what comes from
+	// outside is decoded in the decoder alone.
+	{
+		auto data = QMimeData();
+		data.setImageData(MakeCode(BARCODE_QRCODE, "object"));
+		auto drop = QDropEvent(
+			QPointF(10, 10),
+			Qt::CopyAction,
+			&data,
+			Qt::LeftButton,
+			Qt::NoModifier);
+		Deliver(region, &drop);
+		EXPECT_FALSE(drop.isAccepted());
+		EXPECT_FALSE(region->busy());
 	}
 
 	// A long batch: drops are refused while it runs, Cancel ends it

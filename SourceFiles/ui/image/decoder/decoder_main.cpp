@@ -6,6 +6,7 @@
 #include "ui/image/decoder/decoder_protocol.h"
 #include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/decoder/decoder_sandbox.h"
+#include "ui/image/decoder/decoder_svg.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QByteArray>
@@ -58,7 +59,11 @@ void NoMemory() {
 	return std::int64_t(size.width()) * size.height();
 }
 
+// The id of the request being answered.
+std::uint64_t RequestId = 0;
+
 void Answer(P::Answer answer, const QImage &image, const QByteArray &tail) {
+	answer.id = RequestId;
 	auto colours = std::vector<QRgb>();
 	if (!image.isNull()) {
 		const auto table = image.colorTable();
@@ -149,8 +154,8 @@ void Probe(const QByteArray &bytes) {
 // largest picture held.
 void CheckSvg(const QByteArray &bytes, QSize box) {
 	const auto text = Decoding::SvgAsUtf8(bytes);
-	if (text.isEmpty() || !Decoding::SvgAllowed(text)) {
-		Refuse(PictureRefusal::Damaged);
+	if (const auto refusal = Decoding::SvgRefused(text); refusal != PictureRefusal::None) {
+		Refuse(refusal);
 		return;
 	}
 	auto renderer = QSvgRenderer(text);
@@ -183,6 +188,28 @@ void CheckSvg(const QByteArray &bytes, QSize box) {
 	answer.pictureKind = std::uint32_t(PictureKind::Svg);
 	SetFormat(answer, "svg");
 	Answer(answer, QImage(), QByteArray());
+}
+
+// Drawn for the program at the size it draws (or recoloured as text).
+void DrawSvg(const QByteArray &bytes, QSize box, std::uint32_t options, int strokeWidth) {
+	auto drawn = Decoding::DrawSvg(bytes, box, options, strokeWidth);
+	if (drawn.image.isNull() && drawn.text.isEmpty()) {
+		Refuse(Failed(drawn.refusal == PictureRefusal::None
+			? PictureRefusal::Damaged
+			: drawn.refusal));
+		return;
+	}
+	auto answer = P::Answer();
+	answer.refusal = std::uint32_t(Failed(PictureRefusal::None));
+	answer.pictureKind = std::uint32_t(PictureKind::Svg);
+	SetFormat(answer, "svg");
+	if (answer.refusal != std::uint32_t(PictureRefusal::None)) {
+		Answer(answer, QImage(), QByteArray());
+		return;
+	}
+	answer.originalWidth = drawn.image.width();
+	answer.originalHeight = drawn.image.height();
+	Answer(answer, drawn.image, drawn.text);
 }
 
 // Added and each family drawn, then taken out again: the program adds
@@ -279,7 +306,11 @@ void LoadReaders() {
 int main(int argc, char *argv[]) {
 	Images::Sandbox::CloseOtherFiles();
 	const auto memory = Argument(argc, argv, "--memory", Images::Sandbox::kDefaultMemoryBytes);
-	const auto seconds = Argument(argc, argv, "--cpu", Images::Sandbox::kDefaultCpuSeconds);
+	const auto seconds = Argument(argc, argv, "--cpu", Images::Sandbox::kDefaultLifeCpuSeconds);
+	// Never left reading after the program is gone.
+	if (!Images::Sandbox::EndWithParent(long(Argument(argc, argv, "--parent", 0)))) {
+		return P::kExitStart;
+	}
 	qputenv("QT_QPA_PLATFORM", "offscreen");
 	qunsetenv("QT_QPA_PLATFORMTHEME");
 	qInstallMessageHandler(Messages);
@@ -293,7 +324,7 @@ int main(int argc, char *argv[]) {
 	LoadReaders();
 	OutOfMemory = false;
 	std::set_new_handler(NoMemory);
-	if (!Images::Sandbox::Enter(memory)) {
+	if (!Images::Sandbox::Enter(memory, seconds)) {
 		return P::kExitStart;
 	}
 	auto request = P::Request();
@@ -305,7 +336,7 @@ int main(int argc, char *argv[]) {
 		if (!P::ReadAll(kIn, bytes.data(), size_t(bytes.size()))) {
 			return P::kExitBadRequest;
 		}
-		Images::Sandbox::LimitProcessorTime(seconds);
+		RequestId = request.id;
 		OutOfMemory = false;
 		const auto box = QSize(request.boxWidth, request.boxHeight);
 		switch (request.kind) {
@@ -313,6 +344,7 @@ int main(int argc, char *argv[]) {
 		case P::Kind::Probe: Probe(bytes); break;
 		case P::Kind::Svg: CheckSvg(bytes, box); break;
 		case P::Kind::Font: AddAndDrawFont(bytes); break;
+		case P::Kind::SvgDraw: DrawSvg(bytes, box, request.options, request.strokeWidth); break;
 		default: return P::kExitBadRequest;
 		}
 		// What a reader could not get may be held by the heap for good:

@@ -24,6 +24,9 @@ enum class Kind : std::uint32_t {
 	Svg = 3,
 	// Whether a font is added and each of its families drawn.
 	Font = 4,
+	// An SVG drawn at the size in the box, by the options (or its
+	// recoloured text).
+	SvgDraw = 5,
 };
 
 // What the request's bytes may hold: the largest file of a picture.
@@ -32,16 +35,23 @@ inline constexpr auto kMaxRequestBytes = std::uint64_t(64) * 1024 * 1024;
 // picture of the largest held size in 64 bits a pixel.
 inline constexpr auto kMaxAnswerBytes = std::uint64_t(256) * 1024 * 1024;
 
+// Each request carries an id the program chose, and its answer the same:
+// an answer to another request ends the process.
 struct Request {
 	std::uint32_t magic = kMagic;
 	Kind kind = Kind::Picture;
+	std::uint64_t id = 0;
 	std::int32_t boxWidth = 0;
 	std::int32_t boxHeight = 0;
+	// How an SVG is drawn, and its strokes' width.
+	std::uint32_t options = 0;
+	std::int32_t strokeWidth = 0;
 	std::uint64_t length = 0;
 };
 
 struct Answer {
 	std::uint32_t magic = kMagic;
+	std::uint64_t id = 0;
 	// An Images::PictureRefusal.
 	std::uint32_t refusal = 0;
 	// The picture's own size (upright) and its kind.

@@ -28,7 +28,7 @@ namespace {
 constexpr auto kBytesPerPixel = 4;
 
 // The checks of an SVG's text in UTF-8 (defined below).
-[[nodiscard]] bool SvgMarkupChecked(const QByteArray &svg);
+[[nodiscard]] PictureRefusal SvgMarkupChecked(const QByteArray &svg);
 [[nodiscard]] PictureProbe ProbeBytes(const QByteArray &bytes);
 constexpr auto kJpegBlockBytes = std::int64_t(64) * 2;
 
@@ -279,6 +279,36 @@ private:
 	result.fixedBytes = result.fullBytes;
 	result.frames = int(count);
 	return result;
+}
+
+// The entry of an icon that is read: the largest within the box (the
+// largest of all without one), else the smallest; its index and size.
+[[nodiscard]] std::pair<int, QSize> IconEntry(const Bytes &data, QSize box) {
+	constexpr auto kDirectory = 6;
+	constexpr auto kEntry = 16;
+	const auto count = int(data.little16(4));
+	auto fitting = std::pair<int, QSize>(-1, QSize());
+	auto smallest = std::pair<int, QSize>(0, QSize());
+	const auto boxed = box.isValid() && !box.isEmpty();
+	for (auto i = 0; i != count; ++i) {
+		const auto entry = kDirectory + std::int64_t(i) * kEntry;
+		const auto offset = std::int64_t(data.little32(entry + 12));
+		const auto size = IsPng(data, offset)
+			? ProbePng(data, offset).size
+			: BitmapInfoSize(data, offset, true);
+		if (!size.isValid()) {
+			continue;
+		}
+		const auto pixels = Pixels(size);
+		if ((!boxed || (size.width() <= box.width() && size.height() <= box.height()))
+			&& (fitting.first < 0 || pixels > Pixels(fitting.second))) {
+			fitting = { i, size };
+		}
+		if (!smallest.second.isValid() || pixels < Pixels(smallest.second)) {
+			smallest = { i, size };
+		}
+	}
+	return (fitting.first >= 0) ? fitting : smallest;
 }
 
 // Skips the sub-blocks from the given one to their terminator; the end of
@@ -537,8 +567,8 @@ private:
 	const auto format = QImageReader::imageFormat(&buffer).toLower();
 	auto result = PictureProbe();
 	if (format == "svg") {
-		if (!SvgMarkupChecked(bytes)) {
-			return Damaged();
+		if (const auto refusal = SvgMarkupChecked(bytes); refusal != PictureRefusal::None) {
+			return { .refusal = refusal };
 		}
 		result.kind = PictureKind::Svg;
 		result.scalable = true;
@@ -851,7 +881,7 @@ struct Plan {
 // instruction but the XML declaration, few attributes an element and few
 // elements. The markup is found by '<', which text and values never hold
 // as it is.
-[[nodiscard]] bool SvgMarkupAllowed(const QByteArray &svg) {
+[[nodiscard]] PictureRefusal SvgMarkupAllowed(const QByteArray &svg) {
 	const auto size = svg.size();
 	const auto data = svg.constData();
 	auto at = 0;
@@ -860,34 +890,34 @@ struct Plan {
 	while (true) {
 		at = svg.indexOf('<', at);
 		if (at < 0) {
-			return true;
+			return PictureRefusal::None;
 		}
 		const auto rest = QByteArray::fromRawData(data + at, size - at);
 		if (rest.startsWith("<!--")) {
 			const auto end = svg.indexOf("-->", at + 4);
 			if (end < 0) {
-				return false;
+				return PictureRefusal::Damaged;
 			}
 			at = end + 3;
 		} else if (rest.startsWith("<![CDATA[")) {
 			const auto end = svg.indexOf("]]>", at + 9);
 			if (end < 0) {
-				return false;
+				return PictureRefusal::Damaged;
 			}
 			at = end + 3;
 		} else if (rest.startsWith("<!")) {
-			return false;
+			return PictureRefusal::Damaged;
 		} else if (rest.startsWith("<?")) {
 			const auto end = svg.indexOf("?>", at + 2);
 			if (end < 0) {
-				return false;
+				return PictureRefusal::Damaged;
 			}
 			auto name = at + 2;
 			while (name < end && !QChar::isSpace(uchar(data[name]))) {
 				++name;
 			}
 			if (QByteArray::fromRawData(data + at + 2, name - at - 2) != "xml") {
-				return false;
+				return PictureRefusal::Damaged;
 			}
 			at = end + 2;
 		} else {
@@ -905,7 +935,8 @@ struct Plan {
 				if (++elements > kSvgMaxElements
 					|| (IsTextSpan(std::string_view(data + at, std::size_t(name - at)))
 						&& ++spans > kSvgMaxTextSpans)) {
-					return false;
+					// Well formed, perhaps, but more than a picture may cost.
+					return PictureRefusal::TooCostly;
 				}
 			}
 			for (; at != size; ++at) {
@@ -918,7 +949,7 @@ struct Plan {
 					quote = ch;
 				} else if (ch == '=') {
 					if (++attributes > kSvgMaxAttributes) {
-						return false;
+						return PictureRefusal::TooCostly;
 					}
 				} else if (ch == '>') {
 					break;
@@ -928,12 +959,15 @@ struct Plan {
 	}
 }
 
-[[nodiscard]] bool SvgMarkupChecked(const QByteArray &svg) {
+[[nodiscard]] PictureRefusal SvgMarkupChecked(const QByteArray &svg) {
 	if (svg.isEmpty() || svg.contains('\0')) {
-		return false;
-	} else if (const auto decoded = AsTheReaderDecodes(svg);
-			decoded.isEmpty() || !SvgMarkupAllowed(decoded)) {
-		return false;
+		return PictureRefusal::Damaged;
+	}
+	const auto decoded = AsTheReaderDecodes(svg);
+	if (decoded.isEmpty()) {
+		return PictureRefusal::Damaged;
+	} else if (const auto markup = SvgMarkupAllowed(decoded); markup != PictureRefusal::None) {
+		return markup;
 	}
 	auto xml = QXmlStreamReader(svg);
 	// As the renderer reads it: prefixes are part of the names.
@@ -945,7 +979,7 @@ struct Plan {
 		case QXmlStreamReader::DTD:
 		case QXmlStreamReader::EntityReference:
 		case QXmlStreamReader::ProcessingInstruction:
-			return false;
+			return PictureRefusal::Damaged;
 		case QXmlStreamReader::StartElement: {
 			const auto element = xml.qualifiedName();
 			if (LocalName(element) == QLatin1String("style")) {
@@ -956,10 +990,10 @@ struct Plan {
 				const auto value = attribute.value();
 				if (name == QLatin1String("href")) {
 					if (!ReferenceAllowed(element, value, held)) {
-						return false;
+						return PictureRefusal::Damaged;
 					}
 				} else if (NamesOutside(value)) {
-					return false;
+					return PictureRefusal::Damaged;
 				}
 			}
 		} break;
@@ -970,14 +1004,14 @@ struct Plan {
 			break;
 		case QXmlStreamReader::Characters:
 			if (styles && NamesOutside(xml.text())) {
-				return false;
+				return PictureRefusal::Damaged;
 			}
 			break;
 		default:
 			break;
 		}
 	}
-	return !xml.hasError();
+	return xml.hasError() ? PictureRefusal::Damaged : PictureRefusal::None;
 }
 
 // The probe of bytes as they are (neither unpacked nor re-encoded).
@@ -1161,6 +1195,13 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
 	if (plan.read.isValid()) {
 		reader.setScaledSize(plan.read);
 	}
+	auto own = probe.size;
+	if (probe.kind == PictureKind::Icon && probe.frames > 1) {
+		const auto [index, size] = IconEntry(Bytes(data), box);
+		if (index > 0 && reader.jumpToImage(index)) {
+			own = size;
+		}
+	}
 	const auto transformation = reader.transformation();
 	if ((transformation & QImageIOHandler::TransformationRotate90)
 		&& probe.kind == PictureKind::Jpeg) {
@@ -1182,7 +1223,7 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
 		}
 	}
 	const auto turned = (transformation & QImageIOHandler::TransformationRotate90);
-	result.original = turned ? probe.size.transposed() : probe.size;
+	result.original = turned ? own.transposed() : own;
 	result.format = probe.format;
 	result.animated = (probe.kind == PictureKind::Gif) && (probe.frames > 1);
 	return result;
@@ -1226,9 +1267,13 @@ QByteArray SvgAsUtf8(const QByteArray &svg) {
 	return result;
 }
 
-bool SvgAllowed(const QByteArray &svg) {
+PictureRefusal SvgRefused(const QByteArray &svg) {
 	const auto text = SvgAsUtf8(svg);
-	return !text.isEmpty() && SvgMarkupChecked(text);
+	return text.isEmpty() ? PictureRefusal::Damaged : SvgMarkupChecked(text);
+}
+
+bool SvgAllowed(const QByteArray &svg) {
+	return SvgRefused(svg) == PictureRefusal::None;
 }
 
 FontCheck CheckFontFaces(const QByteArray &bytes) {

@@ -37,6 +37,8 @@ inline constexpr auto kUnpackedGzipBytes = 5 * 1024 * 1024;
 // entity and keeps within the counts of elements, text spans and
 // attributes.
 [[nodiscard]] bool SvgAllowed(const QByteArray &svg);
+// Why not: Damaged, or TooCostly past the counts.
+[[nodiscard]] PictureRefusal SvgRefused(const QByteArray &svg);
 
 struct FontCheck {
 	PictureRefusal refusal = PictureRefusal::None;

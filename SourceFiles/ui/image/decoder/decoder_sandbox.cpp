@@ -3,8 +3,10 @@
 #include <seccomp.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <climits>
+#include <cstdlib>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -13,6 +15,26 @@
 
 namespace Images::Sandbox {
 namespace {
+
+// Address space the heap reserves beside what it uses: an arena of each
+// of its two, and the stacks of threads started later.
+constexpr auto kAddressRoom = std::int64_t(256) * 1024 * 1024;
+
+// What the process maps now, from its own status.
+[[nodiscard]] std::int64_t MappedBytes() {
+	const auto fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
+		return -1;
+	}
+	char text[128] = {};
+	const auto read = ::read(fd, text, sizeof(text) - 1);
+	::close(fd);
+	if (read <= 0) {
+		return -1;
+	}
+	const auto pages = std::strtoll(text, nullptr, 10);
+	return (pages > 0) ? std::int64_t(pages) * ::sysconf(_SC_PAGESIZE) : -1;
+}
 
 void SetLimit(int resource, rlim_t value) {
 	const auto limit = rlimit{ .rlim_cur = value, .rlim_max = value };
@@ -48,22 +70,23 @@ void SetLimit(int resource, rlim_t value) {
 			return false;
 		}
 	}
-	// Threads only: a clone that makes a process fails (the default).
+	// Threads only: a clone that makes a process ends it (the C library's
+	// fork among them).
 	if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
 			SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(clone), 1,
+			SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)) != 0
 		// Its arguments cannot be looked at: the C library falls back to
 		// clone.
 		|| seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) != 0) {
 		return false;
 	}
-	// Its own limits read, and only the processor time moved (under the
-	// hard limit, which stays).
+	// Its own limits read; setting any ends it.
 	if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2,
 			SCMP_A0(SCMP_CMP_EQ, 0),
 			SCMP_A2(SCMP_CMP_EQ, 0)) != 0
-		|| seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2,
-			SCMP_A0(SCMP_CMP_EQ, 0),
-			SCMP_A1(SCMP_CMP_EQ, RLIMIT_CPU)) != 0) {
+		|| seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(prlimit64), 1,
+			SCMP_A2(SCMP_CMP_NE, 0)) != 0) {
 		return false;
 	}
 	const int ending[] = {
@@ -93,13 +116,27 @@ void CloseOtherFiles() {
 	}
 }
 
-bool Enter(std::int64_t memoryBytes) {
+bool Enter(std::int64_t memoryBytes, std::int64_t cpuSeconds) {
 	SetLimit(RLIMIT_DATA, rlim_t(memoryBytes));
+	// Shared mappings are not data: the address space is bounded too, by
+	// what is mapped now (libraries, stacks of the threads) and the data
+	// limit, with room for the heap's own reservations.
+	const auto mapped = MappedBytes();
+	if (mapped <= 0) {
+		return false;
+	}
+	SetLimit(RLIMIT_AS, rlim_t(mapped + memoryBytes + kAddressRoom));
 	SetLimit(RLIMIT_CORE, 0);
 	SetLimit(RLIMIT_FSIZE, 0);
-	// Limits the processor time with room to move the soft limit.
-	const auto cpu = rlimit{ .rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY };
-	setrlimit(RLIMIT_CPU, &cpu);
+	// The process's whole processor time: past the soft limit it gets
+	// SIGXCPU, past the hard one the kernel ends it. Neither moves again.
+	const auto cpu = rlimit{
+		.rlim_cur = rlim_t(cpuSeconds),
+		.rlim_max = rlim_t(cpuSeconds + 1),
+	};
+	if (setrlimit(RLIMIT_CPU, &cpu) != 0) {
+		return false;
+	}
 	if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
 		return false;
 	}
@@ -113,15 +150,12 @@ bool Enter(std::int64_t memoryBytes) {
 	return done;
 }
 
-void LimitProcessorTime(std::int64_t seconds) {
-	auto usage = rusage();
-	getrusage(RUSAGE_SELF, &usage);
-	const auto used = rlim_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1);
-	const auto limit = rlimit{
-		.rlim_cur = used + rlim_t(seconds),
-		.rlim_max = RLIM_INFINITY,
-	};
-	prlimit(0, RLIMIT_CPU, &limit, nullptr);
+bool EndWithParent(long parent) {
+	if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) {
+		return false;
+	}
+	// A parent gone before the call above is not seen by it.
+	return (parent <= 0) || (long(::getppid()) == parent);
 }
 
 } // namespace Images::Sandbox

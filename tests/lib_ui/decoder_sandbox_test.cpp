@@ -1,0 +1,215 @@
+#include "support/slowness.h"
+#include "ui/image/decoder/decoder_sandbox.h"
+#include "ui/image/image_gate.h"
+#include "ui/image/image_prepare.h"
+#include "ui/image/image_process.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kMemory = std::int64_t(256) * 1024 * 1024;
+constexpr auto kCpuSeconds = std::int64_t(30);
+
+[[nodiscard]] QByteArray Png(QSize size) {
+	auto image = QImage(size, QImage::Format_RGB32);
+	image.fill(QColor(10, 200, 30));
+	auto result = QByteArray();
+	auto buffer = QBuffer(&result);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, "PNG");
+	return result;
+}
+
+// The decoder processes among this process's children, ended or not.
+[[nodiscard]] std::vector<pid_t> Decoders() {
+	auto result = std::vector<pid_t>();
+	for (const auto &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+		auto children = QFile(QStringLiteral("/proc/self/task/%1/children").arg(task));
+		if (!children.open(QIODevice::ReadOnly)) {
+			continue;
+		}
+		for (const auto &pid : QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts)) {
+			auto name = QFile(QStringLiteral("/proc/%1/comm").arg(pid));
+			if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("korvid-decoder")) {
+				result.push_back(pid_t(pid.toInt()));
+			}
+		}
+	}
+	return result;
+}
+
+// Whether the process is gone, or ended and not reaped by its new
+// parent.
+[[nodiscard]] bool Gone(pid_t pid) {
+	auto stat = QFile(QStringLiteral("/proc/%1/stat").arg(pid));
+	if (!stat.open(QIODevice::ReadOnly)) {
+		return true;
+	}
+	const auto text = stat.readAll();
+	const auto closing = text.lastIndexOf(')');
+	return closing < 0 || text.mid(closing + 2, 1) == "Z";
+}
+
+// Waits, far above the normal time, for the condition.
+[[nodiscard]] bool Eventually(const std::function<bool()> &condition) {
+	const auto until = Clock::now() + test::Scaled(std::chrono::seconds(5));
+	while (!condition()) {
+		if (Clock::now() > until) {
+			return false;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	return true;
+}
+
+struct Attempt {
+	const char *name;
+	std::function<int()> run;
+	// Ended by the filter (SIGSYS), or exits with 0.
+	bool ends = false;
+};
+
+// Each attempt runs in a process of its own that entered the sandbox as
+// the decoder does.
+TEST(DecoderSandbox, WhatGetsPastTheLimitsEndsOrFails) {
+	// The decoder is built without the sanitizers, whose runtime writes
+	// files the sandbox forbids.
+	if (test::kSanitizerBuild) {
+		GTEST_SKIP();
+	}
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const auto attempts = std::vector<Attempt>{
+		{ "a shared anonymous mapping of 2 GiB", [] {
+			const auto size = std::size_t(2) * 1024 * 1024 * 1024;
+			const auto mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+				MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+			return (mapped == MAP_FAILED) ? 0 : 1;
+		} },
+		{ "the processor time's limits read, hard and finite", [] {
+			auto limit = rlimit();
+			return (getrlimit(RLIMIT_CPU, &limit) == 0
+				&& limit.rlim_cur == rlim_t(kCpuSeconds)
+				&& limit.rlim_max == rlim_t(kCpuSeconds + 1)) ? 0 : 1;
+		} },
+		{ "a thread started", [] {
+			auto ran = false;
+			std::thread([&] { ran = true; }).join();
+			return ran ? 0 : 1;
+		} },
+		{ "setrlimit through the C library", [] {
+			const auto limit = rlimit{ .rlim_cur = RLIM_INFINITY, .rlim_max = RLIM_INFINITY };
+			return setrlimit(RLIMIT_CPU, &limit) ? 1 : 2;
+		}, true },
+		{ "the setrlimit call itself", [] {
+			const auto limit = rlimit{ .rlim_cur = 10, .rlim_max = 10 };
+			return int(::syscall(SYS_setrlimit, RLIMIT_DATA, &limit)) ? 1 : 2;
+		}, true },
+		{ "prlimit64 on the processor time", [] {
+			const auto limit = rlimit{ .rlim_cur = 10, .rlim_max = 10 };
+			return prlimit(0, RLIMIT_CPU, &limit, nullptr) ? 1 : 2;
+		}, true },
+		{ "fork through the C library", [] {
+			const auto pid = ::fork();
+			if (pid == 0) {
+				_exit(0);
+			}
+			return 1;
+		}, true },
+	};
+	for (const auto &attempt : attempts) {
+		SCOPED_TRACE(attempt.name);
+		const auto inside = [&] {
+			if (!Images::Sandbox::Enter(kMemory, kCpuSeconds)) {
+				_exit(7);
+			}
+			_exit(attempt.run());
+		};
+		if (attempt.ends) {
+			EXPECT_EXIT(inside(), ::testing::KilledBySignal(SIGSYS), "");
+		} else {
+			EXPECT_EXIT(inside(), ::testing::ExitedWithCode(0), "");
+		}
+	}
+}
+
+// A decoder ended while idle is reaped at once, not at its next use.
+TEST(DecoderSandbox, ADecoderEndedWhileIdleIsReapedAtOnce) {
+	ASSERT_EQ(Images::Read({ .content = Png({ 64, 48 }) }).image.size(), QSize(64, 48));
+	const auto running = Decoders();
+	ASSERT_FALSE(running.empty());
+	for (const auto pid : running) {
+		::kill(pid, SIGKILL);
+	}
+	EXPECT_TRUE(Eventually([] { return Decoders().empty(); }));
+	EXPECT_TRUE(Eventually([] { return Images::Outside::RunningCount() == 0; }));
+	EXPECT_EQ(Images::Read({ .content = Png({ 64, 49 }) }).image.size(), QSize(64, 49));
+}
+
+// A decoder whose program is gone ends with it, even while its socket
+// stays open.
+TEST(DecoderSandbox, ADecoderEndsWithItsProgram) {
+	int pair[2] = { -1, -1 };
+	ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+	int report[2] = { -1, -1 };
+	ASSERT_EQ(::pipe(report), 0);
+	const auto program = QByteArray(KORVID_DECODER_BUILT);
+	auto actions = posix_spawn_file_actions_t();
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+	posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+	// Its parent: a process between, which ends once it started it.
+	const auto between = ::fork();
+	ASSERT_GE(between, 0);
+	if (between == 0) {
+		const auto parent = QByteArray::number(qint64(::getpid()));
+		char *arguments[] = {
+			const_cast<char*>(program.constData()),
+			const_cast<char*>("--parent"),
+			const_cast<char*>(parent.constData()),
+			nullptr,
+		};
+		auto pid = pid_t(-1);
+		if (posix_spawn(&pid, program.constData(), &actions, nullptr, arguments, environ) != 0) {
+			pid = -1;
+		}
+		(void)!::write(report[1], &pid, sizeof(pid));
+		_exit(0);
+	}
+	posix_spawn_file_actions_destroy(&actions);
+	::close(report[1]);
+	auto decoder = pid_t(-1);
+	ASSERT_EQ(::read(report[0], &decoder, sizeof(decoder)), ssize_t(sizeof(decoder)));
+	::close(report[0]);
+	auto status = 0;
+	ASSERT_EQ(::waitpid(between, &status, 0), between);
+	ASSERT_GT(decoder, 0);
+	EXPECT_TRUE(Eventually([&] { return Gone(decoder); }));
+	::kill(decoder, SIGKILL);
+	::close(pair[0]);
+	::close(pair[1]);
+}
+
+} // namespace
