@@ -476,11 +476,37 @@ TEST_P(LabelPickerTextFit, HelpBoxWithoutPrinterOrLabel) {
 	ASSERT_NE(box, nullptr);
 	ASSERT_TRUE(box->helpWidget()->isVisible());
 	test::Settle(box->window());
-	const auto problems = test::TextFitProblems(
-		box->helpWidget(),
-		test::ReadOwnTexts);
-	EXPECT_TRUE(problems.isEmpty())
-		<< GetParam().code << ": " << problems.join('\n').toStdString();
+	// Each card of the dialog holds its whole text, and stands inside the
+	// dialog clear of the next.
+	for (const auto card : std::initializer_list<QWidget*>{
+			box->helpWidget(),
+			box->moreWidget(),
+			box->identifyItem() }) {
+		if (!card->isVisible()) {
+			continue;
+		}
+		const auto problems = test::TextFitProblems(card, test::ReadOwnTexts);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ": " << problems.join('\n').toStdString();
+		EXPECT_TRUE(box->rect().contains(card->geometry()))
+			<< GetParam().code << ": " << card->metaObject()->className();
+	}
+	const auto help = box->helpWidget()->geometry();
+	for (const auto below : std::initializer_list<QWidget*>{
+			box->identifyItem(),
+			box->moreWidget() }) {
+		if (below->isVisible()) {
+			EXPECT_FALSE(help.intersects(below->geometry())) << GetParam().code;
+		}
+	}
+	// The hint's every line is inside the help box.
+	for (const auto label : box->helpWidget()->findChildren<QLabel*>()) {
+		if (label->isVisible() && label->wordWrap()) {
+			EXPECT_LE(
+				label->y() + label->heightForWidth(label->width()),
+				box->helpWidget()->height()) << GetParam().code;
+		}
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(
