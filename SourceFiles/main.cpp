@@ -124,6 +124,13 @@ public:
 		QCoreApplication::removeTranslator(&_translator);
 	}
 
+	void load(const QString &languageFile) {
+		if (!_translator.loadQtTranslations(languageFile)
+			&& Lang::LanguageCodeOfFile(languageFile) != QLatin1String("en")) {
+			LOG(("Qt's own translations not found for %1").arg(languageFile));
+		}
+	}
+
 private:
 	Lang::Translator _translator;
 
@@ -880,6 +887,7 @@ void InstallMainServices() {
 }
 
 Language *CurrentLanguage = nullptr;
+Translator *CurrentTranslator = nullptr;
 
 // After an unclean exit: reopen the labels left unsaved, or delete their
 // records.
@@ -903,7 +911,9 @@ void InstallServices() {
 			return result;
 		},
 		.createTranslator = []() -> std::unique_ptr<Core::Service> {
-			return std::make_unique<Translator>();
+			auto result = std::make_unique<Translator>();
+			CurrentTranslator = result.get();
+			return result;
 		},
 		.createStorage = []() -> std::unique_ptr<Core::Service> {
 			return std::make_unique<Storage::Storage>(
@@ -912,6 +922,9 @@ void InstallServices() {
 		},
 		.loadLanguage = [](const QString &file) {
 			CurrentLanguage->load(file);
+			if (CurrentTranslator) {
+				CurrentTranslator->load(file);
+			}
 		},
 		.createMainWindow = [] {
 			InstallMainServices();

@@ -7,6 +7,7 @@
 #include "home_page/template_util.h"
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
+#include "network/data_login.h"
 #include "styles/style_Graphics.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/push_button.h"
@@ -41,6 +42,20 @@ constexpr auto kLeastCategoryBar = 44;
 
 [[nodiscard]] bool NetworkSection(int type) {
 	return type == 2 || type == 3 || type == 6 || type == 7;
+}
+
+// Asks again for the industry categories and sizes that are not loaded.
+void RequestMissingIndustryLists() {
+	const auto catalogue = Data::Login::CurrentCatalogue();
+	const auto request = [](
+			const std::function<bool()> &missing,
+			const std::function<void()> &load) {
+		if (missing && load && missing()) {
+			load();
+		}
+	};
+	request(catalogue.sceneTypesMissing, catalogue.reqSceneTemplatType);
+	request(catalogue.sceneSizesMissing, catalogue.reqSceneTemplatSize);
 }
 
 } // namespace
@@ -148,7 +163,10 @@ Grid::GridView(RightView *parent)
 	Global::generalNotificationEvents(
 	) | rpl::start_with_next([=, this](std::tuple<int, int, int, QString> v) {
 		const auto [code, a, b, text] = v;
-		if (code == 6) {
+		if (code == 4 && a == 0) {
+			// The categories came: a row that holds only "All" takes them.
+			initTypeList();
+		} else if (code == 6) {
 			if (_homePage) {
 				_homePage->leftView()->researchView();
 			}
@@ -334,6 +352,9 @@ void Grid::initData(int type, bool force, QString searchText, Filter filter) {
 		// The back end gave no list: that is said, with a retry, and not
 		// shown as a search without results.
 		_placeholder->setRetry([=, this] {
+			// Everything the page shows: its categories and sizes, which
+			// come in their own time, and its list.
+			RequestMissingIndustryLists();
 			initData(7, true, searchText, filter);
 		});
 		_placeholder->setLabelTxt(9);

@@ -425,7 +425,11 @@ TopView::LoginedOpt::LoginedOpt(QWidget *parent)
 			QString::number(Scaled(3))));
 	setFont(AppFont(Scaled(13), 50));
 
-	_name = new Graphics::LabelAction(QString(), this);
+	// The name stands in from the menu's edge as the entries do.
+	_name = new Graphics::LabelAction(
+		QString(),
+		this,
+		st::homePage.menuTitle);
 	addAction(_name);
 	setUserName();
 	addSeparator();

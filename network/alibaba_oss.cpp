@@ -189,7 +189,8 @@ bool alibabaOss::uploadFile(
 		std::string key,
 		std::string localPath,
 		Done done,
-		Progress progress) {
+		Progress progress,
+		Net::ObjectStoreOutcome *failure) {
 	const auto objectKey = ObjectKey(key);
 	const auto url = [&](const Client &client) {
 		return QString::fromStdString(client.domain + objectKey);
@@ -223,6 +224,9 @@ bool alibabaOss::uploadFile(
 		QString::fromStdString(localPath),
 		QString::fromStdString(retry.message),
 		QString::fromStdString(retry.code));
+	if (failure) {
+		*failure = retry;
+	}
 	return false;
 }
 

@@ -33,11 +33,13 @@ public:
 	// True when the object was stored, on the first try or on the one retry
 	// with fresh credentials. done, when set, is delivered 300 ms later by
 	// the calling thread's event loop, once, and only after a success.
+	// A failure's outcome, when asked for, is the last try's.
 	bool uploadFile(
 		std::string key,
 		std::string localPath,
 		Done done,
-		Progress progress);
+		Progress progress,
+		Net::ObjectStoreOutcome *failure = nullptr);
 	bool deleteFile(std::string key);
 	[[nodiscard]] QString convertFileOssUrl(QString key) const;
 

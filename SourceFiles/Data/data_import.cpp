@@ -331,6 +331,39 @@ QString DataImport::readExcelRealName(QString copyPath) const {
 	return QString();
 }
 
+QString DataImport::ReadExcelRealNameBeside(const QString &copyPath) {
+	// A work folder keeps its copies in "Korvid/File/Excel" and their
+	// names in "Korvid/DataHistory".
+	const auto folder = QFileInfo(copyPath).absolutePath();
+	const auto suffix = QStringLiteral("/Korvid/File/Excel");
+	if (copyPath.isEmpty() || !folder.endsWith(suffix)) {
+		return QString();
+	}
+	const auto history = folder.left(folder.size() - suffix.size())
+		+ QStringLiteral("/Korvid/DataHistory");
+	if (!QFileInfo(history).isFile()) {
+		return QString();
+	}
+	const auto text = Storage::instance().readTemplate(history);
+	auto error = QJsonParseError();
+	const auto document = Util::JsonUtil::readDocument(text.toUtf8(), &error);
+	if (error.error != QJsonParseError::NoError) {
+		return QString();
+	}
+	const auto entries = document.object().value(QStringLiteral("Data")).toArray();
+	const auto file = QFileInfo(copyPath).fileName();
+	for (const auto &entry : entries) {
+		// Listed by the path it had there: compared within the folder.
+		const auto listed = FileOf(entry);
+		if (listed == copyPath
+			|| (QFileInfo(listed).fileName() == file
+				&& QFileInfo(listed).absolutePath().endsWith(suffix))) {
+			return NameOf(entry);
+		}
+	}
+	return QString();
+}
+
 void DataImport::deleteHistoryFile(
 		const int &position,
 		std::function<void()> callback) {

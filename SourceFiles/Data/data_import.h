@@ -29,6 +29,9 @@ public:
 	[[nodiscard]] QString getLastHistoryFileName() const;
 	// The display name of a working copy; empty when it is not listed.
 	[[nodiscard]] QString readExcelRealName(QString copyPath) const;
+	// The display name of a working copy in the Excel folder of another
+	// work folder, from that folder's history; empty when it lists none.
+	[[nodiscard]] static QString ReadExcelRealNameBeside(const QString &copyPath);
 	// The display name an import of the path would get.
 	[[nodiscard]] QString renameHistoryFileName(const QString &importedPath) const;
 

@@ -2,6 +2,10 @@
 
 #include "lang/lang_instance.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
+
 #include <cstring>
 
 namespace Lang {
@@ -24,27 +28,48 @@ constexpr Translation kTranslations[] = {
 
 } // namespace
 
+QString LanguageCodeOfFile(const QString &languageFile) {
+	const auto base = QFileInfo(languageFile).completeBaseName();
+	const auto separator = base.indexOf('_');
+	return (separator < 0) ? QStringLiteral("en") : base.mid(separator + 1);
+}
+
 Translator::~Translator() = default;
+
+bool Translator::loadQtTranslations(const QString &languageFile) {
+	const auto code = LanguageCodeOfFile(languageFile);
+	if (code.isEmpty() || code == QLatin1String("en")) {
+		// Loading nothing drops what an earlier language loaded.
+		return _qt.load(QString());
+	}
+	// The locale of a bare language is its main country's ("pt" reads
+	// Qt's "pt_BR", "zh" its "zh_CN").
+	return _qt.load(
+		QLocale(code),
+		QStringLiteral("qtbase"),
+		QStringLiteral("_"),
+		QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+}
+
 
 QString Translator::translate(
 		const char *context,
 		const char *sourceText,
 		const char *disambiguation,
 		int n) const {
-	Q_UNUSED(disambiguation);
-	Q_UNUSED(n);
-	if (!context
-		|| !sourceText
-		|| (std::strcmp(context, "QWidgetTextControl") != 0
-			&& std::strcmp(context, "QLineEdit") != 0)) {
+	if (!context || !sourceText) {
 		return QString();
-	}
-	for (const auto &[source, key] : kTranslations) {
-		if (!std::strcmp(sourceText, source)) {
-			return details::Current(key);
+	} else if (!std::strcmp(context, "QWidgetTextControl")
+			|| !std::strcmp(context, "QLineEdit")) {
+		for (const auto &[source, key] : kTranslations) {
+			if (!std::strcmp(sourceText, source)) {
+				return details::Current(key);
+			}
 		}
 	}
-	return QString();
+	return _qt.isEmpty()
+		? QString()
+		: _qt.translate(context, sourceText, disambiguation, n);
 }
 
 } // namespace Lang

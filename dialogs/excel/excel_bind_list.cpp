@@ -7,6 +7,7 @@
 #include "dialogs/dialog_title.h"
 #include "dialogs/excel/excel_files.h"
 #include "dialogs/excel/select_data.h"
+#include "dialogs/layer_widget.h"
 #include "dialogs/tip_box.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
@@ -22,6 +23,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QButtonGroup>
@@ -63,11 +65,46 @@ ExcelBindList::ExcelBindList(
 , _unlink(std::move(unlink)) {
 }
 
+void ExcelBindList::setReason(Reason reason, const QString &bookName) {
+	_reason = reason;
+	_bookName = bookName;
+}
+
+QString ExcelBindList::titleText() const {
+	switch (_reason) {
+	case Reason::TooLarge: return Text(lng_excel_bound_too_large_title);
+	case Reason::NotABook: return Text(lng_excel_bound_not_a_book_title);
+	case Reason::Unreadable: return Text(lng_excel_bound_unreadable_title);
+	case Reason::Missing: break;
+	}
+	return Text(lng_reimport_data_file_list_title);
+}
+
+QString ExcelBindList::subtitleText() const {
+	// A long name is cut in its middle, so that its end still shows.
+	constexpr auto kShownName = 40;
+	const auto name = (_bookName.size() > kShownName)
+		? (_bookName.left(kShownName / 2 - 1)
+			+ QChar(0x2026)
+			+ _bookName.right(kShownName / 2))
+		: _bookName;
+	switch (_reason) {
+	case Reason::TooLarge:
+		return Text(lng_excel_bound_too_large_text).arg(name);
+	case Reason::NotABook:
+		return Text(lng_excel_bound_not_a_book_text).arg(name);
+	case Reason::Unreadable:
+		return Text(lng_excel_bound_unreadable_text).arg(name);
+	case Reason::Missing: break;
+	}
+	return Text(lng_reimport_data_file_list_subtile);
+}
+
 void ExcelBindList::prepare() {
 	const auto &st = st::excelBindList;
 	setTitle(object_ptr<Title>(new ExcelBindListTitle(
-		Text(lng_reimport_data_file_list_title),
-		Text(lng_reimport_data_file_list_subtile),
+		titleText(),
+		subtitleText(),
 		this)));
 
 	const auto layout = new QVBoxLayout(this);
@@ -406,8 +443,22 @@ void ExcelBindList::updateContentSize() {
 	}
 }
 
+void ExcelBindList::keyPressEvent(QKeyEvent *e) {
+	if (e->key() == Qt::Key_Escape) {
+		e->accept();
+		closeDialog();
+		return;
+	}
+	Content::keyPressEvent(e);
+}
+
 void ExcelBindList::showEvent(QShowEvent *e) {
 	Content::showEvent(e);
+	// Shown while the window's focus is elsewhere (a label opening):
+	// the keys, Escape among them, come to the box.
+	if (!Ui::InFocusChain(this)) {
+		setFocus(Qt::OtherFocusReason);
+	}
 	// The rows are measured once the box has its first layout.
 	const auto weak = QPointer<ExcelBindList>(this);
 	QTimer::singleShot(0, this, [=] {

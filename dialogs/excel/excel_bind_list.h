@@ -40,6 +40,18 @@ public:
 		std::function<void()> unlink,
 		QWidget *parent);
 
+	// Why the box is shown, which its title says: the label's book is
+	// missing, or there and refused; set before the box is shown.
+	enum class Reason {
+		Missing,
+		TooLarge,
+		NotABook,
+		Unreadable,
+	};
+	void setReason(Reason reason, const QString &bookName);
+	[[nodiscard]] QString titleText() const;
+	[[nodiscard]] QString subtitleText() const;
+
 	[[nodiscard]] Ui::PushButton *rebindButton() const {
 		return _rebind;
 	}
@@ -101,6 +113,7 @@ protected:
 	void prepare() override;
 	void paintEvent(QPaintEvent *e) override;
 	void showEvent(QShowEvent *e) override;
+	void keyPressEvent(QKeyEvent *e) override;
 	bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
@@ -122,6 +135,8 @@ private:
 	std::shared_ptr<Data::DataExcelSelected> _selection;
 	Done _done;
 	std::function<void()> _unlink;
+	Reason _reason = Reason::Missing;
+	QString _bookName;
 	std::vector<ImportEntry> _entries;
 	std::vector<ImportEntry> _cloudEntries;
 	std::optional<ImportEntry> _selectedEntry;

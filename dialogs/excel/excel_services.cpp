@@ -67,12 +67,25 @@ void InstallExcelSceneServices() {
 			Graphics::Scene *,
 			std::shared_ptr<Data::DataExcelSelected> selection,
 			Graphics::Scene::ExcelBindDone bind,
-			std::function<void()> remove) {
-		show(object_ptr<Content>(new ExcelBindList(
+			std::function<void()> remove,
+			const Graphics::Scene::ExcelBindReason &reason) {
+		using Kind = Graphics::Scene::ExcelBindReason::Kind;
+		using Reason = ExcelBindList::Reason;
+		const auto box = new ExcelBindList(
 			std::move(selection),
 			std::move(bind),
 			std::move(remove),
-			Window::DialogWindow())), LayerOption::ReplaceShown);
+			Window::DialogWindow());
+		box->setReason([&] {
+			switch (reason.kind) {
+			case Kind::TooLarge: return Reason::TooLarge;
+			case Kind::NotABook: return Reason::NotABook;
+			case Kind::Unreadable: return Reason::Unreadable;
+			case Kind::Missing: break;
+			}
+			return Reason::Missing;
+		}(), reason.name);
+		show(object_ptr<Content>(box), LayerOption::ReplaceShown);
 	};
 	Graphics::SetSceneServices(std::move(services));
 }

@@ -27,17 +27,35 @@
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
 
+#include <curl/curl.h>
+
 namespace Dialog {
 namespace {
 
-void ShowFailToast() {
+void ShowFailToast(QString text = QString()) {
+	if (text.isEmpty()) {
+		text = Lang::details::Current(lng_saved_fail);
+	}
 	if (const auto host = Window::DialogWindow()) {
 		Ui::Toast::showToast(
 			host,
-			Lang::details::Current(lng_saved_fail),
+			text,
 			Ui::Toast::Fail,
-			3000);
+			// Longer when it says why.
+			(text.size() > 20) ? 5000 : 3000);
 	}
+}
+
+// The transfer library's code in "ClientError:<code>", else -1.
+[[nodiscard]] int TransferCode(const std::string &code) {
+	const auto prefix = std::string("ClientError:");
+	if (code.rfind(prefix, 0) != 0) {
+		return -1;
+	}
+	auto ok = false;
+	const auto result = QString::fromStdString(code.substr(prefix.size()))
+		.toInt(&ok);
+	return ok ? result : -1;
 }
 
 [[nodiscard]] QString Number(double value) {
@@ -51,6 +69,44 @@ void ShowFailToast() {
 }
 
 } // namespace
+
+QString CloudSaveFailureText(const Net::ObjectStoreOutcome &outcome) {
+	const auto text = [](ushort key) {
+		return Lang::details::Current(key);
+	};
+	switch (TransferCode(outcome.code)) {
+	case CURLE_OPERATION_TIMEDOUT:
+		return text(lng_cloud_save_failed_timeout);
+	case CURLE_PEER_FAILED_VERIFICATION:
+	case CURLE_SSL_CACERT_BADFILE:
+	case CURLE_SSL_CERTPROBLEM:
+	case CURLE_SSL_ISSUER_ERROR:
+	case CURLE_SSL_INVALIDCERTSTATUS:
+	case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+		return text(lng_cloud_save_failed_certificate);
+	case CURLE_COULDNT_RESOLVE_HOST:
+	case CURLE_COULDNT_RESOLVE_PROXY:
+	case CURLE_COULDNT_CONNECT:
+	case CURLE_SSL_CONNECT_ERROR:
+	case CURLE_SEND_ERROR:
+	case CURLE_RECV_ERROR:
+	case CURLE_GOT_NOTHING:
+		return text(lng_cloud_save_failed_unreachable);
+	default:
+		break;
+	}
+	if (outcome.code == "ClientError"
+		&& outcome.message.find("too long") != std::string::npos) {
+		return text(lng_cloud_save_failed_timeout);
+	} else if (outcome.httpStatus >= 300) {
+		// The store's own error code, else the status.
+		const auto code = outcome.code.rfind("HttpError:", 0) == 0
+			? QStringLiteral("HTTP %1").arg(outcome.httpStatus)
+			: QString::fromStdString(outcome.code);
+		return text(lng_cloud_save_failed_refused).arg(code.left(64));
+	}
+	return text(lng_saved_fail);
+}
 
 nlohmann::json CloudSaveBody(
 		const Core::Label &label,
@@ -96,7 +152,8 @@ bool UploadExcel(
 		Graphics::View *view,
 		const QString &stem,
 		QString &excelUrl,
-		int &excelFileId) {
+		int &excelFileId,
+		Net::ObjectStoreOutcome *failure) {
 	const auto scene = view->Scene();
 	const auto document = scene->excelDoc();
 	if (!document) {
@@ -132,7 +189,8 @@ bool UploadExcel(
 			key.toStdString(),
 			local.toStdString(),
 			nullptr,
-			nullptr)) {
+			nullptr,
+			failure)) {
 		return false;
 	}
 	const auto domain = QString::fromStdString(oss->domainName());
@@ -217,9 +275,13 @@ bool SaveTemplateToCloud(
 	// The spreadsheet's registration waits for the back end in a nested
 	// event loop, in which the document may be closed.
 	const auto weak = QPointer<Graphics::View>(view);
-	if (excel && !UploadExcel(view, stem, excelUrl, excelFileId)) {
-		LOG(("Cloud save: the spreadsheet did not reach the cloud."));
-		ShowFailToast();
+	auto failure = Net::ObjectStoreOutcome();
+	if (excel && !UploadExcel(view, stem, excelUrl, excelFileId, &failure)) {
+		LOG(("Cloud save: the spreadsheet did not reach the cloud (%1 %2)."
+			).arg(
+				QString::fromStdString(failure.code),
+				QString::fromStdString(failure.message)));
+		ShowFailToast(CloudSaveFailureText(failure));
 		return false;
 	} else if (!weak) {
 		LOG(("Cloud save: the document was closed during the save."));
@@ -240,8 +302,13 @@ bool SaveTemplateToCloud(
 			key.toStdString(),
 			picture.toStdString(),
 			nullptr,
-			nullptr)) {
-		ShowFailToast();
+			nullptr,
+			&failure)) {
+		LOG(("Cloud save: the preview did not reach the cloud (%1 %2)."
+			).arg(
+				QString::fromStdString(failure.code),
+				QString::fromStdString(failure.message)));
+		ShowFailToast(CloudSaveFailureText(failure));
 		return false;
 	}
 	const auto imageUrl = QString::fromStdString(oss->domainName()) + key;

@@ -15,6 +15,10 @@ namespace Graphics {
 class View;
 } // namespace Graphics
 
+namespace Net {
+struct ObjectStoreOutcome;
+} // namespace Net
+
 namespace Dialog {
 
 // What goes into the body of a cloud save besides the label.
@@ -41,12 +45,18 @@ struct CloudBodyParts {
 	const QString &fileUrl);
 
 // Makes sure the view's bound spreadsheet is in the cloud store and
-// registered; fills its address and file id. False when that fails.
+// registered; fills its address and file id. False when that fails, with
+// the store's outcome when its upload failed.
 bool UploadExcel(
 	Graphics::View *view,
 	const QString &stem,
 	QString &excelUrl,
-	int &excelFileId);
+	int &excelFileId,
+	Net::ObjectStoreOutcome *failure = nullptr);
+
+// What a cloud save that failed in the store tells the user: the store's
+// refusal, a certificate that did not verify, a time-out, no connection.
+[[nodiscard]] QString CloudSaveFailureText(const Net::ObjectStoreOutcome &outcome);
 
 // Saves the view's document as a cloud template under the name: the
 // preview (and a bound spreadsheet) go to the cloud store, then the

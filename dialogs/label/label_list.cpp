@@ -36,6 +36,8 @@ namespace {
 
 constexpr auto kWidth = 640;
 constexpr auto kHeight = 480;
+// The help box's height at its least.
+constexpr auto kHelpHeight = 100;
 // Where the window is lower: the cards rise while a gap of 12 stays under
 // the search field, the gap under the lowest card narrows to its last 20.
 constexpr auto kLeastGap = 12;
@@ -199,7 +201,7 @@ LabelList::HelpWidget::HelpWidget(QWidget *parent)
 	this,
 	st::LabelList.tagButton)) {
 	setAttribute(Qt::WA_StyledBackground);
-	setFixedSize(S(320), S(100));
+	setFixedSize(S(320), S(kHelpHeight));
 	setStyleSheet(QStringLiteral(
 		"QWidget{background:#E8F6F6; border: none; border-radius:4px;}"));
 	const auto icon = new QLabel(this);
@@ -228,6 +230,35 @@ LabelList::HelpWidget::HelpWidget(QWidget *parent)
 }
 
 void LabelList::HelpWidget::placeHint() {
+	if (_placing) {
+		return;
+	}
+	_placing = true;
+	// The card grows until the hint's last line stands above its edge.
+	// Each height places the button anew; once the lines had to end
+	// before the button's column they keep to it, so the height only
+	// grows and settles in a pass or two.
+	auto card = S(kHelpHeight);
+	auto narrow = false;
+	for (auto pass = 0; pass != 4; ++pass) {
+		_connect->move(
+			width() - S(12) - _connect->width(),
+			card - S(12) - _connect->height());
+		narrow = placeHintLines(narrow);
+		const auto needed = _hint->y() + _hint->height() + S(12);
+		if (needed <= card) {
+			break;
+		}
+		card = needed;
+	}
+	setFixedHeight(card);
+	_connect->move(
+		width() - S(12) - _connect->width(),
+		height() - S(12) - _connect->height());
+	_placing = false;
+}
+
+bool LabelList::HelpWidget::placeHintLines(bool narrow) {
 	const auto text = _hint->text();
 	const auto metrics = _hint->fontMetrics();
 	_hint->move(S(16), S(40));
@@ -244,7 +275,14 @@ void LabelList::HelpWidget::placeHint() {
 		_hint->setFixedWidth(width);
 		_hint->setFixedHeight(_hint->heightForWidth(width));
 	};
-	if (metrics.horizontalAdvance(text) > S(260)) {
+	// Where the lines are drawn, against the button with a small gap.
+	const auto button = _connect->geometry().marginsAdded(
+		QMargins(S(6), S(2), 0, 0));
+	const auto column = std::max(button.x() - _hint->x(), S(40));
+	if (narrow) {
+		wrapTo(column);
+		return true;
+	} else if (metrics.horizontalAdvance(text) > S(260)) {
 		wrapTo(S(260));
 	} else {
 		_hint->setWordWrap(false);
@@ -252,20 +290,16 @@ void LabelList::HelpWidget::placeHint() {
 		_hint->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 		_hint->adjustSize();
 	}
-	// Where the lines are drawn, against the button with a small gap.
-	const auto button = _connect->geometry().marginsAdded(
-		QMargins(S(6), S(2), 0, 0));
 	if (LinesMeet(text, _hint->font(), _hint->geometry(), button)) {
 		// The lines end before the button's column instead.
-		wrapTo(std::max(button.x() - _hint->x(), S(40)));
+		wrapTo(column);
+		return true;
 	}
+	return false;
 }
 
 void LabelList::HelpWidget::resizeEvent(QResizeEvent *e) {
 	QWidget::resizeEvent(e);
-	_connect->move(
-		width() - S(12) - _connect->width(),
-		height() - S(12) - _connect->height());
 	placeHint();
 }
 
@@ -453,8 +487,12 @@ void LabelList::placeItems() {
 	const auto top = [&](int design) { return S(design) - lift(); };
 	const auto identifying = !_identifyItem->isHidden();
 	const auto helping = identifying && !_helpWidget->isHidden();
-	_stateCaption->move(S(280), top(helping ? 200 : 110));
-	_identifyItem->move(S(280), top(helping ? 230 : 145));
+	// Below a help box that grew to hold its hint.
+	const auto below = helping
+		? std::max(_helpWidget->height() - S(kHelpHeight), 0)
+		: 0;
+	_stateCaption->move(S(280), top(helping ? 200 : 110) + below);
+	_identifyItem->move(S(280), top(helping ? 230 : 145) + below);
 	_labelItem->move(S(280), top(145));
 	_helpWidget->move(S(280), top(80));
 }

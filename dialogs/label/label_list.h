@@ -57,11 +57,15 @@ public:
 		void resizeEvent(QResizeEvent *e) override;
 
 	private:
-		// Keeps the hint's lines clear of the button.
+		// Keeps the hint's lines clear of the button, the box as tall as
+		// they need.
 		void placeHint();
+		// Whether the lines end before the button's column.
+		bool placeHintLines(bool narrow);
 
 		Ui::PushButton *_connect = nullptr;
 		QLabel *_hint = nullptr;
+		bool _placing = false;
 
 	};
 

@@ -2,7 +2,9 @@
 
 #include "dialogs/dialog_hooks.h"
 #include "home_page/home_delete_box.h"
+#include "home_page/home_services.h"
 #include "home_page/template_card_hooks.h"
+#include "network/label_list_task.h"
 #include "support/loopback_http.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/system_seams.h"
@@ -12,12 +14,15 @@
 #include "ui/widgets/abstract_button.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/checkbox.h"
+#include "styles/style_Graphics.h"
+#include "ui/widgets/label.h"
 #include "ui/widgets/tooltip_widget.h"
 #include "widgets_extra/search_line_edit.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +273,24 @@ TEST(HomeSections, UserMenuShowsTheMaskedName) {
 	ASSERT_EQ(menu.actions().size(), 4);
 	EXPECT_EQ(menu.actions()[2]->text(), "Switch Account");
 	EXPECT_EQ(menu.actions()[3]->text(), "Exit");
+	// The name stands in from the menu's edge, as the entries do.
+	const auto row = qobject_cast<QWidgetAction*>(menu.actions()[0]);
+	ASSERT_NE(row, nullptr);
+	const auto label = dynamic_cast<Ui::Label*>(row->defaultWidget());
+	ASSERT_NE(label, nullptr);
+	EXPECT_EQ(label->text(), "138****5678");
+	label->resize(st::homePage.userMenuWidth, label->height());
+	const auto image = label->grab().toImage();
+	auto left = image.width();
+	for (auto y = 0; y != image.height(); ++y) {
+		for (auto x = 0; x < left; ++x) {
+			if (qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 128) {
+				left = x;
+			}
+		}
+	}
+	EXPECT_GE(left / image.devicePixelRatio(), style::ConvertScale(8));
+	EXPECT_LT(left, image.width());
 	login->setUserInfo(saved);
 }
 
@@ -437,6 +460,83 @@ TEST(HomeSections, IndustryTemplatesThatCouldNotLoadSaySoWithARetry) {
 		grid->initData(7, true, QString(), all);
 		EXPECT_NE(placeholder->kind(), 9);
 	}
+	Data::Login::SetCatalogue(saved);
+}
+
+// The retry of the industry templates, once the back end is back, loads
+// all that the page shows, as entering it does: the category row, the
+// sizes and the list.
+TEST(HomeSections, IndustryRetryLoadsCategoriesSizesAndList) {
+	auto backEnd = test::FakeBackEnd();
+	auto variable = test::ScopedEnvironment(
+		"KORVID_CONNECT_BASE_URL",
+		backEnd.baseUrl().toUtf8());
+	const auto paths = {
+		QString("/api/template/listType"),
+		QString("/api/template/listShowSize"),
+		QString("/api/template/listTemplate"),
+	};
+	for (const auto &path : paths) {
+		backEnd.script(path, test::HttpResponse::Status(503));
+	}
+	auto worker = std::make_shared<Dialog::LabelListTask>(
+		Dialog::LabelListTask::Environment{
+			.currentDocument = [] { return Dialog::LabelListTask::Document(); },
+			.printerName = [] { return QString(); },
+			.writeSettings = [] {},
+			.reloadLocalLists = [] {},
+			.startDelay = -1,
+		});
+	const auto saved = Data::Login::CurrentCatalogue();
+	Data::Login::SetCatalogue({
+		.keptBody = [=](int kind, QString text, bool refresh) {
+			return worker->getCloudTemplate(kind, text, refresh);
+		},
+		.clearCacheData = [=] { worker->clearCacheData(); },
+		.sceneTypesMissing = [=] { return worker->sceneTemplatTypes().empty(); },
+		.reqSceneTemplatType = [=] { worker->reqSceneTemplatType(); },
+		.sceneSizesMissing = [=] { return worker->sceneTemplatSizes().empty(); },
+		.reqSceneTemplatSize = [=] { worker->reqSceneTemplatSize(); },
+	});
+	{
+		auto f = Fixture();
+		const auto before = Graphics::CurrentHomeServices();
+		auto services = before;
+		services.industryCategories = [=] {
+			auto result = std::vector<std::pair<int, QString>>();
+			for (const auto &type : worker->sceneTemplatTypes()) {
+				result.emplace_back(type.typeId, type.typeName);
+			}
+			return result;
+		};
+		Graphics::SetHomeServices(services);
+		const auto grid = f.grid();
+		const auto placeholder = grid->placeholder();
+
+		// Entered while the back end is down: the start-up requests fail.
+		worker->reqSceneTemplatType();
+		worker->reqSceneTemplatSize();
+		ASSERT_TRUE(backEnd.server().waitForRequests(2));
+		RunEvents(100);
+		grid->initData(7, true, QString(), { -1, "-1", "-1", "" });
+		ASSERT_EQ(placeholder->kind(), 9);
+		EXPECT_EQ(grid->categoryButtons(), 1);
+
+		// Back up: one click on the retry brings everything.
+		for (const auto &path : paths) {
+			backEnd.unscript(path);
+		}
+		const auto retry = placeholder->retryButton();
+		QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+		EXPECT_TRUE(RunEventsUntil([&] {
+			return grid->categoryButtons() == 3
+				&& worker->sceneTemplatSizes().size() == 2;
+		})) << grid->categoryButtons();
+		EXPECT_TRUE(placeholder->isHidden());
+		EXPECT_EQ(grid->itemCount(), 1);
+		Graphics::SetHomeServices(before);
+	}
+	worker->stop();
 	Data::Login::SetCatalogue(saved);
 }
 

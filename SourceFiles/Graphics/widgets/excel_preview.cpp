@@ -28,7 +28,7 @@ void ExcelPreview::updateArrows() {
 		button->setEnabled(enabled);
 		if (const auto effect = static_cast<QGraphicsOpacityEffect*>(
 				button->graphicsEffect())) {
-			effect->setOpacity(enabled ? 1. : 0.3);
+			effect->setOpacity(enabled ? 1. : 0.25);
 		}
 	};
 	set(_previous.data(), _index > 0);

@@ -225,6 +225,19 @@ public:
 	};
 
 	using UndoCallback = std::function<void(int, Item::Command::Action)>;
+	// Why the box that offers to bind another book is shown: the stored
+	// book is missing, or there and refused; with the name the user gave
+	// it.
+	struct ExcelBindReason {
+		enum class Kind {
+			Missing,
+			TooLarge,
+			NotABook,
+			Unreadable,
+		};
+		Kind kind = Kind::Missing;
+		QString name;
+	};
 	using ExcelBindDone = std::function<void(
 		std::shared_ptr<Data::DataExcelDocument>,
 		std::shared_ptr<Data::DataExcelSelected>,

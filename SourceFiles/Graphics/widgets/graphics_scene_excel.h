@@ -35,6 +35,7 @@ struct SceneExcelState {
 	// Why the stored book was not bound though it is there; empty when it
 	// was, or when it is simply missing.
 	QString refusal;
+	Scene::ExcelBindReason refused;
 	// The bound file is being fetched from the user's cloud files; the
 	// selection binds once it is here.
 	bool fetching = false;

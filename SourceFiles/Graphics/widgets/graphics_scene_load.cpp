@@ -101,21 +101,55 @@ constexpr auto kMenuStyle = "QMenu {   background: #FFFFFF;   color: #1F2124;"
 		&& (info.fileName() != ".");
 }
 
-// Why a book at its stored path outside the spreadsheet folder is not
-// bound: not a regular file (a folder, a device, a pipe), or not within
-// the size a book may have. Empty when it may be read.
-[[nodiscard]] QString OutsideBookRefusal(const QString &path) {
+using BindReason = Scene::ExcelBindReason;
+
+// Why a book at its stored path is not bound: not a regular file (a
+// folder, a device, a pipe), or not within the size a book may have.
+// Missing when it may be read.
+[[nodiscard]] BindReason::Kind BookRefusal(const QString &path) {
 	auto error = std::error_code();
 	const auto status = std::filesystem::status(
 		std::filesystem::path(QFile::encodeName(path).toStdString()),
 		error);
 	if (error || !std::filesystem::is_regular_file(status)) {
-		return Lang::details::Current(lng_excel_bound_not_a_file)
-			.arg(QFileInfo(path).fileName());
+		return BindReason::Kind::NotABook;
 	} else if (QFileInfo(path).size() >= Data::Excel::kMaxFileBytes) {
+		return BindReason::Kind::TooLarge;
+	}
+	return BindReason::Kind::Missing;
+}
+
+[[nodiscard]] QString RefusalText(const BindReason &reason) {
+	switch (reason.kind) {
+	case BindReason::Kind::TooLarge:
 		return Lang::details::Current(lng_import_data_desc2);
+	case BindReason::Kind::NotABook:
+		return Lang::details::Current(lng_excel_bound_not_a_file)
+			.arg(reason.name);
+	case BindReason::Kind::Unreadable:
+		return Lang::details::Current(lng_excel_bound_unreadable)
+			.arg(reason.name);
+	case BindReason::Kind::Missing:
+		break;
 	}
 	return QString();
+}
+
+// The name the user gave a book: the one the import history lists, of
+// this work folder or of the one it was imported in, else the one of its
+// cloud record, else its file name.
+[[nodiscard]] QString BookName(
+		const QString &path,
+		const std::optional<Database::Dao::ExcelRecord> &record) {
+	auto result = DataImport().readExcelRealName(path);
+	if (result.isEmpty()) {
+		result = DataImport::ReadExcelRealNameBeside(path);
+	}
+	if (result.isEmpty() && record) {
+		result = QFileInfo(
+			QString::fromStdString(record->rFileName).trimmed()).fileName();
+	}
+	return result.isEmpty() ? QFileInfo(path).fileName() : result;
 }
 
 // A name from the service reduced to a safe base name.
@@ -571,18 +605,17 @@ void Scene::parseExcel(const nlohmann::json &json) {
 			return;
 		}
 		LOG(("Excel file cannot be parsed: %1").arg(path));
-		_impl->excel.refusal = Lang::details::Current(lng_excel_bound_unreadable)
-			.arg(QFileInfo(path).fileName());
+		_impl->excel.refused = { BindReason::Kind::Unreadable, name };
+		_impl->excel.refusal = RefusalText(_impl->excel.refused);
 	} else if (_impl->excel.fetching) {
 		// The cloud copy binds itself when it arrives.
 		_impl->excel.fetchSelection = selection;
 		return;
 	}
 	if (!_impl->excel.refusal.isEmpty()) {
-		// The book is there: the user hears why it is not used, beside
-		// the offer to bind another.
+		// The book is there: the box that offers another says why it is
+		// not used.
 		LOG(("Excel file refused: %1 (%2)").arg(path, _impl->excel.refusal));
-		ShowToast(_impl->excel.refusal, Ui::Toast::Warning, 5000);
 	}
 	if (!path.isEmpty()) {
 		offerExcelRebind(selection);
@@ -611,35 +644,31 @@ bool Scene::bindExcelFile(
 }
 
 void Scene::offerExcelRebind(std::shared_ptr<Data::DataExcelSelected> selection) {
+	const auto reason = _impl->excel.refused;
 	QTimer::singleShot(0, this, [=, this] {
 		_impl->excel.rebindPending = true;
 		const auto &show = InstalledSceneServices().showExcelBindList;
 		if (show) {
 			show(this, selection, excelImportHandler(), [=, this] {
 				removeExcel();
-			});
+			}, reason);
 		}
 	});
 }
 
 bool Scene::checkExcel(QString &path, QString &name) {
 	_impl->excel.refusal = QString();
+	_impl->excel.refused = BindReason();
 	if (path.isEmpty()) {
 		return false;
-	} else if (InsideExcelFolder(path) && QFileInfo(path).isFile()) {
-		const auto recorded = DataImport().readExcelRealName(path);
-		name = recorded.isEmpty() ? QFileInfo(path).fileName() : recorded;
-		return true;
 	} else if (QFileInfo(path).isAbsolute() && QFileInfo::exists(path)) {
 		// A book kept elsewhere (a label of another work folder) is bound
-		// where it is, when it is a regular file of a book's size.
-		_impl->excel.refusal = OutsideBookRefusal(path);
-		if (!_impl->excel.refusal.isEmpty()) {
-			return false;
-		}
-		const auto recorded = DataImport().readExcelRealName(path);
-		name = recorded.isEmpty() ? QFileInfo(path).fileName() : recorded;
-		return true;
+		// where it is, as one in the folder: when it is a regular file of
+		// a book's size.
+		name = BookName(path, findExcelRecord(path));
+		_impl->excel.refused = { BookRefusal(path), name };
+		_impl->excel.refusal = RefusalText(_impl->excel.refused);
+		return _impl->excel.refusal.isEmpty();
 	}
 	const auto record = findExcelRecord(path);
 	if (record) {

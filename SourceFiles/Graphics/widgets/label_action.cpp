@@ -9,9 +9,16 @@
 namespace Graphics {
 
 LabelAction::LabelAction(const QString &text, QWidget *parent)
+: LabelAction(text, parent, st::newLabelMenuTitle) {
+}
+
+LabelAction::LabelAction(
+	const QString &text,
+	QWidget *parent,
+	const style::Label &st)
 : QWidgetAction(parent)
-, _label(new Ui::Label(parent, text, st::newLabelMenuTitle)) {
-	_label->setFixedHeight(QFontMetrics(st::newLabelMenuTitle.font).height()
+, _label(new Ui::Label(parent, text, st)) {
+	_label->setFixedHeight(QFontMetrics(st.font).height()
 		+ style::ConvertScale(20));
 	setDefaultWidget(_label);
 }

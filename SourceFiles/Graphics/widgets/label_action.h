@@ -2,6 +2,10 @@
 
 #include <QtWidgets/QWidgetAction>
 
+namespace style {
+struct Label;
+} // namespace style
+
 namespace Ui {
 class Label;
 } // namespace Ui
@@ -12,6 +16,7 @@ namespace Graphics {
 class LabelAction final : public QWidgetAction {
 public:
 	LabelAction(const QString &text, QWidget *parent);
+	LabelAction(const QString &text, QWidget *parent, const style::Label &st);
 
 	void setTitle(const QString &text);
 	[[nodiscard]] Ui::Label *label() const;

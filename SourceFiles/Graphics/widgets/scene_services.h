@@ -56,7 +56,8 @@ struct SceneServices {
 		Scene *scene,
 		std::shared_ptr<Data::DataExcelSelected> selection,
 		Scene::ExcelBindDone bind,
-		std::function<void()> remove)> showExcelBindList;
+		std::function<void()> remove,
+		const Scene::ExcelBindReason &reason)> showExcelBindList;
 	// The one-button tip box.
 	std::function<void(
 		const QString &title,

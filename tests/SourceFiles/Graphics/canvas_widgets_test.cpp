@@ -135,6 +135,28 @@ TEST(ExcelPreviewTest, ArrowsAtTheEndsRestAndLookSo) {
 	pager.next();
 	EXPECT_FALSE(pager.nextButton()->isEnabled());
 	EXPECT_TRUE(pager.previousButton()->isEnabled());
+
+	// Seen on the pager: an arrow at rest is far lighter than one that
+	// leads somewhere, which stands out from the pager as its count does.
+	const auto darkest = [&](QWidget *button) {
+		const auto image = pager.grab().toImage();
+		const auto ratio = image.devicePixelRatio();
+		const auto area = QRectF(button->geometry()).adjusted(1, 1, -1, -1);
+		auto result = 255;
+		for (auto y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y) {
+			for (auto x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
+				result = std::min(result, qGray(image.pixel(x, y)));
+			}
+		}
+		return result;
+	};
+	pager.initExcelPreview(2, 3);
+	const auto background = qGray(st::excelPreview.bg->c.rgb());
+	const auto leading = darkest(pager.previousButton());
+	const auto resting = darkest(pager.nextButton());
+	EXPECT_GE(background - leading, 120) << leading;
+	EXPECT_GE(resting - leading, 90) << resting << " against " << leading;
+	EXPECT_GE(background - resting, 20) << resting;
 }
 
 TEST(DirectViewTest, OneButtonShowsAndClicksToggle) {

@@ -14,6 +14,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAction>
@@ -301,9 +304,19 @@ TEST(SceneLoad, SpreadsheetsOutsideTheFolderBindWhereTheyAre) {
 		file.write("PK\x03\x04 not a book");
 	}
 
+	using Kind = Graphics::Scene::ExcelBindReason::Kind;
 	auto offered = 0;
+	auto reason = Graphics::Scene::ExcelBindReason();
 	auto services = Graphics::SceneServices();
-	services.showExcelBindList = [&](auto&&...) { ++offered; };
+	services.showExcelBindList = [&](
+			Graphics::Scene*,
+			auto&&,
+			auto&&,
+			auto&&,
+			const Graphics::Scene::ExcelBindReason &given) {
+		++offered;
+		reason = given;
+	};
 	Graphics::SetSceneServices(services);
 	const auto notAFile = [](const QString &name) {
 		return Lang::details::Current(lng_excel_bound_not_a_file).arg(name);
@@ -312,27 +325,41 @@ TEST(SceneLoad, SpreadsheetsOutsideTheFolderBindWhereTheyAre) {
 		QString path;
 		bool bound = false;
 		QString refusal;
+		Kind kind = Kind::Missing;
 	};
 	for (const auto &c : {
 			Case{ outside, true },
 			Case{ linked, true },
-			Case{ at("folder.xlsx"), false, notAFile("folder.xlsx") },
-			Case{ at("pipe.xlsx"), false, notAFile("pipe.xlsx") },
-			Case{ at("zero.xlsx"), false, notAFile("zero.xlsx") },
-			Case{ at("large.xlsx"), false, Lang::details::Current(lng_import_data_desc2) },
+			Case{ at("folder.xlsx"), false, notAFile("folder.xlsx"), Kind::NotABook },
+			Case{ at("pipe.xlsx"), false, notAFile("pipe.xlsx"), Kind::NotABook },
+			Case{ at("zero.xlsx"), false, notAFile("zero.xlsx"), Kind::NotABook },
+			Case{
+				at("large.xlsx"),
+				false,
+				Lang::details::Current(lng_import_data_desc2),
+				Kind::TooLarge },
 			Case{
 				at("broken.xlsx"),
 				false,
-				Lang::details::Current(lng_excel_bound_unreadable).arg("broken.xlsx") },
+				Lang::details::Current(lng_excel_bound_unreadable).arg("broken.xlsx"),
+				Kind::Unreadable },
 			Case{ at("gone.xlsx"), false } }) {
 		SCOPED_TRACE(c.path.toStdString());
 		offered = 0;
+		reason = { Kind::Missing, "none" };
 		auto scene = Graphics::Scene(MakeHeader());
 		scene.init(BoundDocument(c.path), 1.f, 1);
 		test::FlushEvents();
 		EXPECT_EQ(scene.excelDoc() != nullptr, c.bound);
 		EXPECT_EQ(scene.excelRefusal(), c.refusal);
 		EXPECT_EQ(offered, c.bound ? 0 : 1);
+		if (!c.bound) {
+			// The box that stays says why, by the book's name.
+			EXPECT_EQ(reason.kind, c.kind);
+			if (c.kind != Kind::Missing) {
+				EXPECT_EQ(reason.name, QFileInfo(c.path).fileName());
+			}
+		}
 		EXPECT_EQ(scene.isExcelRebindPending(), !c.bound);
 		if (c.bound) {
 			EXPECT_EQ(scene.excelSelected()->fileName, QFileInfo(c.path).fileName());
@@ -377,8 +404,17 @@ TEST(SceneLoad, StoredBindingToABookOfFiveMiBIsOfferedAgain) {
 	ASSERT_GE(QFileInfo(path).size(), 5 << 20);
 
 	auto offered = 0;
+	auto kind = Graphics::Scene::ExcelBindReason::Kind::Missing;
 	auto services = Graphics::SceneServices();
-	services.showExcelBindList = [&](auto&&...) { ++offered; };
+	services.showExcelBindList = [&](
+			Graphics::Scene*,
+			auto&&,
+			auto&&,
+			auto&&,
+			const Graphics::Scene::ExcelBindReason &reason) {
+		++offered;
+		kind = reason.kind;
+	};
 	Graphics::SetSceneServices(services);
 	{
 		auto scene = Graphics::Scene(MakeHeader());
@@ -387,6 +423,54 @@ TEST(SceneLoad, StoredBindingToABookOfFiveMiBIsOfferedAgain) {
 		test::FlushEvents();
 		EXPECT_EQ(offered, 1);
 		EXPECT_TRUE(scene.isExcelRebindPending());
+		// Too large, not missing.
+		EXPECT_EQ(kind, Graphics::Scene::ExcelBindReason::Kind::TooLarge);
+		EXPECT_EQ(scene.excelRefusal(), Lang::details::Current(lng_import_data_desc2));
+	}
+	Graphics::SetSceneServices({});
+}
+
+// A label of another work folder names its book as the user named it
+// there: by that folder's import history, not by the copy's file name.
+TEST(SceneLoad, BookOfAnotherWorkFolderKeepsItsName) {
+	RegisterSceneTestKinds();
+	const auto folder = SheetFolder();
+	const auto other = QTemporaryDir();
+	const auto excel = other.path() + "/Korvid/File/Excel";
+	ASSERT_TRUE(QDir().mkpath(excel));
+	const auto copy = excel + "/54393bee0c6a4cbd9f3f2c8a1e0d7b21.xlsx";
+	ASSERT_TRUE(QFile::copy(folder.write("b1001.xlsx", 4), copy));
+	const auto history = QJsonDocument(QJsonObject{
+		{ "Data", QJsonArray{ QJsonObject{
+			{ "File", copy },
+			{ "FileName", "b1001.xlsx" },
+		} } },
+	}).toJson(QJsonDocument::Compact);
+	ASSERT_TRUE(Storage::instance().writeTemplate(
+		other.path() + "/Korvid/DataHistory",
+		QString::fromUtf8(history)));
+
+	auto services = Graphics::SceneServices();
+	services.showExcelBindList = [&](auto&&...) {
+		ADD_FAILURE() << "the book is there";
+	};
+	Graphics::SetSceneServices(services);
+	{
+		auto scene = Graphics::Scene(MakeHeader());
+		scene.init(BoundDocument(copy), 1.f, 1);
+		test::FlushEvents();
+		ASSERT_NE(scene.excelDoc(), nullptr);
+		EXPECT_EQ(scene.excelSelected()->fileName, "b1001.xlsx");
+	}
+	{
+		// One the history there does not list keeps its file name.
+		const auto unlisted = excel + "/unlisted.xlsx";
+		ASSERT_TRUE(QFile::copy(copy, unlisted));
+		auto scene = Graphics::Scene(MakeHeader());
+		scene.init(BoundDocument(unlisted), 1.f, 1);
+		test::FlushEvents();
+		ASSERT_NE(scene.excelDoc(), nullptr);
+		EXPECT_EQ(scene.excelSelected()->fileName, "unlisted.xlsx");
 	}
 	Graphics::SetSceneServices({});
 }

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 
@@ -48,6 +52,9 @@ public:
 
 	[[nodiscard]] test::LangFixture &fixture() {
 		return _fixture;
+	}
+	[[nodiscard]] Lang::Translator &translator() {
+		return _translator;
 	}
 
 private:
@@ -133,6 +140,66 @@ TEST(LangSwitching, EachSettingLoadsItsFile) {
 		auto startup = Startup(FakeSettings(language).languageFile());
 		EXPECT_EQ(Lang::details::Current(lng_language_name), QString::fromUtf8(name));
 		EXPECT_TRUE(startup.fixture().log().mainLines().isEmpty());
+	}
+}
+
+// The texts a file dialog of Qt's own widgets shows: its buttons and labels.
+[[nodiscard]] QStringList FileDialogTexts() {
+	auto dialog = QFileDialog(nullptr, "Korvid", QDir::tempPath());
+	dialog.setOption(QFileDialog::DontUseNativeDialog);
+	dialog.setFileMode(QFileDialog::ExistingFile);
+	dialog.setAcceptMode(QFileDialog::AcceptOpen);
+	dialog.show();
+	QCoreApplication::processEvents();
+	auto result = QStringList();
+	for (const auto button : dialog.findChildren<QAbstractButton*>()) {
+		if (button->isVisible() && !button->text().isEmpty()) {
+			result.push_back(button->text());
+		}
+	}
+	for (const auto label : dialog.findChildren<QLabel*>()) {
+		if (label->isVisible() && !label->text().isEmpty()) {
+			result.push_back(label->text());
+		}
+	}
+	return result;
+}
+
+// Qt's own dialogs speak the language loaded, from Qt's translations; the
+// editing menus keep the key table's texts. Back in English, Qt's texts
+// are its own again.
+TEST(LangSwitching, QtDialogsFollowTheLanguage) {
+	const auto english = QStringList{
+		"&Open", "Open", "Cancel", "Look in:", "File &name:", "Files of type:" };
+	const auto found = [&](const QStringList &texts) {
+		auto result = QStringList();
+		for (const auto &text : english) {
+			if (texts.contains(text)) {
+				result.push_back(text);
+			}
+		}
+		return result;
+	};
+	{
+		const auto file = FakeSettings(4).languageFile();
+		auto startup = Startup(file);
+		ASSERT_TRUE(startup.translator().loadQtTranslations(file));
+		EXPECT_EQ(Menu("QLineEdit", "&Copy"), Lang::details::Current(lng_mac_menu_copy));
+		const auto texts = FileDialogTexts();
+		EXPECT_GE(texts.size(), 5) << texts.join('|').toStdString();
+		EXPECT_TRUE(found(texts).isEmpty()) << texts.join('|').toStdString();
+		EXPECT_TRUE(texts.contains("Annuler")) << texts.join('|').toStdString();
+
+		EXPECT_FALSE(startup.translator().loadQtTranslations(":/langs/lang.strings"));
+		EXPECT_EQ(found(FileDialogTexts()).size(), 5);
+	}
+	EXPECT_EQ(Lang::LanguageCodeOfFile(":/langs/lang_pt.strings"), "pt");
+	EXPECT_EQ(Lang::LanguageCodeOfFile(":/langs/lang.strings"), "en");
+	// Each language has Qt's translations, Portuguese from Brazil's.
+	for (const auto code : { "zh", "it", "fr", "de", "es", "ja", "pt", "ko" }) {
+		auto translator = Lang::Translator();
+		EXPECT_TRUE(translator.loadQtTranslations(
+			QString(":/langs/lang_%1.strings").arg(code))) << code;
 	}
 }
 

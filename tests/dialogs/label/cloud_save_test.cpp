@@ -21,7 +21,10 @@
 #include "ui/widgets/push_button.h"
 #include "support/system_seams.h"
 
+#include <QtNetwork/QTcpServer>
 #include <QtWidgets/QRadioButton>
+
+#include <sstream>
 
 #include <memory>
 
@@ -276,7 +279,9 @@ TEST_F(CloudSaveTest, NothingIsSentWhenThePreviewUploadFails) {
 TEST_F(CloudSaveTest, AFailedUploadIsToldOnTheDialogThatStays) {
 	const auto window = fixture->window();
 	window->show();
-	const auto failed = Lang::details::Current(lng_saved_fail);
+	// The store's refusal is named.
+	const auto failed = Lang::details::Current(lng_cloud_save_failed_refused)
+		.arg("ServiceUnavailable");
 
 	backEnd.store()->refuseNextPuts(2);
 	auto toasts = std::make_unique<test::ToastWatch>(window);
@@ -323,6 +328,71 @@ TEST_F(CloudSaveTest, AFailedUploadIsToldOnTheDialogThatStays) {
 	Click(box->okButton());
 	EXPECT_TRUE(test::WaitFor([&] { return !box && requests.size() == 1u; }))
 		<< requests.size();
+}
+
+// The causes of a failed upload, as the transfer gives them, are told
+// apart: a certificate that does not verify, a store that does not answer
+// in time, one that cannot be reached, and the store's refusal.
+TEST(CloudSaveFailure, NamesTheCause) {
+	auto backEnd = test::FakeBackEnd();
+	const auto store = backEnd.store();
+	const auto issued = store->issue();
+	const auto credentials = Net::ObjectStoreCredentials{
+		issued.accessKeyId.toStdString(),
+		issued.accessKeySecret.toStdString(),
+		issued.securityToken.toStdString(),
+	};
+	const auto put = [&](const QString &endpoint, Net::ObjectStoreConfiguration config) {
+		const auto client = Net::ObjectStoreClient(
+			endpoint.toStdString(),
+			credentials,
+			"region",
+			config);
+		return client.putObject(
+			store->bucket().toStdString(),
+			"business/app/a.png",
+			std::make_shared<std::istringstream>(std::string("png")));
+	};
+	const auto trusted = Net::ObjectStoreConfiguration{
+		.caFile = test::LoopbackHttpServer::CertificateFile().toStdString(),
+	};
+	const auto text = [](ushort key) { return Lang::details::Current(key); };
+
+	// The system's authorities do not know the store's certificate.
+	EXPECT_EQ(
+		Dialog::CloudSaveFailureText(put(store->endpoint(), {})),
+		text(lng_cloud_save_failed_certificate));
+
+	// A peer that takes the connection and never answers.
+	auto silent = QTcpServer();
+	ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+	auto quick = trusted;
+	quick.connectTimeoutMs = 2000;
+	quick.requestTimeoutMs = 300;
+	EXPECT_EQ(
+		Dialog::CloudSaveFailureText(put(
+			QString("https://127.0.0.1:%1").arg(silent.serverPort()),
+			quick)),
+		text(lng_cloud_save_failed_timeout));
+
+	// Nobody at the port.
+	const auto port = silent.serverPort();
+	silent.close();
+	EXPECT_EQ(
+		Dialog::CloudSaveFailureText(put(
+			QString("https://127.0.0.1:%1").arg(port),
+			quick)),
+		text(lng_cloud_save_failed_unreachable));
+
+	// The store refuses, by its own code.
+	store->refuseNextPuts(1);
+	EXPECT_EQ(
+		Dialog::CloudSaveFailureText(put(store->endpoint(), trusted)),
+		text(lng_cloud_save_failed_refused).arg("ServiceUnavailable"));
+	EXPECT_EQ(
+		Dialog::CloudSaveFailureText({ .httpStatus = 502, .code = "HttpError:502" }),
+		text(lng_cloud_save_failed_refused).arg("HTTP 502"));
+	EXPECT_EQ(Dialog::CloudSaveFailureText({}), text(lng_saved_fail));
 }
 
 } // namespace

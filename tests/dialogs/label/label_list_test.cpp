@@ -27,6 +27,7 @@
 #include "widgets_extra/search_line_edit.h"
 #include "window/dialog_host.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -476,11 +477,77 @@ TEST_P(LabelPickerTextFit, HelpBoxWithoutPrinterOrLabel) {
 	ASSERT_NE(box, nullptr);
 	ASSERT_TRUE(box->helpWidget()->isVisible());
 	test::Settle(box->window());
-	const auto problems = test::TextFitProblems(
-		box->helpWidget(),
-		test::ReadOwnTexts);
-	EXPECT_TRUE(problems.isEmpty())
-		<< GetParam().code << ": " << problems.join('\n').toStdString();
+	// Each card of the dialog holds its whole text, and stands inside the
+	// dialog clear of the next.
+	for (const auto card : std::initializer_list<QWidget*>{
+			box->helpWidget(),
+			box->moreWidget(),
+			box->identifyItem() }) {
+		if (!card->isVisible()) {
+			continue;
+		}
+		const auto problems = test::TextFitProblems(card, test::ReadOwnTexts);
+		EXPECT_TRUE(problems.isEmpty())
+			<< GetParam().code << ": " << problems.join('\n').toStdString();
+		EXPECT_TRUE(box->rect().contains(card->geometry()))
+			<< GetParam().code << ": " << card->metaObject()->className();
+	}
+	const auto help = box->helpWidget()->geometry();
+	for (const auto below : std::initializer_list<QWidget*>{
+			box->identifyItem(),
+			box->moreWidget() }) {
+		if (below->isVisible()) {
+			EXPECT_FALSE(help.intersects(below->geometry())) << GetParam().code;
+		}
+	}
+	// The hint's every line is inside the help box.
+	for (const auto label : box->helpWidget()->findChildren<QLabel*>()) {
+		if (label->isVisible() && label->wordWrap()) {
+			EXPECT_LE(
+				label->y() + label->heightForWidth(label->width()),
+				box->helpWidget()->height()) << GetParam().code;
+		}
+	}
+}
+
+// A hint longer than the help card was drawn for grows the card, which
+// holds its every line clear of its button, and the items below move
+// down with it.
+TEST_F(LabelPickerTest, HelpCardGrowsToItsHint) {
+	auto dir = QTemporaryDir();
+	const auto file = dir.filePath("long.strings");
+	{
+		auto out = QFile(file);
+		ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+		out.write("\"lng_new_label_msg2\" = \"Check the model printed on the "
+			"roll of labels, or connect the printer by its cable or by "
+			"Bluetooth so that it finds the model of the labels it holds by "
+			"itself\";\n");
+	}
+	ASSERT_TRUE(Lang::GetInstance().loadFromCustomFile(file));
+	fixture->window()->show();
+	Flush();
+	const auto box = open();
+	ASSERT_NE(box, nullptr);
+	const auto card = box->helpWidget();
+	ASSERT_TRUE(card->isVisible());
+	test::Settle(box->window());
+	auto hint = (QLabel*)nullptr;
+	for (const auto label : card->findChildren<QLabel*>()) {
+		if (label->text().startsWith("Check the model")) {
+			hint = label;
+		}
+	}
+	ASSERT_NE(hint, nullptr);
+	EXPECT_GT(card->height(), style::ConvertScale(100));
+	EXPECT_LE(hint->y() + hint->heightForWidth(hint->width()), card->height());
+	const auto button = card->connectButton()->geometry();
+	EXPECT_FALSE(hint->geometry().intersects(button));
+	if (box->identifyItem()->isVisible()) {
+		EXPECT_GE(box->identifyItem()->y(), card->geometry().bottom());
+	}
+	Lang::GetInstance().loadFromCustomFile(
+		QString::fromLatin1(test::kFitLanguages[0].file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
