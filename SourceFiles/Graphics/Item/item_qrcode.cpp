@@ -613,14 +613,15 @@ QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 		? impl.askedDots
 		: impl.dotsPerUnit;
 	auto fitting = mostFitting(impl.dotsPerUnit);
+	// The frame asked holds the symbol at the fewest dots a module or more.
+	auto holds = (fitting >= kMinModuleDots);
 	if (std::abs(askedDots - impl.dotsPerUnit) > 1e-9) {
 		// Asked at a printer of another resolution: the dots a module
-		// nearest the size it settled on there.
-		// A symbol that took its frame there is not marked here for a
-		// module rounded below the fewest dots.
-		fitting = std::max(
-			int(std::lround(settledSide(askedDots) * impl.dotsPerUnit / across)),
-			(mostFitting(askedDots) >= kMinModuleDots) ? kMinModuleDots : 0);
+		// nearest the size it settled on there; it holds where it held
+		// there or holds here.
+		holds = holds || (mostFitting(askedDots) >= kMinModuleDots);
+		fitting = int(std::lround(
+			settledSide(askedDots) * impl.dotsPerUnit / across));
 	}
 	if (!impl.shown.isEmpty()) {
 		// Within the rectangle the editor showed as well; a fraction of
@@ -638,7 +639,7 @@ QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 	}
 	// Less than a reader needs: the symbol takes the fewest dots, more
 	// room than it has, and the element says so.
-	impl.fits = (fitting >= kMinModuleDots);
+	impl.fits = holds && (fitting >= kMinModuleDots);
 	const auto module = std::max(fitting, kMinModuleDots);
 	impl.moduleDots = module;
 	const auto dots = QSize(
