@@ -34,6 +34,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -588,7 +589,8 @@ void PrintPreview::placeCodesOnPage(
 	};
 	// A code the editor shows within the label is moved onto the page;
 	// one the user put past its edge stays there, and the check names it.
-	const auto shownInside = [&](const Base *element) {
+	// The rectangle the editor showed.
+	const auto shownRect = [&](const Base *element) {
 		auto shown = element->paintRect();
 		if (const auto code = dynamic_cast<const QrCode*>(element)) {
 			if (const auto size = code->shownFrame(); !size.isEmpty()) {
@@ -599,9 +601,70 @@ void PrintPreview::placeCodesOnPage(
 				shown.setWidth(width);
 			}
 		}
+		return element->mapRectToScene(shown);
+	};
+	const auto shownInside = [&](const Base *element) {
 		constexpr auto kSlack = 0.5;
 		return editor.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(
-			element->mapRectToScene(shown));
+			shownRect(element));
+	};
+	const auto record = [&](Base *element, QPointF move) {
+		element->moveBy(move.x(), move.y());
+		const auto i = std::find_if(moves.begin(), moves.end(), [&](const CodeMove &m) {
+			return m.element == element;
+		});
+		if (i != moves.end()) {
+			i->by += move;
+			i->to = element->pos();
+		} else {
+			moves.push_back({ element, move, element->pos() });
+		}
+	};
+	// A copy that its source grew into, or that grew into its source,
+	// keeps the distance the editor showed from the source's far edge:
+	// the two never print into each other.
+	// Where the editor showed each, a copy turned about the label's
+	// centre from its source.
+	auto shownRects = std::vector<std::pair<const Base*, QRectF>>();
+	for (const auto &pointer : codes) {
+		const auto element = static_cast<Base*>(pointer.data());
+		if (element && element->getIsMirrorSelected() && element->mirrorItem()) {
+			element->moveMirrorItem();
+		}
+		if (element) {
+			shownRects.emplace_back(element, shownRect(element));
+		}
+	}
+	const auto shownBefore = [&](const Base *element) {
+		for (const auto &[which, rect] : shownRects) {
+			if (which == element) {
+				return rect;
+			}
+		}
+		return shownRect(element);
+	};
+	const auto apart = [&](Base *copy, const Base *source) {
+		constexpr auto kSlack = 1e-3;
+		const auto a = shownBefore(source);
+		const auto b = shownBefore(copy);
+		const auto p = source->sceneContentRect();
+		const auto q = copy->sceneContentRect();
+		if (!p.adjusted(kSlack, kSlack, -kSlack, -kSlack).intersects(q)) {
+			return;
+		}
+		auto move = QPointF();
+		if (b.top() >= a.bottom() - kSlack) {
+			move.setY(std::max(p.bottom() + (b.top() - a.bottom()) - q.top(), 0.));
+		} else if (b.bottom() <= a.top() + kSlack) {
+			move.setY(std::min(p.top() - (a.top() - b.bottom()) - q.bottom(), 0.));
+		} else if (b.left() >= a.right() - kSlack) {
+			move.setX(std::max(p.right() + (b.left() - a.right()) - q.left(), 0.));
+		} else if (b.right() <= a.left() + kSlack) {
+			move.setX(std::min(p.left() - (a.left() - b.right()) - q.right(), 0.));
+		}
+		if (!move.isNull()) {
+			record(copy, move);
+		}
 	};
 	const auto place = [&](Base *element) {
 		if (!shownInside(element)) {
@@ -615,8 +678,7 @@ void PrintPreview::placeCodesOnPage(
 			onto(area.left(), area.right(), page.left(), page.right(), start.x() < centre.x()),
 			onto(area.top(), area.bottom(), page.top(), page.bottom(), start.y() < centre.y()));
 		if (!move.isNull()) {
-			element->moveBy(move.x(), move.y());
-			moves.push_back({ element, move, element->pos() });
+			record(element, move);
 		}
 	};
 	// Sources first: a copy follows its source about the page's centre
@@ -635,6 +697,9 @@ void PrintPreview::placeCodesOnPage(
 	for (const auto copy : copies) {
 		copy->moveMirrorItem();
 		place(copy);
+		if (const auto source = copy->mirrorItem()) {
+			apart(copy, source);
+		}
 	}
 }
 
