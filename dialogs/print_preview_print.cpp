@@ -19,6 +19,7 @@
 #include "dialogs/print_offset.h"
 #include "dialogs/print_rules.h"
 #include "lang/lang_instance.h"
+#include "Graphics/Item/code_image.h"
 #include "printing/page_fit.h"
 #include "printing/usb_printer.h"
 #include "styles/style_Dialog.h"
@@ -33,6 +34,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyleOptionGraphicsItem>
 
 #include <algorithm>
 #include <cmath>
@@ -234,6 +236,53 @@ constexpr auto kCheckRowsAhead = 12;
 	return NamedContent(QString::fromLatin1(kind), code.displayText());
 }
 
+// The turn of an element on the page, in degrees.
+[[nodiscard]] double PageTurn(const Graphics::Item::Base &element) {
+	const auto t = element.sceneTransform();
+	return std::atan2(t.m12(), t.m11()) * 180. / M_PI;
+}
+
+// A turn other than by quarters: the code's dots are turned off the
+// printer's raster.
+[[nodiscard]] bool OffQuarters(const Graphics::Item::Base &element) {
+	constexpr auto kSlack = 1e-6;
+	const auto turn = std::fmod(std::abs(PageTurn(element)), 90.);
+	return turn > kSlack && turn < 90. - kSlack;
+}
+
+// Whether the code, painted alone as the page paints it (one bit a dot),
+// is read.
+[[nodiscard]] bool ReadsAsPrinted(Graphics::Item::Base &element) {
+	using namespace Graphics::Item;
+	constexpr auto kQuiet = 16;
+	const auto area = element.sceneBoundingRect().toAlignedRect();
+	if (area.isEmpty()) {
+		return false;
+	}
+	auto image = QImage(
+		area.size() + QSize(2 * kQuiet, 2 * kQuiet),
+		QImage::Format_ARGB32_Premultiplied);
+	image.fill(Qt::white);
+	{
+		auto painter = QPainter(&image);
+		painter.setRenderHint(QPainter::Antialiasing, false);
+		painter.setRenderHint(QPainter::TextAntialiasing, false);
+		painter.translate(QPointF(kQuiet, kQuiet) - QPointF(area.topLeft()));
+		painter.setTransform(element.sceneTransform(), true);
+		auto option = QStyleOptionGraphicsItem();
+		element.paint(&painter, &option, nullptr);
+	}
+	// The printer's dots: black or white.
+	auto dots = image.convertToFormat(QImage::Format_Grayscale8);
+	for (auto y = 0; y != dots.height(); ++y) {
+		const auto line = dots.scanLine(y);
+		for (auto x = 0; x != dots.width(); ++x) {
+			line[x] = (line[x] < 128) ? 0 : 255;
+		}
+	}
+	return ReadsCode(dots);
+}
+
 } // namespace
 
 void PrintPreview::checkCodesAndPrint() {
@@ -363,13 +412,56 @@ void PrintPreview::collectOutgrownCodes() {
 		} else if (const auto code = dynamic_cast<QrCode*>(element)) {
 			if (!code->fitsFrame() || CodeRender::PastLabel(*code)) {
 				add(element, CodeName(*code));
+			} else if (OffQuarters(*code)) {
+				judgeTurned(*code, code->moduleDots(), CodeName(*code));
 			}
 		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
 			if (!bar->isError()
 				&& (!bar->fitsFrame() || CodeRender::PastLabel(*bar))) {
 				add(element, CodeName(*bar));
+			} else if (!bar->isError() && OffQuarters(*bar)) {
+				judgeTurned(*bar, bar->moduleDots(), CodeName(*bar));
 			}
 		}
+	}
+}
+
+void PrintPreview::judgeTurned(
+		Graphics::Item::Base &element,
+		int moduleDots,
+		const QString &name) {
+	// Turned off the raster a module of fewer than two dots breaks up;
+	// at more the code is read as it prints. A code settled without its
+	// picture (the check of a book's rows) is painted for it.
+	const auto key = QString::number(quintptr(&element), 16) + ' ' + name;
+	if (_outgrownSeen.contains(key)) {
+		return;
+	}
+	using namespace Graphics::Item;
+	auto reads = false;
+	if (moduleDots >= 2) {
+		const auto code = dynamic_cast<QrCode*>(&element);
+		const auto bar = dynamic_cast<BarCode*>(&element);
+		const auto settling = _checkingCodes && !_checkPaints;
+		if (settling) {
+			if (code) {
+				code->setSettling(false);
+			} else if (bar) {
+				bar->setSettling(false);
+			}
+		}
+		reads = ReadsAsPrinted(element);
+		if (settling) {
+			if (code) {
+				code->setSettling(true);
+			} else if (bar) {
+				bar->setSettling(true);
+			}
+		}
+	}
+	if (!reads) {
+		_outgrownSeen.insert(key);
+		_outgrown.push_back(name);
 	}
 }
 

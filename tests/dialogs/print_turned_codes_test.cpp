@@ -383,6 +383,44 @@ TEST_F(PrintCodesOnAShortLabelTest, TurnedCodeAndItsCopyNeverPrintIntoEachOther)
 	}
 }
 
+TEST_F(PrintCodesOnTheOtherPrinterTest, CheckNamesCodesTurnedOffTheQuartersThatDoNotHold) {
+	// Bar codes at their floor turned 45 degrees (a file may turn them
+	// so), printed at 203 dpi from either layout: a dot a module turned
+	// off the printer's raster does not read, and the check names each;
+	// laid out at 203 and turned a quarter, they are not named.
+	const char *const kinds[][2] = {
+		{ "code128", "KV-2026-0001" },
+		{ "code39", "KORVID42" },
+		{ "code93", "KORVID42" },
+	};
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [this] { return layoutDpi; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	ASSERT_TRUE(setResolution(printer, 203));
+	for (const auto layout : { 203, 300 })
+	for (const auto &kind : kinds)
+	for (const auto turn : { 45, 90 }) {
+		if (layout == 300 && turn == 90) {
+			continue;
+		}
+		layoutDpi = layout;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		const auto where = ::testing::Message() << kind[0] << " turned " << turn
+			<< ", laid out at " << layout;
+		clear();
+		const auto c = Kind{ 9, kind[0], 0, kind[1] };
+		const auto element = add(CodeRecord(c, QPointF(120., 110.), 1., 70., turn));
+		ASSERT_NE(element, nullptr) << where;
+		Flush();
+		auto named = QStringList();
+		const auto page = print(printer, named);
+		ASSERT_TRUE(page.has_value()) << where;
+		EXPECT_EQ(named.size(), (turn == 45) ? 1 : 0) << where << ": "
+			<< named.join("; ").toStdString();
+	}
+}
+
 TEST_F(PrintCodesOnTheOtherPrinterTest, ShortContentsPreviewWhereTheyPrint) {
 	// Short contents of every bar code kind, whose digits may be wider
 	// than their bars, at their narrowest width, upright and turned: the
