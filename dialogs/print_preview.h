@@ -35,6 +35,7 @@ class DataExcelSelected;
 namespace Graphics {
 class Scene;
 namespace Item {
+class Base;
 class Excel;
 } // namespace Item
 } // namespace Graphics
@@ -318,6 +319,12 @@ private:
 	// The print check: the codes of the print scene at its row that
 	// outgrow their frame or the label, each name added once.
 	void collectOutgrownCodes();
+	// A code turned off the printer's raster is named below two dots a
+	// module, or where it does not read as printed.
+	void judgeTurned(
+		Graphics::Item::Base &element,
+		int moduleDots,
+		const QString &name);
 	// The print scene's codes settle each row's size without drawing it
 	// while the check goes through the rows.
 	void setCodesSettling(bool settling);

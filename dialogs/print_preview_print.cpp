@@ -19,6 +19,7 @@
 #include "dialogs/print_offset.h"
 #include "dialogs/print_rules.h"
 #include "lang/lang_instance.h"
+#include "Graphics/Item/code_image.h"
 #include "printing/page_fit.h"
 #include "printing/usb_printer.h"
 #include "styles/style_Dialog.h"
@@ -33,7 +34,9 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyleOptionGraphicsItem>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -233,6 +236,53 @@ constexpr auto kCheckRowsAhead = 12;
 	return NamedContent(QString::fromLatin1(kind), code.displayText());
 }
 
+// The turn of an element on the page, in degrees.
+[[nodiscard]] double PageTurn(const Graphics::Item::Base &element) {
+	const auto t = element.sceneTransform();
+	return std::atan2(t.m12(), t.m11()) * 180. / M_PI;
+}
+
+// A turn other than by quarters: the code's dots are turned off the
+// printer's raster.
+[[nodiscard]] bool OffQuarters(const Graphics::Item::Base &element) {
+	constexpr auto kSlack = 1e-6;
+	const auto turn = std::fmod(std::abs(PageTurn(element)), 90.);
+	return turn > kSlack && turn < 90. - kSlack;
+}
+
+// Whether the code, painted alone as the page paints it (one bit a dot),
+// is read.
+[[nodiscard]] bool ReadsAsPrinted(Graphics::Item::Base &element) {
+	using namespace Graphics::Item;
+	constexpr auto kQuiet = 16;
+	const auto area = element.sceneBoundingRect().toAlignedRect();
+	if (area.isEmpty()) {
+		return false;
+	}
+	auto image = QImage(
+		area.size() + QSize(2 * kQuiet, 2 * kQuiet),
+		QImage::Format_ARGB32_Premultiplied);
+	image.fill(Qt::white);
+	{
+		auto painter = QPainter(&image);
+		painter.setRenderHint(QPainter::Antialiasing, false);
+		painter.setRenderHint(QPainter::TextAntialiasing, false);
+		painter.translate(QPointF(kQuiet, kQuiet) - QPointF(area.topLeft()));
+		painter.setTransform(element.sceneTransform(), true);
+		auto option = QStyleOptionGraphicsItem();
+		element.paint(&painter, &option, nullptr);
+	}
+	// The printer's dots: black or white.
+	auto dots = image.convertToFormat(QImage::Format_Grayscale8);
+	for (auto y = 0; y != dots.height(); ++y) {
+		const auto line = dots.scanLine(y);
+		for (auto x = 0; x != dots.width(); ++x) {
+			line[x] = (line[x] < 128) ? 0 : 255;
+		}
+	}
+	return ReadsCode(dots);
+}
+
 } // namespace
 
 void PrintPreview::checkCodesAndPrint() {
@@ -362,13 +412,56 @@ void PrintPreview::collectOutgrownCodes() {
 		} else if (const auto code = dynamic_cast<QrCode*>(element)) {
 			if (!code->fitsFrame() || CodeRender::PastLabel(*code)) {
 				add(element, CodeName(*code));
+			} else if (OffQuarters(*code)) {
+				judgeTurned(*code, code->moduleDots(), CodeName(*code));
 			}
 		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
 			if (!bar->isError()
 				&& (!bar->fitsFrame() || CodeRender::PastLabel(*bar))) {
 				add(element, CodeName(*bar));
+			} else if (!bar->isError() && OffQuarters(*bar)) {
+				judgeTurned(*bar, bar->moduleDots(), CodeName(*bar));
 			}
 		}
+	}
+}
+
+void PrintPreview::judgeTurned(
+		Graphics::Item::Base &element,
+		int moduleDots,
+		const QString &name) {
+	// Turned off the raster a module of fewer than two dots breaks up;
+	// at more the code is read as it prints. A code settled without its
+	// picture (the check of a book's rows) is painted for it.
+	const auto key = QString::number(quintptr(&element), 16) + ' ' + name;
+	if (_outgrownSeen.contains(key)) {
+		return;
+	}
+	using namespace Graphics::Item;
+	auto reads = false;
+	if (moduleDots >= 2) {
+		const auto code = dynamic_cast<QrCode*>(&element);
+		const auto bar = dynamic_cast<BarCode*>(&element);
+		const auto settling = _checkingCodes && !_checkPaints;
+		if (settling) {
+			if (code) {
+				code->setSettling(false);
+			} else if (bar) {
+				bar->setSettling(false);
+			}
+		}
+		reads = ReadsAsPrinted(element);
+		if (settling) {
+			if (code) {
+				code->setSettling(true);
+			} else if (bar) {
+				bar->setSettling(true);
+			}
+		}
+	}
+	if (!reads) {
+		_outgrownSeen.insert(key);
+		_outgrown.push_back(name);
 	}
 }
 
@@ -588,7 +681,8 @@ void PrintPreview::placeCodesOnPage(
 	};
 	// A code the editor shows within the label is moved onto the page;
 	// one the user put past its edge stays there, and the check names it.
-	const auto shownInside = [&](const Base *element) {
+	// The rectangle the editor showed.
+	const auto shownRect = [&](const Base *element) {
 		auto shown = element->paintRect();
 		if (const auto code = dynamic_cast<const QrCode*>(element)) {
 			if (const auto size = code->shownFrame(); !size.isEmpty()) {
@@ -599,9 +693,70 @@ void PrintPreview::placeCodesOnPage(
 				shown.setWidth(width);
 			}
 		}
+		return element->mapRectToScene(shown);
+	};
+	const auto shownInside = [&](const Base *element) {
 		constexpr auto kSlack = 0.5;
 		return editor.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(
-			element->mapRectToScene(shown));
+			shownRect(element));
+	};
+	const auto record = [&](Base *element, QPointF move) {
+		element->moveBy(move.x(), move.y());
+		const auto i = std::find_if(moves.begin(), moves.end(), [&](const CodeMove &m) {
+			return m.element == element;
+		});
+		if (i != moves.end()) {
+			i->by += move;
+			i->to = element->pos();
+		} else {
+			moves.push_back({ element, move, element->pos() });
+		}
+	};
+	// A copy that its source grew into, or that grew into its source,
+	// keeps the distance the editor showed from the source's far edge:
+	// the two never print into each other.
+	// Where the editor showed each, a copy turned about the label's
+	// centre from its source.
+	auto shownRects = std::vector<std::pair<const Base*, QRectF>>();
+	for (const auto &pointer : codes) {
+		const auto element = static_cast<Base*>(pointer.data());
+		if (element && element->getIsMirrorSelected() && element->mirrorItem()) {
+			element->moveMirrorItem();
+		}
+		if (element) {
+			shownRects.emplace_back(element, shownRect(element));
+		}
+	}
+	const auto shownBefore = [&](const Base *element) {
+		for (const auto &[which, rect] : shownRects) {
+			if (which == element) {
+				return rect;
+			}
+		}
+		return shownRect(element);
+	};
+	const auto apart = [&](Base *copy, const Base *source) {
+		constexpr auto kSlack = 1e-3;
+		const auto a = shownBefore(source);
+		const auto b = shownBefore(copy);
+		const auto p = source->sceneContentRect();
+		const auto q = copy->sceneContentRect();
+		if (!p.adjusted(kSlack, kSlack, -kSlack, -kSlack).intersects(q)) {
+			return;
+		}
+		auto move = QPointF();
+		if (b.top() >= a.bottom() - kSlack) {
+			move.setY(std::max(p.bottom() + (b.top() - a.bottom()) - q.top(), 0.));
+		} else if (b.bottom() <= a.top() + kSlack) {
+			move.setY(std::min(p.top() - (a.top() - b.bottom()) - q.bottom(), 0.));
+		} else if (b.left() >= a.right() - kSlack) {
+			move.setX(std::max(p.right() + (b.left() - a.right()) - q.left(), 0.));
+		} else if (b.right() <= a.left() + kSlack) {
+			move.setX(std::min(p.left() - (a.left() - b.right()) - q.right(), 0.));
+		}
+		if (!move.isNull()) {
+			record(copy, move);
+		}
 	};
 	const auto place = [&](Base *element) {
 		if (!shownInside(element)) {
@@ -615,8 +770,7 @@ void PrintPreview::placeCodesOnPage(
 			onto(area.left(), area.right(), page.left(), page.right(), start.x() < centre.x()),
 			onto(area.top(), area.bottom(), page.top(), page.bottom(), start.y() < centre.y()));
 		if (!move.isNull()) {
-			element->moveBy(move.x(), move.y());
-			moves.push_back({ element, move, element->pos() });
+			record(element, move);
 		}
 	};
 	// Sources first: a copy follows its source about the page's centre
@@ -635,6 +789,9 @@ void PrintPreview::placeCodesOnPage(
 	for (const auto copy : copies) {
 		copy->moveMirrorItem();
 		place(copy);
+		if (const auto source = copy->mirrorItem()) {
+			apart(copy, source);
+		}
 	}
 }
 

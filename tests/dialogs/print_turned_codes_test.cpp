@@ -176,6 +176,19 @@ class PrintTurnedCodesTest
 class PrintCodesOnTheOtherPrinterTest : public PrintCodesFixture {
 };
 
+// A label whose two turned codes at the floor of 300 dpi fill its height
+// at 203.
+class PrintCodesOnAShortLabelTest : public PrintCodesFixture {
+public:
+	[[nodiscard]] Core::Label label() const override {
+		auto result = Core::Label();
+		result.labelName = "50x30";
+		result.width = 50.f;
+		result.height = 30.f;
+		return result;
+	}
+};
+
 TEST_F(PrintCodesOnTheOtherPrinterTest, CodabarKeepsItsFloorAndCoversThePageFromItsStartOnALabelOfNoWholeDots) {
 	// A 62 x 30 mm label is 495.5 x 239.8 units at 203 dpi, its page 495 x
 	// 239 dots: a Codabar laid out at 300 and printed at 203, inside the
@@ -239,6 +252,253 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, CodabarKeepsItsFloorAndCoversThePageFrom
 		for (auto i = 0; i != int(runs.size()); ++i) {
 			EXPECT_EQ(runs[i] % module, 0) << where << ": run " << i << " of "
 				<< runs[i] << " dots";
+		}
+	}
+}
+
+TEST_F(PrintCodesOnTheOtherPrinterTest, LabelLaidOutAtTheOtherPrinterPrintsInWholeDotsThroughThePreview) {
+	// A 62 x 30 mm label laid out at 300 dpi, its long Codabar settled
+	// there at its floor, printed through the preview at 203 dpi, whose
+	// page of 495 x 239 dots is not the label's 495.5 x 239.8: the scene
+	// is painted at one dot a unit, never fitted to the page. The code
+	// keeps two whole dots a module; at 203 it is longer than the label,
+	// so it is named, covers the page and is cut at its edge.
+	auto stock = header->label();
+	stock.labelName = "62x30";
+	stock.width = 62.f;
+	stock.height = 30.f;
+	scene->setCurrentLabel(stock);
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [this] { return layoutDpi; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	ASSERT_TRUE(setResolution(printer, 203));
+	layoutDpi = 300;
+	Graphics::NotifyLabelPrinterDpiChanged();
+	const auto content = "A0123456789012345678901234567B";
+	const auto c = Kind{ 9, "codabar", 0, content };
+	auto record = CodeRecord(c, QPointF(8., 8.), 1., 70.);
+	record["textAttribution"]["fontSize"] = 10;
+	const auto element = add(record);
+	ASSERT_NE(element, nullptr);
+	Flush();
+	auto named = QStringList();
+	const auto page = print(printer, named);
+	ASSERT_TRUE(page.has_value());
+	EXPECT_EQ(named.size(), 1);
+	const auto labelDots = int(std::floor(62. * 203. / 25.4 + 1e-4));
+	const auto left = (page->width() - labelDots) / 2;
+	const auto box = InkBox(*page, page->rect());
+	ASSERT_FALSE(box.isEmpty());
+	EXPECT_LE(box.left(), left + 4);
+	EXPECT_GE(box.right(), left + labelDots - 1 - 8);
+	auto runs = BarRuns(page->copy(QRect(0, box.top() + 3, page->width(), 1)), 0);
+	ASSERT_GT(runs.size(), 10u);
+	// The last bar may be cut at the page's edge.
+	runs.pop_back();
+	const auto module = *std::min_element(runs.begin(), runs.end());
+	auto whole = true;
+	for (const auto run : runs) {
+		whole = whole && (run % module == 0);
+	}
+	const auto crop = QuietCrop(*page, box, 20);
+	const auto zxing = ReadWithZXing(crop, F::Codabar);
+	std::cout << "62 x 30 mm laid out at 300, printed through the preview at 203: "
+		<< module << " dots a module" << (whole ? " in whole dots" : ", not whole")
+		<< ", " << named.size() << " named, ZXing read \"" << zxing << "\"" << std::endl;
+	EXPECT_EQ(module, 2) << ::testing::PrintToString(runs);
+	EXPECT_TRUE(whole) << ::testing::PrintToString(runs);
+}
+
+TEST_F(PrintCodesOnAShortLabelTest, TurnedCodeAndItsCopyNeverPrintIntoEachOther) {
+	// A Code 128 C at its floor turned 90 or 270 degrees, flush with the
+	// top or the bottom of a 50 x 30 mm label laid out at 300 dpi, its
+	// mirror copy at the other edge: printed at 203 dpi each is half as
+	// long again and would reach into the other. The copy keeps the
+	// distance the editor showed from its source's far edge: the source
+	// reads, and white as wide as that distance stands between the two.
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [this] { return layoutDpi; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	ASSERT_TRUE(setResolution(printer, 203));
+	layoutDpi = 300;
+	Graphics::NotifyLabelPrinterDpiChanged();
+	const auto c = Kind{ 9, "code128c", 0, "12345678" };
+	for (const auto turn : { 90, 270 })
+	for (const auto top : { true, false }) {
+		const auto where = ::testing::Message() << "turned " << turn
+			<< (top ? " flush top" : " flush bottom");
+		clear();
+		const auto element = add(CodeRecord(c, QPointF(100., 40.), 1., 70., turn));
+		ASSERT_NE(element, nullptr) << where;
+		Flush();
+		// As turned on the label.
+		const auto shown = [](const Graphics::Item::Base *item) {
+			return item->mapRectToScene(item->paintRect());
+		};
+		const auto label = scene->sceneRect();
+		const auto content = shown(element);
+		element->moveBy(
+			label.center().x() - content.center().x(),
+			top ? (label.top() - content.top()) : (label.bottom() - content.bottom()));
+		const auto copy = scene->addMirrorItem(element);
+		ASSERT_NE(copy, nullptr) << where;
+		copy->setSelected(false);
+		Flush();
+		const auto a = shown(element);
+		const auto b = shown(copy);
+		const auto gap = std::max(b.top() - a.bottom(), a.top() - b.bottom());
+		ASSERT_GT(gap, 0.) << where;
+		const auto gapDots = int(std::floor(gap * 25.4 / kEditorDpi * 203. / 25.4));
+		auto named = QStringList();
+		const auto page = print(printer, named);
+		ASSERT_TRUE(page.has_value()) << where;
+		const auto box = InkBox(*page, page->rect());
+		ASSERT_FALSE(box.isEmpty()) << where;
+		// The widest white band across the codes' columns.
+		auto widest = 0;
+		auto bandTop = 0;
+		auto run = 0;
+		for (auto y = box.top(); y <= box.bottom(); ++y) {
+			const auto line = page->constScanLine(y);
+			auto ink = false;
+			for (auto x = box.left(); x <= box.right() && !ink; ++x) {
+				ink = (line[x] < 128);
+			}
+			run = ink ? 0 : (run + 1);
+			if (run > widest) {
+				widest = run;
+				bandTop = y - run + 1;
+			}
+		}
+		EXPECT_GE(widest, gapDots - 2) << where << ": " << gapDots
+			<< " dots apart in the editor";
+		// The source, read on its own side of the band.
+		const auto source = top
+			? QRect(box.left(), box.top(), box.width(), bandTop - box.top())
+			: QRect(box.left(), bandTop + widest, box.width(), box.bottom() - bandTop - widest + 1);
+		const auto upright = QuietCrop(*page, source, 20).transformed(QTransform().rotate(-turn));
+		EXPECT_EQ(ReadWithZXing(upright, F::Code128), "12345678") << where;
+	}
+}
+
+TEST_F(PrintCodesOnTheOtherPrinterTest, CheckNamesCodesTurnedOffTheQuartersThatDoNotHold) {
+	// Bar codes at their floor turned 45 degrees (a file may turn them
+	// so), printed at 203 dpi from either layout: a dot a module turned
+	// off the printer's raster does not read, and the check names each;
+	// laid out at 203 and turned a quarter, they are not named.
+	const char *const kinds[][2] = {
+		{ "code128", "KV-2026-0001" },
+		{ "code39", "KORVID42" },
+		{ "code93", "KORVID42" },
+	};
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [this] { return layoutDpi; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	ASSERT_TRUE(setResolution(printer, 203));
+	for (const auto layout : { 203, 300 })
+	for (const auto &kind : kinds)
+	for (const auto turn : { 45, 90 }) {
+		if (layout == 300 && turn == 90) {
+			continue;
+		}
+		layoutDpi = layout;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		const auto where = ::testing::Message() << kind[0] << " turned " << turn
+			<< ", laid out at " << layout;
+		clear();
+		const auto c = Kind{ 9, kind[0], 0, kind[1] };
+		const auto element = add(CodeRecord(c, QPointF(120., 110.), 1., 70., turn));
+		ASSERT_NE(element, nullptr) << where;
+		Flush();
+		auto named = QStringList();
+		const auto page = print(printer, named);
+		ASSERT_TRUE(page.has_value()) << where;
+		EXPECT_EQ(named.size(), (turn == 45) ? 1 : 0) << where << ": "
+			<< named.join("; ").toStdString();
+	}
+}
+
+TEST_F(PrintCodesOnTheOtherPrinterTest, ShortContentsPreviewWhereTheyPrint) {
+	// Short contents of every bar code kind, whose digits may be wider
+	// than their bars, at their narrowest width, upright and turned: the
+	// preview shows the bars where the print puts them along the code's
+	// length, in the four directions.
+	struct Short {
+		const char *codes;
+		const char *content;
+	};
+	const Short shorts[] = {
+		{ "codabar", "A1234B" }, { "code39", "CODE39" }, { "code93", "A1" },
+		{ "code128", "A1" }, { "code128a", "A1" }, { "code128b", "a1" },
+		{ "code128c", "12" }, { "itf25", "12" }, { "gs1128", "(10)1" },
+		{ "ean8", "5512345" }, { "upce", "0123456" },
+	};
+	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
+	auto hooks = Graphics::InstalledEditorHooks();
+	hooks.labelPrinterDpi = [this] { return layoutDpi; };
+	Graphics::SetEditorHooks(std::move(hooks));
+	auto &printer = plug(203);
+	const Direction directions[] = { { 203, 203 }, { 203, 300 }, { 300, 203 }, { 300, 300 } };
+	for (const auto direction : directions) {
+		ASSERT_TRUE(setResolution(printer, direction.dpi));
+		layoutDpi = direction.layout;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		const auto perMm = direction.dpi / 25.4;
+		const auto tolerance = 1. / kPreviewPerMm + 2. / perMm;
+		for (const auto &s : shorts)
+		for (const auto turn : { 0, 90 }) {
+			const auto where = ::testing::Message() << s.codes << " " << s.content
+				<< " turned " << turn << ", laid out at " << direction.layout
+				<< ", printed at " << direction.dpi;
+			clear();
+			const auto c = Kind{ 9, s.codes, 0, s.content };
+			const auto element = add(CodeRecord(c, QPointF(120., 80.), 1., 70., turn));
+			ASSERT_NE(element, nullptr) << where;
+			Flush();
+			const auto editor = element->sceneContentRect();
+			const auto area = [&](double per, int left) {
+				const auto unit = 25.4 / kEditorDpi * per;
+				return QRect(
+					int(std::floor(editor.left() * unit)) + left - 40,
+					int(std::floor(editor.top() * unit)) - 40,
+					int(std::ceil(editor.width() * unit)) + 80,
+					int(std::ceil(editor.height() * unit)) + 80);
+			};
+			openPreview();
+			ASSERT_TRUE(preview) << where;
+			const auto shown = preview->rePaintImage(1, false)
+				.convertToFormat(QImage::Format_Grayscale8);
+			delete preview.data();
+			Flush();
+			const auto previewBox = InkBox(shown, area(kPreviewPerMm, 0));
+			const auto previewed = Millimetres(
+				BarsBox(shown, previewBox, turn), 0, kPreviewPerMm);
+			auto named = QStringList();
+			const auto page = print(printer, named);
+			ASSERT_TRUE(page.has_value()) << where;
+			const auto labelDots = int(std::floor(kWidthMm * perMm + 1e-4));
+			const auto labelLeft = (page->width() - labelDots) / 2;
+			const auto printBox = InkBox(*page, area(perMm, labelLeft));
+			const auto printed = Millimetres(
+				BarsBox(*page, printBox, turn), labelLeft, perMm);
+			ASSERT_FALSE(previewed.isEmpty()) << where;
+			ASSERT_FALSE(printed.isEmpty()) << where;
+			const auto off = (turn == 0)
+				? std::abs(previewed.center().x() - printed.center().x())
+				: std::abs(previewed.center().y() - printed.center().y());
+			EXPECT_LE(off, tolerance) << where << ": bars printed "
+				<< printed.x() << ", " << printed.y() << " " << printed.width()
+				<< " x " << printed.height() << " mm, previewed " << previewed.x()
+				<< ", " << previewed.y() << " " << previewed.width() << " x "
+				<< previewed.height();
+			if (table) {
+				std::cout << direction.layout << "->" << direction.dpi << " "
+					<< s.codes << " " << s.content << " turned " << turn
+					<< ": preview off by " << off << " mm" << std::endl;
+			}
 		}
 	}
 }

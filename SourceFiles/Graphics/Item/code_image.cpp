@@ -3,6 +3,7 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <exception>
@@ -79,6 +80,26 @@ QImage transparentBackground(const QImage &image) {
 		}
 	}
 	return result;
+}
+
+bool ReadsCode(const QImage &grey) {
+	const auto image = (grey.format() == QImage::Format_Grayscale8)
+		? grey
+		: grey.convertToFormat(QImage::Format_Grayscale8);
+	if (image.isNull()) {
+		return false;
+	}
+	const auto view = ZXing::ImageView(
+		image.constBits(),
+		image.width(),
+		image.height(),
+		ZXing::ImageFormat::Lum,
+		image.bytesPerLine());
+	auto hints = ZXing::DecodeHints();
+	hints.setTryHarder(true);
+	hints.setTryRotate(true);
+	hints.setMinLineCount(1);
+	return ZXing::ReadBarcode(view, hints).isValid();
 }
 
 } // namespace Graphics::Item

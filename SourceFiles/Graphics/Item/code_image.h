@@ -34,4 +34,8 @@ bool generateCode(
 // are fully transparent.
 [[nodiscard]] QImage transparentBackground(const QImage &image);
 
+// Whether ZXing reads a code of any format in the picture (black on
+// white, one byte a pixel), trying harder and turned.
+[[nodiscard]] bool ReadsCode(const QImage &grey);
+
 } // namespace Graphics::Item

@@ -62,6 +62,38 @@ constexpr auto kAskedWidthKey = "askedWidth";
 	return std::atoi(text.c_str());
 }
 
+// Bars averaged into a preview's coarser pixels, darkened: a bar of a
+// dot that falls across two pixels still shows in both (a third of each
+// shows as more than half), so the preview has the code's first and last
+// bars where the print has them.
+[[nodiscard]] QImage PreviewBars(QImage image) {
+	if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+		image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+	}
+	for (auto y = 0; y != image.height(); ++y) {
+		const auto line = reinterpret_cast<QRgb*>(image.scanLine(y));
+		for (auto x = 0; x != image.width(); ++x) {
+			const auto pixel = line[x];
+			const auto alpha = qAlpha(pixel);
+			if (alpha == 0 || alpha == 255) {
+				continue;
+			}
+			const auto clear = 255 - alpha;
+			const auto darker = 255 - (clear * clear) / 255;
+			// Premultiplied: the colour grows with its cover.
+			const auto scale = [&](int channel) {
+				return std::min(channel * darker / alpha, darker);
+			};
+			line[x] = qRgba(
+				scale(qRed(pixel)),
+				scale(qGreen(pixel)),
+				scale(qBlue(pixel)),
+				darker);
+		}
+	}
+	return image;
+}
+
 } // namespace
 
 class BarCode::Impl {
@@ -721,10 +753,15 @@ void BarCode::updateCode(QRectF r) {
 			return;
 		}
 	}
-	auto asked = (_impl->asked > 0.) ? _impl->asked : r.width();
-	if (_impl->shown > 0.) {
-		asked = std::min(asked, _impl->shown);
-	}
+	// A print (and its preview) takes the width the editor showed, which
+	// its digits or its floor may have made wider than the width asked:
+	// its bars stand centred where the editor had them, not at the left
+	// of a narrower element.
+	const auto asked = (_impl->shown > 0.)
+		? _impl->shown
+		: (_impl->asked > 0.)
+		? _impl->asked
+		: r.width();
 	// The element never gets narrower or lower than its minimum, so the
 	// bars are rendered for the size it keeps, not for a smaller one asked
 	// for (a content change asks for the default width).
@@ -768,7 +805,11 @@ void BarCode::updateCode(QRectF r) {
 			Json::AsWritten(paint.width()),
 			Json::AsWritten(paint.height()));
 	}();
-	if (qRound(wanted.width()) != qRound(kept.width())
+	// A print settles its bars at whole dots of the width shown.
+	const auto printed = (_impl->shown > 0.)
+		&& std::abs(wanted.width() - bounds.width()) > 1e-6;
+	if (printed
+		|| qRound(wanted.width()) != qRound(kept.width())
 		|| qRound(wanted.height()) != qRound(kept.height())) {
 		_impl->settled = wanted.width() - Handle();
 		// Bars settled to another width keep the height they were given.
@@ -1123,10 +1164,10 @@ void BarCode::drawOrdinary(QPainter &p, const QRectF &paint) {
 		if (_impl->previewsPrint()
 			&& !shown.isEmpty()
 			&& shown.width() < image.width()) {
-			p.drawImage(target, image.scaled(
+			p.drawImage(target, PreviewBars(image.scaled(
 				shown,
 				Qt::IgnoreAspectRatio,
-				Qt::SmoothTransformation));
+				Qt::SmoothTransformation)));
 		} else {
 			p.drawImage(target, image);
 		}

@@ -11,6 +11,8 @@
 #include <QtGui/QPen>
 #include <QtWidgets/QGraphicsScene>
 
+#include <cmath>
+
 namespace Graphics::Item {
 namespace {
 
@@ -75,7 +77,17 @@ void Base::moveMirrorItem() {
 	const auto a = mapToScene(paintRect().topLeft());
 	const auto b = partner->mapToScene(partner->paintRect().topLeft());
 	const auto c = LabelCentre(this);
-	moveBy(2 * c.x() - b.x() - a.x(), 2 * c.y() - b.y() - a.y());
+	// A copy a file placed where it belongs stays there: its source's
+	// place came through the file's shorter numbers.
+	constexpr auto kSlack = 1e-3;
+	const auto along = [&](double delta) {
+		return (std::abs(delta) < kSlack) ? 0. : delta;
+	};
+	const auto dx = along(2 * c.x() - b.x() - a.x());
+	const auto dy = along(2 * c.y() - b.y() - a.y());
+	if (dx != 0. || dy != 0.) {
+		moveBy(dx, dy);
+	}
 }
 
 void Base::syncToMirrorObj() {
@@ -106,7 +118,7 @@ void Base::syncToMirrorObj() {
 	// one the source's symbol settled on.
 	const auto code = dynamic_cast<const QrCode*>(this);
 	if (const auto copy = dynamic_cast<QrCode*>(partner); code && copy) {
-		copy->takeFrame(code->askedFrame());
+		copy->takeFrame(code->askedFrame(), code->askedDots());
 	}
 	const auto bar = dynamic_cast<const BarCode*>(this);
 	if (const auto copy = dynamic_cast<BarCode*>(partner); bar && copy) {

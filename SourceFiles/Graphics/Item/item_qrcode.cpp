@@ -31,6 +31,13 @@ constexpr auto kMarkShare = 0.4;
 constexpr auto kMinModuleDots = 2;
 constexpr auto kAskedWidthKey = "askedWidth";
 constexpr auto kAskedHeightKey = "askedHeight";
+// The resolution the frame was asked at, where it is not the one the
+// element was written at.
+constexpr auto kAskedDpiKey = "askedDpi";
+// Scene units per inch at a reading ratio of one.
+constexpr auto kUnitDpi = 203.;
+// The label printers' resolutions.
+constexpr int kPrinterDpis[] = { 203, 300 };
 
 [[nodiscard]] int Inset() {
 	return st::defaultQrCodeItem.paddingHorizontal;
@@ -89,6 +96,19 @@ public:
 	QSizeF asked;
 	QSizeF settled;
 	QSizeF committed;
+	// The printer's dots a unit where the frame was asked: at a printer of
+	// another resolution the symbol takes the dots a module nearest the
+	// size it settled on there, so the label keeps its size. 0: here.
+	double askedDots = 0.;
+	double committedDots = 0.;
+	// Units per inch: 203 times the reading ratio.
+	double unitDpi = kUnitDpi;
+	// Read without the resolution it was asked at: the one of the label
+	// printers whose symbol from the frame asked is the size written
+	// (the paint size, less the insets; empty when not guessing).
+	QSizeF written;
+	// The frame is being read: it keeps the resolution it came with.
+	bool readingFrame = false;
 	// In a print scene: the paint size the editor showed, in the printer's
 	// dots. The symbol settles within it as well.
 	QSizeF shown;
@@ -103,6 +123,7 @@ public:
 	int renderedGeneration = -1;
 	QSizeF renderedRequest;
 	double renderedDots = 0.;
+	double renderedAskedDots = 0.;
 	bool renderedFreeZoom = false;
 	int deferred = 0;
 	int depth = 0;
@@ -187,6 +208,15 @@ QrCode::QrCode(
 	const auto frame = QSizeF(
 		asked(kAskedWidthKey, width) * ratio,
 		asked(kAskedHeightKey, height) * ratio);
+	_impl->unitDpi = kUnitDpi * ratio;
+	if (const auto dpi = Json::OptionalNumber(record, kAskedDpiKey);
+		dpi && std::isfinite(*dpi) && *dpi > 0.) {
+		_impl->askedDots = *dpi / _impl->unitDpi;
+	} else if (record.contains(kAskedWidthKey)) {
+		_impl->written = QSizeF(
+			width * ratio - 2. * Inset(),
+			height * ratio - 2. * InsetV());
+	}
 	if (settles) {
 		_impl->shown = QSizeF(width * ratio, height * ratio);
 	}
@@ -199,7 +229,10 @@ QrCode::QrCode(
 		QPointF(x, y),
 		isMirrorSelected);
 	--_impl->deferred;
+	_impl->readingFrame = true;
 	updateCode(QRectF(QPointF(), frame));
+	_impl->readingFrame = false;
+	_impl->written = QSizeF();
 	CodeKeys::Finish(*this, placement, record, matchExcel, matchSerialNumber);
 	if (settles && placement.rotation != 0) {
 		// A turned symbol turns about the rectangle the editor showed, as
@@ -441,18 +474,37 @@ QSizeF QrCode::committedFrame() const {
 
 void QrCode::commitFrame() {
 	_impl->committed = _impl->asked;
+	_impl->committedDots = _impl->askedDots;
 }
 
-void QrCode::restoreFrame(QSizeF frame) {
-	if (!frame.isEmpty() && !SameSize(frame, _impl->asked)) {
+double QrCode::askedDots() const {
+	return (_impl->askedDots > 0.) ? _impl->askedDots : _impl->dotsPerUnit;
+}
+
+double QrCode::committedDots() const {
+	return (_impl->committedDots > 0.)
+		? _impl->committedDots
+		: _impl->dotsPerUnit;
+}
+
+void QrCode::restoreFrame(QSizeF frame, double dots) {
+	if (dots <= 0.) {
+		dots = _impl->dotsPerUnit;
+	}
+	if (!frame.isEmpty()
+		&& (!SameSize(frame, _impl->asked) || dots != askedDots())) {
 		_impl->asked = frame;
+		_impl->askedDots = (dots == _impl->dotsPerUnit) ? 0. : dots;
+		_impl->readingFrame = true;
 		updateCode(QRectF(paintRect().topLeft(), frame));
+		_impl->readingFrame = false;
 	}
 	commitFrame();
 }
 
-void QrCode::takeFrame(QSizeF frame) {
+void QrCode::takeFrame(QSizeF frame, double dots) {
 	_impl->asked = frame;
+	_impl->askedDots = (dots == _impl->dotsPerUnit) ? 0. : dots;
 	_impl->settled = paintRect().size();
 }
 
@@ -495,6 +547,8 @@ QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 	if (impl.renderedGeneration == generation
 		&& impl.renderedRequest == size
 		&& impl.renderedDots == impl.dotsPerUnit
+		&& impl.renderedAskedDots == impl.askedDots
+		&& impl.written.isEmpty()
 		&& impl.renderedFreeZoom == impl.freeZoom) {
 		if (!impl.image.isNull()) {
 			size = impl.imageUnits;
@@ -504,6 +558,7 @@ QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 	impl.renderedGeneration = generation;
 	impl.renderedRequest = size;
 	impl.renderedDots = impl.dotsPerUnit;
+	impl.renderedAskedDots = impl.askedDots;
 	impl.renderedFreeZoom = impl.freeZoom;
 	impl.image = QImage();
 	impl.imageUnits = QSizeF();
@@ -522,14 +577,52 @@ QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 		&& impl.freeZoom
 		&& size.height() > 0.
 		&& size.height() != size.width();
-	// The frame in whole dots: a size in scene units times the dots a
-	// unit may fall a hair short of them.
-	const auto frame = std::max(
-		int(std::lround((byHeight ? size.height() : size.width())
-			* impl.dotsPerUnit)),
-		1);
 	const auto across = byHeight ? vh : square ? std::max(vw, vh) : vw;
-	auto fitting = int(std::floor(frame / double(across)));
+	const auto side = byHeight ? size.height() : size.width();
+	// The most modules of whole dots that fit the frame at a printer: the
+	// frame in whole dots, a size in scene units times the dots a unit
+	// may fall a hair short of them.
+	const auto mostFitting = [&](double dots) {
+		const auto whole = std::max(int(std::lround(side * dots)), 1);
+		return int(std::floor(whole / double(across)));
+	};
+	// The size the symbol settles on from the frame at a printer.
+	const auto settledSide = [&](double dots) {
+		return std::max(mostFitting(dots), kMinModuleDots) * double(across) / dots;
+	};
+	if (!impl.written.isEmpty()) {
+		// Read without the resolution it was asked at: the label
+		// printer's whose symbol is the size written, this one first.
+		constexpr auto kSlack = 1e-2;
+		const auto here = impl.dotsPerUnit;
+		const auto written = byHeight
+			? impl.written.height()
+			: impl.written.width();
+		if (std::abs(settledSide(here) - written) >= kSlack) {
+			for (const auto dpi : kPrinterDpis) {
+				const auto dots = dpi / impl.unitDpi;
+				if (std::abs(dots - here) > 1e-9
+					&& std::abs(settledSide(dots) - written) < kSlack) {
+					impl.askedDots = dots;
+				}
+			}
+		}
+		impl.written = QSizeF();
+	}
+	const auto askedDots = (impl.askedDots > 0.)
+		? impl.askedDots
+		: impl.dotsPerUnit;
+	auto fitting = mostFitting(impl.dotsPerUnit);
+	// The frame asked holds the symbol at the fewest dots a module or more.
+	auto holds = (fitting >= kMinModuleDots);
+	if (std::abs(askedDots - impl.dotsPerUnit) > 1e-9) {
+		// Asked at a printer of another resolution: the dots a module
+		// nearest the size it settled on there; it holds where it held
+		// there or holds here.
+		holds = holds || (mostFitting(askedDots) >= kMinModuleDots);
+		fitting = int(std::lround(
+			settledSide(askedDots) * impl.dotsPerUnit / across));
+	}
 	if (!impl.shown.isEmpty()) {
 		// Within the rectangle the editor showed as well; a fraction of
 		// a dot short of it (the size came through a float ratio) counts.
@@ -546,7 +639,7 @@ QImage QrCode::createQrCodeUseZint(QSizeF &size) {
 	}
 	// Less than a reader needs: the symbol takes the fewest dots, more
 	// room than it has, and the element says so.
-	impl.fits = (fitting >= kMinModuleDots);
+	impl.fits = holds && (fitting >= kMinModuleDots);
 	const auto module = std::max(fitting, kMinModuleDots);
 	impl.moduleDots = module;
 	const auto dots = QSize(
@@ -586,6 +679,9 @@ void QrCode::updateCode(QRectF r) {
 	auto &impl = *_impl;
 	if (!SameSize(r.size(), impl.settled)) {
 		impl.asked = r.size();
+		if (!impl.readingFrame) {
+			impl.askedDots = 0.;
+		}
 	}
 	const auto bounds = boundingRect();
 	const auto paint = paintRect();
@@ -665,6 +761,11 @@ nlohmann::json QrCode::serialization() const {
 	if (const auto asked = _impl->asked; !asked.isEmpty()) {
 		result[kAskedWidthKey] = asked.width();
 		result[kAskedHeightKey] = asked.height();
+		if (_impl->askedDots > 0.
+			&& std::abs(_impl->askedDots - _impl->dotsPerUnit) > 1e-9) {
+			result[kAskedDpiKey] = int(std::lround(
+				_impl->askedDots * _impl->unitDpi));
+		}
 	}
 	return result;
 }

@@ -88,10 +88,16 @@ public:
 	// undone to.
 	[[nodiscard]] QSizeF committedFrame() const;
 	void commitFrame();
-	// The frame of an undo step: the symbol fits it again.
-	void restoreFrame(QSizeF frame);
+	// The printer's dots a unit where the frame was asked, and where the
+	// committed one was: at another printer the symbol settles at the
+	// dots a module nearest the size it took there.
+	[[nodiscard]] double askedDots() const;
+	[[nodiscard]] double committedDots() const;
+	// The frame of an undo step: the symbol fits it again (asked here
+	// without `dots`).
+	void restoreFrame(QSizeF frame, double dots = 0.);
 	// A mirror copy's frame, its source's: the rectangle is not changed.
-	void takeFrame(QSizeF frame);
+	void takeFrame(QSizeF frame, double dots = 0.);
 	// In a print scene or a print's preview: the rectangle the editor
 	// showed, which the symbol stays within; empty elsewhere.
 	[[nodiscard]] QSizeF shownFrame() const;

@@ -4,6 +4,7 @@
 #include "Graphics/Item/barcode_render.h"
 #include "Graphics/Item/code_image.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/Item/item_factory.h"
 #include "Graphics/Item/item_qrcode.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/widgets/graphics_scene.h"
@@ -20,6 +21,8 @@
 #include <ZXing/BitMatrix.h>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
@@ -522,8 +525,9 @@ QrCode *OnlyCode(Graphics::Scene *scene) {
 
 TEST(QrCode, DesignedSizeHoldsThroughSavesAndPrinterChanges) {
 	// Saved, opened for a printer of the other resolution, saved again,
-	// three times over: each resolution settles the same symbol from the
-	// size asked for, which the file keeps.
+	// three times over: the first resolution settles the symbol from the
+	// size asked for, which the file keeps, the other takes the dots a
+	// module nearest the size it settled on there.
 	struct Case {
 		QrcodeFormat format;
 		const char *content;
@@ -533,14 +537,14 @@ TEST(QrCode, DesignedSizeHoldsThroughSavesAndPrinterChanges) {
 		int at300;
 	};
 	const Case cases[] = {
-		// 10 mm, 21 modules.
-		{ QrcodeFormat::QR, "123456789", 79.92, 79.92, 3, 5 },
+		// 10 mm asked, 21 modules: 7.9 mm at 203, 7.1 at 300.
+		{ QrcodeFormat::QR, "123456789", 79.92, 79.92, 3, 4 },
 		// 29 modules.
 		{ QrcodeFormat::QR, "https://korvid.example/l?id=1300&lot=7", 87., 87., 3, 4 },
 		// 6 mm, 12 modules.
-		{ QrcodeFormat::DataMatrix, "KV100042", 47.95, 47.95, 4, 5 },
+		{ QrcodeFormat::DataMatrix, "KV100042", 47.95, 47.95, 4, 6 },
 		// A PDF417 follows the height it was given.
-		{ QrcodeFormat::PDF417, "Korvid PDF417 0042", 200., 60., 2, 4 },
+		{ QrcodeFormat::PDF417, "Korvid PDF417 0042", 200., 60., 2, 3 },
 	};
 	for (const auto &c : cases) {
 		auto dpi = 203;
@@ -576,6 +580,138 @@ TEST(QrCode, DesignedSizeHoldsThroughSavesAndPrinterChanges) {
 			const auto &saved = file["layers"][0];
 			EXPECT_DOUBLE_EQ(saved.value("askedWidth", 0.), c.asked) << where;
 			EXPECT_DOUBLE_EQ(saved.value("askedHeight", 0.), c.askedHeight) << where;
+		}
+	}
+}
+
+TEST(QrCode, EveryKindKeepsItsSizeAtTheOtherPrinter) {
+	// A label laid out at one printer opens for the other: every code
+	// keeps the size it had, a matrix code at the dots a module nearest it
+	// and no fewer than two, a bar code its width; opened back at the
+	// first, it writes the bytes it was opened from, its mirror copy's
+	// place too.
+	Graphics::Item::RegisterStandardKinds();
+	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
+	struct Kind {
+		const char *name;
+		nlohmann::json record;
+	};
+	const auto bar = [](const char *codes, const char *content, double width) {
+		return nlohmann::json{
+			{ "type", 9 }, { "x", 30. }, { "y", 20. }, { "width", width },
+			{ "height", 60. }, { "rotationAngle", 0 }, { "locked", false },
+			{ "zIndex", 0 }, { "data", content }, { "codes", codes },
+			{ "layout", "0" },
+			{ "textAttribution", { { "fontSize", 22 }, { "alignment", 1 } } },
+		};
+	};
+	const auto matrix = [](QrcodeFormat format, const char *content, double w, double h) {
+		auto result = Record(int(format), content);
+		result["width"] = w;
+		result["height"] = h;
+		return result;
+	};
+	const Kind kinds[] = {
+		{ "QR Code 5.25 mm", matrix(QrcodeFormat::QR, "123456789", 42., 42.) },
+		{ "QR Code asked 10 mm", matrix(QrcodeFormat::QR, "123456789", 80., 80.) },
+		{ "QR Code at its floor", matrix(QrcodeFormat::QR, "123456789", 20., 20.) },
+		{ "Data Matrix", matrix(QrcodeFormat::DataMatrix, "KV100042", 47.95, 47.95) },
+		{ "PDF417", matrix(QrcodeFormat::PDF417, "Korvid 0042", 200., 60.) },
+		{ "Code 128", bar("code128", "KV-2026-0001", 220.) },
+		{ "EAN-13", bar("ean13", "400638133393", 1.) },
+	};
+	const auto mm = [](double units) { return units * 25.4 / 203.; };
+	for (const auto first : { 203, 300 }) {
+		const auto other = (first == 203) ? 300 : 203;
+		for (const auto &kind : kinds) {
+			const auto where = ::testing::Message() << kind.name
+				<< ", laid out at " << first;
+			auto dpi = first;
+			Graphics::SetEditorHooks(PrinterHooks(dpi));
+			auto laid = nlohmann::json();
+			auto sizeThere = QSizeF();
+			auto moduleThere = 0;
+			const auto size = QSizeF(496., 240.);
+			{
+				auto canvas = Canvas(
+					size,
+					nlohmann::json{ { "layers", nlohmann::json::array({ kind.record }) } });
+				auto items = canvas.scene()->itemList(false);
+				ASSERT_EQ(items.size(), 1u) << where;
+				const auto source = Graphics::Item::CovertBaseItem(items.front());
+				const auto copy = canvas.scene()->addMirrorItem(source);
+				ASSERT_NE(copy, nullptr) << where;
+				canvas.settle();
+				// The copy at x 0.
+				source->moveBy(copy->x(), 0.);
+				canvas.settle();
+				ASSERT_NEAR(copy->x(), 0., 1e-9) << where;
+				sizeThere = source->paintRect().size();
+				if (const auto code = dynamic_cast<QrCode*>(source)) {
+					moduleThere = code->moduleDots();
+				}
+				laid = canvas.scene()->contentsJson(0, false);
+			}
+			{
+				// As the program wrote and read it back.
+				auto canvas = Canvas(size, laid);
+				laid = canvas.scene()->contentsJson(0, false);
+			}
+			dpi = other;
+			auto reopened = nlohmann::json();
+			{
+				auto canvas = Canvas(size, laid);
+				const auto items = canvas.scene()->itemList(false);
+				ASSERT_EQ(items.size(), 2u) << where;
+				for (const auto item : items) {
+					const auto element = Graphics::Item::CovertBaseItem(item);
+					const auto here = element->paintRect().size();
+					if (const auto code = dynamic_cast<QrCode*>(element)) {
+						const auto modules = code->symbolModules();
+						ASSERT_FALSE(modules.isEmpty()) << where;
+						EXPECT_GE(code->moduleDots(), QrCode::MinModuleDots()) << where;
+						// The dots a module nearest the size it had, no fewer
+						// than two.
+						const auto nearest = std::max(
+							int(std::lround(moduleThere * double(other) / first)),
+							QrCode::MinModuleDots());
+						EXPECT_EQ(code->moduleDots(), nearest) << where << ": "
+							<< mm(sizeThere.width()) << " mm there, "
+							<< mm(here.width()) << " mm here";
+						if (table && !element->getIsMirrorSelected()) {
+							std::cout << kind.name << " laid out at " << first << ": "
+								<< mm(sizeThere.width()) << " x " << mm(sizeThere.height())
+								<< " mm, " << moduleThere << " dots a module; at " << other
+								<< ": " << mm(here.width()) << " x " << mm(here.height())
+								<< " mm, " << code->moduleDots() << " dots a module" << std::endl;
+						}
+					} else if (kind.record["width"].get<double>() > 1.) {
+						// Asked more than its least width.
+						EXPECT_NEAR(here.width(), sizeThere.width(), 203. / other) << where;
+					}
+					if (!dynamic_cast<QrCode*>(element)) {
+						if (table && !element->getIsMirrorSelected()) {
+							std::cout << kind.name << " laid out at " << first << ": "
+								<< mm(sizeThere.width()) << " mm wide; at " << other << ": "
+								<< mm(here.width()) << " mm wide" << std::endl;
+						}
+					}
+				}
+				reopened = canvas.scene()->contentsJson(0, false);
+			}
+			dpi = first;
+			{
+				auto canvas = Canvas(size, reopened);
+				// A document read takes new mirror ids.
+				const auto bytes = [](nlohmann::json file) {
+					for (auto &layer : file["layers"]) {
+						layer.erase("mirrorId");
+						layer.erase("zIndex");
+					}
+					return file.dump();
+				};
+				EXPECT_EQ(bytes(canvas.scene()->contentsJson(0, false)), bytes(laid)) << where;
+			}
 		}
 	}
 }

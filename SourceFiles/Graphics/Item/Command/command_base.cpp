@@ -408,7 +408,7 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 		const auto copyCode = dynamic_cast<QrCode*>(copy);
 		if (sourceCode && copyCode
 			&& copyCode->askedFrame() != sourceCode->askedFrame()) {
-			copyCode->takeFrame(sourceCode->askedFrame());
+			copyCode->takeFrame(sourceCode->askedFrame(), sourceCode->askedDots());
 			copyCode->commitFrame();
 		}
 		const auto sourceBar = dynamic_cast<const BarCode*>(source);
