@@ -268,6 +268,8 @@ int Application::documentsOpening() const {
 }
 
 void Application::documentOpened() {
+	LOG(("Application Info: a document opened, %1 still opening, "
+		"%2 files waiting").arg(_documentsOpening - 1).arg(gSendPaths.size()));
 	if (!--_documentsOpening) {
 		checkSendPaths();
 	}
