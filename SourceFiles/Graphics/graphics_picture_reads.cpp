@@ -1,40 +1,15 @@
 #include "Graphics/graphics_picture_reads.h"
 
-#include "Graphics/graphics_hooks.h"
-#include "lang/lang_instance.h"
-#include "ui/widgets/toast.h"
-
 #include <QtCore/QCoreApplication>
-#include <QtCore/QThread>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace Graphics {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The window is painted this often while it waits.
-constexpr auto kPaintEvery = std::chrono::milliseconds(50);
-// A wait longer than this for a document of this many pictures tells how
-// far the reads are, this often.
-constexpr auto kProgressAfter = std::chrono::seconds(2);
-constexpr auto kProgressPictures = 20;
-constexpr auto kProgressEvery = std::chrono::milliseconds(500);
-constexpr auto kProgressShownMs = 1500;
-
-[[nodiscard]] bool OnGuiThread() {
-	const auto app = QCoreApplication::instance();
-	return app && (QThread::currentThread() == app->thread());
-}
-
-} // namespace
 
 PictureReads::PictureReads(int workers)
 : _workers(std::max(workers, 1))
-, _started(Clock::now()) {
+, _alive(std::make_shared<PictureReads*>(this)) {
 }
 
 PictureReads::~PictureReads() {
@@ -52,8 +27,7 @@ int PictureReads::add(std::function<void()> read) {
 	auto lock = std::unique_lock(_mutex);
 	const auto index = int(_jobs.size());
 	_jobs.push_back({ .read = std::move(read) });
-	// The first read is the waiting thread's own.
-	if (index > 0 && int(_threads.size()) < _workers) {
+	if (int(_threads.size()) < _workers) {
 		_threads.emplace_back([this] { work(); });
 	}
 	lock.unlock();
@@ -88,50 +62,6 @@ void PictureReads::work() {
 	}
 }
 
-void PictureReads::waitOnGuiThread(std::unique_lock<std::mutex> &lock, int index) {
-	const auto done = [&] {
-		return _jobs[std::size_t(index)].state == State::Done;
-	};
-	auto painted = Clock::now();
-	while (!done()) {
-		// Its own decoder process reads the next picture meanwhile.
-		while (_next < _jobs.size() && _jobs[_next].state != State::Queued) {
-			++_next;
-		}
-		if (_next < _jobs.size()) {
-			run(lock, int(_next));
-		} else {
-			_changed.wait_for(lock, kPaintEvery, done);
-		}
-		const auto now = Clock::now();
-		if (done() || now - painted < kPaintEvery) {
-			continue;
-		}
-		painted = now;
-		const auto finished = _picturesDone;
-		const auto total = int(_pictures.size());
-		lock.unlock();
-		// Painted, and told how far it is; what the user does, and what
-		// sockets bring (another instance's files to open among them),
-		// waits until the document is open.
-		QCoreApplication::processEvents(
-			QEventLoop::ExcludeUserInputEvents
-			| QEventLoop::ExcludeSocketNotifiers);
-		if (total >= kProgressPictures
-			&& now - _started >= kProgressAfter
-			&& now - _shown >= kProgressEvery) {
-			_shown = now;
-			ShowToast(
-				Lang::details::Current(lng_label_pictures_reading
-				).arg(finished
-				).arg(total),
-				Ui::Toast::Normal,
-				kProgressShownMs);
-		}
-		lock.lock();
-	}
-}
-
 void PictureReads::wait(int index) {
 	auto lock = std::unique_lock(_mutex);
 	if (index < 0 || index >= int(_jobs.size())) {
@@ -141,13 +71,9 @@ void PictureReads::wait(int index) {
 	if (state == State::Queued) {
 		run(lock, index);
 	} else if (state == State::Running) {
-		if (OnGuiThread()) {
-			waitOnGuiThread(lock, index);
-		} else {
-			_changed.wait(lock, [&] {
-				return _jobs[std::size_t(index)].state == State::Done;
-			});
-		}
+		_changed.wait(lock, [&] {
+			return _jobs[std::size_t(index)].state == State::Done;
+		});
 	}
 }
 
@@ -160,6 +86,58 @@ void PictureReads::waitAll() {
 	for (auto i = 0; i != count; ++i) {
 		wait(i);
 	}
+}
+
+void PictureReads::post(std::function<void()> read, std::function<void()> done) {
+	if (!_alive) {
+		return;
+	}
+	const auto id = ++_lastPosted;
+	_posted.emplace(id, std::move(done));
+	add([
+			read = std::move(read),
+			alive = std::weak_ptr<PictureReads*>(_alive),
+			id] {
+		if (alive.expired()) {
+			return;
+		}
+		read();
+		if (const auto app = QCoreApplication::instance()) {
+			QMetaObject::invokeMethod(app, [alive, id] {
+				if (const auto strong = alive.lock()) {
+					(*strong)->deliver(id);
+				}
+			}, Qt::QueuedConnection);
+		}
+	});
+}
+
+void PictureReads::deliver(std::uint64_t id) {
+	const auto i = _posted.find(id);
+	if (i == _posted.end()) {
+		return;
+	}
+	// The call may end these reads.
+	const auto done = std::move(i->second);
+	_posted.erase(i);
+	done();
+}
+
+void PictureReads::cancel() {
+	_alive = nullptr;
+	_posted.clear();
+	const auto lock = std::lock_guard(_mutex);
+	for (auto &job : _jobs) {
+		if (job.state == State::Queued) {
+			job.read = nullptr;
+			job.state = State::Done;
+		}
+	}
+	_changed.notify_all();
+}
+
+int PictureReads::postedCount() const {
+	return int(_posted.size());
 }
 
 void PictureReads::addPicture(const QString &key, std::function<Picture()> read) {
@@ -177,7 +155,6 @@ void PictureReads::addPicture(const QString &key, std::function<Picture()> read)
 		auto result = read();
 		const auto lock = std::lock_guard(_mutex);
 		_pictures[slot] = std::move(result);
-		++_picturesDone;
 	});
 	const auto lock = std::lock_guard(_mutex);
 	_pictureJobs.emplace(key, std::make_pair(index, slot));

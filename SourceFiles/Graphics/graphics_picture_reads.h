@@ -5,11 +5,12 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,8 +20,9 @@
 namespace Graphics {
 
 // The reads of one document's pictures, run side by side by worker
-// threads (one for each decoder process) and by the thread that waits for
-// them, in the order they were added.
+// threads (one for each decoder process), in the order they were added.
+// A read is either waited for, or posted: its result then comes back as
+// a call on the GUI thread, and nothing waits.
 class PictureReads final {
 public:
 	explicit PictureReads(int workers);
@@ -32,10 +34,18 @@ public:
 	// Its index.
 	int add(std::function<void()> read);
 	// Until the read is done; this thread takes it up when no worker has
-	// started it. On the GUI thread the window is painted meanwhile and,
-	// when the wait is long, tells how far the reads are.
+	// started it. Never runs the event loop.
 	void wait(int index);
 	void waitAll();
+
+	// The read runs on a worker, then `done` on the GUI thread, unless
+	// cancel() or the end of these reads came first. Used on the GUI
+	// thread; done is never called from here directly.
+	void post(std::function<void()> read, std::function<void()> done);
+	// The reads not started are dropped, and no posted result comes back.
+	void cancel();
+	// How many posted results have not come back.
+	[[nodiscard]] int postedCount() const;
 
 	struct Picture {
 		QImage image;
@@ -58,11 +68,9 @@ private:
 
 	void work();
 	void run(std::unique_lock<std::mutex> &lock, int index);
-	void waitOnGuiThread(std::unique_lock<std::mutex> &lock, int index);
+	void deliver(std::uint64_t id);
 
 	const int _workers = 1;
-	const std::chrono::steady_clock::time_point _started;
-	std::chrono::steady_clock::time_point _shown;
 	std::mutex _mutex;
 	std::condition_variable _changed;
 	std::vector<Job> _jobs;
@@ -73,7 +81,12 @@ private:
 	// Each picture's read and the slot of its result.
 	std::map<QString, std::pair<int, std::size_t>> _pictureJobs;
 	std::vector<Picture> _pictures;
-	int _picturesDone = 0;
+
+	// The results awaited on the GUI thread; a worker holds only the
+	// handle to find its way back.
+	std::shared_ptr<PictureReads*> _alive;
+	std::map<std::uint64_t, std::function<void()>> _posted;
+	std::uint64_t _lastPosted = 0;
 
 };
 

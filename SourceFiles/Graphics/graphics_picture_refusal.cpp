@@ -80,8 +80,19 @@ std::int64_t PictureBudget::left() const {
 	return _limit - _held;
 }
 
+struct PictureBudgetScope::State {
+	std::shared_ptr<PictureBudget> budget;
+	std::map<QString, QImage> pictures;
+	std::map<QString, Probed> probes;
+	std::shared_ptr<PictureReads> reads;
+};
+
 PictureBudgetScope::PictureBudgetScope(std::shared_ptr<PictureBudget> budget)
-: _budget(std::move(budget))
+: PictureBudgetScope(std::make_shared<State>(State{ .budget = std::move(budget) })) {
+}
+
+PictureBudgetScope::PictureBudgetScope(std::shared_ptr<State> state)
+: _state(std::move(state))
 , _previous(std::exchange(CurrentScope, this)) {
 }
 
@@ -90,14 +101,18 @@ PictureBudgetScope::~PictureBudgetScope() {
 }
 
 std::shared_ptr<PictureBudget> PictureBudgetScope::Current() {
-	return CurrentScope ? CurrentScope->_budget : nullptr;
+	return CurrentScope ? CurrentScope->_state->budget : nullptr;
+}
+
+auto PictureBudgetScope::CurrentState() -> std::shared_ptr<State> {
+	return CurrentScope ? CurrentScope->_state : nullptr;
 }
 
 std::optional<QImage> PictureBudgetScope::Kept(const QString &key) {
 	if (!CurrentScope) {
 		return std::nullopt;
 	}
-	const auto &pictures = CurrentScope->_pictures;
+	const auto &pictures = CurrentScope->_state->pictures;
 	const auto i = pictures.find(key);
 	return (i != pictures.end()) ? std::make_optional(i->second) : std::nullopt;
 }
@@ -106,30 +121,30 @@ auto PictureBudgetScope::KeptProbe(const QString &key) -> std::optional<Probed> 
 	if (!CurrentScope) {
 		return std::nullopt;
 	}
-	const auto &probes = CurrentScope->_probes;
+	const auto &probes = CurrentScope->_state->probes;
 	const auto i = probes.find(key);
 	return (i != probes.end()) ? std::make_optional(i->second) : std::nullopt;
 }
 
 void PictureBudgetScope::KeepProbe(const QString &key, Probed probe) {
 	if (CurrentScope) {
-		CurrentScope->_probes[key] = probe;
+		CurrentScope->_state->probes[key] = probe;
 	}
 }
 
 PictureReads *PictureBudgetScope::Reads() {
-	return CurrentScope ? CurrentScope->_reads.get() : nullptr;
+	return CurrentScope ? CurrentScope->_state->reads.get() : nullptr;
 }
 
 void PictureBudgetScope::SetReads(std::shared_ptr<PictureReads> reads) {
 	if (CurrentScope) {
-		CurrentScope->_reads = std::move(reads);
+		CurrentScope->_state->reads = std::move(reads);
 	}
 }
 
 void PictureBudgetScope::Keep(const QString &key, QImage picture) {
 	if (CurrentScope) {
-		CurrentScope->_pictures[key] = std::move(picture);
+		CurrentScope->_state->pictures[key] = std::move(picture);
 	}
 }
 

@@ -58,13 +58,19 @@ private:
 // the same size share what was read.
 class PictureBudgetScope final {
 public:
+	struct State;
+
 	explicit PictureBudgetScope(std::shared_ptr<PictureBudget> budget);
+	// The scope of a document entered again, for pictures put in place
+	// after it was made: what it kept is shared.
+	explicit PictureBudgetScope(std::shared_ptr<State> state);
 	PictureBudgetScope(const PictureBudgetScope &) = delete;
 	PictureBudgetScope &operator=(const PictureBudgetScope &) = delete;
 	~PictureBudgetScope();
 
 	// Null outside a scope.
 	[[nodiscard]] static std::shared_ptr<PictureBudget> Current();
+	[[nodiscard]] static std::shared_ptr<State> CurrentState();
 
 	// What was read for the key in this scope; nothing outside one.
 	[[nodiscard]] static std::optional<QImage> Kept(const QString &key);
@@ -85,10 +91,7 @@ public:
 	static void SetReads(std::shared_ptr<PictureReads> reads);
 
 private:
-	std::shared_ptr<PictureBudget> _budget;
-	std::map<QString, QImage> _pictures;
-	std::map<QString, Probed> _probes;
-	std::shared_ptr<PictureReads> _reads;
+	std::shared_ptr<State> _state;
 	PictureBudgetScope *_previous = nullptr;
 
 };

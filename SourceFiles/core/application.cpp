@@ -230,20 +230,64 @@ void Application::handleOpenFileRequest(
 		&& !path.endsWith(".json", Qt::CaseInsensitive)) {
 		return;
 	}
-	if (_launched && _mainWindow) {
-		_mainWindow->openFile(path);
-	} else {
-		cSetSendPaths(gSendPaths + QStringList{ path });
-	}
+	cSetSendPaths(gSendPaths + QStringList{ path });
+	checkSendPaths();
 }
 
 void Application::checkSendPaths() {
-	if (gSendPaths.isEmpty()) {
+	if (gSendPaths.isEmpty() || _sendPathsPosted) {
 		return;
 	}
-	const auto paths = base::take(gSendPaths);
-	for (const auto &path : paths) {
-		handleOpenFileRequest(path, "single-instance SEND");
+	// Never under the caller: a socket's signal, an event filter.
+	_sendPathsPosted = true;
+	QTimer::singleShot(0, this, [=, this] {
+		_sendPathsPosted = false;
+		openSendPaths();
+	});
+}
+
+void Application::openSendPaths() {
+	if (!_launched || !_mainWindow || _documentsOpening > 0) {
+		return;
+	}
+	auto paths = gSendPaths;
+	while (!paths.isEmpty()) {
+		const auto path = paths.takeFirst();
+		if (path.endsWith(".korvid", Qt::CaseInsensitive)
+			|| path.endsWith(".json", Qt::CaseInsensitive)) {
+			cSetSendPaths(paths);
+			LOG(("Opening the file handed over: %1").arg(path));
+			_mainWindow->openFile(path);
+			break;
+		}
+	}
+	cSetSendPaths(paths);
+	// The next one a turn later, once this one is open.
+	checkSendPaths();
+}
+
+int Application::documentsOpening() const {
+	return _documentsOpening;
+}
+
+void Application::documentOpened() {
+	LOG(("Application Info: a document opened, %1 still opening, "
+		"%2 files waiting").arg(_documentsOpening - 1).arg(gSendPaths.size()));
+	if (!--_documentsOpening) {
+		checkSendPaths();
+	}
+}
+
+DocumentOpening::DocumentOpening()
+: _application(Application::Instance) {
+	if (_application) {
+		++_application->_documentsOpening;
+	}
+}
+
+DocumentOpening::~DocumentOpening() {
+	if (_application) {
+		_application->documentOpened();
 	}
 }
 

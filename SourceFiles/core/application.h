@@ -4,6 +4,7 @@
 #include "rpl/lifetime.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -105,8 +106,11 @@ public:
 	// Activates the main window; false when there is none yet.
 	bool activateMainWindow();
 
+	// The files handed over open from the event loop, one a turn, each
+	// once the documents opening before it are open.
 	void handleOpenFileRequest(const QString &path, const QString &context);
 	void checkSendPaths();
+	[[nodiscard]] int documentsOpening() const;
 
 	// Ends the program as the system asks: through the window's
 	// termination hook once the window is up, else a plain quit.
@@ -121,7 +125,11 @@ protected:
 	bool eventFilter(QObject *object, QEvent *e) override;
 
 private:
+	friend class DocumentOpening;
+
 	void showSplash();
+	void openSendPaths();
+	void documentOpened();
 
 	std::unique_ptr<QSplashScreen> _splash;
 	bool _launched = false;
@@ -139,7 +147,23 @@ private:
 	std::unique_ptr<DeviceManager> _deviceManager;
 	std::unique_ptr<Service> _session;
 	std::unique_ptr<Service> _storage;
+	int _documentsOpening = 0;
+	bool _sendPathsPosted = false;
 	rpl::lifetime _lifetime;
+
+};
+
+// While one lives a document is opening (its pictures are still read):
+// the files handed over meanwhile open after it.
+class DocumentOpening final {
+public:
+	DocumentOpening();
+	DocumentOpening(const DocumentOpening &) = delete;
+	DocumentOpening &operator=(const DocumentOpening &) = delete;
+	~DocumentOpening();
+
+private:
+	QPointer<Application> _application;
 
 };
 

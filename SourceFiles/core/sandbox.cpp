@@ -524,12 +524,13 @@ void Sandbox::newInstanceConnected() {
 			continue;
 		}
 		_clients.push_back({ socket, QByteArray() });
-		connect(socket, &QLocalSocket::readyRead, [=, this] {
+		connect(socket, &QLocalSocket::readyRead, this, [=, this] {
 			readClients();
 		});
-		connect(socket, &QLocalSocket::disconnected, [=, this] {
+		// Removed from the loop, never under the socket's own signal.
+		connect(socket, &QLocalSocket::disconnected, this, [=, this] {
 			removeClients();
-		});
+		}, Qt::QueuedConnection);
 	}
 }
 
@@ -549,13 +550,14 @@ void Sandbox::readClients() {
 		for (const auto &message : taken.messages) {
 			if (message.startsWith("CMD:")) {
 				const auto result = execExternal(message.mid(4));
+				// Answered at once: the client waits for nothing else.
 				client.socket->write(QString("RES:%1_%2;").arg(
 					QCoreApplication::applicationPid()
 				).arg(result).toLatin1());
+				client.socket->flush();
 			} else if (message.startsWith("SEND:")) {
-				if (gSendPaths.isEmpty()) {
-					paths.push_back(UnescapeCommandText(message.mid(5)));
-				}
+				// Kept behind the files still waiting to open.
+				paths.push_back(UnescapeCommandText(message.mid(5)));
 			} else if (message.startsWith("XDG_ACTIVATION_TOKEN:")) {
 				qputenv(
 					"XDG_ACTIVATION_TOKEN",
@@ -581,6 +583,7 @@ void Sandbox::readClients() {
 	if (!paths.isEmpty()) {
 		cSetSendPaths(gSendPaths + paths);
 		if (_application) {
+			// Opened from the loop, after this signal returned.
 			_application->checkSendPaths();
 		}
 	}

@@ -12,6 +12,9 @@
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/settings_globals.h"
+#include "crl/crl_async.h"
+#include "crl/crl_time.h"
+#include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
@@ -28,6 +31,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtCore/QFutureWatcher>
+#include <QtCore/QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
@@ -36,6 +40,7 @@
 #include <utility>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -50,6 +55,20 @@ constexpr auto kMinThickness = 1;
 constexpr auto kMaxThickness = 10;
 constexpr auto kShowBesideElement = 2;
 constexpr auto kHashLength = 32;
+
+// The document whose picture elements are made now, shown as the
+// placeholder until their pictures come.
+thread_local DocumentPictures *MakingDocument = nullptr;
+
+[[nodiscard]] DocumentPictures *ComingTo() {
+	return MakingDocument;
+}
+
+void DocumentPicturesAdd(
+	DocumentPictures *document,
+	Image *element,
+	QSize box,
+	QString look);
 
 [[nodiscard]] ImageServices &Services() {
 	static auto result = ImageServices();
@@ -309,7 +328,10 @@ bool IsReadableImagePath(const QString &path) {
 	return false;
 }
 
-QString Image::RestoreBase64(const QString &base64) {
+namespace {
+
+// The label folder's file of the Base64 picture's content; on any thread.
+[[nodiscard]] QString RestoreBase64In(const QString &base64, QString folder) {
 	// The decoded size is known from the text before decoding.
 	if (std::int64_t(base64.size()) / 4 * 3 > Images::kReadMaxFileSize) {
 		return QString();
@@ -321,7 +343,6 @@ QString Image::RestoreBase64(const QString &base64) {
 	if (!Images::PictureFits(bytes)) {
 		return QString();
 	}
-	auto folder = LabelFolder();
 	if (folder.isEmpty()) {
 		return QString();
 	} else if (!folder.endsWith('/')) {
@@ -343,6 +364,12 @@ QString Image::RestoreBase64(const QString &base64) {
 		return QString();
 	}
 	return path;
+}
+
+} // namespace
+
+QString Image::RestoreBase64(const QString &base64) {
+	return RestoreBase64In(base64, LabelFolder());
 }
 
 QString Image::DownloadPath(const QString &url) {
@@ -408,10 +435,98 @@ namespace {
 }
 
 // Elements of the same picture at the same size share it.
-[[nodiscard]] QString SharedKey(const QString &path, QSize box) {
-	return FileKey(path)
+[[nodiscard]] QString SharedKeyOf(const QString &fileKey, QSize box) {
+	return fileKey
 		+ '\n' + QString::number(box.width())
 		+ 'x' + QString::number(box.height());
+}
+
+[[nodiscard]] QString SharedKey(const QString &path, QSize box) {
+	return SharedKeyOf(FileKey(path), box);
+}
+
+// What a document's record names for a picture, with what only the GUI
+// thread tells of it.
+struct RecordSource {
+	QString data;
+	std::string base64;
+	// The file it names (its download for an address), and whether it
+	// may be read.
+	QString local;
+	bool readable = false;
+	QString labelFolder;
+};
+
+// The file a record reads, as RecordPath finds it; on any thread.
+struct Resolved {
+	QString path;
+	Images::PictureRefusal refusal = Images::PictureRefusal::None;
+	QString download;
+	// The picture's own size from its headers, and its file as read.
+	QSize size;
+	QString fileKey;
+};
+
+[[nodiscard]] Resolved Resolve(const RecordSource &source) {
+	auto probes = std::map<QString, Probed>();
+	const auto probe = [&](const QString &path) {
+		const auto i = probes.find(path);
+		return (i != probes.end())
+			? i->second
+			: probes.emplace(path, ProbeFile(path)).first->second;
+	};
+	auto result = Resolved();
+	const auto found = [&](const QString &path) {
+		result.path = path;
+		result.refusal = Images::PictureRefusal::None;
+		result.size = probe(path).size;
+		result.fileKey = FileKey(path);
+		return result;
+	};
+	auto path = source.local;
+	if (source.data.startsWith(QLatin1String("http"))) {
+		if (probe(source.local).refusal != Images::PictureRefusal::None) {
+			if (source.data.startsWith(QLatin1String("https://"))) {
+				result.path = QString(Image::kPlaceholder);
+				result.download = source.local;
+				return result;
+			}
+			path = QString();
+		}
+	}
+	if (!path.isEmpty() && source.readable) {
+		const auto why = probe(path).refusal;
+		if (why == Images::PictureRefusal::None) {
+			return found(path);
+		} else if (QFileInfo(path).isFile()) {
+			result.refusal = why;
+		}
+	}
+	if (!source.base64.empty()) {
+		const auto base64 = QString::fromStdString(source.base64);
+		const auto restored = RestoreBase64In(base64, source.labelFolder);
+		if (!restored.isEmpty()
+			&& probe(restored).refusal == Images::PictureRefusal::None) {
+			return found(restored);
+		} else if (result.refusal == Images::PictureRefusal::None) {
+			result.refusal = Base64Refusal(base64);
+		}
+	}
+	result.path = QString(Image::kPlaceholder);
+	return result;
+}
+
+// A picture of a document as an element reads it (an SVG drawn at its
+// own size); on any thread.
+[[nodiscard]] PictureReads::Picture ReadElementPicture(
+		const QString &path,
+		QSize box) {
+	auto image = Data::Image(path);
+	image.localImage()->setDecodeBox(box);
+	auto result = PictureReads::Picture();
+	result.image = image.image(QSize(-1, -1));
+	result.refusal = image.refusal();
+	return result;
 }
 
 } // namespace
@@ -542,6 +657,460 @@ void ReadDocumentPictures(const nlohmann::json &records) {
 	PictureBudgetScope::SetReads(reads);
 }
 
+namespace {
+
+// A document of this many pictures tells how far their reads are, once
+// they take this long, this often.
+constexpr auto kProgressPictures = 20;
+constexpr auto kProgressAfter = crl::time(2000);
+constexpr auto kProgressEvery = 500;
+constexpr auto kProgressShownMs = 1500;
+
+} // namespace
+
+class DocumentPictures final : public QObject {
+public:
+	explicit DocumentPictures(QObject *owner);
+	~DocumentPictures();
+
+	void add(Image *element, QSize box, QString look);
+	void name(Image *element, const QString &name);
+	void start();
+
+private:
+	struct Source {
+		RecordSource record;
+		std::optional<Resolved> resolved;
+	};
+	enum class Stage {
+		Waiting,
+		Reading,
+		Last,
+		Done,
+	};
+	struct Entry {
+		QPointer<Image> element;
+		std::size_t source = 0;
+		QSize box;
+		QString look;
+		QString name;
+		QString shared;
+		std::int64_t predicted = 0;
+		Stage stage = Stage::Waiting;
+	};
+	struct Read {
+		QString path;
+		QSize box;
+		std::int64_t predicted = 0;
+		std::optional<PictureReads::Picture> picture;
+		std::vector<std::size_t> entries;
+		bool placedOne = false;
+	};
+
+	void resolved(std::size_t source, Resolved result);
+	void plan();
+	void readDone(const QString &shared);
+	void place(std::size_t index);
+	void finish(std::size_t index);
+	void placeLast();
+	void showProgress();
+	void checkDone();
+
+	std::vector<Source> _sources;
+	std::map<std::pair<QString, std::string>, std::size_t> _sourceIndices;
+	std::vector<Entry> _entries;
+	std::map<QString, Read> _reads;
+	std::set<QString> _looks;
+	std::size_t _planned = 0;
+	std::int64_t _left = 0;
+	// The entries from the first whose cost is known only once it is
+	// read: one at a time, in order, after the others.
+	std::optional<std::size_t> _lastFrom;
+	std::size_t _lastNext = 0;
+	bool _lastReading = false;
+	std::size_t _done = 0;
+	std::shared_ptr<PictureBudgetScope::State> _scope;
+	std::shared_ptr<PictureBudget> _budget;
+	std::unique_ptr<PictureReads> _workers;
+	std::unique_ptr<Core::DocumentOpening> _opening;
+	std::unique_ptr<QTimer> _progress;
+	crl::time _started = 0;
+	bool _finished = false;
+
+};
+
+DocumentPictures::DocumentPictures(QObject *owner)
+: QObject(owner)
+, _scope(PictureBudgetScope::CurrentState())
+, _budget(PictureBudgetScope::Current()) {
+	if (Core::IsAppLaunched()) {
+		_opening = std::make_unique<Core::DocumentOpening>();
+	}
+}
+
+DocumentPictures::~DocumentPictures() {
+	if (const auto workers = _workers.release()) {
+		workers->cancel();
+		// The reads under way end on a pool thread, not on this one.
+		crl::async([owned = std::shared_ptr<PictureReads>(workers)] {});
+	}
+}
+
+void DocumentPictures::add(Image *element, QSize box, QString look) {
+	const auto &coming = *element->_coming;
+	const auto key = std::make_pair(coming.data, coming.base64);
+	auto i = _sourceIndices.find(key);
+	if (i == _sourceIndices.end()) {
+		auto record = RecordSource{
+			.data = coming.data,
+			.base64 = coming.base64,
+		};
+		i = _sourceIndices.emplace(key, _sources.size()).first;
+		_sources.push_back({ .record = std::move(record) });
+	}
+	_entries.push_back({
+		.element = element,
+		.source = i->second,
+		.box = box,
+		.look = std::move(look),
+	});
+}
+
+void DocumentPictures::name(Image *element, const QString &name) {
+	for (auto i = _entries.rbegin(); i != _entries.rend(); ++i) {
+		if (i->element == element) {
+			i->name = name;
+			return;
+		}
+	}
+}
+
+void DocumentPictures::start() {
+	if (_entries.empty() || !_budget) {
+		for (auto i = std::size_t(); i != _entries.size(); ++i) {
+			finish(i);
+		}
+		_finished = true;
+		_opening = nullptr;
+		deleteLater();
+		return;
+	}
+	_left = _budget->left();
+	_started = crl::now();
+	_workers = std::make_unique<PictureReads>(
+		Images::Outside::CurrentSettings().processes);
+	const auto labelFolder = LabelFolder();
+	for (auto i = std::size_t(); i != _sources.size(); ++i) {
+		auto &record = _sources[i].record;
+		record.local = record.data.startsWith(QLatin1String("http"))
+			? Image::DownloadPath(record.data)
+			: record.data;
+		record.readable = IsReadableImagePath(record.local);
+		record.labelFolder = labelFolder;
+		const auto result = std::make_shared<Resolved>();
+		_workers->post([=, record = record] {
+			*result = Resolve(record);
+		}, [=, this] {
+			resolved(i, std::move(*result));
+		});
+	}
+	if (int(_entries.size()) >= kProgressPictures) {
+		_progress = std::make_unique<QTimer>();
+		_progress->setInterval(kProgressEvery);
+		connect(_progress.get(), &QTimer::timeout, this, [=, this] {
+			showProgress();
+		});
+		_progress->start();
+	}
+}
+
+void DocumentPictures::resolved(std::size_t source, Resolved result) {
+	_sources[source].resolved = std::move(result);
+	plan();
+}
+
+// What the elements will hold of the budget, from the pictures' headers,
+// as they take it in turn; those within it are read.
+void DocumentPictures::plan() {
+	while (_planned < _entries.size()) {
+		const auto index = _planned;
+		auto &entry = _entries[index];
+		const auto &source = _sources[entry.source];
+		if (!source.resolved) {
+			break;
+		}
+		++_planned;
+		if (_lastFrom) {
+			entry.stage = Stage::Last;
+			continue;
+		}
+		const auto &resolved = *source.resolved;
+		if (!entry.element
+			|| resolved.path == QLatin1String(Image::kPlaceholder)) {
+			finish(index);
+			continue;
+		}
+		const auto pixels = IsSvgPath(resolved.path)
+			? 0
+			: PredictedPixels(resolved.size, entry.box);
+		if (pixels <= 0) {
+			// Its cost is known once it is read.
+			_lastFrom = index;
+			_lastNext = index;
+			entry.stage = Stage::Last;
+			continue;
+		}
+		const auto shared = SharedKeyOf(resolved.fileKey, entry.box);
+		const auto bytes = PredictedBytes(pixels);
+		const auto known = _reads.contains(shared);
+		if ((known ? 0 : bytes) + bytes > _left) {
+			finish(index);
+			continue;
+		}
+		entry.shared = shared;
+		entry.predicted = pixels;
+		entry.stage = Stage::Reading;
+		if (!known) {
+			_left -= bytes;
+			auto &read = _reads[shared];
+			read.path = resolved.path;
+			read.box = entry.box;
+			read.predicted = pixels;
+			const auto result = std::make_shared<PictureReads::Picture>();
+			_workers->post([=, path = resolved.path, box = entry.box] {
+				*result = ReadElementPicture(path, box);
+			}, [=, this] {
+				_reads[shared].picture = std::move(*result);
+				readDone(shared);
+			});
+		}
+		if (_looks.insert(shared + '\n' + entry.look).second) {
+			_left -= bytes;
+		}
+		auto &read = _reads[shared];
+		read.entries.push_back(index);
+		if (read.picture) {
+			place(index);
+		}
+	}
+	checkDone();
+}
+
+void DocumentPictures::readDone(const QString &shared) {
+	const auto &read = _reads[shared];
+	for (const auto index : std::vector<std::size_t>(read.entries)) {
+		if (_entries[index].stage == Stage::Reading) {
+			place(index);
+		}
+	}
+	checkDone();
+}
+
+void DocumentPictures::place(std::size_t index) {
+	auto &entry = _entries[index];
+	auto &read = _reads[entry.shared];
+	const auto element = entry.element.data();
+	if (!element || !read.picture) {
+		finish(index);
+		return;
+	}
+	const auto scope = PictureBudgetScope(_scope);
+	const auto budget = PictureBudgetScope::Current();
+	// The first of the picture's elements to take it was judged by the
+	// size its headers tell; the others share what it holds.
+	const auto first = !std::exchange(read.placedOne, true);
+	const auto overBudget = first
+		&& budget
+		&& !budget->fits(2 * PredictedBytes(entry.predicted));
+	element->placeComing({
+		.path = read.path,
+		.box = read.box,
+		.shared = entry.shared,
+		.picture = read.picture->image,
+		.refusal = read.picture->refusal,
+		.predicted = overBudget ? 0 : entry.predicted,
+		.read = true,
+		.overBudget = overBudget,
+	});
+	entry.stage = Stage::Done;
+	++_done;
+}
+
+// Puts the element's final look in place without a picture: a file not
+// read, or past the budget.
+void DocumentPictures::finish(std::size_t index) {
+	auto &entry = _entries[index];
+	if (entry.stage == Stage::Done) {
+		return;
+	}
+	entry.stage = Stage::Done;
+	++_done;
+	const auto element = entry.element.data();
+	if (!element) {
+		return;
+	}
+	const auto &source = _sources[entry.source];
+	auto placed = Image::Placed{ .path = QString(Image::kPlaceholder) };
+	if (source.resolved) {
+		placed.refusal = source.resolved->refusal;
+		placed.download = source.resolved->download;
+		placed.overBudget = (source.resolved->path
+			!= QLatin1String(Image::kPlaceholder));
+	}
+	const auto scope = PictureBudgetScope(_scope);
+	element->placeComing(placed);
+}
+
+// The pictures whose cost is known once read: one at a time, in order,
+// each taking its share of the budget as it is put in place.
+void DocumentPictures::placeLast() {
+	if (!_lastFrom || _lastReading) {
+		return;
+	}
+	while (_lastNext < _planned) {
+		const auto index = _lastNext;
+		auto &entry = _entries[index];
+		const auto &resolved = *_sources[entry.source].resolved;
+		const auto element = entry.element.data();
+		if (!element || resolved.path == QLatin1String(Image::kPlaceholder)) {
+			++_lastNext;
+			finish(index);
+			continue;
+		}
+		entry.shared = SharedKeyOf(resolved.fileKey, entry.box);
+		entry.predicted = IsSvgPath(resolved.path)
+			? 0
+			: PredictedPixels(resolved.size, entry.box);
+		{
+			const auto scope = PictureBudgetScope(_scope);
+			const auto budget = PictureBudgetScope::Current();
+			const auto kept = PictureBudgetScope::Kept(entry.shared);
+			if (!kept
+				&& entry.predicted > 0
+				&& budget
+				&& !budget->fits(2 * PredictedBytes(entry.predicted))) {
+				++_lastNext;
+				finish(index);
+				continue;
+			} else if (kept) {
+				++_lastNext;
+				element->placeComing({
+					.path = resolved.path,
+					.box = entry.box,
+					.shared = entry.shared,
+					.picture = *kept,
+					.predicted = entry.predicted,
+					.read = true,
+				});
+				entry.stage = Stage::Done;
+				++_done;
+				continue;
+			}
+		}
+		_lastReading = true;
+		const auto result = std::make_shared<PictureReads::Picture>();
+		_workers->post([=, path = resolved.path, box = entry.box] {
+			*result = ReadElementPicture(path, box);
+		}, [=, this] {
+			_lastReading = false;
+			++_lastNext;
+			auto &last = _entries[index];
+			const auto shown = last.element.data();
+			if (shown && last.stage != Stage::Done) {
+				const auto scope = PictureBudgetScope(_scope);
+				shown->placeComing({
+					.path = resolved.path,
+					.box = last.box,
+					.shared = last.shared,
+					.picture = std::move(result->image),
+					.refusal = result->refusal,
+					.predicted = last.predicted,
+					.read = true,
+				});
+			}
+			if (last.stage != Stage::Done) {
+				last.stage = Stage::Done;
+				++_done;
+			}
+			checkDone();
+		});
+		return;
+	}
+}
+
+void DocumentPictures::showProgress() {
+	if (crl::now() - _started < kProgressAfter) {
+		return;
+	}
+	ShowToast(
+		Lang::details::Current(lng_label_pictures_reading
+		).arg(int(_done)
+		).arg(int(_entries.size())),
+		Ui::Toast::Normal,
+		kProgressShownMs);
+}
+
+void DocumentPictures::checkDone() {
+	if (_finished) {
+		return;
+	}
+	const auto others = _lastFrom ? *_lastFrom : _entries.size();
+	auto waiting = false;
+	for (auto i = std::size_t(); i != others; ++i) {
+		if (_entries[i].stage != Stage::Done) {
+			waiting = true;
+			break;
+		}
+	}
+	if (!waiting && _lastFrom) {
+		placeLast();
+	}
+	if (_done < _entries.size()) {
+		return;
+	}
+	_finished = true;
+	_progress = nullptr;
+	auto refused = std::vector<RefusedPicture>();
+	for (const auto &entry : _entries) {
+		if (entry.element
+			&& !entry.name.isEmpty()
+			&& !entry.element->refusedWhy().isEmpty()) {
+			refused.push_back({ entry.name, entry.element->refusedWhy() });
+		}
+	}
+	if (!refused.empty()) {
+		ShowToast(RefusedPicturesText(refused), Ui::Toast::Warning, 6000);
+	}
+	_opening = nullptr;
+	deleteLater();
+}
+
+namespace {
+
+void DocumentPicturesAdd(
+		DocumentPictures *document,
+		Image *element,
+		QSize box,
+		QString look) {
+	document->add(element, box, std::move(look));
+}
+
+} // namespace
+
+ComingPictures::ComingPictures(QObject *owner)
+: _document(new DocumentPictures(owner))
+, _previous(std::exchange(MakingDocument, _document)) {
+}
+
+ComingPictures::~ComingPictures() {
+	MakingDocument = _previous;
+	_document->start();
+}
+
+void ComingPictures::name(Image *element, const QString &name) {
+	_document->name(element, name);
+}
+
 Image::Image(
 	const QPointF &position,
 	std::shared_ptr<Graphics::Template> header,
@@ -614,6 +1183,25 @@ Image::Image(
 			_isFill,
 			_thickness);
 		updateImageData(std::make_shared<Data::Image>(std::move(sticker)), false, true);
+	} else if (const auto document = ComingTo(); document && !_printRendering) {
+		// Shown as the placeholder until its picture comes.
+		_budget = PictureBudgetScope::Current();
+		_coming = std::make_unique<Coming>();
+		_coming->data = Json::RequiredString(element, "data");
+		if (const auto base64 = element.find("base64Data");
+				base64 != element.end() && base64->is_string()) {
+			_coming->base64 = base64->get<std::string>();
+		}
+		_coming->image = Placeholder();
+		updateImageData(_coming->image, false, true);
+		const auto contrast = Json::OptionalInt(element, "contrast").value_or(0);
+		const auto filter = Json::OptionalInt(element, "filterType").value_or(1);
+		DocumentPicturesAdd(
+			document,
+			this,
+			PrintedBox(width, height),
+			QString::number(contrast ? contrast : kDefaultContrast)
+				+ '/' + QString::number(filter != 0 ? 1 : 0));
 	} else {
 		const auto data = Json::RequiredString(element, "data");
 		_budget = PictureBudgetScope::Current();
@@ -676,6 +1264,55 @@ void Image::init() {
 
 bool Image::readingAgain() const {
 	return _readingAgain;
+}
+
+bool Image::pictureComing() const {
+	return _coming != nullptr;
+}
+
+bool Image::comingShown() const {
+	return _coming && (_imageData == _coming->image);
+}
+
+void Image::placeComing(const Placed &placed) {
+	if (!_coming) {
+		return;
+	}
+	const auto coming = std::move(_coming);
+	const auto shown = (_imageData == coming->image);
+	if (placed.path == QLatin1String(kPlaceholder) || placed.overBudget) {
+		// It stays the placeholder, told why.
+		if (shown) {
+			if (!placed.download.isEmpty()) {
+				startDownload(coming->data, placed.download);
+			}
+			_refusedWhy = placed.overBudget
+				? PictureOverBudgetText()
+				: PictureRefusalText(placed.refusal);
+		}
+		return;
+	}
+	// The picture comes into the object shown, and into an undo step that
+	// holds it since the user put another in its place.
+	auto local = Data::LocalImage(placed.path);
+	local.setDecodeBox(placed.box);
+	coming->image->setData(&local);
+	if (placed.read) {
+		coming->image->localImage()->cache()->setRead(
+			placed.picture,
+			placed.refusal);
+	}
+	if (!shown) {
+		return;
+	}
+	_nextPredicted = placed.predicted;
+	showImageData(coming->image, false, true, false);
+	if (!placed.shared.isEmpty() && !IsPlaceholder(*_imageData)) {
+		PictureBudgetScope::Keep(placed.shared, _blackgroundImage);
+	}
+	if (_refusedWhy.isEmpty()) {
+		_refusedWhy = PictureRefusalText(placed.refusal);
+	}
 }
 
 void Image::readAgainIfLarger() {
@@ -904,6 +1541,12 @@ void Image::takeBudget() {
 double Image::widthDivHeight() const {
 	if (!_isAspectRatio) {
 		return 0.;
+	} else if (comingShown()) {
+		// Until its picture comes it keeps the proportions it was read with.
+		const auto bounds = rect();
+		const auto width = bounds.width() - Handle();
+		const auto height = bounds.height() - Handle();
+		return (width > 0. && height > 0.) ? (width / height) : 1.;
 	} else if (_naturalWidth > 0 && _naturalHeight > 0) {
 		return double(_naturalWidth) / _naturalHeight;
 	}
@@ -919,7 +1562,9 @@ QSizeF Image::minimumSize() const {
 
 QRectF Image::rectForAspectRatio(const QRectF &rect) const {
 	auto ratio = 0.;
-	if (_naturalWidth > 0 && _naturalHeight > 0) {
+	if (comingShown()) {
+		return rect;
+	} else if (_naturalWidth > 0 && _naturalHeight > 0) {
 		ratio = double(_naturalWidth) / _naturalHeight;
 	} else if (!_blackgroundImage.isNull() && _blackgroundImage.height() > 0) {
 		ratio = double(_blackgroundImage.width()) / _blackgroundImage.height();
@@ -992,6 +1637,14 @@ void Image::updateImageData(
 	} else if (addToRecent) {
 		RememberChosenImage(image->localPath());
 	}
+	showImageData(std::move(image), addToRecent, keepSize, true);
+}
+
+void Image::showImageData(
+		std::shared_ptr<Data::Image> image,
+		bool addToRecent,
+		bool keepSize,
+		bool withMirror) {
 	giveBudget();
 	_refusedWhy.clear();
 	_predictedPixels = std::exchange(_nextPredicted, 0);
@@ -1030,7 +1683,7 @@ void Image::updateImageData(
 		PushRecent(_imageData);
 		notifyChanged();
 	}
-	if (!mirrorId().isEmpty()) {
+	if (withMirror && !mirrorId().isEmpty()) {
 		if (const auto partner = dynamic_cast<Image*>(mirrorItem())) {
 			partner->updateImageData(image, true, false);
 		}
@@ -1232,15 +1885,21 @@ nlohmann::json Image::serialization() const {
 		result["isAspectRatio"] = sticker->isAspectRatio();
 		return result;
 	}
-	// A picture still coming in is written by its address.
-	const auto path = !_pendingUrl.isEmpty()
+	// A picture still coming in is written by its address, one still
+	// read as the document named it.
+	const auto coming = comingShown();
+	const auto path = coming
+		? _coming->data
+		: !_pendingUrl.isEmpty()
 		? _pendingUrl
 		: _imageData
 		? _imageData->localPath()
 		: QString();
 	result["data"] = path.toStdString();
 	result["internet"] = false;
-	result["base64Data"] = _pendingUrl.isEmpty()
+	result["base64Data"] = coming
+		? _coming->base64
+		: _pendingUrl.isEmpty()
 		? base64Data().toStdString()
 		: std::string();
 	result["filterType"] = _filterType;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Data {
 class Image;
@@ -47,6 +48,32 @@ void RememberChosenImage(const QString &path);
 // elements then made of them in turn within the current budget scope;
 // those past the budget are not read.
 void ReadDocumentPictures(const nlohmann::json &records);
+
+class Image;
+class DocumentPictures;
+
+// While one lives on this thread (inside the document's budget scope),
+// the picture elements made from a document's records show the
+// placeholder at once. When it ends their pictures are read off the GUI
+// thread, within the document's budget in the order of the records, and
+// each is put in place as it comes, without an undo step; the pictures
+// refused are told in one message once all are in. The owner (the
+// scene) ends the reads still under way when it goes.
+class ComingPictures final {
+public:
+	explicit ComingPictures(QObject *owner);
+	ComingPictures(const ComingPictures &) = delete;
+	ComingPictures &operator=(const ComingPictures &) = delete;
+	~ComingPictures();
+
+	// The name the message of refused pictures gives the element.
+	void name(Image *element, const QString &name);
+
+private:
+	DocumentPictures *_document = nullptr;
+	DocumentPictures *_previous = nullptr;
+
+};
 
 // The picture element: a local image file (kind 0), shown in grey scale
 // or black and white with a contrast, or a sticker of the sticker library
@@ -102,6 +129,9 @@ public:
 	[[nodiscard]] QRectF rectForAspectRatio(const QRectF &rect) const;
 	// Whether the picture is being read again for a larger size.
 	[[nodiscard]] bool readingAgain() const;
+	// Whether the document's picture is still to come: the placeholder
+	// shows meanwhile, and the record keeps what the document named.
+	[[nodiscard]] bool pictureComing() const;
 
 	void updateImageData(
 		std::shared_ptr<Data::Image> image,
@@ -126,7 +156,38 @@ protected:
 	void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e) override;
 
 private:
+	friend class DocumentPictures;
+
+	// What the document named for a picture still to come, and what
+	// shows meanwhile; the picture comes into that object, for an undo
+	// step that holds it too.
+	struct Coming {
+		QString data;
+		std::string base64;
+		std::shared_ptr<Data::Image> image;
+	};
+	// The document's picture as it came: its file (the placeholder for
+	// none), the box it was read to fit, what was read and why it was not.
+	struct Placed {
+		QString path;
+		QSize box;
+		QString shared;
+		QImage picture;
+		Images::PictureRefusal refusal = Images::PictureRefusal::None;
+		std::int64_t predicted = 0;
+		bool read = false;
+		bool overBudget = false;
+		QString download;
+	};
+
 	void init();
+	void showImageData(
+		std::shared_ptr<Data::Image> image,
+		bool addToRecent,
+		bool keepSize,
+		bool withMirror);
+	[[nodiscard]] bool comingShown() const;
+	void placeComing(const Placed &placed);
 	void addTopButton();
 	void showStickerList();
 	void startDownload(const QString &url, const QString &target);
@@ -187,6 +248,7 @@ private:
 	int _pictureGeneration = 0;
 	bool _readingAgain = false;
 	QSize _readAgainWanted;
+	std::unique_ptr<Coming> _coming;
 
 };
 

@@ -53,6 +53,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Graphics {
@@ -378,7 +379,14 @@ void Scene::parseLayers(
 	const auto &fontById = InstalledEditorHooks().remoteFontById;
 	// The document's pictures share one budget; those not read are told.
 	const auto pictures = PictureBudgetScope(std::make_shared<PictureBudget>());
-	Item::ReadDocumentPictures(*list);
+	// In the editor they come as they are read, the window going on.
+	const auto editor = (page == 0) && !previewMode && !printMode;
+	auto coming = std::optional<Item::ComingPictures>();
+	if (editor) {
+		coming.emplace(this);
+	} else {
+		Item::ReadDocumentPictures(*list);
+	}
 	auto refused = std::vector<RefusedPicture>();
 	auto position = 0;
 	// Where each element's record stands in the list, topmost first: equal
@@ -424,12 +432,15 @@ void Scene::parseLayers(
 			continue;
 		}
 		element->setSelected(false);
-		if (const auto image = dynamic_cast<Item::Image*>(element);
-				image && !image->refusedWhy().isEmpty()) {
-			refused.push_back({
-				RefusedPictureName(entry, position),
-				image->refusedWhy(),
-			});
+		if (const auto image = dynamic_cast<Item::Image*>(element)) {
+			if (image->pictureComing() && coming) {
+				coming->name(image, RefusedPictureName(entry, position));
+			} else if (!image->refusedWhy().isEmpty()) {
+				refused.push_back({
+					RefusedPictureName(entry, position),
+					image->refusedWhy(),
+				});
+			}
 		}
 		DEBUG_LOG(("Scene::parseLayers addItem %1 of kind %2."
 			).arg(element->elementId()
@@ -452,7 +463,7 @@ void Scene::parseLayers(
 			connectElement(element);
 		}
 	}
-	if (page == 0 && !previewMode && !printMode && !refused.empty()) {
+	if (editor && !refused.empty()) {
 		ShowToast(RefusedPicturesText(refused), Ui::Toast::Warning, 6000);
 	}
 	// A mirror copy is made anew from its source, with the label

@@ -1,6 +1,8 @@
 #include "graphics_fixture.h"
 
+#include "Graphics/Item/item_image.h"
 #include "Graphics/Item/item_json.h"
+#include "support/settle.h"
 #include "lang/lang_instance.h"
 #include "ui/widgets/toast.h"
 
@@ -176,6 +178,8 @@ Canvas::Canvas(QSizeF size, const nlohmann::json &document)
 	hooks.mainWidget = [main = _main.get()] { return main; };
 	_hooks = std::make_unique<HooksGuard>(std::move(hooks), before);
 	scene()->init(document, 1.f, 0);
+	// The document's pictures come as they are read.
+	test::WaitFor([&] { return !PicturesComing(*scene()); });
 	settle();
 }
 
@@ -272,6 +276,17 @@ void Canvas::hover(QPointF scenePoint) {
 		Qt::NoButton,
 		Qt::NoModifier);
 	QCoreApplication::sendEvent(_view->viewport(), &e);
+}
+
+int PicturesComing(const QGraphicsScene &scene) {
+	auto result = 0;
+	for (const auto item : scene.items()) {
+		const auto image = dynamic_cast<const Graphics::Item::Image*>(item);
+		if (image && image->pictureComing()) {
+			++result;
+		}
+	}
+	return result;
 }
 
 void Canvas::settle() {

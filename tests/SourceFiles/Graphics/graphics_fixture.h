@@ -93,6 +93,9 @@ private:
 
 // A shown view of a label with its scene rectangle set to the size in
 // scene units, a main widget for toasts, and the hooks pointing at both.
+// How many picture elements of the scene wait for their pictures.
+[[nodiscard]] int PicturesComing(const QGraphicsScene &scene);
+
 class Canvas final {
 public:
 	explicit Canvas(QSizeF size = QSizeF(400., 240.));

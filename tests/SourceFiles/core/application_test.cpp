@@ -9,6 +9,7 @@
 #include "process_launcher.h"
 #include "storage/storage_databases.h"
 #include "storage/storage_encryption.h"
+#include "support/pump_events.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
 
@@ -23,13 +24,20 @@
 #include <QtWidgets/QSplashScreen>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 
 namespace {
 
 class RecordingWindow final : public Core::MainWindowHandle {
 public:
-	explicit RecordingWindow(QStringList &opened) : _opened(opened) {
+	RecordingWindow(
+		QStringList &opened,
+		std::function<void(const QString&)> &onOpen)
+	: _opened(opened)
+	, _onOpen(onOpen) {
 		_widget.resize(200, 100);
 		_widget.show();
 	}
@@ -37,12 +45,16 @@ public:
 	}
 	void openFile(const QString &path) override {
 		_opened.push_back(path);
+		if (_onOpen) {
+			_onOpen(path);
+		}
 	}
 	QWidget *widget() override {
 		return &_widget;
 	}
 private:
 	QStringList &_opened;
+	std::function<void(const QString&)> &_onOpen;
 	QWidget _widget;
 };
 
@@ -98,7 +110,7 @@ protected:
 			},
 			.createMainWindow = [this] {
 				_order.push_back("window");
-				return std::make_unique<RecordingWindow>(_opened);
+				return std::make_unique<RecordingWindow>(_opened, _onOpen);
 			},
 		});
 	}
@@ -117,6 +129,7 @@ protected:
 	base::Integration *_previous = nullptr;
 	QStringList _order;
 	QStringList _opened;
+	std::function<void(const QString&)> _onOpen;
 };
 
 TEST_F(ApplicationTest, FileRequestsWaitForTheWindowInOrder) {
@@ -135,13 +148,49 @@ TEST_F(ApplicationTest, FileRequestsWaitForTheWindowInOrder) {
 		"language :/langs/lang_de.strings",
 		"window",
 	}));
+	// From the event loop, one a turn.
+	EXPECT_TRUE(WaitFor([&] { return _opened.size() == 2; }));
 	EXPECT_EQ(_opened, QStringList({ "/a/first.KORVID", "/a/second.Json" }));
 	EXPECT_TRUE(gSendPaths.isEmpty());
 
 	auto event = QFileOpenEvent(QString("/b/third.korvid"));
 	EXPECT_TRUE(QCoreApplication::sendEvent(QCoreApplication::instance(), &event));
+	EXPECT_EQ(_opened.size(), 2);
+	EXPECT_TRUE(WaitFor([&] { return _opened.size() == 3; }));
 	EXPECT_EQ(_opened.back(), "/b/third.korvid");
 	EXPECT_TRUE(app.activateMainWindow());
+}
+
+// A file handed over while a document opens opens once that document is
+// open, the same file again among them.
+TEST_F(ApplicationTest, FilesHandedOverWhileADocumentOpensWaitForIt) {
+	auto app = Core::Application(launcher());
+	app.run();
+	auto openings = std::vector<std::unique_ptr<Core::DocumentOpening>>();
+	_onOpen = [&](const QString &) {
+		openings.push_back(std::make_unique<Core::DocumentOpening>());
+	};
+	app.handleOpenFileRequest("/a/many.korvid", "test");
+	app.handleOpenFileRequest("/a/many.korvid", "test");
+	app.handleOpenFileRequest("/a/other.korvid", "test");
+	EXPECT_TRUE(WaitFor([&] { return !_opened.isEmpty(); }));
+	EXPECT_EQ(app.documentsOpening(), 1);
+	test::FlushEvents();
+	EXPECT_EQ(_opened, QStringList({ "/a/many.korvid" }));
+
+	openings.front() = nullptr;
+	EXPECT_TRUE(WaitFor([&] { return _opened.size() == 2; }));
+	test::FlushEvents();
+	EXPECT_EQ(_opened.size(), 2);
+	openings.clear();
+	EXPECT_TRUE(WaitFor([&] { return _opened.size() == 3; }));
+	EXPECT_EQ(_opened, QStringList({
+		"/a/many.korvid",
+		"/a/many.korvid",
+		"/a/other.korvid",
+	}));
+	openings.clear();
+	EXPECT_EQ(app.documentsOpening(), 0);
 }
 
 TEST_F(ApplicationTest, SplashShowsUntilTheWindowIsShown) {
@@ -197,7 +246,7 @@ TEST_P(CrashRecordOfferTest, OfferedOnlyForRecordsAfterUncleanExit) {
 		auto offered = QStringList();
 		auto hooks = Core::ApplicationHooks();
 		hooks.createMainWindow = [this] {
-			return std::make_unique<RecordingWindow>(_opened);
+			return std::make_unique<RecordingWindow>(_opened, _onOpen);
 		};
 		hooks.crashRecordFiles = [records = records] {
 			return records ? QStringList{ "record.data" } : QStringList();
