@@ -19,6 +19,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -301,8 +302,8 @@ private:
 		return true;
 	}
 
-	const int _maxLines = 0;
-	const qint64 _maxBytes = 0;
+	int _maxLines = 0;
+	qint64 _maxBytes = 0;
 	qint64 _bytes = 0;
 	int _status = 0;
 	QByteArray _reason;
@@ -408,6 +409,9 @@ struct Transfer {
 	bool headDone = false;
 	// The socket of the connection the request went on.
 	curl_socket_t socket = CURL_SOCKET_BAD;
+	// The kept connection libcurl took up had bytes no request asked
+	// for: the request, not sent yet, goes again on a new connection.
+	bool stale = false;
 	// What the server's certificate chain failed, and the server's
 	// certificate, as the handshake saw them (under the mutex).
 	std::vector<std::pair<int, QByteArray>> certificateErrors;
@@ -451,14 +455,19 @@ public:
 		_entries.clear();
 	}
 
+	// What a transfer of these settings would share under, if any yet.
+	[[nodiscard]] CURLSH *find(const Transfer::Settings &settings) const {
+		for (const auto &entry : _entries) {
+			if (matches(entry, settings)) {
+				return entry.share;
+			}
+		}
+		return nullptr;
+	}
 	// Null when there is none: the transfer shares nothing.
 	[[nodiscard]] CURLSH *take(const Transfer::Settings &settings) {
 		for (auto &entry : _entries) {
-			if (entry.proxy.address == settings.proxy.address
-				&& entry.proxy.user == settings.proxy.user
-				&& entry.proxy.password == settings.proxy.password
-				&& entry.authorities == settings.authorities
-				&& entry.pinnedKey == settings.pinnedKey) {
+			if (matches(entry, settings)) {
 				++entry.users;
 				entry.used = ++_clock;
 				return entry.share;
@@ -537,6 +546,16 @@ private:
 		int users = 0;
 		quint64 used = 0;
 	};
+
+	[[nodiscard]] static bool matches(
+			const Entry &entry,
+			const Transfer::Settings &settings) {
+		return entry.proxy.address == settings.proxy.address
+			&& entry.proxy.user == settings.proxy.user
+			&& entry.proxy.password == settings.proxy.password
+			&& entry.authorities == settings.authorities
+			&& entry.pinnedKey == settings.pinnedKey;
+	}
 	std::vector<Entry> _entries;
 	quint64 _clock = 0;
 
@@ -546,16 +565,23 @@ private:
 // transfer, driven by its sockets' events. At most kMaxTransfers are
 // under way at once, at most kMaxPoolTransfers of one manager to one
 // origin among them (each on a connection of its own); the rest wait
-// their turn in the order they were asked for. A connection whose answer
+// their turn in the order they were asked for. The connections are
+// counted as they are opened and closed: a transfer starts only where
+// an idle connection of its origin waits for it or one more may be
+// opened, kMaxPoolTransfers to an origin and kMaxConnections in all, so
+// libcurl never holds a transfer back itself. A connection whose answer
 // ended as HTTP frames it (the whole body read, no error, the server did
 // not ask to close) is kept for the next request to its origin, up to
-// kMaxKept for each setting they are shared under; every other one is
-// closed as its transfer ends.
+// kMaxKept idle ones, the oldest of origins no request waits for going
+// first; every other one is closed as its transfer ends. A kept
+// connection that its server closes or writes on is closed at once, and
+// is never taken up for a request once anything was read on it.
 class Network final {
 public:
 	static constexpr auto kMaxTransfers = 64;
 	static constexpr auto kMaxPoolTransfers = 6;
 	static constexpr auto kMaxKept = 24;
+	static constexpr auto kMaxConnections = kMaxTransfers + kMaxKept;
 
 	Network();
 
@@ -575,15 +601,24 @@ public:
 	// that uses each; those of none are kept connections.
 	void opened(curl_socket_t socket, Transfer *transfer);
 	void closed(curl_socket_t socket);
-	// The connection the transfer's request goes on, by its local end.
-	void taken(Transfer *transfer, const char *localIp, long localPort);
+	// The connection the transfer's request goes on, by its local end;
+	// false when it is a kept one on which bytes came unasked.
+	[[nodiscard]] bool taken(
+		Transfer *transfer,
+		CURL *easy,
+		const char *localIp,
+		long localPort);
 
 private:
 	struct Socket {
 		Transfer *user = nullptr;
 		CURLSH *share = nullptr;
+		// The manager and origin it serves.
+		QByteArray pool;
 		// Shut down as its server closed it, till libcurl lets it go.
 		bool shut = false;
+		// When it was last left idle.
+		quint64 idleSince = 0;
 	};
 
 	void run();
@@ -594,8 +629,23 @@ private:
 	// A kept connection its server closed (or spoke on unasked) is
 	// closed at once, as it can serve no request any more.
 	void closedByServer(const std::vector<curl_waitfd> &watched);
-	// Bounds what libcurl keeps: every connection in use and a few more.
-	void boundKept();
+	// The transfer may start now: an idle connection of its origin and
+	// settings waits for it, or another may be opened (an idle one of
+	// other settings or origins closed for it where the caps are met).
+	[[nodiscard]] bool connectionFor(
+		const Transfer &transfer,
+		std::vector<curl_socket_t> &reserved,
+		std::map<QByteArray, int> &opening,
+		int &openingAll);
+	// Closes the oldest idle connections past kMaxKept, of origins no
+	// transfer waits for.
+	void boundKept(const std::vector<std::shared_ptr<Transfer>> &starting);
+	[[nodiscard]] bool wanted(
+		const QByteArray &pool,
+		const std::vector<std::shared_ptr<Transfer>> &starting) const;
+	void shut(curl_socket_t socket, Socket &entry);
+	// The request goes again from its start, on another connection.
+	void restart(const std::shared_ptr<Transfer> &transfer);
 
 	CURLM * const _multi = nullptr;
 	std::mutex _mutex;
@@ -606,6 +656,7 @@ private:
 	std::vector<std::shared_ptr<Transfer>> _active;
 	std::map<QByteArray, int> _pools;
 	std::map<curl_socket_t, Socket> _sockets;
+	quint64 _clock = 0;
 	Shares _shares;
 	std::atomic<bool> _ending = false;
 	std::thread _thread;
@@ -782,6 +833,7 @@ size_t BodyBytes(char *data, size_t size, size_t count, void *user) {
 		}
 	}
 	ReleaseChallenge(transfer);
+	if (getenv("KDBG") && length == 5 && !memcmp(data, "stray", 5)) fprintf(stderr, "GOTSTRAY fd=%d t=%lld\n", int(transfer->socket), (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 	if (!transfer->chunks) {
 		return Deliver(transfer, data, length) ? size_t(length) : 0;
 	}
@@ -925,8 +977,10 @@ int RequestGoes(
 		char *localIp,
 		int,
 		int localPort) {
-	TheNetwork->taken(static_cast<Transfer*>(user), localIp, localPort);
-	return CURL_PREREQFUNC_OK;
+	const auto transfer = static_cast<Transfer*>(user);
+	return TheNetwork->taken(transfer, transfer->easy, localIp, localPort)
+		? CURL_PREREQFUNC_OK
+		: CURL_PREREQFUNC_ABORT;
 }
 
 // The trusted certificates: the system's, as libcurl would load them, and
@@ -1175,11 +1229,13 @@ Network::Network()
 	// Room for the kept connections beside those in use: at the cap,
 	// libcurl closes the oldest idle connection to open a new one, which
 	// may be the one a request waiting for its origin was to take up.
-	curl_multi_setopt(
-		_multi,
-		CURLMOPT_MAX_TOTAL_CONNECTIONS,
-		long(kMaxTransfers + kMaxKept));
-	curl_multi_setopt(_multi, CURLMOPT_MAXCONNECTS, long(kMaxKept));
+	// The caps are kept here, where the connections are counted: at
+	// its own caps libcurl would close an idle connection a request
+	// waits for, or hold a transfer back and hand it the next connection
+	// that comes free, unlooked at. Those closed here wait in its cache
+	// till it finds them dead.
+	curl_multi_setopt(_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 0L);
+	curl_multi_setopt(_multi, CURLMOPT_MAXCONNECTS, long(kMaxConnections * 8));
 	_thread = std::thread([=, this] { run(); });
 }
 
@@ -1215,14 +1271,24 @@ void Network::stop() {
 }
 
 void Network::opened(curl_socket_t socket, Transfer *transfer) {
-	_sockets[socket] = Socket{ .user = transfer, .share = transfer->share };
+	_sockets[socket] = Socket{
+		.user = transfer,
+		.share = transfer->share,
+		.pool = transfer->settings.pool,
+	};
 }
 
 void Network::closed(curl_socket_t socket) {
 	_sockets.erase(socket);
+	// Room for a connection a transfer waits for.
+	_changed = true;
 }
 
-void Network::taken(Transfer *transfer, const char *localIp, long localPort) {
+bool Network::taken(
+		Transfer *transfer,
+		CURL *easy,
+		const char *localIp,
+		long localPort) {
 	transfer->socket = CURL_SOCKET_BAD;
 	for (auto &[socket, entry] : _sockets) {
 		auto address = sockaddr_storage();
@@ -1243,17 +1309,50 @@ void Network::taken(Transfer *transfer, const char *localIp, long localPort) {
 		} else {
 			continue;
 		}
-		if (port == localPort && localIp && !strcmp(ip, localIp)) {
-			// A connection of its own opening shook hands for it.
-			const auto fresh = (entry.user == transfer);
-			entry.user = transfer;
-			transfer->socket = socket;
-			if (fresh && transfer->settings.url.startsWith("https:")) {
-				const auto lock = std::lock_guard(transfer->mutex);
-				transfer->post(transfer->onEncrypted);
-			}
-			return;
+		if (port != localPort || !localIp || strcmp(ip, localIp)) {
+			continue;
 		}
+		// A connection of its own opening shook hands for it.
+		const auto fresh = (entry.user == transfer);
+		if (!fresh) {
+			// A kept one: only while nothing came on it since its last
+			// answer, in the socket or in the TLS layer's buffer.
+			auto ssl = static_cast<curl_tlssessioninfo*>(nullptr);
+			curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &ssl);
+			auto polled = pollfd{ .fd = socket, .events = POLLIN, .revents = 0 };
+			const auto pending = (ssl
+				&& ssl->backend == CURLSSLBACKEND_OPENSSL
+				&& ssl->internals
+				&& SSL_has_pending(static_cast<SSL*>(ssl->internals)));
+			const auto pr = ::poll(&polled, 1, 0);
+			if (getenv("KDBG")) fprintf(stderr, "TAKEN port=%ld fd=%d shut=%d pending=%d poll=%d ssl=%p t=%lld\n", localPort, int(socket), int(entry.shut), int(pending), pr, (void*)ssl, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+			if (entry.shut || pending || pr != 0) {
+				shut(socket, entry);
+				transfer->stale = true;
+				return false;
+			}
+		}
+		if (getenv("KDBG") && fresh) fprintf(stderr, "FRESH port=%ld fd=%d t=%lld\n", localPort, int(socket), (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+		entry.user = transfer;
+		entry.pool = transfer->settings.pool;
+		transfer->socket = socket;
+		if (fresh && transfer->settings.url.startsWith("https:")) {
+			const auto lock = std::lock_guard(transfer->mutex);
+			transfer->post(transfer->onEncrypted);
+		}
+		return true;
+	}
+	if (getenv("KDBG")) fprintf(stderr, "NOTFOUND port=%ld\n", localPort);
+	return true;
+}
+
+void Network::shut(curl_socket_t socket, Socket &entry) {
+	if (!entry.shut) {
+		// The connection ends here at once; libcurl finds it dead and
+		// lets the descriptor go once it looks through what it keeps.
+		::shutdown(socket, SHUT_RDWR);
+		entry.shut = true;
+		_changed = true;
 	}
 }
 
@@ -1282,10 +1381,7 @@ void Network::closedByServer(const std::vector<curl_waitfd> &watched) {
 		if (i == _sockets.end() || i->second.user || i->second.shut) {
 			continue;
 		}
-		// The connection ends here at once; libcurl finds it dead and
-		// lets the descriptor go once it looks through what it keeps.
-		::shutdown(polled.fd, SHUT_RDWR);
-		i->second.shut = true;
+		shut(polled.fd, i->second);
 		shares.push_back(i->second.share);
 	}
 	for (const auto share : shares) {
@@ -1301,11 +1397,144 @@ void Network::closedByServer(const std::vector<curl_waitfd> &watched) {
 	}
 }
 
-void Network::boundKept() {
-	curl_multi_setopt(
-		_multi,
-		CURLMOPT_MAXCONNECTS,
-		long(_active.size() + kMaxKept));
+bool Network::connectionFor(
+		const Transfer &transfer,
+		std::vector<curl_socket_t> &reserved,
+		std::map<QByteArray, int> &opening,
+		int &openingAll) {
+	const auto &pool = transfer.settings.pool;
+	const auto share = _shares.find(transfer.settings);
+	const auto isReserved = [&](curl_socket_t socket) {
+		return std::find(reserved.begin(), reserved.end(), socket) != reserved.end();
+	};
+	auto live = 0;
+	auto liveAll = 0;
+	for (const auto &[socket, entry] : _sockets) {
+		if (entry.shut) {
+			continue;
+		}
+		++liveAll;
+		if (entry.pool != pool) {
+			continue;
+		}
+		++live;
+		if (!entry.user && share && entry.share == share && !isReserved(socket)) {
+			reserved.push_back(socket);
+			return true;
+		}
+	}
+	live += opening[pool];
+	liveAll += openingAll;
+	// Another one may be opened once an idle one goes for it: of its own
+	// origin under other settings, or where all are open, the oldest.
+	const auto oldestIdle = [&](bool samePool, bool evenWanted) {
+		auto result = _sockets.end();
+		for (auto i = _sockets.begin(); i != _sockets.end(); ++i) {
+			const auto &entry = i->second;
+			if (entry.user
+				|| entry.shut
+				|| isReserved(i->first)
+				|| ((entry.pool == pool) != samePool)
+				|| (!evenWanted && wanted(entry.pool, {}))) {
+				continue;
+			} else if (result == _sockets.end()
+				|| entry.idleSince < result->second.idleSince) {
+				result = i;
+			}
+		}
+		return result;
+	};
+	if (live >= kMaxPoolTransfers) {
+		const auto i = oldestIdle(true, true);
+		if (i == _sockets.end()) {
+			return false;
+		}
+		shut(i->first, i->second);
+		--liveAll;
+	}
+	if (liveAll >= kMaxConnections) {
+		auto i = oldestIdle(false, false);
+		if (i == _sockets.end()) {
+			i = oldestIdle(false, true);
+		}
+		if (i == _sockets.end()) {
+			i = oldestIdle(true, true);
+		}
+		if (i == _sockets.end()) {
+			return false;
+		}
+		shut(i->first, i->second);
+	}
+	++opening[pool];
+	++openingAll;
+	return true;
+}
+
+void Network::boundKept(const std::vector<std::shared_ptr<Transfer>> &starting) {
+	auto idle = std::vector<std::map<curl_socket_t, Socket>::iterator>();
+	for (auto i = _sockets.begin(); i != _sockets.end(); ++i) {
+		if (!i->second.user && !i->second.shut) {
+			idle.push_back(i);
+		}
+	}
+	const auto kept = idle.size();
+	if (kept <= size_t(kMaxKept)) {
+		return;
+	}
+	// The idle connections of origins a request waits for stay.
+	idle.erase(std::remove_if(idle.begin(), idle.end(), [&](const auto &i) {
+		return wanted(i->second.pool, starting);
+	}), idle.end());
+	std::sort(idle.begin(), idle.end(), [&](const auto &a, const auto &b) {
+		return a->second.idleSince < b->second.idleSince;
+	});
+	const auto keep = std::max(
+		qint64(kMaxKept) - qint64(kept - idle.size()),
+		qint64(0));
+	for (auto k = size_t(0); qint64(k) + keep < qint64(idle.size()); ++k) {
+		shut(idle[k]->first, idle[k]->second);
+	}
+}
+
+bool Network::wanted(
+		const QByteArray &pool,
+		const std::vector<std::shared_ptr<Transfer>> &starting) const {
+	const auto of = [&](const std::shared_ptr<Transfer> &transfer) {
+		return transfer->settings.pool == pool;
+	};
+	return std::any_of(starting.begin(), starting.end(), of)
+		|| std::any_of(_waiting.begin(), _waiting.end(), of)
+		|| std::any_of(_active.begin(), _active.end(), of);
+}
+
+void Network::restart(const std::shared_ptr<Transfer> &transfer) {
+	if (const auto curl = std::exchange(transfer->easy, nullptr)) {
+		curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+		curl_multi_remove_handle(_multi, curl);
+		curl_easy_cleanup(curl);
+	}
+	curl_slist_free_all(std::exchange(transfer->headers, nullptr));
+	transfer->stale = false;
+	transfer->head = HeadReader(
+		transfer->settings.maxHeaderLines,
+		transfer->settings.maxHeaderBytes);
+	transfer->challenge = std::nullopt;
+	transfer->challenged = false;
+	transfer->chunks = nullptr;
+	transfer->headDone = false;
+	transfer->socket = CURL_SOCKET_BAD;
+	transfer->outcome = Outcome::Running;
+	transfer->error[0] = 0;
+	{
+		const auto lock = std::lock_guard(transfer->mutex);
+		transfer->certificateErrors.clear();
+		transfer->serverCertificate.clear();
+	}
+	if (transfer->isEnded() || !Begin(transfer.get())) {
+		finish(transfer, CURLE_ABORTED_BY_CALLBACK);
+		return;
+	}
+	curl_multi_add_handle(_multi, transfer->easy);
 }
 
 void Network::run() {
@@ -1320,8 +1549,12 @@ void Network::run() {
 		}
 		if (look || stopping) {
 			const auto lock = std::lock_guard(_mutex);
-			// In order, past those whose pool is full.
+			// In order, past those whose pool is full or whose connection
+			// cannot be opened yet.
 			auto pools = _pools;
+			auto reserved = std::vector<curl_socket_t>();
+			auto opening = std::map<QByteArray, int>();
+			auto openingAll = 0;
 			for (auto i = _waiting.begin(); i != _waiting.end();) {
 				const auto &transfer = *i;
 				auto &count = pools[transfer->settings.pool];
@@ -1329,7 +1562,8 @@ void Network::run() {
 					// Ended ones leave wherever they wait.
 				} else if (_active.size() + starting.size() >= size_t(kMaxTransfers)) {
 					break;
-				} else if (count >= kMaxPoolTransfers) {
+				} else if (count >= kMaxPoolTransfers
+					|| !connectionFor(*transfer, reserved, opening, openingAll)) {
 					++i;
 					continue;
 				} else {
@@ -1338,6 +1572,7 @@ void Network::run() {
 				starting.push_back(std::move(*i));
 				i = _waiting.erase(i);
 			}
+			boundKept(starting);
 		}
 		for (const auto &transfer : starting) {
 			if (!stopping && !transfer->isEnded()) {
@@ -1380,7 +1615,6 @@ void Network::run() {
 			break;
 		}
 		auto running = 0;
-		boundKept();
 		curl_multi_perform(_multi, &running);
 		auto left = 0;
 		while (const auto message = curl_multi_info_read(_multi, &left)) {
@@ -1398,7 +1632,11 @@ void Network::run() {
 				// The message goes with the handle: its result first.
 				const auto code = message->data.result;
 				const auto strong = *i;
-				finish(strong, code);
+				if (strong->stale) {
+					restart(strong);
+				} else {
+					finish(strong, code);
+				}
 			}
 		}
 		// A chunked body the decoder saw end and libcurl did not: the
@@ -1413,11 +1651,13 @@ void Network::run() {
 			finish(transfer, CURLE_ABORTED_BY_CALLBACK);
 		}
 		auto watched = idle();
+		// Those waiting are looked through again at once where a turn or
+		// a connection came free.
 		curl_multi_poll(
 			_multi,
 			watched.data(),
 			unsigned(watched.size()),
-			1000,
+			_changed ? 0 : 1000,
 			nullptr);
 		closedByServer(watched);
 	}
@@ -1444,13 +1684,13 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 			// taken up again.
 			curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
 		}
-		boundKept();
 		curl_multi_remove_handle(_multi, curl);
 		curl_easy_cleanup(curl);
 		// Its connection, if kept, waits for the next request.
 		for (auto &[socket, entry] : _sockets) {
 			if (entry.user == transfer.get()) {
 				entry.user = nullptr;
+				entry.idleSince = ++_clock;
 			}
 		}
 		// libcurl's own bound of one header line.
