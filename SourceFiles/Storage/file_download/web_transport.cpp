@@ -4,6 +4,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
@@ -1084,6 +1085,47 @@ int VerifyPeer(int ok, X509_STORE_CTX *context) {
 	return ok;
 }
 
+// The key a connection's handshake was to take, kept with its TLS
+// context: a session ticket may come long after the transfer that made
+// the connection is gone.
+[[nodiscard]] int PinIndex() {
+	static const auto result = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, [](
+			void *,
+			void *pointer,
+			CRYPTO_EX_DATA *,
+			int,
+			long,
+			void *) {
+		delete static_cast<QByteArray*>(pointer);
+	});
+	return result;
+}
+
+[[nodiscard]] QByteArray KeyPin(const QByteArray &der);
+
+using NewSession = int (*)(SSL *ssl, SSL_SESSION *session);
+std::atomic<NewSession> CurlKeepsSession = nullptr;
+
+// A session is kept for a later connection to resume only where its
+// handshake found no fault with the server's certificate (or met the key
+// the caller accepted): a resumed handshake checks no certificate, and
+// would hide from the caller what the first one found.
+int KeepSession(SSL *ssl, SSL_SESSION *session) {
+	const auto keep = CurlKeepsSession.load();
+	const auto pin = static_cast<const QByteArray*>(
+		SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), PinIndex()));
+	if (!keep || !pin) {
+		return 0;
+	} else if (pin->isEmpty()) {
+		if (SSL_get_verify_result(ssl) != X509_V_OK) {
+			return 0;
+		}
+	} else if (KeyPin(Der(SSL_get0_peer_certificate(ssl))) != *pin) {
+		return 0;
+	}
+	return keep(ssl, session);
+}
+
 CURLcode UseStore(CURL *easy, void *context, void *user) {
 	// Kept to the very end: the network thread may still shake hands as
 	// the process exits, after statics made later than it are gone.
@@ -1098,17 +1140,24 @@ CURLcode UseStore(CURL *easy, void *context, void *user) {
 		return CURLE_OUT_OF_MEMORY;
 	}
 	const auto ctx = static_cast<SSL_CTX*>(context);
+	X509_VERIFY_PARAM_clear_flags(X509_STORE_get0_param(store), X509_V_FLAG_PARTIAL_CHAIN);
 	SSL_CTX_set1_cert_store(ctx, store);
-	if (transfer->settings.pinnedKey.isEmpty()) {
-		SSL_CTX_set_ex_data(ctx, TransferIndex(), transfer);
-		SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyPeer);
-		// The name is checked with the chain too, so that a mismatch is
-		// among the errors; libcurl checks it again after.
-		const auto host = QUrl::fromEncoded(transfer->settings.url).host().toUtf8();
-		const auto param = SSL_CTX_get0_param(ctx);
-		if (!X509_VERIFY_PARAM_set1_ip_asc(param, host.constData())) {
-			X509_VERIFY_PARAM_set1_host(param, host.constData(), size_t(host.size()));
-		}
+	// The chain's errors are noted also where only a key the caller
+	// accepted is taken, for a key other than that one; the handshake
+	// goes on past them, and libcurl refuses it after.
+	SSL_CTX_set_ex_data(ctx, TransferIndex(), transfer);
+	SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyPeer);
+	// The name is checked with the chain too, so that a mismatch is
+	// among the errors; libcurl checks it again after.
+	const auto host = QUrl::fromEncoded(transfer->settings.url).host().toUtf8();
+	const auto param = SSL_CTX_get0_param(ctx);
+	if (!X509_VERIFY_PARAM_set1_ip_asc(param, host.constData())) {
+		X509_VERIFY_PARAM_set1_host(param, host.constData(), size_t(host.size()));
+	}
+	SSL_CTX_set_ex_data(ctx, PinIndex(), new QByteArray(transfer->settings.pinnedKey));
+	if (const auto keep = SSL_CTX_sess_get_new_cb(ctx); keep && keep != KeepSession) {
+		CurlKeepsSession = keep;
+		SSL_CTX_sess_set_new_cb(ctx, KeepSession);
 	}
 	return CURLE_OK;
 }
@@ -1218,6 +1267,9 @@ bool Begin(Transfer *transfer) {
 		curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
 		curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, settings.pinnedKey.constData());
 	}
+	// A chain ends at a root, as Qt's does, and a leaf without its
+	// issuer is listed as one it cannot verify.
+	curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NO_PARTIALCHAIN));
 	curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
 	curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
 	curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
@@ -1937,9 +1989,12 @@ public:
 		const auto unbuffered = request.attribute(
 			QNetworkRequest::DoNotBufferUploadDataAttribute).toBool();
 		if (!outgoingData->isSequential()) {
+			// As Qt sends it: the stated length, or what the device holds
+			// where it holds less.
+			const auto held = outgoingData->size() - outgoingData->pos();
 			_bodySize = length.isValid()
-				? length.toLongLong()
-				: (outgoingData->size() - outgoingData->pos());
+				? std::min(length.toLongLong(), held)
+				: held;
 		} else if (length.isValid() && unbuffered) {
 			_bodySize = length.toLongLong();
 		} else {
@@ -1960,8 +2015,9 @@ public:
 			readBody();
 		});
 		connect(outgoingData, &QIODevice::readChannelFinished, this, [=, this] {
+			// The body ends once what the device still holds was read.
+			_deviceFinished = true;
 			readBody();
-			endBody();
 		});
 		start(request.url());
 	}
@@ -2027,6 +2083,16 @@ protected:
 	}
 
 private:
+	static constexpr auto kProgressInterval = 100;
+
+	[[nodiscard]] static bool Due(QElapsedTimer &choke) {
+		if (choke.isValid() && choke.elapsed() < kProgressInterval) {
+			return false;
+		}
+		choke.start();
+		return true;
+	}
+
 	// What the transfer may hold for the reply to take: the reply's own
 	// bound, or a small one. A body faster than its reader waits there.
 	[[nodiscard]] static qint64 TransferLimit(qint64 readBufferSize) {
@@ -2153,7 +2219,8 @@ QT_WARNING_POP
 				if (got < 0) {
 					_transfer->uploadEnd = true;
 				} else if (got == 0) {
-					if (!_device->isSequential() && _device->atEnd()) {
+					if (_deviceFinished
+						|| (!_device->isSequential() && _device->atEnd())) {
 						_transfer->uploadEnd = true;
 					}
 					break;
@@ -2172,21 +2239,6 @@ QT_WARNING_POP
 			TheNetwork->wake();
 		}
 	}
-	void endBody() {
-		if (!_transfer) {
-			return;
-		}
-		{
-			const auto lock = std::lock_guard(_transfer->mutex);
-			_transfer->uploadEnd = true;
-			if (!_transfer->uploadWaits || _transfer->resume) {
-				return;
-			}
-			_transfer->resume = true;
-		}
-		TheNetwork->wake();
-	}
-
 	void start(const QUrl &url) {
 		auto settings = Transfer::Settings{
 			.url = url.toEncoded(),
@@ -2268,9 +2320,12 @@ QT_WARNING_POP
 				_transfer->uploadPosted = false;
 				sent = _transfer->uploadSent;
 			}
-			if (sent >= 0 && sent != _uploaded) {
+			const auto total = _transfer->settings.bodySize;
+			if (sent >= 0
+				&& sent != _uploaded
+				&& (sent == total || Due(_uploadChoke))) {
 				_uploaded = sent;
-				emit uploadProgress(sent, _transfer->settings.bodySize);
+				emit uploadProgress(sent, total);
 			}
 		};
 		transfer->onEncrypted = [=, this] {
@@ -2280,11 +2335,15 @@ QT_WARNING_POP
 		};
 		transfer->owner = this;
 		transfer->limit = TransferLimit(readBufferSize());
+		if (const auto carried = std::exchange(_carried, std::nullopt)) {
+			transfer->upload = carried->bytes;
+			transfer->uploadEnd = carried->ended;
+		}
 		_transfer = transfer;
 		_status = 0;
 		_total = -1;
 		_reported = 0;
-		_progressed = { -1, -1 };
+		_downloadChoke.invalidate();
 		restartIdle();
 		TheNetwork->add(transfer);
 	}
@@ -2422,8 +2481,8 @@ QT_WARNING_POP
 		}
 		_reported += taken;
 		emit readyRead();
-		if (!_finished) {
-			_progressed = { _reported, _total };
+		// The whole body is reported once the reply finished, as Qt's.
+		if (!_finished && _reported != _total && Due(_downloadChoke)) {
 			emit downloadProgress(_reported, _total);
 		}
 	}
@@ -2436,8 +2495,8 @@ QT_WARNING_POP
 			rest = std::exchange(_transfer->buffer, QByteArray());
 		}
 		if (!rest.isEmpty()) {
-			_readable.append(std::move(rest));
 			_reported += rest.size();
+			_readable.append(std::move(rest));
 			emit readyRead();
 			if (_finished) {
 				return;
@@ -2457,7 +2516,9 @@ QT_WARNING_POP
 			fail(UnknownNetworkError);
 			return;
 		} else if (outcome != Outcome::Complete && code != CURLE_OK) {
-			if (ErrorOfCurl(code) == SslHandshakeFailedError && certificateRefused()) {
+			if ((ErrorOfCurl(code) == SslHandshakeFailedError
+				|| code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+				&& certificateRefused(code)) {
 				return;
 			}
 			fail(ErrorOfCurl(code), text);
@@ -2472,9 +2533,11 @@ QT_WARNING_POP
 		if (_status >= 400) {
 			setError(
 				ErrorOfStatus(_status),
-				QStringLiteral("Error transferring %1 - server replied: %2").arg(
-					url().toString(),
-					QString::fromUtf8(_reason)));
+				(_status == 407)
+					? ErrorText(ProxyAuthenticationRequiredError, QString())
+					: QStringLiteral("Error transferring %1 - server replied: %2").arg(
+						url().toString(),
+						QString::fromUtf8(_reason)));
 			emit errorOccurred(error());
 			if (_finished) {
 				return;
@@ -2485,8 +2548,10 @@ QT_WARNING_POP
 	// The server's certificate failed: sslErrors lists why, and the
 	// request goes again, with that server's key only, when the caller
 	// ignores them (in its slot or before). True when it goes again.
-	bool certificateRefused() {
-		if (!_pinnedKey.isEmpty()) {
+	bool certificateRefused(CURLcode code) {
+		// Once a key was accepted, only another key is asked about again.
+		const auto otherKey = (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH);
+		if (!_pinnedKey.isEmpty() && !otherKey) {
 			return false;
 		}
 		auto found = std::vector<std::pair<int, QByteArray>>();
@@ -2496,8 +2561,15 @@ QT_WARNING_POP
 			found = _transfer->certificateErrors;
 			server = _transfer->serverCertificate;
 		}
-		if (found.empty() || server.isEmpty()) {
+		if (server.isEmpty()) {
 			return false;
+		} else if (found.empty()) {
+			if (!otherKey) {
+				return false;
+			}
+			// The other key's certificate is trusted.
+			_pinnedKey = QByteArray();
+			return again();
 		}
 		auto errors = QList<QSslError>();
 		for (const auto &[code, der] : found) {
@@ -2505,6 +2577,8 @@ QT_WARNING_POP
 				QtSslError(code),
 				QSslCertificate(der, QSsl::Der)));
 		}
+		// A handshake was made, if refused.
+		setAttribute(QNetworkRequest::ConnectionEncryptedAttribute, true);
 		emit sslErrors(errors);
 		if (_finished) {
 			return true;
@@ -2518,6 +2592,31 @@ QT_WARNING_POP
 			return false;
 		}
 		_pinnedKey = pin;
+		return again();
+	}
+	// The request goes again, all of its body with it: no byte of it was
+	// sent before the handshake failed.
+	bool again() {
+		if (_device && !_device->isSequential()) {
+			if (!_device->seek(_deviceStart)) {
+				fail(ContentReSendError);
+				return true;
+			}
+		} else if (_device) {
+			const auto lock = std::lock_guard(_transfer->mutex);
+			if (_transfer->uploadGiven != _transfer->replay.size()) {
+				_carried = std::nullopt;
+			} else {
+				_carried = Carried{
+					.bytes = _transfer->replay + _transfer->upload,
+					.ended = _transfer->uploadEnd,
+				};
+			}
+		}
+		if (_device && _device->isSequential() && !_carried) {
+			fail(ContentReSendError);
+			return true;
+		}
 		start(url());
 		return true;
 	}
@@ -2561,11 +2660,8 @@ QT_WARNING_POP
 		_idle.stop();
 		endTransfer();
 		setFinished(true);
-		// Once at the end, unless the last report said as much.
-		const auto total = (_total < 0) ? _reported : _total;
-		if (_progressed != std::make_pair(_reported, total)) {
-			emit downloadProgress(_reported, total);
-		}
+		// Once at the end, finished, after any error, as Qt's.
+		emit downloadProgress(_reported, (_total < 0) ? _reported : _total);
 		if (_sentBody) {
 			// Qt's manager ends every reply to a request with a body so.
 			emit uploadProgress(0, 0);
@@ -2581,6 +2677,7 @@ QT_WARNING_POP
 	// The body's device, read as the transfer asks, from its start on.
 	QPointer<QIODevice> _device;
 	qint64 _deviceStart = 0;
+	bool _deviceFinished = false;
 	qint64 _bodySize = 0;
 	bool _gathered = false;
 	bool _sentBody = false;
@@ -2589,6 +2686,12 @@ QT_WARNING_POP
 	bool _ignoreAll = false;
 	QList<QSslError> _ignored;
 	QByteArray _pinnedKey;
+	// What was read of a sequential body for a request that goes again.
+	struct Carried {
+		QByteArray bytes;
+		bool ended = false;
+	};
+	std::optional<Carried> _carried;
 	const QNetworkRequest::RedirectPolicy _policy;
 	const ReplyBounds _bounds;
 	std::shared_ptr<Transfer> _transfer;
@@ -2601,7 +2704,9 @@ QT_WARNING_POP
 	QByteArray _reason;
 	qint64 _total = -1;
 	qint64 _reported = 0;
-	std::pair<qint64, qint64> _progressed = { -1, -1 };
+	// Progress is told at most every kProgressInterval, as Qt's.
+	QElapsedTimer _downloadChoke;
+	QElapsedTimer _uploadChoke;
 	// Body bytes taken from the transfer, for the reader.
 	Chunks _readable;
 	bool _pullPosted = false;
