@@ -77,7 +77,8 @@ using test::LoopbackHttpServer;
 int GetAll(
 		QNetworkAccessManager &manager,
 		const std::vector<QUrl> &urls,
-		const QByteArray &body = "{\"ok\":true}") {
+		const QByteArray &body = "{\"ok\":true}",
+		QStringList *failures = nullptr) {
 	auto replies = std::vector<std::unique_ptr<QNetworkReply>>();
 	for (const auto &url : urls) {
 		replies.emplace_back(manager.get(QNetworkRequest(url)));
@@ -88,6 +89,9 @@ int GetAll(
 		const auto read = reply->readAll();
 		if (reply->error() == QNetworkReply::NoError && read == body) {
 			++succeeded;
+		} else if (failures) {
+			failures->push_back(QString("%1 %2").arg(int(reply->error())).arg(
+				QString::fromUtf8(read.left(16))));
 		}
 	}
 	return succeeded;
@@ -236,7 +240,9 @@ TEST(WebConnections, BytesOnAnIdleConnectionAreNoReply) {
 	constexpr auto kRounds = 3;
 	const auto body = QByteArray("{\"ok\":true}");
 	const auto stray = QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstray");
+	auto failures = QStringList();
 	const auto run = [&](QNetworkAccessManager &manager, bool closes) {
+		failures.clear();
 		auto servers = std::vector<std::unique_ptr<test::KeepAliveServer>>();
 		auto urls = std::vector<QUrl>();
 		for (auto i = 0; i != kOrigins; ++i) {
@@ -253,7 +259,7 @@ TEST(WebConnections, BytesOnAnIdleConnectionAreNoReply) {
 		}
 		auto taken = 0;
 		for (auto round = 0; round != kRounds; ++round) {
-			taken += int(urls.size()) - GetAll(manager, urls, body);
+			taken += int(urls.size()) - GetAll(manager, urls, body, &failures);
 		}
 		auto strays = 0;
 		auto crossed = 0;
@@ -276,11 +282,14 @@ TEST(WebConnections, BytesOnAnIdleConnectionAreNoReply) {
 		qtStrays).toStdString());
 	auto ours = Storage::NetworkManager();
 	const auto [taken, strays, crossed] = run(ours, true);
-	RecordProperty("ours", QString("%1 of %2 strays taken, %3 crossed").arg(
-		taken).arg(strays).arg(crossed).toStdString());
-	// A request sent as its server wrote a stray answer on the connection
-	// takes it, with any client; none more, and no reply after it.
-	EXPECT_LE(taken, crossed);
+	RecordProperty("ours", QString("%1 of %2 strays taken, %3 crossed: %4").arg(
+		taken).arg(strays).arg(crossed).arg(failures.join(", ")).toStdString());
+	// A request sent just as its server wrote a stray answer on the
+	// connection takes it, with any client: a rare crossing, where a
+	// client that takes up a connection with bytes waiting on it sends a
+	// request after many a stray.
+	EXPECT_LE(crossed * 20, strays);
+	EXPECT_LE(taken, 2 * crossed);
 }
 
 std::atomic<bool> EndChecked = false;

@@ -588,6 +588,9 @@ private:
 					SSL_shutdown(ssl);
 				}
 			}
+			// Its session stays to be resumed, also where the client went
+			// without a word, as with servers that hand out tickets.
+			SSL_set_shutdown(ssl, SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
 			SSL_free(ssl);
 			::close(client);
 		}
