@@ -323,6 +323,51 @@ TEST(WebTransport, FiveHundredAtOnceShareAFewConnections) {
 	EXPECT_LE(mostThreads - threads, 2);
 }
 
+// 500 requests at once to a server that closes each connection after its
+// answer, over TLS: each a new connection, a few at a time, in no more of
+// the process's processor time than Qt's manager takes for them.
+TEST(WebTransport, FiveHundredAtOnceWithCloseAsFastAsQts) {
+	constexpr auto kRequests = 500;
+	auto server = LoopbackHttpServer(LoopbackHttpServer::Scheme::Https);
+	server.fallback([](const HttpRequest &) {
+		auto result = HttpResponse::Json("{\"ok\":true}");
+		result.headers.push_back({ "Connection", "close" });
+		return result;
+	});
+	const auto run = [&](QNetworkAccessManager &manager) {
+		const auto cpu = [] {
+			auto usage = rusage();
+			getrusage(RUSAGE_SELF, &usage);
+			return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL
+				+ usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+		};
+		auto wall = QElapsedTimer();
+		wall.start();
+		const auto start = cpu();
+		auto replies = std::vector<std::unique_ptr<QNetworkReply>>();
+		for (auto i = 0; i != kRequests; ++i) {
+			replies.emplace_back(manager.get(QNetworkRequest(QUrl(
+				server.url("/r?n=" + QString::number(i))))));
+		}
+		auto succeeded = 0;
+		for (const auto &reply : replies) {
+			EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+			succeeded += (reply->error() == QNetworkReply::NoError) ? 1 : 0;
+		}
+		EXPECT_EQ(succeeded, kRequests);
+		return std::make_pair(cpu() - start, wall.elapsed());
+	};
+	auto qt = QNetworkAccessManager();
+	auto ours = Storage::NetworkManager();
+	const auto theirs = run(qt);
+	const auto mine = run(ours);
+	RecordProperty("cpu_ms", QString("%1 (Qt %2)").arg(mine.first / 1000).arg(
+		theirs.first / 1000).toStdString());
+	RecordProperty("wall_ms", QString("%1 (Qt %2)").arg(mine.second).arg(
+		theirs.second).toStdString());
+	EXPECT_LE(mine.first, theirs.first * 3 / 2);
+}
+
 struct Fetched {
 	QNetworkReply::NetworkError error = QNetworkReply::NoError;
 	QByteArray body;
@@ -823,8 +868,13 @@ TEST(WebTransport, ContentLengthsThatDisagreeAreMalformed) {
 // there, optionally asking for a user and password first.
 class TunnelProxy final {
 public:
-	explicit TunnelProxy(QByteArray credentials = QByteArray())
-	: _credentials(std::move(credentials)) {
+	// Answers every CONNECT with these bytes itself, where given, and
+	// closes: no tunnel.
+	explicit TunnelProxy(
+		QByteArray credentials = QByteArray(),
+		QByteArray ownAnswer = QByteArray())
+	: _credentials(std::move(credentials))
+	, _ownAnswer(std::move(ownAnswer)) {
 		_listen = ListenOnLoopback(_port);
 		_accepting = std::thread([=, this] { accept(); });
 	}
@@ -894,6 +944,10 @@ private:
 				"Content-Length: 0\r\nConnection: close\r\n\r\n");
 			return;
 		}
+		if (!_ownAnswer.isEmpty()) {
+			Send(client, _ownAnswer);
+			return;
+		}
 		const auto line = head.left(head.indexOf("\r\n")).split(' ');
 		const auto target = (line.size() > 1) ? line[1] : QByteArray();
 		const auto port = target.mid(target.lastIndexOf(':') + 1).toInt();
@@ -934,6 +988,7 @@ private:
 	}
 
 	const QByteArray _credentials;
+	const QByteArray _ownAnswer;
 	int _listen = -1;
 	quint16 _port = 0;
 	std::atomic<bool> _stop = false;
@@ -1008,6 +1063,27 @@ TEST(WebProxy, TunnelsWithQtsWholeSetting) {
 		EXPECT_TRUE(proxy.heads().back().startsWith("CONNECT 127.0.0.1:"));
 		target.clearRequests();
 	}
+}
+
+// A proxy that answers CONNECT itself, with a page of its own, and
+// closes: the reply ends with Qt's error.
+TEST(WebProxy, AConnectAnsweredByTheProxyItselfAsQtEndsIt) {
+	auto target = LoopbackHttpServer(LoopbackHttpServer::Scheme::Https);
+	auto proxy = TunnelProxy(QByteArray(), "HTTP/1.1 200 OK\r\n"
+		"Content-Type: text/html\r\nContent-Length: 6\r\n\r\nproxy!");
+	const auto run = [&](QNetworkAccessManager &manager) {
+		manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port()));
+		const auto reply = std::unique_ptr<QNetworkReply>(
+			manager.get(QNetworkRequest(QUrl(target.url("/r")))));
+		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+		return std::make_pair(reply->error(), reply->errorString().toStdString());
+	};
+	auto qt = QNetworkAccessManager();
+	auto ours = Storage::NetworkManager();
+	const auto theirs = run(qt);
+	EXPECT_EQ(run(ours), theirs);
+	EXPECT_EQ(theirs.first, QNetworkReply::RemoteHostClosedError);
+	EXPECT_EQ(target.count("/r"), 0);
 }
 
 // A plain proxy that asks for Qt's user and password gets them, and its

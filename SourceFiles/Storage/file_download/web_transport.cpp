@@ -57,6 +57,9 @@ enum class Outcome {
 	// The request's body device ended short of the length it was sent
 	// with.
 	ShortBody,
+	// The proxy took the tunnel but no server spoke TLS through it: it
+	// answered itself, or closed.
+	TunnelEnded,
 };
 
 // A chunked body decoded as it arrives. The size line, its extensions
@@ -1729,6 +1732,14 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 			&& tunnel == 407
 			&& transfer->outcome == Outcome::Running) {
 			transfer->outcome = Outcome::ProxyAuthentication;
+		} else if (code == CURLE_SSL_CONNECT_ERROR
+			&& tunnel >= 200
+			&& tunnel < 300
+			&& transfer->outcome == Outcome::Running) {
+			const auto lock = std::lock_guard(transfer->mutex);
+			if (transfer->serverCertificate.isEmpty()) {
+				transfer->outcome = Outcome::TunnelEnded;
+			}
 		}
 		if (code != CURLE_OK) {
 			// Ended early, refused or failed: the connection is closed
@@ -2510,6 +2521,10 @@ QT_WARNING_POP
 			return;
 		} else if (outcome == Outcome::ProxyAuthentication) {
 			fail(ProxyAuthenticationRequiredError);
+			return;
+		} else if (outcome == Outcome::TunnelEnded) {
+			// As Qt's: the connection closed under the handshake.
+			fail(RemoteHostClosedError);
 			return;
 		} else if (outcome == Outcome::ShortBody) {
 			// Qt's words for a body device that ended early: none.
