@@ -55,6 +55,16 @@ public:
 	[[nodiscard]] int strays() const {
 		return _strays;
 	}
+	[[nodiscard]] int connectionsFor(const QByteArray &prefix) const {
+		const auto lock = std::lock_guard(_mutex);
+		auto result = std::set<int>();
+		for (auto i = size_t(0); i != _requests.size(); ++i) {
+			if (_targets[i].startsWith(prefix)) {
+				result.insert(_requests[i]);
+			}
+		}
+		return int(result.size());
+	}
 	[[nodiscard]] int held() const {
 		return _heldCount;
 	}
@@ -117,6 +127,7 @@ private:
 				{
 					const auto lock = std::lock_guard(_mutex);
 					_requests.push_back(number);
+					_targets.push_back(head.left(head.indexOf("\r\n")).split(' ').value(1));
 					if (_strayWritten.erase(socket)) {
 						++_crossings;
 					}
@@ -235,6 +246,7 @@ private:
 	std::atomic<int> _open = 0;
 	mutable std::mutex _mutex;
 	std::vector<int> _requests;
+	std::vector<QByteArray> _targets;
 
 };
 
@@ -288,6 +300,10 @@ int KeepAliveServer::open() const {
 
 int KeepAliveServer::mostOpen() const {
 	return _worker->mostOpen();
+}
+
+int KeepAliveServer::connectionsFor(const QByteArray &prefix) const {
+	return _worker->connectionsFor(prefix);
 }
 
 int KeepAliveServer::held() const {

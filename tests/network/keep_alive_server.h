@@ -42,6 +42,10 @@ public:
 	[[nodiscard]] int open() const;
 	// The most connections open at once.
 	[[nodiscard]] int mostOpen() const;
+	// The connections that carried requests for targets of the prefix
+	// (those of a test, not of another process that happened on the
+	// port).
+	[[nodiscard]] int connectionsFor(const QByteArray &prefix) const;
 	// Answers held, and sends them all.
 	[[nodiscard]] int held() const;
 	void release();

@@ -90,8 +90,9 @@ int GetAll(
 		if (reply->error() == QNetworkReply::NoError && read == body) {
 			++succeeded;
 		} else if (failures) {
-			failures->push_back(QString("%1 %2").arg(int(reply->error())).arg(
-				QString::fromUtf8(read.left(16))));
+			failures->push_back(QString("%1 %2%3").arg(int(reply->error())).arg(
+				QString::fromUtf8(read.left(16)),
+				reply->error() ? (' ' + reply->errorString()) : QString()));
 		}
 	}
 	return succeeded;
@@ -220,9 +221,10 @@ TEST(WebConnections, AFinishedTransfersConnectionServesTheNextRequestOfItsOrigin
 		EXPECT_EQ(succeeded, kOrigins * kEach);
 		auto connections = 0;
 		for (const auto &server : servers) {
-			EXPECT_LE(server->accepted(), kMaxOrigin);
+			const auto used = server->connectionsFor("/r?n=");
+			EXPECT_LE(used, kMaxOrigin);
 			EXPECT_LE(server->mostOpen(), kMaxOrigin);
-			connections += server->accepted();
+			connections += used;
 		}
 		RecordProperty(hold ? "connections_at_once" : "connections", connections);
 		EXPECT_LE(connections, kOrigins * kMaxOrigin);

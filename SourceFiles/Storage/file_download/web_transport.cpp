@@ -607,11 +607,16 @@ public:
 	void closed(curl_socket_t socket);
 	// The connection the transfer's request goes on, by its local end;
 	// false when it is a kept one on which bytes came unasked.
+	struct End {
+		const char *ip = nullptr;
+		int port = 0;
+	};
+	// Both ends: a local port may serve connections to other servers.
 	[[nodiscard]] bool taken(
 		Transfer *transfer,
 		CURL *easy,
-		const char *localIp,
-		long localPort);
+		End local,
+		End remote);
 
 private:
 	struct Socket {
@@ -837,7 +842,6 @@ size_t BodyBytes(char *data, size_t size, size_t count, void *user) {
 		}
 	}
 	ReleaseChallenge(transfer);
-	if (getenv("KDBG") && length == 5 && !memcmp(data, "stray", 5)) fprintf(stderr, "GOTSTRAY fd=%d t=%lld\n", int(transfer->socket), (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 	if (!transfer->chunks) {
 		return Deliver(transfer, data, length) ? size_t(length) : 0;
 	}
@@ -977,12 +981,16 @@ int CloseSocket(void *, curl_socket_t socket) {
 
 int RequestGoes(
 		void *user,
-		char *,
+		char *remoteIp,
 		char *localIp,
-		int,
+		int remotePort,
 		int localPort) {
 	const auto transfer = static_cast<Transfer*>(user);
-	return TheNetwork->taken(transfer, transfer->easy, localIp, localPort)
+	return TheNetwork->taken(
+		transfer,
+		transfer->easy,
+		{ localIp, localPort },
+		{ remoteIp, remotePort })
 		? CURL_PREREQFUNC_OK
 		: CURL_PREREQFUNC_ABORT;
 }
@@ -1157,6 +1165,7 @@ CURLcode UseStore(CURL *easy, void *context, void *user) {
 	if (!X509_VERIFY_PARAM_set1_ip_asc(param, host.constData())) {
 		X509_VERIFY_PARAM_set1_host(param, host.constData(), size_t(host.size()));
 	}
+	delete static_cast<QByteArray*>(SSL_CTX_get_ex_data(ctx, PinIndex()));
 	SSL_CTX_set_ex_data(ctx, PinIndex(), new QByteArray(transfer->settings.pinnedKey));
 	if (const auto keep = SSL_CTX_sess_get_new_cb(ctx); keep && keep != KeepSession) {
 		CurlKeepsSession = keep;
@@ -1342,15 +1351,10 @@ void Network::closed(curl_socket_t socket) {
 bool Network::taken(
 		Transfer *transfer,
 		CURL *easy,
-		const char *localIp,
-		long localPort) {
+		End local,
+		End remote) {
 	transfer->socket = CURL_SOCKET_BAD;
-	for (auto &[socket, entry] : _sockets) {
-		auto address = sockaddr_storage();
-		auto length = socklen_t(sizeof(address));
-		if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length)) {
-			continue;
-		}
+	const auto same = [](const sockaddr_storage &address, End end) {
 		char ip[INET6_ADDRSTRLEN] = { 0 };
 		auto port = 0;
 		if (address.ss_family == AF_INET) {
@@ -1362,11 +1366,37 @@ bool Network::taken(
 			inet_ntop(AF_INET6, &in->sin6_addr, ip, sizeof(ip));
 			port = ntohs(in->sin6_port);
 		} else {
-			continue;
+			return false;
 		}
-		if (port != localPort || !localIp || strcmp(ip, localIp)) {
-			continue;
+		return (port == end.port) && end.ip && !strcmp(ip, end.ip);
+	};
+	// By its local end, and where more share it, by the other end too.
+	auto candidates = std::vector<std::map<curl_socket_t, Socket>::iterator>();
+	for (auto i = _sockets.begin(); i != _sockets.end(); ++i) {
+		auto mine = sockaddr_storage();
+		auto mineLength = socklen_t(sizeof(mine));
+		if (!::getsockname(i->first, reinterpret_cast<sockaddr*>(&mine), &mineLength)
+			&& same(mine, local)) {
+			candidates.push_back(i);
 		}
+	}
+	if (candidates.size() > 1) {
+		const auto other = std::find_if(candidates.begin(), candidates.end(), [&](
+				const auto &i) {
+			auto theirs = sockaddr_storage();
+			auto theirsLength = socklen_t(sizeof(theirs));
+			return !::getpeername(
+				i->first,
+				reinterpret_cast<sockaddr*>(&theirs),
+				&theirsLength) && same(theirs, remote);
+		});
+		if (other != candidates.end()) {
+			candidates = { *other };
+		}
+	}
+	for (const auto &i : candidates) {
+		const auto socket = i->first;
+		auto &entry = i->second;
 		// A connection of its own opening shook hands for it.
 		const auto fresh = (entry.user == transfer);
 		if (!fresh) {
@@ -1379,15 +1409,12 @@ bool Network::taken(
 				&& ssl->backend == CURLSSLBACKEND_OPENSSL
 				&& ssl->internals
 				&& SSL_has_pending(static_cast<SSL*>(ssl->internals)));
-			const auto pr = ::poll(&polled, 1, 0);
-			if (getenv("KDBG")) fprintf(stderr, "TAKEN port=%ld fd=%d shut=%d pending=%d poll=%d ssl=%p t=%lld\n", localPort, int(socket), int(entry.shut), int(pending), pr, (void*)ssl, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-			if (entry.shut || pending || pr != 0) {
+			if (entry.shut || pending || ::poll(&polled, 1, 0) != 0) {
 				shut(socket, entry);
 				transfer->stale = true;
 				return false;
 			}
 		}
-		if (getenv("KDBG") && fresh) fprintf(stderr, "FRESH port=%ld fd=%d t=%lld\n", localPort, int(socket), (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 		entry.user = transfer;
 		entry.pool = transfer->settings.pool;
 		transfer->socket = socket;
@@ -1397,7 +1424,6 @@ bool Network::taken(
 		}
 		return true;
 	}
-	if (getenv("KDBG")) fprintf(stderr, "NOTFOUND port=%ld\n", localPort);
 	return true;
 }
 
@@ -2002,7 +2028,9 @@ public:
 		if (!outgoingData->isSequential()) {
 			// As Qt sends it: the stated length, or what the device holds
 			// where it holds less.
-			const auto held = outgoingData->size() - outgoingData->pos();
+			const auto held = std::max(
+				outgoingData->size() - outgoingData->pos(),
+				qint64(0));
 			_bodySize = length.isValid()
 				? std::min(length.toLongLong(), held)
 				: held;
