@@ -22,6 +22,17 @@ public:
 	// Answers every request with these bytes, head and body, and keeps
 	// the connection open after them.
 	KeepAliveServer(bool https, QByteArray body, QByteArray answer);
+	struct Options {
+		// Written right behind each answer, on the connection kept for
+		// the next request: bytes no request asked for.
+		QByteArray stray;
+		// Written that many milliseconds at most after the answer, at
+		// random, while no request came since.
+		int strayDelay = 0;
+		// Answers wait till release(): all of them go out together.
+		bool hold = false;
+	};
+	KeepAliveServer(bool https, QByteArray body, Options options);
 	~KeepAliveServer();
 
 	[[nodiscard]] quint16 port() const;
@@ -29,6 +40,20 @@ public:
 	// Connections accepted so far, and those still open.
 	[[nodiscard]] int accepted() const;
 	[[nodiscard]] int open() const;
+	// The most connections open at once.
+	[[nodiscard]] int mostOpen() const;
+	// The connections that carried requests for targets of the prefix
+	// (those of a test, not of another process that happened on the
+	// port).
+	[[nodiscard]] int connectionsFor(const QByteArray &prefix) const;
+	// Answers held, and sends them all.
+	[[nodiscard]] int held() const;
+	void release();
+	// Stray answers written.
+	[[nodiscard]] int strays() const;
+	// Requests that came on a connection after a stray answer: sent as
+	// it was written, or by a client that did not see it.
+	[[nodiscard]] int requestsAfterStrays() const;
 	// The connection of each request so far, numbered from 1 in the order
 	// they were accepted.
 	[[nodiscard]] std::vector<int> requestConnections() const;

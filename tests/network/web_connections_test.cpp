@@ -3,6 +3,7 @@
 // taken up by the requests waiting for their origin, and the network
 // thread ended before the process is.
 #include "Storage/file_download/web_transport.h"
+#include "keep_alive_server.h"
 #include "network_test_support.h"
 #include "support/loopback_http.h"
 
@@ -73,7 +74,11 @@ using test::LoopbackHttpServer;
 }
 
 // Sends every request at once, waits for all and counts the successes.
-int GetAll(QNetworkAccessManager &manager, const std::vector<QUrl> &urls) {
+int GetAll(
+		QNetworkAccessManager &manager,
+		const std::vector<QUrl> &urls,
+		const QByteArray &body = "{\"ok\":true}",
+		QStringList *failures = nullptr) {
 	auto replies = std::vector<std::unique_ptr<QNetworkReply>>();
 	for (const auto &url : urls) {
 		replies.emplace_back(manager.get(QNetworkRequest(url)));
@@ -81,9 +86,13 @@ int GetAll(QNetworkAccessManager &manager, const std::vector<QUrl> &urls) {
 	auto succeeded = 0;
 	for (const auto &reply : replies) {
 		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
-		if (reply->error() == QNetworkReply::NoError
-			&& reply->readAll() == "{\"ok\":true}") {
+		const auto read = reply->readAll();
+		if (reply->error() == QNetworkReply::NoError && read == body) {
 			++succeeded;
+		} else if (failures) {
+			failures->push_back(QString("%1 %2%3").arg(int(reply->error())).arg(
+				QString::fromUtf8(read.left(16)),
+				reply->error() ? (' ' + reply->errorString()) : QString()));
 		}
 	}
 	return succeeded;
@@ -137,33 +146,152 @@ TEST(WebConnections, AKeptConnectionGoesWhenItsServerClosesIt) {
 // With far more than the connections kept between requests under way at
 // once, each finished transfer's connection serves the next request
 // waiting for its origin: 12 origins of 8 requests each open no more
-// than the 6 a origin Qt's manager opens.
+// than the 6 an origin Qt's manager opens, also where every transfer
+// under way ends at once (the servers hold their answers till as many
+// requests wait as may be under way).
 TEST(WebConnections, AFinishedTransfersConnectionServesTheNextRequestOfItsOrigin) {
 	constexpr auto kOrigins = 12;
 	constexpr auto kEach = 8;
-	auto servers = std::vector<std::unique_ptr<LoopbackHttpServer>>();
-	auto urls = std::vector<QUrl>();
-	for (auto i = 0; i != kOrigins; ++i) {
-		servers.push_back(std::make_unique<LoopbackHttpServer>());
-		servers.back()->fallback([](const HttpRequest &) {
-			auto result = HttpResponse::Json("{\"ok\":true}");
-			// Long enough for many transfers to be under way together.
-			result.delay = 20;
-			return result;
-		});
-		for (auto j = 0; j != kEach; ++j) {
-			urls.push_back(QUrl(servers.back()->url("/r?n=" + QString::number(j))));
+	// Under way at once, in all and to one origin, as Qt's manager has it.
+	constexpr auto kMaxTransfers = 64;
+	constexpr auto kMaxOrigin = 6;
+	const auto body = QByteArray("{\"ok\":true}");
+	for (const auto hold : { false, true }) {
+		SCOPED_TRACE(hold ? "all at once" : "as they come");
+		auto servers = std::vector<std::unique_ptr<test::KeepAliveServer>>();
+		auto manager = Storage::NetworkManager();
+		auto replies = std::vector<std::vector<std::unique_ptr<QNetworkReply>>>();
+		for (auto i = 0; i != kOrigins; ++i) {
+			servers.push_back(std::make_unique<test::KeepAliveServer>(
+				false,
+				body,
+				test::KeepAliveServer::Options{ .hold = hold }));
+			replies.emplace_back();
+			for (auto j = 0; j != kEach; ++j) {
+				replies.back().emplace_back(manager.get(QNetworkRequest(QUrl(
+					servers.back()->url("/r?n=" + QString::number(j))))));
+			}
 		}
+		const auto left = [&](int origin) {
+			return int(std::count_if(
+				replies[origin].begin(),
+				replies[origin].end(),
+				[](const auto &reply) { return !reply->isFinished(); }));
+		};
+		const auto finished = [&] {
+			auto result = 0;
+			for (auto i = 0; i != kOrigins; ++i) {
+				result += kEach - left(i);
+			}
+			return result;
+		};
+		auto done = 0;
+		while (hold) {
+			auto expected = 0;
+			for (auto i = 0; i != kOrigins; ++i) {
+				expected += std::min(left(i), kMaxOrigin);
+			}
+			expected = std::min(expected, kMaxTransfers);
+			if (!expected) {
+				break;
+			}
+			const auto held = [&] {
+				auto result = 0;
+				for (const auto &server : servers) {
+					result += server->held();
+				}
+				return result;
+			};
+			ASSERT_TRUE(test::WaitUntil([&] { return held() == expected; }));
+			for (const auto &server : servers) {
+				server->release();
+			}
+			// The turn ends once every answer sent was read.
+			ASSERT_TRUE(test::WaitUntil([&] { return finished() == done + expected; }));
+			done += expected;
+		}
+		auto succeeded = 0;
+		for (auto &list : replies) {
+			for (auto &reply : list) {
+				EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+				succeeded += (reply->error() == QNetworkReply::NoError
+					&& reply->readAll() == body) ? 1 : 0;
+			}
+		}
+		EXPECT_EQ(succeeded, kOrigins * kEach);
+		auto connections = 0;
+		for (const auto &server : servers) {
+			const auto used = server->connectionsFor("/r?n=");
+			EXPECT_LE(used, kMaxOrigin);
+			EXPECT_LE(server->mostOpen(), kMaxOrigin);
+			connections += used;
+		}
+		RecordProperty(hold ? "connections_at_once" : "connections", connections);
+		EXPECT_LE(connections, kOrigins * kMaxOrigin);
 	}
-	auto manager = Storage::NetworkManager();
-	EXPECT_EQ(GetAll(manager, urls), kOrigins * kEach);
-	auto connections = 0;
-	for (const auto &server : servers) {
-		EXPECT_LE(server->acceptedConnections(), 6);
-		connections += server->acceptedConnections();
-	}
-	RecordProperty("connections", connections);
-	EXPECT_LE(connections, kOrigins * 6);
+}
+
+// Bytes a server writes on a connection kept for the next request are no
+// answer to it: with 20 origins over TLS, more connections wanted than
+// may be open at once and handshakes under way, every stray answer
+// closes its connection and no reply carries one. Qt's manager, beside
+// it, takes them as replies.
+TEST(WebConnections, BytesOnAnIdleConnectionAreNoReply) {
+	constexpr auto kOrigins = 20;
+	constexpr auto kEach = 8;
+	constexpr auto kRounds = 3;
+	const auto body = QByteArray("{\"ok\":true}");
+	const auto stray = QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstray");
+	auto failures = QStringList();
+	const auto run = [&](QNetworkAccessManager &manager, bool closes) {
+		failures.clear();
+		auto servers = std::vector<std::unique_ptr<test::KeepAliveServer>>();
+		auto urls = std::vector<QUrl>();
+		for (auto i = 0; i != kOrigins; ++i) {
+			servers.push_back(std::make_unique<test::KeepAliveServer>(
+				true,
+				body,
+				test::KeepAliveServer::Options{
+					.stray = stray,
+					.strayDelay = 100,
+				}));
+			for (auto j = 0; j != kEach; ++j) {
+				urls.push_back(QUrl(servers.back()->url("/r?n=" + QString::number(j))));
+			}
+		}
+		auto taken = 0;
+		for (auto round = 0; round != kRounds; ++round) {
+			taken += int(urls.size()) - GetAll(manager, urls, body, &failures);
+		}
+		auto strays = 0;
+		auto crossed = 0;
+		for (const auto &server : servers) {
+			strays += server->strays();
+			crossed += server->requestsAfterStrays();
+		}
+		// Every idle connection got its stray, and is closed for it.
+		EXPECT_TRUE(!closes || test::WaitUntil([&] {
+			return std::all_of(servers.begin(), servers.end(), [](
+					const auto &server) {
+				return server->open() == 0;
+			});
+		}));
+		return std::make_tuple(taken, strays, crossed);
+	};
+	auto qt = QNetworkAccessManager();
+	const auto [qtTaken, qtStrays, qtCrossed] = run(qt, false);
+	RecordProperty("qt", QString("%1 of %2 strays taken").arg(qtTaken).arg(
+		qtStrays).toStdString());
+	auto ours = Storage::NetworkManager();
+	const auto [taken, strays, crossed] = run(ours, true);
+	RecordProperty("ours", QString("%1 of %2 strays taken, %3 crossed: %4").arg(
+		taken).arg(strays).arg(crossed).arg(failures.join(", ")).toStdString());
+	// A request sent just as its server wrote a stray answer on the
+	// connection takes it, with any client: a rare crossing, where a
+	// client that takes up a connection with bytes waiting on it sends a
+	// request after many a stray.
+	EXPECT_LE(crossed * 20, strays);
+	EXPECT_LE(taken, 2 * crossed);
 }
 
 std::atomic<bool> EndChecked = false;

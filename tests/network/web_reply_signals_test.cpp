@@ -5,8 +5,11 @@
 #include "network_test_support.h"
 #include "raw_reply_server.h"
 #include "support/loopback_http.h"
+#include "support/slowness.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -40,6 +43,7 @@ struct Seen {
 	int redirected = 0;
 	int encrypted = 0;
 	int sslErrors = 0;
+	bool encryptedAttribute = false;
 	Progress download;
 	Progress upload;
 	QByteArray body;
@@ -81,6 +85,8 @@ Seen Observe(
 	result.errorString = raw->errorString();
 	result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 	result.location = raw->rawHeader("Location");
+	result.encryptedAttribute = raw->attribute(
+		QNetworkRequest::ConnectionEncryptedAttribute).toBool();
 	if (!header.isEmpty()) {
 		result.header = raw->rawHeader(header);
 	}
@@ -150,6 +156,9 @@ TEST(WebReplySignals, AnswersAndRedirectsAsQtHasThem) {
 	server.route("/missing", [](const HttpRequest &) {
 		return HttpResponse::Status(404);
 	});
+	server.route("/proxy", [](const HttpRequest &) {
+		return HttpResponse::Status(407);
+	});
 	auto refused = std::make_unique<LoopbackHttpServer>();
 	const auto refusedUrl = refused->url("/ok");
 	refused = nullptr;
@@ -165,6 +174,7 @@ TEST(WebReplySignals, AnswersAndRedirectsAsQtHasThem) {
 		{ "a redirect refused", server.url("/elsewhere"), QNetworkRequest::SameOriginRedirectPolicy },
 		{ "a redirect without Location", server.url("/nowhere"), QNetworkRequest::NoLessSafeRedirectPolicy },
 		{ "a failed status", server.url("/missing"), QNetworkRequest::ManualRedirectPolicy },
+		{ "a proxy's status from a server", server.url("/proxy"), QNetworkRequest::ManualRedirectPolicy },
 		{ "a connection refused", refusedUrl, QNetworkRequest::ManualRedirectPolicy },
 	};
 	auto qt = QNetworkAccessManager();
@@ -363,6 +373,7 @@ TEST(WebReplySignals, SslErrorsAsQtEmitsThem) {
 		EXPECT_EQ(results[1].error, results[0].error);
 		EXPECT_EQ(results[1].body, results[0].body);
 		EXPECT_EQ(results[1].encrypted, results[0].encrypted);
+		EXPECT_EQ(results[1].encryptedAttribute, results[0].encryptedAttribute);
 		EXPECT_EQ(results[1].error, ignore
 			? QNetworkReply::NoError
 			: QNetworkReply::SslHandshakeFailedError);
@@ -396,6 +407,164 @@ TEST(WebReplySignals, UploadProgressAndEncryptedAsQtEmitsThem) {
 	EXPECT_EQ(mine.encrypted, 1);
 	RecordProperty("upload_progress", QString("%1/%2").arg(mine.upload.size()).arg(
 		theirs.upload.size()).toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// What reached the server: the Content-Length said and the body.
+struct Received {
+	QNetworkReply::NetworkError error = QNetworkReply::NoError;
+	QByteArray length;
+	QByteArray body;
+
+	bool operator==(const Received &other) const {
+		return error == other.error && length == other.length && body == other.body;
+	}
+};
+
+// A device holding fewer or more bytes than the request's Content-Length
+// goes out as Qt sends it: the smaller of the two, with its real length.
+TEST(WebReplySignals, ABodyDeviceOfAnotherLengthAsQtSendsIt) {
+	auto server = LoopbackHttpServer();
+	server.route("/echo", [](const HttpRequest &request) {
+		return HttpResponse::Json(QByteArray::number(request.body.size()));
+	});
+	auto folder = QTemporaryDir();
+	const auto held = QByteArray(100, 'd');
+	auto file = QFile(folder.filePath("body"));
+	ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+	file.write(held);
+	file.close();
+	const struct {
+		const char *name;
+		bool inFile = false;
+		int length = 0;
+	} cases[] = {
+		{ "a buffer shorter than its length", false, 300 },
+		{ "a buffer longer than its length", false, 60 },
+		{ "a file shorter than its length", true, 300 },
+	};
+	auto qt = QNetworkAccessManager();
+	auto ours = Storage::NetworkManager();
+	for (const auto &body : cases) {
+		SCOPED_TRACE(body.name);
+		auto results = std::vector<Received>();
+		for (const auto manager : { static_cast<QNetworkAccessManager*>(&qt),
+				static_cast<QNetworkAccessManager*>(&ours) }) {
+			server.clearRequests();
+			auto buffer = QBuffer();
+			buffer.setData(held);
+			auto inFile = QFile(file.fileName());
+			const auto device = body.inFile
+				? static_cast<QIODevice*>(&inFile)
+				: static_cast<QIODevice*>(&buffer);
+			ASSERT_TRUE(device->open(QIODevice::ReadOnly));
+			auto request = QNetworkRequest(QUrl(server.url("/echo")));
+			request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+			request.setHeader(QNetworkRequest::ContentLengthHeader, body.length);
+			const auto reply = std::unique_ptr<QNetworkReply>(manager->post(request, device));
+			EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+			const auto requests = server.requests();
+			results.push_back({
+				reply->error(),
+				requests.empty() ? QByteArray() : requests.back().header("content-length"),
+				requests.empty() ? QByteArray() : requests.back().body,
+			});
+		}
+		EXPECT_TRUE(results[1] == results[0]);
+		EXPECT_EQ(results[1].error, QNetworkReply::NoError);
+		EXPECT_EQ(results[1].body, held.left(std::min(body.length, int(held.size()))));
+	}
+}
+
+// An unbuffered body from a sequential device, to a server whose
+// certificate the caller accepts in its slot: all of it is sent, once
+// the errors are ignored, as with Qt's manager.
+TEST(WebReplySignals, AnIgnoredCertificateSendsTheWholeBody) {
+	auto server = LoopbackHttpServer(LoopbackHttpServer::Scheme::Https);
+	server.route("/echo", [](const HttpRequest &request) {
+		return HttpResponse::Json(QByteArray::number(request.body.size()));
+	});
+	constexpr auto kSize = 300000;
+	const auto fed = QByteArray(kSize, 'q');
+	auto qt = QNetworkAccessManager();
+	auto ours = Storage::NetworkManager();
+	auto results = std::vector<Seen>();
+	for (const auto manager : { static_cast<QNetworkAccessManager*>(&qt),
+			static_cast<QNetworkAccessManager*>(&ours) }) {
+		const auto pipe = std::make_shared<Pipe>();
+		const auto send = [&](QNetworkAccessManager &manager) {
+			auto request = QNetworkRequest(QUrl(server.url("/echo")));
+			auto configuration = request.sslConfiguration();
+			configuration.setCaCertificates({});
+			request.setSslConfiguration(configuration);
+			request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+			request.setHeader(QNetworkRequest::ContentLengthHeader, kSize);
+			request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+			const auto reply = manager.post(request, pipe.get());
+			QTimer::singleShot(0, pipe.get(), [=] {
+				pipe->feed(fed);
+				pipe->end();
+			});
+			return reply;
+		};
+		results.push_back(Observe(*manager, send, QByteArray(), true));
+	}
+	EXPECT_EQ(results[1].error, results[0].error);
+	EXPECT_EQ(results[1].body, results[0].body);
+	EXPECT_EQ(results[1].sslErrors, results[0].sslErrors);
+	EXPECT_EQ(results[1].error, QNetworkReply::NoError);
+	EXPECT_EQ(results[1].body, QByteArray::number(kSize));
+}
+
+// A failed status and a reply that times out end as Qt's do: the error
+// first, then the last progress with the reply finished.
+TEST(WebReplySignals, TheLastProgressComesAfterTheError) {
+	auto server = LoopbackHttpServer();
+	server.route("/missing", [](const HttpRequest &) {
+		return HttpResponse::Json("{\"missing\":true}", 404);
+	});
+	server.route("/broken", [](const HttpRequest &) {
+		return HttpResponse::Json("{\"broken\":true}", 500);
+	});
+	server.route("/stall", [](const HttpRequest &) {
+		auto result = HttpResponse::Json(QByteArray());
+		result.contentLength = 100;
+		result.keepOpen = true;
+		return result;
+	});
+	auto qt = QNetworkAccessManager();
+	auto ours = Storage::NetworkManager();
+	for (const auto path : { "/missing", "/broken", "/stall" }) {
+		SCOPED_TRACE(path);
+		auto orders = std::vector<std::vector<QByteArray>>();
+		for (const auto manager : { static_cast<QNetworkAccessManager*>(&qt),
+				static_cast<QNetworkAccessManager*>(&ours) }) {
+			auto request = QNetworkRequest(QUrl(server.url(path)));
+			request.setTransferTimeout(test::Scaled(300));
+			const auto reply = std::unique_ptr<QNetworkReply>(manager->get(request));
+			auto order = std::vector<QByteArray>();
+			QObject::connect(reply.get(), &QNetworkReply::errorOccurred, [&] {
+				order.push_back("error");
+			});
+			QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&] {
+				order.push_back(reply->isFinished() ? "progress, finished" : "progress");
+			});
+			QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+				reply->readAll();
+			});
+			EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+			while (order.size() > 2) {
+				order.erase(order.begin());
+			}
+			orders.push_back(order);
+		}
+		EXPECT_EQ(orders[1], orders[0]);
+		EXPECT_EQ(orders[1], (std::vector<QByteArray>{ "error", "progress, finished" }));
+	}
+	server.dropConnections();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/memory_use.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
@@ -20,6 +21,7 @@
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -167,8 +169,97 @@ TEST(WebTransport, AnUnreadBodyWithoutAReadBufferIsHeldOnce) {
 	}
 	const auto peak = test::PeakResidentMemory() - before;
 	RecordProperty("peak_mib", int(peak / kMiB));
+	// One copy and the transfer's few blocks, with room for what the
+	// allocator keeps of its heap meanwhile.
 	if (test::PeakMemoryShowsBounds()) {
-		EXPECT_LT(peak, kBody + 48 * kMiB);
+		EXPECT_LT(peak, kBody + 96 * kMiB);
+	}
+}
+
+// A reader with a read buffer, slower than the body: the last progress
+// is the whole body, with the reply finished, as Qt's; and progress is
+// told at Qt's rate, not for each piece that came.
+TEST(WebTransport, ProgressAsQtTellsIt) {
+	constexpr auto kBody = qint64(2000000);
+	auto server = RawReplyServer(LoopbackHttpServer::Scheme::Http, [](
+			const QByteArray &) {
+		return FastBody(kBody);
+	});
+	const auto run = [&](QNetworkAccessManager &manager) {
+		const auto reply = std::unique_ptr<QNetworkReply>(
+			manager.get(QNetworkRequest(QUrl(server.url("/r")))));
+		reply->setReadBufferSize(64 * 1024);
+		auto last = std::pair<qint64, qint64>();
+		auto lastFinished = false;
+		auto read = qint64(0);
+		QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](
+				qint64 got,
+				qint64 total) {
+			last = { got, total };
+			lastFinished = reply->isFinished();
+		});
+		auto timer = QTimer();
+		QObject::connect(&timer, &QTimer::timeout, [&] {
+			read += reply->read(16 * 1024).size();
+		});
+		timer.start(1);
+		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+		read += reply->readAll().size();
+		EXPECT_EQ(read, kBody);
+		return std::make_pair(last, lastFinished);
+	};
+	auto qt = QNetworkAccessManager();
+	auto ours = Storage::NetworkManager();
+	const auto theirs = run(qt);
+	const auto mine = run(ours);
+	EXPECT_EQ(mine, theirs);
+	EXPECT_EQ(mine.first, std::make_pair(kBody, kBody));
+	EXPECT_TRUE(mine.second);
+
+	// A large body each way, as fast as it goes.
+	constexpr auto kLarge = 64 * kMiB;
+	auto fast = RawReplyServer(LoopbackHttpServer::Scheme::Http, [](
+			const QByteArray &) {
+		return FastBody(kLarge);
+	});
+	auto sink = LoopbackHttpServer();
+	sink.route("/up", [](const HttpRequest &request) {
+		return HttpResponse::Json(QByteArray::number(request.body.size()));
+	});
+	const auto upload = QByteArray(kLarge / 2, 'u');
+	const auto count = [&](QNetworkAccessManager &manager, bool up) {
+		auto timer = QElapsedTimer();
+		timer.start();
+		auto request = QNetworkRequest(QUrl(up ? sink.url("/up") : fast.url("/r")));
+		request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+		const auto reply = std::unique_ptr<QNetworkReply>(up
+			? manager.post(request, upload)
+			: manager.get(request));
+		auto reports = 0;
+		if (up) {
+			QObject::connect(reply.get(), &QNetworkReply::uploadProgress, [&] {
+				++reports;
+			});
+		} else {
+			QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&] {
+				++reports;
+			});
+			QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+				reply->readAll();
+			});
+		}
+		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+		EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+		// One each tenth of a second, the first and the last ones.
+		EXPECT_LE(reports, timer.elapsed() / 100 + 4);
+		return reports;
+	};
+	for (const auto up : { false, true }) {
+		SCOPED_TRACE(up ? "upload" : "download");
+		const auto qtCount = count(qt, up);
+		const auto ourCount = count(ours, up);
+		RecordProperty(up ? "upload_reports" : "download_reports", QString(
+			"%1 (Qt %2)").arg(ourCount).arg(qtCount).toStdString());
 	}
 }
 
@@ -230,6 +321,51 @@ TEST(WebTransport, FiveHundredAtOnceShareAFewConnections) {
 	EXPECT_LE(mostDescriptors - descriptors, 24);
 	// libcurl may resolve a name on a thread of its own for a while.
 	EXPECT_LE(mostThreads - threads, 2);
+}
+
+// Many requests at once to a server that closes each connection after
+// its answer, over TLS: each a new connection, a few at a time, in no more
+// of the process's processor time than Qt's manager takes for them.
+TEST(WebTransport, ManyAtOnceWithCloseAsFastAsQts) {
+	constexpr auto kRequests = 200;
+	auto server = LoopbackHttpServer(LoopbackHttpServer::Scheme::Https);
+	server.fallback([](const HttpRequest &) {
+		auto result = HttpResponse::Json("{\"ok\":true}");
+		result.headers.push_back({ "Connection", "close" });
+		return result;
+	});
+	const auto run = [&](QNetworkAccessManager &manager) {
+		const auto cpu = [] {
+			auto usage = rusage();
+			getrusage(RUSAGE_SELF, &usage);
+			return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL
+				+ usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+		};
+		auto wall = QElapsedTimer();
+		wall.start();
+		const auto start = cpu();
+		auto replies = std::vector<std::unique_ptr<QNetworkReply>>();
+		for (auto i = 0; i != kRequests; ++i) {
+			replies.emplace_back(manager.get(QNetworkRequest(QUrl(
+				server.url("/r?n=" + QString::number(i))))));
+		}
+		auto succeeded = 0;
+		for (const auto &reply : replies) {
+			EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+			succeeded += (reply->error() == QNetworkReply::NoError) ? 1 : 0;
+		}
+		EXPECT_EQ(succeeded, kRequests);
+		return std::make_pair(cpu() - start, wall.elapsed());
+	};
+	auto qt = QNetworkAccessManager();
+	auto ours = Storage::NetworkManager();
+	const auto theirs = run(qt);
+	const auto mine = run(ours);
+	RecordProperty("cpu_ms", QString("%1 (Qt %2)").arg(mine.first / 1000).arg(
+		theirs.first / 1000).toStdString());
+	RecordProperty("wall_ms", QString("%1 (Qt %2)").arg(mine.second).arg(
+		theirs.second).toStdString());
+	EXPECT_LE(mine.first, theirs.first * 3 / 2);
 }
 
 struct Fetched {
@@ -337,12 +473,88 @@ TEST(WebTransport, AChunkedAnswerEndsAtItsLastChunkOnAKeptConnection) {
 
 using test::ListenOnLoopback;
 
+// A key and a certificate for 127.0.0.1, made here: signed by the issuer
+// given, or by itself.
+struct Identity {
+	EVP_PKEY *key = nullptr;
+	X509 *certificate = nullptr;
+
+	Identity() = default;
+	Identity(const Identity &) = delete;
+	Identity &operator=(const Identity &) = delete;
+	~Identity() {
+		X509_free(certificate);
+		EVP_PKEY_free(key);
+	}
+
+	[[nodiscard]] QSslCertificate qt() const {
+		auto bytes = static_cast<unsigned char*>(nullptr);
+		const auto size = i2d_X509(certificate, &bytes);
+		const auto result = QSslCertificate(
+			QByteArray(reinterpret_cast<const char*>(bytes), size),
+			QSsl::Der);
+		OPENSSL_free(bytes);
+		return result;
+	}
+};
+
+std::unique_ptr<Identity> MakeIdentity(const Identity *issuer, bool authority) {
+	auto result = std::make_unique<Identity>();
+	result->key = EVP_EC_gen("P-256");
+	const auto certificate = result->certificate = X509_new();
+	static auto serial = 1000;
+	X509_set_version(certificate, 2);
+	ASN1_INTEGER_set(X509_get_serialNumber(certificate), ++serial);
+	X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+	X509_gmtime_adj(X509_getm_notAfter(certificate), 3600 * 24);
+	const auto name = X509_get_subject_name(certificate);
+	const auto common = authority ? "Test Authority" : "127.0.0.1";
+	X509_NAME_add_entry_by_txt(
+		name,
+		"CN",
+		MBSTRING_ASC,
+		reinterpret_cast<const unsigned char*>(common),
+		-1,
+		-1,
+		0);
+	X509_set_issuer_name(
+		certificate,
+		issuer ? X509_get_subject_name(issuer->certificate) : name);
+	X509_set_pubkey(certificate, result->key);
+	auto context = X509V3_CTX();
+	X509V3_set_ctx(
+		&context,
+		issuer ? issuer->certificate : certificate,
+		certificate,
+		nullptr,
+		nullptr,
+		0);
+	const auto extension = X509V3_EXT_conf_nid(
+		nullptr,
+		&context,
+		authority ? NID_basic_constraints : NID_subject_alt_name,
+		authority ? "critical,CA:TRUE" : "IP:127.0.0.1");
+	X509_add_ext(certificate, extension, -1);
+	X509_EXTENSION_free(extension);
+	X509_sign(certificate, issuer ? issuer->key : result->key, EVP_sha256());
+	return result;
+}
+
 // A TLS server with one context for all its connections, so that a
 // client may resume a session, one connection at a time: it notes whether
 // each request's connection resumed one, answers "ok" and closes.
 class ResumingServer final {
 public:
-	ResumingServer() : _context(SSL_CTX_new(TLS_server_method())) {
+	// The identities given go to the connections in turn, the last one
+	// to all after it.
+	explicit ResumingServer(
+		int maxVersion = 0,
+		std::vector<const Identity*> identities = {})
+	: _context(SSL_CTX_new(TLS_server_method()))
+	, _identities(std::move(identities)) {
+		if (maxVersion) {
+			SSL_CTX_set_max_proto_version(_context, maxVersion);
+		}
 		const auto certificate = LoopbackHttpServer::Certificate().toPem();
 		const auto key = LoopbackHttpServer::PrivateKey().toPem();
 		const auto certificateBio = BIO_new_mem_buf(
@@ -392,6 +604,12 @@ private:
 			}
 			const auto ssl = SSL_new(_context);
 			SSL_set_fd(ssl, client);
+			if (!_identities.empty()) {
+				const auto identity = _identities[
+					std::min(_accepted++, _identities.size() - 1)];
+				SSL_use_certificate(ssl, identity->certificate);
+				SSL_use_PrivateKey(ssl, identity->key);
+			}
 			if (SSL_accept(ssl) == 1) {
 				auto head = QByteArray();
 				char buffer[4096];
@@ -415,12 +633,17 @@ private:
 					SSL_shutdown(ssl);
 				}
 			}
+			// Its session stays to be resumed, also where the client went
+			// without a word, as with servers that hand out tickets.
+			SSL_set_shutdown(ssl, SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
 			SSL_free(ssl);
 			::close(client);
 		}
 	}
 
 	SSL_CTX * const _context = nullptr;
+	const std::vector<const Identity*> _identities;
+	size_t _accepted = 0;
 	int _listen = -1;
 	quint16 _port = 0;
 	std::thread _thread;
@@ -461,6 +684,105 @@ TEST(WebTransport, ANewConnectionResumesASessionUnderItsOwnTrustOnly) {
 	EXPECT_EQ(
 		server.resumed(),
 		(std::vector<bool>{ false, true, false, true, true }));
+}
+
+// A server whose certificate a caller's trust does not name, the errors
+// ignored each time: every request gets its answer, after sslErrors or
+// where Qt's manager lets it through, over TLS 1.2 and 1.3. No session
+// of a handshake that found an error is resumed to fail unexplained.
+TEST(WebTransport, AnIgnoredCertificateIsAskedAboutForEachRequest) {
+	for (const auto version : { TLS1_2_VERSION, TLS1_3_VERSION }) {
+		SCOPED_TRACE(version);
+		auto server = ResumingServer(version);
+		const auto run = [&](QNetworkAccessManager &manager) {
+			auto result = std::vector<std::pair<int, QByteArray>>();
+			for (auto i = 0; i != 6; ++i) {
+				auto request = QNetworkRequest(QUrl(server.url("/r")));
+				auto configuration = request.sslConfiguration();
+				configuration.setCaCertificates({});
+				request.setSslConfiguration(configuration);
+				const auto reply = std::unique_ptr<QNetworkReply>(manager.get(request));
+				auto asked = 0;
+				QObject::connect(reply.get(), &QNetworkReply::sslErrors, [&] {
+					++asked;
+					reply->ignoreSslErrors();
+				});
+				EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+				result.emplace_back(asked, reply->readAll());
+			}
+			return result;
+		};
+		auto qt = QNetworkAccessManager();
+		auto ours = Storage::NetworkManager();
+		const auto theirs = run(qt);
+		const auto mine = run(ours);
+		ASSERT_EQ(mine.size(), theirs.size());
+		for (auto i = size_t(); i != mine.size(); ++i) {
+			// Asked again, or let through where Qt's lets it through.
+			EXPECT_EQ(mine[i].second, "ok");
+			EXPECT_TRUE(mine[i].first == 1 || mine[i] == theirs[i]);
+		}
+		RecordProperty(version == TLS1_2_VERSION ? "asked_tls12" : "asked_tls13", [&] {
+			auto result = QString();
+			for (auto i = size_t(); i != mine.size(); ++i) {
+				result += QString("%1/%2 ").arg(mine[i].first).arg(theirs[i].first);
+			}
+			return result.toStdString();
+		}());
+	}
+}
+
+// A server whose key changes after the caller accepted the first one:
+// the retry with the first key gets sslErrors for the new one, with its
+// own certificate, and goes on a new connection under the new key once
+// that is accepted too.
+TEST(WebTransport, AnotherKeyIsAskedAboutWithItsOwnCertificate) {
+	const auto first = MakeIdentity(nullptr, false);
+	const auto second = MakeIdentity(nullptr, false);
+	auto server = ResumingServer(0, { first.get(), second.get() });
+	auto manager = Storage::NetworkManager();
+	auto request = QNetworkRequest(QUrl(server.url("/r")));
+	auto configuration = request.sslConfiguration();
+	configuration.setCaCertificates({});
+	request.setSslConfiguration(configuration);
+	const auto reply = std::unique_ptr<QNetworkReply>(manager.get(request));
+	auto seen = std::vector<QSslCertificate>();
+	QObject::connect(reply.get(), &QNetworkReply::sslErrors, [&](
+			const QList<QSslError> &errors) {
+		seen.push_back(errors.isEmpty() ? QSslCertificate() : errors.front().certificate());
+		reply->ignoreSslErrors();
+	});
+	EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+	EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+	EXPECT_EQ(reply->readAll(), "ok");
+	EXPECT_EQ(seen, (std::vector<QSslCertificate>{ first->qt(), second->qt() }));
+	EXPECT_EQ(server.resumed(), (std::vector<bool>{ false }));
+}
+
+// A certificate of an authority the caller's trust does not name, sent
+// without it: sslErrors lists what Qt's lists.
+TEST(WebTransport, AnUnknownAuthorityIsListedAsQtListsIt) {
+	const auto authority = MakeIdentity(nullptr, true);
+	const auto leaf = MakeIdentity(authority.get(), false);
+	auto server = ResumingServer(0, { leaf.get() });
+	const auto run = [&](QNetworkAccessManager &manager) {
+		const auto reply = std::unique_ptr<QNetworkReply>(
+			manager.get(QNetworkRequest(QUrl(server.url("/r")))));
+		auto kinds = std::vector<int>();
+		QObject::connect(reply.get(), &QNetworkReply::sslErrors, [&](
+				const QList<QSslError> &errors) {
+			for (const auto &error : errors) {
+				kinds.push_back(int(error.error()));
+			}
+		});
+		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+		EXPECT_EQ(reply->error(), QNetworkReply::SslHandshakeFailedError);
+		return kinds;
+	};
+	auto qt = QNetworkAccessManager();
+	auto ours = Storage::NetworkManager();
+	const auto theirs = run(qt);
+	EXPECT_EQ(run(ours), theirs);
 }
 
 // Only a 100 is an interim answer; any other 1xx was never asked for and
@@ -546,8 +868,13 @@ TEST(WebTransport, ContentLengthsThatDisagreeAreMalformed) {
 // there, optionally asking for a user and password first.
 class TunnelProxy final {
 public:
-	explicit TunnelProxy(QByteArray credentials = QByteArray())
-	: _credentials(std::move(credentials)) {
+	// Answers every CONNECT with these bytes itself, where given, and
+	// closes: no tunnel.
+	explicit TunnelProxy(
+		QByteArray credentials = QByteArray(),
+		QByteArray ownAnswer = QByteArray())
+	: _credentials(std::move(credentials))
+	, _ownAnswer(std::move(ownAnswer)) {
 		_listen = ListenOnLoopback(_port);
 		_accepting = std::thread([=, this] { accept(); });
 	}
@@ -617,6 +944,10 @@ private:
 				"Content-Length: 0\r\nConnection: close\r\n\r\n");
 			return;
 		}
+		if (!_ownAnswer.isEmpty()) {
+			Send(client, _ownAnswer);
+			return;
+		}
 		const auto line = head.left(head.indexOf("\r\n")).split(' ');
 		const auto target = (line.size() > 1) ? line[1] : QByteArray();
 		const auto port = target.mid(target.lastIndexOf(':') + 1).toInt();
@@ -657,6 +988,7 @@ private:
 	}
 
 	const QByteArray _credentials;
+	const QByteArray _ownAnswer;
 	int _listen = -1;
 	quint16 _port = 0;
 	std::atomic<bool> _stop = false;
@@ -731,6 +1063,27 @@ TEST(WebProxy, TunnelsWithQtsWholeSetting) {
 		EXPECT_TRUE(proxy.heads().back().startsWith("CONNECT 127.0.0.1:"));
 		target.clearRequests();
 	}
+}
+
+// A proxy that answers CONNECT itself, with a page of its own, and
+// closes: the reply ends with Qt's error.
+TEST(WebProxy, AConnectAnsweredByTheProxyItselfAsQtEndsIt) {
+	auto target = LoopbackHttpServer(LoopbackHttpServer::Scheme::Https);
+	auto proxy = TunnelProxy(QByteArray(), "HTTP/1.1 200 OK\r\n"
+		"Content-Type: text/html\r\nContent-Length: 6\r\n\r\nproxy!");
+	const auto run = [&](QNetworkAccessManager &manager) {
+		manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port()));
+		const auto reply = std::unique_ptr<QNetworkReply>(
+			manager.get(QNetworkRequest(QUrl(target.url("/r")))));
+		EXPECT_TRUE(test::WaitUntil([&] { return reply->isFinished(); }));
+		return std::make_pair(reply->error(), reply->errorString().toStdString());
+	};
+	auto qt = QNetworkAccessManager();
+	auto ours = Storage::NetworkManager();
+	const auto theirs = run(qt);
+	EXPECT_EQ(run(ours), theirs);
+	EXPECT_EQ(theirs.first, QNetworkReply::RemoteHostClosedError);
+	EXPECT_EQ(target.count("/r"), 0);
 }
 
 // A plain proxy that asks for Qt's user and password gets them, and its

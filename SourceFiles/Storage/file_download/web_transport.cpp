@@ -4,6 +4,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
@@ -19,6 +20,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +57,9 @@ enum class Outcome {
 	// The request's body device ended short of the length it was sent
 	// with.
 	ShortBody,
+	// The proxy took the tunnel but no server spoke TLS through it: it
+	// answered itself, or closed.
+	TunnelEnded,
 };
 
 // A chunked body decoded as it arrives. The size line, its extensions
@@ -301,8 +306,8 @@ private:
 		return true;
 	}
 
-	const int _maxLines = 0;
-	const qint64 _maxBytes = 0;
+	int _maxLines = 0;
+	qint64 _maxBytes = 0;
 	qint64 _bytes = 0;
 	int _status = 0;
 	QByteArray _reason;
@@ -408,6 +413,9 @@ struct Transfer {
 	bool headDone = false;
 	// The socket of the connection the request went on.
 	curl_socket_t socket = CURL_SOCKET_BAD;
+	// The kept connection libcurl took up had bytes no request asked
+	// for: the request, not sent yet, goes again on a new connection.
+	bool stale = false;
 	// What the server's certificate chain failed, and the server's
 	// certificate, as the handshake saw them (under the mutex).
 	std::vector<std::pair<int, QByteArray>> certificateErrors;
@@ -451,14 +459,19 @@ public:
 		_entries.clear();
 	}
 
+	// What a transfer of these settings would share under, if any yet.
+	[[nodiscard]] CURLSH *find(const Transfer::Settings &settings) const {
+		for (const auto &entry : _entries) {
+			if (matches(entry, settings)) {
+				return entry.share;
+			}
+		}
+		return nullptr;
+	}
 	// Null when there is none: the transfer shares nothing.
 	[[nodiscard]] CURLSH *take(const Transfer::Settings &settings) {
 		for (auto &entry : _entries) {
-			if (entry.proxy.address == settings.proxy.address
-				&& entry.proxy.user == settings.proxy.user
-				&& entry.proxy.password == settings.proxy.password
-				&& entry.authorities == settings.authorities
-				&& entry.pinnedKey == settings.pinnedKey) {
+			if (matches(entry, settings)) {
 				++entry.users;
 				entry.used = ++_clock;
 				return entry.share;
@@ -537,6 +550,16 @@ private:
 		int users = 0;
 		quint64 used = 0;
 	};
+
+	[[nodiscard]] static bool matches(
+			const Entry &entry,
+			const Transfer::Settings &settings) {
+		return entry.proxy.address == settings.proxy.address
+			&& entry.proxy.user == settings.proxy.user
+			&& entry.proxy.password == settings.proxy.password
+			&& entry.authorities == settings.authorities
+			&& entry.pinnedKey == settings.pinnedKey;
+	}
 	std::vector<Entry> _entries;
 	quint64 _clock = 0;
 
@@ -546,16 +569,23 @@ private:
 // transfer, driven by its sockets' events. At most kMaxTransfers are
 // under way at once, at most kMaxPoolTransfers of one manager to one
 // origin among them (each on a connection of its own); the rest wait
-// their turn in the order they were asked for. A connection whose answer
+// their turn in the order they were asked for. The connections are
+// counted as they are opened and closed: a transfer starts only where
+// an idle connection of its origin waits for it or one more may be
+// opened, kMaxPoolTransfers to an origin and kMaxConnections in all, so
+// libcurl never holds a transfer back itself. A connection whose answer
 // ended as HTTP frames it (the whole body read, no error, the server did
 // not ask to close) is kept for the next request to its origin, up to
-// kMaxKept for each setting they are shared under; every other one is
-// closed as its transfer ends.
+// kMaxKept idle ones, the oldest of origins no request waits for going
+// first; every other one is closed as its transfer ends. A kept
+// connection that its server closes or writes on is closed at once, and
+// is never taken up for a request once anything was read on it.
 class Network final {
 public:
 	static constexpr auto kMaxTransfers = 64;
 	static constexpr auto kMaxPoolTransfers = 6;
 	static constexpr auto kMaxKept = 24;
+	static constexpr auto kMaxConnections = kMaxTransfers + kMaxKept;
 
 	Network();
 
@@ -575,15 +605,29 @@ public:
 	// that uses each; those of none are kept connections.
 	void opened(curl_socket_t socket, Transfer *transfer);
 	void closed(curl_socket_t socket);
-	// The connection the transfer's request goes on, by its local end.
-	void taken(Transfer *transfer, const char *localIp, long localPort);
+	// The connection the transfer's request goes on, by its local end;
+	// false when it is a kept one on which bytes came unasked.
+	struct End {
+		const char *ip = nullptr;
+		int port = 0;
+	};
+	// Both ends: a local port may serve connections to other servers.
+	[[nodiscard]] bool taken(
+		Transfer *transfer,
+		CURL *easy,
+		End local,
+		End remote);
 
 private:
 	struct Socket {
 		Transfer *user = nullptr;
 		CURLSH *share = nullptr;
+		// The manager and origin it serves.
+		QByteArray pool;
 		// Shut down as its server closed it, till libcurl lets it go.
 		bool shut = false;
+		// When it was last left idle.
+		quint64 idleSince = 0;
 	};
 
 	void run();
@@ -594,8 +638,23 @@ private:
 	// A kept connection its server closed (or spoke on unasked) is
 	// closed at once, as it can serve no request any more.
 	void closedByServer(const std::vector<curl_waitfd> &watched);
-	// Bounds what libcurl keeps: every connection in use and a few more.
-	void boundKept();
+	// The transfer may start now: an idle connection of its origin and
+	// settings waits for it, or another may be opened (an idle one of
+	// other settings or origins closed for it where the caps are met).
+	[[nodiscard]] bool connectionFor(
+		const Transfer &transfer,
+		std::vector<curl_socket_t> &reserved,
+		std::map<QByteArray, int> &opening,
+		int &openingAll);
+	// Closes the oldest idle connections past kMaxKept, of origins no
+	// transfer waits for.
+	void boundKept(const std::vector<std::shared_ptr<Transfer>> &starting);
+	[[nodiscard]] bool wanted(
+		const QByteArray &pool,
+		const std::vector<std::shared_ptr<Transfer>> &starting) const;
+	void shut(curl_socket_t socket, Socket &entry);
+	// The request goes again from its start, on another connection.
+	void restart(const std::shared_ptr<Transfer> &transfer);
 
 	CURLM * const _multi = nullptr;
 	std::mutex _mutex;
@@ -606,6 +665,7 @@ private:
 	std::vector<std::shared_ptr<Transfer>> _active;
 	std::map<QByteArray, int> _pools;
 	std::map<curl_socket_t, Socket> _sockets;
+	quint64 _clock = 0;
 	Shares _shares;
 	std::atomic<bool> _ending = false;
 	std::thread _thread;
@@ -921,12 +981,18 @@ int CloseSocket(void *, curl_socket_t socket) {
 
 int RequestGoes(
 		void *user,
-		char *,
+		char *remoteIp,
 		char *localIp,
-		int,
+		int remotePort,
 		int localPort) {
-	TheNetwork->taken(static_cast<Transfer*>(user), localIp, localPort);
-	return CURL_PREREQFUNC_OK;
+	const auto transfer = static_cast<Transfer*>(user);
+	return TheNetwork->taken(
+		transfer,
+		transfer->easy,
+		{ localIp, localPort },
+		{ remoteIp, remotePort })
+		? CURL_PREREQFUNC_OK
+		: CURL_PREREQFUNC_ABORT;
 }
 
 // The trusted certificates: the system's, as libcurl would load them, and
@@ -1030,6 +1096,47 @@ int VerifyPeer(int ok, X509_STORE_CTX *context) {
 	return ok;
 }
 
+// The key a connection's handshake was to take, kept with its TLS
+// context: a session ticket may come long after the transfer that made
+// the connection is gone.
+[[nodiscard]] int PinIndex() {
+	static const auto result = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, [](
+			void *,
+			void *pointer,
+			CRYPTO_EX_DATA *,
+			int,
+			long,
+			void *) {
+		delete static_cast<QByteArray*>(pointer);
+	});
+	return result;
+}
+
+[[nodiscard]] QByteArray KeyPin(const QByteArray &der);
+
+using NewSession = int (*)(SSL *ssl, SSL_SESSION *session);
+std::atomic<NewSession> CurlKeepsSession = nullptr;
+
+// A session is kept for a later connection to resume only where its
+// handshake found no fault with the server's certificate (or met the key
+// the caller accepted): a resumed handshake checks no certificate, and
+// would hide from the caller what the first one found.
+int KeepSession(SSL *ssl, SSL_SESSION *session) {
+	const auto keep = CurlKeepsSession.load();
+	const auto pin = static_cast<const QByteArray*>(
+		SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), PinIndex()));
+	if (!keep || !pin) {
+		return 0;
+	} else if (pin->isEmpty()) {
+		if (SSL_get_verify_result(ssl) != X509_V_OK) {
+			return 0;
+		}
+	} else if (KeyPin(Der(SSL_get0_peer_certificate(ssl))) != *pin) {
+		return 0;
+	}
+	return keep(ssl, session);
+}
+
 CURLcode UseStore(CURL *easy, void *context, void *user) {
 	// Kept to the very end: the network thread may still shake hands as
 	// the process exits, after statics made later than it are gone.
@@ -1044,17 +1151,25 @@ CURLcode UseStore(CURL *easy, void *context, void *user) {
 		return CURLE_OUT_OF_MEMORY;
 	}
 	const auto ctx = static_cast<SSL_CTX*>(context);
+	X509_VERIFY_PARAM_clear_flags(X509_STORE_get0_param(store), X509_V_FLAG_PARTIAL_CHAIN);
 	SSL_CTX_set1_cert_store(ctx, store);
-	if (transfer->settings.pinnedKey.isEmpty()) {
-		SSL_CTX_set_ex_data(ctx, TransferIndex(), transfer);
-		SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyPeer);
-		// The name is checked with the chain too, so that a mismatch is
-		// among the errors; libcurl checks it again after.
-		const auto host = QUrl::fromEncoded(transfer->settings.url).host().toUtf8();
-		const auto param = SSL_CTX_get0_param(ctx);
-		if (!X509_VERIFY_PARAM_set1_ip_asc(param, host.constData())) {
-			X509_VERIFY_PARAM_set1_host(param, host.constData(), size_t(host.size()));
-		}
+	// The chain's errors are noted also where only a key the caller
+	// accepted is taken, for a key other than that one; the handshake
+	// goes on past them, and libcurl refuses it after.
+	SSL_CTX_set_ex_data(ctx, TransferIndex(), transfer);
+	SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, VerifyPeer);
+	// The name is checked with the chain too, so that a mismatch is
+	// among the errors; libcurl checks it again after.
+	const auto host = QUrl::fromEncoded(transfer->settings.url).host().toUtf8();
+	const auto param = SSL_CTX_get0_param(ctx);
+	if (!X509_VERIFY_PARAM_set1_ip_asc(param, host.constData())) {
+		X509_VERIFY_PARAM_set1_host(param, host.constData(), size_t(host.size()));
+	}
+	delete static_cast<QByteArray*>(SSL_CTX_get_ex_data(ctx, PinIndex()));
+	SSL_CTX_set_ex_data(ctx, PinIndex(), new QByteArray(transfer->settings.pinnedKey));
+	if (const auto keep = SSL_CTX_sess_get_new_cb(ctx); keep && keep != KeepSession) {
+		CurlKeepsSession = keep;
+		SSL_CTX_sess_set_new_cb(ctx, KeepSession);
 	}
 	return CURLE_OK;
 }
@@ -1164,6 +1279,9 @@ bool Begin(Transfer *transfer) {
 		curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
 		curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, settings.pinnedKey.constData());
 	}
+	// A chain ends at a root, as Qt's does, and a leaf without its
+	// issuer is listed as one it cannot verify.
+	curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NO_PARTIALCHAIN));
 	curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
 	curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
 	curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
@@ -1175,11 +1293,13 @@ Network::Network()
 	// Room for the kept connections beside those in use: at the cap,
 	// libcurl closes the oldest idle connection to open a new one, which
 	// may be the one a request waiting for its origin was to take up.
-	curl_multi_setopt(
-		_multi,
-		CURLMOPT_MAX_TOTAL_CONNECTIONS,
-		long(kMaxTransfers + kMaxKept));
-	curl_multi_setopt(_multi, CURLMOPT_MAXCONNECTS, long(kMaxKept));
+	// The caps are kept here, where the connections are counted: at
+	// its own caps libcurl would close an idle connection a request
+	// waits for, or hold a transfer back and hand it the next connection
+	// that comes free, unlooked at. Those closed here wait in its cache
+	// till it finds them dead.
+	curl_multi_setopt(_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 0L);
+	curl_multi_setopt(_multi, CURLMOPT_MAXCONNECTS, long(kMaxConnections * 8));
 	_thread = std::thread([=, this] { run(); });
 }
 
@@ -1215,21 +1335,26 @@ void Network::stop() {
 }
 
 void Network::opened(curl_socket_t socket, Transfer *transfer) {
-	_sockets[socket] = Socket{ .user = transfer, .share = transfer->share };
+	_sockets[socket] = Socket{
+		.user = transfer,
+		.share = transfer->share,
+		.pool = transfer->settings.pool,
+	};
 }
 
 void Network::closed(curl_socket_t socket) {
 	_sockets.erase(socket);
+	// Room for a connection a transfer waits for.
+	_changed = true;
 }
 
-void Network::taken(Transfer *transfer, const char *localIp, long localPort) {
+bool Network::taken(
+		Transfer *transfer,
+		CURL *easy,
+		End local,
+		End remote) {
 	transfer->socket = CURL_SOCKET_BAD;
-	for (auto &[socket, entry] : _sockets) {
-		auto address = sockaddr_storage();
-		auto length = socklen_t(sizeof(address));
-		if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length)) {
-			continue;
-		}
+	const auto same = [](const sockaddr_storage &address, End end) {
 		char ip[INET6_ADDRSTRLEN] = { 0 };
 		auto port = 0;
 		if (address.ss_family == AF_INET) {
@@ -1241,19 +1366,74 @@ void Network::taken(Transfer *transfer, const char *localIp, long localPort) {
 			inet_ntop(AF_INET6, &in->sin6_addr, ip, sizeof(ip));
 			port = ntohs(in->sin6_port);
 		} else {
-			continue;
+			return false;
 		}
-		if (port == localPort && localIp && !strcmp(ip, localIp)) {
-			// A connection of its own opening shook hands for it.
-			const auto fresh = (entry.user == transfer);
-			entry.user = transfer;
-			transfer->socket = socket;
-			if (fresh && transfer->settings.url.startsWith("https:")) {
-				const auto lock = std::lock_guard(transfer->mutex);
-				transfer->post(transfer->onEncrypted);
+		return (port == end.port) && end.ip && !strcmp(ip, end.ip);
+	};
+	// By its local end, and where more share it, by the other end too.
+	auto candidates = std::vector<std::map<curl_socket_t, Socket>::iterator>();
+	for (auto i = _sockets.begin(); i != _sockets.end(); ++i) {
+		auto mine = sockaddr_storage();
+		auto mineLength = socklen_t(sizeof(mine));
+		if (!::getsockname(i->first, reinterpret_cast<sockaddr*>(&mine), &mineLength)
+			&& same(mine, local)) {
+			candidates.push_back(i);
+		}
+	}
+	if (candidates.size() > 1) {
+		const auto other = std::find_if(candidates.begin(), candidates.end(), [&](
+				const auto &i) {
+			auto theirs = sockaddr_storage();
+			auto theirsLength = socklen_t(sizeof(theirs));
+			return !::getpeername(
+				i->first,
+				reinterpret_cast<sockaddr*>(&theirs),
+				&theirsLength) && same(theirs, remote);
+		});
+		if (other != candidates.end()) {
+			candidates = { *other };
+		}
+	}
+	for (const auto &i : candidates) {
+		const auto socket = i->first;
+		auto &entry = i->second;
+		// A connection of its own opening shook hands for it.
+		const auto fresh = (entry.user == transfer);
+		if (!fresh) {
+			// A kept one: only while nothing came on it since its last
+			// answer, in the socket or in the TLS layer's buffer.
+			auto ssl = static_cast<curl_tlssessioninfo*>(nullptr);
+			curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &ssl);
+			auto polled = pollfd{ .fd = socket, .events = POLLIN, .revents = 0 };
+			const auto pending = (ssl
+				&& ssl->backend == CURLSSLBACKEND_OPENSSL
+				&& ssl->internals
+				&& SSL_has_pending(static_cast<SSL*>(ssl->internals)));
+			if (entry.shut || pending || ::poll(&polled, 1, 0) != 0) {
+				shut(socket, entry);
+				transfer->stale = true;
+				return false;
 			}
-			return;
 		}
+		entry.user = transfer;
+		entry.pool = transfer->settings.pool;
+		transfer->socket = socket;
+		if (fresh && transfer->settings.url.startsWith("https:")) {
+			const auto lock = std::lock_guard(transfer->mutex);
+			transfer->post(transfer->onEncrypted);
+		}
+		return true;
+	}
+	return true;
+}
+
+void Network::shut(curl_socket_t socket, Socket &entry) {
+	if (!entry.shut) {
+		// The connection ends here at once; libcurl finds it dead and
+		// lets the descriptor go once it looks through what it keeps.
+		::shutdown(socket, SHUT_RDWR);
+		entry.shut = true;
+		_changed = true;
 	}
 }
 
@@ -1282,10 +1462,7 @@ void Network::closedByServer(const std::vector<curl_waitfd> &watched) {
 		if (i == _sockets.end() || i->second.user || i->second.shut) {
 			continue;
 		}
-		// The connection ends here at once; libcurl finds it dead and
-		// lets the descriptor go once it looks through what it keeps.
-		::shutdown(polled.fd, SHUT_RDWR);
-		i->second.shut = true;
+		shut(polled.fd, i->second);
 		shares.push_back(i->second.share);
 	}
 	for (const auto share : shares) {
@@ -1301,11 +1478,144 @@ void Network::closedByServer(const std::vector<curl_waitfd> &watched) {
 	}
 }
 
-void Network::boundKept() {
-	curl_multi_setopt(
-		_multi,
-		CURLMOPT_MAXCONNECTS,
-		long(_active.size() + kMaxKept));
+bool Network::connectionFor(
+		const Transfer &transfer,
+		std::vector<curl_socket_t> &reserved,
+		std::map<QByteArray, int> &opening,
+		int &openingAll) {
+	const auto &pool = transfer.settings.pool;
+	const auto share = _shares.find(transfer.settings);
+	const auto isReserved = [&](curl_socket_t socket) {
+		return std::find(reserved.begin(), reserved.end(), socket) != reserved.end();
+	};
+	auto live = 0;
+	auto liveAll = 0;
+	for (const auto &[socket, entry] : _sockets) {
+		if (entry.shut) {
+			continue;
+		}
+		++liveAll;
+		if (entry.pool != pool) {
+			continue;
+		}
+		++live;
+		if (!entry.user && share && entry.share == share && !isReserved(socket)) {
+			reserved.push_back(socket);
+			return true;
+		}
+	}
+	live += opening[pool];
+	liveAll += openingAll;
+	// Another one may be opened once an idle one goes for it: of its own
+	// origin under other settings, or where all are open, the oldest.
+	const auto oldestIdle = [&](bool samePool, bool evenWanted) {
+		auto result = _sockets.end();
+		for (auto i = _sockets.begin(); i != _sockets.end(); ++i) {
+			const auto &entry = i->second;
+			if (entry.user
+				|| entry.shut
+				|| isReserved(i->first)
+				|| ((entry.pool == pool) != samePool)
+				|| (!evenWanted && wanted(entry.pool, {}))) {
+				continue;
+			} else if (result == _sockets.end()
+				|| entry.idleSince < result->second.idleSince) {
+				result = i;
+			}
+		}
+		return result;
+	};
+	if (live >= kMaxPoolTransfers) {
+		const auto i = oldestIdle(true, true);
+		if (i == _sockets.end()) {
+			return false;
+		}
+		shut(i->first, i->second);
+		--liveAll;
+	}
+	if (liveAll >= kMaxConnections) {
+		auto i = oldestIdle(false, false);
+		if (i == _sockets.end()) {
+			i = oldestIdle(false, true);
+		}
+		if (i == _sockets.end()) {
+			i = oldestIdle(true, true);
+		}
+		if (i == _sockets.end()) {
+			return false;
+		}
+		shut(i->first, i->second);
+	}
+	++opening[pool];
+	++openingAll;
+	return true;
+}
+
+void Network::boundKept(const std::vector<std::shared_ptr<Transfer>> &starting) {
+	auto idle = std::vector<std::map<curl_socket_t, Socket>::iterator>();
+	for (auto i = _sockets.begin(); i != _sockets.end(); ++i) {
+		if (!i->second.user && !i->second.shut) {
+			idle.push_back(i);
+		}
+	}
+	const auto kept = idle.size();
+	if (kept <= size_t(kMaxKept)) {
+		return;
+	}
+	// The idle connections of origins a request waits for stay.
+	idle.erase(std::remove_if(idle.begin(), idle.end(), [&](const auto &i) {
+		return wanted(i->second.pool, starting);
+	}), idle.end());
+	std::sort(idle.begin(), idle.end(), [&](const auto &a, const auto &b) {
+		return a->second.idleSince < b->second.idleSince;
+	});
+	const auto keep = std::max(
+		qint64(kMaxKept) - qint64(kept - idle.size()),
+		qint64(0));
+	for (auto k = size_t(0); qint64(k) + keep < qint64(idle.size()); ++k) {
+		shut(idle[k]->first, idle[k]->second);
+	}
+}
+
+bool Network::wanted(
+		const QByteArray &pool,
+		const std::vector<std::shared_ptr<Transfer>> &starting) const {
+	const auto of = [&](const std::shared_ptr<Transfer> &transfer) {
+		return transfer->settings.pool == pool;
+	};
+	return std::any_of(starting.begin(), starting.end(), of)
+		|| std::any_of(_waiting.begin(), _waiting.end(), of)
+		|| std::any_of(_active.begin(), _active.end(), of);
+}
+
+void Network::restart(const std::shared_ptr<Transfer> &transfer) {
+	if (const auto curl = std::exchange(transfer->easy, nullptr)) {
+		curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+		curl_multi_remove_handle(_multi, curl);
+		curl_easy_cleanup(curl);
+	}
+	curl_slist_free_all(std::exchange(transfer->headers, nullptr));
+	transfer->stale = false;
+	transfer->head = HeadReader(
+		transfer->settings.maxHeaderLines,
+		transfer->settings.maxHeaderBytes);
+	transfer->challenge = std::nullopt;
+	transfer->challenged = false;
+	transfer->chunks = nullptr;
+	transfer->headDone = false;
+	transfer->socket = CURL_SOCKET_BAD;
+	transfer->outcome = Outcome::Running;
+	transfer->error[0] = 0;
+	{
+		const auto lock = std::lock_guard(transfer->mutex);
+		transfer->certificateErrors.clear();
+		transfer->serverCertificate.clear();
+	}
+	if (transfer->isEnded() || !Begin(transfer.get())) {
+		finish(transfer, CURLE_ABORTED_BY_CALLBACK);
+		return;
+	}
+	curl_multi_add_handle(_multi, transfer->easy);
 }
 
 void Network::run() {
@@ -1320,8 +1630,12 @@ void Network::run() {
 		}
 		if (look || stopping) {
 			const auto lock = std::lock_guard(_mutex);
-			// In order, past those whose pool is full.
+			// In order, past those whose pool is full or whose connection
+			// cannot be opened yet.
 			auto pools = _pools;
+			auto reserved = std::vector<curl_socket_t>();
+			auto opening = std::map<QByteArray, int>();
+			auto openingAll = 0;
 			for (auto i = _waiting.begin(); i != _waiting.end();) {
 				const auto &transfer = *i;
 				auto &count = pools[transfer->settings.pool];
@@ -1329,7 +1643,8 @@ void Network::run() {
 					// Ended ones leave wherever they wait.
 				} else if (_active.size() + starting.size() >= size_t(kMaxTransfers)) {
 					break;
-				} else if (count >= kMaxPoolTransfers) {
+				} else if (count >= kMaxPoolTransfers
+					|| !connectionFor(*transfer, reserved, opening, openingAll)) {
 					++i;
 					continue;
 				} else {
@@ -1338,6 +1653,7 @@ void Network::run() {
 				starting.push_back(std::move(*i));
 				i = _waiting.erase(i);
 			}
+			boundKept(starting);
 		}
 		for (const auto &transfer : starting) {
 			if (!stopping && !transfer->isEnded()) {
@@ -1380,7 +1696,6 @@ void Network::run() {
 			break;
 		}
 		auto running = 0;
-		boundKept();
 		curl_multi_perform(_multi, &running);
 		auto left = 0;
 		while (const auto message = curl_multi_info_read(_multi, &left)) {
@@ -1398,7 +1713,11 @@ void Network::run() {
 				// The message goes with the handle: its result first.
 				const auto code = message->data.result;
 				const auto strong = *i;
-				finish(strong, code);
+				if (strong->stale) {
+					restart(strong);
+				} else {
+					finish(strong, code);
+				}
 			}
 		}
 		// A chunked body the decoder saw end and libcurl did not: the
@@ -1413,11 +1732,13 @@ void Network::run() {
 			finish(transfer, CURLE_ABORTED_BY_CALLBACK);
 		}
 		auto watched = idle();
+		// Those waiting are looked through again at once where a turn or
+		// a connection came free.
 		curl_multi_poll(
 			_multi,
 			watched.data(),
 			unsigned(watched.size()),
-			1000,
+			_changed ? 0 : 1000,
 			nullptr);
 		closedByServer(watched);
 	}
@@ -1437,6 +1758,14 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 			&& tunnel == 407
 			&& transfer->outcome == Outcome::Running) {
 			transfer->outcome = Outcome::ProxyAuthentication;
+		} else if (code == CURLE_SSL_CONNECT_ERROR
+			&& tunnel >= 200
+			&& tunnel < 300
+			&& transfer->outcome == Outcome::Running) {
+			const auto lock = std::lock_guard(transfer->mutex);
+			if (transfer->serverCertificate.isEmpty()) {
+				transfer->outcome = Outcome::TunnelEnded;
+			}
 		}
 		if (code != CURLE_OK) {
 			// Ended early, refused or failed: the connection is closed
@@ -1444,13 +1773,13 @@ void Network::finish(const std::shared_ptr<Transfer> &transfer, CURLcode code) {
 			// taken up again.
 			curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
 		}
-		boundKept();
 		curl_multi_remove_handle(_multi, curl);
 		curl_easy_cleanup(curl);
 		// Its connection, if kept, waits for the next request.
 		for (auto &[socket, entry] : _sockets) {
 			if (entry.user == transfer.get()) {
 				entry.user = nullptr;
+				entry.idleSince = ++_clock;
 			}
 		}
 		// libcurl's own bound of one header line.
@@ -1697,9 +2026,14 @@ public:
 		const auto unbuffered = request.attribute(
 			QNetworkRequest::DoNotBufferUploadDataAttribute).toBool();
 		if (!outgoingData->isSequential()) {
+			// As Qt sends it: the stated length, or what the device holds
+			// where it holds less.
+			const auto held = std::max(
+				outgoingData->size() - outgoingData->pos(),
+				qint64(0));
 			_bodySize = length.isValid()
-				? length.toLongLong()
-				: (outgoingData->size() - outgoingData->pos());
+				? std::min(length.toLongLong(), held)
+				: held;
 		} else if (length.isValid() && unbuffered) {
 			_bodySize = length.toLongLong();
 		} else {
@@ -1720,8 +2054,9 @@ public:
 			readBody();
 		});
 		connect(outgoingData, &QIODevice::readChannelFinished, this, [=, this] {
+			// The body ends once what the device still holds was read.
+			_deviceFinished = true;
 			readBody();
-			endBody();
 		});
 		start(request.url());
 	}
@@ -1787,6 +2122,16 @@ protected:
 	}
 
 private:
+	static constexpr auto kProgressInterval = 100;
+
+	[[nodiscard]] static bool Due(QElapsedTimer &choke) {
+		if (choke.isValid() && choke.elapsed() < kProgressInterval) {
+			return false;
+		}
+		choke.start();
+		return true;
+	}
+
 	// What the transfer may hold for the reply to take: the reply's own
 	// bound, or a small one. A body faster than its reader waits there.
 	[[nodiscard]] static qint64 TransferLimit(qint64 readBufferSize) {
@@ -1913,7 +2258,8 @@ QT_WARNING_POP
 				if (got < 0) {
 					_transfer->uploadEnd = true;
 				} else if (got == 0) {
-					if (!_device->isSequential() && _device->atEnd()) {
+					if (_deviceFinished
+						|| (!_device->isSequential() && _device->atEnd())) {
 						_transfer->uploadEnd = true;
 					}
 					break;
@@ -1932,21 +2278,6 @@ QT_WARNING_POP
 			TheNetwork->wake();
 		}
 	}
-	void endBody() {
-		if (!_transfer) {
-			return;
-		}
-		{
-			const auto lock = std::lock_guard(_transfer->mutex);
-			_transfer->uploadEnd = true;
-			if (!_transfer->uploadWaits || _transfer->resume) {
-				return;
-			}
-			_transfer->resume = true;
-		}
-		TheNetwork->wake();
-	}
-
 	void start(const QUrl &url) {
 		auto settings = Transfer::Settings{
 			.url = url.toEncoded(),
@@ -2028,9 +2359,12 @@ QT_WARNING_POP
 				_transfer->uploadPosted = false;
 				sent = _transfer->uploadSent;
 			}
-			if (sent >= 0 && sent != _uploaded) {
+			const auto total = _transfer->settings.bodySize;
+			if (sent >= 0
+				&& sent != _uploaded
+				&& (sent == total || Due(_uploadChoke))) {
 				_uploaded = sent;
-				emit uploadProgress(sent, _transfer->settings.bodySize);
+				emit uploadProgress(sent, total);
 			}
 		};
 		transfer->onEncrypted = [=, this] {
@@ -2040,11 +2374,15 @@ QT_WARNING_POP
 		};
 		transfer->owner = this;
 		transfer->limit = TransferLimit(readBufferSize());
+		if (const auto carried = std::exchange(_carried, std::nullopt)) {
+			transfer->upload = carried->bytes;
+			transfer->uploadEnd = carried->ended;
+		}
 		_transfer = transfer;
 		_status = 0;
 		_total = -1;
 		_reported = 0;
-		_progressed = { -1, -1 };
+		_downloadChoke.invalidate();
 		restartIdle();
 		TheNetwork->add(transfer);
 	}
@@ -2182,8 +2520,8 @@ QT_WARNING_POP
 		}
 		_reported += taken;
 		emit readyRead();
-		if (!_finished) {
-			_progressed = { _reported, _total };
+		// The whole body is reported once the reply finished, as Qt's.
+		if (!_finished && _reported != _total && Due(_downloadChoke)) {
 			emit downloadProgress(_reported, _total);
 		}
 	}
@@ -2196,8 +2534,8 @@ QT_WARNING_POP
 			rest = std::exchange(_transfer->buffer, QByteArray());
 		}
 		if (!rest.isEmpty()) {
-			_readable.append(std::move(rest));
 			_reported += rest.size();
+			_readable.append(std::move(rest));
 			emit readyRead();
 			if (_finished) {
 				return;
@@ -2212,12 +2550,18 @@ QT_WARNING_POP
 		} else if (outcome == Outcome::ProxyAuthentication) {
 			fail(ProxyAuthenticationRequiredError);
 			return;
+		} else if (outcome == Outcome::TunnelEnded) {
+			// As Qt's: the connection closed under the handshake.
+			fail(RemoteHostClosedError);
+			return;
 		} else if (outcome == Outcome::ShortBody) {
 			// Qt's words for a body device that ended early: none.
 			fail(UnknownNetworkError);
 			return;
 		} else if (outcome != Outcome::Complete && code != CURLE_OK) {
-			if (ErrorOfCurl(code) == SslHandshakeFailedError && certificateRefused()) {
+			if ((ErrorOfCurl(code) == SslHandshakeFailedError
+				|| code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+				&& certificateRefused(code)) {
 				return;
 			}
 			fail(ErrorOfCurl(code), text);
@@ -2232,9 +2576,11 @@ QT_WARNING_POP
 		if (_status >= 400) {
 			setError(
 				ErrorOfStatus(_status),
-				QStringLiteral("Error transferring %1 - server replied: %2").arg(
-					url().toString(),
-					QString::fromUtf8(_reason)));
+				(_status == 407)
+					? ErrorText(ProxyAuthenticationRequiredError, QString())
+					: QStringLiteral("Error transferring %1 - server replied: %2").arg(
+						url().toString(),
+						QString::fromUtf8(_reason)));
 			emit errorOccurred(error());
 			if (_finished) {
 				return;
@@ -2245,8 +2591,10 @@ QT_WARNING_POP
 	// The server's certificate failed: sslErrors lists why, and the
 	// request goes again, with that server's key only, when the caller
 	// ignores them (in its slot or before). True when it goes again.
-	bool certificateRefused() {
-		if (!_pinnedKey.isEmpty()) {
+	bool certificateRefused(CURLcode code) {
+		// Once a key was accepted, only another key is asked about again.
+		const auto otherKey = (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH);
+		if (!_pinnedKey.isEmpty() && !otherKey) {
 			return false;
 		}
 		auto found = std::vector<std::pair<int, QByteArray>>();
@@ -2256,8 +2604,15 @@ QT_WARNING_POP
 			found = _transfer->certificateErrors;
 			server = _transfer->serverCertificate;
 		}
-		if (found.empty() || server.isEmpty()) {
+		if (server.isEmpty()) {
 			return false;
+		} else if (found.empty()) {
+			if (!otherKey) {
+				return false;
+			}
+			// The other key's certificate is trusted.
+			_pinnedKey = QByteArray();
+			return again();
 		}
 		auto errors = QList<QSslError>();
 		for (const auto &[code, der] : found) {
@@ -2265,6 +2620,8 @@ QT_WARNING_POP
 				QtSslError(code),
 				QSslCertificate(der, QSsl::Der)));
 		}
+		// A handshake was made, if refused.
+		setAttribute(QNetworkRequest::ConnectionEncryptedAttribute, true);
 		emit sslErrors(errors);
 		if (_finished) {
 			return true;
@@ -2278,6 +2635,31 @@ QT_WARNING_POP
 			return false;
 		}
 		_pinnedKey = pin;
+		return again();
+	}
+	// The request goes again, all of its body with it: no byte of it was
+	// sent before the handshake failed.
+	bool again() {
+		if (_device && !_device->isSequential()) {
+			if (!_device->seek(_deviceStart)) {
+				fail(ContentReSendError);
+				return true;
+			}
+		} else if (_device) {
+			const auto lock = std::lock_guard(_transfer->mutex);
+			if (_transfer->uploadGiven != _transfer->replay.size()) {
+				_carried = std::nullopt;
+			} else {
+				_carried = Carried{
+					.bytes = _transfer->replay + _transfer->upload,
+					.ended = _transfer->uploadEnd,
+				};
+			}
+		}
+		if (_device && _device->isSequential() && !_carried) {
+			fail(ContentReSendError);
+			return true;
+		}
 		start(url());
 		return true;
 	}
@@ -2321,11 +2703,8 @@ QT_WARNING_POP
 		_idle.stop();
 		endTransfer();
 		setFinished(true);
-		// Once at the end, unless the last report said as much.
-		const auto total = (_total < 0) ? _reported : _total;
-		if (_progressed != std::make_pair(_reported, total)) {
-			emit downloadProgress(_reported, total);
-		}
+		// Once at the end, finished, after any error, as Qt's.
+		emit downloadProgress(_reported, (_total < 0) ? _reported : _total);
 		if (_sentBody) {
 			// Qt's manager ends every reply to a request with a body so.
 			emit uploadProgress(0, 0);
@@ -2341,6 +2720,7 @@ QT_WARNING_POP
 	// The body's device, read as the transfer asks, from its start on.
 	QPointer<QIODevice> _device;
 	qint64 _deviceStart = 0;
+	bool _deviceFinished = false;
 	qint64 _bodySize = 0;
 	bool _gathered = false;
 	bool _sentBody = false;
@@ -2349,6 +2729,12 @@ QT_WARNING_POP
 	bool _ignoreAll = false;
 	QList<QSslError> _ignored;
 	QByteArray _pinnedKey;
+	// What was read of a sequential body for a request that goes again.
+	struct Carried {
+		QByteArray bytes;
+		bool ended = false;
+	};
+	std::optional<Carried> _carried;
 	const QNetworkRequest::RedirectPolicy _policy;
 	const ReplyBounds _bounds;
 	std::shared_ptr<Transfer> _transfer;
@@ -2361,7 +2747,9 @@ QT_WARNING_POP
 	QByteArray _reason;
 	qint64 _total = -1;
 	qint64 _reported = 0;
-	std::pair<qint64, qint64> _progressed = { -1, -1 };
+	// Progress is told at most every kProgressInterval, as Qt's.
+	QElapsedTimer _downloadChoke;
+	QElapsedTimer _uploadChoke;
 	// Body bytes taken from the transfer, for the reader.
 	Chunks _readable;
 	bool _pullPosted = false;

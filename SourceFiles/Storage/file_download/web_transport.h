@@ -16,8 +16,11 @@ namespace Storage {
 // connection at the socket as soon as a reply is aborted, closed or
 // deleted, or its answer fails. A connection whose answer ended cleanly
 // is kept for the next request to its origin (and closed as soon as its
-// server closes it), and new connections resume earlier TLS sessions,
-// under the same proxy setting and trusted certificates only. A request's
+// server closes it or writes on it unasked; never taken up once anything
+// came on it), and new connections resume earlier TLS sessions of
+// handshakes that found no fault, under the same proxy setting and
+// trusted certificates only. Connections are counted as they are opened:
+// 6 to an origin, as Qt's manager opens, and a bound in all. A request's
 // body is read from its device as the connection takes it; replies give
 // Qt's signals (sslErrors with ignoreSslErrors() among them) and Qt's
 // error texts. The network thread ends before the process does. Other
