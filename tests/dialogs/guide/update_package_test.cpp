@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -2527,6 +2528,148 @@ TEST(UpdatePackageTest, InstallScriptRefusesAnAppsFolderTheUserCouldChange) {
 			break;
 		}
 	}
+}
+
+// The processes of a process group that have not ended.
+[[nodiscard]] std::vector<pid_t> LiveInGroup(pid_t group) {
+	auto result = std::vector<pid_t>();
+	for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+		auto ok = false;
+		const auto pid = pid_t(entry.toInt(&ok));
+		const auto stat = ok ? ReadAll(QString("/proc/%1/stat").arg(pid)) : QByteArray();
+		const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+		if (fields.size() > 2
+			&& fields[2].toInt() == group
+			&& fields[0] != "Z"
+			&& fields[0] != "X") {
+			result.push_back(pid);
+		}
+	}
+	return result;
+}
+
+// A tool guard killed while dpkg-deb builds the package takes what the
+// tool started with it (tar and the compressor), not only the tool: the
+// tools are held still first, so that only a kill ends them.
+TEST(UpdatePackageTest, AKilledToolGuardTakesTheToolsWithIt) {
+	auto dir = QTemporaryDir();
+	auto random = QByteArray(16 << 20, '\0');
+	for (auto i = 0; i != random.size(); ++i) {
+		random[i] = char((i * 2654435761u) >> 13);
+	}
+	const auto package = MakePackage(dir, { .members = {
+		{ .path = kFiles + "/large.bin", .content = random },
+	} });
+	random = QByteArray();
+	const auto self = ::getpid();
+	const auto parentOf = [](pid_t pid) {
+		const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+		return pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+	};
+	// dpkg-deb --build started by a guard of this process, with one tool
+	// of its own started in its group.
+	const auto findBuild = [&]() -> std::pair<pid_t, pid_t> {
+		for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+			auto ok = false;
+			const auto pid = pid_t(entry.toInt(&ok));
+			if (!ok
+				|| ReadAll(QString("/proc/%1/comm").arg(pid)).trimmed() != "dpkg-deb"
+				|| !ReadAll(QString("/proc/%1/cmdline").arg(pid)).contains("--build")) {
+				continue;
+			}
+			const auto guard = parentOf(pid);
+			if (parentOf(guard) == self && LiveInGroup(pid).size() > 1) {
+				return { guard, pid };
+			}
+		}
+		return {};
+	};
+	auto caught = false;
+	for (auto round = 0; round != 20 && !caught; ++round) {
+		auto done = std::atomic<bool>(false);
+		auto check = std::thread([&] {
+			(void)CheckPackage(package, ExpectedHere());
+			done = true;
+		});
+		auto build = std::pair<pid_t, pid_t>();
+		while (!done && !build.first) {
+			build = findBuild();
+		}
+		if (build.first) {
+			const auto [guard, group] = build;
+			caught = true;
+			::kill(-group, SIGSTOP);
+			const auto held = LiveInGroup(group);
+			::kill(guard, SIGKILL);
+			// Nothing else ends them; each step of the wait is a look at
+			// /proc, bounded by their count.
+			auto left = LiveInGroup(group);
+			for (auto look = 0; look != 100000 && !left.empty(); ++look) {
+				std::this_thread::yield();
+				left = LiveInGroup(group);
+			}
+			EXPECT_GT(held.size(), 1u);
+			EXPECT_TRUE(left.empty()) << left.size() << " of " << held.size()
+				<< " tools live on";
+			::kill(-group, SIGKILL);
+		}
+		check.join();
+	}
+	EXPECT_TRUE(caught);
+}
+
+// Without /proc the check cannot hand the tools its files: it says so,
+// not that the package is none. Run in a mount namespace of its own
+// whose /proc is an empty folder.
+TEST(UpdatePackageTest, WithoutProcTheCheckSaysWhy) {
+	auto dir = QTemporaryDir();
+	const auto package = MakePackage(dir, {});
+	ASSERT_EQ(CheckPackage(package, ExpectedHere()), Failure::None);
+	const auto copy = dir.filePath("again.deb");
+	ASSERT_TRUE(QFile::copy(MakePackage(dir, {}), copy));
+	auto probe = QProcess();
+	probe.start("unshare", { "-rm", "sh", "-c", "mount -t tmpfs none /proc" });
+	if (!probe.waitForFinished(-1) || probe.exitCode() != 0) {
+		GTEST_SKIP() << "no mount namespace here";
+	}
+	auto process = QProcess();
+	auto environment = QProcessEnvironment::systemEnvironment();
+	environment.insert("KORVID_TEST_PROCLESS_PACKAGE", copy);
+	for (const auto name : {
+			"GTEST_TOTAL_SHARDS",
+			"GTEST_SHARD_INDEX",
+			"GTEST_SHARD_STATUS_FILE",
+			"GTEST_FILTER" }) {
+		environment.remove(name);
+	}
+	process.setProcessEnvironment(environment);
+	process.setProcessChannelMode(QProcess::MergedChannels);
+	process.start("unshare", {
+		"-rm",
+		"sh",
+		"-c",
+		"mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
+		QFileInfo("/proc/self/exe").symLinkTarget(),
+		"--gtest_also_run_disabled_tests",
+		"--gtest_filter=UpdatePackageTest.DISABLED_CheckWithoutProc",
+	});
+	ASSERT_TRUE(process.waitForFinished(-1));
+	const auto output = process.readAll();
+	EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+	EXPECT_TRUE(output.contains("[       OK ] UpdatePackageTest.DISABLED_CheckWithoutProc"))
+		<< output.toStdString();
+}
+
+// The program of the test above, where /proc shows nothing.
+TEST(UpdatePackageTest, DISABLED_CheckWithoutProc) {
+	const auto package = QFile::decodeName(qgetenv("KORVID_TEST_PROCLESS_PACKAGE"));
+	if (package.isEmpty()) {
+		GTEST_SKIP() << "run by WithoutProcTheCheckSaysWhy only";
+	}
+	ASSERT_FALSE(QFileInfo::exists("/proc/self/fd"));
+	EXPECT_FALSE(DescriptorPathsWork());
+	const auto got = CheckPackage(package, ExpectedHere("1.9.1"));
+	EXPECT_EQ(got, Failure::NoDescriptorPaths) << FailureText(got).toStdString();
 }
 
 } // namespace
