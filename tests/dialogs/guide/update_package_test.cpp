@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -2549,11 +2550,12 @@ TEST(UpdatePackageTest, InstallScriptRefusesAnAppsFolderTheUserCouldChange) {
 }
 
 // A tool guard killed while dpkg-deb builds the package takes what the
-// tool started with it (tar and the compressor), not only the tool: the
-// tools are held still first, so that only a kill ends them.
+// tool started with it (tar and the compressor), not only the tool: they
+// are killed, not left to end on their own. This process takes them in
+// once their parent is gone (a subreaper) and reads how each ended.
 TEST(UpdatePackageTest, AKilledToolGuardTakesTheToolsWithIt) {
 	auto dir = QTemporaryDir();
-	auto random = QByteArray(16 << 20, '\0');
+	auto random = QByteArray(32 << 20, '\0');
 	for (auto i = 0; i != random.size(); ++i) {
 		random[i] = char((i * 2654435761u) >> 13);
 	}
@@ -2561,13 +2563,29 @@ TEST(UpdatePackageTest, AKilledToolGuardTakesTheToolsWithIt) {
 		{ .path = kFiles + "/large.bin", .content = random },
 	} });
 	random = QByteArray();
+	ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
 	const auto self = ::getpid();
 	const auto parentOf = [](pid_t pid) {
 		const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
 		return pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
 	};
-	// dpkg-deb --build started by a guard of this process, with one tool
-	// of its own started in its group.
+	// A tool of the group has worked a while (processor time, in clock
+	// ticks): it writes the data member, far from its end.
+	const auto workers = [&](pid_t group) {
+		auto result = std::vector<pid_t>();
+		for (const auto pid : LiveInGroup(group)) {
+			const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+			const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+			if (pid != group
+				&& fields.size() > 12
+				&& fields[11].toLongLong() + fields[12].toLongLong() >= 2) {
+				result.push_back(pid);
+			}
+		}
+		return result;
+	};
+	// dpkg-deb --build started by a guard of this process, writing the
+	// data member with tools of its own started in its group.
 	const auto findBuild = [&]() -> std::pair<pid_t, pid_t> {
 		for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
 			auto ok = false;
@@ -2578,7 +2596,7 @@ TEST(UpdatePackageTest, AKilledToolGuardTakesTheToolsWithIt) {
 				continue;
 			}
 			const auto guard = parentOf(pid);
-			if (parentOf(guard) == self && LiveInGroup(pid).size() > 1) {
+			if (parentOf(guard) == self && !workers(pid).empty()) {
 				return { guard, pid };
 			}
 		}
@@ -2597,21 +2615,26 @@ TEST(UpdatePackageTest, AKilledToolGuardTakesTheToolsWithIt) {
 		}
 		if (build.first) {
 			const auto [guard, group] = build;
-			caught = true;
-			::kill(-group, SIGSTOP);
-			const auto held = LiveInGroup(group);
+			const auto started = workers(group);
 			::kill(guard, SIGKILL);
-			// Nothing else ends them; each step of the wait is a look at
-			// /proc, bounded by their count.
-			auto left = LiveInGroup(group);
-			for (auto look = 0; look != 100000 && !left.empty(); ++look) {
-				std::this_thread::yield();
-				left = LiveInGroup(group);
+			caught = !started.empty();
+			for (const auto pid : started) {
+				// Ours once dpkg-deb is gone; a status taken elsewhere
+				// leaves it neither here nor in /proc.
+				auto status = 0;
+				auto reaped = pid_t(0);
+				while ((reaped = ::waitpid(pid, &status, WNOHANG)) == 0
+					|| (reaped < 0
+						&& errno == ECHILD
+						&& QFileInfo::exists(QString("/proc/%1").arg(pid)))) {
+					std::this_thread::yield();
+				}
+				ASSERT_EQ(reaped, pid);
+				EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+					<< ReadAll(QString("/proc/%1/comm").arg(pid)).toStdString()
+					<< " ended on its own: "
+					<< (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 			}
-			EXPECT_GT(held.size(), 1u);
-			EXPECT_TRUE(left.empty()) << left.size() << " of " << held.size()
-				<< " tools live on";
-			::kill(-group, SIGKILL);
 		}
 		check.join();
 	}
