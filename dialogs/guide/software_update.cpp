@@ -294,10 +294,17 @@ void SoftwareUpdate::downlaodComplate() {
 	update();
 }
 
+// A text that may take two lines, from its place to the box's padding.
+void SoftwareUpdate::wrapText(QLabel *label, const QString &text) {
+	const auto width = _st.size.width() - label->x() - _st.padding.right();
+	label->setWordWrap(true);
+	label->setText(text);
+	label->resize(width, label->heightForWidth(width));
+}
+
 void SoftwareUpdate::showErrorState(const QString &text) {
 	setSize(_st.size.width(), S(224));
-	_error->setText(text);
-	_error->adjustSize();
+	wrapText(_error.data(), text);
 	_errorIcon->show();
 	_error->show();
 	_info->hide();
@@ -316,8 +323,7 @@ void SoftwareUpdate::setCheckError() {
 }
 
 void SoftwareUpdate::setFolderWait() {
-	_info->setText(Text(lng_soft_update_folder_wait));
-	_info->adjustSize();
+	wrapText(_info.data(), Text(lng_soft_update_folder_wait));
 }
 
 void SoftwareUpdate::setDownloading() {

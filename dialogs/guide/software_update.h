@@ -63,6 +63,7 @@ protected:
 
 private:
 	void showErrorState(const QString &text);
+	void wrapText(QLabel *label, const QString &text);
 	void placeLater();
 
 	std::function<void()> _onCancel;

@@ -907,7 +907,7 @@ TEST_F(SoftwareUpdateTest, AHeldUpdateFolderIsToldAndTriedAgain) {
 		EXPECT_TRUE(box->busy());
 		ASSERT_NE(box->progressBox(), nullptr);
 		EXPECT_EQ(box->progressBox()->infoLabel()->text(),
-			"Waiting for another copy of the program to release the update folder…");
+			"Waiting for another copy of the program to free the update folder…");
 		EXPECT_EQ(server.count("/p/korvid.deb"), 0);
 		// Tried again while held, without a request.
 		test::dialogs::Spin(300);
@@ -934,7 +934,8 @@ TEST_F(SoftwareUpdateTest, AHeldUpdateFolderIsToldAndTriedAgain) {
 		const auto progress = box->progressBox();
 		ASSERT_NE(progress, nullptr);
 		EXPECT_EQ(progress->errorLabel()->text(),
-			"Another copy of the program is using the update folder - Please retry");
+			"Another copy of the program holds the update folder - Please retry");
+		EXPECT_TRUE(progress->rect().contains(progress->errorLabel()->geometry()));
 		EXPECT_TRUE(progress->retryButton()->isVisible());
 		EXPECT_FALSE(progress->installButton()->isVisible());
 		holder.kill();
@@ -965,7 +966,8 @@ TEST_F(SoftwareUpdateTest, APackageNameOverTheBoundIsRefusedBeforeTheDownload) {
 			EXPECT_EQ(box->lastFailure(), Failure::FileNameTooLong);
 			EXPECT_EQ(server.count("/p/" + name), 0);
 			EXPECT_EQ(progress->errorLabel()->text(),
-				"The offered update's file name is longer than 255 bytes: it cannot be stored");
+				"The update's file name is over 255 bytes: it cannot be stored");
+			EXPECT_TRUE(progress->rect().contains(progress->errorLabel()->geometry()));
 			EXPECT_FALSE(progress->retryButton()->isVisible());
 		}
 		Dialog::hideDialog();
