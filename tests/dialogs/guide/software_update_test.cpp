@@ -884,9 +884,11 @@ TEST_F(SoftwareUpdateTest, AHeldUpdateFolderIsToldAndTriedAgain) {
 	const auto updates = QFileInfo(folder() + "korvid.deb").absolutePath();
 	const auto hold = [&](QProcess &holder) {
 		holder.setProcessChannelMode(QProcess::MergedChannels);
-		// The lock stays with flock alone: killing it frees the folder.
-		holder.start("flock", { "--exclusive", "--close", updates,
-			"sh", "-c", "echo held; exec sleep 600" });
+		// The lock goes with the one process: killing it frees the folder
+		// and leaves nothing behind.
+		holder.start("sh", { "-c",
+			"exec 9<\"$0\" && flock --exclusive 9 && echo held && exec sleep 600",
+			updates });
 		EXPECT_TRUE(holder.waitForStarted(-1));
 		while (!holder.readAll().contains("held")) {
 			EXPECT_TRUE(holder.waitForReadyRead(-1));
