@@ -136,6 +136,103 @@ void ReleaseThreadManager() {
 thread_local CancelGroup *CurrentGroup = nullptr;
 thread_local QNetworkReply *CurrentTransfer = nullptr;
 
+// A synchronous call of the GUI thread, made on a thread of its own: the
+// GUI thread waits for it without running any event, and runs the call's
+// callbacks itself, in their order, as they come. So nothing else of the
+// GUI thread runs under the caller.
+class OffGuiCall final {
+public:
+	// The call's thread ends it through this group when a callback of the
+	// GUI thread ends the transfer.
+	CancelGroup group;
+
+	// From the call's thread: runs on the GUI thread before run() returns.
+	void post(std::function<void()> callback) {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			_callbacks.push_back(std::move(callback));
+		}
+		_wake.notify_all();
+	}
+
+	template <typename Work>
+	bool run(Work work) {
+		auto issued = false;
+		auto thread = std::thread([&] {
+			issued = work();
+			{
+				const auto lock = std::lock_guard(_mutex);
+				_done = true;
+			}
+			_wake.notify_all();
+		});
+		auto lock = std::unique_lock(_mutex);
+		while (true) {
+			_wake.wait(lock, [&] { return _done || !_callbacks.empty(); });
+			auto callbacks = std::exchange(_callbacks, {});
+			const auto done = _done;
+			lock.unlock();
+			for (const auto &callback : callbacks) {
+				callback();
+			}
+			lock.lock();
+			if (done && _callbacks.empty()) {
+				break;
+			}
+		}
+		lock.unlock();
+		thread.join();
+		return issued;
+	}
+
+private:
+	std::mutex _mutex;
+	std::condition_variable _wake;
+	std::vector<std::function<void()>> _callbacks;
+	bool _done = false;
+
+};
+
+// The GUI thread's call in flight, on the GUI thread; the call's group on
+// the call's own thread.
+thread_local OffGuiCall *CurrentCall = nullptr;
+thread_local CancelGroup *CallGroup = nullptr;
+
+// A callback of the caller's, run on the caller's thread by the call.
+template <typename ...Args>
+[[nodiscard]] std::function<void(Args...)> OnCaller(
+		OffGuiCall *call,
+		std::function<void(Args...)> callback) {
+	if (!callback) {
+		return nullptr;
+	}
+	return [=](Args ...args) {
+		call->post([=] {
+			callback(args...);
+		});
+	};
+}
+
+// Runs a synchronous call of the GUI thread on a thread of its own, in
+// the caller's cancel group, with the callbacks run back here.
+template <typename Work>
+bool OffGui(Work work) {
+	auto call = OffGuiCall();
+	const auto group = CurrentGroup;
+	const auto previous = std::exchange(CurrentCall, &call);
+	const auto result = call.run([&] {
+		CurrentGroup = group;
+		CallGroup = &call.group;
+		const auto issued = work(&call);
+		CallGroup = nullptr;
+		CurrentGroup = nullptr;
+		ReleaseThreadManager();
+		return issued;
+	});
+	CurrentCall = previous;
+	return result;
+}
+
 // A reply in a group until it ends; a group already cancelled aborts it.
 class Membership final {
 public:
@@ -173,6 +270,7 @@ public:
 	SyncTransfer(QNetworkReply *reply, const Activity &activity)
 	: _reply(reply)
 	, _group(CurrentGroup, reply)
+	, _call(CallGroup, reply)
 	, _closing(activity.closing(), reply)
 	, _previous(std::exchange(CurrentTransfer, reply)) {
 	}
@@ -183,6 +281,7 @@ public:
 	// Before the reply is deleted.
 	void end() {
 		_group.end();
+		_call.end();
 		_closing.end();
 		if (_reply) {
 			CurrentTransfer = _previous;
@@ -193,13 +292,16 @@ public:
 private:
 	QNetworkReply *_reply = nullptr;
 	Membership _group;
+	Membership _call;
 	Membership _closing;
 	QNetworkReply *_previous = nullptr;
 
 };
 
 [[nodiscard]] bool CancelledBeforeStart(const Activity &activity) {
-	return activity.refused() || (CurrentGroup && CurrentGroup->cancelled());
+	return activity.refused()
+		|| (CurrentGroup && CurrentGroup->cancelled())
+		|| (CallGroup && CallGroup->cancelled());
 }
 
 [[nodiscard]] int TransferTimeout(Method method) {
@@ -416,6 +518,21 @@ bool Request(
 	}
 	if (!IsWebUrl(parsed)) {
 		return false;
+	} else if (sync && OnGuiThread()) {
+		const auto queryCopy = query ? *query : Query();
+		const auto hasQuery = (query != nullptr);
+		return OffGui([&](OffGuiCall *call) {
+			return Request(
+				method,
+				url,
+				body,
+				true,
+				headers,
+				hasQuery ? &queryCopy : nullptr,
+				OnCaller(call, onData),
+				OnCaller(call, onError),
+				maxBody);
+		});
 	}
 	// Until the reply is deleted; the callbacks run after it.
 	auto activity = std::optional<Activity>(std::in_place);
@@ -587,6 +704,17 @@ bool RestClient::download(
 	const auto parsed = QUrl(url, QUrl::TolerantMode);
 	if (!IsWebUrl(parsed)) {
 		return false;
+	} else if (sync && OnGuiThread()) {
+		return OffGui([&](OffGuiCall *call) {
+			return download(
+				url,
+				true,
+				OnCaller(call, std::move(onFinished)),
+				OnCaller(call, std::move(onChunk)),
+				OnCaller(call, std::move(onProgress)),
+				OnCaller(call, std::move(onError)),
+				OnCaller(call, std::move(onSize)));
+		});
 	}
 	// Until the reply is deleted; the callbacks of its end run after it.
 	auto activity = std::optional<Activity>(std::in_place);
@@ -727,7 +855,9 @@ void RestClient::postInBackground(
 }
 
 void RestClient::abortCurrentTransfer() {
-	if (const auto reply = CurrentTransfer) {
+	if (const auto call = CurrentCall) {
+		call->group.cancel();
+	} else if (const auto reply = CurrentTransfer) {
 		reply->abort();
 	}
 }
@@ -786,6 +916,13 @@ bool RestClient::isNetworkAvailable() {
 	const auto url = QUrl(Data::baseUrl(), QUrl::TolerantMode);
 	if (!IsWebUrl(url)) {
 		return false;
+	} else if (OnGuiThread()) {
+		auto result = false;
+		OffGui([&](OffGuiCall *) {
+			result = isNetworkAvailable();
+			return true;
+		});
+		return result;
 	}
 	const auto activity = Activity();
 	if (activity.refused()) {

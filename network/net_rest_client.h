@@ -63,8 +63,11 @@ using ErrorCallback = std::function<void(QNetworkReply::NetworkError error)>;
 // "Accept-Encoding" "identity") on the calling thread's own network
 // manager. Only a success status with a plain body is data. Asynchronous
 // get, post and put from another thread move to the GUI thread, so their
-// callbacks run there; synchronous calls wait in a local event loop. Only
-// http and https addresses are requested. Nothing is logged or retried.
+// callbacks run there. A synchronous call waits in a local event loop of
+// its thread; one of the GUI thread is made on a thread of its own while
+// the GUI thread waits without running any event, and its callbacks run
+// on the GUI thread before it returns. Only http and https addresses are
+// requested. Nothing is logged or retried.
 class RestClient final : public QObject {
 public:
 	// The error given to a background request that could not be made.

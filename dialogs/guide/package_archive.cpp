@@ -315,6 +315,12 @@ QString FailureText(Failure failure) {
 			"or a control byte)";
 	case Failure::ClimbingLink:
 		return "a link whose target climbs with \"..\"";
+	case Failure::FileNameTooLong:
+		return "the package's file name is longer than 255 bytes";
+	case Failure::NoDescriptorPaths:
+		return "/proc/self/fd does not show the program's files (/proc is not mounted?)";
+	case Failure::FolderBusy:
+		return "another instance of the program holds the update folder";
 	}
 	return QString();
 }

@@ -88,6 +88,14 @@ enum class Failure {
 	MalformedName,
 	// A link whose target climbs with "..", wherever it ends.
 	ClimbingLink,
+	// The package's file name is longer than a file name may be.
+	FileNameTooLong,
+	// The process's descriptors cannot be named through /proc/self/fd
+	// (no /proc, or one that shows none), by which the tools are given
+	// the check's files.
+	NoDescriptorPaths,
+	// Another instance holds the update folder, past the wait's bound.
+	FolderBusy,
 };
 [[nodiscard]] QString FailureText(Failure failure);
 

@@ -19,7 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QEventLoop>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFutureWatcher>
@@ -99,36 +99,33 @@ void QuitNow() {
 	}
 }
 
-struct Checked {
+// How long another instance may hold the update folder before the
+// attempt says so, and how often the folder is tried meanwhile.
+int FolderWait = 10000;
+constexpr auto kFolderRetry = 100;
+
+} // namespace
+
+struct Update::Checked {
 	UpdatePackage::Failure failure = UpdatePackage::Failure::None;
 	QByteArray sha256;
 };
 
-[[nodiscard]] Checked CheckInBackground(
-		const QString &path,
-		const QString &version) {
-	// The window stays live while the package is read.
-	auto watcher = QFutureWatcher<Checked>();
-	auto loop = QEventLoop();
-	QObject::connect(
-		&watcher,
-		&QFutureWatcher<Checked>::finished,
-		&loop,
-		&QEventLoop::quit);
-	watcher.setFuture(QtConcurrent::run([=] {
-		auto result = Checked();
-		result.failure = UpdatePackage::CheckPackage(
-			path,
-			UpdatePackage::ExpectedFor(version),
-			&result.sha256);
-		return result;
-	}));
-	if (!watcher.isFinished()) {
-		loop.exec();
-	}
-	return watcher.result();
-}
+// One download attempt: each step starts the next from the event loop.
+struct Update::Attempt {
+	QPointer<SoftwareUpdate> box;
+	QString path;
+	std::shared_ptr<UpdatePackage::PartFile> part;
+	std::unique_ptr<UpdatePackage::Download> download;
+	std::unique_ptr<QFutureWatcher<Checked>> check;
+	QTimer folderRetry;
+	QElapsedTimer folderWaited;
+	std::shared_ptr<QByteArray> digest = std::make_shared<QByteArray>();
+	std::shared_ptr<QString> offered = std::make_shared<QString>();
+	bool running = true;
+};
 
+namespace {
 } // namespace
 
 SoftwareUpdate::SoftwareUpdate(
@@ -297,10 +294,17 @@ void SoftwareUpdate::downlaodComplate() {
 	update();
 }
 
+// A text that may take two lines, from its place to the box's padding.
+void SoftwareUpdate::wrapText(QLabel *label, const QString &text) {
+	const auto width = _st.size.width() - label->x() - _st.padding.right();
+	label->setWordWrap(true);
+	label->setText(text);
+	label->resize(width, label->heightForWidth(width));
+}
+
 void SoftwareUpdate::showErrorState(const QString &text) {
 	setSize(_st.size.width(), S(224));
-	_error->setText(text);
-	_error->adjustSize();
+	wrapText(_error.data(), text);
 	_errorIcon->show();
 	_error->show();
 	_info->hide();
@@ -318,8 +322,36 @@ void SoftwareUpdate::setCheckError() {
 	showErrorState(Text(lng_soft_update_check_failed));
 }
 
-void SoftwareUpdate::setUnavailable() {
-	showErrorState(Text(lng_soft_update_unavailable));
+void SoftwareUpdate::setFolderWait() {
+	wrapText(_info.data(), Text(lng_soft_update_folder_wait));
+}
+
+void SoftwareUpdate::setDownloading() {
+	_info->setText(Text(lng_soft_update_net_info));
+	_info->adjustSize();
+}
+
+void SoftwareUpdate::setFailure(UpdatePackage::Failure failure, bool again) {
+	using Failure = UpdatePackage::Failure;
+	switch (failure) {
+	case Failure::None:
+		return;
+	case Failure::FileNameTooLong:
+		return setUnavailable(Text(lng_soft_update_name_too_long));
+	case Failure::NoDescriptorPaths:
+		return showErrorState(Text(lng_soft_update_no_proc));
+	case Failure::FolderBusy:
+		return showErrorState(Text(lng_soft_update_folder_busy));
+	case Failure::Transfer:
+	case Failure::Incomplete:
+		return setNetError();
+	default:
+		return again ? setCheckError() : setUnavailable();
+	}
+}
+
+void SoftwareUpdate::setUnavailable(const QString &text) {
+	showErrorState(text.isEmpty() ? Text(lng_soft_update_unavailable) : text);
 	_retry->hide();
 	_progress->hide();
 	_size->hide();
@@ -554,7 +586,15 @@ void Update::runAttempt() {
 	}
 }
 
-bool Update::downloadFile() {
+void Update::SetFolderWaitForTests(int ms) {
+	FolderWait = ms;
+}
+
+bool Update::busy() const {
+	return _attempt && _attempt->running;
+}
+
+void Update::downloadFile() {
 	isRedo = false;
 	isExitDialog = false;
 
@@ -562,98 +602,154 @@ bool Update::downloadFile() {
 	if (_progress) {
 		_progress->closeDialog();
 	}
+	// What an earlier attempt left goes: its transfer, its check's end.
+	if (_attempt) {
+		if (const auto check = _attempt->check.release()) {
+			check->disconnect();
+			check->deleteLater();
+		}
+	}
+	_attempt = std::make_unique<Attempt>();
+	const auto attempt = _attempt.get();
+	attempt->path = path;
 	// Install is offered once the package is checked; root installs only
 	// bytes of this digest.
-	const auto digest = std::make_shared<QByteArray>();
-	const auto offered = std::make_shared<QString>();
+	const auto digest = attempt->digest;
+	const auto offered = attempt->offered;
 	_progress = showSoftwareUpdate([=] {
 		Install(*offered, *digest);
 	}, [] {
 		hideDialog();
 		isExitDialog = true;
 	}, st::defaultSoftwareUpdate);
-	const auto box = _progress;
+	attempt->box = _progress;
 
-	const auto failed = [=](bool network) {
-		if (!isExitDialog && box) {
-			if (network) {
-				box->setNetError();
-			} else {
-				box->setCheckError();
-			}
-		}
-	};
 	_failure = UpdatePackage::Failure::None;
 	if (path.isEmpty() || !UpdatePackage::IsSecureUrl(_installerUrl)) {
-		_failure = path.isEmpty()
+		return refuse(path.isEmpty()
 			? UpdatePackage::Failure::NoFileName
-			: UpdatePackage::Failure::Insecure;
-		LOG(("Update Error: %1.").arg(UpdatePackage::FailureText(_failure)));
-		// Another attempt asks the same address: no retry is offered.
-		if (!isExitDialog && box) {
-			box->setUnavailable();
-		}
-		return isRedo;
+			: UpdatePackage::Failure::Insecure, false);
 	}
-	const auto refuse = [&](UpdatePackage::Failure failure) {
-		_failure = failure;
-		LOG(("Update Error: %1.").arg(UpdatePackage::FailureText(failure)));
-		failed(false);
-		return isRedo;
-	};
-	// Past the bound the check could not name its files: refused before
-	// anything is downloaded.
+	// Refused before anything is downloaded: the name could not be
+	// stored, past the bound the check could not name its files, and
+	// without /proc the tools could not read them.
 	const auto folderPath = QFileInfo(path).absolutePath();
-	if (QFile::encodeName(folderPath).size() > UpdatePackage::MaxFolderPathBytes()
+	if (QFile::encodeName(QFileInfo(path).fileName()).size()
+			> UpdatePackage::kMaxFileNameBytes) {
+		return refuse(UpdatePackage::Failure::FileNameTooLong, false);
+	} else if (QFile::encodeName(folderPath).size() > UpdatePackage::MaxFolderPathBytes()
 		|| QFile::encodeName(QFileInfo(path).absoluteFilePath()).size() >= PATH_MAX) {
 		return refuse(UpdatePackage::Failure::FolderPathTooLong);
+	} else if (!UpdatePackage::DescriptorPathsWork()) {
+		return refuse(UpdatePackage::Failure::NoDescriptorPaths);
 	}
 	QDir().mkpath(folderPath);
+	attempt->folderWaited.start();
+	attempt->folderRetry.setSingleShot(true);
+	attempt->folderRetry.callOnTimeout([=, this] { takeFolder(); });
+	takeFolder();
+}
+
+void Update::takeFolder() {
+	const auto attempt = _attempt.get();
 	// Of this download alone: another instance downloading the same
 	// package into the folder writes a file of its own.
-	const auto part = UpdatePackage::PartFile(folderPath);
-	if (!part.valid()) {
+	auto part = std::make_shared<UpdatePackage::PartFile>(
+		QFileInfo(attempt->path).absolutePath());
+	if (part->busy()) {
+		// Another instance cleans the folder up; one stopped in it holds
+		// it until it is ended.
+		if (attempt->folderWaited.elapsed() >= FolderWait) {
+			return refuse(UpdatePackage::Failure::FolderBusy);
+		}
+		if (attempt->box && !isExitDialog) {
+			attempt->box->setFolderWait();
+		}
+		attempt->folderRetry.start(kFolderRetry);
+		return;
+	} else if (!part->valid()) {
 		return refuse(UpdatePackage::Failure::CannotWrite);
 	}
-	const auto temporary = part.path();
-	const auto result = UpdatePackage::Download({
-		.url = _installerUrl,
-		.path = temporary,
-		.progress = [=](qint64 received, qint64 total) {
-			if (!isExitDialog && box) {
-				box->setProgress(received, total);
-			}
+	attempt->part = part;
+	const auto box = attempt->box;
+	if (box && !isExitDialog) {
+		box->setDownloading();
+	}
+	attempt->download = std::make_unique<UpdatePackage::Download>(
+		UpdatePackage::Transfer{
+			.url = _installerUrl,
+			.path = part->path(),
+			.progress = [=](qint64 received, qint64 total) {
+				if (!isExitDialog && box) {
+					box->setProgress(received, total);
+				}
+			},
 		},
+		[=, this](UpdatePackage::Failure failure) {
+			downloaded(failure);
+		});
+}
+
+void Update::downloaded(UpdatePackage::Failure failure) {
+	const auto attempt = _attempt.get();
+	if (failure != UpdatePackage::Failure::None) {
+		return refuse(failure);
+	}
+	// The window stays live while the package is read. The part file
+	// goes with the attempt: a check left behind fails on its own.
+	const auto path = attempt->part->path();
+	const auto version = _newVersion;
+	attempt->check = std::make_unique<QFutureWatcher<Checked>>();
+	const auto watcher = attempt->check.get();
+	QObject::connect(watcher, &QFutureWatcher<Checked>::finished, this, [=, this] {
+		checked(watcher->result());
 	});
-	auto checked = Checked{ .failure = result };
-	if (result == UpdatePackage::Failure::None) {
-		checked = CheckInBackground(temporary, _newVersion);
-	}
+	watcher->setFuture(QtConcurrent::run([=] {
+		auto result = Checked();
+		result.failure = UpdatePackage::CheckPackage(
+			path,
+			UpdatePackage::ExpectedFor(version),
+			&result.sha256);
+		return result;
+	}));
+}
+
+void Update::checked(const Checked &checked) {
+	const auto attempt = _attempt.get();
 	if (checked.failure != UpdatePackage::Failure::None) {
-		_failure = checked.failure;
-		LOG(("Update Error: %1.").arg(
-			UpdatePackage::FailureText(checked.failure)));
-		const auto network = (checked.failure == UpdatePackage::Failure::Transfer)
-			|| (checked.failure == UpdatePackage::Failure::Incomplete);
-		failed(network);
-		return isRedo;
+		return refuse(checked.failure);
 	}
+	const auto temporary = attempt->part->path();
 	if (auto part = QFile(temporary); part.open(QIODevice::ReadWrite)) {
 		base::Platform::FlushFileData(part);
 	}
 	// The checked file replaces an older one of the same name in one
 	// step (a kill leaves the one or the other), unless another instance
 	// offers that one.
-	*offered = UpdatePackage::OfferPackage(temporary, path);
-	if (offered->isEmpty()) {
+	*attempt->offered = UpdatePackage::OfferPackage(temporary, attempt->path);
+	if (attempt->offered->isEmpty()) {
 		return refuse(UpdatePackage::Failure::CannotWrite);
 	}
-	base::Platform::SyncParentDirectory(*offered);
-	*digest = checked.sha256;
-	if (!isExitDialog && box) {
-		box->downlaodComplate();
+	base::Platform::SyncParentDirectory(*attempt->offered);
+	*attempt->digest = checked.sha256;
+	attempt->part = nullptr;
+	attempt->running = false;
+	if (!isExitDialog && attempt->box) {
+		attempt->box->downlaodComplate();
 	}
-	return isRedo;
+}
+
+void Update::refuse(UpdatePackage::Failure failure, bool again) {
+	const auto attempt = _attempt.get();
+	attempt->running = false;
+	attempt->folderRetry.stop();
+	attempt->download = nullptr;
+	attempt->part = nullptr;
+	_failure = failure;
+	LOG(("Update Error: %1.").arg(UpdatePackage::FailureText(failure)));
+	if (!isExitDialog && attempt->box) {
+		attempt->box->setFailure(failure, again);
+	}
 }
 
 void Update::Install(const QString &path, const QByteArray &sha256) {

@@ -14,6 +14,7 @@
 #include <QtWidgets/QScrollArea>
 
 #include <functional>
+#include <memory>
 
 namespace Dialog {
 
@@ -35,8 +36,15 @@ public:
 	// The error state for a package that failed its checks.
 	void setCheckError();
 	// The error state for an offer whose address leads to no package the
-	// program may fetch: no retry, nothing downloaded to count.
-	void setUnavailable();
+	// program may fetch: no retry, nothing downloaded to count. The text
+	// names why when it is given.
+	void setUnavailable(const QString &text = QString());
+	// The state a failed attempt ends in, naming its cause; without a
+	// retry when another attempt would fail the same way.
+	void setFailure(UpdatePackage::Failure failure, bool again = true);
+	// Another instance holds the update folder: the attempt tries again.
+	void setFolderWait();
+	void setDownloading();
 
 	[[nodiscard]] QLabel *sizeLabel() const;
 	[[nodiscard]] QLabel *percentLabel() const;
@@ -55,6 +63,7 @@ protected:
 
 private:
 	void showErrorState(const QString &text);
+	void wrapText(QLabel *label, const QString &text);
 	void placeLater();
 
 	std::function<void()> _onCancel;
@@ -96,8 +105,12 @@ public:
 	// Set when the user dismissed the progress box of the attempt.
 	static bool isExitDialog;
 
-	// One attempt; the retry mark at its end.
-	bool downloadFile();
+	// Starts one attempt; its steps follow from the event loop.
+	void downloadFile();
+	// An attempt has begun and not ended yet.
+	[[nodiscard]] bool busy() const;
+	// The longest wait for another instance's hold of the update folder.
+	static void SetFolderWaitForTests(int ms);
 	// Update now: attempts until one succeeds, the user stops retrying or
 	// five were made.
 	void startAttempts();
@@ -136,7 +149,16 @@ protected:
 	void prepare() override;
 
 private:
+	struct Attempt;
+	struct Checked;
+
 	void runAttempt();
+	void takeFolder();
+	void downloaded(UpdatePackage::Failure failure);
+	void checked(const Checked &checked);
+	// The attempt ends with this failure; `again` false when another
+	// attempt would fail the same way (no retry is offered).
+	void refuse(UpdatePackage::Failure failure, bool again = true);
 
 	QString _releaseNotes;
 	QString _notesHtml;
@@ -146,6 +168,7 @@ private:
 	QFont _font;
 	int _attempts = 0;
 	UpdatePackage::Failure _failure = UpdatePackage::Failure::None;
+	std::unique_ptr<Attempt> _attempt;
 	object_ptr<QLabel> _icon;
 	object_ptr<QLabel> _title;
 	object_ptr<QLabel> _version;

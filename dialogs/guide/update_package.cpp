@@ -7,7 +7,6 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
-#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -79,8 +78,10 @@ void CloseAllDescriptors() {
 // The guard of a tool: waits for it, then ends the tool's whole process
 // group, what the tool started among it; told to end (SIGTERM, also sent
 // when the thread that started the guard ends) it ends the group at once.
+// Its watch (see WatchGuard) ends the group when the guard itself is
+// killed.
 // Only system calls: it runs in a fork of a program of many threads.
-[[noreturn]] void GuardTool(pid_t tool, const sigset_t &guarded) {
+[[noreturn]] void GuardTool(pid_t tool, pid_t watch, const sigset_t &guarded) {
 	CloseAllDescriptors();
 	auto ended = false;
 	while (!ended) {
@@ -100,6 +101,13 @@ void CloseAllDescriptors() {
 		}
 	}
 	::kill(-tool, SIGKILL);
+	// The watch goes before the tool is reaped: till then the group's id
+	// names no other group.
+	if (watch > 0) {
+		::kill(watch, SIGKILL);
+		while (::waitpid(watch, nullptr, 0) < 0 && errno == EINTR) {
+		}
+	}
 	auto status = 0;
 	while (::waitpid(tool, &status, 0) < 0 && errno == EINTR) {
 	}
@@ -110,6 +118,25 @@ void CloseAllDescriptors() {
 		: WIFSIGNALED(status)
 		? 128 + WTERMSIG(status)
 		: 127);
+}
+
+// The watch of a guard: ends the tool's whole group when the guard is
+// gone, however it ended (a guard killed cannot end the group itself:
+// what the tool started would live on). Told by its parent-death signal;
+// ended by the guard when the guard ends the group itself.
+[[noreturn]] void WatchGuard(pid_t guard, pid_t tool) {
+	CloseAllDescriptors();
+	// SIGTERM is blocked, as in the guard: taken only here.
+	::prctl(PR_SET_PDEATHSIG, SIGTERM);
+	if (::getppid() == guard) {
+		auto told = sigset_t();
+		::sigemptyset(&told);
+		::sigaddset(&told, SIGTERM);
+		while (::sigwaitinfo(&told, nullptr) < 0 && errno == EINTR) {
+		}
+	}
+	::kill(-tool, SIGKILL);
+	::_exit(0);
 }
 
 // A tool that ends with the program, and everything it starts with it:
@@ -171,7 +198,11 @@ protected:
 		} else if (tool > 0) {
 			// Set on both sides: the group exists before either goes on.
 			::setpgid(tool, tool);
-			GuardTool(tool, guarded);
+			const auto watch = pid_t(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
+			if (watch == 0) {
+				WatchGuard(guard, tool);
+			}
+			GuardTool(tool, watch, guarded);
 		}
 		::setpgid(0, 0);
 		::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -193,6 +224,17 @@ private:
 // How a tool names the descriptor passed to it.
 [[nodiscard]] QString PassedPath(int fd) {
 	return QString("/proc/self/fd/%1").arg(fd);
+}
+
+// Whether PassedPath names the file open as `fd`.
+[[nodiscard]] bool NamedByPassedPath(int fd) {
+	struct stat open {};
+	struct stat named {};
+	const auto path = QFile::encodeName(PassedPath(fd));
+	return ::fstat(fd, &open) == 0
+		&& ::stat(path.constData(), &named) == 0
+		&& open.st_dev == named.st_dev
+		&& open.st_ino == named.st_ino;
 }
 
 // A tool run with an argument list: no shell reads any of it.
@@ -1047,6 +1089,11 @@ Failure CheckPackage(
 		::close(copyFd);
 		return Failure::CannotWrite;
 	}
+	// The tools are given the check's files by their descriptors: without
+	// /proc they could read none of them.
+	if (!NamedByPassedPath(copyFd)) {
+		return Failure::NoDescriptorPaths;
+	}
 	const auto copy = PassedPath(copyFd);
 	auto failure = Failure::None;
 	const auto digest = CopyAndHash(path, copyFile, failure);
@@ -1296,7 +1343,10 @@ PartFile::PartFile(const QString &folder)
 			}
 		}
 	}
-	if (::flock(_folder, LOCK_SH) != 0) {
+	// Held exclusively only by another download's clean-up of a moment,
+	// or by an instance stopped in it: tried again later, never waited for.
+	if (::flock(_folder, LOCK_SH | LOCK_NB) != 0) {
+		_busy = (errno == EWOULDBLOCK);
 		return;
 	}
 	static constexpr auto letters = std::string_view(
@@ -1385,93 +1435,43 @@ QString OfferPackage(const QString &from, const QString &path) {
 	return target;
 }
 
-Failure Download(const Transfer &transfer) {
-	if (!IsSecureUrl(transfer.url)) {
-		return Failure::Insecure;
+bool DescriptorPathsWork() {
+	const auto fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0) {
+		return false;
 	}
-	auto file = QFile(transfer.path);
-	if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-		return Failure::CannotWrite;
-	}
-	auto request = QNetworkRequest(QUrl(transfer.url, QUrl::StrictMode));
-	request.setRawHeader("Connection", "close");
-	request.setTransferTimeout(Net::RestClient::CurrentTimeouts().download);
-	request.setAttribute(
-		QNetworkRequest::RedirectPolicyAttribute,
-		QNetworkRequest::UserVerifiedRedirectPolicy);
-	Storage::AskPlainBody(request);
-	const auto reply = Net::RestClient::manager()->get(request);
-	// A body faster than the file takes it waits at the transfer.
-	reply->setReadBufferSize(kStreamChunk);
-	Storage::BoundReply(reply, Storage::ReplyKind::Download);
-	auto result = Failure::None;
-	auto announced = qint64(-1);
-	auto written = qint64(0);
-	auto loop = QEventLoop();
-	const auto fail = [&](Failure failure) {
+	const auto result = NamedByPassedPath(fd);
+	::close(fd);
+	return result;
+}
+
+struct Download::State {
+	Transfer transfer;
+	std::function<void(Failure)> done;
+	QFile file;
+	QNetworkReply *reply = nullptr;
+	Failure result = Failure::None;
+	qint64 announced = -1;
+	qint64 written = 0;
+	// The connections' receiver: they go with it.
+	QObject context;
+
+	void fail(Failure failure) {
 		if (result == Failure::None) {
 			result = failure;
 		}
 		reply->abort();
-	};
-	QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](
-			const QUrl &target) {
-		if (target.scheme().toLower() == "https" && !target.host().isEmpty()) {
-			emit reply->redirectAllowed();
-		} else {
-			fail(Failure::Insecure);
-		}
-	});
-	QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-		const auto status = reply->attribute(
-			QNetworkRequest::HttpStatusCodeAttribute).toInt();
-		if (status >= 300 && status < 400) {
-			return;
-		} else if (Storage::HasEncodedBody(reply)) {
-			fail(Failure::Transfer);
-			return;
-		}
-		if (!reply->hasRawHeader("Content-Length")) {
-			announced = -1;
-			return;
-		}
-		// A length Qt cannot read ("none", empty, two lines it joins)
-		// announces no size, not one of 0.
-		const auto length = reply->header(QNetworkRequest::ContentLengthHeader);
-		if (!length.isValid()) {
-			fail(Failure::Transfer);
-			return;
-		}
-		announced = length.toLongLong();
-		if (announced > transfer.maxSize) {
-			fail(Failure::TooLarge);
-		}
-	});
-	QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-		const auto bytes = reply->readAll();
-		if (result != Failure::None) {
-			return;
-		}
-		written += bytes.size();
-		if (written > transfer.maxSize) {
-			fail(Failure::TooLarge);
-			return;
-		}
-		if (file.write(bytes) != bytes.size()) {
-			fail(Failure::CannotWrite);
-		}
-	});
-	QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](
-			qint64 received,
-			qint64 total) {
-		if (result == Failure::None && transfer.progress) {
-			transfer.progress(received, total);
-		}
-	});
-	QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-	if (!reply->isFinished()) {
-		loop.exec();
 	}
+	void end(Failure failure) {
+		// The last step: `done` may end the Download.
+		if (const auto call = std::exchange(done, nullptr)) {
+			call(failure);
+		}
+	}
+	void finished();
+};
+
+void Download::State::finished() {
 	if (result == Failure::None && reply->isOpen()) {
 		const auto rest = reply->readAll();
 		written += rest.size();
@@ -1482,24 +1482,132 @@ Failure Download(const Transfer &transfer) {
 	const auto status = reply->attribute(
 		QNetworkRequest::HttpStatusCodeAttribute).toInt();
 	const auto error = reply->error();
-	reply->deleteLater();
+	std::exchange(reply, nullptr)->deleteLater();
 	if (!file.flush()) {
 		result = (result == Failure::None) ? Failure::CannotWrite : result;
 	}
 	file.close();
-	if (result != Failure::None) {
-		return result;
-	} else if (error != QNetworkReply::NoError || status != 200) {
-		return Failure::Transfer;
-	} else if (written == 0) {
-		// No package is empty.
-		return Failure::Incomplete;
-	} else if (announced < 0) {
-		return Failure::NoLength;
-	} else if (announced != written) {
-		return Failure::Incomplete;
+	end([&] {
+		if (result != Failure::None) {
+			return result;
+		} else if (error != QNetworkReply::NoError || status != 200) {
+			return Failure::Transfer;
+		} else if (written == 0) {
+			// No package is empty.
+			return Failure::Incomplete;
+		} else if (announced < 0) {
+			return Failure::NoLength;
+		} else if (announced != written) {
+			return Failure::Incomplete;
+		}
+		return Failure::None;
+	}());
+}
+
+Download::Download(const Transfer &transfer, std::function<void(Failure)> done)
+: _state(std::make_unique<State>()) {
+	const auto state = _state.get();
+	state->transfer = transfer;
+	state->done = std::move(done);
+	// Told from the event loop as every other end.
+	const auto refuse = [&](Failure failure) {
+		QMetaObject::invokeMethod(&state->context, [=] {
+			state->end(failure);
+		}, Qt::QueuedConnection);
+	};
+	if (!IsSecureUrl(transfer.url)) {
+		refuse(Failure::Insecure);
+		return;
 	}
-	return Failure::None;
+	state->file.setFileName(transfer.path);
+	if (!state->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+		refuse(Failure::CannotWrite);
+		return;
+	}
+	auto request = QNetworkRequest(QUrl(transfer.url, QUrl::StrictMode));
+	request.setRawHeader("Connection", "close");
+	request.setTransferTimeout(Net::RestClient::CurrentTimeouts().download);
+	request.setAttribute(
+		QNetworkRequest::RedirectPolicyAttribute,
+		QNetworkRequest::UserVerifiedRedirectPolicy);
+	Storage::AskPlainBody(request);
+	const auto reply = state->reply = Net::RestClient::manager()->get(request);
+	// A body faster than the file takes it waits at the transfer.
+	reply->setReadBufferSize(kStreamChunk);
+	Storage::BoundReply(reply, Storage::ReplyKind::Download);
+	const auto context = &state->context;
+	QObject::connect(reply, &QNetworkReply::redirected, context, [=](
+			const QUrl &target) {
+		if (target.scheme().toLower() == "https" && !target.host().isEmpty()) {
+			emit reply->redirectAllowed();
+		} else {
+			state->fail(Failure::Insecure);
+		}
+	});
+	QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [=] {
+		const auto status = reply->attribute(
+			QNetworkRequest::HttpStatusCodeAttribute).toInt();
+		if (status >= 300 && status < 400) {
+			return;
+		} else if (Storage::HasEncodedBody(reply)) {
+			state->fail(Failure::Transfer);
+			return;
+		}
+		if (!reply->hasRawHeader("Content-Length")) {
+			state->announced = -1;
+			return;
+		}
+		// A length Qt cannot read ("none", empty, two lines it joins)
+		// announces no size, not one of 0.
+		const auto length = reply->header(QNetworkRequest::ContentLengthHeader);
+		if (!length.isValid()) {
+			state->fail(Failure::Transfer);
+			return;
+		}
+		state->announced = length.toLongLong();
+		if (state->announced > state->transfer.maxSize) {
+			state->fail(Failure::TooLarge);
+		}
+	});
+	QObject::connect(reply, &QNetworkReply::readyRead, context, [=] {
+		const auto bytes = reply->readAll();
+		if (state->result != Failure::None) {
+			return;
+		}
+		state->written += bytes.size();
+		if (state->written > state->transfer.maxSize) {
+			state->fail(Failure::TooLarge);
+			return;
+		}
+		if (state->file.write(bytes) != bytes.size()) {
+			state->fail(Failure::CannotWrite);
+		}
+	});
+	QObject::connect(reply, &QNetworkReply::downloadProgress, context, [=](
+			qint64 received,
+			qint64 total) {
+		if (state->result == Failure::None && state->transfer.progress) {
+			state->transfer.progress(received, total);
+		}
+	});
+	const auto finished = [=] {
+		if (state->reply) {
+			state->finished();
+		}
+	};
+	QObject::connect(reply, &QNetworkReply::finished, context, finished);
+	if (reply->isFinished()) {
+		QMetaObject::invokeMethod(context, finished, Qt::QueuedConnection);
+	}
+}
+
+Download::~Download() {
+	if (const auto reply = std::exchange(_state->reply, nullptr)) {
+		// Its end is no longer told.
+		QObject::disconnect(reply, nullptr, &_state->context, nullptr);
+		reply->abort();
+		reply->deleteLater();
+	}
 }
 
 } // namespace Dialog::UpdatePackage

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 
 namespace Dialog::UpdatePackage {
 
@@ -71,7 +72,7 @@ struct Rebuilt {
 // sharing the folder never write or check one file; removed, if still
 // there, when it goes. While one lives its folder is held by a shared
 // lock: a new one that finds the folder held by no download removes the
-// files of downloads that a kill ended.
+// files of downloads that a kill ended. No lock is waited for.
 class PartFile final {
 public:
 	explicit PartFile(const QString &folder);
@@ -82,12 +83,18 @@ public:
 	[[nodiscard]] bool valid() const {
 		return !_name.isEmpty();
 	}
+	// The folder is held by another instance's clean-up: no file was made,
+	// nothing waited for it. Another PartFile may be tried later.
+	[[nodiscard]] bool busy() const {
+		return _busy;
+	}
 	[[nodiscard]] QString path() const;
 
 private:
 	int _folder = -1;
 	QString _folderPath;
 	QByteArray _name;
+	bool _busy = false;
 
 };
 
@@ -100,15 +107,36 @@ private:
 // to; empty when it could not be moved.
 [[nodiscard]] QString OfferPackage(const QString &from, const QString &path);
 
-// One transfer into a file, waited for in a local event loop that lets
-// every event through. Redirects are followed only to https addresses.
+// Whether the process's descriptors can be named as
+// "/proc/self/fd/<n>", as the check gives the tools its files.
+[[nodiscard]] bool DescriptorPathsWork();
+
+// The longest file name a package may have, in bytes.
+inline constexpr auto kMaxFileNameBytes = 255;
+
+// One transfer into a file, never waited for: its end is told to `done`
+// from the event loop, once. Redirects are followed only to https
+// addresses. A Download that goes first ends its transfer; `done` is not
+// called then.
 struct Transfer {
 	QString url;
 	QString path;
 	qint64 maxSize = kMaxPackageSize;
 	std::function<void(qint64 received, qint64 total)> progress;
 };
-// None when the whole announced length arrived into the file.
-[[nodiscard]] Failure Download(const Transfer &transfer);
+class Download final {
+public:
+	// `done` gets None when the whole announced length arrived into the
+	// file.
+	Download(const Transfer &transfer, std::function<void(Failure)> done);
+	~Download();
+	Download(const Download &) = delete;
+	Download &operator=(const Download &) = delete;
+
+private:
+	struct State;
+	const std::unique_ptr<State> _state;
+
+};
 
 } // namespace Dialog::UpdatePackage

@@ -242,46 +242,57 @@ void UsagePolicy::prepare() {
 bool UsagePolicy::withdraw() {
 	const auto login = Data::Login::instance();
 	const auto token = login ? login->token() : QString();
-	// The box may close while the request waits in its nested event loop.
+	// The box may close while the back end answers.
 	const auto alive = QPointer<UsagePolicy>(this);
-	if (!token.isEmpty()) {
-		auto code = -1;
-		Net::RestClient::post(
-			Data::Manager::revokePrivacyUrl(),
-			QByteArray(),
-			true,
-			{
-				{ "Content-Type", "application/json" },
-				{ "Authorization", token },
-			},
-			[&](QByteArray body) { code = Data::parse(body, nullptr); },
-			[&](QNetworkReply::NetworkError) { code = -1; });
+	const auto withdrawn = [=] {
+		ShowToast(Text(lng_savetemplate_login_message12), Ui::Toast::Success);
+		AfterWithdrawal();
+		if (!alive) {
+			RefreshHomePage();
+			return;
+		}
+		CallAfter(kRefreshDelay, alive.data(), [] {
+			RefreshHomePage();
+		});
+		CallAfter(kHideDelay, alive.data(), [=] {
+			if (alive) {
+				alive->closeDialog();
+			}
+		});
+	};
+	if (token.isEmpty()) {
+		setState(1);
+		withdrawn();
+		return true;
+	}
+	const auto answered = [=](int code) {
 		if (code != 200) {
 			// Nothing changed: the consent and the login stay.
 			ShowToast(Text(lng_homepae_login_fail), Ui::Toast::Fail);
-			return false;
+			return;
 		}
-		login->setToken(QString());
+		if (const auto login = Data::Login::instance()) {
+			login->setToken(QString());
+		}
 		// The stored token goes too, or the next start logs in again.
 		CurrentSettings().setToken(QString());
 		setState(1);
-		login->fireLoginRes(7);
-	} else {
-		setState(1);
-	}
-	ShowToast(Text(lng_savetemplate_login_message12), Ui::Toast::Success);
-	AfterWithdrawal();
-	if (!alive) {
-		RefreshHomePage();
-		return true;
-	}
-	CallAfter(kRefreshDelay, this, [] {
-		RefreshHomePage();
-	});
-	CallAfter(kHideDelay, this, [=, this] {
-		closeDialog();
-	});
-	return true;
+		if (const auto login = Data::Login::instance()) {
+			login->fireLoginRes(7);
+		}
+		withdrawn();
+	};
+	// The answer comes as an event: nothing waits for it.
+	return Net::RestClient::post(
+		Data::Manager::revokePrivacyUrl(),
+		QByteArray(),
+		false,
+		{
+			{ "Content-Type", "application/json" },
+			{ "Authorization", token },
+		},
+		[=](QByteArray body) { answered(Data::parse(body, nullptr)); },
+		[=](QNetworkReply::NetworkError) { answered(-1); });
 }
 
 bool UsagePolicy::fitsScreen() const {

@@ -10,6 +10,7 @@
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "support/settle.h"
+#include "support/nested_loop_guard.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -310,9 +311,18 @@ TEST(HomeCard, CardDestroyedDuringARenameIsLeftAlone) {
 		f.grid()->host(),
 		f.right());
 	const auto watched = QPointer<Card>(card);
-	QTimer::singleShot(50, [=] { delete card; });
-	card->renameItem("Gone");
-	EXPECT_TRUE(watched.isNull());
+	// Due while the rename waits for the back end, run only after it: the
+	// rename runs nothing of the window under it.
+	QTimer::singleShot(50, card, [=] { delete card; });
+	{
+		auto guard = test::NestedLoopGuard();
+		card->renameItem("Gone");
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_FALSE(watched.isNull());
+	while (!watched.isNull()) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
 	Data::CurrentLogin().setToken(QString());
 }
 

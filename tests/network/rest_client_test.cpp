@@ -3,11 +3,14 @@
 #include "network_test_support.h"
 #include "support/loopback_http.h"
 #include "support/memory_use.h"
+#include "support/nested_loop_guard.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +382,118 @@ TEST(RestClient, DownloadReportsItsPartsAndOneFailure) {
 	test::RunEventsFor(50);
 	EXPECT_EQ(errors, 1);
 	EXPECT_EQ(finished, 1);
+}
+
+// The guard counts a loop run under it, and nothing for work only posted.
+TEST(NestedLoopGuard, CountsLoopsRunUnderIt) {
+	{
+		auto guard = test::NestedLoopGuard();
+		QTimer::singleShot(0, [] {});
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	{
+		auto guard = test::NestedLoopGuard();
+		auto loop = QEventLoop();
+		QTimer::singleShot(0, &loop, &QEventLoop::quit);
+		loop.exec();
+		EXPECT_GT(guard.passes(), 0);
+	}
+	{
+		auto guard = test::NestedLoopGuard();
+		QCoreApplication::processEvents();
+		EXPECT_GT(guard.passes(), 0);
+	}
+}
+
+// A synchronous call of the GUI thread runs no event of it under the
+// caller: no timer, no queued call, no loop. Its callbacks run on the GUI
+// thread before it returns, in order, and one of them may end the
+// transfer.
+TEST(RestClient, TheGuiThreadsSynchronousCallsRunNoEvents) {
+	auto server = LoopbackHttpServer();
+	server.route("/r", [](const HttpRequest &) { return Body(200, "{}"); });
+	server.route("/api", [](const HttpRequest &) { return Body(200, "{}"); });
+	server.route("/file", [](const HttpRequest &) {
+		auto result = HttpResponse();
+		result.pieces = { { "abc", 0 }, { "def", 30 } };
+		return result;
+	});
+	server.route("/long", [](const HttpRequest &) {
+		auto result = HttpResponse();
+		result.contentLength = 200;
+		for (auto i = 0; i != 200; ++i) {
+			result.pieces.push_back({ "x", 20 });
+		}
+		return result;
+	});
+	const auto gui = QThread::currentThread();
+	auto posted = 0;
+	const auto post = [&] {
+		QTimer::singleShot(0, [&] { ++posted; });
+		QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
+			++posted;
+		}, Qt::QueuedConnection);
+	};
+	struct Call {
+		const char *name;
+		std::function<bool(Outcome &)> run;
+	};
+	const auto calls = std::vector<Call>{
+		{ "get", [&](Outcome &outcome) {
+			return Net::RestClient::get(server.url("/r"), true, {}, {}, KeepData(outcome), KeepError(outcome));
+		} },
+		{ "post", [&](Outcome &outcome) {
+			return Net::RestClient::post(server.url("/r"), "{}", true, {}, KeepData(outcome), KeepError(outcome));
+		} },
+		{ "put", [&](Outcome &outcome) {
+			return Net::RestClient::put(server.url("/r"), "{}", true, {}, KeepData(outcome), KeepError(outcome));
+		} },
+		{ "download", [&](Outcome &outcome) {
+			auto chunks = std::make_shared<QByteArray>();
+			return Net::RestClient::download(server.url("/file"), true, [&, chunks] {
+				outcome.data = *chunks;
+				outcome.thread = QThread::currentThread();
+				++outcome.calls;
+			}, [=](QByteArray chunk) {
+				EXPECT_EQ(QThread::currentThread(), gui);
+				*chunks += chunk;
+			}, nullptr, KeepError(outcome), nullptr);
+		} },
+	};
+	for (const auto &call : calls) {
+		SCOPED_TRACE(call.name);
+		posted = 0;
+		post();
+		auto outcome = Outcome();
+		auto guard = test::NestedLoopGuard();
+		EXPECT_TRUE(call.run(outcome));
+		EXPECT_EQ(guard.passes(), 0);
+		EXPECT_EQ(posted, 0);
+		EXPECT_EQ(outcome.calls, 1);
+		EXPECT_EQ(outcome.thread, gui);
+		EXPECT_FALSE(outcome.error.has_value());
+		test::RunEventsFor(10);
+		EXPECT_EQ(posted, 2);
+	}
+	{
+		auto guard = test::NestedLoopGuard();
+		const auto base = test::ScopedEnvironment(
+			"KORVID_CONNECT_BASE_URL",
+			server.url("/api"));
+		EXPECT_TRUE(Net::RestClient::isNetworkAvailable());
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	// Ended from its own callback, as a catalogue's download is.
+	auto received = 0;
+	auto error = std::optional<int>();
+	auto guard = test::NestedLoopGuard();
+	EXPECT_TRUE(Net::RestClient::download(server.url("/long"), true, nullptr, [&](QByteArray chunk) {
+		received += chunk.size();
+		Net::RestClient::abortCurrentTransfer();
+	}, nullptr, [&](QNetworkReply::NetworkError code) { error = int(code); }, nullptr));
+	EXPECT_EQ(guard.passes(), 0);
+	EXPECT_EQ(error, int(QNetworkReply::OperationCanceledError));
+	EXPECT_LT(received, 200);
 }
 
 TEST(RestClient, CancelledGroupEndsItsThreadsRequests) {

@@ -5,6 +5,7 @@
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
+#include "support/nested_loop_guard.h"
 
 #include <QtWidgets/QPushButton>
 
@@ -160,17 +161,19 @@ TEST_F(LoginDialog, ASecondClickDuringTheLoginSendsNothing) {
 	const auto box = shownLogin();
 	fill(box, "me@example.test", "1");
 	box->agreementBox()->setChecked(true);
-	auto again = 0;
-	// Timers are delivered while the login waits for its reply: once the
-	// request has reached the back end, the button is clicked again.
-	OnceTrue(box, [&] { return loginRequests() >= 1; }, [&] {
-		++again;
-		box->loginButton()->setEnabled(true);
+	auto ran = 0;
+	// Nothing of the window runs while the login waits for its reply: a
+	// timer due meanwhile, as a second click would be, comes after it.
+	OnceTrue(box, [&] { return loginRequests() >= 1; }, [&] { ++ran; });
+	{
+		auto guard = test::NestedLoopGuard();
 		box->loginButton()->click();
-	});
-	box->loginButton()->click();
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_EQ(ran, 0);
+	EXPECT_EQ(loginRequests(), 1);
 	Spin(50);
-	EXPECT_EQ(again, 1);
+	EXPECT_EQ(ran, 1);
 	EXPECT_EQ(loginRequests(), 1);
 }
 

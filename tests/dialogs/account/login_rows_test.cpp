@@ -2,6 +2,7 @@
 
 #include "styles/style_Dialog.h"
 #include "ui/widgets/push_button.h"
+#include "support/nested_loop_guard.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
@@ -161,16 +162,20 @@ TEST_F(ChineseLogin, CaptchaClickDuringAFetchSendsNothingMore) {
 	slow.delay = 300;
 	backEnd.setCaptchaReply(slow);
 	const auto before = captchaUuids().size();
-	auto inner = std::optional<bool>();
-	// While the fetch waits for its reply.
+	// Nothing of the window runs while the fetch waits for its reply: a
+	// click due meanwhile comes after it.
+	auto ran = false;
 	OnceTrue(view, [&] { return captchaUuids().size() > before; }, [&] {
-		Click(view);
-		inner = view->updateCode();
+		ran = true;
 	});
-	Click(view);
-	ASSERT_TRUE(inner.has_value());
-	EXPECT_FALSE(*inner);
+	{
+		auto guard = test::NestedLoopGuard();
+		Click(view);
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_FALSE(ran);
 	EXPECT_EQ(captchaUuids().size(), before + 1);
+	ASSERT_TRUE(WaitUntil([&] { return ran; }));
 	// Right and middle buttons do nothing.
 	Click(view, Qt::RightButton);
 	Click(view, Qt::MiddleButton);
@@ -204,14 +209,18 @@ TEST_F(ChineseLogin, ALoginEndingDuringACaptchaFetchWaitsForIt) {
 	const auto fetches = captchaUuids().size();
 	auto endedInside = false;
 	OnceTrue(box, [&] { return captchaUuids().size() > fetches; }, [&] {
-		// The user information arrives while the picture is fetched.
+		// The user information arrives as the picture is fetched: after
+		// the fetch, which runs nothing of the window under it.
 		login().fireLoginRes(0);
 		endedInside = (qrDrops().size() > drops);
 	});
-	view->updateCode();
+	{
+		auto guard = test::NestedLoopGuard();
+		view->updateCode();
+		EXPECT_EQ(guard.passes(), 0);
+	}
 	EXPECT_FALSE(endedInside);
 	ASSERT_TRUE(WaitUntil([&] { return qrDrops().size() > drops; }));
-	EXPECT_GE(delays->count(100), 1);
 	ASSERT_TRUE(box);
 	box->closeDialog();
 }

@@ -2,10 +2,14 @@
 // is a failed download, whatever length it claims.
 #include "Storage/file_download/plain_reply.h"
 #include "dialogs/guide/update_package.h"
+#include "package_download.h"
 #include "support/loopback_http.h"
+#include "support/nested_loop_guard.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +41,7 @@ TEST(PackageDownload, AnEmptyReplyIsAFailedDownload) {
 			}
 			return response;
 		});
-		const auto got = Dialog::UpdatePackage::Download({
+		const auto got = test::guide::DownloadToEnd({
 			.url = server.url("/korvid.deb"),
 			.path = dir.filePath("korvid.deb"),
 		});
@@ -69,7 +73,7 @@ TEST(PackageDownload, ADripEnds) {
 	});
 	auto timer = QElapsedTimer();
 	timer.start();
-	const auto got = Dialog::UpdatePackage::Download({
+	const auto got = test::guide::DownloadToEnd({
 		.url = server.url("/korvid.deb"),
 		.path = dir.filePath("korvid.deb"),
 	});
@@ -80,6 +84,45 @@ TEST(PackageDownload, ADripEnds) {
 	// The drip itself takes 20 s.
 	EXPECT_LT(elapsed, 15000);
 	server.dropConnections();
+}
+
+// A download is started and its end told as an event: starting it runs
+// no event loop, and a download that goes first tells nothing.
+TEST(PackageDownload, ADownloadIsNeverWaitedFor) {
+	test::LoopbackHttpServer::TrustCertificate();
+	auto server = test::LoopbackHttpServer(test::LoopbackHttpServer::Scheme::Https);
+	auto dir = QTemporaryDir();
+	ASSERT_TRUE(dir.isValid());
+	server.route("/korvid.deb", [](const test::HttpRequest &) {
+		auto response = test::HttpResponse();
+		response.body = QByteArray(4096, 'x');
+		return response;
+	});
+	auto ended = std::optional<Failure>();
+	{
+		auto guard = test::NestedLoopGuard();
+		auto download = Dialog::UpdatePackage::Download({
+			.url = server.url("/korvid.deb"),
+			.path = dir.filePath("korvid.deb"),
+		}, [&](Failure failure) { ended = failure; });
+		EXPECT_EQ(guard.passes(), 0);
+		EXPECT_FALSE(ended.has_value());
+	}
+	// Gone before its end: nothing is told.
+	for (auto i = 0; i != 20; ++i) {
+		QCoreApplication::processEvents();
+	}
+	EXPECT_FALSE(ended.has_value());
+
+	const auto insecure = test::guide::DownloadToEnd({
+		.url = "http://127.0.0.1:1/korvid.deb",
+		.path = dir.filePath("other.deb"),
+	});
+	EXPECT_EQ(insecure, Failure::Insecure);
+	EXPECT_EQ(test::guide::DownloadToEnd({
+		.url = server.url("/korvid.deb"),
+		.path = dir.filePath("korvid.deb"),
+	}), Failure::None);
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "dialogs/tip_box.h"
 #include "panels/version_check.h"
 #include "guide_fixture.h"
+#include "package_download.h"
 #include "support/loopback_http.h"
+#include "support/nested_loop_guard.h"
 #include "support/network_bounds.h"
+#include "support/slowness.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -149,6 +152,13 @@ public:
 			QDir().mkpath(dir);
 			window->grab().save(dir + '/' + name + ".png");
 		}
+	}
+
+	// Update now, and the attempt's steps run to their end.
+	void runUpdate(Dialog::Update *box) {
+		test::dialogs::Click(box->updateNowButton());
+		test::dialogs::WaitUntil([&] { return !box->busy(); });
+		test::dialogs::Flush();
 	}
 
 	[[nodiscard]] QString folder() const {
@@ -424,7 +434,7 @@ TEST_F(SoftwareUpdateTest, PackageChecksOnTheLoopback) {
 		plain.clearRequests();
 		const auto path = folder() + "check.deb";
 		QFile::remove(path);
-		const auto got = Dialog::UpdatePackage::Download({
+		const auto got = test::guide::DownloadToEnd({
 			.url = c.url,
 			.path = path,
 			.maxSize = c.maxSize,
@@ -469,8 +479,7 @@ TEST_F(SoftwareUpdateTest, GoodPackageOffersInstallAndABadOneIsDeleted) {
 		dynamic_cast<Dialog::Update*>(topBody()));
 	ASSERT_NE(box, nullptr);
 	shot("update-offered");
-	test::dialogs::Click(box->updateNowButton());
-	test::dialogs::Flush();
+	runUpdate(box);
 	auto progress = box->progressBox();
 	ASSERT_NE(progress, nullptr);
 	EXPECT_TRUE(progress->installButton()->isVisible());
@@ -517,8 +526,7 @@ TEST_F(SoftwareUpdateTest, GoodPackageOffersInstallAndABadOneIsDeleted) {
 	test::dialogs::Flush();
 	const auto bad = open(server.url("/p/bad.deb"));
 	ASSERT_NE(bad, nullptr);
-	test::dialogs::Click(bad->updateNowButton());
-	test::dialogs::Flush();
+	runUpdate(bad);
 	progress = bad->progressBox();
 	ASSERT_NE(progress, nullptr);
 	EXPECT_FALSE(progress->installButton()->isVisible());
@@ -557,8 +565,7 @@ TEST_F(SoftwareUpdateTest, AnUpdateFolderTooLongIsRefusedAsSuch) {
 		const auto requests = server.count("/p/korvid.deb");
 		const auto box = open(server.url("/p/korvid.deb"));
 		ASSERT_NE(box, nullptr);
-		test::dialogs::Click(box->updateNowButton());
-		test::dialogs::Flush();
+		runUpdate(box);
 		EXPECT_EQ(box->lastFailure(), c.expected)
 			<< Dialog::UpdatePackage::FailureText(box->lastFailure()).toStdString();
 		const auto files = QDir(deep).entryList(
@@ -599,8 +606,7 @@ TEST_F(SoftwareUpdateTest, EachDownloadHasAFileOfItsOwn) {
 		}
 	});
 	watch.start(0);
-	test::dialogs::Click(box->updateNowButton());
-	test::dialogs::Flush();
+	runUpdate(box);
 	watch.stop();
 	ASSERT_NE(other, nullptr);
 	ASSERT_TRUE(other->valid());
@@ -649,8 +655,7 @@ TEST_F(SoftwareUpdateTest, AnotherInstancesOfferedPackageStays) {
 	const auto offer = [&] {
 		const auto box = open(server.url("/p/korvid.deb"));
 		EXPECT_NE(box, nullptr);
-		test::dialogs::Click(box->updateNowButton());
-		test::dialogs::Flush();
+		runUpdate(box);
 		EXPECT_EQ(box->lastFailure(), Failure::None);
 		const auto progress = box->progressBox();
 		EXPECT_NE(progress, nullptr);
@@ -733,8 +738,7 @@ TEST_F(SoftwareUpdateTest, AnOfferWithoutAPackageIsNotRetried) {
 		SCOPED_TRACE(url.toStdString());
 		const auto box = open(url);
 		ASSERT_NE(box, nullptr);
-		test::dialogs::Click(box->updateNowButton());
-		test::dialogs::Flush();
+		runUpdate(box);
 		const auto progress = box->progressBox();
 		ASSERT_NE(progress, nullptr);
 		EXPECT_TRUE(progress->errorLabel()->isVisible());
@@ -776,8 +780,7 @@ TEST_F(SoftwareUpdateTest, DismissalMidTransferLeavesTheBoxAlone) {
 			dismissed = true;
 		}
 	});
-	test::dialogs::Click(box->updateNowButton());
-	test::dialogs::Flush();
+	runUpdate(box);
 	EXPECT_TRUE(dismissed);
 	EXPECT_TRUE(Dialog::Update::isExitDialog);
 	EXPECT_EQ(box->progressBox(), nullptr);
@@ -785,8 +788,7 @@ TEST_F(SoftwareUpdateTest, DismissalMidTransferLeavesTheBoxAlone) {
 	EXPECT_EQ(folderFiles(), QStringList{ "korvid.deb" });
 
 	// A later Update now works again.
-	test::dialogs::Click(box->updateNowButton());
-	test::dialogs::Flush();
+	runUpdate(box);
 	ASSERT_NE(box->progressBox(), nullptr);
 	EXPECT_TRUE(box->progressBox()->installButton()->isVisible());
 }
@@ -847,6 +849,135 @@ TEST_F(SoftwareUpdateTest, InstallAsksFirstAndQuitsAfterTheScript) {
 	EXPECT_EQ(asked, 0);
 	EXPECT_EQ(started.size(), 1u);
 	EXPECT_NE(dynamic_cast<Dialog::TipBox*>(top()), nullptr);
+}
+
+// Update now starts the attempt and returns: the download, the check and
+// the offer follow as events, and none of them runs the event loop under
+// the click.
+TEST_F(SoftwareUpdateTest, UpdateNowWaitsForNothing) {
+	const auto valid = MakePackage({ .payload = 200000 });
+	server.route("/p/korvid.deb", [=](const test::HttpRequest &) {
+		return InTwoHalves(valid);
+	});
+	const auto box = open(server.url("/p/korvid.deb"));
+	ASSERT_NE(box, nullptr);
+	{
+		auto guard = test::NestedLoopGuard();
+		test::dialogs::Click(box->updateNowButton());
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_TRUE(box->busy());
+	test::dialogs::WaitUntil([&] { return !box->busy(); });
+	test::dialogs::Flush();
+	EXPECT_EQ(box->lastFailure(), Failure::None);
+	ASSERT_NE(box->progressBox(), nullptr);
+	EXPECT_TRUE(box->progressBox()->installButton()->isVisible());
+	EXPECT_EQ(folderFiles(), QStringList{ "korvid.deb" });
+}
+
+// Another instance holding the update folder (stopped in its clean-up,
+// say) holds neither the click nor the window: the box says what it waits
+// for, the folder is tried again, and the download goes on once it is
+// free; held past the bound, the box says who holds it.
+TEST_F(SoftwareUpdateTest, AHeldUpdateFolderIsToldAndTriedAgain) {
+	serve("/p/korvid.deb", MakePackage({}));
+	const auto updates = QFileInfo(folder() + "korvid.deb").absolutePath();
+	const auto hold = [&](QProcess &holder) {
+		holder.setProcessChannelMode(QProcess::MergedChannels);
+		// The lock goes with the one process: killing it frees the folder
+		// and leaves nothing behind.
+		holder.start("sh", { "-c",
+			"exec 9<\"$0\" && flock --exclusive 9 && echo held && exec sleep 600",
+			updates });
+		EXPECT_TRUE(holder.waitForStarted(-1));
+		while (!holder.readAll().contains("held")) {
+			EXPECT_TRUE(holder.waitForReadyRead(-1));
+		}
+	};
+	{
+		auto holder = QProcess();
+		hold(holder);
+		Dialog::Update::SetFolderWaitForTests(test::Scaled(600000));
+		const auto box = open(server.url("/p/korvid.deb"));
+		ASSERT_NE(box, nullptr);
+		{
+			auto guard = test::NestedLoopGuard();
+			test::dialogs::Click(box->updateNowButton());
+			EXPECT_EQ(guard.passes(), 0);
+		}
+		EXPECT_EQ(holder.state(), QProcess::Running);
+		EXPECT_TRUE(box->busy());
+		ASSERT_NE(box->progressBox(), nullptr);
+		EXPECT_EQ(box->progressBox()->infoLabel()->text(),
+			"Waiting for another copy of the program to free the update folder…");
+		EXPECT_EQ(server.count("/p/korvid.deb"), 0);
+		// Tried again while held, without a request.
+		test::dialogs::Spin(300);
+		EXPECT_TRUE(box->busy());
+		EXPECT_EQ(server.count("/p/korvid.deb"), 0);
+		holder.kill();
+		holder.waitForFinished(-1);
+		test::dialogs::WaitUntil([&] { return !box->busy(); });
+		test::dialogs::Flush();
+		EXPECT_EQ(box->lastFailure(), Failure::None);
+		EXPECT_TRUE(box->progressBox()->installButton()->isVisible());
+		Dialog::hideDialog();
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+	}
+	{
+		auto holder = QProcess();
+		hold(holder);
+		Dialog::Update::SetFolderWaitForTests(300);
+		const auto box = open(server.url("/p/korvid.deb"));
+		ASSERT_NE(box, nullptr);
+		runUpdate(box);
+		EXPECT_EQ(box->lastFailure(), Failure::FolderBusy);
+		const auto progress = box->progressBox();
+		ASSERT_NE(progress, nullptr);
+		EXPECT_EQ(progress->errorLabel()->text(),
+			"Another copy of the program holds the update folder - Please retry");
+		EXPECT_TRUE(progress->rect().contains(progress->errorLabel()->geometry()));
+		EXPECT_TRUE(progress->retryButton()->isVisible());
+		EXPECT_FALSE(progress->installButton()->isVisible());
+		holder.kill();
+		holder.waitForFinished(-1);
+	}
+	Dialog::Update::SetFolderWaitForTests(10000);
+}
+
+// A package name longer than a file name may be is refused before
+// anything is asked for, as such and without a retry; one at the bound
+// is fetched.
+TEST_F(SoftwareUpdateTest, APackageNameOverTheBoundIsRefusedBeforeTheDownload) {
+	const auto valid = MakePackage({});
+	for (const auto bytes : { 255, 256, 400 }) {
+		SCOPED_TRACE(bytes);
+		const auto name = QString(bytes - 4, 'k') + ".deb";
+		serve("/p/" + name, valid);
+		const auto box = open(server.url("/p/" + name));
+		ASSERT_NE(box, nullptr);
+		runUpdate(box);
+		const auto progress = box->progressBox();
+		ASSERT_NE(progress, nullptr);
+		if (bytes <= Dialog::UpdatePackage::kMaxFileNameBytes) {
+			EXPECT_EQ(box->lastFailure(), Failure::None);
+			EXPECT_EQ(server.count("/p/" + name), 1);
+			EXPECT_EQ(folderFiles(), QStringList{ name });
+		} else {
+			EXPECT_EQ(box->lastFailure(), Failure::FileNameTooLong);
+			EXPECT_EQ(server.count("/p/" + name), 0);
+			EXPECT_EQ(progress->errorLabel()->text(),
+				"The update's file name is over 255 bytes: it cannot be stored");
+			EXPECT_TRUE(progress->rect().contains(progress->errorLabel()->geometry()));
+			EXPECT_FALSE(progress->retryButton()->isVisible());
+		}
+		Dialog::hideDialog();
+		Dialog::hideDialog();
+		test::dialogs::Flush();
+		QDir(folder()).removeRecursively();
+		QDir().mkpath(folder());
+	}
 }
 
 } // namespace

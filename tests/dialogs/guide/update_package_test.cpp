@@ -29,7 +29,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -2527,6 +2529,180 @@ TEST(UpdatePackageTest, InstallScriptRefusesAnAppsFolderTheUserCouldChange) {
 			break;
 		}
 	}
+}
+
+// The processes of a process group that have not ended.
+[[nodiscard]] std::vector<pid_t> LiveInGroup(pid_t group) {
+	auto result = std::vector<pid_t>();
+	for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+		auto ok = false;
+		const auto pid = pid_t(entry.toInt(&ok));
+		const auto stat = ok ? ReadAll(QString("/proc/%1/stat").arg(pid)) : QByteArray();
+		const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+		if (fields.size() > 2
+			&& fields[2].toInt() == group
+			&& fields[0] != "Z"
+			&& fields[0] != "X") {
+			result.push_back(pid);
+		}
+	}
+	return result;
+}
+
+// A tool guard killed while dpkg-deb builds the package takes what the
+// tool started with it (tar and the compressor), not only the tool: they
+// are killed, not left to end on their own. This process takes them in
+// once their parent is gone (a subreaper) and reads how each ended.
+TEST(UpdatePackageTest, AKilledToolGuardTakesTheToolsWithIt) {
+	auto dir = QTemporaryDir();
+	auto random = QByteArray(32 << 20, '\0');
+	for (auto i = 0; i != random.size(); ++i) {
+		random[i] = char((i * 2654435761u) >> 13);
+	}
+	const auto package = MakePackage(dir, { .members = {
+		{ .path = kFiles + "/large.bin", .content = random },
+	} });
+	random = QByteArray();
+	ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+	const auto self = ::getpid();
+	const auto parentOf = [](pid_t pid) {
+		const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+		return pid_t(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toInt());
+	};
+	// A tool of the group has worked a while (processor time, in clock
+	// ticks): it writes the data member, far from its end.
+	const auto workers = [&](pid_t group) {
+		auto result = std::vector<pid_t>();
+		for (const auto pid : LiveInGroup(group)) {
+			const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+			const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+			if (pid != group
+				&& fields.size() > 12
+				&& fields[11].toLongLong() + fields[12].toLongLong() >= 2) {
+				result.push_back(pid);
+			}
+		}
+		return result;
+	};
+	// dpkg-deb --build started by a guard of this process, writing the
+	// data member with tools of its own started in its group.
+	const auto findBuild = [&]() -> std::pair<pid_t, pid_t> {
+		for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+			auto ok = false;
+			const auto pid = pid_t(entry.toInt(&ok));
+			if (!ok
+				|| ReadAll(QString("/proc/%1/comm").arg(pid)).trimmed() != "dpkg-deb"
+				|| !ReadAll(QString("/proc/%1/cmdline").arg(pid)).contains("--build")) {
+				continue;
+			}
+			const auto guard = parentOf(pid);
+			if (parentOf(guard) == self && !workers(pid).empty()) {
+				return { guard, pid };
+			}
+		}
+		return {};
+	};
+	auto caught = false;
+	auto ended = std::vector<int>();
+	for (auto round = 0; round != 20 && !caught; ++round) {
+		auto done = std::atomic<bool>(false);
+		auto check = std::thread([&] {
+			(void)CheckPackage(package, ExpectedHere());
+			done = true;
+		});
+		auto build = std::pair<pid_t, pid_t>();
+		while (!done && !build.first) {
+			build = findBuild();
+		}
+		if (build.first) {
+			const auto [guard, group] = build;
+			const auto started = workers(group);
+			::kill(guard, SIGKILL);
+			for (const auto pid : started) {
+				// Ours once dpkg-deb is gone; a status taken elsewhere
+				// leaves it neither here nor in /proc, and is not read.
+				auto status = 0;
+				auto reaped = pid_t(0);
+				while ((reaped = ::waitpid(pid, &status, WNOHANG)) == 0
+					|| (reaped < 0
+						&& errno == ECHILD
+						&& QFileInfo::exists(QString("/proc/%1").arg(pid)))) {
+					std::this_thread::yield();
+				}
+				if (reaped != pid) {
+					continue;
+				}
+				caught = true;
+				if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+					ended.push_back(WIFEXITED(status)
+						? WEXITSTATUS(status)
+						: 128 + WTERMSIG(status));
+				}
+			}
+		}
+		check.join();
+	}
+	if (!caught) {
+		GTEST_SKIP() << "no build was seen at work with its tools' ends readable here";
+	}
+	// How the tools that ended on their own ended.
+	EXPECT_TRUE(ended.empty()) << ended.size() << " tools ended on their own, the first with "
+		<< (ended.empty() ? 0 : ended.front());
+}
+
+// Without /proc the check cannot hand the tools its files: it says so,
+// not that the package is none. Run in a mount namespace of its own
+// whose /proc is an empty folder.
+TEST(UpdatePackageTest, WithoutProcTheCheckSaysWhy) {
+	auto dir = QTemporaryDir();
+	const auto package = MakePackage(dir, {});
+	ASSERT_EQ(CheckPackage(package, ExpectedHere()), Failure::None);
+	const auto copy = dir.filePath("again.deb");
+	ASSERT_TRUE(QFile::copy(MakePackage(dir, {}), copy));
+	auto probe = QProcess();
+	probe.start("unshare", { "-rm", "sh", "-c", "mount -t tmpfs none /proc" });
+	if (!probe.waitForFinished(-1) || probe.exitCode() != 0) {
+		GTEST_SKIP() << "no mount namespace here";
+	}
+	auto process = QProcess();
+	auto environment = QProcessEnvironment::systemEnvironment();
+	environment.insert("KORVID_TEST_PROCLESS_PACKAGE", copy);
+	for (const auto name : {
+			"GTEST_TOTAL_SHARDS",
+			"GTEST_SHARD_INDEX",
+			"GTEST_SHARD_STATUS_FILE",
+			"GTEST_FILTER" }) {
+		environment.remove(name);
+	}
+	process.setProcessEnvironment(environment);
+	process.setProcessChannelMode(QProcess::MergedChannels);
+	process.start("unshare", {
+		"-rm",
+		"sh",
+		"-c",
+		"mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
+		QFileInfo("/proc/self/exe").symLinkTarget(),
+		"--gtest_also_run_disabled_tests",
+		"--gtest_filter=UpdatePackageTest.DISABLED_CheckWithoutProc",
+	});
+	ASSERT_TRUE(process.waitForFinished(-1));
+	// Its exit code is the leak checker's in a sanitizer build: it cannot
+	// read the threads without /proc.
+	const auto output = process.readAll();
+	EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+	EXPECT_FALSE(output.contains("[  FAILED  ]")) << output.toStdString();
+}
+
+// The program of the test above, where /proc shows nothing.
+TEST(UpdatePackageTest, DISABLED_CheckWithoutProc) {
+	const auto package = QFile::decodeName(qgetenv("KORVID_TEST_PROCLESS_PACKAGE"));
+	if (package.isEmpty()) {
+		GTEST_SKIP() << "run by WithoutProcTheCheckSaysWhy only";
+	}
+	ASSERT_FALSE(QFileInfo::exists("/proc/self/fd"));
+	EXPECT_FALSE(DescriptorPathsWork());
+	const auto got = CheckPackage(package, ExpectedHere("1.9.1"));
+	EXPECT_EQ(got, Failure::NoDescriptorPaths) << FailureText(got).toStdString();
 }
 
 } // namespace

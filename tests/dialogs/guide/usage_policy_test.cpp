@@ -2,6 +2,7 @@
 
 #include "guide_fixture.h"
 #include "network/data_login.h"
+#include "network/net_rest_client.h"
 #include "rpl/lifetime.h"
 #include "support/loopback_http.h"
 #include "support/own_label_text.h"
@@ -18,6 +19,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtGui/QTextDocument>
@@ -41,6 +43,19 @@ public:
 		Dialog::hideDialog();
 		test::dialogs::Flush();
 	}
+	// A click whose request is answered as an event: waits for its reply.
+	void clickAndWaitForTheAnswer(QWidget *button) {
+		auto answered = false;
+		const auto connection = QObject::connect(
+			Net::RestClient::manager(),
+			&QNetworkAccessManager::finished,
+			[&] { answered = true; });
+		test::dialogs::Click(button);
+		test::dialogs::WaitUntil([&] { return answered; });
+		QObject::disconnect(connection);
+		test::dialogs::Flush();
+	}
+
 	void TearDown() override {
 		Dialog::hideDialog();
 		test::dialogs::Flush();
@@ -180,7 +195,7 @@ TEST_F(UsagePolicyTest, WithdrawalLoggedInFollowsTheBackEnd) {
 
 		const auto box = open(1);
 		ASSERT_NE(box, nullptr);
-		test::dialogs::Click(box->button(Button::ConfirmWithdrawal));
+		clickAndWaitForTheAnswer(box->button(Button::ConfirmWithdrawal));
 		if (!c.network) {
 			ASSERT_EQ(server.requests().size(), 1u);
 			const auto request = server.requests().front();
@@ -211,9 +226,8 @@ TEST_F(UsagePolicyTest, WithdrawalLoggedInFollowsTheBackEnd) {
 	}
 }
 
-// The withdrawal waits for the back end in a nested event loop: a box
-// closed meanwhile is not touched after the answer, and the withdrawal
-// still takes effect.
+// The withdrawal's answer comes as an event: a box closed meanwhile is
+// not touched after the answer, and the withdrawal still takes effect.
 TEST_F(UsagePolicyTest, WithdrawalOutlivesItsBox) {
 	// The answer waits until the box is closed.
 	const auto closed = std::make_shared<std::atomic<bool>>(false);
@@ -232,8 +246,7 @@ TEST_F(UsagePolicyTest, WithdrawalOutlivesItsBox) {
 		Window::HideDialog(anim::type::instant);
 		*closed = true;
 	});
-	test::dialogs::Click(box->button(Button::ConfirmWithdrawal));
-	test::dialogs::Flush();
+	clickAndWaitForTheAnswer(box->button(Button::ConfirmWithdrawal));
 	EXPECT_EQ(box, nullptr);
 	EXPECT_EQ(settings->usagePolicyState(), 1);
 	EXPECT_TRUE(Data::Login::instance()->token().isEmpty());
