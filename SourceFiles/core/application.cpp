@@ -97,7 +97,9 @@ void Application::showSplash() {
 	InitSplashResources();
 	_splash = std::make_unique<QSplashScreen>(QPixmap(_settings->startLogo()));
 	_splash->show();
-	QCoreApplication::processEvents();
+	// Painted now without running the event loop: start-up runs inside
+	// the single-instance channel's handlers, which must not be re-entered.
+	_splash->QWidget::repaint();
 }
 
 void Application::run() {
