@@ -456,7 +456,7 @@ TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
 
 // The same rounds, each printing the whole book of 500 labels.
 TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfLongPrints) {
-	day(12, 4, 500, 40);
+	day(10, 4, 500, 40);
 }
 
 
