@@ -269,16 +269,26 @@ public:
 			Flush();
 		}
 		preview->printClicked();
+		// The window is painted as the pages go out, once for each
+		// fiftieth: a paint of every pass of the wait would cost more the
+		// slower the print went.
+		auto painted = printer.pageCount();
 		ASSERT_TRUE(WaitLong([&] {
-			paint();
+			if (printer.pageCount() >= painted + 50) {
+				painted = printer.pageCount();
+				paint();
+			}
 			return !preview;
 		}));
+		paint();
 		ASSERT_EQ(printer.pageCount(), printed + rows);
 
 		main()->closeTabWithNotSave();
 		Flush();
 		ASSERT_EQ(main()->tabWidgetCount(), 0);
 	}
+
+	void day(int rounds, int settled, int rows, int checkedRows);
 
 	QTemporaryDir folder;
 	// The book's file, opened again with each label that binds it.
@@ -301,15 +311,17 @@ private:
 
 };
 
-TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
-	// The sanitizers' and valgrind's allocators hide the program's own
-	// heap: there two short rounds run for their checks alone.
+// A day of rounds, each printing `rows` of the book; after the first
+// `settled` rounds the heap in use stays within a megabyte of where it
+// stood then. The sanitizers' and valgrind's allocators hide the
+// program's own heap: there two rounds of `checkedRows` run for their
+// checks alone.
+void LongSession::day(int rounds, int settled, int rows, int checkedRows) {
 	const auto bounded = bool(test::PeakMemoryShowsBounds());
-	const auto asked = qEnvironmentVariableIntValue("KORVID_SESSION_ROUNDS");
-	// KORVID_SESSION_ROUNDS runs a longer day.
-	const auto rounds = !bounded ? 2 : (asked > 5) ? asked : 20;
-	const auto rows = bounded ? 500 : 3;
-	constexpr auto kSettled = 5;
+	if (!bounded) {
+		rounds = 2;
+		rows = checkedRows;
+	}
 	// Fifteen rounds within a megabyte: the undone elements of a closed
 	// tab's undo steps alone keep about half of one a round.
 	constexpr auto kBound = qint64(1024) * 1024;
@@ -428,11 +440,24 @@ TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
 	if (!bounded) {
 		return;
 	}
-	const auto settled = figures[kSettled - 1];
-	for (auto i = kSettled; i != rounds; ++i) {
-		EXPECT_LE(figures[i].heap - settled.heap, kBound)
+	const auto settledAt = figures[settled - 1];
+	for (auto i = settled; i != rounds; ++i) {
+		EXPECT_LE(figures[i].heap - settledAt.heap, kBound)
 			<< "round " << (i + 1) << " of " << rounds;
 	}
 }
+
+// Rounds of the lists, the label's tab, its edits and preview, and a
+// short print. KORVID_SESSION_ROUNDS runs a longer day.
+TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfPrintPreviewAndTabs) {
+	const auto asked = qEnvironmentVariableIntValue("KORVID_SESSION_ROUNDS");
+	day((asked > 5) ? asked : 20, 5, 20, 3);
+}
+
+// The same rounds, each printing the whole book of 500 labels.
+TEST_F(LongSession, HeapInUseStaysFlatOverRoundsOfLongPrints) {
+	day(10, 4, 500, 40);
+}
+
 
 } // namespace

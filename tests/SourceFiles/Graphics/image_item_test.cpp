@@ -654,8 +654,9 @@ TEST(ImageItem, PlaceholdersShareOnePicture) {
 	EXPECT_EQ(shown, 500);
 }
 
-// Elements of one picture at one size share what was read: 2,000 of them
-// are all read, within the budget.
+// Elements of one picture at one size share what was read: twice as many
+// as the document's budget holds unread copies of are all read, within
+// the budget.
 TEST(ImageItem, ElementsOfOnePictureShareIt) {
 	const auto folder = QTemporaryDir();
 	const auto path = Chosen(
@@ -663,9 +664,10 @@ TEST(ImageItem, ElementsOfOnePictureShareIt) {
 		"large.jpg",
 		test::ClaimingJpeg(QSize(10000, 10000), false));
 	auto layers = nlohmann::json::array();
-	constexpr auto kCount = 2000;
+	// 300 x 300 dots of the picture: 0.7 MiB with its printed copy.
+	constexpr auto kElementBytes = std::int64_t(2) * 300 * 300 * 4;
+	constexpr auto kCount = int(2 * Graphics::kDocumentPictureBytes / kElementBytes);
 	for (auto i = 0; i != kCount; ++i) {
-		// 300 x 300 dots of the picture: 0.7 MiB with its printed copy.
 		layers.push_back(SizedRecord(path, 400., 300.));
 	}
 	const auto document = nlohmann::json{ { "layers", layers } };
@@ -674,7 +676,8 @@ TEST(ImageItem, ElementsOfOnePictureShareIt) {
 		canvas = std::make_unique<Canvas>(QSizeF(400., 240.), document);
 	});
 	std::printf(
-		"[ cost     ] 2,000 elements of a 10,000 x 10,000 JPEG: %.3f s, %lld KiB peak\n",
+		"[ cost     ] %d elements of a 10,000 x 10,000 JPEG: %.3f s, %lld KiB peak\n",
+		kCount,
 		cost.seconds,
 		static_cast<long long>(cost.peak / 1024));
 	if (test::PeakMemoryShowsBounds()) {

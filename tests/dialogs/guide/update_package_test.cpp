@@ -727,12 +727,85 @@ TEST(UpdatePackageTest, ACheckFolderIsKeptByItsLockAlone) {
 	return result;
 }
 
+// The parent of each process, from /proc.
+[[nodiscard]] std::map<pid_t, pid_t> Parents() {
+	auto result = std::map<pid_t, pid_t>();
+	for (const auto &entry : QDir("/proc").entryList(QDir::Dirs)) {
+		auto ok = false;
+		const auto pid = pid_t(entry.toInt(&ok));
+		if (!ok) {
+			continue;
+		}
+		const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+		const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+		if (fields.size() > 1 && fields[0] != "Z") {
+			result[pid] = pid_t(fields[1].toInt());
+		}
+	}
+	return result;
+}
+
+// The moment of a round's kill: a tool of the check running, or a tool
+// that a tool started.
+enum class Moment {
+	Tool,
+	NestedTool,
+};
+
+// Waits until a process below `root` that is not `self` runs, one whose
+// parent is such a process too for NestedTool, and holds it and the
+// processes above it still (SIGSTOP), so that the moment lasts. Returns
+// false when `root` ended first.
+[[nodiscard]] bool HoldAt(pid_t root, const QByteArray &self, Moment moment) {
+	const auto exe = [](pid_t pid) {
+		return QFile::encodeName(
+			QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget());
+	};
+	while (true) {
+		const auto parents = Parents();
+		if (!parents.count(root)) {
+			return false;
+		}
+		const auto below = [&](pid_t pid) {
+			auto chain = std::vector<pid_t>();
+			for (auto up = pid; parents.count(up); up = parents.at(up)) {
+				chain.push_back(up);
+				if (up == root) {
+					return chain;
+				}
+			}
+			return std::vector<pid_t>();
+		};
+		for (const auto &[pid, parent] : parents) {
+			if (pid == root) {
+				continue;
+			}
+			const auto chain = below(pid);
+			if (chain.empty() || exe(pid) == self || exe(pid).isEmpty()) {
+				continue;
+			}
+			if (moment == Moment::NestedTool
+				&& (parent == root || exe(parent) == self || exe(parent).isEmpty())) {
+				continue;
+			}
+			// From the tool up: each process held before its parent may
+			// end it.
+			for (const auto up : chain) {
+				::kill(up, SIGSTOP);
+			}
+			return true;
+		}
+		::usleep(1'000);
+	}
+}
+
 // Nothing a check starts runs on when the program is killed: not the
 // tools it runs, nor what they start in turn (dpkg-deb's tar and
 // compressor). The program, this test binary again, runs checks one after
-// another and is killed with SIGKILL while everything below it is held
-// still; this process takes the orphans in (a subreaper) and reads how
-// each ended.
+// another and is killed with SIGKILL while a tool runs, everything below
+// it held still; this process takes the orphans in (a subreaper) and reads
+// how each ended. Each round waits for its moment: a tool of the check
+// running, or a tool a tool started.
 TEST(UpdatePackageTest, NothingACheckStartsOutlivesTheProgram) {
 	auto dir = QTemporaryDir();
 	auto random = QByteArray(8 << 20, '\0');
@@ -752,7 +825,9 @@ TEST(UpdatePackageTest, NothingACheckStartsOutlivesTheProgram) {
 	auto nested = 0;
 	auto tools = 0;
 	auto survivors = QByteArrayList();
-	for (auto round = 0; round != 30 && nested < 3; ++round) {
+	// A tool may end between the moment seen and the hold: such a round
+	// judges what it held, and another round follows.
+	for (auto round = 0; round != 30 && (round < 4 || nested < 3); ++round) {
 		// A fork of this process may hold another thread's locks: the
 		// program is started anew.
 		auto pipe = std::array<int, 2>();
@@ -798,8 +873,9 @@ TEST(UpdatePackageTest, NothingACheckStartsOutlivesTheProgram) {
 		auto byte = char();
 		ASSERT_EQ(::read(pipe[0], &byte, 1), 1);
 		::close(pipe[0]);
-		// Some way into the checks, a different way each round.
-		::usleep(useconds_t(20'000 + 15'000 * round));
+		// Rounds alternate their moment.
+		const auto moment = (round % 2) ? Moment::Tool : Moment::NestedTool;
+		ASSERT_TRUE(HoldAt(child, self, moment)) << "the program ended";
 		::kill(child, SIGSTOP);
 		const auto below = HoldDescendants(child);
 		// Started tools, and the forks of the program that start them.
