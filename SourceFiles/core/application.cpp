@@ -258,7 +258,7 @@ void Application::openSendPaths() {
 		if (path.endsWith(".korvid", Qt::CaseInsensitive)
 			|| path.endsWith(".json", Qt::CaseInsensitive)) {
 			cSetSendPaths(paths);
-			LOG(("Opening the file handed over: %1").arg(path));
+			LOG(("Open file request from the files handed over (1): %1").arg(path));
 			_mainWindow->openFile(path);
 			break;
 		}

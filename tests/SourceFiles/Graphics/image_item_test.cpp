@@ -692,7 +692,13 @@ TEST(ImageItem, ElementsOfOnePictureShareIt) {
 		}
 	}
 	EXPECT_EQ(read, kCount);
-	EXPECT_TRUE(Toasts(canvas->mainWidget()).isEmpty());
+	// Nothing is refused; the reading's progress may still show on a
+	// slow run.
+	const auto progress = Lang::details::Current(lng_label_pictures_reading
+		).section(QStringLiteral("%1"), 0, 0);
+	for (const auto &toast : Toasts(canvas->mainWidget())) {
+		EXPECT_TRUE(toast.startsWith(progress)) << toast.toStdString();
+	}
 }
 
 namespace {
