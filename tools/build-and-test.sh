@@ -19,8 +19,8 @@
 #   KORVID_DROP_TREES=1 removes each build tree once its steps are done,
 #   for a machine with little disk.
 #   KORVID_CI_MINUTES=M gives the whole run M minutes (CI sets its own
-#   limit): a step that passes its share of them fails the run, naming the
-#   step, before the limit ends it.
+#   limit): a step that passes twice its share of them, or the run's end,
+#   fails the run, naming the step, before the limit ends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 test_jobs="${KORVID_TEST_JOBS:-$(nproc)}"
@@ -61,11 +61,13 @@ print_summary() {
 }
 trap print_summary EXIT
 
-# The time limit of a step of `percent` of the run's minutes, no later than
-# the run's end; empty without a limit.
+# The time limit of a step whose share is `percent` of the run's minutes:
+# twice its share, so that a slow machine does not fail a run that would
+# still end in time, and no later than the run's end; empty without a
+# limit.
 limit_of() {
   [ -n "$ci_minutes" ] || return 0
-  local limit=$((ci_minutes * 60 * $1 / 100))
+  local limit=$((ci_minutes * 60 * $1 * 2 / 100))
   local left=$((deadline - (SECONDS - started)))
   ((left < 1)) && left=1
   ((limit > left)) && limit=$left
