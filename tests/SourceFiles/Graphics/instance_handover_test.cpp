@@ -2,6 +2,7 @@
 // while a document of many pictures opens: the program that opens them
 // (the start-up with a window of label tabs) in a private runtime folder.
 #include "core/sandbox.h"
+#include "support/instance_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -26,96 +27,17 @@ namespace {
 constexpr auto kPictures = 30;
 constexpr auto kHandOvers = 10;
 
-class HandOverTest : public ::testing::Test {
+class HandOverTest : public test::InstanceRuns {
 protected:
-	void SetUp() override {
-		ASSERT_TRUE(_dir.isValid());
-		const auto runtime = _dir.path() + "/run";
-		QDir().mkpath(runtime);
-		QFile::setPermissions(runtime, QFileDevice::ReadOwner
-			| QFileDevice::WriteOwner
-			| QFileDevice::ExeOwner);
-		QDir().mkpath(_dir.path() + "/tmp");
-		_environment = QProcessEnvironment::systemEnvironment();
-		_environment.insert("XDG_RUNTIME_DIR", runtime);
-		_environment.insert("TMPDIR", _dir.path() + "/tmp");
-		_environment.insert("QT_QPA_PLATFORM", "offscreen");
-		_environment.remove("XDG_ACTIVATION_TOKEN");
+	HandOverTest() : InstanceRuns(KORVID_GRAPHICS_INSTANCE_HELPER) {
 	}
 
-	void TearDown() override {
-		for (const auto &process : _running) {
-			if (process->state() != QProcess::NotRunning) {
-				process->kill();
-				process->waitForFinished(-1);
-			}
-		}
-	}
-
-	QString workdir(const QString &name) const {
-		return _dir.path() + '/' + name + '/';
-	}
-
-	QProcess *start(const QString &name, QStringList arguments) {
-		QDir().mkpath(workdir(name));
-		arguments = QStringList{ "-workdir", workdir(name) } + arguments;
-		auto process = std::make_unique<QProcess>();
-		process->setProcessEnvironment(_environment);
-		process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-		process->start(KORVID_GRAPHICS_INSTANCE_HELPER, arguments);
-		EXPECT_TRUE(process->waitForStarted(-1));
-		_running.push_back(std::move(process));
-		return _running.back().get();
-	}
-
-	// Runs to the end; the exit code, or -1 on a crash.
-	int run(const QString &name, const QStringList &arguments) {
-		const auto process = start(name, arguments);
-		if (!process->waitForFinished(-1)
-			|| process->exitStatus() != QProcess::NormalExit) {
-			return -1;
-		}
-		return process->exitCode();
-	}
-
-	QString serverName() const {
-		const auto runtime = qgetenv("XDG_RUNTIME_DIR");
-		const auto temp = qgetenv("TMPDIR");
-		qputenv("XDG_RUNTIME_DIR", _environment.value("XDG_RUNTIME_DIR").toUtf8());
-		qputenv("TMPDIR", _environment.value("TMPDIR").toUtf8());
-		const auto info = QFileInfo(KORVID_GRAPHICS_INSTANCE_HELPER);
-		const auto result = Core::SingleInstanceServerName(
-			info.absoluteDir().absolutePath() + '/' + info.fileName());
-		qputenv("XDG_RUNTIME_DIR", runtime);
-		qputenv("TMPDIR", temp);
-		return result;
-	}
-
-	QStringList lines(const QString &path) const {
-		auto file = QFile(path);
-		return file.open(QIODevice::ReadOnly)
-			? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
-			: QStringList();
-	}
-	QStringList events(const QString &name) const {
-		return lines(workdir(name) + "events.txt");
-	}
 	int count(const QString &name, const QString &start) const {
 		auto result = 0;
 		for (const auto &line : events(name)) {
 			result += line.startsWith(start) ? 1 : 0;
 		}
 		return result;
-	}
-	QString log(const QString &name) const {
-		return lines(workdir(name) + "log_start0.txt").join('\n');
-	}
-
-	bool waitFor(const std::function<bool()> &condition) const {
-		while (!condition()) {
-			QThread::msleep(10);
-		}
-		return true;
 	}
 
 	// A label of many large pictures, each its own file, in the working
@@ -159,10 +81,6 @@ protected:
 		}.dump()));
 		return result;
 	}
-
-	QTemporaryDir _dir;
-	QProcessEnvironment _environment;
-	std::vector<std::unique_ptr<QProcess>> _running;
 };
 
 // The running program answers at once while a document of many pictures

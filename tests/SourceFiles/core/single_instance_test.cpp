@@ -1,4 +1,5 @@
 #include "core/sandbox.h"
+#include "support/instance_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -22,49 +23,9 @@ constexpr auto kSocketPathLimit = 107;
 
 // Starts of the real program start-up (with a recording main window) in
 // a private runtime folder.
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public test::InstanceRuns {
 protected:
-	void SetUp() override {
-		ASSERT_TRUE(_dir.isValid());
-		QDir().mkpath(runtime());
-		QFile::setPermissions(runtime(), QFileDevice::ReadOwner
-			| QFileDevice::WriteOwner
-			| QFileDevice::ExeOwner);
-		_environment = QProcessEnvironment::systemEnvironment();
-		_environment.insert("XDG_RUNTIME_DIR", runtime());
-		// The private fallback folder of the channel stays in the test's.
-		QDir().mkpath(_dir.path() + "/tmp");
-		_environment.insert("TMPDIR", _dir.path() + "/tmp");
-		_environment.insert("QT_QPA_PLATFORM", "offscreen");
-		_environment.remove("XDG_ACTIVATION_TOKEN");
-	}
-
-	void TearDown() override {
-		for (const auto &process : _running) {
-			if (process->state() != QProcess::NotRunning) {
-				process->kill();
-				process->waitForFinished(-1);
-			}
-		}
-	}
-
-	QString runtime() const {
-		return _dir.path() + "/run";
-	}
-	QString workdir(const QString &name) const {
-		return _dir.path() + '/' + name + '/';
-	}
-	QString serverName() const {
-		const auto runtime = qgetenv("XDG_RUNTIME_DIR");
-		const auto temp = qgetenv("TMPDIR");
-		qputenv("XDG_RUNTIME_DIR", _environment.value("XDG_RUNTIME_DIR").toUtf8());
-		qputenv("TMPDIR", _environment.value("TMPDIR").toUtf8());
-		const auto info = QFileInfo(KORVID_INSTANCE_HELPER);
-		const auto result = Core::SingleInstanceServerName(
-			info.absoluteDir().absolutePath() + '/' + info.fileName());
-		qputenv("XDG_RUNTIME_DIR", runtime);
-		qputenv("TMPDIR", temp);
-		return result;
+	SingleInstanceTest() : InstanceRuns(KORVID_INSTANCE_HELPER) {
 	}
 
 	// A private folder whose path is `length` bytes long.
@@ -76,47 +37,6 @@ protected:
 			| QFileDevice::WriteOwner
 			| QFileDevice::ExeOwner);
 		return result;
-	}
-
-	QProcess *start(const QString &name, QStringList arguments) {
-		arguments = QStringList{ "-workdir", workdir(name) } + arguments;
-		auto process = std::make_unique<QProcess>();
-		process->setProcessEnvironment(_environment);
-		process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-		process->start(KORVID_INSTANCE_HELPER, arguments);
-		EXPECT_TRUE(process->waitForStarted(-1));
-		_running.push_back(std::move(process));
-		return _running.back().get();
-	}
-
-	// Runs to the end; the exit code, or -1 on a crash.
-	int run(const QString &name, const QStringList &arguments) {
-		const auto process = start(name, arguments);
-		if (!process->waitForFinished(-1)
-			|| process->exitStatus() != QProcess::NormalExit) {
-			return -1;
-		}
-		return process->exitCode();
-	}
-
-	QStringList lines(const QString &path) const {
-		auto file = QFile(path);
-		return file.open(QIODevice::ReadOnly)
-			? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
-			: QStringList();
-	}
-	QStringList events(const QString &name) const {
-		return lines(workdir(name) + "events.txt");
-	}
-	QString log(const QString &name) const {
-		return lines(workdir(name) + "log_start0.txt").join('\n');
-	}
-
-	bool waitFor(const std::function<bool()> &condition) const {
-		while (!condition()) {
-			QThread::msleep(20);
-		}
-		return true;
 	}
 
 	QProcess *startFirst() {
@@ -131,10 +51,6 @@ protected:
 		EXPECT_TRUE(file.open(QIODevice::WriteOnly));
 		return path;
 	}
-
-	QTemporaryDir _dir;
-	QProcessEnvironment _environment;
-	std::vector<std::unique_ptr<QProcess>> _running;
 };
 
 TEST_F(SingleInstanceTest, SecondStartHandsOverAndQuitEndsTheFirst) {
