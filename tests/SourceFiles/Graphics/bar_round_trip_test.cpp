@@ -25,19 +25,7 @@ using namespace test::graphics;
 using Type = Core::GraphicsType;
 using Field = Graphics::ItemBaseInfo::Field;
 
-constexpr Type kKinds[] = {
-	Type::Text,
-	Type::Time,
-	Type::QrCode,
-	Type::BarCode,
-	Type::Line,
-	Type::Shape,
-	Type::Address,
-	Type::SerialNumber,
-	Type::Table,
-	Type::Image,
-	Type::Rfid,
-};
+constexpr const auto &kKinds = kEveryKind;
 
 constexpr Field kFields[] = { Field::X, Field::Y, Field::Width, Field::Height };
 

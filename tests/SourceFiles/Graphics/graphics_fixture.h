@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics/Item/item_excel.h"
+#include "core/graphics_type.h"
 #include "Graphics/Item/item_factory.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
@@ -144,5 +145,20 @@ private:
 
 // The toasts shown over a widget now.
 [[nodiscard]] QStringList ToastTexts(QWidget *widget);
+
+// Every kind of element a user places.
+inline constexpr Core::GraphicsType kEveryKind[] = {
+	Core::GraphicsType::Text,
+	Core::GraphicsType::Time,
+	Core::GraphicsType::QrCode,
+	Core::GraphicsType::BarCode,
+	Core::GraphicsType::Line,
+	Core::GraphicsType::Shape,
+	Core::GraphicsType::Address,
+	Core::GraphicsType::SerialNumber,
+	Core::GraphicsType::Table,
+	Core::GraphicsType::Image,
+	Core::GraphicsType::Rfid,
+};
 
 } // namespace test::graphics

@@ -149,19 +149,7 @@ struct Step {
 	int at = 0;
 };
 
-constexpr Type kKinds[] = {
-	Type::Text,
-	Type::Time,
-	Type::QrCode,
-	Type::BarCode,
-	Type::Line,
-	Type::Shape,
-	Type::Address,
-	Type::SerialNumber,
-	Type::Table,
-	Type::Image,
-	Type::Rfid,
-};
+constexpr const auto &kKinds = test::graphics::kEveryKind;
 constexpr auto kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 
 [[nodiscard]] const char *Name(Type type) {
