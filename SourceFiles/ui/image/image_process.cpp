@@ -212,9 +212,13 @@ public:
 			}
 			return;
 		} else if (pidfd < 0) {
-			// No pidfd (an old kernel): its end is looked at each turn.
-			const auto lock = std::lock_guard(_mutex);
-			_unwatched.push_back(pid);
+			// No pidfd (an old kernel, or a tool that lacks the call): its
+			// end is looked at each turn.
+			{
+				const auto lock = std::lock_guard(_mutex);
+				_unwatched.push_back(pid);
+			}
+			wake();
 			return;
 		}
 		{
@@ -224,18 +228,27 @@ public:
 		wake();
 	}
 
-	// The idle processes to watch, by their serials and pidfds: the
-	// callback is told of one that ended.
+	// An idle process: its serial, pid and pidfd.
+	struct Idle {
+		std::uint64_t serial = 0;
+		pid_t pid = -1;
+		int pidfd = -1;
+	};
+
+	// The idle processes to watch: the callback is told of one that ended.
 	void watchIdle(
-			const std::vector<std::pair<std::uint64_t, int>> &idle,
+			const std::vector<Idle> &idle,
 			std::function<void(std::uint64_t)> ended) {
 		auto copies = std::vector<std::pair<std::uint64_t, int>>();
-		for (const auto &[serial, pidfd] : idle) {
-			if (pidfd >= 0) {
-				const auto copy = ::fcntl(pidfd, F_DUPFD_CLOEXEC, 3);
-				if (copy >= 0) {
-					copies.emplace_back(serial, copy);
-				}
+		auto unwatched = std::vector<std::pair<std::uint64_t, pid_t>>();
+		for (const auto &process : idle) {
+			const auto copy = (process.pidfd >= 0)
+				? ::fcntl(process.pidfd, F_DUPFD_CLOEXEC, 3)
+				: -1;
+			if (copy >= 0) {
+				copies.emplace_back(process.serial, copy);
+			} else {
+				unwatched.emplace_back(process.serial, process.pid);
 			}
 		}
 		{
@@ -244,6 +257,7 @@ public:
 				::close(copy);
 			}
 			_idleNext = std::move(copies);
+			_idleUnwatched = std::move(unwatched);
 			_idleChanged = true;
 			_idleEnded = std::move(ended);
 		}
@@ -319,7 +333,7 @@ private:
 			}
 			const auto unwatched = [&] {
 				const auto lock = std::lock_guard(_mutex);
-				return !_unwatched.empty();
+				return !_unwatched.empty() || !_idleUnwatched.empty();
 			}();
 			if (::poll(entries.data(), nfds_t(entries.size()), unwatched ? 100 : -1) < 0
 				&& errno != EINTR) {
@@ -348,6 +362,22 @@ private:
 			for (auto i = ending; i != entries.size(); ++i) {
 				if (entries[i].revents) {
 					gone.push_back(_idle[i - ending].first);
+				}
+			}
+			{
+				// Idle processes without a pidfd: looked at, not reaped
+				// (the pool reaps what it is told of).
+				const auto lock = std::lock_guard(_mutex);
+				for (auto i = _idleUnwatched.begin(); i != _idleUnwatched.end();) {
+					auto info = siginfo_t();
+					info.si_pid = 0;
+					if (::waitid(P_PID, id_t(i->second), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+						&& info.si_pid == i->second) {
+						gone.push_back(i->first);
+						i = _idleUnwatched.erase(i);
+					} else {
+						++i;
+					}
 				}
 			}
 			if (!gone.empty()) {
@@ -383,6 +413,7 @@ private:
 	// Copies of the idle processes' pidfds, polled on this thread only.
 	std::vector<std::pair<std::uint64_t, int>> _idle;
 	std::vector<std::pair<std::uint64_t, int>> _idleNext;
+	std::vector<std::pair<std::uint64_t, pid_t>> _idleUnwatched;
 	bool _idleChanged = false;
 	std::function<void(std::uint64_t)> _idleEnded;
 	bool _stopping = false;
@@ -1008,12 +1039,12 @@ private:
 
 	// Tells the watcher which processes are idle now (under the lock).
 	void watch() {
-		auto idle = std::vector<std::pair<std::uint64_t, int>>();
+		auto idle = std::vector<Watcher::Idle>();
 		for (const auto &process : _idle) {
-			idle.emplace_back(process.serial, process.pidfd);
+			idle.push_back({ process.serial, process.pid, process.pidfd });
 		}
 		if (_guiIdle) {
-			idle.emplace_back(_guiIdle->serial, _guiIdle->pidfd);
+			idle.push_back({ _guiIdle->serial, _guiIdle->pid, _guiIdle->pidfd });
 		}
 		Watching().watchIdle(idle, [this](std::uint64_t serial) { ended(serial); });
 	}
