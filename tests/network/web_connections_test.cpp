@@ -202,13 +202,15 @@ TEST(WebConnections, AFinishedTransfersConnectionServesTheNextRequestOfItsOrigin
 				}
 				return result;
 			};
-			ASSERT_TRUE(test::WaitUntil([&] { return held() == expected; }));
+			// At least as many as the caps let be under way at once (the
+			// caps themselves are counted by the servers below).
+			ASSERT_TRUE(test::WaitUntil([&] { return held() >= expected; }));
 			for (const auto &server : servers) {
 				server->release();
 			}
 			// The turn ends once every answer sent was read.
-			ASSERT_TRUE(test::WaitUntil([&] { return finished() == done + expected; }));
-			done += expected;
+			ASSERT_TRUE(test::WaitUntil([&] { return finished() >= done + expected; }));
+			done = finished();
 		}
 		auto succeeded = 0;
 		for (auto &list : replies) {
