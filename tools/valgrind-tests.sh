@@ -14,9 +14,12 @@ here="$(pwd)"
 
 # Program, folder under the build's tests/, shards, then a GoogleTest
 # filter and settings (NAME=value) of its own where it has them. Left out:
-# the long randomized undo walks (seeds of 2,000 steps each) and the walk
-# of the user's steps (twenty seeds), which run for many minutes here and
-# meet no code the short walks do not, and a printer
+# the long randomized undo walks (seeds of 2,000 steps each), the walk
+# of the user's steps (twenty seeds) and the project's walk, which run for
+# many minutes here and meet no code the short walks do not; the update
+# check's kill test, which looks for the moment a check's tool runs and at
+# this speed scans too slowly to meet it (it is about processes, not
+# memory); and a printer
 # test whose simulated printer's deadlines do not hold at this speed, and
 # two network cases whose cost is volume, not code: the web transport's
 # five hundred requests at once, and the firmware download reading its
@@ -39,7 +42,7 @@ programs=(
   "test_dialogs_excel dialogs/excel 2"
   "test_dialogs_excel dialogs/excel 1 *TextFit* KORVID_TEST_SCALE=200"
   "test_dialogs_account dialogs/account 2"
-  "test_dialogs_guide dialogs/guide 2"
+  "test_dialogs_guide dialogs/guide 2 -UpdatePackageTest.NothingACheckStartsOutlivesTheProgram"
   "test_dialogs_guide dialogs/guide 1 *TextFit* KORVID_TEST_SCALE=200"
   "test_dialogs_identify dialogs/identify 2"
   "test_home_page home_page 4"
@@ -49,7 +52,7 @@ programs=(
   "test_panels panels 3 *TextFit* KORVID_TEST_SCALE=200"
   "test_editor_bars editor_bars 2"
   "test_editor_bars editor_bars 1 *TextFit* KORVID_TEST_SCALE=200"
-  "test_SourceFiles_Graphics SourceFiles/Graphics 6 -UndoWalk.LongWalks*:UndoWalk.TheUsersSteps*"
+  "test_SourceFiles_Graphics SourceFiles/Graphics 6 -UndoWalk.LongWalks*:UndoWalk.TheUsersSteps*:UndoWalk.TheProjectsWalk*"
   "test_SourceFiles_Graphics_gallery SourceFiles/Graphics 1"
   "test_widgets_extra widgets_extra 1"
   "test_printing printing 3"
