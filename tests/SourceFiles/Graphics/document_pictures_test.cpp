@@ -61,6 +61,21 @@ private:
 
 };
 
+// A picture element's record: the file at `rect`, `z` in the stack.
+nlohmann::json PictureRecord(const QString &path, QRectF rect, int z) {
+	return {
+		{ "type", 0 },
+		{ "x", rect.x() },
+		{ "y", rect.y() },
+		{ "width", rect.width() },
+		{ "height", rect.height() },
+		{ "rotationAngle", 0 },
+		{ "locked", false },
+		{ "zIndex", z },
+		{ "data", path.toStdString() },
+	};
+}
+
 std::vector<Image*> Images(const Canvas &canvas) {
 	auto result = std::vector<Image*>();
 	for (const auto item : canvas.scene()->items(Qt::AscendingOrder)) {
@@ -80,17 +95,7 @@ TEST(DocumentPictures, TheWindowGoesOnWhileTheyAreRead) {
 		const auto path = folder.filePath(QString("picture-%1.png").arg(i));
 		ASSERT_TRUE(picture.save(path, "PNG"));
 		Graphics::Item::RememberChosenImage(path);
-		layers.push_back({
-			{ "type", 0 },
-			{ "x", 4. * i },
-			{ "y", 10. },
-			{ "width", 80. },
-			{ "height", 60. },
-			{ "rotationAngle", 0 },
-			{ "locked", false },
-			{ "zIndex", i + 1 },
-			{ "data", path.toStdString() },
-		});
+		layers.push_back(PictureRecord(path, QRectF(4. * i, 10., 80., 60.), i + 1));
 	}
 	const auto replacement = folder.filePath("replacement.png");
 	{
@@ -171,17 +176,7 @@ TEST(DocumentPictures, ASceneClosedWhileTheyAreReadDropsThem) {
 		const auto path = folder.filePath(QString("closed-%1.png").arg(i));
 		ASSERT_TRUE(picture.save(path, "PNG"));
 		Graphics::Item::RememberChosenImage(path);
-		layers.push_back({
-			{ "type", 0 },
-			{ "x", 10. },
-			{ "y", 10. },
-			{ "width", 40. },
-			{ "height", 30. },
-			{ "rotationAngle", 0 },
-			{ "locked", false },
-			{ "zIndex", i + 1 },
-			{ "data", path.toStdString() },
-		});
+		layers.push_back(PictureRecord(path, QRectF(10., 10., 40., 30.), i + 1));
 	}
 	auto held = std::make_unique<HeldPictures>();
 	{
