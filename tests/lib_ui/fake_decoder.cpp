@@ -12,6 +12,9 @@
 //           of processor time; answers others at once
 //   abort   on a request of bytes starting "end" ends at once (SIGABRT);
 //           answers others
+//   starved on each request moves to the processor KORVID_FAKE_DECODER_CPU
+//           names, at the idle class (there a busy thread of the test
+//           keeps it waiting), and answers after 5 ms of processor time
 #include "ui/image/decoder/decoder_protocol.h"
 
 #include <QtGui/QImage>
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +96,21 @@ int main() {
 			answer = PictureAnswer(request.id, 1, qRgb(255, 0, 0));
 		} else if (mode == "abort" && bytes.size() >= 3 && !std::memcmp(bytes.data(), "end", 3)) {
 			std::abort();
+		} else if (mode == "starved") {
+			const auto cpu = std::getenv("KORVID_FAKE_DECODER_CPU");
+			auto set = cpu_set_t();
+			CPU_ZERO(&set);
+			CPU_SET(cpu ? std::atoi(cpu) : 0, &set);
+			auto idle = sched_param();
+			idle.sched_priority = 0;
+			if (::sched_setaffinity(0, sizeof(set), &set) != 0
+				|| ::sched_setscheduler(0, SCHED_IDLE, &idle) != 0) {
+				return P::kExitBadRequest;
+			}
+			const auto from = ProcessorSeconds();
+			while (ProcessorSeconds() - from < 0.005) {
+			}
+			answer = PictureAnswer(request.id, 1, qRgb(255, 0, 0));
 		} else {
 			if (mode == "loaded") {
 				const auto from = ProcessorSeconds();

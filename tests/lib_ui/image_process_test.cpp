@@ -20,6 +20,8 @@
 
 #include <zlib.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -638,6 +640,41 @@ TEST_F(DecoderStream, ADecoderSlowedByTheMachineIsWaitedFor) {
 		timer.nsecsElapsed() / 1e9);
 	EXPECT_TRUE(answer.ok()) << int(answer.refusal);
 	EXPECT_GT(timer.elapsed(), stall);
+}
+
+// A decoder that the machine keeps from running (here a busy thread on
+// its one processor, where it has the idle class) has not stalled: it is
+// waited for until it answers.
+TEST_F(DecoderStream, ADecoderKeptFromRunningHasNotStalled) {
+	auto mine = cpu_set_t();
+	ASSERT_EQ(::sched_getaffinity(0, sizeof(mine), &mine), 0);
+	if (CPU_COUNT(&mine) < 2) {
+		GTEST_SKIP() << "needs two processors";
+	}
+	auto cpu = CPU_SETSIZE - 1;
+	while (!CPU_ISSET(cpu, &mine)) {
+		--cpu;
+	}
+	qputenv("KORVID_FAKE_DECODER_CPU", QByteArray::number(cpu));
+	auto stop = std::atomic<bool>(false);
+	auto busy = std::thread([&] {
+		auto one = cpu_set_t();
+		CPU_ZERO(&one);
+		CPU_SET(cpu, &one);
+		(void)::pthread_setaffinity_np(::pthread_self(), sizeof(one), &one);
+		while (!stop.load(std::memory_order_relaxed)) {
+		}
+	});
+	use("starved", 0, 300);
+	auto timer = QElapsedTimer();
+	timer.start();
+	const auto answer = Ask(Png({ 2, 2 }));
+	const auto elapsed = timer.nsecsElapsed() / 1e9;
+	stop = true;
+	busy.join();
+	qunsetenv("KORVID_FAKE_DECODER_CPU");
+	std::printf("[ cost     ] 5 ms of processor time kept waiting: %.3f s\n", elapsed);
+	EXPECT_TRUE(answer.ok()) << int(answer.refusal);
 }
 
 // An input that ended its decoder is refused at once the next time: a

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -134,6 +135,45 @@ struct Process {
 	const auto used = std::strtoll(fields[11], nullptr, 10)
 		+ std::strtoll(fields[12], nullptr, 10);
 	return std::int64_t(used) * 1000 / ticks;
+}
+
+// Whether a thread of the process is running, waiting for a processor
+// or for the disk: one the machine keeps waiting, not one that stopped.
+[[nodiscard]] bool WantsToRun(pid_t pid) {
+	char name[64] = {};
+	std::snprintf(name, sizeof(name), "/proc/%d/task", int(pid));
+	const auto dir = ::opendir(name);
+	if (!dir) {
+		return false;
+	}
+	auto result = false;
+	while (const auto entry = ::readdir(dir)) {
+		if (entry->d_name[0] < '0' || entry->d_name[0] > '9') {
+			continue;
+		}
+		char path[sizeof(name) + sizeof(entry->d_name) + 8] = {};
+		std::snprintf(path, sizeof(path), "/proc/%d/task/%s/stat", int(pid), entry->d_name);
+		const auto fd = ::open(path, O_RDONLY | O_CLOEXEC);
+		if (fd < 0) {
+			continue;
+		}
+		char text[512] = {};
+		auto read = ssize_t(0);
+		while ((read = ::read(fd, text, sizeof(text) - 1)) < 0 && errno == EINTR) {
+		}
+		::close(fd);
+		if (read <= 0) {
+			continue;
+		}
+		text[read] = 0;
+		const auto closing = std::strrchr(text, ')');
+		if (closing && closing[1] == ' ' && (closing[2] == 'R' || closing[2] == 'D')) {
+			result = true;
+			break;
+		}
+	}
+	::closedir(dir);
+	return result;
 }
 
 [[nodiscard]] int OpenPidfd(pid_t pid) {
@@ -543,7 +583,8 @@ public:
 	void follow(pid_t pid) {
 		_pid = pid;
 		_start = std::max(ProcessorMilliseconds(pid), std::int64_t(0));
-		_windowCpu = _start;
+		_windowCpu = _lastCpu = _start;
+		_kept = false;
 		_used = 0;
 		_window = _looked = Clock::now();
 	}
@@ -578,13 +619,20 @@ public:
 		if (_used > _left) {
 			return Exchange::OverTime;
 		}
+		// A process that did not run since the last look may be kept
+		// waiting by a busy machine (or by this one, slow to read it).
+		if (cpu == _lastCpu && !_kept) {
+			_kept = WantsToRun(_pid);
+		}
+		_lastCpu = cpu;
 		const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(at - _window).count();
 		if (window >= _stall) {
-			if ((cpu - _windowCpu) * kProgressShare < _stall) {
+			if ((cpu - _windowCpu) * kProgressShare < _stall && !_kept) {
 				return Exchange::Stalled;
 			}
 			_window = at;
 			_windowCpu = cpu;
+			_kept = false;
 		}
 		return Exchange::Done;
 	}
@@ -600,6 +648,9 @@ private:
 	std::int64_t _start = 0;
 	std::int64_t _used = 0;
 	std::int64_t _windowCpu = 0;
+	std::int64_t _lastCpu = 0;
+	// Seen wanting to run within the window.
+	bool _kept = false;
 	int _stall = 1;
 	Clock::time_point _window;
 	Clock::time_point _looked;
