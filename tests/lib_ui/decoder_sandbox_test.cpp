@@ -1,3 +1,5 @@
+#include "test_pictures.h"
+#include "support/child_processes.h"
 #include "support/slowness.h"
 #include "ui/image/decoder/decoder_sandbox.h"
 #include "ui/image/image_gate.h"
@@ -34,31 +36,12 @@ constexpr auto kMemory = std::int64_t(256) * 1024 * 1024;
 constexpr auto kCpuSeconds = std::int64_t(30);
 
 [[nodiscard]] QByteArray Png(QSize size) {
-	auto image = QImage(size, QImage::Format_RGB32);
-	image.fill(QColor(10, 200, 30));
-	auto result = QByteArray();
-	auto buffer = QBuffer(&result);
-	buffer.open(QIODevice::WriteOnly);
-	image.save(&buffer, "PNG");
-	return result;
+	return test::OpaquePng(size);
 }
 
 // The decoder processes among this process's children, ended or not.
 [[nodiscard]] std::vector<pid_t> Decoders() {
-	auto result = std::vector<pid_t>();
-	for (const auto &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-		auto children = QFile(QStringLiteral("/proc/self/task/%1/children").arg(task));
-		if (!children.open(QIODevice::ReadOnly)) {
-			continue;
-		}
-		for (const auto &pid : QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts)) {
-			auto name = QFile(QStringLiteral("/proc/%1/comm").arg(pid));
-			if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("korvid-decoder")) {
-				result.push_back(pid_t(pid.toInt()));
-			}
-		}
-	}
-	return result;
+	return test::ChildrenNamed("korvid-decoder");
 }
 
 // Whether the process is gone, or ended and not reaped by its new

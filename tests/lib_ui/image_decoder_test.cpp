@@ -1,3 +1,4 @@
+#include "test_pictures.h"
 #include "ui/image/image_decoder.h"
 #include "ui/main_queue_processor.h"
 
@@ -21,13 +22,7 @@ using Images::Decoded;
 using Images::Decoder;
 
 [[nodiscard]] QByteArray Png(QSize size, QColor color) {
-	auto image = QImage(size, QImage::Format_ARGB32);
-	image.fill(color);
-	auto result = QByteArray();
-	auto buffer = QBuffer(&result);
-	buffer.open(QIODevice::WriteOnly);
-	image.save(&buffer, "PNG");
-	return result;
+	return test::Picture(size.width(), size.height(), color);
 }
 
 class ImageDecoderTest : public ::testing::Test {

@@ -1,3 +1,5 @@
+#include "test_pictures.h"
+#include "support/child_processes.h"
 #include "support/crafted_pictures.h"
 #include "support/decoder_bounds.h"
 #include "ui/image/decoder/decoder_reader.h"
@@ -98,13 +100,7 @@ using test::Big32;
 }
 
 [[nodiscard]] QByteArray Png(QSize size) {
-	auto image = QImage(size, QImage::Format_RGB32);
-	image.fill(QColor(10, 200, 30));
-	auto result = QByteArray();
-	auto buffer = QBuffer(&result);
-	buffer.open(QIODevice::WriteOnly);
-	image.save(&buffer, "PNG");
-	return result;
+	return test::OpaquePng(size);
 }
 
 // Each test starts from the decoder's own settings and leaves them so.
@@ -178,28 +174,18 @@ TEST_F(OutsideDecoder, ReadersRunInAProcessUnderTheKernelsLimits) {
 
 	// Its children: the decoder processes.
 	auto found = 0;
-	for (const auto &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-		auto children = QFile(QStringLiteral("/proc/self/task/%1/children").arg(task));
-		if (!children.open(QIODevice::ReadOnly)) {
-			continue;
-		}
-		for (const auto &pid : QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts)) {
-			auto name = QFile(QStringLiteral("/proc/%1/comm").arg(pid));
-			if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("korvid-decoder")) {
-				continue;
-			}
-			auto status = QFile(QStringLiteral("/proc/%1/status").arg(pid));
-			ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-			const auto text = QString::fromLatin1(status.readAll());
-			EXPECT_TRUE(text.contains(QRegularExpression("Seccomp:\\s+2"))) << text.toStdString();
-			EXPECT_TRUE(text.contains(QRegularExpression("NoNewPrivs:\\s+1")));
-			auto limits = QFile(QStringLiteral("/proc/%1/limits").arg(pid));
-			ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
-			const auto data = QString::number(test::ScaledDecoderSettings().memoryBytes);
-			EXPECT_TRUE(QString::fromLatin1(limits.readAll()).contains(
-				QRegularExpression("Max data size\\s+" + data + "\\s+" + data)));
-			++found;
-		}
+	for (const auto pid : test::ChildrenNamed("korvid-decoder")) {
+		auto status = QFile(QStringLiteral("/proc/%1/status").arg(pid));
+		ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+		const auto text = QString::fromLatin1(status.readAll());
+		EXPECT_TRUE(text.contains(QRegularExpression("Seccomp:\\s+2"))) << text.toStdString();
+		EXPECT_TRUE(text.contains(QRegularExpression("NoNewPrivs:\\s+1")));
+		auto limits = QFile(QStringLiteral("/proc/%1/limits").arg(pid));
+		ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+		const auto data = QString::number(test::ScaledDecoderSettings().memoryBytes);
+		EXPECT_TRUE(QString::fromLatin1(limits.readAll()).contains(
+			QRegularExpression("Max data size\\s+" + data + "\\s+" + data)));
+		++found;
 	}
 	EXPECT_GE(found, 1);
 }
@@ -556,20 +542,7 @@ protected:
 	// Child processes of this one, the fake decoders among them, alive
 	// or not yet reaped.
 	[[nodiscard]] static int FakeChildren() {
-		auto result = 0;
-		for (const auto &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-			auto children = QFile(QStringLiteral("/proc/self/task/%1/children").arg(task));
-			if (!children.open(QIODevice::ReadOnly)) {
-				continue;
-			}
-			for (const auto &pid : QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts)) {
-				auto name = QFile(QStringLiteral("/proc/%1/comm").arg(pid));
-				if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("korvid-fake")) {
-					++result;
-				}
-			}
-		}
-		return result;
+		return int(test::ChildrenNamed("korvid-fake").size());
 	}
 
 	// Waits (bounded far above the normal time) until no fake is left.

@@ -25,6 +25,12 @@ QByteArray Sprite(int w, int h, int gray1, int gray2, int gray3) {
 	return Png(image);
 }
 
+QByteArray OpaquePng(QSize size) {
+	auto image = QImage(size, QImage::Format_RGB32);
+	image.fill(QColor(10, 200, 30));
+	return Png(image);
+}
+
 QByteArray Picture(int w, int h, QColor color) {
 	auto image = QImage(w, h, QImage::Format_ARGB32);
 	image.fill(color);

@@ -12,6 +12,9 @@ namespace test {
 // three grey levels, the empty cell black.
 [[nodiscard]] QByteArray Sprite(int w, int h, int gray1, int gray2, int gray3);
 
+// An opaque green PNG of the size.
+[[nodiscard]] QByteArray OpaquePng(QSize size);
+
 // A plain picture of one colour.
 [[nodiscard]] QByteArray Picture(int w, int h, QColor color);
 

@@ -200,6 +200,18 @@ struct Recipe {
 	return out;
 }
 
+// A package whose one large member (of bytes that do not compress) keeps
+// dpkg-deb's tar and compressor at work a while.
+[[nodiscard]] QString MakeLargePackage(const QTemporaryDir &dir, int megabytes) {
+	auto random = QByteArray(megabytes << 20, '\0');
+	for (auto i = 0; i != random.size(); ++i) {
+		random[i] = char((i * 2654435761u) >> 13);
+	}
+	return MakePackage(dir, { .members = {
+		{ .path = kFiles + "/large.bin", .content = random },
+	} });
+}
+
 // One member of an ar archive.
 struct ArMember {
 	QByteArray name;
@@ -808,14 +820,7 @@ enum class Moment {
 // running, or a tool a tool started.
 TEST(UpdatePackageTest, NothingACheckStartsOutlivesTheProgram) {
 	auto dir = QTemporaryDir();
-	auto random = QByteArray(8 << 20, '\0');
-	for (auto i = 0; i != random.size(); ++i) {
-		random[i] = char((i * 2654435761u) >> 13);
-	}
-	const auto package = MakePackage(dir, { .members = {
-		{ .path = kFiles + "/large.bin", .content = random },
-	} });
-	random = QByteArray();
+	const auto package = MakeLargePackage(dir, 8);
 	ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
 	const auto self = QFile::encodeName(QFileInfo("/proc/self/exe").symLinkTarget());
 	const auto exe = [](pid_t pid) {
@@ -2631,14 +2636,7 @@ TEST(UpdatePackageTest, InstallScriptRefusesAnAppsFolderTheUserCouldChange) {
 // once their parent is gone (a subreaper) and reads how each ended.
 TEST(UpdatePackageTest, AKilledToolGuardTakesTheToolsWithIt) {
 	auto dir = QTemporaryDir();
-	auto random = QByteArray(32 << 20, '\0');
-	for (auto i = 0; i != random.size(); ++i) {
-		random[i] = char((i * 2654435761u) >> 13);
-	}
-	const auto package = MakePackage(dir, { .members = {
-		{ .path = kFiles + "/large.bin", .content = random },
-	} });
-	random = QByteArray();
+	const auto package = MakeLargePackage(dir, 32);
 	ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
 	const auto self = ::getpid();
 	const auto parentOf = [](pid_t pid) {

@@ -63,6 +63,18 @@ void Deliver(QWidget *widget, QEvent *e) {
 	static_cast<QObject*>(widget)->event(e);
 }
 
+// Whether the widget took a drop of the data.
+[[nodiscard]] bool Dropped(QWidget *widget, QMimeData &data) {
+	auto drop = QDropEvent(
+		QPointF(10, 10),
+		Qt::CopyAction,
+		&data,
+		Qt::LeftButton,
+		Qt::NoModifier);
+	Deliver(widget, &drop);
+	return drop.isAccepted();
+}
+
 class IdentifyImagesTest : public test::dialogs::DialogsTest {
 public:
 	void SetUp() override {
@@ -276,15 +288,8 @@ TEST_F(IdentifyImagesTest, ChooserDropsAndCancel) {
 		}
 		auto data = QMimeData();
 		data.setData(QStringLiteral("image/png"), png);
-		auto drop = QDropEvent(
-			QPointF(10, 10),
-			Qt::CopyAction,
-			&data,
-			Qt::LeftButton,
-			Qt::NoModifier);
 		const auto asked = Images::Outside::AskedCount(Images::Outside::Kind::Picture);
-		Deliver(region, &drop);
-		EXPECT_TRUE(drop.isAccepted());
+		EXPECT_TRUE(Dropped(region, data));
 		ASSERT_TRUE(waitIdle(region));
 		test::dialogs::Flush();
 		ASSERT_EQ(singles.size(), 1u);
@@ -297,14 +302,7 @@ TEST_F(IdentifyImagesTest, ChooserDropsAndCancel) {
 	{
 		auto data = QMimeData();
 		data.setImageData(MakeCode(BARCODE_QRCODE, "object"));
-		auto drop = QDropEvent(
-			QPointF(10, 10),
-			Qt::CopyAction,
-			&data,
-			Qt::LeftButton,
-			Qt::NoModifier);
-		Deliver(region, &drop);
-		EXPECT_FALSE(drop.isAccepted());
+		EXPECT_FALSE(Dropped(region, data));
 		EXPECT_FALSE(region->busy());
 	}
 
@@ -322,14 +320,7 @@ TEST_F(IdentifyImagesTest, ChooserDropsAndCancel) {
 	{
 		auto data = QMimeData();
 		data.setUrls({ QUrl::fromLocalFile(paths.front()) });
-		auto drop = QDropEvent(
-			QPointF(10, 10),
-			Qt::CopyAction,
-			&data,
-			Qt::LeftButton,
-			Qt::NoModifier);
-		Deliver(region, &drop);
-		EXPECT_FALSE(drop.isAccepted());
+		EXPECT_FALSE(Dropped(region, data));
 	}
 	test::dialogs::Click(region->cancelButton());
 	EXPECT_TRUE(region->thread()->isFinished());
