@@ -200,6 +200,20 @@ struct Recipe {
 	return out;
 }
 
+// This test program started again runs the one test its environment
+// names, whatever shard this run is.
+[[nodiscard]] QProcessEnvironment OneTestEnvironment() {
+	auto result = QProcessEnvironment::systemEnvironment();
+	for (const auto name : {
+			"GTEST_TOTAL_SHARDS",
+			"GTEST_SHARD_INDEX",
+			"GTEST_SHARD_STATUS_FILE",
+			"GTEST_FILTER" }) {
+		result.remove(name);
+	}
+	return result;
+}
+
 // A package whose one large member (of bytes that do not compress) keeps
 // dpkg-deb's tar and compressor at work a while.
 [[nodiscard]] QString MakeLargePackage(const QTemporaryDir &dir, int megabytes) {
@@ -837,16 +851,8 @@ TEST(UpdatePackageTest, NothingACheckStartsOutlivesTheProgram) {
 		// program is started anew.
 		auto pipe = std::array<int, 2>();
 		ASSERT_EQ(::pipe(pipe.data()), 0);
-		auto environment = QProcessEnvironment::systemEnvironment();
+		auto environment = OneTestEnvironment();
 		environment.insert("KORVID_TEST_CHECK_PACKAGE", package);
-		// The program runs its one test whatever shard this run is.
-		for (const auto name : {
-				"GTEST_TOTAL_SHARDS",
-				"GTEST_SHARD_INDEX",
-				"GTEST_SHARD_STATUS_FILE",
-				"GTEST_FILTER" }) {
-			environment.remove(name);
-		}
 		auto texts = std::vector<QByteArray>();
 		for (const auto &line : environment.toStringList()) {
 			texts.push_back(line.toLocal8Bit());
@@ -2739,15 +2745,8 @@ TEST(UpdatePackageTest, WithoutProcTheCheckSaysWhy) {
 		GTEST_SKIP() << "no mount namespace here";
 	}
 	auto process = QProcess();
-	auto environment = QProcessEnvironment::systemEnvironment();
+	auto environment = OneTestEnvironment();
 	environment.insert("KORVID_TEST_PROCLESS_PACKAGE", copy);
-	for (const auto name : {
-			"GTEST_TOTAL_SHARDS",
-			"GTEST_SHARD_INDEX",
-			"GTEST_SHARD_STATUS_FILE",
-			"GTEST_FILTER" }) {
-		environment.remove(name);
-	}
 	process.setProcessEnvironment(environment);
 	process.setProcessChannelMode(QProcess::MergedChannels);
 	process.start("unshare", {
