@@ -412,13 +412,17 @@ void LowEnergyLink::startBleConnection(const BluetoothDeviceRecord &device) {
 		NameText(device.name),
 		DeviceIdentity(device));
 
-	// The preparation runs the event loop; the attempt may end meanwhile.
+	// The attempt may end while BlueZ is being prepared.
 	const auto serial = _attemptSerial;
 	const auto attempt = _bleAttempt;
-	_host.prepareBleLink(device.address);
-	if (serial != _attemptSerial || attempt != _bleAttempt) {
-		return;
-	}
+	_host.prepareBleLink(device.address, [=, this, alive = std::weak_ptr(_alive)] {
+		if (alive.lock() && serial == _attemptSerial && attempt == _bleAttempt) {
+			createBleController(device);
+		}
+	});
+}
+
+void LowEnergyLink::createBleController(const BluetoothDeviceRecord &device) {
 	if (_controller) {
 		resetBle();
 	}

@@ -154,7 +154,10 @@ public:
 	[[nodiscard]] virtual bool scannerActive() const = 0;
 	virtual void stopScanner() = 0;
 	virtual void prepareAdapter() = 0;
-	virtual void prepareBleLink(const QString &address) = 0;
+	// Returns at once; done runs later from the event loop.
+	virtual void prepareBleLink(
+		const QString &address,
+		std::function<void()> done) = 0;
 
 	virtual void connected(const QString &name, BluetoothConnectionMode mode, bool isConnected) = 0;
 	virtual void disconnected(const QString &name) = 0;
@@ -243,6 +246,7 @@ public:
 
 private:
 	void startBleConnection(const BluetoothDeviceRecord &device);
+	void createBleController(const BluetoothDeviceRecord &device);
 	void controllerCreationFailed();
 	void requestBleServiceDiscovery();
 	void tryNextBleService();

@@ -65,12 +65,17 @@ public:
 	void prepareAdapter() override {
 		log.push_back("prepare adapter");
 	}
-	void prepareClassicLink(const QString &address) override {
+	void prepareClassicLink(
+			const QString &address,
+			std::function<void()> done) override {
 		log.push_back("prepare " + address);
+		schedule(0, std::move(done));
 	}
-	BondRepair repairClassicBond(const QString &address) override {
+	void repairClassicBond(
+			const QString &address,
+			std::function<void(BondRepair)> done) override {
 		log.push_back("repair " + address);
-		return repair;
+		schedule(0, [=, this] { done(repair); });
 	}
 	void connectToBle() override {
 		log.push_back("ble");

@@ -75,8 +75,11 @@ public:
 	void prepareAdapter() override {
 		log.push_back("prepare adapter");
 	}
-	void prepareBleLink(const QString &address) override {
+	void prepareBleLink(
+			const QString &address,
+			std::function<void()> done) override {
 		log.push_back("prepare " + address);
+		schedule(0, std::move(done));
 	}
 	void connected(const QString &name, BluetoothConnectionMode mode, bool isConnected) override {
 		log.push_back(QString("connected %1 %2 %3").arg(name).arg(int(mode)).arg(isConnected));
