@@ -178,15 +178,9 @@ public:
 	void bleNotifications(bool enabled) override {
 		Q_EMIT _client.bleNotifications(enabled);
 	}
-	void processEvents(int maxMs) override {
-		LowEnergyLinkHost::processEvents(
-			std::max(int(_client._clock.waitDuration(maxMs).count()), 1));
-	}
-	void sleep(int ms) override {
-		_client._clock.sleep(ms);
-	}
 	void schedule(int ms, std::function<void()> callback) override {
-		const auto delay = int(_client._clock.waitDuration(ms).count());
+		// No delay: from the event loop at once, whatever the clock.
+		const auto delay = ms ? int(_client._clock.waitDuration(ms).count()) : 0;
 		QTimer::singleShot(delay, &_client, std::move(callback));
 	}
 	void prepareAdapter() override {
@@ -602,6 +596,18 @@ bool BluetoothClient::sendData(const QByteArray &data) {
 	return _classic->send(data);
 }
 
+void BluetoothClient::sendDataThen(
+		const QByteArray &data,
+		std::function<void(bool)> done) {
+	if (!data.isEmpty() && linkIsBle()) {
+		if (!sendLowEnergy(data, done)) {
+			done(false);
+		}
+		return;
+	}
+	done(sendData(data));
+}
+
 void BluetoothClient::heartCheck() {
 	sendData(HeartbeatFrame(_bleFamily));
 }
@@ -681,8 +687,10 @@ void BluetoothClient::startLowEnergy(const BluetoothDeviceRecord &device) {
 	_lowEnergy->connectToBle(device);
 }
 
-bool BluetoothClient::sendLowEnergy(const QByteArray &data) {
-	return _lowEnergy->send(data);
+bool BluetoothClient::sendLowEnergy(
+		const QByteArray &data,
+		std::function<void(bool)> done) {
+	return _lowEnergy->send(data, std::move(done));
 }
 
 bool BluetoothClient::lowEnergyConnected() const {

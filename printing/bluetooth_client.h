@@ -100,6 +100,7 @@ public:
 	void disconnectFromDevice(bool reconnect);
 	void resetAllConnections();
 	bool sendData(const QByteArray &data) override;
+	void sendDataThen(const QByteArray &data, std::function<void(bool)> done) override;
 	void heartCheck();
 	[[nodiscard]] bool isConnected() const;
 	[[nodiscard]] bool isManualReconnecting() const override;
@@ -150,7 +151,7 @@ private:
 
 	// Every Low Energy path of the client goes through these.
 	void startLowEnergy(const BluetoothDeviceRecord &device);
-	bool sendLowEnergy(const QByteArray &data);
+	bool sendLowEnergy(const QByteArray &data, std::function<void(bool)> done = nullptr);
 	[[nodiscard]] bool lowEnergyConnected() const;
 	// A controller connecting, connected or discovering, or an automatic
 	// reconnect on its way.
