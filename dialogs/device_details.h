@@ -239,6 +239,10 @@ public:
 	[[nodiscard]] const Ui::Platform::PrinterBaseInfo &record() const {
 		return _record;
 	}
+	// A command was sent off and its answer has not come back yet.
+	[[nodiscard]] bool sending() const {
+		return _sending;
+	}
 
 protected:
 	void resizeEvent(QResizeEvent *e) override;
