@@ -648,6 +648,17 @@ TEST_F(LowEnergyWithoutResponse, BlockGoesInOrderWithinTheWindow) {
 	EXPECT_EQ(host.written.size(), 3800);
 }
 
+TEST_F(LowEnergyWithoutResponse, PayloadGoesOnFromTimersAfterTheSendReturns) {
+	connectReady();
+	auto done = std::optional<bool>();
+	ASSERT_TRUE(link.send(Block(100), [&](bool success) { done = success; }));
+	EXPECT_EQ(host.chunks.size(), 1u);
+	EXPECT_FALSE(done);
+	host.run(1000);
+	EXPECT_EQ(done, true);
+	EXPECT_EQ(host.written, Block(100));
+}
+
 TEST_F(LowEnergyWithoutResponse, NotificationEmptiesTheWindow) {
 	connectReady();
 	host.peripheral.ackDelay = -1;
