@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 
 #include <array>
+#include <functional>
 
 class QPushButton;
 
@@ -238,13 +239,23 @@ public:
 	[[nodiscard]] const Ui::Platform::PrinterBaseInfo &record() const {
 		return _record;
 	}
+	// A command was sent off and its answer has not come back yet.
+	[[nodiscard]] bool sending() const {
+		return _sending;
+	}
 
 protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
-	// Runs one command unless another is still waiting for its reply.
-	bool send(uint8_t command, uint8_t parameter, uint8_t value);
+	// Runs one command unless another is still waiting for its reply;
+	// done gets whether the printer took it, later from the event loop,
+	// and not when the widget is gone by then.
+	void send(
+		uint8_t command,
+		uint8_t parameter,
+		uint8_t value,
+		std::function<void(bool accepted)> done);
 	void powerOffChosen(int index);
 	void soundTurned(bool on);
 

@@ -145,10 +145,12 @@ DeviceDetails::PrinterFunctionWidget::PrinterFunctionWidget(QWidget *parent)
 		this,
 		[=, this](int index) { powerOffChosen(index); });
 	_calibration->assignClickCallback([=, this] {
-		ResultToast(send(kRunAction, kCalibrationParameter, kCalibration));
+		send(kRunAction, kCalibrationParameter, kCalibration, [](bool accepted) {
+			ResultToast(accepted);
+		});
 	});
 	_selfTest->assignClickCallback([=, this] {
-		send(kRunAction, kSelfTestParameter, kSelfTest);
+		send(kRunAction, kSelfTestParameter, kSelfTest, nullptr);
 	});
 }
 
@@ -156,59 +158,59 @@ DeviceDetails::PrinterFunctionWidget::~PrinterFunctionWidget() {
 	_lifetime.destroy();
 }
 
-bool DeviceDetails::PrinterFunctionWidget::send(
+void DeviceDetails::PrinterFunctionWidget::send(
 		uint8_t command,
 		uint8_t parameter,
-		uint8_t value) {
+		uint8_t value,
+		std::function<void(bool accepted)> done) {
 	if (_sending) {
-		// A Bluetooth exchange runs the event loop while it waits.
-		return false;
+		// The command before still waits for its reply.
+		if (done) {
+			done(false);
+		}
+		return;
 	}
 	_sending = true;
-	const auto weak = QPointer<PrinterFunctionWidget>(this);
-	const auto result = PrinterManager()->connection().setSpecialParms(
-		command,
-		parameter,
-		value);
-	if (weak) {
+	// The exchange runs off the GUI thread; its answer comes back here
+	// while this widget lives.
+	const auto manager = PrinterManager();
+	manager->exchange([raw = manager.get(), command, parameter, value] {
+		return raw->connection().setSpecialParms(command, parameter, value);
+	}, this, [=, this](bool accepted) {
 		_sending = false;
-	}
-	return result;
+		if (done) {
+			done(accepted);
+		}
+	});
 }
 
 void DeviceDetails::PrinterFunctionWidget::powerOffChosen(int index) {
 	const auto minutes = PowerOffMinutes(index);
-	const auto weak = QPointer<PrinterFunctionWidget>(this);
-	const auto accepted = send(kSetParameter, kPowerOffParameter, minutes);
-	if (!weak) {
-		return;
-	}
-	if (accepted) {
-		_record.autoPowerOffTime = minutes;
-		PrinterManager()->connection().updateConnectedPrinter([&](
-				Ui::Platform::PrinterBaseInfo &info) {
-			info.autoPowerOffTime = minutes;
-		});
-	}
-	ResultToast(accepted);
+	send(kSetParameter, kPowerOffParameter, minutes, [=, this](bool accepted) {
+		if (accepted) {
+			_record.autoPowerOffTime = minutes;
+			PrinterManager()->connection().updateConnectedPrinter([&](
+					Ui::Platform::PrinterBaseInfo &info) {
+				info.autoPowerOffTime = minutes;
+			});
+		}
+		ResultToast(accepted);
+	});
 }
 
 void DeviceDetails::PrinterFunctionWidget::soundTurned(bool on) {
-	const auto weak = QPointer<PrinterFunctionWidget>(this);
-	const auto accepted = send(kSetParameter, kSoundParameter, on ? 0 : 1);
-	if (!weak) {
-		return;
-	}
-	if (accepted) {
-		Toast(Lang::details::Current(on
-			? lng_device_details_msg15
-			: lng_device_details_msg16), true);
-	} else {
-		// Back to the printer's state, without a second command.
-		const auto blocker = QSignalBlocker(_sound.data());
-		_sound->setChecked(!on);
-		ResultToast(false);
-	}
+	send(kSetParameter, kSoundParameter, on ? 0 : 1, [=, this](bool accepted) {
+		if (accepted) {
+			Toast(Lang::details::Current(on
+				? lng_device_details_msg15
+				: lng_device_details_msg16), true);
+		} else {
+			// Back to the printer's state, without a second command.
+			const auto blocker = QSignalBlocker(_sound.data());
+			_sound->setChecked(!on);
+			ResultToast(false);
+		}
+	});
 }
 
 void DeviceDetails::PrinterFunctionWidget::resizeEvent(QResizeEvent *e) {

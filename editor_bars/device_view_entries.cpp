@@ -689,25 +689,30 @@ void DeviceView::device_item::connectClicked() {
 
 void DeviceView::device_item::settingsClicked() {
 	if (_readingParameters) {
-		// A Bluetooth exchange runs the event loop while it waits.
+		// The details asked for before are still being read.
 		return;
 	}
-	auto &session = PrinterManager()->connection();
-	if (session.isConnected()) {
-		// A search or a close meanwhile deletes this entry; the details
-		// were asked for by an entry that is gone then.
-		_readingParameters = true;
-		const auto weak = QPointer<device_item>(this);
-		session.getSpecialParms(nullptr);
-		if (!weak) {
-			return;
+	const auto show = [=, this] {
+		Chrome::Current().showDeviceDetails(_popupFlag, _popup);
+		if (_popup) {
+			_popup->hide();
 		}
+	};
+	const auto manager = PrinterManager();
+	if (!manager->connection().isConnected()) {
+		show();
+		return;
+	}
+	// The printer is asked off the GUI thread. A search or a close
+	// meanwhile deletes this entry; the details were asked for by an
+	// entry that is gone then.
+	_readingParameters = true;
+	manager->exchange([raw = manager.get()] {
+		return raw->connection().getSpecialParms(nullptr);
+	}, this, [=, this](bool) {
 		_readingParameters = false;
-	}
-	Chrome::Current().showDeviceDetails(_popupFlag, _popup);
-	if (_popup) {
-		_popup->hide();
-	}
+		show();
+	});
 }
 
 void DeviceView::device_item::resizeEvent(QResizeEvent *e) {

@@ -62,6 +62,7 @@ void ClassicSerialLink::connectToSpp(
 	}
 	_repairAttempted = false;
 	_repairInProgress = false;
+	++_prepareSerial;
 	_classicActive = true;
 	qDebug().noquote() << "Classic SPP: connect by SPP UUID (align reference)...";
 	_host.prepareAdapter();
@@ -70,10 +71,12 @@ void ClassicSerialLink::connectToSpp(
 		if (!alive.lock() || !_classicActive) {
 			return;
 		}
-		_host.prepareClassicLink(address);
-		if (_classicActive) {
-			openSocketByAddress(address, kSerialPortUuid);
-		}
+		const auto attempt = ++_prepareSerial;
+		_host.prepareClassicLink(address, [=, this, alive = std::weak_ptr(_alive)] {
+			if (alive.lock() && _classicActive && attempt == _prepareSerial) {
+				openSocketByAddress(address, kSerialPortUuid);
+			}
+		});
 	});
 }
 
@@ -272,7 +275,17 @@ void ClassicSerialLink::repair(const QString &address) {
 	_repairAttempted = true;
 	_repairInProgress = true;
 	_suppressClassicDisconnect = true;
-	const auto result = _host.repairClassicBond(address);
+	const auto attempt = ++_prepareSerial;
+	_host.repairClassicBond(address, [=, this, alive = std::weak_ptr(_alive)](
+			BondRepair result) {
+		if (!alive.lock() || attempt != _prepareSerial || !_connectInProgress) {
+			return;
+		}
+		repaired(address, result);
+	});
+}
+
+void ClassicSerialLink::repaired(const QString &address, const BondRepair &result) {
 	if (result.result != BondRepair::Result::Repaired) {
 		_repairInProgress = false;
 		_connectInProgress = false;

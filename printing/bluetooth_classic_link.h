@@ -49,8 +49,13 @@ public:
 	// Runs the callback after ms on the GUI thread's event loop.
 	virtual void schedule(int ms, std::function<void()> callback) = 0;
 	virtual void prepareAdapter() = 0;
-	virtual void prepareClassicLink(const QString &address) = 0;
-	[[nodiscard]] virtual BondRepair repairClassicBond(const QString &address) = 0;
+	// Both return at once; done runs later from the event loop.
+	virtual void prepareClassicLink(
+		const QString &address,
+		std::function<void()> done) = 0;
+	virtual void repairClassicBond(
+		const QString &address,
+		std::function<void(BondRepair)> done) = 0;
 	virtual void connectToBle() = 0;
 
 	virtual void connected(const QString &name, BluetoothConnectionMode mode, bool isConnected) = 0;
@@ -98,6 +103,7 @@ private:
 	void warmupTick(int session);
 	void stopWarmup();
 	void repair(const QString &address);
+	void repaired(const QString &address, const BondRepair &result);
 	[[nodiscard]] QString errorText() const;
 
 	ClassicLinkHost &_host;
@@ -115,6 +121,9 @@ private:
 	int _warmupTicks = 0;
 	// Changes when the warm-up stops, ending its scheduled ticks.
 	int _warmupSession = 0;
+	// Changes with every attempt and preparation, ending the continuation
+	// of one that an attempt since replaced.
+	int _prepareSerial = 0;
 	std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
 };

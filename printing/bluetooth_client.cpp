@@ -69,13 +69,15 @@ public:
 	void prepareAdapter() override {
 		PrepareLinuxAdapter(_bluez);
 	}
-	void prepareClassicLink(const QString &address) override {
-		remember(address);
-		_bluez.prepareLinuxClassicLink(address);
+	void prepareClassicLink(
+			const QString &address,
+			std::function<void()> done) override {
+		_bluez.prepareLinuxClassicLink(address, std::move(done));
 	}
-	BondRepair repairClassicBond(const QString &address) override {
-		remember(address);
-		return _bluez.repairLinuxClassicBond(address);
+	void repairClassicBond(
+			const QString &address,
+			std::function<void(BondRepair)> done) override {
+		_bluez.repairLinuxClassicBond(address, std::move(done));
 	}
 	std::unique_ptr<GattController> createController(
 			QObject *parent,
@@ -83,42 +85,24 @@ public:
 			const BluetoothDeviceRecord &device) override {
 		return QtGattController::Create(parent, link, device);
 	}
-	void prepareBleLink(const QString &address) override {
-		if (!address.isEmpty()) {
-			remember(address);
-		}
-		_bluez.prepareLinuxBleLink(address);
+	void prepareBleLink(
+			const QString &address,
+			std::function<void()> done) override {
+		_bluez.prepareLinuxBleLink(address, std::move(done));
 	}
 	BluetoothDeviceState deviceState() override {
 		return BluezDeviceState(_bluez);
 	}
 
 private:
-	void remember(const QString &address) {
-		const auto path = _bluez.linuxBluezDevicePath(address);
-		if (!path.isEmpty()) {
-			_knownPaths[address.toUpper()] = path;
-		}
-	}
-	// The BlueZ object of the device being connected, for the agent.
+	// The BlueZ object of the device being connected, for the agent: the
+	// path the preparation found (each preparation looks it up first).
 	QString targetDevicePath() {
 		const auto address = _targetAddress ? _targetAddress() : QString();
-		if (address.isEmpty()) {
-			return QString();
-		}
-		const auto i = _knownPaths.find(address.toUpper());
-		if (i != end(_knownPaths)) {
-			return i->second;
-		}
-		const auto path = _bluez.linuxBluezDevicePath(address);
-		if (!path.isEmpty()) {
-			_knownPaths[address.toUpper()] = path;
-		}
-		return path;
+		return address.isEmpty() ? QString() : _bluez.knownDevicePath(address);
 	}
 
 	std::function<QString()> _targetAddress;
-	std::map<QString, QString> _knownPaths;
 	BluezPreparation _bluez;
 
 };
@@ -186,31 +170,31 @@ public:
 	void stopScanner() override {
 		_client.stopDiscovery();
 	}
-	void prepareBleLink(const QString &address) override {
-		_client._radio->prepareBleLink(address);
+	void prepareBleLink(
+			const QString &address,
+			std::function<void()> done) override {
+		_client._radio->prepareBleLink(address, std::move(done));
 	}
 	void bleNotifications(bool enabled) override {
 		Q_EMIT _client.bleNotifications(enabled);
 	}
-	void processEvents(int maxMs) override {
-		LowEnergyLinkHost::processEvents(
-			std::max(int(_client._clock.waitDuration(maxMs).count()), 1));
-	}
-	void sleep(int ms) override {
-		_client._clock.sleep(ms);
-	}
 	void schedule(int ms, std::function<void()> callback) override {
-		const auto delay = int(_client._clock.waitDuration(ms).count());
+		// No delay: from the event loop at once, whatever the clock.
+		const auto delay = ms ? int(_client._clock.waitDuration(ms).count()) : 0;
 		QTimer::singleShot(delay, &_client, std::move(callback));
 	}
 	void prepareAdapter() override {
 		_client._radio->prepareAdapter();
 	}
-	void prepareClassicLink(const QString &address) override {
-		_client._radio->prepareClassicLink(address);
+	void prepareClassicLink(
+			const QString &address,
+			std::function<void()> done) override {
+		_client._radio->prepareClassicLink(address, std::move(done));
 	}
-	BondRepair repairClassicBond(const QString &address) override {
-		return _client._radio->repairClassicBond(address);
+	void repairClassicBond(
+			const QString &address,
+			std::function<void(BondRepair)> done) override {
+		_client._radio->repairClassicBond(address, std::move(done));
 	}
 	void connectToBle() override {
 		_client.startLowEnergy(_client._target);
@@ -612,6 +596,18 @@ bool BluetoothClient::sendData(const QByteArray &data) {
 	return _classic->send(data);
 }
 
+void BluetoothClient::sendDataThen(
+		const QByteArray &data,
+		std::function<void(bool)> done) {
+	if (!data.isEmpty() && linkIsBle()) {
+		if (!sendLowEnergy(data, done)) {
+			done(false);
+		}
+		return;
+	}
+	done(sendData(data));
+}
+
 void BluetoothClient::heartCheck() {
 	sendData(HeartbeatFrame(_bleFamily));
 }
@@ -691,8 +687,10 @@ void BluetoothClient::startLowEnergy(const BluetoothDeviceRecord &device) {
 	_lowEnergy->connectToBle(device);
 }
 
-bool BluetoothClient::sendLowEnergy(const QByteArray &data) {
-	return _lowEnergy->send(data);
+bool BluetoothClient::sendLowEnergy(
+		const QByteArray &data,
+		std::function<void(bool)> done) {
+	return _lowEnergy->send(data, std::move(done));
 }
 
 bool BluetoothClient::lowEnergyConnected() const {

@@ -24,7 +24,8 @@ Q_DECLARE_METATYPE(Ui::Platform::BluetoothConnectionMode)
 namespace Ui::Platform {
 
 // The radio side of the client: Qt's Bluetooth classes and BlueZ in the
-// program. Everything on the GUI thread.
+// program. Everything on the GUI thread; the preparations return at once
+// and run their continuations later from the event loop.
 class BluetoothRadio {
 public:
 	virtual ~BluetoothRadio() = default;
@@ -42,16 +43,23 @@ public:
 	[[nodiscard]] virtual bool isBluetoothAvailable() const = 0;
 	// Before every scan and connection: power on, pairing agent.
 	virtual void prepareAdapter() = 0;
-	virtual void prepareClassicLink(const QString &address) = 0;
-	[[nodiscard]] virtual BondRepair repairClassicBond(const QString &address) = 0;
+	virtual void prepareClassicLink(
+		const QString &address,
+		std::function<void()> done) = 0;
+	virtual void repairClassicBond(
+		const QString &address,
+		std::function<void(BondRepair)> done) = 0;
 	// The central controller for the device, its signals to the link; null
 	// when none can be made.
 	[[nodiscard]] virtual std::unique_ptr<GattController> createController(
 		QObject *parent,
 		LowEnergyLink &link,
 		const BluetoothDeviceRecord &device) = 0;
-	virtual void prepareBleLink(const QString &address) = 0;
-	// BlueZ's view of a device, for the scan reports held back.
+	virtual void prepareBleLink(
+		const QString &address,
+		std::function<void()> done) = 0;
+	// BlueZ's view of a device, for the scan reports held back: what was
+	// last read, asking for a fresh reading.
 	[[nodiscard]] virtual BluetoothDeviceState deviceState() = 0;
 };
 
@@ -92,6 +100,7 @@ public:
 	void disconnectFromDevice(bool reconnect);
 	void resetAllConnections();
 	bool sendData(const QByteArray &data) override;
+	void sendDataThen(const QByteArray &data, std::function<void(bool)> done) override;
 	void heartCheck();
 	[[nodiscard]] bool isConnected() const;
 	[[nodiscard]] bool isManualReconnecting() const override;
@@ -142,7 +151,7 @@ private:
 
 	// Every Low Energy path of the client goes through these.
 	void startLowEnergy(const BluetoothDeviceRecord &device);
-	bool sendLowEnergy(const QByteArray &data);
+	bool sendLowEnergy(const QByteArray &data, std::function<void(bool)> done = nullptr);
 	[[nodiscard]] bool lowEnergyConnected() const;
 	// A controller connecting, connected or discovering, or an automatic
 	// reconnect on its way.

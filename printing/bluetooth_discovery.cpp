@@ -5,6 +5,10 @@
 #include <QtCore/QDebug>
 #include <QtCore/QTimer>
 
+#include <map>
+#include <memory>
+#include <set>
+
 namespace Ui::Platform {
 namespace {
 
@@ -73,19 +77,21 @@ std::vector<QString> DefaultPrinterPrefixes() {
 }
 
 BluetoothDeviceState BluezDeviceState(BluezPreparation &bluez) {
-	return [&bluez](const QString &address) {
-		auto result = QVariantMap();
-		const auto path = bluez.linuxBluezDevicePath(address);
-		if (path.isEmpty()) {
-			return result;
+	struct Readings {
+		std::map<QString, QVariantMap> last;
+		std::set<QString> asked;
+	};
+	const auto readings = std::make_shared<Readings>();
+	return [&bluez, readings](const QString &address) {
+		const auto key = address.toUpper();
+		if (readings->asked.emplace(key).second) {
+			bluez.linuxBluezDeviceState(address, [=](QVariantMap state) {
+				readings->asked.erase(key);
+				readings->last[key] = std::move(state);
+			});
 		}
-		for (const auto name : { "Connected", "RSSI" }) {
-			const auto value = bluez.linuxBluezDeviceProperty(path, name);
-			if (value.isValid()) {
-				result.insert(name, value);
-			}
-		}
-		return result;
+		const auto i = readings->last.find(key);
+		return (i != end(readings->last)) ? i->second : QVariantMap();
 	};
 }
 

@@ -68,7 +68,9 @@ public:
 };
 
 // BlueZ's "Connected" and "RSSI" properties of the device with the
-// address; an empty map when BlueZ has no device object for it.
+// address; an empty map when BlueZ has no device object for it. BlueZ's
+// answers the last reading, empty before the first, and asks for the next
+// one (read off the GUI thread).
 using BluetoothDeviceState = std::function<QVariantMap(const QString &address)>;
 [[nodiscard]] BluetoothDeviceState BluezDeviceState(BluezPreparation &bluez);
 

@@ -1,12 +1,8 @@
 #include "bluetooth_le_link.h"
 
 #include <QtBluetooth/QBluetoothAddress>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QStringList>
-#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 #include <algorithm>
@@ -30,13 +26,10 @@ constexpr auto kReconnectStepMs = 400;
 constexpr auto kNoReconnects = 99;
 constexpr auto kChunkSize = 20;
 constexpr auto kAckTimeoutMs = 2000;
-constexpr auto kAckPassMs = 20;
 constexpr auto kCreditTimeoutMs = 50;
-constexpr auto kCreditPassMs = 5;
 constexpr auto kCreditResetSleepMs = 16;
 constexpr auto kWriteWindow = 4;
 constexpr auto kWritePaceMs = 8;
-constexpr auto kWriteEventsMs = 20;
 
 const auto kSerialService = QBluetoothUuid(QString("0000ABF0-0000-1000-8000-00805F9B34FB"));
 const auto kSerialWrite = QBluetoothUuid(QString("0000ABF1-0000-1000-8000-00805F9B34FB"));
@@ -160,26 +153,6 @@ GattDescriptor GattCharacteristic::descriptor(const QBluetoothUuid &uuid) const 
 		return descriptor.valid && descriptor.uuid == uuid;
 	});
 	return (i != end(descriptors)) ? *i : GattDescriptor();
-}
-
-void LowEnergyLinkHost::processEvents(int maxMs) {
-	auto loop = QEventLoop();
-	QTimer::singleShot(maxMs, &loop, [] {});
-	loop.processEvents(
-		QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-}
-
-void LowEnergyLinkHost::sleep(int ms) {
-	QThread::msleep(ms);
-}
-
-qint64 LowEnergyLinkHost::now() const {
-	static const auto timer = [] {
-		auto result = QElapsedTimer();
-		result.start();
-		return result;
-	}();
-	return timer.elapsed();
 }
 
 BluetoothDeviceRecord ResolveBleDevice(
@@ -412,13 +385,17 @@ void LowEnergyLink::startBleConnection(const BluetoothDeviceRecord &device) {
 		NameText(device.name),
 		DeviceIdentity(device));
 
-	// The preparation runs the event loop; the attempt may end meanwhile.
+	// The attempt may end while BlueZ is being prepared.
 	const auto serial = _attemptSerial;
 	const auto attempt = _bleAttempt;
-	_host.prepareBleLink(device.address);
-	if (serial != _attemptSerial || attempt != _bleAttempt) {
-		return;
-	}
+	_host.prepareBleLink(device.address, [=, this, alive = std::weak_ptr(_alive)] {
+		if (alive.lock() && serial == _attemptSerial && attempt == _bleAttempt) {
+			createBleController(device);
+		}
+	});
+}
+
+void LowEnergyLink::createBleController(const BluetoothDeviceRecord &device) {
 	if (_controller) {
 		resetBle();
 	}
@@ -699,6 +676,7 @@ void LowEnergyLink::characteristicChanged(
 	_pendingWrites = 0;
 	_bleReconnects = 0;
 	_bleSessionSeen = true;
+	wakeSend();
 	_host.dataReceived(value);
 }
 
@@ -711,6 +689,7 @@ void LowEnergyLink::characteristicWritten(
 	if (_pendingWrites > 0) {
 		--_pendingWrites;
 	}
+	wakeSend();
 }
 
 void LowEnergyLink::serviceError(GattService::Error error) {
@@ -722,6 +701,7 @@ void LowEnergyLink::serviceError(GattService::Error error) {
 	if (error == Error::CharacteristicWriteError) {
 		_writeFailed = true;
 		_writeAcked = true;
+		wakeSend();
 	}
 	if (error == Error::DescriptorWriteError && _cccdPending) {
 		// A refused notification descriptor leaves the printer silent.
@@ -793,9 +773,9 @@ bool LowEnergyLink::writable() const {
 		&& !controllerGone();
 }
 
-bool LowEnergyLink::send(const QByteArray &data) {
-	// A write started from the event loop of a running write would mix
-	// the two payloads' chunks.
+bool LowEnergyLink::send(const QByteArray &data, std::function<void(bool)> done) {
+	// A payload asked for while another one is written would mix the two
+	// payloads' chunks.
 	if (data.isEmpty() || _writing || !writable()) {
 		return false;
 	}
@@ -805,7 +785,7 @@ bool LowEnergyLink::send(const QByteArray &data) {
 	if (!withResponse && !(properties & GattWriteNoResponse)) {
 		return false;
 	}
-	const auto mode = withResponse
+	_writeMode = withResponse
 		? GattService::WriteMode::WithResponse
 		: GattService::WriteMode::WithoutResponse;
 	_writeFailed = false;
@@ -816,114 +796,145 @@ bool LowEnergyLink::send(const QByteArray &data) {
 		QString::number(withResponse ? 0 : kWritePaceMs),
 		QString::number(withResponse ? 0 : kWriteWindow));
 	_writing = true;
-	const auto alive = std::weak_ptr(_alive);
-	for (auto offset = 0; offset < data.size(); offset += kChunkSize) {
-		const auto written = writeBleChunk(data.mid(offset, kChunkSize), mode);
-		if (!alive.lock()) {
-			return false;
-		} else if (!written) {
-			_writing = false;
-			_host.errorOccurred(9, "BLE write flow-control failed");
-			return false;
-		}
-	}
-	_writing = false;
+	_payload = data;
+	_payloadOffset = 0;
+	_sendDone = std::move(done);
+	_sendSession = _writeSession;
+	_sendWait = SendWait::None;
+	writeNextChunk();
 	return true;
 }
 
-bool LowEnergyLink::writeBleChunk(
-		const QByteArray &chunk,
-		GattService::WriteMode mode) {
-	if (chunk.isEmpty()) {
-		return true;
-	} else if (!writable()) {
-		return false;
+void LowEnergyLink::finishSend(bool success) {
+	if (!_writing) {
+		return;
 	}
-	// The waits run the event loop, which may end the client.
+	_writing = false;
+	_sendWait = SendWait::None;
+	_payload = QByteArray();
+	auto done = std::exchange(_sendDone, nullptr);
 	const auto alive = std::weak_ptr(_alive);
-	if (mode == GattService::WriteMode::WithResponse) {
-		if (!_writeAcked && !waitBleWriteAck(kAckTimeoutMs)) {
-			return false;
-		} else if (!alive.lock() || !writable()) {
-			return false;
+	if (!success) {
+		_host.errorOccurred(9, "BLE write flow-control failed");
+	}
+	if (done && alive.lock()) {
+		done(success);
+	}
+}
+
+bool LowEnergyLink::sendInterrupted() const {
+	return _sendSession != _writeSession
+		|| !_bleReady
+		|| !_service
+		|| !_controller
+		|| controllerGone();
+}
+
+void LowEnergyLink::wakeSend() {
+	if (!_writing || _sendWait == SendWait::None) {
+		return;
+	}
+	// Goes on from the event loop, outside the report that woke it.
+	const auto step = _sendStep;
+	later(0, [=, this] {
+		if (step == _sendStep) {
+			continueSend();
 		}
+	});
+}
+
+void LowEnergyLink::continueSend() {
+	if (!_writing) {
+		return;
+	}
+	switch (_sendWait) {
+	case SendWait::None:
+		return;
+	case SendWait::Ack:
+		if (_writeFailed || sendInterrupted()) {
+			finishSend(false);
+		} else if (_writeAcked) {
+			_sendWait = SendWait::None;
+			writeNextChunk();
+		}
+		return;
+	case SendWait::Credit:
+		if (sendInterrupted()) {
+			finishSend(false);
+		} else if (_pendingWrites < kWriteWindow) {
+			_sendWait = SendWait::None;
+			writeNextChunk();
+		}
+		return;
+	case SendWait::Pace:
+		if (sendInterrupted()) {
+			finishSend(false);
+		}
+		return;
+	}
+}
+
+void LowEnergyLink::writeNextChunk() {
+	if (_payloadOffset >= _payload.size()) {
+		finishSend(!_writeFailed);
+		return;
+	} else if (_writeFailed || !writable() || sendInterrupted()) {
+		finishSend(false);
+		return;
+	}
+	const auto chunk = _payload.mid(_payloadOffset, kChunkSize);
+	const auto step = ++_sendStep;
+	if (_writeMode == GattService::WriteMode::WithResponse) {
 		_writeAcked = false;
 		_writeFailed = false;
-		_service->writeCharacteristic(_writeCharacteristic, chunk, mode);
-		const auto acked = waitBleWriteAck(kAckTimeoutMs);
-		if (!alive.lock()) {
-			return false;
-		} else if (!acked) {
+		_payloadOffset += int(chunk.size());
+		_sendWait = SendWait::Ack;
+		_service->writeCharacteristic(_writeCharacteristic, chunk, _writeMode);
+		later(kAckTimeoutMs, [=, this] {
+			if (!_writing || _sendWait != SendWait::Ack || step != _sendStep) {
+				return;
+			}
 			qWarning().noquote() << QString("BLE WriteWithResponse ack timeout, chunk=%1").arg(
 				chunk.size());
 			_writeAcked = true;
-			return false;
-		}
-		return !_writeFailed;
+			finishSend(false);
+		});
+		return;
 	}
-	if (!waitBleWriteCredit(kCreditTimeoutMs)
-		|| !alive.lock()
-		|| !writable()) {
-		return false;
+	if (_pendingWrites >= kWriteWindow) {
+		// The window is full: a confirmation or a notification frees it;
+		// without either it is taken for empty after a while.
+		_sendWait = SendWait::Credit;
+		later(kCreditTimeoutMs, [=, this] {
+			if (!_writing || _sendWait != SendWait::Credit || step != _sendStep) {
+				return;
+			}
+			_pendingWrites = 0;
+			const auto reset = ++_sendStep;
+			later(kCreditResetSleepMs, [=, this] {
+				if (reset == _sendStep) {
+					continueSend();
+				}
+			});
+		});
+		return;
 	}
 	_writeFailed = false;
-	_service->writeCharacteristic(_writeCharacteristic, chunk, mode);
+	_payloadOffset += int(chunk.size());
 	++_pendingWrites;
-	_host.processEvents(kWriteEventsMs);
-	if (!alive.lock()) {
-		return false;
-	}
-	_host.sleep(kWritePaceMs);
-	return !_writeFailed;
-}
-
-bool LowEnergyLink::waitBleWriteAck(int timeoutMs) {
-	const auto session = _writeSession;
-	const auto deadline = _host.now() + timeoutMs;
-	const auto alive = std::weak_ptr(_alive);
-	while (true) {
-		if (_writeFailed
-			|| session != _writeSession
-			|| !_bleReady
-			|| !_service
-			|| !_controller
-			|| controllerGone()) {
-			return false;
-		} else if (_writeAcked) {
-			return true;
-		} else if (_host.now() >= deadline) {
-			return false;
+	_sendWait = SendWait::Pace;
+	_service->writeCharacteristic(_writeCharacteristic, chunk, _writeMode);
+	later(kWritePaceMs, [=, this] {
+		if (!_writing || _sendWait != SendWait::Pace || step != _sendStep) {
+			return;
 		}
-		_host.processEvents(kAckPassMs);
-		if (!alive.lock()) {
-			return false;
+		_sendWait = SendWait::None;
+		if (_writeFailed || sendInterrupted()) {
+			finishSend(false);
+		} else {
+			writeNextChunk();
 		}
-	}
-}
-
-bool LowEnergyLink::waitBleWriteCredit(int timeoutMs) {
-	const auto session = _writeSession;
-	const auto deadline = _host.now() + timeoutMs;
-	const auto alive = std::weak_ptr(_alive);
-	while (true) {
-		if (session != _writeSession
-			|| !_bleReady
-			|| !_service
-			|| !_controller
-			|| controllerGone()) {
-			return false;
-		} else if (_pendingWrites < kWriteWindow) {
-			return true;
-		} else if (_host.now() >= deadline) {
-			_pendingWrites = 0;
-			_host.sleep(kCreditResetSleepMs);
-			return true;
-		}
-		_host.processEvents(kCreditPassMs);
-		if (!alive.lock()) {
-			return false;
-		}
-	}
+	});
 }
 
 void LowEnergyLink::cancelBleWriteWait() {
@@ -931,6 +942,7 @@ void LowEnergyLink::cancelBleWriteWait() {
 	_pendingWrites = 0;
 	_writeAcked = true;
 	_writeFailed = false;
+	wakeSend();
 }
 
 void LowEnergyLink::controllerError(int error) {
@@ -1055,6 +1067,7 @@ bool LowEnergyLink::disconnectController() {
 void LowEnergyLink::dropService() {
 	++_serviceSerial;
 	_service = nullptr;
+	wakeSend();
 }
 
 void LowEnergyLink::clearCharacteristics() {

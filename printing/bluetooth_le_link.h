@@ -154,20 +154,16 @@ public:
 	[[nodiscard]] virtual bool scannerActive() const = 0;
 	virtual void stopScanner() = 0;
 	virtual void prepareAdapter() = 0;
-	virtual void prepareBleLink(const QString &address) = 0;
+	// Returns at once; done runs later from the event loop.
+	virtual void prepareBleLink(
+		const QString &address,
+		std::function<void()> done) = 0;
 
 	virtual void connected(const QString &name, BluetoothConnectionMode mode, bool isConnected) = 0;
 	virtual void disconnected(const QString &name) = 0;
 	virtual void dataReceived(const QByteArray &data) = 0;
 	virtual void errorOccurred(int number, const QString &text) = 0;
 	virtual void bleNotifications(bool enabled) = 0;
-
-	// The write waits. By default: the event loop (without user input) for
-	// at most ms, returning after the first events; a plain sleep; a
-	// monotonic time in ms.
-	virtual void processEvents(int maxMs);
-	virtual void sleep(int ms);
-	[[nodiscard]] virtual qint64 now() const;
 };
 
 // The Low Energy record to connect for the target: the target itself when
@@ -206,9 +202,13 @@ public:
 	// stop; the attempt ends without a report.
 	void cancelPendingConnect();
 
-	// sendData over GATT: false when the link is not ready or a chunk
-	// failed (bytes of earlier chunks stay written).
-	bool send(const QByteArray &data);
+	// sendData over GATT: false when the link is not ready or another
+	// payload is being written. Otherwise the payload goes chunk by chunk,
+	// paced by the printer's confirmations and timers on the event loop,
+	// and done gets whether every chunk went (bytes of earlier chunks stay
+	// written; a failure is reported as error 9 first). done does not run
+	// when the link is destroyed first.
+	bool send(const QByteArray &data, std::function<void(bool)> done = nullptr);
 
 	// No automatic reconnect follows (the user's disconnect).
 	void stopAutomaticReconnects();
@@ -243,6 +243,7 @@ public:
 
 private:
 	void startBleConnection(const BluetoothDeviceRecord &device);
+	void createBleController(const BluetoothDeviceRecord &device);
 	void controllerCreationFailed();
 	void requestBleServiceDiscovery();
 	void tryNextBleService();
@@ -254,9 +255,11 @@ private:
 	void refreshBleCharacteristics();
 	[[nodiscard]] bool writable() const;
 	[[nodiscard]] bool controllerGone() const;
-	bool writeBleChunk(const QByteArray &chunk, GattService::WriteMode mode);
-	bool waitBleWriteAck(int timeoutMs);
-	bool waitBleWriteCredit(int timeoutMs);
+	void writeNextChunk();
+	void wakeSend();
+	void continueSend();
+	void finishSend(bool success);
+	[[nodiscard]] bool sendInterrupted() const;
 	void cancelBleWriteWait();
 	bool handleLinuxBleSetupFailure(const QString &reason);
 	bool scheduleLinuxBleReconnect(const QString &reason);
@@ -288,6 +291,21 @@ private:
 	bool _cccdPending = false;
 	int _pendingWrites = 0;
 	int _writeSession = 0;
+	// The payload being written and what its next step waits for.
+	enum class SendWait {
+		None,
+		Ack,
+		Credit,
+		Pace,
+	};
+	QByteArray _payload;
+	int _payloadOffset = 0;
+	GattService::WriteMode _writeMode = GattService::WriteMode::WithResponse;
+	std::function<void(bool)> _sendDone;
+	SendWait _sendWait = SendWait::None;
+	int _sendSession = 0;
+	// Changes with every step, ending the timers of the steps before.
+	int _sendStep = 0;
 	int _serviceRetries = 0;
 	int _gattRediscoveries = 0;
 	int _bleReconnects = 0;

@@ -6,8 +6,6 @@
 #include <QtBluetooth/QBluetoothDeviceInfo>
 #include <QtBluetooth/QBluetoothLocalDevice>
 #include <QtBluetooth/QBluetoothSocket>
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtBluetooth/QBluetoothUuid>
 
 namespace Ui::Platform {
@@ -27,7 +25,7 @@ void PrepareLinuxAdapter(BluezPreparation &bluez) {
 	auto device = QBluetoothLocalDevice();
 	if (device.isValid()) {
 		device.powerOn();
-		bluez.ensureLinuxBluezAgent();
+		bluez.ensureLinuxBluezAgent(nullptr);
 	}
 }
 
@@ -200,16 +198,10 @@ QByteArray QtSerialSocket::readAll() {
 	return _socket->readAll();
 }
 
+// The socket keeps what it could not write at once and sends it from the
+// event loop.
 bool QtSerialSocket::write(const QByteArray &data) {
-	if (_socket->write(data) < 0) {
-		return false;
-	}
-	auto timer = QElapsedTimer();
-	timer.start();
-	while (_socket->bytesToWrite() > 0 && timer.elapsed() < 50) {
-		QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-	}
-	return true;
+	return _socket->write(data) >= 0;
 }
 
 } // namespace Ui::Platform

@@ -3,10 +3,10 @@
 #include "bluetooth_client.h"
 #include "bluetooth_link.h"
 #include "page_fit.h"
+#include "serial_worker.h"
 
 #include "base/logs.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
@@ -54,7 +54,8 @@ UsbPrinter::UsbPrinter(
 , _services(services)
 , _bluetooth(bluetooth)
 , _clock(clock)
-, _connection(std::make_unique<doPrinting>(_usb, this, clock)) {
+, _connection(std::make_unique<doPrinting>(_usb, this, clock))
+, _exchanges(std::make_unique<SerialWorker>()) {
 	_connection->setFirmwareInfoService(this);
 	_checkThread = std::thread([this] { checkPrinterTask(); });
 }
@@ -76,6 +77,16 @@ void UsbPrinter::stop() {
 	_checkWake.notify_all();
 	if (_checkThread.joinable()) {
 		_checkThread.join();
+	}
+	// A running exchange gives up its wait at once, since the GUI thread
+	// that would carry its bytes waits here.
+	if (_exchanges) {
+		{
+			const auto lock = std::lock_guard(_replyMutex);
+			_closingBluetooth = true;
+		}
+		_replyWake.notify_all();
+		_exchanges = nullptr;
 	}
 	// The print thread reaches the manager through _connection until it
 	// has ended.
@@ -777,28 +788,75 @@ void UsbPrinter::bluetoothConnected(const QString &name, int mode, bool isConnec
 				break;
 			}
 		}
-		if (entry && _connection->bluetoothStart(&*entry, link) == 0) {
-			{
-				const auto lock = std::lock_guard(_listMutex);
-				for (auto &info : _printers) {
-					if (QString(info.deviceName) == name) {
-						info.connected = true;
-						info.connectedOverUsb = false;
-						CopyText(info.serialNumber, name.toUtf8());
-						break;
-					}
+		if (!entry || !_exchanges) {
+			bluetoothStarted(name, mode, link, false);
+			return;
+		}
+		// The start's exchanges wait for replies that come through this
+		// thread's event loop: they run on the exchange thread.
+		_exchanges->post([=, this, printer = *entry]() mutable {
+			const auto started = (_connection->bluetoothStart(&printer, link) == 0);
+			postToGui([=, this] {
+				bluetoothStarted(name, mode, link, started);
+			});
+		});
+	});
+}
+
+void UsbPrinter::bluetoothStarted(
+		const QString &name,
+		int mode,
+		int link,
+		bool started) {
+	if (started && (currentLink() != link || !_bluetooth || !_bluetooth->isLinkConnected())) {
+		// The link went while the printer was being asked.
+		_connection->stop(0);
+		started = false;
+	}
+	if (started) {
+		{
+			const auto lock = std::lock_guard(_listMutex);
+			for (auto &info : _printers) {
+				if (QString(info.deviceName) == name) {
+					info.connected = true;
+					info.connectedOverUsb = false;
+					CopyText(info.serialNumber, name.toUtf8());
+					break;
 				}
 			}
-			if (_services) {
-				_services->setLastBluetoothPrinter(name);
-				_services->setLastBluetoothAddress(_bluetooth ? _bluetooth->deviceAddress(name) : QString());
-				_services->saveSettings();
-			}
-			_usbChangedEvent.fire_forward(1);
-			_bluetoothScaningEvent.fire_forward({ 3, name, mode });
-		} else if (_bluetooth && _bluetooth->isLinkConnected()) {
-			_bluetooth->disconnectDevice(false);
 		}
+		if (_services) {
+			_services->setLastBluetoothPrinter(name);
+			_services->setLastBluetoothAddress(_bluetooth ? _bluetooth->deviceAddress(name) : QString());
+			_services->saveSettings();
+		}
+		_usbChangedEvent.fire_forward(1);
+		_bluetoothScaningEvent.fire_forward({ 3, name, mode });
+	} else if (_bluetooth && _bluetooth->isLinkConnected()) {
+		_bluetooth->disconnectDevice(false);
+	}
+}
+
+void UsbPrinter::exchange(
+		std::function<bool()> work,
+		QObject *context,
+		std::function<void(bool)> done) {
+	const auto guard = QPointer<QObject>(context);
+	if (!_exchanges) {
+		PostTo(guard, [=] {
+			if (done) {
+				done(false);
+			}
+		});
+		return;
+	}
+	_exchanges->post([=] {
+		const auto result = work();
+		PostTo(guard, [=] {
+			if (done) {
+				done(result);
+			}
+		});
 	});
 }
 
@@ -874,20 +932,22 @@ int UsbPrinter::bluetoothWrite(const uchar *data, int length, uchar *reply, int 
 		_replyBytes.clear();
 		return result;
 	};
-	const auto frame = QByteArray(reinterpret_cast<const char*>(data), length);
-	auto sent = false;
 	if (onGuiThread()) {
-		sent = _bluetooth->sendData(frame);
-	} else {
-		// The GUI thread sends; this thread never blocks it and gives up
-		// when the link is being closed.
-		struct Send {
-			bool done = false;
-			bool result = false;
-		};
-		const auto send = std::make_shared<Send>();
-		postToGui([=, this] {
-			const auto result = _bluetooth->sendData(frame);
+		// The reply comes through this thread's event loop, which must not
+		// run under the caller: exchanges go from other threads.
+		LOG(("UsbPrinter::bluetoothWrite asked on the GUI thread, refused."));
+		return finish(-1);
+	}
+	const auto frame = QByteArray(reinterpret_cast<const char*>(data), length);
+	// The GUI thread sends; this thread never blocks it and gives up
+	// when the link is being closed.
+	struct Send {
+		bool done = false;
+		bool result = false;
+	};
+	const auto send = std::make_shared<Send>();
+	postToGui([=, this] {
+		_bluetooth->sendDataThen(frame, [=, this](bool result) {
 			{
 				const auto lock = std::lock_guard(_replyMutex);
 				send->done = true;
@@ -895,6 +955,9 @@ int UsbPrinter::bluetoothWrite(const uchar *data, int length, uchar *reply, int 
 			}
 			_replyWake.notify_all();
 		});
+	});
+	auto sent = false;
+	{
 		auto lock = std::unique_lock(_replyMutex);
 		for (auto waited = 0; !send->done && !_closingBluetooth && waited < kReplyWaitMs; waited += kReplySliceMs) {
 			_replyWake.wait_for(lock, _clock.waitDuration(kReplySliceMs));
@@ -930,10 +993,6 @@ int UsbPrinter::bluetoothWrite(const uchar *data, int length, uchar *reply, int 
 			if ((complete = check())) {
 				break;
 			}
-		}
-		if (onGuiThread()) {
-			// Replies reach this thread through its event loop.
-			QCoreApplication::processEvents(QEventLoop::AllEvents, kReplySliceMs);
 		}
 		auto lock = std::unique_lock(_replyMutex);
 		_replyWake.wait_for(lock, _clock.waitDuration(kReplySliceMs), [&] {

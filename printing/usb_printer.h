@@ -5,6 +5,7 @@
 #include "printer_event.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSize>
 
 #include <condition_variable>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace Ui::Platform {
+
+class SerialWorker;
 
 // Newest firmware of a printer: device name, version, download URL,
 // machine type.
@@ -64,6 +67,11 @@ public:
 	virtual bool connectToDevice(const QString &name) = 0;
 	virtual void disconnectDevice(bool reconnect) = 0;
 	virtual bool sendData(const QByteArray &data) = 0;
+	// sendData for links whose writes go on after it returns: done gets
+	// whether every byte went, at once or later from the event loop.
+	virtual void sendDataThen(const QByteArray &data, std::function<void(bool)> done) {
+		done(sendData(data));
+	}
 	virtual bool startDiscovery(int mode) = 0;
 	// The address of the printer of that name in the last scan; empty
 	// when the scan did not record it.
@@ -138,6 +146,15 @@ public:
 	void dataReceived(const QByteArray &bytes);
 
 	[[nodiscard]] doPrinting &connection();
+	// Runs work (exchanges with the connected printer among it) on the
+	// manager's exchange thread, one after another, and gives done its
+	// result on the GUI thread, unless the context is gone by then. An
+	// exchange over Bluetooth needs the GUI thread's event loop for its
+	// bytes: it never runs on the GUI thread.
+	void exchange(
+		std::function<bool()> work,
+		QObject *context,
+		std::function<void(bool)> done);
 	[[nodiscard]] std::list<PrinterBaseInfo> printers() const;
 
 	// 1 printer added or connected, 0 printer removed.
@@ -168,6 +185,7 @@ public:
 
 private:
 	[[nodiscard]] bool chosenBluetoothPrinter(const QString &name) const;
+	void bluetoothStarted(const QString &name, int mode, int link, bool started);
 	void checkPrinterTask();
 	void waitForPrintThread(int stepMs, int steps);
 	[[nodiscard]] bool onGuiThread() const;
@@ -208,6 +226,8 @@ private:
 	PrinterEvent<int> _usbChangedEvent;
 	PrinterEvent<std::tuple<int, QString, int>> _bluetoothScaningEvent;
 	PrinterEvent<FirmwareNotice> _noticeFirmwareUpdateEvent;
+	// Last: its thread ends before the rest goes.
+	std::unique_ptr<SerialWorker> _exchanges;
 
 };
 

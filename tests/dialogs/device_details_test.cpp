@@ -349,7 +349,10 @@ TEST_F(Details, SettingsFrames) {
 		// While the print thread polls the printer a command is refused
 		// without being sent; the user would try again.
 		for (auto i = 0; i != 100 && commands().size() == before; ++i) {
+			// The command goes off the GUI thread; the click returns at once.
 			c.act();
+			EXPECT_TRUE(panel->sending());
+			ASSERT_TRUE(WaitUntil([&] { return !panel->sending(); }));
 			Flush();
 		}
 		const auto sent = commands();
@@ -382,6 +385,7 @@ TEST_F(Details, RefusedSettingsLeaveThePrinterAsItWas) {
 	// try until one reaches the printer.
 	for (auto i = 0; i != 100 && !writes(); ++i) {
 		Click(panel->soundSwitch());
+		ASSERT_TRUE(WaitUntil([&] { return !panel->sending(); }));
 		Flush();
 		// Back on, without a second command.
 		EXPECT_TRUE(panel->soundSwitch()->checked());
@@ -395,6 +399,7 @@ TEST_F(Details, RefusedSettingsLeaveThePrinterAsItWas) {
 			panel->powerOffChoice()->setCurrentIndex(1);
 		}
 		panel->powerOffChoice()->setCurrentIndex(0);
+		ASSERT_TRUE(WaitUntil([&] { return !panel->sending(); }));
 		Flush();
 	}
 	EXPECT_EQ(writes(), 2);

@@ -3,6 +3,7 @@
 #include "editor_bars/printer_access.h"
 #include "support/crafted_pictures.h"
 #include "support/mouse_clicks.h"
+#include "support/nested_loop_guard.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -176,7 +177,9 @@ TEST_F(PrinterList, ConnectedOnlyShowsThePrinterAndDisconnectsOnTheWorker) {
 	EXPECT_EQ(entry->switchButton(), nullptr);
 
 	// Settings: the details dialog over the hidden popup.
+	// Shown once the printer's parameters, read off the GUI thread, are in.
 	entry->settingsButton()->click();
+	ASSERT_TRUE(WaitFor([&] { return !chrome.details.empty(); }));
 	ASSERT_EQ(chrome.details.size(), 1u);
 	EXPECT_EQ(chrome.details.front().second, popup.data());
 	EXPECT_TRUE(popup->isHidden());
@@ -423,10 +426,11 @@ TEST_F(PrinterList, SearchAgainForgetsBluetoothPrintersAndAnimatesTheHeader) {
 	EXPECT_FALSE(ToolBar::PrinterSearchRunning());
 }
 
-// Settings over Bluetooth waits for the printer's parameters with the
-// event loop running; a search or a close meanwhile deletes the entry,
-// which is not read after the wait, and a second press waits for the
-// first.
+// Settings over Bluetooth asks the printer for its parameters off the GUI
+// thread: the press returns without running the event loop and the
+// details show once the answer is back. A search or a close meanwhile
+// deletes the entry, which is not read then, and a second press while
+// the first waits asks nothing more.
 TEST_F(PrinterList, SettingsOverBluetoothOutlivesItsEntry) {
 	// The print thread's idle wait: held, the thread stays parked there
 	// and polls nothing while the test exchanges.
@@ -445,7 +449,7 @@ TEST_F(PrinterList, SettingsOverBluetoothOutlivesItsEntry) {
 	link.printer = &printer;
 	manager->addPrinter("K57-BT1", 2);
 	manager->bluetoothConnected("K57-BT1", 2, true);
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return listed("K57-BT1").connected; }));
 	ASSERT_TRUE(WaitFor([&] { return clock.parked(); }));
 
 	const auto queries = [&] {
@@ -484,28 +488,34 @@ TEST_F(PrinterList, SettingsOverBluetoothOutlivesItsEntry) {
 		const auto settings = entry->settingsButton();
 		ASSERT_TRUE(settings && !settings->isHidden());
 
-		// The printer's answer is held until the wait has run this, however
+		// The printer's answer is held until the case has run, however
 		// slow the run.
 		link.holdReplies = true;
 		const auto asked = queries();
-		QTimer::singleShot(0, QCoreApplication::instance(), [&, popup] {
-			switch (c.during) {
-			case During::Nothing: break;
-			case During::SecondPress:
-				// The second press waits for the first one's answer: it
-				// comes through the event loop of that wait.
-				link.releaseReplies();
-				settings->click();
-				break;
-			case During::Search:
-				popup->otherDevicesHeader()->searchButton()->click();
-				break;
-			case During::Close: popup->close(); break;
-			}
-			link.releaseReplies();
-		});
-		Click(settings);
+		{
+			auto guard = test::NestedLoopGuard();
+			settings->click();
+			EXPECT_EQ(guard.passes(), 0);
+		}
+		ASSERT_TRUE(WaitFor([&] { return queries() == asked + 1; }));
+		switch (c.during) {
+		case During::Nothing: break;
+		case During::SecondPress: settings->click(); break;
+		case During::Search:
+			popup->otherDevicesHeader()->searchButton()->click();
+			break;
+		case During::Close: popup->close(); break;
+		}
 		link.releaseReplies();
+		// The exchanges run one after another: once a later one has come
+		// back, the answer to the press has too.
+		auto marker = QObject();
+		auto after = false;
+		manager->exchange([] { return true; }, &marker, [&](bool) {
+			after = true;
+		});
+		ASSERT_TRUE(WaitFor([&] { return after; }));
+		Spin(10);
 		EXPECT_EQ(queries(), asked + 1);
 		EXPECT_EQ(int(chrome.details.size()), c.details);
 		// What goes is deleted later: it is waited for; what stays has a

@@ -65,12 +65,17 @@ public:
 	void prepareAdapter() override {
 		log.push_back("prepare adapter");
 	}
-	void prepareClassicLink(const QString &address) override {
+	void prepareClassicLink(
+			const QString &address,
+			std::function<void()> done) override {
 		log.push_back("prepare " + address);
+		schedule(prepareMs, std::move(done));
 	}
-	BondRepair repairClassicBond(const QString &address) override {
+	void repairClassicBond(
+			const QString &address,
+			std::function<void(BondRepair)> done) override {
 		log.push_back("repair " + address);
-		return repair;
+		schedule(0, [=, this] { done(repair); });
 	}
 	void connectToBle() override {
 		log.push_back("ble");
@@ -105,6 +110,8 @@ public:
 	std::multimap<int, std::function<void()>> timers;
 	int now = 0;
 	BondRepair repair;
+	// How long BlueZ's preparation takes.
+	int prepareMs = 0;
 };
 
 BluetoothDeviceRecord Printer(bool lowEnergy = false) {
@@ -147,6 +154,33 @@ TEST_F(ClassicLink, OpensTheSerialPortAfterPreparing) {
 	host.runUntil(400);
 	EXPECT_EQ(host.log, (QStringList{ "prepare adapter", "prepare AA:01", kSocket }));
 	EXPECT_TRUE(link.connectInProgress());
+}
+
+// The preparation's end comes from the event loop; an attempt that ended
+// or was replaced meanwhile opens nothing for it.
+TEST_F(ClassicLink, PreparationEndOpensOnlyForTheAttemptStillOn) {
+	host.prepareMs = 300;
+	link.connectToSpp(Printer(), false);
+	host.runUntil(699);
+	EXPECT_EQ(host.log, (QStringList{ "prepare adapter", "prepare AA:01" }));
+	host.runUntil(700);
+	EXPECT_EQ(host.log.back(), kSocket);
+
+	host.log.clear();
+	link.resetClassic();
+	link.connectToSpp(Printer(), false);
+	host.runUntil(1100);
+	link.resetClassic();
+	host.runUntil(5000);
+	EXPECT_EQ(host.log, (QStringList{ "abort", "prepare adapter", "prepare AA:01" }));
+
+	// A new attempt while the last one's preparation runs: one socket.
+	host.log.clear();
+	link.connectToSpp(Printer(), false);
+	host.runUntil(5500);
+	link.connectToSpp(Printer(), false);
+	host.runUntil(9000);
+	EXPECT_EQ(host.log.count(kSocket), 1);
 }
 
 TEST_F(ClassicLink, FirstAnswerMakesTheLinkReady) {

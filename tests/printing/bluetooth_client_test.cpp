@@ -6,6 +6,7 @@
 #include "support/fake_manager_services.h"
 #include "support/fake_usb_backend.h"
 #include "support/fast_clock.h"
+#include "support/nested_loop_guard.h"
 #include "support/printer_simulator.h"
 #include "support/slowness.h"
 
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace Ui::Platform {
@@ -136,6 +138,17 @@ protected:
 	PrinterBaseInfo entry(const char *name) {
 		return FindPrinter(*manager, name);
 	}
+	// The connection is up and the manager took it: its start ran off the
+	// GUI thread and its end came back from the event loop.
+	bool managerConnected() {
+		if (!manager->connection().isConnected()) {
+			return false;
+		}
+		const auto printers = manager->printers();
+		return std::any_of(begin(printers), end(printers), [](const PrinterBaseInfo &info) {
+			return info.connected;
+		});
+	}
 
 	FastClock clock;
 	FakeBluetooth fake;
@@ -160,7 +173,7 @@ TEST_F(Client, PrintsThroughTheSerialLinkAndTheManager) {
 	ASSERT_TRUE(record.foundByBluetooth);
 
 	EXPECT_EQ(manager->connect(&record, 0), 0);
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return managerConnected(); }));
 	EXPECT_TRUE(entry("K57-BT1").connected);
 	EXPECT_EQ(services.lastBluetooth, "K57-BT1");
 	EXPECT_EQ(services.lastAddress, "AA:BB:CC:00:00:01");
@@ -202,7 +215,7 @@ TEST_F(Client, CloseWithReconnectConnectsAgain) {
 	fake.finishScan();
 	auto record = entry("K57-BT1");
 	manager->connect(&record, 0);
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return managerConnected(); }));
 
 	for (const auto held : { false, true }) {
 		SCOPED_TRACE(held ? "reported after the close" : "reported within the close");
@@ -219,7 +232,7 @@ TEST_F(Client, CloseWithReconnectConnectsAgain) {
 			fake.reportDisconnect();
 		}
 		EXPECT_TRUE(client->isManualReconnecting());
-		ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+		ASSERT_TRUE(WaitFor([&] { return managerConnected(); }));
 		EXPECT_EQ(fake.connects, QStringList{ "AA:BB:CC:00:00:01" });
 		ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
 	}
@@ -236,7 +249,7 @@ TEST_F(Client, LateCloseOfTheStoppedConnectionSparesTheNewLink) {
 	fake.finishScan();
 	auto record = entry("K57-BT1");
 	manager->connect(&record, 0);
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return managerConnected(); }));
 
 	// Right as the link is back, before the manager starts its new
 	// connection on it.
@@ -259,7 +272,7 @@ TEST_F(Client, LateCloseOfTheStoppedConnectionSparesTheNewLink) {
 	ASSERT_TRUE(WaitFor([&] { return !late; }));
 	events.clear();
 	const auto aborts = fake.log.count("abort");
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return managerConnected(); }));
 	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
 	Settle(50);
 	EXPECT_EQ(fake.log.count("abort"), aborts);
@@ -355,7 +368,7 @@ TEST_F(Client, NoAutomaticConnectionToAnotherDeviceOfTheSameName) {
 	ASSERT_TRUE(manager->scanBluetooth(0, true));
 	fake.report(Printer("K57-BT1", "aa:bb:cc:00:00:01"));
 	fake.finishScan();
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return managerConnected(); }));
 	EXPECT_EQ(fake.connects, QStringList{ "aa:bb:cc:00:00:01" });
 
 	// The reconnect after a drop refuses the same name from another device.
@@ -510,7 +523,17 @@ TEST_F(Client, LowEnergyLinksByChoice) {
 				const QByteArray &data) {
 			received.push_back(data);
 		});
-		EXPECT_TRUE(client->sendData(QByteArray(45, '\x66')));
+		// The write runs from the event loop, never inside the call.
+		auto sent = std::optional<bool>();
+		{
+			auto guard = test::NestedLoopGuard();
+			client->sendDataThen(QByteArray(45, '\x66'), [&](bool success) {
+				sent = success;
+			});
+			EXPECT_EQ(guard.passes(), 0);
+		}
+		ASSERT_TRUE(WaitFor([&] { return sent.has_value(); }));
+		EXPECT_EQ(sent, true);
 		EXPECT_EQ(fake.gatt.chunks, (std::vector<int>{ 20, 20, 5 }));
 		ASSERT_TRUE(fake.gatt.service);
 		fake.gatt.service->notify(QByteArray::fromHex("6605a0"));
@@ -671,7 +694,7 @@ TEST_F(Client, LowEnergyCloseWithReconnectConnectsAgain) {
 	fake.finishScan();
 	auto record = entry("K54-LE1");
 	manager->connect(&record, 0);
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return managerConnected(); }));
 	fake.gatt.log.clear();
 	events.clear();
 
@@ -680,7 +703,7 @@ TEST_F(Client, LowEnergyCloseWithReconnectConnectsAgain) {
 	EXPECT_TRUE(client->isManualReconnecting());
 	ASSERT_TRUE(WaitFor([&] { return events.contains("disconnected K54-LE1"); }));
 	EXPECT_TRUE(client->isManualReconnecting());
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return managerConnected(); }));
 	ASSERT_TRUE(WaitFor([&] { return !client->isManualReconnecting(); }));
 	EXPECT_EQ(controllers("C4:7D:00:00:00:01"), 1);
 	EXPECT_TRUE(fake.connects.isEmpty());
@@ -700,7 +723,7 @@ TEST_F(Client, PrintsOverLowEnergyThroughTheManager) {
 	ASSERT_TRUE(record.foundByBluetooth);
 
 	EXPECT_EQ(manager->connect(&record, 0), 0);
-	ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
+	ASSERT_TRUE(WaitFor([&] { return managerConnected(); }));
 	EXPECT_TRUE(entry("K54-LE1").connected);
 	EXPECT_TRUE(fake.connects.isEmpty());
 	EXPECT_EQ(fake.gatt.log.mid(0, 2), (QStringList{

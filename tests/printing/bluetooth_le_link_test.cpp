@@ -75,8 +75,11 @@ public:
 	void prepareAdapter() override {
 		log.push_back("prepare adapter");
 	}
-	void prepareBleLink(const QString &address) override {
+	void prepareBleLink(
+			const QString &address,
+			std::function<void()> done) override {
 		log.push_back("prepare " + address);
+		schedule(0, std::move(done));
 	}
 	void connected(const QString &name, BluetoothConnectionMode mode, bool isConnected) override {
 		log.push_back(QString("connected %1 %2 %3").arg(name).arg(int(mode)).arg(isConnected));
@@ -93,16 +96,6 @@ public:
 	void bleNotifications(bool enabled) override {
 		log.push_back(QString("notifications %1").arg(enabled));
 	}
-	void processEvents(int maxMs) override {
-		runUntil(clock + std::min(maxMs, 1));
-	}
-	void sleep(int ms) override {
-		clock += ms;
-	}
-	qint64 now() const override {
-		return clock;
-	}
-
 	// Runs every callback due until the time.
 	void runUntil(qint64 time) {
 		while (!timers.empty() && timers.begin()->first <= time) {
@@ -167,6 +160,19 @@ protected:
 	// Everything after the attempt has run its course.
 	void settle() {
 		host.run(30000);
+	}
+	// Sends and runs the virtual time until the payload's end: whether
+	// every chunk went; nothing when the send was refused or never ended.
+	std::optional<bool> write(const QByteArray &data) {
+		auto result = std::optional<bool>();
+		if (!link.send(data, [&](bool success) { result = success; })) {
+			return std::nullopt;
+		}
+		const auto limit = host.clock + 60000;
+		while (!result && host.clock < limit) {
+			host.run(1);
+		}
+		return result;
 	}
 	[[nodiscard]] QByteArray Block(int size) const {
 		auto result = QByteArray(size, Qt::Uninitialized);
@@ -300,21 +306,6 @@ TEST(LowEnergyQt, RecordsBecomeLowEnergyDevices) {
 	EXPECT_TRUE(byUuid.isValid());
 	EXPECT_EQ(byUuid.deviceUuid(), kNordic);
 	EXPECT_EQ(byUuid.coreConfigurations(), QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-}
-
-TEST(LowEnergyQt, DefaultWaitRunsTheEventLoop) {
-	Testing::EnsureCoreApplication();
-	auto host = Host();
-	auto fired = false;
-	QTimer::singleShot(0, [&] { fired = true; });
-	const auto started = host.LowEnergyLinkHost::now();
-	while (!fired && host.LowEnergyLinkHost::now() - started < 60000) {
-		host.LowEnergyLinkHost::processEvents(20);
-	}
-	EXPECT_TRUE(fired);
-
-	// Nothing to do: the wait still returns.
-	host.LowEnergyLinkHost::processEvents(5);
 }
 
 TEST_F(LowEnergy, ReadyAfterProbingAndNotificationDescriptor) {
@@ -602,7 +593,14 @@ TEST_F(LowEnergy, WritesWithResponseGoOneChunkAtATime) {
 	connectReady();
 	EXPECT_FALSE(link.send(QByteArray()));
 	const auto payload = Block(45);
-	EXPECT_TRUE(link.send(payload));
+	// The send only begins: its next chunks wait for the confirmations.
+	auto done = std::optional<bool>();
+	EXPECT_TRUE(link.send(payload, [&](bool success) { done = success; }));
+	EXPECT_EQ(host.chunks, std::vector<int>{ 20 });
+	EXPECT_FALSE(done);
+	EXPECT_FALSE(link.send(payload));
+	host.run(1000);
+	EXPECT_EQ(done, true);
 	EXPECT_EQ(host.chunks, (std::vector<int>{ 20, 20, 5 }));
 	EXPECT_EQ(host.written, payload);
 	EXPECT_EQ(host.maxOutstanding, 1);
@@ -614,13 +612,13 @@ TEST_F(LowEnergy, WritesWithResponseGoOneChunkAtATime) {
 	// An unconfirmed write fails the payload; the link stays up.
 	host.peripheral.ackDelay = -1;
 	const auto started = host.clock;
-	EXPECT_FALSE(link.send(payload));
+	EXPECT_EQ(write(payload), false);
 	EXPECT_EQ(host.chunks.size(), 4);
 	EXPECT_GE(host.clock - started, 2000);
 	EXPECT_EQ(host.log, QStringList{ "error 9 BLE write flow-control failed" });
 	EXPECT_TRUE(link.isConnected());
 	host.peripheral.ackDelay = 3;
-	EXPECT_TRUE(link.send(payload));
+	EXPECT_EQ(write(payload), true);
 }
 
 class LowEnergyWithoutResponse : public LowEnergy {
@@ -634,7 +632,7 @@ TEST_F(LowEnergyWithoutResponse, BlockGoesInOrderWithinTheWindow) {
 	connectReady();
 	host.peripheral.ackDelay = 40;
 	const auto block = Block(3600);
-	EXPECT_TRUE(link.send(block));
+	EXPECT_EQ(write(block), true);
 	EXPECT_EQ(host.written, block);
 	EXPECT_EQ(host.chunks.size(), 180);
 	EXPECT_TRUE(std::all_of(begin(host.chunks), end(host.chunks), [](int size) {
@@ -646,8 +644,19 @@ TEST_F(LowEnergyWithoutResponse, BlockGoesInOrderWithinTheWindow) {
 
 	// Without any confirmation a full window is reset after its wait.
 	host.peripheral.ackDelay = -1;
-	EXPECT_TRUE(link.send(Block(200)));
+	EXPECT_EQ(write(Block(200)), true);
 	EXPECT_EQ(host.written.size(), 3800);
+}
+
+TEST_F(LowEnergyWithoutResponse, PayloadGoesOnFromTimersAfterTheSendReturns) {
+	connectReady();
+	auto done = std::optional<bool>();
+	ASSERT_TRUE(link.send(Block(100), [&](bool success) { done = success; }));
+	EXPECT_EQ(host.chunks.size(), 1u);
+	EXPECT_FALSE(done);
+	host.run(1000);
+	EXPECT_EQ(done, true);
+	EXPECT_EQ(host.written, Block(100));
 }
 
 TEST_F(LowEnergyWithoutResponse, NotificationEmptiesTheWindow) {
@@ -657,7 +666,7 @@ TEST_F(LowEnergyWithoutResponse, NotificationEmptiesTheWindow) {
 	host.schedule(30, [&] {
 		link.characteristicChanged({}, QByteArray::fromHex("6605"));
 	});
-	EXPECT_TRUE(link.send(Block(100)));
+	EXPECT_EQ(write(Block(100)), true);
 	ASSERT_EQ(host.writeTimes.size(), 5);
 	EXPECT_LT(host.writeTimes[4] - start, 40);
 	EXPECT_EQ(host.log, QStringList{ "data 6605" });
@@ -668,7 +677,7 @@ TEST_F(LowEnergyWithoutResponse, DropMidWriteEndsThePayload) {
 	host.schedule(100, [&] {
 		host.controller->drop();
 	});
-	EXPECT_FALSE(link.send(Block(3600)));
+	EXPECT_EQ(write(Block(3600)), false);
 	EXPECT_LT(host.written.size(), 3600);
 	EXPECT_GT(host.written.size(), 0);
 	EXPECT_EQ(host.log, (QStringList{
@@ -686,7 +695,7 @@ TEST_F(LowEnergyWithoutResponse, WriteFromInsideAWriteIsRefused) {
 	host.schedule(20, [&] {
 		nested = link.send(QByteArray::fromHex("6605a000f5"));
 	});
-	EXPECT_TRUE(link.send(Block(200)));
+	EXPECT_EQ(write(Block(200)), true);
 	EXPECT_EQ(nested, false);
 	EXPECT_EQ(host.written, Block(200));
 }

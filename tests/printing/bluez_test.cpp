@@ -2,6 +2,7 @@
 #include "printing/bluez_preparation.h"
 #include "support/fake_bluez.h"
 #include "support/core_application.h"
+#include "support/nested_loop_guard.h"
 #include "support/slowness.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,21 @@ protected:
 			QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		}
 		return pending.reply();
+	}
+
+	// Starts the preparation's step, which must return without running
+	// the event loop, then runs the loop until its continuation came.
+	template <typename Start>
+	void step(Start start) {
+		auto done = std::make_shared<bool>(false);
+		{
+			auto guard = test::NestedLoopGuard();
+			start([=] { *done = true; });
+			EXPECT_EQ(guard.passes(), 0);
+		}
+		while (!*done) {
+			QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+		}
 	}
 
 	QTemporaryDir dir;
@@ -139,7 +155,11 @@ TEST_F(PrivateBus, ClassicPreparationDropsLeftoverLinkAndPairs) {
 	const auto target = BluezDevicePath(0, "AA:BB:CC:DD:EE:01");
 	auto preparation = BluezPreparation(*agentBus, [&] { return target; }, nullptr);
 
-	preparation.prepareLinuxClassicLink("AA:BB:CC:DD:EE:01");
+	const auto prepare = [&](auto done) {
+		preparation.prepareLinuxClassicLink("AA:BB:CC:DD:EE:01", done);
+	};
+	step(prepare);
+	EXPECT_EQ(preparation.knownDevicePath("aa:bb:cc:dd:ee:01"), target);
 	EXPECT_EQ(bluez.adapter.calls, QStringList{ "StopDiscovery" });
 	EXPECT_EQ(device.calls, (QStringList{ "Disconnect", "Pair" }));
 	EXPECT_EQ(device.pinAnswer, "7391");
@@ -155,7 +175,7 @@ TEST_F(PrivateBus, ClassicPreparationDropsLeftoverLinkAndPairs) {
 	// Paired and without a link now: neither dropped nor paired again.
 	device.calls.clear();
 	device._trusted = false;
-	preparation.prepareLinuxClassicLink("AA:BB:CC:DD:EE:01");
+	step(prepare);
 	EXPECT_TRUE(device.calls.isEmpty());
 	EXPECT_TRUE(device.trusted());
 }
@@ -165,7 +185,9 @@ TEST_F(PrivateBus, PairingAnotherDeviceIsRefused) {
 	auto &device = bluez.addDevice(0, "AA:BB:CC:DD:EE:09", false);
 	const auto target = BluezDevicePath(0, "AA:BB:CC:DD:EE:01");
 	auto preparation = BluezPreparation(*agentBus, [&] { return target; }, nullptr);
-	preparation.prepareLinuxClassicLink("AA:BB:CC:DD:EE:09");
+	step([&](auto done) {
+		preparation.prepareLinuxClassicLink("AA:BB:CC:DD:EE:09", done);
+	});
 	EXPECT_EQ(device.pinAnswer, "org.bluez.Error.Rejected");
 	EXPECT_FALSE(device.paired());
 }
@@ -196,14 +218,36 @@ TEST_F(PrivateBus, LowEnergyPreparation) {
 		device._resolved = c.resolved;
 		device._bearerSupported = c.bearerSupported;
 		auto preparation = BluezPreparation(*agentBus, nullptr, nullptr);
-		EXPECT_EQ(preparation.linuxBluezDevicePath(address), BluezDevicePath(c.adapter, address));
-		preparation.prepareLinuxBleLink(address);
+		auto path = QString();
+		step([&](auto done) {
+			preparation.linuxBluezDevicePath(address, [&, done](QString found) {
+				path = found;
+				done();
+			});
+		});
+		EXPECT_EQ(path, BluezDevicePath(c.adapter, address));
+		step([&](auto done) { preparation.prepareLinuxBleLink(address, done); });
 		EXPECT_EQ(device.calls, c.calls);
 		EXPECT_EQ(device.bearer(), c.bearerSupported ? "le" : "");
+		auto state = QVariantMap();
+		step([&](auto done) {
+			preparation.linuxBluezDeviceState(address, [&, done](QVariantMap read) {
+				state = read;
+				done();
+			});
+		});
+		EXPECT_EQ(state.value("Connected").toBool(), device.connected());
 	}
 	auto preparation = BluezPreparation(*agentBus, nullptr, nullptr);
-	EXPECT_EQ(preparation.linuxBluezDevicePath("11:22:33:44:55:66"), QString());
-	preparation.prepareLinuxBleLink("11:22:33:44:55:66");
+	auto path = QString("unset");
+	step([&](auto done) {
+		preparation.linuxBluezDevicePath("11:22:33:44:55:66", [&, done](QString found) {
+			path = found;
+			done();
+		});
+	});
+	EXPECT_EQ(path, QString());
+	step([&](auto done) { preparation.prepareLinuxBleLink("11:22:33:44:55:66", done); });
 }
 
 // Waits of the re-pairing run at a twentieth of their length.
@@ -255,7 +299,13 @@ TEST_F(PrivateBus, RepairingAStaleBond) {
 		auto preparation = BluezPreparation(*agentBus, [&] { return target; }, nullptr, clock);
 		auto timer = QElapsedTimer();
 		timer.start();
-		const auto repair = preparation.repairLinuxClassicBond(address);
+		auto repair = BondRepair();
+		step([&](auto done) {
+			preparation.repairLinuxClassicBond(address, [&, done](BondRepair result) {
+				repair = result;
+				done();
+			});
+		});
 		// Every wait went through the shortening clock: sooner than one
 		// D-Bus call's own bound, however slow the run.
 		EXPECT_LT(timer.elapsed(), kUnshortenedCallMs);

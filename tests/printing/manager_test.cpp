@@ -4,6 +4,8 @@
 #include "support/fake_manager_services.h"
 #include "support/fake_usb_backend.h"
 #include "support/fast_clock.h"
+#include "support/nested_loop_guard.h"
+#include "support/pump_events.h"
 #include "support/printer_simulator.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <list>
 #include <map>
+#include <optional>
 #include <chrono>
 #include <thread>
 
@@ -497,6 +500,71 @@ TEST_F(Manager, BluetoothExchangeAssemblesRepliesOffTheGuiThread) {
 	worker.join();
 	EXPECT_NE(result, 0);
 	EXPECT_EQ(link.disconnects.back(), true);
+}
+
+// A printer that comes up over Bluetooth is asked from the exchange
+// thread: the event that starts it returns without running the event
+// loop, which carries the printer's replies afterwards.
+TEST_F(Manager, BluetoothStartAndExchangesNeverRunTheLoopUnderTheirCaller) {
+	auto &printer = simulator();
+	link.printer = &printer;
+	manager->addPrinter("K57-BT1", 2);
+	manager->bluetoothConnected("K57-BT1", 2, true);
+	{
+		auto guard = test::NestedLoopGuard();
+		QCoreApplication::sendPostedEvents(manager.get());
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	ASSERT_TRUE(WaitFor([&] { return entry("K57-BT1").connected; }));
+	EXPECT_TRUE(manager->connection().isConnected());
+	EXPECT_EQ(services.lastBluetooth, "K57-BT1");
+	ASSERT_FALSE(link.sent.empty());
+	EXPECT_EQ(link.sent.front().toHex(), "660600100084");
+
+	// On the GUI thread an exchange cannot get its reply: refused at once.
+	const auto status = QByteArray::fromHex("660600100084");
+	uchar reply[kReplyCapacity] = {};
+	auto length = 0;
+	{
+		auto guard = test::NestedLoopGuard();
+		EXPECT_EQ(manager->bluetoothWrite(
+			reinterpret_cast<const uchar*>(status.constData()),
+			int(status.size()),
+			reply,
+			&length), -1);
+		EXPECT_EQ(guard.passes(), 0);
+	}
+
+	// What the dialogs ask goes the same way: its end comes back here,
+	// and not for a context that is gone.
+	const auto gui = std::this_thread::get_id();
+	auto ranOn = std::optional<std::thread::id>();
+	auto answer = std::optional<bool>();
+	auto context = std::make_unique<QObject>();
+	{
+		auto guard = test::NestedLoopGuard();
+		manager->exchange([&] {
+			ranOn = std::this_thread::get_id();
+			return manager->connection().getSpecialParms(nullptr);
+		}, context.get(), [&](bool result) {
+			EXPECT_EQ(std::this_thread::get_id(), gui);
+			answer = result;
+		});
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }));
+	EXPECT_TRUE(*answer);
+	EXPECT_NE(ranOn, gui);
+	auto late = false;
+	auto ran = std::atomic<bool>(false);
+	manager->exchange([&] {
+		ran = true;
+		return true;
+	}, context.get(), [&](bool) { late = true; });
+	ASSERT_TRUE(WaitFor([&] { return ran.load(); }));
+	context = nullptr;
+	test::FlushEvents();
+	EXPECT_FALSE(late);
 }
 
 TEST_F(Manager, ModelLookupsAndSafePictureNames) {

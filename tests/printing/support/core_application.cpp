@@ -1,5 +1,6 @@
 #include "support/core_application.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 
 #include <chrono>
 #include <thread>
@@ -15,9 +16,14 @@ QCoreApplication &EnsureCoreApplication() {
 }
 
 bool WaitFor(const std::function<bool()> &condition) {
+	// As the event loop does: the next pass at once while there is work,
+	// a short pause only when a pass found none.
+	const auto dispatcher = QAbstractEventDispatcher::instance();
 	while (!condition()) {
-		QCoreApplication::processEvents();
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		QCoreApplication::sendPostedEvents();
+		if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents)) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
 	}
 	return true;
 }

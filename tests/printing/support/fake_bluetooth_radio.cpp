@@ -48,12 +48,19 @@ public:
 	void prepareAdapter() override {
 		_fake.log.push_back("prepare adapter");
 	}
-	void prepareClassicLink(const QString &address) override {
+	void prepareClassicLink(
+			const QString &address,
+			std::function<void()> done) override {
 		_fake.log.push_back("prepare " + address);
+		QTimer::singleShot(0, &_context, std::move(done));
 	}
-	BondRepair repairClassicBond(const QString &address) override {
+	void repairClassicBond(
+			const QString &address,
+			std::function<void(BondRepair)> done) override {
 		_fake.log.push_back("repair " + address);
-		return { BondRepair::Result::NoDevice };
+		QTimer::singleShot(0, &_context, [=] {
+			done({ BondRepair::Result::NoDevice });
+		});
 	}
 	std::unique_ptr<GattController> createController(
 			QObject *,
@@ -61,8 +68,11 @@ public:
 			const BluetoothDeviceRecord &device) override {
 		return _fake.gatt.createController(link, device);
 	}
-	void prepareBleLink(const QString &address) override {
+	void prepareBleLink(
+			const QString &address,
+			std::function<void()> done) override {
 		_fake.log.push_back("prepare ble " + address);
+		QTimer::singleShot(0, &_context, std::move(done));
 	}
 	BluetoothDeviceState deviceState() override {
 		return [](const QString &) { return QVariantMap(); };
@@ -70,6 +80,8 @@ public:
 
 private:
 	FakeBluetooth &_fake;
+	// Continuations die with the radio.
+	QObject _context;
 
 };
 
