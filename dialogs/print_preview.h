@@ -373,6 +373,8 @@ private:
 	// before, else settled; false when a row settled from memory is not
 	// where the codes settle (the check then starts again without it).
 	[[nodiscard]] bool checkRowFromMemo(int row);
+	// Whether the row's codes hold a content the memory has not met.
+	[[nodiscard]] bool checkMemoMeetsNew(int row);
 	// Whether each of the check's codes outgrows its frame or the label
 	// as it now stands; the names of those that do, for their texts.
 	[[nodiscard]] std::vector<char> outgrownNow() const;

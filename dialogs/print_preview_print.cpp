@@ -320,7 +320,57 @@ struct PrintPreview::CheckMemo {
 	// The texts of the codes as the row before left them.
 	std::vector<QString> texts;
 	QHash<const QGraphicsObject*, int> indices;
+	// The units' contents' keys met so far, and the last row looked at
+	// ahead for new ones.
+	QSet<QByteArray> seen;
+	int lookedAhead = 0;
+
+	// The texts of the codes for a row, over those of `base`.
+	[[nodiscard]] std::vector<QString> rowTexts(
+			const std::vector<std::pair<Graphics::Item::Excel*, QString>> &shown,
+			std::vector<QString> base) const {
+		for (const auto &[element, text] : shown) {
+			const auto i = indices.value(element, -1);
+			if (i < 0) {
+				continue;
+			}
+			base[i] = text;
+			// A copy takes its source's text.
+			const auto partner = (element->getIsMirrorSelected()
+				|| element->mirrorId().isEmpty())
+				? nullptr
+				: element->mirrorItem();
+			if (const auto j = indices.value(partner, -1);
+				j >= 0 && partner->scene()) {
+				base[j] = text;
+			}
+		}
+		return base;
+	}
 };
+
+namespace {
+
+// What the contents of a unit's codes settle by.
+[[nodiscard]] QByteArray ContentKeys(
+		const std::vector<QPointer<QGraphicsObject>> &codes,
+		const std::vector<int> &members,
+		const std::vector<QString> &texts) {
+	using namespace Graphics::Item;
+	auto result = QByteArray();
+	for (const auto i : members) {
+		const auto element = codes[i].data();
+		if (const auto code = dynamic_cast<const QrCode*>(element)) {
+			result += code->settleKey(texts[i]);
+		} else if (const auto bar = dynamic_cast<const BarCode*>(element)) {
+			result += bar->settleKey(texts[i]);
+		}
+		result += '\0';
+	}
+	return result;
+}
+
+} // namespace
 
 void PrintPreview::checkCodesAndPrint() {
 	if (_loop->running() || _checkingCodes) {
@@ -431,34 +481,15 @@ bool PrintPreview::checkRowFromMemo(int row) {
 	using namespace Graphics::Item;
 	auto &memo = *_checkMemo;
 	const auto scene = _printScene.get();
-	// The texts of this row: a copy takes its source's.
-	const auto shown = scene->excelCodeTexts(row - 1);
-	auto texts = memo.texts;
-	for (const auto &[element, text] : shown) {
-		if (const auto i = memo.indices.value(element, -1); i >= 0) {
-			texts[i] = text;
-			const auto partner = (element->getIsMirrorSelected()
-				|| element->mirrorId().isEmpty())
-				? nullptr
-				: element->mirrorItem();
-			if (const auto j = memo.indices.value(partner, -1);
-				j >= 0 && partner->scene()) {
-				texts[j] = text;
-			}
-		}
-	}
-	const auto keyOf = [&](const CheckMemo::Unit &unit) {
-		auto result = unit.state;
+	const auto texts = memo.rowTexts(scene->excelCodeTexts(row - 1), memo.texts);
+	const auto keyOf = [&](int u) {
+		const auto &unit = memo.units[u];
+		auto contents = ContentKeys(_checkCodes, unit.members, texts);
+		memo.seen.insert(QByteArray::number(u) + ' ' + contents);
+		auto result = unit.state + contents;
+		// The same text again is no new content.
 		for (const auto i : unit.members) {
-			const auto element = _checkCodes[i].data();
-			if (const auto code = dynamic_cast<const QrCode*>(element)) {
-				result += code->settleKey(texts[i]);
-			} else if (const auto bar = dynamic_cast<const BarCode*>(element)) {
-				result += bar->settleKey(texts[i]);
-			}
-			// The same text again is no new content.
 			result += (texts[i] == memo.texts[i]) ? '=' : '+';
-			result += '\0';
 		}
 		return result;
 	};
@@ -481,7 +512,7 @@ bool PrintPreview::checkRowFromMemo(int row) {
 	auto missed = std::vector<std::pair<int, QByteArray>>();
 	for (auto u = 0; u != int(memo.units.size()); ++u) {
 		auto &unit = memo.units[u];
-		auto key = keyOf(unit);
+		auto key = keyOf(u);
 		const auto i = unit.outcomes.constFind(key);
 		if (i == unit.outcomes.cend()) {
 			missed.emplace_back(u, std::move(key));
@@ -536,9 +567,26 @@ bool PrintPreview::checkRowFromMemo(int row) {
 			unit.outcomes.insert(key, std::move(outcome));
 		}
 	}
-	memo.texts = std::move(texts);
+	memo.texts = texts;
 	nameOutgrown(outgrown, memo.texts);
 	return true;
+}
+
+bool PrintPreview::checkMemoMeetsNew(int row) {
+	auto &memo = *_checkMemo;
+	const auto texts = memo.rowTexts(
+		_printScene->excelCodeTexts(row - 1),
+		memo.texts);
+	auto result = false;
+	for (auto u = 0; u != int(memo.units.size()); ++u) {
+		const auto key = QByteArray::number(u) + ' '
+			+ ContentKeys(_checkCodes, memo.units[u].members, texts);
+		if (!memo.seen.contains(key)) {
+			memo.seen.insert(key);
+			result = true;
+		}
+	}
+	return result;
 }
 
 std::vector<char> PrintPreview::outgrownNow() const {
@@ -587,6 +635,17 @@ void PrintPreview::checkCodeRows() {
 	timer.start();
 	while (_checkRow <= last) {
 		if (_checkMemo) {
+			// The encodings worker makes the codes of the rows ahead
+			// whose contents are new to the memory: those the check
+			// settles.
+			const auto ahead = std::min(_checkRow + kCheckRowsAhead / 2, last);
+			auto &looked = _checkMemo->lookedAhead;
+			for (auto row = std::max(looked, _checkRow) + 1; row <= ahead; ++row) {
+				if (checkMemoMeetsNew(row)) {
+					_printScene->prepareExcelText(row - 1);
+				}
+			}
+			looked = std::max(looked, ahead);
 			if (!checkRowFromMemo(_checkRow)) {
 				// Memory and the codes part: every row is settled
 				// again, from the first.

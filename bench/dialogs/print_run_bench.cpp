@@ -11,7 +11,7 @@
 // Data Matrix whose contents grow with the row, the Code 128 and the QR
 // Code turned 90 and 270 degrees, printed in the four directions between
 // the two resolutions; its figure is the print check's share of the
-// print.
+// print, beside the share of a check that settles every row.
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_barcode.h"
@@ -177,6 +177,8 @@ struct RunResult {
 	double checkSeconds = 0.;
 	long peakKb = 0;
 	int pages = 0;
+	// Rows the check settled; the others it took from memory.
+	int settledRows = 0;
 };
 
 // Scene units a millimetre.
@@ -258,7 +260,12 @@ void LayOutGrowing(Graphics::Scene &scene) {
 // One print run of rows labels, laid out by an editor of `layout` dpi and
 // printed on a printer of `dpi`: the bound label's preview prints all its
 // pages; the preview closes when the last job is done.
-RunResult RunInProcess(int rows, int layout, int dpi, bool growing) {
+RunResult RunInProcess(
+		int rows,
+		int layout,
+		int dpi,
+		bool growing,
+		bool remembers) {
 	auto home = QTemporaryDir();
 	gWorkingDir = home.path() + '/';
 	// As the program does at its start: the database lies in the working
@@ -331,6 +338,7 @@ RunResult RunInProcess(int rows, int layout, int dpi, bool growing) {
 
 		const auto body = new Dialog::PrintPreview(scene);
 		const auto preview = QPointer<Dialog::PrintPreview>(body);
+		body->setCheckRemembers(remembers);
 		Dialog::show(
 			object_ptr<Dialog::Content>(body),
 			Dialog::LayerOption::KeepShown);
@@ -361,6 +369,7 @@ RunResult RunInProcess(int rows, int layout, int dpi, bool growing) {
 				if (preview->loop()->running()) {
 					checked = true;
 					result.checkSeconds = timer.nsecsElapsed() / 1e9;
+					result.settledRows = preview->checkSettledRows();
 				} else if (const auto names = preview->outgrownCodes();
 						!names.isEmpty()) {
 					bench::Fail(QString("the print check names %1 code(s) "
@@ -394,11 +403,17 @@ RunResult RunInProcess(int rows, int layout, int dpi, bool growing) {
 
 // Runs one size in a child process of this program; a child that fails
 // or does not end fails the benchmark with what it said.
-RunResult RunInChild(int rows, int layout, int dpi, bool growing = false) {
+RunResult RunInChild(
+		int rows,
+		int layout,
+		int dpi,
+		bool growing = false,
+		bool remembers = true) {
 	auto child = QProcess();
 	child.start(
 		QCoreApplication::applicationFilePath(),
-		{ QString("--child=%1,%2,%3,%4").arg(rows).arg(layout).arg(dpi).arg(growing ? 1 : 0) });
+		{ QString("--child=%1,%2,%3,%4,%5").arg(rows).arg(layout).arg(dpi).arg(
+			growing ? 1 : 0).arg(remembers ? 1 : 0) });
 	// The child's own limits end it first.
 	const auto limit = 2 * bench::kWaitLimit + std::chrono::milliseconds(30 * rows);
 	const auto what = QString("the print run of %1 rows").arg(rows).toStdString();
@@ -425,7 +440,7 @@ RunResult RunInChild(int rows, int layout, int dpi, bool growing = false) {
 	auto result = RunResult();
 	const auto line = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
 	const auto parts = line.split(' ');
-	if (parts.size() != 5) {
+	if (parts.size() != 6) {
 		bench::Fail(what + " gave no figures");
 	}
 	result.seconds = parts[0].toDouble();
@@ -433,6 +448,7 @@ RunResult RunInChild(int rows, int layout, int dpi, bool growing = false) {
 	result.checkSeconds = parts[2].toDouble();
 	result.peakKb = parts[3].toLong();
 	result.pages = parts[4].toInt();
+	result.settledRows = parts[5].toInt();
 	return result;
 }
 
@@ -468,23 +484,28 @@ BENCHMARK(BM_PrintRun)
 	->Unit(benchmark::kMillisecond);
 
 // The growing book in the four directions: the check's share of the
-// print, and the check's own time a row.
+// print, and the check's own time a row; beside them the same print with
+// a check that settles every row.
 void BM_GrowingBookPrint(benchmark::State &state) {
 	const auto rows = int(state.range(0));
 	const auto layout = int(state.range(1));
 	const auto dpi = int(state.range(2));
 	auto result = RunResult();
+	auto everyRow = RunResult();
 	for (auto _ : state) {
+		everyRow = RunInChild(rows, layout, dpi, true, false);
 		result = RunInChild(rows, layout, dpi, true);
 		state.SetIterationTime(result.seconds);
 	}
-	if (result.pages != rows) {
+	if (result.pages != rows || everyRow.pages != rows) {
 		bench::Fail(QString("the printer got %1 pages of %2").arg(
-			result.pages).arg(rows).toStdString());
+			std::min(result.pages, everyRow.pages)).arg(rows).toStdString());
 	}
+	state.counters["every_row_check_share"] = everyRow.checkSeconds / everyRow.seconds;
 	state.counters["labels_per_s"] = rows / result.seconds;
 	state.counters["check_share"] = result.checkSeconds / result.seconds;
 	state.counters["check_us_per_row"] = 1e6 * result.checkSeconds / rows;
+	state.counters["check_settled_rows"] = result.settledRows;
 }
 BENCHMARK(BM_GrowingBookPrint)
 	->Args({ 10000, 203, 203 })
@@ -511,14 +532,16 @@ int main(int argc, char *argv[]) {
 			figures.value(0).toInt(),
 			figures.value(1, "203").toInt(),
 			figures.value(2, "203").toInt(),
-			figures.value(3, "0").toInt() != 0);
+			figures.value(3, "0").toInt() != 0,
+			figures.value(4, "1").toInt() != 0);
 		std::printf(
-			"%f %f %f %ld %d\n",
+			"%f %f %f %ld %d %d\n",
 			result.seconds,
 			result.guiSeconds,
 			result.checkSeconds,
 			result.peakKb,
-			result.pages);
+			result.pages,
+			result.settledRows);
 		std::fflush(stdout);
 		style::stopManager();
 		return 0;
