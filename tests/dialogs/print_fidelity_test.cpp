@@ -1444,8 +1444,9 @@ TEST_F(PrintFidelityTest, PrintCheckNamesTheSameRowsSettlingAsPainting) {
 }
 
 TEST_F(PrintFidelityTest, PrintCheckThatRemembersRowsNamesTheSameRowsAsOneThatSettlesEvery) {
-	// A Code 128 turned 270 degrees, a QR Code turned 90 and a Data
-	// Matrix, each at its floor for the first row's digits, bound to a
+	// A Code 128 turned 270 degrees, a QR Code turned 90 with its mirror
+	// copy and a Data Matrix, each at its floor for the first row's
+	// digits, bound to a
 	// book whose rows are digits, capitals and small letters of the same
 	// lengths, in runs and by turns, and empty now and then: letters make
 	// longer symbols than digits of the same length (and small letters a
@@ -1522,6 +1523,11 @@ TEST_F(PrintFidelityTest, PrintCheckThatRemembersRowsNamesTheSameRowsAsOneThatSe
 		matrix->paintRect().topLeft(),
 		matrix->frameHolding({ data[1][2] })));
 	matrix->setPos(280., 40.);
+	Flush();
+	// The QR Code's mirror copy settles with it.
+	const auto copy = scene->addMirrorItem(qr);
+	ASSERT_NE(copy, nullptr);
+	copy->setSelected(false);
 	Flush();
 	ASSERT_TRUE(bar->fitsFrame());
 	ASSERT_TRUE(qr->fitsFrame());
