@@ -248,7 +248,6 @@ constexpr auto kCheckRowsAhead = 12;
 	return CodeName(code, code.text());
 }
 
-
 // The turn of an element on the page, in degrees.
 [[nodiscard]] double PageTurn(const Graphics::Item::Base &element) {
 	const auto t = element.sceneTransform();
@@ -298,8 +297,9 @@ constexpr auto kCheckRowsAhead = 12;
 
 } // namespace
 
-// A code with its mirror copy, where it has one: what the check settles
-// together and remembers.
+// What the print check remembers: for each code with its mirror copy,
+// where it has one (a unit it settles together), where each state and
+// contents it met settled and whether they outgrew.
 struct PrintPreview::CheckMemo {
 	struct Outcome {
 		QByteArray after;
