@@ -186,6 +186,16 @@ public:
 	void setCheckPaints(bool paints) {
 		_checkPaints = paints;
 	}
+	// The check remembers what a row's codes settled on, and takes it
+	// for the next rows whose codes settle alike from the same state;
+	// told not to, it settles every row (for a comparison).
+	void setCheckRemembers(bool remembers) {
+		_checkRemembers = remembers;
+	}
+	// Rows the last check settled (the others it took from memory).
+	[[nodiscard]] int checkSettledRows() const {
+		return _checkSettledRows;
+	}
 	// The print scene at the row of the page, painted at printer
 	// resolution on the buffer, and what is left to do to its pixels.
 	[[nodiscard]] QImage renderPrintImage(
@@ -355,6 +365,23 @@ private:
 		double dotsPerMm) const;
 	void checkCodeRows();
 	void codesChecked();
+	// What the check remembers of the rows, by the codes and their
+	// mirror copies.
+	struct CheckMemo;
+	void startCheckMemo();
+	// The row's codes, from memory where the same state and contents met
+	// before, else settled; false when a row settled from memory is not
+	// where the codes settle (the check then starts again without it).
+	[[nodiscard]] bool checkRowFromMemo(int row);
+	// Whether the row's codes hold a content the memory has not met.
+	[[nodiscard]] bool checkMemoMeetsNew(int row);
+	// Whether each of the check's codes outgrows its frame or the label
+	// as it now stands; the names of those that do, for their texts.
+	[[nodiscard]] std::vector<char> outgrownNow() const;
+	void nameOutgrown(
+		const std::vector<char> &outgrown,
+		const std::vector<QString> &texts);
+	[[nodiscard]] QByteArray checkUnitState(const std::vector<int> &members) const;
 	[[nodiscard]] QString connectedPrinterName() const;
 	[[nodiscard]] bool customSelected() const;
 
@@ -460,6 +487,9 @@ private:
 	int _checkAsked = 0;
 	bool _checkingCodes = false;
 	bool _checkPaints = false;
+	bool _checkRemembers = true;
+	int _checkSettledRows = 0;
+	std::shared_ptr<CheckMemo> _checkMemo;
 	// The print scene's codes while the check goes through the rows.
 	Codes _checkCodes;
 	QStringList _outgrown;

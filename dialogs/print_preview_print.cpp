@@ -201,7 +201,9 @@ constexpr auto kCheckRowsAhead = 12;
 		.arg(kind, shown);
 }
 
-[[nodiscard]] QString CodeName(const Graphics::Item::QrCode &code) {
+[[nodiscard]] QString CodeName(
+		const Graphics::Item::QrCode &code,
+		const QString &text) {
 	using Format = Graphics::Item::QrcodeFormat;
 	const auto kind = [&] {
 		switch (Format(code.codeFormat())) {
@@ -210,10 +212,16 @@ constexpr auto kCheckRowsAhead = 12;
 		default: return QString("QR Code");
 		}
 	}();
-	return NamedContent(kind, code.text());
+	return NamedContent(kind, text);
 }
 
-[[nodiscard]] QString CodeName(const Graphics::Item::BarCode &code) {
+[[nodiscard]] QString CodeName(const Graphics::Item::QrCode &code) {
+	return CodeName(code, code.text());
+}
+
+[[nodiscard]] QString CodeName(
+		const Graphics::Item::BarCode &code,
+		const QString &text) {
 	using Type = Graphics::Item::BarCodeType;
 	const auto kind = [&] {
 		switch (code.codeType()) {
@@ -233,7 +241,11 @@ constexpr auto kCheckRowsAhead = 12;
 		default: return "Code 128";
 		}
 	}();
-	return NamedContent(QString::fromLatin1(kind), code.displayText());
+	return NamedContent(QString::fromLatin1(kind), code.displayTextOf(text));
+}
+
+[[nodiscard]] QString CodeName(const Graphics::Item::BarCode &code) {
+	return CodeName(code, code.text());
 }
 
 // The turn of an element on the page, in degrees.
@@ -285,6 +297,81 @@ constexpr auto kCheckRowsAhead = 12;
 
 } // namespace
 
+// What the print check remembers: for each code with its mirror copy,
+// where it has one (a unit it settles together), where each state and
+// contents it met settled and whether they outgrew.
+struct PrintPreview::CheckMemo {
+	struct Outcome {
+		QByteArray after;
+		std::vector<char> outgrown;
+	};
+	struct Unit {
+		// Indices of the check's codes.
+		std::vector<int> members;
+		// The state before the next row, as the rows before left it.
+		QByteArray state;
+		// The elements stand where a row before the last left them: the
+		// last rows were taken from memory.
+		bool behind = false;
+		// By the state before and the contents' keys.
+		QHash<QByteArray, Outcome> outcomes;
+	};
+	std::vector<Unit> units;
+	// The texts of the codes as the row before left them.
+	std::vector<QString> texts;
+	QHash<const QGraphicsObject*, int> indices;
+	// The units' contents' keys met so far, and the last row looked at
+	// ahead for new ones.
+	QSet<QByteArray> seen;
+	int lookedAhead = 0;
+
+	// The texts of the codes for a row, over those of `base`.
+	[[nodiscard]] std::vector<QString> rowTexts(
+			const std::vector<std::pair<Graphics::Item::Excel*, QString>> &shown,
+			std::vector<QString> base) const {
+		for (const auto &[element, text] : shown) {
+			const auto i = indices.value(element, -1);
+			if (i < 0) {
+				continue;
+			}
+			base[i] = text;
+			// A copy takes its source's text.
+			const auto partner = (element->getIsMirrorSelected()
+				|| element->mirrorId().isEmpty())
+				? nullptr
+				: element->mirrorItem();
+			if (const auto j = indices.value(partner, -1);
+				j >= 0 && partner->scene()) {
+				base[j] = text;
+			}
+		}
+		return base;
+	}
+};
+
+namespace {
+
+// What the contents of a unit's codes settle by.
+[[nodiscard]] QByteArray ContentKeys(
+		const std::vector<QPointer<QGraphicsObject>> &codes,
+		const std::vector<int> &members,
+		const std::vector<QString> &texts) {
+	using namespace Graphics::Item;
+	auto result = QByteArray();
+	for (const auto i : members) {
+		const auto element = codes[i].data();
+		if (const auto code = dynamic_cast<const QrCode*>(element)) {
+			result += code->settleKey(texts[i]);
+		} else if (const auto bar = dynamic_cast<const BarCode*>(element)) {
+			result += bar->settleKey(texts[i]);
+		}
+		result += '\0';
+	}
+	return result;
+}
+
+} // namespace
+
 void PrintPreview::checkCodesAndPrint() {
 	if (_loop->running() || _checkingCodes) {
 		return;
@@ -307,8 +394,237 @@ void PrintPreview::checkCodesAndPrint() {
 	_checkCodes = CodesOf(_printScene.get());
 	_checkRow = _firstPage;
 	_checkAsked = _firstPage;
+	_checkSettledRows = 0;
 	setCodesSettling(!_checkPaints);
+	startCheckMemo();
 	checkCodeRows();
+}
+
+void PrintPreview::startCheckMemo() {
+	using namespace Graphics::Item;
+	_checkMemo = nullptr;
+	if (!_checkRemembers || _checkPaints) {
+		return;
+	}
+	auto memo = std::make_shared<CheckMemo>();
+	const auto count = int(_checkCodes.size());
+	for (auto i = 0; i != count; ++i) {
+		const auto element = static_cast<Base*>(_checkCodes[i].data());
+		if (!element || OffQuarters(*element)) {
+			// A code turned off the printer's raster is read row by row.
+			return;
+		}
+		memo->indices.insert(element, i);
+		memo->texts.push_back(element->text());
+	}
+	// A copy goes with its source.
+	auto unitOf = std::vector<int>(count, -1);
+	for (auto i = 0; i != count; ++i) {
+		const auto element = static_cast<Base*>(_checkCodes[i].data());
+		const auto source = element->getIsMirrorSelected()
+			? element->mirrorItem()
+			: nullptr;
+		const auto j = source ? memo->indices.value(source, -1) : -1;
+		if (j >= 0 && !source->getIsMirrorSelected()) {
+			continue;
+		}
+		unitOf[i] = int(memo->units.size());
+		memo->units.push_back({ { i } });
+	}
+	for (auto i = 0; i != count; ++i) {
+		if (unitOf[i] >= 0) {
+			continue;
+		}
+		const auto element = static_cast<Base*>(_checkCodes[i].data());
+		const auto j = memo->indices.value(element->mirrorItem(), -1);
+		memo->units[unitOf[j]].members.push_back(i);
+		unitOf[i] = unitOf[j];
+	}
+	for (auto &unit : memo->units) {
+		unit.state = checkUnitState(unit.members);
+	}
+	_checkMemo = std::move(memo);
+}
+
+QByteArray PrintPreview::checkUnitState(const std::vector<int> &members) const {
+	using namespace Graphics::Item;
+	auto result = QByteArray();
+	for (const auto i : members) {
+		const auto element = static_cast<const Base*>(_checkCodes[i].data());
+		if (!element) {
+			continue;
+		}
+		const auto t = element->sceneTransform();
+		const auto rect = element->boundingRect();
+		auto by = QPointF();
+		for (const auto &move : _codeMoves) {
+			if (move.element == element) {
+				by = move.by;
+			}
+		}
+		const double values[] = {
+			t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(),
+			rect.x(), rect.y(), rect.width(), rect.height(),
+			by.x(), by.y(),
+		};
+		result.append(reinterpret_cast<const char*>(values), sizeof(values));
+		if (const auto code = dynamic_cast<const QrCode*>(element)) {
+			code->appendSettleState(result);
+		} else if (const auto bar = dynamic_cast<const BarCode*>(element)) {
+			bar->appendSettleState(result);
+		}
+	}
+	return result;
+}
+
+bool PrintPreview::checkRowFromMemo(int row) {
+	using namespace Graphics::Item;
+	auto &memo = *_checkMemo;
+	const auto scene = _printScene.get();
+	const auto texts = memo.rowTexts(scene->excelCodeTexts(row - 1), memo.texts);
+	const auto keyOf = [&](int u) {
+		const auto &unit = memo.units[u];
+		auto contents = ContentKeys(_checkCodes, unit.members, texts);
+		memo.seen.insert(QByteArray::number(u) + ' ' + contents);
+		auto result = unit.state + contents;
+		// The same text again is no new content.
+		for (const auto i : unit.members) {
+			result += (texts[i] == memo.texts[i]) ? '=' : '+';
+		}
+		return result;
+	};
+	// The texts a unit's codes take (a code without one in the row keeps
+	// its own, as does a copy of its source's).
+	const auto textsOf = [&](
+			const CheckMemo::Unit &unit,
+			const std::vector<QString> &from) {
+		auto result = std::vector<std::pair<Excel*, QString>>();
+		for (const auto i : unit.members) {
+			const auto element = static_cast<Excel*>(
+				static_cast<Base*>(_checkCodes[i].data()));
+			if (element) {
+				result.emplace_back(element, from[i]);
+			}
+		}
+		return result;
+	};
+	auto outgrown = std::vector<char>(_checkCodes.size(), 0);
+	auto missed = std::vector<std::pair<int, QByteArray>>();
+	for (auto u = 0; u != int(memo.units.size()); ++u) {
+		auto &unit = memo.units[u];
+		auto key = keyOf(u);
+		const auto i = unit.outcomes.constFind(key);
+		if (i == unit.outcomes.cend()) {
+			missed.emplace_back(u, std::move(key));
+			continue;
+		}
+		for (auto m = 0; m != int(unit.members.size()); ++m) {
+			outgrown[unit.members[m]] = i->outgrown[m];
+		}
+		unit.state = i->after;
+		unit.behind = true;
+	}
+	if (!missed.empty()) {
+		++_checkSettledRows;
+		// The codes taken from memory since they were last settled are
+		// brought to where the row before left them, and must stand
+		// where memory said.
+		auto again = std::vector<std::pair<Excel*, QString>>();
+		for (const auto &[u, key] : missed) {
+			if (memo.units[u].behind) {
+				const auto list = textsOf(memo.units[u], memo.texts);
+				again.insert(again.end(), list.begin(), list.end());
+			}
+		}
+		if (!again.empty()) {
+			scene->showExcelCodeTexts(again);
+			placeOnPrintPage();
+		}
+		for (const auto &[u, key] : missed) {
+			auto &unit = memo.units[u];
+			if (unit.behind && checkUnitState(unit.members) != unit.state) {
+				return false;
+			}
+		}
+		auto now = std::vector<std::pair<Excel*, QString>>();
+		for (const auto &[u, key] : missed) {
+			const auto list = textsOf(memo.units[u], texts);
+			now.insert(now.end(), list.begin(), list.end());
+		}
+		scene->showExcelCodeTexts(now);
+		placeOnPrintPage();
+		const auto live = outgrownNow();
+		for (const auto &[u, key] : missed) {
+			auto &unit = memo.units[u];
+			auto outcome = CheckMemo::Outcome();
+			outcome.after = checkUnitState(unit.members);
+			for (const auto m : unit.members) {
+				outgrown[m] = live[m];
+				outcome.outgrown.push_back(live[m]);
+			}
+			unit.state = outcome.after;
+			unit.behind = false;
+			unit.outcomes.insert(key, std::move(outcome));
+		}
+	}
+	memo.texts = texts;
+	nameOutgrown(outgrown, memo.texts);
+	return true;
+}
+
+bool PrintPreview::checkMemoMeetsNew(int row) {
+	auto &memo = *_checkMemo;
+	const auto texts = memo.rowTexts(
+		_printScene->excelCodeTexts(row - 1),
+		memo.texts);
+	auto result = false;
+	for (auto u = 0; u != int(memo.units.size()); ++u) {
+		const auto key = QByteArray::number(u) + ' '
+			+ ContentKeys(_checkCodes, memo.units[u].members, texts);
+		if (!memo.seen.contains(key)) {
+			memo.seen.insert(key);
+			result = true;
+		}
+	}
+	return result;
+}
+
+std::vector<char> PrintPreview::outgrownNow() const {
+	using namespace Graphics::Item;
+	auto result = std::vector<char>(_checkCodes.size(), 0);
+	for (auto i = 0; i != int(_checkCodes.size()); ++i) {
+		const auto element = static_cast<Base*>(_checkCodes[i].data());
+		if (const auto code = dynamic_cast<QrCode*>(element)) {
+			result[i] = !code->fitsFrame() || CodeRender::PastLabel(*code);
+		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
+			result[i] = !bar->isError()
+				&& (!bar->fitsFrame() || CodeRender::PastLabel(*bar));
+		}
+	}
+	return result;
+}
+
+void PrintPreview::nameOutgrown(
+		const std::vector<char> &outgrown,
+		const std::vector<QString> &texts) {
+	using namespace Graphics::Item;
+	for (auto i = 0; i != int(_checkCodes.size()); ++i) {
+		const auto element = static_cast<Base*>(_checkCodes[i].data());
+		if (!outgrown[i] || !element) {
+			continue;
+		}
+		auto name = QString();
+		if (const auto code = dynamic_cast<QrCode*>(element)) {
+			name = CodeName(*code, texts[i]);
+		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
+			name = CodeName(*bar, texts[i]);
+		}
+		const auto key = QString::number(quintptr(element), 16) + ' ' + name;
+		if (!_outgrownSeen.contains(key)) {
+			_outgrownSeen.insert(key);
+			_outgrown.push_back(std::move(name));
+		}
+	}
 }
 
 void PrintPreview::checkCodeRows() {
@@ -318,6 +634,37 @@ void PrintPreview::checkCodeRows() {
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (_checkRow <= last) {
+		if (_checkMemo) {
+			// The encodings worker makes the codes of the rows ahead
+			// whose contents are new to the memory: those the check
+			// settles.
+			const auto ahead = std::min(_checkRow + kCheckRowsAhead / 2, last);
+			auto &looked = _checkMemo->lookedAhead;
+			for (auto row = std::max(looked, _checkRow) + 1; row <= ahead; ++row) {
+				if (checkMemoMeetsNew(row)) {
+					_printScene->prepareExcelText(row - 1);
+				}
+			}
+			looked = std::max(looked, ahead);
+			if (!checkRowFromMemo(_checkRow)) {
+				// Memory and the codes part: every row is settled
+				// again, from the first.
+				_checkMemo = nullptr;
+				_outgrown.clear();
+				_outgrownSeen.clear();
+				_checkRow = _firstPage;
+				_checkAsked = _firstPage;
+				_checkSettledRows = 0;
+				_printScene->previewExcelCodes(_sceneRow - 1);
+				placeOnPrintPage();
+				continue;
+			}
+			++_checkRow;
+			if (timer.elapsed() >= kCheckSliceMs) {
+				break;
+			}
+			continue;
+		}
 		// The encodings worker makes the codes of the rows a little
 		// ahead while this thread settles the row it is on; asked half
 		// the rows ahead at once, it is woken at most once for them.
@@ -331,6 +678,7 @@ void PrintPreview::checkCodeRows() {
 		_printScene->previewExcelCodes(_checkRow - 1);
 		placeOnPrintPage();
 		collectOutgrownCodes();
+		++_checkSettledRows;
 		++_checkRow;
 		if (timer.elapsed() >= kCheckSliceMs) {
 			break;
@@ -350,6 +698,7 @@ void PrintPreview::checkCodeRows() {
 	_printScene->update();
 	_checkingCodes = false;
 	_checkCodes.clear();
+	_checkMemo = nullptr;
 	if (const auto box = _checkBox.data()) {
 		_checkBox = nullptr;
 		box->dissmiss();

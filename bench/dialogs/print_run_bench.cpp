@@ -6,6 +6,12 @@
 // tool's label of the same rows, so that the print check names nothing; a
 // check that names a code fails the run. Each run happens in a child
 // process of its own, so that its peak memory is its own.
+//
+// The growing book: a 60 x 40 mm label of a Code 128, a QR Code and a
+// Data Matrix whose contents grow with the row, the Code 128 and the QR
+// Code turned 90 and 270 degrees, printed in the four directions between
+// the two resolutions; its figure is the print check's share of the
+// print, beside the share of a check that settles every row.
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
 #include "Graphics/Item/item_barcode.h"
@@ -77,9 +83,37 @@ using Type = Core::GraphicsType;
 	return test::MemoryBook(data);
 }
 
-[[nodiscard]] QMap<Type, int> Kind(Type type) {
+// A sheet whose contents grow with the row: a Code 128 value, a link for
+// the QR Code and a lot for the Data Matrix, each longer every few
+// hundred rows, digits and letters by turns.
+[[nodiscard]] std::shared_ptr<Data::DataExcelDocument> GrowingBook(int rows) {
+	const auto tail = [&](int row, int most) {
+		const auto alphabet = QString("ABCDEFGHJKLMNPQRSTUVWXYZ");
+		auto result = QString();
+		const auto length = row * most / std::max(rows, 1);
+		for (auto i = 0; i != length; ++i) {
+			result += (i % 3 == 2)
+				? QChar('0' + (row + i) % 10)
+				: alphabet[(row + i) % alphabet.size()];
+		}
+		return result;
+	};
+	auto data = std::vector<std::vector<QString>>();
+	data.reserve(rows + 1);
+	data.push_back({ "Code", "Link", "Lot" });
+	for (auto row = 0; row != rows; ++row) {
+		data.push_back({
+			QString("KV%1%2").arg(row + 1).arg(tail(row, 8)),
+			QString("https://korvid.example/p/%1?lot=%2").arg(row + 1).arg(tail(row, 40)),
+			QString("LOT%1-%2").arg(row + 1).arg(tail(row, 24)),
+		});
+	}
+	return test::MemoryBook(data);
+}
+
+[[nodiscard]] QMap<Type, int> Kind(Type type, int code = 0) {
 	auto result = QMap<Type, int>();
-	result.insert(type, 0);
+	result.insert(type, code);
 	return result;
 }
 
@@ -98,6 +132,18 @@ using Type = Core::GraphicsType;
 		{ Kind(Type::Text) },
 		{ Kind(Type::BarCode) },
 		{ Kind(Type::QrCode) },
+	};
+	return result;
+}
+
+// Every row of the growing book: a Code 128, a QR Code, a Data Matrix.
+[[nodiscard]] std::shared_ptr<Data::DataExcelSelected> GrowingBinding(int rows) {
+	auto result = Binding(rows);
+	result->columnTypes = {
+		{ Kind(Type::BarCode, Graphics::Item::barCodeFileNumber(
+			Graphics::Item::BarCodeType::code128)) },
+		{ Kind(Type::QrCode, 0) },
+		{ Kind(Type::QrCode, 2) },
 	};
 	return result;
 }
@@ -131,6 +177,8 @@ struct RunResult {
 	double checkSeconds = 0.;
 	long peakKb = 0;
 	int pages = 0;
+	// Rows the check settled; the others it took from memory.
+	int settledRows = 0;
 };
 
 // Scene units a millimetre.
@@ -169,6 +217,40 @@ void LayOut(Graphics::Scene &scene) {
 	}
 }
 
+// The growing book's label: the Code 128 of 34 x 12 mm turned 90 degrees
+// at the left, the QR Code of 21 x 21 mm turned 270 degrees beside it and
+// the Data Matrix of 14 x 14 mm upright at the right; each frame holds
+// the longest content at either resolution.
+void LayOutGrowing(Graphics::Scene &scene) {
+	using Graphics::Item::BarCode;
+	using Graphics::Item::QrCode;
+	const auto place = [](Graphics::Item::Base *element, double x, double y) {
+		element->setPos(
+			QPointF(x * kUnitsPerMm, y * kUnitsPerMm)
+			- element->paintRect().topLeft());
+	};
+	const auto frame = [](double width, double height) {
+		return QSizeF(width * kUnitsPerMm, height * kUnitsPerMm);
+	};
+	for (const auto element : scene.excelTextItems()) {
+		if (const auto bar = dynamic_cast<BarCode*>(element)) {
+			bar->updateCode(QRectF(bar->paintRect().topLeft(), frame(34., 12.)));
+			place(bar, 2., 14.);
+			bar->rotate(true);
+		} else if (const auto code = dynamic_cast<QrCode*>(element)) {
+			const auto matrix = (code->codeFormat() == 2);
+			const auto side = matrix ? 14. : 21.;
+			code->updateCode(QRectF(code->paintRect().topLeft(), frame(side, side)));
+			if (matrix) {
+				place(code, 44., 3.);
+			} else {
+				place(code, 17., 3.);
+				code->rotate(false);
+			}
+		}
+	}
+}
+
 [[nodiscard]] double ThreadCpuSeconds() {
 	auto now = timespec();
 	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -178,7 +260,12 @@ void LayOut(Graphics::Scene &scene) {
 // One print run of rows labels, laid out by an editor of `layout` dpi and
 // printed on a printer of `dpi`: the bound label's preview prints all its
 // pages; the preview closes when the last job is done.
-RunResult RunInProcess(int rows, int layout, int dpi) {
+RunResult RunInProcess(
+		int rows,
+		int layout,
+		int dpi,
+		bool growing,
+		bool remembers) {
 	auto home = QTemporaryDir();
 	gWorkingDir = home.path() + '/';
 	// As the program does at its start: the database lies in the working
@@ -232,20 +319,26 @@ RunResult RunInProcess(int rows, int layout, int dpi) {
 
 	auto stock = Core::Label();
 	stock.labelId = "1";
-	stock.labelName = "50x30";
-	stock.width = 50.f;
-	stock.height = 30.f;
+	stock.labelName = growing ? "60x40" : "50x30";
+	stock.width = growing ? 60.f : 50.f;
+	stock.height = growing ? 40.f : 30.f;
 	const auto header = std::make_shared<Graphics::Template>("label", stock);
 	auto result = RunResult();
 	{
 		auto view = Graphics::View(nullptr, header);
 		const auto scene = view.Scene();
 		scene->setCurrentLabel(stock);
-		scene->bindExcelText(Book(rows), Binding(rows));
-		LayOut(*scene);
+		if (growing) {
+			scene->bindExcelText(GrowingBook(rows), GrowingBinding(rows));
+			LayOutGrowing(*scene);
+		} else {
+			scene->bindExcelText(Book(rows), Binding(rows));
+			LayOut(*scene);
+		}
 
 		const auto body = new Dialog::PrintPreview(scene);
 		const auto preview = QPointer<Dialog::PrintPreview>(body);
+		body->setCheckRemembers(remembers);
 		Dialog::show(
 			object_ptr<Dialog::Content>(body),
 			Dialog::LayerOption::KeepShown);
@@ -276,6 +369,7 @@ RunResult RunInProcess(int rows, int layout, int dpi) {
 				if (preview->loop()->running()) {
 					checked = true;
 					result.checkSeconds = timer.nsecsElapsed() / 1e9;
+					result.settledRows = preview->checkSettledRows();
 				} else if (const auto names = preview->outgrownCodes();
 						!names.isEmpty()) {
 					bench::Fail(QString("the print check names %1 code(s) "
@@ -309,11 +403,17 @@ RunResult RunInProcess(int rows, int layout, int dpi) {
 
 // Runs one size in a child process of this program; a child that fails
 // or does not end fails the benchmark with what it said.
-RunResult RunInChild(int rows, int layout, int dpi) {
+RunResult RunInChild(
+		int rows,
+		int layout,
+		int dpi,
+		bool growing = false,
+		bool remembers = true) {
 	auto child = QProcess();
 	child.start(
 		QCoreApplication::applicationFilePath(),
-		{ QString("--child=%1,%2,%3").arg(rows).arg(layout).arg(dpi) });
+		{ QString("--child=%1,%2,%3,%4,%5").arg(rows).arg(layout).arg(dpi).arg(
+			growing ? 1 : 0).arg(remembers ? 1 : 0) });
 	// The child's own limits end it first.
 	const auto limit = 2 * bench::kWaitLimit + std::chrono::milliseconds(30 * rows);
 	const auto what = QString("the print run of %1 rows").arg(rows).toStdString();
@@ -340,7 +440,7 @@ RunResult RunInChild(int rows, int layout, int dpi) {
 	auto result = RunResult();
 	const auto line = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
 	const auto parts = line.split(' ');
-	if (parts.size() != 5) {
+	if (parts.size() != 6) {
 		bench::Fail(what + " gave no figures");
 	}
 	result.seconds = parts[0].toDouble();
@@ -348,6 +448,7 @@ RunResult RunInChild(int rows, int layout, int dpi) {
 	result.checkSeconds = parts[2].toDouble();
 	result.peakKb = parts[3].toLong();
 	result.pages = parts[4].toInt();
+	result.settledRows = parts[5].toInt();
 	return result;
 }
 
@@ -382,6 +483,39 @@ BENCHMARK(BM_PrintRun)
 	->UseManualTime()
 	->Unit(benchmark::kMillisecond);
 
+// The growing book in the four directions: the check's share of the
+// print, and the check's own time a row; beside them the same print with
+// a check that settles every row.
+void BM_GrowingBookPrint(benchmark::State &state) {
+	const auto rows = int(state.range(0));
+	const auto layout = int(state.range(1));
+	const auto dpi = int(state.range(2));
+	auto result = RunResult();
+	auto everyRow = RunResult();
+	for (auto _ : state) {
+		everyRow = RunInChild(rows, layout, dpi, true, false);
+		result = RunInChild(rows, layout, dpi, true);
+		state.SetIterationTime(result.seconds);
+	}
+	if (result.pages != rows || everyRow.pages != rows) {
+		bench::Fail(QString("the printer got %1 pages of %2").arg(
+			std::min(result.pages, everyRow.pages)).arg(rows).toStdString());
+	}
+	state.counters["every_row_check_share"] = everyRow.checkSeconds / everyRow.seconds;
+	state.counters["labels_per_s"] = rows / result.seconds;
+	state.counters["check_share"] = result.checkSeconds / result.seconds;
+	state.counters["check_us_per_row"] = 1e6 * result.checkSeconds / rows;
+	state.counters["check_settled_rows"] = result.settledRows;
+}
+BENCHMARK(BM_GrowingBookPrint)
+	->Args({ 10000, 203, 203 })
+	->Args({ 10000, 300, 300 })
+	->Args({ 10000, 203, 300 })
+	->Args({ 10000, 300, 203 })
+	->Iterations(1)
+	->UseManualTime()
+	->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -397,14 +531,17 @@ int main(int argc, char *argv[]) {
 		const auto result = RunInProcess(
 			figures.value(0).toInt(),
 			figures.value(1, "203").toInt(),
-			figures.value(2, "203").toInt());
+			figures.value(2, "203").toInt(),
+			figures.value(3, "0").toInt() != 0,
+			figures.value(4, "1").toInt() != 0);
 		std::printf(
-			"%f %f %f %ld %d\n",
+			"%f %f %f %ld %d %d\n",
 			result.seconds,
 			result.guiSeconds,
 			result.checkSeconds,
 			result.peakKb,
-			result.pages);
+			result.pages,
+			result.settledRows);
 		std::fflush(stdout);
 		style::stopManager();
 		return 0;

@@ -1443,6 +1443,147 @@ TEST_F(PrintFidelityTest, PrintCheckNamesTheSameRowsSettlingAsPainting) {
 	}
 }
 
+TEST_F(PrintFidelityTest, PrintCheckThatRemembersRowsNamesTheSameRowsAsOneThatSettlesEvery) {
+	// A Code 128 turned 270 degrees, a QR Code turned 90 with its mirror
+	// copy and a Data Matrix, each at its floor for the first row's
+	// digits, bound to a
+	// book whose rows are digits, capitals and small letters of the same
+	// lengths, in runs and by turns, and empty now and then: letters make
+	// longer symbols than digits of the same length (and small letters a
+	// larger QR Code than capitals), which outgrow the frames. The check
+	// that takes rows from memory names the same codes of the same rows,
+	// in the same order, as the one that settles every row, at the
+	// printer of the editor's resolution and at the other; and it
+	// settles fewer rows than the book has.
+	const auto digits = [](int row, int length) {
+		auto result = QString();
+		for (auto i = 0; i != length; ++i) {
+			result += QChar('0' + (row * 7 + i * 3) % 10);
+		}
+		return result;
+	};
+	const auto letters = [](int row, int length, char first) {
+		auto result = QString();
+		for (auto i = 0; i != length; ++i) {
+			result += QChar(first + (row * 5 + i) % 26);
+		}
+		return result;
+	};
+	// 'd' digits, 'A' capitals, 'a' small letters, '-' empty.
+	const auto kinds = std::string("dddAAdadddAdAaaddd-dAAAaddaAd-ddddAaAd");
+	auto data = std::vector<std::vector<QString>>{ { "Code", "Link", "Lot" } };
+	for (auto row = 0; row != int(kinds.size()); ++row) {
+		const auto kind = kinds[row];
+		const auto of = [&](int length) {
+			return (kind == 'd') ? digits(row, length)
+				: (kind == '-') ? QString()
+				: letters(row, length, kind);
+		};
+		data.push_back({ of(8), of(40), of(10) });
+	}
+	const auto book = test::MemoryBook(data);
+	auto binding = std::make_shared<Data::DataExcelSelected>();
+	binding->firstRowAsHeader = true;
+	binding->selectedSheet = 0;
+	auto selected = std::set<int>();
+	for (auto row = 1; row <= int(kinds.size()); ++row) {
+		selected.insert(row);
+	}
+	binding->setRowSelected(selected);
+	binding->setColSelected(std::vector<int>{ 0, 1, 2 });
+	const auto kind = [](Core::GraphicsType type, int code) {
+		auto result = QMap<Core::GraphicsType, int>();
+		result.insert(type, code);
+		return result;
+	};
+	binding->columnTypes = {
+		{ kind(Core::GraphicsType::BarCode, Graphics::Item::barCodeFileNumber(Graphics::Item::BarCodeType::code128)) },
+		{ kind(Core::GraphicsType::QrCode, 0) },
+		{ kind(Core::GraphicsType::QrCode, 2) },
+	};
+	scene->bindExcelText(book, binding);
+	auto bar = static_cast<Graphics::Item::BarCode*>(nullptr);
+	auto qr = static_cast<Graphics::Item::QrCode*>(nullptr);
+	auto matrix = static_cast<Graphics::Item::QrCode*>(nullptr);
+	for (const auto element : scene->excelTextItems()) {
+		if (const auto code = dynamic_cast<Graphics::Item::BarCode*>(element)) {
+			bar = code;
+		} else if (const auto code = dynamic_cast<Graphics::Item::QrCode*>(element)) {
+			((code->codeFormat() == 2) ? matrix : qr) = code;
+		}
+	}
+	ASSERT_TRUE(bar && qr && matrix);
+	bar->updateCode(QRectF(bar->paintRect().topLeft(), QSizeF(1., 70.)));
+	bar->setPos(20., 20.);
+	bar->rotate(false);
+	qr->updateCode(QRectF(qr->paintRect().topLeft(), qr->frameHolding({ data[1][1] })));
+	qr->setPos(150., 40.);
+	qr->rotate(true);
+	matrix->updateCode(QRectF(
+		matrix->paintRect().topLeft(),
+		matrix->frameHolding({ data[1][2] })));
+	matrix->setPos(280., 40.);
+	Flush();
+	// The QR Code's mirror copy settles with it.
+	const auto copy = scene->addMirrorItem(qr);
+	ASSERT_NE(copy, nullptr);
+	copy->setSelected(false);
+	Flush();
+	ASSERT_TRUE(bar->fitsFrame());
+	ASSERT_TRUE(qr->fitsFrame());
+	ASSERT_TRUE(matrix->fitsFrame());
+
+	auto &printer = plug(203);
+	for (const auto dpi : { 203, 300 }) {
+		SCOPED_TRACE(dpi);
+		ASSERT_TRUE(setResolution(printer, dpi));
+		openPreview();
+		ASSERT_TRUE(preview);
+		ASSERT_EQ(preview->pageCount(), int(kinds.size()));
+		const auto check = [&] {
+			preview->printClicked();
+			EXPECT_TRUE(WaitLong([&] {
+				return dynamic_cast<Dialog::Confirm*>(topBody()) != nullptr;
+			}));
+			const auto names = preview->outgrownCodes();
+			const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+			EXPECT_TRUE(frame && frame->button(1));
+			if (frame && frame->button(1)) {
+				Click(frame->button(1));
+				EXPECT_TRUE(WaitLong([&] {
+					return !dynamic_cast<Dialog::Confirm*>(topBody());
+				}));
+			}
+			return names;
+		};
+		const auto remembered = check();
+		ASSERT_TRUE(preview);
+		EXPECT_LT(preview->checkSettledRows(), int(kinds.size()));
+		preview->setCheckRemembers(false);
+		const auto settled = check();
+		ASSERT_TRUE(preview);
+		EXPECT_EQ(preview->checkSettledRows(), int(kinds.size()));
+		EXPECT_EQ(remembered, settled) << remembered.join("; ").toStdString()
+			<< "\n" << settled.join("; ").toStdString();
+		// Letters outgrow each kind laid out for this printer (at 300 the
+		// matrix codes take the dots a module nearest their size at 203,
+		// and hold); no digits do.
+		EXPECT_FALSE(settled.isEmpty());
+		const auto joined = settled.join('\n');
+		for (const auto name : { "Code 128", "QR Code", "Data Matrix" }) {
+			EXPECT_TRUE(dpi != 203 || joined.contains(name))
+				<< name << "\n" << joined.toStdString();
+		}
+		for (const auto &name : settled) {
+			const auto quoted = name.indexOf(QChar(0x201C));
+			ASSERT_GE(quoted, 0) << name.toStdString();
+			EXPECT_FALSE(name.at(quoted + 1).isDigit()) << name.toStdString();
+		}
+		delete preview.data();
+		Flush();
+	}
+}
+
 TEST_F(PrintFidelityTest, PrintCheckOfManyRowsWaitsUnderTheLoadingBox) {
 	// A bound Code 128 over thousands of rows, the last one long: the
 	// check takes more than one slice, and between slices the window

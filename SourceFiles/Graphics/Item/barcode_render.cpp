@@ -126,6 +126,21 @@ bool MarksShown(const Graphics::Scene *scene) {
 		&& !scene->isRenderingImage();
 }
 
+QString SizeClasses(const QString &content) {
+	auto result = content;
+	for (auto &ch : result) {
+		const auto c = ch.unicode();
+		if (c >= '0' && c <= '9') {
+			ch = QChar('0');
+		} else if (c >= 'A' && c <= 'Z') {
+			ch = QChar('A');
+		} else if (c >= 'a' && c <= 'z') {
+			ch = QChar('a');
+		}
+	}
+	return result;
+}
+
 bool PastLabel(const Base &element) {
 	const auto scene = element.scene();
 	if (!scene) {

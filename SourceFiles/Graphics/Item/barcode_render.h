@@ -63,6 +63,12 @@ struct EanUpcHriChunk {
 
 namespace CodeRender {
 
+// A content with each digit, each capital and each small letter of ASCII
+// written as the first of its kind and every other character as it is:
+// what the symbol sizes of the symbologies that encode these kinds alike
+// (QR Code, Data Matrix, PDF417, Code 128) are decided by.
+[[nodiscard]] QString SizeClasses(const QString &content);
+
 // The fewest dots a module of the bars takes: two for Codabar, whose wide
 // bars are twice its narrow ones (at a dot a module a reader of edges
 // takes wide for narrow), and for Code 128 C, whose short symbols are

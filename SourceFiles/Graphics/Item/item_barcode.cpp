@@ -101,6 +101,9 @@ public:
 	Impl();
 
 	[[nodiscard]] QString displayText() const;
+	[[nodiscard]] QString displayTextOf(
+		const QString &content,
+		bool complete) const;
 	[[nodiscard]] QString encodingText() const;
 	[[nodiscard]] QString encodingText(
 		const QString &content,
@@ -182,6 +185,12 @@ BarCode::Impl::Impl() {
 }
 
 QString BarCode::Impl::displayText() const {
+	return displayTextOf(content, complete);
+}
+
+QString BarCode::Impl::displayTextOf(
+		const QString &content,
+		bool complete) const {
 	auto display = QString();
 	return Util::CodeUtil::deriveBarcode(content, type, complete, &display, nullptr)
 		? display
@@ -557,6 +566,60 @@ QString BarCode::fontUrl() const {
 
 QString BarCode::displayText() const {
 	return _impl->displayText();
+}
+
+QString BarCode::displayTextOf(const QString &content) const {
+	return _impl->displayTextOf(content, !isMatchExcel());
+}
+
+QByteArray BarCode::settleKey(const QString &content) const {
+	const auto complete = !isMatchExcel();
+	const auto &impl = *_impl;
+	const auto type = impl.type;
+	if (content.isEmpty()
+		|| !Util::CodeUtil::isValidBarcode(content, type, complete)) {
+		// In error: the placeholder is measured, nothing encoded.
+		return QByteArray("E");
+	}
+	auto result = QByteArray("V");
+	const auto encoding = impl.encodingText(content, complete);
+	switch (type) {
+	case BarCodeType::code128:
+	case BarCodeType::code128a:
+	case BarCodeType::code128b:
+	case BarCodeType::code128c:
+		// Code 128 takes its sets from the kinds of its characters.
+		result += CodeRender::SizeClasses(encoding).toUtf8();
+		break;
+	default:
+		result += encoding.toUtf8();
+		break;
+	}
+	result += '\0';
+	const auto display = impl.displayTextOf(content, complete);
+	if (isEanUpcBarCodeType(type)) {
+		// Each group of digits is measured on its own.
+		result += display.toUtf8();
+		result += '\0';
+	}
+	// The digits' room and height as the element measures them.
+	const auto pos = impl.effectivePos();
+	const double values[] = {
+		(pos == BarCodeTextPos::Hidden) ? 0. : impl.fontHeight(display),
+		impl.textRoom((pos == BarCodeTextPos::Hidden) ? QString() : display),
+	};
+	result.append(reinterpret_cast<const char*>(values), sizeof(values));
+	return result;
+}
+
+void BarCode::appendSettleState(QByteArray &to) const {
+	const auto &impl = *_impl;
+	const double values[] = {
+		impl.asked,
+		impl.settled,
+		_hasKeptWidth ? _keptWidth : -1.,
+	};
+	to.append(reinterpret_cast<const char*>(values), sizeof(values));
 }
 
 QImage BarCode::image() const {

@@ -74,8 +74,15 @@ public:
 	[[nodiscard]] bool underline() const;
 	[[nodiscard]] int fontId() const;
 	[[nodiscard]] QString fontUrl() const;
-	// The human-readable text (with check digits and completion).
+	// The human-readable text (with check digits and completion), and
+	// the one a content would show.
 	[[nodiscard]] QString displayText() const;
+	[[nodiscard]] QString displayTextOf(const QString &content) const;
+	// What the size a content settles on is decided by, the element's
+	// settings as they are: two contents of the same key settle alike
+	// from the same state. And that state, as bytes.
+	[[nodiscard]] QByteArray settleKey(const QString &content) const;
+	void appendSettleState(QByteArray &to) const;
 	// The bars last rendered; null when none.
 	[[nodiscard]] QImage image() const;
 	// The symbol's size in modules (quiet zones of EAN/UPC included);

@@ -308,6 +308,35 @@ void QrCode::setSettling(bool settling) {
 	}
 }
 
+QByteArray QrCode::settleKey(const QString &content) const {
+	const auto format = drawnFormat();
+	const auto shows = !content.isEmpty()
+		&& content.size() <= kMaxContentLength
+		&& (format != QrcodeFormat::DataMatrix
+			|| Util::CodeUtil::isValidQrcode(content, format));
+	if (!shows) {
+		// No symbol: the rectangle as it is, a PDF417 of no ASCII text
+		// three times as wide as high.
+		const auto ascii = !content.isEmpty()
+			&& content.toUtf8().size() == content.size();
+		return QByteArray(ascii ? "-a" : "-");
+	}
+	// The symbol's modules follow the kinds of its characters.
+	return CodeRender::SizeClasses(content).toUtf8();
+}
+
+void QrCode::appendSettleState(QByteArray &to) const {
+	const auto &impl = *_impl;
+	const double values[] = {
+		impl.asked.width(),
+		impl.asked.height(),
+		impl.askedDots,
+		impl.settled.width(),
+		impl.settled.height(),
+	};
+	to.append(reinterpret_cast<const char*>(values), sizeof(values));
+}
+
 int QrCode::MinModuleDots() {
 	return kMinModuleDots;
 }

@@ -130,6 +130,11 @@ public:
 	// drawn (its image is blank). Ending it draws the symbol of the
 	// content held then. For the print check of every row.
 	void setSettling(bool settling);
+	// What the size and place a content settles on are decided by, the
+	// element's settings as they are: two contents of the same key settle
+	// alike from the same state. And that state, as bytes.
+	[[nodiscard]] QByteArray settleKey(const QString &content) const;
+	void appendSettleState(QByteArray &to) const;
 	// The fewest dots a module takes.
 	[[nodiscard]] static int MinModuleDots();
 	// The paint rectangle's size that holds the largest symbol of the

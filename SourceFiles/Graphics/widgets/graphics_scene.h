@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "gsl/gsl"
@@ -811,6 +812,13 @@ public:
 	// that row: what a check of their sizes needs. Their texts are the
 	// row's until the next previewExcelText.
 	void previewExcelCodes(int row);
+	// The bound codes that take a text of that row, with their texts, in
+	// the order previewExcelCodes gives them; and those texts shown (each
+	// mirror copy takes its source's).
+	[[nodiscard]] std::vector<std::pair<Item::Excel*, QString>> excelCodeTexts(
+		int row);
+	void showExcelCodeTexts(
+		const std::vector<std::pair<Item::Excel*, QString>> &texts);
 	// The label is another: the texts are laid out again for it (a free
 	// text wraps at its width, a copy where its source does) and the
 	// bound elements kept at an edge or the centre of it take their places

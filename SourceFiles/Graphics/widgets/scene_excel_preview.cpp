@@ -134,22 +134,37 @@ void Scene::previewExcelText(int position) {
 }
 
 void Scene::previewExcelCodes(int position) {
+	showExcelCodeTexts(excelCodeTexts(position));
+}
+
+std::vector<std::pair<Item::Excel*, QString>> Scene::excelCodeTexts(
+		int position) {
 	using Type = Core::GraphicsType;
+	auto result = std::vector<std::pair<Item::Excel*, QString>>();
 	auto &excel = _impl->excel;
 	const auto rows = RowsHolding(excel, position);
 	if (!rows) {
-		return;
+		return result;
 	}
-	const auto showing = gsl::finally([&, was = std::exchange(_impl->showingRow, true)] {
-		_impl->showingRow = was;
-	});
 	ForEachRowText(excel, *rows, position, [&](
 			Item::Excel *element,
 			const QString &text) {
 		const auto kind = Type(element->type());
-		if ((kind != Type::QrCode && kind != Type::BarCode)
-			|| text == element->text()) {
-			return;
+		if (kind == Type::QrCode || kind == Type::BarCode) {
+			result.emplace_back(element, text);
+		}
+	});
+	return result;
+}
+
+void Scene::showExcelCodeTexts(
+		const std::vector<std::pair<Item::Excel*, QString>> &texts) {
+	const auto showing = gsl::finally([&, was = std::exchange(_impl->showingRow, true)] {
+		_impl->showingRow = was;
+	});
+	for (const auto &[element, text] : texts) {
+		if (text == element->text()) {
+			continue;
 		}
 		element->setText(text);
 		if (const auto partner = LivePartner(element)) {
@@ -158,7 +173,7 @@ void Scene::previewExcelCodes(int position) {
 		if (Aligned(element)) {
 			element->moveAlign();
 		}
-	});
+	}
 }
 
 void Scene::fitToLabel() {
