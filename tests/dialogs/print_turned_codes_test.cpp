@@ -166,6 +166,29 @@ public:
 	std::optional<QImage> print(Simulator &printer, QStringList &named) {
 		return PrintCodesTest::print(printer, &named);
 	}
+
+	// A printer plugged in, the editor laying labels out at layoutDpi.
+	Simulator &plugLaidOutAtLayoutDpi() {
+		auto hooks = Graphics::InstalledEditorHooks();
+		hooks.labelPrinterDpi = [this] { return layoutDpi; };
+		Graphics::SetEditorHooks(std::move(hooks));
+		return plug(203);
+	}
+
+	// The editor lays the label out again as at that printer.
+	void layOutAt(int dpi) {
+		layoutDpi = dpi;
+		Graphics::NotifyLabelPrinterDpiChanged();
+	}
+
+	// A 62 x 30 mm label: 495.5 x 239.8 units at 203 dpi, no whole dots.
+	void useLabel62x30() {
+		auto stock = header->label();
+		stock.labelName = "62x30";
+		stock.width = 62.f;
+		stock.height = 30.f;
+		scene->setCurrentLabel(stock);
+	}
 };
 
 class PrintTurnedCodesTest
@@ -197,18 +220,10 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, CodabarKeepsItsFloorAndCoversThePageFrom
 	// is named, covers the page from the end it starts at and is cut at
 	// the edge it passes, never squeezed onto it; upright and turned half
 	// round, where it starts at the right.
-	auto stock = header->label();
-	stock.labelName = "62x30";
-	stock.width = 62.f;
-	stock.height = 30.f;
-	scene->setCurrentLabel(stock);
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.labelPrinterDpi = [this] { return layoutDpi; };
-	Graphics::SetEditorHooks(std::move(hooks));
-	auto &printer = plug(203);
+	useLabel62x30();
+	auto &printer = plugLaidOutAtLayoutDpi();
 	ASSERT_TRUE(setResolution(printer, 203));
-	layoutDpi = 300;
-	Graphics::NotifyLabelPrinterDpiChanged();
+	layOutAt(300);
 	for (const auto turn : { 0, 180 })
 	for (const auto content : { "A1234567890123456B", "A12345678901234567890123456B" })
 	for (const auto flush : { false, true }) {
@@ -263,18 +278,10 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, LabelLaidOutAtTheOtherPrinterPrintsInWho
 	// is painted at one dot a unit, never fitted to the page. The code
 	// keeps two whole dots a module; at 203 it is longer than the label,
 	// so it is named, covers the page and is cut at its edge.
-	auto stock = header->label();
-	stock.labelName = "62x30";
-	stock.width = 62.f;
-	stock.height = 30.f;
-	scene->setCurrentLabel(stock);
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.labelPrinterDpi = [this] { return layoutDpi; };
-	Graphics::SetEditorHooks(std::move(hooks));
-	auto &printer = plug(203);
+	useLabel62x30();
+	auto &printer = plugLaidOutAtLayoutDpi();
 	ASSERT_TRUE(setResolution(printer, 203));
-	layoutDpi = 300;
-	Graphics::NotifyLabelPrinterDpiChanged();
+	layOutAt(300);
 	const auto content = "A0123456789012345678901234567B";
 	const auto c = Kind{ 9, "codabar", 0, content };
 	auto record = CodeRecord(c, QPointF(8., 8.), 1., 70.);
@@ -317,13 +324,9 @@ TEST_F(PrintCodesOnAShortLabelTest, TurnedCodeAndItsCopyNeverPrintIntoEachOther)
 	// long again and would reach into the other. The copy keeps the
 	// distance the editor showed from its source's far edge: the source
 	// reads, and white as wide as that distance stands between the two.
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.labelPrinterDpi = [this] { return layoutDpi; };
-	Graphics::SetEditorHooks(std::move(hooks));
-	auto &printer = plug(203);
+	auto &printer = plugLaidOutAtLayoutDpi();
 	ASSERT_TRUE(setResolution(printer, 203));
-	layoutDpi = 300;
-	Graphics::NotifyLabelPrinterDpiChanged();
+	layOutAt(300);
 	const auto c = Kind{ 9, "code128c", 0, "12345678" };
 	for (const auto turn : { 90, 270 })
 	for (const auto top : { true, false }) {
@@ -393,10 +396,7 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, CheckNamesCodesTurnedOffTheQuartersThatD
 		{ "code39", "KORVID42" },
 		{ "code93", "KORVID42" },
 	};
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.labelPrinterDpi = [this] { return layoutDpi; };
-	Graphics::SetEditorHooks(std::move(hooks));
-	auto &printer = plug(203);
+	auto &printer = plugLaidOutAtLayoutDpi();
 	ASSERT_TRUE(setResolution(printer, 203));
 	for (const auto layout : { 203, 300 })
 	for (const auto &kind : kinds)
@@ -404,8 +404,7 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, CheckNamesCodesTurnedOffTheQuartersThatD
 		if (layout == 300 && turn == 90) {
 			continue;
 		}
-		layoutDpi = layout;
-		Graphics::NotifyLabelPrinterDpiChanged();
+		layOutAt(layout);
 		const auto where = ::testing::Message() << kind[0] << " turned " << turn
 			<< ", laid out at " << layout;
 		clear();
@@ -437,15 +436,11 @@ TEST_F(PrintCodesOnTheOtherPrinterTest, ShortContentsPreviewWhereTheyPrint) {
 		{ "ean8", "5512345" }, { "upce", "0123456" },
 	};
 	const auto table = !qEnvironmentVariableIsEmpty("KORVID_CODE_TABLE");
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.labelPrinterDpi = [this] { return layoutDpi; };
-	Graphics::SetEditorHooks(std::move(hooks));
-	auto &printer = plug(203);
+	auto &printer = plugLaidOutAtLayoutDpi();
 	const Direction directions[] = { { 203, 203 }, { 203, 300 }, { 300, 203 }, { 300, 300 } };
 	for (const auto direction : directions) {
 		ASSERT_TRUE(setResolution(printer, direction.dpi));
-		layoutDpi = direction.layout;
-		Graphics::NotifyLabelPrinterDpiChanged();
+		layOutAt(direction.layout);
 		const auto perMm = direction.dpi / 25.4;
 		const auto tolerance = 1. / kPreviewPerMm + 2. / perMm;
 		for (const auto &s : shorts)
@@ -523,13 +518,9 @@ TEST_P(PrintTurnedCodesTest, EveryKindAtEachEdgeAndCornerInEachTurn) {
 	// the top left.
 	const auto checker = (qEnvironmentVariableIntValue("KORVID_TEST_SLOWNESS") > 1);
 	const auto lighter = test::kSanitizerBuild || checker;
-	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.labelPrinterDpi = [this] { return layoutDpi; };
-	Graphics::SetEditorHooks(std::move(hooks));
-	auto &printer = plug(203);
+	auto &printer = plugLaidOutAtLayoutDpi();
 	ASSERT_TRUE(setResolution(printer, dpi));
-	layoutDpi = direction.layout;
-	Graphics::NotifyLabelPrinterDpiChanged();
+	layOutAt(direction.layout);
 	const auto perMm = dpi / 25.4;
 	const auto unitMm = 25.4 / kEditorDpi;
 	const auto dotMm = 1. / perMm;
