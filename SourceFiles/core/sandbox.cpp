@@ -441,9 +441,22 @@ void Sandbox::singleInstanceChecked() {
 void Sandbox::launchApplication() {
 	if (Quitting()) {
 		QCoreApplication::quit();
-	} else if (_application) {
+	} else if (_application || _preparing) {
 		return;
 	}
+	// What may wait for the user runs off this thread: the channel's
+	// clients are answered meanwhile.
+	_preparing = true;
+	PrepareApplication(this, [=, this] {
+		_preparing = false;
+		if (CurrentLaunchState() == LaunchState::Closed) {
+			return;
+		}
+		makeApplication();
+	});
+}
+
+void Sandbox::makeApplication() {
 	LocalCrashReports::ClaimRunMarker();
 	setupScreenScale();
 	_application = std::make_unique<Application>(_launcher);

@@ -132,6 +132,7 @@ private:
 	void removeClients();
 	void singleInstanceChecked();
 	void launchApplication();
+	void makeApplication();
 	void setupScreenScale();
 	void loadStyle();
 
@@ -149,6 +150,7 @@ private:
 	std::unique_ptr<TerminationSignal> _termination;
 	bool _secondInstance = false;
 	bool _started = false;
+	bool _preparing = false;
 	bool _startFailed = false;
 	rpl::event_stream<> _widgetUpdateRequests;
 
