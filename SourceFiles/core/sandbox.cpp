@@ -226,6 +226,8 @@ Sandbox::Sandbox(gsl::not_null<Launcher*> launcher, int &argc, char **argv)
 }
 
 Sandbox::~Sandbox() {
+	// A preparation still under way finds nobody to tell.
+	_preparation = nullptr;
 	Platform::finish();
 	crl::set_main_update_requests(nullptr);
 	_termination = nullptr;
@@ -447,7 +449,8 @@ void Sandbox::launchApplication() {
 	// What may wait for the user runs off this thread: the channel's
 	// clients are answered meanwhile.
 	_preparing = true;
-	PrepareApplication(this, [=, this] {
+	_preparation = std::make_unique<QObject>();
+	PrepareApplication(_preparation.get(), [=, this] {
 		_preparing = false;
 		if (CurrentLaunchState() == LaunchState::Closed) {
 			return;

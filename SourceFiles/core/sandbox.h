@@ -151,6 +151,7 @@ private:
 	bool _secondInstance = false;
 	bool _started = false;
 	bool _preparing = false;
+	std::unique_ptr<QObject> _preparation;
 	bool _startFailed = false;
 	rpl::event_stream<> _widgetUpdateRequests;
 
