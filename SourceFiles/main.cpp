@@ -897,8 +897,16 @@ void OfferCrashRecords(const QStringList &files) {
 	}
 }
 
+// The settings' passcode as the secret store gave it before the start-up,
+// off the GUI thread: the store may wait for the user to unlock it.
+std::unique_ptr<Storage::PasscodeStore> ReadPasscodes;
+
 void InstallServices() {
 	Core::SetApplicationHooks({
+		.prepare = [] {
+			ReadPasscodes = Storage::ReadPasscodeAhead(
+				Storage::CreateSecretServicePasscodeStore());
+		},
 		.createLanguage = []() -> std::unique_ptr<Core::Service> {
 			auto result = std::make_unique<Language>();
 			CurrentLanguage = result.get();
@@ -916,9 +924,12 @@ void InstallServices() {
 			return result;
 		},
 		.createStorage = []() -> std::unique_ptr<Core::Service> {
+			auto passcodes = std::move(ReadPasscodes);
 			return std::make_unique<Storage::Storage>(
 				Core::App().settings(),
-				Storage::CreateSecretServicePasscodeStore());
+				passcodes
+					? std::move(passcodes)
+					: Storage::CreateSecretServicePasscodeStore());
 		},
 		.loadLanguage = [](const QString &file) {
 			CurrentLanguage->load(file);

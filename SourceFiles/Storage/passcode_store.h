@@ -22,4 +22,14 @@ public:
 // The desktop secret store (freedesktop Secret Service).
 [[nodiscard]] std::unique_ptr<PasscodeStore> CreateSecretServicePasscodeStore();
 
+// The stored passcode, or a fresh one stored; nullopt while the store
+// cannot be reached or keeps it locked.
+[[nodiscard]] std::optional<QByteArray> AskPasscode(PasscodeStore &store);
+
+// Asks the store now, on the calling thread (which may wait for the
+// user to unlock it), and answers later from what it gave, touching the
+// store no more.
+[[nodiscard]] std::unique_ptr<PasscodeStore> ReadPasscodeAhead(
+	std::unique_ptr<PasscodeStore> store);
+
 } // namespace Storage

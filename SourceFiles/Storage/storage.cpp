@@ -171,6 +171,54 @@ private:
 
 };
 
+std::optional<QByteArray> AskPasscode(PasscodeStore &store) {
+	if (!store.available()) {
+		return std::nullopt;
+	}
+	if (auto stored = store.load()) {
+		return stored;
+	}
+	auto fresh = QByteArray(kPasscodeSize, Qt::Uninitialized);
+	base::RandomFill(fresh.data(), fresh.size());
+	if (!store.save(fresh)) {
+		return std::nullopt;
+	}
+	return fresh;
+}
+
+namespace {
+
+class ReadAheadPasscodeStore final : public PasscodeStore {
+public:
+	explicit ReadAheadPasscodeStore(std::optional<QByteArray> passcode)
+	: _passcode(std::move(passcode)) {
+	}
+
+	bool available() override {
+		return true;
+	}
+	std::optional<QByteArray> load() override {
+		return _passcode;
+	}
+	// The store was asked already, a fresh passcode stored then.
+	bool save(const QByteArray &) override {
+		return false;
+	}
+
+private:
+	std::optional<QByteArray> _passcode;
+
+};
+
+} // namespace
+
+std::unique_ptr<PasscodeStore> ReadPasscodeAhead(
+		std::unique_ptr<PasscodeStore> store) {
+	return std::make_unique<ReadAheadPasscodeStore>(store
+		? AskPasscode(*store)
+		: std::nullopt);
+}
+
 Storage::Impl::Impl(
 	Settings &settings,
 	std::unique_ptr<PasscodeStore> passcodes)
@@ -186,16 +234,8 @@ std::optional<QByteArray> Storage::Impl::passcode() {
 	if (_passcode || _readOnly) {
 		return _passcode;
 	}
-	if (_passcodes && _passcodes->available()) {
-		if (auto stored = _passcodes->load()) {
-			_passcode = std::move(stored);
-		} else {
-			auto fresh = QByteArray(kPasscodeSize, Qt::Uninitialized);
-			base::RandomFill(fresh.data(), fresh.size());
-			if (_passcodes->save(fresh)) {
-				_passcode = std::move(fresh);
-			}
-		}
+	if (_passcodes) {
+		_passcode = AskPasscode(*_passcodes);
 	}
 	if (!_passcode) {
 		LOG(("Storage Error: the secret store is not available, "

@@ -24,6 +24,9 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 // The splash picture lives in a static library: its resource is
 // registered by name, outside any namespace.
@@ -47,6 +50,36 @@ Application *Application::Instance = nullptr;
 
 void SetApplicationHooks(ApplicationHooks hooks) {
 	Hooks() = std::move(hooks);
+}
+
+void PrepareApplication(
+		gsl::not_null<QObject*> context,
+		std::function<void()> ready) {
+	const auto &prepare = Hooks().prepare;
+	if (!prepare) {
+		ready();
+		return;
+	}
+	// The thread may outlive the context: the context is reached only
+	// while it lives, under the lock its destruction takes.
+	struct State {
+		std::mutex mutex;
+		QObject *context = nullptr;
+	};
+	const auto state = std::make_shared<State>();
+	state->context = context;
+	QObject::connect(context, &QObject::destroyed, [=] {
+		const auto lock = std::lock_guard(state->mutex);
+		state->context = nullptr;
+	});
+	LOG(("Application Info: preparing the start-up off the GUI thread..."));
+	std::thread([=] {
+		prepare();
+		const auto lock = std::lock_guard(state->mutex);
+		if (const auto context = state->context) {
+			QMetaObject::invokeMethod(context, ready, Qt::QueuedConnection);
+		}
+	}).detach();
 }
 
 Application::Application(gsl::not_null<Launcher*> launcher)

@@ -49,6 +49,11 @@ public:
 // Later layers plug their services into the start-up order here; a hook
 // that is not installed leaves its place empty.
 struct ApplicationHooks {
+	// Run on a thread of its own before the application is made: the work
+	// that may wait for the user (the secret store's unlock prompt). The
+	// start-up goes on from the event loop once it is done; meanwhile the
+	// single-instance channel is answered and the files handed over wait.
+	std::function<void()> prepare;
 	// Made with the application: the language table and its switcher.
 	std::function<std::unique_ptr<Service>()> createLanguage;
 	// Made with the application after the device manager: the data
@@ -76,6 +81,13 @@ struct ApplicationHooks {
 	std::function<void()> terminate;
 };
 void SetApplicationHooks(ApplicationHooks hooks);
+
+// Runs the prepare hook off the GUI thread, then `ready` on the thread of
+// `context`, unless `context` is gone by then; `ready` at once when no
+// hook is installed.
+void PrepareApplication(
+	gsl::not_null<QObject*> context,
+	std::function<void()> ready);
 
 class Application final : public QObject {
 public:

@@ -226,6 +226,8 @@ Sandbox::Sandbox(gsl::not_null<Launcher*> launcher, int &argc, char **argv)
 }
 
 Sandbox::~Sandbox() {
+	// A preparation still under way finds nobody to tell.
+	_preparation = nullptr;
 	Platform::finish();
 	crl::set_main_update_requests(nullptr);
 	_termination = nullptr;
@@ -441,9 +443,23 @@ void Sandbox::singleInstanceChecked() {
 void Sandbox::launchApplication() {
 	if (Quitting()) {
 		QCoreApplication::quit();
-	} else if (_application) {
+	} else if (_application || _preparing) {
 		return;
 	}
+	// What may wait for the user runs off this thread: the channel's
+	// clients are answered meanwhile.
+	_preparing = true;
+	_preparation = std::make_unique<QObject>();
+	PrepareApplication(_preparation.get(), [=, this] {
+		_preparing = false;
+		if (CurrentLaunchState() == LaunchState::Closed) {
+			return;
+		}
+		makeApplication();
+	});
+}
+
+void Sandbox::makeApplication() {
 	LocalCrashReports::ClaimRunMarker();
 	setupScreenScale();
 	_application = std::make_unique<Application>(_launcher);

@@ -132,6 +132,7 @@ private:
 	void removeClients();
 	void singleInstanceChecked();
 	void launchApplication();
+	void makeApplication();
 	void setupScreenScale();
 	void loadStyle();
 
@@ -149,6 +150,8 @@ private:
 	std::unique_ptr<TerminationSignal> _termination;
 	bool _secondInstance = false;
 	bool _started = false;
+	bool _preparing = false;
+	std::unique_ptr<QObject> _preparation;
 	bool _startFailed = false;
 	rpl::event_stream<> _widgetUpdateRequests;
 

@@ -1029,6 +1029,9 @@ void ShowEditStep(int step) {
 	if (!widget) {
 		return;
 	}
+	// The editor covers the home page the welcome box points at: the box
+	// goes, never left behind the step.
+	closeWelcomeBox();
 	const auto parent = Guide::CurrentMainWidget()
 		? static_cast<QWidget*>(Guide::CurrentMainWidget())
 		: widget->window();

@@ -703,6 +703,12 @@ void setWelcomeBox(QWidget *box) {
 	QObject::connect(box, &QObject::destroyed, [] { NotifyGuideGone(); });
 }
 
+void closeWelcomeBox() {
+	if (const auto box = dynamic_cast<Content*>(WelcomeBox().data())) {
+		box->closeDialog();
+	}
+}
+
 bool isGuideUp() {
 	return isShowingLayer() || WelcomeBox();
 }

@@ -180,6 +180,9 @@ void closeLayer();
 // The welcome box of the home page is about to be shown (it replaces the
 // dialogs shown); it counts as the guide until it is gone.
 void setWelcomeBox(QWidget *box);
+// Closes the welcome box without an answer (it comes again at the next
+// start); nothing when none is shown.
+void closeWelcomeBox();
 // The first-run guide is up: the welcome box or the overlay.
 [[nodiscard]] bool isGuideUp();
 // Right before the welcome box replaces the dialogs shown.

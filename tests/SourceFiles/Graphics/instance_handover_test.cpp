@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -147,6 +148,42 @@ TEST_F(HandOverTest, AnsweredAtOnceWhileADocumentOfManyPicturesOpens) {
 		}
 	}
 	EXPECT_EQ(opened, kHandOvers + 1);
+
+	EXPECT_EQ(run("third", { "-quit" }), 0);
+	ASSERT_TRUE(first->waitForFinished(-1));
+	EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+	EXPECT_EQ(first->exitCode(), 0);
+}
+
+// The first instance is held in its start-up where the secret store waits
+// for the user to unlock it: a second one is answered at once, and the
+// file it handed over opens once the start-up is done.
+TEST_F(HandOverTest, AnsweredWhileTheSecretStoreHoldsTheStartUp) {
+	_environment.insert("KORVID_HOLD_SECRETS", "1");
+	const auto first = start("first", {});
+	ASSERT_TRUE(waitFor([&] { return count("first", "secrets") > 0; }));
+	const auto path = document("first");
+
+	EXPECT_EQ(run("second", { path }), 0);
+	EXPECT_FALSE(log("second").contains("no answer from the running instance"))
+		<< log("second").toStdString();
+	EXPECT_EQ(count("first", "window"), 0);
+	EXPECT_EQ(count("first", "open "), 0);
+	EXPECT_EQ(first->state(), QProcess::Running);
+
+	auto unlock = QFile(workdir("first") + "unlock");
+	ASSERT_TRUE(unlock.open(QIODevice::WriteOnly));
+	unlock.close();
+	ASSERT_TRUE(waitFor([&] {
+		return count("first", "placed ") > 0
+			|| first->state() == QProcess::NotRunning;
+	}));
+	auto seen = events("first");
+	seen.erase(std::remove_if(seen.begin(), seen.end(), [](const QString &line) {
+		return line.startsWith("shown ") || line.startsWith("placed ");
+	}), seen.end());
+	EXPECT_EQ(seen, (QStringList{ "secrets", "window", "open " + path }))
+		<< events("first").join('\n').toStdString();
 
 	EXPECT_EQ(run("third", { "-quit" }), 0);
 	ASSERT_TRUE(first->waitForFinished(-1));

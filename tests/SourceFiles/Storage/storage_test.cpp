@@ -14,6 +14,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <thread>
 #include <variant>
 
 namespace {
@@ -26,16 +27,20 @@ public:
 	struct State {
 		bool available = true;
 		std::optional<QByteArray> stored;
+		int calls = 0;
 	};
 	explicit FakePasscodeStore(State &state) : _state(state) {
 	}
 	bool available() override {
+		++_state.calls;
 		return _state.available;
 	}
 	std::optional<QByteArray> load() override {
+		++_state.calls;
 		return _state.available ? _state.stored : std::nullopt;
 	}
 	bool save(const QByteArray &passcode) override {
+		++_state.calls;
 		if (!_state.available) {
 			return false;
 		}
@@ -292,6 +297,53 @@ TEST_F(SettingsFileTest, UnreachableSecretStoreStillReadsLegacyFile) {
 	EXPECT_EQ(settings.token(), "legacy");
 	storage = nullptr;
 	EXPECT_FALSE(_store.stored.has_value());
+}
+
+// The secret store asked ahead on another thread (where it may wait for
+// the user to unlock it): the storage then reads and writes the settings
+// as with the store itself, and asks it nothing more.
+TEST_F(SettingsFileTest, PasscodeReadAheadServesTheStorageAlone) {
+	struct Case {
+		bool available = true;
+		std::optional<QByteArray> stored;
+	};
+	for (const auto &c : {
+		Case{ .available = true, .stored = QByteArray(32, 'p') },
+		Case{ .available = true },
+		Case{ .available = false, .stored = QByteArray(32, 'p') },
+	}) {
+		QFile::remove(path());
+		_store = { .available = c.available, .stored = c.stored };
+		if (c.stored) {
+			writeFile({ { 7, QString("stored") } }, *c.stored);
+		}
+		auto ahead = std::unique_ptr<Storage::PasscodeStore>();
+		std::thread([&] {
+			ahead = Storage::ReadPasscodeAhead(
+				std::make_unique<FakePasscodeStore>(_store));
+		}).join();
+		const auto asked = _store.calls;
+		EXPECT_GT(asked, 0);
+
+		Settings settings;
+		auto storage = std::make_unique<Storage::Storage>(
+			settings,
+			std::move(ahead));
+		EXPECT_EQ(storage->settingsReadOnly(), !c.available);
+		EXPECT_EQ(settings.token(), c.available && c.stored ? "stored" : "");
+		settings.setToken("fresh");
+		storage->writeSettings();
+		storage = nullptr;
+		EXPECT_EQ(_store.calls, asked) << c.available;
+		EXPECT_EQ(_store.stored.has_value(), c.available || c.stored);
+		if (c.available) {
+			ASSERT_TRUE(_store.stored.has_value());
+			EXPECT_EQ(readIds(*_store.stored).size(), 31U);
+			auto again = Settings();
+			open(again).reset();
+			EXPECT_EQ(again.token(), "fresh");
+		}
+	}
 }
 
 class TemplateFileTest : public SettingsFileTest {

@@ -19,6 +19,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtGui/QFileOpenEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QSplashScreen>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <vector>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -191,6 +193,49 @@ TEST_F(ApplicationTest, FilesHandedOverWhileADocumentOpensWaitForIt) {
 	}));
 	openings.clear();
 	EXPECT_EQ(app.documentsOpening(), 0);
+}
+
+// The start-up's preparation (where the secret store may wait for the
+// user) runs off the GUI thread and the start-up goes on from the event
+// loop after it; a preparation whose context went tells nobody.
+TEST_F(ApplicationTest, PreparationRunsOffTheGuiThreadThenTheStartUpGoesOn) {
+	auto release = std::atomic<bool>(false);
+	auto prepared = std::atomic<int>(0);
+	auto preparedOn = std::thread::id();
+	Core::SetApplicationHooks({
+		.prepare = [&] {
+			preparedOn = std::this_thread::get_id();
+			while (!release) {
+				std::this_thread::yield();
+			}
+			++prepared;
+		},
+	});
+	auto ready = 0;
+	auto context = std::make_unique<QObject>();
+	Core::PrepareApplication(context.get(), [&] {
+		EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+		++ready;
+	});
+	test::FlushEvents();
+	EXPECT_EQ(ready, 0);
+	release = true;
+	EXPECT_TRUE(WaitFor([&] { return ready == 1; }));
+	EXPECT_NE(preparedOn, std::this_thread::get_id());
+
+	release = false;
+	Core::PrepareApplication(context.get(), [&] { ++ready; });
+	context = nullptr;
+	release = true;
+	EXPECT_TRUE(WaitFor([&] { return prepared == 2; }));
+	test::FlushEvents();
+	EXPECT_EQ(ready, 1);
+
+	// Without the hook, at once.
+	Core::SetApplicationHooks({});
+	context = std::make_unique<QObject>();
+	Core::PrepareApplication(context.get(), [&] { ++ready; });
+	EXPECT_EQ(ready, 2);
 }
 
 TEST_F(ApplicationTest, SplashShowsUntilTheWindowIsShown) {

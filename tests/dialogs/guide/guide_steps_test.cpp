@@ -371,6 +371,28 @@ TEST_F(GuideStepsTest, StepWaitsForADialogOverTheWindow) {
 	EXPECT_FALSE(isShowingLayer());
 }
 
+// A document opened over the home page (a file handed over) starts the
+// editing guide: the welcome box goes first, unanswered, and never stays
+// behind the step.
+TEST_F(GuideStepsTest, EditingGuideClosesTheWelcomeBox) {
+	settings->setViewGuideState(0);
+	const auto box = QPointer<HomePageGuide>(showWelcome());
+	ASSERT_NE(box, nullptr);
+	ASSERT_TRUE(isGuideUp());
+
+	ShowEditLabelGuide();
+	test::dialogs::Flush();
+	EXPECT_EQ(box, nullptr);
+	EXPECT_EQ(topBody(), nullptr);
+	EXPECT_FALSE(Window::DialogLayerShown());
+	EXPECT_FALSE(isStepWaiting());
+	const auto step = shown<EditLabelGuide>();
+	ASSERT_NE(step, nullptr);
+	EXPECT_EQ(step->guideStep(), 0);
+	EXPECT_EQ(settings->homePageGuideState(), 0);
+	EXPECT_TRUE(isGuideUp());
+}
+
 TEST_F(GuideStepsTest, MovingStepAddsOneTextAndBackIsUndoable) {
 	auto canvas = test::graphics::Canvas();
 	const auto view = canvas.view();

@@ -4,7 +4,10 @@
 // the event loop's first turn after its tab was added and "placed <path>
 // <ms>" once its last picture is in place (milliseconds of the steady
 // clock). With KORVID_HOLD_PICTURES set, the pictures read off the GUI
-// thread wait for a file "release" in the working folder.
+// thread wait for a file "release" in the working folder. With
+// KORVID_HOLD_SECRETS set, the start-up's preparation (where the secret
+// store waits for the user to unlock it) records "secrets" and waits for
+// a file "unlock".
 #include "Graphics/Item/item_image.h"
 #include "Graphics/graphics_hooks.h"
 #include "Graphics/graphics_template.h"
@@ -27,6 +30,7 @@
 #include <QtCore/QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -151,7 +155,14 @@ int main(int argc, char *argv[]) {
 			}
 		});
 	}
+	const auto holdSecrets = qEnvironmentVariableIsSet("KORVID_HOLD_SECRETS");
 	Core::SetApplicationHooks({
+		.prepare = !holdSecrets ? std::function<void()>() : [] {
+			Record("secrets");
+			while (!QFile::exists(gWorkingDir + "unlock")) {
+				QThread::msleep(10);
+			}
+		},
 		.createLanguage = []() -> std::unique_ptr<Core::Service> {
 			return std::make_unique<Language>();
 		},
