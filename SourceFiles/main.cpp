@@ -82,6 +82,7 @@
 #include <QtWidgets/QLabel>
 
 #include <cstdio>
+#include <memory>
 #include "crl/crl_main_queue.h"
 #include "styles/style_Dialog.h"
 
@@ -903,9 +904,13 @@ std::unique_ptr<Storage::PasscodeStore> ReadPasscodes;
 
 void InstallServices() {
 	Core::SetApplicationHooks({
-		.prepare = [] {
-			ReadPasscodes = Storage::ReadPasscodeAhead(
-				Storage::CreateSecretServicePasscodeStore());
+		.prepare = []() -> std::function<void()> {
+			const auto read = std::make_shared<std::unique_ptr<Storage::PasscodeStore>>(
+				Storage::ReadPasscodeAhead(
+					Storage::CreateSecretServicePasscodeStore()));
+			return [=] {
+				ReadPasscodes = std::move(*read);
+			};
 		},
 		.createLanguage = []() -> std::unique_ptr<Core::Service> {
 			auto result = std::make_unique<Language>();

@@ -73,11 +73,18 @@ void PrepareApplication(
 		state->context = nullptr;
 	});
 	LOG(("Application Info: preparing the start-up off the GUI thread..."));
+	// Its results reach the program only through what it returns, never
+	// through a variable that may be gone by the time it ends.
 	std::thread([=] {
-		prepare();
+		auto apply = prepare();
 		const auto lock = std::lock_guard(state->mutex);
 		if (const auto context = state->context) {
-			QMetaObject::invokeMethod(context, ready, Qt::QueuedConnection);
+			QMetaObject::invokeMethod(context, [=] {
+				if (apply) {
+					apply();
+				}
+				ready();
+			}, Qt::QueuedConnection);
 		}
 	}).detach();
 }

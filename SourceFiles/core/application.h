@@ -50,10 +50,12 @@ public:
 // that is not installed leaves its place empty.
 struct ApplicationHooks {
 	// Run on a thread of its own before the application is made: the work
-	// that may wait for the user (the secret store's unlock prompt). The
-	// start-up goes on from the event loop once it is done; meanwhile the
-	// single-instance channel is answered and the files handed over wait.
-	std::function<void()> prepare;
+	// that may wait for the user (the secret store's unlock prompt). What
+	// it returns runs on the GUI thread, taking its results, before the
+	// start-up goes on from the event loop; a program that ends first
+	// drops it. Meanwhile the single-instance channel is answered and the
+	// files handed over wait.
+	std::function<std::function<void()>()> prepare;
 	// Made with the application: the language table and its switcher.
 	std::function<std::unique_ptr<Service>()> createLanguage;
 	// Made with the application after the device manager: the data

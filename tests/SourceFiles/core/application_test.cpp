@@ -201,17 +201,24 @@ TEST_F(ApplicationTest, FilesHandedOverWhileADocumentOpensWaitForIt) {
 TEST_F(ApplicationTest, PreparationRunsOffTheGuiThreadThenTheStartUpGoesOn) {
 	auto release = std::atomic<bool>(false);
 	auto prepared = std::atomic<int>(0);
+	auto applied = 0;
+	auto ready = 0;
 	auto preparedOn = std::thread::id();
 	Core::SetApplicationHooks({
-		.prepare = [&] {
+		.prepare = [&]() -> std::function<void()> {
 			preparedOn = std::this_thread::get_id();
 			while (!release) {
 				std::this_thread::yield();
 			}
 			++prepared;
+			// Taken on the GUI thread, before the start-up goes on.
+			return [&] {
+				EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+				EXPECT_EQ(ready, prepared - 1);
+				++applied;
+			};
 		},
 	});
-	auto ready = 0;
 	auto context = std::make_unique<QObject>();
 	Core::PrepareApplication(context.get(), [&] {
 		EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
@@ -221,6 +228,7 @@ TEST_F(ApplicationTest, PreparationRunsOffTheGuiThreadThenTheStartUpGoesOn) {
 	EXPECT_EQ(ready, 0);
 	release = true;
 	EXPECT_TRUE(WaitFor([&] { return ready == 1; }));
+	EXPECT_EQ(applied, 1);
 	EXPECT_NE(preparedOn, std::this_thread::get_id());
 
 	release = false;
@@ -230,6 +238,7 @@ TEST_F(ApplicationTest, PreparationRunsOffTheGuiThreadThenTheStartUpGoesOn) {
 	EXPECT_TRUE(WaitFor([&] { return prepared == 2; }));
 	test::FlushEvents();
 	EXPECT_EQ(ready, 1);
+	EXPECT_EQ(applied, 1);
 
 	// Without the hook, at once.
 	Core::SetApplicationHooks({});

@@ -157,12 +157,15 @@ int main(int argc, char *argv[]) {
 	}
 	const auto holdSecrets = qEnvironmentVariableIsSet("KORVID_HOLD_SECRETS");
 	Core::SetApplicationHooks({
-		.prepare = !holdSecrets ? std::function<void()>() : [] {
-			Record("secrets");
-			while (!QFile::exists(gWorkingDir + "unlock")) {
-				QThread::msleep(10);
-			}
-		},
+		.prepare = !holdSecrets
+			? std::function<std::function<void()>()>()
+			: []() -> std::function<void()> {
+				Record("secrets");
+				while (!QFile::exists(gWorkingDir + "unlock")) {
+					QThread::msleep(10);
+				}
+				return nullptr;
+			},
 		.createLanguage = []() -> std::unique_ptr<Core::Service> {
 			return std::make_unique<Language>();
 		},
