@@ -70,12 +70,16 @@ struct BoundCode {
 		}
 		return nullptr;
 	}
-	// The elements' records in one order, their stacking left out: undo
-	// gives an element back on top.
+	// The elements' records in one order, their stacking left out (undo
+	// gives an element back on top) and their mirror ids as whether they
+	// have one.
 	[[nodiscard]] std::vector<std::string> document() const {
 		auto result = std::vector<std::string>();
-		for (auto layer : scene()->contentsJson(0, false)["layers"]) {
+		const auto written = scene()->contentsJson(0, false);
+		for (auto layer : written["layers"]) {
 			layer.erase("zIndex");
+			// Mirror ids are made anew by each document.
+			layer["mirrorId"] = !layer.value("mirrorId", std::string()).empty();
 			result.push_back(layer.dump());
 		}
 		std::sort(result.begin(), result.end());
