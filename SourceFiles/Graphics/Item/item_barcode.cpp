@@ -945,18 +945,15 @@ int BarCode::moduleDots() const {
 
 void BarCode::setText(const QString &text) {
 	refreshCompletion();
-	if (isMatchExcel() && !_hasKeptWidth && scene()) {
-		if (const auto width = paintRect().width(); width > 0.) {
-			_keptWidth = width;
-			_hasKeptWidth = true;
-		}
-	}
 	if (text == _impl->content) {
 		_impl->revalidate();
 		return;
 	}
-	const auto width = (isMatchExcel() && _hasKeptWidth)
-		? _keptWidth
+	// A bound element takes every row's content at the width asked of
+	// it, which undo gives back with the rest of its frame; the width a
+	// row's content made it grow to is not carried to the next row.
+	const auto width = (isMatchExcel() && scene() && _impl->asked > 0.)
+		? _impl->asked
 		: double(st::defaultBarCodeItem.defaultWidth);
 	_impl->error = !_impl->valid(text);
 	_impl->content = text;

@@ -159,8 +159,6 @@ private:
 	void drawEanUpc(QPainter &p, const QRectF &paint);
 
 	const std::unique_ptr<Impl> _impl;
-	double _keptWidth = 0.;
-	bool _hasKeptWidth = false;
 	int _fontId = 0;
 	QString _fontUrl;
 

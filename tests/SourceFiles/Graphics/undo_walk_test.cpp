@@ -3002,6 +3002,26 @@ TEST(UndoWalk, ATextEmptiedInPlaceIsRedoneWithThePlaceholdersSize) {
 	}
 }
 
+// A text of a fixed width narrower than the placeholder's words, mirrored,
+// emptied in place: the placeholder breaks into many lines, and its redo
+// gave it the height its document measured, not the one the edit kept.
+TEST(UndoWalk, ANarrowTextEmptiedInPlaceIsRedoneAtItsHeight) {
+	const std::vector<Step> steps = {
+		Step{ Act::Add, 0, 334962, 25311 },
+		Step{ Act::Mirror },
+		Step{ Act::Undo },
+		Step{ Act::TextEdit, 168586, 442789, 529784 },
+		Step{ Act::Select, 695540, 772757, 529596 },
+		Step{ Act::Drag, 482147, 857946, 370926 },
+		Step{ Act::Mirror },
+		Step{ Act::TextEdit, 562028, 9357, 217610 },
+		Step{ Act::Undo },
+		Step{ Act::Redo },
+	};
+	const auto failure = Replay(steps, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
 // A user's walk cut to the steps that showed it once: a bound text's
 // mirror copy, aligned apart from its source, came back from its file
 // with its source's label alignment.

@@ -123,6 +123,9 @@ void TextContent::redo() {
 			if (text->isFixedWidth()) {
 				text->setTextWidth(
 					std::max(rect.width() - text->stretchSize().width(), 0.));
+				// The document laid out at that width may measure its lines
+				// otherwise than the edit did: the height is the one kept.
+				element->setRect(rect, false);
 			}
 		}
 		if (text) {
