@@ -801,41 +801,54 @@ void Card::renameItem(QString name) {
 			}
 		}
 	}
-	auto result = 0;
-	if (_record.isCloud || _record.type == 2) {
-		const auto token = Data::CurrentLogin().token();
-		if (token.isEmpty()) {
-			Toast(
-				_parent,
-				Text(lng_savetemplate_login_message13),
-				Ui::Toast::Fail);
-			return;
-		}
-		const auto id = (_record.type == 2) ? _record.id : _record.templateId;
-		const auto outcome = std::make_shared<int>(2);
-		const auto weak = QPointer<TemplateItem>(this);
-		Net::RestClient::post(
-			Data::Manager::savedTemplateUrl(false),
-			RenameBody(name, id),
-			true,
-			{
-				{ "Content-Type", "application/json" },
-				{ "Authorization", token },
-			},
-			[=](QByteArray body) {
-				const auto code = Data::parse(body, nullptr);
-				*outcome = (code == 200) ? 0 : (code == 41116) ? 41116 : 1;
-			},
-			[=](QNetworkReply::NetworkError) { *outcome = 2; });
-		result = *outcome;
-		// The request ran a nested event loop: the card may be gone.
-		if (!weak) {
-			return;
-		}
-		if (result == 0) {
-			Data::Login::instance()->initCloudTemplates(QString(), true);
-		}
+	if (!_record.isCloud && _record.type != 2) {
+		renamed(0);
+		return;
 	}
+	const auto token = Data::CurrentLogin().token();
+	if (token.isEmpty()) {
+		Toast(
+			_parent,
+			Text(lng_savetemplate_login_message13),
+			Ui::Toast::Fail);
+		return;
+	}
+	const auto id = (_record.type == 2) ? _record.id : _record.templateId;
+	const auto weak = QPointer<TemplateItem>(this);
+	const auto homePage = QPointer<HomePage>(_homePage);
+	const auto answered = [=](int outcome) {
+		if (homePage) {
+			homePage->stopProgress();
+		}
+		if (weak) {
+			if (outcome == 0) {
+				Data::Login::instance()->initCloudTemplates(QString(), true);
+			}
+			weak->renamed(outcome);
+		}
+	};
+	const auto sent = Net::RestClient::post(
+		Data::Manager::savedTemplateUrl(false),
+		RenameBody(name, id),
+		false,
+		{
+			{ "Content-Type", "application/json" },
+			{ "Authorization", token },
+		},
+		[=](QByteArray body) {
+			const auto code = Data::parse(body, nullptr);
+			answered((code == 200) ? 0 : (code == 41116) ? 41116 : 1);
+		},
+		[=](QNetworkReply::NetworkError) { answered(2); });
+	if (!sent) {
+		renamed(2);
+	} else if (_homePage) {
+		// The answer comes later; the page shows its progress meanwhile.
+		_homePage->startProgress();
+	}
+}
+
+void Card::renamed(int result) {
 	const auto host = MainHost(_parent);
 	if (result == 0) {
 		Toast(host, Text(lng_savetemplate_login_message12), Ui::Toast::Success);

@@ -415,6 +415,7 @@ public:
 	void setIcoLabelHeight(int size);
 	void setFeedbackText(const QString &text);
 	void sendFeedback();
+	void feedbackSent(int code);
 	// What the retry button of a list that could not be loaded does.
 	void setRetry(std::function<void()> retry);
 
@@ -669,6 +670,8 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
+	// Tells the outcome of a rename: 0 done, 41116 a name taken, else failed.
+	void renamed(int result);
 	void applyStyle(bool highlighted);
 	void updateNameText();
 	void updateTypeText();

@@ -68,8 +68,13 @@ public:
 	// check.
 	static void Install();
 
-	// Logs in synchronously; the envelope code of the reply, -1 without one.
-	int userLogin(LoginType type, QString account, QString credentials);
+	// Logs in without waiting: done gets the envelope code of the reply
+	// (-1 without one) on the GUI thread, never inside the call.
+	void userLogin(
+		LoginType type,
+		QString account,
+		QString credentials,
+		std::function<void(int result)> done);
 	void getVerificationCode(
 		LoginType type,
 		QString account,
@@ -122,9 +127,10 @@ public:
 	void savedPrintRecord(QString json);
 	// Registers an uploaded spreadsheet: 12 or 13 on loginResEvent.
 	void uploadExcel(QString json);
-	// Sends the feedback text; the envelope code, -1 without a usable
-	// reply, -2 on a transfer error.
-	int feedback_v2(QString content);
+	// Sends the feedback text without waiting: done gets the envelope
+	// code (-1 without a usable reply, -2 on a transfer error) on the GUI
+	// thread, never inside the call.
+	void feedback_v2(QString content, std::function<void(int code)> done);
 
 	[[nodiscard]] rpl::producer<std::tuple<int, int, int, int>> saveResEvent() const;
 

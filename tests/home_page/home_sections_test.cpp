@@ -8,6 +8,7 @@
 #include "support/loopback_http.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/system_seams.h"
+#include "support/settle.h"
 #include "core/core_settings.h"
 #include "core/global.h"
 #include "ui/style/style_core_scale.h"
@@ -391,6 +392,9 @@ TEST(HomeSections, IndustryFeedbackIsSentOnceAndAFailureSaysSo) {
 				code).toUtf8());
 	});
 	placeholder->sendFeedback();
+	// The button rests until the answer, which comes later.
+	EXPECT_TRUE(button->isDisabled());
+	test::WaitFor([&] { return !f.toast().isEmpty(); });
 	EXPECT_EQ(server.count("/feedback/v2/addFeedback"), 1);
 	EXPECT_EQ(f.toast(), "Operation Failed");
 	EXPECT_FALSE(button->isDisabled());
@@ -399,6 +403,9 @@ TEST(HomeSections, IndustryFeedbackIsSentOnceAndAFailureSaysSo) {
 	code = 200;
 	f.hideToasts();
 	placeholder->sendFeedback();
+	test::WaitFor([&] {
+		return placeholder->text() != "No results found.";
+	});
 	EXPECT_EQ(server.count("/feedback/v2/addFeedback"), 2);
 	EXPECT_TRUE(f.toast().isEmpty());
 	EXPECT_TRUE(button->isDisabled());

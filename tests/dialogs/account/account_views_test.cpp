@@ -248,6 +248,10 @@ public:
 		page->contactEdit()->setText(contact);
 		const auto before = backEnd.feedbacks().size();
 		page->submit();
+		// The answer comes later; the button rests meanwhile.
+		EXPECT_TRUE(page->sending());
+		EXPECT_TRUE(page->submitButton()->isDisabled());
+		EXPECT_TRUE(WaitUntil([&] { return !page->sending(); }));
 		const auto all = backEnd.feedbacks();
 		EXPECT_EQ(all.size(), before + 1);
 		if (all.size() != before + 1) {
@@ -512,6 +516,7 @@ TEST_F(FeedbackPage, RepliesDecideWhatStays) {
 		page->messageEdit()->setPlainText("message");
 		page->contactEdit()->setText("contact");
 		page->submit();
+		EXPECT_TRUE(WaitUntil([&] { return !page->sending(); }));
 		EXPECT_TRUE(ShownToasts().contains(c.toast));
 		EXPECT_EQ(page->messageEdit()->toPlainText().isEmpty(), !c.messageKept);
 		EXPECT_EQ(page->contactEdit()->text().isEmpty(), !c.contactKept);
