@@ -562,6 +562,14 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
+	// Shows the list a load took; show false only ends the load.
+	void showData(
+		int type,
+		bool force,
+		QString searchText,
+		Filter filter,
+		bool show,
+		bool searchResult);
 	rpl::lifetime _lifetime;
 	int _currentType = 0;
 	int _itemWidth = 306;
@@ -586,6 +594,8 @@ private:
 	QString _categoryName;
 	NoDataView *_placeholder = nullptr;
 	QMutex _industryLoading;
+	// The latest load: a search's answer shows only for it.
+	int _loadGeneration = 0;
 	QWidget *_shadow = nullptr;
 	int _lastCategory = -9;
 	std::vector<TemplateItem*> _items;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -244,11 +245,21 @@ public:
 	void initPrintTemplates(QString text);
 	void initSceneTemplates(QString text);
 
-	// Synchronous requests; a refused reply or a transfer error leaves the
-	// list as it was.
-	void searchCloudTemplates(QString text);
-	void searchPrintTemplates(QString text);
-	void searchSceneTemplates(QString text, SceneFilter filter);
+	// Searches without waiting: once the answer lands the list is taken
+	// and done runs, on the GUI thread and never inside the call. A
+	// refused reply or a transfer error leaves the list as it was, and so
+	// does the answer of a search that a later one of its kind overtook
+	// (its done still runs).
+	void searchCloudTemplates(
+		QString text,
+		std::function<void()> done = nullptr);
+	void searchPrintTemplates(
+		QString text,
+		std::function<void()> done = nullptr);
+	void searchSceneTemplates(
+		QString text,
+		SceneFilter filter,
+		std::function<void()> done = nullptr);
 	// The last load or search of the industry templates got no list (the
 	// back end unreachable or its reply refused): their list is no result.
 	[[nodiscard]] bool sceneTemplatesFailed() const;
@@ -352,6 +363,8 @@ private:
 	TemplateList printTemplates;
 	TemplateList sceneTemplates;
 	bool _sceneTemplatesFailed = false;
+	// The latest search of each kind: cloud, print records, industry.
+	std::array<int, 3> _searches = {};
 
 	int cloudTemplateTotal = 0;
 	int cloudTemplateCount = 0;

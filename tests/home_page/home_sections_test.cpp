@@ -8,6 +8,7 @@
 #include "support/loopback_http.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/system_seams.h"
+#include "support/replies_settled.h"
 #include "support/settle.h"
 #include "core/core_settings.h"
 #include "core/global.h"
@@ -450,6 +451,7 @@ TEST(HomeSections, IndustryTemplatesThatCouldNotLoadSaySoWithARetry) {
 		failed();
 		// A search by size the back end refuses.
 		grid->initData(7, true, QString(), sized);
+		test::WaitForReplies();
 		failed();
 
 		// Back again, with a list that is empty: the retry shows the true
@@ -457,7 +459,8 @@ TEST(HomeSections, IndustryTemplatesThatCouldNotLoadSaySoWithARetry) {
 		searchCode = 200;
 		const auto retry = placeholder->retryButton();
 		QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
-		RunEvents();
+		// The search's answer comes later.
+		test::WaitForReplies();
 		EXPECT_FALSE(placeholder->isHidden());
 		EXPECT_EQ(placeholder->kind(), 8);
 		EXPECT_EQ(placeholder->text(), "No results found.");
