@@ -725,30 +725,28 @@ void Card::deleteItem() {
 		!_record.isCloud || !Data::CurrentLogin().token().isEmpty(),
 		[=](bool checked) {
 			if (weak) {
-				weak->deleteItem(checked, false);
+				weak->deleteItem(checked);
 			}
 		},
 		nullptr);
 }
 
-bool Card::deleteItem(bool templateToo, bool batch) {
+void Card::deleteItem(bool templateToo) {
+	// The page shows its progress until the deletion's answer.
 	if (_homePage) {
 		_homePage->startProgress();
 	}
 	const auto weak = QPointer<TemplateItem>(this);
 	const auto homePage = QPointer<HomePage>(_homePage);
 	const auto kind = _record.type;
-	const auto util = _util;
-	const auto result = util->deleteItem(_record, this, templateToo, batch);
-	if (!batch) {
+	_util->deleteItem(_record, this, templateToo, false, [=](bool) {
 		if (weak) {
-			_deleted.fire_copy(kind);
+			weak->_deleted.fire_copy(kind);
 		}
 		if (homePage) {
 			homePage->stopProgress();
 		}
-	}
-	return result;
+	});
 }
 
 QByteArray Card::RenameBody(const QString &name, int id) {

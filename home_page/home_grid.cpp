@@ -663,29 +663,52 @@ void Grid::refreshItemBg(int index, QString path) {
 	}
 }
 
+// A deletion of the chosen records, one after another.
+struct Grid::BatchDeletion {
+	std::vector<Data::Login::TemplateRecord> records;
+	std::shared_ptr<TemplateUtil> util;
+	bool templateToo = false;
+	size_t next = 0;
+	bool failed = false;
+	int deleted = 0;
+};
+
 void Grid::delSelectedItem(bool templateToo) {
-	// Each deletion waits for the back end in a nested event loop, where a
-	// reload (a logout, a finished download) may free the cards: the loop
-	// walks a copy of the chosen records, never the cards themselves.
-	auto records = std::vector<Data::Login::TemplateRecord>();
+	// Each deletion's answer comes later, when a reload (a logout, a
+	// finished download) may have freed the cards: the deletion walks a
+	// copy of the chosen records, never the cards themselves.
+	const auto batch = std::make_shared<BatchDeletion>();
 	for (const auto item : _items) {
 		if (item->isChecked()) {
-			records.push_back(item->record());
+			batch->records.push_back(item->record());
 		}
 	}
-	const auto weak = QPointer<GridView>(this);
-	const auto util = std::make_shared<TemplateUtil>();
-	auto failed = false;
-	auto deleted = 0;
-	for (const auto &record : records) {
-		if (!util->deleteItem(record, weak.data(), templateToo, true)) {
-			failed = true;
-		}
-		++deleted;
-	}
-	if (!weak) {
+	batch->util = std::make_shared<TemplateUtil>();
+	batch->templateToo = templateToo;
+	deleteNext(batch);
+}
+
+void Grid::deleteNext(std::shared_ptr<BatchDeletion> batch) {
+	if (batch->next == batch->records.size()) {
+		batchDeleted(batch->failed, batch->deleted);
 		return;
 	}
+	const auto weak = QPointer<GridView>(this);
+	const auto record = batch->records[batch->next++];
+	batch->util->deleteItem(record, this, batch->templateToo, true, [=](
+			bool deleted) {
+		if (!deleted) {
+			batch->failed = true;
+		}
+		++batch->deleted;
+		if (weak) {
+			weak->deleteNext(batch);
+		}
+	});
+}
+
+void Grid::batchDeleted(bool failed, int deleted) {
+	const auto weak = QPointer<GridView>(this);
 	if (_homePage) {
 		_homePage->stopProgress();
 	}

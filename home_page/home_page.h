@@ -562,6 +562,10 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
+	struct BatchDeletion;
+
+	void deleteNext(std::shared_ptr<BatchDeletion> batch);
+	void batchDeleted(bool failed, int deleted);
 	// Shows the list a load took; show false only ends the load.
 	void showData(
 		int type,
@@ -636,8 +640,8 @@ public:
 	void downItem();
 	void uploadItem();
 	void deleteItem();
-	// Whether the deletion succeeded.
-	bool deleteItem(bool templateToo, bool batch);
+	// Sends the deletion; its outcome is told once it ends.
+	void deleteItem(bool templateToo);
 	void renameItem(QString name);
 
 	[[nodiscard]] int index() const;

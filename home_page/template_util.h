@@ -74,13 +74,15 @@ public:
 	void getCloudTemplateToFile(int templateId, QString path);
 
 	// Deletes the entry (and, for a recent entry with templateToo, the
-	// template it stands for); without batch it shows its own toast.
-	// Returns whether the deletion succeeded.
-	bool deleteItem(
+	// template it stands for); without batch it shows its own toast. done
+	// gets whether the deletion succeeded: at once for one that asks the
+	// back end nothing, else from the answer, on the GUI thread.
+	void deleteItem(
 		Data::Login::TemplateRecord record,
 		QWidget *parent,
 		bool templateToo,
-		bool batch);
+		bool batch,
+		std::function<void(bool deleted)> done);
 
 	// Operation, result (0 success), value.
 	[[nodiscard]] rpl::producer<std::tuple<int, int, int>> opResEvent() const;
