@@ -8,6 +8,7 @@
 #include "network/net_rest_client.h"
 #include "support/nested_loop_guard.h"
 #include "support/pump_events.h"
+#include "support/slowness.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
@@ -345,6 +346,36 @@ TEST_F(LoginDialog, UnusableQrRepliesAreAskedAgainAfterASecond) {
 		box->closeDialog();
 		test::FlushEvents();
 	}
+}
+
+TEST_F(LoginDialog, TheQrCodeComesWithoutHoldingTheWindow) {
+	auto slow = HttpResponse::Json(R"({"code":500})");
+	slow.delay = test::Scaled(300);
+	backEnd.setQrReply(slow);
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	const auto box = showLogin();
+	// The probe and the code's request are on their way: the window shows
+	// the waiting picture and goes on meanwhile.
+	ASSERT_TRUE(WaitUntil([&] { return qrRequests() >= 1; }));
+	auto fired = false;
+	QTimer::singleShot(0, box, [&] { fired = true; });
+	ASSERT_TRUE(WaitUntil([&] { return fired; }));
+	ASSERT_TRUE(box);
+	EXPECT_TRUE(box->netErrorView()->isVisible());
+	EXPECT_TRUE(box->netErrorView()->waiting());
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	// Closed before the answer: it lands on nothing.
+	box->closeDialog();
+	ASSERT_TRUE(WaitUntil([&] { return !box; }));
+	ASSERT_TRUE(WaitUntil([&] {
+		if (!Dialog::_loginQuitMutex_qr.tryLock()) {
+			return false;
+		}
+		Dialog::_loginQuitMutex_qr.unlock();
+		return true;
+	}));
+	test::FlushEvents();
+	backEnd.setQrReply(std::nullopt);
 }
 
 TEST_F(LoginDialog, NetworkDownShowsTheErrorAndRetries) {
