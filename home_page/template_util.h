@@ -149,7 +149,7 @@ public:
 	[[nodiscard]] static bool OwnFile(const QString &path);
 
 private:
-	// Outlives the object only in the checks after a nested event loop.
+	// Outlives the object in the answers that come after it went.
 	std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
 };
