@@ -537,8 +537,21 @@ TEST_F(LoginLists, SearchesAskTheBackEnd) {
 	EXPECT_EQ(Names(copy(3)), (std::vector<std::string>{ "Printed" }));
 	EXPECT_EQ(copy(7).begin()->second.typeName, "Food");
 
-	const auto requests = server.requests();
+	// The three go out together: taken in the order they were asked.
+	auto requests = server.requests();
 	ASSERT_EQ(requests.size(), 3u);
+	const auto rank = [](const HttpRequest &request) {
+		return (request.path == "/api/template/search")
+			? 0
+			: (request.path == "/api/printHistory/list")
+			? 1
+			: 2;
+	};
+	std::sort(requests.begin(), requests.end(), [&](
+			const HttpRequest &a,
+			const HttpRequest &b) {
+		return rank(a) < rank(b);
+	});
 	EXPECT_EQ(requests[0].method, "GET");
 	EXPECT_EQ(requests[0].queryValue("searchKeys"), "jar lid");
 	EXPECT_FALSE(requests[0].queryValue("languageType").isEmpty());
