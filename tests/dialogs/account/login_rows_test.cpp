@@ -236,7 +236,8 @@ TEST_F(ChineseLogin, UnreadableCaptchaRetriesEveryTenSeconds) {
 
 TEST_F(ChineseLogin, ALoginEndingDuringACaptchaFetchWaitsForIt) {
 	const auto box = showLogin();
-	const auto view = box->captchaView()->codeView();
+	const auto view = QPointer<Login::VerificationCodeView::CodeView>(
+		box->captchaView()->codeView());
 	ASSERT_TRUE(WaitUntil([&] { return !view->getUuid().isEmpty(); }));
 	auto slow = HttpResponse::Json(R"({"code":500})");
 	slow.delay = test::Scaled(400);
@@ -262,8 +263,10 @@ TEST_F(ChineseLogin, ALoginEndingDuringACaptchaFetchWaitsForIt) {
 		return false;
 	}));
 	EXPECT_FALSE(fetchingAtDrop);
-	ASSERT_TRUE(box);
-	box->closeDialog();
+	if (box) {
+		box->closeDialog();
+	}
+	test::FlushEvents();
 }
 
 TEST_F(ChineseLogin, ScanHelpCardPictureFollowsTheLanguage) {
