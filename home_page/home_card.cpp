@@ -725,30 +725,28 @@ void Card::deleteItem() {
 		!_record.isCloud || !Data::CurrentLogin().token().isEmpty(),
 		[=](bool checked) {
 			if (weak) {
-				weak->deleteItem(checked, false);
+				weak->deleteItem(checked);
 			}
 		},
 		nullptr);
 }
 
-bool Card::deleteItem(bool templateToo, bool batch) {
+void Card::deleteItem(bool templateToo) {
+	// The page shows its progress until the deletion's answer.
 	if (_homePage) {
 		_homePage->startProgress();
 	}
 	const auto weak = QPointer<TemplateItem>(this);
 	const auto homePage = QPointer<HomePage>(_homePage);
 	const auto kind = _record.type;
-	const auto util = _util;
-	const auto result = util->deleteItem(_record, this, templateToo, batch);
-	if (!batch) {
+	_util->deleteItem(_record, this, templateToo, false, [=](bool) {
 		if (weak) {
-			_deleted.fire_copy(kind);
+			weak->_deleted.fire_copy(kind);
 		}
 		if (homePage) {
 			homePage->stopProgress();
 		}
-	}
-	return result;
+	});
 }
 
 QByteArray Card::RenameBody(const QString &name, int id) {
@@ -801,41 +799,54 @@ void Card::renameItem(QString name) {
 			}
 		}
 	}
-	auto result = 0;
-	if (_record.isCloud || _record.type == 2) {
-		const auto token = Data::CurrentLogin().token();
-		if (token.isEmpty()) {
-			Toast(
-				_parent,
-				Text(lng_savetemplate_login_message13),
-				Ui::Toast::Fail);
-			return;
-		}
-		const auto id = (_record.type == 2) ? _record.id : _record.templateId;
-		const auto outcome = std::make_shared<int>(2);
-		const auto weak = QPointer<TemplateItem>(this);
-		Net::RestClient::post(
-			Data::Manager::savedTemplateUrl(false),
-			RenameBody(name, id),
-			true,
-			{
-				{ "Content-Type", "application/json" },
-				{ "Authorization", token },
-			},
-			[=](QByteArray body) {
-				const auto code = Data::parse(body, nullptr);
-				*outcome = (code == 200) ? 0 : (code == 41116) ? 41116 : 1;
-			},
-			[=](QNetworkReply::NetworkError) { *outcome = 2; });
-		result = *outcome;
-		// The request ran a nested event loop: the card may be gone.
-		if (!weak) {
-			return;
-		}
-		if (result == 0) {
-			Data::Login::instance()->initCloudTemplates(QString(), true);
-		}
+	if (!_record.isCloud && _record.type != 2) {
+		renamed(0);
+		return;
 	}
+	const auto token = Data::CurrentLogin().token();
+	if (token.isEmpty()) {
+		Toast(
+			_parent,
+			Text(lng_savetemplate_login_message13),
+			Ui::Toast::Fail);
+		return;
+	}
+	const auto id = (_record.type == 2) ? _record.id : _record.templateId;
+	const auto weak = QPointer<TemplateItem>(this);
+	const auto homePage = QPointer<HomePage>(_homePage);
+	const auto answered = [=](int outcome) {
+		if (homePage) {
+			homePage->stopProgress();
+		}
+		if (weak) {
+			if (outcome == 0) {
+				Data::Login::instance()->initCloudTemplates(QString(), true);
+			}
+			weak->renamed(outcome);
+		}
+	};
+	const auto sent = Net::RestClient::post(
+		Data::Manager::savedTemplateUrl(false),
+		RenameBody(name, id),
+		false,
+		{
+			{ "Content-Type", "application/json" },
+			{ "Authorization", token },
+		},
+		[=](QByteArray body) {
+			const auto code = Data::parse(body, nullptr);
+			answered((code == 200) ? 0 : (code == 41116) ? 41116 : 1);
+		},
+		[=](QNetworkReply::NetworkError) { answered(2); });
+	if (!sent) {
+		renamed(2);
+	} else if (_homePage) {
+		// The answer comes later; the page shows its progress meanwhile.
+		_homePage->startProgress();
+	}
+}
+
+void Card::renamed(int result) {
 	const auto host = MainHost(_parent);
 	if (result == 0) {
 		Toast(host, Text(lng_savetemplate_login_message12), Ui::Toast::Success);

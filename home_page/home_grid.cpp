@@ -282,9 +282,24 @@ void Grid::initTypeList() {
 
 void Grid::initData(int type, bool force, QString searchText, Filter filter) {
 	setType(type);
+	const auto generation = ++_loadGeneration;
 	const auto login = Data::Login::instance();
-	auto list = Data::Login::TemplateList();
-	auto show = true;
+	const auto weak = QPointer<Grid>(this);
+	const auto homePage = QPointer<HomePage>(_homePage);
+	const auto unfiltered = (std::get<0>(filter) == -1)
+		&& (std::get<1>(filter) == "-1")
+		&& (std::get<2>(filter) == "-1");
+	// A search's answer comes later: the latest load of the grid shows it.
+	const auto searched = [=](bool searchResult, bool stopProgress) {
+		return [=] {
+			if (stopProgress && homePage) {
+				homePage->stopProgress();
+			}
+			if (weak && weak->_loadGeneration == generation) {
+				weak->showData(type, force, searchText, filter, true, searchResult);
+			}
+		};
+	};
 	if (searchText.isEmpty()) {
 		switch (type) {
 		case 0: login->initRecentlyUsed(QString()); break;
@@ -301,52 +316,67 @@ void Grid::initData(int type, bool force, QString searchText, Filter filter) {
 			if (_homePage) {
 				_homePage->startProgress();
 			}
-			if (std::get<0>(filter) == -1
-				&& std::get<1>(filter) == "-1"
-				&& std::get<2>(filter) == "-1") {
+			if (unfiltered) {
 				login->initSceneTemplates(QString());
 				initTypeList();
 			} else {
-				login->searchSceneTemplates(QString(), filter);
+				login->searchSceneTemplates(
+					QString(),
+					filter,
+					searched(true, false));
+				return;
 			}
 			break;
 		}
+		showData(
+			type,
+			force,
+			searchText,
+			filter,
+			true,
+			(type == 7) && !unfiltered);
+		return;
+	}
+	switch (type) {
+	case 0:
+	case -1: login->initRecentlyUsed(searchText); break;
+	case 1: login->initLocalTemplates(searchText); break;
+	case 2:
+	case 3:
+		if (_homePage) {
+			_homePage->startProgress();
+		}
+		if (type == 2) {
+			login->searchCloudTemplates(searchText, searched(true, true));
+		} else {
+			login->searchPrintTemplates(searchText, searched(true, true));
+		}
+		return;
+	case 7:
+		if (_homePage) {
+			_homePage->startProgress();
+		}
+		login->searchSceneTemplates(searchText, filter, searched(true, false));
+		return;
+	default:
+		showData(type, force, searchText, filter, false, false);
+		return;
+	}
+	showData(type, force, searchText, filter, true, true);
+}
+
+void Grid::showData(
+		int type,
+		bool force,
+		QString searchText,
+		Filter filter,
+		bool show,
+		bool searchResult) {
+	const auto login = Data::Login::instance();
+	auto list = Data::Login::TemplateList();
+	if (show) {
 		login->getTemplatesData(type, list);
-		_searchResult = (type == 7)
-			&& !(std::get<0>(filter) == -1
-				&& std::get<1>(filter) == "-1"
-				&& std::get<2>(filter) == "-1");
-	} else {
-		switch (type) {
-		case 0:
-		case -1: login->initRecentlyUsed(searchText); break;
-		case 1: login->initLocalTemplates(searchText); break;
-		case 2:
-		case 3:
-			if (_homePage) {
-				_homePage->startProgress();
-			}
-			if (type == 2) {
-				login->searchCloudTemplates(searchText);
-			} else {
-				login->searchPrintTemplates(searchText);
-			}
-			if (_homePage) {
-				_homePage->stopProgress();
-			}
-			break;
-		case 7:
-			if (_homePage) {
-				_homePage->startProgress();
-			}
-			login->searchSceneTemplates(searchText, filter);
-			break;
-		default: show = false; break;
-		}
-		if (show) {
-			login->getTemplatesData(type, list);
-			_searchResult = true;
-		}
+		_searchResult = searchResult;
 	}
 	if (show && type == 7 && login->sceneTemplatesFailed()) {
 		// The back end gave no list: that is said, with a retry, and not
@@ -633,29 +663,52 @@ void Grid::refreshItemBg(int index, QString path) {
 	}
 }
 
+// A deletion of the chosen records, one after another.
+struct Grid::BatchDeletion {
+	std::vector<Data::Login::TemplateRecord> records;
+	std::shared_ptr<TemplateUtil> util;
+	bool templateToo = false;
+	size_t next = 0;
+	bool failed = false;
+	int deleted = 0;
+};
+
 void Grid::delSelectedItem(bool templateToo) {
-	// Each deletion waits for the back end in a nested event loop, where a
-	// reload (a logout, a finished download) may free the cards: the loop
-	// walks a copy of the chosen records, never the cards themselves.
-	auto records = std::vector<Data::Login::TemplateRecord>();
+	// Each deletion's answer comes later, when a reload (a logout, a
+	// finished download) may have freed the cards: the deletion walks a
+	// copy of the chosen records, never the cards themselves.
+	const auto batch = std::make_shared<BatchDeletion>();
 	for (const auto item : _items) {
 		if (item->isChecked()) {
-			records.push_back(item->record());
+			batch->records.push_back(item->record());
 		}
 	}
-	const auto weak = QPointer<GridView>(this);
-	const auto util = std::make_shared<TemplateUtil>();
-	auto failed = false;
-	auto deleted = 0;
-	for (const auto &record : records) {
-		if (!util->deleteItem(record, weak.data(), templateToo, true)) {
-			failed = true;
-		}
-		++deleted;
-	}
-	if (!weak) {
+	batch->util = std::make_shared<TemplateUtil>();
+	batch->templateToo = templateToo;
+	deleteNext(batch);
+}
+
+void Grid::deleteNext(std::shared_ptr<BatchDeletion> batch) {
+	if (batch->next == batch->records.size()) {
+		batchDeleted(batch->failed, batch->deleted);
 		return;
 	}
+	const auto weak = QPointer<GridView>(this);
+	const auto record = batch->records[batch->next++];
+	batch->util->deleteItem(record, this, batch->templateToo, true, [=](
+			bool deleted) {
+		if (!deleted) {
+			batch->failed = true;
+		}
+		++batch->deleted;
+		if (weak) {
+			weak->deleteNext(batch);
+		}
+	});
+}
+
+void Grid::batchDeleted(bool failed, int deleted) {
+	const auto weak = QPointer<GridView>(this);
 	if (_homePage) {
 		_homePage->stopProgress();
 	}

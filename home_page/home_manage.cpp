@@ -379,18 +379,26 @@ void Manage::ManageItem::SetOpener(std::function<bool(ManageItem*)> opener) {
 	Opener() = std::move(opener);
 }
 
-bool Manage::ManageItem::open() {
+void Manage::ManageItem::open(std::function<void(bool opened)> done) {
 	if (Opener()) {
-		return Opener()(this);
+		done(Opener()(this));
+		return;
 	}
-	auto service = Util::ManageTemplate();
 	const auto weak = QPointer<ManageItem>(this);
 	const auto id = _item.templateId;
-	const auto fetched = service.getAdminTemplateById(id);
-	// The fetch runs a nested event loop: the card may be gone.
-	if (!weak) {
-		return false;
-	}
+	// The card waits for the template with a busy cursor.
+	setCursor(Qt::BusyCursor);
+	Util::ManageTemplate().getAdminTemplateById(id, [=](bool fetched) {
+		if (weak) {
+			weak->setCursor(Qt::PointingHandCursor);
+			done(weak->openFetched(fetched));
+		}
+	});
+}
+
+bool Manage::ManageItem::openFetched(bool fetched) {
+	const auto weak = QPointer<ManageItem>(this);
+	const auto id = _item.templateId;
 	const auto group = fetched
 		? Util::ManageTemplate::getGroupTemplate(id)
 		: nullptr;
@@ -525,24 +533,12 @@ void Manage::ManageItem::mousePressEvent(QMouseEvent *e) {
 		_opened = true;
 		const auto weak = QPointer<ManageItem>(this);
 		QTimer::singleShot(0, this, [=, this] {
-			if (!weak) {
-				return;
-			}
-			if (!open()) {
-				if (!weak) {
-					return;
-				}
-				_opened = false;
-			}
-			const auto main = HomePage::Main();
-			if (_opened && !_closeWatched && main) {
-				_closeWatched = true;
-				main->tabClosedEvent(
-				) | rpl::start_with_next([=, this](std::tuple<int, int> v) {
-					if (std::get<1>(v) == _item.templateId) {
-						_opened = false;
+			if (weak) {
+				open([=](bool opened) {
+					if (weak) {
+						weak->openDone(opened);
 					}
-				}, _lifetime);
+				});
 			}
 		});
 		return;
@@ -559,6 +555,22 @@ void Manage::ManageItem::mousePressEvent(QMouseEvent *e) {
 			this,
 			QString::fromUtf8("操作失败！") + QString::number(_item.templateId),
 			Ui::Toast::Fail);
+	}
+}
+
+void Manage::ManageItem::openDone(bool opened) {
+	if (!opened) {
+		_opened = false;
+	}
+	const auto main = HomePage::Main();
+	if (_opened && !_closeWatched && main) {
+		_closeWatched = true;
+		main->tabClosedEvent(
+		) | rpl::start_with_next([=, this](std::tuple<int, int> v) {
+			if (std::get<1>(v) == _item.templateId) {
+				_opened = false;
+			}
+		}, _lifetime);
 	}
 }
 

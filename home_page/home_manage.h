@@ -78,7 +78,9 @@ public:
 	ManageItem(Util::ManageTemplate::TemplateListItem item, QWidget *parent);
 	~ManageItem();
 
-	bool open();
+	// Fetches the template and opens it in a tab; done runs later, with
+	// whether it opened, while the card lives.
+	void open(std::function<void(bool opened)> done);
 	void loadBg(QString path);
 	void refreshBg();
 
@@ -100,6 +102,8 @@ protected:
 	void leaveEvent(QEvent *e) override;
 
 private:
+	bool openFetched(bool fetched);
+	void openDone(bool opened);
 	void showPreview(QImage image);
 
 	bool _opened = false;

@@ -415,6 +415,7 @@ public:
 	void setIcoLabelHeight(int size);
 	void setFeedbackText(const QString &text);
 	void sendFeedback();
+	void feedbackSent(int code);
 	// What the retry button of a list that could not be loaded does.
 	void setRetry(std::function<void()> retry);
 
@@ -561,6 +562,18 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
+	struct BatchDeletion;
+
+	void deleteNext(std::shared_ptr<BatchDeletion> batch);
+	void batchDeleted(bool failed, int deleted);
+	// Shows the list a load took; show false only ends the load.
+	void showData(
+		int type,
+		bool force,
+		QString searchText,
+		Filter filter,
+		bool show,
+		bool searchResult);
 	rpl::lifetime _lifetime;
 	int _currentType = 0;
 	int _itemWidth = 306;
@@ -585,6 +598,8 @@ private:
 	QString _categoryName;
 	NoDataView *_placeholder = nullptr;
 	QMutex _industryLoading;
+	// The latest load: a search's answer shows only for it.
+	int _loadGeneration = 0;
 	QWidget *_shadow = nullptr;
 	int _lastCategory = -9;
 	std::vector<TemplateItem*> _items;
@@ -625,8 +640,8 @@ public:
 	void downItem();
 	void uploadItem();
 	void deleteItem();
-	// Whether the deletion succeeded.
-	bool deleteItem(bool templateToo, bool batch);
+	// Sends the deletion; its outcome is told once it ends.
+	void deleteItem(bool templateToo);
 	void renameItem(QString name);
 
 	[[nodiscard]] int index() const;
@@ -669,6 +684,8 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
+	// Tells the outcome of a rename: 0 done, 41116 a name taken, else failed.
+	void renamed(int result);
 	void applyStyle(bool highlighted);
 	void updateNameText();
 	void updateTypeText();

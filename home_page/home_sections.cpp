@@ -497,11 +497,14 @@ void NoData::sendFeedback() {
 	// Sent once: the button rests while the request runs.
 	_feedback->setDisabled(true);
 	const auto weak = QPointer<NoDataView>(this);
-	const auto code = Data::Login::instance()->feedback_v2(_feedbackText);
-	// The request ran a nested event loop: the placeholder may be gone.
-	if (!weak) {
-		return;
-	}
+	Data::Login::instance()->feedback_v2(_feedbackText, [=](int code) {
+		if (weak) {
+			weak->feedbackSent(code);
+		}
+	});
+}
+
+void NoData::feedbackSent(int code) {
 	if (code != 200) {
 		_feedback->setDisabled(false);
 		const auto main = HomePage::Main();

@@ -10,6 +10,7 @@
 #include "util/file_util.h"
 #include "util/json_util.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMutexLocker>
 
 #include <nlohmann/json.hpp>
@@ -477,40 +478,52 @@ void ManageTemplate::initData(QString text) {
 	});
 }
 
-bool ManageTemplate::getAdminTemplateById(int templateId) {
-	auto fetched = std::optional<GroupTemplate>();
+void ManageTemplate::getAdminTemplateById(
+		int templateId,
+		std::function<void(bool fetched)> done) {
 	auto query = Net::Query();
 	query.insert("templateId", QString::number(templateId));
-	Net::RestClient::get(
+	const auto taken = [=](std::optional<GroupTemplate> fetched) {
+		if (!fetched) {
+			DEBUG_LOG(("ManageTemplate::getAdminTemplateById: %1 failed"
+				).arg(templateId));
+		} else {
+			const auto id = fetched->templateId;
+			auto &stored = Opened()[id];
+			if (stored) {
+				// Holders of the group see the fetched one.
+				*stored = std::move(*fetched);
+			} else {
+				stored = std::make_shared<GroupTemplate>(std::move(*fetched));
+			}
+		}
+		if (done) {
+			done(fetched.has_value());
+		}
+	};
+	const auto sent = Net::RestClient::get(
 		Data::Manager::getAdminTemplateByIdUrl(),
-		true,
+		false,
 		JsonHeaders(true),
 		query,
-		[&](QByteArray reply) {
+		[=](QByteArray reply) {
+			auto fetched = std::optional<GroupTemplate>();
 			Data::DataUtil::instance()->parseJson(reply, [&](
 					const nlohmann::json &data) {
 				if (data.is_object()) {
 					fetched = ReadGroup(data);
 				}
 			});
+			taken(std::move(fetched));
 		},
-		[&](QNetworkReply::NetworkError) {
-			fetched = std::nullopt;
+		[=](QNetworkReply::NetworkError) {
+			taken(std::nullopt);
 		});
-	if (!fetched) {
-		DEBUG_LOG(("ManageTemplate::getAdminTemplateById: %1 failed"
-			).arg(templateId));
-		return false;
+	if (!sent) {
+		QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+			taken(std::nullopt);
+		}, Qt::QueuedConnection);
 	}
-	const auto id = fetched->templateId;
-	auto &stored = Opened()[id];
-	if (stored) {
-		// Holders of the group see the fetched one.
-		*stored = std::move(*fetched);
-	} else {
-		stored = std::make_shared<GroupTemplate>(std::move(*fetched));
-	}
-	return true;
 }
 
 auto ManageTemplate::getGroupTemplate(int templateId)

@@ -78,9 +78,11 @@ public:
 	[[nodiscard]] rpl::producer<TemplateListItem> noticEvent();
 	void initData(QString text);
 
-	// Fetches the template with its versions, blocking the calling (GUI)
-	// thread; false when it could not.
-	bool getAdminTemplateById(int templateId);
+	// Fetches the template with its versions and keeps it; done runs on
+	// the GUI thread, never inside the call, with false when it could not.
+	void getAdminTemplateById(
+		int templateId,
+		std::function<void(bool fetched)> done);
 	[[nodiscard]] static std::shared_ptr<GroupTemplate> getGroupTemplate(
 		int templateId);
 	// Keeps a fetched template, replacing an earlier one of its id.

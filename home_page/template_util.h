@@ -74,13 +74,15 @@ public:
 	void getCloudTemplateToFile(int templateId, QString path);
 
 	// Deletes the entry (and, for a recent entry with templateToo, the
-	// template it stands for); without batch it shows its own toast.
-	// Returns whether the deletion succeeded.
-	bool deleteItem(
+	// template it stands for); without batch it shows its own toast. done
+	// gets whether the deletion succeeded: at once for one that asks the
+	// back end nothing, else from the answer, on the GUI thread.
+	void deleteItem(
 		Data::Login::TemplateRecord record,
 		QWidget *parent,
 		bool templateToo,
-		bool batch);
+		bool batch,
+		std::function<void(bool deleted)> done);
 
 	// Operation, result (0 success), value.
 	[[nodiscard]] rpl::producer<std::tuple<int, int, int>> opResEvent() const;
@@ -147,7 +149,7 @@ public:
 	[[nodiscard]] static bool OwnFile(const QString &path);
 
 private:
-	// Outlives the object only in the checks after a nested event loop.
+	// Outlives the object in the answers that come after it went.
 	std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
 };

@@ -24,6 +24,7 @@
 #include "util/file_util.h"
 #include "util/json_util.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -146,20 +147,25 @@ void RemoveOwnFiles(const QStringList &paths) {
 	}
 }
 
-// The result code of a synchronous post: the envelope's code, -1 for a
-// reply without one, std::nullopt for a network error.
-[[nodiscard]] std::optional<int> PostForCode(
+// Posts without waiting: done gets the envelope's code, -1 for a reply
+// without one, std::nullopt for a network error, on the GUI thread and
+// never inside the call.
+void PostForCode(
 		const QString &url,
-		const QByteArray &body) {
-	auto result = std::optional<int>();
+		const QByteArray &body,
+		std::function<void(std::optional<int> code)> done) {
 	const auto issued = Net::RestClient::post(
 		url,
 		body,
-		true,
+		false,
 		Headers(),
-		[&](QByteArray reply) { result = Data::parse(reply, nullptr); },
-		[&](QNetworkReply::NetworkError) { result = std::nullopt; });
-	return issued ? result : std::nullopt;
+		[=](QByteArray reply) { done(Data::parse(reply, nullptr)); },
+		[=](QNetworkReply::NetworkError) { done(std::nullopt); });
+	if (!issued) {
+		QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+			done(std::nullopt);
+		}, Qt::QueuedConnection);
+	}
 }
 
 } // namespace
@@ -388,17 +394,18 @@ void TemplateUtil::copyLocalTemplate(int templateId) {
 	Toast(ToastHost(nullptr), lng_savetemplate_login_message12, Ui::Toast::Success);
 }
 
-bool TemplateUtil::deleteItem(
+void TemplateUtil::deleteItem(
 		Data::Login::TemplateRecord record,
 		QWidget *parent,
 		bool templateToo,
-		bool batch) {
+		bool batch,
+		std::function<void(bool deleted)> done) {
 	using Orm::Column;
 	const auto alive = std::weak_ptr<bool>(_alive);
 	const auto guardedParent = QPointer<QWidget>(parent);
 	const auto database = LocalDatabase();
 	const auto instance = Database::Database::instance();
-	auto done = false;
+	auto deleted = false;
 	auto files = QStringList();
 	const auto image = [&](const Orm::Condition &where) {
 		if (!database) {
@@ -434,7 +441,7 @@ bool TemplateUtil::deleteItem(
 				Database::kRecentlyUsedTable,
 				Column("id") == record.id);
 		}
-		done = true;
+		deleted = true;
 		if (templateToo && !record.isCloud) {
 			localTemplate(record.templateId);
 		}
@@ -447,66 +454,89 @@ bool TemplateUtil::deleteItem(
 		if (database) {
 			database->deleteObjects(Database::kRecentlyUsedTable, recent);
 		}
-		done = true;
-	} break;
-	case 3: {
-		const auto code = PostForCode(
-			Data::Manager::deletePrintHistoryUrl(),
-			QString("{\"historyIdList\": [%1]}").arg(record.id).toUtf8());
-		if (alive.expired()) {
-			return false;
-		}
-		if (!code) {
-			Toast(
-				guardedParent.data(),
-				lng_import_data_delete_file_fail,
-				Ui::Toast::Fail);
-		}
-		done = (code == kOk);
-		if (done) {
-			Dialog::LabelListTask::getInstance()->getPrintRecord(
-				QString(),
-				true);
-		}
+		deleted = true;
 	} break;
 	}
 	RemoveOwnFiles(files);
 
+	// The outcome, once the back end answered where it was asked.
+	const auto finish = [=](bool deleted) {
+		if (alive.expired()) {
+			return;
+		}
+		if (!batch) {
+			Toast(
+				ToastHost(guardedParent.data()),
+				deleted ? lng_savetemplate_login_message12 : lng_savetemplate_login_message13,
+				deleted ? Ui::Toast::Normal : Ui::Toast::Fail);
+		}
+		if (done) {
+			done(deleted);
+		}
+	};
+	if (record.type == 3) {
+		PostForCode(
+			Data::Manager::deletePrintHistoryUrl(),
+			QString("{\"historyIdList\": [%1]}").arg(record.id).toUtf8(),
+			[=](std::optional<int> code) {
+				if (alive.expired()) {
+					return;
+				} else if (!code) {
+					Toast(
+						guardedParent.data(),
+						lng_import_data_delete_file_fail,
+						Ui::Toast::Fail);
+				}
+				if (code != kOk) {
+					finish(false);
+					return;
+				}
+				// The list is kept again before the outcome is told.
+				Dialog::LabelListTask::getInstance()->getPrintRecord(
+					QString(),
+					false,
+					[=] { finish(true); });
+			});
+		return;
+	}
 	const auto cloud = (record.type == 2)
 		|| (record.type == 0 && record.isCloud && templateToo);
-	if (cloud) {
-		const auto id = (record.type == 2) ? record.id : record.templateId;
-		const auto code = PostForCode(
-			Data::Manager::deleteSavedTemplateUrl(),
-			QString("{\"idList\": [%1]}").arg(id).toUtf8());
-		if (alive.expired()) {
-			return false;
-		}
-		// The user asked for the cloud template to go: that is the outcome.
-		done = (code == kOk);
-		if (code && record.type == 2 && database) {
-			const auto recent = Column("templateId") == id
-				&& Column("isCloud") == 1;
-			files.clear();
-			image(recent);
-			RemoveOwnFiles(files);
-			database->deleteObjects(Database::kRecentlyUsedTable, recent);
-		}
-		LOG(("Template delete: cloud template %1, code %2."
-			).arg(id).arg(code.value_or(-1)));
-		Dialog::LabelListTask::getInstance()->getCloudTemplate(true);
-		if (alive.expired()) {
-			return false;
-		}
+	if (!cloud) {
+		finish(deleted);
+		return;
 	}
-
-	if (!batch) {
-		Toast(
-			ToastHost(guardedParent.data()),
-			done ? lng_savetemplate_login_message12 : lng_savetemplate_login_message13,
-			done ? Ui::Toast::Normal : Ui::Toast::Fail);
-	}
-	return done;
+	const auto id = (record.type == 2) ? record.id : record.templateId;
+	PostForCode(
+		Data::Manager::deleteSavedTemplateUrl(),
+		QString("{\"idList\": [%1]}").arg(id).toUtf8(),
+		[=](std::optional<int> code) {
+			if (alive.expired()) {
+				return;
+			}
+			if (code && record.type == 2) {
+				if (const auto database = LocalDatabase()) {
+					const auto recent = Column("templateId") == id
+						&& Column("isCloud") == 1;
+					auto files = QStringList();
+					const auto found = database->getFirstObject<
+						Database::Dao::RecentlyUsed>(
+							Database::kRecentlyUsedTable,
+							recent);
+					if (found) {
+						files.push_back(QString::fromStdString(found->image));
+					}
+					RemoveOwnFiles(files);
+					database->deleteObjects(Database::kRecentlyUsedTable, recent);
+				}
+			}
+			LOG(("Template delete: cloud template %1, code %2."
+				).arg(id).arg(code.value_or(-1)));
+			// The list is kept again before the outcome is told; the user
+			// asked for the cloud template to go: that is the outcome.
+			Dialog::LabelListTask::getInstance()->getCloudTemplate(false, [=] {
+				finish(code == kOk);
+			});
+		});
 }
 
 void TemplateUtil::getCloudTemplateToFile(int templateId, QString path) {

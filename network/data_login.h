@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -68,8 +69,13 @@ public:
 	// check.
 	static void Install();
 
-	// Logs in synchronously; the envelope code of the reply, -1 without one.
-	int userLogin(LoginType type, QString account, QString credentials);
+	// Logs in without waiting: done gets the envelope code of the reply
+	// (-1 without one) on the GUI thread, never inside the call.
+	void userLogin(
+		LoginType type,
+		QString account,
+		QString credentials,
+		std::function<void(int result)> done);
 	void getVerificationCode(
 		LoginType type,
 		QString account,
@@ -122,9 +128,10 @@ public:
 	void savedPrintRecord(QString json);
 	// Registers an uploaded spreadsheet: 12 or 13 on loginResEvent.
 	void uploadExcel(QString json);
-	// Sends the feedback text; the envelope code, -1 without a usable
-	// reply, -2 on a transfer error.
-	int feedback_v2(QString content);
+	// Sends the feedback text without waiting: done gets the envelope
+	// code (-1 without a usable reply, -2 on a transfer error) on the GUI
+	// thread, never inside the call.
+	void feedback_v2(QString content, std::function<void(int code)> done);
 
 	[[nodiscard]] rpl::producer<std::tuple<int, int, int, int>> saveResEvent() const;
 
@@ -238,11 +245,21 @@ public:
 	void initPrintTemplates(QString text);
 	void initSceneTemplates(QString text);
 
-	// Synchronous requests; a refused reply or a transfer error leaves the
-	// list as it was.
-	void searchCloudTemplates(QString text);
-	void searchPrintTemplates(QString text);
-	void searchSceneTemplates(QString text, SceneFilter filter);
+	// Searches without waiting: once the answer lands the list is taken
+	// and done runs, on the GUI thread and never inside the call. A
+	// refused reply or a transfer error leaves the list as it was, and so
+	// does the answer of a search that a later one of its kind overtook
+	// (its done still runs).
+	void searchCloudTemplates(
+		QString text,
+		std::function<void()> done = nullptr);
+	void searchPrintTemplates(
+		QString text,
+		std::function<void()> done = nullptr);
+	void searchSceneTemplates(
+		QString text,
+		SceneFilter filter,
+		std::function<void()> done = nullptr);
 	// The last load or search of the industry templates got no list (the
 	// back end unreachable or its reply refused): their list is no result.
 	[[nodiscard]] bool sceneTemplatesFailed() const;
@@ -346,6 +363,8 @@ private:
 	TemplateList printTemplates;
 	TemplateList sceneTemplates;
 	bool _sceneTemplatesFailed = false;
+	// The latest search of each kind: cloud, print records, industry.
+	std::array<int, 3> _searches = {};
 
 	int cloudTemplateTotal = 0;
 	int cloudTemplateCount = 0;

@@ -380,7 +380,7 @@ QByteArray Login::EncryptBody(const QByteArray &plain) {
 	return coder.encode(plain, PrintLog::BodyKey()).toBase64();
 }
 
-int Login::feedback_v2(QString content) {
+void Login::feedback_v2(QString content, std::function<void(int code)> done) {
 	auto facts = FeedbackFacts();
 	facts.languageType = Manager::instance()->languageType();
 	facts.nickname = token().isEmpty() ? QString() : userInfo().nickname;
@@ -393,19 +393,29 @@ int Login::feedback_v2(QString content) {
 	}
 	const auto body = EncryptBody(
 		QByteArray::fromStdString(FeedbackBody(facts, content)));
-	auto result = -1;
-	Net::RestClient::post(
+	const auto finish = [=](int code) {
+		if (done) {
+			done(code);
+		}
+	};
+	const auto issued = Net::RestClient::post(
 		Manager::feedbackV2Url(),
 		body,
-		true,
+		false,
 		Headers(),
-		[&](QByteArray reply) {
-			result = Data::parse(reply, nullptr);
+		[=](QByteArray reply) {
+			finish(Data::parse(reply, nullptr));
 		},
-		[&](QNetworkReply::NetworkError) {
-			result = -2;
+		[=](QNetworkReply::NetworkError) {
+			finish(-2);
 		});
-	return result;
+	if (!issued) {
+		if (const auto app = QCoreApplication::instance()) {
+			QMetaObject::invokeMethod(app, [=] {
+				finish(-1);
+			}, Qt::QueuedConnection);
+		}
+	}
 }
 
 } // namespace Data

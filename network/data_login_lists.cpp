@@ -38,6 +38,21 @@ constexpr auto kOffsetWindow = qint64(3 * 3600);
 QMutex CatalogueMutex;
 Login::Catalogue CatalogueValue;
 
+void Run(const std::function<void()> &callback) {
+	if (callback) {
+		callback();
+	}
+}
+
+// Runs the callback on the GUI thread after the caller returns.
+void Later(std::function<void()> callback) {
+	if (!callback) {
+		return;
+	} else if (const auto app = QCoreApplication::instance()) {
+		QMetaObject::invokeMethod(app, std::move(callback), Qt::QueuedConnection);
+	}
+}
+
 [[nodiscard]] QString KeptBody(int kind, const QString &text, bool refresh) {
 	const auto catalogue = Login::CurrentCatalogue();
 	return catalogue.keptBody ? catalogue.keptBody(kind, text, refresh) : QString();
@@ -601,87 +616,119 @@ void Login::initSceneTemplates(QString text) {
 	_sceneTemplatesFailed = !read;
 }
 
-void Login::searchCloudTemplates(QString text) {
+void Login::searchCloudTemplates(QString text, std::function<void()> done) {
+	const auto generation = ++_searches[0];
 	if (CurrentLogin().token().isEmpty()) {
+		Later(done);
 		return;
 	}
-	auto reply = QByteArray();
-	auto received = false;
-	Net::RestClient::get(
+	const auto current = [=, this] { return _searches[0] == generation; };
+	const auto sent = Net::RestClient::get(
 		Manager::searchCloudTemplateUrl(),
-		true,
+		false,
 		JsonHeaders(true),
 		{
 			{ "languageType", QString::number(Manager::instance()->languageType()) },
 			{ "searchKeys", text },
 		},
-		[&](QByteArray body) { reply = std::move(body); received = true; },
-		nullptr);
-	if (!received) {
-		return;
+		[=, this](QByteArray reply) {
+			if (!current()) {
+				Run(done);
+				return;
+			}
+			const auto now = Now();
+			DataUtil::instance()->parseJson(reply, [&](const nlohmann::json &data) {
+				const auto saved = Member(data, "saved");
+				ReadCloudTemplates(
+					saved ? *saved : nlohmann::json::array(),
+					cloudTemplates,
+					now);
+			});
+			Run(done);
+		},
+		[=](QNetworkReply::NetworkError) {
+			Run(done);
+		});
+	if (!sent) {
+		Later(done);
 	}
-	const auto now = Now();
-	DataUtil::instance()->parseJson(reply, [&](const nlohmann::json &data) {
-		const auto saved = Member(data, "saved");
-		ReadCloudTemplates(
-			saved ? *saved : nlohmann::json::array(),
-			cloudTemplates,
-			now);
-	});
 }
 
-void Login::searchPrintTemplates(QString text) {
+void Login::searchPrintTemplates(QString text, std::function<void()> done) {
+	const auto generation = ++_searches[1];
 	if (CurrentLogin().token().isEmpty()) {
 		printTemplates.clear();
+		Later(done);
 		return;
 	}
-	auto reply = QByteArray();
-	auto received = false;
-	Net::RestClient::get(
+	const auto current = [=, this] { return _searches[1] == generation; };
+	const auto sent = Net::RestClient::get(
 		Manager::printHistoryListUrl(),
-		true,
+		false,
 		JsonHeaders(true),
 		{
 			{ "pageNum", "1" },
 			{ "pageSize", "30" },
 			{ "queryStr", text },
 		},
-		[&](QByteArray body) { reply = std::move(body); received = true; },
-		nullptr);
-	if (!received) {
-		return;
+		[=, this](QByteArray reply) {
+			if (!current()) {
+				Run(done);
+				return;
+			}
+			const auto now = Now();
+			Data::parse(reply, [&](const nlohmann::json &data) {
+				ReadPrintTemplates(Rows(data), printTemplates, now);
+			});
+			Run(done);
+		},
+		[=](QNetworkReply::NetworkError) {
+			Run(done);
+		});
+	if (!sent) {
+		Later(done);
 	}
-	const auto now = Now();
-	Data::parse(reply, [&](const nlohmann::json &data) {
-		ReadPrintTemplates(Rows(data), printTemplates, now);
-	});
 }
 
-void Login::searchSceneTemplates(QString text, SceneFilter filter) {
+void Login::searchSceneTemplates(
+		QString text,
+		SceneFilter filter,
+		std::function<void()> done) {
+	const auto generation = ++_searches[2];
 	const auto body = SceneSearchBody(
 		text,
 		filter,
 		Manager::instance()->languageType());
-	auto reply = QByteArray();
-	auto received = false;
-	Net::RestClient::post(
+	const auto current = [=, this] { return _searches[2] == generation; };
+	const auto failed = [=, this] {
+		if (current()) {
+			_sceneTemplatesFailed = true;
+		}
+		Run(done);
+	};
+	const auto sent = Net::RestClient::post(
 		Manager::listTemplateUrl(),
 		QByteArray::fromStdString(body),
-		true,
+		false,
 		JsonHeaders(false),
-		[&](QByteArray body) { reply = std::move(body); received = true; },
-		nullptr);
-	if (!received) {
-		_sceneTemplatesFailed = true;
-		return;
+		[=, this](QByteArray reply) {
+			if (!current()) {
+				Run(done);
+				return;
+			}
+			const auto now = Now();
+			auto read = false;
+			Data::parse(reply, [&](const nlohmann::json &data) {
+				read = true;
+				ReadSceneSearchTemplates(Rows(data), sceneTemplates, now);
+			});
+			_sceneTemplatesFailed = !read;
+			Run(done);
+		},
+		[=](QNetworkReply::NetworkError) { failed(); });
+	if (!sent) {
+		QMetaObject::invokeMethod(QCoreApplication::instance(), failed, Qt::QueuedConnection);
 	}
-	const auto now = Now();
-	auto read = false;
-	Data::parse(reply, [&](const nlohmann::json &data) {
-		read = true;
-		ReadSceneSearchTemplates(Rows(data), sceneTemplates, now);
-	});
-	_sceneTemplatesFailed = !read;
 }
 
 bool Login::sceneTemplatesFailed() const {

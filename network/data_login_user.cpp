@@ -59,6 +59,13 @@ void StoreToken(const QString &token) {
 	}
 }
 
+// Runs on the GUI thread after the caller returns.
+void PostToGui(std::function<void()> callback) {
+	if (const auto app = QCoreApplication::instance()) {
+		QMetaObject::invokeMethod(app, std::move(callback), Qt::QueuedConnection);
+	}
+}
+
 std::mutex AdministratorsMutex;
 QStringList Administrators = QString(KORVID_ADMIN_LIST).split(
 	',',
@@ -160,15 +167,23 @@ QByteArray Login::DecryptLoginData(const QByteArray &base64) {
 	return (zero >= 0) ? plain.left(zero) : plain;
 }
 
-int Login::userLogin(LoginType type, QString account, QString credentials) {
+void Login::userLogin(
+		LoginType type,
+		QString account,
+		QString credentials,
+		std::function<void(int result)> done) {
 	const auto body = nlohmann::ordered_json{
 		{ "username", account.toStdString() },
 		{ "credentials", credentials.toStdString() },
 	}.dump();
-	auto result = -1;
-	auto found = false;
-	const auto onData = [&](QByteArray reply) {
-		result = Data::parse(reply, [&](const nlohmann::json &data) {
+	const auto finish = [=](int result) {
+		if (done) {
+			done(result);
+		}
+	};
+	const auto onData = [=, this](QByteArray reply) {
+		auto found = false;
+		const auto result = Data::parse(reply, [&](const nlohmann::json &data) {
 			if (!data.is_string()) {
 				return;
 			}
@@ -210,18 +225,22 @@ int Login::userLogin(LoginType type, QString account, QString credentials) {
 		} else {
 			fireLoginRes(result);
 		}
+		finish(result);
 	};
-	const auto onError = [&](QNetworkReply::NetworkError) {
+	const auto onError = [=, this](QNetworkReply::NetworkError) {
 		fireLoginRes(-3);
+		finish(-1);
 	};
-	Net::RestClient::post(
+	const auto issued = Net::RestClient::post(
 		(type == 1) ? Manager::emailLoginUrl() : Manager::phoneLoginUrl(),
 		QByteArray::fromStdString(body),
-		true,
+		false,
 		Headers(),
 		onData,
 		onError);
-	return result;
+	if (!issued) {
+		PostToGui([=] { finish(-1); });
+	}
 }
 
 void Login::getVerificationCode(

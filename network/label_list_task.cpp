@@ -985,13 +985,19 @@ void LabelListTask::keepListReply(int kind, const QByteArray &body) {
 	}
 }
 
-void LabelListTask::getCloudTemplate(bool sync) {
+void LabelListTask::getCloudTemplate(bool sync, std::function<void()> done) {
+	const auto finish = [=] {
+		if (done) {
+			done();
+		}
+	};
 	const auto token = Data::CurrentLogin().token();
 	if (quitting() || token.isEmpty()) {
+		finish();
 		return;
 	}
 	const auto weak = QPointer<LabelListTask>(this);
-	Net::RestClient::post(
+	const auto issued = Net::RestClient::post(
 		Data::Manager::listUserTemplateUrl(),
 		"{\"pageNum\": 1, \"pageSize\": 100}",
 		sync,
@@ -1000,17 +1006,30 @@ void LabelListTask::getCloudTemplate(bool sync) {
 			if (weak) {
 				weak->keepListReply(1, body);
 			}
+			finish();
 		},
-		nullptr);
+		[=](QNetworkReply::NetworkError) { finish(); });
+	if (!issued) {
+		finish();
+	}
 }
 
-void LabelListTask::getPrintRecord(QString queryText, bool sync) {
+void LabelListTask::getPrintRecord(
+		QString queryText,
+		bool sync,
+		std::function<void()> done) {
+	const auto finish = [=] {
+		if (done) {
+			done();
+		}
+	};
 	const auto token = Data::CurrentLogin().token();
 	if (quitting() || token.isEmpty()) {
+		finish();
 		return;
 	}
 	const auto weak = QPointer<LabelListTask>(this);
-	Net::RestClient::get(
+	const auto issued = Net::RestClient::get(
 		Data::Manager::printHistoryListUrl(),
 		sync,
 		JsonHeaders(token),
@@ -1023,8 +1042,12 @@ void LabelListTask::getPrintRecord(QString queryText, bool sync) {
 			if (weak) {
 				weak->keepListReply(2, body);
 			}
+			finish();
 		},
-		nullptr);
+		[=](QNetworkReply::NetworkError) { finish(); });
+	if (!issued) {
+		finish();
+	}
 }
 
 void LabelListTask::getSceneTemplateRecord(QString templateName, bool sync) {

@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -145,8 +146,13 @@ public:
 	void reqResearchData();
 	// GUI thread: the settings are read; what waited for them goes on.
 	void settingsLoaded();
-	void getCloudTemplate(bool sync);
-	void getPrintRecord(QString queryText, bool sync);
+	// done runs once the list's answer is kept (or could not come): on
+	// the GUI thread for a request that does not wait.
+	void getCloudTemplate(bool sync, std::function<void()> done = nullptr);
+	void getPrintRecord(
+		QString queryText,
+		bool sync,
+		std::function<void()> done = nullptr);
 	void getSceneTemplateRecord(QString templateName, bool sync);
 	// Kind 1 cloud templates, 2 print records, 3 industry templates; with
 	// refresh a background reload (kind 0: all three).

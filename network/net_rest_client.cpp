@@ -2,6 +2,7 @@
 
 #include "Storage/file_download/plain_reply.h"
 #include "Storage/file_download/web_transport.h"
+#include "base/logs.h"
 #include "network/data_environment.h"
 
 #include <QtCore/QCoreApplication>
@@ -58,6 +59,16 @@ OffThreadRequests &OffThread() {
 [[nodiscard]] bool OnGuiThread() {
 	const auto app = QCoreApplication::instance();
 	return app && (QThread::currentThread() == app->thread());
+}
+
+std::atomic<int> GuiWaits = 0;
+
+// A synchronous call of the GUI thread holds the window until it ends:
+// every caller there should send its request and take the answer later.
+void NoteGuiThreadWait(const char *what, const QUrl &url) {
+	++GuiWaits;
+	LOG(("RestClient: a synchronous %1 of %2 holds the GUI thread."
+		).arg(QString::fromLatin1(what), url.path()));
 }
 
 // Held by a thread other than the GUI thread while it makes, waits for
@@ -519,6 +530,11 @@ bool Request(
 	if (!IsWebUrl(parsed)) {
 		return false;
 	} else if (sync && OnGuiThread()) {
+		NoteGuiThreadWait(
+			(method == Method::Get) ? "GET"
+				: (method == Method::Post) ? "POST"
+				: "PUT",
+			parsed);
 		const auto queryCopy = query ? *query : Query();
 		const auto hasQuery = (query != nullptr);
 		return OffGui([&](OffGuiCall *call) {
@@ -705,6 +721,7 @@ bool RestClient::download(
 	if (!IsWebUrl(parsed)) {
 		return false;
 	} else if (sync && OnGuiThread()) {
+		NoteGuiThreadWait("download", parsed);
 		return OffGui([&](OffGuiCall *call) {
 			return download(
 				url,
@@ -917,6 +934,7 @@ bool RestClient::isNetworkAvailable() {
 	if (!IsWebUrl(url)) {
 		return false;
 	} else if (OnGuiThread()) {
+		NoteGuiThreadWait("probe", url);
 		auto result = false;
 		OffGui([&](OffGuiCall *) {
 			result = isNetworkAvailable();
@@ -954,6 +972,57 @@ bool RestClient::isNetworkAvailable() {
 	closing.end();
 	delete reply;
 	return result;
+}
+
+void RestClient::probeNetwork(std::function<void(bool available)> done) {
+	const auto answer = [=](bool available) {
+		if (done) {
+			done(available);
+		}
+	};
+	const auto later = [=](bool available) {
+		if (const auto app = QCoreApplication::instance()) {
+			QMetaObject::invokeMethod(app, [=] {
+				answer(available);
+			}, Qt::QueuedConnection);
+		}
+	};
+	const auto url = QUrl(Data::baseUrl(), QUrl::TolerantMode);
+	if (!IsWebUrl(url)) {
+		later(false);
+		return;
+	} else if (OnOtherThread()) {
+		later(isNetworkAvailable());
+		return;
+	}
+	const auto reply = Issue(
+		Method::Probe,
+		PrepareRequest(url, Method::Probe, {}),
+		QByteArray());
+	if (!reply) {
+		later(false);
+		return;
+	}
+	const auto timedOut = std::make_shared<bool>(false);
+	const auto timer = new QTimer(reply);
+	timer->setSingleShot(true);
+	QObject::connect(timer, &QTimer::timeout, reply, [=] {
+		*timedOut = true;
+		reply->abort();
+	});
+	QObject::connect(reply, &QNetworkReply::finished, reply, [=] {
+		timer->stop();
+		const auto available = !*timedOut
+			&& (reply->error() == QNetworkReply::NoError);
+		reply->close();
+		reply->deleteLater();
+		answer(available);
+	});
+	timer->start(CurrentTimeouts().probe);
+}
+
+int RestClient::GuiThreadWaits() {
+	return GuiWaits.load();
 }
 
 QNetworkAccessManager *RestClient::manager() {

@@ -63,11 +63,13 @@ using ErrorCallback = std::function<void(QNetworkReply::NetworkError error)>;
 // "Accept-Encoding" "identity") on the calling thread's own network
 // manager. Only a success status with a plain body is data. Asynchronous
 // get, post and put from another thread move to the GUI thread, so their
-// callbacks run there. A synchronous call waits in a local event loop of
-// its thread; one of the GUI thread is made on a thread of its own while
-// the GUI thread waits without running any event, and its callbacks run
-// on the GUI thread before it returns. Only http and https addresses are
-// requested. Nothing is logged or retried.
+// callbacks run there. A synchronous call is for threads other than the
+// GUI thread: it waits in a local event loop of its thread. One made on
+// the GUI thread still works (the transfer runs on a thread of its own
+// while the GUI thread waits without running any event, and the callbacks
+// run on the GUI thread before it returns) but holds the window for as
+// long as the transfer takes, so it is logged and counted. Only http and
+// https addresses are requested. Nothing is retried.
 class RestClient final : public QObject {
 public:
 	// The error given to a background request that could not be made.
@@ -151,8 +153,15 @@ public:
 	static constexpr auto kShutdownWait = 5000;
 
 	// A GET of the bare base URL: true when it answers without an error
-	// within the probe time.
+	// within the probe time. For threads other than the GUI thread.
 	static bool isNetworkAvailable();
+	// The same probe without waiting, for the GUI thread: done runs there
+	// later, never inside the call.
+	static void probeNetwork(std::function<void(bool available)> done);
+
+	// How many synchronous calls the GUI thread made, each of which held
+	// it until its transfer ended; for tests.
+	[[nodiscard]] static int GuiThreadWaits();
 
 	// The calling thread's manager, made on its first request.
 	[[nodiscard]] static QNetworkAccessManager *manager();

@@ -344,7 +344,8 @@ int Feedback::imageCount() const {
 }
 
 void Feedback::updateSubmit() {
-	_submit->setDisabled(_contact->text().isEmpty()
+	_submit->setDisabled(_sending
+		|| _contact->text().isEmpty()
 		|| _message->toPlainText().isEmpty());
 }
 
@@ -485,26 +486,39 @@ void Feedback::submit() {
 	const auto body = Data::PrintLog::EncryptBody(Body(values));
 
 	const auto weak = QPointer<Feedback>(this);
-	auto code = std::optional<int>();
 	const auto sent = Net::RestClient::post(
 		Data::Manager::feedbackV2Url(),
 		body,
-		true,
+		false,
 		{ { "Content-Type", "application/json" } },
-		[&](QByteArray reply) {
-			code = Data::parse(reply, nullptr);
+		[=](QByteArray reply) {
+			if (weak) {
+				weak->submitted(Data::parse(reply, nullptr));
+			}
 		},
-		[&](QNetworkReply::NetworkError) {
-			code = std::nullopt;
+		[=](QNetworkReply::NetworkError) {
+			if (weak) {
+				weak->submitted(std::nullopt);
+			}
 		});
-	if (!weak) {
+	if (!sent) {
+		Toast(this, Tr(lng_feedback_submit_fail), Ui::Toast::Fail);
 		return;
 	}
-	if (sent && code == 200) {
+	// The button rests, with its loading mark, until the answer.
+	_sending = true;
+	_submit->setDisabled(true);
+	_submit->startLoading();
+}
+
+void Feedback::submitted(std::optional<int> code) {
+	_sending = false;
+	_submit->stopLoading();
+	if (code == 200) {
 		Toast(this, Tr(lng_feedback_submit_success), Ui::Toast::Success);
 		_message->clear();
 		removeAllImages();
-	} else if (sent && code == 20002) {
+	} else if (code == 20002) {
 		Toast(this, Tr(lng_homepae_login_message35), Ui::Toast::Fail);
 		_message->clear();
 		_contact->clear();
@@ -512,6 +526,7 @@ void Feedback::submit() {
 	} else {
 		Toast(this, Tr(lng_feedback_submit_fail), Ui::Toast::Fail);
 	}
+	updateSubmit();
 }
 
 void Feedback::paintEvent(QPaintEvent *e) {

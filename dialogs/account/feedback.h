@@ -11,6 +11,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -87,6 +88,10 @@ public:
 	[[nodiscard]] Ui::CustomTextEdit *messageEdit() const;
 	[[nodiscard]] QLineEdit *contactEdit() const;
 	[[nodiscard]] Ui::PushButton *submitButton() const;
+	// The feedback is on its way; the button rests until its answer.
+	[[nodiscard]] bool sending() const {
+		return _sending;
+	}
 	[[nodiscard]] Ui::IconButton *addImageButton() const;
 	[[nodiscard]] int imageCount() const;
 
@@ -98,6 +103,8 @@ protected:
 private:
 	void updateSubmit();
 	void fitFieldsToWidth();
+	// The back end's answer: its code, none on a transfer error.
+	void submitted(std::optional<int> code);
 
 	QFont _font;
 	QPalette _palette;
@@ -112,6 +119,7 @@ private:
 	QVBoxLayout *_layout = nullptr;
 	QScrollArea *_scroll = nullptr;
 	rpl::lifetime _lifetime;
+	bool _sending = false;
 
 };
 

@@ -569,13 +569,18 @@ void Login::loginClicked() {
 	_movie->start();
 
 	const auto weak = QPointer<Login>(this);
-	const auto result = Account().userLogin(
+	Account().userLogin(
 		(_loginType == 2) ? 2 : 1,
 		getUser(),
-		getPassword());
-	if (!weak) {
-		return;
-	}
+		getPassword(),
+		[=](int result) {
+			if (weak) {
+				weak->loginDone(result);
+			}
+		});
+}
+
+void Login::loginDone(int result) {
 	_loginButton->setEnabled(true);
 	_loginButton->setText(Tr(lng_homepae_login_login));
 	_movie->stop();
@@ -733,38 +738,54 @@ void Login::qrTimeout() {
 }
 
 void Login::getQrText() {
-	if (_closing) {
+	if (_closing || _qrFetching) {
 		return;
 	}
 	_qrFrame->hide();
 	_netErrorView->playMovie(true, true);
+	_qrFetching = true;
 	const auto weak = QPointer<Login>(this);
-	const auto available = Net::RestClient::isNetworkAvailable();
-	if (!weak || _closing) {
+	Net::RestClient::probeNetwork([=](bool available) {
+		if (weak) {
+			weak->qrProbed(available);
+		}
+	});
+}
+
+void Login::qrProbed(bool available) {
+	_qrFetching = false;
+	if (_closing) {
 		return;
 	} else if (!available) {
 		_netErrorView->playMovie(true, false);
 		startQrTimer(kQrNetwork);
 		return;
 	}
+	// Held until the answer is taken: the dialog does not end meanwhile.
 	if (!_loginQuitMutex_qr.tryLock()) {
 		return;
 	}
-	auto content = std::optional<QString>();
-	auto retry = 0;
-	auto failed = false;
+	_qrFetching = true;
+	const auto weak = QPointer<Login>(this);
+	const auto taken = [=](QrAnswer answer) {
+		_loginQuitMutex_qr.unlock();
+		if (weak) {
+			weak->qrAnswered(std::move(answer));
+		}
+	};
 	const auto sent = Net::RestClient::post(
 		Data::Manager::createQrcodeUrl(),
 		QByteArray(),
-		true,
+		false,
 		JsonHeaders(),
-		[&](QByteArray reply) {
+		[=](QByteArray reply) {
+			auto answer = QrAnswer();
 			const auto parsed = Data::DataUtil::instance()->parseJson(
 				reply,
 				[&](const nlohmann::json &data) {
 					if (!data.is_string()) {
 						// Nothing to show: try again like any unusable reply.
-						retry = kQrUnusable;
+						answer.retry = kQrUnusable;
 						return;
 					}
 					const auto plain = Data::decryptAES128(
@@ -782,30 +803,36 @@ void Login::getQrText() {
 						|| !json.is_object()
 						|| i == json.end()
 						|| !i->is_string()) {
-						retry = kQrUnusable;
+						answer.retry = kQrUnusable;
 						return;
 					}
-					content = QString::fromStdString(i->get<std::string>());
+					answer.content = QString::fromStdString(
+						i->get<std::string>());
 				});
 			if (!parsed) {
-				retry = kQrUnusable;
+				answer.retry = kQrUnusable;
 			}
+			taken(std::move(answer));
 		},
-		[&](QNetworkReply::NetworkError) {
-			failed = true;
+		[=](QNetworkReply::NetworkError) {
+			taken(QrAnswer{ .failed = true });
 		});
-	_loginQuitMutex_qr.unlock();
-	if (!weak) {
-		return;
+	if (!sent) {
+		_loginQuitMutex_qr.unlock();
+		qrAnswered(QrAnswer{ .failed = true });
 	}
-	if (failed || !sent) {
+}
+
+void Login::qrAnswered(QrAnswer answer) {
+	_qrFetching = false;
+	if (answer.failed) {
 		setNetError();
 		startQrTimer(kQrNetwork);
-	} else if (content) {
+	} else if (answer.content) {
 		_netErrorShown = false;
-		setQrText(*content);
-	} else if (retry) {
-		startQrTimer(retry);
+		setQrText(*answer.content);
+	} else if (answer.retry) {
+		startQrTimer(answer.retry);
 	}
 }
 

@@ -11,6 +11,7 @@
 #include <QtWidgets/QLabel>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QMovie;
@@ -117,9 +118,19 @@ protected:
 	void prepare() override;
 
 private:
+	// What the back end's answer to a QR-code request gave.
+	struct QrAnswer {
+		std::optional<QString> content;
+		int retry = 0;
+		bool failed = false;
+	};
+
 	void setupLayout();
 	void setupConnections();
 	void loginClicked();
+	void loginDone(int result);
+	void qrProbed(bool available);
+	void qrAnswered(QrAnswer answer);
 	void openAgreement(const QString &link);
 	void codeRequested();
 	void codeResult(int result);
@@ -181,6 +192,8 @@ private:
 	QMutex _busy;
 	bool _closing = false;
 	bool _closeOnLogin = false;
+	// A probe or a QR-code request is on its way.
+	bool _qrFetching = false;
 
 	// The QR timer: single-shot; a start replaces the pending time-out.
 	int _qrTimerGeneration = 0;

@@ -607,44 +607,57 @@ bool Login::VerificationCodeView::CodeView::updateCode() {
 	if (!Chinese()) {
 		return false;
 	}
+	// Held until the answer is taken: the dialog does not end meanwhile.
 	if (!_loginQuitMutex_code.tryLock()) {
 		return false;
 	}
 	const auto weak = QPointer<CodeView>(this);
-	auto success = false;
-	auto retry = false;
-	auto image = std::optional<QImage>();
+	const auto taken = [=](std::optional<QImage> image) {
+		_loginQuitMutex_code.unlock();
+		if (weak) {
+			weak->codeArrived(uuid, std::move(image));
+		}
+	};
 	const auto sent = Net::RestClient::get(
 		Data::Manager::captchaImageUrl(),
-		true,
+		false,
 		{ { "Content-Type", "application/json" } },
 		{ { "uuid", uuid } },
-		[&](QByteArray reply) {
-			image = Images::Read({ .content = reply }).image;
-			if (image->isNull()) {
-				retry = true;
-			} else {
-				success = true;
-			}
+		[=](QByteArray reply) {
+			taken(Images::Read({ .content = reply }).image);
 		},
-		[&](QNetworkReply::NetworkError) {
-			retry = true;
+		[=](QNetworkReply::NetworkError) {
+			taken(std::nullopt);
 		});
-	_loginQuitMutex_code.unlock();
-	if (!weak) {
+	if (!sent) {
+		_loginQuitMutex_code.unlock();
+		startRefresh(kRetry);
 		return false;
 	}
+	setFetching(true);
+	return true;
+}
+
+void Login::VerificationCodeView::CodeView::codeArrived(
+		const QString &uuid,
+		std::optional<QImage> image) {
+	setFetching(false);
 	if (image) {
 		_image = *image;
 	}
-	if (success) {
+	if (image && !image->isNull()) {
 		_uuid = uuid;
 		update();
-	}
-	if (retry || !sent) {
+	} else {
 		startRefresh(kRetry);
 	}
-	return success;
+}
+
+void Login::VerificationCodeView::CodeView::setFetching(bool fetching) {
+	_fetching = fetching;
+	if (underMouse()) {
+		setCursor(fetching ? Qt::BusyCursor : Qt::PointingHandCursor);
+	}
 }
 
 void Login::VerificationCodeView::CodeView::mousePressEvent(QMouseEvent *e) {
@@ -654,7 +667,7 @@ void Login::VerificationCodeView::CodeView::mousePressEvent(QMouseEvent *e) {
 }
 
 void Login::VerificationCodeView::CodeView::enterEvent(QEvent *e) {
-	setCursor(Qt::PointingHandCursor);
+	setCursor(_fetching ? Qt::BusyCursor : Qt::PointingHandCursor);
 	QWidget::enterEvent(e);
 }
 

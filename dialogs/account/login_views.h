@@ -14,6 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 class QHBoxLayout;
 class QMovie;
@@ -219,9 +220,14 @@ public:
 	explicit CodeView(QWidget *parent);
 	~CodeView();
 
+	// Asks for a new picture; the answer comes later. False when none
+	// was asked (another fetch or the dialog's end holds the lock).
 	bool updateCode();
 	[[nodiscard]] QString getUuid() const {
 		return _uuid;
+	}
+	[[nodiscard]] bool fetching() const {
+		return _fetching;
 	}
 	[[nodiscard]] const QImage &image() const {
 		return _image;
@@ -238,10 +244,13 @@ protected:
 
 private:
 	void startRefresh(int ms);
+	void codeArrived(const QString &uuid, std::optional<QImage> image);
+	void setFetching(bool fetching);
 
 	QImage _image;
 	QString _uuid;
 	int _refreshGeneration = 0;
+	bool _fetching = false;
 
 };
 

@@ -101,9 +101,9 @@ auto CustomIndustryTemplateSize::ItemWidget::pressEvent() const
 }
 
 void CustomIndustryTemplateSize::ItemWidget::mousePressEvent(QMouseEvent *e) {
-	// A pick may wait for a reply in a nested event loop, during which the
-	// rows are rebuilt or the popup goes: it runs after the press, and the
-	// press ends here, so that Qt hands it to no parent of a freed row.
+	// A pick may rebuild the rows or take the popup away: it runs after
+	// the press, and the press ends here, so that Qt hands it to no parent
+	// of a freed row.
 	e->accept();
 	QTimer::singleShot(0, this, [this, entry = _entry] {
 		_presses.fire_copy(entry);

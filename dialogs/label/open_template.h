@@ -205,7 +205,8 @@ public:
 	DataWidget(QFont font, OpenTemplate *dialog);
 	~DataWidget();
 
-	// Kind 1 local, 2 cloud, 7 industry (3 too with a text).
+	// Kind 1 local, 2 cloud, 7 industry (3 too with a text). A search
+	// shows its list once its answer lands, if no later load came.
 	void loadData(int kind, QString text, Filter filter);
 	void addItems(Data::Login::TemplateList &list);
 	void clearItems();
@@ -219,12 +220,15 @@ public:
 	}
 
 private:
+	void showData(int kind);
+
 	QFont _font;
 	QScrollArea *_scroll = nullptr;
 	QWidget *_inner = nullptr;
 	QGridLayout *_grid = nullptr;
 	QHBoxLayout *_layout = nullptr;
 	QPointer<OpenTemplate> _dialog;
+	int _loadGeneration = 0;
 
 };
 

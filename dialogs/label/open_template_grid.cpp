@@ -162,17 +162,22 @@ DataWidget::~DataWidget() = default;
 
 void DataWidget::loadData(int kind, QString text, Filter filter) {
 	const auto login = Data::Login::instance();
-	// The searches wait for their reply in a nested event loop, in which
-	// the box may be closed.
+	const auto generation = ++_loadGeneration;
+	// A search's answer comes later, when the box may be closed.
 	const auto weak = QPointer<DataWidget>(this);
+	const auto searched = [=] {
+		if (weak && weak->_loadGeneration == generation) {
+			weak->showData(kind);
+		}
+	};
 	if (text.isEmpty()) {
 		switch (kind) {
 		case 7:
 			if (FilterActive(filter)) {
-				login->searchSceneTemplates(text, filter);
-			} else {
-				login->initSceneTemplates(QString());
+				login->searchSceneTemplates(text, filter, searched);
+				return;
 			}
+			login->initSceneTemplates(QString());
 			break;
 		case 1: login->initLocalTemplates(QString()); break;
 		case 2: login->initCloudTemplates(QString(), true); break;
@@ -181,17 +186,21 @@ void DataWidget::loadData(int kind, QString text, Filter filter) {
 	} else {
 		switch (kind) {
 		case 1: login->initLocalTemplates(text); break;
-		case 2: login->searchCloudTemplates(text); break;
+		case 2: login->searchCloudTemplates(text, searched); return;
 		case 3:
-		case 7: login->searchSceneTemplates(text, filter); break;
+		case 7: login->searchSceneTemplates(text, filter, searched); return;
 		default: return;
 		}
 	}
-	if (!weak || !_dialog) {
+	showData(kind);
+}
+
+void DataWidget::showData(int kind) {
+	if (!_dialog) {
 		return;
 	}
 	auto list = Data::Login::TemplateList();
-	login->getTemplatesData(kind, list);
+	Data::Login::instance()->getTemplatesData(kind, list);
 	if (!list.empty()) {
 		addItems(list);
 		show();

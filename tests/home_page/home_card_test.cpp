@@ -27,6 +27,16 @@
 
 #include <QtWidgets/QLabel>
 
+#include "network/net_rest_client.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -274,6 +284,9 @@ TEST(HomeCard, CloudRenameOutcomes) {
 		auto card = Card(0, 300, 220, Record(2, true), f.grid()->host(), f.right());
 		f.hideToasts();
 		card.renameItem("New \"one\"");
+		// The answer comes later: the call only sends the request.
+		EXPECT_TRUE(f.toast().isEmpty()) << c.code;
+		test::WaitFor([&] { return !f.toast().isEmpty(); });
 		EXPECT_EQ(f.toast(), c.toast) << c.code;
 		const auto requests = server.requests();
 		ASSERT_EQ(requests.size(), 1u);
@@ -292,14 +305,53 @@ TEST(HomeCard, CloudRenameOutcomes) {
 	EXPECT_EQ(server.requests().size(), 0u);
 }
 
+TEST(HomeCard, RenameWaitsForItsAnswerWithoutHoldingTheWindow) {
+	auto server = test::LoopbackHttpServer();
+	auto variable = ScopedVariable("KORVID_CONNECT_BASE_URL", server.origin());
+	auto answered = std::atomic<bool>(false);
+	auto release = std::atomic<bool>(false);
+	server.route("/savedTemplate/update", [&](const test::HttpRequest &) {
+		// Held until the window has shown that it runs meanwhile.
+		while (!release) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		answered = true;
+		return test::HttpResponse::Json(
+			"{\"code\":200,\"msg\":\"\",\"data\":{}}");
+	});
+	auto f = Fixture();
+	Data::CurrentLogin().setToken("secret-token");
+	const auto waitsBefore = Net::RestClient::GuiThreadWaits();
+	auto card = Card(0, 300, 220, Record(2, true), f.grid()->host(), f.right());
+	f.hideToasts();
+	{
+		auto guard = test::NestedLoopGuard();
+		card.renameItem("Later");
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waitsBefore);
+	// A timer of the window fires while the back end holds its answer.
+	auto fired = false;
+	QTimer::singleShot(0, [&] { fired = true; });
+	test::WaitFor([&] { return fired && !server.requests().empty(); });
+	EXPECT_FALSE(answered);
+	EXPECT_TRUE(f.toast().isEmpty());
+	release = true;
+	test::WaitFor([&] { return !f.toast().isEmpty(); });
+	EXPECT_EQ(f.toast(), "Operation Succeeded");
+	Data::CurrentLogin().setToken(QString());
+}
+
 TEST(HomeCard, CardDestroyedDuringARenameIsLeftAlone) {
 	auto server = test::LoopbackHttpServer();
 	auto variable = ScopedVariable("KORVID_CONNECT_BASE_URL", server.origin());
-	server.route("/savedTemplate/update", [](const test::HttpRequest &) {
-		auto response = test::HttpResponse::Json(
+	auto release = std::atomic<bool>(false);
+	server.route("/savedTemplate/update", [&](const test::HttpRequest &) {
+		while (!release) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return test::HttpResponse::Json(
 			"{\"code\":200,\"msg\":\"\",\"data\":{}}");
-		response.delay = 300;
-		return response;
 	});
 	auto f = Fixture();
 	Data::CurrentLogin().setToken("secret-token");
@@ -310,19 +362,21 @@ TEST(HomeCard, CardDestroyedDuringARenameIsLeftAlone) {
 		Record(2, true),
 		f.grid()->host(),
 		f.right());
-	const auto watched = QPointer<Card>(card);
-	// Due while the rename waits for the back end, run only after it: the
-	// rename runs nothing of the window under it.
-	QTimer::singleShot(50, card, [=] { delete card; });
-	{
-		auto guard = test::NestedLoopGuard();
-		card->renameItem("Gone");
-		EXPECT_EQ(guard.passes(), 0);
-	}
-	EXPECT_FALSE(watched.isNull());
-	while (!watched.isNull()) {
-		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-	}
+	f.hideToasts();
+	card->renameItem("Gone");
+	// Closed before the answer: the answer touches nothing of it.
+	test::WaitFor([&] { return !server.requests().empty(); });
+	delete card;
+	release = true;
+	test::WaitFor([&] {
+		const auto replies = Net::RestClient::manager()
+			->findChildren<QNetworkReply*>();
+		return std::all_of(replies.begin(), replies.end(), [](auto reply) {
+			return reply->isFinished();
+		});
+	});
+	test::FlushEvents();
+	EXPECT_TRUE(f.toast().isEmpty());
 	Data::CurrentLogin().setToken(QString());
 }
 

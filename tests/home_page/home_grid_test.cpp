@@ -3,7 +3,9 @@
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "home_page/home_services.h"
+#include "network/net_rest_client.h"
 #include "support/loopback_http.h"
+#include "support/nested_loop_guard.h"
 #include "support/system_seams.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
@@ -194,6 +196,8 @@ TEST(HomeGrid, BatchDeletionWithAFailureSaysSo) {
 		f.grid()->item(i)->checkBtnClicked();
 	}
 	f.right()->deleteSelected(false);
+	// The cloud deletion's answer comes later.
+	RunEventsUntil([&] { return !f.toast().isEmpty(); });
 	EXPECT_EQ(server.count("/savedTemplate/delete"), 1);
 	EXPECT_EQ(f.toast(), "Operation Faile");
 	// The local one went all the same.
@@ -201,7 +205,7 @@ TEST(HomeGrid, BatchDeletionWithAFailureSaysSo) {
 	test::FlushEvents();
 }
 
-// Each cloud deletion waits for its answer in a nested event loop; a
+// Each cloud deletion's answer comes later, without holding the window; a
 // reload meanwhile (as the logout after an expired token does) replaces
 // the cards, and every chosen template is still asked for.
 TEST(HomeGrid, BatchDeletionOutlivesAReloadDuringItsWait) {
@@ -234,9 +238,17 @@ TEST(HomeGrid, BatchDeletionOutlivesAReloadDuringItsWait) {
 		f.grid()->item(i)->checkBox()->setChecked(true);
 		f.grid()->item(i)->checkBtnClicked();
 	}
-	const auto grid = QPointer<Grid>(f.grid());
-	QTimer::singleShot(30, grid, [=] { grid->reloadData(); });
-	f.right()->deleteSelected(false);
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	{
+		auto guard = test::NestedLoopGuard();
+		f.right()->deleteSelected(false);
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	EXPECT_TRUE(f.toast().isEmpty());
+	RunEventsUntil([&] { return server.count("/savedTemplate/delete") >= 1; });
+	f.grid()->reloadData();
+	RunEventsUntil([&] { return !f.toast().isEmpty(); });
 	EXPECT_EQ(server.count("/savedTemplate/delete"), 3);
 	EXPECT_EQ(f.toast(), "Operation Succeeded");
 	RunEvents(300);

@@ -8,6 +8,8 @@
 #include "support/loopback_http.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/system_seams.h"
+#include "support/replies_settled.h"
+#include "support/settle.h"
 #include "core/core_settings.h"
 #include "core/global.h"
 #include "ui/style/style_core_scale.h"
@@ -391,6 +393,9 @@ TEST(HomeSections, IndustryFeedbackIsSentOnceAndAFailureSaysSo) {
 				code).toUtf8());
 	});
 	placeholder->sendFeedback();
+	// The button rests until the answer, which comes later.
+	EXPECT_TRUE(button->isDisabled());
+	test::WaitFor([&] { return !f.toast().isEmpty(); });
 	EXPECT_EQ(server.count("/feedback/v2/addFeedback"), 1);
 	EXPECT_EQ(f.toast(), "Operation Failed");
 	EXPECT_FALSE(button->isDisabled());
@@ -399,6 +404,9 @@ TEST(HomeSections, IndustryFeedbackIsSentOnceAndAFailureSaysSo) {
 	code = 200;
 	f.hideToasts();
 	placeholder->sendFeedback();
+	test::WaitFor([&] {
+		return placeholder->text() != "No results found.";
+	});
 	EXPECT_EQ(server.count("/feedback/v2/addFeedback"), 2);
 	EXPECT_TRUE(f.toast().isEmpty());
 	EXPECT_TRUE(button->isDisabled());
@@ -443,6 +451,7 @@ TEST(HomeSections, IndustryTemplatesThatCouldNotLoadSaySoWithARetry) {
 		failed();
 		// A search by size the back end refuses.
 		grid->initData(7, true, QString(), sized);
+		test::WaitForReplies();
 		failed();
 
 		// Back again, with a list that is empty: the retry shows the true
@@ -450,7 +459,8 @@ TEST(HomeSections, IndustryTemplatesThatCouldNotLoadSaySoWithARetry) {
 		searchCode = 200;
 		const auto retry = placeholder->retryButton();
 		QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
-		RunEvents();
+		// The search's answer comes later.
+		test::WaitForReplies();
 		EXPECT_FALSE(placeholder->isHidden());
 		EXPECT_EQ(placeholder->kind(), 8);
 		EXPECT_EQ(placeholder->text(), "No results found.");

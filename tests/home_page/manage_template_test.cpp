@@ -13,6 +13,8 @@
 #include "network/net_rest_client.h"
 #include "Graphics/widgets/tab_bar.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/pump_events.h"
+#include "support/slowness.h"
 #include "support/system_seams.h"
 #include "util/file_util.h"
 
@@ -26,11 +28,14 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -184,7 +189,15 @@ protected:
 	// A fetch of the template whose "data" is given.
 	bool fetch(int id, const QByteArray &data) {
 		backEnd.setAdminTemplate(id, data);
-		return Service().getAdminTemplateById(id);
+		return fetched(id);
+	}
+	// Fetches and waits for the answer, which never comes inside the call.
+	static bool fetched(int id) {
+		auto result = std::optional<bool>();
+		Service().getAdminTemplateById(id, [&](bool done) { result = done; });
+		EXPECT_FALSE(result.has_value());
+		EXPECT_TRUE(WaitUntil([&] { return result.has_value(); }));
+		return result.value_or(false);
 	}
 
 	test::FakeBackEnd backEnd;
@@ -431,7 +444,7 @@ TEST_F(ManageTemplate, AFailedFetchKeepsTheStoredGroup) {
 	for (auto i = 0; i != int(replies.size()); ++i) {
 		SCOPED_TRACE(i);
 		backEnd.script(kFetch, replies[i]);
-		EXPECT_FALSE(Service().getAdminTemplateById(43));
+		EXPECT_FALSE(fetched(43));
 		const auto group = Service::getGroupTemplate(43);
 		ASSERT_NE(group, nullptr);
 		EXPECT_EQ(group->versions[0].templateName, "Kept");
@@ -739,6 +752,50 @@ TEST_F(ManageTemplate, ACardOpensItsVersionsAndSubmitsThem) {
 	EXPECT_EQ(uploader->paths().size(), 2);
 
 	delete page;
+	Graphics::HomePage::SetMainWidget(nullptr);
+}
+
+TEST_F(ManageTemplate, ACardClosedDuringItsFetchIsLeftAlone) {
+	auto editor = test::main::Fixture();
+	Graphics::HomePage::SetMainWidget(editor.main());
+	backEnd.setAdminRows(R"([{"templateId": 602, "templateName": "Late",
+		"width": "40", "height": "30", "labelList": [{"labelName": "Shelf"}]}])");
+	auto slow = test::HttpResponse::Json(Envelope(
+		R"({"templateId": 602, "languageType": [1], "hans": "Late"})"));
+	slow.delay = test::Scaled(300);
+	backEnd.script(kFetch, slow);
+
+	auto window = QWidget();
+	window.resize(1000, 700);
+	const auto page = new Graphics::Manage(&window);
+	page->resize(1000, 700);
+	window.show();
+	ASSERT_TRUE(WaitUntil([&] { return page->itemCount() == 1; }));
+	const auto before = editor.count();
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	auto press = QMouseEvent(
+		QEvent::MouseButtonPress,
+		QPointF(5, 5),
+		Qt::LeftButton,
+		Qt::LeftButton,
+		Qt::NoModifier);
+	QApplication::sendEvent(page->item(0), &press);
+	// The fetch is on its way and the window goes on; the card goes first.
+	ASSERT_TRUE(WaitUntil([&] { return requests(kFetch).size() == 1; }));
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	delete page;
+	ASSERT_TRUE(WaitUntil([&] {
+		const auto replies = Net::RestClient::manager()
+			->findChildren<QNetworkReply*>();
+		return std::all_of(replies.begin(), replies.end(), [](auto reply) {
+			return reply->isFinished();
+		});
+	}));
+	test::FlushEvents();
+	// Kept for a later opening, but no tab opens for the card that went.
+	EXPECT_NE(Service::getGroupTemplate(602), nullptr);
+	EXPECT_EQ(editor.count(), before);
+	backEnd.unscript(kFetch);
 	Graphics::HomePage::SetMainWidget(nullptr);
 }
 

@@ -29,6 +29,7 @@
 #include <QtCore/QUuid>
 
 #include <algorithm>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -208,6 +209,24 @@ protected:
 			return response;
 		});
 		return backEnd.origin() + path;
+	}
+
+	// Deletes and waits for the outcome: one the back end is asked for
+	// comes after the call.
+	bool deleted(
+			Data::Login::TemplateRecord record,
+			QWidget *parent,
+			bool templateToo,
+			bool batch) {
+		auto result = std::optional<bool>();
+		const auto remote = (record.type == 2 || record.type == 3)
+			|| (record.type == 0 && record.isCloud && templateToo);
+		util.deleteItem(record, parent, templateToo, batch, [&](bool done) {
+			result = done;
+		});
+		EXPECT_EQ(result.has_value(), !remote);
+		EXPECT_TRUE(RunEventsUntil([&] { return result.has_value(); }));
+		return result.value_or(false);
 	}
 
 	test::FakeBackEnd backEnd;
@@ -404,14 +423,14 @@ TEST_F(TemplateCopyDelete, LocalDeletionsTakeTheirRowsAndFiles) {
 
 	// A recent entry alone: only its row goes.
 	auto entry = Entry(0, localRecent, id);
-	EXPECT_TRUE(util.deleteItem(entry, nullptr, false, true));
+	EXPECT_TRUE(deleted(entry, nullptr, false, true));
 	EXPECT_EQ(RecentRows().size(), 1u);
 	EXPECT_EQ(TemplateRows().size(), 1u);
 	EXPECT_TRUE(QFileInfo::exists(recentImage));
 
 	// The local template: its row, files and recent rows of local kind.
 	AddRecentRow(id, false, recentImage);
-	EXPECT_TRUE(util.deleteItem(Entry(1, id, id), nullptr, false, true));
+	EXPECT_TRUE(deleted(Entry(1, id, id), nullptr, false, true));
 	EXPECT_TRUE(TemplateRows().empty());
 	const auto recent = RecentRows();
 	ASSERT_EQ(recent.size(), 1u);
@@ -425,7 +444,7 @@ TEST_F(TemplateCopyDelete, LocalDeletionsTakeTheirRowsAndFiles) {
 	const auto other = AddLocal("B");
 	ASSERT_TRUE(Database::Database::instance()->getTemplateRecord(other, row));
 	const auto otherRecent = AddRecentRow(other, false, QString());
-	EXPECT_TRUE(util.deleteItem(Entry(0, otherRecent, other), nullptr, true, true));
+	EXPECT_TRUE(deleted(Entry(0, otherRecent, other), nullptr, true, true));
 	EXPECT_TRUE(TemplateRows().empty());
 	EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(row.json)));
 	EXPECT_TRUE(RequestsTo(backEnd, "/api/savedTemplate/delete").empty());
@@ -441,7 +460,7 @@ TEST_F(TemplateCopyDelete, FilesOutsideTheTemplateFoldersStay) {
 		row.image = (LabelFolder() + "../../../" + QFileInfo(outside.path()).fileName()
 			+ "/precious.png").toStdString();
 	});
-	EXPECT_TRUE(util.deleteItem(Entry(1, id, id), nullptr, false, true));
+	EXPECT_TRUE(deleted(Entry(1, id, id), nullptr, false, true));
 	EXPECT_TRUE(TemplateRows().empty());
 	EXPECT_EQ(ReadFile(elsewhere), "keep");
 	EXPECT_EQ(ReadFile(picture), "keep");
@@ -460,7 +479,7 @@ TEST_F(TemplateCopyDelete, CloudDeletionOutcomes) {
 		"/api/savedTemplate/delete",
 		test::HttpResponse::Json("{\"code\":500,\"msg\":\"refused\"}"));
 	fixture->hideToasts();
-	EXPECT_FALSE(util.deleteItem(Entry(2, 77, 77, true), fixture->page(), false, false));
+	EXPECT_FALSE(deleted(Entry(2, 77, 77, true), fixture->page(), false, false));
 	EXPECT_EQ(fixture->toast(), "Operation Faile");
 	EXPECT_FALSE(QFileInfo::exists(preview));
 	auto recent = RecentRows();
@@ -471,7 +490,7 @@ TEST_F(TemplateCopyDelete, CloudDeletionOutcomes) {
 
 	// Accepted.
 	fixture->hideToasts();
-	EXPECT_TRUE(util.deleteItem(Entry(2, 77, 77, true), fixture->page(), false, false));
+	EXPECT_TRUE(deleted(Entry(2, 77, 77, true), fixture->page(), false, false));
 	EXPECT_EQ(fixture->toast(), "Operation Succeeded");
 	EXPECT_EQ(backEnd.deletedTemplates(), std::vector<int>{ 77 });
 	const auto deletes = RequestsTo(backEnd, "/api/savedTemplate/delete");
@@ -485,13 +504,13 @@ TEST_F(TemplateCopyDelete, CloudDeletionOutcomes) {
 	backEnd.script(
 		"/api/savedTemplate/delete",
 		test::HttpResponse::Json("{\"code\":500,\"msg\":\"refused\"}"));
-	EXPECT_FALSE(util.deleteItem(Entry(0, cloudRecent, 78, true), nullptr, true, true));
+	EXPECT_FALSE(deleted(Entry(0, cloudRecent, 78, true), nullptr, true, true));
 	EXPECT_EQ(RecentRows().size(), 1u);
 	backEnd.unscript("/api/savedTemplate/delete");
 }
 
 TEST_F(TemplateCopyDelete, PrintRecordDeletion) {
-	EXPECT_TRUE(util.deleteItem(Entry(3, 55, 55, true), nullptr, false, true));
+	EXPECT_TRUE(deleted(Entry(3, 55, 55, true), nullptr, false, true));
 	EXPECT_EQ(backEnd.deletedPrintRecords(), std::vector<int>{ 55 });
 	const auto deletes = RequestsTo(backEnd, "/api/printHistory/deleteHistory");
 	ASSERT_EQ(deletes.size(), 1u);
@@ -511,7 +530,7 @@ TEST_F(TemplateCopyDelete, PrintRecordDeletion) {
 	backEnd.script(
 		"/api/printHistory/deleteHistory",
 		test::HttpResponse::Json("{\"code\":500,\"msg\":\"refused\"}"));
-	EXPECT_FALSE(util.deleteItem(Entry(3, 56, 56, true), nullptr, false, true));
+	EXPECT_FALSE(deleted(Entry(3, 56, 56, true), nullptr, false, true));
 	EXPECT_EQ(backEnd.deletedPrintRecords(), std::vector<int>{ 55 });
 }
 

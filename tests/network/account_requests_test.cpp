@@ -413,11 +413,21 @@ TEST_F(AccountRequests, FeedbackBodies) {
 	EXPECT_TRUE(Login::SystemText().startsWith(QSysInfo::productType()));
 }
 
+// Sends the feedback and waits for its code, which never comes inside
+// the call.
+[[nodiscard]] int FeedbackNow(Data::Login &login, const QString &text) {
+	auto code = std::optional<int>();
+	login.feedback_v2(text, [&](int result) { code = result; });
+	EXPECT_FALSE(code.has_value());
+	EXPECT_TRUE(test::WaitUntil([&] { return code.has_value(); }));
+	return code.value_or(-100);
+}
+
 TEST_F(AccountRequests, FeedbackGoesEncryptedWithoutToken) {
 	test::InstallIntegration().setSkipDebug(false);
 	test::ClearLogLines();
 	const auto text = QString("Quotes \" and\nbreaks");
-	EXPECT_EQ(login().feedback_v2(text), 200);
+	EXPECT_EQ(FeedbackNow(login(), text), 200);
 	const auto received = _backEnd.feedbacks();
 	ASSERT_EQ(received.size(), 1u);
 	const auto body = nlohmann::json::parse(received[0].toStdString());
@@ -430,17 +440,17 @@ TEST_F(AccountRequests, FeedbackGoesEncryptedWithoutToken) {
 	// A printer of the model list gives its model; logged out, no nickname.
 	_printer = "K59-7781";
 	login().setToken(QString());
-	EXPECT_EQ(login().feedback_v2("x"), 200);
+	EXPECT_EQ(FeedbackNow(login(), "x"), 200);
 	const auto second = nlohmann::json::parse(_backEnd.feedbacks().back().toStdString());
 	EXPECT_EQ(second["nickname"], "");
 	EXPECT_EQ(second["machineSn"], "K59-7781");
 
 	_backEnd.setAccountReply("/api/feedback/v2/addFeedback", HttpResponse::Json(R"({"code":400})"));
-	EXPECT_EQ(login().feedback_v2("x"), 400);
+	EXPECT_EQ(FeedbackNow(login(), "x"), 400);
 	_backEnd.setAccountReply("/api/feedback/v2/addFeedback", HttpResponse::Json("no json"));
-	EXPECT_EQ(login().feedback_v2("x"), -1);
+	EXPECT_EQ(FeedbackNow(login(), "x"), -1);
 	_backEnd.setAccountReply("/api/feedback/v2/addFeedback", HttpResponse::Status(503));
-	EXPECT_EQ(login().feedback_v2("x"), -2);
+	EXPECT_EQ(FeedbackNow(login(), "x"), -2);
 
 	// Neither the body nor the token reaches a log.
 	for (const auto &line : test::AllLogLines()) {

@@ -8,6 +8,7 @@
 #include "network/data_login.h"
 #include "network_test_support.h"
 #include "support/loopback_http.h"
+#include "support/slowness.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -499,7 +500,16 @@ TEST_F(LoginLists, SearchesAskTheBackEnd) {
 	auto mutex = std::mutex();
 	auto cloudReply = QByteArray(R"({"code":200,"data":{"saved":[
 		{"templateId":31,"createTime":"2026-02-01 00:00:00","templateName":"Found"}]}})");
-	server.route("/api/template/search", [&](const HttpRequest &) {
+	server.route("/api/template/search", [&](const HttpRequest &request) {
+		const auto keys = request.queryValue("searchKeys");
+		if (keys == "first" || keys == "second") {
+			// The first answers last.
+			auto result = HttpResponse::Json(R"({"code":200,"data":{"saved":[
+				{"templateId":33,"createTime":"2026-02-01 00:00:00","templateName":")"
+				+ keys.toUtf8() + R"("}]}})");
+			result.delay = (keys == "first") ? test::Scaled(500) : 0;
+			return result;
+		}
 		const auto lock = std::lock_guard(mutex);
 		return HttpResponse::Json(cloudReply);
 	});
@@ -514,15 +524,34 @@ TEST_F(LoginLists, SearchesAskTheBackEnd) {
 	});
 	const auto login = Login::instance();
 
-	login->searchCloudTemplates("jar lid");
-	login->searchPrintTemplates("jar");
-	login->searchSceneTemplates("", { 2, "40", "-1", "" });
+	// Each answer lands after its call, from the event loop.
+	auto answered = 0;
+	const auto done = [&] { ++answered; };
+	login->searchCloudTemplates("jar lid", done);
+	login->searchPrintTemplates("jar", done);
+	login->searchSceneTemplates("", { 2, "40", "-1", "" }, done);
+	EXPECT_EQ(answered, 0);
+	EXPECT_TRUE(copy(2).empty());
+	ASSERT_TRUE(test::WaitUntil([&] { return answered == 3; }));
 	EXPECT_EQ(Names(copy(2)), (std::vector<std::string>{ "Found" }));
 	EXPECT_EQ(Names(copy(3)), (std::vector<std::string>{ "Printed" }));
 	EXPECT_EQ(copy(7).begin()->second.typeName, "Food");
 
-	const auto requests = server.requests();
+	// The three go out together: taken in the order they were asked.
+	auto requests = server.requests();
 	ASSERT_EQ(requests.size(), 3u);
+	const auto rank = [](const HttpRequest &request) {
+		return (request.path == "/api/template/search")
+			? 0
+			: (request.path == "/api/printHistory/list")
+			? 1
+			: 2;
+	};
+	std::sort(requests.begin(), requests.end(), [&](
+			const HttpRequest &a,
+			const HttpRequest &b) {
+		return rank(a) < rank(b);
+	});
 	EXPECT_EQ(requests[0].method, "GET");
 	EXPECT_EQ(requests[0].queryValue("searchKeys"), "jar lid");
 	EXPECT_FALSE(requests[0].queryValue("languageType").isEmpty());
@@ -542,15 +571,25 @@ TEST_F(LoginLists, SearchesAskTheBackEnd) {
 		const auto lock = std::lock_guard(mutex);
 		cloudReply = R"({"code":500,"msg":"no"})";
 	}
-	login->searchCloudTemplates("jar");
+	login->searchCloudTemplates("jar", done);
+	ASSERT_TRUE(test::WaitUntil([&] { return answered == 4; }));
 	EXPECT_EQ(Names(copy(2)), (std::vector<std::string>{ "Found" }));
 	Data::CurrentLogin().setToken(QString());
-	login->searchCloudTemplates("jar");
-	login->searchPrintTemplates("jar");
+	login->searchCloudTemplates("jar", done);
+	login->searchPrintTemplates("jar", done);
+	ASSERT_TRUE(test::WaitUntil([&] { return answered == 6; }));
 	EXPECT_EQ(server.requests().size(), 4u);
+
 	Data::CurrentLogin().setToken("list-token-5150");
 	EXPECT_EQ(Names(copy(2)), (std::vector<std::string>{ "Found" }));
 	EXPECT_TRUE(copy(3).empty());
+
+	// An answer that a later search of its kind overtook keeps the list.
+	login->searchCloudTemplates("first", done);
+	ASSERT_TRUE(test::WaitUntil([&] { return server.requests().size() == 5u; }));
+	login->searchCloudTemplates("second", done);
+	ASSERT_TRUE(test::WaitUntil([&] { return answered == 8; }));
+	EXPECT_EQ(Names(copy(2)), (std::vector<std::string>{ "second" }));
 }
 
 TEST_F(LoginLists, ClearLocalUserDataRemovesRowsAndFiles) {

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -80,6 +81,16 @@ protected:
 	static Core::Settings &settings() {
 		return Core::App().settings();
 	}
+	// Logs in and waits for the answer, which never comes inside the call.
+	static int loginNow(int type, QString account, QString credentials) {
+		auto result = std::optional<int>();
+		login().userLogin(type, account, credentials, [&](int code) {
+			result = code;
+		});
+		EXPECT_FALSE(result.has_value());
+		EXPECT_TRUE(test::WaitUntil([&] { return result.has_value(); }));
+		return result.value_or(-100);
+	}
 	void answer(HttpResponse &slot, const QByteArray &json) {
 		const auto lock = std::lock_guard(_mutex);
 		slot = HttpResponse::Json(json);
@@ -128,7 +139,7 @@ TEST_F(Login, LoginOutcomes) {
 		settings().setToken("before");
 		_codes.clear();
 		answer(_login, c.reply);
-		EXPECT_EQ(login().userLogin(1, "me@example.test", "secret"), c.result) << c.name;
+		EXPECT_EQ(loginNow(1, "me@example.test", "secret"), c.result) << c.name;
 		EXPECT_EQ(_codes, std::vector<int>{ c.fired }) << c.name;
 		EXPECT_EQ(login().token(), c.token) << c.name;
 		EXPECT_EQ(settings().token(), c.token) << c.name;
@@ -148,7 +159,7 @@ TEST_F(Login, GoodLoginFiresZeroTwiceThenStored) {
 		return QString();
 	} });
 
-	EXPECT_EQ(login().userLogin(1, "ann@example.test", "pw"), 200);
+	EXPECT_EQ(loginNow(1, "ann@example.test", "pw"), 200);
 	EXPECT_EQ(login().token(), "fresh-7781");
 	EXPECT_EQ(login().userInfo().nickname, "Ann");
 	EXPECT_EQ(settings().token(), "fresh-7781");
@@ -346,7 +357,7 @@ TEST_F(Login, FakeBackEndLoginLeavesNoSecretInTheLogs) {
 	EXPECT_EQ(_codes, std::vector<int>{ 1001 });
 
 	_codes.clear();
-	EXPECT_EQ(login().userLogin(2, "+10000000000", "code-731904"), 200);
+	EXPECT_EQ(loginNow(2, "+10000000000", "code-731904"), 200);
 	ASSERT_TRUE(test::WaitUntil([&] { return _codes.size() == 3; }));
 	EXPECT_EQ(_codes, (std::vector<int>{ 0, 0, 101 }));
 	const auto token = QString::fromLatin1(test::FakeBackEnd::AccountToken());

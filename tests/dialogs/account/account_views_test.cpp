@@ -6,7 +6,10 @@
 #include "Graphics/widgets/graphics_view.h"
 #include "main_fixture.h"
 #include "main_widget/main_window.h"
+#include "network/net_rest_client.h"
 #include "support/crafted_pictures.h"
+#include "support/replies_settled.h"
+#include "support/slowness.h"
 #include "ui/widgets/custom_text_edit.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -248,6 +251,10 @@ public:
 		page->contactEdit()->setText(contact);
 		const auto before = backEnd.feedbacks().size();
 		page->submit();
+		// The answer comes later; the button rests meanwhile.
+		EXPECT_TRUE(page->sending());
+		EXPECT_TRUE(page->submitButton()->isDisabled());
+		EXPECT_TRUE(WaitUntil([&] { return !page->sending(); }));
 		const auto all = backEnd.feedbacks();
 		EXPECT_EQ(all.size(), before + 1);
 		if (all.size() != before + 1) {
@@ -512,10 +519,30 @@ TEST_F(FeedbackPage, RepliesDecideWhatStays) {
 		page->messageEdit()->setPlainText("message");
 		page->contactEdit()->setText("contact");
 		page->submit();
+		EXPECT_TRUE(WaitUntil([&] { return !page->sending(); }));
 		EXPECT_TRUE(ShownToasts().contains(c.toast));
 		EXPECT_EQ(page->messageEdit()->toPlainText().isEmpty(), !c.messageKept);
 		EXPECT_EQ(page->contactEdit()->text().isEmpty(), !c.contactKept);
 	}
+}
+
+TEST_F(FeedbackPage, APageClosedBeforeTheAnswerIsLeftAlone) {
+	auto slow = HttpResponse::Json(R"({"code":200,"data":null})");
+	slow.delay = test::Scaled(300);
+	backEnd.setAccountReply("/api/feedback/v2/addFeedback", slow);
+	page->messageEdit()->setPlainText("message");
+	page->contactEdit()->setText("contact");
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	HideToasts();
+	page->submit();
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	EXPECT_TRUE(page->sending());
+	ASSERT_TRUE(WaitUntil([&] {
+		return requests("/api/feedback/v2/addFeedback") == 1;
+	}));
+	page = nullptr;
+	test::WaitForReplies();
+	EXPECT_FALSE(ShownToasts().contains("Feedback Sent!"));
 }
 
 TEST_F(FeedbackPage, ContactFollowsTheLoggedInUser) {

@@ -5,8 +5,12 @@
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
+#include "network/net_rest_client.h"
 #include "support/nested_loop_guard.h"
+#include "support/pump_events.h"
+#include "support/slowness.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -109,6 +113,12 @@ TEST_F(LoginDialog, FormLoginOutcomes) {
 				"",
 				""));
 		} else {
+			if (c.requested) {
+				// The answer comes after the click, from the event loop.
+				EXPECT_TRUE(WaitUntil([&] {
+					return !box || box->codeHint()->isVisible();
+				}));
+			}
 			Spin(60);
 			ASSERT_TRUE(box);
 			EXPECT_TRUE(box->loginButton()->isEnabled() || !c.requested);
@@ -154,27 +164,49 @@ TEST_F(LoginDialog, WrongCodeMarksTheCodeRowThenALaterLoginCloses) {
 	EXPECT_TRUE(WaitUntil([&] { return !box; }));
 }
 
-TEST_F(LoginDialog, ASecondClickDuringTheLoginSendsNothing) {
+TEST_F(LoginDialog, TheLoginWaitsForItsAnswerWithoutHoldingTheWindow) {
 	auto slow = HttpResponse::Json(R"({"code":40203})");
 	slow.delay = 300;
 	setLoginReply(slow);
 	const auto box = shownLogin();
 	fill(box, "me@example.test", "1");
 	box->agreementBox()->setChecked(true);
-	auto ran = 0;
-	// Nothing of the window runs while the login waits for its reply: a
-	// timer due meanwhile, as a second click would be, comes after it.
-	OnceTrue(box, [&] { return loginRequests() >= 1; }, [&] { ++ran; });
+	const auto waits = Net::RestClient::GuiThreadWaits();
 	{
 		auto guard = test::NestedLoopGuard();
 		box->loginButton()->click();
 		EXPECT_EQ(guard.passes(), 0);
 	}
-	EXPECT_EQ(ran, 0);
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	// The button rests with its word while the back end holds the answer,
+	// and the window goes on: a timer fires, a second click sends nothing.
+	EXPECT_FALSE(box->loginButton()->isEnabled());
+	EXPECT_EQ(box->loginButton()->text(), "Logging in");
+	auto fired = false;
+	QTimer::singleShot(0, box, [&] { fired = true; });
+	ASSERT_TRUE(WaitUntil([&] { return fired && loginRequests() >= 1; }));
+	EXPECT_FALSE(box->codeHint()->isVisible());
+	box->loginButton()->click();
+	ASSERT_TRUE(WaitUntil([&] { return box->codeHint()->isVisible(); }));
 	EXPECT_EQ(loginRequests(), 1);
-	Spin(50);
-	EXPECT_EQ(ran, 1);
-	EXPECT_EQ(loginRequests(), 1);
+	EXPECT_TRUE(box->loginButton()->isEnabled());
+	EXPECT_EQ(box->codeHint()->text(), "Invalid code");
+}
+
+TEST_F(LoginDialog, ADialogClosedDuringTheLoginIsLeftAlone) {
+	auto slow = HttpResponse::Json(R"({"code":40203})");
+	slow.delay = 300;
+	setLoginReply(slow);
+	const auto box = shownLogin();
+	fill(box, "me@example.test", "1");
+	box->agreementBox()->setChecked(true);
+	box->loginButton()->click();
+	ASSERT_TRUE(WaitUntil([&] { return loginRequests() >= 1; }));
+	box->closeDialog();
+	ASSERT_TRUE(WaitUntil([&] { return !box; }));
+	// The answer lands with the dialog gone: its outcome is still told.
+	ASSERT_TRUE(WaitUntil([&] { return count(40203) == 1; }));
+	test::FlushEvents();
 }
 
 TEST_F(LoginDialog, LoginButtonFollowsTheFieldsAndTheBox) {
@@ -314,6 +346,36 @@ TEST_F(LoginDialog, UnusableQrRepliesAreAskedAgainAfterASecond) {
 		box->closeDialog();
 		test::FlushEvents();
 	}
+}
+
+TEST_F(LoginDialog, TheQrCodeComesWithoutHoldingTheWindow) {
+	auto slow = HttpResponse::Json(R"({"code":500})");
+	slow.delay = test::Scaled(300);
+	backEnd.setQrReply(slow);
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	const auto box = showLogin();
+	// The probe and the code's request are on their way: the window shows
+	// the waiting picture and goes on meanwhile.
+	ASSERT_TRUE(WaitUntil([&] { return qrRequests() >= 1; }));
+	auto fired = false;
+	QTimer::singleShot(0, box, [&] { fired = true; });
+	ASSERT_TRUE(WaitUntil([&] { return fired; }));
+	ASSERT_TRUE(box);
+	EXPECT_TRUE(box->netErrorView()->isVisible());
+	EXPECT_TRUE(box->netErrorView()->waiting());
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	// Closed before the answer: it lands on nothing.
+	box->closeDialog();
+	ASSERT_TRUE(WaitUntil([&] { return !box; }));
+	ASSERT_TRUE(WaitUntil([&] {
+		if (!Dialog::_loginQuitMutex_qr.tryLock()) {
+			return false;
+		}
+		Dialog::_loginQuitMutex_qr.unlock();
+		return true;
+	}));
+	test::FlushEvents();
+	backEnd.setQrReply(std::nullopt);
 }
 
 TEST_F(LoginDialog, NetworkDownShowsTheErrorAndRetries) {

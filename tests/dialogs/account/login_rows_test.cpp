@@ -2,7 +2,9 @@
 
 #include "styles/style_Dialog.h"
 #include "ui/widgets/push_button.h"
+#include "network/net_rest_client.h"
 #include "support/nested_loop_guard.h"
+#include "support/slowness.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
@@ -144,13 +146,10 @@ TEST_F(ChineseLogin, CodeRequestCarriesTheCaptchaAndARefusalRefreshesIt) {
 	ASSERT_TRUE(WaitUntil([&] { return captcha->getUuid() != uuid; }));
 }
 
-TEST_F(ChineseLogin, CaptchaClickDuringAFetchSendsNothingMore) {
-	const auto box = showLogin();
-	const auto view = box->captchaView()->codeView();
-	ASSERT_TRUE(WaitUntil([&] { return !view->getUuid().isEmpty(); }));
-	auto slow = HttpResponse();
-	slow.headers.push_back({ "Content-Type", "image/png" });
-	slow.body = [] {
+[[nodiscard]] HttpResponse SlowCaptcha() {
+	auto result = HttpResponse();
+	result.headers.push_back({ "Content-Type", "image/png" });
+	result.body = [] {
 		auto image = QImage(20, 10, QImage::Format_RGB32);
 		image.fill(Qt::gray);
 		auto bytes = QByteArray();
@@ -159,27 +158,64 @@ TEST_F(ChineseLogin, CaptchaClickDuringAFetchSendsNothingMore) {
 		image.save(&buffer, "PNG");
 		return bytes;
 	}();
-	slow.delay = 300;
-	backEnd.setCaptchaReply(slow);
+	result.delay = test::Scaled(300);
+	return result;
+}
+
+TEST_F(ChineseLogin, CaptchaClickDuringAFetchSendsNothingMore) {
+	const auto box = showLogin();
+	const auto view = box->captchaView()->codeView();
+	ASSERT_TRUE(WaitUntil([&] { return !view->getUuid().isEmpty(); }));
+	const auto old = view->getUuid();
+	backEnd.setCaptchaReply(SlowCaptcha());
 	const auto before = captchaUuids().size();
-	// Nothing of the window runs while the fetch waits for its reply: a
-	// click due meanwhile comes after it.
-	auto ran = false;
-	OnceTrue(view, [&] { return captchaUuids().size() > before; }, [&] {
-		ran = true;
-	});
+	const auto waits = Net::RestClient::GuiThreadWaits();
 	{
 		auto guard = test::NestedLoopGuard();
 		Click(view);
 		EXPECT_EQ(guard.passes(), 0);
 	}
-	EXPECT_FALSE(ran);
-	EXPECT_EQ(captchaUuids().size(), before + 1);
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	EXPECT_TRUE(view->fetching());
+	// The window goes on while the back end holds the picture: a timer
+	// fires, and a click meanwhile sends nothing more.
+	auto ran = false;
+	OnceTrue(view, [&] { return captchaUuids().size() > before; }, [&] {
+		ran = true;
+	});
 	ASSERT_TRUE(WaitUntil([&] { return ran; }));
+	EXPECT_TRUE(view->fetching());
+	EXPECT_EQ(view->getUuid(), old);
+	Click(view);
+	ASSERT_TRUE(WaitUntil([&] { return !view->fetching(); }));
+	EXPECT_EQ(captchaUuids().size(), before + 1);
+	EXPECT_EQ(view->getUuid(), captchaUuids().back());
+	EXPECT_EQ(view->image().size(), QSize(20, 10));
 	// Right and middle buttons do nothing.
 	Click(view, Qt::RightButton);
 	Click(view, Qt::MiddleButton);
 	EXPECT_EQ(captchaUuids().size(), before + 1);
+}
+
+TEST_F(ChineseLogin, ADialogClosedDuringACaptchaFetchIsLeftAlone) {
+	const auto box = showLogin();
+	const auto view = box->captchaView()->codeView();
+	ASSERT_TRUE(WaitUntil([&] { return !view->getUuid().isEmpty(); }));
+	backEnd.setCaptchaReply(SlowCaptcha());
+	const auto before = captchaUuids().size();
+	ASSERT_TRUE(view->updateCode());
+	ASSERT_TRUE(WaitUntil([&] { return captchaUuids().size() > before; }));
+	box->closeDialog();
+	ASSERT_TRUE(WaitUntil([&] { return !box; }));
+	// The fetch's lock is free once its answer lands on nothing.
+	ASSERT_TRUE(WaitUntil([&] {
+		if (!Dialog::_loginQuitMutex_code.tryLock()) {
+			return false;
+		}
+		Dialog::_loginQuitMutex_code.unlock();
+		return true;
+	}));
+	test::FlushEvents();
 }
 
 TEST_F(ChineseLogin, UnreadableCaptchaRetriesEveryTenSeconds) {
@@ -200,29 +236,37 @@ TEST_F(ChineseLogin, UnreadableCaptchaRetriesEveryTenSeconds) {
 
 TEST_F(ChineseLogin, ALoginEndingDuringACaptchaFetchWaitsForIt) {
 	const auto box = showLogin();
-	const auto view = box->captchaView()->codeView();
+	const auto view = QPointer<Login::VerificationCodeView::CodeView>(
+		box->captchaView()->codeView());
 	ASSERT_TRUE(WaitUntil([&] { return !view->getUuid().isEmpty(); }));
 	auto slow = HttpResponse::Json(R"({"code":500})");
-	slow.delay = 400;
+	slow.delay = test::Scaled(400);
 	backEnd.setCaptchaReply(slow);
 	const auto drops = qrDrops().size();
 	const auto fetches = captchaUuids().size();
-	auto endedInside = false;
 	OnceTrue(box, [&] { return captchaUuids().size() > fetches; }, [&] {
-		// The user information arrives as the picture is fetched: after
-		// the fetch, which runs nothing of the window under it.
+		// The user information arrives while the picture is fetched: the
+		// end of the QR login waits for the fetch's answer.
 		login().fireLoginRes(0);
-		endedInside = (qrDrops().size() > drops);
 	});
 	{
 		auto guard = test::NestedLoopGuard();
 		view->updateCode();
 		EXPECT_EQ(guard.passes(), 0);
 	}
-	EXPECT_FALSE(endedInside);
-	ASSERT_TRUE(WaitUntil([&] { return qrDrops().size() > drops; }));
-	ASSERT_TRUE(box);
-	box->closeDialog();
+	auto fetchingAtDrop = true;
+	ASSERT_TRUE(WaitUntil([&] {
+		if (qrDrops().size() > drops) {
+			fetchingAtDrop = view && view->fetching();
+			return true;
+		}
+		return false;
+	}));
+	EXPECT_FALSE(fetchingAtDrop);
+	if (box) {
+		box->closeDialog();
+	}
+	test::FlushEvents();
 }
 
 TEST_F(ChineseLogin, ScanHelpCardPictureFollowsTheLanguage) {

@@ -17,6 +17,8 @@
 #include "main_widget/main_widget.h"
 #include "main_widget/window_controller.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/replies_settled.h"
+#include "support/slowness.h"
 #include "support/system_seams.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -379,6 +381,13 @@ TEST_F(OpenTemplateTest, LoggedOutCloudTabStartsNoWait) {
 		"Login to view saved cloud templates");
 }
 
+// A search's answer comes after the click: what it shows is there once
+// the requests under way have their answers taken.
+void Answered() {
+	test::WaitForReplies();
+	Flush();
+}
+
 TEST_F(OpenTemplateTest, IndustryCategoriesSizesAndSearch) {
 	kept[3] = Cloud("[]");
 	const auto box = show();
@@ -404,6 +413,7 @@ TEST_F(OpenTemplateTest, IndustryCategoriesSizesAndSearch) {
 		"\"labelList\":[{\"width\":\"40\",\"height\":\"30\","
 		"\"labelName\":\"D40\"}],\"imageUrl\":\"\"}]";
 	Click(buttons[1]);
+	Answered();
 	EXPECT_TRUE(buttons[1]->isChecked());
 	EXPECT_FALSE(buttons[0]->isChecked());
 	EXPECT_EQ(lastIndustryBody().value("typeId").toInt(), 12);
@@ -414,11 +424,11 @@ TEST_F(OpenTemplateTest, IndustryCategoriesSizesAndSearch) {
 	box->searchField()->setText("desk");
 	auto enter = QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
 	QCoreApplication::sendEvent(box->searchField(), &enter);
-	Flush();
+	Answered();
 	EXPECT_EQ(lastIndustryBody().value("templateName").toString(), "desk");
 	EXPECT_FALSE(lastIndustryBody().contains("typeId"));
 	box->searchField()->setText(QString());
-	Flush();
+	Answered();
 	EXPECT_EQ(lastIndustryBody().value("typeId").toInt(), 12);
 
 	// A size, then "All" categories: the size stays.
@@ -426,15 +436,18 @@ TEST_F(OpenTemplateTest, IndustryCategoriesSizesAndSearch) {
 	ASSERT_NE(popup, nullptr);
 	ASSERT_EQ(popup->entries().size(), 3u);
 	popup->itemPressed(popup->entries()[2], true);
+	Answered();
 	EXPECT_EQ(box->sizeText(), "60*40");
 	EXPECT_EQ(lastIndustryBody().value("width").toString(), "60");
 	Click(buttons[0]);
+	Answered();
 	EXPECT_TRUE(buttons[0]->isChecked());
 	EXPECT_FALSE(lastIndustryBody().contains("typeId"));
 	EXPECT_EQ(lastIndustryBody().value("height").toString(), "40");
 
 	// All sizes: an empty width and height go with the search.
 	popup->itemPressed(popup->entries()[0], true);
+	Answered();
 	EXPECT_EQ(box->sizeText(), "All");
 	EXPECT_EQ(lastIndustryBody().value("width").toString(), "");
 	EXPECT_TRUE(lastIndustryBody().contains("height"));
@@ -442,7 +455,9 @@ TEST_F(OpenTemplateTest, IndustryCategoriesSizesAndSearch) {
 	// Nothing found: the feedback names the earlier category.
 	industryRows = "[]";
 	Click(buttons[2]);
+	Answered();
 	Click(buttons[0]);
+	Answered();
 	EXPECT_TRUE(box->dataWidget()->items().empty());
 	EXPECT_EQ(box->noDataView()->kind(), 8);
 	EXPECT_TRUE(box->noDataView()->isVisibleTo(box));
@@ -464,21 +479,28 @@ TEST_F(OpenTemplateTest, ClosingDuringASearchDropsTheReply) {
 	const auto box = show();
 	ASSERT_NE(box, nullptr);
 	Click(box->industryButton());
-	industryDelay = 300;
+	industryDelay = test::Scaled(300);
 	industryRows = "[{\"templateId\":501,\"templateName\":\"Desk\","
 		"\"createTime\":\"2026-03-01 10:00:00\",\"imageUrl\":\"\"}]";
 	const auto weak = QPointer<OpenTemplate>(box);
-	QTimer::singleShot(50, [] { Window::HideDialog(anim::type::instant); });
+	const auto waits = Net::RestClient::GuiThreadWaits();
 	Click(box->categoryButtons()[1]);
-	Flush();
+	// The click only sends the search: the box is closed before its answer.
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	ASSERT_TRUE(WaitUntil([&] { return industryRequests() == 1; }));
+	ASSERT_FALSE(weak.isNull());
+	EXPECT_TRUE(box->dataWidget()->items().empty());
+	Window::HideDialog(anim::type::instant);
+	Answered();
 	EXPECT_TRUE(weak.isNull());
 	EXPECT_EQ(industryRequests(), 1);
+	industryDelay = 0;
 }
 
-// A size pick waits for the search in a nested event loop. Closing the box
+// A size pick sends its search and takes the answer later. Closing the box
 // (which takes the popup with it) or a new list of sizes (which rebuilds
 // the rows) meanwhile frees the row that was pressed: nothing reads it
-// after the wait.
+// when the answer lands.
 TEST_F(OpenTemplateTest, RowFreedWhileItsSizeSearchWaits) {
 	enum class During {
 		Close,
@@ -498,22 +520,21 @@ TEST_F(OpenTemplateTest, RowFreedWhileItsSizeSearchWaits) {
 		ASSERT_EQ(rows.size(), 3u);
 		const auto row = QPointer<QWidget>(rows[2]);
 
-		industryDelay = 300;
+		industryDelay = test::Scaled(300);
 		const auto requests = industryRequests();
 		const auto weak = QPointer<OpenTemplate>(box);
-		QTimer::singleShot(50, [=] {
-			if (during == During::Close) {
-				Window::HideDialog(anim::type::instant);
-			} else {
-				Global::setGeneralNotificationEvents(5, 0, 0, QString());
-			}
-		});
 		test::label::Mouse(row, QEvent::MouseButtonPress, QPoint(5, 5));
 		if (row) {
 			test::label::Mouse(row, QEvent::MouseButtonRelease, QPoint(5, 5));
 		}
 		ASSERT_TRUE(WaitUntil([&] { return industryRequests() > requests; }));
-		Flush();
+		// While the search waits for its answer.
+		if (during == During::Close) {
+			Window::HideDialog(anim::type::instant);
+		} else {
+			Global::setGeneralNotificationEvents(5, 0, 0, QString());
+		}
+		Answered();
 		EXPECT_TRUE(row.isNull());
 		EXPECT_EQ(industryRequests(), requests + 1);
 		EXPECT_EQ(lastIndustryBody().value("width").toString(), "60");
