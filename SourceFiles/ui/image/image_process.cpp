@@ -60,6 +60,8 @@ constexpr auto kMaxVerdicts = std::size_t(4096);
 // written over pages that are there already. Past it, pages are given
 // back after each answer.
 constexpr auto kKeptSharedBytes = std::uint64_t(kPictureMaxPixels) * 4;
+// And of a request's bytes.
+constexpr auto kKeptRequestBytes = std::uint64_t(16) * 1024 * 1024;
 
 struct Process {
 	pid_t pid = -1;
@@ -771,6 +773,31 @@ struct Ending {
 	return { PictureRefusal::Damaged, true };
 }
 
+// The request's bytes written where the process reads them, a zero
+// after them.
+[[nodiscard]] bool WriteShared(int shared, const QByteArray &bytes) {
+	auto from = bytes.constData();
+	auto size = std::size_t(bytes.size()) + 1;
+	auto at = off_t(P::kSharedRequestAt);
+	while (size) {
+		const auto written = ::pwrite(shared, from, size, at);
+		if (written < 0 && errno == EINTR) {
+			continue;
+		} else if (written <= 0) {
+			return false;
+		}
+		from += written;
+		at += written;
+		size -= std::size_t(written);
+	}
+	return true;
+}
+
+// Pages of the memory file past what is kept between requests.
+void GiveBack(int shared, std::uint64_t from, std::uint64_t size) {
+	(void)::fallocate(shared, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(from), off_t(size));
+}
+
 // The rows from the start of the memory file; false when it holds fewer.
 [[nodiscard]] bool ReadShared(int shared, char *to, std::size_t size) {
 	auto at = off_t(0);
@@ -854,11 +881,7 @@ struct Ending {
 			image = QImage();
 			return false;
 		} else if (pixels > kKeptSharedBytes) {
-			(void)::fallocate(
-				shared,
-				FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-				off_t(kKeptSharedBytes),
-				off_t(pixels - kKeptSharedBytes));
+			GiveBack(shared, kKeptSharedBytes, pixels - kKeptSharedBytes);
 		}
 	} else {
 		got = Receive(fd, reinterpret_cast<char*>(image.bits()), size_t(pixels), bound);
@@ -1287,6 +1310,10 @@ private:
 		header.options = request.options;
 		header.strokeWidth = request.strokeWidth;
 		header.length = std::uint64_t(request.bytes.size());
+		// Large bytes go through memory, not the socket.
+		header.shared = (process.shared >= 0
+			&& header.length >= P::kSharedFromBytes
+			&& WriteShared(process.shared, request.bytes)) ? 1 : 0;
 		auto result = Exchanged();
 		auto &received = static_cast<Received&>(result);
 		// Bytes no request asked for: the process is not the one it was.
@@ -1294,7 +1321,7 @@ private:
 			received.broken = true;
 		} else {
 			received.got = Send(process.fd, reinterpret_cast<const char*>(&header), sizeof(header), bound);
-			if (received.got == Exchange::Done) {
+			if (received.got == Exchange::Done && !header.shared) {
 				received.got = Send(process.fd, request.bytes.constData(), size_t(request.bytes.size()), bound);
 			}
 			if (received.got == Exchange::Done) {
@@ -1314,6 +1341,12 @@ private:
 				// More than one answer: none of it is trusted.
 				received.broken = true;
 			}
+		}
+		if (header.shared && header.length > kKeptRequestBytes && process.shared >= 0) {
+			GiveBack(
+				process.shared,
+				P::kSharedRequestAt + kKeptRequestBytes,
+				header.length + 1 - kKeptRequestBytes);
 		}
 		if (received.broken) {
 			End(process);

@@ -76,7 +76,7 @@ void MapShared(std::int64_t size) {
 	}
 	// Its size as the program sealed it.
 	const auto end = ::lseek(P::kSharedFile, 0, SEEK_END);
-	if (end < size) {
+	if (end < size || std::uint64_t(size) < P::kSharedBytes) {
 		return;
 	}
 	const auto mapped = ::mmap(
@@ -104,7 +104,7 @@ void MapShared(std::int64_t size) {
 		return QImage();
 	}
 	const auto bytes = RowsBytes(size, format);
-	if (bytes < P::kSharedFromBytes || bytes > SharedSize) {
+	if (bytes < P::kSharedFromBytes || bytes > P::kSharedRequestAt) {
 		return QImage();
 	}
 	SharedPlaced = true;
@@ -115,7 +115,7 @@ void MapShared(std::int64_t size) {
 // decoded them there): true when they need not be sent.
 [[nodiscard]] bool RowsShared(const QImage &image, P::Answer &answer) {
 	const auto pixels = std::uint64_t(image.sizeInBytes());
-	if (!Shared || pixels < P::kSharedFromBytes || pixels > SharedSize) {
+	if (!Shared || pixels < P::kSharedFromBytes || pixels > P::kSharedRequestAt) {
 		return false;
 	}
 	if (image.constBits() != Shared) {
@@ -397,9 +397,21 @@ int main(int argc, char *argv[]) {
 		if (request.magic != P::kMagic || request.length > P::kMaxRequestBytes) {
 			return P::kExitBadRequest;
 		}
-		auto bytes = QByteArray(qsizetype(request.length), Qt::Uninitialized);
-		if (!P::ReadAll(kIn, bytes.data(), size_t(bytes.size()))) {
-			return P::kExitBadRequest;
+		auto bytes = QByteArray();
+		if (request.shared) {
+			// Read where the program wrote them; a reader that would write
+			// there gets its own copy.
+			if (!Shared || request.length >= SharedSize - P::kSharedRequestAt) {
+				return P::kExitBadRequest;
+			}
+			bytes = QByteArray::fromRawData(
+				reinterpret_cast<const char*>(Shared + P::kSharedRequestAt),
+				qsizetype(request.length));
+		} else {
+			bytes = QByteArray(qsizetype(request.length), Qt::Uninitialized);
+			if (!P::ReadAll(kIn, bytes.data(), size_t(bytes.size()))) {
+				return P::kExitBadRequest;
+			}
 		}
 		RequestId = request.id;
 		OutOfMemory = false;
