@@ -76,7 +76,7 @@ struct Process {
 	bool gui = false;
 	// Told apart from any other, as pids are taken again.
 	std::uint64_t serial = 0;
-	// The memory file its large answers' rows are written to.
+	// The memory file of its large answers' rows and requests' bytes.
 	int shared = -1;
 };
 
@@ -456,9 +456,11 @@ void End(Process &process) {
 	}
 }
 
-// The memory file a process writes its large answers' rows to: sealed
-// at its size before the process gets it, so that no process can shrink
-// it under a read of the program (nor grow it past its bound).
+// The memory file of a process's large answers' rows and requests'
+// bytes: sealed at its size before the process gets it, so that no
+// process can shrink it under a read of the program (nor grow it past
+// its bound). The program only reads and writes it, never maps it: what
+// a process writes there later is not in a picture it answered.
 [[nodiscard]] int SharedFile() {
 	const auto fd = ::memfd_create("korvid-answers", MFD_CLOEXEC | MFD_ALLOW_SEALING);
 	if (fd < 0) {

@@ -63,8 +63,9 @@ void NoMemory() {
 // The id of the request being answered.
 std::uint64_t RequestId = 0;
 
-// The program's memory file for answers, mapped for the process's life:
-// its pages, once written, stay for the next answer.
+// The program's memory file for large answers' rows and requests'
+// bytes, mapped for the process's life: its pages, once written, stay
+// for the next answer, which is written over them without a fault.
 uchar *Shared = nullptr;
 std::uint64_t SharedSize = 0;
 // Whether a reader was given the shared memory for this request.
