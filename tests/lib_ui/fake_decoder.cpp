@@ -15,6 +15,13 @@
 //   starved on each request moves to the processor KORVID_FAKE_DECODER_CPU
 //           names, at the idle class (there a busy thread of the test
 //           keeps it waiting), and answers after 5 ms of processor time
+// and through the memory file for answers' rows (a 512 x 512 picture):
+//   past    says its rows (of a picture past the largest answer) are in
+//           the file
+//   more    says more bytes are in the file than its rows take
+//   shrink  shrinks (then grows) the file under the program; its rows are
+//           red when both fail, blue when either went through
+//   rewrite writes its rows red, answers, then writes them blue
 #include "ui/image/decoder/decoder_protocol.h"
 
 #include <QtGui/QImage>
@@ -26,6 +33,8 @@
 #include <vector>
 
 #include <sched.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +60,39 @@ namespace P = Images::Protocol;
 	return result;
 }
 
+// The program's memory file, mapped as the decoder maps it.
+[[nodiscard]] uchar *MapShared() {
+	if (::lseek(P::kSharedFile, 0, SEEK_END) < off_t(P::kSharedBytes)) {
+		return nullptr;
+	}
+	const auto mapped = ::mmap(nullptr, P::kSharedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, P::kSharedFile, 0);
+	return (mapped == MAP_FAILED) ? nullptr : static_cast<uchar*>(mapped);
+}
+
+void Fill(uchar *shared, std::size_t size, QRgb colour) {
+	const auto pixels = reinterpret_cast<QRgb*>(shared);
+	for (auto i = std::size_t(0); i != size / sizeof(QRgb); ++i) {
+		pixels[i] = colour;
+	}
+}
+
+// An answer whose rows are said to be in the memory file.
+[[nodiscard]] std::vector<char> SharedAnswer(std::uint64_t id, int width, int height, std::uint64_t extra) {
+	auto header = P::Answer();
+	header.id = id;
+	header.originalWidth = width;
+	header.originalHeight = height;
+	std::memcpy(header.format, "png", 3);
+	header.imageFormat = int(QImage::Format_RGB32);
+	header.width = width;
+	header.height = height;
+	header.bytesPerLine = width * 4;
+	header.shared = std::uint64_t(width) * 4 * std::uint64_t(height) + extra;
+	auto result = std::vector<char>(sizeof(header));
+	std::memcpy(result.data(), &header, sizeof(header));
+	return result;
+}
+
 [[nodiscard]] double ProcessorSeconds() {
 	auto now = timespec();
 	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -63,14 +105,40 @@ int main() {
 	const auto mode = std::string(std::getenv("KORVID_FAKE_DECODER")
 		? std::getenv("KORVID_FAKE_DECODER")
 		: "");
+	const auto shared = MapShared();
+	constexpr auto kSide = 512;
+	constexpr auto kRows = std::size_t(kSide) * kSide * 4;
 	auto request = P::Request();
 	while (P::ReadAll(0, &request, sizeof(request))) {
 		auto bytes = std::vector<char>(size_t(request.length));
-		if (!P::ReadAll(0, bytes.data(), bytes.size())) {
+		if (request.shared && shared) {
+			std::memcpy(bytes.data(), shared + P::kSharedRequestAt, bytes.size());
+		} else if (!P::ReadAll(0, bytes.data(), bytes.size())) {
 			return P::kExitBadRequest;
 		}
 		auto answer = std::vector<char>();
-		if (mode == "twice") {
+		if (!shared && (mode == "past" || mode == "more" || mode == "shrink" || mode == "rewrite")) {
+			return P::kExitStart;
+		} else if (mode == "past") {
+			answer = SharedAnswer(request.id, 8192, 8200, 0);
+		} else if (mode == "more") {
+			Fill(shared, kRows, qRgb(255, 0, 0));
+			answer = SharedAnswer(request.id, kSide, kSide, 4096);
+		} else if (mode == "shrink") {
+			const auto shrunk = (::ftruncate(P::kSharedFile, 4096) == 0)
+				|| (::fallocate(P::kSharedFile, 0, 0, off_t(P::kSharedBytes) * 2) == 0)
+				|| (::ftruncate(P::kSharedFile, off_t(P::kSharedBytes) * 2) == 0);
+			Fill(shared, kRows, shrunk ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
+			answer = SharedAnswer(request.id, kSide, kSide, 0);
+		} else if (mode == "rewrite") {
+			Fill(shared, kRows, qRgb(255, 0, 0));
+			answer = SharedAnswer(request.id, kSide, kSide, 0);
+			if (!P::WriteAll(1, answer.data(), answer.size())) {
+				return 0;
+			}
+			Fill(shared, kRows, qRgb(0, 0, 255));
+			continue;
+		} else if (mode == "twice") {
 			answer = PictureAnswer(request.id, 1, qRgb(255, 0, 0));
 			const auto behind = PictureAnswer(request.id + 1, 1, qRgb(0, 0, 255));
 			answer.insert(answer.end(), behind.begin(), behind.end());

@@ -164,6 +164,64 @@ TEST_F(OutsideDecoder, HonestPicturesWithinTheLimitsAreRead) {
 	EXPECT_TRUE(Images::SvgAllowed(Utf16(RedSvg(), false, false)));
 }
 
+// Rows and bytes that go through a process's memory file are the
+// picture's own whatever went through it before: large pictures, then a
+// smaller one over what they left, read in the decoder as they are read
+// here.
+TEST_F(OutsideDecoder, PicturesThroughTheMemoryFileAreTheirOwn) {
+	const auto encoded = [](QSize size, const char *format, int seed) {
+		auto image = QImage(size, QImage::Format_RGB32);
+		for (auto y = 0; y != size.height(); ++y) {
+			for (auto x = 0; x != size.width(); ++x) {
+				image.setPixel(x, y, qRgb((x * 7 + seed) & 0xFF, (y * 3 + seed) & 0xFF, (x ^ y) & 0xFF));
+			}
+		}
+		auto result = QByteArray();
+		auto buffer = QBuffer(&result);
+		buffer.open(QIODevice::WriteOnly);
+		image.save(&buffer, format, 90);
+		return result;
+	};
+	struct Entry {
+		const char *name;
+		QByteArray bytes;
+		QSize box;
+	};
+	const auto entries = std::vector<Entry>{
+		{ "JPEG of 3000 x 2000", encoded({ 3000, 2000 }, "JPEG", 1), QSize() },
+		{ "JPEG of 6000 x 4000, read at half", encoded({ 6000, 4000 }, "JPEG", 2), QSize() },
+		{ "the same JPEG in a box", encoded({ 6000, 4000 }, "JPEG", 2), QSize(700, 500) },
+		{ "PNG of 1200 x 900", encoded({ 1200, 900 }, "PNG", 3), QSize() },
+		{ "PNG of 300 x 200", encoded({ 300, 200 }, "PNG", 4), QSize() },
+		{ "grey JPEG of 800 x 600", [&] {
+			auto image = QImage(800, 600, QImage::Format_Grayscale8);
+			image.fill(90);
+			auto result = QByteArray();
+			auto buffer = QBuffer(&result);
+			buffer.open(QIODevice::WriteOnly);
+			image.save(&buffer, "JPEG");
+			return result;
+		}(), QSize() },
+		{ "PNG of 100 x 100, on the socket", encoded({ 100, 100 }, "PNG", 5), QSize() },
+	};
+	for (const auto &entry : entries) {
+		SCOPED_TRACE(entry.name);
+		auto expected = Images::Decoding::DecodePicture(entry.bytes, entry.box).image;
+		ASSERT_FALSE(expected.isNull());
+		if (entry.box.isValid()) {
+			expected = expected.scaled(entry.box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+		}
+		const auto answer = Images::Outside::Ask({
+			.kind = Images::Outside::Kind::Picture,
+			.bytes = entry.bytes,
+			.box = entry.box,
+		});
+		ASSERT_TRUE(answer.ok()) << int(answer.refusal);
+		EXPECT_EQ(answer.image.format(), expected.format());
+		EXPECT_TRUE(answer.image == expected);
+	}
+}
+
 // The readers run in a process of their own, under the kernel's limits
 // and the system call filter.
 TEST_F(OutsideDecoder, ReadersRunInAProcessUnderTheKernelsLimits) {
@@ -701,6 +759,47 @@ TEST_F(DecoderStream, TheGuiThreadsProcessIsNeverTakenByAWorker) {
 	for (auto &worker : workers) {
 		worker.join();
 	}
+}
+
+// What a decoder says it wrote to its memory file is taken only within
+// the file, at the size it was sealed, and as it was when answered: a
+// process that shrinks or grows the file, or writes its rows again after
+// its answer, changes nothing the program holds.
+TEST_F(DecoderStream, RowsInTheMemoryFileAreCheckedAndCopied) {
+	struct Entry {
+		const char *mode;
+		bool read;
+	};
+	const auto entries = std::vector<Entry>{
+		{ "past", false },
+		{ "more", false },
+		{ "shrink", true },
+	};
+	for (const auto &entry : entries) {
+		SCOPED_TRACE(entry.mode);
+		use(entry.mode);
+		const auto started = Images::Outside::StartedCount();
+		for (auto i = 0; i != 2; ++i) {
+			const auto answer = Ask(Png({ 2, 2 + i }));
+			if (!entry.read) {
+				EXPECT_EQ(answer.refusal, PictureRefusal::Damaged);
+				EXPECT_TRUE(answer.image.isNull());
+				continue;
+			}
+			ASSERT_EQ(answer.image.size(), QSize(512, 512));
+			// Red: neither shrunk nor grown.
+			EXPECT_EQ(answer.image.pixel(511, 511), qRgb(255, 0, 0));
+		}
+		// A process that broke the protocol is not asked again.
+		EXPECT_EQ(Images::Outside::StartedCount() - started, entry.read ? 1 : 2);
+	}
+	use("rewrite");
+	const auto first = Ask(Png({ 2, 2 }));
+	ASSERT_EQ(first.image.size(), QSize(512, 512));
+	const auto kept = first.image.copy();
+	// Asked once the process wrote over its rows.
+	ASSERT_TRUE(Ask(Png({ 2, 3 })).ok());
+	EXPECT_TRUE(first.image == kept);
 }
 
 // One bound of processor time covers a request and its retry in a fresh

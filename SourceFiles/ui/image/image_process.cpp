@@ -33,6 +33,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -55,6 +56,13 @@ constexpr auto kLookEvery = std::chrono::milliseconds(50);
 constexpr auto kProgressShare = 50;
 // Inputs whose verdicts are kept.
 constexpr auto kMaxVerdicts = std::size_t(4096);
+// What a process's memory file keeps written between answers (a picture
+// of the largest size held, 32 bits a pixel): the next answer's rows are
+// written over pages that are there already. Past it, pages are given
+// back after each answer.
+constexpr auto kKeptSharedBytes = std::uint64_t(kPictureMaxPixels) * 4;
+// And of a request's bytes.
+constexpr auto kKeptRequestBytes = std::uint64_t(16) * 1024 * 1024;
 
 struct Process {
 	pid_t pid = -1;
@@ -69,6 +77,8 @@ struct Process {
 	bool gui = false;
 	// Told apart from any other, as pids are taken again.
 	std::uint64_t serial = 0;
+	// The memory file of its large answers' rows and requests' bytes.
+	int shared = -1;
 };
 
 [[nodiscard]] QString FindProgram(const QString &configured) {
@@ -474,12 +484,33 @@ void End(Process &process) {
 		::close(process.fd);
 		process.fd = -1;
 	}
+	if (process.shared >= 0) {
+		::close(process.shared);
+		process.shared = -1;
+	}
 	if (process.pid > 0) {
 		::kill(process.pid, SIGKILL);
 		Watching().reap(process.pid, process.pidfd);
 		process.pid = -1;
 		process.pidfd = -1;
 	}
+}
+
+// The memory file of a process's large answers' rows and requests'
+// bytes: sealed at its size before the process gets it, so that no
+// process can shrink it under a read of the program (nor grow it past
+// its bound). The program only reads and writes it, never maps it: what
+// a process writes there later is not in a picture it answered.
+[[nodiscard]] int SharedFile() {
+	const auto fd = ::memfd_create("korvid-answers", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+	if (fd < 0) {
+		return -1;
+	} else if (::ftruncate(fd, off_t(P::kSharedBytes)) != 0
+		|| ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+		::close(fd);
+		return -1;
+	}
+	return fd;
 }
 
 [[nodiscard]] Process Launch(const Settings &settings, std::uint64_t generation) {
@@ -501,6 +532,12 @@ void End(Process &process) {
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
 	posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
+	// Without it, answers come whole on the socket.
+	const auto shared = SharedFile();
+	if (shared >= 0) {
+		posix_spawn_file_actions_adddup2(&actions, shared, P::kSharedFile);
+	}
+	const auto sharedBytes = std::to_string((shared >= 0) ? P::kSharedBytes : 0);
 	const auto memory = std::to_string(settings.memoryBytes);
 	const auto cpu = std::to_string(settings.lifeCpuSeconds);
 	const auto parent = std::to_string(::getpid());
@@ -512,6 +549,8 @@ void End(Process &process) {
 		const_cast<char*>(cpu.c_str()),
 		const_cast<char*>("--parent"),
 		const_cast<char*>(parent.c_str()),
+		const_cast<char*>("--shared"),
+		const_cast<char*>(sharedBytes.c_str()),
 		nullptr,
 	};
 	// Its own environment: no platform of a screen, no theme plugin.
@@ -541,6 +580,9 @@ void End(Process &process) {
 	::close(pair[1]);
 	if (failed) {
 		::close(pair[0]);
+		if (shared >= 0) {
+			::close(shared);
+		}
 		return {};
 	}
 	return {
@@ -548,6 +590,7 @@ void End(Process &process) {
 		.fd = pair[0],
 		.pidfd = OpenPidfd(pid),
 		.generation = generation,
+		.shared = shared,
 	};
 }
 
@@ -783,6 +826,48 @@ struct Ending {
 	return { PictureRefusal::Damaged, true };
 }
 
+// The request's bytes written where the process reads them, a zero
+// after them.
+[[nodiscard]] bool WriteShared(int shared, const QByteArray &bytes) {
+	auto from = bytes.constData();
+	auto size = std::size_t(bytes.size()) + 1;
+	auto at = off_t(P::kSharedRequestAt);
+	while (size) {
+		const auto written = ::pwrite(shared, from, size, at);
+		if (written < 0 && errno == EINTR) {
+			continue;
+		} else if (written <= 0) {
+			return false;
+		}
+		from += written;
+		at += written;
+		size -= std::size_t(written);
+	}
+	return true;
+}
+
+// Pages of the memory file past what is kept between requests.
+void GiveBack(int shared, std::uint64_t from, std::uint64_t size) {
+	(void)::fallocate(shared, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(from), off_t(size));
+}
+
+// The rows from the start of the memory file; false when it holds fewer.
+[[nodiscard]] bool ReadShared(int shared, char *to, std::size_t size) {
+	auto at = off_t(0);
+	while (size) {
+		const auto read = ::pread(shared, to, size, at);
+		if (read < 0 && errno == EINTR) {
+			continue;
+		} else if (read <= 0) {
+			return false;
+		}
+		to += read;
+		at += read;
+		size -= std::size_t(read);
+	}
+	return true;
+}
+
 [[nodiscard]] bool ImageFormatKnown(int format) {
 	return format > int(QImage::Format_Invalid) && format < int(QImage::NImageFormats);
 }
@@ -795,12 +880,13 @@ struct Ending {
 		const P::Answer &header,
 		Kind kind,
 		QSize box,
+		int shared,
 		Bound &bound,
 		QImage &image,
 		std::uint64_t &left,
 		Exchange &got) {
 	if (!header.width && !header.height) {
-		return true;
+		return !header.shared;
 	} else if ((kind != Kind::Picture && kind != Kind::SvgDraw)
 		|| header.width < 1
 		|| header.height < 1
@@ -816,7 +902,14 @@ struct Ending {
 	}
 	const auto pixels = std::uint64_t(header.bytesPerLine) * std::uint64_t(header.height);
 	const auto colours = std::uint64_t(header.colours) * sizeof(QRgb);
-	if (header.bytesPerLine < 1 || pixels + colours > left) {
+	// The rows are all in the memory file, within its sealed size, or all
+	// on the socket.
+	const auto onSocket = header.shared ? std::uint64_t(0) : pixels;
+	if (header.bytesPerLine < 1
+		|| pixels > P::kMaxAnswerBytes
+		|| onSocket + colours > left
+		|| (header.shared
+			&& (header.shared != pixels || shared < 0 || pixels > P::kSharedBytes))) {
 		return false;
 	}
 	// Rows as Qt lays them out (32-bit aligned), checked before the
@@ -834,13 +927,24 @@ struct Ending {
 		image = QImage();
 		return false;
 	}
-	got = Receive(fd, reinterpret_cast<char*>(image.bits()), size_t(pixels), bound);
+	if (header.shared) {
+		// Read, not mapped: the process may write there still, and what
+		// it writes later is not this picture's.
+		if (!ReadShared(shared, reinterpret_cast<char*>(image.bits()), size_t(pixels))) {
+			image = QImage();
+			return false;
+		} else if (pixels > kKeptSharedBytes) {
+			GiveBack(shared, kKeptSharedBytes, pixels - kKeptSharedBytes);
+		}
+	} else {
+		got = Receive(fd, reinterpret_cast<char*>(image.bits()), size_t(pixels), bound);
+	}
 	if (got == Exchange::Done && header.colours) {
 		auto table = QVector<QRgb>(header.colours);
 		got = Receive(fd, reinterpret_cast<char*>(table.data()), size_t(colours), bound);
 		image.setColorTable(table);
 	}
-	left -= pixels + colours;
+	left -= onSocket + colours;
 	return true;
 }
 
@@ -858,6 +962,7 @@ struct Received {
 		Kind kind,
 		std::uint64_t id,
 		QSize box,
+		int shared,
 		Bound &bound) {
 	auto header = P::Answer();
 	auto result = Received();
@@ -871,7 +976,7 @@ struct Received {
 	if (header.magic != P::kMagic
 		|| header.id != id
 		|| header.length > P::kMaxAnswerBytes
-		|| !ReceiveImage(fd, header, kind, box, bound, image, left, result.got)) {
+		|| !ReceiveImage(fd, header, kind, box, shared, bound, image, left, result.got)) {
 		result.broken = true;
 		return result;
 	}
@@ -1258,6 +1363,10 @@ private:
 		header.options = request.options;
 		header.strokeWidth = request.strokeWidth;
 		header.length = std::uint64_t(request.bytes.size());
+		// Large bytes go through memory, not the socket.
+		header.shared = (process.shared >= 0
+			&& header.length >= P::kSharedFromBytes
+			&& WriteShared(process.shared, request.bytes)) ? 1 : 0;
 		auto result = Exchanged();
 		auto &received = static_cast<Received&>(result);
 		// Bytes no request asked for: the process is not the one it was.
@@ -1265,7 +1374,7 @@ private:
 			received.broken = true;
 		} else {
 			received.got = Send(process.fd, reinterpret_cast<const char*>(&header), sizeof(header), bound);
-			if (received.got == Exchange::Done) {
+			if (received.got == Exchange::Done && !header.shared) {
 				received.got = Send(process.fd, request.bytes.constData(), size_t(request.bytes.size()), bound);
 			}
 			if (received.got == Exchange::Done) {
@@ -1276,6 +1385,7 @@ private:
 					(request.kind == Kind::Picture || request.kind == Kind::SvgDraw)
 						? request.box
 						: QSize(),
+					process.shared,
 					bound);
 			}
 			if (!received.broken
@@ -1284,6 +1394,12 @@ private:
 				// More than one answer: none of it is trusted.
 				received.broken = true;
 			}
+		}
+		if (header.shared && header.length > kKeptRequestBytes && process.shared >= 0) {
+			GiveBack(
+				process.shared,
+				P::kSharedRequestAt + kKeptRequestBytes,
+				header.length + 1 - kKeptRequestBytes);
 		}
 		if (received.broken) {
 			End(process);
@@ -1397,7 +1513,7 @@ Answer ReadAnswer(int fd, Kind kind, std::uint64_t id, QSize box) {
 	// The peer is this process's own thread.
 	auto bound = Bound(2'000, 2'000);
 	bound.follow(::getpid());
-	const auto received = ReceiveAnswer(fd, kind, id, box, bound);
+	const auto received = ReceiveAnswer(fd, kind, id, box, -1, bound);
 	return (received.broken || received.got != Exchange::Done)
 		? Answer{ .refusal = PictureRefusal::Damaged }
 		: received.answer;

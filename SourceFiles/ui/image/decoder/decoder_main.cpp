@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -62,6 +63,69 @@ void NoMemory() {
 // The id of the request being answered.
 std::uint64_t RequestId = 0;
 
+// The program's memory file for large answers' rows and requests'
+// bytes, mapped for the process's life: its pages, once written, stay
+// for the next answer, which is written over them without a fault.
+uchar *Shared = nullptr;
+std::uint64_t SharedSize = 0;
+// Whether a reader was given the shared memory for this request.
+bool SharedPlaced = false;
+
+void MapShared(std::int64_t size) {
+	if (size <= 0) {
+		return;
+	}
+	// Its size as the program sealed it.
+	const auto end = ::lseek(P::kSharedFile, 0, SEEK_END);
+	if (end < size || std::uint64_t(size) < P::kSharedBytes) {
+		return;
+	}
+	const auto mapped = ::mmap(
+		nullptr,
+		size_t(size),
+		PROT_READ | PROT_WRITE,
+		MAP_SHARED,
+		P::kSharedFile,
+		0);
+	if (mapped != MAP_FAILED) {
+		Shared = static_cast<uchar*>(mapped);
+		SharedSize = std::uint64_t(size);
+	}
+}
+
+[[nodiscard]] std::uint64_t RowsBytes(QSize size, QImage::Format format) {
+	const auto depth = std::uint64_t(QImage::toPixelFormat(format).bitsPerPixel());
+	return ((std::uint64_t(size.width()) * depth + 31) / 32) * 4 * std::uint64_t(size.height());
+}
+
+// A reader's result made over the shared memory, once a request: the
+// answer then needs no copy of its rows.
+[[nodiscard]] QImage PlaceShared(QSize size, QImage::Format format) {
+	if (!Shared || SharedPlaced || size.isEmpty()) {
+		return QImage();
+	}
+	const auto bytes = RowsBytes(size, format);
+	if (bytes < P::kSharedFromBytes || bytes > P::kSharedRequestAt) {
+		return QImage();
+	}
+	SharedPlaced = true;
+	return QImage(Shared, size.width(), size.height(), int(bytes / std::uint64_t(size.height())), format);
+}
+
+// The rows in the shared memory (written there now unless a reader
+// decoded them there): true when they need not be sent.
+[[nodiscard]] bool RowsShared(const QImage &image, P::Answer &answer) {
+	const auto pixels = std::uint64_t(image.sizeInBytes());
+	if (!Shared || pixels < P::kSharedFromBytes || pixels > P::kSharedRequestAt) {
+		return false;
+	}
+	if (image.constBits() != Shared) {
+		std::memmove(Shared, image.constBits(), size_t(pixels));
+	}
+	answer.shared = pixels;
+	return true;
+}
+
 void Answer(P::Answer answer, const QImage &image, const QByteArray &tail) {
 	answer.id = RequestId;
 	auto colours = std::vector<QRgb>();
@@ -75,7 +139,7 @@ void Answer(P::Answer answer, const QImage &image, const QByteArray &tail) {
 		answer.colours = int(colours.size());
 	}
 	answer.outOfMemory = AnsweredOutOfMemory ? 1 : 0;
-	const auto pixels = image.isNull()
+	const auto pixels = (image.isNull() || RowsShared(image, answer))
 		? std::uint64_t(0)
 		: std::uint64_t(image.sizeInBytes());
 	answer.length = pixels + colours.size() * sizeof(QRgb) + std::uint64_t(tail.size());
@@ -108,7 +172,7 @@ void SetFormat(P::Answer &answer, const QByteArray &format) {
 }
 
 void ReadPicture(const QByteArray &bytes, QSize box) {
-	auto decoded = Decoding::DecodePicture(bytes, box);
+	auto decoded = Decoding::DecodePicture(bytes, box, PlaceShared);
 	if (decoded.image.isNull()) {
 		Refuse(Failed(decoded.refusal));
 		return;
@@ -304,6 +368,8 @@ void LoadReaders() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+	// The one file kept from the program, mapped before the others close.
+	MapShared(Argument(argc, argv, "--shared", 0));
 	Images::Sandbox::CloseOtherFiles();
 	const auto memory = Argument(argc, argv, "--memory", Images::Sandbox::kDefaultMemoryBytes);
 	const auto seconds = Argument(argc, argv, "--cpu", Images::Sandbox::kDefaultLifeCpuSeconds);
@@ -332,12 +398,25 @@ int main(int argc, char *argv[]) {
 		if (request.magic != P::kMagic || request.length > P::kMaxRequestBytes) {
 			return P::kExitBadRequest;
 		}
-		auto bytes = QByteArray(qsizetype(request.length), Qt::Uninitialized);
-		if (!P::ReadAll(kIn, bytes.data(), size_t(bytes.size()))) {
-			return P::kExitBadRequest;
+		auto bytes = QByteArray();
+		if (request.shared) {
+			// Read where the program wrote them; a reader that would write
+			// there gets its own copy.
+			if (!Shared || request.length >= SharedSize - P::kSharedRequestAt) {
+				return P::kExitBadRequest;
+			}
+			bytes = QByteArray::fromRawData(
+				reinterpret_cast<const char*>(Shared + P::kSharedRequestAt),
+				qsizetype(request.length));
+		} else {
+			bytes = QByteArray(qsizetype(request.length), Qt::Uninitialized);
+			if (!P::ReadAll(kIn, bytes.data(), size_t(bytes.size()))) {
+				return P::kExitBadRequest;
+			}
 		}
 		RequestId = request.id;
 		OutOfMemory = false;
+		SharedPlaced = false;
 		const auto box = QSize(request.boxWidth, request.boxHeight);
 		switch (request.kind) {
 		case P::Kind::Picture: ReadPicture(bytes, box); break;

@@ -11,6 +11,13 @@
 // (its header, then its pixels and colour table, or the families of a
 // font). Both sides are built from this one tree: the layout is plain and
 // of this machine's byte order.
+//
+// Each process gets a memory file from the program when it starts (its
+// descriptor kSharedFile), sealed at its size, which it maps before it
+// locks itself down: the rows of a large answer are written at its start
+// in place of being sent, and the program reads them from the file; the
+// bytes of a large request are written by the program at
+// kSharedRequestAt.
 namespace Images::Protocol {
 
 inline constexpr auto kMagic = std::uint32_t(0x4B564431); // "KVD1"
@@ -34,6 +41,14 @@ inline constexpr auto kMaxRequestBytes = std::uint64_t(64) * 1024 * 1024;
 // What an answer may hold: a one-bit picture of the largest source, or a
 // picture of the largest held size in 64 bits a pixel.
 inline constexpr auto kMaxAnswerBytes = std::uint64_t(256) * 1024 * 1024;
+// The memory file: its descriptor in a new process, where a request's
+// bytes start in it, and its size (the largest answer, then the largest
+// request and the zero after it).
+inline constexpr auto kSharedFile = 3;
+inline constexpr auto kSharedRequestAt = kMaxAnswerBytes;
+inline constexpr auto kSharedBytes = kMaxAnswerBytes + kMaxRequestBytes + 4096;
+// Rows and requests from this size go through the memory file.
+inline constexpr auto kSharedFromBytes = std::uint64_t(64) * 1024;
 
 // Each request carries an id the program chose, and its answer the same:
 // an answer to another request ends the process.
@@ -46,6 +61,9 @@ struct Request {
 	// How an SVG is drawn, and its strokes' width.
 	std::uint32_t options = 0;
 	std::int32_t strokeWidth = 0;
+	// Set when the bytes are in the memory file (with a zero after them),
+	// not on the socket.
+	std::uint32_t shared = 0;
 	std::uint64_t length = 0;
 };
 
@@ -71,7 +89,11 @@ struct Answer {
 	// Set when a reader ran out of memory on this input: the process ends
 	// after this answer.
 	std::int32_t outOfMemory = 0;
-	// The bytes that follow: rows and colour table, or the families.
+	// The rows' bytes written at the start of the memory file (0: the
+	// rows follow on the socket).
+	std::uint64_t shared = 0;
+	// The bytes that follow: rows (unless shared) and colour table, or
+	// the families.
 	std::uint64_t length = 0;
 };
 

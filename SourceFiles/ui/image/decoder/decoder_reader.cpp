@@ -1158,9 +1158,27 @@ void PlaceTurned(
 	return result;
 }
 
+// A JPEG is read into a picture given of the size and format it takes,
+// which its reader fills whole.
+void PlaceJpeg(
+		QImageReader &reader,
+		const PictureProbe &probe,
+		const Plan &plan,
+		const details::Placement &place,
+		QImage &image) {
+	if (!place || probe.kind != PictureKind::Jpeg) {
+		return;
+	}
+	const auto format = reader.imageFormat();
+	const auto size = plan.read.isValid() ? plan.read : probe.size;
+	if (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8) {
+		image = place(size, format);
+	}
+}
+
 } // namespace
 
-GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
+GatedPicture DecodePicture(const QByteArray &bytes, QSize box, const details::Placement &place) {
 	if (bytes.isEmpty()) {
 		return { .refusal = PictureRefusal::Unknown };
 	}
@@ -1176,10 +1194,10 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
 	auto result = GatedPicture();
 	if (probe.streamed) {
 		result.image = (probe.kind == PictureKind::Png)
-			? details::ReadPng(data, plan.read)
+			? details::ReadPng(data, plan.read, place)
 			: (probe.kind == PictureKind::Bmp)
-			? details::ReadBitmap(data, plan.read)
-			: details::ReadPortable(data, plan.read);
+			? details::ReadBitmap(data, plan.read, place)
+			: details::ReadPortable(data, plan.read, place);
 		if (result.image.isNull()) {
 			return { .refusal = PictureRefusal::Damaged };
 		}
@@ -1206,11 +1224,14 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box) {
 	if ((transformation & QImageIOHandler::TransformationRotate90)
 		&& probe.kind == PictureKind::Jpeg) {
 		result.image = ReadTurned(data, probe, plan.step, transformation);
-	} else if (reader.read(&result.image)) {
-		// Mirrored or flipped in place.
-		result.image = std::move(result.image).mirrored(
-			(transformation & QImageIOHandler::TransformationMirror),
-			(transformation & QImageIOHandler::TransformationFlip));
+	} else {
+		PlaceJpeg(reader, probe, plan, place, result.image);
+		if (reader.read(&result.image)) {
+			// Mirrored or flipped in place.
+			result.image = std::move(result.image).mirrored(
+				(transformation & QImageIOHandler::TransformationMirror),
+				(transformation & QImageIOHandler::TransformationFlip));
+		}
 	}
 	if (result.image.isNull()) {
 		return { .refusal = PictureRefusal::Damaged };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/image/decoder/decoder_rows.h"
 #include "ui/image/image_gate.h"
 
 #include <QtCore/QByteArray>
@@ -24,10 +25,13 @@ inline constexpr auto kUnpackedGzipBytes = 5 * 1024 * 1024;
 
 // Decodes the picture, oriented by its metadata; readers that can shrink
 // while they decode stop at the smallest step that covers the box. At
-// most kPictureMaxPixels but a one-bit picture read at its size.
+// most kPictureMaxPixels but a one-bit picture read at its size. The row
+// readers and the JPEG reader decode into the placement when it gives
+// them the picture they make.
 [[nodiscard]] GatedPicture DecodePicture(
 	const QByteArray &bytes,
-	QSize box = QSize());
+	QSize box = QSize(),
+	const details::Placement &place = {});
 
 // An SVG of UTF-16 text (with a byte order mark or starting "<") in UTF-8
 // without its declaration; other bytes as they are; empty for odd bytes.

@@ -26,7 +26,7 @@ namespace {
 class AreaFilter final {
 public:
 	// Rows of 8-bit samples: grey, grey and alpha, RGB or RGBA.
-	AreaFilter(QSize source, QSize target, int channels)
+	AreaFilter(QSize source, QSize target, int channels, const Placement &place = {})
 	: _source(source)
 	, _target(target)
 	, _channels(channels) {
@@ -41,7 +41,12 @@ public:
 			|| target.height() > source.height()) {
 			return;
 		}
-		_image = QImage(target, format);
+		if (place) {
+			_image = place(target, format);
+		}
+		if (_image.isNull() || _image.size() != target || _image.format() != format) {
+			_image = QImage(target, format);
+		}
 		if (_image.isNull()) {
 			return;
 		}
@@ -258,7 +263,7 @@ struct PngState {
 }
 
 // Reads the rows of a PNG into the state; false when damaged.
-[[nodiscard]] bool ReadPngRows(PngState &state, QSize target) {
+[[nodiscard]] bool ReadPngRows(PngState &state, QSize target, const Placement &place) {
 	const auto png = state.png;
 	const auto info = state.info;
 	png_set_read_fn(png, &state.source, PngRead);
@@ -308,7 +313,7 @@ struct PngState {
 	if (channels < 1 || channels > 4 || rowBytes < size_t(own.width()) * channels) {
 		return false;
 	}
-	state.filter = std::make_unique<AreaFilter>(own, target, channels);
+	state.filter = std::make_unique<AreaFilter>(own, target, channels, place);
 	if (!state.filter->valid()) {
 		return false;
 	}
@@ -490,7 +495,7 @@ BitmapLayout ReadBitmapLayout(const QByteArray &bytes) {
 	return result;
 }
 
-QImage ReadBitmap(const QByteArray &bytes, QSize target) {
+QImage ReadBitmap(const QByteArray &bytes, QSize target, const Placement &place) {
 	const auto layout = ReadBitmapLayout(bytes);
 	if (!layout.size.isValid()) {
 		return QImage();
@@ -498,7 +503,7 @@ QImage ReadBitmap(const QByteArray &bytes, QSize target) {
 	const auto width = layout.size.width();
 	const auto height = layout.size.height();
 	const auto channels = layout.alpha ? 4 : 3;
-	auto filter = AreaFilter(layout.size, target, channels);
+	auto filter = AreaFilter(layout.size, target, channels, place);
 	if (!filter.valid()) {
 		return QImage();
 	}
@@ -605,7 +610,7 @@ PortableMap ReadPortableMap(const QByteArray &bytes) {
 	return result;
 }
 
-QImage ReadPng(const QByteArray &bytes, QSize target) {
+QImage ReadPng(const QByteArray &bytes, QSize target, const Placement &place) {
 	auto state = std::make_unique<PngState>();
 	state->source = {
 		.data = reinterpret_cast<const uchar*>(bytes.constData()),
@@ -622,7 +627,7 @@ QImage ReadPng(const QByteArray &bytes, QSize target) {
 	if (setjmp(png_jmpbuf(state->png))) {
 		return QImage();
 	}
-	if (!ReadPngRows(*state, target)) {
+	if (!ReadPngRows(*state, target, place)) {
 		return QImage();
 	}
 	return std::move(state->image);
@@ -658,7 +663,7 @@ QImage Shrink(const QImage &image, QSize target) {
 	return filter.take();
 }
 
-QImage ReadPortable(const QByteArray &bytes, QSize target) {
+QImage ReadPortable(const QByteArray &bytes, QSize target, const Placement &place) {
 	const auto map = ReadPortableMap(bytes);
 	if (!map.size.isValid()
 		|| target.width() < 1
@@ -699,7 +704,7 @@ QImage ReadPortable(const QByteArray &bytes, QSize target) {
 		return result;
 	}
 	const auto channels = map.colour() ? 3 : 1;
-	auto filter = AreaFilter(map.size, target, channels);
+	auto filter = AreaFilter(map.size, target, channels, place);
 	if (!filter.valid()) {
 		return QImage();
 	}

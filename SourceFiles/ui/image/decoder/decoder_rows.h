@@ -5,6 +5,7 @@
 #include <QtGui/QImage>
 
 #include <cstdint>
+#include <functional>
 
 // Readers that decode a picture row by row and shrink it with an area
 // filter as the rows arrive: only a few rows of the picture's own size are
@@ -52,11 +53,16 @@ struct BitmapLayout {
 };
 [[nodiscard]] BitmapLayout ReadBitmapLayout(const QByteArray &bytes);
 
+// Where a reader may decode straight into: a picture of the size and
+// format over memory of the caller's, or a null one (then the reader
+// makes its own). A reader asks once, for the result it fills whole.
+using Placement = std::function<QImage(QSize size, QImage::Format format)>;
+
 // Decoded at the target size (at most the picture's own): one-bit
 // pictures read whole stay one bit a pixel, grey ones are grey.
-[[nodiscard]] QImage ReadPng(const QByteArray &bytes, QSize target);
-[[nodiscard]] QImage ReadPortable(const QByteArray &bytes, QSize target);
-[[nodiscard]] QImage ReadBitmap(const QByteArray &bytes, QSize target);
+[[nodiscard]] QImage ReadPng(const QByteArray &bytes, QSize target, const Placement &place = {});
+[[nodiscard]] QImage ReadPortable(const QByteArray &bytes, QSize target, const Placement &place = {});
+[[nodiscard]] QImage ReadBitmap(const QByteArray &bytes, QSize target, const Placement &place = {});
 
 // A decoded picture shrunk to the target (at most its own size) by the
 // same area filter, a row at a time: grey stays grey, opaque stays
