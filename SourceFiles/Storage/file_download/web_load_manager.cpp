@@ -218,7 +218,22 @@ gsl::not_null<QNetworkReply*> WebLoadManager::send(
 		result.get(),
 		&QNetworkReply::errorOccurred,
 		handleError);
+	// Progress is reported now and then; a body past the bound is ended
+	// as it arrives, before the reply holds much more of it.
+	QObject::connect(result.get(), &QNetworkReply::readyRead, [=, this] {
+		held(id, result);
+	});
 	return result;
+}
+
+void WebLoadManager::held(int id, gsl::not_null<QNetworkReply*> reply) {
+	const auto sent = findSent(id, reply);
+	if (sent && sent->data.size() + reply->bytesAvailable() > kMaxBodySize) {
+		LOG(("Network Error: "
+			"Body past its bound in WebLoadManager::held(): %1 bytes"
+			).arg(sent->data.size() + reply->bytesAvailable()));
+		failed(id, reply);
+	}
 }
 
 WebLoadManager::Sent *WebLoadManager::findSent(

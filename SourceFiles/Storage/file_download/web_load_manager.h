@@ -88,6 +88,8 @@ private:
 		gsl::not_null<QNetworkReply*> reply,
 		QNetworkReply::NetworkError error);
 	void failed(int id, gsl::not_null<QNetworkReply*> reply);
+	// Ends a reply whose body passed the bound.
+	void held(int id, gsl::not_null<QNetworkReply*> reply);
 	void redirect(int id, gsl::not_null<QNetworkReply*> reply);
 	void notify(
 		int id,
