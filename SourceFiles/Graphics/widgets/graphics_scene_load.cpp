@@ -378,7 +378,7 @@ void Scene::parseLayers(
 	ensureSelectionBound();
 	const auto &fontById = InstalledEditorHooks().remoteFontById;
 	// The document's pictures share one budget; those not read are told.
-	const auto pictures = PictureBudgetScope(std::make_shared<PictureBudget>());
+	const auto pictures = PictureBudgetScope(_impl->pictureBudget);
 	// In the editor they come as they are read, the window going on.
 	const auto editor = (page == 0) && !previewMode && !printMode;
 	auto coming = std::optional<Item::ComingPictures>();
