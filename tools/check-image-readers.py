@@ -71,6 +71,20 @@ DECODERS = [
      r'|QTextDocumentFragment::fromHtml|QTextDocumentFragment::fromMarkdown|QTextBrowser::setSource)\('),
     ('rich text resources', r'(?:QTextDocument|QTextEdit|QTextBrowser)::loadResource\('),
     ('QTextCursor::insertImage', r'QTextCursor::insertImage\((?:QString|QTextImageFormat)'),
+    # Text Qt reads as rich text when it looks like it (Qt::AutoText): its
+    # <img> tags read pictures by name. The program's labels are
+    # Ui::PlainLabel, its tool tips of outside text Ui::PlainToolTip; a
+    # label made rich (setTextFormat) shows the program's own text.
+    ('rich text in a label', r'QLabel::(?:setText\(|setTextFormat\(|QLabel\(QString)'),
+    ('rich text in an edit', r'QTextEdit::(?:setText|append)\('),
+    ('rich text in a tool tip', r'(?:QToolTip::showText|QWidget::setToolTip)\('),
+    ('rich text in a message box',
+     r'QMessageBox::(?:QMessageBox\(QMessageBox::Icon|setText\(|setInformativeText\('
+     r'|information\(|warning\(|critical\(|question\(|about\()'),
+    ('rich text in a graphics item', r'QGraphicsTextItem::setHtml\('),
+    # A style sheet's url() reads a picture by name: the program's go
+    # through Ui::SetStyleSheet, which keeps only ":/" names.
+    ('style sheet', r'(?:QWidget|QApplication)::setStyleSheet\('),
 ]
 DECODER_PATTERNS = [(kind, re.compile('^' + pattern)) for kind, pattern in DECODERS]
 
@@ -171,7 +185,7 @@ ALLOWED = {
         Allow({IMAGE_PATH}, {'Dialog::CreateCable::preparePicture()'}, 'the cable picture, a ":/" name through Ui::imageName'),
     ],
     'dialogs/device_pictures.cpp': [
-        Allow({IMAGE_PATH}, {'Dialog::SetPreparedPicture(QLabel &, const QString &)'}, 'the device pictures, ":/" names through Ui::imageName'),
+        Allow({IMAGE_PATH}, {'Dialog::SetPreparedPicture(Ui::PlainLabel &, const QString &)'}, 'the device pictures, ":/" names through Ui::imageName'),
     ],
     'dialogs/label/label_library.cpp': [
         Allow({IMAGE_PATH}, {'Dialog::LabelLibrary::LabelLibrary(const Option &, QWidget *)'}, 'the empty-list picture, a ":/" name through Ui::imageName'),
@@ -205,6 +219,104 @@ ALLOWED = {
         Allow({MOVIE_PATH}, {'Ui::ProgressWidget::ProgressWidget(QWidget *, const style::ProgressBar &)'}, 'the waiting animation, a ":/" literal'),
     ],
 }
+
+LABEL_TEXT = 'QLabel::setText(QString const&)'
+LABEL_FORMAT = 'QLabel::setTextFormat(Qt::TextFormat)'
+TOOL_TIP = 'QWidget::setToolTip(QString const&)'
+
+# Text shown by the program: plain labels and style sheets in one place
+# each, and the places that show the program's own rich text or outside
+# text escaped.
+TEXT_ALLOWED = {
+    'SourceFiles/ui/widgets/plain_label.cpp': [
+        Allow({LABEL_FORMAT}, {'Ui::PlainLabel::PlainLabel(QWidget *, Qt::WindowFlags)'},
+              'every label of the program is made plain (Qt::PlainText)'),
+        Allow({LABEL_TEXT}, {'Ui::PlainLabel::setText(const QString &)'}, 'the text of a plain label'),
+    ],
+    'lib_ui/ui/plain_text.cpp': [
+        Allow({'QWidget::setStyleSheet(QString const&)'}, {'Ui::SetStyleSheet(QWidget *, const QString &)'},
+              'every style sheet of the program, its url()s kept to ":/" names'),
+        Allow({'QApplication::setStyleSheet(QString const&)'},
+              {'Ui::SetStyleSheet(QApplication *, const QString &)'},
+              'the program\'s style sheet, its url()s kept to ":/" names'),
+    ],
+    # The program's own rich texts in labels (language texts with their
+    # spans and links).
+    'SourceFiles/Graphics/widgets/research_view.cpp': [
+        Allow({LABEL_FORMAT}, {'Graphics::ResearchView::ResearchView(QWidget *)'},
+              'the invitation, a language text with the interface\'s font'),
+    ],
+    'dialogs/account/feedback.cpp': [
+        Allow({LABEL_FORMAT}, {'Graphics::Feedback::Feedback(QWidget *)'}, 'the captions, language texts'),
+        Allow({TOOL_TIP}, {'Graphics::Feedback::fitFieldsToWidth()'}, 'the field\'s placeholder, a language text'),
+    ],
+    'dialogs/account/login_dialog.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::Login::Login(QWidget *)', 'Dialog::Login::prepare()'},
+              'the scan help and the agreement notice, language texts with links'),
+    ],
+    'dialogs/account/login_views.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::Login::UserAgreement::UserAgreement(QFont, QWidget *)'},
+              'the agreement link, a language text'),
+        Allow({TOOL_TIP}, {'Dialog::Login::PasswordView::setEditWidth(int)'},
+              'the field\'s placeholder, a language text'),
+    ],
+    'dialogs/guide/software_update.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::Update::prepare()'},
+              'the release notes, escaped by NotesHtml inside the program\'s own markup'),
+    ],
+    'dialogs/label/save_template.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::SaveTemplate::CloudUsageView::CloudUsageView(QFont, int, QWidget *)',
+                               'Dialog::SaveTemplate::SaveTemplate(QFont, std::shared_ptr<Graphics::Template>, '
+                               'bool, QWidget *, Main::SaveChooser)'},
+              'the usage count and the captions, language texts filled with numbers'),
+    ],
+    'dialogs/label/template_save_as.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::TemplateSaveAs::TemplateSaveAs(int, QString, QWidget *)'},
+              'the caption, a language text'),
+    ],
+    # Pages of the back end shown in a browser that reads no resource
+    # (PageBrowser::loadResource answers empty).
+    'dialogs/guide/usage_policy.cpp': [
+        Allow({'QTextEdit::setText(QString const&)'},
+              {'Dialog::AgreementView::AgreementView(int, QFont, QWidget *)',
+               'Dialog::UsagePolicy::UsagePolicy(int, QWidget *)'},
+              'the agreements and the consent text, in a PageBrowser'),
+    ],
+    # Tool tips: language texts, and outside names through Ui::PlainToolTip.
+    'SourceFiles/Graphics/widgets/item_base_info.cpp': [
+        Allow({TOOL_TIP}, {'Graphics::ItemBaseInfo::showCodeTips(Item::Base *)'}, 'language texts'),
+    ],
+    'dialogs/excel/column_rows.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ColumnSelectionRow::ColumnSelectionRow(QWidget *, int, const QString &, bool, bool)'},
+              'the column\'s name through Ui::PlainToolTip, and a language text'),
+    ],
+    'dialogs/excel/excel_bind_list.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ExcelBindList::refreshFileList()'},
+              'the file\'s name through Ui::PlainToolTip, and a language text'),
+    ],
+    'dialogs/excel/excel_import_list.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ExcelImportListItemView::ExcelImportListItemView(QWidget *, ImportEntry, '
+                           'bool, bool, bool)', 'Dialog::ExcelImportListItemView::showEntry()'},
+              'language texts, and the row\'s file through Ui::PlainToolTip'),
+    ],
+    'dialogs/excel/select_data.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::SelectData::prepare()'}, 'the file\'s name through Ui::PlainToolTip'),
+    ],
+    'dialogs/label/manage_cloud_template.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ManageCloudTemplate::TemplateItem::TemplateItem(QFont, int, '
+                           'Data::Login::TemplateRecord, QWidget *)'},
+              'the template\'s name through Ui::PlainToolTip'),
+    ],
+    'dialogs/label/share_dia.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ShareDia::updateFileName()'}, 'the file\'s name through Ui::PlainToolTip'),
+    ],
+    'editor_bars/device_state.cpp': [
+        Allow({TOOL_TIP}, {'ToolBar::(anonymous namespace)::FitName(Ui::PlainLabel *, const QString &, int, int, int)'},
+              'the device\'s name through Ui::PlainToolTip'),
+    ],
+}
+for _source, _entries in TEXT_ALLOWED.items():
+    ALLOWED.setdefault(_source, []).extend(_entries)
 
 Finding = collections.namedtuple('Finding', 'source function symbol kind object')
 STALE = 'allowed, but no longer referred to: take it out of the list'

@@ -30,6 +30,7 @@
 #include "styles/style_Graphics.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_basic.h"
 #include "ui/style/style_core_scale.h"
 #include "util/json_util.h"
@@ -310,7 +311,7 @@ void Scene::init(const nlohmann::json &json, float ratio, int page) {
 		}
 		using style::ConvertScale;
 		Ui::KeepPopupRounded(menu, ConvertScale(8));
-		menu->setStyleSheet(QString::fromLatin1(kMenuStyle
+		Ui::SetStyleSheet(menu, QString::fromLatin1(kMenuStyle
 			).arg(ConvertScale(2)
 			).arg(ConvertScale(3)
 			).arg(ConvertScale(6)
