@@ -49,6 +49,7 @@
 #include "ui/platform/ui_linux_window.h"
 #include "ui/platform/ui_platform_menu_bar.h"
 #include "ui/platform/ui_platform_utility.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/window_shape.h"
 #include "widgets_extra/extra_texts.h"
 #include "widgets_extra/popup_host.h"

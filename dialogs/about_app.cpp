@@ -7,6 +7,7 @@
 #include "styles/style_Dialog.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
@@ -42,7 +43,7 @@ public:
 		const style::PushButton &st)
 	: PushButton(QString(), parent, st)
 	, _st(st)
-	, _label(new QLabel(text, this)) {
+	, _label(new Ui::PlainLabel(text, this)) {
 		_label->setFont(shownFont());
 		_label->setWordWrap(true);
 		_label->setAlignment(Qt::AlignCenter);
@@ -102,14 +103,14 @@ private:
 	}
 
 	const style::PushButton &_st;
-	QLabel *_label = nullptr;
+	Ui::PlainLabel *_label = nullptr;
 	int _room = QWIDGETSIZE_MAX;
 
 };
 
 } // namespace
 
-int BalancedLineWidth(const QLabel *label, int widest) {
+int BalancedLineWidth(const Ui::PlainLabel *label, int widest) {
 	const auto font = label->font();
 	const auto text = label->text();
 	const auto lines = [&](int width) {
@@ -157,9 +158,9 @@ QString AboutVersionText(const QString &version) {
 
 AboutApp::AboutApp(QWidget *parent)
 : Content(parent)
-, _logo(new QLabel(this))
-, _name(new QLabel(this))
-, _version(new QLabel(this))
+, _logo(new Ui::PlainLabel(this))
+, _name(new Ui::PlainLabel(this))
+, _version(new Ui::PlainLabel(this))
 , _close(new Ui::IconButtonOld(this, st::defaultAboutApp.closeButton))
 , _website(new WrappedLink(
 	Lang::details::Current(lng_msg_1_9_0_22),

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dialogs/dialog_content.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QFont>
 
-class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -22,13 +22,13 @@ class AboutApp final : public Content {
 public:
 	explicit AboutApp(QWidget *parent = nullptr);
 
-	[[nodiscard]] QLabel *nameLabel() const {
+	[[nodiscard]] Ui::PlainLabel *nameLabel() const {
 		return _name;
 	}
-	[[nodiscard]] QLabel *versionLabel() const {
+	[[nodiscard]] Ui::PlainLabel *versionLabel() const {
 		return _version;
 	}
-	[[nodiscard]] QLabel *logoLabel() const {
+	[[nodiscard]] Ui::PlainLabel *logoLabel() const {
 		return _logo;
 	}
 	[[nodiscard]] Ui::IconButtonOld *closeButton() const {
@@ -52,9 +52,9 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
-	QLabel *_logo = nullptr;
-	QLabel *_name = nullptr;
-	QLabel *_version = nullptr;
+	Ui::PlainLabel *_logo = nullptr;
+	Ui::PlainLabel *_name = nullptr;
+	Ui::PlainLabel *_version = nullptr;
 	Ui::IconButtonOld *_close = nullptr;
 	Ui::PushButton *_website = nullptr;
 	Ui::PushButton *_agreement = nullptr;
@@ -71,6 +71,6 @@ private:
 // The narrowest width up to the widest given at which the label's
 // word-wrapped text keeps the count of lines it takes there: the lines
 // come out even, and the last one holds no lone word.
-[[nodiscard]] int BalancedLineWidth(const QLabel *label, int widest);
+[[nodiscard]] int BalancedLineWidth(const Ui::PlainLabel *label, int widest);
 
 } // namespace Dialog

@@ -7,6 +7,7 @@
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
 #include "ui/painter.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -71,12 +72,12 @@ CreateCable::CreateCable(QWidget *parent)
 	const auto family = CurrentSettings().defaultFont().family();
 
 	_title.setFixedSize(style::ConvertScale(350), style::ConvertScale(22));
-	_title.setStyleSheet(
+	Ui::SetStyleSheet(&_title,
 		FillCableTitleSheet(style::ConvertScale(20), family));
 	_title.setText(Lang::details::Current(lng_new_cable_label));
 
 	_description.setFixedWidth(style::ConvertScale(350));
-	_description.setStyleSheet(
+	Ui::SetStyleSheet(&_description,
 		FillCableDescriptionSheet(style::ConvertScale(14), family));
 	// The second sentence wraps; the height follows the lines it takes.
 	_description.setWordWrap(true);
@@ -84,7 +85,7 @@ CreateCable::CreateCable(QWidget *parent)
 	_description.setText(Lang::details::Current(lng_msg_1_9_0_5));
 
 	_checkBox->setText(Lang::details::Current(lng_msg_1_9_0_6));
-	_checkBox->setStyleSheet(FillCableCheckSheet(
+	Ui::SetStyleSheet(_checkBox, FillCableCheckSheet(
 		style::ConvertScale(13),
 		family));
 	_checkBox->setObjectName(QStringLiteral("CheckBox"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/dialog_content.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QLabel>
@@ -21,13 +22,13 @@ class CreateCable final : public Content {
 public:
 	explicit CreateCable(QWidget *parent = nullptr);
 
-	[[nodiscard]] QLabel *picture() {
+	[[nodiscard]] Ui::PlainLabel *picture() {
 		return &_picture;
 	}
-	[[nodiscard]] QLabel *titleLabel() {
+	[[nodiscard]] Ui::PlainLabel *titleLabel() {
 		return &_title;
 	}
-	[[nodiscard]] QLabel *descriptionLabel() {
+	[[nodiscard]] Ui::PlainLabel *descriptionLabel() {
 		return &_description;
 	}
 	[[nodiscard]] QCheckBox *checkBox() const {
@@ -53,9 +54,9 @@ private:
 	void preparePicture();
 	void start();
 
-	QLabel _picture;
-	QLabel _title;
-	QLabel _description;
+	Ui::PlainLabel _picture;
+	Ui::PlainLabel _title;
+	Ui::PlainLabel _description;
 	Ui::IconButtonOld *_close = nullptr;
 	Ui::PushButton *_start = nullptr;
 	QCheckBox *_checkBox = nullptr;

@@ -8,8 +8,10 @@
 #include "lang/lang_instance.h"
 #include "printing/usb_printer.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "window/dialog_host.h"
 
 #include <QtCore/QCoreApplication>
@@ -30,7 +32,7 @@ int Scaled(int value) {
 	return style::ConvertScale(value);
 }
 
-void StyleLabel(QLabel &label, int pixelSize, int weight, QRgb colour) {
+void StyleLabel(Ui::PlainLabel &label, int pixelSize, int weight, QRgb colour) {
 	auto font = CurrentSettings().defaultFont();
 	font.setPixelSize(Scaled(pixelSize));
 	font.setWeight(weight);
@@ -51,8 +53,7 @@ bool OwnedBy(const QObject *object, const QObject *owner) {
 	return false;
 }
 
-void PlainText(QLabel &label, const QString &text) {
-	label.setTextFormat(Qt::PlainText);
+void PlainText(Ui::PlainLabel &label, const QString &text) {
 	label.setText(text);
 	label.adjustSize();
 }
@@ -72,7 +73,7 @@ DeviceDetails::DeviceDetails(bool flag, QWidget *parent)
 		_card->width() + 2 * margin,
 		_card->height() + 2 * margin);
 	setObjectName("DeviceDetailsClassDialog");
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"#DeviceDetailsClassDialog {background: transparent; border: none;}");
 	setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
 
@@ -203,7 +204,7 @@ DeviceDetails::CustomWidget::CustomWidget(QWidget *parent)
 	setGraphicsEffect(shadow);
 
 	setObjectName("contentWidget");
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"#contentWidget {background: white; border: none; border-radius: 8px; }");
 	const auto margins = Scaled(2 * kMargin);
 	setFixedSize(
@@ -241,7 +242,7 @@ DeviceDetails::CustomWidget::CustomWidget(QWidget *parent)
 	PlainText(_hardwareValue, QString::fromUtf8(_record.hardwareVersion));
 
 	for (const auto label : { &_power, &_separator }) {
-		label->setStyleSheet(
+		Ui::SetStyleSheet(label,
 			"QLabel{background: transparent; border: none; color: #EBEBEB;}");
 		label->setFixedSize(Scaled(21), Scaled(11));
 		label->setVisible(_powerIndicator);

@@ -6,6 +6,7 @@
 #include "ui/object_ptr.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/switch_button.h"
 
@@ -106,22 +107,22 @@ public:
 	[[nodiscard]] Ui::IconButton *closeButton() const {
 		return _close.data();
 	}
-	[[nodiscard]] const QLabel &nameLabel() const {
+	[[nodiscard]] const Ui::PlainLabel &nameLabel() const {
 		return _name;
 	}
-	[[nodiscard]] const QLabel &powerIcon() const {
+	[[nodiscard]] const Ui::PlainLabel &powerIcon() const {
 		return _power;
 	}
-	[[nodiscard]] const QLabel &separator() const {
+	[[nodiscard]] const Ui::PlainLabel &separator() const {
 		return _separator;
 	}
-	[[nodiscard]] const QLabel &firmwareValue() const {
+	[[nodiscard]] const Ui::PlainLabel &firmwareValue() const {
 		return _firmwareValue;
 	}
-	[[nodiscard]] const QLabel &hardwareValue() const {
+	[[nodiscard]] const Ui::PlainLabel &hardwareValue() const {
 		return _hardwareValue;
 	}
-	[[nodiscard]] const QLabel &picture() const {
+	[[nodiscard]] const Ui::PlainLabel &picture() const {
 		return _picture;
 	}
 	// The red dot beside the firmware version is painted.
@@ -135,16 +136,16 @@ private:
 	int _labelHeight = 0;
 	int _settingsHeight = 0;
 	int _extraHeight = 0;
-	QLabel _picture;
-	QLabel _title;
-	QLabel _name;
-	QLabel _state;
-	QLabel _power;
-	QLabel _separator;
-	QLabel _firmwareCaption;
-	QLabel _hardwareCaption;
-	QLabel _firmwareValue;
-	QLabel _hardwareValue;
+	Ui::PlainLabel _picture;
+	Ui::PlainLabel _title;
+	Ui::PlainLabel _name;
+	Ui::PlainLabel _state;
+	Ui::PlainLabel _power;
+	Ui::PlainLabel _separator;
+	Ui::PlainLabel _firmwareCaption;
+	Ui::PlainLabel _hardwareCaption;
+	Ui::PlainLabel _firmwareValue;
+	Ui::PlainLabel _hardwareValue;
 	object_ptr<Ui::IconButton> _close = { nullptr };
 	updateFirewareWidget *_banner = nullptr;
 	LabelInfoWidget *_labelPanel = nullptr;
@@ -175,16 +176,16 @@ public:
 	[[nodiscard]] int total() const {
 		return _total;
 	}
-	[[nodiscard]] const QLabel &labelName() const {
+	[[nodiscard]] const Ui::PlainLabel &labelName() const {
 		return _labelName;
 	}
-	[[nodiscard]] const QLabel &remainingCaption() const {
+	[[nodiscard]] const Ui::PlainLabel &remainingCaption() const {
 		return _remainingCaption;
 	}
-	[[nodiscard]] const QLabel &count() const {
+	[[nodiscard]] const Ui::PlainLabel &count() const {
 		return _count;
 	}
-	[[nodiscard]] const QLabel &warningText() const {
+	[[nodiscard]] const Ui::PlainLabel &warningText() const {
 		return _warningText;
 	}
 	[[nodiscard]] Ui::ProgressBar *fillBar() const {
@@ -204,12 +205,12 @@ private:
 	quint16 _remaining = 0;
 	quint16 _total = 0;
 	QString _labelStyle;
-	QLabel _modelCaption;
-	QLabel _labelName;
-	QLabel _remainingCaption;
-	QLabel _count;
-	QLabel _warningIcon;
-	QLabel _warningText;
+	Ui::PlainLabel _modelCaption;
+	Ui::PlainLabel _labelName;
+	Ui::PlainLabel _remainingCaption;
+	Ui::PlainLabel _count;
+	Ui::PlainLabel _warningIcon;
+	Ui::PlainLabel _warningText;
 	object_ptr<Ui::ProgressBar> _bar = { nullptr };
 	Ui::Platform::PrinterBaseInfo _record;
 	std::array<uchar, 53> _status = {};
@@ -259,12 +260,12 @@ private:
 	void powerOffChosen(int index);
 	void soundTurned(bool on);
 
-	QLabel _hintIcon;
-	QLabel _hintText;
-	QLabel _powerOffCaption;
-	QLabel _calibrationCaption;
-	QLabel _soundCaption;
-	QLabel _selfTestCaption;
+	Ui::PlainLabel _hintIcon;
+	Ui::PlainLabel _hintText;
+	Ui::PlainLabel _powerOffCaption;
+	Ui::PlainLabel _calibrationCaption;
+	Ui::PlainLabel _soundCaption;
+	Ui::PlainLabel _selfTestCaption;
 	object_ptr<Ui::PushButton> _calibration = { nullptr };
 	object_ptr<Ui::PushButton> _selfTest = { nullptr };
 	object_ptr<Ui::SwitchButton> _sound = { nullptr };
@@ -289,7 +290,7 @@ public:
 	[[nodiscard]] QPushButton *updateButton() const {
 		return _update;
 	}
-	[[nodiscard]] const QLabel &version() const {
+	[[nodiscard]] const Ui::PlainLabel &version() const {
 		return _version;
 	}
 
@@ -298,9 +299,9 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
-	QLabel _icon;
-	QLabel _title;
-	QLabel _version;
+	Ui::PlainLabel _icon;
+	Ui::PlainLabel _title;
+	Ui::PlainLabel _version;
 	QPushButton *_update = nullptr;
 	rpl::event_stream<int> _requests;
 	bool _requested = false;

@@ -4,7 +4,9 @@
 #include "dialogs/device_pictures.h"
 #include "dialogs/dialog_hooks.h"
 #include "lang/lang_instance.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QPushButton>
@@ -29,15 +31,15 @@ DeviceDetails::updateFirewareWidget::updateFirewareWidget(
 	using Lang::details::Current;
 
 	setFixedSize(Scaled(353), Scaled(57));
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"QWidget {background: #F4FBFA; border: none; border-radius: 4px;}");
 	for (const auto label : { &_icon, &_title, &_version }) {
-		label->setStyleSheet("QLabel{background: transparent; border: none;}");
+		Ui::SetStyleSheet(label, "QLabel{background: transparent; border: none;}");
 	}
 
 	auto font = CurrentSettings().defaultFont();
 	font.setPixelSize(Scaled(12));
-	const auto style = [&](QLabel &label, int weight, QRgb colour) {
+	const auto style = [&](Ui::PlainLabel &label, int weight, QRgb colour) {
 		auto labelFont = font;
 		labelFont.setWeight(weight);
 		label.setFont(labelFont);
@@ -49,7 +51,6 @@ DeviceDetails::updateFirewareWidget::updateFirewareWidget(
 	style(_title, QFont::Medium, 0x1FABA5);
 	style(_version, QFont::Normal, 0x7BB7B5);
 	_title.setText(Current(lng_fireware_update_msg6));
-	_version.setTextFormat(Qt::PlainText);
 	_version.setText(newestVersion);
 	_title.adjustSize();
 	_version.adjustSize();
@@ -64,7 +65,7 @@ DeviceDetails::updateFirewareWidget::updateFirewareWidget(
 	_update->setFixedHeight(Scaled(24));
 	_update->setFixedWidth(
 		QFontMetrics(font).horizontalAdvance(_update->text()) + Scaled(12));
-	_update->setStyleSheet(
+	Ui::SetStyleSheet(_update,
 		"QPushButton {background: #1FABA5; border: none; color: #FFFFFF}"
 		"                                         "
 		"QPushButton:Hover {background: #21B6AF; border: none; color: #FFFFFF}"

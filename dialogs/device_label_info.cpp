@@ -6,6 +6,7 @@
 #include "dialogs/dialog_hooks.h"
 #include "lang/lang_instance.h"
 #include "printing/usb_printer.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 
@@ -84,13 +85,12 @@ DeviceDetails::LabelInfoWidget::LabelInfoWidget(QWidget *parent)
 		label->setFont(font(13));
 	}
 	_warningText.setFont(font(12));
-	_modelCaption.setStyleSheet(_labelStyle.arg("color: #53565A"));
-	_remainingCaption.setStyleSheet(_labelStyle.arg("color: #53565A"));
-	_labelName.setStyleSheet(_labelStyle.arg("color: #1F2124"));
-	_count.setStyleSheet(_labelStyle.arg("color: #1F2124"));
-	_warningIcon.setStyleSheet(_labelStyle.arg(QString()));
-	_warningText.setStyleSheet(_labelStyle.arg("color: #D43030"));
-	_labelName.setTextFormat(Qt::PlainText);
+	Ui::SetStyleSheet(&_modelCaption, _labelStyle.arg("color: #53565A"));
+	Ui::SetStyleSheet(&_remainingCaption, _labelStyle.arg("color: #53565A"));
+	Ui::SetStyleSheet(&_labelName, _labelStyle.arg("color: #1F2124"));
+	Ui::SetStyleSheet(&_count, _labelStyle.arg("color: #1F2124"));
+	Ui::SetStyleSheet(&_warningIcon, _labelStyle.arg(QString()));
+	Ui::SetStyleSheet(&_warningText, _labelStyle.arg("color: #D43030"));
 
 	_warningIcon.setFixedSize(Scaled(16), Scaled(16));
 	SetPreparedPicture(_warningIcon, ":/Homepage/waring");
@@ -109,7 +109,7 @@ DeviceDetails::LabelInfoWidget::LabelInfoWidget(QWidget *parent)
 	_warningText.setVisible(empty);
 	setFixedSize(Scaled(353), Scaled(empty ? 92 : 78));
 	setVisible(isNeedView());
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"QWidget {background: transparent; border: none; border-radius: 4px;}");
 
 	const auto bar = FillBarFor(_remaining, _total);
@@ -118,7 +118,7 @@ DeviceDetails::LabelInfoWidget::LabelInfoWidget(QWidget *parent)
 	_bar->setRange(0, 100);
 	_bar->setTextVisible(false);
 	_bar->setValue(bar.percent);
-	_bar->setStyleSheet(QString(
+	Ui::SetStyleSheet(_bar, QString(
 		"QProgressBar { border-radius: 3px; background-color: #ebebeb; height: 6px; }"
 		"                     "
 		"QProgressBar::chunk { background-color: qlineargradient("

@@ -1,6 +1,7 @@
 #include "dialogs/device_pictures.h"
 
 #include "ui/image/image_prepare.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 
 #include <QtGui/QImage>
@@ -18,7 +19,7 @@ namespace {
 	return (ratio > 2.5) ? 3 : (ratio > 1.5) ? 2 : 1;
 }
 
-void SetScaled(QLabel &label, QImage image, QSize size) {
+void SetScaled(Ui::PlainLabel &label, QImage image, QSize size) {
 	if (image.isNull() || size.isEmpty()) {
 		return;
 	}
@@ -34,11 +35,11 @@ void SetScaled(QLabel &label, QImage image, QSize size) {
 
 } // namespace
 
-void SetPreparedPicture(QLabel &label, const QString &resource) {
+void SetPreparedPicture(Ui::PlainLabel &label, const QString &resource) {
 	SetScaled(label, QImage(Ui::imageName(resource)), label.size());
 }
 
-void SetPrinterPicture(QLabel &label, const QString &path) {
+void SetPrinterPicture(Ui::PlainLabel &label, const QString &path) {
 	// Downloaded from the back end: within the picture limits.
 	const auto image = Images::Read({ .path = path }).image;
 	if (image.isNull()) {

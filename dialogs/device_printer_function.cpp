@@ -7,6 +7,7 @@
 #include "lang/lang_instance.h"
 #include "printing/usb_printer.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/push_button.h"
@@ -81,7 +82,7 @@ DeviceDetails::PrinterFunctionWidget::PrinterFunctionWidget(QWidget *parent)
 	using Lang::details::Current;
 
 	setFixedSize(Scaled(353), Scaled(162));
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"QWidget {background: transparent; border: none; border-radius: 4px;}");
 
 	const auto style = QString("QLabel{background: transparent; border: none; %1}");
@@ -92,12 +93,12 @@ DeviceDetails::PrinterFunctionWidget::PrinterFunctionWidget(QWidget *parent)
 			&_powerOffCaption, &_calibrationCaption,
 			&_soundCaption, &_selfTestCaption }) {
 		label->setFont(font);
-		label->setStyleSheet(style.arg("color: #53565A"));
+		Ui::SetStyleSheet(label, style.arg("color: #53565A"));
 	}
 	font.setPixelSize(Scaled(12));
 	_hintText.setFont(font);
-	_hintText.setStyleSheet(style.arg("color: #1FABA5"));
-	_hintIcon.setStyleSheet(style.arg(QString()));
+	Ui::SetStyleSheet(&_hintText, style.arg("color: #1FABA5"));
+	Ui::SetStyleSheet(&_hintIcon, style.arg(QString()));
 
 	_hintText.setText(Current(lng_device_details_msg9));
 	_powerOffCaption.setText(Current(lng_device_details_msg3));

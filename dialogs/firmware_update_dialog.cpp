@@ -10,8 +10,10 @@
 #include "lang/lang_instance.h"
 #include "printing/usb_printer.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QCoreApplication>
@@ -85,7 +87,7 @@ void RunFirmwareUpdate(
 	});
 }
 
-QLabel *MakeLabel(
+Ui::PlainLabel *MakeLabel(
 		QWidget *parent,
 		const QString &text,
 		int height,
@@ -93,8 +95,8 @@ QLabel *MakeLabel(
 		int weight,
 		QColor colour,
 		Qt::Alignment align) {
-	const auto result = new QLabel(parent);
-	result->setStyleSheet("QLabel{background: transparent; border: none;}");
+	const auto result = new Ui::PlainLabel(parent);
+	Ui::SetStyleSheet(result, "QLabel{background: transparent; border: none;}");
 	auto font = CurrentSettings().defaultFont();
 	font.setPixelSize(Scaled(pixelSize));
 	font.setWeight(weight);
@@ -109,9 +111,9 @@ QLabel *MakeLabel(
 	return result;
 }
 
-QLabel *MakePicture(QWidget *parent, const QString &resource, int size) {
-	const auto result = new QLabel(parent);
-	result->setStyleSheet("QLabel{background: transparent; border: none;}");
+Ui::PlainLabel *MakePicture(QWidget *parent, const QString &resource, int size) {
+	const auto result = new Ui::PlainLabel(parent);
+	Ui::SetStyleSheet(result, "QLabel{background: transparent; border: none;}");
 	result->setFixedSize(Scaled(size), Scaled(size));
 	SetPreparedPicture(*result, resource);
 	return result;
@@ -128,7 +130,7 @@ FirmwareUpdateDialog::FirmwareUpdateDialog(QWidget *parent)
 	_bar->setValue(0);
 	_bar->setFixedSize(Scaled(452), Scaled(10));
 	_bar->setTextVisible(false);
-	_bar->setStyleSheet(
+	Ui::SetStyleSheet(_bar,
 		"QProgressBar { border-radius: 5px; background-color: #F7F7F7; height: 10px; }"
 		"                     "
 		"QProgressBar::chunk { background-color: qlineargradient("

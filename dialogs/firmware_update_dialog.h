@@ -3,10 +3,10 @@
 #include "dialogs/dialog_content.h"
 #include "dialogs/firmware_download.h"
 #include "printing/printer_base_info.h"
+#include "ui/widgets/plain_label.h"
 
 #include <memory>
 
-class QLabel;
 
 namespace Ui {
 class ProgressBar;
@@ -50,16 +50,16 @@ public:
 	[[nodiscard]] Ui::ProgressBar *bar() const {
 		return _bar;
 	}
-	[[nodiscard]] QLabel *percentLabel() const {
+	[[nodiscard]] Ui::PlainLabel *percentLabel() const {
 		return _percent;
 	}
-	[[nodiscard]] QLabel *titleLabel() const {
+	[[nodiscard]] Ui::PlainLabel *titleLabel() const {
 		return _title;
 	}
-	[[nodiscard]] QLabel *successText() const {
+	[[nodiscard]] Ui::PlainLabel *successText() const {
 		return _success;
 	}
-	[[nodiscard]] QLabel *failureText() const {
+	[[nodiscard]] Ui::PlainLabel *failureText() const {
 		return _failure;
 	}
 	[[nodiscard]] Ui::PushButton *finishButton() const {
@@ -87,14 +87,14 @@ private:
 	Ui::ProgressBar *_bar = nullptr;
 	Ui::PushButton *_finish = nullptr;
 	Ui::PushButton *_exit = nullptr;
-	QLabel *_picture = nullptr;
-	QLabel *_doneIcon = nullptr;
-	QLabel *_warningIcon = nullptr;
-	QLabel *_title = nullptr;
-	QLabel *_hint = nullptr;
-	QLabel *_success = nullptr;
-	QLabel *_failure = nullptr;
-	QLabel *_percent = nullptr;
+	Ui::PlainLabel *_picture = nullptr;
+	Ui::PlainLabel *_doneIcon = nullptr;
+	Ui::PlainLabel *_warningIcon = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_hint = nullptr;
+	Ui::PlainLabel *_success = nullptr;
+	Ui::PlainLabel *_failure = nullptr;
+	Ui::PlainLabel *_percent = nullptr;
 	Ui::Platform::PrinterBaseInfo _record;
 	QString _path;
 	// What the written file must still hold when the printer gets it.

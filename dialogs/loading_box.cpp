@@ -1,5 +1,7 @@
 #include "dialogs/loading_box.h"
 
+#include "ui/widgets/plain_label.h"
+
 #include <QtGui/QMovie>
 #include <QtWidgets/QLabel>
 
@@ -15,7 +17,7 @@ constexpr auto kViewSize = 60;
 
 Loading::Loading(QWidget *parent)
 : Content(parent)
-, _view(new QLabel(this)) {
+, _view(new Ui::PlainLabel(this)) {
 }
 
 Loading::~Loading() {

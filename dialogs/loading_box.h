@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dialogs/dialog_content.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 
-class QLabel;
 class QMovie;
 
 namespace Dialog {
@@ -19,7 +19,7 @@ public:
 	// Stops the animation and closes the box.
 	void dissmiss();
 
-	[[nodiscard]] QLabel *view() const {
+	[[nodiscard]] Ui::PlainLabel *view() const {
 		return _view;
 	}
 	[[nodiscard]] QMovie *movie() const {
@@ -30,7 +30,7 @@ protected:
 	void prepare() override;
 
 private:
-	QLabel *_view = nullptr;
+	Ui::PlainLabel *_view = nullptr;
 	QMovie *_movie = nullptr;
 
 };

@@ -4,6 +4,7 @@
 #include "dialogs/dialog_hooks.h"
 #include "lang/lang_instance.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
 
@@ -139,7 +140,7 @@ void OffsetSpinWidget::setupUi() {
 }
 
 void OffsetSpinWidget::applyStyles() {
-	setStyleSheet(QString(
+	Ui::SetStyleSheet(this, QString(
 		"QWidget#OffsetSpinWidget {"
 		" background: #FFFFFF; border: 1px solid %1; border-radius: 4px; }"
 		"QWidget#OffsetSpinWidget:hover { border: 1px solid %2; }"
@@ -198,7 +199,7 @@ OffsetSpinView::OffsetSpinView(QWidget *parent)
 		caption->setFont(font);
 		caption->setPalette(palette);
 	}
-	setStyleSheet("QWidget{background: transparent; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: transparent; border: 0px;}");
 	_horizontalCaption.setText(Lang::details::Current(lng_msg_1_9_0_12));
 	_verticalCaption.setText(Lang::details::Current(lng_msg_1_9_0_13));
 	_horizontalCaption.adjustSize();

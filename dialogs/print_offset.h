@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/plain_label.h"
+
 #include <QtGui/QImage>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
@@ -91,10 +93,10 @@ public:
 	[[nodiscard]] OffsetSpinWidget *vertical() const {
 		return _vertical;
 	}
-	[[nodiscard]] const QLabel &horizontalCaption() const {
+	[[nodiscard]] const Ui::PlainLabel &horizontalCaption() const {
 		return _horizontalCaption;
 	}
-	[[nodiscard]] const QLabel &verticalCaption() const {
+	[[nodiscard]] const Ui::PlainLabel &verticalCaption() const {
 		return _verticalCaption;
 	}
 
@@ -102,8 +104,8 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
-	QLabel _horizontalCaption;
-	QLabel _verticalCaption;
+	Ui::PlainLabel _horizontalCaption;
+	Ui::PlainLabel _verticalCaption;
 	OffsetSpinWidget *_horizontal = nullptr;
 	OffsetSpinWidget *_vertical = nullptr;
 

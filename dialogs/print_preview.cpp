@@ -18,9 +18,11 @@
 #include "printing/printer_error_handler.h"
 #include "printing/usb_printer.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/custom_double_spin_box.h"
 
@@ -41,7 +43,7 @@ RadioButton::RadioButton(const QString &text, QWidget *parent)
 void RadioButton::initParams() {
 	setFont(QFont());
 	const auto size = QString::number(style::ConvertScale(16));
-	setStyleSheet(QString(
+	Ui::SetStyleSheet(this, QString(
 		"QRadioButton {   spacing: 4px;   color: #999999;}"
 		"QRadioButton:checked {   color: #1F2124;}"
 		"QRadioButton::indicator {   image: url(:/Print/radio_normal.png);"
@@ -131,7 +133,7 @@ PrintPreview::PrintPreview(
 , _scene(scene) {
 	const auto &st = st::printPreview;
 	const auto caption = [&](ushort key) {
-		const auto result = new QLabel(Text(key), this);
+		const auto result = new Ui::PlainLabel(Text(key), this);
 		result->setFont(st.captionLabel.font->font);
 		return result;
 	};
@@ -155,26 +157,25 @@ PrintPreview::PrintPreview(
 	_next = new Ui::IconButton(this, st.nextPageButton);
 	_offsetsCollapse = new Ui::IconButton(this, st.upButton);
 	_offsetsExpand = new Ui::IconButton(this, st.downButton);
-	_pageCounter = new QLabel("1/1", this);
+	_pageCounter = new Ui::PlainLabel("1/1", this);
 	_pageCounter->setFont(st.pageCountLabel.font->font);
 	_pageCounter->setAlignment(Qt::AlignCenter);
-	_rangeDash = new QLabel(QString::fromUtf8("\u2014"), this);
+	_rangeDash = new Ui::PlainLabel(QString::fromUtf8("\u2014"), this);
 	_from = new CopyLineEdit(this);
 	_to = new CopyLineEdit(this);
 	_cancel = new Ui::PushButton(Text(lng_print_preview_cancel), this, st.cancelButton);
 	_print = new Ui::PushButton(Text(lng_print_preview_print), this, st.printButton);
-	_labelName = new QLabel(this);
-	_labelName->setTextFormat(Qt::PlainText);
-	_directionCaption = new QLabel(Text(lng_new_label_dir), this);
-	_directionIcon = new QLabel(this);
-	_labelSize = new QLabel(this);
+	_labelName = new Ui::PlainLabel(this);
+	_directionCaption = new Ui::PlainLabel(Text(lng_new_label_dir), this);
+	_directionIcon = new Ui::PlainLabel(this);
+	_labelSize = new Ui::PlainLabel(this);
 	_offsets = new OffsetSpinView(this);
 
 	const auto dark = QString("QLabel{background: transparent; border: none; color: #1F2124;}");
-	_labelName->setStyleSheet(dark);
-	_directionCaption->setStyleSheet(dark);
-	_directionIcon->setStyleSheet(dark);
-	_labelSize->setStyleSheet("QLabel{background: transparent; border: none; color: #999999;}");
+	Ui::SetStyleSheet(_labelName, dark);
+	Ui::SetStyleSheet(_directionCaption, dark);
+	Ui::SetStyleSheet(_directionIcon, dark);
+	Ui::SetStyleSheet(_labelSize, "QLabel{background: transparent; border: none; color: #999999;}");
 
 	const auto normal = InterfaceFont(14);
 	_labelName->setFont(normal);
@@ -313,11 +314,11 @@ void PrintPreview::prepare() {
 	_copies->setValue(1);
 
 	_all->setChecked(true);
-	_from->setStyleSheet(
+	Ui::SetStyleSheet(_from,
 		"QLineEdit {   color: #1F2124;   background-color: #FFFFFF;"
 		"   border-top-left-radius: 4px;   border-bottom-left-radius: 4px;"
 		"   padding: 2px;}");
-	_to->setStyleSheet(
+	Ui::SetStyleSheet(_to,
 		"QLineEdit {   color: #1F2124;   background-color: #FFFFFF;"
 		"   border-top-right-radius: 4px;   border-bottom-right-radius: 4px;"
 		"   padding: 2px;}");

@@ -5,6 +5,7 @@
 #include "dialogs/print_page_work.h"
 #include "dialogs/print_record.h"
 #include "gsl/gsl"
+#include "ui/widgets/plain_label.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +23,6 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
 class QTimer;
 class QGraphicsItem;
 class QPixmap;
@@ -287,10 +287,10 @@ public:
 	[[nodiscard]] OffsetSpinView *offsetPanel() const {
 		return _offsets;
 	}
-	[[nodiscard]] QLabel *labelNameLabel() const {
+	[[nodiscard]] Ui::PlainLabel *labelNameLabel() const {
 		return _labelName;
 	}
-	[[nodiscard]] QLabel *labelSizeLabel() const {
+	[[nodiscard]] Ui::PlainLabel *labelSizeLabel() const {
 		return _labelSize;
 	}
 	[[nodiscard]] PrintLoop *loop() const {
@@ -388,37 +388,37 @@ private:
 	const gsl::not_null<Graphics::Scene*> _scene;
 
 	// Controls.
-	QLabel *_printerCaption = nullptr;
+	Ui::PlainLabel *_printerCaption = nullptr;
 	Ui::ComboBox *_printer = nullptr;
-	QLabel *_darknessCaption = nullptr;
+	Ui::PlainLabel *_darknessCaption = nullptr;
 	Ui::CustomDoubleSpinBox *_darkness = nullptr;
-	QLabel *_copiesCaption = nullptr;
+	Ui::PlainLabel *_copiesCaption = nullptr;
 	Ui::CustomDoubleSpinBox *_copies = nullptr;
-	QLabel *_labelTypeCaption = nullptr;
+	Ui::PlainLabel *_labelTypeCaption = nullptr;
 	Ui::ComboBox *_labelType = nullptr;
-	QLabel *_cutterCaption = nullptr;
-	QLabel *_printModeCaption = nullptr;
-	QLabel *_offsetsCaption = nullptr;
+	Ui::PlainLabel *_cutterCaption = nullptr;
+	Ui::PlainLabel *_printModeCaption = nullptr;
+	Ui::PlainLabel *_offsetsCaption = nullptr;
 	Ui::ComboBox *_cutter = nullptr;
 	Ui::ComboBox *_printMode = nullptr;
-	QLabel *_rangeCaption = nullptr;
+	Ui::PlainLabel *_rangeCaption = nullptr;
 	Ui::RadioButton *_all = nullptr;
 	Ui::RadioButton *_custom = nullptr;
 	Ui::IconButton *_previous = nullptr;
 	Ui::IconButton *_next = nullptr;
 	Ui::IconButton *_offsetsCollapse = nullptr;
 	Ui::IconButton *_offsetsExpand = nullptr;
-	QLabel *_pageCounter = nullptr;
-	QLabel *_rangeDash = nullptr;
+	Ui::PlainLabel *_pageCounter = nullptr;
+	Ui::PlainLabel *_rangeDash = nullptr;
 	CopyLineEdit *_from = nullptr;
 	CopyLineEdit *_to = nullptr;
 	Ui::PushButton *_cancel = nullptr;
 	Ui::PushButton *_print = nullptr;
 	std::shared_ptr<QPixmap> _stockPicture;
-	QLabel *_labelName = nullptr;
-	QLabel *_directionCaption = nullptr;
-	QLabel *_directionIcon = nullptr;
-	QLabel *_labelSize = nullptr;
+	Ui::PlainLabel *_labelName = nullptr;
+	Ui::PlainLabel *_directionCaption = nullptr;
+	Ui::PlainLabel *_directionIcon = nullptr;
+	Ui::PlainLabel *_labelSize = nullptr;
 	OffsetSpinView *_offsets = nullptr;
 
 	// The codes moved onto the page, by how much and to where.

@@ -7,6 +7,7 @@
 #include "styles/style_Dialog.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QDebug>
@@ -35,7 +36,7 @@ int Scaled(int value) {
 	return style::ConvertScale(value);
 }
 
-void StyleText(QLabel *label, const style::Label &st, bool colour) {
+void StyleText(Ui::PlainLabel *label, const style::Label &st, bool colour) {
 	label->setFont(st.font->font);
 	if (colour) {
 		auto palette = label->palette();
@@ -48,7 +49,7 @@ void StyleText(QLabel *label, const style::Label &st, bool colour) {
 
 PrintStateIcon::PrintStateIcon(QWidget *parent)
 : RpWidget(parent)
-, _animation(new QLabel(this))
+, _animation(new Ui::PlainLabel(this))
 , _movie(new QMovie(QStringLiteral(":/Print/printing.gif"), QByteArray(), this)) {
 	const auto &image = st::printProgress.pausedImage;
 	setFixedSize(image.width(), image.height());
@@ -99,9 +100,9 @@ Progress::Progress(
 , _resumeAction(std::move(resume))
 , _cancelAction(std::move(cancel))
 , _icon(new PrintStateIcon(this))
-, _status(new QLabel(Lang::details::Current(lng_printing), this))
-, _counter(new QLabel(QStringLiteral("1/1"), this))
-, _note(new QLabel(Lang::details::Current(lng_k59_config_msg4), this))
+, _status(new Ui::PlainLabel(Lang::details::Current(lng_printing), this))
+, _counter(new Ui::PlainLabel(QStringLiteral("1/1"), this))
+, _note(new Ui::PlainLabel(Lang::details::Current(lng_k59_config_msg4), this))
 , _pause(new Ui::PushButton(
 	Lang::details::Current(lng_print_control_pause),
 	this,

@@ -2,13 +2,13 @@
 
 #include "dialogs/dialog_content.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include <functional>
 
-class QLabel;
 class QMovie;
 
 namespace Ui {
@@ -33,7 +33,7 @@ public:
 	[[nodiscard]] PrintStatus printState() const {
 		return _state;
 	}
-	[[nodiscard]] QLabel *animation() const {
+	[[nodiscard]] Ui::PlainLabel *animation() const {
 		return _animation;
 	}
 	[[nodiscard]] QMovie *movie() const {
@@ -45,7 +45,7 @@ protected:
 
 private:
 	PrintStatus _state = PrintPrinting;
-	QLabel *_animation = nullptr;
+	Ui::PlainLabel *_animation = nullptr;
 	QMovie *_movie = nullptr;
 
 };
@@ -83,13 +83,13 @@ public:
 	[[nodiscard]] PrintStateIcon *stateIcon() const {
 		return _icon;
 	}
-	[[nodiscard]] QLabel *statusLabel() const {
+	[[nodiscard]] Ui::PlainLabel *statusLabel() const {
 		return _status;
 	}
-	[[nodiscard]] QLabel *counterLabel() const {
+	[[nodiscard]] Ui::PlainLabel *counterLabel() const {
 		return _counter;
 	}
-	[[nodiscard]] QLabel *noteLabel() const {
+	[[nodiscard]] Ui::PlainLabel *noteLabel() const {
 		return _note;
 	}
 	[[nodiscard]] Ui::PushButton *pauseButton() const {
@@ -127,9 +127,9 @@ private:
 	Action _resumeAction;
 	Action _cancelAction;
 	PrintStateIcon *_icon = nullptr;
-	QLabel *_status = nullptr;
-	QLabel *_counter = nullptr;
-	QLabel *_note = nullptr;
+	Ui::PlainLabel *_status = nullptr;
+	Ui::PlainLabel *_counter = nullptr;
+	Ui::PlainLabel *_note = nullptr;
 	Ui::PushButton *_pause = nullptr;
 	Ui::PushButton *_cancel = nullptr;
 	Ui::PushButton *_resume = nullptr;

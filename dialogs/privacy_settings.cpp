@@ -8,6 +8,7 @@
 #include "ui/painter.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/switch_button.h"
 
 #include <QtCore/QSignalBlocker>
@@ -22,7 +23,7 @@ namespace Dialog {
 namespace {
 
 void StyleLabel(
-		QLabel *label,
+		Ui::PlainLabel *label,
 		const QString &text,
 		int pixelSize,
 		const QColor &color,
@@ -45,9 +46,9 @@ void StyleLabel(
 
 PrivacySettings::PrivacySettings(QWidget *parent)
 : Content(parent)
-, _title(new QLabel(this))
-, _subtitle(new QLabel(this))
-, _description(new QLabel(this))
+, _title(new Ui::PlainLabel(this))
+, _subtitle(new Ui::PlainLabel(this))
+, _description(new Ui::PlainLabel(this))
 , _close(new Ui::IconButtonOld(this, st::privacySettings.closeButton))
 , _switch(new Ui::SwitchButton(this, st::privacySettings.switchButton)) {
 	StyleLabel(

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dialogs/dialog_content.h"
+#include "ui/widgets/plain_label.h"
 
-class QLabel;
 
 namespace Ui {
 class IconButtonOld;
@@ -24,7 +24,7 @@ public:
 	[[nodiscard]] Ui::IconButtonOld *closeButton() const {
 		return _close;
 	}
-	[[nodiscard]] QLabel *descriptionLabel() const {
+	[[nodiscard]] Ui::PlainLabel *descriptionLabel() const {
 		return _description;
 	}
 
@@ -36,9 +36,9 @@ protected:
 private:
 	[[nodiscard]] int descriptionTop() const;
 
-	QLabel *_title = nullptr;
-	QLabel *_subtitle = nullptr;
-	QLabel *_description = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_subtitle = nullptr;
+	Ui::PlainLabel *_description = nullptr;
 	Ui::IconButtonOld *_close = nullptr;
 	Ui::SwitchButton *_switch = nullptr;
 	rpl::lifetime _switchLifetime;

@@ -5,6 +5,7 @@
 #include "ui/painter.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtGui/QFontMetrics>
@@ -43,8 +44,8 @@ TipBox::TipBox(
 	std::function<void()> onCancel)
 : LayerWidget(parent)
 , _data(std::make_unique<Data>(Data{ option }))
-, _titleLabel(new QLabel(this))
-, _infoLabel(new QLabel(this))
+, _titleLabel(new Ui::PlainLabel(this))
+, _infoLabel(new Ui::PlainLabel(this))
 , _close(new Ui::IconButtonOld(this, st::defaultTipBox.closeButton))
 , _onConfirm(std::move(onConfirm))
 , _onCancel(std::move(onCancel)) {

@@ -3,11 +3,11 @@
 #include "dialogs/dialog_content.h"
 #include "dialogs/layer_widget.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <functional>
 #include <memory>
 
-class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -85,8 +85,8 @@ private:
 	QVBoxLayout *_main = nullptr;
 	QHBoxLayout *_top = nullptr;
 	QHBoxLayout *_buttons = nullptr;
-	QLabel *_titleLabel = nullptr;
-	QLabel *_infoLabel = nullptr;
+	Ui::PlainLabel *_titleLabel = nullptr;
+	Ui::PlainLabel *_infoLabel = nullptr;
 	Ui::IconButtonOld *_close = nullptr;
 	Ui::PushButton *_confirm = nullptr;
 	Ui::PushButton *_cancel = nullptr;

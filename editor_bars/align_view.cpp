@@ -4,8 +4,10 @@
 #include "editor_bars/cursor_source.h"
 #include "editor_bars/custom_push_button.h"
 #include "lang/lang_instance.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/style/style_core_font.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -75,8 +77,8 @@ AlignItem::AlignItem(
 : QWidget(parent)
 , _group(group)
 , _index(index)
-, _icon(new QLabel(this))
-, _text(new QLabel(this)) {
+, _icon(new Ui::PlainLabel(this))
+, _text(new Ui::PlainLabel(this)) {
 	_text->setText(text);
 	ScaleFont(_text);
 	_text->setFixedHeight(style::ConvertScale(20));
@@ -93,10 +95,10 @@ AlignItem::AlignItem(
 	_text->show();
 	hide();
 	setAttribute(Qt::WA_StyledBackground);
-	setStyleSheet("QWidget{background: #ffffff; border: none;}"
+	Ui::SetStyleSheet(this, "QWidget{background: #ffffff; border: none;}"
 		"          "
 		"QWidget:hover{background: #f7f7f7; border: none;}");
-	_text->setStyleSheet("QLabel{background: transparent; border: none;}");
+	Ui::SetStyleSheet(_text, "QLabel{background: transparent; border: none;}");
 }
 
 rpl::producer<std::tuple<int, int>> AlignItem::clickEvent() const {
@@ -111,7 +113,7 @@ int AlignItem::index() const {
 	return _index;
 }
 
-QLabel *AlignItem::textLabel() const {
+Ui::PlainLabel *AlignItem::textLabel() const {
 	return _text;
 }
 

@@ -3,6 +3,7 @@
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
 #include "rpl/producer.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
@@ -11,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-class QLabel;
 
 namespace ToolBar {
 
@@ -40,7 +40,7 @@ public:
 
 	[[nodiscard]] int group() const;
 	[[nodiscard]] int index() const;
-	[[nodiscard]] QLabel *textLabel() const;
+	[[nodiscard]] Ui::PlainLabel *textLabel() const;
 
 protected:
 	void mousePressEvent(QMouseEvent *e) override;
@@ -52,8 +52,8 @@ protected:
 private:
 	int _group = 0;
 	int _index = 0;
-	QLabel *_icon = nullptr;
-	QLabel *_text = nullptr;
+	Ui::PlainLabel *_icon = nullptr;
+	Ui::PlainLabel *_text = nullptr;
 	rpl::event_stream<std::tuple<int, int>, rpl::no_error> _clicks;
 
 };

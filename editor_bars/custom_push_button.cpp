@@ -1,5 +1,6 @@
 #include "editor_bars/custom_push_button.h"
 
+#include "ui/plain_text.h"
 #include "ui/style/style_palette.h"
 
 namespace ToolBar {
@@ -14,7 +15,7 @@ CustomPushButton::CustomPushButton(int position, QWidget *parent)
 		? QStringLiteral("border-top-left-radius")
 		: QStringLiteral("border-top-right-radius");
 	const auto theme = st::themeColor->c.name();
-	setStyleSheet(QString(
+	Ui::SetStyleSheet(this, QString(
 		"QPushButton:disabled{background: #ffffff; border: none; %1: 8px; color: %2;}"
 		"                                    "
 		"QPushButton:enabled{background: #f7f7f7; border: none; %1: 8px; color: #53565A;}"

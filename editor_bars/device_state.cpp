@@ -11,9 +11,11 @@
 #include "printing/usb_printer.h"
 #include "styles/style_ToolBar.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/style/style_palette.h"
 #include "ui/plain_tool_tip.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -31,7 +33,7 @@ constexpr auto kNameMinPixels = 12;
 // the label's width, on one line or, where the label may take two, broken
 // at words onto two; a text that fits at none is elided with a tool tip.
 void FitName(
-		QLabel *label,
+		Ui::PlainLabel *label,
 		const QString &text,
 		int room,
 		int lineHeight,
@@ -116,7 +118,7 @@ QPixmap Prepared(const QImage &image, QSize size) {
 			{ .options = Images::Option::KeepAspectRatio }));
 }
 
-void SetTextColor(QLabel *label, QColor color) {
+void SetTextColor(Ui::PlainLabel *label, QColor color) {
 	auto palette = label->palette();
 	palette.setColor(QPalette::WindowText, color);
 	label->setPalette(palette);
@@ -146,7 +148,7 @@ DeviceState::DeviceState(QWidget *parent)
 : RpWidget(parent)
 , _parent(parent) {
 	setFixedSize(S(80), S(72));
-	_icon = new QLabel(this);
+	_icon = new Ui::PlainLabel(this);
 	_icon->setFixedSize(S(32), S(32));
 	_icon->setAlignment(Qt::AlignCenter);
 
@@ -165,7 +167,7 @@ DeviceState::DeviceState(QWidget *parent)
 	_connectedImage = load(":/ToolBar/device_connected");
 	_disconnectedImage = load(":/ToolBar/device_disconnected");
 
-	_text = new QLabel(this);
+	_text = new Ui::PlainLabel(this);
 	_text->setMargin(0);
 	_font = st::toolCreateButton.font->font;
 	_font.setPixelSize(S(14));
@@ -240,11 +242,11 @@ DeviceView *DeviceState::viewDevices(bool homeFlag) {
 	return DeviceView::Open(this, homeFlag, &placement);
 }
 
-QLabel *DeviceState::iconLabel() const {
+Ui::PlainLabel *DeviceState::iconLabel() const {
 	return _icon;
 }
 
-QLabel *DeviceState::textLabel() const {
+Ui::PlainLabel *DeviceState::textLabel() const {
 	return _text;
 }
 
@@ -326,21 +328,19 @@ LeftBarDeviceState::LeftBarDeviceState(QWidget *parent)
 	setFixedSize(S(210), S(70));
 	_openImage = createImage(":/Homepage/printer_open");
 	_closeImage = createImage(":/Homepage/printer_close");
-	_arrow = new QLabel(this);
+	_arrow = new Ui::PlainLabel(this);
 	_arrow->setPixmap(Prepared(
 		createImage(":/Homepage/r_arrow"),
 		QSize(S(16), S(16))));
 
-	_icon = new QLabel(this);
+	_icon = new Ui::PlainLabel(this);
 	_icon->setFixedSize(S(22), S(22));
 	_icon->setAlignment(Qt::AlignCenter);
 	_arrow->setFixedSize(S(22), S(22));
 	_arrow->setAlignment(Qt::AlignCenter);
 
 	_font = font();
-	_name = new QLabel(this);
-	// A Bluetooth peer names itself: shown as plain text.
-	_name->setTextFormat(Qt::PlainText);
+	_name = new Ui::PlainLabel(this);
 	_name->setMargin(0);
 	auto nameFont = _font;
 	nameFont.setPixelSize(S(16));
@@ -355,7 +355,7 @@ LeftBarDeviceState::LeftBarDeviceState(QWidget *parent)
 	// request take a second line.
 	FitName(_name, Text(lng_device_connected_req), _name->width(), S(22), 2);
 
-	_status = new QLabel(this);
+	_status = new Ui::PlainLabel(this);
 	_status->setMargin(0);
 	auto statusFont = _font;
 	statusFont.setPixelSize(S(12));
@@ -367,7 +367,7 @@ LeftBarDeviceState::LeftBarDeviceState(QWidget *parent)
 	_status->setText(Text(lng_device_connected));
 
 	for (const auto label : { _icon, _arrow, _name, _status }) {
-		label->setStyleSheet(_labelSheet);
+		Ui::SetStyleSheet(label, _labelSheet);
 	}
 
 	_row = new QHBoxLayout();
@@ -406,7 +406,7 @@ void LeftBarDeviceState::setConnect(const QString &displayName) {
 	_icon->setPixmap(QPixmap::fromImage(_openImage));
 	FitName(_name, displayName, _name->width(), S(22), 1);
 	_status->show();
-	setStyleSheet(_connectedSheet);
+	Ui::SetStyleSheet(this, _connectedSheet);
 	_connected = true;
 	update();
 }
@@ -416,7 +416,7 @@ void LeftBarDeviceState::setDisConnect() {
 	_icon->setPixmap(QPixmap::fromImage(_closeImage));
 	FitName(_name, Text(lng_device_connected_req), _name->width(), S(22), 2);
 	_status->hide();
-	setStyleSheet(_disconnectedSheet);
+	Ui::SetStyleSheet(this, _disconnectedSheet);
 	_connected = false;
 	update();
 }
@@ -434,15 +434,15 @@ DeviceView *LeftBarDeviceState::viewDevices() {
 	return DeviceView::Open(this, true, &placement);
 }
 
-QLabel *LeftBarDeviceState::iconLabel() const {
+Ui::PlainLabel *LeftBarDeviceState::iconLabel() const {
 	return _icon;
 }
 
-QLabel *LeftBarDeviceState::nameLabel() const {
+Ui::PlainLabel *LeftBarDeviceState::nameLabel() const {
 	return _name;
 }
 
-QLabel *LeftBarDeviceState::statusLabel() const {
+Ui::PlainLabel *LeftBarDeviceState::statusLabel() const {
 	return _status;
 }
 

@@ -3,13 +3,13 @@
 #include "rpl/lifetime.h"
 #include "ui/override_cursor.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 class QHBoxLayout;
-class QLabel;
 
 namespace ToolBar {
 
@@ -27,8 +27,8 @@ public:
 	void setDisConnect();
 	DeviceView *viewDevices(bool homeFlag);
 
-	[[nodiscard]] QLabel *iconLabel() const;
-	[[nodiscard]] QLabel *textLabel() const;
+	[[nodiscard]] Ui::PlainLabel *iconLabel() const;
+	[[nodiscard]] Ui::PlainLabel *textLabel() const;
 	[[nodiscard]] bool hovered() const;
 	[[nodiscard]] bool pressed() const;
 
@@ -46,8 +46,8 @@ private:
 	bool _pressed = false;
 	QWidget *_parent = nullptr;
 	QFont _font;
-	QLabel *_icon = nullptr;
-	QLabel *_text = nullptr;
+	Ui::PlainLabel *_icon = nullptr;
+	Ui::PlainLabel *_text = nullptr;
 	QImage _connectedImage;
 	QImage _disconnectedImage;
 	Ui::OverrideCursor _cursor;
@@ -67,9 +67,9 @@ public:
 	void setDisConnect();
 	DeviceView *viewDevices();
 
-	[[nodiscard]] QLabel *iconLabel() const;
-	[[nodiscard]] QLabel *nameLabel() const;
-	[[nodiscard]] QLabel *statusLabel() const;
+	[[nodiscard]] Ui::PlainLabel *iconLabel() const;
+	[[nodiscard]] Ui::PlainLabel *nameLabel() const;
+	[[nodiscard]] Ui::PlainLabel *statusLabel() const;
 	[[nodiscard]] bool connected() const;
 
 protected:
@@ -84,10 +84,10 @@ private:
 	bool _pressed = false;
 	QWidget *_parent = nullptr;
 	QFont _font;
-	QLabel *_icon = nullptr;
-	QLabel *_arrow = nullptr;
-	QLabel *_status = nullptr;
-	QLabel *_name = nullptr;
+	Ui::PlainLabel *_icon = nullptr;
+	Ui::PlainLabel *_arrow = nullptr;
+	Ui::PlainLabel *_status = nullptr;
+	Ui::PlainLabel *_name = nullptr;
 	QImage _openImage;
 	QImage _closeImage;
 	QHBoxLayout *_row = nullptr;

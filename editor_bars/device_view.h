@@ -8,6 +8,7 @@
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
 #include "rpl/producer.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFont>
@@ -146,7 +147,7 @@ public:
 	// manager reports the end of the discovery.
 	void startMovie();
 
-	[[nodiscard]] QLabel *titleLabel() const;
+	[[nodiscard]] Ui::PlainLabel *titleLabel() const;
 	[[nodiscard]] QPushButton *searchButton() const;
 	[[nodiscard]] bool movieRunning() const;
 
@@ -157,7 +158,7 @@ private:
 	void restore();
 
 	bool _myDevices = false;
-	QLabel *_title = nullptr;
+	Ui::PlainLabel *_title = nullptr;
 	CustomQPushButton *_search = nullptr;
 	QHBoxLayout *_layout = nullptr;
 	QMovie *_movie = nullptr;
@@ -202,15 +203,15 @@ public:
 	[[nodiscard]] const Ui::Platform::PrinterBaseInfo &description() const;
 	[[nodiscard]] QString displayName() const;
 	[[nodiscard]] QString pictureFile() const;
-	[[nodiscard]] QLabel *nameLabel() const;
-	[[nodiscard]] QLabel *stateLabel() const;
-	[[nodiscard]] QLabel *kindLabel() const;
-	[[nodiscard]] QLabel *pictureLabel() const;
-	[[nodiscard]] QLabel *messageLabel() const;
-	[[nodiscard]] QLabel *hintLabel() const;
-	[[nodiscard]] QLabel *animationLabel() const;
-	[[nodiscard]] QLabel *placeholderPicture() const;
-	[[nodiscard]] QLabel *badge() const;
+	[[nodiscard]] Ui::PlainLabel *nameLabel() const;
+	[[nodiscard]] Ui::PlainLabel *stateLabel() const;
+	[[nodiscard]] Ui::PlainLabel *kindLabel() const;
+	[[nodiscard]] Ui::PlainLabel *pictureLabel() const;
+	[[nodiscard]] Ui::PlainLabel *messageLabel() const;
+	[[nodiscard]] Ui::PlainLabel *hintLabel() const;
+	[[nodiscard]] Ui::PlainLabel *animationLabel() const;
+	[[nodiscard]] Ui::PlainLabel *placeholderPicture() const;
+	[[nodiscard]] Ui::PlainLabel *badge() const;
 	[[nodiscard]] QPushButton *connectButton() const;
 	[[nodiscard]] QPushButton *settingsButton() const;
 	[[nodiscard]] QPushButton *searchAgainButton() const;
@@ -238,10 +239,10 @@ private:
 
 	bool _connected = false;
 	bool _otherPlaceholder = false;
-	QLabel *_picture = nullptr;
-	QLabel *_name = nullptr;
-	QLabel *_state = nullptr;
-	QLabel *_connectionKind = nullptr;
+	Ui::PlainLabel *_picture = nullptr;
+	Ui::PlainLabel *_name = nullptr;
+	Ui::PlainLabel *_state = nullptr;
+	Ui::PlainLabel *_connectionKind = nullptr;
 	CustomQLabel *_badge = nullptr;
 	QString _displayName;
 	QString _pictureFile;
@@ -252,10 +253,10 @@ private:
 	QVBoxLayout *_placeholderLayout = nullptr;
 	Ui::Platform::PrinterBaseInfo _info;
 	rpl::event_stream<Request> _opEvent;
-	QLabel *_placeholderPicture = nullptr;
-	QLabel *_message = nullptr;
-	QLabel *_hint = nullptr;
-	QLabel *_animation = nullptr;
+	Ui::PlainLabel *_placeholderPicture = nullptr;
+	Ui::PlainLabel *_message = nullptr;
+	Ui::PlainLabel *_hint = nullptr;
+	Ui::PlainLabel *_animation = nullptr;
 	QPushButton *_searchAgain = nullptr;
 	QPushButton *_driver = nullptr;
 	QMovie *_movie = nullptr;
@@ -270,7 +271,7 @@ private:
 };
 
 // The "new" badge on the Settings button of a printer with newer firmware.
-class DeviceView::device_item::CustomQLabel final : public QLabel {
+class DeviceView::device_item::CustomQLabel final : public Ui::PlainLabel {
 public:
 	explicit CustomQLabel(QWidget *parent);
 
@@ -293,17 +294,17 @@ public:
 	void setInfoText(int code, Ui::Platform::KorvidPrinter type);
 
 	[[nodiscard]] bool shown() const;
-	[[nodiscard]] QLabel *titleLabel() const;
-	[[nodiscard]] QLabel *textLabel() const;
+	[[nodiscard]] Ui::PlainLabel *titleLabel() const;
+	[[nodiscard]] Ui::PlainLabel *textLabel() const;
 
 protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
 	QFont _font;
-	QLabel *_icon = nullptr;
-	QLabel *_title = nullptr;
-	QLabel *_text = nullptr;
+	Ui::PlainLabel *_icon = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_text = nullptr;
 	QWidget *_popup = nullptr;
 	QWidget *_panel = nullptr;
 	bool _shown = false;

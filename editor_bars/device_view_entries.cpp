@@ -7,8 +7,10 @@
 #include "lang/lang_instance.h"
 #include "printing/usb_printer.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/style/style_palette.h"
+#include "ui/widgets/plain_label.h"
 #include "widgets_extra/combination_button.h"
 
 #include <QtGui/QFontMetrics>
@@ -51,7 +53,7 @@ QString Text(ushort key) {
 // The hint's width: each of its lines whole where the entry has the room,
 // else the narrowest width that breaks it into no more lines, so that no
 // line ends up with a lone word.
-[[nodiscard]] int HintWidth(const QLabel *hint) {
+[[nodiscard]] int HintWidth(const Ui::PlainLabel *hint) {
 	const auto metrics = QFontMetrics(hint->font());
 	const auto text = hint->text();
 	const auto lines = [&](int width) {
@@ -119,7 +121,7 @@ void DeviceView::state_view::CustomQPushButton::leaveEvent(QEvent *e) {
 DeviceView::state_view::state_view(bool myDevices, bool other)
 : QWidget(nullptr)
 , _myDevices(myDevices) {
-	_title = new QLabel(this);
+	_title = new Ui::PlainLabel(this);
 	_title->setFont(PixelFont(_title->font(), 14, 57));
 	_title->setFixedHeight(S(20));
 	_title->setText(Text(myDevices
@@ -127,14 +129,14 @@ DeviceView::state_view::state_view(bool myDevices, bool other)
 		: other
 		? lng_device_title_other
 		: lng_fireware_update_msg2));
-	_title->setStyleSheet("QLabel{background: transparent; color: #1F2124; border:0px;}");
+	Ui::SetStyleSheet(_title, "QLabel{background: transparent; color: #1F2124; border:0px;}");
 
 	_search = new CustomQPushButton(this);
 	const auto font = PixelFont(_search->font(), 12, 50);
 	const auto text = Text(lng_bottom_device_search);
 	_search->setFont(font);
 	_search->setText(text);
-	_search->setStyleSheet(
+	Ui::SetStyleSheet(_search,
 		"QPushButton{background: transparent; color: #7BB7B5; border:0px; }"
 		"QPushButton:hover{background: transparent; color: #1FABA5; border:0px; }");
 	_search->setIcon(createIcon(":/ToolBar/refresh"));
@@ -202,7 +204,7 @@ void DeviceView::state_view::restore() {
 	_search->setIcon(createIcon(":/ToolBar/refresh"));
 }
 
-QLabel *DeviceView::state_view::titleLabel() const {
+Ui::PlainLabel *DeviceView::state_view::titleLabel() const {
 	return _title;
 }
 
@@ -233,7 +235,7 @@ DeviceView::device_item::device_item(
 	_displayName = EntryDisplayName(_info, Text(lng_msg_1_9_0_41));
 	_kind = ClassifyEntry(_info, _displayName);
 	// Before the children: a sheet set on a parent restyles every child.
-	setStyleSheet((_otherPlaceholder || _kind == DeviceEntryKind::Placeholder)
+	Ui::SetStyleSheet(this, (_otherPlaceholder || _kind == DeviceEntryKind::Placeholder)
 		? "QWidget{background-color: #ffffff;}"
 		: "QWidget{background-color: #ffffff;} QWidget:Hover {background-color: #f7f7f7;}");
 	setAttribute(Qt::WA_StyledBackground);
@@ -244,7 +246,7 @@ DeviceView::device_item::device_item(
 	}
 
 	_nameColumn = new QWidget(this);
-	_nameColumn->setStyleSheet("QWidget{background: transparent; border: none;}");
+	Ui::SetStyleSheet(_nameColumn, "QWidget{background: transparent; border: none;}");
 	_nameColumn->setFixedHeight(S(40));
 	// Names may come from any Bluetooth peer: plain text, and pictures only
 	// from the manager's picture folder.
@@ -257,8 +259,8 @@ DeviceView::device_item::device_item(
 	_badge = new CustomQLabel(this);
 	_badge->hide();
 
-	_placeholderPicture = new QLabel(this);
-	_placeholderPicture->setStyleSheet(
+	_placeholderPicture = new Ui::PlainLabel(this);
+	Ui::SetStyleSheet(_placeholderPicture,
 		"QLabel{background: transparent; color: #181c33; border:0px;}");
 	_placeholderPicture->setFixedSize(S(44), S(44));
 	const auto noDevice = createImage(":/ToolBar/sPrinter");
@@ -274,8 +276,8 @@ DeviceView::device_item::device_item(
 	_placeholderPicture->setAlignment(Qt::AlignCenter);
 	_placeholderPicture->hide();
 
-	_message = new QLabel(this);
-	_message->setStyleSheet(QString(
+	_message = new Ui::PlainLabel(this);
+	Ui::SetStyleSheet(_message, QString(
 		"QLabel{background: transparent; font-size: %1px; color: #53565A; border:0px;}"
 	).arg(S(14)));
 	_message->setFont(PixelFont(_message->font(), 14, 50));
@@ -293,8 +295,8 @@ DeviceView::device_item::device_item(
 	_message->setAlignment(Qt::AlignCenter);
 	_message->hide();
 
-	_hint = new QLabel(this);
-	_hint->setStyleSheet(QString(
+	_hint = new Ui::PlainLabel(this);
+	Ui::SetStyleSheet(_hint, QString(
 		"QLabel{background: transparent; font-size: %1px; color: %2; border:0px;}"
 	).arg(S(12)).arg(ThemeName(st::themeColorDisabled)));
 	_hint->setFont(PixelFont(_hint->font(), 12, 50));
@@ -308,7 +310,7 @@ DeviceView::device_item::device_item(
 	_hint->hide();
 
 	_movie = new QMovie(kWaitingMovie, QByteArray(), this);
-	_animation = new QLabel(this);
+	_animation = new Ui::PlainLabel(this);
 	_animation->setFixedSize(S(56), S(56));
 	_movie->setScaledSize(_animation->size());
 	_animation->setMovie(_movie);
@@ -323,7 +325,7 @@ DeviceView::device_item::device_item(
 		const auto button = new QPushButton(this);
 		button->setFont(PixelFont(button->font(), 12, 50));
 		button->setText(Text(key));
-		button->setStyleSheet(searchStyle);
+		Ui::SetStyleSheet(button, searchStyle);
 		button->setFixedSize(S(168), S(36));
 		button->setCursor(Qt::PointingHandCursor);
 		button->hide();
@@ -344,9 +346,8 @@ DeviceView::device_item::device_item(
 	});
 
 	setFixedWidth(S(405));
-	_name = new QLabel(_nameColumn);
-	_name->setTextFormat(Qt::PlainText);
-	_name->setStyleSheet("QLabel{background: transparent; color: #1F2124; border:0px;}");
+	_name = new Ui::PlainLabel(_nameColumn);
+	Ui::SetStyleSheet(_name, "QLabel{background: transparent; color: #1F2124; border:0px;}");
 
 	if (_kind == DeviceEntryKind::Placeholder) {
 		buildPlaceholderRow();
@@ -375,22 +376,22 @@ void DeviceView::device_item::buildPrinterRow() {
 		button->setFixedHeight(S(24));
 	}
 	_settings->setText(Text(lng_fireware_update_msg3));
-	_settings->setStyleSheet(
+	Ui::SetStyleSheet(_settings,
 		"QPushButton{background: transparent; color: #53565A; border: 1px solid #CCCCCC; border-radius: 4px;}"
 		"QPushButton:Hover{background: #1FABA5; color: white; border: none; border-radius: 4px;}");
 
-	_connectionKind = new QLabel(this);
-	_connectionKind->setStyleSheet("QLabel{background: transparent; border: 0px;}");
+	_connectionKind = new Ui::PlainLabel(this);
+	Ui::SetStyleSheet(_connectionKind, "QLabel{background: transparent; border: 0px;}");
 	_connectionKind->setFixedSize(S(16), S(16));
-	_state = new QLabel(this);
+	_state = new Ui::PlainLabel(this);
 
 	if (_connected) {
-		_connect->setStyleSheet(
+		Ui::SetStyleSheet(_connect,
 			"QPushButton{background: transparent; color: #D43030; border: 1px solid #D43030; border-radius: 4px;}"
 			"QPushButton:Hover{background: #D43030; color: white; border: none; border-radius: 4px;}");
 		_connect->setText(Text(lng_bottom_device_disconnect));
 		_state->setText(Text(lng_device_statu_conneted));
-		_state->setStyleSheet(QString(
+		Ui::SetStyleSheet(_state, QString(
 			"QLabel{background: transparent; font-size: %1px; color: #1FABA5; border:0px;}"
 		).arg(S(12)));
 		_rowLayout->setSpacing(S(8));
@@ -406,13 +407,13 @@ void DeviceView::device_item::buildPrinterRow() {
 		_connectionKind->setScaledContents(false);
 	} else {
 		_connectionKind->hide();
-		_connect->setStyleSheet(QString(
+		Ui::SetStyleSheet(_connect, QString(
 			"QPushButton{background: transparent; color: #999999; border: 1px solid #CCCCCC; border-radius: 4px;}"
 			"QPushButton:Hover{background: %1; color: white; border: none; border-radius: 4px;}"
 		).arg(ThemeName(st::themeColor)));
 		_connect->setText(Text(lng_bottom_device_connnect));
 		_state->setText(Text(lng_device_statu_dis_conneted));
-		_state->setStyleSheet(QString(
+		Ui::SetStyleSheet(_state, QString(
 			"QLabel{background: transparent; font-size: %1px; color: #CCCCCC; border:0px;}"
 		).arg(S(12)));
 		_rowLayout->setSpacing(S(8));
@@ -437,8 +438,8 @@ void DeviceView::device_item::buildPrinterRow() {
 		settingsClicked();
 	});
 
-	_picture = new QLabel(this);
-	_picture->setStyleSheet("QLabel{background: transparent; border: none;}");
+	_picture = new Ui::PlainLabel(this);
+	Ui::SetStyleSheet(_picture, "QLabel{background: transparent; border: none;}");
 	_picture->setFixedSize(S(44), S(44));
 	// A model picture downloaded from the server, read through the gate.
 	const auto image = Images::Read({ .path = _pictureFile }).image;
@@ -539,7 +540,7 @@ void DeviceView::device_item::finish() {
 		_connect->hide();
 		_connectionKind->hide();
 		_state->setText(Text(lng_msg_1_9_0_42));
-		_state->setStyleSheet(
+		Ui::SetStyleSheet(_state,
 			"QLabel{background: transparent; font-size: 12px; color: #CCCCCC; border:0px;}");
 		_state->setWordWrap(true);
 		_state->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -748,39 +749,39 @@ QString DeviceView::device_item::pictureFile() const {
 	return _pictureFile;
 }
 
-QLabel *DeviceView::device_item::nameLabel() const {
+Ui::PlainLabel *DeviceView::device_item::nameLabel() const {
 	return _name;
 }
 
-QLabel *DeviceView::device_item::stateLabel() const {
+Ui::PlainLabel *DeviceView::device_item::stateLabel() const {
 	return _state;
 }
 
-QLabel *DeviceView::device_item::kindLabel() const {
+Ui::PlainLabel *DeviceView::device_item::kindLabel() const {
 	return _connectionKind;
 }
 
-QLabel *DeviceView::device_item::pictureLabel() const {
+Ui::PlainLabel *DeviceView::device_item::pictureLabel() const {
 	return _picture;
 }
 
-QLabel *DeviceView::device_item::messageLabel() const {
+Ui::PlainLabel *DeviceView::device_item::messageLabel() const {
 	return _message;
 }
 
-QLabel *DeviceView::device_item::hintLabel() const {
+Ui::PlainLabel *DeviceView::device_item::hintLabel() const {
 	return _hint;
 }
 
-QLabel *DeviceView::device_item::animationLabel() const {
+Ui::PlainLabel *DeviceView::device_item::animationLabel() const {
 	return _animation;
 }
 
-QLabel *DeviceView::device_item::placeholderPicture() const {
+Ui::PlainLabel *DeviceView::device_item::placeholderPicture() const {
 	return _placeholderPicture;
 }
 
-QLabel *DeviceView::device_item::badge() const {
+Ui::PlainLabel *DeviceView::device_item::badge() const {
 	return _badge;
 }
 
@@ -811,7 +812,7 @@ bool DeviceView::device_item::movieRunning() const {
 // The "new" badge.
 
 DeviceView::device_item::CustomQLabel::CustomQLabel(QWidget *parent)
-: QLabel(parent) {
+: Ui::PlainLabel(parent) {
 	setFixedSize(S(20), S(9));
 }
 
@@ -852,27 +853,25 @@ DeviceView::waringInfoView::waringInfoView(QWidget *popup)
 : QWidget(popup)
 , _popup(popup) {
 	setFixedSize(popup ? popup->width() : S(405), S(64));
-	setStyleSheet("QWidget{background: transparent; border: none;}");
+	Ui::SetStyleSheet(this, "QWidget{background: transparent; border: none;}");
 	_panel = new QWidget(this);
-	_panel->setStyleSheet(
+	Ui::SetStyleSheet(_panel,
 		"QWidget{background: #fdf4f4; border: none; border-radius: 4px;}");
 	_panel->setFixedSize(S(373), S(52));
 	_font = QApplication::font();
-	_icon = new QLabel(_panel);
-	_title = new QLabel(_panel);
-	_text = new QLabel(_panel);
+	_icon = new Ui::PlainLabel(_panel);
+	_title = new Ui::PlainLabel(_panel);
+	_text = new Ui::PlainLabel(_panel);
 	_title->setFont(PixelFont(_font, 12, 57));
 	_text->setFont(PixelFont(_font, 12, 50));
 	for (const auto label : { _icon, _title, _text }) {
-		label->setStyleSheet("QLabel{background: transparent; color: #D43030; border: none;}");
+		Ui::SetStyleSheet(label, "QLabel{background: transparent; color: #D43030; border: none;}");
 	}
 	_icon->setFixedSize(S(14), S(14));
 	_title->setFixedWidth(S(310));
 	_text->setFixedWidth(S(340));
 	_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 	_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-	_title->setTextFormat(Qt::PlainText);
-	_text->setTextFormat(Qt::PlainText);
 	const auto icon = createImage(":/Homepage/waring");
 	if (!icon.isNull()) {
 		_icon->setPixmap(QPixmap::fromImage(Images::Prepare(
@@ -918,11 +917,11 @@ bool DeviceView::waringInfoView::shown() const {
 	return _shown;
 }
 
-QLabel *DeviceView::waringInfoView::titleLabel() const {
+Ui::PlainLabel *DeviceView::waringInfoView::titleLabel() const {
 	return _title;
 }
 
-QLabel *DeviceView::waringInfoView::textLabel() const {
+Ui::PlainLabel *DeviceView::waringInfoView::textLabel() const {
 	return _text;
 }
 

@@ -5,8 +5,10 @@
 #include "lang/lang_instance.h"
 #include "styles/style_GeneralLeftBar.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/style/style_palette.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/scroll_area.h"
 
 #include <QtGui/QFontMetrics>
@@ -160,9 +162,9 @@ Inner::Inner(QWidget *parent) : RpWidget(parent) {
 	_contentWidth = _columns[0] + _columns[1] + _columns[2];
 
 	_common = object_ptr<Ui::RpWidget>(new Ui::RpWidget(this));
-	_common->setStyleSheet(QStringLiteral("QWidget{background: #000000;}"));
+	Ui::SetStyleSheet(_common, QStringLiteral("QWidget{background: #000000;}"));
 	_batch = object_ptr<Ui::RpWidget>(new Ui::RpWidget(this));
-	_batch->setStyleSheet(QStringLiteral("background: #F7F7F7;"));
+	Ui::SetStyleSheet(_batch, QStringLiteral("background: #F7F7F7;"));
 
 	for (auto i = 0; i != int(entries.size()); ++i) {
 		const auto &entry = entries[i];
@@ -201,8 +203,8 @@ Inner::Inner(QWidget *parent) : RpWidget(parent) {
 	_importList = Chrome::Current().createExcelImportList();
 
 	const auto title = [&](QWidget *container, ushort key) {
-		const auto label = new QLabel(Lang::details::Current(key), container);
-		label->setStyleSheet(QStringLiteral(
+		const auto label = new Ui::PlainLabel(Lang::details::Current(key), container);
+		Ui::SetStyleSheet(label, QStringLiteral(
 			"QLabel{background: transparent; border: none; color: #1FABA5}"));
 		auto font = QFont(st::leftBar.text.font);
 		font.setPixelSize(style::ConvertScale(kTitleSize));
@@ -211,7 +213,7 @@ Inner::Inner(QWidget *parent) : RpWidget(parent) {
 		label->setFixedHeight(style::ConvertScale(kTitleHeight));
 		label->setFixedWidth(QFontMetrics(font).horizontalAdvance(label->text()));
 		label->move(st::leftBar.columnSpacing, st::leftBar.columnSpacing);
-		return QPointer<QLabel>(label);
+		return QPointer<Ui::PlainLabel>(label);
 	};
 	_commonTitle = title(_common.data(), lng_editor_msg2);
 	_batchTitle = title(_batch.data(), lng_editor_msg3);

@@ -5,6 +5,7 @@
 #include "rpl/producer.h"
 #include "ui/object_ptr.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
@@ -14,7 +15,6 @@
 #include <array>
 #include <vector>
 
-class QLabel;
 
 namespace Ui {
 class ScrollArea;
@@ -91,8 +91,8 @@ private:
 
 	object_ptr<Ui::RpWidget> _common;
 	object_ptr<Ui::RpWidget> _batch;
-	QPointer<QLabel> _commonTitle;
-	QPointer<QLabel> _batchTitle;
+	QPointer<Ui::PlainLabel> _commonTitle;
+	QPointer<Ui::PlainLabel> _batchTitle;
 	std::vector<Button*> _buttons;
 	std::array<int, 3> _columns = { { 0, 0, 0 } };
 	int _contentWidth = 0;

@@ -22,9 +22,11 @@
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
 #include "ui/image/image_decoder.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 #include "util/image_util.h"
 #include "util/json_util.h"
@@ -181,37 +183,34 @@ Card::TemplateItem(
 
 	_previewArea = new QWidget(this);
 	_previewArea->setAttribute(Qt::WA_StyledBackground);
-	_previewArea->setStyleSheet("QWidget {background: #FBFBFB; border: none; "
+	Ui::SetStyleSheet(_previewArea, "QWidget {background: #FBFBFB; border: none; "
 		"border-radius: 8px;}");
-	_preview = new QLabel(_previewArea);
+	_preview = new Ui::PlainLabel(_previewArea);
 	_preview->setAlignment(Qt::AlignCenter);
-	_preview->setStyleSheet("QLabel{background: transparent;}");
+	Ui::SetStyleSheet(_preview, "QLabel{background: transparent;}");
 	const auto previewLayout = new QHBoxLayout(_previewArea);
 	previewLayout->setContentsMargins(20, 20, 20, 20);
 	previewLayout->addWidget(_preview, 0, Qt::AlignCenter);
 
 	const auto transparent = QString(
 		"QLabel{background: transparent; border: none;%1}");
-	_excel = new QLabel(this);
-	_excel->setStyleSheet(transparent.arg(QString()));
-	_name = new QLabel(this);
-	// Names and types come from the server: text, never markup.
-	_name->setTextFormat(Qt::PlainText);
+	_excel = new Ui::PlainLabel(this);
+	Ui::SetStyleSheet(_excel, transparent.arg(QString()));
+	_name = new Ui::PlainLabel(this);
 	_name->setFont(AppFont(Scaled(14), 50));
 	_name->setFixedHeight(Scaled(20));
-	_name->setStyleSheet(transparent.arg(" color: #1F2124;"));
+	Ui::SetStyleSheet(_name, transparent.arg(" color: #1F2124;"));
 	_name->installEventFilter(this);
-	_size = new QLabel(this);
-	_type = new QLabel(this);
-	_separator = new QLabel(" | ", this);
+	_size = new Ui::PlainLabel(this);
+	_type = new Ui::PlainLabel(this);
+	_separator = new Ui::PlainLabel(" | ", this);
 	for (const auto label : { _size, _type, _separator }) {
-		label->setTextFormat(Qt::PlainText);
 		label->setFont(AppFont(Scaled(12), 50));
 		label->setFixedHeight(Scaled(17));
 	}
-	_size->setStyleSheet(transparent.arg(" color: #999999;"));
-	_type->setStyleSheet(transparent.arg(" color: #999999;"));
-	_separator->setStyleSheet(transparent.arg(" color: #EBEBEB;"));
+	Ui::SetStyleSheet(_size, transparent.arg(" color: #999999;"));
+	Ui::SetStyleSheet(_type, transparent.arg(" color: #999999;"));
+	Ui::SetStyleSheet(_separator, transparent.arg(" color: #EBEBEB;"));
 
 	_fullName = QString::fromStdString(_record.templateName);
 	_fullType = _record.isCustom
@@ -294,7 +293,7 @@ void Card::setHomePage(HomePage *page) {
 void Card::applyStyle(bool highlighted) {
 	const auto &wanted = highlighted ? _highlightedStyle : _normalStyle;
 	if (styleSheet() != wanted) {
-		setStyleSheet(wanted);
+		Ui::SetStyleSheet(this, wanted);
 	}
 }
 
@@ -1044,7 +1043,7 @@ CardMenu::PopupMenuView(GridView *parent)
 	_wideWidth = (upload >= 125) ? (upload + 36) : 160;
 	_fullHeight = 242;
 	setFixedSize(_wideWidth, _fullHeight);
-	setStyleSheet("QWidget{background: #FFFFFF; border: 1px solid #EEEEEE; "
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: 1px solid #EEEEEE; "
 		"border-radius: 8px;}");
 	const auto shadow = new QGraphicsDropShadowEffect(this);
 	shadow->setBlurRadius(16);

@@ -9,6 +9,7 @@
 #include "main_widget/main_widget.h"
 #include "network/data_login.h"
 #include "styles/style_Graphics.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
@@ -67,7 +68,7 @@ Grid::GridView(RightView *parent)
 : QWidget(parent)
 , _rightView(parent) {
 	_shadow = new QWidget(this);
-	_shadow->setStyleSheet("QWidget{background: qlineargradient(x1: 0, "
+	Ui::SetStyleSheet(_shadow, "QWidget{background: qlineargradient(x1: 0, "
 		"y1: 0, x2: 0, y2: 1, stop: 0 #eeeeee, stop: 0.5 #f8f8f8, "
 		"stop: 1 #ffffff); border: 0px;}");
 	_shadow->setFixedHeight(Scaled(8));
@@ -76,14 +77,14 @@ Grid::GridView(RightView *parent)
 	_categoryBar = new QWidget(this);
 	_categoryLayout = new FlowLayout(_categoryBar, -1, -1, -1);
 	_categoryLayout->setContentsMargins(0, Scaled(9), Scaled(9), Scaled(9));
-	_categoryBar->setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(_categoryBar, "QWidget{background: #FFFFFF; border: 0px;}");
 	_categoryBar->hide();
 	initTypeList();
 
-	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: 0px;}");
 
 	_host = new QWidget();
-	_host->setStyleSheet("QWidget{background: transparent; border: 0px;}");
+	Ui::SetStyleSheet(_host, "QWidget{background: transparent; border: 0px;}");
 	_host->setFixedWidth(std::max(
 		(parent ? parent->width() : 0) - kHostInset,
 		0));
@@ -98,7 +99,7 @@ Grid::GridView(RightView *parent)
 	_scroll->setWidget(_host);
 	_scroll->setWidgetResizable(true);
 	_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-	_scroll->setStyleSheet(
+	Ui::SetStyleSheet(_scroll,
 		"QScrollArea{background: transparent; border: 0px;}"
 		"QScrollBar:vertical{width: 6px; background: #FFFFFF;}"
 		"QScrollBar::handle:vertical{background: #D2D3D4; "

@@ -15,7 +15,9 @@
 #include "crl/crl_async.h"
 #include "ui/image/image_decoder.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
 
@@ -70,13 +72,13 @@ Manage::Manage(QWidget *parent)
 : QWidget(parent)
 , _search(new Ui::SearchLineEdit(this, st::LabelList.searchEdit, 0, true)) {
 	setAttribute(Qt::WA_StyledBackground);
-	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: 0px;}");
 	_search->setFixedSize(Scaled(400), Scaled(40));
 	_search->setPlaceholderText(
 		Lang::details::Current(lng_homepae_login_message27));
 
 	_content = new QWidget();
-	_content->setStyleSheet("QWidget{background: #ffffff; border: 0px;}");
+	Ui::SetStyleSheet(_content, "QWidget{background: #ffffff; border: 0px;}");
 	_grid = new QGridLayout(_content);
 	_grid->setContentsMargins(0, 0, 0, 0);
 	_grid->setHorizontalSpacing(Scaled(12));
@@ -87,7 +89,7 @@ Manage::Manage(QWidget *parent)
 	_scroll->setWidget(_content);
 	_scroll->setWidgetResizable(true);
 	_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-	_scroll->setStyleSheet(
+	Ui::SetStyleSheet(_scroll,
 		"QScrollArea{background: #FFFFFF; border: 0px;}"
 		"QScrollBar:vertical{width: 6px; background: #FFFFFF;}"
 		"QScrollBar::handle:vertical{background: #D2D3D4; "
@@ -305,19 +307,19 @@ Manage::ManageItem::ManageItem(
 	setObjectName("MTemplateItem");
 	setAttribute(Qt::WA_StyledBackground);
 	setFixedSize(Scaled(300), Scaled(240));
-	setStyleSheet(_normalStyle);
+	Ui::SetStyleSheet(this, _normalStyle);
 
 	_previewArea = new QWidget(this);
 	_previewArea->setAttribute(Qt::WA_StyledBackground);
 	_previewArea->setFixedSize(width() - 2, height() - 50);
-	_previewArea->setStyleSheet("QWidget {background: #FBFBFB; border: none; "
+	Ui::SetStyleSheet(_previewArea, "QWidget {background: #FBFBFB; border: none; "
 		"border-radius: 8px;}");
-	_preview = new QLabel(_previewArea);
+	_preview = new Ui::PlainLabel(_previewArea);
 	_preview->setFixedSize(
 		_previewArea->width() - 40,
 		_previewArea->height() - 40);
 	_preview->setAlignment(Qt::AlignCenter);
-	_preview->setStyleSheet("QLabel{background: transparent;}");
+	Ui::SetStyleSheet(_preview, "QLabel{background: transparent;}");
 	const auto previewLayout = new QHBoxLayout(_previewArea);
 	previewLayout->setContentsMargins(20, 20, 20, 20);
 	previewLayout->addWidget(_preview, 0, Qt::AlignCenter);
@@ -325,28 +327,26 @@ Manage::ManageItem::ManageItem(
 	const auto sheet = QString(
 		"QLabel{background: transparent; border: none; color: %1;}");
 	// Names come from the server: shown as they are, never as markup.
-	_name = new QLabel(this);
-	_name->setTextFormat(Qt::PlainText);
+	_name = new Ui::PlainLabel(this);
 	_name->setText(_item.templateName);
 	_name->setFont(AppFont(Scaled(14)));
 	_name->setFixedHeight(Scaled(20));
-	_name->setStyleSheet(sheet.arg("#1F2124"));
-	_labelName = new QLabel(this);
-	_labelName->setTextFormat(Qt::PlainText);
+	Ui::SetStyleSheet(_name, sheet.arg("#1F2124"));
+	_labelName = new Ui::PlainLabel(this);
 	_labelName->setText(_item.labelName);
 	_labelName->setFont(AppFont(Scaled(12)));
 	_labelName->setFixedHeight(Scaled(17));
-	_labelName->setStyleSheet(sheet.arg("#999999"));
-	_size = new QLabel(this);
+	Ui::SetStyleSheet(_labelName, sheet.arg("#999999"));
+	_size = new Ui::PlainLabel(this);
 	_size->setFont(AppFont(Scaled(12)));
 	_size->setFixedHeight(Scaled(17));
-	_size->setStyleSheet(sheet.arg("#999999"));
+	Ui::SetStyleSheet(_size, sheet.arg("#999999"));
 	if (_item.width > 0 && _item.height > 0) {
 		_size->setText(QString("%1*%2mm").arg(_item.width).arg(_item.height));
 	}
-	_separator = new QLabel(" | ", this);
+	_separator = new Ui::PlainLabel(" | ", this);
 	_separator->setFixedHeight(Scaled(17));
-	_separator->setStyleSheet(sheet.arg("#EBEBEB"));
+	Ui::SetStyleSheet(_separator, sheet.arg("#EBEBEB"));
 	_separator->setVisible(!_labelName->text().isEmpty()
 		&& !_size->text().isEmpty());
 
@@ -577,13 +577,13 @@ void Manage::ManageItem::openDone(bool opened) {
 void Manage::ManageItem::enterEvent(QEvent *e) {
 	Q_UNUSED(e);
 	setCursor(Qt::PointingHandCursor);
-	setStyleSheet(_hoverStyle);
+	Ui::SetStyleSheet(this, _hoverStyle);
 }
 
 void Manage::ManageItem::leaveEvent(QEvent *e) {
 	Q_UNUSED(e);
 	setCursor(Qt::ArrowCursor);
-	setStyleSheet(_normalStyle);
+	Ui::SetStyleSheet(this, _normalStyle);
 }
 
 } // namespace Graphics

@@ -3,6 +3,7 @@
 #include "home_page/manage_template.h"
 #include "rpl/lifetime.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class QGridLayout;
-class QLabel;
 class QScrollArea;
 
 namespace Ui {
@@ -109,11 +109,11 @@ private:
 	bool _opened = false;
 	bool _closeWatched = false;
 	QWidget *_previewArea = nullptr;
-	QLabel *_preview = nullptr;
-	QLabel *_name = nullptr;
-	QLabel *_size = nullptr;
-	QLabel *_labelName = nullptr;
-	QLabel *_separator = nullptr;
+	Ui::PlainLabel *_preview = nullptr;
+	Ui::PlainLabel *_name = nullptr;
+	Ui::PlainLabel *_size = nullptr;
+	Ui::PlainLabel *_labelName = nullptr;
+	Ui::PlainLabel *_separator = nullptr;
 	QString _normalStyle;
 	QString _hoverStyle;
 	QString _bgPath;

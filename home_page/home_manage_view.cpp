@@ -12,6 +12,7 @@
 #include "home_page/home_page.h"
 #include "main_widget/main_widget.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
@@ -68,14 +69,14 @@ ManageView::ManageView(View *view)
 , _copyAll(new QPushButton(QString::fromUtf8("复制到所有"), this))
 , _submit(new QPushButton(QString::fromUtf8("提交"), this)) {
 	setAttribute(Qt::WA_StyledBackground);
-	setStyleSheet("QWidget{background: #f7f7f7; border: none;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #f7f7f7; border: none;}");
 	setFixedSize(Scaled(280), Scaled(40));
 	move(0, 0);
 
 	_languageBox = new QComboBox(this);
 	_languageBox->setView(new QListView(_languageBox));
 	_languageBox->setFixedSize(Scaled(60), Scaled(32));
-	_languageBox->setStyleSheet(QString(
+	Ui::SetStyleSheet(_languageBox, QString(
 		"QComboBox{background: #FFFFFF; border: 1px solid #e0e7e5; "
 		"border-radius: 4px; padding: 0px 4px;}"
 		"QComboBox:hover{border: 1px solid %1;}"
@@ -86,11 +87,11 @@ ManageView::ManageView(View *view)
 	_copyOthers->setFixedSize(Scaled(70), Scaled(32));
 	_copyAll->setFixedSize(Scaled(70), Scaled(32));
 	_submit->setFixedSize(Scaled(40), Scaled(32));
-	_copyOthers->setStyleSheet(
+	Ui::SetStyleSheet(_copyOthers,
 		"QPushButton{background: #f59a23; border: none; color: white;}");
-	_copyAll->setStyleSheet(
+	Ui::SetStyleSheet(_copyAll,
 		"QPushButton{background: #f59a23; border: none; color: white;}");
-	_submit->setStyleSheet(
+	Ui::SetStyleSheet(_submit,
 		"QPushButton{background: #00a27e; border: none; color: white;}");
 	for (const auto widget : std::initializer_list<QWidget*>{
 			_languageBox.data(),
@@ -268,7 +269,7 @@ void ManageView::switchLanguage() {
 
 void ManageView::copyBtnPress() {
 	_copyMode = !_copyMode;
-	_copyOthers->setStyleSheet(_copyMode
+	Ui::SetStyleSheet(_copyOthers, _copyMode
 		// Half-transparent orange; eight hex digits would read as ARGB.
 		? "QPushButton{background: rgba(245, 154, 35, 127); border: none; "
 			"color: white;}"

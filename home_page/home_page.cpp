@@ -14,6 +14,7 @@
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
@@ -67,7 +68,7 @@ HomePage::HomePage(QWidget *parent)
 	_leftView->setHomePage(this);
 	_rightView->setHomePage(this);
 
-	setStyleSheet("QWidget{background: #F7F7F9; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #F7F7F9; border: 0px;}");
 	_rightView->setViewType(0, false);
 
 	refreshDataEvents() | rpl::start_with_next([=, this](bool refresh) {
@@ -239,7 +240,7 @@ HomePage::RightView::RightView(QWidget *parent)
 	const auto feedback = QList<QString>{ Text(lng_tabbar_Feedback) };
 	const auto industry = QList<QString>{ Text(lng_msg_1_8_0_1) };
 
-	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: 0px;}");
 	_layout = new QVBoxLayout(this);
 	auto rows = std::vector<QHBoxLayout*>();
 	for (auto i = 0; i != 6; ++i) {

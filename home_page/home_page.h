@@ -5,6 +5,7 @@
 #include "rpl/lifetime.h"
 #include "ui/object_ptr.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
@@ -139,7 +140,7 @@ private:
 	class CodeView;
 	class ResearchView;
 
-	QLabel *_logo = nullptr;
+	Ui::PlainLabel *_logo = nullptr;
 	std::vector<Ui::IconButton*> _buttons;
 	ToolBar::LeftBarDeviceState *_deviceState = nullptr;
 	AppView *_appView = nullptr;
@@ -334,10 +335,10 @@ public:
 	[[nodiscard]] const QImage &illustration() const {
 		return _illustration;
 	}
-	[[nodiscard]] QLabel *titleLabel() const {
+	[[nodiscard]] Ui::PlainLabel *titleLabel() const {
 		return _title;
 	}
-	[[nodiscard]] QLabel *subtitleLabel() const {
+	[[nodiscard]] Ui::PlainLabel *subtitleLabel() const {
 		return _subtitle;
 	}
 
@@ -349,8 +350,8 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
-	QLabel *_title = nullptr;
-	QLabel *_subtitle = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_subtitle = nullptr;
 	int _type = 0;
 	QImage _illustration;
 	QImage _icon;
@@ -437,11 +438,11 @@ private:
 	// it and the texts and buttons under it.
 	void fitPicture();
 
-	QLabel *_picture = nullptr;
+	Ui::PlainLabel *_picture = nullptr;
 	QString _picturePath;
 	int _pictureSide = 0;
-	QLabel *_text = nullptr;
-	QLabel *_hint = nullptr;
+	Ui::PlainLabel *_text = nullptr;
+	Ui::PlainLabel *_hint = nullptr;
 	Ui::PushButton *_login = nullptr;
 	Ui::PushButton *_feedback = nullptr;
 	Ui::PushButton *_retry = nullptr;
@@ -473,7 +474,7 @@ protected:
 
 private:
 	int _sectionType = 0;
-	QLabel *_count = nullptr;
+	Ui::PlainLabel *_count = nullptr;
 	Ui::CheckBox *_selectAll = nullptr;
 	Ui::PushButton *_cancel = nullptr;
 	Ui::PushButton *_delete = nullptr;
@@ -697,13 +698,13 @@ private:
 	GridView *_grid = nullptr;
 	Data::Login::TemplateRecord _record;
 	QString _previewPath;
-	QLabel *_excel = nullptr;
-	QLabel *_name = nullptr;
-	QLabel *_size = nullptr;
-	QLabel *_type = nullptr;
-	QLabel *_separator = nullptr;
+	Ui::PlainLabel *_excel = nullptr;
+	Ui::PlainLabel *_name = nullptr;
+	Ui::PlainLabel *_size = nullptr;
+	Ui::PlainLabel *_type = nullptr;
+	Ui::PlainLabel *_separator = nullptr;
 	QWidget *_previewArea = nullptr;
-	QLabel *_preview = nullptr;
+	Ui::PlainLabel *_preview = nullptr;
 	// Previews decode off the GUI thread; only the newest one shows.
 	std::unique_ptr<Images::Decoder> _decoder;
 	object_ptr<Ui::CheckBox> _checkBox;

@@ -10,9 +10,11 @@
 #include "styles/style_Dialog.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 
@@ -107,7 +109,7 @@ Header::middleRightView(
 		_sizeButton->setCursor(Qt::PointingHandCursor);
 		_sizeButton->setFixedSize(Scaled(140), Scaled(30));
 		_sizeButton->setFont(AppFont(Scaled(14), 50));
-		_sizeButton->setStyleSheet(style::ScaleSheetPixels(
+		Ui::SetStyleSheet(_sizeButton, style::ScaleSheetPixels(
 			"QPushButton{background: #FFFFFF; "
 			"border: 1px solid #E6EBE9; border-radius: 4px; color: #1F2124; "
 			"padding: 0px 8px 0px 16px; text-align: left;}"
@@ -131,7 +133,7 @@ Header::middleRightView(
 	}
 	layout->addStretch();
 	setFixedHeight(Scaled(42));
-	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: 0px;}");
 
 	auto &settings = Dialog::CurrentSettings();
 	if (baseType == 1) {
@@ -154,12 +156,12 @@ Header::middleRightView(
 QWidget *Header::makeNotice(int type) {
 	const auto notice = new QWidget(this);
 	notice->setAttribute(Qt::WA_StyledBackground);
-	notice->setStyleSheet("QWidget{background: #FDF3F3; border: none; "
+	Ui::SetStyleSheet(notice, "QWidget{background: #FDF3F3; border: none; "
 		"border-radius: 4px;}");
 	const auto layout = new QHBoxLayout(notice);
 	layout->setContentsMargins(8, 5, 6, 5);
 	layout->setSpacing(15);
-	const auto label = new QLabel(
+	const auto label = new Ui::PlainLabel(
 		Text(type == 1
 			? lng_homepae_login_message30
 			: lng_homepae_login_message31),
@@ -167,7 +169,7 @@ QWidget *Header::makeNotice(int type) {
 	auto font = AppFont(11, 50);
 	label->setFont(font);
 	label->setFixedHeight(17);
-	label->setStyleSheet("QLabel{color: #D43030; background: transparent;}");
+	Ui::SetStyleSheet(label, "QLabel{color: #D43030; background: transparent;}");
 	const auto close = new Ui::IconButton(
 		notice,
 		st::homePage.noticeCloseButton);
@@ -205,7 +207,7 @@ void Header::btnClick(int tab) {
 	const auto inactive = QString("QPushButton{color: #53565A; "
 		"background: transparent; border: 0px; text-align: left;}");
 	for (auto i = 0; i != int(_tabs.size()); ++i) {
-		_tabs[i]->setStyleSheet(i == tab ? active : inactive);
+		Ui::SetStyleSheet(_tabs[i], i == tab ? active : inactive);
 	}
 	if (_rightView && _rightView->header(0)
 		&& _rightView->header(4)) {
@@ -333,16 +335,16 @@ using NoData = RightView::NoDataView;
 NoData::NoDataView(QWidget *parent, bool loginLayer)
 : QWidget(parent)
 , _loginLayer(loginLayer) {
-	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
-	_picture = new QLabel(this);
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: 0px;}");
+	_picture = new Ui::PlainLabel(this);
 	setIcoLabelHeight(180);
-	_text = new QLabel(this);
+	_text = new Ui::PlainLabel(this);
 	_text->setFont(AppFont(Scaled(16), 50));
 	_text->setFixedHeight(Scaled(22));
 	_text->setAlignment(Qt::AlignCenter);
-	_hint = new QLabel(Text(lng_msg_1_8_0_6), this);
+	_hint = new Ui::PlainLabel(Text(lng_msg_1_8_0_6), this);
 	_hint->setFont(AppFont(Scaled(12), 50));
-	_hint->setStyleSheet("QLabel{color: #999999;}");
+	Ui::SetStyleSheet(_hint, "QLabel{color: #999999;}");
 	_hint->setFixedHeight(Scaled(20));
 	_hint->setAlignment(Qt::AlignCenter);
 	_hint->hide();
@@ -572,14 +574,14 @@ Bottom::BottomView(RightView *view, QWidget *parent)
 , _rightView(view) {
 	setFixedHeight(Scaled(70));
 	setAttribute(Qt::WA_StyledBackground);
-	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: 0px;}");
 	const auto shadow = new QGraphicsDropShadowEffect(this);
 	shadow->setBlurRadius(6);
 	shadow->setOffset(0, -2);
 	shadow->setColor(QColor(0xEE, 0xEE, 0xEE));
 	setGraphicsEffect(shadow);
 
-	_count = new QLabel(this);
+	_count = new Ui::PlainLabel(this);
 	_count->setFont(AppFont(Scaled(14), 50));
 	_count->setFixedHeight(20);
 	_selectAll = new Ui::CheckBox(

@@ -5,6 +5,8 @@
 #include "dialogs/create_cable.h"
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/window_layers.h"
+#include "ui/plain_text.h"
+#include "ui/widgets/plain_label.h"
 #include "window/dialog_host.h"
 #include "dialogs/round_image_button.h"
 #include "Graphics/widgets/label_action.h"
@@ -124,30 +126,30 @@ public:
 		layout->setSpacing(0);
 		const auto transparent = QString(
 			"QLabel{background: transparent; border: 0px;}");
-		const auto icon = new QLabel(this);
+		const auto icon = new Ui::PlainLabel(this);
 		icon->setFixedSize(Scaled(30), Scaled(30));
 		icon->setPixmap(QPixmap(":/Homepage/login30.png").scaled(
 			icon->size(),
 			Qt::KeepAspectRatio,
 			Qt::SmoothTransformation));
-		icon->setStyleSheet(transparent);
-		const auto text = new QLabel(Text(lng_tabbar_login_info), this);
+		Ui::SetStyleSheet(icon, transparent);
+		const auto text = new Ui::PlainLabel(Text(lng_tabbar_login_info), this);
 		text->setFont(AppFont(Scaled(14), 50));
-		text->setStyleSheet(
+		Ui::SetStyleSheet(text,
 			"QLabel{background: transparent; border: 0px; color: #53565A;}");
-		const auto arrow = new QLabel(this);
+		const auto arrow = new Ui::PlainLabel(this);
 		arrow->setFixedSize(Scaled(16), Scaled(16));
 		arrow->setPixmap(QPixmap(":/Homepage/leftArrow.png").scaled(
 			arrow->size(),
 			Qt::KeepAspectRatio,
 			Qt::SmoothTransformation));
-		arrow->setStyleSheet(transparent);
+		Ui::SetStyleSheet(arrow, transparent);
 		layout->addWidget(icon, 0, Qt::AlignVCenter);
 		layout->addSpacing(Scaled(8));
 		layout->addWidget(text, 0, Qt::AlignVCenter);
 		layout->addWidget(arrow, 0, Qt::AlignVCenter);
 		layout->addStretch();
-		setStyleSheet(_normal);
+		Ui::SetStyleSheet(this, _normal);
 	}
 
 protected:
@@ -159,12 +161,12 @@ protected:
 	void enterEvent(QEvent *e) override {
 		Q_UNUSED(e);
 		setCursor(Qt::PointingHandCursor);
-		setStyleSheet(_hover);
+		Ui::SetStyleSheet(this, _hover);
 	}
 	void leaveEvent(QEvent *e) override {
 		Q_UNUSED(e);
 		unsetCursor();
-		setStyleSheet(_normal);
+		Ui::SetStyleSheet(this, _normal);
 	}
 
 private:
@@ -189,7 +191,7 @@ TopView::topRightView(QWidget *parent)
 , _searchEdit(new Ui::SearchLineEdit(this, st::LabelList.searchEdit, 0, true))
 , _menuParent(parent) {
 	setFixedHeight(st::homePage.topHeight);
-	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: 0px;}");
 	_loginView = new LoginButton(this);
 
 	// 400 wide where the row has room; in a narrow window the field gives
@@ -407,7 +409,7 @@ TopView::LoginedOpt::LoginedOpt(QWidget *parent)
 		| Qt::NoDropShadowWindowHint);
 	setFixedWidth(st::homePage.userMenuWidth);
 	Ui::KeepPopupRounded(this, Scaled(8));
-	setStyleSheet(QString(
+	Ui::SetStyleSheet(this, QString(
 		"QMenu{background: #FFFFFF; color: #1F2124; "
 		"border: 1px solid #EEEEEE; border-radius: %1px; padding: %2px; "
 		"font-size: %3px;}"
@@ -463,7 +465,7 @@ using Navigation = RightView::NavigationRightView;
 
 Navigation::NavigationRightView(QWidget *parent)
 : QWidget(parent) {
-	setStyleSheet("QWidget{background: #FFFFFF; border: none; "
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: none; "
 		"border-radius: 4px;}");
 	setFixedHeight(Scaled(143));
 	if (parent) {
@@ -548,21 +550,21 @@ Navigation::ItemView::ItemView(int type, NavigationRightView *parent)
 			: ":/Homepage/new_cable_ico2",
 		kCardIcon);
 	setAttribute(Qt::WA_StyledBackground);
-	setStyleSheet(QString("QWidget{border-image: url(%1) 0 0 0 0 "
+	Ui::SetStyleSheet(this, QString("QWidget{border-image: url(%1) 0 0 0 0 "
 		"stretch stretch; border: none; border-radius: 8px;}").arg(
 			PictureFile(background)));
-	_title = new QLabel(
+	_title = new Ui::PlainLabel(
 		Text(type == 1 ? lng_msg_1_9_0_1 : lng_new_cable_label),
 		this);
-	_subtitle = new QLabel(
+	_subtitle = new Ui::PlainLabel(
 		Text(type == 1 ? lng_msg_1_9_0_2 : lng_msg_1_9_0_4),
 		this);
 	_title->setFont(AppFont(Scaled(16), 57));
 	_subtitle->setFont(AppFont(Scaled(12), 50));
 	// The card's background picture is its own, not its labels'.
-	_title->setStyleSheet("QLabel{background: transparent; "
+	Ui::SetStyleSheet(_title, "QLabel{background: transparent; "
 		"border: 0px; border-image: none; color: #1F2124;}");
-	_subtitle->setStyleSheet("QLabel{background: transparent; "
+	Ui::SetStyleSheet(_subtitle, "QLabel{background: transparent; "
 		"border: 0px; border-image: none; color: #53565A;}");
 	for (const auto label : { _title, _subtitle }) {
 		label->setWordWrap(true);
@@ -682,7 +684,7 @@ public:
 		texts->setSpacing(Scaled(4));
 		const auto titleRow = new QHBoxLayout();
 		titleRow->setSpacing(Scaled(4));
-		const auto title = new QLabel(this);
+		const auto title = new Ui::PlainLabel(this);
 		// The title takes what the logo and the arrow leave; a longer
 		// one is set smaller rather than cut.
 		const auto room = width() - Scaled(15) - Scaled(11) - Scaled(45)
@@ -697,32 +699,32 @@ public:
 		}
 		title->setFont(titleFont);
 		title->setText(Text(lng_tabbar_down_app));
-		title->setStyleSheet(
+		Ui::SetStyleSheet(title,
 			"QLabel{background: transparent; border: 0px; color: #1F2124;}");
-		_arrow = new QLabel(this);
+		_arrow = new Ui::PlainLabel(this);
 		_arrow->setFixedSize(Scaled(16), Scaled(16));
-		_arrow->setStyleSheet("QLabel{background: transparent; border: 0px;}");
+		Ui::SetStyleSheet(_arrow, "QLabel{background: transparent; border: 0px;}");
 		setArrow(false);
 		titleRow->addWidget(title);
 		titleRow->addWidget(_arrow);
 		titleRow->addStretch();
-		const auto subtitle = new QLabel(Text(lng_tabbar_down_app_info), this);
+		const auto subtitle = new Ui::PlainLabel(Text(lng_tabbar_down_app_info), this);
 		subtitle->setFont(AppFont(Scaled(10), 50));
-		subtitle->setStyleSheet(
+		Ui::SetStyleSheet(subtitle,
 			"QLabel{background: transparent; border: 0px; color: #999999;}");
 		texts->addLayout(titleRow);
 		texts->addWidget(subtitle);
-		const auto logo = new QLabel(this);
+		const auto logo = new Ui::PlainLabel(this);
 		logo->setFixedSize(Scaled(45), Scaled(45));
 		logo->setPixmap(QPixmap(":/Homepage/id.png").scaled(
 			logo->size(),
 			Qt::KeepAspectRatio,
 			Qt::SmoothTransformation));
-		logo->setStyleSheet("QLabel{background: transparent; border: 0px;}");
+		Ui::SetStyleSheet(logo, "QLabel{background: transparent; border: 0px;}");
 		layout->addLayout(texts);
 		layout->addStretch();
 		layout->addWidget(logo, 0, Qt::AlignVCenter);
-		setStyleSheet(_normal);
+		Ui::SetStyleSheet(this, _normal);
 	}
 
 	[[nodiscard]] rpl::producer<int> hovers() const {
@@ -734,14 +736,14 @@ protected:
 		Q_UNUSED(e);
 		setArrow(true);
 		setCursor(Qt::PointingHandCursor);
-		setStyleSheet(_hover);
+		Ui::SetStyleSheet(this, _hover);
 		_hovers.fire(1);
 	}
 	void leaveEvent(QEvent *e) override {
 		Q_UNUSED(e);
 		setArrow(false);
 		unsetCursor();
-		setStyleSheet(_normal);
+		Ui::SetStyleSheet(this, _normal);
 		_hovers.fire(0);
 	}
 
@@ -759,7 +761,7 @@ private:
 		"border: 1px solid #25B8B1; border-radius: 4px;}";
 	const QString _hover = "QWidget{background: #f3faf8; "
 		"border: 1px solid #25B8B1; border-radius: 4px;}";
-	QLabel *_arrow = nullptr;
+	Ui::PlainLabel *_arrow = nullptr;
 	rpl::event_stream<int> _hovers;
 
 };
@@ -769,20 +771,20 @@ class HomePage::LeftView::CodeView final : public QWidget {
 public:
 	explicit CodeView(QWidget *parent) : QWidget(parent) {
 		setFixedWidth(206);
-		setStyleSheet("QWidget{background: transparent; border: 0px;}");
-		const auto code = new QLabel(this);
+		Ui::SetStyleSheet(this, "QWidget{background: transparent; border: 0px;}");
+		const auto code = new Ui::PlainLabel(this);
 		code->setFixedSize(150, 150);
 		code->setPixmap(QPixmap(":/Homepage/qrcode.png").scaled(
 			code->size(),
 			Qt::KeepAspectRatio,
 			Qt::SmoothTransformation));
-		const auto caption = new QLabel(Text(lng_tabbar_scan_qrcode), this);
+		const auto caption = new Ui::PlainLabel(Text(lng_tabbar_scan_qrcode), this);
 		caption->setWordWrap(true);
 		caption->setFixedWidth(180);
 		caption->setMaximumWidth(190);
 		caption->setAlignment(Qt::AlignCenter);
 		caption->setFont(AppFont(13, 50));
-		caption->setStyleSheet("QLabel{color: #1F2124;}");
+		Ui::SetStyleSheet(caption, "QLabel{color: #1F2124;}");
 		const auto layout = new QVBoxLayout(this);
 		layout->setContentsMargins(0, 15, 0, 0);
 		layout->setSpacing(6);
@@ -822,13 +824,13 @@ public:
 	explicit ResearchView(QWidget *parent) : QWidget(parent) {
 		const auto &st = st::researchView;
 		setFixedSize(st.width, st.height);
-		setStyleSheet(QString("QWidget{border: 0px; border-radius: %1px;}")
+		Ui::SetStyleSheet(this, QString("QWidget{border: 0px; border-radius: %1px;}")
 			.arg(Scaled(8)));
 		_background = st::homePage.researchBackground.ensureImage();
-		_title = new QLabel(Text(lng_msg_1_8_0_8), this);
+		_title = new Ui::PlainLabel(Text(lng_msg_1_8_0_8), this);
 		_title->setAlignment(Qt::AlignCenter);
 		_title->setFont(AppFont(Scaled(12), 63));
-		_title->setStyleSheet(
+		Ui::SetStyleSheet(_title,
 			"QLabel{background: transparent; color: #1F2124;}");
 		_text = object_ptr<Ui::Label>(new Ui::Label(
 			this,
@@ -911,7 +913,7 @@ private:
 	}
 
 	QImage _background;
-	QLabel *_title = nullptr;
+	Ui::PlainLabel *_title = nullptr;
 	object_ptr<Ui::Label> _text;
 	object_ptr<Ui::IconButton> _close;
 	object_ptr<Ui::PushButton> _join;
@@ -977,7 +979,7 @@ HomePage::LeftView::LeftView(QWidget *parent)
 	};
 	_scroll = new QScrollArea(this);
 	_scrollContent = new QWidget();
-	_scrollContent->setStyleSheet(
+	Ui::SetStyleSheet(_scrollContent,
 		"QWidget{background: transparent; border: 0px;}");
 	for (auto i = 0; i != 6; ++i) {
 		const auto button = new Ui::IconButton(
@@ -1011,7 +1013,7 @@ HomePage::LeftView::LeftView(QWidget *parent)
 	_scroll->setWidgetResizable(true);
 	_scroll->setFixedWidth(width());
 	_scrollContent->setFixedWidth(width() - 1);
-	_scroll->setStyleSheet(
+	Ui::SetStyleSheet(_scroll,
 		"QScrollArea{background: transparent; border: 0px;}"
 		"QScrollBar:vertical{width: 6px; background: #ffffff;}"
 		"QScrollBar::handle:vertical{background: #e5e5e5; "
@@ -1019,14 +1021,14 @@ HomePage::LeftView::LeftView(QWidget *parent)
 		"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
 		"{height: 0px;}");
 
-	_logo = new QLabel(this);
+	_logo = new Ui::PlainLabel(this);
 	_logo->setFixedSize(st.logoSize);
 	_logo->setPixmap(QPixmap(":/Homepage/logo.png").scaled(
 		st.logoSize,
 		Qt::KeepAspectRatio,
 		Qt::SmoothTransformation));
 	_logo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-	_logo->setStyleSheet("QLabel{background: transparent;}");
+	Ui::SetStyleSheet(_logo, "QLabel{background: transparent;}");
 
 	_deviceState = new ToolBar::LeftBarDeviceState(this);
 
@@ -1050,7 +1052,7 @@ HomePage::LeftView::LeftView(QWidget *parent)
 	content->addSpacing(Scaled(20));
 	const auto line = new QWidget(_scrollContent);
 	line->setFixedHeight(1);
-	line->setStyleSheet("background-color: #EEEEEE; border: none;");
+	Ui::SetStyleSheet(line, "background-color: #EEEEEE; border: none;");
 	content->addWidget(line);
 	content->addSpacing(Scaled(20));
 	indented(_buttons[4]);

@@ -12,6 +12,7 @@
 #include "panels/text_property.h"
 #include "styles/style_RightBar.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
@@ -237,7 +238,7 @@ BarCode::Inner::Inner(QWidget *parent)
 	_input->setObjectName("barcodeContextInput");
 	_message->hide();
 	_errorShown = false;
-	_input->setStyleSheet(_normalSheet);
+	Ui::SetStyleSheet(_input, _normalSheet);
 }
 
 BarCode::Inner::~Inner() = default;
@@ -303,7 +304,7 @@ void BarCode::Inner::syncErrorSheet() {
 	const auto visible = !_message->isHidden();
 	if (_errorShown != visible) {
 		_errorShown = visible;
-		_input->setStyleSheet(visible ? _errorSheet : _normalSheet);
+		Ui::SetStyleSheet(_input, visible ? _errorSheet : _normalSheet);
 	}
 }
 

@@ -13,9 +13,11 @@
 #include "panels/right_bar.h"
 #include "styles/style_RightBar.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/toast.h"
@@ -261,7 +263,7 @@ Excel::Inner::Inner(QWidget *parent, RightBar *bar)
 	Lang::details::Current(lng_excel_property_content),
 	st::excelPageStyle.contentLabel))
 , _preview(new QTextEdit(this))
-, _errorIcon(new QLabel(this))
+, _errorIcon(new Ui::PlainLabel(this))
 , _errorText(new Ui::Label(this, QString(), st::errorLabel))
 , _counter(new Ui::Label(
 	this,
@@ -272,7 +274,7 @@ Excel::Inner::Inner(QWidget *parent, RightBar *bar)
 , _owner(dynamic_cast<Excel*>(parent))
 , _currentPage(bar ? bar->getPage(TextPage) : nullptr)
 , _rfidNotice(new QWidget(this))
-, _rfidNoticeIcon(new QLabel(_rfidNotice.data()))
+, _rfidNoticeIcon(new Ui::PlainLabel(_rfidNotice.data()))
 , _rfidNoticeText(new Ui::Label(
 	_rfidNotice.data(),
 	Lang::details::Current(lng_rfid_property_tips),
@@ -310,7 +312,7 @@ Excel::Inner::Inner(QWidget *parent, RightBar *bar)
 	_rfidNoticeIcon->setPixmap(ScaledImage(rfid.tipsIcon, rfid.tipsIconSize));
 	_rfidNotice->setObjectName("excelRfidNotice");
 	_rfidNotice->setAttribute(Qt::WA_StyledBackground);
-	_rfidNotice->setStyleSheet(QString("background: %1; border-radius: %2")
+	Ui::SetStyleSheet(_rfidNotice, QString("background: %1; border-radius: %2")
 		.arg(rfid.tipsBg->c.name(QColor::HexArgb))
 		.arg(rfid.tipsRadius));
 	_rfidNoticeText->setTextWrapMode(Qt::TextWordWrap);
@@ -375,7 +377,7 @@ Ui::Label *Excel::Inner::errorLabel() const {
 	return _errorText.data();
 }
 
-QLabel *Excel::Inner::errorIcon() const {
+Ui::PlainLabel *Excel::Inner::errorIcon() const {
 	return _errorIcon.data();
 }
 
@@ -619,7 +621,7 @@ void Excel::Inner::updateContentInputStyle() {
 		.arg(geometry.topPadding)
 		.arg(style::ConvertScale(4));
 	if (_preview->styleSheet() != sheet) {
-		_preview->setStyleSheet(sheet);
+		Ui::SetStyleSheet(_preview, sheet);
 	}
 }
 

@@ -4,10 +4,10 @@
 #include "panels/page.h"
 #include "panels/page_items.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 
-class QLabel;
 class QStackedWidget;
 class QTextEdit;
 
@@ -134,7 +134,7 @@ public:
 	[[nodiscard]] Ui::PushButton *unlinkButton() const;
 	[[nodiscard]] Ui::TextSwitchEditor *sourceField() const;
 	[[nodiscard]] Ui::Label *errorLabel() const;
-	[[nodiscard]] QLabel *errorIcon() const;
+	[[nodiscard]] Ui::PlainLabel *errorIcon() const;
 	[[nodiscard]] Ui::Label *counter() const;
 	[[nodiscard]] QWidget *rfidNotice() const;
 	[[nodiscard]] QStackedWidget *pageStack() const;
@@ -167,7 +167,7 @@ private:
 	object_ptr<Ui::ComboBox> _kinds;
 	object_ptr<Ui::Label> _contentTitle;
 	object_ptr<QTextEdit> _preview;
-	object_ptr<QLabel> _errorIcon;
+	object_ptr<Ui::PlainLabel> _errorIcon;
 	object_ptr<Ui::Label> _errorText;
 	object_ptr<Ui::Label> _counter;
 	object_ptr<QStackedWidget> _stack;
@@ -177,7 +177,7 @@ private:
 	QPointer<Graphics::Scene> _scene;
 	QPointer<Page> _currentPage;
 	object_ptr<QWidget> _rfidNotice;
-	object_ptr<QLabel> _rfidNoticeIcon;
+	object_ptr<Ui::PlainLabel> _rfidNoticeIcon;
 	object_ptr<Ui::Label> _rfidNoticeText;
 	double _previewMargin = 0.;
 	QString _lastPreview;

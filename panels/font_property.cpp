@@ -6,8 +6,10 @@
 #include "lang_auto.h"
 #include "panels/custom_list_view.h"
 #include "panels/remote_font_item_delegate.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/switch_button.h"
 #include "util/json_util.h"
 #include "widgets_extra/drop_down_controller.h"
@@ -72,7 +74,7 @@ constexpr auto kCurrentFontName = "currentFontName";
 
 void SetSheetIfChanged(QWidget *widget, const QString &sheet) {
 	if (widget && widget->styleSheet() != sheet) {
-		widget->setStyleSheet(sheet);
+		Ui::SetStyleSheet(widget, sheet);
 	}
 }
 
@@ -365,7 +367,7 @@ void FontProperty::initLocalFontList() {
 	const auto iconColumn = new QVBoxLayout();
 	iconColumn->setContentsMargins(0, 0, 0, 0);
 	iconColumn->setSpacing(0);
-	_tipIcon = object_ptr<QLabel>(new QLabel(_tip.data()));
+	_tipIcon = object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(_tip.data()));
 	_tipIcon->setAttribute(Qt::WA_TranslucentBackground);
 	_tipIcon->setFixedSize(_st.localTipsIconSize);
 	_tipIcon->setPixmap(QPixmap::fromImage(_st.localTipsIcon.ensureImage()));
@@ -374,7 +376,7 @@ void FontProperty::initLocalFontList() {
 	iconColumn->addStretch();
 	layout->addLayout(iconColumn);
 
-	_tipText = object_ptr<QLabel>(new QLabel(
+	_tipText = object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(
 		Lang::details::Current(lng_rightbar_local_tips_lab),
 		_tip.data()));
 	_tipText->setAlignment(Qt::AlignVCenter);

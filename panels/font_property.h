@@ -3,6 +3,7 @@
 #include "panels/panel_services.h"
 #include "styles/style_RightBar.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 #include "widgets_extra/drop_down_widget.h"
 
 #include <QtCore/QDateTime>
@@ -18,7 +19,6 @@
 #include <vector>
 
 class QFontComboBox;
-class QLabel;
 class QScrollArea;
 
 namespace Ui {
@@ -150,8 +150,8 @@ private:
 	object_ptr<CustomListView> _recentList;
 	object_ptr<Ui::SwitchTextButton> _switch;
 	object_ptr<QWidget> _tip;
-	object_ptr<QLabel> _tipIcon;
-	object_ptr<QLabel> _tipText;
+	object_ptr<Ui::PlainLabel> _tipIcon;
+	object_ptr<Ui::PlainLabel> _tipText;
 	object_ptr<CustomListView> _localList;
 	object_ptr<QWidget> _remoteContent;
 	QScrollArea *_remoteScroll = nullptr;

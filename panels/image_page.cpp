@@ -9,9 +9,11 @@
 #include "styles/style_Dialog.h"
 #include "styles/style_RightBar.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/slider.h"
 #include "ui/widgets/switch_button.h"
 #include "ui/style/style_core_font.h"
@@ -51,14 +53,14 @@ constexpr auto kHandle = 14;
 
 SliderWidget::SliderWidget(QWidget *parent)
 : QWidget(parent)
-, _label(new QLabel(this)) {
+, _label(new Ui::PlainLabel(this)) {
 	setFixedSize(34, 28);
 	setAttribute(Qt::WA_TranslucentBackground);
 	setAttribute(Qt::WA_NoSystemBackground);
-	setStyleSheet("QWidget{background: transparent; border: none;}");
+	Ui::SetStyleSheet(this, "QWidget{background: transparent; border: none;}");
 	_label->setGeometry(0, 3, 34, 17);
 	_label->setAlignment(Qt::AlignCenter);
-	_label->setStyleSheet(
+	Ui::SetStyleSheet(_label,
 		"QLabel{background: transparent; border: 0px; color: #FFFFFF;}");
 }
 
@@ -134,9 +136,9 @@ Image::Image(QWidget *parent)
 	this,
 	Lang::details::Current(lng_image_in_use),
 	st::rightPage.titleLabel))
-, _frame(new QLabel(this))
+, _frame(new Ui::PlainLabel(this))
 , _replace(new Ui::IconButton(this, st::stickerStyle.inUseButton))
-, _picture(new QLabel(_frame.data()))
+, _picture(new Ui::PlainLabel(_frame.data()))
 , _aspectTitle(new Ui::Label(
 	this,
 	Lang::details::Current(lng_msg_1_9_0_31),
@@ -159,8 +161,8 @@ Image::Image(QWidget *parent)
 	st::rightPage.captionLabel))
 , _grey(new Ui::IconButton(this, st::stickerStyle.toolButton))
 , _mono(new Ui::IconButton(this, st::stickerStyle.toolButton))
-, _contrastValue(new QLabel(this))
-, _lineWidthValue(new QLabel(this))
+, _contrastValue(new Ui::PlainLabel(this))
+, _lineWidthValue(new Ui::PlainLabel(this))
 , _contrast(new Ui::Slider(this))
 , _lineWidth(new Ui::Slider(this))
 , _aspect(new Ui::SwitchButton(this, st::deviceDetail.switchButton))
@@ -171,11 +173,11 @@ Image::Image(QWidget *parent)
 		caption->setTextWrapMode(Qt::TextWordWrap);
 	}
 	_frame->setFixedSize(st::stickerStyle.size);
-	_frame->setStyleSheet(
+	Ui::SetStyleSheet(_frame,
 		"background: #F7F7F7;border: 1px solid #EAEBEF;border-radius: 4px;");
 	_picture->setAlignment(Qt::AlignCenter);
 	_picture->setFixedSize(st::stickerStyle.imageSize);
-	_picture->setStyleSheet("background: transparent; border: none;");
+	Ui::SetStyleSheet(_picture, "background: transparent; border: none;");
 
 	_replace->assignClickCallback([=, this] {
 		if (const auto first = _elements.first()) {
@@ -337,7 +339,7 @@ SliderWidget *Image::contrastBubble() const {
 	return _contrastBubble.data();
 }
 
-QLabel *Image::picture() const {
+Ui::PlainLabel *Image::picture() const {
 	return _picture.data();
 }
 
@@ -667,20 +669,20 @@ QWidget *Image::createWarningWidget(QWidget *parent) {
 	layout->setContentsMargins(6, 6, 6, 6);
 	layout->setSpacing(4);
 	layout->setAlignment(Qt::AlignVCenter);
-	const auto icon = new QLabel(result);
+	const auto icon = new Ui::PlainLabel(result);
 	icon->setFixedSize(12, 12);
 	icon->setPixmap(QPixmap::fromImage(
 		st::labelInfoStyle.warningIcon.ensureImage()));
 	icon->setScaledContents(true);
 	icon->setContentsMargins(0, 0, 0, 0);
-	const auto text = new QLabel(result);
+	const auto text = new Ui::PlainLabel(result);
 	text->setContentsMargins(0, 0, 0, 0);
 	text->setFixedWidth(180);
 	text->setText(Lang::details::Current(lng_msg_1_9_0_30));
 	text->setWordWrap(true);
 	layout->addWidget(icon, 0, Qt::AlignTop);
 	layout->addWidget(text, 0, Qt::AlignTop);
-	result->setStyleSheet(QString(
+	Ui::SetStyleSheet(result, QString(
 		"QWidget#WarningContainer { background-color: #FFF5F5; "
 		"border: none solid #FAD4D4; border-radius: 6px; }"
 		"QWidget#WarningContainer QLabel { color: #C73A3A; "

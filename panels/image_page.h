@@ -4,12 +4,12 @@
 #include "panels/page_items.h"
 #include "styles/style_widgets.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 
-class QLabel;
 
 namespace Graphics::Item {
 class Image;
@@ -36,7 +36,7 @@ protected:
 	void paintEvent(QPaintEvent *e) override;
 
 private:
-	object_ptr<QLabel> _label;
+	object_ptr<Ui::PlainLabel> _label;
 
 };
 
@@ -77,7 +77,7 @@ public:
 	[[nodiscard]] Ui::IconButton *replaceButton() const;
 	[[nodiscard]] QWidget *warningBox() const;
 	[[nodiscard]] SliderWidget *contrastBubble() const;
-	[[nodiscard]] QLabel *picture() const;
+	[[nodiscard]] Ui::PlainLabel *picture() const;
 	[[nodiscard]] QString contrastText() const;
 
 	void updateControlLayout();
@@ -107,9 +107,9 @@ private:
 	// broken onto a second line where the text needs it.
 	style::Label _switchCaption;
 	object_ptr<Ui::Label> _title;
-	object_ptr<QLabel> _frame;
+	object_ptr<Ui::PlainLabel> _frame;
 	object_ptr<Ui::IconButton> _replace;
-	object_ptr<QLabel> _picture;
+	object_ptr<Ui::PlainLabel> _picture;
 	object_ptr<Ui::Label> _aspectTitle;
 	object_ptr<Ui::Label> _filterTitle;
 	object_ptr<Ui::Label> _contrastTitle;
@@ -117,8 +117,8 @@ private:
 	object_ptr<Ui::Label> _lineWidthTitle;
 	object_ptr<Ui::IconButton> _grey;
 	object_ptr<Ui::IconButton> _mono;
-	object_ptr<QLabel> _contrastValue;
-	object_ptr<QLabel> _lineWidthValue;
+	object_ptr<Ui::PlainLabel> _contrastValue;
+	object_ptr<Ui::PlainLabel> _lineWidthValue;
 	QWidget *_warning = nullptr;
 	object_ptr<Ui::Slider> _contrast;
 	object_ptr<Ui::Slider> _lineWidth;

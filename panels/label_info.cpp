@@ -7,9 +7,11 @@
 #include "panels/panel_services.h"
 #include "styles/style_RightBar.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/switch_button.h"
 #include "widgets_extra/custom_double_spin_box.h"
@@ -172,7 +174,7 @@ LabelInfo::Inner::Inner(QWidget *parent)
 , _fixed(new Ui::SwitchButton(this, st::labelInfoStyle.switchButton))
 , _templateWidth(new Ui::CustomDoubleSpinBox(this))
 , _tip(new QWidget(this))
-, _tipIcon(new QLabel(_tip.data()))
+, _tipIcon(new Ui::PlainLabel(_tip.data()))
 , _tipText(new Ui::Label(
 	_tip.data(),
 	Text(lng_label_info_fixed_print_tips),
@@ -219,7 +221,7 @@ LabelInfo::Inner::Inner(QWidget *parent)
 	_size->setEnabled(false);
 	_paper->setEnabled(false);
 
-	_tip->setStyleSheet(QString("QWidget {   background: %1;   "
+	Ui::SetStyleSheet(_tip, QString("QWidget {   background: %1;   "
 		"border-radius: %2;}")
 		.arg(st.warningBg->c.name())
 		.arg(st.warningRadius));
@@ -336,7 +338,7 @@ double LabelInfo::Inner::toMM(double value) const {
 void LabelInfo::Inner::applySheet(QLineEdit *edit) {
 	const auto &sheet = edit->isEnabled() ? _enabledSheet : _disabledSheet;
 	if (edit->styleSheet() != sheet) {
-		edit->setStyleSheet(sheet);
+		Ui::SetStyleSheet(edit, sheet);
 	}
 }
 

@@ -3,13 +3,13 @@
 #include "core/label.h"
 #include "panels/page.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSizeF>
 
 #include <tuple>
 
-class QLabel;
 class QLineEdit;
 class QTimer;
 
@@ -148,7 +148,7 @@ private:
 	object_ptr<Ui::SwitchButton> _fixed;
 	object_ptr<Ui::CustomDoubleSpinBox> _templateWidth;
 	object_ptr<QWidget> _tip;
-	object_ptr<QLabel> _tipIcon;
+	object_ptr<Ui::PlainLabel> _tipIcon;
 	object_ptr<Ui::Label> _tipText;
 	object_ptr<Ui::Label> _directionCaption;
 	object_ptr<Ui::ComboBox> _direction;

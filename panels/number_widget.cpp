@@ -2,6 +2,7 @@
 
 #include "base/event_filter.h"
 #include "styles/style_RightBar.h"
+#include "ui/plain_text.h"
 #include "ui/quitting_check.h"
 #include "ui/widgets/icon_button.h"
 
@@ -62,7 +63,7 @@ NumberWidget::NumberWidget(QWidget *parent, const style::NumberWidget &st)
 	font.setPixelSize(style::ConvertScale(12));
 	font.setWeight(50);
 	_field->setFont(font);
-	_field->setStyleSheet(kFieldStyle.arg(QStringLiteral("#000000")));
+	Ui::SetStyleSheet(_field, kFieldStyle.arg(QStringLiteral("#000000")));
 	_field->setAlignment(Qt::AlignCenter);
 	_field->setValidator(new QIntValidator(_field));
 	_field->setContextMenuPolicy(Qt::NoContextMenu);

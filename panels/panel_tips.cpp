@@ -3,8 +3,10 @@
 #include "lang/lang_instance.h"
 #include "lang_auto.h"
 #include "styles/style_RightBar.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
@@ -26,14 +28,14 @@ TextHighlightTips::TextHighlightTips(QWidget *parent)
 	Lang::details::Current(lng_text_highlight_tip_title),
 	st::textHighlightTipsStyle.titleLabel))
 , _pictureBox(new QWidget(this))
-, _picture(new QLabel(_pictureBox.data()))
+, _picture(new Ui::PlainLabel(_pictureBox.data()))
 , _before(new Ui::Label(_pictureBox.data(),
 	Lang::details::Current(lng_text_highlight_tip_content3),
 	st::textHighlightTipsStyle.normalLabel))
 , _after(new Ui::Label(_pictureBox.data(),
 	Lang::details::Current(lng_text_highlight_tip_content4),
 	st::textHighlightTipsStyle.invertedLabel))
-, _warning(new QLabel(this)) {
+, _warning(new Ui::PlainLabel(this)) {
 	initUI();
 }
 
@@ -56,7 +58,7 @@ void TextHighlightTips::initUI() {
 	layout->addWidget(_pictureBox.data(), 0, Qt::AlignHCenter);
 
 	_pictureBox->setFixedSize(st.sampleSize);
-	_pictureBox->setStyleSheet(QString("background:%1;border-radius:%2;")
+	Ui::SetStyleSheet(_pictureBox, QString("background:%1;border-radius:%2;")
 		.arg(st::comboBoxBgDisabledColor->c.name())
 		.arg(8));
 	const auto inner = new QVBoxLayout(_pictureBox.data());

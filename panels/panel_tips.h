@@ -2,10 +2,10 @@
 
 #include "ui/object_ptr.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 
-class QLabel;
 class QTimer;
 
 namespace Ui {
@@ -28,10 +28,10 @@ private:
 
 	object_ptr<Ui::Label> _title;
 	object_ptr<QWidget> _pictureBox;
-	object_ptr<QLabel> _picture;
+	object_ptr<Ui::PlainLabel> _picture;
 	object_ptr<Ui::Label> _before;
 	object_ptr<Ui::Label> _after;
-	object_ptr<QLabel> _warning;
+	object_ptr<Ui::PlainLabel> _warning;
 
 };
 

@@ -11,6 +11,7 @@
 #include "panels/property_change.h"
 #include "styles/style_RightBar.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/label.h"
@@ -133,7 +134,7 @@ QrCodeTextPage::QrCodeTextPage(QWidget *parent, QrCode *page)
 	}
 	_levelBar->setExpanding(true);
 	_levelBar->setElideMode(Qt::ElideNone);
-	_levelBar->setStyleSheet(
+	Ui::SetStyleSheet(_levelBar,
 		"QTabBar { background: transparent; }"
 		"QTabBar::tab { background: transparent; color: #1F2124; "
 		"margin: 1px 1px 1px 1px; padding: 6px 12px; border: none; }"
@@ -166,7 +167,7 @@ QrCodeTextPage::QrCodeTextPage(QWidget *parent, QrCode *page)
 	_errorSheet = BoxSheet(true);
 	_error->hide();
 	_errorShown = false;
-	_content->setStyleSheet(_normalSheet);
+	Ui::SetStyleSheet(_content, _normalSheet);
 
 	QObject::connect(_content.data(), &QTextEdit::textChanged, this, [=, this] {
 		checkContent(QString());
@@ -256,7 +257,7 @@ void QrCodeTextPage::syncErrorSheet() {
 	const auto visible = !_error->isHidden();
 	if (_errorShown != visible) {
 		_errorShown = visible;
-		_content->setStyleSheet(visible ? _errorSheet : _normalSheet);
+		Ui::SetStyleSheet(_content, visible ? _errorSheet : _normalSheet);
 	}
 }
 

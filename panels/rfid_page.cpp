@@ -9,10 +9,12 @@
 #include "panels/property_change.h"
 #include "styles/style_RightBar.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/button_group.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/text_edit.h"
@@ -76,7 +78,7 @@ DataTypeContent::DataTypeContent(QWidget *parent)
 			new Ui::Label(this, label, *style)));
 	}
 	for (auto i = 0; i != 2; ++i) {
-		auto arrow = object_ptr<QLabel>(new QLabel(this));
+		auto arrow = object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(this));
 		arrow->setFixedSize(st.arrowSize);
 		arrow->setPixmap(ScaledImage(st.arrowImage, st.arrowSize));
 		_arrows.push_back(std::move(arrow));
@@ -137,7 +139,7 @@ void DataTypeContent::paintEvent(QPaintEvent *e) {
 RfidDataTypeTips::RfidDataTypeTips(QWidget *parent)
 : RpWidget(parent)
 , _note(new Ui::RpWidget(this))
-, _noteIcon(new QLabel(_note.data()))
+, _noteIcon(new Ui::PlainLabel(_note.data()))
 , _noteText(new Ui::Label(
 	_note.data(),
 	Lang::details::Current(lng_rfid_data_type_tips),
@@ -149,7 +151,7 @@ RfidDataTypeTips::RfidDataTypeTips(QWidget *parent)
 	st::rfidDataTypeTipsStyle.noteLabel)) {
 	const auto &st = st::rfidDataTypeTipsStyle;
 	resize(st.size);
-	_note->setStyleSheet(QString("QWidget {   background: %1;   "
+	Ui::SetStyleSheet(_note, QString("QWidget {   background: %1;   "
 		"border-radius: %2;}").arg(
 			st.headerBg->c.name(QColor::HexArgb),
 			QString::number(st.headerRadius)));
@@ -289,7 +291,7 @@ void Rfid::resizeEvent(QResizeEvent *e) {
 Rfid::Inner::Inner(Rfid *page)
 : RpWidget(page)
 , _notice(new QWidget(this))
-, _noticeIcon(new QLabel(_notice.data()))
+, _noticeIcon(new Ui::PlainLabel(_notice.data()))
 , _noticeText(new Ui::Label(
 	_notice.data(),
 	Lang::details::Current(lng_rfid_property_tips),
@@ -331,14 +333,14 @@ Rfid::Inner::Inner(Rfid *page)
 	Lang::details::Current(lng_text_content),
 	st::rfidPageStyle.titleLabel))
 , _content(new Ui::TextEdit(this))
-, _errorIcon(new QLabel(this))
+, _errorIcon(new Ui::PlainLabel(this))
 , _errorText(new Ui::Label(this, QString(), st::errorLabel))
 , _page(page) {
 	const auto &st = st::rfidPageStyle;
 	_errorText->setTextWrapMode(Qt::TextWordWrap);
 	_noticeText->setTextWrapMode(Qt::TextWordWrap);
 
-	_notice->setStyleSheet(QString("QWidget {   background: %1;   "
+	Ui::SetStyleSheet(_notice, QString("QWidget {   background: %1;   "
 		"border-radius: %2;}").arg(
 			st.tipsBg->c.name(QColor::HexArgb),
 			QString::number(st.tipsRadius)));
@@ -434,7 +436,7 @@ Ui::Label *Rfid::Inner::errorText() const {
 	return _errorText.data();
 }
 
-QLabel *Rfid::Inner::errorIcon() const {
+Ui::PlainLabel *Rfid::Inner::errorIcon() const {
 	return _errorIcon.data();
 }
 
@@ -526,7 +528,7 @@ void Rfid::Inner::updateRfidErrorTips() {
 		QString::number(st.contentRadius),
 		border.name());
 	if (_content->styleSheet() != sheet) {
-		_content->setStyleSheet(sheet);
+		Ui::SetStyleSheet(_content, sheet);
 	}
 	resizeToWidth(width());
 }

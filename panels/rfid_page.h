@@ -3,13 +3,13 @@
 #include "panels/page.h"
 #include "panels/page_items.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 #include <vector>
 
-class QLabel;
 
 namespace Graphics::Item {
 class Rfid;
@@ -45,7 +45,7 @@ protected:
 
 private:
 	std::vector<object_ptr<Ui::Label>> _cells;
-	std::vector<object_ptr<QLabel>> _arrows;
+	std::vector<object_ptr<Ui::PlainLabel>> _arrows;
 
 };
 
@@ -62,7 +62,7 @@ protected:
 
 private:
 	object_ptr<Ui::RpWidget> _note;
-	object_ptr<QLabel> _noteIcon;
+	object_ptr<Ui::PlainLabel> _noteIcon;
 	object_ptr<Ui::Label> _noteText;
 	object_ptr<DataTypeContent> _table;
 	object_ptr<Ui::Label> _footnote;
@@ -133,7 +133,7 @@ public:
 	[[nodiscard]] RfidDataTypeTips *tips() const;
 	[[nodiscard]] QWidget *notice() const;
 	[[nodiscard]] Ui::Label *errorText() const;
-	[[nodiscard]] QLabel *errorIcon() const;
+	[[nodiscard]] Ui::PlainLabel *errorIcon() const;
 
 protected:
 	int resizeGetHeight(int newWidth) override;
@@ -156,7 +156,7 @@ private:
 	void setContentText(const QString &text);
 
 	object_ptr<QWidget> _notice;
-	object_ptr<QLabel> _noticeIcon;
+	object_ptr<Ui::PlainLabel> _noticeIcon;
 	object_ptr<Ui::Label> _noticeText;
 	object_ptr<Ui::Label> _dataTypeTitle;
 	object_ptr<Ui::IconButton> _tipsButton;
@@ -169,7 +169,7 @@ private:
 	object_ptr<Ui::PushButton> _user;
 	object_ptr<Ui::Label> _contentTitle;
 	object_ptr<Ui::TextEdit> _content;
-	object_ptr<QLabel> _errorIcon;
+	object_ptr<Ui::PlainLabel> _errorIcon;
 	object_ptr<Ui::Label> _errorText;
 	Rfid *_page = nullptr;
 	BoundItems<Graphics::Item::Rfid> _elements;

@@ -11,10 +11,12 @@
 #include "panels/right_bar.h"
 #include "styles/style_RightBar.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/quitting_check.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/line_edit.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/scroll_area.h"
 #include "widgets_extra/number_picker.h"
 
@@ -145,7 +147,7 @@ SearialNumberFormatView::SearialNumberFormatView(
 		RfidPage,
 	};
 	resize(st.formatViewSize);
-	setStyleSheet("QWidget{background: transparent; border: none;}");
+	Ui::SetStyleSheet(this, "QWidget{background: transparent; border: none;}");
 	for (auto i = 0; i != 4; ++i) {
 		_buttons[i] = object_ptr<Ui::IconButton>(
 			new Ui::IconButton(this, *styles[i]));
@@ -298,23 +300,23 @@ void SerialNumber::resizeEvent(QResizeEvent *e) {
 SerialNumber::Inner::Inner(QWidget *parent, SerialNumber *page, RightBar *bar)
 : RpWidget(parent)
 , _page(page)
-, _formatTitle(new QLabel(Lang::details::Current(lng_msg_1_9_0_14), this))
-, _contentTitle(new QLabel(
+, _formatTitle(new Ui::PlainLabel(Lang::details::Current(lng_msg_1_9_0_14), this))
+, _contentTitle(new Ui::PlainLabel(
 	Lang::details::Current(lng_excel_property_content),
 	this))
-, _startTitle(new QLabel(
+, _startTitle(new Ui::PlainLabel(
 	Lang::details::Current(lng_leftbar_serialNo_Start),
 	this))
-, _incrementTitle(new QLabel(
+, _incrementTitle(new Ui::PlainLabel(
 	Lang::details::Current(lng_leftbar_serialNo_Increment),
 	this))
-, _prefixTitle(new QLabel(
+, _prefixTitle(new Ui::PlainLabel(
 	Lang::details::Current(lng_leftbar_serialNo_Prefix),
 	this))
-, _suffixTitle(new QLabel(
+, _suffixTitle(new Ui::PlainLabel(
 	Lang::details::Current(lng_leftbar_serialNo_Suffix),
 	this))
-, _lengthTitle(new QLabel(
+, _lengthTitle(new Ui::PlainLabel(
 	Lang::details::Current(lng_leftbar_serialNo_number_length),
 	this))
 , _start(new Ui::LineEdit(this))
@@ -380,8 +382,8 @@ SerialNumber::Inner::Inner(QWidget *parent, SerialNumber *page, RightBar *bar)
 	}
 	_contentTitle->hide();
 
-	_start->setStyleSheet(kNumberFieldStyle);
-	_increment->setStyleSheet(kNumberFieldStyle);
+	Ui::SetStyleSheet(_start, kNumberFieldStyle);
+	Ui::SetStyleSheet(_increment, kNumberFieldStyle);
 	_prefix->setObjectName("specialPrefix");
 	_suffix->setObjectName("specialSuffix");
 	applyPrefixStyle();
@@ -535,12 +537,12 @@ void SerialNumber::Inner::setValues(
 }
 
 void SerialNumber::Inner::applyPrefixStyle() {
-	_prefix->setStyleSheet(
+	Ui::SetStyleSheet(_prefix,
 		AffixStyle("specialPrefix", _prefix->text().isEmpty()));
 }
 
 void SerialNumber::Inner::applySuffixStyle() {
-	_suffix->setStyleSheet(
+	Ui::SetStyleSheet(_suffix,
 		AffixStyle("specialSuffix", _suffix->text().isEmpty()));
 }
 
@@ -851,7 +853,7 @@ int SerialNumber::Inner::resizeGetHeight(int newWidth) {
 
 	// A title longer than its column takes a second line; both titles of
 	// a row share the height.
-	const auto row = [&](QLabel *left, QLabel *right) {
+	const auto row = [&](Ui::PlainLabel *left, Ui::PlainLabel *right) {
 		const auto height = std::max({
 			h,
 			left->heightForWidth(column),

@@ -5,6 +5,7 @@
 #include "panels/page.h"
 #include "panels/page_items.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFont>
@@ -12,7 +13,6 @@
 
 #include <array>
 
-class QLabel;
 class QStackedWidget;
 class QIntValidator;
 class QRegularExpressionValidator;
@@ -165,13 +165,13 @@ private:
 	BoundItems<Graphics::Item::Excel> _elements;
 	SerialNumber *_page = nullptr;
 	QFont _labelFont;
-	object_ptr<QLabel> _formatTitle;
-	object_ptr<QLabel> _contentTitle;
-	object_ptr<QLabel> _startTitle;
-	object_ptr<QLabel> _incrementTitle;
-	object_ptr<QLabel> _prefixTitle;
-	object_ptr<QLabel> _suffixTitle;
-	object_ptr<QLabel> _lengthTitle;
+	object_ptr<Ui::PlainLabel> _formatTitle;
+	object_ptr<Ui::PlainLabel> _contentTitle;
+	object_ptr<Ui::PlainLabel> _startTitle;
+	object_ptr<Ui::PlainLabel> _incrementTitle;
+	object_ptr<Ui::PlainLabel> _prefixTitle;
+	object_ptr<Ui::PlainLabel> _suffixTitle;
+	object_ptr<Ui::PlainLabel> _lengthTitle;
 	object_ptr<Ui::LineEdit> _start;
 	object_ptr<Ui::LineEdit> _increment;
 	object_ptr<Ui::LineEdit> _prefix;

@@ -11,6 +11,7 @@
 #include "panels/property_change.h"
 #include "panels/text_property.h"
 #include "styles/style_RightBar.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
@@ -164,7 +165,7 @@ Table::Inner::Inner(QWidget *parent, Table *page)
 , _property(new TextProperty(this, false, 1000))
 , _page(page) {
 	_content->setMaxLength(kContentLimit);
-	_content->setStyleSheet("QTextEdit {   background: #FFFFFF;   "
+	Ui::SetStyleSheet(_content, "QTextEdit {   background: #FFFFFF;   "
 		"border: 1px solid #EAEBEF;   border-radius: 4px;}");
 	initFontProperty();
 	_property->setDirectionVisible(false);

@@ -6,6 +6,7 @@
 #include "panels/text_property.h"
 #include "panels/text_style_editor.h"
 #include "styles/style_RightBar.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/label.h"
@@ -55,7 +56,7 @@ Text::Inner::Inner(QWidget *parent, Text *page, int maxFontSize)
 	_titleFont.setWeight(QFont::Medium);
 	_title->setFont(_titleFont);
 	_content->setMaxLength(kContentLimit);
-	_content->setStyleSheet("QTextEdit {   background: #FFFFFF;   "
+	Ui::SetStyleSheet(_content, "QTextEdit {   background: #FFFFFF;   "
 		"border: 1px solid #EAEBEF;   border-radius: 4px;}");
 	_editor = std::make_unique<TextStyleEditor>(
 		_property.data(),

@@ -6,6 +6,7 @@
 #include "panels/panel_tips.h"
 #include "panels/property_change.h"
 #include "styles/style_RightBar.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
@@ -125,7 +126,7 @@ TextProperty::TextProperty(QWidget *parent, bool compact, int maxFontSize)
 , _compact(compact) {
 	const auto &st = st::textPageStyle;
 
-	_separator->setStyleSheet(QString("QWidget{background:%1;}")
+	Ui::SetStyleSheet(_separator, QString("QWidget{background:%1;}")
 		.arg(st::grayBg->c.name()));
 	_labelFont = _title->font();
 	_labelFont.setPixelSize(std::max(style::ConvertScale(14), 1));

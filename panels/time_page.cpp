@@ -9,6 +9,7 @@
 #include "panels/text_property.h"
 #include "panels/text_style_editor.h"
 #include "styles/style_RightBar.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
@@ -119,7 +120,7 @@ Time::Inner::Inner(QWidget *parent, Time *page)
 , _property(new TextProperty(this, false, 1000))
 , _page(page) {
 	_separator->setFixedSize(style::ConvertScale(218), 1);
-	_separator->setStyleSheet("QWidget{background: #F7F7F9; border: none;}");
+	Ui::SetStyleSheet(_separator, "QWidget{background: #F7F7F9; border: none;}");
 	_datePicker = new Ui::DatePicker(_dateField.data(), st::datePicker);
 	_dateField->setDropDownWidget(_datePicker);
 	_timePicker = new Ui::TimePicker(_timeField.data(), st::timePicker);

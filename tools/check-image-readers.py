@@ -10,12 +10,15 @@ or rich text to Qt to read (DECODERS below).
 
 A reference is allowed only where ALLOWED lists its source file, the exact
 symbol and the function that refers to it, with the reason. The function
-is read from the object: its relocations say where the symbol is used and
-the line tables (-g1 is enough) name the innermost function there, through
-inlining, so the same name holds at -O0, -O1 and -O2. A lambda counts as
-the function it is written in. Without line tables the function is the one
-the symbol table gives. An allowed place the object no longer has fails
-too, so that the list keeps no hole open.
+is found from the object: its relocations say where the symbol is used and
+the line tables (-g1 is enough) give the innermost line there in the
+source itself, through inlining; the function is the one whose body holds
+that line in the source, named with its namespaces, classes and parameter
+types, so the same name holds at -O0, -O1 and -O2 and a function of the
+same short name in another namespace, or another overload, is another
+place. A lambda counts as the function it is written in. Without line
+tables the function is the one the symbol table gives. An allowed place the
+object no longer has fails too, so that the list keeps no hole open.
 
   python3 tools/check-image-readers.py <build folder>
 
@@ -68,6 +71,20 @@ DECODERS = [
      r'|QTextDocumentFragment::fromHtml|QTextDocumentFragment::fromMarkdown|QTextBrowser::setSource)\('),
     ('rich text resources', r'(?:QTextDocument|QTextEdit|QTextBrowser)::loadResource\('),
     ('QTextCursor::insertImage', r'QTextCursor::insertImage\((?:QString|QTextImageFormat)'),
+    # Text Qt reads as rich text when it looks like it (Qt::AutoText): its
+    # <img> tags read pictures by name. The program's labels are
+    # Ui::PlainLabel, its tool tips of outside text Ui::PlainToolTip; a
+    # label made rich (setTextFormat) shows the program's own text.
+    ('rich text in a label', r'QLabel::(?:setText\(|setTextFormat\(|QLabel\(QString)'),
+    ('rich text in an edit', r'QTextEdit::(?:setText|append)\('),
+    ('rich text in a tool tip', r'(?:QToolTip::showText|QWidget::setToolTip)\('),
+    ('rich text in a message box',
+     r'QMessageBox::(?:QMessageBox\(QMessageBox::Icon|setText\(|setInformativeText\('
+     r'|information\(|warning\(|critical\(|question\(|about\()'),
+    ('rich text in a graphics item', r'QGraphicsTextItem::setHtml\('),
+    # A style sheet's url() reads a picture by name: the program's go
+    # through Ui::SetStyleSheet, which keeps only ":/" names.
+    ('style sheet', r'(?:QWidget|QApplication)::setStyleSheet\('),
 ]
 DECODER_PATTERNS = [(kind, re.compile('^' + pattern)) for kind, pattern in DECODERS]
 
@@ -79,8 +96,9 @@ SKIPPED = ('tests/', 'bench/', 'tools/')
 # it is for.
 DECODER_FOLDER = 'SourceFiles/ui/image/decoder/'
 
-# symbols: the exact symbols allowed; functions: the functions (unqualified
-# names, a constructor by its class) that may refer to them.
+# symbols: the exact symbols allowed; functions: the functions that may
+# refer to them, as the source names them: namespaces, classes and the
+# parameters' types ('Ns::(anonymous namespace)::Name(const QString &, int)').
 Allow = collections.namedtuple('Allow', 'symbols functions reason')
 
 IMAGE_PATH = 'QImage::QImage(QString const&, char const*)'
@@ -92,110 +110,213 @@ ALLOWED = {
     # The style engine's own resources: pictures and faces built into the
     # program.
     'lib_ui/ui/style/style_core_icon.cpp': [
-        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'PrepareIconMask'},
+        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'style::internal::(anonymous namespace)::PrepareIconMask(gsl::not_null<const IconMask *>, int)'},
               'the icons\' masks, PNG bytes the style tables embed'),
     ],
     'lib_ui/ui/style/style_core_image.cpp': [
-        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'Decode'},
+        Allow({'QImage::fromData(unsigned char const*, int, char const*)'}, {'style::internal::(anonymous namespace)::Decode(gsl::not_null<const ImageMask *>)'},
               'the style pictures, PNG bytes the style tables embed'),
     ],
     'lib_ui/ui/style/style_core_font.cpp': [
-        Allow({'QFontDatabase::addApplicationFont(QString const&)'}, {'LoadFontFace'},
+        Allow({'QFontDatabase::addApplicationFont(QString const&)'}, {'style::(anonymous namespace)::LoadFontFace(const QString &, const QString &, int)'},
               'the embedded faces, ":/gui/fonts/" paths made by FacePath'),
     ],
     # Outside bytes the decoder process read and drew first.
     'SourceFiles/ui/image/image_gate.cpp': [
-        Allow({'QFontDatabase::addApplicationFontFromData(QByteArray const&)'}, {'AddCheckedFont'},
+        Allow({'QFontDatabase::addApplicationFontFromData(QByteArray const&)'}, {'Images::AddCheckedFont(const QByteArray &)'},
               'a font the decoder process added and drew first (CheckFont)'),
     ],
     # The program's own ":/" resources, named by literals or Ui::imageName.
     'SourceFiles/Graphics/widgets/graphics_scene_input.cpp': [
-        Allow({PIXMAP_PATH}, {'makeCursor'}, 'the drag cursors, ":/" literals'),
+        Allow({PIXMAP_PATH}, {'Graphics::Scene::makeCursor()'}, 'the drag cursors, ":/" literals'),
     ],
     'dialogs/print_preview.cpp': [
-        Allow({PIXMAP_PATH}, {'PrintPreview'}, 'the direction icons, ":/" literals'),
+        Allow({PIXMAP_PATH}, {'Dialog::PrintPreview::PrintPreview(gsl::not_null<Graphics::Scene *>, QWidget *)'}, 'the direction icons, ":/" literals'),
     ],
     'home_page/home_top.cpp': [
-        Allow({IMAGE_PATH}, {'DesignPicture', 'CodeView'},
+        Allow({IMAGE_PATH}, {'Graphics::(anonymous namespace)::DesignPicture(const QString &, QSize)',
+               'Graphics::CodeView::CodeView(QWidget *)'},
               'the design pictures and the code view\'s frame, ":/" literals and names through PictureFile'),
-        Allow({PIXMAP_PATH}, {'LoginButton', 'LeftView', 'AppView', 'CodeView', 'setArrow'},
+        Allow({PIXMAP_PATH}, {'Graphics::(anonymous namespace)::LoginButton::LoginButton(QWidget *)',
+               'Graphics::HomePage::LeftView::LeftView(QWidget *)', 'Graphics::AppView::AppView(QWidget *)',
+               'Graphics::CodeView::CodeView(QWidget *)', 'Graphics::AppView::setArrow(bool)'},
               'the login, menu, code and logo marks, ":/" literals'),
     ],
     'editor_bars/create_image.cpp': [
-        Allow({IMAGE_PATH}, {'createImage'}, 'the editor\'s icons, ":/" names through Ui::imageName'),
+        Allow({IMAGE_PATH}, {'createImage(const QString &)'}, 'the editor\'s icons, ":/" names through Ui::imageName'),
     ],
     'home_page/home_sections.cpp': [
-        Allow({PIXMAP_PATH}, {'fitPicture'}, 'the empty-page pictures, ":/" literals'),
+        Allow({PIXMAP_PATH}, {'Graphics::NoData::fitPicture()'}, 'the empty-page pictures, ":/" literals'),
     ],
     'home_page/home_card.cpp': [
-        Allow({PIXMAP_PATH}, {'ExcelMark'}, 'the spreadsheet mark, a ":/" literal'),
+        Allow({PIXMAP_PATH}, {'Graphics::(anonymous namespace)::ExcelMark(int)'}, 'the spreadsheet mark, a ":/" literal'),
     ],
     'SourceFiles/Graphics/Item/code_art.cpp': [
-        Allow({'QSvgRenderer::load(QString const&)'}, {'EnsureCodeArt'},
+        Allow({'QSvgRenderer::load(QString const&)'}, {'Graphics::Item::EnsureCodeArt()'},
               'the code placeholders, ":/" SVG literals'),
     ],
     'SourceFiles/core/application.cpp': [
-        Allow({PIXMAP_PATH}, {'showSplash'}, 'the splash picture, a ":/" literal of the settings'),
+        Allow({PIXMAP_PATH}, {'Core::Application::showSplash()'}, 'the splash picture, a ":/" literal of the settings'),
     ],
     'SourceFiles/platform/linux/main_window_linux.cpp': [
-        Allow({'QIcon::QIcon(QString const&)'}, {'LoadWindowIcon'}, 'the embedded window icon, a ":/" literal'),
+        Allow({'QIcon::QIcon(QString const&)'}, {'Platform::details::LoadWindowIcon(const QString &)'}, 'the embedded window icon, a ":/" literal'),
     ],
     'SourceFiles/ui/widgets/push_button.cpp': [
-        Allow({'QMovie::setFileName(QString const&)'}, {'setEnableLoading'},
+        Allow({'QMovie::setFileName(QString const&)'}, {'Ui::PushButton::setEnableLoading()'},
               'the waiting animation, ":/" literals'),
     ],
     'SourceFiles/ui/widgets/toast.cpp': [
-        Allow({PIXMAP_PATH}, {'paintEvent'}, 'the toast icons, ":/" literals through imageName'),
+        Allow({PIXMAP_PATH}, {'Ui::Toast::paintEvent(QPaintEvent *)'}, 'the toast icons, ":/" literals through imageName'),
     ],
     'SourceFiles/Graphics/widgets/research_view.cpp': [
-        Allow({'QTextDocument::setHtml(QString const&)'}, {'ResearchView'},
+        Allow({'QTextDocument::setHtml(QString const&)'}, {'Graphics::ResearchView::ResearchView(QWidget *)'},
               'the invitation\'s width, measured on the program\'s own language text'),
     ],
     'dialogs/about_app.cpp': [
-        Allow({IMAGE_PATH}, {'prepare'}, 'the logo, a ":/" name through Ui::imageName'),
+        Allow({IMAGE_PATH}, {'Dialog::AboutApp::prepare()'}, 'the logo, a ":/" name through Ui::imageName'),
     ],
     'dialogs/account/login_dialog.cpp': [
-        Allow({MOVIE_PATH}, {'prepare'}, 'the waiting animation, a ":/" literal'),
+        Allow({MOVIE_PATH}, {'Dialog::Login::prepare()'}, 'the waiting animation, a ":/" literal'),
     ],
     'dialogs/account/login_views.cpp': [
-        Allow({MOVIE_PATH}, {'NetErrorView'}, 'the waiting animation, a ":/" literal'),
+        Allow({MOVIE_PATH}, {'Dialog::Login::NetErrorView::NetErrorView(QWidget *)'}, 'the waiting animation, a ":/" literal'),
     ],
     'dialogs/create_cable.cpp': [
-        Allow({IMAGE_PATH}, {'preparePicture'}, 'the cable picture, a ":/" name through Ui::imageName'),
+        Allow({IMAGE_PATH}, {'Dialog::CreateCable::preparePicture()'}, 'the cable picture, a ":/" name through Ui::imageName'),
     ],
     'dialogs/device_pictures.cpp': [
-        Allow({IMAGE_PATH}, {'SetPreparedPicture'}, 'the device pictures, ":/" names through Ui::imageName'),
+        Allow({IMAGE_PATH}, {'Dialog::SetPreparedPicture(Ui::PlainLabel &, const QString &)'}, 'the device pictures, ":/" names through Ui::imageName'),
     ],
     'dialogs/label/label_library.cpp': [
-        Allow({IMAGE_PATH}, {'LabelLibrary'}, 'the empty-list picture, a ":/" name through Ui::imageName'),
-        Allow({MOVIE_PATH}, {'LabelLibrary'}, 'the waiting animation, a ":/" literal'),
+        Allow({IMAGE_PATH}, {'Dialog::LabelLibrary::LabelLibrary(const Option &, QWidget *)'}, 'the empty-list picture, a ":/" name through Ui::imageName'),
+        Allow({MOVIE_PATH}, {'Dialog::LabelLibrary::LabelLibrary(const Option &, QWidget *)'}, 'the waiting animation, a ":/" literal'),
     ],
     'dialogs/label/manage_cloud_template.cpp': [
-        Allow({IMAGE_PATH}, {'showPreview'}, 'the empty preview, a ":/" name through Ui::imageName'),
+        Allow({IMAGE_PATH}, {'Dialog::ManageCloudTemplate::TemplateItem::showPreview(Images::GatedPicture)'}, 'the empty preview, a ":/" name through Ui::imageName'),
     ],
     'dialogs/label/open_template_grid.cpp': [
-        Allow({IMAGE_PATH}, {'Placeholder'}, 'the empty preview, a ":/" name through Ui::imageName'),
+        Allow({IMAGE_PATH}, {'Dialog::(anonymous namespace)::Placeholder(QSize)'}, 'the empty preview, a ":/" name through Ui::imageName'),
     ],
     'dialogs/label/save_template.cpp': [
-        Allow({PIXMAP_PATH}, {'SaveTemplate', 'TemplateView'},
+        Allow({PIXMAP_PATH}, {'Dialog::SaveTemplate::SaveTemplate(QFont, std::shared_ptr<Graphics::Template>, bool, QWidget *, Main::SaveChooser)',
+               'Dialog::SaveTemplate::TemplateView::TemplateView(int, QFont, QWidget *)'},
               'the dialog\'s marks, ":/" names through Ui::imageName'),
     ],
     'dialogs/loading_box.cpp': [
-        Allow({MOVIE_PATH}, {'prepare'}, 'the waiting animation, a ":/" literal'),
+        Allow({MOVIE_PATH}, {'Dialog::Loading::prepare()'}, 'the waiting animation, a ":/" literal'),
     ],
     'dialogs/print_progress.cpp': [
-        Allow({MOVIE_PATH}, {'PrintStateIcon'}, 'the printing animation, a ":/" literal'),
+        Allow({MOVIE_PATH}, {'Dialog::PrintStateIcon::PrintStateIcon(QWidget *)'}, 'the printing animation, a ":/" literal'),
     ],
     'dialogs/round_image_button.cpp': [
-        Allow({IMAGE_PATH}, {'setImage'}, 'the default avatar, a ":/" literal'),
+        Allow({IMAGE_PATH}, {'RoundImageButton::setImage(const QString &)'}, 'the default avatar, a ":/" literal'),
     ],
     'editor_bars/device_view_entries.cpp': [
-        Allow({MOVIE_PATH}, {'device_item', 'state_view'}, 'the waiting animation, a ":/" literal'),
+        Allow({MOVIE_PATH}, {'ToolBar::DeviceView::device_item::device_item(bool, PrinterBaseInfo, bool, QString)',
+               'ToolBar::DeviceView::state_view::state_view(bool, bool)'}, 'the waiting animation, a ":/" literal'),
     ],
     'widgets_extra/progress_widget.cpp': [
-        Allow({MOVIE_PATH}, {'ProgressWidget'}, 'the waiting animation, a ":/" literal'),
+        Allow({MOVIE_PATH}, {'Ui::ProgressWidget::ProgressWidget(QWidget *, const style::ProgressBar &)'}, 'the waiting animation, a ":/" literal'),
     ],
 }
+
+LABEL_TEXT = 'QLabel::setText(QString const&)'
+LABEL_FORMAT = 'QLabel::setTextFormat(Qt::TextFormat)'
+TOOL_TIP = 'QWidget::setToolTip(QString const&)'
+
+# Text shown by the program: plain labels and style sheets in one place
+# each, and the places that show the program's own rich text or outside
+# text escaped.
+TEXT_ALLOWED = {
+    'SourceFiles/ui/widgets/plain_label.cpp': [
+        Allow({LABEL_FORMAT}, {'Ui::PlainLabel::PlainLabel(QWidget *, Qt::WindowFlags)'},
+              'every label of the program is made plain (Qt::PlainText)'),
+        Allow({LABEL_TEXT}, {'Ui::PlainLabel::setText(const QString &)'}, 'the text of a plain label'),
+    ],
+    'lib_ui/ui/plain_text.cpp': [
+        Allow({'QWidget::setStyleSheet(QString const&)'}, {'Ui::SetStyleSheet(QWidget *, const QString &)'},
+              'every style sheet of the program, its url()s kept to ":/" names'),
+        Allow({'QApplication::setStyleSheet(QString const&)'},
+              {'Ui::SetStyleSheet(QApplication *, const QString &)'},
+              'the program\'s style sheet, its url()s kept to ":/" names'),
+    ],
+    # The program's own rich texts in labels (language texts with their
+    # spans and links).
+    'SourceFiles/Graphics/widgets/research_view.cpp': [
+        Allow({LABEL_FORMAT}, {'Graphics::ResearchView::ResearchView(QWidget *)'},
+              'the invitation, a language text with the interface\'s font'),
+    ],
+    'dialogs/account/feedback.cpp': [
+        Allow({LABEL_FORMAT}, {'Graphics::Feedback::Feedback(QWidget *)'}, 'the captions, language texts'),
+        Allow({TOOL_TIP}, {'Graphics::Feedback::fitFieldsToWidth()'}, 'the field\'s placeholder, a language text'),
+    ],
+    'dialogs/account/login_dialog.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::Login::Login(QWidget *)', 'Dialog::Login::prepare()'},
+              'the scan help and the agreement notice, language texts with links'),
+    ],
+    'dialogs/account/login_views.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::Login::UserAgreement::UserAgreement(QFont, QWidget *)'},
+              'the agreement link, a language text'),
+        Allow({TOOL_TIP}, {'Dialog::Login::PasswordView::setEditWidth(int)'},
+              'the field\'s placeholder, a language text'),
+    ],
+    'dialogs/guide/software_update.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::Update::prepare()'},
+              'the release notes, escaped by NotesHtml inside the program\'s own markup'),
+    ],
+    'dialogs/label/save_template.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::SaveTemplate::CloudUsageView::CloudUsageView(QFont, int, QWidget *)',
+                               'Dialog::SaveTemplate::SaveTemplate(QFont, std::shared_ptr<Graphics::Template>, '
+                               'bool, QWidget *, Main::SaveChooser)'},
+              'the usage count and the captions, language texts filled with numbers'),
+    ],
+    'dialogs/label/template_save_as.cpp': [
+        Allow({LABEL_FORMAT}, {'Dialog::TemplateSaveAs::TemplateSaveAs(int, QString, QWidget *)'},
+              'the caption, a language text'),
+    ],
+    # Pages of the back end shown in a browser that reads no resource
+    # (PageBrowser::loadResource answers empty).
+    'dialogs/guide/usage_policy.cpp': [
+        Allow({'QTextEdit::setText(QString const&)'},
+              {'Dialog::AgreementView::AgreementView(int, QFont, QWidget *)',
+               'Dialog::UsagePolicy::UsagePolicy(int, QWidget *)'},
+              'the agreements and the consent text, in a PageBrowser'),
+    ],
+    # Tool tips: language texts, and outside names through Ui::PlainToolTip.
+    'SourceFiles/Graphics/widgets/item_base_info.cpp': [
+        Allow({TOOL_TIP}, {'Graphics::ItemBaseInfo::showCodeTips(Item::Base *)'}, 'language texts'),
+    ],
+    'dialogs/excel/column_rows.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ColumnSelectionRow::ColumnSelectionRow(QWidget *, int, const QString &, bool, bool)'},
+              'the column\'s name through Ui::PlainToolTip, and a language text'),
+    ],
+    'dialogs/excel/excel_bind_list.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ExcelBindList::refreshFileList()'},
+              'the file\'s name through Ui::PlainToolTip, and a language text'),
+    ],
+    'dialogs/excel/excel_import_list.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ExcelImportListItemView::ExcelImportListItemView(QWidget *, ImportEntry, '
+                           'bool, bool, bool)', 'Dialog::ExcelImportListItemView::showEntry()'},
+              'language texts, and the row\'s file through Ui::PlainToolTip'),
+    ],
+    'dialogs/excel/select_data.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::SelectData::prepare()'}, 'the file\'s name through Ui::PlainToolTip'),
+    ],
+    'dialogs/label/manage_cloud_template.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ManageCloudTemplate::TemplateItem::TemplateItem(QFont, int, '
+                           'Data::Login::TemplateRecord, QWidget *)'},
+              'the template\'s name through Ui::PlainToolTip'),
+    ],
+    'dialogs/label/share_dia.cpp': [
+        Allow({TOOL_TIP}, {'Dialog::ShareDia::updateFileName()'}, 'the file\'s name through Ui::PlainToolTip'),
+    ],
+    'editor_bars/device_state.cpp': [
+        Allow({TOOL_TIP}, {'ToolBar::(anonymous namespace)::FitName(Ui::PlainLabel *, const QString &, int, int, int)'},
+              'the device\'s name through Ui::PlainToolTip'),
+    ],
+}
+for _source, _entries in TEXT_ALLOWED.items():
+    ALLOWED.setdefault(_source, []).extend(_entries)
 
 Finding = collections.namedtuple('Finding', 'source function symbol kind object')
 STALE = 'allowed, but no longer referred to: take it out of the list'
@@ -389,6 +510,334 @@ def function_name(name):
     return name[start:] or None
 
 
+
+# The functions of a source file, read from its text: where each body
+# starts and ends and the function's own name, qualified by its namespaces
+# and classes, with its parameters' types. A reference is named by the
+# function whose body holds its line, so that a function of the same short
+# name in another namespace, or another overload, is another place.
+WORD = re.compile(r'[A-Za-z_]\w*|\d[\w.\']*')
+BUILTIN = {'int', 'char', 'long', 'short', 'unsigned', 'signed', 'double', 'float', 'bool', 'auto',
+           'void', 'wchar_t', 'char8_t', 'char16_t', 'char32_t', 'const', 'volatile'}
+ACCESS = {'public', 'private', 'protected', 'signals', 'slots', 'Q_SIGNALS', 'Q_SLOTS'}
+NOT_SIGNATURE = {'noexcept', 'decltype', 'requires', 'throw', 'alignas', 'sizeof'}
+
+
+def tokens_of(text):
+    """(token, line) of C++ text, without comments, literals and
+    preprocessor lines."""
+    result = []
+    index = 0
+    line = 1
+    length = len(text)
+    at_line_start = True
+    while index < length:
+        char = text[index]
+        if char == '\n':
+            line += 1
+            index += 1
+            at_line_start = True
+            continue
+        if char in ' \t\r\f\v':
+            index += 1
+            continue
+        if at_line_start and char == '#':
+            # To the end of the directive, across continued lines.
+            while index < length and text[index] != '\n':
+                if text[index] == '\\' and index + 1 < length and text[index + 1] == '\n':
+                    line += 1
+                    index += 1
+                index += 1
+            continue
+        at_line_start = False
+        if text.startswith('//', index):
+            end = text.find('\n', index)
+            index = length if end < 0 else end
+            continue
+        if text.startswith('/*', index):
+            end = text.find('*/', index + 2)
+            end = length if end < 0 else end + 2
+            line += text.count('\n', index, end)
+            index = end
+            continue
+        raw = re.match(r'(?:u8|u|U|L)?R"([^()\\ ]{0,16})\(', text[index:index + 24])
+        if raw:
+            end = text.find(')' + raw.group(1) + '"', index)
+            end = length if end < 0 else end + len(raw.group(1)) + 2
+            line += text.count('\n', index, end)
+            result.append(('"', line))
+            index = end
+            continue
+        if char in '"\'':
+            end = index + 1
+            while end < length and text[end] != char and text[end] != '\n':
+                end += 2 if text[end] == '\\' else 1
+            # A digit separator (1'000) is part of its number.
+            result.append(('"', line))
+            index = end + 1
+            continue
+        match = WORD.match(text, index)
+        if match:
+            result.append((match.group(0), line))
+            index = match.end()
+            continue
+        if text.startswith('::', index) or text.startswith('->', index):
+            result.append((text[index:index + 2], line))
+            index += 2
+            continue
+        result.append((char, line))
+        index += 1
+    return result
+
+
+def is_word(token):
+    return bool(WORD.fullmatch(token)) and not token[0].isdigit()
+
+
+def joined(tokens):
+    """Tokens as one normalized text: a space between words and before a
+    pointer or reference."""
+    text = ''
+    previous = ''
+    for token in tokens:
+        if text and ((is_word(token) and (is_word(previous) or previous in '*&>'))
+                     or (token in '*&' and previous not in '*&<(')):
+            text += ' '
+        text += token
+        previous = token
+    return text
+
+
+def split_top(tokens, separator):
+    parts = [[]]
+    depth = 0
+    for token in tokens:
+        if token in '(<[{':
+            depth += 1
+        elif token in ')>]}':
+            depth -= 1
+        if token == separator and depth == 0:
+            parts.append([])
+        else:
+            parts[-1].append(token)
+    return [part for part in parts if part]
+
+
+def parameter_type(tokens):
+    """A parameter without its name and default value."""
+    depth = 0
+    for index, token in enumerate(tokens):
+        if token in '(<[{':
+            depth += 1
+        elif token in ')>]}':
+            depth -= 1
+        elif token == '=' and depth == 0:
+            tokens = tokens[:index]
+            break
+    if len(tokens) > 1 and is_word(tokens[-1]) and tokens[-1] not in BUILTIN and tokens[-2] != '::':
+        tokens = tokens[:-1]
+    return joined(tokens)
+
+
+def groups(head):
+    """(open, close) of each top-level parenthesized group of a head."""
+    result = []
+    depth = 0
+    start = 0
+    for index, token in enumerate(head):
+        if token == '(':
+            if depth == 0:
+                start = index
+            depth += 1
+        elif token == ')':
+            depth -= 1
+            if depth == 0:
+                result.append((start, index))
+    return result
+
+
+def init_list_start(head, signature_groups):
+    """Index of the ':' that opens a constructor's initializer list."""
+    if not signature_groups:
+        return None
+    first_close = signature_groups[0][1]
+    depth = 0
+    for index, token in enumerate(head):
+        if token in '(<[{':
+            depth += 1
+        elif token in ')>]}':
+            depth -= 1
+        elif token == ':' and depth == 0 and index > first_close:
+            return index
+    return None
+
+
+def function_identity(head, prefix):
+    """Qualified name and parameter types of a function head, or None."""
+    found = groups(head)
+    colon = init_list_start(head, found)
+    arrow = next((index for index, token in enumerate(head) if token == '->'), len(head))
+    limit = min(colon if colon is not None else len(head), arrow)
+    candidates = [(open_, close) for open_, close in found
+                  if close < limit and (open_ == 0 or head[open_ - 1] not in NOT_SIGNATURE)]
+    if not candidates:
+        return None
+    open_, close = candidates[-1]
+    # The name before the parameters.
+    end = open_
+    if end >= 3 and head[end - 1] == ')' and head[end - 2] == '(' and head[end - 3] == 'operator':
+        start = end - 3
+    else:
+        start = end - 1
+        while start > 0 and not is_word(head[start]) and head[start] not in '>':
+            start -= 1
+        if start >= 0 and head[start] != 'operator' and start > 0 and head[start - 1] == 'operator':
+            start -= 1
+        elif start < end - 1 and head[start] != 'operator':
+            return None
+    # Qualifiers before it: A::B<T>::name, ~Name.
+    while start > 0:
+        if head[start - 1] == '~':
+            start -= 1
+        elif head[start - 1] == '::' and start > 1:
+            start -= 2
+            if head[start] == '>':
+                level = 0
+                while start > 0:
+                    if head[start] == '>':
+                        level += 1
+                    elif head[start] == '<':
+                        level -= 1
+                        if level == 0:
+                            break
+                    start -= 1
+                start -= 1
+        else:
+            break
+    if start < 0 or start >= end:
+        return None
+    name = joined(head[start:end]).replace(' ', '')
+    if name == 'operator' or not name:
+        return None
+    parameters = [parameter_type(part) for part in split_top(head[open_ + 1:close], ',')]
+    return '::'.join([*prefix, name]) + '(' + ', '.join(parameters) + ')'
+
+
+def variable_identity(head, prefix):
+    """A variable initialized with a brace (its lambdas count as it)."""
+    depth = 0
+    for index, token in enumerate(head):
+        if token in '(<[':
+            depth += 1
+        elif token in ')>]':
+            depth -= 1
+        elif token == '=' and depth == 0 and index > 0 and head[index - 1] != 'operator':
+            names = [token for token in head[:index] if is_word(token)]
+            return '::'.join([*prefix, names[-1]]) if names else None
+    return None
+
+
+def scope_head(head):
+    """('namespace'|'class'|'other', name) of a head that opens no function."""
+    if 'namespace' in head:
+        index = head.index('namespace')
+        name = ''.join(token for token in head[index + 1:] if is_word(token) or token == '::')
+        return 'namespace', name or '(anonymous namespace)'
+    if head and head[0] == 'extern':
+        return 'namespace', ''
+    depth = 0
+    for index, token in enumerate(head):
+        if token in '(<[':
+            depth += 1
+        elif token in ')>]':
+            depth -= 1
+        elif depth == 0 and token in ('class', 'struct', 'union', 'enum'):
+            if token == 'enum':
+                return 'other', ''
+            rest = head[index + 1:]
+            stop = next((i for i, t in enumerate(rest) if t == ':' ), len(rest))
+            names = [t for t in rest[:stop] if is_word(t) and t not in ('final', 'alignas')]
+            return 'class', names[-1] if names else ''
+    return None
+
+
+def source_functions(path):
+    """(first line, last line, identity) of each function body of a file."""
+    try:
+        with open(path, encoding='utf-8', errors='replace') as file:
+            text = file.read()
+    except OSError:
+        return []
+    result = []
+    # Each open brace: (kind, name, first line).
+    stack = []
+    head = []
+    head_line = 0
+    for token, line in tokens_of(text):
+        inside = next((entry for entry in stack if entry[0] in ('function', 'inner')), None)
+        if inside is not None:
+            if token == '{':
+                stack.append(('inner', '', line))
+            elif token == '}':
+                kind, name, first = stack.pop()
+                if kind == 'function':
+                    result.append((first, line, name))
+                    head = []
+            continue
+        if token == '{':
+            prefix = [name for kind, name, _ in stack if kind in ('namespace', 'class') and name]
+            scope = scope_head(head)
+            found = groups(head)
+            colon = init_list_start(head, found)
+            if scope is not None and not (found and scope[0] == 'other'):
+                stack.append((scope[0], scope[1], line))
+                head = []
+            elif colon is not None and head and (is_word(head[-1]) or head[-1] == '>'):
+                # A member's braced initializer in a constructor's list.
+                stack.append(('init', '', line))
+                head.append('{')
+            elif variable_identity(head, prefix) and not (found and found[0][0] < next(
+                    index for index, token in enumerate(head) if token == '=')):
+                stack.append(('function', variable_identity(head, prefix), head_line))
+            else:
+                identity = function_identity(head, prefix)
+                stack.append(('function', identity, head_line) if identity else ('inner', '', line))
+            continue
+        if token == '}':
+            if stack:
+                kind, _, _ = stack.pop()
+                if kind == 'init':
+                    head.append('}')
+                    continue
+            head = []
+            continue
+        if token == ';':
+            head = []
+            continue
+        if token == ':' and head and head[-1] in ACCESS:
+            head = []
+            continue
+        if not head:
+            head_line = line
+        head.append(token)
+    return result
+
+
+SOURCE_FUNCTIONS = {}
+
+
+def function_at(root, source, line):
+    """The function of a source file whose body holds the line, or None."""
+    path = os.path.join(root, source)
+    if path not in SOURCE_FUNCTIONS:
+        SOURCE_FUNCTIONS[path] = source_functions(path)
+    best = None
+    for first, last, identity in SOURCE_FUNCTIONS[path]:
+        if first <= line <= last and identity and (best is None or first >= best[0]):
+            best = (first, identity)
+    return best[1] if best else None
+
+
 class ObjectFile:
     """Relocations, sections and symbols of one object (readelf -rsSW)."""
 
@@ -451,7 +900,7 @@ class ObjectFile:
         else:
             chains = chains_of(run(['addr2line', '-a', '-f', '-i', '-C', '-e', self.path, '-j', section,
                                     *[hex(offset) for offset in offsets]]))
-        return {offset: [(name, place.rsplit(':', 1)[0]) for name, place in chain]
+        return {offset: [(name, *line_of(place)) for name, place in chain]
                 for offset, chain in chains.items()}
 
     def linked(self):
@@ -512,13 +961,21 @@ def chains_of(output):
     return result
 
 
+def line_of(place):
+    """(file, line) of a file:line place; line 0 when unknown."""
+    path, _, line = place.rpartition(':')
+    if not path:
+        return place, 0
+    return path, int(line) if line.isdigit() else 0
+
+
 def llvm_addr2line():
     if not hasattr(llvm_addr2line, 'path'):
         llvm_addr2line.path = shutil.which('llvm-addr2line') or shutil.which('llvm-addr2line-14')
     return llvm_addr2line.path
 
 
-def referring_functions(obj, source, symbol, names, depth=0):
+def referring_functions(obj, root, source, symbol, names, depth=0):
     """The functions of the object's own source that refer to a symbol."""
     sites = collections.defaultdict(list)
     for section, offset, name in obj.relocations:
@@ -535,8 +992,14 @@ def referring_functions(obj, source, symbol, names, depth=0):
             if chain and outer is not None:
                 # The emitted function by its symbol: the line tables may
                 # give only its short name (clang's lambdas).
-                chain[-1] = (names.get(outer, outer), chain[-1][1])
-            for frame, location in chain:
+                chain[-1] = (names.get(outer, outer), *chain[-1][1:])
+            # The innermost frame in the source itself, named by the
+            # function whose body holds its line there.
+            for frame, location, line in chain:
+                if line and (location.endswith(own) or location == source):
+                    found = function_at(root, source, line)
+                    break
+            for frame, location, _ in chain if not found else []:
                 if lambda_owner(frame):
                     found = function_name(frame)
                     break
@@ -558,7 +1021,7 @@ def referring_functions(obj, source, symbol, names, depth=0):
             outer_name = names.get(outer, outer)
             if depth < 3 and not outer_name.startswith(('vtable for ', 'typeinfo for ')) \
                     and any(name == outer for _, _, name in obj.relocations):
-                callers = referring_functions(obj, source, outer, names, depth + 1)
+                callers = referring_functions(obj, root, source, outer, names, depth + 1)
                 if callers:
                     result |= callers
                     continue
@@ -566,7 +1029,7 @@ def referring_functions(obj, source, symbol, names, depth=0):
     return result
 
 
-def check_object(source, path, references, allowed):
+def check_object(root, source, path, references, allowed):
     """Findings of one object, and the (symbol, function) pairs it has:
     references are (mangled, demangled, kind)."""
     entries = allowed.get(source, [])
@@ -577,7 +1040,7 @@ def check_object(source, path, references, allowed):
         local = demangled({name for _, _, _, name in obj.symbols})
         for mangled, symbol, kind in sorted(references, key=lambda item: item[1]):
             # None left when the only references are virtual tables' slots.
-            functions = referring_functions(obj, source, mangled, local)
+            functions = referring_functions(obj, root, source, mangled, local)
             permitted = set()
             for entry in entries:
                 if symbol in entry.symbols:
@@ -604,6 +1067,7 @@ def unused(source, path, entries, used):
 
 def findings(build, allowed=None):
     allowed = ALLOWED if allowed is None else allowed
+    root = source_tree(build)
     sources = {}
     for source, output in objects(build):
         if source.startswith(SKIPPED) or source.startswith(DECODER_FOLDER):
@@ -621,7 +1085,7 @@ def findings(build, allowed=None):
     result = []
     used = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        for (source, _, _), (part, pairs) in zip(work, pool.map(lambda item: check_object(*item, allowed), work)):
+        for (source, _, _), (part, pairs) in zip(work, pool.map(lambda item: check_object(root, *item, allowed), work)):
             result.extend(part)
             used[source] = pairs
     # Only objects this build compiled tell whether a place is still used.

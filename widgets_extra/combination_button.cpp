@@ -1,6 +1,7 @@
 #include "widgets_extra/combination_button.h"
 
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/extra_texts.h"
@@ -17,7 +18,7 @@ CombinationButton::PopupWidget::PopupWidget(QString text, QWidget *parent)
 	setFixedHeight(_button->height() + style::ConvertScale(20));
 	setFixedWidth(_button->width() + style::ConvertScale(4));
 	hide();
-	setStyleSheet("QWidget{background: transparent; border: none;}");
+	Ui::SetStyleSheet(this, "QWidget{background: transparent; border: none;}");
 	_button->assignClickCallback([this] {
 		hide();
 		_pressed.fire(true);
@@ -95,7 +96,7 @@ CombinationButton::CombinationButton(QString text, QWidget *parent)
 , _layout(new QHBoxLayout(this)) {
 	const auto &st = st::combinationButton;
 	setAttribute(Qt::WA_StyledBackground);
-	setStyleSheet(QString(
+	Ui::SetStyleSheet(this, QString(
 		"QWidget{background: #FFFFFF; border: %1px solid %2; "
 		"border-radius: %3px;}"
 	).arg(st.borderWidth).arg(st.borderFg->c.name()).arg(st.radius));

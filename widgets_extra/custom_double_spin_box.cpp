@@ -2,6 +2,7 @@
 
 #include "base/algorithm.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -41,7 +42,7 @@ CustomDoubleSpinBox::~CustomDoubleSpinBox() {
 
 void CustomDoubleSpinBox::initUi() {
 	const auto &st = st::defaultSpinBoxStyle;
-	_edit->setStyleSheet(QString(
+	Ui::SetStyleSheet(_edit, QString(
 		"QLineEdit{background: transparent; border: none; color: %1; "
 		"padding-left: %4;}"
 		"QLineEdit:focus{background: transparent; border: none; color: %1;}"

@@ -1,5 +1,6 @@
 #include "widgets_extra/drop_down_controller.h"
 
+#include "ui/plain_text.h"
 #include "widgets_extra/drop_down_widget.h"
 
 #include <QtCore/QRegularExpression>
@@ -81,7 +82,7 @@ DropDownController::DropDownController(
 		// Without a parent the box can only live in the field itself.
 		_checkBox = new QCheckBox(parent ? parent : this);
 		_checkBox->setFixedSize(_st.checkWidth, _st.checkHeight);
-		_checkBox->setStyleSheet(QString(
+		Ui::SetStyleSheet(_checkBox, QString(
 			"QCheckBox{min-height:%1px; background:transparent; border:none;}"
 			"QCheckBox::indicator{width:%2px; height:%3px;}"
 		).arg(_st.checkHeight).arg(_st.checkWidth).arg(_st.checkHeight));
@@ -104,7 +105,7 @@ DropDownController::DropDownController(
 	_arrow->setIconSize(QSize(_st.iconWidth, _st.iconHeight));
 	_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
 	_arrow->setFocusPolicy(Qt::NoFocus);
-	_arrow->setStyleSheet(
+	Ui::SetStyleSheet(_arrow,
 		"QPushButton {border: none; background: transparent;}"
 		"QPushButton:hover, focus, disabled {background:transparent;}");
 	changeComboBoxStatus();
@@ -351,7 +352,7 @@ void DropDownController::setStyleSheetIfChanged(
 		QWidget *widget,
 		const QString &sheet) {
 	if (widget->styleSheet() != sheet) {
-		widget->setStyleSheet(sheet);
+		Ui::SetStyleSheet(widget, sheet);
 	}
 }
 

@@ -1,6 +1,7 @@
 #include "widgets_extra/media_player_widget.h"
 
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
@@ -33,7 +34,7 @@ MediaPlayerWidget::MediaPlayerWidget(
 , _autoPlay(autoPlay)
 , _autoLoop(autoLoop)
 , _placeholder(st::themeColor->c) {
-	setStyleSheet("background:transparent;");
+	Ui::SetStyleSheet(this, "background:transparent;");
 	connect(_timer, &QTimer::timeout, this, [this] { updateFrame(); });
 }
 

@@ -1,6 +1,8 @@
 #include "widgets_extra/picker_frame.h"
 
+#include "ui/plain_text.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/drop_down_widget.h"
 #include "widgets_extra/extra_texts.h"
@@ -66,7 +68,7 @@ PickerFrame BuildPickerFrame(
 	list->setCurrentRow(0);
 	list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	list->setItemDelegate(new DatePickerListWidgetItemDelegate(list));
-	list->setStyleSheet(QString(
+	Ui::SetStyleSheet(list, QString(
 		"QListWidget{background:transparent; font-size:%1px; "
 		"font-family: '%7'; color:%2; padding-left:%3px; "
 		"padding-right:%3px; padding-bottom:%3px;}"
@@ -81,7 +83,7 @@ PickerFrame BuildPickerFrame(
 		.arg(look.selectedFg.name())
 		.arg(look.highlightFontSize)
 		.arg(family));
-	list->verticalScrollBar()->setStyleSheet(QString(
+	Ui::SetStyleSheet(list->verticalScrollBar(), QString(
 		"QScrollBar{background:transparent;width:%1px;height:auto;}"
 		"QScrollBar::handle:vertical{background:#EBEBEB;}"
 		"QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical"
@@ -92,9 +94,9 @@ PickerFrame BuildPickerFrame(
 	left->addWidget(list);
 	main->addLayout(left);
 
-	const auto divider = new QLabel(popup);
+	const auto divider = new Ui::PlainLabel(popup);
 	divider->setFixedSize(look.dividerSize);
-	divider->setStyleSheet(
+	Ui::SetStyleSheet(divider,
 		QString("background-color: %1;").arg(look.dividerFg.name()));
 	main->addWidget(divider);
 
@@ -123,7 +125,7 @@ PickerFrame BuildPickerFrame(
 	const auto link = result.link;
 	link->setFlat(true);
 	link->setCursor(Qt::PointingHandCursor);
-	link->setStyleSheet(QString(
+	Ui::SetStyleSheet(link, QString(
 		"QPushButton{border:none; background:transparent; color:%1; "
 		"text-decoration:underline; font-family:'%2';}"
 		"QPushButton:hover{color:%3;}"

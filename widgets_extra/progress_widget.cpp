@@ -1,6 +1,8 @@
 #include "widgets_extra/progress_widget.h"
 
+#include "ui/plain_text.h"
 #include "ui/widgets/labels_simple.h"
+#include "ui/widgets/plain_label.h"
 #include "widgets_extra/extra_texts.h"
 
 #include <QtGui/QFontMetrics>
@@ -14,7 +16,7 @@
 namespace Ui {
 namespace {
 
-void Colorize(QLabel *label, const style::internal::Color &color) {
+void Colorize(Ui::PlainLabel *label, const style::internal::Color &color) {
 	auto palette = label->palette();
 	palette.setColor(QPalette::WindowText, color->c);
 	label->setPalette(palette);
@@ -25,9 +27,9 @@ void Colorize(QLabel *label, const style::internal::Color &color) {
 ProgressWidget::ProgressWidget(QWidget *parent, const style::ProgressBar &st)
 : QWidget(parent)
 , _st(st)
-, _caption(new QLabel(ExtraTexts().text(ExtraText::ProgressIntro), this))
-, _count(new QLabel(this))
-, _percentage(new QLabel(this))
+, _caption(new Ui::PlainLabel(ExtraTexts().text(ExtraText::ProgressIntro), this))
+, _count(new Ui::PlainLabel(this))
+, _percentage(new Ui::PlainLabel(this))
 , _waiting(new ProgressGifLabel(this))
 , _movie(new QMovie(":/Create/waiting.gif", QByteArray(), this)) {
 	_caption->setFont(_st.messageFont->font);
@@ -61,7 +63,7 @@ ProgressWidget::ProgressWidget(QWidget *parent, const style::ProgressBar &st)
 
 	_waiting->setFixedSize(_st.width, _st.height);
 	_waiting->setAttribute(Qt::WA_TransparentForMouseEvents);
-	_waiting->setStyleSheet("background: transparent; border: none;");
+	Ui::SetStyleSheet(_waiting, "background: transparent; border: none;");
 	_movie->setScaledSize(QSize(_st.width, _st.height));
 	_waiting->setMovie(_movie);
 	_waiting->hide();
@@ -79,15 +81,15 @@ ProgressWidget::ProgressWidget(QWidget *parent, const style::ProgressBar &st)
 // The labels, the waiting label and the movie are children.
 ProgressWidget::~ProgressWidget() = default;
 
-QLabel *ProgressWidget::captionLabel() const {
+Ui::PlainLabel *ProgressWidget::captionLabel() const {
 	return _caption;
 }
 
-QLabel *ProgressWidget::countLabel() const {
+Ui::PlainLabel *ProgressWidget::countLabel() const {
 	return _count;
 }
 
-QLabel *ProgressWidget::percentageLabel() const {
+Ui::PlainLabel *ProgressWidget::percentageLabel() const {
 	return _percentage;
 }
 

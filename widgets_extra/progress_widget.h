@@ -1,12 +1,12 @@
 #pragma once
 
 #include "styles/style_widgets.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
-class QLabel;
 class QMovie;
 
 namespace Ui {
@@ -49,9 +49,9 @@ public:
 	[[nodiscard]] bool indeterminate() const {
 		return _indeterminate;
 	}
-	[[nodiscard]] QLabel *captionLabel() const;
-	[[nodiscard]] QLabel *countLabel() const;
-	[[nodiscard]] QLabel *percentageLabel() const;
+	[[nodiscard]] Ui::PlainLabel *captionLabel() const;
+	[[nodiscard]] Ui::PlainLabel *countLabel() const;
+	[[nodiscard]] Ui::PlainLabel *percentageLabel() const;
 	[[nodiscard]] ProgressGifLabel *waitingLabel() const;
 	[[nodiscard]] QMovie *movie() const;
 
@@ -81,9 +81,9 @@ private:
 	bool _coverParent = true;
 	ProgressStyle _style = ProgressStyle::Ring;
 	const style::ProgressBar &_st;
-	QPointer<QLabel> _caption;
-	QPointer<QLabel> _count;
-	QPointer<QLabel> _percentage;
+	QPointer<Ui::PlainLabel> _caption;
+	QPointer<Ui::PlainLabel> _count;
+	QPointer<Ui::PlainLabel> _percentage;
 	QPointer<ProgressGifLabel> _waiting;
 	QPointer<QMovie> _movie;
 	bool _indeterminate = false;

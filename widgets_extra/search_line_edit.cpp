@@ -1,5 +1,6 @@
 #include "widgets_extra/search_line_edit.h"
 
+#include "ui/plain_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/extra_texts.h"
@@ -67,7 +68,7 @@ void SearchLineEdit::prepare() {
 	}
 	setFixedSize(width, _st.height);
 
-	_separator->setStyleSheet(
+	Ui::SetStyleSheet(_separator,
 		QString("QWidget{background:%1;}").arg(_st.borderFg->c.name()));
 	_separator->setFixedSize(_st.borderWidth, _st.clearButton.height);
 	_separator->hide();
@@ -101,7 +102,7 @@ void SearchLineEdit::prepare() {
 		.arg(_st.radius)
 		.arg(_st.borderFgFocus->c.name())
 		.arg(_st.borderFgHover->c.name());
-	setStyleSheet(_styleSheet);
+	Ui::SetStyleSheet(this, _styleSheet);
 	QLineEdit::setPlaceholderText(QString());
 
 	// A search may wait for the back end in a nested event loop, in which
@@ -307,7 +308,7 @@ TextSwitchEditor::TextSwitchEditor(QWidget *parent)
 , _switch(new IconButton(this, st::textSwitchEditor.switchButton)) {
 	const auto &st = st::textSwitchEditor;
 	_edit->setEnabled(false);
-	_edit->setStyleSheet(QString(
+	Ui::SetStyleSheet(_edit, QString(
 		"QLineEdit{border-radius:%1; border:0px; background-color:%2; "
 		"color:%3;}"
 	).arg(st.radius).arg(st.bg->c.name()).arg(st.textFg->c.name()));

@@ -1,6 +1,7 @@
 #include "widgets_extra/time_widget.h"
 
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QAbstractItemView>
@@ -58,7 +59,7 @@ TimeWidget::TimeWidget(QWidget *parent)
 	_band = new QWidget(this);
 	_band->setFixedSize(st.headerWidth, st.headerHeight);
 	_band->setAttribute(Qt::WA_StyledBackground);
-	_band->setStyleSheet(QString("QWidget{background:%1; border-radius:%2px;}")
+	Ui::SetStyleSheet(_band, QString("QWidget{background:%1; border-radius:%2px;}")
 		.arg(st.itemBgHover->c.name())
 		.arg(st.itemRadius));
 	_band->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -87,7 +88,7 @@ TimeWidget::TimeWidget(QWidget *parent)
 		wheel->setSpacing(st.itemSpacing);
 		wheel->setFixedSize(st.columnWidth, st.columnHeight);
 		wheel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-		wheel->verticalScrollBar()->setStyleSheet(QString(
+		Ui::SetStyleSheet(wheel->verticalScrollBar(), QString(
 			"QScrollBar{background:transparent;width:%1px;height:%2px;"
 			"border-radius:%3px;}"
 			"QScrollBar::handle:vertical{background:#EBEBEB;}"
@@ -98,7 +99,7 @@ TimeWidget::TimeWidget(QWidget *parent)
 		).arg(style::ConvertScale(6))
 			.arg(style::ConvertScale(32))
 			.arg(style::ConvertScale(3)));
-		wheel->setStyleSheet(QString(
+		Ui::SetStyleSheet(wheel, QString(
 			"QListWidget#%6{background:transparent; padding-left:%1px; "
 			"padding-right:%1px; padding-bottom:%1px;}"
 			"QListWidget#%6::item{background:transparent; height:%2px; "

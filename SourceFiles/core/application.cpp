@@ -10,6 +10,7 @@
 #include "storage/storage_databases.h"
 #include "ui/image/image_process.h"
 #include "ui/effects/animations.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
@@ -150,7 +151,7 @@ void Application::run() {
 	style::SetScale(gConfigScale ? gConfigScale : gScreenScale);
 	// The program's style sheet is written at 100 %.
 	if (const auto app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-		app->setStyleSheet(style::ScaleSheetPixels(app->styleSheet(), style::Scale()));
+		Ui::SetStyleSheet(app, style::ScaleSheetPixels(app->styleSheet(), style::Scale()));
 	}
 	if (const auto &create = Hooks().createTranslator) {
 		_translator = create();

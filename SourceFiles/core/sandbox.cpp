@@ -11,6 +11,7 @@
 #include "core/termination_signal.h"
 #include "crl/crl.h"
 #include "platform/linux/specific_linux.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QCryptographicHash>
@@ -516,7 +517,7 @@ void Sandbox::setupScreenScale() {
 void Sandbox::loadStyle() {
 	auto file = QFile(":/qss/editor.css");
 	if (file.open(QIODevice::ReadOnly)) {
-		setStyleSheet(Latin1UpToZero(file.readAll()));
+		Ui::SetStyleSheet(this, Latin1UpToZero(file.readAll()));
 	}
 }
 

@@ -14,9 +14,11 @@
 #include "styles/style_Graphics.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/custom_text_edit.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
@@ -216,13 +218,16 @@ Feedback::Feedback(QWidget *parent)
 	_palette.setColor(QPalette::Text, QColor(0x1F, 0x21, 0x24));
 	_submit->setEnableLoading();
 
-	_infoLabel = new QLabel(Tr(lng_feedback_info_lab), this);
-	_contactLabel = new QLabel(this);
+	// The two captions are the program's own rich texts.
+	_infoLabel = new Ui::PlainLabel(this);
+	_infoLabel->setTextFormat(Qt::RichText);
+	_infoLabel->setText(Tr(lng_feedback_info_lab));
+	_contactLabel = new Ui::PlainLabel(this);
 	_contactLabel->setTextFormat(Qt::RichText);
 	_contactLabel->setText(Dialog::CurrentSettings().isChinese()
 		? Tr(lng_feedback_contact_lab)
 		: Tr(lng_feedback_contact_email_lab));
-	_noticeLabel = new QLabel(Tr(lng_feedback_notice_lab), this);
+	_noticeLabel = new Ui::PlainLabel(Tr(lng_feedback_notice_lab), this);
 	for (const auto label : { _infoLabel, _contactLabel, _noticeLabel }) {
 		label->setFont(_font);
 		label->setPalette(_palette);
@@ -239,7 +244,7 @@ Feedback::Feedback(QWidget *parent)
 	_contact->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 	_contact->setFixedHeight(S(40));
 	_contact->setFixedWidth(S(540));
-	_contact->setStyleSheet("QLineEdit{ background: #FFFFFF; border: 1px solid #EAEBEF; "
+	Ui::SetStyleSheet(_contact, "QLineEdit{ background: #FFFFFF; border: 1px solid #EAEBEF; "
 		"border-radius: 4px; padding-left: 12px; color: #CCCCCC;}");
 	_contact->setPlaceholderText(Tr(lng_feedback_contact_placeholder));
 	setUserText();
@@ -263,7 +268,7 @@ Feedback::Feedback(QWidget *parent)
 	scroll->setWidgetResizable(true);
 	// Bars of their own size: the page's white sheet would leave them a
 	// few pixels wide.
-	scroll->setStyleSheet(QString(
+	Ui::SetStyleSheet(scroll, QString(
 		"QScrollBar:vertical{width: %1px; background: #FFFFFF; margin: 0;}"
 		"QScrollBar:horizontal{height: %1px; background: #FFFFFF; margin: 0;}"
 		"QScrollBar::handle:vertical{background: #D2D3D4; border-radius: %2px;"
@@ -304,7 +309,7 @@ Feedback::Feedback(QWidget *parent)
 	_layout->addWidget(_submit, 0, Qt::AlignLeft);
 	_layout->addStretch();
 
-	setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: 0px;}");
 	_addImage->setFixedSize(
 		st::homePage.feedbackImageButton.width,
 		st::homePage.feedbackImageButton.height);
@@ -571,7 +576,7 @@ void Feedback::showEvent(QShowEvent *e) {
 
 Feedback::CustomLineEdit::CustomLineEdit(QWidget *parent)
 : QLineEdit(parent) {
-	setStyleSheet(QString("QLineEdit { color: #CCCCCC; background: #FFFFFF; "
+	Ui::SetStyleSheet(this, QString("QLineEdit { color: #CCCCCC; background: #FFFFFF; "
 		"border: 1px solid #EAEBEF; border-radius: 4px; padding-left: 12px;} "
 		"QLineEdit:focus{border: 1px solid %1}").arg(st::themeColor->c.name()));
 	connect(this, &QLineEdit::textChanged, this, [=, this] {
@@ -599,7 +604,7 @@ QString Feedback::CustomLineEdit::sheet(const QString &border) const {
 
 void Feedback::CustomLineEdit::applySheet(const QString &sheet) {
 	if (styleSheet() != sheet) {
-		setStyleSheet(sheet);
+		Ui::SetStyleSheet(this, sheet);
 	}
 }
 
@@ -624,7 +629,7 @@ Feedback::CustomImageView::CustomImageView(
 	QWidget *parent)
 : QWidget(parent)
 , _path(std::move(path))
-, _picture(new QLabel(this))
+, _picture(new Ui::PlainLabel(this))
 , _remove(new Ui::IconButton(
 	this,
 	st::homePage.feedbackRemoveButton,
@@ -633,9 +638,9 @@ Feedback::CustomImageView::CustomImageView(
 	Ui::RadiusPosition::All)) {
 	setObjectName("CustomImageView");
 	setFixedSize(S(96), S(96));
-	setStyleSheet("QWidget {background: transparent; border: 0px;}");
+	Ui::SetStyleSheet(this, "QWidget {background: transparent; border: 0px;}");
 	_picture->setFixedSize(S(88), S(88));
-	_picture->setStyleSheet("QLabel{background: #DDDDDD; border: 0px;}");
+	Ui::SetStyleSheet(_picture, "QLabel{background: #DDDDDD; border: 0px;}");
 	_picture->setAlignment(Qt::AlignCenter);
 	if (image && !image->isNull()) {
 		_picture->setPixmap(QPixmap::fromImage(image->scaled(

@@ -3,6 +3,7 @@
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QDate>
 #include <QtGui/QFont>
@@ -14,7 +15,6 @@
 #include <optional>
 
 class QHBoxLayout;
-class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -108,9 +108,9 @@ private:
 
 	QFont _font;
 	QPalette _palette;
-	QLabel *_infoLabel = nullptr;
-	QLabel *_contactLabel = nullptr;
-	QLabel *_noticeLabel = nullptr;
+	Ui::PlainLabel *_infoLabel = nullptr;
+	Ui::PlainLabel *_contactLabel = nullptr;
+	Ui::PlainLabel *_noticeLabel = nullptr;
 	object_ptr<Ui::PushButton> _submit;
 	object_ptr<Ui::IconButton> _addImage;
 	object_ptr<Ui::CustomTextEdit> _message;
@@ -156,7 +156,7 @@ protected:
 
 private:
 	QString _path;
-	QLabel *_picture = nullptr;
+	Ui::PlainLabel *_picture = nullptr;
 	object_ptr<Ui::IconButton> _remove;
 	rpl::event_stream<> _removed;
 

@@ -17,9 +17,11 @@
 #include "network/net_scan_to_login.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_Graphics.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
 
@@ -109,17 +111,17 @@ void Login::SetAgreementConfirm(AgreementConfirm confirm) {
 
 Login::Login(QWidget *parent)
 : Content(parent)
-, _logo(new QLabel(this))
-, _title(new QLabel(this))
-, _userHint(new QLabel(this))
-, _codeHint(new QLabel(this))
-, _captchaHint(new QLabel(this))
-, _userHintIcon(new QLabel(this))
-, _codeHintIcon(new QLabel(this))
-, _captchaHintIcon(new QLabel(this))
-, _scanTitle(new QLabel(this))
-, _scanHelp(new QLabel(this))
-, _notice(new QLabel(this))
+, _logo(new Ui::PlainLabel(this))
+, _title(new Ui::PlainLabel(this))
+, _userHint(new Ui::PlainLabel(this))
+, _codeHint(new Ui::PlainLabel(this))
+, _captchaHint(new Ui::PlainLabel(this))
+, _userHintIcon(new Ui::PlainLabel(this))
+, _codeHintIcon(new Ui::PlainLabel(this))
+, _captchaHintIcon(new Ui::PlainLabel(this))
+, _scanTitle(new Ui::PlainLabel(this))
+, _scanHelp(new Ui::PlainLabel(this))
+, _notice(new Ui::PlainLabel(this))
 , _checkBox(new Ui::CheckBox(
 	QString(),
 	this,
@@ -153,15 +155,15 @@ Login::Login(QWidget *parent)
 	_qrFrame = new QWidget(_scanPage);
 	_helpIcon = new HelpIcoView(this);
 	_qrLabel.setParent(_qrFrame);
-	_qrLabel.setStyleSheet(_transparent);
+	Ui::SetStyleSheet(&_qrLabel, _transparent);
 	_qrLabel.setFixedSize(S(195), S(195));
 	_qrLabel.setText(QString());
 
-	_scanPage->setStyleSheet(
+	Ui::SetStyleSheet(_scanPage,
 		"QWidget {background: transparent; border: none; border-radius: 4px;}");
-	_formPage->setStyleSheet(
+	Ui::SetStyleSheet(_formPage,
 		"QWidget {background: transparent; border: none; border-radius: 4px;}");
-	_qrFrame->setStyleSheet(
+	Ui::SetStyleSheet(_qrFrame,
 		"QWidget {background: #FFFFFF; border: 1px solid #EBEBEB; border-radius: 4px;}");
 	_scanPage->setFixedSize(S(325), S(500));
 	_formPage->setFixedSize(S(480), S(500));
@@ -171,9 +173,9 @@ Login::Login(QWidget *parent)
 	_scanHelp->setParent(_scanPage);
 	_scanHelp->setText(Tr(lng_scan_code_login_help));
 	_scanHelp->setTextFormat(Qt::RichText);
-	_scanHelp->setStyleSheet(_transparent);
+	Ui::SetStyleSheet(_scanHelp, _transparent);
 	_scanHelp->setOpenExternalLinks(false);
-	connect(_scanHelp.data(), &QLabel::linkActivated, [](const QString &link) {
+	connect(_scanHelp.data(), &Ui::PlainLabel::linkActivated, [](const QString &link) {
 		if (const auto &open = Main::InstalledServices().openUrl) {
 			open(link);
 		} else {
@@ -223,24 +225,24 @@ Ui::IconButtonOld *Login::closeButton() const {
 	return _close.data();
 }
 
-QLabel *Login::formTitle() const {
+Ui::PlainLabel *Login::formTitle() const {
 	return _title.data();
 }
 
-QLabel *Login::accountHint() const {
+Ui::PlainLabel *Login::accountHint() const {
 	return _userHint.data();
 }
 
-QLabel *Login::codeHint() const {
+Ui::PlainLabel *Login::codeHint() const {
 	return _codeHint.data();
 }
 
-QLabel *Login::captchaHint() const {
+Ui::PlainLabel *Login::captchaHint() const {
 	return _captchaHint.data();
 }
 
 void Login::viewCodeHelp(int type, bool show, QString text) {
-	const auto showRow = [&](QLabel *hint, QLabel *icon) {
+	const auto showRow = [&](Ui::PlainLabel *hint, Ui::PlainLabel *icon) {
 		hint->setVisible(show);
 		icon->setVisible(show);
 	};
@@ -281,7 +283,7 @@ void Login::prepare() {
 		_logo->setPixmap(pixmap);
 	}
 	_logo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-	_logo->setStyleSheet(_transparent);
+	Ui::SetStyleSheet(_logo, _transparent);
 
 	_title->setText((_loginType == 2)
 		? Tr(lng_homepae_login_phone)
@@ -290,7 +292,7 @@ void Login::prepare() {
 	for (const auto label : { _title.data(), _scanTitle.data() }) {
 		label->setFont(Font(_font, 50, 16));
 		label->setFixedHeight(S(22));
-		label->setStyleSheet(
+		Ui::SetStyleSheet(label,
 			"QLabel{background: transparent; border: none; color: #1F2124; }");
 	}
 
@@ -319,7 +321,7 @@ void Login::prepare() {
 		Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
 		| Qt::LinksAccessibleByKeyboard);
 	_notice->setOpenExternalLinks(false);
-	_notice->setStyleSheet(_transparent);
+	Ui::SetStyleSheet(_notice, _transparent);
 
 	_checkBox->show();
 	_checkBox->setChecked(false);
@@ -331,7 +333,7 @@ void Login::prepare() {
 			_codeHintIcon.data(),
 			_captchaHintIcon.data() }) {
 		icon->setFixedSize(S(16), S(16));
-		icon->setStyleSheet(_transparent);
+		Ui::SetStyleSheet(icon, _transparent);
 		icon->setPixmap(hintIcon);
 	}
 	for (const auto hint : {
@@ -339,7 +341,7 @@ void Login::prepare() {
 			_codeHint.data(),
 			_captchaHint.data() }) {
 		hint->setFont(Font(_font, 50, 12));
-		hint->setStyleSheet(
+		Ui::SetStyleSheet(hint,
 			"QLabel{background: transparent; border: none; color: #D43030}");
 		hint->setFixedWidth(S(400) - S(16));
 		hint->setFixedHeight(S(17));
@@ -354,13 +356,13 @@ void Login::prepare() {
 
 	setupLayout();
 
-	_loginButton->setStyleSheet(QString());
+	Ui::SetStyleSheet(_loginButton, QString());
 	_loginButton->setCursor(Qt::PointingHandCursor);
 	_loginButton->setFont(Font(_font, 57, 16));
 	_loginButton->setFixedHeight(S(50));
 	_loginButton->setText(Tr(lng_homepae_login_login));
 	_loginButton->setEnabled(false);
-	_loginButton->setStyleSheet(QString(
+	Ui::SetStyleSheet(_loginButton, QString(
 		"QPushButton{color: #FFFFFF; background: %1; border: none; "
 		"border-radius: 4px; text-align: center; icon-size: 16px 16px; "
 		"spacing: 15px;}  "
@@ -409,7 +411,7 @@ void Login::setupLayout() {
 	_qrFrameLayout->addWidget(&_qrLabel, 0, Qt::AlignCenter);
 	_qrFrame->setLayout(_qrFrameLayout.release());
 
-	const auto hintRow = [&](QHBoxLayout *row, QLabel *icon, QLabel *hint) {
+	const auto hintRow = [&](QHBoxLayout *row, Ui::PlainLabel *icon, Ui::PlainLabel *hint) {
 		row->setContentsMargins(0, 0, 0, 0);
 		row->setSpacing(0);
 		row->addWidget(icon);
@@ -469,7 +471,7 @@ void Login::setupLayout() {
 
 void Login::setupConnections() {
 	_close->assignClickCallback([=, this] { closeClicked(); });
-	connect(_notice.data(), &QLabel::linkActivated, this, [=, this](
+	connect(_notice.data(), &Ui::PlainLabel::linkActivated, this, [=, this](
 			const QString &link) {
 		openAgreement(link);
 	});
@@ -590,7 +592,7 @@ void Login::loginDone(int result) {
 	if (result == 40203) {
 		_codeHint->setText(Tr(lng_homepae_login_message3));
 		viewCodeHelp(12, true, QString());
-		_passwordView->setStyleSheet(
+		Ui::SetStyleSheet(_passwordView,
 			"QWidget { background: #FFFFFF; border: 1px solid #D43030; border-radius: 4px;}");
 		return;
 	} else if (result == 40205) {

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_content.h"
 #include "rpl/lifetime.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
@@ -81,16 +82,16 @@ public:
 	[[nodiscard]] QPushButton *loginButton() const;
 	[[nodiscard]] Ui::CheckBox *agreementBox() const;
 	[[nodiscard]] Ui::IconButtonOld *closeButton() const;
-	[[nodiscard]] QLabel *formTitle() const;
-	[[nodiscard]] QLabel *qrLabel() {
+	[[nodiscard]] Ui::PlainLabel *formTitle() const;
+	[[nodiscard]] Ui::PlainLabel *qrLabel() {
 		return &_qrLabel;
 	}
 	[[nodiscard]] QWidget *qrFrame() const {
 		return _qrFrame;
 	}
-	[[nodiscard]] QLabel *accountHint() const;
-	[[nodiscard]] QLabel *codeHint() const;
-	[[nodiscard]] QLabel *captchaHint() const;
+	[[nodiscard]] Ui::PlainLabel *accountHint() const;
+	[[nodiscard]] Ui::PlainLabel *codeHint() const;
+	[[nodiscard]] Ui::PlainLabel *captchaHint() const;
 	[[nodiscard]] const QImage &qrImage() const {
 		return _qrImage;
 	}
@@ -146,22 +147,22 @@ private:
 	void showScaled(const QImage &image);
 	void addUsageEvent(const QString &value);
 
-	object_ptr<QLabel> _logo;
-	object_ptr<QLabel> _title;
-	object_ptr<QLabel> _userHint;
-	object_ptr<QLabel> _codeHint;
-	object_ptr<QLabel> _captchaHint;
-	object_ptr<QLabel> _userHintIcon;
-	object_ptr<QLabel> _codeHintIcon;
-	object_ptr<QLabel> _captchaHintIcon;
-	object_ptr<QLabel> _scanTitle;
-	object_ptr<QLabel> _scanHelp;
-	QLabel _qrLabel;
+	object_ptr<Ui::PlainLabel> _logo;
+	object_ptr<Ui::PlainLabel> _title;
+	object_ptr<Ui::PlainLabel> _userHint;
+	object_ptr<Ui::PlainLabel> _codeHint;
+	object_ptr<Ui::PlainLabel> _captchaHint;
+	object_ptr<Ui::PlainLabel> _userHintIcon;
+	object_ptr<Ui::PlainLabel> _codeHintIcon;
+	object_ptr<Ui::PlainLabel> _captchaHintIcon;
+	object_ptr<Ui::PlainLabel> _scanTitle;
+	object_ptr<Ui::PlainLabel> _scanHelp;
+	Ui::PlainLabel _qrLabel;
 	UserView *_userView = nullptr;
 	PasswordView *_passwordView = nullptr;
 	NetErrorView *_netErrorView = nullptr;
 	VerificationCodeView *_captchaView = nullptr;
-	object_ptr<QLabel> _notice;
+	object_ptr<Ui::PlainLabel> _notice;
 	object_ptr<Ui::CheckBox> _checkBox;
 	object_ptr<QPushButton> _loginButton;
 	object_ptr<QVBoxLayout> _formLayout;

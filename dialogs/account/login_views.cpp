@@ -9,8 +9,10 @@
 #include "network/net_rest_client.h"
 #include "styles/style_Dialog.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/quitting_check.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "util/image_util.h"
 #include "window/dialog_host.h"
@@ -62,14 +64,14 @@ const auto kTransparent = QString(
 }
 
 void ColourEdit(QLineEdit *edit) {
-	edit->setStyleSheet(edit->text().isEmpty() ? kEditEmpty : kEditFilled);
+	Ui::SetStyleSheet(edit, edit->text().isEmpty() ? kEditEmpty : kEditFilled);
 }
 
 void PrepareEdit(QLineEdit *edit, const QFont &font) {
 	edit->setFont(font);
 	edit->setTextMargins(0, 0, 0, 0);
 	edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-	edit->setStyleSheet(kEditStart);
+	Ui::SetStyleSheet(edit, kEditStart);
 	edit->setFocusPolicy(Qt::ClickFocus);
 }
 
@@ -106,7 +108,7 @@ void Login::CustomLineEdit::focusOutEvent(QFocusEvent *e) {
 
 Login::UserView::UserView(int type, QFont font, QWidget *parent)
 : QWidget(parent)
-, _prefix(new QLabel(this))
+, _prefix(new Ui::PlainLabel(this))
 , _edit(new CustomLineEdit(this))
 , _layout(new QHBoxLayout())
 , _type(type)
@@ -120,7 +122,7 @@ Login::UserView::UserView(int type, QFont font, QWidget *parent)
 	_font.setPixelSize(S(16));
 
 	_separator.setParent(this);
-	_separator.setStyleSheet("QLabel {background: #EBEBEB; border: none;}");
+	Ui::SetStyleSheet(&_separator, "QLabel {background: #EBEBEB; border: none;}");
 	_separator.setFixedSize(1, S(22));
 
 	_prefix->setFont(_font);
@@ -129,9 +131,9 @@ Login::UserView::UserView(int type, QFont font, QWidget *parent)
 	_prefix->setFixedHeight(S(22));
 	_prefix->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 	_prefix->setFixedWidth(QFontMetrics(_font).horizontalAdvance("+86"));
-	_prefix->setStyleSheet(kTransparent);
+	Ui::SetStyleSheet(_prefix, kTransparent);
 
-	_edit->setStyleSheet(QString());
+	Ui::SetStyleSheet(_edit, QString());
 	PrepareEdit(_edit, _font);
 	_edit->setFixedHeight(S(22));
 
@@ -167,17 +169,17 @@ Login::UserView::UserView(int type, QFont font, QWidget *parent)
 	_layout->addWidget(_edit);
 	_layout->addStretch();
 	setLayout(_layout.release());
-	setStyleSheet(kRowNormal);
+	Ui::SetStyleSheet(this, kRowNormal);
 
 	_edit->mycustomEvent() | rpl::start_with_next([=, this](int event) {
 		const auto login = dialog();
 		if (event == 1) {
-			setStyleSheet(RowFocused());
+			Ui::SetStyleSheet(this, RowFocused());
 		} else if (event == 2) {
 			if (_invalid) {
 				return;
 			}
-			setStyleSheet(kRowNormal);
+			Ui::SetStyleSheet(this, kRowNormal);
 			if (login) {
 				login->setLoingBtn(!text().isEmpty()
 					&& !login->getPassword().isEmpty());
@@ -206,13 +208,13 @@ void Login::UserView::check() {
 	if (!value.isEmpty() && !_pattern->match(value).hasMatch()) {
 		_invalid = true;
 		validity.fire(1);
-		_separator.setStyleSheet("QLabel{ background: #EBEBEB; border: none;}");
-		setStyleSheet("QWidget { background: #FFFFFF; border: 1px solid #D43030; "
+		Ui::SetStyleSheet(&_separator, "QLabel{ background: #EBEBEB; border: none;}");
+		Ui::SetStyleSheet(this, "QWidget { background: #FFFFFF; border: 1px solid #D43030; "
 			"border-radius: 4px; padding-left: 0px; padding-right: 0px;}");
 	} else {
 		_invalid = false;
 		validity.fire(0);
-		setStyleSheet("QWidget { background: #FFFFFF; border: 1px solid #EBEBEB; "
+		Ui::SetStyleSheet(this, "QWidget { background: #FFFFFF; border: 1px solid #EBEBEB; "
 			"border-radius: 4px; padding-left: 0px; padding-right: 0px;}");
 	}
 }
@@ -226,7 +228,7 @@ void Login::UserView::paintEvent(QPaintEvent *e) {
 
 Login::PasswordView::PasswordView(int type, QFont font, QWidget *parent)
 : QWidget(parent)
-, _countdown(new QLabel(this))
+, _countdown(new Ui::PlainLabel(this))
 , _send(new Ui::PushButton(
 	Tr(lng_homepae_login_getCode),
 	this,
@@ -238,10 +240,10 @@ Login::PasswordView::PasswordView(int type, QFont font, QWidget *parent)
 , _dialog(parent) {
 	setFixedHeight(S(50));
 	setFixedWidth(S(400));
-	setStyleSheet(kRowNormal);
+	Ui::SetStyleSheet(this, kRowNormal);
 
 	_separator.setParent(this);
-	_separator.setStyleSheet("QLabel{background: #EBEBEB; border: none}");
+	Ui::SetStyleSheet(&_separator, "QLabel{background: #EBEBEB; border: none}");
 	_separator.setFixedSize(1, S(22));
 
 	_font.setWeight(50);
@@ -253,7 +255,7 @@ Login::PasswordView::PasswordView(int type, QFont font, QWidget *parent)
 	_countdown->setPalette(_palette);
 	_countdown->setText(QString::number(kCountdown) + 's');
 	_countdown->setFixedHeight(S(24));
-	_countdown->setStyleSheet(" background: #FFFFFF; border: none;");
+	Ui::SetStyleSheet(_countdown, " background: #FFFFFF; border: none;");
 	_countdown->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
 	_buttonFont = _font;
@@ -261,7 +263,7 @@ Login::PasswordView::PasswordView(int type, QFont font, QWidget *parent)
 	_send->setFont(_font);
 	_send->setPalette(_palette);
 	_send->initButtonSize();
-	_send->setStyleSheet(" background: #FFFFFF; border: none;");
+	Ui::SetStyleSheet(_send, " background: #FFFFFF; border: none;");
 
 	_edit->setFixedHeight(S(24));
 	_edit->setPlaceholderText(Tr(lng_homepae_login_code_placeholder));
@@ -287,9 +289,9 @@ Login::PasswordView::PasswordView(int type, QFont font, QWidget *parent)
 	_edit->mycustomEvent() | rpl::start_with_next([=, this](int event) {
 		const auto login = dialog();
 		if (event == 1) {
-			setStyleSheet(RowFocused());
+			Ui::SetStyleSheet(this, RowFocused());
 		} else if (event == 2) {
-			setStyleSheet(kRowNormal);
+			Ui::SetStyleSheet(this, kRowNormal);
 			if (login) {
 				login->setLoingBtn(!text().isEmpty()
 					&& !login->getUser().isEmpty());
@@ -393,8 +395,8 @@ void Login::PasswordView::paintEvent(QPaintEvent *e) {
 Login::UserAgreement::UserAgreement(QFont font, QWidget *parent)
 : QDialog(parent)
 , _body(new QWidget(this))
-, _title(new QLabel(_body.data()))
-, _text(new QLabel(_body.data()))
+, _title(new Ui::PlainLabel(_body.data()))
+, _text(new Ui::PlainLabel(_body.data()))
 , _agree(new Ui::PushButton(
 	Tr(lng_homepae_login_continue),
 	_body.data(),
@@ -413,7 +415,7 @@ Login::UserAgreement::UserAgreement(QFont font, QWidget *parent)
 	const auto content = width - margins[0] - margins[2] - 12;
 
 	_separator.setParent(_body.data());
-	_separator.setStyleSheet("QLabel{background: #F7F7F7;}");
+	Ui::SetStyleSheet(&_separator, "QLabel{background: #F7F7F7;}");
 	_separator.setFixedSize(content, 1);
 
 	_font.setWeight(57);
@@ -426,7 +428,7 @@ Login::UserAgreement::UserAgreement(QFont font, QWidget *parent)
 	_title->setFixedWidth(content);
 	_title->setFixedHeight(S(22));
 	_title->setAlignment(Qt::AlignCenter);
-	_title->setStyleSheet(kTransparent);
+	Ui::SetStyleSheet(_title, kTransparent);
 
 	_agree->setFont(_font);
 	_agree->setFixedWidth(content);
@@ -447,8 +449,8 @@ Login::UserAgreement::UserAgreement(QFont font, QWidget *parent)
 	_text->setOpenExternalLinks(false);
 	_text->setText(Tr(lng_homepae_login_User_Agreement));
 	_text->setAlignment(Qt::AlignCenter);
-	_text->setStyleSheet(kTransparent);
-	connect(_text.data(), &QLabel::linkActivated, this, [=, this](
+	Ui::SetStyleSheet(_text, kTransparent);
+	connect(_text.data(), &Ui::PlainLabel::linkActivated, this, [=, this](
 			const QString &link) {
 		openLink(link);
 	});
@@ -469,7 +471,7 @@ Login::UserAgreement::UserAgreement(QFont font, QWidget *parent)
 	body->addWidget(_agree);
 	body->addWidget(_cancel);
 	_body->setFixedSize(width - 12, height - 12);
-	_body->setStyleSheet("QWidget{ background: #FFFFFF; border: 1px  solid #E6EBE9; "
+	Ui::SetStyleSheet(_body, "QWidget{ background: #FFFFFF; border: 1px  solid #E6EBE9; "
 		"border-radius: 12px;}");
 	const auto shadow = new QGraphicsDropShadowEffect(_body.data());
 	shadow->setBlurRadius(16);
@@ -482,7 +484,7 @@ Login::UserAgreement::UserAgreement(QFont font, QWidget *parent)
 	_layout->addWidget(_body, 1, Qt::AlignCenter);
 	setLayout(_layout.release());
 	hide();
-	setStyleSheet("QWidget{ background: #FFFFFF; border: none;}");
+	Ui::SetStyleSheet(this, "QWidget{ background: #FFFFFF; border: none;}");
 
 	_agree->assignClickCallback([=, this] { accept(); });
 	_cancel->assignClickCallback([=, this] { reject(); });
@@ -529,7 +531,7 @@ Login::VerificationCodeView::VerificationCodeView(QFont, QWidget *parent)
 	_font.setPixelSize(S(16));
 	setFixedHeight(S(50));
 	setFixedWidth(S(400));
-	setStyleSheet(kRowNormal);
+	Ui::SetStyleSheet(this, kRowNormal);
 
 	_edit->setFixedHeight(S(24));
 	_edit->setPlaceholderText(Tr(lng_homepae_login_message40));
@@ -551,9 +553,9 @@ Login::VerificationCodeView::VerificationCodeView(QFont, QWidget *parent)
 
 	_edit->mycustomEvent() | rpl::start_with_next([=, this](int event) {
 		if (event == 1) {
-			setStyleSheet(RowFocused());
+			Ui::SetStyleSheet(this, RowFocused());
 		} else if (event == 2) {
-			setStyleSheet(kRowNormal);
+			Ui::SetStyleSheet(this, kRowNormal);
 		}
 	}, _lifetime);
 
@@ -584,7 +586,7 @@ bool Login::VerificationCodeView::updateCode() {
 Login::VerificationCodeView::CodeView::CodeView(QWidget *parent)
 : QWidget(parent) {
 	setFixedSize(S(110), S(48));
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"QWidget{ background: transparent; border: none; border-radius: 4px;}");
 	startRefresh(kFirstFetch);
 }
@@ -707,19 +709,19 @@ void Login::VerificationCodeView::CodeView::paintEvent(QPaintEvent *e) {
 
 Login::NetErrorView::NetErrorView(QWidget *parent)
 : QWidget(parent)
-, _icon(new QLabel(this))
-, _movieLabel(new QLabel(this))
-, _title(new QLabel(this))
-, _detail(new QLabel(this)) {
+, _icon(new Ui::PlainLabel(this))
+, _movieLabel(new Ui::PlainLabel(this))
+, _title(new Ui::PlainLabel(this))
+, _detail(new Ui::PlainLabel(this)) {
 	auto font = CurrentSettings().defaultFont();
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"QWidget{ background: transparent; border: 1px solid #EBEBEB; border-radius: 4px;}");
 	setFixedSize(S(225), S(225));
 	const auto sheet = QString("QLabel{background: transparent; border: none; %1}");
-	_icon->setStyleSheet(sheet.arg(QString()));
-	_movieLabel->setStyleSheet(sheet.arg(QString()));
-	_title->setStyleSheet(sheet.arg("color: #1F2124"));
-	_detail->setStyleSheet(sheet.arg("color: #999999"));
+	Ui::SetStyleSheet(_icon, sheet.arg(QString()));
+	Ui::SetStyleSheet(_movieLabel, sheet.arg(QString()));
+	Ui::SetStyleSheet(_title, sheet.arg("color: #1F2124"));
+	Ui::SetStyleSheet(_detail, sheet.arg("color: #999999"));
 
 	_icon->setText(QString());
 	_icon->setFixedSize(S(120), S(120));
@@ -810,15 +812,15 @@ void Login::NetErrorView::resizeEvent(QResizeEvent *e) {
 
 Login::HelpIcoView::HelpIcoView(QWidget *parent)
 : QWidget(parent)
-, _icon(new QLabel(this))
-, _iconHover(new QLabel(this)) {
-	setStyleSheet("QWidget{ background: transparent; border: none;}");
+, _icon(new Ui::PlainLabel(this))
+, _iconHover(new Ui::PlainLabel(this)) {
+	Ui::SetStyleSheet(this, "QWidget{ background: transparent; border: none;}");
 	const auto size = QSize(S(16), S(16));
 	for (const auto &[label, path] : {
 			std::pair{ _icon.data(), QString(":/Homepage/help") },
 			std::pair{ _iconHover.data(), QString(":/Homepage/help_hover") } }) {
 		label->setText(QString());
-		label->setStyleSheet(kTransparent);
+		Ui::SetStyleSheet(label, kTransparent);
 		label->setFixedSize(size);
 		label->setPixmap(Scaled(path, size));
 	}
@@ -881,12 +883,12 @@ Login::HelpIcoView::ScanHelpView::ScanHelpView(QWidget *parent)
 	setGraphicsEffect(shadow);
 
 	_picture.setParent(this);
-	_picture.setStyleSheet(kTransparent);
+	Ui::SetStyleSheet(&_picture, kTransparent);
 	_picture.setFixedSize(S(260), S(106));
 	_picture.setPixmap(Scaled(HelpIcoView::CardPicture(), _picture.size()));
 
 	_text.setParent(this);
-	_text.setStyleSheet(kTransparent);
+	Ui::SetStyleSheet(&_text, kTransparent);
 	_text.setFixedWidth(S(260));
 	_text.setWordWrap(true);
 	_text.setAlignment(Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include "dialogs/account/login_dialog.h"
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QFont>
@@ -77,13 +78,13 @@ private:
 	void check();
 	[[nodiscard]] Login *dialog() const;
 
-	object_ptr<QLabel> _prefix;
+	object_ptr<Ui::PlainLabel> _prefix;
 	CustomLineEdit *_edit = nullptr;
 	object_ptr<QHBoxLayout> _layout;
 	int _type = 1;
 	QFont _font;
 	QPalette _palette;
-	QLabel _separator;
+	Ui::PlainLabel _separator;
 	std::unique_ptr<QRegularExpression> _pattern;
 	rpl::lifetime _lifetime;
 	QWidget *_dialog = nullptr;
@@ -103,7 +104,7 @@ public:
 		return _edit;
 	}
 	[[nodiscard]] Ui::PushButton *sendButton() const;
-	[[nodiscard]] QLabel *countdownLabel() const {
+	[[nodiscard]] Ui::PlainLabel *countdownLabel() const {
 		return _countdown.data();
 	}
 	void setUserView(UserView *view) {
@@ -127,11 +128,11 @@ private:
 	void setEditWidth(int width);
 	[[nodiscard]] Login *dialog() const;
 
-	object_ptr<QLabel> _countdown;
+	object_ptr<Ui::PlainLabel> _countdown;
 	object_ptr<Ui::PushButton> _send;
 	CustomLineEdit *_edit = nullptr;
 	object_ptr<QHBoxLayout> _layout;
-	QLabel _separator;
+	Ui::PlainLabel _separator;
 	int _type = 1;
 	QFont _font;
 	QFont _buttonFont;
@@ -154,13 +155,13 @@ public:
 
 	[[nodiscard]] Ui::PushButton *agreeButton() const;
 	[[nodiscard]] Ui::PushButton *cancelButton() const;
-	[[nodiscard]] QLabel *textLabel() const {
+	[[nodiscard]] Ui::PlainLabel *textLabel() const {
 		return _text.data();
 	}
-	[[nodiscard]] QLabel *separator() {
+	[[nodiscard]] Ui::PlainLabel *separator() {
 		return &_separator;
 	}
-	[[nodiscard]] QLabel *titleLabel() const {
+	[[nodiscard]] Ui::PlainLabel *titleLabel() const {
 		return _title.data();
 	}
 
@@ -171,12 +172,12 @@ private:
 	void openLink(const QString &link);
 
 	object_ptr<QWidget> _body;
-	object_ptr<QLabel> _title;
-	object_ptr<QLabel> _text;
+	object_ptr<Ui::PlainLabel> _title;
+	object_ptr<Ui::PlainLabel> _text;
 	object_ptr<Ui::PushButton> _agree;
 	object_ptr<Ui::PushButton> _cancel;
 	object_ptr<QVBoxLayout> _layout;
-	QLabel _separator;
+	Ui::PlainLabel _separator;
 	QFont _font;
 	QPalette _palette;
 
@@ -264,13 +265,13 @@ public:
 	void playMovie(bool visible, bool waiting);
 
 	[[nodiscard]] bool waiting() const;
-	[[nodiscard]] QLabel *titleLabel() const {
+	[[nodiscard]] Ui::PlainLabel *titleLabel() const {
 		return _title.data();
 	}
-	[[nodiscard]] QLabel *iconLabel() const {
+	[[nodiscard]] Ui::PlainLabel *iconLabel() const {
 		return _icon.data();
 	}
-	[[nodiscard]] QLabel *movieLabel() const {
+	[[nodiscard]] Ui::PlainLabel *movieLabel() const {
 		return _movieLabel.data();
 	}
 
@@ -279,10 +280,10 @@ protected:
 
 private:
 	QMovie *_movie = nullptr;
-	object_ptr<QLabel> _icon;
-	object_ptr<QLabel> _movieLabel;
-	object_ptr<QLabel> _title;
-	object_ptr<QLabel> _detail;
+	object_ptr<Ui::PlainLabel> _icon;
+	object_ptr<Ui::PlainLabel> _movieLabel;
+	object_ptr<Ui::PlainLabel> _title;
+	object_ptr<Ui::PlainLabel> _detail;
 
 };
 
@@ -307,8 +308,8 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
-	object_ptr<QLabel> _icon;
-	object_ptr<QLabel> _iconHover;
+	object_ptr<Ui::PlainLabel> _icon;
+	object_ptr<Ui::PlainLabel> _iconHover;
 	ScanHelpView *_card = nullptr;
 
 };
@@ -322,8 +323,8 @@ protected:
 	void paintEvent(QPaintEvent *e) override;
 
 private:
-	QLabel _picture;
-	QLabel _text;
+	Ui::PlainLabel _picture;
+	Ui::PlainLabel _text;
 	QVBoxLayout _layout;
 
 };

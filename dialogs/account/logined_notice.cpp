@@ -12,8 +12,10 @@
 #include "main_widget/main_window.h"
 #include "network/data_login.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "window/dialog_host.h"
 
@@ -161,10 +163,9 @@ LoginedNotice::LoginedNotice(int kind, QWidget *parent)
 , _kind(kind)
 , _avatar(new RoundImageButton(":/Homepage/login40.png", QSize(40, 40), this)) {
 	const auto info = Data::Login::instance()->userInfo();
-	_account = object_ptr<QLabel>(new QLabel(this));
-	_account->setTextFormat(Qt::PlainText);
+	_account = object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(this));
 	_account->setText(AccountLine(info.phone, info.email));
-	_question = object_ptr<QLabel>(new QLabel(
+	_question = object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(
 		Lang::details::Current(lng_homepae_login_message10),
 		this));
 	_cancel = object_ptr<Ui::PushButton>(new Ui::PushButton(
@@ -186,7 +187,7 @@ LoginedNotice::LoginedNotice(int kind, QWidget *parent)
 
 LoginedNotice::~LoginedNotice() = default;
 
-QLabel *LoginedNotice::accountLabel() const {
+Ui::PlainLabel *LoginedNotice::accountLabel() const {
 	return _account.data();
 }
 
@@ -244,7 +245,7 @@ void LoginedNotice::prepare() {
 	setLayout(_layout.release());
 
 	show();
-	setStyleSheet("QWidget{background: #FFFFFF; border: none; border-radius: 8px;}");
+	Ui::SetStyleSheet(this, "QWidget{background: #FFFFFF; border: none; border-radius: 8px;}");
 
 	_close->assignClickCallback([=, this] { closeDialog(); });
 	_cancel->assignClickCallback([=, this] { closeDialog(); });

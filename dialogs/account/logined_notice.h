@@ -2,13 +2,13 @@
 
 #include "dialogs/dialog_content.h"
 #include "dialogs/round_image_button.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QPushButton>
 
 #include <functional>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace Ui {
@@ -46,7 +46,7 @@ public:
 	};
 	static void SetSteps(Steps steps);
 
-	[[nodiscard]] QLabel *accountLabel() const;
+	[[nodiscard]] Ui::PlainLabel *accountLabel() const;
 	[[nodiscard]] Ui::PushButton *cancelButton() const;
 	[[nodiscard]] Ui::PushButton *confirmButton() const;
 	[[nodiscard]] Ui::IconButtonOld *closeButton() const;
@@ -61,8 +61,8 @@ private:
 	int _kind = 1;
 	QFont _font;
 	object_ptr<RoundImageButton> _avatar;
-	object_ptr<QLabel> _account;
-	object_ptr<QLabel> _question;
+	object_ptr<Ui::PlainLabel> _account;
+	object_ptr<Ui::PlainLabel> _question;
 	object_ptr<Ui::PushButton> _cancel;
 	object_ptr<Ui::PushButton> _confirm;
 	object_ptr<Ui::IconButtonOld> _close;

@@ -3,9 +3,11 @@
 #include "dialogs/dialog_content.h"
 #include "dialogs/excel/select_column_types.h"
 #include "lang/lang_instance.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/plain_tool_tip.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QVariant>
 #include <QtGui/QFontInfo>
@@ -107,7 +109,7 @@ TextWithCloseButton::TextWithCloseButton(
 	setMouseTracking(true);
 	// The text's size in the sheet too: under the program's style sheet a
 	// widget sheet of its own may put the font back to the sheet's.
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QWidget{background: #F2F3F5; border: none; border-radius: %1px;"
 		"font-size: %2px;}"
 	).arg(S(2)).arg(QFontInfo(style::AtInterfaceScale(font())).pixelSize()));
@@ -115,8 +117,7 @@ TextWithCloseButton::TextWithCloseButton(
 	layout->setContentsMargins(S(4), 0, S(4), 0);
 	layout->setSpacing(S(2));
 	// A column's title is the book's own text.
-	_label = new QLabel(this);
-	_label->setTextFormat(Qt::PlainText);
+	_label = new Ui::PlainLabel(this);
 	_label->setText(text.isEmpty() ? KindName(kind) : text);
 	ScaleFont(_label);
 	layout->addWidget(_label);
@@ -181,7 +182,7 @@ ColumnSelectionRow::ColumnSelectionRow(
 	ScaleFont(_field);
 	_field->setEnabled(enabled);
 	_field->setCursor(Qt::PointingHandCursor);
-	_field->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_field, QStringLiteral(
 		"QPushButton{text-align:left;padding-left:%1px;background:#FFFFFF;"
 		"border:%2px solid #EAEBEF;border-radius:%3px;color:#A0A3A8;}"
 		"QPushButton:hover{border-color:#1FABA5;}"
@@ -197,10 +198,10 @@ ColumnSelectionRow::ColumnSelectionRow(
 		// than that is elided with the whole text as its tool tip.
 		const auto text = Lang::details::Current(
 			lng_import_column_type_error_tips);
-		const auto notice = new QLabel(area);
+		const auto notice = new Ui::PlainLabel(area);
 		notice->setObjectName(QStringLiteral("columnTypeDisabledTips"));
 		notice->setAlignment(Qt::AlignCenter);
-		notice->setStyleSheet(QStringLiteral("background:transparent;color:#A0A3A8;"));
+		Ui::SetStyleSheet(notice, QStringLiteral("background:transparent;color:#A0A3A8;"));
 		ScaleFont(notice);
 		const auto room = fieldWidth - 2 * S(kTagInset);
 		const auto noticeMetrics = QFontMetrics(notice->font());

@@ -3,6 +3,7 @@
 #include "Data/data_excel_selected.h"
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtWidgets/QWidget>
 
@@ -10,7 +11,6 @@
 #include <vector>
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
 
 namespace Dialog {
@@ -65,7 +65,7 @@ public:
 
 private:
 	ButtonType _kind = ButtonType::Text;
-	QLabel *_label = nullptr;
+	Ui::PlainLabel *_label = nullptr;
 	QPushButton *_close = nullptr;
 	rpl::event_stream<> _closed;
 

@@ -11,7 +11,9 @@
 #include "dialogs/tip_box.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
@@ -45,7 +47,7 @@ namespace {
 	const auto result = new QPushButton(text, parent);
 	result->setCheckable(true);
 	result->setCursor(Qt::PointingHandCursor);
-	result->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(result, QStringLiteral(
 		"QPushButton{background:transparent;border:none;color:#4D4D4D;"
 		"padding:4px 0;}QPushButton:checked{color:#1FABA5;"
 		"border-bottom:2px solid #1FABA5;}"));
@@ -141,7 +143,7 @@ void ExcelBindList::prepare() {
 	_upload->setCursor(Qt::PointingHandCursor);
 	_upload->setIcon(QIcon(QPixmap::fromImage(
 		st.uploadLink.image.ensureImage())));
-	_upload->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_upload, QStringLiteral(
 		"QPushButton{background:transparent;border:none;color:%1;}"
 		"QPushButton:disabled{color:#A0A3A8;}").arg(st.tabLineFg->c.name()));
 	tabs->addWidget(_upload);
@@ -164,7 +166,7 @@ void ExcelBindList::prepare() {
 	_list->setSpacing(0);
 	_list->setAttribute(Qt::WA_TranslucentBackground);
 	_list->viewport()->setAutoFillBackground(false);
-	_list->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_list, QStringLiteral(
 		"QListWidget{background:transparent;color:#1F2124;border:none;"
 		"outline:none;}QListWidget::item{border:none;border-radius:4px;}"
 		"QListWidget::item:hover{background:#F7F7F7;}"));
@@ -178,10 +180,10 @@ void ExcelBindList::prepare() {
 	const auto emptyIcon = new Ui::IconButton(_empty, st.searchIcon);
 	emptyIcon->setDisabled(true);
 	emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-	const auto emptyText = new QLabel(Text(lng_import_data_no_file), _empty);
+	const auto emptyText = new Ui::PlainLabel(Text(lng_import_data_no_file), _empty);
 	emptyText->setObjectName(QStringLiteral("excelBindEmptyText"));
 	emptyText->setAlignment(Qt::AlignCenter);
-	emptyText->setStyleSheet(QStringLiteral("QLabel{color:#A0A3A8;}"));
+	Ui::SetStyleSheet(emptyText, QStringLiteral("QLabel{color:#A0A3A8;}"));
 	emptyLayout->addWidget(emptyText, 0, Qt::AlignHCenter);
 	emptyLayout->addStretch(1);
 	_empty->hide();
@@ -360,18 +362,17 @@ void ExcelBindList::refreshFileList() {
 		icon->setDisabled(true);
 		icon->setFixedWidth(icon->width());
 		rowLayout->addWidget(icon);
-		const auto label = new QLabel(row);
-		label->setTextFormat(Qt::PlainText);
+		const auto label = new Ui::PlainLabel(row);
 		label->setText(text);
 		if (!_cloudMode && entry.missing) {
 			// Its copy is gone: shown, not offered.
 			radio->setDisabled(true);
 			label->setToolTip(Text(lng_homepae_login_message33));
-			label->setStyleSheet(QStringLiteral(
+			Ui::SetStyleSheet(label, QStringLiteral(
 				"QLabel{background:transparent;color:#A8ABB2;}"));
 		} else {
 			label->setToolTip(Ui::PlainToolTip(text));
-			label->setStyleSheet(QStringLiteral("QLabel{background:transparent;}"));
+			Ui::SetStyleSheet(label, QStringLiteral("QLabel{background:transparent;}"));
 		}
 		rowLayout->addWidget(label, 1);
 		_list->setItemWidget(item, row);

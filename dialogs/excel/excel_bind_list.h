@@ -4,13 +4,13 @@
 #include "Data/data_excel_selected.h"
 #include "dialogs/dialog_content.h"
 #include "dialogs/excel/excel_import_list.h"
+#include "ui/widgets/plain_label.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QListWidget;
 class QRadioButton;
 

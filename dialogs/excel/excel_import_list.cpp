@@ -17,7 +17,9 @@
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "main_widget/window_controller.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
 #include "ui/plain_tool_tip.h"
@@ -72,7 +74,7 @@ constexpr auto kToastDuration = 3000;
 [[nodiscard]] QPushButton *FlatButton(QWidget *parent, const QString &text) {
 	const auto result = new QPushButton(text, parent);
 	result->setCursor(Qt::PointingHandCursor);
-	result->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(result, QStringLiteral(
 		"QPushButton{background:transparent;border:none;color:#1FABA5;}"
 		"QPushButton:disabled{color:#A0A3A8;}"));
 	return result;
@@ -97,7 +99,7 @@ constexpr auto kToastDuration = 3000;
 	const auto result = new QPushButton(text, parent);
 	result->setCheckable(true);
 	result->setCursor(Qt::PointingHandCursor);
-	result->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(result, QStringLiteral(
 		"QPushButton{background:#F2F3F5;color:#4D4D4D;border:none;"
 		"min-height:26px;padding:0 10px;}"
 		"QPushButton:checked{background:#FFFFFF;color:#1FABA5;"
@@ -197,7 +199,7 @@ void ExcelImportListItemView::showEntry() {
 	_open->setToolTip(missing()
 		? Text(lng_homepae_login_message33)
 		: Ui::PlainToolTip(text));
-	_open->setStyleSheet(missing()
+	Ui::SetStyleSheet(_open, missing()
 		? QStringLiteral(
 			"QPushButton{text-align:left;background:transparent;border:none;"
 			"color:#A8ABB2;text-decoration:line-through;}")
@@ -262,8 +264,8 @@ ExcelImportList::ExcelImportList(
 	layout->setContentsMargins(16, 14, 16, 12);
 	layout->setSpacing(8);
 	const auto top = new QHBoxLayout();
-	_title = new QLabel(Text(lng_import_data_file_list), this);
-	_title->setStyleSheet(QStringLiteral("QLabel{background:transparent; color:#1F2124;}"));
+	_title = new Ui::PlainLabel(Text(lng_import_data_file_list), this);
+	Ui::SetStyleSheet(_title, QStringLiteral("QLabel{background:transparent; color:#1F2124;}"));
 	top->addWidget(_title, 1);
 	_edit = FlatButton(this, Text(lng_title_menu_edit));
 	_edit->setVisible(_manageable);
@@ -295,19 +297,19 @@ ExcelImportList::ExcelImportList(
 	_list->setSelectionMode(QAbstractItemView::NoSelection);
 	_list->setMouseTracking(true);
 	layout->addWidget(_list, 1);
-	_empty = new QLabel(Text(lng_import_data_no_file), this);
+	_empty = new Ui::PlainLabel(Text(lng_import_data_no_file), this);
 	_empty->setAlignment(Qt::AlignCenter);
-	_empty->setStyleSheet(QStringLiteral("color:#A0A3A8;"));
+	Ui::SetStyleSheet(_empty, QStringLiteral("color:#A0A3A8;"));
 	layout->addWidget(_empty, 1);
-	_loggedOutTitle = new QLabel(Text(lng_savetemplate_dialog_title), this);
+	_loggedOutTitle = new Ui::PlainLabel(Text(lng_savetemplate_dialog_title), this);
 	_loggedOutTitle->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-	_loggedOutTitle->setStyleSheet(QStringLiteral("color:#1F2124;"));
+	Ui::SetStyleSheet(_loggedOutTitle, QStringLiteral("color:#1F2124;"));
 	_loggedOutTitle->hide();
 	layout->addWidget(_loggedOutTitle, 1);
-	_loggedOutHint = new QLabel(Text(lng_import_data_unlogin_tips), this);
+	_loggedOutHint = new Ui::PlainLabel(Text(lng_import_data_unlogin_tips), this);
 	_loggedOutHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 	_loggedOutHint->setWordWrap(true);
-	_loggedOutHint->setStyleSheet(QStringLiteral("color:#A0A3A8;"));
+	Ui::SetStyleSheet(_loggedOutHint, QStringLiteral("color:#A0A3A8;"));
 	_loggedOutHint->hide();
 	layout->addWidget(_loggedOutHint, 1);
 
@@ -327,7 +329,7 @@ ExcelImportList::ExcelImportList(
 	_openButton = new QPushButton(Text(lng_import_data_menu1), this);
 	_openButton->setObjectName(QStringLiteral("openExcelFileButton"));
 	_openButton->setCursor(Qt::PointingHandCursor);
-	_openButton->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_openButton, QStringLiteral(
 		"QPushButton{background:#1FABA5;color:#FFFFFF;border:none;"
 		"border-radius:4px;min-height:30px;}"));
 	layout->addWidget(_openButton);
@@ -351,7 +353,7 @@ ExcelImportList::ExcelImportList(
 	// The overlay of running work covers the panel.
 	_overlay = new QWidget(this);
 	_overlay->setObjectName(QStringLiteral("excelImportOverlay"));
-	_overlay->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_overlay, QStringLiteral(
 		"QWidget#excelImportOverlay{background:rgba(255,255,255,170);"
 		"border-radius:8px;}"));
 	const auto overlayLayout = new QVBoxLayout(_overlay);

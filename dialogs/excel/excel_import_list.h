@@ -3,6 +3,7 @@
 #include "Data/data_excel_selected.h"
 
 #include "rpl/lifetime.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class QCheckBox;
-class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -230,7 +230,7 @@ public:
 	[[nodiscard]] QPushButton *cloudSegmentButton() const {
 		return _cloudSegment;
 	}
-	[[nodiscard]] QLabel *loggedOutTitle() const {
+	[[nodiscard]] Ui::PlainLabel *loggedOutTitle() const {
 		return _loggedOutTitle;
 	}
 	[[nodiscard]] bool loggedIn() const {
@@ -326,18 +326,18 @@ private:
 	rpl::lifetime _shownLifetime;
 	int _tabIndex = -1;
 
-	QLabel *_title = nullptr;
+	Ui::PlainLabel *_title = nullptr;
 	QPushButton *_localSegment = nullptr;
 	QPushButton *_cloudSegment = nullptr;
-	QLabel *_loggedOutTitle = nullptr;
-	QLabel *_loggedOutHint = nullptr;
+	Ui::PlainLabel *_loggedOutTitle = nullptr;
+	Ui::PlainLabel *_loggedOutHint = nullptr;
 	QWidget *_overlay = nullptr;
 	QPushButton *_edit = nullptr;
 	QPushButton *_done = nullptr;
 	QPushButton *_openButton = nullptr;
 	Ui::IconButton *_tips = nullptr;
 	QListWidget *_list = nullptr;
-	QLabel *_empty = nullptr;
+	Ui::PlainLabel *_empty = nullptr;
 	QCheckBox *_selectAll = nullptr;
 	QPushButton *_clear = nullptr;
 	QPushButton *_template = nullptr;

@@ -3,8 +3,10 @@
 #include "core/core_settings.h"
 #include "dialogs/dialog_hooks.h"
 #include "lang/lang_instance.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_font.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QButtonGroup>
@@ -51,7 +53,7 @@ QButtonGroup *MakeGroup(
 		entry->setCheckable(true);
 		entry->setCursor(Qt::PointingHandCursor);
 		ScaleFont(entry);
-		entry->setStyleSheet(QStringLiteral(
+		Ui::SetStyleSheet(entry, QStringLiteral(
 			"QPushButton{background:#F5F5F5;border:%1px solid #EBEBEB;"
 			"border-radius:%2px;padding:%3px %4px;color:#1F2124;}"
 			"QPushButton:checked{background:#E6F7F6;border-color:#1FABA5;"
@@ -92,13 +94,13 @@ SelectColumnTypes::SelectColumnTypes(QWidget *parent, bool rfidEnabled)
 : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
 , _rfidEnabled(rfidEnabled) {
 	setObjectName(QStringLiteral("selectColumnTypes"));
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QWidget#selectColumnTypes{background:#FFFFFF;border:%1px solid #EBEBEB;}"
 	).arg(S(1)));
 	const auto layout = new QVBoxLayout(this);
 	layout->setContentsMargins(S(14), S(12), S(14), S(12));
 	layout->setSpacing(S(8));
-	const auto title = new QLabel(
+	const auto title = new Ui::PlainLabel(
 		Lang::details::Current(lng_import_column_type_title),
 		this);
 	ScaleFont(title);
@@ -123,11 +125,11 @@ SelectColumnTypes::SelectColumnTypes(QWidget *parent, bool rfidEnabled)
 	rfidLayout->addWidget(_rfid);
 	_rfids = MakeGroup(_rfidSection, rfidLayout, kRfids);
 	_tip = new QWidget(_rfidSection);
-	_tip->setStyleSheet(QStringLiteral("background:#FFF4E5;border-radius:%1px")
+	Ui::SetStyleSheet(_tip, QStringLiteral("background:#FFF4E5;border-radius:%1px")
 		.arg(S(4)));
 	const auto tipLayout = new QHBoxLayout(_tip);
 	tipLayout->setContentsMargins(S(8), S(4), S(8), S(4));
-	const auto tipText = new QLabel(
+	const auto tipText = new Ui::PlainLabel(
 		Lang::details::Current(lng_rfid_add_error_msg),
 		_tip);
 	ScaleFont(tipText);

@@ -3,6 +3,7 @@
 #include "Data/data_excel_selected.h"
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtWidgets/QWidget>
 
@@ -10,7 +11,6 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QLabel;
 class QPushButton;
 
 namespace Dialog {

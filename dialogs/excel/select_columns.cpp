@@ -3,6 +3,7 @@
 #include "dialogs/dialog_title.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/rp_widget.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_scale.h"
@@ -304,7 +305,7 @@ void SelectColumns::prepare() {
 	_selectAll->setFont(st::selectData.allBoxFont->font);
 	_selectAll->setCursor(Qt::PointingHandCursor);
 	const auto &values = st::selectData.allBoxValues;
-	_selectAll->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_selectAll, QStringLiteral(
 		"QCheckBox {\n    min-height: %1px;\n    color: #1F2124;\n"
 		"    background: #FFFFFF;\n    border: none;\n    spacing: %2px;\n}\n"
 		"QCheckBox::indicator {\n    width: %3px;\n    height: %4px;\n}\n"

@@ -17,10 +17,12 @@
 #include "main_widget/main_widget.h"
 #include "main_widget/main_window.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/switch_button.h"
 #include "ui/widgets/toast.h"
@@ -153,7 +155,7 @@ public:
 		setAlignment(Qt::AlignCenter);
 		setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 		setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-		setStyleSheet(QStringLiteral(
+		Ui::SetStyleSheet(this, QStringLiteral(
 			"QGraphicsView{background:transparent;border:0px;}"));
 	}
 
@@ -175,7 +177,7 @@ public:
 	, _view(new PreviewGraphicsView(this)) {
 		setAttribute(Qt::WA_TranslucentBackground);
 		setAttribute(Qt::WA_NoSystemBackground);
-		setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+		Ui::SetStyleSheet(this, QStringLiteral("background:transparent;border:none;"));
 	}
 	~ScenePreviewWidget() {
 		_view->setScene(nullptr);
@@ -241,11 +243,11 @@ SelectData::SelectData(QWidget *parent)
 , _bottomTip(new Ui::Label(this, Text(lng_reimport_data_tips), st::selectData.noteLabel))
 , _columnConfig(new Ui::IconButton(this, st::selectData.settingsButton, Text(lng_import_data_column_setting_button), Qt::AlignRight, Ui::RadiusPosition::All))
 , _contentTip(new QWidget(this))
-, _contentTipIcon(new QLabel(this))
-, _contentTipText(new QLabel(this)) {
+, _contentTipIcon(new Ui::PlainLabel(this))
+, _contentTipText(new Ui::PlainLabel(this)) {
 	_allCheckBox->setText(Text(lng_msg_1_8_0_15));
 	_allCheckBox->setObjectName(QStringLiteral("allCheckBox"));
-	_separator->setStyleSheet(QStringLiteral("QWidget{background: #EBEBEB};"));
+	Ui::SetStyleSheet(_separator, QStringLiteral("QWidget{background: #EBEBEB};"));
 	_contentTipText->setText(Text(lng_msg_1_8_0_16));
 	_state = std::make_unique<SelectDataState>(0, nullptr);
 }
@@ -365,9 +367,9 @@ void SelectData::prepare() {
 	_ok->assignClickCallback([=, this] { okClicked(); });
 	_cancelButton->assignClickCallback([=, this] { cancelClicked(); });
 
-	_topBar->setStyleSheet(QStringLiteral("QWidget{background:%1};").arg(
+	Ui::SetStyleSheet(_topBar, QStringLiteral("QWidget{background:%1};").arg(
 		st::excelDialogTitle.bg->c.name()));
-	_sheetFrame->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_sheetFrame, QStringLiteral(
 		"QWidget{background: transparent;border: 1px solid #EAEBEF; border-radius: 4px;};"));
 	_sheetBox->setComboBoxNoBoder(true);
 	_sheetBox->setPopupArrowDirection(Ui::ArrowRight);
@@ -376,7 +378,7 @@ void SelectData::prepare() {
 	_allCheckBox->setCursor(Qt::PointingHandCursor);
 	// The default size of the text, at the interface scale.
 	_allCheckBox->setFont(style::AtInterfaceScale(_allCheckBox->font()));
-	_allCheckBox->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_allCheckBox, QStringLiteral(
 		"\nQCheckBox {\n    min-height: %1px;\n    color: #1F2124;\n"
 		"    background: #FFFFFF;\n    border: none;\n    spacing: %2px;\n}\n"
 		"QCheckBox::indicator {\n    width: %3px;\n    height: %4px;\n}\n"
@@ -419,7 +421,7 @@ void SelectData::prepare() {
 	_fileSelector->setCursor(Qt::PointingHandCursor);
 	_fileSelector->setToolTip(Ui::PlainToolTip(name));
 	_fileSelector->setFont(style::AtInterfaceScale(_fileSelector->font()));
-	_fileSelector->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_fileSelector, QStringLiteral(
 		"QPushButton{text-align:left;padding-left:%1px;background:#FFFFFF;"
 		"border:%2px solid #EAEBEF;border-radius:%3px;color:#1F2124;}"
 		"QPushButton:hover{border-color:#1FABA5;}"
@@ -439,20 +441,20 @@ void SelectData::prepare() {
 	_container = new PreviewPanelContainer(this);
 	_previewHost = new QWidget(_container);
 	_previewHost->setAttribute(Qt::WA_TranslucentBackground);
-	_previewHost->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+	Ui::SetStyleSheet(_previewHost, QStringLiteral("background:transparent;border:none;"));
 	_preview = new ScenePreviewWidget(_previewHost);
 	_scroll = new QScrollArea(_container);
 	_scroll->setFrameShape(QFrame::NoFrame);
 	_scroll->setWidgetResizable(true);
 	_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-	_scroll->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_scroll, QStringLiteral(
 		"QScrollArea{background:transparent;border:none;}"
 		"QScrollBar:vertical{width:6px;background:#FFFFFF;}"
 		"QScrollBar::handle:vertical{background:#EBEBEB;border-radius:3px;}"
 		"QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"));
 	_rowsContent = new QWidget();
-	_rowsContent->setStyleSheet(QStringLiteral("background:#FFFFFF;border:0;"));
+	Ui::SetStyleSheet(_rowsContent, QStringLiteral("background:#FFFFFF;border:0;"));
 	_scroll->setWidget(_rowsContent);
 
 	const auto tipLayout = new QHBoxLayout(_contentTip.data());
@@ -467,7 +469,7 @@ void SelectData::prepare() {
 	// sheet of its own puts the font back to the sheet's.
 	const auto tipFont = st.tipsFont->font;
 	_contentTipText->setFont(tipFont);
-	_contentTipText->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+	Ui::SetStyleSheet(_contentTipText, QStringLiteral("color: %1; font-size: %2px;")
 		.arg(st.tipsFg->c.name())
 		.arg(QFontInfo(tipFont).pixelSize()));
 	tipLayout->addWidget(_contentTipIcon.data(), 0, Qt::AlignTop);

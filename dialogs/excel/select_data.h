@@ -7,6 +7,7 @@
 #include "dialogs/excel/select_data_state.h"
 #include "rpl/lifetime.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
@@ -18,7 +19,6 @@ class QCheckBox;
 class QPushButton;
 class QScrollArea;
 class QTimer;
-class QLabel;
 
 namespace Graphics {
 class Scene;
@@ -226,8 +226,8 @@ private:
 	object_ptr<Ui::Label> _bottomTip;
 	object_ptr<Ui::IconButton> _columnConfig;
 	object_ptr<QWidget> _contentTip;
-	object_ptr<QLabel> _contentTipIcon;
-	object_ptr<QLabel> _contentTipText;
+	object_ptr<Ui::PlainLabel> _contentTipIcon;
+	object_ptr<Ui::PlainLabel> _contentTipText;
 
 	QPushButton *_fileSelector = nullptr;
 	QPointer<ExcelImportList> _filePopup;

@@ -3,6 +3,7 @@
 #include "dialogs/dialog_title.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QTimer>
@@ -389,7 +390,7 @@ TableWidget::TableWidget(QWidget *parent)
 , _model(new SheetContentModel(this)) {
 	const auto &st = st::excelContent;
 	setModel(_model);
-	setStyleSheet(TableStyleSheet());
+	Ui::SetStyleSheet(this, TableStyleSheet());
 	setItemDelegate(new NoFocusDelegate(this));
 	setHorizontalHeader(new ExcelHeaderView(this));
 	setCornerButtonEnabled(false);
@@ -399,9 +400,9 @@ TableWidget::TableWidget(QWidget *parent)
 	setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
 	_horizontal = new QScrollBar(Qt::Horizontal, this);
-	_horizontal->setStyleSheet(ScrollBarStyleSheet(true));
+	Ui::SetStyleSheet(_horizontal, ScrollBarStyleSheet(true));
 	_vertical = new QScrollBar(Qt::Vertical, this);
-	_vertical->setStyleSheet(ScrollBarStyleSheet(false));
+	Ui::SetStyleSheet(_vertical, ScrollBarStyleSheet(false));
 
 	const auto sync = [this] { syncOverlayScrollBars(); };
 	for (const auto own : { horizontalScrollBar(), verticalScrollBar() }) {

@@ -8,6 +8,7 @@
 #include "dialogs/dialog_hooks.h"
 #include "dialogs/guide/guide_environment.h"
 #include "lang/lang_instance.h"
+#include "ui/plain_text.h"
 #include "widgets_extra/media_player_widget.h"
 #include "styles/style_Dialog.h"
 #include "ui/style/style_core_scale.h"
@@ -51,7 +52,7 @@ void StyleBackButton(QPushButton *button, const QFont &font) {
 	button->setFlat(true);
 	button->setCursor(Qt::PointingHandCursor);
 	// At the size of Next beside it, at every interface scale.
-	button->setStyleSheet(QString(
+	Ui::SetStyleSheet(button, QString(
 		"QPushButton{border:none; background:transparent; color:%1;"
 		" font-family:%2; font-size:%4px;}QPushButton:hover{color:%3;}"
 	).arg(st::themeFontColor->c.name()
@@ -918,7 +919,7 @@ void HomePageGuide::prepare() {
 	_skipButton->setCursor(Qt::PointingHandCursor);
 	_skipButton->setFlat(true);
 	_skipButton->setFixedSize(st.skipButton.width, st.skipButton.height);
-	_skipButton->setStyleSheet(QString(
+	Ui::SetStyleSheet(_skipButton, QString(
 		"QPushButton{border:none; background:transparent; color:%1;"
 		" font-family:%2; font-size:%3px;}QPushButton:hover{color:%4;}"
 	).arg(st.skipButton.textFg->c.name()

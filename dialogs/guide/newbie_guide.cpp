@@ -7,9 +7,11 @@
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "rpl/event_stream.h"
 #include "window/dialog_host.h"
@@ -278,7 +280,7 @@ NewbieGuideLayerTip::NewbieGuideLayerTip(QWidget *parent, QString text)
 	Lang::details::Current(lng_sure),
 	this,
 	st::defaultNewbieGuideTip.linkButton)))
-, _separator(object_ptr<QLabel>(new QLabel(this)))
+, _separator(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(this)))
 , _closeButton(object_ptr<Ui::IconButton>(new Ui::IconButton(
 	this,
 	st::defaultNewbieGuideTip.closeButton,
@@ -304,7 +306,7 @@ void NewbieGuideLayerTip::initNewbieGuideLayerTip() {
 	_separator->setFixedSize(st.lineWidth, st.lineHeight);
 	auto color = st.lineFg->c;
 	color.setAlpha(38);
-	_separator->setStyleSheet(
+	Ui::SetStyleSheet(_separator,
 		QString("QLabel{background:%1;}").arg(color.name(QColor::HexArgb)));
 	layout->addWidget(_separator.data());
 	layout->addSpacing(st.padding[1]);

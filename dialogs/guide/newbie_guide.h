@@ -5,6 +5,7 @@
 #include "ui/style/style_core_image.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QPointF>
@@ -100,7 +101,7 @@ protected:
 private:
 	object_ptr<Ui::Label> _label;
 	object_ptr<Ui::PushButton> _confirmButton;
-	object_ptr<QLabel> _separator;
+	object_ptr<Ui::PlainLabel> _separator;
 	object_ptr<Ui::IconButton> _closeButton;
 
 };

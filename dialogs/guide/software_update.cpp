@@ -10,9 +10,11 @@
 #include "lang/lang_instance.h"
 #include "lang/lang_tag.h"
 #include "panels/version_check.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "window/dialog_host.h"
 
@@ -58,14 +60,14 @@ constexpr auto kMiB = 1048576.;
 	return QString::number(bytes / kMiB, 'f', 1);
 }
 
-void StyleLabel(QLabel *label, int pixelSize, int weight, const char *color) {
+void StyleLabel(Ui::PlainLabel *label, int pixelSize, int weight, const char *color) {
 	auto font = CurrentSettings().defaultFont();
 	font.setPixelSize(S(pixelSize));
 	font.setWeight(weight);
 	// The style sheet first: under the application's style sheet, setting
 	// one on a label already polished polishes it again and gives it its
 	// parent's font, dropping a font set before.
-	label->setStyleSheet(QString("color: %1;").arg(QLatin1String(color)));
+	Ui::SetStyleSheet(label, QString("color: %1;").arg(QLatin1String(color)));
 	label->setFont(font);
 }
 
@@ -145,13 +147,13 @@ SoftwareUpdate::SoftwareUpdate(
 	QString(),
 	Qt::AlignRight,
 	Ui::RadiusPosition::All)))
-, _icon(object_ptr<QLabel>(new QLabel(this)))
-, _title(object_ptr<QLabel>(new QLabel(Text(lng_soft_update_title), this)))
-, _info(object_ptr<QLabel>(new QLabel(Text(lng_soft_update_net_info), this)))
-, _errorIcon(object_ptr<QLabel>(new QLabel(this)))
-, _error(object_ptr<QLabel>(new QLabel(Text(lng_soft_update_net_error), this)))
-, _size(object_ptr<QLabel>(new QLabel("0.0M/0.0M", this)))
-, _percent(object_ptr<QLabel>(new QLabel("0%", this)))
+, _icon(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(this)))
+, _title(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(Text(lng_soft_update_title), this)))
+, _info(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(Text(lng_soft_update_net_info), this)))
+, _errorIcon(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(this)))
+, _error(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(Text(lng_soft_update_net_error), this)))
+, _size(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel("0.0M/0.0M", this)))
+, _percent(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel("0%", this)))
 , _install(object_ptr<Ui::PushButton>(new Ui::PushButton(
 	Text(lng_setup),
 	this,
@@ -192,19 +194,19 @@ SoftwareUpdate::SoftwareUpdate(
 	_error->adjustSize();
 }
 
-QLabel *SoftwareUpdate::sizeLabel() const {
+Ui::PlainLabel *SoftwareUpdate::sizeLabel() const {
 	return _size.data();
 }
 
-QLabel *SoftwareUpdate::percentLabel() const {
+Ui::PlainLabel *SoftwareUpdate::percentLabel() const {
 	return _percent.data();
 }
 
-QLabel *SoftwareUpdate::infoLabel() const {
+Ui::PlainLabel *SoftwareUpdate::infoLabel() const {
 	return _info.data();
 }
 
-QLabel *SoftwareUpdate::errorLabel() const {
+Ui::PlainLabel *SoftwareUpdate::errorLabel() const {
 	return _error.data();
 }
 
@@ -259,7 +261,7 @@ void SoftwareUpdate::prepare() {
 		_st.size.width() - _st.padding.left() - _st.padding.right(),
 		S(8));
 	_progress->setTextVisible(false);
-	_progress->setStyleSheet(QString(
+	Ui::SetStyleSheet(_progress, QString(
 		"QProgressBar {    border-radius: 4px;    background-color: #f7f7f7;"
 		"    height: 10px;}QProgressBar::chunk {    background-color:"
 		" qlineargradient(x1:0, y1:0, x2:1, y2:0,stop:0 #18AB86, stop:1 %1);"
@@ -295,7 +297,7 @@ void SoftwareUpdate::downlaodComplate() {
 }
 
 // A text that may take two lines, from its place to the box's padding.
-void SoftwareUpdate::wrapText(QLabel *label, const QString &text) {
+void SoftwareUpdate::wrapText(Ui::PlainLabel *label, const QString &text) {
 	const auto width = _st.size.width() - label->x() - _st.padding.right();
 	label->setWordWrap(true);
 	label->setText(text);
@@ -420,11 +422,11 @@ Update::Update(
 , _installerUrl(installerUrl)
 , _newVersion(newVersion)
 , _font(CurrentSettings().defaultFont())
-, _icon(object_ptr<QLabel>(new QLabel(this)))
-, _title(object_ptr<QLabel>(new QLabel(Text(lng_soft_update_title), this)))
-, _version(object_ptr<QLabel>(new QLabel(this)))
-, _updateLabel(object_ptr<QLabel>(new QLabel(Text(lng_update_info), this)))
-, _notes(object_ptr<QLabel>(new QLabel(this)))
+, _icon(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(this)))
+, _title(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(Text(lng_soft_update_title), this)))
+, _version(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(this)))
+, _updateLabel(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(Text(lng_update_info), this)))
+, _notes(object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(this)))
 , _notesArea(object_ptr<QScrollArea>(new QScrollArea(this)))
 , _later(object_ptr<Ui::PushButton>(new Ui::PushButton(
 	Text(lng_update_cancel),
@@ -444,7 +446,6 @@ Update::Update(
 		lngtag_currentVersion,
 		QString::fromUtf8(KORVID_RUNNING_VERSION));
 	// The new version is the back end's text: never read as markup.
-	_version->setTextFormat(Qt::PlainText);
 	_version->setText(version);
 	_icon->setPixmap(Picture(st::updateDialog.logo));
 	_icon->setScaledContents(true);
@@ -517,13 +518,13 @@ void Update::prepare() {
 	_notes->setAlignment(Qt::AlignLeft);
 	_notes->setTextFormat(Qt::RichText);
 	_notes->setText(_notesHtml);
-	_notes->setStyleSheet("background-color: #f7f7f7;");
+	Ui::SetStyleSheet(_notes, "background-color: #f7f7f7;");
 
 	_notesArea->setWidgetResizable(true);
 	_notesArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 	_notesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	_notesArea->setWidget(_notes.data());
-	_notesArea->setStyleSheet(
+	Ui::SetStyleSheet(_notesArea,
 		"QScrollBar:vertical{background:#ffffff; width:6px; margin:0px;}"
 		"QScrollBar::handle:vertical{background:#e5e5e5; border-radius:3px;"
 		" border:none;}"

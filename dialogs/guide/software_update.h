@@ -6,6 +6,7 @@
 
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QPointer>
@@ -46,10 +47,10 @@ public:
 	void setFolderWait();
 	void setDownloading();
 
-	[[nodiscard]] QLabel *sizeLabel() const;
-	[[nodiscard]] QLabel *percentLabel() const;
-	[[nodiscard]] QLabel *infoLabel() const;
-	[[nodiscard]] QLabel *errorLabel() const;
+	[[nodiscard]] Ui::PlainLabel *sizeLabel() const;
+	[[nodiscard]] Ui::PlainLabel *percentLabel() const;
+	[[nodiscard]] Ui::PlainLabel *infoLabel() const;
+	[[nodiscard]] Ui::PlainLabel *errorLabel() const;
 	[[nodiscard]] Ui::ProgressBar *progressBar() const;
 	[[nodiscard]] Ui::PushButton *installButton() const;
 	[[nodiscard]] Ui::PushButton *retryButton() const;
@@ -63,7 +64,7 @@ protected:
 
 private:
 	void showErrorState(const QString &text);
-	void wrapText(QLabel *label, const QString &text);
+	void wrapText(Ui::PlainLabel *label, const QString &text);
 	void placeLater();
 
 	std::function<void()> _onCancel;
@@ -72,13 +73,13 @@ private:
 	QFont _font;
 	object_ptr<Ui::ProgressBar> _progress;
 	object_ptr<Ui::IconButton> _close;
-	object_ptr<QLabel> _icon;
-	object_ptr<QLabel> _title;
-	object_ptr<QLabel> _info;
-	object_ptr<QLabel> _errorIcon;
-	object_ptr<QLabel> _error;
-	object_ptr<QLabel> _size;
-	object_ptr<QLabel> _percent;
+	object_ptr<Ui::PlainLabel> _icon;
+	object_ptr<Ui::PlainLabel> _title;
+	object_ptr<Ui::PlainLabel> _info;
+	object_ptr<Ui::PlainLabel> _errorIcon;
+	object_ptr<Ui::PlainLabel> _error;
+	object_ptr<Ui::PlainLabel> _size;
+	object_ptr<Ui::PlainLabel> _percent;
 	object_ptr<Ui::PushButton> _install;
 	object_ptr<Ui::PushButton> _later;
 	object_ptr<Ui::PushButton> _retry;
@@ -169,11 +170,11 @@ private:
 	int _attempts = 0;
 	UpdatePackage::Failure _failure = UpdatePackage::Failure::None;
 	std::unique_ptr<Attempt> _attempt;
-	object_ptr<QLabel> _icon;
-	object_ptr<QLabel> _title;
-	object_ptr<QLabel> _version;
-	object_ptr<QLabel> _updateLabel;
-	object_ptr<QLabel> _notes;
+	object_ptr<Ui::PlainLabel> _icon;
+	object_ptr<Ui::PlainLabel> _title;
+	object_ptr<Ui::PlainLabel> _version;
+	object_ptr<Ui::PlainLabel> _updateLabel;
+	object_ptr<Ui::PlainLabel> _notes;
 	object_ptr<QScrollArea> _notesArea;
 	object_ptr<Ui::PushButton> _later;
 	object_ptr<Ui::PushButton> _now;

@@ -13,8 +13,10 @@
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
@@ -119,7 +121,7 @@ UsagePolicy::UsagePolicy(int kind, QWidget *parent)
 : Content(parent)
 , _kind(kind)
 , _font(CurrentSettings().defaultFont())
-, _title(new QLabel(this))
+, _title(new Ui::PlainLabel(this))
 , _body(new PageBrowser(this))
 , _userAgreement(new Ui::PushButton(
 	Text(lng_AgreementView_title),
@@ -159,7 +161,7 @@ UsagePolicy::UsagePolicy(int kind, QWidget *parent)
 	_title->setAlignment(Qt::AlignCenter);
 	_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
 
-	_body->setStyleSheet(
+	Ui::SetStyleSheet(_body,
 		"QTextBrowser{background: #FFFFFF; border: none;border-radius: 0px;}");
 	_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	// A bar only for a text longer than the body, which is cut otherwise.
@@ -407,7 +409,7 @@ QVariant PageBrowser::loadResource(int type, const QUrl &name) {
 AgreementView::AgreementView(int kind, QFont font, QWidget *parent)
 : QDialog(parent)
 , _font(font)
-, _title(new QLabel(this))
+, _title(new Ui::PlainLabel(this))
 , _browser(new PageBrowser(this))
 , _agree(new QPushButton(this))
 , _close(new Ui::IconButtonOld(this, st::defaultAboutApp.closeButton)) {
@@ -417,14 +419,14 @@ AgreementView::AgreementView(int kind, QFont font, QWidget *parent)
 		(kind == kPrivacyPolicy) ? lng_AgreementView_title2 : lng_AgreementView_title));
 	_title->setFixedHeight(25);
 	_title->setAlignment(Qt::AlignCenter);
-	_title->setStyleSheet("QLabel{background: transparent; border: none;}");
+	Ui::SetStyleSheet(_title, "QLabel{background: transparent; border: none;}");
 	auto titleFont = _font;
 	titleFont.setPixelSize(18);
 	titleFont.setWeight(57);
 	_title->setFont(titleFont);
 
 	_browser->setFixedSize(style::ConvertScale(780), style::ConvertScale(490));
-	_browser->setStyleSheet(
+	Ui::SetStyleSheet(_browser,
 		"QTextBrowser{background: #F7F7F7; border: none;border-radius: 12px;}");
 	_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	_browser->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -445,7 +447,7 @@ AgreementView::AgreementView(int kind, QFont font, QWidget *parent)
 	_agree->setFixedSize(
 		(textWidth > buttonWidth) ? (textWidth + 20) : buttonWidth,
 		style::ConvertScale(40));
-	_agree->setStyleSheet(QString(
+	Ui::SetStyleSheet(_agree, QString(
 		"QPushButton{color: #FFFFFF; background: %1; border: none;"
 		" border-radius: 4px; text-align: center;}"
 		"QPushButton:hover{background: %2;}"
@@ -492,7 +494,7 @@ AgreementView::AgreementView(int kind, QFont font, QWidget *parent)
 	connect(_agree, &QPushButton::clicked, this, &QDialog::accept);
 	_close->assignClickCallback([=, this] { reject(); });
 
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"QWidget { background: #FFFFFF; border: 1px  solid #E6EBE9;"
 		" border-radius: 12px; }");
 	setAttribute(Qt::WA_DeleteOnClose);

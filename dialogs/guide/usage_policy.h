@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/dialog_content.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QDialog>
@@ -8,7 +9,6 @@
 
 #include <functional>
 
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -79,7 +79,7 @@ private:
 
 	const int _kind = 0;
 	QFont _font;
-	QLabel *_title = nullptr;
+	Ui::PlainLabel *_title = nullptr;
 	QTextBrowser *_body = nullptr;
 	Ui::PushButton *_userAgreement = nullptr;
 	Ui::PushButton *_privacyPolicy = nullptr;
@@ -107,7 +107,7 @@ public:
 	[[nodiscard]] QPushButton *agreeButton() const {
 		return _agree;
 	}
-	[[nodiscard]] QLabel *titleLabel() const {
+	[[nodiscard]] Ui::PlainLabel *titleLabel() const {
 		return _title;
 	}
 
@@ -116,7 +116,7 @@ protected:
 
 private:
 	QFont _font;
-	QLabel *_title = nullptr;
+	Ui::PlainLabel *_title = nullptr;
 	QTextBrowser *_browser = nullptr;
 	QPushButton *_agree = nullptr;
 	Ui::IconButtonOld *_close = nullptr;

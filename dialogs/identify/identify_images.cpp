@@ -12,11 +12,13 @@
 #include "styles/style_widgets.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "dialogs/identify/show_multiple_result.h"
 #include "dialogs/identify/show_single_result.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/progress_widget.h"
@@ -149,14 +151,14 @@ IdentifyRegion::IdentifyRegion(IdentifyImages *owner)
 	for (const auto widget : { _leftRule.data(), _rightRule.data() }) {
 		widget->setFixedSize(rule);
 		widget->setAttribute(Qt::WA_StyledBackground);
-		widget->setStyleSheet("QWidget{background: #CCCCCC;}");
+		Ui::SetStyleSheet(widget, "QWidget{background: #CCCCCC;}");
 	}
 	_orLabel->adjustSize();
 	const auto gap = style::ConvertScale(6);
 	_orRow->setFixedSize(
 		rule.width() * 2 + gap * 2 + _orLabel->width(),
 		_orLabel->height());
-	_orRow->setStyleSheet("QWidget{background: transparent;}");
+	Ui::SetStyleSheet(_orRow, "QWidget{background: transparent;}");
 
 	for (const auto label : { _dragLabel.data(), _formatsLabel.data() }) {
 		label->adjustSize();
@@ -410,7 +412,7 @@ void IdentifyRegion::refreshChildWidgetStyle(bool dragOver, bool hovered) {
 			color.name(),
 			QString::number(st.hintFont->font.pixelSize()));
 	if (_uploadButton->styleSheet() != sheet) {
-		_uploadButton->setStyleSheet(sheet);
+		Ui::SetStyleSheet(_uploadButton, sheet);
 		// The sheet's bold text is wider than the one it was sized for.
 		_uploadButton->adjustSize();
 		_uploadButton->move(
@@ -563,7 +565,7 @@ IdentifyImages::IdentifyImages(QWidget *parent)
 	this,
 	st::identifyImages.qrCodeButton,
 	Text(lng_identify_image_qrcode_tips)))
-, _tipSeparator(new QLabel(this))
+, _tipSeparator(new Ui::PlainLabel(this))
 , _barcodeTip(new Ui::IconButton(
 	this,
 	st::identifyImages.barCodeButton,
@@ -628,7 +630,7 @@ void IdentifyImages::prepare() {
 			st.size.width(),
 			st.size.height() + _barcodeTip->height() + tips->spacing()));
 	}
-	_tipSeparator->setStyleSheet(QStringLiteral("QLabel{background:%1;}").arg(
+	Ui::SetStyleSheet(_tipSeparator, QStringLiteral("QLabel{background:%1;}").arg(
 		st.lineFg->c.name()));
 }
 

@@ -4,6 +4,7 @@
 #include "dialogs/identify/decoder_thread.h"
 #include "rpl/lifetime.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
@@ -13,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 
 namespace Ui {
@@ -152,7 +152,7 @@ protected:
 private:
 	object_ptr<IdentifyRegion> _region;
 	object_ptr<Ui::IconButton> _qrTip;
-	object_ptr<QLabel> _tipSeparator;
+	object_ptr<Ui::PlainLabel> _tipSeparator;
 	object_ptr<Ui::IconButton> _barcodeTip;
 
 };

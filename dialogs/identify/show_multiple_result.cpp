@@ -14,9 +14,11 @@
 #include "dialogs/identify/identify_images.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
@@ -63,7 +65,7 @@ ShowMultipleResult::ShowMultipleResult(
 	st::identifyImages.insertAllButton))
 , _selectAll(new QCheckBox(this))
 , _fileName(new QLineEdit(this))
-, _counter(new QLabel(
+, _counter(new Ui::PlainLabel(
 	Text(lng_identify_multiple_result_select_label).arg(0).arg(0),
 	this))
 , _shadow(new QWidget(this))
@@ -105,14 +107,14 @@ void ShowMultipleResult::prepare() {
 	_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	_table->setSelectionMode(QAbstractItemView::NoSelection);
 	_table->verticalHeader()->hide();
-	_table->setStyleSheet(FillIdentifyTableSheet(
+	Ui::SetStyleSheet(_table, FillIdentifyTableSheet(
 		1,
 		st::tableBorderColor->c.name(),
 		4,
 		_tableFont.pixelSize(),
 		_tableFont.family(),
 		st::themeFontColor->c.name()));
-	_table->verticalScrollBar()->setStyleSheet(FillIdentifyScrollSheet());
+	Ui::SetStyleSheet(_table->verticalScrollBar(), FillIdentifyScrollSheet());
 	_table->setColumnCount(5);
 	_table->setHorizontalHeaderLabels({
 		QString(),
@@ -124,7 +126,7 @@ void ShowMultipleResult::prepare() {
 	const auto header = _table->horizontalHeader();
 	auto headerFont = _tableFont;
 	headerFont.setPixelSize(style::ConvertScale(12));
-	header->setStyleSheet(FillIdentifyHeaderSheet(
+	Ui::SetStyleSheet(header, FillIdentifyHeaderSheet(
 		st::comboBoxFontDisabledColor->c.name(),
 		headerFont.pixelSize(),
 		headerFont.family(),
@@ -141,7 +143,7 @@ void ShowMultipleResult::prepare() {
 	initTableData();
 
 	_shadow->setFixedSize(st.headerSize);
-	_shadow->setStyleSheet("background:#FFFFFF;");
+	Ui::SetStyleSheet(_shadow, "background:#FFFFFF;");
 	const auto effect = new QGraphicsDropShadowEffect(_shadow);
 	effect->setBlurRadius(style::ConvertScale(8));
 	effect->setOffset(st.headerValues[0], st.headerValues[1]);
@@ -167,7 +169,7 @@ void ShowMultipleResult::prepare() {
 	first->addSpacing(st.headerValues[2]);
 	_selectAll->setTristate(true);
 	_selectAll->setCursor(Qt::PointingHandCursor);
-	_selectAll->setStyleSheet(FillIdentifyCheckSheet(
+	Ui::SetStyleSheet(_selectAll, FillIdentifyCheckSheet(
 		st.checkValues[1],
 		st.checkValues[0],
 		st.checkSize.width(),
@@ -175,16 +177,16 @@ void ShowMultipleResult::prepare() {
 	first->addWidget(_selectAll, 0, Qt::AlignVCenter);
 	auto counterFont = _tableFont;
 	_counter->setFont(counterFont);
-	_counter->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(
+	Ui::SetStyleSheet(_counter, QStringLiteral("QLabel{color:%1;}").arg(
 		st::themeFontColor->c.name()));
 	first->addWidget(_counter, 0, Qt::AlignVCenter);
 	first->addStretch();
-	const auto nameLabel = new QLabel(
+	const auto nameLabel = new Ui::PlainLabel(
 		Text(lng_identify_multiple_result_excel_name_label),
 		this);
 	first->addWidget(nameLabel, 0, Qt::AlignVCenter);
 	_fileName->setFixedSize(st.countSize);
-	_fileName->setStyleSheet(FillIdentifyLineEditSheet(
+	Ui::SetStyleSheet(_fileName, FillIdentifyLineEditSheet(
 		st.countBorderWidth,
 		st.countBorderFg->c.name(),
 		st.countRadius,
@@ -197,7 +199,7 @@ void ShowMultipleResult::prepare() {
 	const auto line = new QWidget(this);
 	line->setFixedSize(st.footerSize);
 	line->setAttribute(Qt::WA_StyledBackground);
-	line->setStyleSheet(QStringLiteral("background:%1;").arg(
+	Ui::SetStyleSheet(line, QStringLiteral("background:%1;").arg(
 		st.footerFg->c.name()));
 	bottom->addWidget(line);
 	bottom->addSpacing(st.footerValues[0]);
@@ -536,7 +538,7 @@ QCheckBox *ShowMultipleResult::selectAll() const {
 	return _selectAll.data();
 }
 
-QLabel *ShowMultipleResult::counter() const {
+Ui::PlainLabel *ShowMultipleResult::counter() const {
 	return _counter.data();
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/dialog_content.h"
 #include "dialogs/identify/decoder_thread.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 
 namespace Data {
@@ -62,7 +62,7 @@ public:
 	[[nodiscard]] QCheckBox *selectAll() const;
 	[[nodiscard]] QCheckBox *rowCheckBox(int row) const;
 	[[nodiscard]] QWidget *removeButton(int row) const;
-	[[nodiscard]] QLabel *counter() const;
+	[[nodiscard]] Ui::PlainLabel *counter() const;
 	[[nodiscard]] QLineEdit *fileNameField() const;
 	[[nodiscard]] QWidget *shadowBar() const;
 	[[nodiscard]] Ui::PushButton *nextButton() const;
@@ -80,7 +80,7 @@ private:
 	object_ptr<Ui::PushButton> _next;
 	object_ptr<QCheckBox> _selectAll;
 	object_ptr<QLineEdit> _fileName;
-	object_ptr<QLabel> _counter;
+	object_ptr<Ui::PlainLabel> _counter;
 	object_ptr<QWidget> _shadow;
 	QFont _tableFont;
 	std::vector<BarcodeResult> _results;

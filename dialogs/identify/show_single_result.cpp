@@ -9,6 +9,7 @@
 #include "dialogs/identify/identify_images.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/label.h"
 #include "ui/widgets/push_button.h"
@@ -71,7 +72,7 @@ void ShowSingleResult::prepare() {
 	_contentLabel->adjustSize();
 	_contentLabel->move(left, st.singleValues[1]);
 	_textBox->setFixedSize(st.resultSize);
-	_textBox->setStyleSheet("background: transparent;"
+	Ui::SetStyleSheet(_textBox, "background: transparent;"
 		"border: 1px solid #EAEBEF;border-radius: 4px");
 	_textBox->move(
 		left,

@@ -9,9 +9,11 @@
 #include "main_widget/main_services.h"
 #include "styles/style_RightBar.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/labels_simple.h"
+#include "ui/widgets/plain_label.h"
 #include "widgets_extra/custom_double_spin_box.h"
 #include "window/dialog_host.h"
 
@@ -120,46 +122,46 @@ void CreateLabel::prepare() {
 	_left = new QWidget(this);
 	_left->setAttribute(Qt::WA_StyledBackground);
 	_left->setGeometry(0, 0, S(360), S(440));
-	_left->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_left, QStringLiteral(
 		"QWidget { background: #f8f8f8; border-top-left-radius: %1px; "
 		"border-bottom-left-radius: %1px; }").arg(S(16)));
 	_right = new QWidget(this);
 	_right->setAttribute(Qt::WA_StyledBackground);
 	_right->setGeometry(S(360), 0, S(280), S(440));
-	_right->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_right, QStringLiteral(
 		"QWidget { background: #ffffff; border-top-right-radius: %1px; "
 		"border-bottom-right-radius: %1px; }").arg(S(16)));
 
-	_title = new QLabel(Lang::details::Current(lng_new_label), _left);
+	_title = new Ui::PlainLabel(Lang::details::Current(lng_new_label), _left);
 	_title->setFont(Font(24, 57));
-	_title->setStyleSheet(QStringLiteral("color: #1F2124; background: transparent;"));
+	Ui::SetStyleSheet(_title, QStringLiteral("color: #1F2124; background: transparent;"));
 	_title->adjustSize();
 	_title->move(S(24), S(24));
 
-	_preview = new QLabel(_left);
+	_preview = new Ui::PlainLabel(_left);
 	_preview->setFixedSize(S(kBox), S(kBox));
 	_preview->setAlignment(Qt::AlignCenter);
-	_preview->setStyleSheet(QStringLiteral("background: transparent;"));
+	Ui::SetStyleSheet(_preview, QStringLiteral("background: transparent;"));
 	for (auto &mark : _marks) {
-		mark = new QLabel(_left);
-		mark->setStyleSheet(QStringLiteral("background: %1;")
+		mark = new Ui::PlainLabel(_left);
+		Ui::SetStyleSheet(mark, QStringLiteral("background: %1;")
 			.arg(st::themeColorDisabled->c.name()));
 	}
 	const auto textSheet = QStringLiteral(
 		"color: #4D4D4D; background: transparent;");
 	_heightText = new RotatedLabel(_left);
 	_heightText->setFont(Font(14, QFont::Normal));
-	_heightText->setStyleSheet(textSheet);
+	Ui::SetStyleSheet(_heightText, textSheet);
 	_heightText->setFixedWidth(S(22));
-	_widthText = new QLabel(_left);
+	_widthText = new Ui::PlainLabel(_left);
 	_widthText->setFont(Font(14, QFont::Normal));
-	_widthText->setStyleSheet(textSheet);
+	Ui::SetStyleSheet(_widthText, textSheet);
 
 	// A caption keeps to the column of its field: a longer text is set
 	// smaller, down to 11 px, rather than run into its neighbour.
 	const auto caption = [&](ushort key, int x, int y, int column) {
 		const auto text = Lang::details::Current(key);
-		const auto result = new QLabel(text, _right);
+		const auto result = new Ui::PlainLabel(text, _right);
 		auto font = Font(14, 57);
 		for (auto pixels = 14; pixels > 11; --pixels) {
 			if (QFontMetrics(font).horizontalAdvance(text) <= S(column)) {
@@ -168,20 +170,20 @@ void CreateLabel::prepare() {
 			font = Font(pixels - 1, 57);
 		}
 		result->setFont(font);
-		result->setStyleSheet(QStringLiteral("color: #1F2124;"));
+		Ui::SetStyleSheet(result, QStringLiteral("color: #1F2124;"));
 		result->setGeometry(S(x), S(y), S(column), S(20));
 	};
 	_close = new QPushButton(_right);
 	_close->setGeometry(S(232), S(24), S(24), S(24));
 	_close->setCursor(Qt::PointingHandCursor);
-	_close->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_close, QStringLiteral(
 		"QPushButton { border: none; border-image: url(:/Create/close.png); }"
 		"QPushButton:hover { border-image: url(:/Create/close_hover.png); }"));
 	caption(lng_new_label_name, 24, 88, 230);
 	_name = new QLineEdit(_right);
 	_name->setGeometry(S(24), S(112), S(230), S(40));
 	_name->setFont(Font(14, QFont::Normal));
-	_name->setStyleSheet(InputSheet());
+	Ui::SetStyleSheet(_name, InputSheet());
 	caption(lng_new_label_width, 24, 168, 110);
 	caption(lng_new_label_height, 146, 168, 110);
 	const auto spin = [&](int x) {
@@ -212,7 +214,7 @@ void CreateLabel::prepare() {
 		result->setGeometry(geometry);
 		result->setFont(Font(16, QFont::Normal));
 		result->setCursor(Qt::PointingHandCursor);
-		result->setStyleSheet(sheet);
+		Ui::SetStyleSheet(result, sheet);
 		return result;
 	};
 	_cancel = button(lng_cancel, QStringLiteral(
@@ -253,7 +255,7 @@ void CreateLabel::prepare() {
 void CreateLabel::init() {
 	for (const auto box : { _width, _height }) {
 		box->setSuffix(QStringLiteral(" %1").arg(_unitText));
-		box->setStyleSheet(InputSheet());
+		Ui::SetStyleSheet(box, InputSheet());
 		box->setFont(Font(14, QFont::Normal));
 		box->setDecimals(_mm ? 0 : 2);
 		box->setSingleStep(_mm ? 1. : 0.01);

@@ -2,11 +2,11 @@
 
 #include "core/label.h"
 #include "dialogs/dialog_content.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QString>
 #include <QtCore/QPointer>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class RotatedLabel;
@@ -94,7 +94,7 @@ private:
 
 	QWidget *_left = nullptr;
 	QWidget *_right = nullptr;
-	QLabel *_title = nullptr;
+	Ui::PlainLabel *_title = nullptr;
 	QLineEdit *_name = nullptr;
 	Ui::CustomDoubleSpinBox *_width = nullptr;
 	Ui::CustomDoubleSpinBox *_height = nullptr;
@@ -102,10 +102,10 @@ private:
 	QPushButton *_ok = nullptr;
 	QPushButton *_cancel = nullptr;
 	QPushButton *_close = nullptr;
-	QLabel *_preview = nullptr;
+	Ui::PlainLabel *_preview = nullptr;
 	RotatedLabel *_heightText = nullptr;
-	QLabel *_widthText = nullptr;
-	QLabel *_marks[6] = { nullptr };
+	Ui::PlainLabel *_widthText = nullptr;
+	Ui::PlainLabel *_marks[6] = { nullptr };
 
 };
 

@@ -1,7 +1,9 @@
 #include "dialogs/label/custom_line_edit.h"
 
 #include "lang/lang_instance.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -20,7 +22,7 @@ CustomLineEdit::CustomLineEdit(
 	const style::CustomLineEdit &st,
 	QWidget *parent)
 : RpWidgetBase<QLineEdit, RpWidgetDefaultTraits>(parent)
-, _counter(new QLabel(this))
+, _counter(new Ui::PlainLabel(this))
 , _st(st) {
 	prepare();
 }
@@ -65,7 +67,7 @@ void CustomLineEdit::prepare() {
 	setFixedSize(_st.width, _st.height);
 	setPlaceholderText(
 		Lang::details::Current(lng_label_modify_name_placeholder));
-	setStyleSheet(StyleSheet(_st));
+	Ui::SetStyleSheet(this, StyleSheet(_st));
 	connect(this, &QLineEdit::textChanged, this, [=, this] {
 		// The empty-text rule of the sheet follows the text.
 		style()->unpolish(this);
@@ -73,7 +75,7 @@ void CustomLineEdit::prepare() {
 		updateCounter();
 	});
 	_counter->setFont(font);
-	_counter->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_counter, QStringLiteral(
 		"QLabel { color: #CCCCCC; background: transparent; border: none; }"));
 	setTotalChars(30);
 

@@ -3,10 +3,10 @@
 #include "styles/style_Dialog.h"
 #include "ui/object_ptr.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtWidgets/QLineEdit>
 
-class QLabel;
 
 namespace Ui {
 
@@ -31,7 +31,7 @@ private:
 	void prepare();
 	void updateCounter();
 
-	object_ptr<QLabel> _counter;
+	object_ptr<Ui::PlainLabel> _counter;
 	const style::CustomLineEdit _st;
 	int _limit = 30;
 

@@ -7,8 +7,10 @@
 #include "editor_bars/create_image.h"
 #include "lang/lang_instance.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -44,9 +46,8 @@ constexpr auto kMaxScroll = 190;
 CustomIndustryTemplateSize::ItemWidget::ItemWidget(Entry entry, QWidget *parent)
 : QWidget(parent)
 , _entry(std::move(entry))
-, _text(new QLabel(this))
-, _mark(new QLabel(this)) {
-	_text->setTextFormat(Qt::PlainText);
+, _text(new Ui::PlainLabel(this))
+, _mark(new Ui::PlainLabel(this)) {
 	_text->setText(std::get<2>(_entry));
 	setAttribute(Qt::WA_StyledBackground);
 	setFixedSize(S(134), S(kRowHeight));
@@ -77,7 +78,7 @@ CustomIndustryTemplateSize::ItemWidget::ItemWidget(Entry entry, QWidget *parent)
 
 void CustomIndustryTemplateSize::ItemWidget::setSelected(bool selected) {
 	_selected = selected;
-	_text->setStyleSheet(selected
+	Ui::SetStyleSheet(_text, selected
 		? QStringLiteral("QLabel { font-family: \"%1\"; font-size: %2px; "
 			"font-weight: bold; color: #1FABA5; background: #F7F7F7; }")
 			.arg(Family()).arg(S(13))
@@ -89,7 +90,7 @@ void CustomIndustryTemplateSize::ItemWidget::setSelected(bool selected) {
 }
 
 void CustomIndustryTemplateSize::ItemWidget::applyBackground(bool highlighted) {
-	setStyleSheet(highlighted
+	Ui::SetStyleSheet(this, highlighted
 		? QStringLiteral("CustomIndustryTemplateSize--ItemWidget, QWidget "
 			"{ background: #F7F7F7; }")
 		: QStringLiteral("QWidget { background: #ffffff; }"));
@@ -129,7 +130,7 @@ CustomIndustryTemplateSize::CustomIndustryTemplateSize(
 	QWidget *anchor,
 	std::function<void()> uncheck)
 : QWidget(parent)
-, _header(new QLabel(this))
+, _header(new Ui::PlainLabel(this))
 , _scroll(new QScrollArea(this))
 , _content(new QWidget())
 , _rows(new QVBoxLayout(_content))
@@ -138,7 +139,7 @@ CustomIndustryTemplateSize::CustomIndustryTemplateSize(
 	setAttribute(Qt::WA_StyledBackground);
 	setFixedWidth(S(140));
 	setObjectName(QStringLiteral("CustomIndustryTemplateSize"));
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"#CustomIndustryTemplateSize { background: #ffffff; "
 		"border: 1px solid #E6EBE9; border-radius: 4px; }"
 		"QScrollBar:vertical { width: 6px; background: transparent; }"
@@ -152,11 +153,11 @@ CustomIndustryTemplateSize::CustomIndustryTemplateSize(
 			: QStringLiteral("in")));
 	_header->setFixedSize(S(134), S(26));
 	_header->setMargin(S(6));
-	_header->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_header, QStringLiteral(
 		"QLabel { font-family: \"%1\"; font-size: %2px; color: #53565A; }")
 		.arg(Family()).arg(S(10)));
 	_content->setFixedWidth(S(134));
-	_content->setStyleSheet(QStringLiteral("background: #ffffff;"));
+	Ui::SetStyleSheet(_content, QStringLiteral("background: #ffffff;"));
 	_rows->setContentsMargins(0, 0, 1, 0);
 	_rows->setSpacing(0);
 	_scroll->setFrameShape(QFrame::NoFrame);
@@ -371,7 +372,7 @@ CustomComboBoxWithClear::~CustomComboBoxWithClear() = default;
 void CustomComboBoxWithClear::applyComboBoxStyle(
 		const QString &borderColor,
 		bool showArrow) {
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QComboBox#CustomComboBox { border: 1px solid %1 !important; }"
 		"QComboBox#CustomComboBox::drop-down { border: none; }"
 		"QComboBox#CustomComboBox QAbstractItemView { border: 1px solid "

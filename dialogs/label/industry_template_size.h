@@ -2,6 +2,7 @@
 
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QComboBox>
@@ -11,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-class QLabel;
 class QListView;
 class QScrollArea;
 class QVBoxLayout;
@@ -48,8 +48,8 @@ public:
 
 		Entry _entry;
 		bool _selected = false;
-		QLabel *_text = nullptr;
-		QLabel *_mark = nullptr;
+		Ui::PlainLabel *_text = nullptr;
+		Ui::PlainLabel *_mark = nullptr;
 		rpl::event_stream<Entry> _presses;
 
 	};
@@ -97,7 +97,7 @@ protected:
 	void hideEvent(QHideEvent *e) override;
 
 private:
-	QLabel *_header = nullptr;
+	Ui::PlainLabel *_header = nullptr;
 	QScrollArea *_scroll = nullptr;
 	QWidget *_content = nullptr;
 	QVBoxLayout *_rows = nullptr;

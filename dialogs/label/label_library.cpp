@@ -16,8 +16,10 @@
 #include "network/data_manager.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
 #include "window/dialog_host.h"
@@ -79,12 +81,12 @@ LabelLibrary::FilterWidget::FilterWidget(QWidget *parent)
 : QWidget(parent)
 , _filterIcon(new Ui::IconButton(this, st::lebelFilterBtn))
 , _clearIcon(new Ui::IconButton(this, st::lebelFilterClearBtn))
-, _text(new QLabel(Lang::details::Current(lng_label_library_filter), this))
-, _separator(new QLabel(this)) {
+, _text(new Ui::PlainLabel(Lang::details::Current(lng_label_library_filter), this))
+, _separator(new Ui::PlainLabel(this)) {
 	setAttribute(Qt::WA_StyledBackground);
 	setFixedSize(S(108), S(40));
 	_text->setFont(Font(S(14), QFont::Normal));
-	_text->setStyleSheet(kGreyText);
+	Ui::SetStyleSheet(_text, kGreyText);
 	_text->adjustSize();
 	_filterIcon->setFixedSize(st::lebelFilterBtn.width, st::lebelFilterBtn.height);
 	_clearIcon->setFixedSize(
@@ -97,7 +99,7 @@ LabelLibrary::FilterWidget::FilterWidget(QWidget *parent)
 	});
 	_clearIcon->assignClickCallback([=, this] { _events.fire(4); });
 	_separator->setObjectName(QStringLiteral("fillLab"));
-	_separator->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_separator, QStringLiteral(
 		"QLabel#fillLab {background: #EBEBEB; border: none;}"));
 	_separator->setFixedSize(1, S(20));
 	_separator->hide();
@@ -109,7 +111,7 @@ LabelLibrary::FilterWidget::FilterWidget(QWidget *parent)
 	row->addWidget(_filterIcon.data(), 0, Qt::AlignVCenter);
 	row->addWidget(_separator, 0, Qt::AlignVCenter);
 	row->addWidget(_clearIcon.data(), 0, Qt::AlignRight | Qt::AlignVCenter);
-	setStyleSheet(kNormalStyle);
+	Ui::SetStyleSheet(this, kNormalStyle);
 }
 
 Ui::IconButton *LabelLibrary::FilterWidget::clearIcon() const {
@@ -121,7 +123,7 @@ rpl::producer<int> LabelLibrary::FilterWidget::events() const {
 }
 
 void LabelLibrary::FilterWidget::setDark(bool dark) {
-	_text->setStyleSheet(dark ? kDarkText : kGreyText);
+	Ui::SetStyleSheet(_text, dark ? kDarkText : kGreyText);
 }
 
 void LabelLibrary::FilterWidget::mousePressEvent(QMouseEvent *e) {
@@ -136,7 +138,7 @@ void LabelLibrary::FilterWidget::enterEvent(QEvent *e) {
 	_filterIcon->setChecked(true);
 	_clickOpened = false;
 	_events.fire(1);
-	setStyleSheet(_filtered ? kFilteredStyle : kHoverStyle);
+	Ui::SetStyleSheet(this, _filtered ? kFilteredStyle : kHoverStyle);
 	setDark(true);
 	QWidget::enterEvent(e);
 }
@@ -150,24 +152,24 @@ void LabelLibrary::FilterWidget::leaveEvent(QEvent *e) {
 	if (_clickOpened || (p.x() > 0 && p.x() < width() && p.y() > 0)) {
 		setDark(true);
 		_filterIcon->setChecked(true);
-		setStyleSheet(_filtered ? kFilteredStyle : kNormalStyle);
+		Ui::SetStyleSheet(this, _filtered ? kFilteredStyle : kNormalStyle);
 	} else if (rect().contains(p)) {
 		return;
 	} else {
 		_events.fire(2);
 		unsetCursor();
 		_filterIcon->setChecked(false);
-		setStyleSheet(_filtered ? kFilteredStyle : kNormalStyle);
+		Ui::SetStyleSheet(this, _filtered ? kFilteredStyle : kNormalStyle);
 		setDark(_filtered);
 	}
 }
 
 void LabelLibrary::FilterWidget::setSelected(bool selected) {
 	if (selected) {
-		setStyleSheet(kHoverStyle);
+		Ui::SetStyleSheet(this, kHoverStyle);
 	} else {
 		_clickOpened = false;
-		setStyleSheet(_filtered ? kFilteredStyle : kNormalStyle);
+		Ui::SetStyleSheet(this, _filtered ? kFilteredStyle : kNormalStyle);
 	}
 	_filterIcon->setChecked(selected);
 }
@@ -177,12 +179,12 @@ void LabelLibrary::FilterWidget::setFilterd(bool filtered) {
 	_clearIcon->setVisible(filtered);
 	_separator->setVisible(filtered);
 	if (filtered) {
-		setStyleSheet(kFilteredStyle);
+		Ui::SetStyleSheet(this, kFilteredStyle);
 		setDark(true);
 	} else {
 		_filterIcon->setChecked(false);
 		setDark(false);
-		setStyleSheet(kNormalStyle);
+		Ui::SetStyleSheet(this, kNormalStyle);
 	}
 }
 
@@ -190,7 +192,7 @@ void LabelLibrary::FilterWidget::setFilterd(bool filtered) {
 
 LabelLibrary::CustomWidget::CustomWidget(QWidget *parent) : QWidget(parent) {
 	setAttribute(Qt::WA_StyledBackground);
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QWidget {border: 1px solid #cccccc; background: #ffffff; "
 		"border-radius: 4px;}                                         "
 		"QLabel {border: none;}"));
@@ -232,7 +234,7 @@ LabelLibrary::LabelsListView::LabelsListView(QWidget *parent)
 : QWidget(parent)
 , _layout(new QGridLayout(this))
 , _timer(new QTimer(this)) {
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QWidget{background: transparent;  border: none}"));
 	_layout->setHorizontalSpacing(S(12));
 	_layout->setVerticalSpacing(S(12));
@@ -346,19 +348,19 @@ LabelLibrary::LabelLibrary(const Option &option, QWidget *parent)
 , _back(new Ui::IconButton(this, st::defaultLabelLibrary.backButton))
 , _info(new Ui::IconButton(_popup.data(), st::defaultLabelLibrary.helpButton))
 , _search(new Ui::SearchLineEdit(this, st::LabelList.searchEdit))
-, _title(new QLabel(Lang::details::Current(lng_labelLibrary_title), this))
+, _title(new Ui::PlainLabel(Lang::details::Current(lng_labelLibrary_title), this))
 , _scroll(new QScrollArea(this))
 , _grid(new LabelsListView())
-, _waiting(new QLabel(this))
-, _noDataPicture(new QLabel(this))
-, _noDataText(new QLabel(Lang::details::Current(lng_import_data_no_file), this))
+, _waiting(new Ui::PlainLabel(this))
+, _noDataPicture(new Ui::PlainLabel(this))
+, _noDataText(new Ui::PlainLabel(Lang::details::Current(lng_import_data_no_file), this))
 , _movie(new QMovie(QStringLiteral(":/Create/waiting.gif"), QByteArray(), this)) {
 	Global::blockCheckLabel(true);
 	_search->setText(_option.text);
 	setAttribute(Qt::WA_TranslucentBackground);
 
 	_title->setFont(Font(S(24), 57));
-	_title->setStyleSheet(QStringLiteral("color: #1F2124; background: transparent;"));
+	Ui::SetStyleSheet(_title, QStringLiteral("color: #1F2124; background: transparent;"));
 	_title->adjustSize();
 
 	const ushort captions[3] = {
@@ -367,9 +369,9 @@ LabelLibrary::LabelLibrary(const Option &option, QWidget *parent)
 		lng_new_label_class,
 	};
 	for (auto i = 0; i != 3; ++i) {
-		_captions[i] = new QLabel(Lang::details::Current(captions[i]), _popup.data());
+		_captions[i] = new Ui::PlainLabel(Lang::details::Current(captions[i]), _popup.data());
 		_captions[i]->setFont(Font(S(12), QFont::Normal));
-		_captions[i]->setStyleSheet(QStringLiteral("color: #4D4D4D;"));
+		Ui::SetStyleSheet(_captions[i], QStringLiteral("color: #4D4D4D;"));
 		_captions[i]->adjustSize();
 		_boxes[i] = object_ptr<CustomComboBoxWithClear>(
 			new CustomComboBoxWithClear(_popup.data()));
@@ -384,7 +386,7 @@ LabelLibrary::LabelLibrary(const Option &option, QWidget *parent)
 	_search->setFixedSize(S(304), S(40));
 	_scroll->setWidgetResizable(true);
 	_scroll->setFixedWidth(S(804));
-	_scroll->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_scroll, QStringLiteral(
 		"QScrollArea{border: none;background-color: #ffffff;}"
 		"QScrollBar:vertical, QScrollBar:horizontal { width: 6px; height: 6px; "
 		"background: transparent; }"
@@ -394,7 +396,7 @@ LabelLibrary::LabelLibrary(const Option &option, QWidget *parent)
 	_grid->owner = this;
 
 	_noDataPicture->setFixedSize(S(120), S(120));
-	_noDataPicture->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_noDataPicture, QStringLiteral(
 		"background: transparent; border: none;"));
 	{
 		// The picture at the interface scale, drawn for the screen's ratio.
@@ -416,7 +418,7 @@ LabelLibrary::LabelLibrary(const Option &option, QWidget *parent)
 	_noDataText->setWordWrap(true);
 	_noDataText->setFont(Font(S(12), 57));
 	_waiting->setFixedSize(S(40), S(40));
-	_waiting->setStyleSheet(QStringLiteral("background: transparent;"));
+	Ui::SetStyleSheet(_waiting, QStringLiteral("background: transparent;"));
 	_movie->setScaledSize(_waiting->size());
 	_waiting->setMovie(_movie);
 	_waiting->hide();

@@ -5,6 +5,7 @@
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -13,7 +14,6 @@
 
 class CustomComboBoxWithClear;
 class QGridLayout;
-class QLabel;
 class QMovie;
 class QScrollArea;
 class QTimer;
@@ -68,8 +68,8 @@ public:
 		bool _clickOpened = false;
 		object_ptr<Ui::IconButton> _filterIcon;
 		object_ptr<Ui::IconButton> _clearIcon;
-		QLabel *_text = nullptr;
-		QLabel *_separator = nullptr;
+		Ui::PlainLabel *_text = nullptr;
+		Ui::PlainLabel *_separator = nullptr;
 		rpl::event_stream<int> _events;
 
 	};
@@ -154,13 +154,13 @@ public:
 		return _filter;
 	}
 	[[nodiscard]] CustomWidget *filterPopup() const;
-	[[nodiscard]] QLabel *noDataText() const {
+	[[nodiscard]] Ui::PlainLabel *noDataText() const {
 		return _noDataText;
 	}
-	[[nodiscard]] QLabel *noDataPicture() const {
+	[[nodiscard]] Ui::PlainLabel *noDataPicture() const {
 		return _noDataPicture;
 	}
-	[[nodiscard]] QLabel *waitingLabel() const {
+	[[nodiscard]] Ui::PlainLabel *waitingLabel() const {
 		return _waiting;
 	}
 	[[nodiscard]] Ui::IconButton *backButton() const;
@@ -203,15 +203,15 @@ private:
 	object_ptr<Ui::IconButton> _back;
 	object_ptr<Ui::IconButton> _info;
 	object_ptr<Ui::SearchLineEdit> _search;
-	QLabel *_title = nullptr;
-	QLabel *_captions[3] = { nullptr };
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_captions[3] = { nullptr };
 	object_ptr<CustomComboBoxWithClear> _boxes[3];
 	object_ptr<Ui::IconButton> _clears[3];
 	QScrollArea *_scroll = nullptr;
 	LabelsListView *_grid = nullptr;
-	QLabel *_waiting = nullptr;
-	QLabel *_noDataPicture = nullptr;
-	QLabel *_noDataText = nullptr;
+	Ui::PlainLabel *_waiting = nullptr;
+	Ui::PlainLabel *_noDataPicture = nullptr;
+	Ui::PlainLabel *_noDataText = nullptr;
 	QMovie *_movie = nullptr;
 	rpl::lifetime _boxLifetime;
 	QString _lastSearchText;

@@ -13,7 +13,9 @@
 #include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
 #include "ui/painter.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
@@ -55,15 +57,15 @@ constexpr auto kRoomMargin = 16;
 	return result;
 }
 
-[[nodiscard]] QLabel *Text(
+[[nodiscard]] Ui::PlainLabel *Text(
 		QWidget *parent,
 		const QString &text,
 		int pixels,
 		int weight,
 		const QString &color) {
-	const auto result = new QLabel(text, parent);
+	const auto result = new Ui::PlainLabel(text, parent);
 	result->setFont(Font(pixels, weight));
-	result->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(result, QStringLiteral(
 		"QLabel { color: %1; background: transparent; border: none; }"
 	).arg(color));
 	return result;
@@ -146,7 +148,7 @@ LabelList::MoreWidget::MoreWidget(QWidget *parent) : QWidget(parent) {
 	setObjectName(QStringLiteral("MoreWidget"));
 	setFixedSize(S(176), S(72));
 	setCursor(Qt::PointingHandCursor);
-	const auto icon = new QLabel(this);
+	const auto icon = new Ui::PlainLabel(this);
 	icon->setGeometry(S(16), S(16), S(16), S(16));
 	icon->setPixmap(Picture(QStringLiteral(":/Create/optional"), 16));
 	const auto text = Text(
@@ -158,7 +160,7 @@ LabelList::MoreWidget::MoreWidget(QWidget *parent) : QWidget(parent) {
 	text->setGeometry(S(16), S(30), S(140), S(40));
 	text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 	text->setWordWrap(true);
-	const auto arrow = new QLabel(this);
+	const auto arrow = new Ui::PlainLabel(this);
 	arrow->setGeometry(S(144), S(16), S(16), S(16));
 	arrow->setPixmap(
 		Picture(QStringLiteral(":/Create/direction_right_hover"), 16));
@@ -170,7 +172,7 @@ rpl::producer<> LabelList::MoreWidget::clicks() const {
 }
 
 void LabelList::MoreWidget::applyStyle(bool hovered) {
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"#MoreWidget { background: #ffffff; border: 1px solid %1; "
 		"border-radius: 8px; }").arg(hovered
 			? st::themeColor->c.name()
@@ -202,9 +204,9 @@ LabelList::HelpWidget::HelpWidget(QWidget *parent)
 	st::LabelList.tagButton)) {
 	setAttribute(Qt::WA_StyledBackground);
 	setFixedSize(S(320), S(kHelpHeight));
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QWidget{background:#E8F6F6; border: none; border-radius:4px;}"));
-	const auto icon = new QLabel(this);
+	const auto icon = new Ui::PlainLabel(this);
 	icon->setGeometry(S(12), S(12), S(20), S(20));
 	icon->setPixmap(Picture(QStringLiteral(":/Create/continuous_label"), 20));
 	const auto title = Text(
@@ -342,7 +344,7 @@ LabelList::LabelList(QWidget *parent)
 	_customButton->setCursor(Qt::PointingHandCursor);
 	// The pictures of the interface scale: a style sheet's picture is
 	// drawn at its own size.
-	_customButton->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_customButton, QStringLiteral(
 		"QPushButton { background: #ffffff; image: url(%3);"
 		" border: 1px solid #E8ECEA; border-radius: 8px; padding: %1px; }"
 		"QPushButton:hover { image: url(%4); "

@@ -4,10 +4,10 @@
 #include "dialogs/dialog_content.h"
 #include "rpl/event_stream.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtWidgets/QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace Ui {
@@ -64,7 +64,7 @@ public:
 		bool placeHintLines(bool narrow);
 
 		Ui::PushButton *_connect = nullptr;
-		QLabel *_hint = nullptr;
+		Ui::PlainLabel *_hint = nullptr;
 		bool _placing = false;
 
 	};
@@ -87,7 +87,7 @@ public:
 	[[nodiscard]] HelpWidget *helpWidget() const {
 		return _helpWidget;
 	}
-	[[nodiscard]] QLabel *stateCaption() const {
+	[[nodiscard]] Ui::PlainLabel *stateCaption() const {
 		return _stateCaption;
 	}
 	[[nodiscard]] QPushButton *customButton() const {
@@ -124,9 +124,9 @@ private:
 
 	QWidget *_parentWidget = nullptr;
 	object_ptr<Ui::IconButtonOld> _close;
-	QLabel *_title = nullptr;
-	QLabel *_customCaption = nullptr;
-	QLabel *_stateCaption = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_customCaption = nullptr;
+	Ui::PlainLabel *_stateCaption = nullptr;
 	object_ptr<Ui::SearchLineEdit> _search;
 	QPushButton *_customButton = nullptr;
 	int _itemWidgetType = 0;

@@ -9,6 +9,7 @@
 #include "styles/style_widgets.h"
 #include "ui/image/image_decoder.h"
 #include "ui/painter.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
 #include "util/image_util.h"
@@ -52,19 +53,17 @@ namespace {
 LabelListItem::LabelListItem(int index, QWidget *parent)
 : QWidget(parent)
 , _index(index) {
-	// Stock names come from the server: text, never markup.
-	_name.setTextFormat(Qt::PlainText);
 	_name.setFont(Font(14));
-	_name.setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(&_name, QStringLiteral(
 		"QLabel{background: transparent; border: none; color: #1F2124; }"));
 	_size.setFont(Font(12));
-	_size.setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(&_size, QStringLiteral(
 		"QLabel{background: transparent; border: none; color: #999999; }"));
-	_image.setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(&_image, QStringLiteral(
 		"QLabel{background: transparent; border: none}"));
 	if (index == -1) {
 		setAttribute(Qt::WA_StyledBackground);
-		setStyleSheet(QStringLiteral(
+		Ui::SetStyleSheet(this, QStringLiteral(
 			"QWidget{background: transparent; image: url(%1); "
 			"border:1px solid #E6EBE9; border-radius:8px;}").arg(
 				Ui::imageName(QStringLiteral(":/Homepage/identifyTagType"))));
@@ -123,8 +122,6 @@ void LabelListItem::initLabel() {
 		? Lang::details::Current(lng_new_label_custom)
 		: label.labelName;
 	// Names come from the catalogue: shown as plain text.
-	_name.setTextFormat(Qt::PlainText);
-	_size.setTextFormat(Qt::PlainText);
 	_name.setText(_name.fontMetrics().elidedText(
 		name,
 		Qt::ElideRight,

@@ -3,6 +3,7 @@
 #include "core/label.h"
 #include "rpl/event_stream.h"
 #include "ui/image/image_decoder.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QRect>
 #include <QtGui/QImage>
@@ -67,9 +68,9 @@ private:
 	int _index = 0;
 	// Only the newest load shows its picture.
 	Images::Decoder _decoder;
-	QLabel _name;
-	QLabel _size;
-	QLabel _image;
+	Ui::PlainLabel _name;
+	Ui::PlainLabel _size;
+	Ui::PlainLabel _image;
 	QSize _previewSize;
 	QRect _imageRect;
 	QRect _textRect;

@@ -4,6 +4,7 @@
 #include "styles/style_Dialog.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "window/dialog_host.h"
 
@@ -24,10 +25,10 @@ namespace {
 
 LoginNotice::LoginNotice(QFont font, QWidget *parent)
 : QDialog(parent)
-, _title(new QLabel(
+, _title(new Ui::PlainLabel(
 	Lang::details::Current(lng_savetemplate_dialog_title),
 	this))
-, _message(new QLabel(
+, _message(new Ui::PlainLabel(
 	Lang::details::Current(lng_savetemplate_login_message2),
 	this))
 , _login(new Ui::PushButton(
@@ -55,8 +56,6 @@ LoginNotice::LoginNotice(QFont font, QWidget *parent)
 	_title->setFixedHeight(style::ConvertScale(22));
 	_message->setFont(LabelFont(_font, 14, 50));
 	_message->setFixedHeight(style::ConvertScale(20));
-	_title->setTextFormat(Qt::PlainText);
-	_message->setTextFormat(Qt::PlainText);
 
 	_close->setFixedSize(
 		st::defaultAboutApp.closeButton.width,

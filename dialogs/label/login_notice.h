@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/widgets/plain_label.h"
+
 #include <QtGui/QFont>
 #include <QtWidgets/QDialog>
 
-class QLabel;
 
 namespace Ui {
 class IconButtonOld;
@@ -35,8 +36,8 @@ protected:
 	void resizeEvent(QResizeEvent *e) override;
 
 private:
-	QLabel *_title = nullptr;
-	QLabel *_message = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_message = nullptr;
 	Ui::PushButton *_login = nullptr;
 	Ui::PushButton *_cancel = nullptr;
 	Ui::IconButtonOld *_close = nullptr;

@@ -15,9 +15,12 @@
 #include "styles/style_widgets.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
+#include "ui/plain_tool_tip.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "util/image_util.h"
@@ -89,35 +92,29 @@ ManageCloudTemplate::TemplateItem::TemplateItem(
 : QWidget(parent)
 , _font(font)
 , _check(new Ui::CheckBox(QString(), this, st::defaultCheckBox))
-, _preview(new QLabel(this))
-, _name(new QLabel(this))
-, _size(new QLabel(this))
-, _time(new QLabel(this))
+, _preview(new Ui::PlainLabel(this))
+, _name(new Ui::PlainLabel(this))
+, _size(new Ui::PlainLabel(this))
+, _time(new Ui::PlainLabel(this))
 , _index(index)
 , _record(std::move(record)) {
 	setAttribute(Qt::WA_StyledBackground);
 	_font.setWeight(25);
 	_font.setPixelSize(S(14));
 	setFixedSize(S(700), S(80));
-	setStyleSheet(kNormalRow);
-	// The template's name and time come from the server.
-	_name->setTextFormat(Qt::PlainText);
-	_size->setTextFormat(Qt::PlainText);
-	_time->setTextFormat(Qt::PlainText);
+	Ui::SetStyleSheet(this, kNormalRow);
 	_check->setFixedSize(S(18), S(18));
 	_preview->setFixedSize(S(100), S(60));
 	_preview->setAlignment(Qt::AlignCenter);
-	_preview->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_preview, QStringLiteral(
 		"QLabel{background: #FBFBFB; border: 1px solid #EEEEEE; "
 		"border-radius: 0px;}"));
-	const auto text = [&](QLabel *label, int width, bool wrap) {
+	const auto text = [&](Ui::PlainLabel *label, int width, bool wrap) {
 		label->setFixedSize(S(width), S(40));
 		label->setWordWrap(wrap);
 		label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-		label->setStyleSheet(kRowText);
+		Ui::SetStyleSheet(label, kRowText);
 		label->setFont(_font);
-		// Names of the back end are plain text.
-		label->setTextFormat(Qt::PlainText);
 	};
 	text(_name, 120, false);
 	text(_size, 220, true);
@@ -127,7 +124,7 @@ ManageCloudTemplate::TemplateItem::TemplateItem(
 		name,
 		Qt::ElideRight,
 		_name->width()));
-	_name->setToolTip(name.toHtmlEscaped());
+	_name->setToolTip(Ui::PlainToolTip(name));
 	setLabelSize(QSize());
 	_time->setText(QString::fromStdString(_record.createTime));
 	const auto row = new QHBoxLayout(this);
@@ -254,12 +251,12 @@ void ManageCloudTemplate::TemplateItem::mousePressEvent(QMouseEvent *e) {
 }
 
 void ManageCloudTemplate::TemplateItem::enterEvent(QEvent *e) {
-	setStyleSheet(kHoverRow);
+	Ui::SetStyleSheet(this, kHoverRow);
 	QWidget::enterEvent(e);
 }
 
 void ManageCloudTemplate::TemplateItem::leaveEvent(QEvent *e) {
-	setStyleSheet(kNormalRow);
+	Ui::SetStyleSheet(this, kNormalRow);
 	QWidget::leaveEvent(e);
 }
 
@@ -291,14 +288,14 @@ ManageCloudTemplate::ManageCloudTemplate(
 	Lang::details::Current(lng_mac_menu_delete),
 	this,
 	st::manageCloudTemplate.deleteButton))
-, _title(new QLabel(
+, _title(new Ui::PlainLabel(
 	Lang::details::Current(lng_savetemplate_delete_cloud_template),
 	this))
-, _count(new QLabel(this))
+, _count(new Ui::PlainLabel(this))
 , _table(new QWidget(this))
 , _list(new QWidget()) {
 	Q_UNUSED(flag);
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QWidget{background: #FFFFFF; border: 0px; border-radius: 8px;}"));
 	_font = font();
 	auto title = _font;
@@ -309,17 +306,17 @@ ManageCloudTemplate::ManageCloudTemplate(
 	const auto labelSheet = QStringLiteral(
 		"QLabel{background: transparent; border: 0px; border-radius: 0px; "
 		"color: #1F2124;}");
-	_title->setStyleSheet(labelSheet);
+	Ui::SetStyleSheet(_title, labelSheet);
 	auto count = _font;
 	count.setWeight(25);
 	count.setPixelSize(S(14));
 	_count->setFont(count);
-	_count->setStyleSheet(labelSheet);
+	Ui::SetStyleSheet(_count, labelSheet);
 	_selectAll->setFixedSize(S(18), S(18));
 
 	_table->setAttribute(Qt::WA_StyledBackground);
 	_table->setFixedSize(S(706), S(484));
-	_table->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_table, QStringLiteral(
 		"QWidget{background: #FFFFFF; border: 1px solid #EEF2F1; "
 		"border-radius: 0px;}"));
 	const auto tableLayout = new QVBoxLayout(_table);
@@ -330,13 +327,13 @@ ManageCloudTemplate::ManageCloudTemplate(
 	headers->setSpacing(S(12));
 	headers->addSpacing(S(35));
 	const auto addHeader = [&](ushort key, int width) {
-		const auto label = new QLabel(Lang::details::Current(key), _table);
+		const auto label = new Ui::PlainLabel(Lang::details::Current(key), _table);
 		auto font = _font;
 		font.setWeight(25);
 		font.setPixelSize(12);
 		label->setFont(font);
 		label->setFixedSize(S(width), S(18));
-		label->setStyleSheet(QStringLiteral(
+		Ui::SetStyleSheet(label, QStringLiteral(
 			"QLabel{background: transparent; border: 0px; color: #999999;}"));
 		headers->addWidget(label);
 	};
@@ -350,14 +347,14 @@ ManageCloudTemplate::ManageCloudTemplate(
 	scroll->setFixedSize(S(700), S(436));
 	scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	scroll->setWidgetResizable(true);
-	scroll->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(scroll, QStringLiteral(
 		"QScrollArea { border: none; }"
 		"QScrollBar:vertical { width: 8px; background: #FFFFFF; }"
 		"QScrollBar::handle:vertical { background: #EBEBEB; border-radius: 3px; }"
 		"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical "
 		"{ height: 0px; }"));
 	_list->setFixedWidth(S(690));
-	_list->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_list, QStringLiteral(
 		"QWidget{background: #FFFFFF; border: 0px;}"));
 	_listLayout = new QVBoxLayout(_list);
 	_listLayout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "rpl/event_stream.h"
 #include "ui/image/image_gate.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
@@ -12,7 +13,6 @@
 #include <deque>
 #include <memory>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace Graphics {
@@ -68,10 +68,10 @@ public:
 	private:
 		QFont _font;
 		object_ptr<Ui::CheckBox> _check;
-		QLabel *_preview = nullptr;
-		QLabel *_name = nullptr;
-		QLabel *_size = nullptr;
-		QLabel *_time = nullptr;
+		Ui::PlainLabel *_preview = nullptr;
+		Ui::PlainLabel *_name = nullptr;
+		Ui::PlainLabel *_size = nullptr;
+		Ui::PlainLabel *_time = nullptr;
 		int _index = 0;
 		Data::Login::TemplateRecord _record;
 		void showPreview(Images::GatedPicture picture);
@@ -128,8 +128,8 @@ private:
 	object_ptr<Ui::IconButton> _back;
 	object_ptr<Ui::CheckBox> _selectAll;
 	object_ptr<Ui::PushButton> _delete;
-	QLabel *_title = nullptr;
-	QLabel *_count = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_count = nullptr;
 	QWidget *_table = nullptr;
 	QWidget *_list = nullptr;
 	QVBoxLayout *_listLayout = nullptr;

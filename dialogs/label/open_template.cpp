@@ -10,8 +10,10 @@
 #include "main_widget/window_controller.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_Graphics.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/flow_layout.h"
 #include "widgets_extra/search_line_edit.h"
@@ -101,13 +103,13 @@ OpenTemplate::OpenTemplate(int kind, QFont font, QWidget *parent)
 	this,
 	st::openTemplate.industryTab,
 	Text(lng_msg_1_8_0_1)))
-, _title(new QLabel(Text(lng_toolbar_open), this))
+, _title(new Ui::PlainLabel(Text(lng_toolbar_open), this))
 , _search(new Ui::SearchLineEdit(this, st::LabelList.searchEdit)) {
 	auto titleFont = _font;
 	titleFont.setPixelSize(S(24));
 	titleFont.setWeight(57);
 	_title->setFont(titleFont);
-	_title->setStyleSheet("QLabel{color: #1F2124; background: transparent;}");
+	Ui::SetStyleSheet(_title, "QLabel{color: #1F2124; background: transparent;}");
 	_title->adjustSize();
 	_search->setFixedWidth(S(430));
 
@@ -120,12 +122,12 @@ OpenTemplate::OpenTemplate(int kind, QFont font, QWidget *parent)
 	_noDataView = new NoDataView(this, false);
 	_noDataView->setFixedSize(S(866), S(490));
 	_noDataView->setIcoLabelHeight(150);
-	_noDataView->setStyleSheet("QWidget {background: #FFFFFF; border: none;}");
+	Ui::SetStyleSheet(_noDataView, "QWidget {background: #FFFFFF; border: none;}");
 	_noDataView->hide();
 	_dataWidget = new DataWidget(_font, this);
 	_shadow = new QWidget(this);
 	_shadow->setFixedSize(S(866), S(4));
-	_shadow->setStyleSheet("QWidget{border: none; background: "
+	Ui::SetStyleSheet(_shadow, "QWidget{border: none; background: "
 		"qlineargradient(x1:0, y1:0, x2:0, y2:1,stop:0 #eeeeee, "
 		"stop:1 #ffffff);}");
 	_shadow->hide();
@@ -134,7 +136,7 @@ OpenTemplate::OpenTemplate(int kind, QFont font, QWidget *parent)
 	_localTab->show();
 	_cloudTab->show();
 	_localTab->setChecked(true);
-	_tabRow->setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(_tabRow, "QWidget{background: #FFFFFF; border: 0px;}");
 	_tabRow->setFixedWidth(S(852));
 	_tabRow->setFixedHeight(_cloudTab->sizeHint().height() + 3);
 	const auto tabs = new QHBoxLayout(_tabRow);
@@ -151,7 +153,7 @@ OpenTemplate::OpenTemplate(int kind, QFont font, QWidget *parent)
 	_categoryLayout = new FlowLayout(_categoryRow, -1, -1, -1);
 	_categoryLayout->setContentsMargins(0, 0, 0, 0);
 	_categoryLayout->setSpacing(S(10));
-	_categoryRow->setStyleSheet("QWidget{background: #FFFFFF; border: 0px;}");
+	Ui::SetStyleSheet(_categoryRow, "QWidget{background: #FFFFFF; border: 0px;}");
 	_categoryRow->setFixedWidth(S(852));
 	_categoryRow->hide();
 
@@ -165,11 +167,10 @@ OpenTemplate::OpenTemplate(int kind, QFont font, QWidget *parent)
 		QStringLiteral(" "),
 		Qt::AlignLeft);
 	_sizeButton->setFixedSize(sizeStyle.width, S(40));
-	_sizeText = new QLabel(Text(lng_msg_1_8_0_2), _sizeButton);
+	_sizeText = new Ui::PlainLabel(Text(lng_msg_1_8_0_2), _sizeButton);
 	_sizeText->setAttribute(Qt::WA_TransparentForMouseEvents);
-	_sizeText->setTextFormat(Qt::PlainText);
 	_sizeText->setFont(sizeStyle.font->font);
-	_sizeText->setStyleSheet(QString("QLabel{color: %1; background: "
+	Ui::SetStyleSheet(_sizeText, QString("QLabel{color: %1; background: "
 		"transparent; border: none;}").arg(sizeStyle.textFg->c.name()));
 	_sizeText->setGeometry(
 		sizeStyle.padding.left(),
@@ -627,21 +628,21 @@ void OpenTemplate::paintEvent(QPaintEvent *e) {
 OpenTemplate::MoreWidget::MoreWidget(QFont font, QWidget *parent)
 : QWidget(parent)
 , _font(std::move(font))
-, _icon(new QLabel(this))
-, _text(new QLabel(Text(lng_editor_msg1), this))
-, _arrow(new QLabel(this)) {
+, _icon(new Ui::PlainLabel(this))
+, _text(new Ui::PlainLabel(Text(lng_editor_msg1), this))
+, _arrow(new Ui::PlainLabel(this)) {
 	setFixedSize(S(170), S(72));
 	setAttribute(Qt::WA_StyledBackground);
 	setObjectName(QStringLiteral("OpenLocalFile"));
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"QWidget#OpenLocalFile{background:#ffffff; border:1px solid #E6EBE9; "
 		"border-radius:8px;}"
 		"QWidget#OpenLocalFile:hover{border:1px solid #1FABA5;}");
 	setCursor(Qt::PointingHandCursor);
-	_icon->setStyleSheet("QLabel{image:url(:/Create/local_template.png); "
+	Ui::SetStyleSheet(_icon, "QLabel{image:url(:/Create/local_template.png); "
 		"background:transparent; border: none}");
 	_icon->setFixedSize(S(16), S(16));
-	_arrow->setStyleSheet("QLabel{image:url(:/Create/direction_right_hover.png); "
+	Ui::SetStyleSheet(_arrow, "QLabel{image:url(:/Create/direction_right_hover.png); "
 		"background:transparent; border: none}");
 	_arrow->setFixedSize(S(16), S(16));
 	auto textFont = _font;
@@ -651,7 +652,7 @@ OpenTemplate::MoreWidget::MoreWidget(QFont font, QWidget *parent)
 	_text->setFixedSize(S(140), S(30));
 	_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 	_text->setWordWrap(true);
-	_text->setStyleSheet(QString("QLabel{color: %1; background: transparent; "
+	Ui::SetStyleSheet(_text, QString("QLabel{color: %1; background: transparent; "
 		"border: none}").arg(st::themeColorDisabled->c.name()));
 }
 

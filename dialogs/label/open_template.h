@@ -7,6 +7,7 @@
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
 #include "ui/image/image_decoder.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -23,7 +24,6 @@
 class FlowLayout;
 class QGridLayout;
 class QHBoxLayout;
-class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class TemplateUtil;
@@ -156,7 +156,7 @@ private:
 	Ui::IconButton *_cloudTab = nullptr;
 	Ui::IconButton *_myTemplates = nullptr;
 	Ui::IconButton *_industry = nullptr;
-	QLabel *_title = nullptr;
+	Ui::PlainLabel *_title = nullptr;
 	Ui::SearchLineEdit *_search = nullptr;
 	NoDataView *_noDataView = nullptr;
 	QWidget *_shadow = nullptr;
@@ -164,7 +164,7 @@ private:
 	QWidget *_categoryRow = nullptr;
 	FlowLayout *_categoryLayout = nullptr;
 	Ui::IconButton *_sizeButton = nullptr;
-	QLabel *_sizeText = nullptr;
+	Ui::PlainLabel *_sizeText = nullptr;
 	QPointer<CustomIndustryTemplateSize> _sizePopup;
 	rpl::lifetime _lifetime;
 
@@ -193,9 +193,9 @@ protected:
 private:
 	QFont _font;
 	rpl::event_stream<> _clicks;
-	QLabel *_icon = nullptr;
-	QLabel *_text = nullptr;
-	QLabel *_arrow = nullptr;
+	Ui::PlainLabel *_icon = nullptr;
+	Ui::PlainLabel *_text = nullptr;
+	Ui::PlainLabel *_arrow = nullptr;
 
 };
 
@@ -255,16 +255,16 @@ public:
 	[[nodiscard]] QString previewPath() const {
 		return _previewPath;
 	}
-	[[nodiscard]] QLabel *nameLabel() const {
+	[[nodiscard]] Ui::PlainLabel *nameLabel() const {
 		return _name;
 	}
-	[[nodiscard]] QLabel *sizeLabel() const {
+	[[nodiscard]] Ui::PlainLabel *sizeLabel() const {
 		return _size;
 	}
-	[[nodiscard]] QLabel *excelMark() const {
+	[[nodiscard]] Ui::PlainLabel *excelMark() const {
 		return _excel;
 	}
-	[[nodiscard]] QLabel *picture() const {
+	[[nodiscard]] Ui::PlainLabel *picture() const {
 		return _picture;
 	}
 	// Whether the preview is still being decoded.
@@ -292,11 +292,11 @@ private:
 	[[nodiscard]] QString sizeLineText(const QString &size) const;
 
 	QFont _font;
-	QLabel *_excel = nullptr;
-	QLabel *_name = nullptr;
-	QLabel *_size = nullptr;
+	Ui::PlainLabel *_excel = nullptr;
+	Ui::PlainLabel *_name = nullptr;
+	Ui::PlainLabel *_size = nullptr;
 	QWidget *_box = nullptr;
-	QLabel *_picture = nullptr;
+	Ui::PlainLabel *_picture = nullptr;
 	QVBoxLayout *_layout = nullptr;
 	int _position = 0;
 	QString _previewPath;

@@ -15,7 +15,9 @@
 #include "main_widget/main_window.h"
 #include "styles/style_widgets.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 #include "util/image_util.h"
 #include "window/dialog_host.h"
@@ -121,14 +123,14 @@ DataWidget::DataWidget(QFont font, OpenTemplate *dialog)
 , _font(std::move(font))
 , _dialog(dialog) {
 	setFixedSize(S(895), S(500));
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"QWidget {background: transparent; border: none; border-radius:8px;}");
 	_scroll = new QScrollArea(this);
 	_scroll->setContentsMargins(0, 0, 0, 5);
 	_scroll->setWidgetResizable(true);
 	_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	_scroll->setFrameShape(QFrame::NoFrame);
-	_scroll->verticalScrollBar()->setStyleSheet(
+	Ui::SetStyleSheet(_scroll->verticalScrollBar(),
 		"QScrollBar:vertical{width: 6px; background: #FFFFFF; border: none;}"
 		"QScrollBar::groove:vertical{background: #FFFFFF;}"
 		"QScrollBar::handle:vertical{background: #EBEBEB; border-radius: 3px;}"
@@ -136,7 +138,7 @@ DataWidget::DataWidget(QFont font, OpenTemplate *dialog)
 		"{height: 0px;}");
 	_inner = new QWidget();
 	// One sheet for every card: parsed once, not once per card.
-	_inner->setStyleSheet(CardStyleSheet());
+	Ui::SetStyleSheet(_inner, CardStyleSheet());
 	_grid = new QGridLayout(_inner);
 	_grid->setContentsMargins(0, 0, 0, 0);
 	_grid->setHorizontalSpacing(S(14));
@@ -250,19 +252,17 @@ TemplateItem::TemplateItem(
 	QWidget *parent)
 : QWidget(parent)
 , _font(std::move(font))
-, _excel(new QLabel(this))
-, _name(new QLabel(this))
-, _size(new QLabel(this))
+, _excel(new Ui::PlainLabel(this))
+, _name(new Ui::PlainLabel(this))
+, _size(new Ui::PlainLabel(this))
 , _box(new QWidget(this))
-, _picture(new QLabel(_box))
+, _picture(new Ui::PlainLabel(_box))
 , _layout(new QVBoxLayout(this))
 , _position(position)
 , _record(std::move(record)) {
 	// The grid's style sheet draws the parts by these names.
 	setObjectName(QStringLiteral("openTemplateCard"));
 	setFixedSize(S(202), S(180));
-	_name->setTextFormat(Qt::PlainText);
-	_size->setTextFormat(Qt::PlainText);
 	setAttribute(Qt::WA_StyledBackground);
 
 	_box->setFixedSize(S(200), S(130));
@@ -280,7 +280,6 @@ TemplateItem::TemplateItem(
 	nameFont.setPixelSize(S(14));
 	nameFont.setWeight(57);
 	_name->setFont(nameFont);
-	_name->setTextFormat(Qt::PlainText);
 	_name->setFixedHeight(S(20));
 	_name->setObjectName(QStringLiteral("openTemplateName"));
 	elideName(width() - S(20));
@@ -289,7 +288,6 @@ TemplateItem::TemplateItem(
 	sizeFont.setPixelSize(S(12));
 	sizeFont.setWeight(50);
 	_size->setFont(sizeFont);
-	_size->setTextFormat(Qt::PlainText);
 	_size->setFixedHeight(S(17));
 	_size->setContentsMargins(12, 0, 0, 0);
 	_size->setObjectName(QStringLiteral("openTemplateSize"));

@@ -7,8 +7,10 @@
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "widgets_extra/search_line_edit.h"
@@ -58,7 +60,7 @@ RenameLabel::RenameLabel(
 , _kind(kind)
 , _id(id)
 , _position(position)
-, _title(new QLabel(Lang::details::Current(lng_label_modify_name), this))
+, _title(new Ui::PlainLabel(Lang::details::Current(lng_label_modify_name), this))
 , _name(std::move(name))
 , _field(new Ui::SearchLineEdit(this, st::renameEdit, kMaxLength))
 , _cancel(new Ui::PushButton(
@@ -78,9 +80,8 @@ RenameLabel::RenameLabel(
 	auto palette = _title->palette();
 	palette.setColor(QPalette::WindowText, QColor(0x1F, 0x21, 0x24));
 	_title->setPalette(palette);
-	_title->setStyleSheet("QLabel{background: transparent; border: 0px;}");
+	Ui::SetStyleSheet(_title, "QLabel{background: transparent; border: 0px;}");
 	_title->setFixedHeight(style::ConvertScale(22));
-	_title->setTextFormat(Qt::PlainText);
 
 	_field->setFindIcoVisable(false);
 	_field->setMaxLength(kMaxLength);
@@ -128,7 +129,7 @@ RenameLabel::RenameLabel(
 
 	const auto empty = _field->text().isEmpty();
 	_ok->setDisabled(empty);
-	_field->setStyleSheet(empty ? EmptyStyleSheet() : FilledStyleSheet());
+	Ui::SetStyleSheet(_field, empty ? EmptyStyleSheet() : FilledStyleSheet());
 }
 
 RenameLabel::~RenameLabel() = default;
@@ -150,7 +151,7 @@ void RenameLabel::textChanged(const QString &text) {
 		_field->setText(Ui::SearchLineEdit::CutToLength(text, kMaxLength));
 		return;
 	}
-	_field->setStyleSheet(text.isEmpty()
+	Ui::SetStyleSheet(_field, text.isEmpty()
 		? EmptyStyleSheet()
 		: FilledStyleSheet());
 }

@@ -2,10 +2,10 @@
 
 #include "dialogs/dialog_content.h"
 #include "rpl/lifetime.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QString>
 
-class QLabel;
 
 namespace Ui {
 class IconButton;
@@ -55,7 +55,7 @@ private:
 	const int _kind = -1;
 	const int _id = -1;
 	const int _position = -1;
-	QLabel *_title = nullptr;
+	Ui::PlainLabel *_title = nullptr;
 	QString _name;
 	Ui::SearchLineEdit *_field = nullptr;
 	Ui::PushButton *_cancel = nullptr;

@@ -9,8 +9,10 @@
 #include "rpl/producer.h"
 #include "styles/style_Dialog.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/combo_box.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "ui/widgets/toast.h"
 #include "window/dialog_host.h"
@@ -35,14 +37,14 @@ constexpr auto kCloudGrowth = 25;
 	return font;
 }
 
-[[nodiscard]] QLabel *Text(
+[[nodiscard]] Ui::PlainLabel *Text(
 		QWidget *parent,
 		const QString &text,
 		const QFont &font,
 		const QString &color) {
-	const auto result = new QLabel(text, parent);
+	const auto result = new Ui::PlainLabel(text, parent);
 	result->setFont(font);
-	result->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(result, QStringLiteral(
 		"QLabel { color: %1; background: transparent; border: none; }"
 	).arg(color));
 	return result;
@@ -56,13 +58,13 @@ SaveTemplate::TemplateView::TemplateView(int kind, QFont font, QWidget *parent)
 , _radio(new QRadioButton(this)) {
 	setAttribute(Qt::WA_StyledBackground);
 	setFixedSize(style::ConvertScale(456), style::ConvertScale(72));
-	const auto icon = new QLabel(this);
+	const auto icon = new Ui::PlainLabel(this);
 	icon->setFixedSize(style::ConvertScale(18), style::ConvertScale(18));
 	icon->setScaledContents(true);
 	icon->setPixmap(QPixmap(Ui::imageName((kind == 1)
 		? QStringLiteral(":/Homepage/local")
 		: QStringLiteral(":/Homepage/upload"))));
-	icon->setStyleSheet(QStringLiteral("border: none;"));
+	Ui::SetStyleSheet(icon, QStringLiteral("border: none;"));
 	const auto title = Text(
 		this,
 		Lang::details::Current((kind == 1)
@@ -85,7 +87,7 @@ SaveTemplate::TemplateView::TemplateView(int kind, QFont font, QWidget *parent)
 	_radio->setAutoExclusive(true);
 	_radio->setChecked(false);
 	_radio->setFixedSize(size, size);
-	_radio->setStyleSheet(QString::fromLatin1(
+	Ui::SetStyleSheet(_radio, QString::fromLatin1(
 		"QRadioButton {   border: none;  color: #999999; width: %1px; "
 		"height: %1px;}QRadioButton:checked {    color: #1F2124;}"
 		"QRadioButton::indicator {    width: %1px;    width: %1px;    "
@@ -135,7 +137,7 @@ void SaveTemplate::TemplateView::setChecked(bool checked) {
 }
 
 void SaveTemplate::TemplateView::applyStyle(bool chosen) {
-	setStyleSheet(chosen
+	Ui::SetStyleSheet(this, chosen
 		? QStringLiteral(
 			"QWidget{background: #FFFFFF; border: 1px solid %1; "
 			"border-radius: 4px;}").arg(st::themeColor->c.name())
@@ -174,7 +176,7 @@ SaveTemplate::CloudUsageView::CloudUsageView(
 	int count,
 	QWidget *parent)
 : QWidget(parent)
-, _count(new QLabel(this))
+, _count(new Ui::PlainLabel(this))
 , _bar(new Ui::ProgressBar(this))
 , _manage(new Ui::PushButton(
 	Lang::details::Current(lng_savetemplate_login_manage),
@@ -184,7 +186,7 @@ SaveTemplate::CloudUsageView::CloudUsageView(
 , _kept(count) {
 	setAttribute(Qt::WA_StyledBackground);
 	setFixedSize(style::ConvertScale(458), style::ConvertScale(72));
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QWidget{background: #F7F7F7; border: none; border-radius: 4px;}"));
 	_count->setTextFormat(Qt::RichText);
 	_count->setFont(Font(font, 12, QFont::Normal));
@@ -226,7 +228,7 @@ void SaveTemplate::CloudUsageView::setUsedValue(int count) {
 		? QStringLiteral("#F59A00")
 		: st::themeColor->c.name();
 	_bar->setValue(count ? std::min(count * 2, 100) : 2);
-	_bar->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_bar, QStringLiteral(
 		"QProgressBar { border-radius: 3px; background-color: #ebebeb; "
 		"height: 6px; }                     QProgressBar::chunk { "
 		"background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0,stop:0 %1, "
@@ -260,7 +262,7 @@ SaveTemplate::SaveTemplate(
 , _header(std::move(header))
 , _managerFlag(managerFlag)
 , _choose(std::move(choose)) {
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QWidget{ background: #FFFFFF; border: none; border-radius: 8px; }"));
 	_title = Text(
 		this,
@@ -286,10 +288,10 @@ SaveTemplate::SaveTemplate(
 	_strip = new QWidget(this);
 	_strip->setAttribute(Qt::WA_StyledBackground);
 	_strip->setFixedSize(style::ConvertScale(458), style::ConvertScale(32));
-	_strip->setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(_strip, QStringLiteral(
 		"QWidget{ background: #fdf3f3; color: #D43030; border: none; "
 		"border-radius: 4px; }"));
-	const auto stripIcon = new QLabel(_strip);
+	const auto stripIcon = new Ui::PlainLabel(_strip);
 	stripIcon->setFixedSize(style::ConvertScale(12), style::ConvertScale(12));
 	stripIcon->setScaledContents(true);
 	stripIcon->setPixmap(

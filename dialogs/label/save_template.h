@@ -4,13 +4,13 @@
 #include "main_widget/local_saver.h"
 #include "rpl/event_stream.h"
 #include "rpl/lifetime.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 
 #include <memory>
 
-class QLabel;
 class QRadioButton;
 class QVBoxLayout;
 
@@ -83,7 +83,7 @@ public:
 		}
 
 	private:
-		QLabel *_count = nullptr;
+		Ui::PlainLabel *_count = nullptr;
 		Ui::ProgressBar *_bar = nullptr;
 		Ui::PushButton *_manage = nullptr;
 		QFont _font;
@@ -158,9 +158,9 @@ private:
 	bool _managerFlag = false;
 	Main::SaveChooser _choose;
 
-	QLabel *_title = nullptr;
-	QLabel *_nameCaption = nullptr;
-	QLabel *_optionsCaption = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_nameCaption = nullptr;
+	Ui::PlainLabel *_optionsCaption = nullptr;
 	QWidget *_strip = nullptr;
 	Ui::CustomLineEdit *_name = nullptr;
 	TemplateView *_local = nullptr;

@@ -6,8 +6,10 @@
 #include "lang/lang_instance.h"
 #include "main_widget/main_services.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 #include "util/file_util.h"
 #include "window/dialog_host.h"
@@ -44,11 +46,11 @@ QPixmap ShareDia::LogoPicture(double devicePixelRatio) {
 
 ShareDia::ShareDia(QString name, QString path, QWidget *parent)
 : Content(parent)
-, _logo(new QLabel(this))
+, _logo(new Ui::PlainLabel(this))
 , _path(std::move(path))
 , _fileBox(new QWidget(this))
-, _title(new QLabel(Lang::details::Current(lng_share_title), this))
-, _fileName(new QLabel(_fileBox))
+, _title(new Ui::PlainLabel(Lang::details::Current(lng_share_title), this))
+, _fileName(new Ui::PlainLabel(_fileBox))
 , _fileNameText(QString("%1.korvid").arg(name))
 , _close(new Ui::IconButtonOld(this, st::defaultAboutApp.closeButton))
 , _copy(new Ui::IconButton(
@@ -59,7 +61,6 @@ ShareDia::ShareDia(QString name, QString path, QWidget *parent)
 	this,
 	st::shareDialog.openButton,
 	Lang::details::Current(lng_share_open))) {
-	_fileName->setTextFormat(Qt::PlainText);
 	_copy->assignClickCallback([this] { copyFile(); });
 	_open->assignClickCallback([this] { openLocation(); });
 
@@ -70,10 +71,8 @@ ShareDia::ShareDia(QString name, QString path, QWidget *parent)
 	}
 	_title->setFont(LabelFont(font, 20, 57));
 	_title->setPalette(palette);
-	_title->setTextFormat(Qt::PlainText);
 	_fileName->setFont(LabelFont(font, 14, 50));
 	_fileName->setPalette(palette);
-	_fileName->setTextFormat(Qt::PlainText);
 	_fileName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
 	_logo->setParent(_fileBox);
@@ -84,7 +83,7 @@ ShareDia::ShareDia(QString name, QString path, QWidget *parent)
 	_fileBox->setFixedSize(
 		st::shareDialog.openButton.width,
 		style::ConvertScale(50));
-	_fileBox->setStyleSheet(
+	Ui::SetStyleSheet(_fileBox,
 		"QWidget{ background: #F7F7F7; border: none; border-radius: 4px;}");
 	_fileName->setFixedWidth(
 		_fileBox->width() - _logo->width() - style::ConvertScale(36));

@@ -2,11 +2,11 @@
 
 #include "dialogs/dialog_content.h"
 #include "rpl/lifetime.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QString>
 #include <QtGui/QPixmap>
 
-class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -36,7 +36,7 @@ public:
 	[[nodiscard]] Ui::IconButtonOld *closeButton() const {
 		return _close;
 	}
-	[[nodiscard]] QLabel *fileNameLabel() const {
+	[[nodiscard]] Ui::PlainLabel *fileNameLabel() const {
 		return _fileName;
 	}
 	[[nodiscard]] QString fileNameText() const {
@@ -52,11 +52,11 @@ private:
 	void openLocation();
 	void updateFileName();
 
-	QLabel *_logo = nullptr;
+	Ui::PlainLabel *_logo = nullptr;
 	QString _path;
 	QWidget *_fileBox = nullptr;
-	QLabel *_title = nullptr;
-	QLabel *_fileName = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_fileName = nullptr;
 	QString _fileNameText;
 	Ui::IconButtonOld *_close = nullptr;
 	Ui::IconButton *_copy = nullptr;

@@ -19,6 +19,7 @@
 #include "panels/right_bar.h"
 #include "panels/sticker_control.h"
 #include "rpl/never.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_palette.h"
 #include "ui/image/image_prepare.h"
 #include "ui/style/style_core_scale.h"
@@ -318,8 +319,8 @@ StickerList::StickerList(
 		_position.setY(std::max(0, parent->height() - height()));
 	}
 
-	_scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-	_holder->setStyleSheet(QStringLiteral("background: transparent;"));
+	Ui::SetStyleSheet(_scroll, QStringLiteral("background: transparent;"));
+	Ui::SetStyleSheet(_holder, QStringLiteral("background: transparent;"));
 	_holder->setLayout(_grid);
 	_scroll->setWidget(_holder);
 	_scroll->setWidgetResizable(true);
@@ -373,7 +374,7 @@ void StickerList::prepare() {
 
 void StickerList::setupList() {
 	// The font size and the row height are those of the style, scaled.
-	_list->setStyleSheet(QString(
+	Ui::SetStyleSheet(_list, QString(
 		"QListWidget {"
 		"    font-size: %1px;"
 		"    outline: 0;"

@@ -8,6 +8,7 @@
 #include "ui/rp_widget.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QPointer>
@@ -47,7 +48,7 @@ private:
 
 };
 
-[[nodiscard]] int TextHeight(QLabel *label, int width) {
+[[nodiscard]] int TextHeight(Ui::PlainLabel *label, int width) {
 	const auto line = QFontMetrics(label->font()).height();
 	return std::max(label->heightForWidth(width), line);
 }
@@ -63,8 +64,8 @@ SwitchLabel::SwitchLabel(
 	std::function<void()> onOpenGeneral)
 : Content(parent)
 , _option(option)
-, _title(new QLabel(this))
-, _message(new QLabel(this))
+, _title(new Ui::PlainLabel(this))
+, _message(new Ui::PlainLabel(this))
 , _check(new Ui::CheckBox(
 	Lang::details::Current(lng_label_switch_sync_label),
 	this,
@@ -81,9 +82,6 @@ SwitchLabel::SwitchLabel(
 	_message->setText(Lang::details::Current(cable
 		? lng_cable_label_mismatch_info
 		: lng_label_switch_advice));
-	// Names from the printer and the catalogue are plain text.
-	_title->setTextFormat(Qt::PlainText);
-	_message->setTextFormat(Qt::PlainText);
 	_main = object_ptr<Ui::PushButton>(new Ui::PushButton(
 		Lang::details::Current(cable
 			? lng_cable_label_open_general

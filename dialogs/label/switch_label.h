@@ -2,12 +2,12 @@
 
 #include "dialogs/dialog_content.h"
 #include "ui/object_ptr.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QString>
 
 #include <functional>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace Ui {
@@ -62,8 +62,8 @@ private:
 	void answer(std::function<void()> callback);
 
 	Option _option;
-	QLabel *_title = nullptr;
-	QLabel *_message = nullptr;
+	Ui::PlainLabel *_title = nullptr;
+	Ui::PlainLabel *_message = nullptr;
 	object_ptr<Ui::CheckBox> _check;
 	object_ptr<Ui::PushButton> _main;
 	object_ptr<Ui::PushButton> _second;

@@ -6,8 +6,10 @@
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
 #include "styles/style_Dialog.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 #include "window/dialog_host.h"
 
@@ -34,8 +36,8 @@ namespace {
 TemplateSaveAs::TemplateSaveAs(int kind, QString name, QWidget *parent)
 : Content(parent)
 , _kind(kind)
-, _caption(new QLabel(this))
-, _title(new QLabel(this))
+, _caption(new Ui::PlainLabel(this))
+, _title(new Ui::PlainLabel(this))
 , _field(new Ui::CustomLineEdit(st::saveTemplate.nameEdit, this))
 , _close(new Ui::IconButtonOld(this, st::listLabelDialogTitle.closeButton))
 , _ok(new Ui::PushButton(
@@ -52,7 +54,6 @@ TemplateSaveAs::TemplateSaveAs(int kind, QString name, QWidget *parent)
 	_title->setMaximumWidth(style::ConvertScale(420));
 	_title->setFixedHeight(style::ConvertScale(26));
 	_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-	_title->setTextFormat(Qt::PlainText);
 	_title->setText(Lang::details::Current((_kind == 1)
 		? lng_title_file_action_saveas_local
 		: lng_title_file_action_saveas_cloud));
@@ -75,7 +76,7 @@ QString TemplateSaveAs::titleText() const {
 void TemplateSaveAs::prepare() {
 	setSize(style::ConvertScale(500), style::ConvertScale(236));
 	show();
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		"QWidget{ background: #FFFFFF; border: none; border-radius: 8px; }");
 	_title->adjustSize();
 	_caption->adjustSize();

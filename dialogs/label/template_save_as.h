@@ -1,11 +1,11 @@
 #pragma once
 
 #include "dialogs/dialog_content.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QString>
 #include <QtGui/QFont>
 
-class QLabel;
 
 namespace Ui {
 class CustomLineEdit;
@@ -45,8 +45,8 @@ private:
 
 	QFont _font;
 	const int _kind = 1;
-	QLabel *_caption = nullptr;
-	QLabel *_title = nullptr;
+	Ui::PlainLabel *_caption = nullptr;
+	Ui::PlainLabel *_title = nullptr;
 	Ui::CustomLineEdit *_field = nullptr;
 	Ui::IconButtonOld *_close = nullptr;
 	Ui::PushButton *_ok = nullptr;

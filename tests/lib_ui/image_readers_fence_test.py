@@ -44,7 +44,12 @@ HEADERS = """
 #include <QtSvg/QGraphicsSvgItem>
 #include <QtSvg/QSvgRenderer>
 #include <QtSvg/QSvgWidget>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsTextItem>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QToolTip>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -106,6 +111,31 @@ CASES = [
      'QTextDocument document;\n\tQTextCursor(&document).insertImage(path);\n\treturn document.blockCount();'),
     ('browser_source', 'rich text', 'QTextBrowser browser;\n\tbrowser.setSource(QUrl(path));\n\treturn browser.width();'),
     ('edit_html', 'rich text', 'QTextEdit edit;\n\tedit.insertHtml(path);\n\treturn edit.width();'),
+    # Text shown as rich text when it looks like it, and style sheets.
+    ('label_text', 'rich text in a label', 'QLabel label;\n\tlabel.setText(path);\n\treturn label.width();'),
+    ('label_made', 'rich text in a label', 'QLabel label(path);\n\treturn label.width();'),
+    ('label_made_rich', 'rich text in a label',
+     'QLabel label;\n\tlabel.setTextFormat(Qt::RichText);\n\treturn label.width();'),
+    ('edit_text', 'rich text in an edit', 'QTextEdit edit;\n\tedit.setText(path);\n\treturn edit.width();'),
+    ('edit_append', 'rich text in an edit', 'QTextEdit edit;\n\tedit.append(path);\n\treturn edit.width();'),
+    ('edit_set_html', 'rich text', 'QTextEdit edit;\n\tedit.setHtml(path);\n\treturn edit.width();'),
+    ('tool_tip', 'rich text in a tool tip', 'QToolTip::showText(QPoint(), path);\n\treturn 0;'),
+    ('widget_tool_tip', 'rich text in a tool tip',
+     'QWidget widget;\n\twidget.setToolTip(path);\n\treturn widget.width();'),
+    ('message_box_text', 'rich text in a message box',
+     'QMessageBox box;\n\tbox.setText(path);\n\treturn box.width();'),
+    ('message_box_made', 'rich text in a message box',
+     'QMessageBox box(QMessageBox::Warning, path, path);\n\treturn box.width();'),
+    ('message_box_informative', 'rich text in a message box',
+     'QMessageBox box;\n\tbox.setInformativeText(path);\n\treturn box.width();'),
+    ('message_box_static', 'rich text in a message box', 'return int(QMessageBox::warning(nullptr, path, path));'),
+    ('graphics_text_html', 'rich text in a graphics item',
+     'QGraphicsTextItem item;\n\titem.setHtml(path);\n\treturn int(item.zValue());'),
+    ('style_sheet', 'style sheet',
+     'QWidget widget;\n\twidget.setStyleSheet(QStringLiteral("QWidget { background: url(") + path + ")}");\n'
+     '\treturn widget.width();'),
+    ('application_style_sheet', 'style sheet',
+     'static_cast<QApplication*>(QCoreApplication::instance())->setStyleSheet(path);\n\treturn 0;'),
     # Lambdas count as the function they are written in, whoever runs them.
     ('in_call_once', 'QImage from a path',
      'static std::once_flag once;\n\tauto result = 0;\n'
@@ -127,9 +157,10 @@ CASES_SOURCE = HEADERS + ''.join(
     for name, _, body in CASES)
 
 # An allowed place: its own symbol in its own function passes, not in
-# another function nor another symbol; a lambda is its function's; a
-# class that keeps QTextEdit's resource reader refers to it only from its
-# virtual table.
+# another function nor another symbol, nor in a function of the same name
+# in another namespace or with other parameters; a lambda is its
+# function's; a class that keeps QTextEdit's resource reader refers to it
+# only from its virtual table.
 ALLOWED_SOURCE = HEADERS + """
 namespace {
 
@@ -165,15 +196,33 @@ int new_call(const QString &path) {
 int plain_edit() {
 	return Plain().width();
 }
+
+namespace Probe {
+
+int allowed_place() {
+	return QImage(QStringLiteral(":/d.png")).width();
+}
+
+} // namespace Probe
+
+int allowed_place(const QString &path, int) {
+	return QImage(path).width();
+}
 """
 ALLOWED_FILE = 'lib_ui/ui/style/fence_place.cpp'
 ALLOWED_TEST = {
     ALLOWED_FILE: [
         # Resource, inlined into uses_resource at -O2, is still Resource.
-        fence.Allow({fence.IMAGE_PATH}, {'Resource', 'allowed_place', 'allowed_place_other_symbol'},
+        fence.Allow({fence.IMAGE_PATH}, {'(anonymous namespace)::Resource(const char *)', 'allowed_place()',
+                                          'allowed_place_other_symbol(const QString &)'},
                     'test resources'),
     ],
 }
+
+
+def short(function):
+    """A function's name without its namespaces and parameters."""
+    return function.split('(')[0].split('::')[-1]
 
 
 def compile_tree(root, files, flags, compiler=None):
@@ -237,7 +286,7 @@ class FenceTest(unittest.TestCase):
 
     def test_each_decoding_form_is_found_in_its_function(self):
         for level, build in self.builds.items():
-            found = {(item.function, item.kind) for item in fence.findings(build, allowed={})
+            found = {(short(item.function), item.kind) for item in fence.findings(build, allowed={})
                      if item.source == 'home_page/fence_cases.cpp'}
             for name, kind, _ in CASES:
                 with self.subTest(level=level, case=name):
@@ -253,23 +302,27 @@ class FenceTest(unittest.TestCase):
         for level, build in self.builds.items():
             found = {(item.function, item.symbol) for item in fence.findings(build, allowed=ALLOWED_TEST)
                      if item.source == ALLOWED_FILE}
-            reader = {symbol for function, symbol in found if function == 'allowed_place_other_symbol'}
+            other = 'allowed_place_other_symbol(const QString &)'
+            reader = {symbol for function, symbol in found if function == other}
             self.assertEqual(
-                {function for function, _ in found}, {'allowed_place_other_symbol', 'new_call'}, level)
-            self.assertIn(('new_call', fence.IMAGE_PATH), found, level)
+                {function for function, _ in found},
+                {other, 'new_call(const QString &)', 'Probe::allowed_place()', 'allowed_place(const QString &, int)'},
+                level)
+            self.assertIn(('new_call(const QString &)', fence.IMAGE_PATH), found, level)
             self.assertTrue(reader and all(symbol.startswith('QImageReader::') for symbol in reader), level)
 
     def test_an_allowed_place_no_longer_used_fails(self):
         allowed = {
             ALLOWED_FILE: [
-                fence.Allow({fence.IMAGE_PATH}, {'Resource', 'allowed_place', 'gone'}, 'test'),
-                fence.Allow({fence.MOVIE_PATH}, {'allowed_place'}, 'test'),
+                fence.Allow({fence.IMAGE_PATH}, {'(anonymous namespace)::Resource(const char *)', 'allowed_place()',
+                                                  'gone()'}, 'test'),
+                fence.Allow({fence.MOVIE_PATH}, {'allowed_place()'}, 'test'),
             ],
         }
         for level, build in self.builds.items():
             stale = {(item.function, item.symbol) for item in fence.findings(build, allowed=allowed)
                      if item.kind == fence.STALE}
-            self.assertEqual(stale, {('gone', fence.IMAGE_PATH), ('allowed_place', fence.MOVIE_PATH)}, level)
+            self.assertEqual(stale, {('gone()', fence.IMAGE_PATH), ('allowed_place()', fence.MOVIE_PATH)}, level)
 
     def test_the_allowed_list_names_decoder_symbols_with_reasons(self):
         for source, entries in fence.ALLOWED.items():
@@ -283,8 +336,8 @@ class FenceTest(unittest.TestCase):
         result = subprocess.run(
             [sys.executable, SCRIPT, self.builds['-O2']], capture_output=True, text=True, check=False)
         self.assertEqual(result.returncode, 1)
-        self.assertIn('home_page/fence_cases.cpp: image_path_lines: QImage::QImage(QString const&, char const*) '
-                      '(QImage from a path; ', result.stdout)
+        self.assertIn('home_page/fence_cases.cpp: image_path_lines(const QString &, const QByteArray &, QIODevice *, '
+                      'QDataStream *): QImage::QImage(QString const&, char const*) (QImage from a path; ', result.stdout)
         self.assertIn('fence_cases.cpp.o)', result.stdout)
 
 

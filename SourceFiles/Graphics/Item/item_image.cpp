@@ -1122,6 +1122,8 @@ Image::Image(
 	const auto side = std::min(InitSide(), st.defaultHeight);
 	setRect(QRectF(0., 0., side + Handle(), side + Handle()), false);
 	setPos(position);
+	// Placed on a document: its pictures are charged to the document's.
+	_budget = PictureBudgetScope::Current();
 	updateImageData(Placeholder(), false, false);
 }
 

@@ -7,6 +7,7 @@
 #include "base/logs.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_basic.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/window_shape.h"
@@ -120,7 +121,7 @@ void Table::Impl::createMenu() {
 	menu->setParent(parent);
 	menu->setAttribute(Qt::WA_TranslucentBackground);
 	Ui::KeepPopupRounded(menu, style::ConvertScale(8));
-	menu->setStyleSheet(kMenuStyleSheet
+	Ui::SetStyleSheet(menu, kMenuStyleSheet
 		.arg(style::ConvertScale(2))
 		.arg(style::ConvertScale(3))
 		.arg(style::ConvertScale(6))

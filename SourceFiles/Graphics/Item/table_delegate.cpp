@@ -3,6 +3,7 @@
 #include "Graphics/Item/item_font.h"
 #include "Graphics/Item/item_table.h"
 #include "Graphics/widgets/graphics_scene.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_palette.h"
 #include "util/text_util.h"
 
@@ -107,7 +108,7 @@ CellTextEditor::CellTextEditor(TableHelper::Positions position, QWidget *parent)
 	setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-	setStyleSheet(QStringLiteral(
+	Ui::SetStyleSheet(this, QStringLiteral(
 		"QTextEdit { padding: 0px; background: transparent; }"));
 	setWordWrapMode(QTextOption::WrapAnywhere);
 	setLineWrapMode(QTextEdit::WidgetWidth);

@@ -7,6 +7,7 @@
 #include "base/event_filter.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_palette.h"
 #include "ui/widgets/icon_button.h"
 
@@ -84,7 +85,7 @@ HeaderView::HeaderView(Qt::Orientation orientation, QWidget *parent)
 	setHighlightSections(true);
 	setMouseTracking(true);
 	setStyle(_style.get());
-	setStyleSheet(kHeaderStyleSheet);
+	Ui::SetStyleSheet(this, kHeaderStyleSheet);
 	auto palette = this->palette();
 	for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
 		palette.setBrush(group, QPalette::Window, QBrush(Qt::transparent));

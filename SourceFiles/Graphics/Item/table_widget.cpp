@@ -7,6 +7,7 @@
 #include "Graphics/Item/table_parts.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/style/style_palette.h"
 #include "ui/widgets/icon_button.h"
@@ -92,7 +93,7 @@ TableWidget::TableWidget(QWidget *parent, Table *table)
 	viewport()->setAttribute(Qt::WA_InputMethodEnabled);
 	viewport()->setAttribute(Qt::WA_Hover);
 
-	setStyleSheet(kTableStyleSheet);
+	Ui::SetStyleSheet(this, kTableStyleSheet);
 	showToolView(false);
 	_toolView->raise();
 	setViewportMargins(computeViewportMargins());

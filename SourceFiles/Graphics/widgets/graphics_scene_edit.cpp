@@ -11,6 +11,7 @@
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_excel.h"
+#include "Graphics/Item/item_image.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/Item/item_qrcode.h"
 #include "Graphics/Item/item_table.h"
@@ -578,6 +579,9 @@ void Scene::paste() {
 	const auto shift = double(_impl->edit.pasteCounter * step);
 	auto pasted = QList<Command::Add::Item>();
 	auto lastInside = false;
+	// Pasted pictures are charged to the document's.
+	const auto pictures = PictureBudgetScope(_impl->pictureBudget);
+	auto overBudget = false;
 	for (const auto &bytes : LabelFile::ReadClipboard(data)) {
 		auto record = LabelFile::ParseRecord(bytes);
 		if (!record
@@ -599,7 +603,12 @@ void Scene::paste() {
 		if (!element) {
 			continue;
 		}
-		if (IsKind(element, Type::Table) && containsTable(itemList(false))) {
+		if (const auto image = dynamic_cast<Item::Image*>(element);
+				image && image->refusedWhy() == PictureOverBudgetText()) {
+			overBudget = true;
+			delete element;
+			continue;
+		} else if (IsKind(element, Type::Table) && containsTable(itemList(false))) {
 			Warn(lng_insert_at_most_one_table);
 			delete element;
 			continue;
@@ -645,6 +654,9 @@ void Scene::paste() {
 			}
 		}
 		pasted.push_back({ element, false });
+	}
+	if (overBudget) {
+		ShowToast(PictureOverBudgetText(), Ui::Toast::Warning, 3000);
 	}
 	if (pasted.isEmpty()) {
 		return;

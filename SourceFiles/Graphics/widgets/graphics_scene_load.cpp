@@ -30,6 +30,7 @@
 #include "styles/style_Graphics.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_basic.h"
 #include "ui/style/style_core_scale.h"
 #include "util/json_util.h"
@@ -310,7 +311,7 @@ void Scene::init(const nlohmann::json &json, float ratio, int page) {
 		}
 		using style::ConvertScale;
 		Ui::KeepPopupRounded(menu, ConvertScale(8));
-		menu->setStyleSheet(QString::fromLatin1(kMenuStyle
+		Ui::SetStyleSheet(menu, QString::fromLatin1(kMenuStyle
 			).arg(ConvertScale(2)
 			).arg(ConvertScale(3)
 			).arg(ConvertScale(6)
@@ -378,7 +379,7 @@ void Scene::parseLayers(
 	ensureSelectionBound();
 	const auto &fontById = InstalledEditorHooks().remoteFontById;
 	// The document's pictures share one budget; those not read are told.
-	const auto pictures = PictureBudgetScope(std::make_shared<PictureBudget>());
+	const auto pictures = PictureBudgetScope(_impl->pictureBudget);
 	// In the editor they come as they are read, the window going on.
 	const auto editor = (page == 0) && !previewMode && !printMode;
 	auto coming = std::optional<Item::ComingPictures>();

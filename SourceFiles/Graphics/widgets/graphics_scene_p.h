@@ -2,6 +2,7 @@
 
 // The private part of the scene, shared by the scene's source files.
 
+#include "Graphics/graphics_picture_refusal.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_scene_excel.h"
 #include "Graphics/widgets/scene_snapping.h"
@@ -36,6 +37,10 @@ struct Scene::Impl {
 	Core::Label label;
 	float ratio = 1.f;
 	bool previewMode = false;
+	// What the document's pictures hold together: those it opened with
+	// and those dropped or pasted on it.
+	std::shared_ptr<PictureBudget> pictureBudget
+		= std::make_shared<PictureBudget>();
 	bool printMode = false;
 	double codeDotsPerUnit = 0.;
 	bool keepPlaceholderTexts = false;

@@ -65,6 +65,13 @@ void Warn(ushort key) {
 		: Images::PictureRefusal::None;
 }
 
+// Whether the element's picture was refused as past the document's
+// budget of pictures.
+[[nodiscard]] bool OverBudget(Item::Base *element) {
+	const auto image = dynamic_cast<Item::Image*>(element);
+	return image && (image->refusedWhy() == PictureOverBudgetText());
+}
+
 // Takes the drop with the action it proposed; the scene event's own
 // acceptProposedAction leaves the event's acceptance as it is.
 void AcceptProposed(QGraphicsSceneDragDropEvent *e) {
@@ -147,8 +154,16 @@ void Scene::addLocalImage() {
 		Core::App().settings().setLastImageFolder(
 			QFileInfo(path).absoluteDir().absolutePath());
 	}
+	// Charged to the document's pictures.
+	const auto pictures = PictureBudgetScope(_impl->pictureBudget);
 	if (const auto element = addImage(QPointF())) {
 		setImageData(element, std::make_shared<Data::Image>(path));
+		if (OverBudget(element)) {
+			removeItem(element);
+			delete element;
+			ShowToast(PictureOverBudgetText(), Ui::Toast::Warning, 3000);
+			return;
+		}
 		initItemPos(element);
 		// Undone like any other placement.
 		pushAddCommand({ element });
@@ -417,9 +432,18 @@ void Scene::dropEvent(QGraphicsSceneDragDropEvent *e) {
 					ShowToast(PictureRefusalText(refusal), Ui::Toast::Warning, 3000);
 					continue;
 				}
+				// Charged to the document's pictures: one past them is
+				// not placed.
+				const auto pictures = PictureBudgetScope(_impl->pictureBudget);
 				const auto element = addSticker(
 					e->scenePos(),
 					std::make_shared<Data::Image>(path));
+				if (OverBudget(element)) {
+					removeItem(element);
+					delete element;
+					ShowToast(PictureOverBudgetText(), Ui::Toast::Warning, 3000);
+					continue;
+				}
 				if (element) {
 					pushAddCommand({ element });
 				}

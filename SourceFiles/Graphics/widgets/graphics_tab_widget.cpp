@@ -17,6 +17,7 @@
 #include "printing/usb_printer.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/label.h"
 #include "ui/window_shape.h"
 
@@ -127,7 +128,7 @@ void TabWidget::Impl::initMenu() {
 		return QString::number(style::ConvertScale(value));
 	};
 	Ui::KeepPopupRounded(menu.get(), style::ConvertScale(8));
-	menu->setStyleSheet(QString(
+	Ui::SetStyleSheet(menu.get(), QString(
 		"QMenu {   background: #FFFFFF;   color: #1F2124;   font-size: %7px;   "
 		"border:%1px solid #F7F7F7;   border-radius: %4px;   "
 		"padding: %5px %4px %5px %4px;}"

@@ -1,6 +1,7 @@
 #include "Graphics/widgets/info_custom_spin_box.h"
 
 #include "core/global.h"
+#include "ui/plain_text.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtCore/QLocale>
@@ -62,7 +63,7 @@ void InfoCustomSpinBox::showSettled(double value) {
 
 void InfoCustomSpinBox::applyStyleSheet(const QString &sheet) {
 	if (styleSheet() != sheet) {
-		setStyleSheet(sheet);
+		Ui::SetStyleSheet(this, sheet);
 	}
 }
 

@@ -12,6 +12,8 @@
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/toast.h"
 
 #include <QtGui/QKeyEvent>
@@ -95,7 +97,7 @@ ItemBaseInfo::ItemBaseInfo(QWidget *parent)
 	// from the canvas: typing there never edits the selection.
 	setFocusPolicy(Qt::ClickFocus);
 	_content->setFixedSize(st.spareWidth, st.spareHeight);
-	_content->setStyleSheet("QWidget{background: transparent; border: none;}");
+	Ui::SetStyleSheet(_content, "QWidget{background: transparent; border: none;}");
 	_outerLayout->setContentsMargins(0, 0, 0, 0);
 	_outerLayout->addWidget(_content.data(), 0, Qt::AlignCenter);
 
@@ -113,13 +115,13 @@ ItemBaseInfo::ItemBaseInfo(QWidget *parent)
 		Lang::details::Current(lng_template_label_width),
 		Lang::details::Current(lng_template_label_height),
 	};
-	auto labelFont = QLabel().font();
+	auto labelFont = Ui::PlainLabel().font();
 	labelFont.setPixelSize(st.fontSize);
 	labelFont.setWeight(QFont::Normal);
 	const auto nameColor = QColor(0x53, 0x56, 0x5A);
 	const auto unit = _unitsAreMM ? QString("mm") : QString("in");
 	for (auto i = 0; i != 4; ++i) {
-		_names[i] = object_ptr<QLabel>(new QLabel(names[i], _content.data()));
+		_names[i] = object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(names[i], _content.data()));
 		_names[i]->setFont(labelFont);
 		_names[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 		auto palette = _names[i]->palette();
@@ -147,7 +149,7 @@ ItemBaseInfo::ItemBaseInfo(QWidget *parent)
 		field->setPalette(_names[i]->palette());
 		field->setSpecialValueText(QString());
 
-		_units[i] = object_ptr<QLabel>(new QLabel(unit, _content.data()));
+		_units[i] = object_ptr<Ui::PlainLabel>(new Ui::PlainLabel(unit, _content.data()));
 		_units[i]->setFont(labelFont);
 		_units[i]->setFixedWidth(_units[i]->sizeHint().width());
 

@@ -4,6 +4,7 @@
 #include "rpl/producer.h"
 #include "ui/object_ptr.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -13,7 +14,6 @@
 
 class QGraphicsItem;
 class QHBoxLayout;
-class QLabel;
 
 namespace Graphics {
 
@@ -102,8 +102,8 @@ private:
 	double _lastValue = 0.;
 	object_ptr<QWidget> _content;
 	object_ptr<QHBoxLayout> _outerLayout;
-	std::array<object_ptr<QLabel>, 4> _names;
-	std::array<object_ptr<QLabel>, 4> _units;
+	std::array<object_ptr<Ui::PlainLabel>, 4> _names;
+	std::array<object_ptr<Ui::PlainLabel>, 4> _units;
 	std::array<object_ptr<InfoCustomSpinBox>, 4> _fields;
 	object_ptr<QHBoxLayout> _rowLayout;
 	QString _normalStyle;

@@ -7,6 +7,7 @@
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/icon_button.h"
 
 #include <QtCore/QTimer>
@@ -40,7 +41,7 @@ constexpr auto kGuideInterval = 1500;
 LabelWidthEdit::LabelWidthEdit(QWidget *parent)
 : RpWidgetBase<QLineEdit>(parent) {
 	setFont(st::normalFont);
-	setStyleSheet("QLineEdit { padding: 0px; background-color: #FFFFFF; }");
+	Ui::SetStyleSheet(this, "QLineEdit { padding: 0px; background-color: #FFFFFF; }");
 	setValidator(new QIntValidator(this));
 	setText(QString("%1mm").arg(_value));
 }

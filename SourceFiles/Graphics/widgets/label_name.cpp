@@ -6,7 +6,9 @@
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/label.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/push_button.h"
 
 #include <QtCore/QRegularExpression>
@@ -31,7 +33,7 @@ namespace {
 
 LabelName::LineEdit::LineEdit(QWidget *parent)
 : RpWidgetBase<QLineEdit>(parent)
-, _counter(new QLabel(this)) {
+, _counter(new Ui::PlainLabel(this)) {
 	prepare();
 }
 
@@ -44,7 +46,7 @@ void LabelName::LineEdit::prepare() {
 	setFont(font);
 	setFixedHeight(st.editHeight);
 	setPlaceholderText(Lang::details::Current(lng_label_modify_name_placeholder));
-	setStyleSheet(QString(
+	Ui::SetStyleSheet(this, QString(
 		"QLineEdit { color: #000000; background: #ffffff; "
 		"border: %1px solid #%2; border-radius: %3px; "
 		"padding-left: %4px; padding-right: %5px; }"

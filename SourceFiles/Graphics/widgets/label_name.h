@@ -2,13 +2,13 @@
 
 #include "ui/object_ptr.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 
 #include <functional>
 
-class QLabel;
 
 namespace Ui {
 class Label;
@@ -33,7 +33,7 @@ public:
 	private:
 		void prepare();
 
-		object_ptr<QLabel> _counter;
+		object_ptr<Ui::PlainLabel> _counter;
 
 	};
 

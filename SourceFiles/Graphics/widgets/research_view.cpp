@@ -5,6 +5,7 @@
 #include "core/core_settings.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
 
@@ -42,7 +43,7 @@ ResearchView::ResearchView(QWidget *parent)
 	Lang::details::Current(lng_msg_1_8_0_10),
 	this,
 	st::researchView.joinButton)) {
-	setStyleSheet(QString("QWidget{border: 0px; border-radius: %1px;}")
+	Ui::SetStyleSheet(this, QString("QWidget{border: 0px; border-radius: %1px;}")
 		.arg(style::ConvertScale(4)));
 
 	const auto family = AppFontFamily();
@@ -51,7 +52,7 @@ ResearchView::ResearchView(QWidget *parent)
 	_label.setTextFormat(Qt::RichText);
 	_label.setText(html);
 	_label.setFixedHeight(style::ConvertScale(17));
-	_label.setStyleSheet("QLabel{background: transparent; border: 0px;}");
+	Ui::SetStyleSheet(&_label, "QLabel{background: transparent; border: 0px;}");
 	_label.setParent(this);
 	_label.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 	_label.setContentsMargins(0, 0, 0, 0);

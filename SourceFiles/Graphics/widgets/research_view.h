@@ -2,6 +2,7 @@
 
 #include "ui/object_ptr.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtGui/QImage>
 #include <QtWidgets/QLabel>
@@ -37,7 +38,7 @@ protected:
 private:
 	void markDone();
 
-	QLabel _label;
+	Ui::PlainLabel _label;
 	object_ptr<Ui::IconButton> _close;
 	object_ptr<Ui::PushButton> _join;
 	QImage _left;

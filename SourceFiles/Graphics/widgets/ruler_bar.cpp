@@ -3,6 +3,7 @@
 #include "core/application.h"
 #include "styles/style_Graphics.h"
 #include "styles/style_widgets.h"
+#include "ui/plain_text.h"
 
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
@@ -146,7 +147,7 @@ RulerBar::RulerBar(Qt::Orientation orientation, QGraphicsView *view)
 : RpWidget(view)
 , _orientation(orientation) {
 	setFont(st::normalFont);
-	setStyleSheet("QWidget{background-color: #efefef;}");
+	Ui::SetStyleSheet(this, "QWidget{background-color: #efefef;}");
 	// The paint covers the ruler: nothing under it is painted first.
 	setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -1,6 +1,7 @@
 #include "Graphics/widgets/zoom_view.h"
 
 #include "styles/style_Graphics.h"
+#include "ui/plain_text.h"
 #include "ui/widgets/icon_button.h"
 
 #include <QtGui/QPainter>
@@ -38,7 +39,7 @@ ZoomView::ZoomView(QWidget *parent)
 	_list->setFont(font);
 	_list->setFixedSize(Scaled(40), Scaled(16));
 	_list->setView(new QListView(_list.data()));
-	_list->setStyleSheet(QString(
+	Ui::SetStyleSheet(_list, QString(
 		"QComboBox{text-align: center!important; width: %1px; "
 		"border: none!important; padding-left: 0px!important; "
 		"padding-right: 0px; background-color: #ffffff; color: #53565A; "
@@ -49,7 +50,7 @@ ZoomView::ZoomView(QWidget *parent)
 		"                                "
 		"QComboBox::drop-down {width: 0px; border: none;}"
 	).arg(Scaled(40)).arg(Scaled(14)));
-	_list->view()->setStyleSheet(QString(
+	Ui::SetStyleSheet(_list->view(), QString(
 		"QAbstractItemView {    background-color: #F0F0F0;    "
 		"selection-background-color: #C0C0C0;    color: #000000;    "
 		"min-width: %1px;}"

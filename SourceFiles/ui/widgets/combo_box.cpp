@@ -1,5 +1,6 @@
 #include "ui/widgets/combo_box.h"
 
+#include "ui/plain_text.h"
 #include "ui/quitting_check.h"
 #include "ui/widgets/combo_popup.h"
 
@@ -89,7 +90,7 @@ CustomComboBox::CustomComboBox(QWidget *parent, const style::ComboBox &st)
 		s1,
 		_comboStyle.width - arrowSize.width() - _comboStyle.arrowSkip - s2,
 		_comboStyle.height - s2);
-	_lineEdit->setStyleSheet(lineEditStyleSheet());
+	Ui::SetStyleSheet(_lineEdit, lineEditStyleSheet());
 	_lineEdit->setFont(_comboFont);
 	_lineEdit->setTextMargins(
 		_comboStyle.textMarginLeft,
@@ -104,7 +105,7 @@ CustomComboBox::CustomComboBox(QWidget *parent, const style::ComboBox &st)
 	_arrowButton->move(
 		_lineEdit->width(),
 		(height() - _arrowButton->height()) / 2);
-	_arrowButton->setStyleSheet("QPushButton {border: none; "
+	Ui::SetStyleSheet(_arrowButton, "QPushButton {border: none; "
 		"background: transparent;}QPushButton:hover, focus, disabled "
 		"{background:transparent;}");
 
@@ -120,7 +121,7 @@ CustomComboBox::CustomComboBox(QWidget *parent, const style::ComboBox &st)
 	list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	list->setObjectName("ComboBox");
 	_popup->layout()->addWidget(list);
-	list->setStyleSheet(QString("QListView#ComboBox {background: %1; "
+	Ui::SetStyleSheet(list, QString("QListView#ComboBox {background: %1; "
 		"color: %2;}QListView#ComboBox::item {height: %3; border: none; "
 		"border-radius: %6;}QListView#ComboBox::item:hover {background: "
 		"%4;}QListView#ComboBox::item:selected {background: %5; color: "
@@ -132,7 +133,7 @@ CustomComboBox::CustomComboBox(QWidget *parent, const style::ComboBox &st)
 	).arg(ColorOf(_comboStyle.itemBgSelected).name()
 	).arg(_comboStyle.popupRadius
 	).arg(ColorOf(_comboStyle.itemFgSelected).name()));
-	list->verticalScrollBar()->setStyleSheet(QString("QScrollBar "
+	Ui::SetStyleSheet(list->verticalScrollBar(), QString("QScrollBar "
 		"{background: transparent; width:%1px; height: auto;}"
 		"QScrollBar::handle:vertical {background: #EBEBEB;}"
 		"QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical "
@@ -799,7 +800,7 @@ void CustomComboBox::changeComboBoxStatus() {
 	if (_lineEdit) {
 		const auto sheet = lineEditStyleSheet();
 		if (sheet != _lineEdit->styleSheet()) {
-			_lineEdit->setStyleSheet(sheet);
+			Ui::SetStyleSheet(_lineEdit, sheet);
 		}
 	}
 	update();

@@ -1,6 +1,8 @@
 #include "ui/widgets/custom_text_edit.h"
 
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QMimeData>
 #include <QtWidgets/QHBoxLayout>
@@ -21,7 +23,7 @@ CustomTextEdit::CustomTextEdit(
 	QWidget *parent,
 	int totalChars)
 : RpWidgetBase<QTextEdit, RpWidgetDefaultTraits>(parent)
-, _counter(new QLabel(this))
+, _counter(new Ui::PlainLabel(this))
 , _st(st)
 , _limit(totalChars) {
 	setAttribute(Qt::WA_Hover);
@@ -67,7 +69,7 @@ void CustomTextEdit::prepare() {
 	};
 	_filledSheet = sheet(_st.textFg);
 	_emptySheet = sheet(_st.textFgAlt);
-	setStyleSheet(_emptySheet);
+	Ui::SetStyleSheet(this, _emptySheet);
 
 	connect(this, &QTextEdit::textChanged, this, [=, this] { changed(); });
 
@@ -90,7 +92,7 @@ void CustomTextEdit::prepare() {
 	setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 	setTotalChars(_limit);
 
-	verticalScrollBar()->setStyleSheet(QString(
+	Ui::SetStyleSheet(verticalScrollBar(), QString(
 		"QScrollBar:vertical {border: none; background: #ffffff; width: %1px; "
 		"margin: 0px 0 0px 0; } "
 		"QScrollBar::handle:vertical { background: #EAEBEF; border-radius: %2px; "
@@ -118,7 +120,7 @@ void CustomTextEdit::changed() {
 	const auto text = toPlainText();
 	const auto sheet = text.isEmpty() ? _emptySheet : _filledSheet;
 	if (styleSheet() != sheet) {
-		setStyleSheet(sheet);
+		Ui::SetStyleSheet(this, sheet);
 	}
 	if (_limit >= 0 && text.size() > _limit) {
 		const auto position = textCursor().position();

@@ -3,10 +3,10 @@
 #include "styles/style_Graphics.h"
 #include "ui/object_ptr.h"
 #include "ui/rp_widget.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtWidgets/QTextEdit>
 
-class QLabel;
 
 namespace Ui {
 
@@ -25,7 +25,7 @@ public:
 	[[nodiscard]] int totalChars() const {
 		return _limit;
 	}
-	[[nodiscard]] QLabel *counter() const {
+	[[nodiscard]] Ui::PlainLabel *counter() const {
 		return _counter.data();
 	}
 	[[nodiscard]] const QString &filledSheet() const {
@@ -48,7 +48,7 @@ private:
 	void changed();
 	void updateCounter();
 
-	object_ptr<QLabel> _counter;
+	object_ptr<Ui::PlainLabel> _counter;
 	const style::CustomTextEdit _st;
 	int _limit = 0;
 	QString _filledSheet;

@@ -1,8 +1,10 @@
 #include "ui/widgets/labels_simple.h"
 
+#include "ui/widgets/plain_label.h"
+
 #include <QtGui/QPainter>
 
-RotatedLabel::RotatedLabel(QWidget *parent) : QLabel(parent) {
+RotatedLabel::RotatedLabel(QWidget *parent) : Ui::PlainLabel(parent) {
 }
 
 void RotatedLabel::paintEvent(QPaintEvent *e) {
@@ -20,7 +22,7 @@ void RotatedLabel::paintEvent(QPaintEvent *e) {
 
 namespace Ui {
 
-ProgressGifLabel::ProgressGifLabel(QWidget *parent) : QLabel(parent) {
+ProgressGifLabel::ProgressGifLabel(QWidget *parent) : Ui::PlainLabel(parent) {
 }
 
 void ProgressGifLabel::showEvent(QShowEvent *e) {

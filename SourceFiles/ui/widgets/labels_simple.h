@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ui/widgets/plain_label.h"
+
 #include <QtWidgets/QLabel>
 
 // A label whose plain text reads from bottom to top.
-class RotatedLabel : public QLabel {
+class RotatedLabel : public Ui::PlainLabel {
 	Q_OBJECT
 
 public:
@@ -17,7 +19,7 @@ protected:
 namespace Ui {
 
 // A label that announces each show and hide, before handling it.
-class ProgressGifLabel : public QLabel {
+class ProgressGifLabel : public Ui::PlainLabel {
 	Q_OBJECT
 
 public:

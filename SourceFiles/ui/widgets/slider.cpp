@@ -1,5 +1,7 @@
 #include "ui/widgets/slider.h"
 
+#include "ui/plain_text.h"
+
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -30,7 +32,7 @@ void Slider::setCircleHandleStyle(
 	_handleColor = handleColor;
 	_handleBorderColor = handleBorderColor;
 	setAttribute(Qt::WA_OpaquePaintEvent, false);
-	setStyleSheet(
+	Ui::SetStyleSheet(this,
 		QStringLiteral("QSlider { background: transparent; border: none; }"));
 	update();
 }

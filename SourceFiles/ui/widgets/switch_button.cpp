@@ -1,6 +1,7 @@
 #include "ui/widgets/switch_button.h"
 
 #include "base/assertion.h"
+#include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 
 #include <QtCore/QTimer>
@@ -179,7 +180,7 @@ void SwitchTextButton::initButtons() {
 		button->move(_st.borderWidth + i * size.width(), _st.borderWidth);
 		button->resize(size);
 		button->setCheckable(true);
-		button->setStyleSheet(sheet);
+		Ui::SetStyleSheet(button, sheet);
 		button->setParent(this);
 		_group->addButton(button, i);
 	}

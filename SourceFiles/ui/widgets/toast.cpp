@@ -2,6 +2,7 @@
 
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_scale.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QThread>
@@ -154,9 +155,7 @@ void Toast::moveCurrentToastOff(QWidget *going, QWidget *to) {
 	}
 }
 
-Toast::Toast(QWidget *host) : QLabel(host), _host(host) {
-	// Toasts name templates, files and server replies: never markup.
-	setTextFormat(Qt::PlainText);
+Toast::Toast(QWidget *host) : Ui::PlainLabel(host), _host(host) {
 	setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
 	setAttribute(Qt::WA_TranslucentBackground);
 	setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/plain_label.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 
@@ -20,7 +22,7 @@ using ToastHostResolver = std::function<QWidget*(QWidget *window)>;
 void SetToastHostResolver(ToastHostResolver resolver);
 
 // The one transient message bubble, shown over the middle of its host.
-class Toast : public QLabel {
+class Toast : public Ui::PlainLabel {
 	Q_OBJECT
 
 public:

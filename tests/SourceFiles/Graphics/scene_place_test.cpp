@@ -1,6 +1,9 @@
 #include "scene_fixture.h"
 #include "support/crafted_pictures.h"
 
+#include "Data/DataImage/data_image.h"
+#include "Graphics/Item/item_image.h"
+#include "Graphics/graphics_picture_refusal.h"
 #include "Graphics/Item/item_serial_number.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/scene_services.h"
@@ -230,6 +233,68 @@ TEST(ScenePlacement, DroppedPicturesThatClaimLittleAreRefused) {
 	files.setUrls({ QUrl::fromLocalFile(crafted), QUrl::fromLocalFile(real) });
 	EXPECT_TRUE(Drop(scene, &files));
 	EXPECT_EQ(pictures(), 1);
+}
+
+// Dropped and pasted pictures are charged to the document's budget: one
+// past it is not placed, and the user is told why.
+TEST(ScenePlacement, DroppedAndPastedPicturesShareTheDocumentsBudget) {
+	auto canvas = Canvas();
+	const auto scene = canvas.scene();
+	const auto dir = QTemporaryDir();
+	// Each 2000 x 1500: 11.4 MiB read, as much again for printing.
+	constexpr auto kDrops = 20;
+	auto paths = QStringList();
+	for (auto i = 0; i != kDrops; ++i) {
+		paths.push_back(dir.path() + QString::fromLatin1("/screen-%1.gif").arg(i));
+		auto file = QFile(paths.back());
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write(test::ScreenGif(2000, 1500 - i));
+	}
+	const auto held = [&] {
+		auto result = std::pair<int, qint64>();
+		for (const auto item : scene->itemList(false)) {
+			const auto image = dynamic_cast<Graphics::Item::Image*>(item);
+			if (image && image->imageData()->localPath() != Graphics::Item::Image::kPlaceholder) {
+				++result.first;
+				result.second += image->blackgoundImage().sizeInBytes()
+					+ image->imageData()->image(QSize(-1, -1)).sizeInBytes();
+			}
+		}
+		return result;
+	};
+	auto files = QMimeData();
+	const auto cost = test::Measure([&] {
+		for (const auto &path : paths) {
+			files.setUrls({ QUrl::fromLocalFile(path) });
+			Drop(scene, &files);
+		}
+	});
+	std::printf(
+		"[ cost     ] %d dropped pictures: %.3f s, %lld KiB peak\n",
+		kDrops,
+		cost.seconds,
+		static_cast<long long>(cost.peak / 1024));
+	if (test::PeakMemoryShowsBounds()) {
+		EXPECT_LT(cost.peak, Graphics::kDocumentPictureBytes + test::kCostBound);
+	}
+	const auto [placed, bytes] = held();
+	EXPECT_GT(placed, 1);
+	EXPECT_LT(placed, kDrops);
+	EXPECT_LE(bytes, Graphics::kDocumentPictureBytes);
+	// Only what was placed, each one undo step.
+	EXPECT_EQ(int(scene->itemList(false).size()), placed);
+	EXPECT_EQ(canvas.view()->undoStack()->count(), placed);
+	const auto why = Graphics::PictureOverBudgetText();
+	ASSERT_FALSE(why.isEmpty());
+	EXPECT_TRUE(ToastTexts(canvas.mainWidget()).contains(why));
+
+	// Pasted copies, read at the size they take, share the same budget.
+	scene->selectAll();
+	scene->copySelectedItem();
+	scene->paste();
+	const auto [after, afterBytes] = held();
+	EXPECT_GT(after, placed);
+	EXPECT_LE(afterBytes, Graphics::kDocumentPictureBytes);
 }
 
 // A drop takes a picture of every format the picture reader reads, by
