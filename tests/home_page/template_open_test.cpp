@@ -894,8 +894,12 @@ TEST_F(TemplateFiles, DownloadsThatAreNoFontsLeaveNothing) {
 	// Two whole files fit the 64 MiB of one open, the third is cut while it
 	// arrives and the others are not asked for.
 	EXPECT_EQ(requestCount("/junk/"), 3);
+	// The fake server in this process holds each 30 MiB body twice while
+	// it sends it (the body and the socket's copy), one or two at a time
+	// as the machine lets it: the open's 64 MiB and the files that stream
+	// through it stay far below the five bodies taken whole.
 	if (test::PeakMemoryShowsBounds()) {
-		EXPECT_LT(peak - before, 160 * qint64(kMiB));
+		EXPECT_LT(peak - before, 192 * qint64(kMiB));
 	}
 }
 

@@ -401,8 +401,11 @@ TEST_F(LoginDialog, AnEndedStreamBringsANewCodeOnOneStream) {
 	ASSERT_TRUE(WaitUntil([&] { return qrRequests() > shown; }));
 	backEnd.setScanPieces({ { ": waiting\n\n", 0 } }, true);
 	ASSERT_TRUE(WaitUntil([&] { return !first; }));
-	ASSERT_TRUE(WaitUntil([&] { return box->scanClient() != nullptr; }));
-	EXPECT_TRUE(box->qrFrame()->isVisible());
+	// A stream that began before the server held streams open ends too,
+	// and its code is fetched again: the code shows once one is held.
+	ASSERT_TRUE(WaitUntil([&] {
+		return box->scanClient() != nullptr && box->qrFrame()->isVisible();
+	}));
 	box->closeDialog();
 }
 
