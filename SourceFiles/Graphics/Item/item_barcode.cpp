@@ -617,7 +617,6 @@ void BarCode::appendSettleState(QByteArray &to) const {
 	const double values[] = {
 		impl.asked,
 		impl.settled,
-		_hasKeptWidth ? _keptWidth : -1.,
 	};
 	to.append(reinterpret_cast<const char*>(values), sizeof(values));
 }
