@@ -516,6 +516,14 @@ double QrCode::committedDots() const {
 		: _impl->dotsPerUnit;
 }
 
+double QrCode::stepAskedDots() const {
+	return _impl->askedDots;
+}
+
+double QrCode::stepCommittedDots() const {
+	return _impl->committedDots;
+}
+
 void QrCode::restoreFrame(QSizeF frame, double dots) {
 	if (dots <= 0.) {
 		dots = _impl->dotsPerUnit;

@@ -93,6 +93,10 @@ public:
 	// dots a module nearest the size it took there.
 	[[nodiscard]] double askedDots() const;
 	[[nodiscard]] double committedDots() const;
+	// The same for an undo step: 0 where the frame was asked at the
+	// printer of the moment, which a switch of printer carries along.
+	[[nodiscard]] double stepAskedDots() const;
+	[[nodiscard]] double stepCommittedDots() const;
 	// The frame of an undo step: the symbol fits it again (asked here
 	// without `dots`).
 	void restoreFrame(QSizeF frame, double dots = 0.);

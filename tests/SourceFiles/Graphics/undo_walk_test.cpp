@@ -3064,6 +3064,46 @@ TEST(UndoWalk, ACodeTurnedForAnotherPrinterComesBackAtItsAskedSize) {
 	}
 }
 
+// A code copied at one printer and pasted at the other keeps the printer
+// its frame was asked at; an alignment's undo gives it back at that size,
+// not fitted to its frame at the printer of the paste.
+TEST(UndoWalk, APastedCodeKeepsThePrinterItWasAskedAtThroughAnUndo) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] {
+		WalkDpi = dpi;
+		Graphics::NotifyLabelPrinterDpiChanged();
+	});
+	// Paste and left alignment from the tool bar; the popup's left
+	// alignment to the label.
+	const auto paste = Step{ Act::Tool, 19 };
+	const Step aligns[] = {
+		Step{ Act::Tool, 7 },
+		Step{ Act::AlignPopup, 0, 1 },
+		Step{ Act::Align, 1 },
+	};
+	for (const auto first : { 203, 300 }) {
+		for (const auto &align : aligns) {
+			SCOPED_TRACE(::testing::Message() << first << " dpi, " << Describe(align));
+			WalkDpi = first;
+			Graphics::NotifyLabelPrinterDpiChanged();
+			auto walk = Walk();
+			const auto run = [&](Step step) {
+				const auto fault = walk.run(step);
+				EXPECT_FALSE(fault) << Describe(step) << ": " << *fault;
+			};
+			run(Step{ Act::Add, 2, 100, 60 });
+			run(Step{ Act::Copy });
+			run(Step{ Act::Printer });
+			run(paste);
+			const auto pasted = Snapshot(walk.scene());
+			run(align);
+			run(Step{ Act::Undo });
+			const auto now = Snapshot(walk.scene());
+			EXPECT_TRUE(Same(pasted, now)) << Difference(pasted, now);
+		}
+	}
+}
+
 // Typing in place ended by an undo or a redo, from the tool bar or the
 // keys, with a drag of the text before it: undoing it all gives the text
 // back where it stood.

@@ -450,10 +450,13 @@ void Base::takeCodeFrames() const {
 		const auto adds = addsAll || made(item);
 		if (const auto code = dynamic_cast<QrCode*>(element)) {
 			const auto asked = code->askedFrame();
+			const auto dots = code->stepAskedDots();
 			_codeFrames.push_back({
 				code,
 				adds ? asked : code->committedFrame(),
 				asked,
+				adds ? dots : code->stepCommittedDots(),
+				dots,
 			});
 		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
 			// A bar code is asked a width only.
@@ -497,15 +500,15 @@ void Base::followCodeFrames(Action action) {
 	if (!_codeFramesTaken) {
 		return;
 	}
+	const auto undo = (action == Action::Undo);
 	for (const auto &frame : _codeFrames) {
-		const auto size = (action == Action::Undo) ? frame.before : frame.after;
+		const auto size = undo ? frame.before : frame.after;
 		if (const auto code = qobject_cast<QrCode*>(frame.code.data())) {
-			code->restoreFrame(size);
+			code->restoreFrame(size, undo ? frame.beforeDots : frame.afterDots);
 		} else if (const auto bar = qobject_cast<BarCode*>(frame.code.data())) {
 			bar->restoreWidth(size.width());
 		}
 	}
-	const auto undo = (action == Action::Undo);
 	for (const auto &entry : _textLines) {
 		if (const auto text = qobject_cast<Graphics::Item::Text*>(entry.text.data())) {
 			using Lines = Graphics::Item::Text::Lines;
