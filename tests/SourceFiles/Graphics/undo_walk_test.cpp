@@ -3104,6 +3104,33 @@ TEST(UndoWalk, APastedCodeKeepsThePrinterItWasAskedAtThroughAnUndo) {
 	}
 }
 
+// A mirrored code cut at one printer and pasted at the other keeps that
+// printer in both halves: at its own printer, a new label size makes the
+// copy again, and switching back gives the copy its source's size.
+TEST(UndoWalk, APastedMirroredCodesCopyKeepsThePrinterThroughANewLabelSize) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] {
+		WalkDpi = dpi;
+		Graphics::NotifyLabelPrinterDpiChanged();
+	});
+	for (const auto first : { 203, 300 }) {
+		SCOPED_TRACE(first);
+		WalkDpi = first;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		const auto failure = Replay({
+			Step{ Act::Add, 2, 100, 60 },
+			Step{ Act::Mirror },
+			Step{ Act::Cut },
+			Step{ Act::Printer },
+			Step{ Act::Tool, 19 },
+			Step{ Act::Printer },
+			Step{ Act::LabelSize, 1 },
+			Step{ Act::Printer },
+		}, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 // Typing in place ended by an undo or a redo, from the tool bar or the
 // keys, with a drag of the text before it: undoing it all gives the text
 // back where it stood.

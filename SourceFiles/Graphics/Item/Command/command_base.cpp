@@ -403,12 +403,13 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 			copyText->restoreLines({ sourceText->text(), sourceText->textList() });
 		}
 		// A copy's code keeps its source's frame or width asked, saved
-		// with it.
+		// with it, and the printer a frame was asked at.
 		const auto sourceCode = dynamic_cast<const QrCode*>(source);
 		const auto copyCode = dynamic_cast<QrCode*>(copy);
 		if (sourceCode && copyCode
-			&& copyCode->askedFrame() != sourceCode->askedFrame()) {
-			copyCode->takeFrame(sourceCode->askedFrame(), sourceCode->askedDots());
+			&& (copyCode->askedFrame() != sourceCode->askedFrame()
+				|| copyCode->stepAskedDots() != sourceCode->stepAskedDots())) {
+			copyCode->takeFrame(sourceCode->askedFrame(), sourceCode->stepAskedDots());
 			copyCode->commitFrame();
 		}
 		const auto sourceBar = dynamic_cast<const BarCode*>(source);
