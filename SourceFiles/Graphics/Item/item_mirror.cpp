@@ -118,7 +118,7 @@ void Base::syncToMirrorObj() {
 	// one the source's symbol settled on.
 	const auto code = dynamic_cast<const QrCode*>(this);
 	if (const auto copy = dynamic_cast<QrCode*>(partner); code && copy) {
-		copy->takeFrame(code->askedFrame(), code->askedDots());
+		copy->takeFrame(code->askedFrame(), code->stepAskedDots());
 	}
 	const auto bar = dynamic_cast<const BarCode*>(this);
 	if (const auto copy = dynamic_cast<BarCode*>(partner); bar && copy) {

@@ -516,14 +516,20 @@ double QrCode::committedDots() const {
 		: _impl->dotsPerUnit;
 }
 
+double QrCode::stepAskedDots() const {
+	return _impl->askedDots;
+}
+
+double QrCode::stepCommittedDots() const {
+	return _impl->committedDots;
+}
+
 void QrCode::restoreFrame(QSizeF frame, double dots) {
-	if (dots <= 0.) {
-		dots = _impl->dotsPerUnit;
-	}
+	dots = std::max(dots, 0.);
 	if (!frame.isEmpty()
-		&& (!SameSize(frame, _impl->asked) || dots != askedDots())) {
+		&& (!SameSize(frame, _impl->asked) || dots != _impl->askedDots)) {
 		_impl->asked = frame;
-		_impl->askedDots = (dots == _impl->dotsPerUnit) ? 0. : dots;
+		_impl->askedDots = dots;
 		_impl->readingFrame = true;
 		updateCode(QRectF(paintRect().topLeft(), frame));
 		_impl->readingFrame = false;
@@ -533,7 +539,7 @@ void QrCode::restoreFrame(QSizeF frame, double dots) {
 
 void QrCode::takeFrame(QSizeF frame, double dots) {
 	_impl->asked = frame;
-	_impl->askedDots = (dots == _impl->dotsPerUnit) ? 0. : dots;
+	_impl->askedDots = std::max(dots, 0.);
 	_impl->settled = paintRect().size();
 }
 

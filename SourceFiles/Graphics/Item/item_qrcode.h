@@ -93,10 +93,15 @@ public:
 	// dots a module nearest the size it took there.
 	[[nodiscard]] double askedDots() const;
 	[[nodiscard]] double committedDots() const;
-	// The frame of an undo step: the symbol fits it again (asked here
-	// without `dots`).
+	// The same for an undo step: 0 where the frame was asked at the
+	// printer of the moment, which a switch of printer carries along.
+	[[nodiscard]] double stepAskedDots() const;
+	[[nodiscard]] double stepCommittedDots() const;
+	// The frame of an undo step: the symbol fits it again. `dots` as
+	// stepAskedDots() gives them, 0 for the printer of the moment.
 	void restoreFrame(QSizeF frame, double dots = 0.);
-	// A mirror copy's frame, its source's: the rectangle is not changed.
+	// A mirror copy's frame and dots, its source's (as stepAskedDots()
+	// gives them): the rectangle is not changed.
 	void takeFrame(QSizeF frame, double dots = 0.);
 	// In a print scene or a print's preview: the rectangle the editor
 	// showed, which the symbol stays within; empty elsewhere.

@@ -412,6 +412,7 @@ void Scene::applyExcelText(
 		state.textBefore = element->text();
 		state.posBefore = element->pos();
 		state.frameBefore = Item::Command::ImportExcel::CommittedFrame(element.data());
+		state.dotsBefore = Item::Command::ImportExcel::CommittedDots(element.data());
 		keptStates.push_back(state);
 		keptItems.push_back(element.data());
 	}
@@ -677,6 +678,9 @@ void Scene::applyExcelText(
 		state.frameAfter = element
 			? Item::Command::ImportExcel::AskedFrame(element)
 			: state.frameBefore;
+		state.dotsAfter = element
+			? Item::Command::ImportExcel::AskedDots(element)
+			: state.dotsBefore;
 		keptChanged = keptChanged
 			|| (element
 				&& element->scene() == this

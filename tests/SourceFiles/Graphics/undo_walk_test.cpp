@@ -3064,6 +3064,73 @@ TEST(UndoWalk, ACodeTurnedForAnotherPrinterComesBackAtItsAskedSize) {
 	}
 }
 
+// A code copied at one printer and pasted at the other keeps the printer
+// its frame was asked at; an alignment's undo gives it back at that size,
+// not fitted to its frame at the printer of the paste.
+TEST(UndoWalk, APastedCodeKeepsThePrinterItWasAskedAtThroughAnUndo) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] {
+		WalkDpi = dpi;
+		Graphics::NotifyLabelPrinterDpiChanged();
+	});
+	// Paste and left alignment from the tool bar; the popup's left
+	// alignment to the label.
+	const auto paste = Step{ Act::Tool, 19 };
+	const Step aligns[] = {
+		Step{ Act::Tool, 7 },
+		Step{ Act::AlignPopup, 0, 1 },
+		Step{ Act::Align, 1 },
+	};
+	for (const auto first : { 203, 300 }) {
+		for (const auto &align : aligns) {
+			SCOPED_TRACE(::testing::Message() << first << " dpi, " << Describe(align));
+			WalkDpi = first;
+			Graphics::NotifyLabelPrinterDpiChanged();
+			auto walk = Walk();
+			const auto run = [&](Step step) {
+				const auto fault = walk.run(step);
+				EXPECT_FALSE(fault) << Describe(step) << ": " << *fault;
+			};
+			run(Step{ Act::Add, 2, 100, 60 });
+			run(Step{ Act::Copy });
+			run(Step{ Act::Printer });
+			run(paste);
+			const auto pasted = Snapshot(walk.scene());
+			run(align);
+			run(Step{ Act::Undo });
+			const auto now = Snapshot(walk.scene());
+			EXPECT_TRUE(Same(pasted, now)) << Difference(pasted, now);
+		}
+	}
+}
+
+// A mirrored code cut at one printer and pasted at the other keeps that
+// printer in both halves: at its own printer, a new label size makes the
+// copy again, and switching back gives the copy its source's size.
+TEST(UndoWalk, APastedMirroredCodesCopyKeepsThePrinterThroughANewLabelSize) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] {
+		WalkDpi = dpi;
+		Graphics::NotifyLabelPrinterDpiChanged();
+	});
+	for (const auto first : { 203, 300 }) {
+		SCOPED_TRACE(first);
+		WalkDpi = first;
+		Graphics::NotifyLabelPrinterDpiChanged();
+		const auto failure = Replay({
+			Step{ Act::Add, 2, 100, 60 },
+			Step{ Act::Mirror },
+			Step{ Act::Cut },
+			Step{ Act::Printer },
+			Step{ Act::Tool, 19 },
+			Step{ Act::Printer },
+			Step{ Act::LabelSize, 1 },
+			Step{ Act::Printer },
+		}, true);
+		EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+	}
+}
+
 // Typing in place ended by an undo or a redo, from the tool bar or the
 // keys, with a drag of the text before it: undoing it all gives the text
 // back where it stood.

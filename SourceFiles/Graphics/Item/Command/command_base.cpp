@@ -403,12 +403,13 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 			copyText->restoreLines({ sourceText->text(), sourceText->textList() });
 		}
 		// A copy's code keeps its source's frame or width asked, saved
-		// with it.
+		// with it, and the printer a frame was asked at.
 		const auto sourceCode = dynamic_cast<const QrCode*>(source);
 		const auto copyCode = dynamic_cast<QrCode*>(copy);
 		if (sourceCode && copyCode
-			&& copyCode->askedFrame() != sourceCode->askedFrame()) {
-			copyCode->takeFrame(sourceCode->askedFrame(), sourceCode->askedDots());
+			&& (copyCode->askedFrame() != sourceCode->askedFrame()
+				|| copyCode->stepAskedDots() != sourceCode->stepAskedDots())) {
+			copyCode->takeFrame(sourceCode->askedFrame(), sourceCode->stepAskedDots());
 			copyCode->commitFrame();
 		}
 		const auto sourceBar = dynamic_cast<const BarCode*>(source);
@@ -450,10 +451,13 @@ void Base::takeCodeFrames() const {
 		const auto adds = addsAll || made(item);
 		if (const auto code = dynamic_cast<QrCode*>(element)) {
 			const auto asked = code->askedFrame();
+			const auto dots = code->stepAskedDots();
 			_codeFrames.push_back({
 				code,
 				adds ? asked : code->committedFrame(),
 				asked,
+				adds ? dots : code->stepCommittedDots(),
+				dots,
 			});
 		} else if (const auto bar = dynamic_cast<BarCode*>(element)) {
 			// A bar code is asked a width only.
@@ -497,15 +501,15 @@ void Base::followCodeFrames(Action action) {
 	if (!_codeFramesTaken) {
 		return;
 	}
+	const auto undo = (action == Action::Undo);
 	for (const auto &frame : _codeFrames) {
-		const auto size = (action == Action::Undo) ? frame.before : frame.after;
+		const auto size = undo ? frame.before : frame.after;
 		if (const auto code = qobject_cast<QrCode*>(frame.code.data())) {
-			code->restoreFrame(size);
+			code->restoreFrame(size, undo ? frame.beforeDots : frame.afterDots);
 		} else if (const auto bar = qobject_cast<BarCode*>(frame.code.data())) {
 			bar->restoreWidth(size.width());
 		}
 	}
-	const auto undo = (action == Action::Undo);
 	for (const auto &entry : _textLines) {
 		if (const auto text = qobject_cast<Graphics::Item::Text*>(entry.text.data())) {
 			using Lines = Graphics::Item::Text::Lines;

@@ -228,10 +228,14 @@ protected:
 	void callBack(Action action) const;
 
 private:
+	// A code's frame and the printer's dots a unit it was asked at (0
+	// at the printer of the moment, and for a bar code).
 	struct CodeFrame {
 		QPointer<QObject> code;
 		QSizeF before;
 		QSizeF after;
+		double beforeDots = 0.;
+		double afterDots = 0.;
 	};
 	struct TextLines {
 		QPointer<QObject> text;

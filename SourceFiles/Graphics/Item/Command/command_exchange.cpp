@@ -294,6 +294,16 @@ QSizeF ImportExcel::AskedFrame(const Graphics::Item::Base *item) {
 	return QSizeF();
 }
 
+double ImportExcel::CommittedDots(const Graphics::Item::Base *item) {
+	const auto code = qobject_cast<const QrCode*>(item);
+	return code ? code->stepCommittedDots() : 0.;
+}
+
+double ImportExcel::AskedDots(const Graphics::Item::Base *item) {
+	const auto code = qobject_cast<const QrCode*>(item);
+	return code ? code->stepAskedDots() : 0.;
+}
+
 void ImportExcel::setBinding(Binding binding) {
 	_kept.clear();
 	for (const auto &kept : binding.kept) {
@@ -322,7 +332,9 @@ void ImportExcel::restoreKept(bool after) {
 		const auto frame = after ? kept.frameAfter : kept.frameBefore;
 		if (!frame.isEmpty()) {
 			if (const auto code = qobject_cast<QrCode*>(bindable)) {
-				code->restoreFrame(frame);
+				code->restoreFrame(
+					frame,
+					after ? kept.dotsAfter : kept.dotsBefore);
 			} else if (const auto bar = qobject_cast<BarCode*>(bindable)) {
 				bar->restoreWidth(frame.width());
 			}

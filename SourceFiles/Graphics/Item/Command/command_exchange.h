@@ -164,13 +164,21 @@ public:
 		QString textAfter;
 		QPointF posBefore;
 		QPointF posAfter;
-		// A code's frame asked (a bar code's width), empty for others.
+		// A code's frame asked (a bar code's width), empty for others,
+		// and the printer's dots a unit a two-dimensional code's was
+		// asked at (0 at the printer of the moment, and for others).
 		QSizeF frameBefore;
 		QSizeF frameAfter;
+		double dotsBefore = 0.;
+		double dotsAfter = 0.;
 	};
-	// The frame a code was asked, as the last step left it and as it is.
+	// The frame a code was asked, as the last step left it and as it is,
+	// and the dots a unit a two-dimensional code's was asked at (0 at
+	// the printer of the moment, and for others).
 	[[nodiscard]] static QSizeF CommittedFrame(const Graphics::Item::Base *item);
 	[[nodiscard]] static QSizeF AskedFrame(const Graphics::Item::Base *item);
+	[[nodiscard]] static double CommittedDots(const Graphics::Item::Base *item);
+	[[nodiscard]] static double AskedDots(const Graphics::Item::Base *item);
 	// What a binding to another book changes besides the elements it
 	// exchanges: the book itself, the row shown and the elements kept,
 	// whose texts and geometry undo and redo give back.
