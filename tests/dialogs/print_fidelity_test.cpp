@@ -121,6 +121,25 @@ public:
 		return result;
 	}
 
+	// Presses Print in the preview, takes the codes the check names and
+	// cancels at its question.
+	QStringList checkedNames() {
+		preview->printClicked();
+		EXPECT_TRUE(WaitLong([&] {
+			return dynamic_cast<Dialog::Confirm*>(topBody()) != nullptr;
+		}));
+		const auto names = preview->outgrownCodes();
+		const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
+		EXPECT_TRUE(frame && frame->button(1));
+		if (frame && frame->button(1)) {
+			Click(frame->button(1));
+			EXPECT_TRUE(WaitLong([&] {
+				return !dynamic_cast<Dialog::Confirm*>(topBody());
+			}));
+		}
+		return names;
+	}
+
 	// Binds a one-column book (its first row the header) as that kind
 	// of code, every row chosen; the one bound element.
 	Graphics::Item::Base *bindColumn(
@@ -1405,22 +1424,7 @@ TEST_F(PrintFidelityTest, PrintCheckNamesTheSameRowsSettlingAsPainting) {
 	openPreview();
 	ASSERT_TRUE(preview);
 	ASSERT_EQ(preview->pageCount(), int(rows.size()));
-	const auto check = [&] {
-		preview->printClicked();
-		EXPECT_TRUE(WaitLong([&] {
-			return dynamic_cast<Dialog::Confirm*>(topBody()) != nullptr;
-		}));
-		const auto names = preview->outgrownCodes();
-		const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
-		EXPECT_TRUE(frame && frame->button(1));
-		if (frame && frame->button(1)) {
-			Click(frame->button(1));
-			EXPECT_TRUE(WaitLong([&] {
-				return !dynamic_cast<Dialog::Confirm*>(topBody());
-			}));
-		}
-		return names;
-	};
+	const auto check = [&] { return checkedNames(); };
 	const auto settled = check();
 	ASSERT_TRUE(preview);
 	preview->setCheckPaints(true);
@@ -1540,22 +1544,7 @@ TEST_F(PrintFidelityTest, PrintCheckThatRemembersRowsNamesTheSameRowsAsOneThatSe
 		openPreview();
 		ASSERT_TRUE(preview);
 		ASSERT_EQ(preview->pageCount(), int(kinds.size()));
-		const auto check = [&] {
-			preview->printClicked();
-			EXPECT_TRUE(WaitLong([&] {
-				return dynamic_cast<Dialog::Confirm*>(topBody()) != nullptr;
-			}));
-			const auto names = preview->outgrownCodes();
-			const auto frame = dynamic_cast<Dialog::DialogLayerWidget*>(top());
-			EXPECT_TRUE(frame && frame->button(1));
-			if (frame && frame->button(1)) {
-				Click(frame->button(1));
-				EXPECT_TRUE(WaitLong([&] {
-					return !dynamic_cast<Dialog::Confirm*>(topBody());
-				}));
-			}
-			return names;
-		};
+		const auto check = [&] { return checkedNames(); };
 		const auto remembered = check();
 		ASSERT_TRUE(preview);
 		EXPECT_LT(preview->checkSettledRows(), int(kinds.size()));

@@ -3032,26 +3032,39 @@ TEST(UndoWalk, AMirrorCopyReopensWithItsOwnAlignment) {
 	ReplayCutWalks(walks, Mix::User);
 }
 
+namespace {
+
+// The printer the walk lays out for, told to the editor.
+void SetWalkDpi(int dpi) {
+	WalkDpi = dpi;
+	Graphics::NotifyLabelPrinterDpiChanged();
+}
+
+// Gives the walk's printer back at the end of a test.
+[[nodiscard]] auto KeepWalkDpi() {
+	return gsl::finally([dpi = WalkDpi] { SetWalkDpi(dpi); });
+}
+
+// One step of a walk, which must hold.
+void ExpectStep(Walk &walk, Step step) {
+	const auto fault = walk.run(step);
+	EXPECT_FALSE(fault) << Describe(step) << ": " << *fault;
+}
+
+} // namespace
+
 // A code turned for one printer, then the printer switched back: undo
 // gives back the code as it stood for that printer before the turn, at
 // the size it was asked.
 TEST(UndoWalk, ACodeTurnedForAnotherPrinterComesBackAtItsAskedSize) {
-	const auto dpi = WalkDpi;
-	const auto restore = gsl::finally([&] {
-		WalkDpi = dpi;
-		Graphics::NotifyLabelPrinterDpiChanged();
-	});
+	const auto restore = KeepWalkDpi();
 	for (const auto kind : { 2, 3 }) {
 		SCOPED_TRACE(kind);
 		for (const auto first : { 203, 300 }) {
 			SCOPED_TRACE(first);
-			WalkDpi = first;
-			Graphics::NotifyLabelPrinterDpiChanged();
+			SetWalkDpi(first);
 			auto walk = Walk();
-			const auto run = [&](Step step) {
-				const auto fault = walk.run(step);
-				EXPECT_FALSE(fault) << Describe(step) << ": " << *fault;
-			};
+			const auto run = [&](Step step) { ExpectStep(walk, step); };
 			run(Step{ Act::Add, kind, 100, 60 });
 			const auto unturned = Snapshot(walk.scene());
 			run(Step{ Act::Printer });
@@ -3068,11 +3081,7 @@ TEST(UndoWalk, ACodeTurnedForAnotherPrinterComesBackAtItsAskedSize) {
 // its frame was asked at; an alignment's undo gives it back at that size,
 // not fitted to its frame at the printer of the paste.
 TEST(UndoWalk, APastedCodeKeepsThePrinterItWasAskedAtThroughAnUndo) {
-	const auto dpi = WalkDpi;
-	const auto restore = gsl::finally([&] {
-		WalkDpi = dpi;
-		Graphics::NotifyLabelPrinterDpiChanged();
-	});
+	const auto restore = KeepWalkDpi();
 	// Paste and left alignment from the tool bar; the popup's left
 	// alignment to the label.
 	const auto paste = Step{ Act::Tool, 19 };
@@ -3084,13 +3093,9 @@ TEST(UndoWalk, APastedCodeKeepsThePrinterItWasAskedAtThroughAnUndo) {
 	for (const auto first : { 203, 300 }) {
 		for (const auto &align : aligns) {
 			SCOPED_TRACE(::testing::Message() << first << " dpi, " << Describe(align));
-			WalkDpi = first;
-			Graphics::NotifyLabelPrinterDpiChanged();
+			SetWalkDpi(first);
 			auto walk = Walk();
-			const auto run = [&](Step step) {
-				const auto fault = walk.run(step);
-				EXPECT_FALSE(fault) << Describe(step) << ": " << *fault;
-			};
+			const auto run = [&](Step step) { ExpectStep(walk, step); };
 			run(Step{ Act::Add, 2, 100, 60 });
 			run(Step{ Act::Copy });
 			run(Step{ Act::Printer });
@@ -3108,15 +3113,10 @@ TEST(UndoWalk, APastedCodeKeepsThePrinterItWasAskedAtThroughAnUndo) {
 // printer in both halves: at its own printer, a new label size makes the
 // copy again, and switching back gives the copy its source's size.
 TEST(UndoWalk, APastedMirroredCodesCopyKeepsThePrinterThroughANewLabelSize) {
-	const auto dpi = WalkDpi;
-	const auto restore = gsl::finally([&] {
-		WalkDpi = dpi;
-		Graphics::NotifyLabelPrinterDpiChanged();
-	});
+	const auto restore = KeepWalkDpi();
 	for (const auto first : { 203, 300 }) {
 		SCOPED_TRACE(first);
-		WalkDpi = first;
-		Graphics::NotifyLabelPrinterDpiChanged();
+		SetWalkDpi(first);
 		const auto failure = Replay({
 			Step{ Act::Add, 2, 100, 60 },
 			Step{ Act::Mirror },
@@ -3177,18 +3177,13 @@ TEST(UndoWalk, ATableCutWithItsEditorOpenComesBackWithoutItsEditor) {
 // the first printer's size, not where the element's place before the edit
 // now puts it.
 TEST(UndoWalk, ATurnedCodeSettledToAnotherPrinterUndoesItsAlignmentInPlace) {
-	const auto dpi = WalkDpi;
-	const auto restore = gsl::finally([&] {
-		WalkDpi = dpi;
-		Graphics::NotifyLabelPrinterDpiChanged();
-	});
+	const auto restore = KeepWalkDpi();
 	// A quarter and a half turn: both grow to the left.
 	for (const auto turns : { 1, 2 }) {
 		SCOPED_TRACE(turns);
 		for (const auto first : { 203, 300 }) {
 			SCOPED_TRACE(first);
-			WalkDpi = first;
-			Graphics::NotifyLabelPrinterDpiChanged();
+			SetWalkDpi(first);
 			auto walk = Walk();
 			auto steps = std::vector<Step>{ Step{ Act::Add, 2, 100, 60 } };
 			steps.insert(steps.end(), turns, Step{ Act::Rotate, 0 });
