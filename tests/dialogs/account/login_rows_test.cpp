@@ -103,6 +103,9 @@ public:
 	void SetUp() override {
 		AccountTest::SetUp();
 		chinese();
+		// The form is what these look at: the QR code's login waits to be
+		// scanned, so a slow run does not end it and close the box.
+		backEnd.setScanPieces({ { ": waiting\n\n", 0 } }, true);
 	}
 };
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -64,11 +65,15 @@ struct Request {
 	// Set when the bytes are in the memory file (with a zero after them),
 	// not on the socket.
 	std::uint32_t shared = 0;
+	// Written as zero: no byte sent is left unset.
+	std::uint32_t unused = 0;
 	std::uint64_t length = 0;
 };
+static_assert(std::has_unique_object_representations_v<Request>);
 
 struct Answer {
 	std::uint32_t magic = kMagic;
+	std::uint32_t unused0 = 0;
 	std::uint64_t id = 0;
 	// An Images::PictureRefusal.
 	std::uint32_t refusal = 0;
@@ -89,6 +94,7 @@ struct Answer {
 	// Set when a reader ran out of memory on this input: the process ends
 	// after this answer.
 	std::int32_t outOfMemory = 0;
+	std::int32_t unused1 = 0;
 	// The rows' bytes written at the start of the memory file (0: the
 	// rows follow on the socket).
 	std::uint64_t shared = 0;
@@ -96,6 +102,7 @@ struct Answer {
 	// the families.
 	std::uint64_t length = 0;
 };
+static_assert(std::has_unique_object_representations_v<Answer>);
 
 // Every byte written or read (EINTR is taken up again); false when the
 // peer went away.
