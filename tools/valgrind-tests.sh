@@ -19,7 +19,9 @@ here="$(pwd)"
 # many minutes here and meet no code the short walks do not; the update
 # check's kill test, which looks for the moment a check's tool runs and at
 # this speed scans too slowly to meet it (it is about processes, not
-# memory); and a printer
+# memory); the decoder's memory-file comparison, whose reference picture,
+# read in the test's own process, holds bytes memcheck takes as unset
+# (the pictures the program gets come from the kernel's reads); and a printer
 # test whose simulated printer's deadlines do not hold at this speed, and
 # two network cases whose cost is volume, not code: the web transport's
 # five hundred requests at once, and the firmware download reading its
@@ -29,7 +31,7 @@ here="$(pwd)"
 # window manager), which run without valgrind. The text fit walks run once
 # more at 200 %, as CTest runs them.
 programs=(
-  "test_lib_ui lib_ui 2"
+  "test_lib_ui lib_ui 2 -OutsideDecoder.PicturesThroughTheMemoryFileAreTheirOwn"
   "test_SourceFiles_ui SourceFiles/ui 3"
   "test_SourceFiles_ui_gallery SourceFiles/ui 2"
   "test_SourceFiles_core SourceFiles/core 1"
