@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -32,16 +33,18 @@ using Graphics::Item::Image;
 constexpr auto kPictures = 24;
 
 // The pictures read off the GUI thread wait until the test lets them go.
+// What they wait on lives as long as a copy of the hook does: a reader
+// still waking up in it when the test ends touches nothing gone.
 class HeldPictures final {
 public:
 	HeldPictures() {
-		Images::Outside::SetAskHook([this](Images::Outside::Kind kind) {
+		Images::Outside::SetAskHook([state = _state](Images::Outside::Kind kind) {
 			if (kind != Images::Outside::Kind::Picture
 				|| QThread::currentThread() == qApp->thread()) {
 				return;
 			}
-			auto lock = std::unique_lock(_mutex);
-			_changed.wait(lock, [&] { return _released; });
+			auto lock = std::unique_lock(state->mutex);
+			state->changed.wait(lock, [&] { return state->released; });
 		});
 	}
 	~HeldPictures() {
@@ -49,15 +52,18 @@ public:
 		Images::Outside::SetAskHook(nullptr);
 	}
 	void release() {
-		const auto lock = std::lock_guard(_mutex);
-		_released = true;
-		_changed.notify_all();
+		const auto lock = std::lock_guard(_state->mutex);
+		_state->released = true;
+		_state->changed.notify_all();
 	}
 
 private:
-	std::mutex _mutex;
-	std::condition_variable _changed;
-	bool _released = false;
+	struct State {
+		std::mutex mutex;
+		std::condition_variable changed;
+		bool released = false;
+	};
+	const std::shared_ptr<State> _state = std::make_shared<State>();
 
 };
 
