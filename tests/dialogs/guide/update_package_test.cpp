@@ -2636,6 +2636,32 @@ TEST(UpdatePackageTest, InstallScriptRefusesAnAppsFolderTheUserCouldChange) {
 	return result;
 }
 
+// Whether every process named is stopped (or already gone).
+[[nodiscard]] bool AllStopped(const std::vector<pid_t> &pids) {
+	for (const auto pid : pids) {
+		const auto stat = ReadAll(QString("/proc/%1/stat").arg(pid));
+		const auto state = stat.mid(stat.lastIndexOf(')') + 2, 1);
+		if (!state.isEmpty() && state != "T" && state != "t"
+			&& state != "Z" && state != "X") {
+			return false;
+		}
+	}
+	return true;
+}
+
+// A child of `parent` other than `except`, 0 when there is none.
+[[nodiscard]] pid_t OtherChildOf(pid_t parent, pid_t except) {
+	const auto children = ReadAll(
+		QString("/proc/%1/task/%1/children").arg(parent)).split(' ');
+	for (const auto &child : children) {
+		const auto pid = pid_t(child.trimmed().toInt());
+		if (pid > 0 && pid != except) {
+			return pid;
+		}
+	}
+	return 0;
+}
+
 // A tool guard killed while dpkg-deb builds the package takes what the
 // tool started with it (tar and the compressor), not only the tool: they
 // are killed, not left to end on their own. This process takes them in
@@ -2696,8 +2722,28 @@ TEST(UpdatePackageTest, AKilledToolGuardTakesTheToolsWithIt) {
 		}
 		if (build.first) {
 			const auto [guard, group] = build;
+			// The group held still first, so that none of its tools can
+			// end on its own while the guard's watch, slow on a busy
+			// machine, has not yet ended the group.
+			::kill(-group, SIGSTOP);
+			while (!AllStopped(LiveInGroup(group))) {
+				std::this_thread::yield();
+			}
 			const auto started = workers(group);
+			const auto watch = OtherChildOf(guard, group);
 			::kill(guard, SIGKILL);
+			// The watch, ours once the guard is gone, ends the group as it
+			// ends itself; then whatever is left of it goes on.
+			if (watch > 0) {
+				auto reaped = pid_t(0);
+				while ((reaped = ::waitpid(watch, nullptr, WNOHANG)) == 0
+					|| (reaped < 0
+						&& errno == ECHILD
+						&& QFileInfo::exists(QString("/proc/%1").arg(watch)))) {
+					std::this_thread::yield();
+				}
+			}
+			::kill(-group, SIGCONT);
 			for (const auto pid : started) {
 				// Ours once dpkg-deb is gone; a status taken elsewhere
 				// leaves it neither here nor in /proc, and is not read.
