@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -31,7 +32,10 @@ using test::HttpResponse;
 using test::LoopbackHttpServer;
 
 // The TCP sockets of this process that connect to the port, by their
-// state as /proc names it ("01" established, "08" close-wait, ...).
+// state as /proc names it ("01" established, "08" close-wait, ...). The
+// table is read in pages while other processes open and close sockets,
+// so one read may list a socket twice or leave one out: each is taken
+// once by its inode, and a count is checked by waiting for it.
 [[nodiscard]] std::vector<QByteArray> SocketStatesTo(quint16 port) {
 	auto inodes = std::set<QByteArray>();
 	for (const auto &fd : QDir("/proc/self/fd").entryList(QDir::System
@@ -45,7 +49,7 @@ using test::LoopbackHttpServer;
 			inodes.insert(text.mid(8, text.size() - 9));
 		}
 	}
-	auto result = std::vector<QByteArray>();
+	auto byInode = std::map<QByteArray, QByteArray>();
 	const auto remote = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
 	for (const auto table : { "/proc/self/net/tcp", "/proc/self/net/tcp6" }) {
 		auto file = QFile(table);
@@ -61,9 +65,13 @@ using test::LoopbackHttpServer;
 			const auto peer = fields[2];
 			if (peer.mid(peer.indexOf(':') + 1) == remote
 				&& inodes.count(fields[9])) {
-				result.push_back(fields[3]);
+				byInode[fields[9]] = fields[3];
 			}
 		}
+	}
+	auto result = std::vector<QByteArray>();
+	for (const auto &[inode, state] : byInode) {
+		result.push_back(state);
 	}
 	return result;
 }
@@ -130,7 +138,9 @@ TEST(WebConnections, AKeptConnectionGoesWhenItsServerClosesIt) {
 		EXPECT_TRUE(test::WaitUntil([&] {
 			return server.idleConnections() == accepted;
 		}));
-		EXPECT_EQ(int(SocketStatesTo(server.port()).size()), accepted);
+		EXPECT_TRUE(test::WaitUntil([&] {
+			return int(SocketStatesTo(server.port()).size()) == accepted;
+		})) << SocketStatesTo(server.port()).size() << " sockets, " << accepted << " accepted";
 
 		server.closeIdleConnections();
 		EXPECT_TRUE(test::WaitUntil([&] {
@@ -293,7 +303,7 @@ TEST(WebConnections, BytesOnAnIdleConnectionAreNoReply) {
 	// client that takes up a connection with bytes waiting on it sends a
 	// request after many a stray.
 	EXPECT_LE(crossed * 20, strays);
-	EXPECT_LE(taken, 2 * crossed);
+	EXPECT_LE(taken, 2 * crossed) << failures.join(", ").toStdString();
 }
 
 std::atomic<bool> EndChecked = false;
