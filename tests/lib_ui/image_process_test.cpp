@@ -22,6 +22,11 @@
 
 #include <zlib.h>
 
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define KORVID_MEMCHECK 1
+#endif
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -534,6 +539,84 @@ TEST(DecoderReaders, PicturesReadWholeAreShrunkByAnAreaFilter) {
 
 	EXPECT_TRUE(Images::details::Shrink(QImage(), { 1, 1 }).isNull());
 	EXPECT_TRUE(Images::details::Shrink(grey, { 8, 1 }).isNull());
+}
+
+// Every byte of a decoded picture's rows is set by its reader: the bytes
+// past each row's pixels and the bits past the last pixel of a one-bit
+// row are zero, whatever the memory held before (here filled with a
+// pattern, freed, and taken again by the reader); under memcheck no byte
+// is unset.
+TEST(DecoderReaders, NoByteOfARowIsLeftAsTheMemoryWas) {
+	const auto saved = [](const QImage &image, const char *format) {
+		auto result = QByteArray();
+		auto buffer = QBuffer(&result);
+		buffer.open(QIODevice::WriteOnly);
+		image.save(&buffer, format);
+		return result;
+	};
+	const auto grey = [](QSize size) {
+		auto image = QImage(size, QImage::Format_Grayscale8);
+		for (auto y = 0; y != size.height(); ++y) {
+			for (auto x = 0; x != size.width(); ++x) {
+				image.scanLine(y)[x] = uchar((x * 5 + y * 3) & 0xFF);
+			}
+		}
+		return image;
+	};
+	const auto mono = [] {
+		auto image = QImage(QSize(13, 3), QImage::Format_Mono);
+		image.fill(0);
+		image.setPixel(12, 1, 1);
+		return image;
+	}();
+	struct Entry {
+		const char *name;
+		QByteArray bytes;
+		QSize box;
+	};
+	const auto entries = std::vector<Entry>{
+		{ "grey PNG of 801 x 3", saved(grey({ 801, 3 }), "PNG"), QSize() },
+		{ "grey PNG of 1602 x 6 in a box", saved(grey({ 1602, 6 }), "PNG"), QSize(801, 3) },
+		{ "one-bit PNG of 13 x 3", saved(mono, "PNG"), QSize() },
+		{ "binary PBM of 13 x 3", QByteArray("P4 13 3\n") + QByteArray(6, '\xFF'), QSize() },
+		{ "plain PBM of 13 x 3", QByteArray("P1 13 3\n") + QByteArray(39, '1'), QSize() },
+		{ "binary PGM of 801 x 3", QByteArray("P5 801 3 255\n") + QByteArray(2403, '\x40'), QSize() },
+		{ "grey JPEG of 801 x 5", saved(grey({ 801, 5 }), "JPEG"), QSize() },
+		{ "grey JPEG of 1602 x 10 in a box", saved(grey({ 1602, 10 }), "JPEG"), QSize(801, 5) },
+		{ "XPM of 13 x 3", LargeXpm(13, 3), QSize() },
+	};
+	for (const auto &entry : entries) {
+		SCOPED_TRACE(entry.name);
+		// Memory a reader may take next, left holding a pattern.
+		{
+			auto blocks = std::vector<std::vector<uchar>>();
+			for (auto size = 64; size <= 16384; size += 64) {
+				blocks.emplace_back(size_t(size), uchar(0xA5));
+			}
+		}
+		auto image = Images::Decoding::DecodePicture(entry.bytes, entry.box).image;
+		ASSERT_FALSE(image.isNull());
+		const auto bits = std::int64_t(image.width()) * image.depth();
+		const auto used = int((bits + 7) / 8);
+		const auto left = int(bits % 8);
+		auto ends = 0;
+		auto after = 0;
+		for (auto y = 0; y != image.height(); ++y) {
+			const auto line = image.constScanLine(y);
+#ifdef KORVID_MEMCHECK
+			EXPECT_EQ(VALGRIND_CHECK_MEM_IS_DEFINED(line, image.bytesPerLine()), 0) << y;
+#endif // KORVID_MEMCHECK
+			for (auto x = used; x != image.bytesPerLine(); ++x) {
+				ends += (line[x] != 0);
+			}
+			if (left) {
+				after += (line[used - 1] & (0xFF >> left)) != 0;
+			}
+		}
+		EXPECT_GT(image.bytesPerLine(), used);
+		EXPECT_EQ(ends, 0);
+		EXPECT_EQ(after, 0);
+	}
 }
 
 // The readers' own bounds, read in this process (and so under the

@@ -190,6 +190,7 @@ void ReadPicture(const QByteArray &bytes, QSize box) {
 			Refuse(Failed(PictureRefusal::TooCostly));
 			return;
 		}
+		details::ClearRowEnds(decoded.image);
 	}
 	auto answer = P::Answer();
 	answer.originalWidth = decoded.original.width();

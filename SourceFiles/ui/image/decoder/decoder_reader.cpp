@@ -1201,6 +1201,7 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box, const details::Pl
 		if (result.image.isNull()) {
 			return { .refusal = PictureRefusal::Damaged };
 		}
+		details::ClearRowEnds(result.image);
 		result.original = probe.size;
 		result.format = probe.format;
 		return result;
@@ -1243,6 +1244,7 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box, const details::Pl
 			return { .refusal = PictureRefusal::TooCostly };
 		}
 	}
+	details::ClearRowEnds(result.image);
 	const auto turned = (transformation & QImageIOHandler::TransformationRotate90);
 	result.original = turned ? own.transposed() : own;
 	result.format = probe.format;

@@ -70,4 +70,10 @@ using Placement = std::function<QImage(QSize size, QImage::Format format)>;
 // shape (Qt's smooth scaling takes minutes on some wide ones).
 [[nodiscard]] QImage Shrink(const QImage &image, QSize target);
 
+// Sets to zero what a picture's rows hold past its pixels: the bytes at
+// each row's end and the bits past the last pixel of a row of one or four
+// bits. The readers leave them as the memory was, which is what an
+// earlier input or answer left there.
+void ClearRowEnds(QImage &image);
+
 } // namespace Images::details
