@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -34,6 +35,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kMemory = std::int64_t(256) * 1024 * 1024;
 constexpr auto kCpuSeconds = std::int64_t(30);
+
+// The memory file of a process in the sandbox, of the decoder's size.
+constexpr auto kPinnedBytes = std::size_t(320) * 1024 * 1024 + 4096;
+
+[[nodiscard]] char *PinnedFile() {
+	return reinterpret_cast<char*>(std::uintptr_t(Images::Sandbox::kPinnedAt));
+}
 
 [[nodiscard]] QByteArray Png(QSize size) {
 	return test::OpaquePng(size);
@@ -114,6 +122,43 @@ TEST(DecoderSandbox, WhatGetsPastTheLimitsEndsOrFails) {
 			const auto limit = rlimit{ .rlim_cur = 10, .rlim_max = 10 };
 			return prlimit(0, RLIMIT_CPU, &limit, nullptr) ? 1 : 2;
 		}, true },
+		{ "the heap's large blocks mapped, grown and given back", [] {
+			auto block = static_cast<char*>(std::malloc(64 * 1024 * 1024));
+			if (!block) {
+				return 1;
+			}
+			block[0] = 1;
+			block = static_cast<char*>(std::realloc(block, 128 * 1024 * 1024));
+			if (!block || block[0] != 1) {
+				return 2;
+			}
+			std::free(block);
+			// The memory file written.
+			PinnedFile()[kPinnedBytes - 1] = 1;
+			return 0;
+		} },
+		{ "the memory file unmapped", [] {
+			return ::munmap(PinnedFile(), kPinnedBytes) ? 1 : 2;
+		}, true },
+		{ "an unmapping from the start of the address space over the file", [] {
+			return ::munmap(nullptr, size_t(Images::Sandbox::kPinnedEnd)) ? 1 : 2;
+		}, true },
+		{ "the memory file moved", [] {
+			const auto moved = ::mremap(PinnedFile(), kPinnedBytes, kPinnedBytes, MREMAP_MAYMOVE);
+			return (moved == MAP_FAILED) ? 1 : 2;
+		}, true },
+		{ "a mapping moved over the file", [] {
+			const auto own = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
+				MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+			const auto moved = ::mremap(own, 4096, 4096,
+				MREMAP_MAYMOVE | MREMAP_FIXED, PinnedFile());
+			return (moved == MAP_FAILED) ? 1 : 2;
+		}, true },
+		{ "a mapping placed over the file", [] {
+			const auto over = ::mmap(PinnedFile(), kPinnedBytes, PROT_READ | PROT_WRITE,
+				MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+			return (over == MAP_FAILED) ? 1 : 2;
+		}, true },
 		{ "fork through the C library", [] {
 			const auto pid = ::fork();
 			if (pid == 0) {
@@ -125,7 +170,12 @@ TEST(DecoderSandbox, WhatGetsPastTheLimitsEndsOrFails) {
 	for (const auto &attempt : attempts) {
 		SCOPED_TRACE(attempt.name);
 		const auto inside = [&] {
-			if (!Images::Sandbox::Enter(kMemory, kCpuSeconds)) {
+			// A memory file mapped where the decoder maps the program's.
+			const auto file = ::memfd_create("pinned", MFD_CLOEXEC);
+			if (file < 0
+				|| ::ftruncate(file, off_t(kPinnedBytes)) != 0
+				|| Images::Sandbox::MapPinned(file, kPinnedBytes) != PinnedFile()
+				|| !Images::Sandbox::Enter(kMemory, kCpuSeconds)) {
 				_exit(7);
 			}
 			_exit(attempt.run());

@@ -4,6 +4,7 @@
 #include "support/decoder_bounds.h"
 #include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/decoder/decoder_rows.h"
+#include "ui/image/decoder/decoder_sandbox.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 #include "ui/image/image_process.h"
@@ -248,6 +249,12 @@ TEST_F(OutsideDecoder, ReadersRunInAProcessUnderTheKernelsLimits) {
 		const auto data = QString::number(test::ScaledDecoderSettings().memoryBytes);
 		EXPECT_TRUE(QString::fromLatin1(limits.readAll()).contains(
 			QRegularExpression("Max data size\\s+" + data + "\\s+" + data)));
+		// The program's memory file, at the place the filter pins.
+		auto maps = QFile(QStringLiteral("/proc/%1/maps").arg(pid));
+		ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+		const auto pinned = QString::number(Images::Sandbox::kPinnedAt, 16);
+		EXPECT_TRUE(QString::fromLatin1(maps.readAll()).contains(
+			QRegularExpression("(^|\\n)" + pinned + "-[0-9a-f]+ rw-s .*korvid-answers")));
 		++found;
 	}
 	EXPECT_GE(found, 1);
@@ -883,6 +890,21 @@ TEST_F(DecoderStream, RowsInTheMemoryFileAreCheckedAndCopied) {
 	// Asked once the process wrote over its rows.
 	ASSERT_TRUE(Ask(Png({ 2, 3 })).ok());
 	EXPECT_TRUE(first.image == kept);
+}
+
+// A decoder that unmaps its memory file, to map as much again of its
+// own, is ended by the filter: the room the file takes in its address
+// space is never room for more.
+TEST_F(DecoderStream, ADecoderThatUnmapsItsMemoryFileIsEnded) {
+	use("unmap");
+	const auto started = Images::Outside::StartedCount();
+	for (auto i = 0; i != 2; ++i) {
+		const auto answer = Ask(Png({ 2, 2 + i }));
+		EXPECT_EQ(answer.refusal, PictureRefusal::Damaged);
+		EXPECT_TRUE(answer.image.isNull());
+	}
+	EXPECT_GE(Images::Outside::StartedCount() - started, 2);
+	EXPECT_TRUE(FakesReaped());
 }
 
 // One bound of processor time covers a request and its retry in a fresh

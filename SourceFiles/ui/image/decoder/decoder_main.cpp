@@ -27,7 +27,6 @@
 #include <vector>
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -80,14 +79,9 @@ void MapShared(std::int64_t size) {
 	if (end < size || std::uint64_t(size) < P::kSharedBytes) {
 		return;
 	}
-	const auto mapped = ::mmap(
-		nullptr,
-		size_t(size),
-		PROT_READ | PROT_WRITE,
-		MAP_SHARED,
-		P::kSharedFile,
-		0);
-	if (mapped != MAP_FAILED) {
+	// At its pinned place: the filter ends a process that would unmap it.
+	const auto mapped = Images::Sandbox::MapPinned(P::kSharedFile, std::uint64_t(size));
+	if (mapped) {
 		Shared = static_cast<uchar*>(mapped);
 		SharedSize = std::uint64_t(size);
 	}
