@@ -626,6 +626,50 @@ TEST(DecoderReaders, NoByteOfARowIsLeftAsTheMemoryWas) {
 	}
 }
 
+// A JPEG read at the step above its box is shrunk into the picture
+// placed for the box, which it asks for first: the decoder answers from
+// its memory file with no copy of the picture on its heap.
+TEST(DecoderReaders, ABoxedJpegIsShrunkIntoItsPlacement) {
+	const auto jpeg = [](QImage::Format format) {
+		auto image = QImage(QSize(1200, 800), format);
+		image.fill(Qt::white);
+		{
+			auto p = QPainter(&image);
+			p.fillRect(QRect(0, 0, 600, 800), QColor(200, 40, 30));
+		}
+		auto result = QByteArray();
+		auto buffer = QBuffer(&result);
+		buffer.open(QIODevice::WriteOnly);
+		image.save(&buffer, "JPEG", 90);
+		return result;
+	};
+	for (const auto format : { QImage::Format_RGB32, QImage::Format_Grayscale8 }) {
+		SCOPED_TRACE(int(format));
+		const auto bytes = jpeg(format);
+		auto memory = std::vector<uchar>(size_t(1) << 20);
+		auto asked = std::vector<QSize>();
+		auto used = std::size_t(0);
+		const auto place = [&](QSize size, QImage::Format format) {
+			asked.push_back(size);
+			const auto stride = std::size_t(size.width() * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+			const auto at = (used + 63) / 64 * 64;
+			used = at + stride * std::size_t(size.height());
+			return (used > memory.size())
+				? QImage()
+				: QImage(memory.data() + at, size.width(), size.height(), int(stride), format);
+		};
+		const auto box = QSize(130, 100);
+		const auto read = Images::Decoding::DecodePicture(bytes, box, place).image;
+		ASSERT_EQ(read.size(), QSize(130, 86));
+		EXPECT_EQ(read.constBits(), memory.data());
+		EXPECT_EQ(asked, (std::vector<QSize>{ QSize(130, 86), QSize(150, 100) }));
+		// As read without a placement, and its halves kept.
+		EXPECT_TRUE(read == Images::Decoding::DecodePicture(bytes, box).image);
+		EXPECT_LT(qGreen(read.pixel(10, 40)), 150);
+		EXPECT_GT(qGreen(read.pixel(120, 40)), 240);
+	}
+}
+
 // The readers' own bounds, read in this process (and so under the
 // sanitizers of the build).
 TEST(DecoderReaders, BoundsHoldForEveryShape) {

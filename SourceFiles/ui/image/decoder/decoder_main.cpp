@@ -67,8 +67,8 @@ std::uint64_t RequestId = 0;
 // for the next answer, which is written over them without a fault.
 uchar *Shared = nullptr;
 std::uint64_t SharedSize = 0;
-// Whether a reader was given the shared memory for this request.
-bool SharedPlaced = false;
+// What readers were given of the shared memory for this request.
+std::uint64_t SharedPlaced = 0;
 
 void MapShared(std::int64_t size) {
 	if (size <= 0) {
@@ -92,18 +92,21 @@ void MapShared(std::int64_t size) {
 	return ((std::uint64_t(size.width()) * depth + 31) / 32) * 4 * std::uint64_t(size.height());
 }
 
-// A reader's result made over the shared memory, once a request: the
-// answer then needs no copy of its rows.
+// A reader's result made over the shared memory: the first at its
+// start, where the answer then needs no copy of its rows, each next one
+// after those before (a picture read larger than the box after the
+// box's).
 [[nodiscard]] QImage PlaceShared(QSize size, QImage::Format format) {
-	if (!Shared || SharedPlaced || size.isEmpty()) {
+	if (!Shared || size.isEmpty()) {
 		return QImage();
 	}
 	const auto bytes = RowsBytes(size, format);
-	if (bytes < P::kSharedFromBytes || bytes > P::kSharedRequestAt) {
+	const auto at = (SharedPlaced + 63) / 64 * 64;
+	if (bytes < P::kSharedFromBytes || at > P::kSharedRequestAt || bytes > P::kSharedRequestAt - at) {
 		return QImage();
 	}
-	SharedPlaced = true;
-	return QImage(Shared, size.width(), size.height(), int(bytes / std::uint64_t(size.height())), format);
+	SharedPlaced = at + bytes;
+	return QImage(Shared + at, size.width(), size.height(), int(bytes / std::uint64_t(size.height())), format);
 }
 
 // The rows in the shared memory (written there now unless a reader
@@ -411,7 +414,7 @@ int main(int argc, char *argv[]) {
 		}
 		RequestId = request.id;
 		OutOfMemory = false;
-		SharedPlaced = false;
+		SharedPlaced = 0;
 		const auto box = QSize(request.boxWidth, request.boxHeight);
 		switch (request.kind) {
 		case P::Kind::Picture: ReadPicture(bytes, box); break;

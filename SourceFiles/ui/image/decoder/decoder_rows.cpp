@@ -657,7 +657,7 @@ void ClearRowEnds(QImage &image) {
 	}
 }
 
-QImage Shrink(const QImage &image, QSize target) {
+QImage Shrink(const QImage &image, QSize target, const Placement &place) {
 	if (image.isNull()) {
 		return QImage();
 	}
@@ -669,7 +669,7 @@ QImage Shrink(const QImage &image, QSize target) {
 		: opaque
 		? QImage::Format_RGB888
 		: QImage::Format_RGBA8888;
-	auto filter = AreaFilter(image.size(), target, channels);
+	auto filter = AreaFilter(image.size(), target, channels, place);
 	if (!filter.valid()) {
 		return QImage();
 	}
