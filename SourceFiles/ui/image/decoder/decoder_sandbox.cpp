@@ -169,8 +169,8 @@ void CloseOtherFiles() {
 	}
 }
 
-bool Enter(std::int64_t memoryBytes, std::int64_t cpuSeconds) {
-	SetLimit(RLIMIT_DATA, rlim_t(memoryBytes));
+bool Enter(std::int64_t memoryBytes, std::int64_t cpuSeconds, std::int64_t heldBytes) {
+	SetLimit(RLIMIT_DATA, rlim_t(memoryBytes + heldBytes));
 	// Shared mappings are not data: the address space is bounded too, by
 	// what is mapped now (libraries, stacks of the threads, the memory
 	// file, which stays mapped) and the data limit, with room for the

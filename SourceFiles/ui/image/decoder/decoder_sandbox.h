@@ -37,8 +37,13 @@ void CloseOtherFiles();
 // open, maps memory and runs its own threads; any other call fails, and
 // starting programs, opening sockets, setting a limit or unmapping,
 // moving or mapping over anything below kPinnedEnd ends it. False
-// when a limit or the filter could not be set.
-[[nodiscard]] bool Enter(std::int64_t memoryBytes, std::int64_t cpuSeconds);
+// when a limit or the filter could not be set. The data limit leaves out
+// `heldBytes` the process holds as data already: none in the decoder,
+// the sanitizers' shadow memory in a test's process under them.
+[[nodiscard]] bool Enter(
+	std::int64_t memoryBytes,
+	std::int64_t cpuSeconds,
+	std::int64_t heldBytes = 0);
 
 // Ends the process with its parent, the program of the pid given: false
 // when that one is gone already.
