@@ -19,9 +19,7 @@ here="$(pwd)"
 # many minutes here and meet no code the short walks do not; the update
 # check's kill test, which looks for the moment a check's tool runs and at
 # this speed scans too slowly to meet it (it is about processes, not
-# memory); the decoder's memory-file comparison, whose reference picture,
-# read in the test's own process, holds bytes memcheck takes as unset
-# (the pictures the program gets come from the kernel's reads); and a printer
+# memory); and a printer
 # test whose simulated printer's deadlines do not hold at this speed, and
 # two network cases whose cost is volume, not code: the web transport's
 # five hundred requests at once, and the firmware download reading its
@@ -31,7 +29,7 @@ here="$(pwd)"
 # window manager), which run without valgrind. The text fit walks run once
 # more at 200 %, as CTest runs them.
 programs=(
-  "test_lib_ui lib_ui 2 -OutsideDecoder.PicturesThroughTheMemoryFileAreTheirOwn"
+  "test_lib_ui lib_ui 2"
   "test_SourceFiles_ui SourceFiles/ui 3"
   "test_SourceFiles_ui_gallery SourceFiles/ui 2"
   "test_SourceFiles_core SourceFiles/core 1"
@@ -73,6 +71,11 @@ environment=(
   # Qt's regular-expression JIT reads a few bytes past its strings in a
   # way memcheck reports; the interpreter gives the same results.
   "QT_ENABLE_REGEXP_JIT=0"
+  # The JPEG library's vector code turning YCbCr into RGB reads the few
+  # bytes its rows are padded with, which memcheck then takes to reach the
+  # green of a row's last pixels (pictures of an odd number of 16-pixel
+  # blocks read at an eighth); its plain code gives the same pixels.
+  "JSIMD_FORCENONE=1"
   "QT_QPA_PLATFORM=offscreen"
   # Tests that need a real X server draw without OpenGL: loading the GL
   # driver runs the dynamic loader's word-wise string reads, which memcheck

@@ -16,10 +16,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -34,6 +37,35 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kMemory = std::int64_t(256) * 1024 * 1024;
 constexpr auto kCpuSeconds = std::int64_t(30);
+
+// The memory file of a process in the sandbox, of the decoder's size.
+constexpr auto kPinnedBytes = std::size_t(320) * 1024 * 1024 + 4096;
+
+[[nodiscard]] char *PinnedFile() {
+	return reinterpret_cast<char*>(std::uintptr_t(Images::Sandbox::kPinnedAt));
+}
+
+// The data the process holds, from its status.
+[[nodiscard]] std::int64_t DataHeld() {
+	const auto file = std::fopen("/proc/self/status", "r");
+	if (!file) {
+		return -1;
+	}
+	auto result = std::int64_t(-1);
+	char line[256];
+	while (std::fgets(line, sizeof(line), file)) {
+		auto kilobytes = 0LL;
+		if (std::sscanf(line, "VmData: %lld kB", &kilobytes) == 1) {
+			result = std::int64_t(kilobytes) * 1024;
+			break;
+		}
+	}
+	std::fclose(file);
+	return result;
+}
+
+// What the data limit of the process in the sandbox leaves out.
+std::int64_t Held = 0;
 
 [[nodiscard]] QByteArray Png(QSize size) {
 	return test::OpaquePng(size);
@@ -77,12 +109,10 @@ struct Attempt {
 
 // Each attempt runs in a process of its own that entered the sandbox as
 // the decoder does.
+// Under the sanitizers the process holds their shadow memory as data
+// (terabytes, reserved): its data limit leaves that out, as the address
+// space's leaves out what is mapped, and the cases hold as in the decoder.
 TEST(DecoderSandbox, WhatGetsPastTheLimitsEndsOrFails) {
-	// The decoder is built without the sanitizers, whose runtime writes
-	// files the sandbox forbids.
-	if (test::kSanitizerBuild) {
-		GTEST_SKIP();
-	}
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	const auto attempts = std::vector<Attempt>{
 		{ "a shared anonymous mapping of 2 GiB", [] {
@@ -91,6 +121,21 @@ TEST(DecoderSandbox, WhatGetsPastTheLimitsEndsOrFails) {
 				MAP_SHARED | MAP_ANONYMOUS, -1, 0);
 			return (mapped == MAP_FAILED) ? 0 : 1;
 		} },
+		{ "the data, address-space, file and core limits read", [] {
+			const auto set = [](int resource, rlim_t value) {
+				auto limit = rlimit();
+				return getrlimit(resource, &limit) == 0
+					&& limit.rlim_cur == value
+					&& limit.rlim_max == value;
+			};
+			auto space = rlimit();
+			return (set(RLIMIT_DATA, rlim_t(kMemory + Held))
+				&& set(RLIMIT_FSIZE, 0)
+				&& set(RLIMIT_CORE, 0)
+				&& getrlimit(RLIMIT_AS, &space) == 0
+				&& space.rlim_max != RLIM_INFINITY
+				&& space.rlim_cur == space.rlim_max) ? 0 : 1;
+		} },
 		{ "the processor time's limits read, hard and finite", [] {
 			auto limit = rlimit();
 			return (getrlimit(RLIMIT_CPU, &limit) == 0
@@ -98,8 +143,19 @@ TEST(DecoderSandbox, WhatGetsPastTheLimitsEndsOrFails) {
 				&& limit.rlim_max == rlim_t(kCpuSeconds + 1)) ? 0 : 1;
 		} },
 		{ "a thread started", [] {
+			// As Qt starts its own; std::thread's state is checked by the
+			// undefined-behaviour sanitizer through a pipe, which the
+			// filter refuses.
 			auto ran = false;
-			std::thread([&] { ran = true; }).join();
+			auto thread = pthread_t();
+			const auto run = [](void *flag) -> void* {
+				*static_cast<bool*>(flag) = true;
+				return nullptr;
+			};
+			if (pthread_create(&thread, nullptr, run, &ran) != 0
+				|| pthread_join(thread, nullptr) != 0) {
+				return 2;
+			}
 			return ran ? 0 : 1;
 		} },
 		{ "setrlimit through the C library", [] {
@@ -114,6 +170,43 @@ TEST(DecoderSandbox, WhatGetsPastTheLimitsEndsOrFails) {
 			const auto limit = rlimit{ .rlim_cur = 10, .rlim_max = 10 };
 			return prlimit(0, RLIMIT_CPU, &limit, nullptr) ? 1 : 2;
 		}, true },
+		{ "the heap's large blocks mapped, grown and given back", [] {
+			auto block = static_cast<char*>(std::malloc(64 * 1024 * 1024));
+			if (!block) {
+				return 1;
+			}
+			block[0] = 1;
+			block = static_cast<char*>(std::realloc(block, 128 * 1024 * 1024));
+			if (!block || block[0] != 1) {
+				return 2;
+			}
+			std::free(block);
+			// The memory file written.
+			PinnedFile()[kPinnedBytes - 1] = 1;
+			return 0;
+		} },
+		{ "the memory file unmapped", [] {
+			return ::munmap(PinnedFile(), kPinnedBytes) ? 1 : 2;
+		}, true },
+		{ "an unmapping from the start of the address space over the file", [] {
+			return ::munmap(nullptr, size_t(Images::Sandbox::kPinnedEnd)) ? 1 : 2;
+		}, true },
+		{ "the memory file moved", [] {
+			const auto moved = ::mremap(PinnedFile(), kPinnedBytes, kPinnedBytes, MREMAP_MAYMOVE);
+			return (moved == MAP_FAILED) ? 1 : 2;
+		}, true },
+		{ "a mapping moved over the file", [] {
+			const auto own = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
+				MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+			const auto moved = ::mremap(own, 4096, 4096,
+				MREMAP_MAYMOVE | MREMAP_FIXED, PinnedFile());
+			return (moved == MAP_FAILED) ? 1 : 2;
+		}, true },
+		{ "a mapping placed over the file", [] {
+			const auto over = ::mmap(PinnedFile(), kPinnedBytes, PROT_READ | PROT_WRITE,
+				MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+			return (over == MAP_FAILED) ? 1 : 2;
+		}, true },
 		{ "fork through the C library", [] {
 			const auto pid = ::fork();
 			if (pid == 0) {
@@ -125,7 +218,15 @@ TEST(DecoderSandbox, WhatGetsPastTheLimitsEndsOrFails) {
 	for (const auto &attempt : attempts) {
 		SCOPED_TRACE(attempt.name);
 		const auto inside = [&] {
-			if (!Images::Sandbox::Enter(kMemory, kCpuSeconds)) {
+			// A memory file mapped where the decoder maps the program's.
+			const auto file = ::memfd_create("pinned", MFD_CLOEXEC);
+			if (file < 0
+				|| ::ftruncate(file, off_t(kPinnedBytes)) != 0
+				|| Images::Sandbox::MapPinned(file, kPinnedBytes) != PinnedFile()) {
+				_exit(7);
+			}
+			Held = test::kSanitizerBuild ? DataHeld() : 0;
+			if (Held < 0 || !Images::Sandbox::Enter(kMemory, kCpuSeconds, Held)) {
 				_exit(7);
 			}
 			_exit(attempt.run());

@@ -22,7 +22,10 @@
 //   shrink  shrinks (then grows) the file under the program; its rows are
 //           red when both fail, blue when either went through
 //   rewrite writes its rows red, answers, then writes them blue
+//   unmap   enters the decoder's sandbox, unmaps the file and maps as much
+//           memory again of its own, then answers
 #include "ui/image/decoder/decoder_protocol.h"
+#include "ui/image/decoder/decoder_sandbox.h"
 
 #include <QtGui/QImage>
 
@@ -65,8 +68,7 @@ namespace P = Images::Protocol;
 	if (::lseek(P::kSharedFile, 0, SEEK_END) < off_t(P::kSharedBytes)) {
 		return nullptr;
 	}
-	const auto mapped = ::mmap(nullptr, P::kSharedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, P::kSharedFile, 0);
-	return (mapped == MAP_FAILED) ? nullptr : static_cast<uchar*>(mapped);
+	return static_cast<uchar*>(Images::Sandbox::MapPinned(P::kSharedFile, P::kSharedBytes));
 }
 
 void Fill(uchar *shared, std::size_t size, QRgb colour) {
@@ -117,8 +119,21 @@ int main() {
 			return P::kExitBadRequest;
 		}
 		auto answer = std::vector<char>();
-		if (!shared && (mode == "past" || mode == "more" || mode == "shrink" || mode == "rewrite")) {
+		if (!shared && (mode == "past" || mode == "more" || mode == "shrink" || mode == "rewrite"
+				|| mode == "unmap")) {
 			return P::kExitStart;
+		} else if (mode == "unmap") {
+			if (!Images::Sandbox::Enter(std::int64_t(256) * 1024 * 1024, 30)) {
+				return P::kExitStart;
+			}
+			::munmap(shared, P::kSharedBytes);
+			const auto own = ::mmap(nullptr, P::kSharedBytes, PROT_READ | PROT_WRITE,
+				MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+			if (own == MAP_FAILED) {
+				return P::kExitOutOfMemory;
+			}
+			static_cast<uchar*>(own)[P::kSharedBytes - 1] = 1;
+			answer = PictureAnswer(request.id, 1, qRgb(255, 0, 0));
 		} else if (mode == "past") {
 			answer = SharedAnswer(request.id, 8192, 8200, 0);
 		} else if (mode == "more") {

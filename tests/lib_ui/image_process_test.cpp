@@ -4,6 +4,7 @@
 #include "support/decoder_bounds.h"
 #include "ui/image/decoder/decoder_reader.h"
 #include "ui/image/decoder/decoder_rows.h"
+#include "ui/image/decoder/decoder_sandbox.h"
 #include "ui/image/image_gate.h"
 #include "ui/image/image_prepare.h"
 #include "ui/image/image_process.h"
@@ -21,6 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define KORVID_MEMCHECK 1
+#endif
 
 #include <pthread.h>
 #include <sched.h>
@@ -243,6 +249,12 @@ TEST_F(OutsideDecoder, ReadersRunInAProcessUnderTheKernelsLimits) {
 		const auto data = QString::number(test::ScaledDecoderSettings().memoryBytes);
 		EXPECT_TRUE(QString::fromLatin1(limits.readAll()).contains(
 			QRegularExpression("Max data size\\s+" + data + "\\s+" + data)));
+		// The program's memory file, at the place the filter pins.
+		auto maps = QFile(QStringLiteral("/proc/%1/maps").arg(pid));
+		ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+		const auto pinned = QString::number(Images::Sandbox::kPinnedAt, 16);
+		EXPECT_TRUE(QString::fromLatin1(maps.readAll()).contains(
+			QRegularExpression("(^|\\n)" + pinned + "-[0-9a-f]+ rw-s .*korvid-answers")));
 		++found;
 	}
 	EXPECT_GE(found, 1);
@@ -536,6 +548,128 @@ TEST(DecoderReaders, PicturesReadWholeAreShrunkByAnAreaFilter) {
 	EXPECT_TRUE(Images::details::Shrink(grey, { 8, 1 }).isNull());
 }
 
+// Every byte of a decoded picture's rows is set by its reader: the bytes
+// past each row's pixels and the bits past the last pixel of a one-bit
+// row are zero, whatever the memory held before (here filled with a
+// pattern, freed, and taken again by the reader); under memcheck no byte
+// is unset.
+TEST(DecoderReaders, NoByteOfARowIsLeftAsTheMemoryWas) {
+	const auto saved = [](const QImage &image, const char *format) {
+		auto result = QByteArray();
+		auto buffer = QBuffer(&result);
+		buffer.open(QIODevice::WriteOnly);
+		image.save(&buffer, format);
+		return result;
+	};
+	const auto grey = [](QSize size) {
+		auto image = QImage(size, QImage::Format_Grayscale8);
+		for (auto y = 0; y != size.height(); ++y) {
+			for (auto x = 0; x != size.width(); ++x) {
+				image.scanLine(y)[x] = uchar((x * 5 + y * 3) & 0xFF);
+			}
+		}
+		return image;
+	};
+	const auto mono = [] {
+		auto image = QImage(QSize(13, 3), QImage::Format_Mono);
+		image.fill(0);
+		image.setPixel(12, 1, 1);
+		return image;
+	}();
+	struct Entry {
+		const char *name;
+		QByteArray bytes;
+		QSize box;
+	};
+	const auto entries = std::vector<Entry>{
+		{ "grey PNG of 801 x 3", saved(grey({ 801, 3 }), "PNG"), QSize() },
+		{ "grey PNG of 1602 x 6 in a box", saved(grey({ 1602, 6 }), "PNG"), QSize(801, 3) },
+		{ "one-bit PNG of 13 x 3", saved(mono, "PNG"), QSize() },
+		{ "binary PBM of 13 x 3", QByteArray("P4 13 3\n") + QByteArray(6, '\xFF'), QSize() },
+		{ "plain PBM of 13 x 3", QByteArray("P1 13 3\n") + QByteArray(39, '1'), QSize() },
+		{ "binary PGM of 801 x 3", QByteArray("P5 801 3 255\n") + QByteArray(2403, '\x40'), QSize() },
+		{ "grey JPEG of 801 x 5", saved(grey({ 801, 5 }), "JPEG"), QSize() },
+		{ "grey JPEG of 1602 x 10 in a box", saved(grey({ 1602, 10 }), "JPEG"), QSize(801, 5) },
+		{ "XPM of 13 x 3", LargeXpm(13, 3), QSize() },
+	};
+	for (const auto &entry : entries) {
+		SCOPED_TRACE(entry.name);
+		// Memory a reader may take next, left holding a pattern.
+		{
+			auto blocks = std::vector<std::vector<uchar>>();
+			for (auto size = 64; size <= 16384; size += 64) {
+				blocks.emplace_back(size_t(size), uchar(0xA5));
+			}
+		}
+		auto image = Images::Decoding::DecodePicture(entry.bytes, entry.box).image;
+		ASSERT_FALSE(image.isNull());
+		const auto bits = std::int64_t(image.width()) * image.depth();
+		const auto used = int((bits + 7) / 8);
+		const auto left = int(bits % 8);
+		auto ends = 0;
+		auto after = 0;
+		for (auto y = 0; y != image.height(); ++y) {
+			const auto line = image.constScanLine(y);
+#ifdef KORVID_MEMCHECK
+			EXPECT_EQ(VALGRIND_CHECK_MEM_IS_DEFINED(line, image.bytesPerLine()), 0) << y;
+#endif // KORVID_MEMCHECK
+			for (auto x = used; x != image.bytesPerLine(); ++x) {
+				ends += (line[x] != 0);
+			}
+			if (left) {
+				after += (line[used - 1] & (0xFF >> left)) != 0;
+			}
+		}
+		EXPECT_GT(image.bytesPerLine(), used);
+		EXPECT_EQ(ends, 0);
+		EXPECT_EQ(after, 0);
+	}
+}
+
+// A JPEG read at the step above its box is shrunk into the picture
+// placed for the box, which it asks for first: the decoder answers from
+// its memory file with no copy of the picture on its heap.
+TEST(DecoderReaders, ABoxedJpegIsShrunkIntoItsPlacement) {
+	const auto jpeg = [](QImage::Format format) {
+		auto image = QImage(QSize(1200, 800), format);
+		image.fill(Qt::white);
+		{
+			auto p = QPainter(&image);
+			p.fillRect(QRect(0, 0, 600, 800), QColor(200, 40, 30));
+		}
+		auto result = QByteArray();
+		auto buffer = QBuffer(&result);
+		buffer.open(QIODevice::WriteOnly);
+		image.save(&buffer, "JPEG", 90);
+		return result;
+	};
+	for (const auto format : { QImage::Format_RGB32, QImage::Format_Grayscale8 }) {
+		SCOPED_TRACE(int(format));
+		const auto bytes = jpeg(format);
+		auto memory = std::vector<uchar>(size_t(1) << 20);
+		auto asked = std::vector<QSize>();
+		auto used = std::size_t(0);
+		const auto place = [&](QSize size, QImage::Format format) {
+			asked.push_back(size);
+			const auto stride = std::size_t(size.width() * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+			const auto at = (used + 63) / 64 * 64;
+			used = at + stride * std::size_t(size.height());
+			return (used > memory.size())
+				? QImage()
+				: QImage(memory.data() + at, size.width(), size.height(), int(stride), format);
+		};
+		const auto box = QSize(130, 100);
+		const auto read = Images::Decoding::DecodePicture(bytes, box, place).image;
+		ASSERT_EQ(read.size(), QSize(130, 86));
+		EXPECT_EQ(read.constBits(), memory.data());
+		EXPECT_EQ(asked, (std::vector<QSize>{ QSize(130, 86), QSize(150, 100) }));
+		// As read without a placement, and its halves kept.
+		EXPECT_TRUE(read == Images::Decoding::DecodePicture(bytes, box).image);
+		EXPECT_LT(qGreen(read.pixel(10, 40)), 150);
+		EXPECT_GT(qGreen(read.pixel(120, 40)), 240);
+	}
+}
+
 // The readers' own bounds, read in this process (and so under the
 // sanitizers of the build).
 TEST(DecoderReaders, BoundsHoldForEveryShape) {
@@ -800,6 +934,21 @@ TEST_F(DecoderStream, RowsInTheMemoryFileAreCheckedAndCopied) {
 	// Asked once the process wrote over its rows.
 	ASSERT_TRUE(Ask(Png({ 2, 3 })).ok());
 	EXPECT_TRUE(first.image == kept);
+}
+
+// A decoder that unmaps its memory file, to map as much again of its
+// own, is ended by the filter: the room the file takes in its address
+// space is never room for more.
+TEST_F(DecoderStream, ADecoderThatUnmapsItsMemoryFileIsEnded) {
+	use("unmap");
+	const auto started = Images::Outside::StartedCount();
+	for (auto i = 0; i != 2; ++i) {
+		const auto answer = Ask(Png({ 2, 2 + i }));
+		EXPECT_EQ(answer.refusal, PictureRefusal::Damaged);
+		EXPECT_TRUE(answer.image.isNull());
+	}
+	EXPECT_GE(Images::Outside::StartedCount() - started, 2);
+	EXPECT_TRUE(FakesReaped());
 }
 
 // One bound of processor time covers a request and its retry in a fresh

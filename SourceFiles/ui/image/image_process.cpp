@@ -933,9 +933,10 @@ void GiveBack(int shared, std::uint64_t from, std::uint64_t size) {
 		if (!ReadShared(shared, reinterpret_cast<char*>(image.bits()), size_t(pixels))) {
 			image = QImage();
 			return false;
-		} else if (pixels > kKeptSharedBytes) {
-			GiveBack(shared, kKeptSharedBytes, pixels - kKeptSharedBytes);
 		}
+		// With what the process placed after the rows (a picture read
+		// larger than its box, shrunk into the rows).
+		GiveBack(shared, kKeptSharedBytes, P::kSharedRequestAt - kKeptSharedBytes);
 	} else {
 		got = Receive(fd, reinterpret_cast<char*>(image.bits()), size_t(pixels), bound);
 	}

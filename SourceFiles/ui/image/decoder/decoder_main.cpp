@@ -27,7 +27,6 @@
 #include <vector>
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,8 +67,8 @@ std::uint64_t RequestId = 0;
 // for the next answer, which is written over them without a fault.
 uchar *Shared = nullptr;
 std::uint64_t SharedSize = 0;
-// Whether a reader was given the shared memory for this request.
-bool SharedPlaced = false;
+// What readers were given of the shared memory for this request.
+std::uint64_t SharedPlaced = 0;
 
 void MapShared(std::int64_t size) {
 	if (size <= 0) {
@@ -80,14 +79,9 @@ void MapShared(std::int64_t size) {
 	if (end < size || std::uint64_t(size) < P::kSharedBytes) {
 		return;
 	}
-	const auto mapped = ::mmap(
-		nullptr,
-		size_t(size),
-		PROT_READ | PROT_WRITE,
-		MAP_SHARED,
-		P::kSharedFile,
-		0);
-	if (mapped != MAP_FAILED) {
+	// At its pinned place: the filter ends a process that would unmap it.
+	const auto mapped = Images::Sandbox::MapPinned(P::kSharedFile, std::uint64_t(size));
+	if (mapped) {
 		Shared = static_cast<uchar*>(mapped);
 		SharedSize = std::uint64_t(size);
 	}
@@ -98,18 +92,21 @@ void MapShared(std::int64_t size) {
 	return ((std::uint64_t(size.width()) * depth + 31) / 32) * 4 * std::uint64_t(size.height());
 }
 
-// A reader's result made over the shared memory, once a request: the
-// answer then needs no copy of its rows.
+// A reader's result made over the shared memory: the first at its
+// start, where the answer then needs no copy of its rows, each next one
+// after those before (a picture read larger than the box after the
+// box's).
 [[nodiscard]] QImage PlaceShared(QSize size, QImage::Format format) {
-	if (!Shared || SharedPlaced || size.isEmpty()) {
+	if (!Shared || size.isEmpty()) {
 		return QImage();
 	}
 	const auto bytes = RowsBytes(size, format);
-	if (bytes < P::kSharedFromBytes || bytes > P::kSharedRequestAt) {
+	const auto at = (SharedPlaced + 63) / 64 * 64;
+	if (bytes < P::kSharedFromBytes || at > P::kSharedRequestAt || bytes > P::kSharedRequestAt - at) {
 		return QImage();
 	}
-	SharedPlaced = true;
-	return QImage(Shared, size.width(), size.height(), int(bytes / std::uint64_t(size.height())), format);
+	SharedPlaced = at + bytes;
+	return QImage(Shared + at, size.width(), size.height(), int(bytes / std::uint64_t(size.height())), format);
 }
 
 // The rows in the shared memory (written there now unless a reader
@@ -190,6 +187,7 @@ void ReadPicture(const QByteArray &bytes, QSize box) {
 			Refuse(Failed(PictureRefusal::TooCostly));
 			return;
 		}
+		details::ClearRowEnds(decoded.image);
 	}
 	auto answer = P::Answer();
 	answer.originalWidth = decoded.original.width();
@@ -416,7 +414,7 @@ int main(int argc, char *argv[]) {
 		}
 		RequestId = request.id;
 		OutOfMemory = false;
-		SharedPlaced = false;
+		SharedPlaced = 0;
 		const auto box = QSize(request.boxWidth, request.boxHeight);
 		switch (request.kind) {
 		case P::Kind::Picture: ReadPicture(bytes, box); break;

@@ -1158,22 +1158,43 @@ void PlaceTurned(
 	return result;
 }
 
+// The size a picture read larger than the box is shrunk to (its own when
+// it fits).
+[[nodiscard]] QSize FittedTo(QSize size, QSize box) {
+	if (!box.isValid()
+		|| box.isEmpty()
+		|| (size.width() <= box.width() && size.height() <= box.height())) {
+		return size;
+	}
+	return size.scaled(box, Qt::KeepAspectRatio).expandedTo({ 1, 1 });
+}
+
 // A JPEG is read into a picture given of the size and format it takes,
-// which its reader fills whole.
+// which its reader fills whole. One read larger than the box is given
+// the picture of the box first, which the read is shrunk into after.
 void PlaceJpeg(
 		QImageReader &reader,
 		const PictureProbe &probe,
 		const Plan &plan,
+		QSize box,
 		const details::Placement &place,
-		QImage &image) {
+		QImage &image,
+		QImage &boxed) {
 	if (!place || probe.kind != PictureKind::Jpeg) {
 		return;
 	}
 	const auto format = reader.imageFormat();
 	const auto size = plan.read.isValid() ? plan.read : probe.size;
-	if (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8) {
-		image = place(size, format);
+	if (format != QImage::Format_RGB32 && format != QImage::Format_Grayscale8) {
+		return;
 	}
+	if (const auto fitted = FittedTo(size, box); fitted != size) {
+		boxed = place(fitted, format);
+		if (boxed.isNull()) {
+			return;
+		}
+	}
+	image = place(size, format);
 }
 
 } // namespace
@@ -1201,6 +1222,7 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box, const details::Pl
 		if (result.image.isNull()) {
 			return { .refusal = PictureRefusal::Damaged };
 		}
+		details::ClearRowEnds(result.image);
 		result.original = probe.size;
 		result.format = probe.format;
 		return result;
@@ -1225,12 +1247,22 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box, const details::Pl
 		&& probe.kind == PictureKind::Jpeg) {
 		result.image = ReadTurned(data, probe, plan.step, transformation);
 	} else {
-		PlaceJpeg(reader, probe, plan, place, result.image);
+		auto boxed = QImage();
+		PlaceJpeg(reader, probe, plan, box, place, result.image, boxed);
 		if (reader.read(&result.image)) {
 			// Mirrored or flipped in place.
 			result.image = std::move(result.image).mirrored(
 				(transformation & QImageIOHandler::TransformationMirror),
 				(transformation & QImageIOHandler::TransformationFlip));
+		}
+		// A JPEG read at the step above the box is shrunk to it here, into
+		// the picture placed for it when there is one.
+		const auto fitted = FittedTo(result.image.size(), box);
+		if (probe.kind == PictureKind::Jpeg && !result.image.isNull() && fitted != result.image.size()) {
+			const auto into = (boxed.size() == fitted && boxed.format() == result.image.format())
+				? details::Placement([&](QSize, QImage::Format) { return std::move(boxed); })
+				: details::Placement();
+			result.image = details::Shrink(result.image, fitted, into);
 		}
 	}
 	if (result.image.isNull()) {
@@ -1243,6 +1275,7 @@ GatedPicture DecodePicture(const QByteArray &bytes, QSize box, const details::Pl
 			return { .refusal = PictureRefusal::TooCostly };
 		}
 	}
+	details::ClearRowEnds(result.image);
 	const auto turned = (transformation & QImageIOHandler::TransformationRotate90);
 	result.original = turned ? own.transposed() : own;
 	result.format = probe.format;

@@ -633,7 +633,31 @@ QImage ReadPng(const QByteArray &bytes, QSize target, const Placement &place) {
 	return std::move(state->image);
 }
 
-QImage Shrink(const QImage &image, QSize target) {
+void ClearRowEnds(QImage &image) {
+	if (image.isNull()) {
+		return;
+	}
+	const auto bits = std::int64_t(image.width()) * image.depth();
+	const auto used = size_t((bits + 7) / 8);
+	const auto stride = size_t(image.bytesPerLine());
+	const auto left = int(bits % 8);
+	if (used == stride && !left) {
+		return;
+	}
+	const auto lsb = (image.format() == QImage::Format_MonoLSB);
+	const auto mask = !left
+		? uchar(0xFF)
+		: lsb
+		? uchar((1 << left) - 1)
+		: uchar(0xFF << (8 - left));
+	for (auto y = 0; y != image.height(); ++y) {
+		const auto line = image.scanLine(y);
+		line[used - 1] &= mask;
+		memset(line + used, 0, stride - used);
+	}
+}
+
+QImage Shrink(const QImage &image, QSize target, const Placement &place) {
 	if (image.isNull()) {
 		return QImage();
 	}
@@ -645,7 +669,7 @@ QImage Shrink(const QImage &image, QSize target) {
 		: opaque
 		? QImage::Format_RGB888
 		: QImage::Format_RGBA8888;
-	auto filter = AreaFilter(image.size(), target, channels);
+	auto filter = AreaFilter(image.size(), target, channels, place);
 	if (!filter.valid()) {
 		return QImage();
 	}

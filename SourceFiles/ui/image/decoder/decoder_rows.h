@@ -67,7 +67,14 @@ using Placement = std::function<QImage(QSize size, QImage::Format format)>;
 // A decoded picture shrunk to the target (at most its own size) by the
 // same area filter, a row at a time: grey stays grey, opaque stays
 // opaque. Its cost is that of reading each pixel once, whatever the
-// shape (Qt's smooth scaling takes minutes on some wide ones).
-[[nodiscard]] QImage Shrink(const QImage &image, QSize target);
+// shape (Qt's smooth scaling takes minutes on some wide ones). Into the
+// placement's picture when it gives one.
+[[nodiscard]] QImage Shrink(const QImage &image, QSize target, const Placement &place = {});
+
+// Sets to zero what a picture's rows hold past its pixels: the bytes at
+// each row's end and the bits past the last pixel of a row of one or four
+// bits. The readers leave them as the memory was, which is what an
+// earlier input or answer left there.
+void ClearRowEnds(QImage &image);
 
 } // namespace Images::details

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -55,9 +56,8 @@ void SetLimit(int resource, rlim_t value) {
 	const int allowed[] = {
 		SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev),
 		SCMP_SYS(pread64), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(lseek),
-		SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
-		SCMP_SYS(brk), SCMP_SYS(madvise), SCMP_SYS(futex), SCMP_SYS(exit),
-		SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
+		SCMP_SYS(mprotect), SCMP_SYS(brk), SCMP_SYS(madvise), SCMP_SYS(futex),
+		SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
 		SCMP_SYS(rt_sigaction), SCMP_SYS(sigaltstack), SCMP_SYS(clock_gettime),
 		SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(gettid),
 		SCMP_SYS(getpid), SCMP_SYS(getrandom), SCMP_SYS(sched_yield),
@@ -79,6 +79,37 @@ void SetLimit(int resource, rlim_t value) {
 		// Its arguments cannot be looked at: the C library falls back to
 		// clone.
 		|| seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) != 0) {
+		return false;
+	}
+	// Mappings of its own, above the pinned part of the address space: a
+	// range that reaches the memory file starts below kPinnedEnd.
+	const auto fixed = std::uint64_t(MAP_FIXED);
+	const auto moved = std::uint64_t(MREMAP_FIXED);
+	if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1,
+			SCMP_A3(SCMP_CMP_MASKED_EQ, fixed, 0)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mmap), 2,
+			SCMP_A0(SCMP_CMP_GE, kPinnedEnd),
+			SCMP_A3(SCMP_CMP_MASKED_EQ, fixed, fixed)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(mmap), 2,
+			SCMP_A0(SCMP_CMP_LT, kPinnedEnd),
+			SCMP_A3(SCMP_CMP_MASKED_EQ, fixed, fixed)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(munmap), 1,
+			SCMP_A0(SCMP_CMP_GE, kPinnedEnd)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(munmap), 1,
+			SCMP_A0(SCMP_CMP_LT, kPinnedEnd)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mremap), 2,
+			SCMP_A0(SCMP_CMP_GE, kPinnedEnd),
+			SCMP_A3(SCMP_CMP_MASKED_EQ, moved, 0)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(mremap), 3,
+			SCMP_A0(SCMP_CMP_GE, kPinnedEnd),
+			SCMP_A3(SCMP_CMP_MASKED_EQ, moved, moved),
+			SCMP_A4(SCMP_CMP_GE, kPinnedEnd)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(mremap), 1,
+			SCMP_A0(SCMP_CMP_LT, kPinnedEnd)) != 0
+		|| seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, SCMP_SYS(mremap), 3,
+			SCMP_A0(SCMP_CMP_GE, kPinnedEnd),
+			SCMP_A3(SCMP_CMP_MASKED_EQ, moved, moved),
+			SCMP_A4(SCMP_CMP_LT, kPinnedEnd)) != 0) {
 		return false;
 	}
 	// Its own limits read; setting any ends it.
@@ -105,6 +136,28 @@ void SetLimit(int resource, rlim_t value) {
 
 } // namespace
 
+void *MapPinned(int fd, std::uint64_t size) {
+	if (size == 0 || size > kPinnedEnd - kPinnedAt) {
+		return nullptr;
+	}
+	const auto wanted = reinterpret_cast<void*>(std::uintptr_t(kPinnedAt));
+	const auto mapped = ::mmap(
+		wanted,
+		size_t(size),
+		PROT_READ | PROT_WRITE,
+		MAP_SHARED | MAP_FIXED_NOREPLACE,
+		fd,
+		0);
+	if (mapped == MAP_FAILED) {
+		return nullptr;
+	} else if (mapped != wanted) {
+		// A kernel that takes the flag for a hint.
+		::munmap(mapped, size_t(size));
+		return nullptr;
+	}
+	return mapped;
+}
+
 void CloseOtherFiles() {
 	::syscall(SYS_close_range, 3U, ~0U, 0U);
 	// What the readers print goes nowhere: no file may grow here, and the
@@ -116,11 +169,12 @@ void CloseOtherFiles() {
 	}
 }
 
-bool Enter(std::int64_t memoryBytes, std::int64_t cpuSeconds) {
-	SetLimit(RLIMIT_DATA, rlim_t(memoryBytes));
+bool Enter(std::int64_t memoryBytes, std::int64_t cpuSeconds, std::int64_t heldBytes) {
+	SetLimit(RLIMIT_DATA, rlim_t(memoryBytes + heldBytes));
 	// Shared mappings are not data: the address space is bounded too, by
-	// what is mapped now (libraries, stacks of the threads) and the data
-	// limit, with room for the heap's own reservations.
+	// what is mapped now (libraries, stacks of the threads, the memory
+	// file, which stays mapped) and the data limit, with room for the
+	// heap's own reservations.
 	const auto mapped = MappedBytes();
 	if (mapped <= 0) {
 		return false;
