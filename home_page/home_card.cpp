@@ -606,10 +606,20 @@ void Card::openItem() {
 			stop();
 			return;
 		}
-		if (page && page->window()) {
-			page->window()->repaint();
-		}
-		auto opened = true;
+		// The openings of the back end's templates end later, from the
+		// event loop; the card may be gone by then.
+		const auto finished = [=](bool opened) {
+			if (weak) {
+				weak->_opening = false;
+				if (opened) {
+					weak->setOpened(true);
+				}
+			}
+			stop();
+		};
+		const auto handled = [=](bool) {
+			finished(true);
+		};
 		const auto name = QString::fromStdString(record.templateName);
 		switch (record.type) {
 		case 0:
@@ -618,34 +628,35 @@ void Card::openItem() {
 					record.templateId,
 					record.id,
 					preview,
-					size);
+					size,
+					handled);
 			} else {
 				util->openFromLocal(record.templateId, record.id);
+				finished(true);
 			}
 			break;
-		case 1: util->openFromLocal(record.id, -1); break;
-		case 2: util->openFromCloud(record.id, -1, preview, size); break;
-		case 3: util->openFromPrintRecord(name, record.id); break;
+		case 1:
+			util->openFromLocal(record.id, -1);
+			finished(true);
+			break;
+		case 2:
+			util->openFromCloud(record.id, -1, preview, size, handled);
+			break;
+		case 3: util->openFromPrintRecord(name, record.id, handled); break;
 		case 4:
-			opened = util->openFromSceneRecord(name, record.id);
-			if (opened) {
-				AddHomeUsageEvent(
-					"industry_template_click",
-					name,
-					QString(),
-					QString::fromStdString(record.typeName));
-			}
+			util->openFromSceneRecord(name, record.id, [=](bool opened) {
+				if (opened) {
+					AddHomeUsageEvent(
+						"industry_template_click",
+						name,
+						QString(),
+						QString::fromStdString(record.typeName));
+				}
+				finished(opened);
+			});
 			break;
-		default: opened = false; break;
+		default: finished(false); break;
 		}
-		// The opening runs nested event loops: the card may be gone.
-		if (weak) {
-			weak->_opening = false;
-			if (opened) {
-				weak->setOpened(true);
-			}
-		}
-		stop();
 	});
 }
 

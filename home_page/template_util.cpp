@@ -15,6 +15,7 @@
 #include "core/core_settings.h"
 #include "core/global.h"
 #include "core/settings_globals.h"
+#include "crl/crl_main_queue.h"
 #include "database/database.h"
 #include "database/tables.h"
 #include "home_page/home_services.h"
@@ -28,6 +29,7 @@
 #include "ui/widgets/toast.h"
 #include "util/json_util.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
@@ -36,9 +38,12 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -223,13 +228,6 @@ void Toast(ushort key, Ui::Toast::IconType icon) {
 		&& (path == folder + fileName);
 }
 
-// What one open may still fetch of the fonts its document names.
-struct FontBudget {
-	int fonts = TemplateUtil::kMaxFontsPerOpen;
-	qint64 bytes = TemplateUtil::kMaxFontBytesPerOpen;
-	int skipped = 0;
-};
-
 [[nodiscard]] bool SameBytes(const QString &first, const QString &second) {
 	auto a = QFile(first);
 	auto b = QFile(second);
@@ -307,66 +305,6 @@ struct FontBudget {
 	return QString();
 }
 
-// Downloads the font into the font folder, registers it and records it.
-void DownloadFont(
-		FontBudget &budget,
-		int fontId,
-		const QString &fontName,
-		const QString &fontUrl,
-		const QString &fileName,
-		const QString &savePath) {
-	if (!IsFontFilePath(fileName, savePath)) {
-		LOG(("TemplateUtil: font %1 has no usable file name.").arg(fontId));
-		return;
-	}
-	const auto folder = Data::Font::FontFolder();
-	QDir().mkpath(folder);
-	auto &fonts = Data::Manager::instance()->font();
-	// Fetched beside the fonts under a name no font file has, so that
-	// nothing in the folder changes before the file is known.
-	const auto downloaded = folder
-		+ ".download-"
-		+ QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
-	auto ok = false;
-	auto spent = qint64(0);
-	fonts.downloadFontFile([&](bool done, const QFile &) {
-		ok = done;
-	}, fontUrl, downloaded, true, budget.bytes, &spent);
-	budget.bytes -= spent;
-	const auto size = QFileInfo(downloaded).size();
-	if (!ok || size <= 0) {
-		QFile::remove(downloaded);
-		LOG(("TemplateUtil: font %1 was not downloaded.").arg(fontId));
-		return;
-	}
-	auto created = false;
-	const auto name = PlaceFontFile(fontId, fileName, downloaded, created);
-	if (name.isEmpty()) {
-		LOG(("TemplateUtil: font %1 would replace the file of another font."
-			).arg(fontId));
-		return;
-	}
-	const auto path = folder + name;
-	const auto id = fonts.addFontToFontDatabase(path);
-	if (id < 0) {
-		if (created) {
-			QFile::remove(path);
-		}
-		LOG(("TemplateUtil: font %1 did not register.").arg(fontId));
-		return;
-	}
-	auto record = Data::FontData();
-	record.fontID = fontId;
-	record.fontName = fontName;
-	record.fontResourceUrl = fontUrl;
-	record.savedName = name;
-	record.fontDatabaseName = fonts.fontFamilyNameByID(id);
-	record.totalCount = 0;
-	record.fontTypeID = -1;
-	record.isDownloading = false;
-	fonts.addRemoteFontToDatabase(&record);
-}
-
 // Registers the recorded font of the id; false when there is none, or its
 // file is gone or does not register.
 [[nodiscard]] bool RegisterRecordedFont(int fontId) {
@@ -385,10 +323,31 @@ void DownloadFont(
 	return false;
 }
 
-// Registers a recorded font, else fetches it within the budget (from the
-// catalogue when the document gives no address).
-void InstallFont(
-		FontBudget &budget,
+// A font one open fetches: found in the catalogue when the document gives
+// no address, then downloaded beside the fonts under a temporary name.
+struct FontFetch {
+	int id = 0;
+	QString name;
+	QString url;
+	QString fileName;
+	// The downloaded file, empty when nothing came.
+	QString downloaded;
+};
+
+// The fonts of one open: decided on the GUI thread from the table, fetched
+// on any thread, put in place and registered on the GUI thread again.
+struct FontPlan {
+	QString folder;
+	int fonts = TemplateUtil::kMaxFontsPerOpen;
+	qint64 bytes = TemplateUtil::kMaxFontBytesPerOpen;
+	int skipped = 0;
+	std::vector<FontFetch> fetches;
+};
+
+// A registered recorded font needs nothing; another one is fetched while
+// the open's count of fonts lasts.
+void PlanFont(
+		FontPlan &plan,
 		int fontId,
 		QString fontName,
 		QString fontUrl,
@@ -396,62 +355,161 @@ void InstallFont(
 		QString savePath) {
 	if (fontId <= 0 || RegisterRecordedFont(fontId)) {
 		return;
-	} else if (budget.fonts <= 0 || budget.bytes <= 0) {
-		++budget.skipped;
+	} else if (plan.fonts <= 0) {
+		++plan.skipped;
 		return;
 	}
-	--budget.fonts;
-	if (!fontUrl.isEmpty()) {
-		DownloadFont(budget, fontId, fontName, fontUrl, fileName, savePath);
+	--plan.fonts;
+	if (!fontUrl.isEmpty() && !IsFontFilePath(fileName, savePath)) {
+		LOG(("TemplateUtil: font %1 has no usable file name.").arg(fontId));
 		return;
 	}
-	auto found = false;
-	Data::Manager::instance()->font().requestFontListByIDList(
-		[&](bool ok, const QList<Data::FontData*> &fonts) {
-			if (ok && !fonts.isEmpty() && fonts.front()) {
-				found = true;
-				fontUrl = fonts.front()->fontResourceUrl;
-				fontName = fonts.front()->fontName;
-			}
-			qDeleteAll(fonts);
-		},
-		{ fontId },
-		true);
-	if (!found || fontUrl.isEmpty()) {
-		return;
-	}
-	fileName = UrlFileName(fontUrl);
-	DownloadFont(
-		budget,
-		fontId,
-		fontName,
-		fontUrl,
-		fileName,
-		Data::Font::FontFolder() + fileName);
+	plan.fetches.push_back({
+		.id = fontId,
+		.name = fontName,
+		.url = fontUrl,
+		.fileName = fileName,
+	});
 }
 
-// Installs the fonts a document names, within one open's budget.
-void ScanFonts(const Json &document) {
-	const auto folder = Data::Font::FontFolder();
-	auto budget = FontBudget();
-	for (const auto &font : TemplateUtil::FontsNamed(document)) {
-		const auto fileName = UrlFileName(font.url);
-		InstallFont(
-			budget,
-			font.id,
-			font.name,
-			font.url,
-			fileName,
-			folder + fileName);
+// The catalogue lookups and downloads of the plan, within its bytes; any
+// thread, the calling one waits for each.
+void FetchFonts(FontPlan &plan) {
+	if (plan.fetches.empty()) {
+		return;
 	}
-	if (budget.skipped > 0) {
+	QDir().mkpath(plan.folder);
+	auto fonts = Data::Font();
+	for (auto &font : plan.fetches) {
+		if (plan.bytes <= 0) {
+			++plan.skipped;
+			continue;
+		}
+		if (font.url.isEmpty()) {
+			fonts.requestFontListByIDList(
+				[&](bool ok, const QList<Data::FontData*> &found) {
+					if (ok && !found.isEmpty() && found.front()) {
+						font.url = found.front()->fontResourceUrl;
+						font.name = found.front()->fontName;
+					}
+					qDeleteAll(found);
+				},
+				{ font.id },
+				true);
+			if (font.url.isEmpty()) {
+				continue;
+			}
+			font.fileName = UrlFileName(font.url);
+			if (font.fileName.isEmpty()
+				|| plan.folder.isEmpty()
+				|| !Data::Font::IsSafeSavedName(font.fileName)) {
+				LOG(("TemplateUtil: font %1 has no usable file name."
+					).arg(font.id));
+				continue;
+			}
+		}
+		// Fetched beside the fonts under a name no font file has, so that
+		// nothing in the folder changes before the file is known.
+		const auto downloaded = plan.folder
+			+ ".download-"
+			+ QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
+		auto ok = false;
+		auto spent = qint64(0);
+		fonts.downloadFontFile([&](bool done, const QFile &) {
+			ok = done;
+		}, font.url, downloaded, true, plan.bytes, &spent);
+		plan.bytes -= spent;
+		if (!ok || QFileInfo(downloaded).size() <= 0) {
+			QFile::remove(downloaded);
+			LOG(("TemplateUtil: font %1 was not downloaded.").arg(font.id));
+			continue;
+		}
+		font.downloaded = downloaded;
+	}
+}
+
+// Puts a downloaded font in the font folder, registers it and records it.
+void InstallFont(const QString &folder, const FontFetch &font) {
+	auto &fonts = Data::Manager::instance()->font();
+	auto created = false;
+	const auto name = PlaceFontFile(
+		font.id,
+		font.fileName,
+		font.downloaded,
+		created);
+	if (name.isEmpty()) {
+		LOG(("TemplateUtil: font %1 would replace the file of another font."
+			).arg(font.id));
+		return;
+	}
+	const auto path = folder + name;
+	const auto id = fonts.addFontToFontDatabase(path);
+	if (id < 0) {
+		if (created) {
+			QFile::remove(path);
+		}
+		LOG(("TemplateUtil: font %1 did not register.").arg(font.id));
+		return;
+	}
+	auto record = Data::FontData();
+	record.fontID = font.id;
+	record.fontName = font.name;
+	record.fontResourceUrl = font.url;
+	record.savedName = name;
+	record.fontDatabaseName = fonts.fontFamilyNameByID(id);
+	record.totalCount = 0;
+	record.fontTypeID = -1;
+	record.isDownloading = false;
+	fonts.addRemoteFontToDatabase(&record);
+}
+
+void InstallFonts(const FontPlan &plan) {
+	for (const auto &font : plan.fetches) {
+		if (!font.downloaded.isEmpty()) {
+			InstallFont(plan.folder, font);
+		}
+	}
+	if (plan.skipped > 0) {
 		LOG(("TemplateUtil: %1 more fonts of the document keep the default "
 			"face (at most %2 fonts and %3 MiB are fetched per open)."
-			).arg(budget.skipped
+			).arg(plan.skipped
 			).arg(TemplateUtil::kMaxFontsPerOpen
 			).arg(TemplateUtil::kMaxFontBytesPerOpen / (1024 * 1024)));
 	}
 }
+
+// The downloads of a plan that is not installed.
+void DropFonts(const FontPlan &plan) {
+	for (const auto &font : plan.fetches) {
+		if (!font.downloaded.isEmpty()) {
+			QFile::remove(font.downloaded);
+		}
+	}
+}
+
+// The fonts a document names, within one open's bounds.
+[[nodiscard]] FontPlan PlanFonts(const Json &document) {
+	auto result = FontPlan{ .folder = Data::Font::FontFolder() };
+	for (const auto &font : TemplateUtil::FontsNamed(document)) {
+		const auto fileName = UrlFileName(font.url);
+		PlanFont(
+			result,
+			font.id,
+			font.name,
+			font.url,
+			fileName,
+			result.folder + fileName);
+	}
+	return result;
+}
+
+// Installs the fonts a document names, waiting for each request.
+void ScanFonts(const Json &document) {
+	auto plan = PlanFonts(document);
+	FetchFonts(plan);
+	InstallFonts(plan);
+}
+
 
 // Puts the label stock where the header reader finds it, opens the text in
 // a new tab and marks its header; the new tab's view, or null.
@@ -493,34 +551,234 @@ void ScanFonts(const Json &document) {
 	return scene->view();
 }
 
-// The opening step after the spreadsheet of the template is in place.
+// The suffix of an uploaded file's name when it is a plain one.
+[[nodiscard]] QString SheetSuffix(const QString &name) {
+	const auto dot = name.lastIndexOf('.');
+	if (dot < 0) {
+		return QString();
+	}
+	const auto suffix = name.mid(dot + 1);
+	for (const auto ch : suffix) {
+		if (!ch.isLetterOrNumber() || ch.unicode() > 0x7F) {
+			return QString();
+		}
+	}
+	return suffix.left(16);
+}
+
+[[nodiscard]] QString SheetFolder() {
+	auto result = Core::IsAppLaunched()
+		? Core::App().settings().excelFolder()
+		: (gWorkingDir + "Korvid/File/Excel/");
+	if (!result.isEmpty() && !result.endsWith('/')) {
+		result += '/';
+	}
+	return result;
+}
+
+// A cloud spreadsheet a template needs: the user's local copy, else a
+// download (on any thread) into a new file of the spreadsheet folder,
+// stored and recorded on the GUI thread.
+struct SheetFetch {
+	int fileId = 0;
+	QString fileOriginalName;
+	QString fileUrl;
+	QString text;
+	std::optional<QString> found;
+	QString path;
+	bool stored = false;
+	QString key;
+};
+
+[[nodiscard]] SheetFetch PlanSheet(
+		int fileId,
+		const QString &fileOriginalName,
+		const QString &fileUrl,
+		const QString &text) {
+	auto result = SheetFetch{
+		.fileId = fileId,
+		.fileOriginalName = fileOriginalName,
+		.fileUrl = fileUrl,
+		.text = text,
+	};
+	const auto network = Data::DataExcelNetwork::instance();
+	if (const auto row = network->getFileParamsFromDatabase(fileId)) {
+		result.found = QString::fromStdString(row->lFileUrl);
+		return result;
+	}
+	const auto folder = SheetFolder();
+	QDir().mkpath(folder);
+	result.path = folder
+		+ QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex())
+		+ '.'
+		+ SheetSuffix(fileOriginalName);
+	return result;
+}
+
+// Any thread; the calling one waits for the download.
+void FetchSheet(SheetFetch &sheet) {
+	if (sheet.found) {
+		return;
+	}
+	Data::DataExcelNetwork::instance()->requestDownloadFile(
+		sheet.fileUrl,
+		sheet.path,
+		[&](bool ok, const QString &, const QString &key) {
+			const auto info = QFileInfo(sheet.path);
+			if (ok && info.isFile() && info.size() > 0) {
+				sheet.stored = true;
+				sheet.key = key;
+			}
+		},
+		nullptr,
+		nullptr,
+		true);
+}
+
+// The text with the file's address replaced by its local path.
+[[nodiscard]] QString FinishSheet(const SheetFetch &sheet) {
+	auto text = sheet.text;
+	const auto replace = [&](const QString &path) {
+		if (!text.isEmpty() && !sheet.fileUrl.isEmpty()) {
+			text.replace(sheet.fileUrl, path, Qt::CaseSensitive);
+		}
+		return text;
+	};
+	if (sheet.found) {
+		return replace(*sheet.found);
+	}
+	if (!sheet.stored) {
+		LOG(("TemplateUtil: spreadsheet %1 was not downloaded."
+			).arg(sheet.fileId));
+		Toast(lng_homepae_login_message34, Ui::Toast::Fail);
+		return replace(sheet.path);
+	}
+	const auto network = Data::DataExcelNetwork::instance();
+	DataImport().addHistoryFile(
+		sheet.fileOriginalName,
+		sheet.path,
+		[&](const QString &entry) {
+			if (entry.isEmpty()) {
+				return;
+			}
+			auto params = Data::ExcelFileParams();
+			params.fileId = sheet.fileId;
+			params.fileOriginalName = sheet.fileOriginalName;
+			params.fileUrl = sheet.fileUrl;
+			params.ossPath = sheet.key;
+			params.localFileName = entry;
+			params.localPath = sheet.path;
+			network->addFileParamsToDatabase(&params);
+		},
+		true);
+	DEBUG_LOG(("TemplateUtil: spreadsheet %1 downloaded, %2 bytes."
+		).arg(sheet.fileId
+		).arg(QFileInfo(sheet.path).size()));
+	return replace(sheet.path);
+}
+
+// The spreadsheet to fetch before a template opens, if any.
+[[nodiscard]] std::optional<SheetFetch> SheetToFetch(
+		const Sheet &sheet,
+		const QString &text) {
+	if (sheet.fileId > 1
+		&& !sheet.fileUrl.isEmpty()
+		&& !sheet.fileOriginalName.isEmpty()) {
+		return PlanSheet(
+			sheet.fileId,
+			sheet.fileOriginalName,
+			sheet.fileUrl,
+			text);
+	}
+	return std::nullopt;
+}
+
+// The opening step once the spreadsheet of the template is in place.
 [[nodiscard]] QPointer<Graphics::View> OpenWithSheet(
 		const Sheet &sheet,
+		const std::optional<SheetFetch> &fetched,
 		const Core::Label &label,
 		const QString &text,
 		const QString &name,
 		int id,
 		Source source,
 		int sourceId) {
-	auto result = QPointer<Graphics::View>();
-	const auto open = [&](QString final) {
-		result = OpenStep(label, final, name, id, source, sourceId);
-	};
 	if (sheet.fileId > 1 && sheet.fileUrl.isEmpty()) {
-		open(text);
+		const auto result = OpenStep(label, text, name, id, source, sourceId);
 		// Over the editor that has just opened.
 		Toast(lng_homepae_login_message33, Ui::Toast::Fail);
-	} else if (sheet.fileId > 1 && !sheet.fileOriginalName.isEmpty()) {
-		TemplateUtil::downExcel(
-			sheet.fileId,
-			sheet.fileOriginalName,
-			sheet.fileUrl,
-			text,
-			open);
-	} else {
-		open(text);
+		return result;
+	} else if (fetched) {
+		const auto final = FinishSheet(*fetched);
+		return OpenStep(label, final, name, id, source, sourceId);
 	}
-	return result;
+	return OpenStep(label, text, name, id, source, sourceId);
+}
+
+[[nodiscard]] bool Quitting() {
+	return QCoreApplication::closingDown() || Global::isQuitingApp();
+}
+
+// Runs work on a thread of its own, then then with its result from the
+// GUI thread's event loop; never on the calling thread's stack.
+template <typename Result>
+void OffGuiThread(
+		std::function<Result()> work,
+		std::function<void(Result)> then) {
+	std::thread([work = std::move(work), then = std::move(then)] {
+		auto result = std::make_shared<Result>(work());
+		Net::RestClient::releaseThreadManager();
+		crl::on_main([=] {
+			then(std::move(*result));
+		});
+	}).detach();
+}
+
+using Finish = std::function<void(bool)>;
+
+// What an open fetches after its template: fonts, the spreadsheet, the
+// stock's details.
+struct Fetches {
+	FontPlan fonts;
+	std::optional<SheetFetch> sheet;
+	std::optional<Data::Label::Detail> detail;
+};
+
+// The fetches run off the GUI thread; then runs on it unless the program
+// is quitting, when the downloads are let go and finish gets false.
+void RunFetches(
+		Fetches fetches,
+		std::optional<QString> detailName,
+		std::function<void(Fetches)> then,
+		Finish finish) {
+	OffGuiThread<Fetches>([
+			fetches = std::move(fetches),
+			detailName = std::move(detailName)]() mutable {
+		if (detailName) {
+			Data::Label().reqLabelDetail(
+				std::nullopt,
+				*detailName,
+				[&](bool ok, const std::optional<Data::Label::Detail> &detail) {
+					if (ok && detail) {
+						fetches.detail = detail;
+					}
+				},
+				true);
+		}
+		FetchFonts(fetches.fonts);
+		if (fetches.sheet) {
+			FetchSheet(*fetches.sheet);
+		}
+		return std::move(fetches);
+	}, [=](Fetches fetches) {
+		if (Quitting()) {
+			DropFonts(fetches.fonts);
+			finish(false);
+			return;
+		}
+		InstallFonts(fetches.fonts);
+		then(std::move(fetches));
+	});
 }
 
 void MarkSaved(const QPointer<Graphics::View> &view, bool saved) {
@@ -638,8 +896,9 @@ void WriteCloudRecent(
 	}
 }
 
-void OpenCloud(const Json &data, const QString &image) {
+void OpenCloud(const Json &data, const QString &image, Finish finish) {
 	if (!data.is_object()) {
+		finish(true);
 		return;
 	}
 	const auto templateId = IntAt(data, "templateId");
@@ -649,34 +908,45 @@ void OpenCloud(const Json &data, const QString &image) {
 	const auto document = ParseTemplate(text);
 	const auto label = CloudLabel(data, document);
 	const auto keys = TextAt(document, "templateKeys");
-	ScanFonts(document);
-	const auto view = OpenWithSheet(
-		sheet,
-		label,
-		text,
-		templateName,
-		templateId,
-		Source::Cloud,
-		0);
-	MarkSaved(view, true);
-	WriteCloudRecent(templateId, templateName, label, sheet, image, keys);
+	auto fetches = Fetches{
+		.fonts = PlanFonts(document),
+		.sheet = SheetToFetch(sheet, text),
+	};
+	RunFetches(std::move(fetches), std::nullopt, [=](Fetches fetched) {
+		const auto view = OpenWithSheet(
+			sheet,
+			fetched.sheet,
+			label,
+			text,
+			templateName,
+			templateId,
+			Source::Cloud,
+			0);
+		MarkSaved(view, true);
+		WriteCloudRecent(templateId, templateName, label, sheet, image, keys);
+		finish(true);
+	}, finish);
 }
 
-// False when the reply gives no template to open.
-[[nodiscard]] bool OpenIndustry(
+// finish gets false when the reply gives no template to open.
+void OpenIndustry(
 		const Json &data,
 		const QString &name,
-		int templateId) {
+		int templateId,
+		Finish finish) {
 	if (!data.is_object()) {
-		return false;
+		finish(false);
+		return;
 	}
 	const auto &list = At(data, "labelList");
 	if (!list.is_array() || list.empty() || !list.front().is_object()) {
-		return false;
+		finish(false);
+		return;
 	}
 	const auto encoded = TextAt(data, "json");
 	if (encoded.isEmpty()) {
-		return false;
+		finish(false);
+		return;
 	}
 	const auto &first = list.front();
 	auto label = Core::Label();
@@ -714,42 +984,44 @@ void OpenCloud(const Json &data, const QString &image) {
 	label.sceneType = TextAt(size, "sceneType");
 	label.elementSelectColor = TextAt(size, "elementSelectColor");
 
-	Data::Manager::instance()->label().reqLabelDetail(
-		std::nullopt,
-		label.labelName,
-		[&](bool ok, const std::optional<Data::Label::Detail> &detail) {
-			if (!ok || !detail) {
-				return;
-			}
+	auto fetches = Fetches{ .fonts = PlanFonts(document) };
+	RunFetches(std::move(fetches), label.labelName, [=](Fetches fetched) {
+		auto stock = label;
+		if (const auto &detail = fetched.detail) {
 			if (!detail->previewUrl.isEmpty()) {
-				label.previewUrl = detail->previewUrl;
+				stock.previewUrl = detail->previewUrl;
 			}
 			if (!detail->labelSize.isEmpty()) {
-				label.savedLabelSize = detail->labelSize;
+				stock.savedLabelSize = detail->labelSize;
 			}
-			if (label.sceneType.isEmpty()) {
-				label.sceneType = detail->sceneType;
+			if (stock.sceneType.isEmpty()) {
+				stock.sceneType = detail->sceneType;
 			}
-		},
-		true);
-
-	ScanFonts(document);
-	const auto view = OpenStep(
-		label,
-		text,
-		name,
-		-1,
-		Source::Industry,
-		templateId);
-	if (!text.isEmpty() && !label.labelId.isEmpty() && Core::IsAppLaunched()) {
-		Core::App().settings().setInstalledLabel(label.labelId);
-	}
-	MarkSaved(view, false);
-	return true;
+		}
+		const auto view = OpenStep(
+			stock,
+			text,
+			name,
+			-1,
+			Source::Industry,
+			templateId);
+		if (!text.isEmpty()
+			&& !stock.labelId.isEmpty()
+			&& Core::IsAppLaunched()) {
+			Core::App().settings().setInstalledLabel(stock.labelId);
+		}
+		MarkSaved(view, false);
+		finish(true);
+	}, finish);
 }
 
-void OpenPrintRecord(const Json &data, const QString &name, int recordId) {
+void OpenPrintRecord(
+		const Json &data,
+		const QString &name,
+		int recordId,
+		Finish finish) {
 	if (!data.is_object()) {
+		finish(true);
 		return;
 	}
 	auto label = Core::Label();
@@ -776,41 +1048,23 @@ void OpenPrintRecord(const Json &data, const QString &name, int recordId) {
 		label.sceneType = TextAt(size, "sceneType");
 		label.elementSelectColor = TextAt(size, "elementSelectColor");
 	}
-	ScanFonts(document);
-	const auto view = OpenWithSheet(
-		sheet,
-		label,
-		text,
-		name,
-		-1,
-		Source::PrintRecord,
-		recordId);
-	MarkSaved(view, true);
-}
-
-// The suffix of an uploaded file's name when it is a plain one.
-[[nodiscard]] QString SheetSuffix(const QString &name) {
-	const auto dot = name.lastIndexOf('.');
-	if (dot < 0) {
-		return QString();
-	}
-	const auto suffix = name.mid(dot + 1);
-	for (const auto ch : suffix) {
-		if (!ch.isLetterOrNumber() || ch.unicode() > 0x7F) {
-			return QString();
-		}
-	}
-	return suffix.left(16);
-}
-
-[[nodiscard]] QString SheetFolder() {
-	auto result = Core::IsAppLaunched()
-		? Core::App().settings().excelFolder()
-		: (gWorkingDir + "Korvid/File/Excel/");
-	if (!result.isEmpty() && !result.endsWith('/')) {
-		result += '/';
-	}
-	return result;
+	auto fetches = Fetches{
+		.fonts = PlanFonts(document),
+		.sheet = SheetToFetch(sheet, text),
+	};
+	RunFetches(std::move(fetches), std::nullopt, [=](Fetches fetched) {
+		const auto view = OpenWithSheet(
+			sheet,
+			fetched.sheet,
+			label,
+			text,
+			name,
+			-1,
+			Source::PrintRecord,
+			recordId);
+		MarkSaved(view, true);
+		finish(true);
+	}, finish);
 }
 
 using Fetched = TemplateUtil::Fetched;
@@ -841,37 +1095,83 @@ using Fetched = TemplateUtil::Fetched;
 	return result;
 }
 
-// Opens a fetched template's "data", with a toast on any failure. False
-// when the request failed or the opening refused it.
-bool OpenFetched(
-		const Fetched &fetched,
+// The opens under way by source and id, each with the callers waiting for
+// it; GUI thread.
+std::map<QString, std::vector<TemplateUtil::OpenDone>> Opening;
+
+// False when the same open is under way: done waits for its end.
+bool BeginOpen(const QString &key, TemplateUtil::OpenDone done) {
+	auto &waiting = Opening[key];
+	waiting.push_back(std::move(done));
+	return (waiting.size() == 1);
+}
+
+void EndOpen(const QString &key, bool handled) {
+	auto node = Opening.extract(key);
+	if (node.empty()) {
+		return;
+	}
+	for (const auto &done : node.mapped()) {
+		if (done) {
+			done(handled);
+		}
+	}
+}
+
+// Fetches a template off the GUI thread and opens its "data" from the GUI
+// thread's event loop, with a toast on any failure; finish gets false when
+// the request failed or the opening refused the reply.
+void FetchAndOpen(
+		const QString &key,
+		TemplateUtil::OpenDone done,
 		const char *what,
 		int id,
-		const std::function<bool(const Json&)> &open) {
-	using Status = Fetched::Status;
-	switch (fetched.status) {
-	case Status::NotSent:
-		return false;
-	case Status::Failed:
-		Toast(lng_soft_update_tip2, Ui::Toast::Warning);
-		return false;
-	case Status::Refused:
-	case Status::Ok:
-		break;
+		QString url,
+		Net::Headers headers,
+		Net::Query query,
+		std::function<void(const Json&, Finish)> open) {
+	if (!BeginOpen(key, std::move(done))) {
+		DEBUG_LOG(("TemplateUtil: %1 %2 is opening already.").arg(what).arg(id));
+		return;
 	}
-	DEBUG_LOG(("TemplateUtil: %1 %2, reply of %3 bytes."
-		).arg(what
-		).arg(id
-		).arg(fetched.replySize));
-	if (fetched.status == Status::Refused) {
-		Toast(lng_homepae_login_message32, Ui::Toast::Fail);
-		// A refused envelope still counts as handled.
-		return true;
-	} else if (!open(fetched.data)) {
-		Toast(lng_homepae_login_message32, Ui::Toast::Fail);
-		return false;
-	}
-	return true;
+	const auto finish = [=](bool handled) { EndOpen(key, handled); };
+	OffGuiThread<Fetched>([=] {
+		return FetchTemplate(url, headers, query);
+	}, [=](Fetched fetched) {
+		using Status = Fetched::Status;
+		if (Quitting()) {
+			finish(false);
+			return;
+		}
+		switch (fetched.status) {
+		case Status::NotSent:
+			finish(false);
+			return;
+		case Status::Failed:
+			Toast(lng_soft_update_tip2, Ui::Toast::Warning);
+			finish(false);
+			return;
+		case Status::Refused:
+		case Status::Ok:
+			break;
+		}
+		DEBUG_LOG(("TemplateUtil: %1 %2, reply of %3 bytes."
+			).arg(what
+			).arg(id
+			).arg(fetched.replySize));
+		if (fetched.status == Status::Refused) {
+			Toast(lng_homepae_login_message32, Ui::Toast::Fail);
+			// A refused envelope still counts as handled.
+			finish(true);
+			return;
+		}
+		open(fetched.data, [=](bool opened) {
+			if (!opened) {
+				Toast(lng_homepae_login_message32, Ui::Toast::Fail);
+			}
+			finish(opened);
+		});
+	});
 }
 
 } // namespace
@@ -930,7 +1230,8 @@ void TemplateUtil::openFromCloud(
 		int templateId,
 		int recordId,
 		QString previewPath,
-		QString sizeText) {
+		QString sizeText,
+		OpenDone done) {
 	Q_UNUSED(recordId);
 	Q_UNUSED(sizeText);
 	if (const auto table = Table()) {
@@ -942,40 +1243,59 @@ void TemplateUtil::openFromCloud(
 				&& (Orm::Column("userId") == CurrentUserId())
 				&& (Orm::Column("isCloud") == true));
 	}
-	OpenFetched(
-		FetchCloudTemplate(templateId),
+	FetchAndOpen(
+		"cloud " + QString::number(templateId),
+		std::move(done),
 		"cloud template",
 		templateId,
-		[=](const Json &data) { OpenCloud(data, previewPath); return true; });
-}
-
-void TemplateUtil::openFromPrintRecord(QString name, int recordId) {
-	OpenFetched(
-		FetchTemplate(
-			Data::Manager::printHistoryInfoUrl(),
-			JsonHeaders(true),
-			{ { "id", QString::number(recordId) } }),
-		"print record",
-		recordId,
-		[=](const Json &data) {
-			OpenPrintRecord(data, name, recordId);
-			return true;
+		Data::Manager::userTemplateByIdUrl(),
+		JsonHeaders(true),
+		{ { "templateId", QString::number(templateId) } },
+		[=](const Json &data, Finish finish) {
+			OpenCloud(data, previewPath, finish);
 		});
 }
 
-bool TemplateUtil::openFromSceneRecord(QString name, int recordId) {
+void TemplateUtil::openFromPrintRecord(
+		QString name,
+		int recordId,
+		OpenDone done) {
+	FetchAndOpen(
+		"print " + QString::number(recordId),
+		std::move(done),
+		"print record",
+		recordId,
+		Data::Manager::printHistoryInfoUrl(),
+		JsonHeaders(true),
+		{ { "id", QString::number(recordId) } },
+		[=](const Json &data, Finish finish) {
+			OpenPrintRecord(data, name, recordId, finish);
+		});
+}
+
+void TemplateUtil::openFromSceneRecord(
+		QString name,
+		int recordId,
+		OpenDone done) {
 	const auto languageType = Data::Manager::instance()->languageType();
-	return OpenFetched(
-		FetchTemplate(
-			Data::Manager::templateByIdUrl(),
-			JsonHeaders(false),
-			{
-				{ "templateId", QString::number(recordId) },
-				{ "languageType", QString::number(languageType) },
-			}),
+	FetchAndOpen(
+		"industry " + QString::number(recordId),
+		std::move(done),
 		"industry template",
 		recordId,
-		[=](const Json &data) { return OpenIndustry(data, name, recordId); });
+		Data::Manager::templateByIdUrl(),
+		JsonHeaders(false),
+		{
+			{ "templateId", QString::number(recordId) },
+			{ "languageType", QString::number(languageType) },
+		},
+		[=](const Json &data, Finish finish) {
+			OpenIndustry(data, name, recordId, finish);
+		});
+}
+
+int TemplateUtil::OpensUnderWay() {
+	return int(Opening.size());
 }
 
 std::vector<TemplateUtil::NamedFont> TemplateUtil::FontsNamed(
@@ -1042,8 +1362,10 @@ void TemplateUtil::downFont(
 		QString fontUrl,
 		QString fileName,
 		QString savePath) {
-	auto budget = FontBudget();
-	InstallFont(budget, fontId, fontName, fontUrl, fileName, savePath);
+	auto plan = FontPlan{ .folder = Data::Font::FontFolder() };
+	PlanFont(plan, fontId, fontName, fontUrl, fileName, savePath);
+	FetchFonts(plan);
+	InstallFonts(plan);
 }
 
 void TemplateUtil::downExcel(
@@ -1052,65 +1374,12 @@ void TemplateUtil::downExcel(
 		QString fileUrl,
 		QString text,
 		std::function<void(QString)> done) {
-	const auto finish = [&](const QString &path) {
-		if (!text.isEmpty() && !fileUrl.isEmpty()) {
-			text.replace(fileUrl, path, Qt::CaseSensitive);
-		}
-		if (done) {
-			done(text);
-		}
-	};
-	const auto network = Data::DataExcelNetwork::instance();
-	if (const auto row = network->getFileParamsFromDatabase(fileId)) {
-		finish(QString::fromStdString(row->lFileUrl));
-		return;
+	auto sheet = PlanSheet(fileId, fileOriginalName, fileUrl, text);
+	FetchSheet(sheet);
+	const auto result = FinishSheet(sheet);
+	if (done) {
+		done(result);
 	}
-	const auto folder = SheetFolder();
-	QDir().mkpath(folder);
-	const auto path = folder
-		+ QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex())
-		+ '.'
-		+ SheetSuffix(fileOriginalName);
-	auto stored = false;
-	network->requestDownloadFile(
-		fileUrl,
-		path,
-		[&](bool ok, const QString &, const QString &key) {
-			const auto info = QFileInfo(path);
-			if (!ok || !info.isFile() || info.size() <= 0) {
-				return;
-			}
-			stored = true;
-			DataImport().addHistoryFile(
-				fileOriginalName,
-				path,
-				[&](const QString &entry) {
-					if (entry.isEmpty()) {
-						return;
-					}
-					auto params = Data::ExcelFileParams();
-					params.fileId = fileId;
-					params.fileOriginalName = fileOriginalName;
-					params.fileUrl = fileUrl;
-					params.ossPath = key;
-					params.localFileName = entry;
-					params.localPath = path;
-					network->addFileParamsToDatabase(&params);
-				},
-				true);
-		},
-		nullptr,
-		nullptr,
-		true);
-	if (!stored) {
-		LOG(("TemplateUtil: spreadsheet %1 was not downloaded.").arg(fileId));
-		Toast(lng_homepae_login_message34, Ui::Toast::Fail);
-	} else {
-		DEBUG_LOG(("TemplateUtil: spreadsheet %1 downloaded, %2 bytes."
-			).arg(fileId
-			).arg(QFileInfo(path).size()));
-	}
-	finish(path);
 }
 
 rpl::producer<std::tuple<int, int, int>> TemplateUtil::opResEvent() const {

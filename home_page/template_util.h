@@ -23,17 +23,35 @@ public:
 
 	// Open the template in a new editor tab.
 	void openFromLocal(int templateId, int recordId);
+	// The back end's template, its fonts, its spreadsheet and its label
+	// stock are fetched on a thread of their own: the call returns at once
+	// and the tab opens later from the GUI thread's event loop, with the
+	// same messages. done runs there once the opening ended: true when it
+	// was handled (a refused template counts), false when the request
+	// failed or the reply gave nothing to open. The same template asked
+	// for again while it opens is opened once; every done gets the result.
+	using OpenDone = std::function<void(bool handled)>;
 	void openFromCloud(
 		int templateId,
 		int recordId,
 		QString previewPath,
-		QString sizeText);
-	void openFromPrintRecord(QString name, int recordId);
-	// Whether the industry template opened.
-	bool openFromSceneRecord(QString name, int recordId);
+		QString sizeText,
+		OpenDone done = nullptr);
+	void openFromPrintRecord(
+		QString name,
+		int recordId,
+		OpenDone done = nullptr);
+	// done gets whether the industry template opened.
+	void openFromSceneRecord(
+		QString name,
+		int recordId,
+		OpenDone done = nullptr);
+	// Opens of templates under way, for tests.
+	[[nodiscard]] static int OpensUnderWay();
 
 	// Registers every remote font a label document names, downloading the
-	// ones this computer lacks; waits for every request. One call fetches
+	// ones this computer lacks; waits for every request (the openings above
+	// do the same without waiting). One call fetches
 	// at most kMaxFontsPerOpen fonts and kMaxFontBytesPerOpen bytes; the
 	// other fonts keep the default face.
 	static void downFont(QString text);
@@ -58,7 +76,8 @@ public:
 		QString savePath);
 	// Finds the user's local copy of a cloud spreadsheet or downloads it,
 	// then calls done once, before it returns, with the text in which the
-	// file's address is replaced by the local path.
+	// file's address is replaced by the local path. Waits for the download;
+	// the openings above download off the GUI thread.
 	static void downExcel(
 		int fileId,
 		QString fileOriginalName,
@@ -87,7 +106,8 @@ public:
 	// Operation, result (0 success), value.
 	[[nodiscard]] rpl::producer<std::tuple<int, int, int>> opResEvent() const;
 
-	// One template asked for and waited for (in a nested event loop).
+	// One template asked for and waited for (the calling thread holds until
+	// the answer; for threads other than the GUI thread).
 	struct Fetched {
 		enum class Status {
 			NotSent,

@@ -24,7 +24,8 @@ namespace Data {
 // Records handed to a callback are allocated for the receiver, who owns
 // and deletes them. Every request with a callback calls it exactly once
 // when the request returns true; a reply that gives no result (refused
-// envelope, malformed "data") calls back false. GUI thread.
+// envelope, malformed "data") calls back false. GUI thread; the catalogue
+// requests and downloadFontFile, waited for, also serve other threads.
 class Font final {
 public:
 	// One font category.

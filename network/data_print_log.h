@@ -30,7 +30,8 @@ public:
 
 	PrintLog();
 
-	// Posts the encrypted log and waits for the reply. Sent only while a
+	// Posts the encrypted log and waits for the reply, on a thread other
+	// than the GUI thread (the print record's upload). Sent only while a
 	// user is logged in and the usage statistics are on; false when it was
 	// not sent or no request could be made. done gets whether the post
 	// completed without a transport error.

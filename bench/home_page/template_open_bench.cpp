@@ -35,6 +35,17 @@ namespace {
 
 constexpr auto kTemplateId = 9100;
 
+// Opens the cloud template and delivers events until the opening ended.
+void OpenAndWait(TemplateUtil &util) {
+	auto ended = false;
+	util.openFromCloud(kTemplateId, -1, QString(), QString(), [&](bool) {
+		ended = true;
+	});
+	while (!ended) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+}
+
 // Short text elements until the document holds the bytes; the first one
 // is set in the served remote font.
 [[nodiscard]] QString BigDocument(std::size_t target) {
@@ -118,7 +129,7 @@ void BM_OpenFromCloudOverhead(benchmark::State &state) {
 	auto util = TemplateUtil();
 
 	// Once to download the font and warm the caches.
-	util.openFromCloud(kTemplateId, -1, QString(), QString());
+	OpenAndWait(util);
 	if (main->tabWidgetCount() != 1) {
 		state.SkipWithError("the cloud template did not open");
 		return;
@@ -130,7 +141,7 @@ void BM_OpenFromCloudOverhead(benchmark::State &state) {
 	for (auto _ : state) {
 		auto timer = QElapsedTimer();
 		timer.start();
-		util.openFromCloud(kTemplateId, -1, QString(), QString());
+		OpenAndWait(util);
 		const auto opened = timer.nsecsElapsed();
 		cloud += opened;
 		state.SetIterationTime(double(opened) / 1e9);
@@ -152,7 +163,7 @@ void BM_OpenFromCloudOverhead(benchmark::State &state) {
 	for (auto i = 0; i != 3; ++i) {
 		auto timer = QElapsedTimer();
 		timer.start();
-		util.openFromCloud(kTemplateId, -1, QString(), QString());
+		OpenAndWait(util);
 		alone += timer.nsecsElapsed();
 	}
 	CloseTabs(main);

@@ -342,6 +342,66 @@ TEST(HomeCard, RenameWaitsForItsAnswerWithoutHoldingTheWindow) {
 	Data::CurrentLogin().setToken(QString());
 }
 
+// A cloud card's open fetches its template off the GUI thread: the
+// indicator shows and the window runs while the back end holds the answer,
+// another card of the same template meanwhile asks nothing more, and the
+// cards gone before the answer are left alone.
+TEST(HomeCard, CloudOpenLeavesTheWindowLiveAndGoneCardsAlone) {
+	auto server = test::LoopbackHttpServer();
+	auto variable = ScopedVariable("KORVID_CONNECT_BASE_URL", server.origin());
+	auto release = std::atomic<bool>(false);
+	const auto path = QString("/savedTemplate/getTemplateById");
+	server.route(path, [&](const test::HttpRequest &) {
+		while (!release) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return test::HttpResponse::Json("{\"code\":500,\"msg\":\"gone\"}");
+	});
+	auto f = Fixture();
+	Data::CurrentLogin().setToken("secret-token");
+	const auto make = [&] {
+		const auto result = new Card(
+			0,
+			300,
+			220,
+			Record(2, true),
+			f.grid()->host(),
+			f.right());
+		result->setHomePage(f.page());
+		return result;
+	};
+	const auto first = make();
+	const auto second = make();
+	const auto kept = QPointer<Card>(make());
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	{
+		auto guard = test::NestedLoopGuard();
+		first->openItem();
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	auto fired = false;
+	QTimer::singleShot(0, [&] { fired = true; });
+	test::WaitFor([&] { return fired && server.count(path) == 1; });
+	EXPECT_TRUE(f.page()->progressShown());
+	{
+		auto guard = test::NestedLoopGuard();
+		second->openItem();
+		kept->openItem();
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	test::FlushEvents();
+	delete first;
+	delete second;
+	EXPECT_FALSE(kept->isOpened());
+	release = true;
+	test::WaitFor([&] { return kept->isOpened(); });
+	EXPECT_EQ(server.count(path), 1);
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	test::WaitFor([&] { return !f.page()->progressShown(); });
+	delete kept.data();
+	Data::CurrentLogin().setToken(QString());
+}
+
 TEST(HomeCard, CardDestroyedDuringARenameIsLeftAlone) {
 	auto server = test::LoopbackHttpServer();
 	auto variable = ScopedVariable("KORVID_CONNECT_BASE_URL", server.origin());

@@ -25,6 +25,8 @@
 #include "network/data_template.h"
 #include "network/net_rest_client.h"
 #include "support/fake_backend/fake_backend.h"
+#include "support/nested_loop_guard.h"
+#include "support/settle.h"
 #include "support/memory_use.h"
 #include "support/seen_toasts.h"
 #include "support/system_seams.h"
@@ -39,6 +41,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
 
 #include <nlohmann/json.hpp>
@@ -291,6 +294,32 @@ protected:
 		return Lang::details::Current(key);
 	}
 
+	// Starts an opening and waits for its end; what its done got.
+	static bool Opened(const std::function<void(TemplateUtil::OpenDone)> &start) {
+		const auto result = std::make_shared<std::optional<bool>>();
+		start([=](bool handled) { *result = handled; });
+		test::WaitFor([&] { return result->has_value(); });
+		return **result;
+	}
+	bool openCloud(
+			int id,
+			const QString &preview = QString(),
+			const QString &size = QString()) {
+		return Opened([&](TemplateUtil::OpenDone done) {
+			util.openFromCloud(id, -1, preview, size, std::move(done));
+		});
+	}
+	bool openScene(const QString &name, int id) {
+		return Opened([&](TemplateUtil::OpenDone done) {
+			util.openFromSceneRecord(name, id, std::move(done));
+		});
+	}
+	bool openPrint(const QString &name, int id) {
+		return Opened([&](TemplateUtil::OpenDone done) {
+			util.openFromPrintRecord(name, id, std::move(done));
+		});
+	}
+
 	mutable FakeBackEnd backEnd;
 	test::ScopedEnvironment base{
 		"KORVID_CONNECT_BASE_URL",
@@ -310,7 +339,7 @@ TEST_F(TemplateOpen, CloudTemplatesOpenPlainOrBase64AsSavedCloudDocuments) {
 		SCOPED_TRACE(name);
 		backEnd.setCloudTemplate(71, Bytes(CloudData(71, text)));
 		const auto before = tabs();
-		util.openFromCloud(71, -1, "preview.png", "50*30mm");
+		openCloud(71, "preview.png", "50*30mm");
 		ASSERT_EQ(tabs(), before + 1);
 		EXPECT_EQ(header()->templateId, 71);
 		EXPECT_EQ(header()->templateKind, 2);
@@ -374,7 +403,7 @@ TEST_F(TemplateOpen, CloudLabelStockFromTheLabelList) {
 		auto data = CloudData(72, Base64(Document()));
 		data["labelList"] = json::array({ c.entry });
 		backEnd.setCloudTemplate(72, Bytes(data));
-		util.openFromCloud(72, -1, QString(), QString());
+		openCloud(72);
 		const auto stock = Global::findLabelById("9100");
 		ASSERT_TRUE(stock.has_value());
 		EXPECT_EQ(stock->labelSize, c.labelSize);
@@ -402,7 +431,7 @@ TEST_F(TemplateOpen, CloudTemplateWithoutLabelListIsACustomLabel) {
 	data["labelType"] = 2;
 	backEnd.setCloudTemplate(73, Bytes(data));
 	Table()->deleteObjects("label", Orm::Column("labelId") == "0");
-	util.openFromCloud(73, -1, QString(), QString());
+	openCloud(73);
 	ASSERT_EQ(tabs(), 1);
 	const auto stock = Global::findLabelById("0");
 	ASSERT_TRUE(stock.has_value());
@@ -430,7 +459,7 @@ TEST_F(TemplateOpen, CloudOpenTouchesOnlyTheUsersRecentRow) {
 	add(1, 1000);
 	add(kUser, 2000);
 	backEnd.setCloudTemplate(74, Bytes(CloudData(74, Base64(Document()))));
-	util.openFromCloud(74, -1, QString(), QString());
+	openCloud(74);
 	const auto rows = recents();
 	ASSERT_EQ(rows.size(), 2);
 	for (const auto &row : rows) {
@@ -483,7 +512,7 @@ TEST_F(TemplateOpen, CloudSpreadsheetReferences) {
 		data["excelFile"] = c.file;
 		backEnd.setCloudTemplate(75, Bytes(data));
 		const auto before = tabs();
-		util.openFromCloud(75, -1, QString(), QString());
+		openCloud(75);
 		EXPECT_EQ(tabs(), before + 1);
 		EXPECT_EQ(recents().front().isExcel, c.excel);
 		EXPECT_EQ(int(requests("/files/excel/prices.xlsx").size()), c.downloads);
@@ -514,7 +543,7 @@ TEST_F(TemplateOpen, FailuresShowTheirToastAndOpenNothing) {
 		if (c.reply) {
 			backEnd.script("/api/savedTemplate/getTemplateById", *c.reply);
 		}
-		util.openFromCloud(76, -1, QString(), QString());
+		openCloud(76);
 		backEnd.unscript("/api/savedTemplate/getTemplateById");
 		EXPECT_EQ(tabs(), 0);
 		EXPECT_EQ(toasts(), QStringList{ c.toast });
@@ -524,7 +553,7 @@ TEST_F(TemplateOpen, FailuresShowTheirToastAndOpenNothing) {
 	// Data of another type: nothing at all.
 	backEnd.setCloudTemplate(77, "[1, 2]");
 	hideToasts();
-	util.openFromCloud(77, -1, QString(), QString());
+	openCloud(77);
 	EXPECT_EQ(tabs(), 0);
 	EXPECT_TRUE(toasts().isEmpty());
 }
@@ -536,21 +565,21 @@ TEST_F(TemplateOpen, TenTabsLeaveTheCurrentDocumentAlone) {
 	ASSERT_EQ(tabs(), 10);
 	main()->currentView()->setSaved(false);
 	backEnd.setCloudTemplate(78, Bytes(CloudData(78, Base64(Document()))));
-	util.openFromCloud(78, -1, QString(), QString());
+	openCloud(78);
 	EXPECT_EQ(tabs(), 10);
 	EXPECT_EQ(header()->templateKind, 1);
 	EXPECT_EQ(header()->templateId, 0);
 	EXPECT_FALSE(saved());
 	EXPECT_EQ(recents().size(), 1);
 
-	EXPECT_TRUE(util.openFromSceneRecord("Shelf price", 501));
+	EXPECT_TRUE(openScene("Shelf price", 501));
 	EXPECT_EQ(tabs(), 10);
 	EXPECT_EQ(header()->recordId, 0);
 }
 
 TEST_F(TemplateOpen, IndustryTemplateOpensUnsavedWithItsRemoteFont) {
 	ASSERT_FALSE(FakeBackEnd::DemoFontFile().isEmpty());
-	EXPECT_TRUE(util.openFromSceneRecord("Shelf price", 501));
+	EXPECT_TRUE(openScene("Shelf price", 501));
 	ASSERT_EQ(tabs(), 1);
 	EXPECT_EQ(header()->recordId, 501);
 	EXPECT_EQ(header()->templateId, 0);
@@ -604,17 +633,17 @@ TEST_F(TemplateOpen, IndustryRepliesWithoutATemplate) {
 		SCOPED_TRACE(c.name);
 		hideToasts();
 		backEnd.setSceneTemplate(502, c.data);
-		EXPECT_EQ(util.openFromSceneRecord("Broken", 502), c.result);
+		EXPECT_EQ(openScene("Broken", 502), c.result);
 		EXPECT_EQ(tabs(), 0);
 		EXPECT_EQ(toasts(), QStringList{ Key(lng_homepae_login_message32) });
 	}
 	// A refused envelope still counts as done, as the home page expects.
 	hideToasts();
-	EXPECT_TRUE(util.openFromSceneRecord("Gone", 599));
+	EXPECT_TRUE(openScene("Gone", 599));
 	EXPECT_EQ(toasts(), QStringList{ Key(lng_homepae_login_message32) });
 	hideToasts();
 	backEnd.script("/api/template/getTemplateById", HttpResponse::Status(404));
-	EXPECT_FALSE(util.openFromSceneRecord("Gone", 501));
+	EXPECT_FALSE(openScene("Gone", 501));
 	EXPECT_EQ(toasts(), QStringList{ Key(lng_soft_update_tip2) });
 }
 
@@ -628,7 +657,7 @@ TEST_F(TemplateOpen, PrintRecordsOpenSavedWithTheirRecordId) {
 			? HttpResponse::Json(Bytes({ { "code", 200 }, { "data", data } }))
 			: HttpResponse::Json(R"({"code":500})");
 	});
-	util.openFromPrintRecord("Printed", 31);
+	openPrint("Printed", 31);
 	ASSERT_EQ(tabs(), 1);
 	EXPECT_EQ(header()->recordId, 31);
 	EXPECT_EQ(header()->templateId, 0);
@@ -639,9 +668,129 @@ TEST_F(TemplateOpen, PrintRecordsOpenSavedWithTheirRecordId) {
 	ASSERT_EQ(asked.size(), 1);
 	EXPECT_EQ(asked[0].header("authorization"), "token-of-the-user");
 
-	util.openFromPrintRecord("Gone", 32);
+	openPrint("Gone", 32);
 	EXPECT_EQ(tabs(), 1);
 	EXPECT_EQ(toasts(), QStringList{ Key(lng_homepae_login_message32) });
+}
+
+// Every step an opening asks of the back end runs off the GUI thread: the
+// call returns at once without an event loop, the window's timers run
+// while a step is held, the tab comes once it is answered, and a window
+// closed meanwhile is left alone. A second open of the same template
+// meanwhile asks nothing more and ends with the first.
+TEST_F(TemplateOpen, OpeningsNeverHoldTheWindow) {
+	backEnd.setDownload("/files/excel/prices.xlsx", "sheet bytes");
+	const auto sheetUrl = backEnd.origin() + "/files/excel/prices.xlsx";
+	const auto sheet = json{
+		{ "fileId", 2 },
+		{ "fileUrl", sheetUrl.toStdString() },
+		{ "fileOriginalName", "prices.xlsx" },
+	};
+	auto document = Document({
+		{ "fontId", 7 },
+		{ "fontName", FakeBackEnd::DemoFontFamily().toStdString() },
+		{ "fontUrl", (backEnd.origin() + "/files/fonts/korvid-serif.ttf").toStdString() },
+	});
+	document["excelPath"] = sheetUrl.toStdString();
+	auto cloud = CloudData(79, Base64(document));
+	cloud["excelFile"] = sheet;
+	backEnd.setCloudTemplate(79, Bytes(cloud));
+	auto printed = document;
+	printed["editorType"] = 2;
+	printed["labelId"] = 9001;
+	backEnd.setPrintRecordInfo(33, Bytes({
+		{ "json", Base64(printed).toStdString() },
+		{ "excelFile", sheet },
+	}));
+
+	using Start = std::function<void(TemplateUtil::OpenDone)>;
+	struct Case {
+		const char *name;
+		QString fetch;
+		std::vector<QString> steps;
+		Start start;
+		bool sheet = false;
+	};
+	const auto cases = std::vector<Case>{
+		{ "cloud", "/api/savedTemplate/getTemplateById",
+			{ "/api/savedTemplate/getTemplateById", "/files/fonts/",
+				"/files/excel/" },
+			[&](TemplateUtil::OpenDone done) {
+				util.openFromCloud(79, -1, QString(), QString(), done);
+			}, true },
+		{ "print record", "/api/printHistory/queryInfo",
+			{ "/api/printHistory/queryInfo", "/files/fonts/", "/files/excel/" },
+			[&](TemplateUtil::OpenDone done) {
+				util.openFromPrintRecord("Printed", 33, done);
+			}, true },
+		{ "industry", "/api/template/getTemplateById",
+			{ "/api/template/getTemplateById", "/api/label/getPreciseLabel",
+				"/api/font/listFontById", "/files/fonts/" },
+			[&](TemplateUtil::OpenDone done) {
+				util.openFromSceneRecord("Shelf price", 501, done);
+			} },
+	};
+	const auto reset = [&] {
+		while (tabs() > 0) {
+			main()->closeTabWithNotSave();
+		}
+		QDir(Data::Font::FontFolder()).removeRecursively();
+		QDir().mkpath(Data::Font::FontFolder());
+		Table()->deleteObjects(Database::kRemoteFontTable);
+		Table()->deleteObjects(Database::kExcelRecordTable);
+		backEnd.server().clearRequests();
+	};
+	for (const auto &c : cases) {
+		for (const auto &step : c.steps) {
+			for (const auto close : { false, true }) {
+				SCOPED_TRACE(std::string(c.name)
+					+ ", held at " + step.toStdString()
+					+ (close ? ", window closed" : ""));
+				reset();
+				backEnd.hold(step);
+				const auto waits = Net::RestClient::GuiThreadWaits();
+				const auto first = std::make_shared<std::optional<bool>>();
+				const auto second = std::make_shared<std::optional<bool>>();
+				{
+					auto guard = test::NestedLoopGuard();
+					c.start([=](bool handled) { *first = handled; });
+					EXPECT_EQ(guard.passes(), 0);
+				}
+				auto fired = false;
+				QTimer::singleShot(0, [&] { fired = true; });
+				test::WaitFor([&] { return fired && backEnd.held() > 0; });
+				EXPECT_FALSE(first->has_value());
+				EXPECT_EQ(tabs(), 0);
+				c.start([=](bool handled) { *second = handled; });
+				if (close) {
+					controller = nullptr;
+				}
+				backEnd.release();
+				test::WaitFor([&] {
+					return first->has_value() && second->has_value();
+				});
+				EXPECT_EQ(TemplateUtil::OpensUnderWay(), 0);
+				EXPECT_EQ(**first, **second);
+				EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+				EXPECT_EQ(requests(c.fetch).size(), 1u);
+				if (close) {
+					controller = std::make_unique<Window::Controller>();
+					main()->resize(1000, 700);
+					EXPECT_EQ(tabs(), 0);
+					continue;
+				}
+				EXPECT_TRUE(**first);
+				EXPECT_EQ(tabs(), 1);
+				EXPECT_TRUE(Table()->getFirstObject<Database::Dao::RemoteFont>(
+					Database::kRemoteFontTable,
+					Orm::Column("fontID") == 7).has_value());
+				if (c.sheet) {
+					EXPECT_TRUE(Data::DataExcelNetwork::instance()
+						->getFileParamsFromDatabase(2).has_value());
+				}
+			}
+		}
+	}
 }
 
 TEST_F(TemplateOpen, LocalTemplatesStampTheirRowsAndOpenSaved) {

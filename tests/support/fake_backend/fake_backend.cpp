@@ -290,7 +290,39 @@ void FakeBackEnd::setVerbose(bool verbose) {
 	_verbose = verbose;
 }
 
+FakeBackEnd::~FakeBackEnd() {
+	// A held answer would keep the server's thread from ending.
+	release();
+}
+
+void FakeBackEnd::hold(const QString &prefix) {
+	const auto lock = std::lock_guard(_holdMutex);
+	_holdPrefix = prefix;
+	_holdChanged.notify_all();
+}
+
+void FakeBackEnd::release() {
+	hold(QString());
+}
+
+int FakeBackEnd::held() const {
+	const auto lock = std::lock_guard(_holdMutex);
+	return _held;
+}
+
 void FakeBackEnd::announce(const HttpRequest &request) const {
+	{
+		const auto waiting = [&] {
+			return !_holdPrefix.isEmpty()
+				&& request.path.startsWith(_holdPrefix);
+		};
+		auto lock = std::unique_lock(_holdMutex);
+		if (waiting()) {
+			++_held;
+			_holdChanged.wait(lock, [&] { return !waiting(); });
+			--_held;
+		}
+	}
 	{
 		const auto lock = std::lock_guard(_mutex);
 		if (!_verbose) {

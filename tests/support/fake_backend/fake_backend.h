@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@ public:
 	explicit FakeBackEnd(
 		quint16 port = 0,
 		std::shared_ptr<FakeObjectStore> store = nullptr);
+	~FakeBackEnd();
 
 	// "http://127.0.0.1:<port>/api".
 	[[nodiscard]] QString baseUrl() const;
@@ -113,6 +115,12 @@ public:
 	[[nodiscard]] std::vector<QByteArray> excelRegistrations() const;
 	// A stalled reply: the route keeps the connection open and says nothing.
 	[[nodiscard]] static HttpResponse Stall();
+	// Requests of paths that begin with the prefix are not answered until
+	// release() (or another hold); held() counts those waiting. The server
+	// answers nothing else meanwhile.
+	void hold(const QString &prefix);
+	void release();
+	[[nodiscard]] int held() const;
 
 	// The user's spreadsheet files: listed from the registrations, deleted
 	// by id, their stored objects served for download.
@@ -132,6 +140,10 @@ private:
 
 	std::shared_ptr<FakeObjectStore> _store;
 	mutable std::mutex _mutex;
+	mutable std::mutex _holdMutex;
+	mutable std::condition_variable _holdChanged;
+	QString _holdPrefix;
+	mutable int _held = 0;
 	QByteArray _machineTypes;
 	std::map<QString, QByteArray> _labelDetails;
 	QByteArray _labelTypes;
