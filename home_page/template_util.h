@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -67,11 +68,20 @@ public:
 		std::function<void(QString)> done);
 
 	void copyLocalTemplate(int templateId);
-	// The result arrives on the cloud data's save results, kind 11.
+	// Fetches the template and its preview and stores the preview's copy
+	// off the GUI thread, then asks the back end for the copy; the call
+	// returns at once. The result arrives on the cloud data's save
+	// results, kind 11, a failure before the request on opResEvent as
+	// (1, 2, 0). A template being copied is not copied again meanwhile.
 	void copyCloudTemplate(int templateId);
+	[[nodiscard]] bool copying(int templateId) const;
 
-	// The result arrives on opResEvent as operation 1.
+	// Fetches the template off the GUI thread and writes it to the path;
+	// the call returns at once. The result arrives on opResEvent as
+	// operation 1. A template being exported is not exported again
+	// meanwhile.
 	void getCloudTemplateToFile(int templateId, QString path);
+	[[nodiscard]] bool exporting(int templateId) const;
 
 	// Deletes the entry (and, for a recent entry with templateToo, the
 	// template it stands for); without batch it shows its own toast. done
@@ -151,5 +161,8 @@ public:
 private:
 	// Outlives the object in the answers that come after it went.
 	std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+	// Templates whose copy or export is before its end.
+	std::set<int> _copying;
+	std::set<int> _exporting;
 
 };

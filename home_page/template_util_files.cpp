@@ -20,6 +20,7 @@
 #include "network/data_manager.h"
 #include "network/label_list_task.h"
 #include "network/net_rest_client.h"
+#include "network/off_gui_work.h"
 #include "ui/widgets/toast.h"
 #include "util/file_util.h"
 #include "util/json_util.h"
@@ -168,6 +169,56 @@ void PostForCode(
 	}
 }
 
+// A preview picture in the label folder, fetched when it is not there;
+// the path, or empty. For any thread.
+[[nodiscard]] QString FetchPreview(const QString &url, const QString &path) {
+	if (path.isEmpty()) {
+		return QString();
+	}
+	const auto existing = QFileInfo(path);
+	if (existing.exists() && existing.size() > 0) {
+		return path;
+	}
+	auto body = std::optional<QByteArray>();
+	const auto issued = Net::RestClient::get(
+		url,
+		true,
+		{},
+		{},
+		[&](QByteArray reply) { body = std::move(reply); },
+		[&](QNetworkReply::NetworkError) {});
+	if (!issued || !body || body->size() <= kSmallestPreview) {
+		return QString();
+	}
+	QDir().mkpath(existing.absolutePath());
+	auto file = QSaveFile(path);
+	if (!file.open(QIODevice::WriteOnly)
+		|| file.write(*body) != body->size()
+		|| !file.commit()) {
+		return QString();
+	}
+	return path;
+}
+
+// A cloud copy's preview: here, and its copy in the store.
+struct StoredPreview {
+	QString preview;
+	// Empty when the preview did not reach the store.
+	QString publicUrl;
+};
+
+// Off the GUI thread: every step waits for its answer.
+[[nodiscard]] StoredPreview StorePreviewCopy(
+		const QString &url,
+		const QString &path,
+		const QString &key) {
+	auto result = StoredPreview{ .preview = FetchPreview(url, path) };
+	if (!result.preview.isEmpty() && Upload(key, result.preview)) {
+		result.publicUrl = PublicUrl(key);
+	}
+	return result;
+}
+
 } // namespace
 
 bool TemplateUtil::OwnFile(const QString &path) {
@@ -295,54 +346,84 @@ std::string TemplateUtil::UploadBody(const UploadFields &fields) {
 
 void TemplateUtil::copyCloudTemplate(int templateId) {
 	using Status = Fetched::Status;
+	if (!_copying.insert(templateId).second) {
+		LOG(("Template copy: template %1 is being copied.").arg(templateId));
+		return;
+	}
 	const auto alive = std::weak_ptr<bool>(_alive);
-	const auto fetched = FetchCloudTemplate(templateId);
-	const auto &data = fetched.data;
-	if (alive.expired()) {
-		return;
-	} else if (fetched.status == Status::Failed) {
-		LOG(("Template copy: template %1 could not be fetched.").arg(templateId));
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	} else if (fetched.status == Status::NotSent) {
-		return;
-	} else if (fetched.status != Status::Ok || !data.is_object()) {
-		LOG(("Template copy: no template %1 in a reply of %2 bytes."
-			).arg(templateId).arg(fetched.replySize));
-		// Without a word the card's progress would just run out.
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	}
-	const auto preview = downImage(TextOf(data, "imageUrl"), true);
-	if (alive.expired()) {
-		return;
-	} else if (preview.isEmpty()) {
-		LOG(("Template copy: no preview of template %1.").arg(templateId));
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	}
-	const auto key = QString("business/app/template/%1/%2").arg(
-		Today(),
-		QString("%1.png").arg(NewUuid()));
-	if (!Upload(key, preview)) {
-		LOG(("Template copy: the preview of template %1 was not stored."
-			).arg(templateId));
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	}
-	const auto copy = CopyBody(data, PublicUrl(key));
-	LOG(("Template copy: template %1 saved as a copy, %2 bytes."
-		).arg(templateId).arg(copy.size()));
-	Data::Login::instance()->savedTemplate(
-		true,
-		-1,
-		QString::fromStdString(copy),
-		false,
-		false,
-		true,
-		Data::Login::kCopySource,
-		false,
-		nullptr);
+	// The template, then its preview, each fetched off the GUI thread.
+	Net::RunThenOnGuiThread(nullptr, [=] {
+		return FetchCloudTemplate(templateId);
+	}, [=, this](Fetched fetched) {
+		if (alive.expired()) {
+			return;
+		}
+		const auto &data = fetched.data;
+		const auto fail = [&] {
+			_copying.erase(templateId);
+			_opResults.fire({ 1, 2, 0 });
+		};
+		if (fetched.status == Status::Failed) {
+			LOG(("Template copy: template %1 could not be fetched."
+				).arg(templateId));
+			fail();
+			return;
+		} else if (fetched.status == Status::NotSent) {
+			_copying.erase(templateId);
+			return;
+		} else if (fetched.status != Status::Ok || !data.is_object()) {
+			LOG(("Template copy: no template %1 in a reply of %2 bytes."
+				).arg(templateId).arg(fetched.replySize));
+			// Without a word the card's progress would just run out.
+			fail();
+			return;
+		}
+		const auto url = TextOf(data, "imageUrl");
+		const auto path = Global::labelPreviewCanonicalPath(url);
+		const auto key = QString("business/app/template/%1/%2").arg(
+			Today(),
+			QString("%1.png").arg(NewUuid()));
+		Net::RunThenOnGuiThread(nullptr, [=] {
+			return StorePreviewCopy(url, path, key);
+		}, [=, this](StoredPreview stored) {
+			if (alive.expired()) {
+				return;
+			}
+			_copying.erase(templateId);
+			if (stored.preview.isEmpty()) {
+				LOG(("Template copy: no preview of template %1."
+					).arg(templateId));
+				_opResults.fire({ 1, 2, 0 });
+				return;
+			} else if (stored.publicUrl.isEmpty()) {
+				LOG(("Template copy: the preview of template %1 was not "
+					"stored.").arg(templateId));
+				_opResults.fire({ 1, 2, 0 });
+				return;
+			}
+			const auto copy = CopyBody(data, stored.publicUrl);
+			LOG(("Template copy: template %1 saved as a copy, %2 bytes."
+				).arg(templateId).arg(copy.size()));
+			Data::Login::instance()->savedTemplate(
+				true,
+				-1,
+				QString::fromStdString(copy),
+				false,
+				false,
+				false,
+				Data::Login::kCopySource,
+				false,
+				nullptr);
+		});
+	});
+}
+
+bool TemplateUtil::copying(int templateId) const {
+	return _copying.contains(templateId);
+}
+
+bool TemplateUtil::exporting(int templateId) const {
+	return _exporting.contains(templateId);
 }
 
 void TemplateUtil::copyLocalTemplate(int templateId) {
@@ -541,35 +622,45 @@ void TemplateUtil::deleteItem(
 
 void TemplateUtil::getCloudTemplateToFile(int templateId, QString path) {
 	using Status = Fetched::Status;
-	const auto alive = std::weak_ptr<bool>(_alive);
-	const auto fetched = FetchCloudTemplate(templateId);
-	if (alive.expired()) {
-		return;
-	} else if (fetched.status == Status::Failed
-		|| fetched.status == Status::NotSent) {
-		_opResults.fire({ 1, 1, 0 });
-		return;
-	}
-	LOG(("openFromCloud: template %1, a reply of %2 bytes."
-		).arg(templateId).arg(fetched.replySize));
-	if (fetched.status != Status::Ok || !fetched.data.is_object()) {
-		// Also for a refused request, so that its waiting caller ends.
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	}
-	const auto text = QString::fromUtf8(
-		QByteArray::fromBase64(TextOf(fetched.data, "json").toUtf8()));
-	if (text.isEmpty()) {
-		_opResults.fire({ 1, 3, 0 });
-		return;
-	}
-	if (!Storage::instance().writeTemplate(path, text)) {
-		LOG(("Template export: template %1 could not be written."
+	if (!_exporting.insert(templateId).second) {
+		LOG(("Template export: template %1 is being exported."
 			).arg(templateId));
-		_opResults.fire({ 1, 4, 0 });
 		return;
 	}
-	_opResults.fire({ 1, 0, 0 });
+	const auto alive = std::weak_ptr<bool>(_alive);
+	Net::RunThenOnGuiThread(nullptr, [=] {
+		return FetchCloudTemplate(templateId);
+	}, [=, this](Fetched fetched) {
+		if (alive.expired()) {
+			return;
+		}
+		_exporting.erase(templateId);
+		if (fetched.status == Status::Failed
+			|| fetched.status == Status::NotSent) {
+			_opResults.fire({ 1, 1, 0 });
+			return;
+		}
+		LOG(("openFromCloud: template %1, a reply of %2 bytes."
+			).arg(templateId).arg(fetched.replySize));
+		if (fetched.status != Status::Ok || !fetched.data.is_object()) {
+			// Also for a refused request, so that its waiting caller ends.
+			_opResults.fire({ 1, 2, 0 });
+			return;
+		}
+		const auto text = QString::fromUtf8(
+			QByteArray::fromBase64(TextOf(fetched.data, "json").toUtf8()));
+		if (text.isEmpty()) {
+			_opResults.fire({ 1, 3, 0 });
+			return;
+		}
+		if (!Storage::instance().writeTemplate(path, text)) {
+			LOG(("Template export: template %1 could not be written."
+				).arg(templateId));
+			_opResults.fire({ 1, 4, 0 });
+			return;
+		}
+		_opResults.fire({ 1, 0, 0 });
+	});
 }
 
 QString TemplateUtil::downImage(QString url, bool wait) {
