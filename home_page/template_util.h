@@ -125,14 +125,23 @@ public:
 	// empty unless the file was there, and opResEvent says (2, result, 0).
 	QString downImage(QString url, bool wait);
 
-	// Uploads a local template's preview and bound spreadsheet and saves it
-	// as a new cloud template; the outcome arrives on the cloud data's save
-	// results, kind 10. Logged out it shows the log-in prompt and touches
-	// nothing. started runs when the transfers begin; false when nothing
-	// reached the save.
+	// Uploads a local template's preview and bound spreadsheet (which is
+	// registered) off the GUI thread and saves it as a new cloud template;
+	// the call returns at once. The outcome arrives on the cloud data's
+	// save results, kind 10. Logged out it shows the log-in prompt and
+	// touches nothing. started runs, inside the call, when the transfers
+	// begin; false when they did not. Else ended, when given, runs once on
+	// the GUI thread: false when they stopped before the save's request,
+	// true once it is made. A template being uploaded is not uploaded
+	// again meanwhile.
+	bool uploadItem(
+		Data::Login::TemplateRecord record,
+		const std::function<void()> &started,
+		std::function<void(bool sent)> ended);
 	bool uploadItem(
 		Data::Login::TemplateRecord record,
 		const std::function<void()> &started);
+	[[nodiscard]] bool uploading(int templateId) const;
 
 	// The bodies of a cloud copy and of an upload, for a template given by
 	// the "data" of its reply and by its local row.
@@ -164,5 +173,6 @@ private:
 	// Templates whose copy or export is before its end.
 	std::set<int> _copying;
 	std::set<int> _exporting;
+	std::set<int> _uploading;
 
 };

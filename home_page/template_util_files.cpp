@@ -711,6 +711,13 @@ QString TemplateUtil::downImage(QString url, bool wait) {
 bool TemplateUtil::uploadItem(
 		Data::Login::TemplateRecord record,
 		const std::function<void()> &started) {
+	return uploadItem(std::move(record), started, nullptr);
+}
+
+bool TemplateUtil::uploadItem(
+		Data::Login::TemplateRecord record,
+		const std::function<void()> &started,
+		std::function<void(bool sent)> ended) {
 	if (record.isCloud) {
 		return false;
 	}
@@ -731,6 +738,9 @@ bool TemplateUtil::uploadItem(
 	}
 	const auto labelPath = QString::fromStdString(row.json);
 	if (!QFileInfo::exists(labelPath)) {
+		return false;
+	} else if (_uploading.contains(rowId)) {
+		LOG(("Template upload: template %1 is being uploaded.").arg(rowId));
 		return false;
 	}
 	const auto alive = std::weak_ptr<bool>(_alive);
@@ -760,6 +770,13 @@ bool TemplateUtil::uploadItem(
 		return false;
 	}
 
+	// What goes to the store and the back end off the GUI thread.
+	struct Sheet {
+		QString path;
+		QString key;
+		QString name;
+	};
+	auto sheet = std::optional<Sheet>();
 	const auto excelPath = QString::fromStdString(row.excelPath);
 	if (record.isExcel
 		&& !excelPath.isEmpty()
@@ -770,58 +787,104 @@ bool TemplateUtil::uploadItem(
 			QFileInfo(excelPath).suffix());
 		LOG(("Template upload: template %1, spreadsheet %2 of %3 bytes."
 			).arg(rowId).arg(excelKey).arg(QFileInfo(excelPath).size()));
-		if (!Upload(excelKey, excelPath) || alive.expired()) {
-			return false;
-		}
-		const auto excelUrl = PublicUrl(excelKey);
 		const auto listed = DataImport().readExcelRealName(excelPath);
-		const auto name = listed.isEmpty()
-			? QFileInfo(excelPath).fileName()
-			: listed;
-		auto registered = false;
-		const auto requested = Data::DataExcelNetwork::instance()->requestUploadFile(
-			token,
-			[&](bool success, Data::ExcelFileParams *params) {
-				const auto owned = std::unique_ptr<Data::ExcelFileParams>(params);
-				if (!success || !owned) {
-					return;
-				}
-				registered = true;
-				fields.excelFileId = owned->fileId;
-				owned->ossPath = excelKey;
-				owned->localFileName = name;
-				owned->localPath = excelPath;
-				Data::DataExcelNetwork::instance()->addFileParamsToDatabase(
-					owned.get());
-				fields.labelText.replace(excelPath, excelUrl);
-			},
-			name,
-			excelUrl,
-			"0",
-			true);
-		if (alive.expired() || !requested || !registered) {
-			LOG(("Template upload: the spreadsheet of template %1 was not "
-				"registered.").arg(rowId));
-			return false;
-		}
+		sheet = Sheet{
+			.path = excelPath,
+			.key = excelKey,
+			.name = listed.isEmpty() ? QFileInfo(excelPath).fileName() : listed,
+		};
 	}
-
 	const auto preview = QString::fromStdString(record.image);
 	LOG(("Template upload: template %1, preview %2 of %3 bytes."
 		).arg(rowId).arg(previewKey).arg(QFileInfo(preview).size()));
-	if (preview.isEmpty() || !Upload(previewKey, preview) || alive.expired()) {
+	if (preview.isEmpty()) {
 		return false;
 	}
-	fields.imageUrl = PublicUrl(previewKey);
-	Data::Login::instance()->savedTemplate(
-		true,
-		-1,
-		QString::fromStdString(UploadBody(fields)),
-		true,
-		false,
-		false,
-		0,
-		false,
-		nullptr);
+	struct Stored {
+		// Where it stopped, for the log; null when everything is there.
+		const char *stopped = nullptr;
+		QString excelUrl;
+		std::optional<Data::ExcelFileParams> params;
+		QString imageUrl;
+	};
+	_uploading.insert(rowId);
+	Net::RunThenOnGuiThread(nullptr, [=] {
+		auto result = Stored();
+		if (sheet) {
+			if (!Upload(sheet->key, sheet->path)) {
+				result.stopped = "stored";
+				return result;
+			}
+			result.excelUrl = PublicUrl(sheet->key);
+			Data::DataExcelNetwork::instance()->requestUploadFile(
+				token,
+				[&](bool success, Data::ExcelFileParams *params) {
+					const auto owned = std::unique_ptr<Data::ExcelFileParams>(
+						params);
+					if (success && owned) {
+						result.params = *owned;
+					}
+				},
+				sheet->name,
+				result.excelUrl,
+				"0",
+				true);
+			if (!result.params) {
+				result.stopped = "registered";
+				return result;
+			}
+		}
+		if (!Upload(previewKey, preview)) {
+			return result;
+		}
+		result.imageUrl = PublicUrl(previewKey);
+		return result;
+	}, [=, this](Stored stored) mutable {
+		if (alive.expired()) {
+			return;
+		}
+		_uploading.erase(rowId);
+		const auto end = [&](bool sent) {
+			if (ended) {
+				ended(sent);
+			}
+		};
+		if (stored.params) {
+			auto &params = *stored.params;
+			fields.excelFileId = params.fileId;
+			params.ossPath = sheet->key;
+			params.localFileName = sheet->name;
+			params.localPath = sheet->path;
+			Data::DataExcelNetwork::instance()->addFileParamsToDatabase(&params);
+			fields.labelText.replace(sheet->path, stored.excelUrl);
+		}
+		if (stored.stopped) {
+			LOG(("Template upload: the spreadsheet of template %1 was not "
+				"%2.").arg(rowId).arg(stored.stopped));
+			end(false);
+			return;
+		} else if (stored.imageUrl.isEmpty()) {
+			LOG(("Template upload: the preview of template %1 was not stored."
+				).arg(rowId));
+			end(false);
+			return;
+		}
+		fields.imageUrl = stored.imageUrl;
+		Data::Login::instance()->savedTemplate(
+			true,
+			-1,
+			QString::fromStdString(UploadBody(fields)),
+			true,
+			false,
+			false,
+			0,
+			false,
+			nullptr);
+		end(true);
+	});
 	return true;
+}
+
+bool TemplateUtil::uploading(int templateId) const {
+	return _uploading.contains(templateId);
 }

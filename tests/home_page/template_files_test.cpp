@@ -1016,10 +1016,14 @@ TEST_F(TemplateUpload, CardProgressFollowsTheUpload) {
 	auto card = Card(0, 300, 220, entry, fixture->grid()->host(), fixture->right());
 	card.setHomePage(fixture->page());
 
-	// The store refuses the preview, and its retry: nothing is saved.
+	// The store refuses the preview, and its retry: nothing is saved. The
+	// indicator runs until the transfers end.
 	backEnd.store()->refuseNextPuts(2);
 	card.uploadItem();
-	EXPECT_FALSE(fixture->page()->progressShown());
+	EXPECT_TRUE(fixture->page()->progressShown());
+	ASSERT_TRUE(RunEventsUntil([&] {
+		return !fixture->page()->progressShown();
+	}));
 	EXPECT_TRUE(RequestsTo(backEnd, "/api/savedTemplate/add").empty());
 
 	// An unreadable label file is not sent as an empty template.
@@ -1040,7 +1044,61 @@ TEST_F(TemplateUpload, CardProgressFollowsTheUpload) {
 	// Sent: the indicator waits for the save result.
 	card.uploadItem();
 	EXPECT_TRUE(fixture->page()->progressShown());
+	ASSERT_TRUE(RunEventsUntil([&] {
+		return !RequestsTo(backEnd, "/api/savedTemplate/add").empty();
+	}));
+	EXPECT_TRUE(fixture->page()->progressShown());
 	fixture->page()->stopProgress();
+}
+
+// The upload's transfers run off the GUI thread: the call returns at once
+// without running any event, the window's timers fire while the store
+// holds its answer, a second press starts nothing, and the save follows.
+// A util gone before the answer is left alone and nothing is saved.
+TEST_F(TemplateUpload, TransfersLeaveTheWindowLive) {
+	const auto id = AddLocal("Jar");
+	auto row = Database::Dao::TemplateRecord();
+	ASSERT_TRUE(Database::Database::instance()->getTemplateRecord(id, row));
+	auto entry = Entry(1, id, id);
+	entry.image = row.image;
+	const auto store = backEnd.store();
+	const auto adds = [&] {
+		return RequestsTo(backEnd, "/api/savedTemplate/add").size();
+	};
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	auto ended = std::vector<bool>();
+	store->hold();
+	{
+		auto guard = test::NestedLoopGuard();
+		EXPECT_TRUE(util.uploadItem(entry, nullptr, [&](bool sent) {
+			ended.push_back(sent);
+		}));
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	auto fired = false;
+	QTimer::singleShot(0, [&] { fired = true; });
+	ASSERT_TRUE(RunEventsUntil([&] { return fired && store->waiting() > 0; }));
+	EXPECT_TRUE(util.uploading(id));
+	EXPECT_FALSE(util.uploadItem(entry, nullptr));
+	EXPECT_TRUE(ended.empty());
+	store->release();
+	ASSERT_TRUE(RunEventsUntil([&] { return adds() == 1; }));
+	EXPECT_EQ(ended, std::vector<bool>{ true });
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+
+	auto gone = std::make_unique<TemplateUtil>();
+	store->hold();
+	EXPECT_TRUE(gone->uploadItem(entry, nullptr, [&](bool sent) {
+		ended.push_back(sent);
+	}));
+	ASSERT_TRUE(RunEventsUntil([&] { return store->waiting() > 0; }));
+	gone = nullptr;
+	store->release();
+	ASSERT_TRUE(RunEventsUntil([&] { return !Net::OffGuiWorkRunning(); }));
+	QCoreApplication::processEvents();
+	EXPECT_EQ(ended.size(), 1u);
+	EXPECT_EQ(adds(), 1u);
 }
 
 } // namespace
