@@ -717,6 +717,11 @@ void Card::uploadItem() {
 		if (page) {
 			page->startProgress();
 		}
+	}, [=](bool requested) {
+		// Stopped before the save: no save result comes to end it.
+		if (!requested && page) {
+			page->stopProgress();
+		}
 	});
 	// A sent upload keeps the indicator until the save result arrives.
 	if (began && !sent && page) {

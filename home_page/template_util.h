@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -86,11 +87,20 @@ public:
 		std::function<void(QString)> done);
 
 	void copyLocalTemplate(int templateId);
-	// The result arrives on the cloud data's save results, kind 11.
+	// Fetches the template and its preview and stores the preview's copy
+	// off the GUI thread, then asks the back end for the copy; the call
+	// returns at once. The result arrives on the cloud data's save
+	// results, kind 11, a failure before the request on opResEvent as
+	// (1, 2, 0). A template being copied is not copied again meanwhile.
 	void copyCloudTemplate(int templateId);
+	[[nodiscard]] bool copying(int templateId) const;
 
-	// The result arrives on opResEvent as operation 1.
+	// Fetches the template off the GUI thread and writes it to the path;
+	// the call returns at once. The result arrives on opResEvent as
+	// operation 1. A template being exported is not exported again
+	// meanwhile.
 	void getCloudTemplateToFile(int templateId, QString path);
+	[[nodiscard]] bool exporting(int templateId) const;
 
 	// Deletes the entry (and, for a recent entry with templateToo, the
 	// template it stands for); without batch it shows its own toast. done
@@ -135,14 +145,23 @@ public:
 	// empty unless the file was there, and opResEvent says (2, result, 0).
 	QString downImage(QString url, bool wait);
 
-	// Uploads a local template's preview and bound spreadsheet and saves it
-	// as a new cloud template; the outcome arrives on the cloud data's save
-	// results, kind 10. Logged out it shows the log-in prompt and touches
-	// nothing. started runs when the transfers begin; false when nothing
-	// reached the save.
+	// Uploads a local template's preview and bound spreadsheet (which is
+	// registered) off the GUI thread and saves it as a new cloud template;
+	// the call returns at once. The outcome arrives on the cloud data's
+	// save results, kind 10. Logged out it shows the log-in prompt and
+	// touches nothing. started runs, inside the call, when the transfers
+	// begin; false when they did not. Else ended, when given, runs once on
+	// the GUI thread: false when they stopped before the save's request,
+	// true once it is made. A template being uploaded is not uploaded
+	// again meanwhile.
+	bool uploadItem(
+		Data::Login::TemplateRecord record,
+		const std::function<void()> &started,
+		std::function<void(bool sent)> ended);
 	bool uploadItem(
 		Data::Login::TemplateRecord record,
 		const std::function<void()> &started);
+	[[nodiscard]] bool uploading(int templateId) const;
 
 	// The bodies of a cloud copy and of an upload, for a template given by
 	// the "data" of its reply and by its local row.
@@ -171,5 +190,9 @@ public:
 private:
 	// Outlives the object in the answers that come after it went.
 	std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+	// Templates whose copy or export is before its end.
+	std::set<int> _copying;
+	std::set<int> _exporting;
+	std::set<int> _uploading;
 
 };

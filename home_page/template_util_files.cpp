@@ -20,6 +20,7 @@
 #include "network/data_manager.h"
 #include "network/label_list_task.h"
 #include "network/net_rest_client.h"
+#include "network/off_gui_work.h"
 #include "ui/widgets/toast.h"
 #include "util/file_util.h"
 #include "util/json_util.h"
@@ -168,6 +169,56 @@ void PostForCode(
 	}
 }
 
+// A preview picture in the label folder, fetched when it is not there;
+// the path, or empty. For any thread.
+[[nodiscard]] QString FetchPreview(const QString &url, const QString &path) {
+	if (path.isEmpty()) {
+		return QString();
+	}
+	const auto existing = QFileInfo(path);
+	if (existing.exists() && existing.size() > 0) {
+		return path;
+	}
+	auto body = std::optional<QByteArray>();
+	const auto issued = Net::RestClient::get(
+		url,
+		true,
+		{},
+		{},
+		[&](QByteArray reply) { body = std::move(reply); },
+		[&](QNetworkReply::NetworkError) {});
+	if (!issued || !body || body->size() <= kSmallestPreview) {
+		return QString();
+	}
+	QDir().mkpath(existing.absolutePath());
+	auto file = QSaveFile(path);
+	if (!file.open(QIODevice::WriteOnly)
+		|| file.write(*body) != body->size()
+		|| !file.commit()) {
+		return QString();
+	}
+	return path;
+}
+
+// A cloud copy's preview: here, and its copy in the store.
+struct StoredPreview {
+	QString preview;
+	// Empty when the preview did not reach the store.
+	QString publicUrl;
+};
+
+// Off the GUI thread: every step waits for its answer.
+[[nodiscard]] StoredPreview StorePreviewCopy(
+		const QString &url,
+		const QString &path,
+		const QString &key) {
+	auto result = StoredPreview{ .preview = FetchPreview(url, path) };
+	if (!result.preview.isEmpty() && Upload(key, result.preview)) {
+		result.publicUrl = PublicUrl(key);
+	}
+	return result;
+}
+
 } // namespace
 
 bool TemplateUtil::OwnFile(const QString &path) {
@@ -295,54 +346,84 @@ std::string TemplateUtil::UploadBody(const UploadFields &fields) {
 
 void TemplateUtil::copyCloudTemplate(int templateId) {
 	using Status = Fetched::Status;
+	if (!_copying.insert(templateId).second) {
+		LOG(("Template copy: template %1 is being copied.").arg(templateId));
+		return;
+	}
 	const auto alive = std::weak_ptr<bool>(_alive);
-	const auto fetched = FetchCloudTemplate(templateId);
-	const auto &data = fetched.data;
-	if (alive.expired()) {
-		return;
-	} else if (fetched.status == Status::Failed) {
-		LOG(("Template copy: template %1 could not be fetched.").arg(templateId));
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	} else if (fetched.status == Status::NotSent) {
-		return;
-	} else if (fetched.status != Status::Ok || !data.is_object()) {
-		LOG(("Template copy: no template %1 in a reply of %2 bytes."
-			).arg(templateId).arg(fetched.replySize));
-		// Without a word the card's progress would just run out.
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	}
-	const auto preview = downImage(TextOf(data, "imageUrl"), true);
-	if (alive.expired()) {
-		return;
-	} else if (preview.isEmpty()) {
-		LOG(("Template copy: no preview of template %1.").arg(templateId));
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	}
-	const auto key = QString("business/app/template/%1/%2").arg(
-		Today(),
-		QString("%1.png").arg(NewUuid()));
-	if (!Upload(key, preview)) {
-		LOG(("Template copy: the preview of template %1 was not stored."
-			).arg(templateId));
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	}
-	const auto copy = CopyBody(data, PublicUrl(key));
-	LOG(("Template copy: template %1 saved as a copy, %2 bytes."
-		).arg(templateId).arg(copy.size()));
-	Data::Login::instance()->savedTemplate(
-		true,
-		-1,
-		QString::fromStdString(copy),
-		false,
-		false,
-		true,
-		Data::Login::kCopySource,
-		false,
-		nullptr);
+	// The template, then its preview, each fetched off the GUI thread.
+	Net::RunThenOnGuiThread(nullptr, [=] {
+		return FetchCloudTemplate(templateId);
+	}, [=, this](Fetched fetched) {
+		if (alive.expired()) {
+			return;
+		}
+		const auto &data = fetched.data;
+		const auto fail = [&] {
+			_copying.erase(templateId);
+			_opResults.fire({ 1, 2, 0 });
+		};
+		if (fetched.status == Status::Failed) {
+			LOG(("Template copy: template %1 could not be fetched."
+				).arg(templateId));
+			fail();
+			return;
+		} else if (fetched.status == Status::NotSent) {
+			_copying.erase(templateId);
+			return;
+		} else if (fetched.status != Status::Ok || !data.is_object()) {
+			LOG(("Template copy: no template %1 in a reply of %2 bytes."
+				).arg(templateId).arg(fetched.replySize));
+			// Without a word the card's progress would just run out.
+			fail();
+			return;
+		}
+		const auto url = TextOf(data, "imageUrl");
+		const auto path = Global::labelPreviewCanonicalPath(url);
+		const auto key = QString("business/app/template/%1/%2").arg(
+			Today(),
+			QString("%1.png").arg(NewUuid()));
+		Net::RunThenOnGuiThread(nullptr, [=] {
+			return StorePreviewCopy(url, path, key);
+		}, [=, this](StoredPreview stored) {
+			if (alive.expired()) {
+				return;
+			}
+			_copying.erase(templateId);
+			if (stored.preview.isEmpty()) {
+				LOG(("Template copy: no preview of template %1."
+					).arg(templateId));
+				_opResults.fire({ 1, 2, 0 });
+				return;
+			} else if (stored.publicUrl.isEmpty()) {
+				LOG(("Template copy: the preview of template %1 was not "
+					"stored.").arg(templateId));
+				_opResults.fire({ 1, 2, 0 });
+				return;
+			}
+			const auto copy = CopyBody(data, stored.publicUrl);
+			LOG(("Template copy: template %1 saved as a copy, %2 bytes."
+				).arg(templateId).arg(copy.size()));
+			Data::Login::instance()->savedTemplate(
+				true,
+				-1,
+				QString::fromStdString(copy),
+				false,
+				false,
+				false,
+				Data::Login::kCopySource,
+				false,
+				nullptr);
+		});
+	});
+}
+
+bool TemplateUtil::copying(int templateId) const {
+	return _copying.contains(templateId);
+}
+
+bool TemplateUtil::exporting(int templateId) const {
+	return _exporting.contains(templateId);
 }
 
 void TemplateUtil::copyLocalTemplate(int templateId) {
@@ -541,35 +622,45 @@ void TemplateUtil::deleteItem(
 
 void TemplateUtil::getCloudTemplateToFile(int templateId, QString path) {
 	using Status = Fetched::Status;
-	const auto alive = std::weak_ptr<bool>(_alive);
-	const auto fetched = FetchCloudTemplate(templateId);
-	if (alive.expired()) {
-		return;
-	} else if (fetched.status == Status::Failed
-		|| fetched.status == Status::NotSent) {
-		_opResults.fire({ 1, 1, 0 });
-		return;
-	}
-	LOG(("openFromCloud: template %1, a reply of %2 bytes."
-		).arg(templateId).arg(fetched.replySize));
-	if (fetched.status != Status::Ok || !fetched.data.is_object()) {
-		// Also for a refused request, so that its waiting caller ends.
-		_opResults.fire({ 1, 2, 0 });
-		return;
-	}
-	const auto text = QString::fromUtf8(
-		QByteArray::fromBase64(TextOf(fetched.data, "json").toUtf8()));
-	if (text.isEmpty()) {
-		_opResults.fire({ 1, 3, 0 });
-		return;
-	}
-	if (!Storage::instance().writeTemplate(path, text)) {
-		LOG(("Template export: template %1 could not be written."
+	if (!_exporting.insert(templateId).second) {
+		LOG(("Template export: template %1 is being exported."
 			).arg(templateId));
-		_opResults.fire({ 1, 4, 0 });
 		return;
 	}
-	_opResults.fire({ 1, 0, 0 });
+	const auto alive = std::weak_ptr<bool>(_alive);
+	Net::RunThenOnGuiThread(nullptr, [=] {
+		return FetchCloudTemplate(templateId);
+	}, [=, this](Fetched fetched) {
+		if (alive.expired()) {
+			return;
+		}
+		_exporting.erase(templateId);
+		if (fetched.status == Status::Failed
+			|| fetched.status == Status::NotSent) {
+			_opResults.fire({ 1, 1, 0 });
+			return;
+		}
+		LOG(("openFromCloud: template %1, a reply of %2 bytes."
+			).arg(templateId).arg(fetched.replySize));
+		if (fetched.status != Status::Ok || !fetched.data.is_object()) {
+			// Also for a refused request, so that its waiting caller ends.
+			_opResults.fire({ 1, 2, 0 });
+			return;
+		}
+		const auto text = QString::fromUtf8(
+			QByteArray::fromBase64(TextOf(fetched.data, "json").toUtf8()));
+		if (text.isEmpty()) {
+			_opResults.fire({ 1, 3, 0 });
+			return;
+		}
+		if (!Storage::instance().writeTemplate(path, text)) {
+			LOG(("Template export: template %1 could not be written."
+				).arg(templateId));
+			_opResults.fire({ 1, 4, 0 });
+			return;
+		}
+		_opResults.fire({ 1, 0, 0 });
+	});
 }
 
 QString TemplateUtil::downImage(QString url, bool wait) {
@@ -620,6 +711,13 @@ QString TemplateUtil::downImage(QString url, bool wait) {
 bool TemplateUtil::uploadItem(
 		Data::Login::TemplateRecord record,
 		const std::function<void()> &started) {
+	return uploadItem(std::move(record), started, nullptr);
+}
+
+bool TemplateUtil::uploadItem(
+		Data::Login::TemplateRecord record,
+		const std::function<void()> &started,
+		std::function<void(bool sent)> ended) {
 	if (record.isCloud) {
 		return false;
 	}
@@ -640,6 +738,9 @@ bool TemplateUtil::uploadItem(
 	}
 	const auto labelPath = QString::fromStdString(row.json);
 	if (!QFileInfo::exists(labelPath)) {
+		return false;
+	} else if (_uploading.contains(rowId)) {
+		LOG(("Template upload: template %1 is being uploaded.").arg(rowId));
 		return false;
 	}
 	const auto alive = std::weak_ptr<bool>(_alive);
@@ -669,6 +770,13 @@ bool TemplateUtil::uploadItem(
 		return false;
 	}
 
+	// What goes to the store and the back end off the GUI thread.
+	struct Sheet {
+		QString path;
+		QString key;
+		QString name;
+	};
+	auto sheet = std::optional<Sheet>();
 	const auto excelPath = QString::fromStdString(row.excelPath);
 	if (record.isExcel
 		&& !excelPath.isEmpty()
@@ -679,58 +787,104 @@ bool TemplateUtil::uploadItem(
 			QFileInfo(excelPath).suffix());
 		LOG(("Template upload: template %1, spreadsheet %2 of %3 bytes."
 			).arg(rowId).arg(excelKey).arg(QFileInfo(excelPath).size()));
-		if (!Upload(excelKey, excelPath) || alive.expired()) {
-			return false;
-		}
-		const auto excelUrl = PublicUrl(excelKey);
 		const auto listed = DataImport().readExcelRealName(excelPath);
-		const auto name = listed.isEmpty()
-			? QFileInfo(excelPath).fileName()
-			: listed;
-		auto registered = false;
-		const auto requested = Data::DataExcelNetwork::instance()->requestUploadFile(
-			token,
-			[&](bool success, Data::ExcelFileParams *params) {
-				const auto owned = std::unique_ptr<Data::ExcelFileParams>(params);
-				if (!success || !owned) {
-					return;
-				}
-				registered = true;
-				fields.excelFileId = owned->fileId;
-				owned->ossPath = excelKey;
-				owned->localFileName = name;
-				owned->localPath = excelPath;
-				Data::DataExcelNetwork::instance()->addFileParamsToDatabase(
-					owned.get());
-				fields.labelText.replace(excelPath, excelUrl);
-			},
-			name,
-			excelUrl,
-			"0",
-			true);
-		if (alive.expired() || !requested || !registered) {
-			LOG(("Template upload: the spreadsheet of template %1 was not "
-				"registered.").arg(rowId));
-			return false;
-		}
+		sheet = Sheet{
+			.path = excelPath,
+			.key = excelKey,
+			.name = listed.isEmpty() ? QFileInfo(excelPath).fileName() : listed,
+		};
 	}
-
 	const auto preview = QString::fromStdString(record.image);
 	LOG(("Template upload: template %1, preview %2 of %3 bytes."
 		).arg(rowId).arg(previewKey).arg(QFileInfo(preview).size()));
-	if (preview.isEmpty() || !Upload(previewKey, preview) || alive.expired()) {
+	if (preview.isEmpty()) {
 		return false;
 	}
-	fields.imageUrl = PublicUrl(previewKey);
-	Data::Login::instance()->savedTemplate(
-		true,
-		-1,
-		QString::fromStdString(UploadBody(fields)),
-		true,
-		false,
-		false,
-		0,
-		false,
-		nullptr);
+	struct Stored {
+		// Where it stopped, for the log; null when everything is there.
+		const char *stopped = nullptr;
+		QString excelUrl;
+		std::optional<Data::ExcelFileParams> params;
+		QString imageUrl;
+	};
+	_uploading.insert(rowId);
+	Net::RunThenOnGuiThread(nullptr, [=] {
+		auto result = Stored();
+		if (sheet) {
+			if (!Upload(sheet->key, sheet->path)) {
+				result.stopped = "stored";
+				return result;
+			}
+			result.excelUrl = PublicUrl(sheet->key);
+			Data::DataExcelNetwork::instance()->requestUploadFile(
+				token,
+				[&](bool success, Data::ExcelFileParams *params) {
+					const auto owned = std::unique_ptr<Data::ExcelFileParams>(
+						params);
+					if (success && owned) {
+						result.params = *owned;
+					}
+				},
+				sheet->name,
+				result.excelUrl,
+				"0",
+				true);
+			if (!result.params) {
+				result.stopped = "registered";
+				return result;
+			}
+		}
+		if (!Upload(previewKey, preview)) {
+			return result;
+		}
+		result.imageUrl = PublicUrl(previewKey);
+		return result;
+	}, [=, this](Stored stored) mutable {
+		if (alive.expired()) {
+			return;
+		}
+		_uploading.erase(rowId);
+		const auto end = [&](bool sent) {
+			if (ended) {
+				ended(sent);
+			}
+		};
+		if (stored.params) {
+			auto &params = *stored.params;
+			fields.excelFileId = params.fileId;
+			params.ossPath = sheet->key;
+			params.localFileName = sheet->name;
+			params.localPath = sheet->path;
+			Data::DataExcelNetwork::instance()->addFileParamsToDatabase(&params);
+			fields.labelText.replace(sheet->path, stored.excelUrl);
+		}
+		if (stored.stopped) {
+			LOG(("Template upload: the spreadsheet of template %1 was not "
+				"%2.").arg(rowId).arg(stored.stopped));
+			end(false);
+			return;
+		} else if (stored.imageUrl.isEmpty()) {
+			LOG(("Template upload: the preview of template %1 was not stored."
+				).arg(rowId));
+			end(false);
+			return;
+		}
+		fields.imageUrl = stored.imageUrl;
+		Data::Login::instance()->savedTemplate(
+			true,
+			-1,
+			QString::fromStdString(UploadBody(fields)),
+			true,
+			false,
+			false,
+			0,
+			false,
+			nullptr);
+		end(true);
+	});
 	return true;
+}
+
+bool TemplateUtil::uploading(int templateId) const {
+	return _uploading.contains(templateId);
 }

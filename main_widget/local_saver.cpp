@@ -443,7 +443,30 @@ void LocalTemplateSaver::showDialog(
 			return false;
 		}
 		*answered = true;
-		if (!cloud(weak.data(), choice->name, request, choice->replacing, end)) {
+		const auto told = choice->settled;
+		const auto hadDialog = (choice->replacing != nullptr);
+		const auto dialog = QPointer<QWidget>(choice->replacing);
+		const auto settled = [=](bool went) {
+			if (!went) {
+				if (hadDialog && !dialog) {
+					// Nobody is left to answer again: the save ends.
+					end(false);
+					return;
+				}
+				// Stopped before its request: the dialog may answer again.
+				*answered = false;
+			}
+			if (told) {
+				told(went);
+			}
+		};
+		if (!cloud(
+				weak.data(),
+				choice->name,
+				request,
+				choice->replacing,
+				end,
+				settled)) {
 			*answered = false;
 			return false;
 		}
@@ -473,16 +496,22 @@ void LocalTemplateSaver::save(
 		if (const auto &cloud = CloudHook()) {
 			const auto weak = QPointer<Graphics::View>(view);
 			const auto alive = std::weak_ptr<bool>(_alive);
+			const auto end = [=, this](bool saved) {
+				if (alive.lock()) {
+					finish(weak.data(), saved, done);
+				} else if (done) {
+					done(saved);
+				}
+			};
 			const auto started = cloud(
 				view,
 				header->templateName(),
 				request,
 				nullptr,
-				[=, this](bool saved) {
-					if (alive.lock()) {
-						finish(weak.data(), saved, done);
-					} else if (done) {
-						done(saved);
+				end,
+				[=](bool went) {
+					if (!went) {
+						end(false);
 					}
 				});
 			if (!started) {

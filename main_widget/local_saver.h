@@ -53,6 +53,10 @@ struct SaveChoice {
 	bool cloud = false;
 	// The dialog that the cloud save's waiting layer replaces.
 	QWidget *replacing = nullptr;
+	// For a cloud save that went ahead: runs once on the GUI thread, true
+	// once its request is made, false when it stopped before (its message
+	// is shown; the dialog may answer again).
+	std::function<void(bool went)> settled;
 };
 
 // Hands the dialog's choice to the saver, which saves; nothing is a
@@ -68,16 +72,19 @@ using SaveDialog = std::function<void(
 	Graphics::SaveRequest request,
 	SaveChooser choose)>;
 
-// The cloud save of a document under a name: false when it stopped
-// before the request was sent (nothing changed then, `done` never runs);
-// else `done` runs once with whether the back end stored it. `replacing`,
-// when given, is the dialog the waiting layer replaces.
+// The cloud save of a document under a name: false when it stopped at
+// once (nothing changed then, `done` and `settled` never run). Else it is
+// under way: `settled` runs once, false when it stopped before its request
+// (nothing changed, `done` never runs), true once the request is made,
+// after which `done` runs once with whether the back end stored it.
+// `replacing`, when given, is the dialog the waiting layer replaces.
 using CloudSave = std::function<bool(
 	Graphics::View *view,
 	const QString &name,
 	Graphics::SaveRequest request,
 	QWidget *replacing,
-	std::function<void(bool saved)> done)>;
+	std::function<void(bool saved)> done,
+	std::function<void(bool went)> settled)>;
 
 // The saver of the document tabs. The save dialog and the cloud save are
 // hooks of the dialog layer; without the dialog the name asker asks for a

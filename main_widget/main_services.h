@@ -113,9 +113,12 @@ struct Services {
 	// The template save-as dialog: kind 1 local, 2 cloud.
 	std::function<void(int kind, const QString &proposed)> showTemplateSaveAs;
 	// A cloud save-as of the current document under the name, as a new
-	// cloud template; the document stays as it is. False when nothing
-	// could be sent.
-	std::function<bool(const QString &name)> saveToCloud;
+	// cloud template; the document stays as it is. False when it stopped
+	// at once; else settled runs once on the GUI thread: true once the
+	// request is made, false when it stopped before (its message shown).
+	std::function<bool(
+		const QString &name,
+		std::function<void(bool went)> settled)> saveToCloud;
 
 	std::function<void(ConfirmRequest request)> showConfirm;
 	// The confirmation box a property page asks for.

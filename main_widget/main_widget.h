@@ -161,7 +161,9 @@ public:
 	bool saveAsLocalProc(QString name);
 	// The cloud kind of the name dialog: true once the save was sent,
 	// false when the user had to log in first.
-	bool saveAsCloudProc(QString name);
+	bool saveAsCloudProc(
+		QString name,
+		std::function<void(bool went)> settled = nullptr);
 	void saveAction();
 	void saveAsAction();
 	[[nodiscard]] Main::LocalTemplateSaver *saver() const;

@@ -303,7 +303,9 @@ void MainWidget::saveAsLocal() {
 	});
 }
 
-bool MainWidget::saveAsCloudProc(QString name) {
+bool MainWidget::saveAsCloudProc(
+		QString name,
+		std::function<void(bool went)> settled) {
 	const auto &services = Main::InstalledServices();
 	if (Data::CurrentLogin().token().isEmpty()) {
 		Window::HideDialog(anim::type::instant);
@@ -318,10 +320,11 @@ bool MainWidget::saveAsCloudProc(QString name) {
 	if (!currentView() || !services.saveToCloud) {
 		return false;
 	}
-	// False when the save stopped before its request (its message is on
-	// the name dialog, which stays); the back end's answer reaches the user
-	// through the save's own messages.
-	return services.saveToCloud(name);
+	// False when the save stopped at once (its message is on the name
+	// dialog, which stays); a later stop before the request is told to
+	// settled; the back end's answer reaches the user through the save's
+	// own messages.
+	return services.saveToCloud(name, std::move(settled));
 }
 
 bool MainWidget::saveAsLocalProc(QString name) {

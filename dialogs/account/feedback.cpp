@@ -9,6 +9,7 @@
 #include "network/data_manager.h"
 #include "network/data_print_log.h"
 #include "network/net_rest_client.h"
+#include "network/off_gui_work.h"
 #include "printing/do_printing.h"
 #include "printing/usb_printer.h"
 #include "styles/style_Graphics.h"
@@ -24,6 +25,7 @@
 #include "window/dialog_host.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QSysInfo>
 #include <QtCore/QUuid>
@@ -37,6 +39,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace Graphics {
 namespace {
@@ -447,8 +451,16 @@ void Feedback::removeAllImages() {
 }
 
 void Feedback::submit() {
+	if (_sending) {
+		return;
+	}
 	const auto sources = FilledSources();
-	auto images = QString();
+	// The pictures go to the store off the GUI thread, under keys of today.
+	struct Picture {
+		QString key;
+		QString path;
+	};
+	auto pictures = std::vector<Picture>();
 	for (auto i = 0; i < _images->count(); ++i) {
 		const auto widget = _images->itemAt(i)->widget();
 		const auto tile = dynamic_cast<CustomImageView*>(widget);
@@ -460,18 +472,62 @@ void Feedback::submit() {
 		}
 		const auto name = QString("%1.png").arg(
 			QUuid::createUuid().toString(QUuid::WithoutBraces));
-		const auto key = QString("business/app/template/%1/%2").arg(
-			sources.today().toString("yyyyMMdd"),
-			name);
-		const auto address = sources.storageDomain() + key;
-		if (!sources.upload(key, tile->path())) {
+		pictures.push_back({
+			.key = QString("business/app/template/%1/%2").arg(
+				sources.today().toString("yyyyMMdd"),
+				name),
+			.path = tile->path(),
+		});
+	}
+	// The button rests, with its loading mark, until the answer.
+	setSending(true);
+	const auto upload = sources.upload;
+	const auto domain = sources.storageDomain;
+	Net::RunThenOnGuiThread(this, [=]() -> std::optional<QString> {
+		if (pictures.empty()) {
+			return QString();
+		}
+		auto images = QString();
+		const auto prefix = domain();
+		for (const auto &picture : pictures) {
+			if (!upload(picture.key, picture.path)) {
+				return std::nullopt;
+			}
+			images += prefix + picture.key + ',';
+		}
+		return images;
+	}, [=, this](std::optional<QString> images) {
+		if (!images) {
 			// Nothing is posted without its pictures: the page keeps
 			// everything for another try.
+			setSending(false);
 			Toast(this, Tr(lng_feedback_image_upload_fail), Ui::Toast::Fail);
 			return;
 		}
-		images += address + ',';
+		post(*images);
+	});
+}
+
+void Feedback::setSending(bool sending) {
+	_sending = sending;
+	if (!sending) {
+		_submit->stopLoading();
+		updateSubmit();
+		return;
 	}
+	_submit->setDisabled(true);
+	_submit->startLoading();
+	// A click ends by stopping the mark: it shows again after it.
+	const auto weak = QPointer<Feedback>(this);
+	QMetaObject::invokeMethod(this, [=] {
+		if (weak && weak->_sending) {
+			weak->_submit->startLoading();
+		}
+	}, Qt::QueuedConnection);
+}
+
+void Feedback::post(const QString &images) {
+	const auto sources = FilledSources();
 	const auto login = Data::Login::instance();
 	const auto system = sources.system();
 	const auto [connected, printer] = sources.printer();
@@ -507,18 +563,13 @@ void Feedback::submit() {
 			}
 		});
 	if (!sent) {
+		setSending(false);
 		Toast(this, Tr(lng_feedback_submit_fail), Ui::Toast::Fail);
-		return;
 	}
-	// The button rests, with its loading mark, until the answer.
-	_sending = true;
-	_submit->setDisabled(true);
-	_submit->startLoading();
 }
 
 void Feedback::submitted(std::optional<int> code) {
-	_sending = false;
-	_submit->stopLoading();
+	setSending(false);
 	if (code == 200) {
 		Toast(this, Tr(lng_feedback_submit_success), Ui::Toast::Success);
 		_message->clear();

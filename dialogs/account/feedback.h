@@ -105,6 +105,10 @@ private:
 	void fitFieldsToWidth();
 	// The back end's answer: its code, none on a transfer error.
 	void submitted(std::optional<int> code);
+	// Posts the feedback with the stored pictures' addresses.
+	void post(const QString &images);
+	// The button rests with its loading mark while the feedback is sent.
+	void setSending(bool sending);
 
 	QFont _font;
 	QPalette _palette;

@@ -8,6 +8,8 @@
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/label_writer.h"
+#include "base/random.h"
 #include "base/logs.h"
 #include "database/database.h"
 #include "database/tables.h"
@@ -18,7 +20,9 @@
 #include "network/data_login.h"
 #include "network/data_manager.h"
 #include "network/net_rest_client.h"
+#include "network/off_gui_work.h"
 #include "ui/widgets/toast.h"
+#include "util/file_util.h"
 #include "window/dialog_host.h"
 
 #include <QtCore/QDateTime>
@@ -28,6 +32,8 @@
 #include <QtCore/QUuid>
 
 #include <curl/curl.h>
+
+#include <array>
 
 namespace Dialog {
 namespace {
@@ -148,65 +154,69 @@ nlohmann::json ExcelRegistrationBody(
 	};
 }
 
-bool UploadExcel(
-		Graphics::View *view,
-		const QString &stem,
-		QString &excelUrl,
-		int &excelFileId,
-		Net::ObjectStoreOutcome *failure) {
-	const auto scene = view->Scene();
-	const auto document = scene->excelDoc();
-	if (!document) {
-		return false;
-	}
-	const auto local = document->path;
-	const auto selected = scene->excelSelected();
-	const auto selection = selected ? selected->fileName : local;
-	if (!QFileInfo::exists(local)) {
-		return false;
-	}
-	const auto key = QStringLiteral("business/app/excel/%1/%2.%3").arg(
-		QDate::currentDate().toString("yyyyMMdd"),
-		stem,
-		QFileInfo(local).suffix());
-	const auto userId = Data::CurrentLogin().userId();
-	const auto database = Database::Database::instance()->database();
-	using Orm::Column;
-	if (const auto row = database->getFirstObject<Database::Dao::ExcelRecord>(
-			Database::kExcelRecordTable,
-			(Column("lFileUrl") == local.toStdString())
-				&& (Column("userId") == userId))) {
-		excelUrl = QString::fromStdString(row->rFileUrl);
-		excelFileId = row->rFileId;
-		return true;
-	}
-	const auto token = Data::CurrentLogin().token();
-	if (token.isEmpty()) {
-		return false;
-	}
+namespace {
+
+constexpr auto kRunningProperty = "korvidCloudSaveRunning";
+
+// What a cloud save hands its transfer thread: everything read from the
+// document and the settings beforehand.
+struct CloudUploads {
+	// The bound spreadsheet, when it is not in the cloud yet.
+	struct Sheet {
+		QString local;
+		QString selection;
+		QString key;
+		QString registrationUrl;
+		QString token;
+	};
+	std::optional<Sheet> sheet;
+	QString picture;
+	QString pictureKey;
+	// The document with its local images' paths.
+	nlohmann::json document;
+	int userId = -1;
+};
+
+// What the transfers gave back.
+struct CloudUploaded {
+	// Where it stopped, for the log; null when everything is there.
+	const char *stopped = nullptr;
+	Net::ObjectStoreOutcome failure;
+	QString excelUrl;
+	int excelFileId = -1;
+	// The spreadsheet's row of this computer, for a fresh registration.
+	std::optional<Database::Dao::ExcelRecord> sheetRecord;
+	QString imageUrl;
+	nlohmann::json document;
+};
+
+// The spreadsheet's upload and registration; on the transfer thread.
+bool UploadSheet(
+		const CloudUploads::Sheet &sheet,
+		CloudUploaded &result) {
 	const auto oss = Storage::alibabaOss::getInstance();
 	if (!oss || !oss->uploadFile(
-			key.toStdString(),
-			local.toStdString(),
+			sheet.key.toStdString(),
+			sheet.local.toStdString(),
 			nullptr,
 			nullptr,
-			failure)) {
+			&result.failure)) {
 		return false;
 	}
 	const auto domain = QString::fromStdString(oss->domainName());
 	// Only the file's name goes to the back end, not the local folders.
 	const auto body = ExcelRegistrationBody(
-		QFileInfo(selection).fileName(),
-		domain + key);
+		QFileInfo(sheet.selection).fileName(),
+		domain + sheet.key);
 	auto registered = false;
 	auto record = Database::Dao::ExcelRecord();
 	Net::RestClient::post(
-		Data::Manager::uploadExcelUrl(),
+		sheet.registrationUrl,
 		QByteArray::fromStdString(body.dump()),
 		true,
 		{
 			{ "Content-Type", "application/json" },
-			{ "Authorization", token },
+			{ "Authorization", sheet.token },
 		},
 		[&](const QByteArray &reply) {
 			Data::parse(reply, [&](const nlohmann::json &data) {
@@ -217,8 +227,8 @@ bool UploadExcel(
 				if (!id.is_number_integer()) {
 					return;
 				}
-				excelFileId = id.get<int>();
-				excelUrl = QString::fromStdString(
+				result.excelFileId = id.get<int>();
+				result.excelUrl = QString::fromStdString(
 					data.value("fileUrl", std::string()));
 				record.rFileName = data.value(
 					"fileOriginalName",
@@ -230,16 +240,76 @@ bool UploadExcel(
 	if (!registered) {
 		return false;
 	}
-	record.rFileUrl = excelUrl.toStdString();
-	record.rOssPath = key.toStdString();
+	record.rFileUrl = result.excelUrl.toStdString();
+	record.rOssPath = sheet.key.toStdString();
 	record.dt = QDateTime::currentSecsSinceEpoch();
-	record.lFileName = selection.toStdString();
-	record.lFileUrl = local.toStdString();
-	record.rFileId = excelFileId;
-	record.userId = userId;
+	record.lFileName = sheet.selection.toStdString();
+	record.lFileUrl = sheet.local.toStdString();
+	record.rFileId = result.excelFileId;
 	record.isAutoIncrement = true;
-	database->insertObject(record, Database::kExcelRecordTable);
+	result.sheetRecord = std::move(record);
 	return true;
+}
+
+// Every transfer of a cloud save before its request; on a thread of its
+// own, where the store and the back end may keep it waiting.
+CloudUploaded UploadForCloudSave(CloudUploads uploads) {
+	auto result = CloudUploaded();
+	result.document = std::move(uploads.document);
+	if (uploads.sheet) {
+		if (!UploadSheet(*uploads.sheet, result)) {
+			result.stopped = "the spreadsheet";
+			return result;
+		}
+		if (result.document.is_object()
+			&& result.document.contains("excelPath")) {
+			result.document["excelPath"] = result.excelUrl.toStdString();
+		}
+	}
+	// A local image that cannot be uploaded keeps its path.
+	const auto uploader = Util::FileUtil::objectUploader();
+	const auto layers = result.document.is_object()
+		? result.document.find("layers")
+		: result.document.end();
+	if (uploader
+		&& layers != result.document.end()
+		&& layers->is_array()) {
+		const auto now = QDateTime::currentDateTime();
+		for (auto &object : *layers) {
+			if (!Graphics::LabelWriter::IsLocalImageRecord(object)) {
+				continue;
+			}
+			const auto path = QString::fromStdString(
+				object["data"].get<std::string>());
+			if (const auto url = Graphics::LabelWriter::UploadImage(
+					*uploader,
+					path,
+					now,
+					uploads.userId,
+					base::RandomIndex(10000))) {
+				object["data"] = url->toStdString();
+			}
+		}
+	}
+	const auto oss = Storage::alibabaOss::getInstance();
+	if (!oss || !oss->uploadFile(
+			uploads.pictureKey.toStdString(),
+			uploads.picture.toStdString(),
+			nullptr,
+			nullptr,
+			&result.failure)) {
+		result.stopped = "the preview";
+		return result;
+	}
+	result.imageUrl = QString::fromStdString(oss->domainName())
+		+ uploads.pictureKey;
+	return result;
+}
+
+} // namespace
+
+bool CloudSaveRunning(const Graphics::View *view) {
+	return view && view->property(kRunningProperty).toBool();
 }
 
 bool SaveTemplateToCloud(
@@ -248,11 +318,15 @@ bool SaveTemplateToCloud(
 		bool saveAs,
 		bool sync,
 		QWidget *parent,
-		std::function<void(bool saved)> done) {
+		std::function<void(bool saved)> done,
+		std::function<void(bool went)> settled) {
 	const auto &request = LabelServices().savedTemplate;
 	if (!view || !request || Data::CurrentLogin().token().isEmpty()) {
 		LOG(("Cloud save: no cloud data or nobody logged in."));
 		ShowFailToast();
+		return false;
+	} else if (CloudSaveRunning(view)) {
+		LOG(("Cloud save: the document's cloud save is under way."));
 		return false;
 	}
 	const auto scene = view->Scene();
@@ -269,138 +343,195 @@ bool SaveTemplateToCloud(
 	const auto key = QStringLiteral("business/app/template/%1/%2.png").arg(
 		now.toString("yyyyMMdd"),
 		stem);
+	const auto userId = Data::CurrentLogin().userId();
 
+	// A spreadsheet this computer has sent before is known by its row.
+	auto uploads = CloudUploads();
 	auto excelUrl = QString();
 	auto excelFileId = -1;
-	// The spreadsheet's registration waits for the back end in a nested
-	// event loop, in which the document may be closed.
-	const auto weak = QPointer<Graphics::View>(view);
-	auto failure = Net::ObjectStoreOutcome();
-	if (excel && !UploadExcel(view, stem, excelUrl, excelFileId, &failure)) {
-		LOG(("Cloud save: the spreadsheet did not reach the cloud (%1 %2)."
-			).arg(
-				QString::fromStdString(failure.code),
-				QString::fromStdString(failure.message)));
-		ShowFailToast(CloudSaveFailureText(failure));
-		return false;
-	} else if (!weak) {
-		LOG(("Cloud save: the document was closed during the save."));
-		return false;
+	if (excel) {
+		const auto document = scene->excelDoc();
+		const auto local = document->path;
+		const auto selected = scene->excelSelected();
+		const auto selection = selected ? selected->fileName : local;
+		if (!QFileInfo::exists(local)) {
+			LOG(("Cloud save: the spreadsheet is not there."));
+			ShowFailToast();
+			return false;
+		}
+		const auto database = Database::Database::instance()->database();
+		using Orm::Column;
+		if (const auto row = database->getFirstObject<Database::Dao::ExcelRecord>(
+				Database::kExcelRecordTable,
+				(Column("lFileUrl") == local.toStdString())
+					&& (Column("userId") == userId))) {
+			excelUrl = QString::fromStdString(row->rFileUrl);
+			excelFileId = row->rFileId;
+		} else {
+			uploads.sheet = CloudUploads::Sheet{
+				.local = local,
+				.selection = selection,
+				.key = QStringLiteral("business/app/excel/%1/%2.%3").arg(
+					QDate::currentDate().toString("yyyyMMdd"),
+					stem,
+					QFileInfo(local).suffix()),
+				.registrationUrl = Data::Manager::uploadExcelUrl(),
+				.token = Data::CurrentLogin().token(),
+			};
+		}
 	}
 	if (!Main::WritePreviewPicture(Main::PreviewImage(view), picture)) {
 		LOG(("Cloud save: could not write the preview picture."));
 		ShowFailToast();
 		return false;
 	}
-	char keywords[4096] = { 0 };
-	const auto json = view->contentsJson(keywords, excelUrl, true, 0);
-	const auto text = QByteArray::fromStdString(
-		Graphics::Item::Json::Dump(json));
+	// The document as it is now; its local images go to the store with
+	// the preview.
+	auto keywords = std::make_shared<std::array<char, 4096>>();
+	keywords->fill(0);
+	uploads.document = view->contentsJson(
+		keywords->data(),
+		excelUrl,
+		true,
+		0,
+		nullptr,
+		false);
+	uploads.picture = picture;
+	uploads.pictureKey = key;
+	uploads.userId = userId;
 
-	const auto oss = Storage::alibabaOss::getInstance();
-	if (!oss || !oss->uploadFile(
-			key.toStdString(),
-			picture.toStdString(),
-			nullptr,
-			nullptr,
-			&failure)) {
-		LOG(("Cloud save: the preview did not reach the cloud (%1 %2)."
-			).arg(
-				QString::fromStdString(failure.code),
-				QString::fromStdString(failure.message)));
-		ShowFailToast(CloudSaveFailureText(failure));
-		return false;
-	}
-	const auto imageUrl = QString::fromStdString(oss->domainName()) + key;
-
-	const auto add = (kind == 1) || (recordId <= 0) || saveAs;
-	auto label = header->label();
-	if (!saveAs) {
-		label.templateName = name;
-	}
-	const auto body = CloudSaveBody(label, {
-		.templateName = name,
-		.keys = QString::fromUtf8(keywords),
-		.imageUrl = imageUrl,
-		.json = text,
-		.excel = excel,
-		.excelFileId = excelFileId,
-		.templateId = add ? std::nullopt : std::make_optional(recordId),
-	});
-
-	auto recent = Database::Dao::RecentlyUsed();
-	recent.udt = now.toSecsSinceEpoch();
-	recent.labelSize = QString::asprintf(
-		"%g*%gmm",
-		label.width,
-		label.height).toStdString();
-	recent.templateName = name.toStdString();
-	recent.isCloud = true;
-	recent.isCustom = false;
-	recent.isExcel = excel;
-	recent.labelType = label.isCustom ? 0 : label.labelType;
-	recent.image = picture.toStdString();
-	recent.msgKey = keywords;
-	recent.userId = Data::CurrentLogin().userId();
-	recent.labelName = label.labelName.toStdString();
-
-	const auto database = Database::Database::instance()->database();
-	auto rowId = 0;
-	if (add) {
-		recent.templateId = 0;
-		recent.cdt = recent.udt;
-		recent.isAutoIncrement = true;
-		if (database->insertObject(recent, Database::kRecentlyUsedTable)
-			&& recent.lastInsertedRowID) {
-			rowId = int(*recent.lastInsertedRowID);
+	const auto weak = QPointer<Graphics::View>(view);
+	const auto replacing = QPointer<QWidget>(parent);
+	const auto settle = [=](bool went) {
+		if (weak) {
+			weak->setProperty(kRunningProperty, false);
 		}
-	}
+		if (settled) {
+			settled(went);
+		}
+	};
+	view->setProperty(kRunningProperty, true);
+	Net::RunThenOnGuiThread(nullptr, [uploads = std::move(uploads)]() mutable {
+		return UploadForCloudSave(std::move(uploads));
+	}, [=](CloudUploaded uploaded) mutable {
+		if (uploaded.sheetRecord) {
+			uploaded.sheetRecord->userId = userId;
+			Database::Database::instance()->database()->insertObject(
+				*uploaded.sheetRecord,
+				Database::kExcelRecordTable);
+			excelUrl = uploaded.excelUrl;
+			excelFileId = uploaded.excelFileId;
+		}
+		if (uploaded.stopped) {
+			LOG(("Cloud save: %1 did not reach the cloud (%2 %3)."
+				).arg(
+					uploaded.stopped,
+					QString::fromStdString(uploaded.failure.code),
+					QString::fromStdString(uploaded.failure.message)));
+			ShowFailToast(CloudSaveFailureText(uploaded.failure));
+			settle(false);
+			return;
+		} else if (!weak) {
+			LOG(("Cloud save: the document was closed during the save."));
+			settle(false);
+			return;
+		}
+		const auto text = QByteArray::fromStdString(
+			Graphics::Item::Json::Dump(uploaded.document));
+		const auto add = (kind == 1) || (recordId <= 0) || saveAs;
+		auto label = header->label();
+		if (!saveAs) {
+			label.templateName = name;
+		}
+		const auto body = CloudSaveBody(label, {
+			.templateName = name,
+			.keys = QString::fromUtf8(keywords->data()),
+			.imageUrl = uploaded.imageUrl,
+			.json = text,
+			.excel = excel,
+			.excelFileId = excelFileId,
+			.templateId = add ? std::nullopt : std::make_optional(recordId),
+		});
 
-	const auto shared = header;
-	request(
-		add,
-		rowId,
-		QString::fromStdString(body.dump()),
-		saveAs,
-		sync,
-		parent,
-		view,
-		[=](int state, int templateId) mutable {
-			const auto saved = (state == 0);
-			if (saved && !saveAs) {
-				// Only a confirmed save makes the document a cloud one.
-				shared->templateKind = 2;
-				if (templateId > 0) {
-					shared->templateId = templateId;
-				}
-				if (shared->templateName() != name) {
-					shared->setTemplateName(name);
-					if (weak) {
-						auto current = weak->Template()->label();
-						current.templateName = name;
-						weak->Scene()->setCurrentLabel(current);
+		auto recent = Database::Dao::RecentlyUsed();
+		recent.udt = now.toSecsSinceEpoch();
+		recent.labelSize = QString::asprintf(
+			"%g*%gmm",
+			label.width,
+			label.height).toStdString();
+		recent.templateName = name.toStdString();
+		recent.isCloud = true;
+		recent.isCustom = false;
+		recent.isExcel = excel;
+		recent.labelType = label.isCustom ? 0 : label.labelType;
+		recent.image = picture.toStdString();
+		recent.msgKey = keywords->data();
+		recent.userId = userId;
+		recent.labelName = label.labelName.toStdString();
+
+		const auto database = Database::Database::instance()->database();
+		auto rowId = 0;
+		if (add) {
+			recent.templateId = 0;
+			recent.cdt = recent.udt;
+			recent.isAutoIncrement = true;
+			if (database->insertObject(recent, Database::kRecentlyUsedTable)
+				&& recent.lastInsertedRowID) {
+				rowId = int(*recent.lastInsertedRowID);
+			}
+		}
+
+		const auto shared = header;
+		// The request ends the running mark: a save after it may begin.
+		weak->setProperty(kRunningProperty, false);
+		request(
+			add,
+			rowId,
+			QString::fromStdString(body.dump()),
+			saveAs,
+			sync,
+			replacing.data(),
+			weak.data(),
+			[=](int state, int templateId) mutable {
+				const auto saved = (state == 0);
+				if (saved && !saveAs) {
+					// Only a confirmed save makes the document a cloud one.
+					shared->templateKind = 2;
+					if (templateId > 0) {
+						shared->templateId = templateId;
+					}
+					if (shared->templateName() != name) {
+						shared->setTemplateName(name);
+						if (weak) {
+							auto current = weak->Template()->label();
+							current.templateName = name;
+							weak->Scene()->setCurrentLabel(current);
+						}
+					}
+					if (!add) {
+						using Orm::Column;
+						Database::Database::instance()->database()->updateRows(
+							Database::kRecentlyUsedTable,
+							recent,
+							{ "udt", "labelSize", "templateName", "isCloud",
+								"isExcel", "labelType", "labelName", "image",
+								"userId", "msgKey" },
+							(Column("templateId") == recordId)
+								&& (Column("isCloud") == true));
 					}
 				}
-				if (!add) {
-					using Orm::Column;
-					Database::Database::instance()->database()->updateRows(
-						Database::kRecentlyUsedTable,
-						recent,
-						{ "udt", "labelSize", "templateName", "isCloud",
-							"isExcel", "labelType", "labelName", "image",
-							"userId", "msgKey" },
-						(Column("templateId") == recordId)
-							&& (Column("isCloud") == true));
+				if (done) {
+					done(saved);
 				}
-			}
-			if (done) {
-				done(saved);
-			}
-		});
-	Data::Login::instance()->initRecentlyUsed(QString());
-	if (const auto &refresh = LabelServices().refreshCloudTemplates) {
-		refresh();
-	}
+			});
+		Data::Login::instance()->initRecentlyUsed(QString());
+		if (const auto &refresh = LabelServices().refreshCloudTemplates) {
+			refresh();
+		}
+		if (settled) {
+			settled(true);
+		}
+	});
 	return true;
 }
 

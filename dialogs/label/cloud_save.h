@@ -44,33 +44,32 @@ struct CloudBodyParts {
 	const QString &originalName,
 	const QString &fileUrl);
 
-// Makes sure the view's bound spreadsheet is in the cloud store and
-// registered; fills its address and file id. False when that fails, with
-// the store's outcome when its upload failed.
-bool UploadExcel(
-	Graphics::View *view,
-	const QString &stem,
-	QString &excelUrl,
-	int &excelFileId,
-	Net::ObjectStoreOutcome *failure = nullptr);
-
 // What a cloud save that failed in the store tells the user: the store's
 // refusal, a certificate that did not verify, a time-out, no connection.
 [[nodiscard]] QString CloudSaveFailureText(const Net::ObjectStoreOutcome &outcome);
 
 // Saves the view's document as a cloud template under the name: the
-// preview (and a bound spreadsheet) go to the cloud store, then the
-// template to the back end. Returns false when it stopped before the
-// request (nothing changed, `done` never runs); else `done` runs once
-// with whether the back end stored it. Name, kind and id of the header
-// change only then; `saveAs` always adds a template and leaves the header
-// alone. `parent`: the dialog the waiting layer replaces.
+// preview, the document's local images and a bound spreadsheet (which is
+// registered) go to the cloud store, then the template to the back end.
+// The transfers run off the GUI thread; the call returns at once. False
+// when it stopped at once (nothing changed; done and settled never run);
+// else settled, when given, runs once on the GUI thread: false when the
+// save stopped before its request (nothing changed, its message shown,
+// done never runs), true once the request is made, after which done runs
+// once with whether the back end stored it. Name, kind and id of the
+// header change only then; `saveAs` always adds a template and leaves the
+// header alone. `parent`: the dialog the waiting layer replaces. A
+// document's second save while one is before its request stops at once.
 bool SaveTemplateToCloud(
 	Graphics::View *view,
 	const QString &name,
 	bool saveAs,
 	bool sync,
 	QWidget *parent,
-	std::function<void(bool saved)> done);
+	std::function<void(bool saved)> done,
+	std::function<void(bool went)> settled = nullptr);
+
+// Whether the document's cloud save is before its request.
+[[nodiscard]] bool CloudSaveRunning(const Graphics::View *view);
 
 } // namespace Dialog

@@ -92,14 +92,16 @@ void InstallLabelDialogs() {
 			const QString &name,
 			Graphics::SaveRequest request,
 			QWidget *replacing,
-			std::function<void(bool)> done) {
+			std::function<void(bool)> done,
+			std::function<void(bool)> settled) {
 		return SaveTemplateToCloud(
 			view,
 			name,
 			false,
 			request.wait,
 			replacing,
-			std::move(done));
+			std::move(done),
+			std::move(settled));
 	});
 	auto view = Graphics::InstalledViewServices();
 	// The new-label menu of the tabs: Cancel only closes.
@@ -123,7 +125,9 @@ void InstallLabelDialogs() {
 				LayerOption::ReplaceShown);
 		}
 	};
-	main.saveToCloud = [](const QString &name) {
+	main.saveToCloud = [](
+			const QString &name,
+			std::function<void(bool went)> settled) {
 		const auto &hooks = Graphics::InstalledEditorHooks();
 		const auto widget = hooks.mainWidget ? hooks.mainWidget() : nullptr;
 		const auto mainWidget = dynamic_cast<MainWidget*>(widget);
@@ -134,7 +138,8 @@ void InstallLabelDialogs() {
 			true,
 			false,
 			nullptr,
-			nullptr);
+			nullptr,
+			std::move(settled));
 	};
 	main.showSwitchLabel = ShowSwitchLabel;
 	main.closeSwitchLabel = [](QWidget *prompt) {

@@ -599,22 +599,59 @@ void SaveTemplate::confirm() {
 			? QString::fromUtf8("本地模板")
 			: QString::fromUtf8("云模板")));
 	const auto weak = QPointer<SaveTemplate>(this);
+	auto settled = std::function<void(bool)>();
+	if (!local) {
+		settled = [=](bool went) {
+			if (weak) {
+				weak->cloudSettled(went);
+			}
+		};
+		_cloudWaiting = true;
+	}
 	const auto went = answer(Main::SaveChoice{
 		.name = name,
 		.cloud = !local,
 		.replacing = local ? nullptr : this,
+		.settled = std::move(settled),
 	});
 	if (!weak) {
 		return;
+	} else if (local) {
+		stopListening();
+		closeDialog();
+		return;
+	} else if (!went) {
+		_cloudWaiting = false;
+		// The cloud save stopped at once (its message is on this dialog):
+		// the dialog stays and OK waits no more.
+		_closing = false;
+		_ok->stopLoading();
+		return;
+	} else if (_cloudWaiting) {
+		// Its transfers run on: OK rests with its loading mark (the click
+		// that ends now would stop it) until the save settles.
+		_ok->setDisabled(true);
+		QMetaObject::invokeMethod(this, [=] {
+			if (weak && weak->_cloudWaiting) {
+				weak->_ok->startLoading();
+			}
+		}, Qt::QueuedConnection);
 	}
-	if (local || went) {
+}
+
+void SaveTemplate::cloudSettled(bool went) {
+	if (!std::exchange(_cloudWaiting, false)) {
+		return;
+	} else if (went) {
 		stopListening();
 		closeDialog();
 		return;
 	}
-	// The cloud save stopped before its request (its message is on this
-	// dialog): the dialog stays and OK waits no more.
+	// Stopped before its request (its message is shown): the dialog stays
+	// and may answer again.
+	_answered = false;
 	_closing = false;
+	_ok->setDisabled(false);
 	_ok->stopLoading();
 }
 

@@ -152,6 +152,9 @@ private:
 	void setOk(int mode);
 	// Hands the answer to the saver at most once.
 	bool answer(std::optional<Main::SaveChoice> choice);
+	// The cloud save this dialog started went ahead or stopped before its
+	// request.
+	void cloudSettled(bool went);
 
 	QFont _font;
 	std::shared_ptr<Graphics::Template> _header;
@@ -172,6 +175,8 @@ private:
 
 	bool _closing = false;
 	bool _answered = false;
+	// A cloud save is under way; OK rests with its loading mark.
+	bool _cloudWaiting = false;
 	int _okMode = 0;
 	QSize _baseSize;
 	QSize _size;

@@ -108,21 +108,54 @@ void TemplateSaveAs::confirm() {
 	if (text.isEmpty()) {
 		return;
 	}
+	if (_cloudWaiting) {
+		return;
+	}
 	const auto weak = QPointer<TemplateSaveAs>(this);
 	const auto local = (_kind == 1);
 	const auto main = CurrentMain();
-	// The save may run nested loops or hide the dialogs: `this` may go.
+	_cloudWaiting = !local;
+	// The save may hide the dialogs: `this` may go.
 	const auto started = main
 		&& (local ? (main->saveAsLocalProc(text), true)
-			: main->saveAsCloudProc(text));
+			: main->saveAsCloudProc(text, [=](bool went) {
+				if (weak) {
+					weak->cloudSettled(went);
+				}
+			}));
 	AddLabelUsageEvent(
 		"template_save",
 		QString::fromUtf8("保存方式：%1").arg(local
 			? QString::fromUtf8("本地模板")
 			: QString::fromUtf8("云模板")));
-	if (started && weak) {
-		weak->closeDialog();
+	if (!weak) {
+		return;
+	} else if (!started) {
+		_cloudWaiting = false;
+	} else if (local) {
+		closeDialog();
+	} else if (_cloudWaiting) {
+		// Its transfers run on: OK rests with its loading mark until the
+		// save settles.
+		_ok->setDisabled(true);
+		QMetaObject::invokeMethod(this, [=] {
+			if (weak && weak->_cloudWaiting) {
+				weak->_ok->startLoading();
+			}
+		}, Qt::QueuedConnection);
 	}
+}
+
+void TemplateSaveAs::cloudSettled(bool went) {
+	if (!std::exchange(_cloudWaiting, false)) {
+		return;
+	} else if (went) {
+		closeDialog();
+		return;
+	}
+	// Stopped before its request (its message is shown): the box stays.
+	_ok->stopLoading();
+	_ok->setDisabled(_field->text().isEmpty());
 }
 
 void ShowTemplateSaveAs(int kind, const QString &name) {

@@ -42,6 +42,8 @@ protected:
 
 private:
 	void confirm();
+	// The cloud save went ahead or stopped before its request.
+	void cloudSettled(bool went);
 
 	QFont _font;
 	const int _kind = 1;
@@ -51,6 +53,8 @@ private:
 	Ui::IconButtonOld *_close = nullptr;
 	Ui::PushButton *_ok = nullptr;
 	Ui::PushButton *_cancel = nullptr;
+	// A cloud save is under way; OK rests with its loading mark.
+	bool _cloudWaiting = false;
 
 };
 

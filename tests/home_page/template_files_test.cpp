@@ -18,6 +18,9 @@
 #include "styles/style_Dialog.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/system_seams.h"
+#include "support/nested_loop_guard.h"
+#include "network/net_rest_client.h"
+#include "network/off_gui_work.h"
 #include "ui/widgets/icon_button.h"
 
 #include <QtCore/QDir>
@@ -26,9 +29,13 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QUuid>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -310,6 +317,10 @@ TEST_F(TemplateCopyDelete, CloudCopyStoresItsOwnPreviewAndSaves) {
 		saves.emplace_back(std::get<0>(result), std::get<1>(result));
 	}, lifetime);
 	util.copyCloudTemplate(33);
+	// The transfers run off the GUI thread; the request follows them.
+	ASSERT_TRUE(RunEventsUntil([&] {
+		return !RequestsTo(backEnd, "/api/savedTemplate/add").empty();
+	}));
 	const auto fetch = RequestsTo(backEnd, "/api/savedTemplate/getTemplateById");
 	ASSERT_EQ(fetch.size(), 1u);
 	EXPECT_EQ(fetch[0].queryValue("templateId"), "33");
@@ -555,6 +566,7 @@ TEST_F(TemplateCopyDelete, ExportOutcomes) {
 		results.clear();
 		serveCloudTemplate(c.data);
 		util.getCloudTemplateToFile(31, c.path);
+		RunEventsUntil([&] { return !results.empty(); });
 		EXPECT_EQ(results, (std::vector<Result>{ { 1, c.status, 0 } }));
 		EXPECT_EQ(QFileInfo::exists(c.path), c.status == 0);
 	}
@@ -567,6 +579,7 @@ TEST_F(TemplateCopyDelete, ExportOutcomes) {
 			return test::HttpResponse::Json("{\"code\":500,\"msg\":\"no\"}");
 		});
 	util.getCloudTemplateToFile(31, dir.filePath("refused.korvid"));
+	RunEventsUntil([&] { return !results.empty(); });
 	EXPECT_EQ(results, (std::vector<Result>{ { 1, 2, 0 } }));
 }
 
@@ -606,10 +619,12 @@ TEST_F(TemplateCopyDelete, CopyAndExportOfATemplateThatDoesNotCome) {
 			});
 		results.clear();
 		util.copyCloudTemplate(33);
+		RunEventsUntil([&] { return !results.empty(); });
 		EXPECT_EQ(results, c.copied);
 		results.clear();
 		const auto path = dir.filePath("x.korvid");
 		util.getCloudTemplateToFile(33, path);
+		RunEventsUntil([&] { return !results.empty(); });
 		EXPECT_EQ(results, c.exported);
 		EXPECT_FALSE(QFileInfo::exists(path));
 	}
@@ -621,8 +636,95 @@ TEST_F(TemplateCopyDelete, CopyAndExportOfATemplateThatDoesNotCome) {
 		+ R"(", "json": "e30="})");
 	results.clear();
 	util.copyCloudTemplate(33);
+	RunEventsUntil([&] { return !results.empty(); });
 	EXPECT_EQ(results, (std::vector<Result>{ { 1, 2, 0 } }));
 	EXPECT_TRUE(RequestsTo(backEnd, "/api/savedTemplate/add").empty());
+}
+
+// A copy and an export fetch off the GUI thread: the call returns at once
+// without running any event, the window's timers fire while the back end
+// holds its answer, a second press starts nothing meanwhile, and the
+// outcome lands. Answers that come after their util went touch nothing.
+TEST_F(TemplateCopyDelete, CopyAndExportLeaveTheWindowLive) {
+	auto dir = QTemporaryDir();
+	const auto url = servePreview("copy-live.png", 64);
+	const auto data = QByteArray(R"({"templateName": "Shelf", "imageUrl": ")")
+		+ url.toUtf8()
+		+ R"(", "json": "e30="})";
+	const auto release = std::make_shared<std::atomic<bool>>(false);
+	const auto held = std::make_shared<std::atomic<int>>(0);
+	backEnd.server().route(
+		"/api/savedTemplate/getTemplateById",
+		[=](const test::HttpRequest &) {
+			++*held;
+			while (!*release) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+			return test::HttpResponse::Json(
+				"{\"code\":200,\"msg\":\"\",\"data\":" + data + "}");
+		});
+	const auto adds = [&] {
+		return RequestsTo(backEnd, "/api/savedTemplate/add").size();
+	};
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	for (const auto exporting : { false, true }) {
+		SCOPED_TRACE(exporting ? "export" : "copy");
+		*release = false;
+		*held = 0;
+		results.clear();
+		const auto path = dir.filePath("live.korvid");
+		const auto press = [&] {
+			if (exporting) {
+				util.getCloudTemplateToFile(33, path);
+			} else {
+				util.copyCloudTemplate(33);
+			}
+		};
+		{
+			auto guard = test::NestedLoopGuard();
+			press();
+			EXPECT_EQ(guard.passes(), 0);
+		}
+		EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+		auto fired = false;
+		QTimer::singleShot(0, [&] { fired = true; });
+		ASSERT_TRUE(RunEventsUntil([&] { return fired && *held > 0; }));
+		EXPECT_TRUE(exporting ? util.exporting(33) : util.copying(33));
+		press();
+		EXPECT_TRUE(results.empty());
+		*release = true;
+		if (exporting) {
+			ASSERT_TRUE(RunEventsUntil([&] { return !results.empty(); }));
+			EXPECT_EQ(results, (std::vector<Result>{ { 1, 0, 0 } }));
+			EXPECT_TRUE(QFileInfo::exists(path));
+		} else {
+			ASSERT_TRUE(RunEventsUntil([&] { return adds() == 1; }));
+			EXPECT_FALSE(util.copying(33));
+		}
+		EXPECT_EQ(held->load(), 1);
+		EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	}
+
+	*release = false;
+	*held = 0;
+	auto gone = std::make_unique<TemplateUtil>();
+	auto outcomes = 0;
+	gone->opResEvent() | rpl::start_with_next([&](Result) {
+		++outcomes;
+	}, lifetime);
+	const auto path = dir.filePath("gone.korvid");
+	gone->copyCloudTemplate(33);
+	gone->getCloudTemplateToFile(33, path);
+	ASSERT_TRUE(RunEventsUntil([&] { return *held > 0; }));
+	gone = nullptr;
+	*release = true;
+	ASSERT_TRUE(RunEventsUntil([&] {
+		return *held == 2 && !Net::OffGuiWorkRunning();
+	}));
+	QCoreApplication::processEvents();
+	EXPECT_EQ(outcomes, 0);
+	EXPECT_FALSE(QFileInfo::exists(path));
+	EXPECT_EQ(adds(), 1u);
 }
 
 TEST_F(TemplateCopyDelete, CardExportProposesTheNameAndReports) {
@@ -651,6 +753,7 @@ TEST_F(TemplateCopyDelete, CardExportProposesTheNameAndReports) {
 		chosen = path;
 		fixture->hideToasts();
 		card.downItem();
+		RunEventsUntil([&] { return !fixture->toast().isEmpty(); });
 		EXPECT_EQ(fixture->toast(), toast);
 	}
 }
@@ -913,10 +1016,14 @@ TEST_F(TemplateUpload, CardProgressFollowsTheUpload) {
 	auto card = Card(0, 300, 220, entry, fixture->grid()->host(), fixture->right());
 	card.setHomePage(fixture->page());
 
-	// The store refuses the preview, and its retry: nothing is saved.
+	// The store refuses the preview, and its retry: nothing is saved. The
+	// indicator runs until the transfers end.
 	backEnd.store()->refuseNextPuts(2);
 	card.uploadItem();
-	EXPECT_FALSE(fixture->page()->progressShown());
+	EXPECT_TRUE(fixture->page()->progressShown());
+	ASSERT_TRUE(RunEventsUntil([&] {
+		return !fixture->page()->progressShown();
+	}));
 	EXPECT_TRUE(RequestsTo(backEnd, "/api/savedTemplate/add").empty());
 
 	// An unreadable label file is not sent as an empty template.
@@ -937,7 +1044,61 @@ TEST_F(TemplateUpload, CardProgressFollowsTheUpload) {
 	// Sent: the indicator waits for the save result.
 	card.uploadItem();
 	EXPECT_TRUE(fixture->page()->progressShown());
+	ASSERT_TRUE(RunEventsUntil([&] {
+		return !RequestsTo(backEnd, "/api/savedTemplate/add").empty();
+	}));
+	EXPECT_TRUE(fixture->page()->progressShown());
 	fixture->page()->stopProgress();
+}
+
+// The upload's transfers run off the GUI thread: the call returns at once
+// without running any event, the window's timers fire while the store
+// holds its answer, a second press starts nothing, and the save follows.
+// A util gone before the answer is left alone and nothing is saved.
+TEST_F(TemplateUpload, TransfersLeaveTheWindowLive) {
+	const auto id = AddLocal("Jar");
+	auto row = Database::Dao::TemplateRecord();
+	ASSERT_TRUE(Database::Database::instance()->getTemplateRecord(id, row));
+	auto entry = Entry(1, id, id);
+	entry.image = row.image;
+	const auto store = backEnd.store();
+	const auto adds = [&] {
+		return RequestsTo(backEnd, "/api/savedTemplate/add").size();
+	};
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	auto ended = std::vector<bool>();
+	store->hold();
+	{
+		auto guard = test::NestedLoopGuard();
+		EXPECT_TRUE(util.uploadItem(entry, nullptr, [&](bool sent) {
+			ended.push_back(sent);
+		}));
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	auto fired = false;
+	QTimer::singleShot(0, [&] { fired = true; });
+	ASSERT_TRUE(RunEventsUntil([&] { return fired && store->waiting() > 0; }));
+	EXPECT_TRUE(util.uploading(id));
+	EXPECT_FALSE(util.uploadItem(entry, nullptr));
+	EXPECT_TRUE(ended.empty());
+	store->release();
+	ASSERT_TRUE(RunEventsUntil([&] { return adds() == 1; }));
+	EXPECT_EQ(ended, std::vector<bool>{ true });
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+
+	auto gone = std::make_unique<TemplateUtil>();
+	store->hold();
+	EXPECT_TRUE(gone->uploadItem(entry, nullptr, [&](bool sent) {
+		ended.push_back(sent);
+	}));
+	ASSERT_TRUE(RunEventsUntil([&] { return store->waiting() > 0; }));
+	gone = nullptr;
+	store->release();
+	ASSERT_TRUE(RunEventsUntil([&] { return !Net::OffGuiWorkRunning(); }));
+	QCoreApplication::processEvents();
+	EXPECT_EQ(ended.size(), 1u);
+	EXPECT_EQ(adds(), 1u);
 }
 
 } // namespace

@@ -1065,7 +1065,8 @@ nlohmann::json View::contentsJson(
 		QString excelPath,
 		bool cloud,
 		int row,
-		bool *complete) {
+		bool *complete,
+		bool uploadImages) {
 	const auto scene = Scene();
 	const auto header = Template();
 
@@ -1090,12 +1091,14 @@ nlohmann::json View::contentsJson(
 	const auto userId = Data::CurrentLogin().loggedIn()
 		? Data::CurrentLogin().userId()
 		: -1;
-	const auto uploader = cloud ? Util::FileUtil::objectUploader() : nullptr;
+	const auto uploader = (cloud && uploadImages)
+		? Util::FileUtil::objectUploader()
+		: nullptr;
 	auto layers = nlohmann::json::array();
 	for (const auto item : scene->itemList(false)) {
 		const auto element = Item::CovertBaseItem(item);
 		auto object = element->serialization();
-		if (cloud && LabelWriter::IsLocalImageRecord(object)) {
+		if (cloud && uploadImages && LabelWriter::IsLocalImageRecord(object)) {
 			const auto path = QString::fromStdString(
 				object["data"].get<std::string>());
 			const auto url = uploader

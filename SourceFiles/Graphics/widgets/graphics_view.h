@@ -173,12 +173,15 @@ public:
 	// The label document. With a keyword buffer of 4096 zero bytes the
 	// keyword text is copied into it. On a cloud write a local image that
 	// cannot be uploaded clears `complete` (when given) and keeps its path.
+	// Without uploadImages a cloud write keeps every local image's path, for
+	// a caller that uploads them off the GUI thread.
 	[[nodiscard]] nlohmann::json contentsJson(
 		char *keywords,
 		QString excelPath,
 		bool cloud,
 		int row,
-		bool *complete = nullptr);
+		bool *complete = nullptr,
+		bool uploadImages = true);
 
 	// The template configuration overlay: filled and shown with the
 	// language for a template opened for configuration, else hidden.

@@ -7,6 +7,8 @@
 #include "main_fixture.h"
 #include "main_widget/main_window.h"
 #include "network/net_rest_client.h"
+#include "network/off_gui_work.h"
+#include "support/nested_loop_guard.h"
 #include "support/crafted_pictures.h"
 #include "support/replies_settled.h"
 #include "support/slowness.h"
@@ -18,9 +20,15 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -212,6 +220,11 @@ public:
 		Feedback::SetSources({
 			.chooseFiles = [this](QString, QString, QString) { return chosen; },
 			.upload = [this](QString key, QString path) {
+				// Runs off the GUI thread; the page reads the list after.
+				++*uploading;
+				while (*holdUploads) {
+					std::this_thread::sleep_for(std::chrono::milliseconds(1));
+				}
 				uploads.push_back(key);
 				return !failing.contains(path);
 			},
@@ -270,6 +283,11 @@ public:
 	QStringList chosen;
 	QStringList failing;
 	QStringList uploads;
+	// While set, an upload waits: the store holds its answer.
+	std::shared_ptr<std::atomic<bool>> holdUploads
+		= std::make_shared<std::atomic<bool>>(false);
+	std::shared_ptr<std::atomic<int>> uploading
+		= std::make_shared<std::atomic<int>>(0);
 	std::pair<bool, QString> printer = { false, QString() };
 	Feedback::SystemInfo system = {
 		.productType = "debian",
@@ -383,6 +401,8 @@ TEST_F(FeedbackPage, ARefusedUploadPostsNothingAndKeepsThePage) {
 		page->contactEdit()->setText("contact");
 		const auto before = backEnd.feedbacks().size();
 		page->submit();
+		// The pictures go off the GUI thread; the outcome comes later.
+		EXPECT_TRUE(WaitUntil([&] { return !page->sending(); }));
 		EXPECT_EQ(backEnd.feedbacks().size(), before);
 		EXPECT_EQ(int(uploads.size()), refused + 1);
 		EXPECT_FALSE(ShownToasts().contains("Feedback Sent!"));
@@ -542,6 +562,57 @@ TEST_F(FeedbackPage, APageClosedBeforeTheAnswerIsLeftAlone) {
 	}));
 	page = nullptr;
 	test::WaitForReplies();
+	EXPECT_FALSE(ShownToasts().contains("Feedback Sent!"));
+}
+
+// The pictures go to the store off the GUI thread: Submit returns at once
+// without running any event, the window's timers fire while the store
+// holds its answer, Submit rests busy meanwhile and cannot send twice, and
+// the feedback follows. A page closed meanwhile is left alone.
+TEST_F(FeedbackPage, PictureUploadsLeaveTheWindowLive) {
+	chosen = QStringList{ picture("1.png"), picture("2.png") };
+	page->addSelectedImage();
+	ASSERT_TRUE(WaitUntil([&] { return page->imageCount() == 2; }));
+	page->messageEdit()->setPlainText("message");
+	page->contactEdit()->setText("contact");
+	const auto before = backEnd.feedbacks().size();
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	*holdUploads = true;
+	{
+		auto guard = test::NestedLoopGuard();
+		page->submit();
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	EXPECT_TRUE(page->sending());
+	EXPECT_TRUE(page->submitButton()->isDisabled());
+	auto fired = false;
+	QTimer::singleShot(0, [&] { fired = true; });
+	ASSERT_TRUE(WaitUntil([&] { return fired && *uploading > 0; }));
+	EXPECT_TRUE(page->submitButton()->isShowingLoading());
+	page->submit();
+	EXPECT_EQ(uploading->load(), 1);
+	*holdUploads = false;
+	ASSERT_TRUE(WaitUntil([&] { return !page->sending(); }));
+	EXPECT_EQ(backEnd.feedbacks().size(), before + 1);
+	EXPECT_EQ(uploads.size(), 2);
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+
+	// Closed while the store holds a picture: nothing is posted for it.
+	*uploading = 0;
+	page->messageEdit()->setPlainText("again");
+	chosen = QStringList{ picture("3.png") };
+	page->addSelectedImage();
+	ASSERT_TRUE(WaitUntil([&] { return page->imageCount() == 1; }));
+	*holdUploads = true;
+	HideToasts();
+	page->submit();
+	ASSERT_TRUE(WaitUntil([&] { return *uploading > 0; }));
+	page = nullptr;
+	*holdUploads = false;
+	ASSERT_TRUE(WaitUntil([&] { return !Net::OffGuiWorkRunning(); }));
+	test::WaitForReplies();
+	EXPECT_EQ(backEnd.feedbacks().size(), before + 1);
 	EXPECT_FALSE(ShownToasts().contains("Feedback Sent!"));
 }
 

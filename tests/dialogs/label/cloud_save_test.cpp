@@ -18,10 +18,14 @@
 #include "support/fake_backend/fake_backend.h"
 #include "support/seen_toasts.h"
 #include "support/settle.h"
+#include "support/nested_loop_guard.h"
+#include "network/net_rest_client.h"
+#include "network/off_gui_work.h"
 #include "ui/widgets/push_button.h"
 #include "support/system_seams.h"
 
 #include <QtNetwork/QTcpServer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QRadioButton>
 
 #include <sstream>
@@ -121,9 +125,13 @@ protected:
 					QString body,
 					bool,
 					bool,
-					QWidget *,
+					QWidget *replacing,
 					Graphics::View *view,
 					std::function<void(int, int)> done) {
+				if (replacing) {
+					// The waiting layer replaces the dialog.
+					static_cast<Dialog::Content*>(replacing)->closeDialog();
+				}
 				requests.push_back({
 					add,
 					rowId,
@@ -171,14 +179,19 @@ TEST_F(CloudSaveTest, HeaderChangesOnlyOnceTheBackEndConfirmed) {
 	ASSERT_NE(fixture->main()->currentView(), view);
 
 	auto results = std::vector<bool>();
+	// The request follows the transfers, later.
 	const auto save = [&] {
-		return Dialog::SaveTemplateToCloud(
+		const auto before = requests.size();
+		const auto started = Dialog::SaveTemplateToCloud(
 			view,
 			"Pantry \"west\"",
 			false,
 			false,
 			nullptr,
 			[&](bool saved) { results.push_back(saved); });
+		return started && test::WaitFor([&] {
+			return requests.size() > before;
+		});
 	};
 	ASSERT_TRUE(save());
 	ASSERT_EQ(requests.size(), 1u);
@@ -230,6 +243,7 @@ TEST_F(CloudSaveTest, SaverEndsACloudSaveOnceOnTheGivenView) {
 	header->templateKind = 2;
 	header->templateId = 77;
 	ASSERT_TRUE(view->save(false, -1, false));
+	ASSERT_TRUE(test::WaitFor([&] { return !requests.empty(); }));
 	ASSERT_EQ(requests.size(), 1u);
 	EXPECT_EQ(requests[0].view, view);
 	EXPECT_EQ(requests[0].body["templateId"], 77);
@@ -246,7 +260,8 @@ TEST_F(CloudSaveTest, SaveAsAddsANewTemplateAndLeavesTheDocument) {
 	header->templateKind = 2;
 	header->templateId = 77;
 	header->setTemplateName("Original");
-	ASSERT_TRUE(Main::InstalledServices().saveToCloud("Copy"));
+	ASSERT_TRUE(Main::InstalledServices().saveToCloud("Copy", nullptr));
+	ASSERT_TRUE(test::WaitFor([&] { return !requests.empty(); }));
 	ASSERT_EQ(requests.size(), 1u);
 	EXPECT_TRUE(requests[0].add);
 	EXPECT_FALSE(requests[0].body.contains("templateId"));
@@ -254,7 +269,7 @@ TEST_F(CloudSaveTest, SaveAsAddsANewTemplateAndLeavesTheDocument) {
 	requests[0].done(0, 99);
 	EXPECT_EQ(header->templateId, 77);
 	EXPECT_EQ(header->templateName(), "Original");
-	EXPECT_FALSE(Main::InstalledServices().saveToCloud(QString()));
+	EXPECT_FALSE(Main::InstalledServices().saveToCloud(QString(), nullptr));
 }
 
 TEST_F(CloudSaveTest, NothingIsSentWhenThePreviewUploadFails) {
@@ -262,15 +277,119 @@ TEST_F(CloudSaveTest, NothingIsSentWhenThePreviewUploadFails) {
 	const auto view = fixture->view(0);
 	view->Template()->templateKind = 2;
 	view->Template()->templateId = 77;
-	EXPECT_FALSE(Dialog::SaveTemplateToCloud(
+	auto settled = std::optional<bool>();
+	EXPECT_TRUE(Dialog::SaveTemplateToCloud(
 		view,
 		"Shelf",
 		false,
 		false,
 		nullptr,
-		[](bool) { ADD_FAILURE() << "no request was made"; }));
+		[](bool) { ADD_FAILURE() << "no request was made"; },
+		[&](bool went) { settled = went; }));
+	ASSERT_TRUE(test::WaitFor([&] { return settled.has_value(); }));
+	EXPECT_EQ(settled, false);
 	EXPECT_TRUE(requests.empty());
 	EXPECT_EQ(view->Template()->templateKind, 2);
+	EXPECT_FALSE(Dialog::CloudSaveRunning(view));
+}
+
+// The transfers of a save run off the GUI thread: the call returns at once
+// without running any event, the window's timers fire while the store
+// holds its answer, a second save of the document cannot start meanwhile,
+// and the request follows the answer. A document closed meanwhile is left
+// alone and nothing is sent for it.
+TEST_F(CloudSaveTest, TransfersLeaveTheWindowLive) {
+	const auto store = backEnd.store();
+	const auto view = fixture->view(0);
+	view->Template()->templateKind = 2;
+	view->Template()->templateId = 77;
+	auto settled = std::vector<bool>();
+	auto saved = std::vector<bool>();
+	const auto save = [&](Graphics::View *which) {
+		return Dialog::SaveTemplateToCloud(
+			which,
+			"Shelf",
+			false,
+			false,
+			nullptr,
+			[&](bool ok) { saved.push_back(ok); },
+			[&](bool went) { settled.push_back(went); });
+	};
+	store->hold();
+	const auto waits = Net::RestClient::GuiThreadWaits();
+	{
+		auto guard = test::NestedLoopGuard();
+		EXPECT_TRUE(save(view));
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+	EXPECT_TRUE(Dialog::CloudSaveRunning(view));
+	auto fired = false;
+	QTimer::singleShot(0, [&] { fired = true; });
+	ASSERT_TRUE(test::WaitFor([&] { return fired && store->waiting() > 0; }));
+	EXPECT_TRUE(requests.empty());
+	EXPECT_TRUE(settled.empty());
+	// The button that started it would start nothing more.
+	EXPECT_FALSE(save(view));
+	store->release();
+	ASSERT_TRUE(test::WaitFor([&] { return !requests.empty(); }));
+	EXPECT_EQ(settled, std::vector<bool>{ true });
+	EXPECT_FALSE(Dialog::CloudSaveRunning(view));
+	EXPECT_EQ(requests[0].view, view);
+	requests[0].done(0, 77);
+	EXPECT_EQ(saved, std::vector<bool>{ true });
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+
+	// Closed while the store holds the preview.
+	settled.clear();
+	const auto closing = QPointer<Graphics::View>(fixture->view(1));
+	ASSERT_TRUE(closing);
+	closing->Template()->templateKind = 2;
+	closing->Template()->templateId = 78;
+	store->hold();
+	EXPECT_TRUE(save(closing));
+	ASSERT_TRUE(test::WaitFor([&] { return store->waiting() > 0; }));
+	fixture->main()->closeTabWithNotSave();
+	ASSERT_TRUE(test::label::WaitUntil([&] { return !closing; }));
+	store->release();
+	ASSERT_TRUE(test::WaitFor([&] {
+		return !settled.empty() && !Net::OffGuiWorkRunning();
+	}));
+	Flush();
+	EXPECT_EQ(settled, std::vector<bool>{ false });
+	EXPECT_EQ(requests.size(), 1u);
+}
+
+// The save dialog rests with OK busy while the transfers run: it cannot be
+// answered twice, and it goes once the request is made.
+TEST_F(CloudSaveTest, TheSaveDialogWaitsWithOkBusy) {
+	const auto window = fixture->window();
+	window->show();
+	const auto view = fixture->main()->currentView();
+	ASSERT_NE(view, nullptr);
+	view->Template()->templateId = 0;
+	view->save(false, -1, false);
+	Flush();
+	const auto box = QPointer<Dialog::SaveTemplate>(
+		TopBody<Dialog::SaveTemplate>());
+	ASSERT_TRUE(box);
+	Click(box->cloudCard()->radio());
+	box->nameField()->setText("Shelf");
+	const auto store = backEnd.store();
+	store->hold();
+	Click(box->okButton());
+	Flush();
+	ASSERT_TRUE(box);
+	EXPECT_TRUE(box->okButton()->isDisabled());
+	EXPECT_TRUE(box->okButton()->isShowingLoading());
+	ASSERT_TRUE(test::WaitFor([&] { return store->waiting() > 0; }));
+	Click(box->okButton());
+	Flush();
+	store->release();
+	ASSERT_TRUE(test::WaitFor([&] { return !box && !requests.empty(); }));
+	test::WaitFor([&] { return !Net::OffGuiWorkRunning(); });
+	Flush();
+	EXPECT_EQ(requests.size(), 1u);
 }
 
 // A save that fails before its request says so on the dialog that stays

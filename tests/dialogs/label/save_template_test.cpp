@@ -50,7 +50,8 @@ protected:
 				const QString &name,
 				Graphics::SaveRequest,
 				QWidget *replacing,
-				std::function<void(bool)> done) {
+				std::function<void(bool)> done,
+				std::function<void(bool)>) {
 			++cloudSaves;
 			cloudName = name;
 			cloudView = view;

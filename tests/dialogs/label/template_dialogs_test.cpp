@@ -42,8 +42,13 @@ protected:
 		Dialog::InstallTemplateDialogs();
 		auto services = Main::InstalledServices();
 		services.showLogin = [this] { ++logins; };
-		services.saveToCloud = [this](const QString &name) {
+		services.saveToCloud = [this](
+				const QString &name,
+				std::function<void(bool went)> settled) {
 			cloudNames.push_back(name);
+			if (settled) {
+				settled(true);
+			}
 			return true;
 		};
 		services.addUsageEvent = [this](

@@ -50,6 +50,28 @@ FakeObjectStore::FakeObjectStore()
 	});
 }
 
+FakeObjectStore::~FakeObjectStore() {
+	release();
+}
+
+void FakeObjectStore::hold() {
+	const auto lock = std::lock_guard(_mutex);
+	_held = true;
+}
+
+void FakeObjectStore::release() {
+	{
+		const auto lock = std::lock_guard(_mutex);
+		_held = false;
+	}
+	_released.notify_all();
+}
+
+int FakeObjectStore::waiting() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _waiting;
+}
+
 QString FakeObjectStore::endpoint() const {
 	return _server.origin();
 }
@@ -148,7 +170,12 @@ HttpResponse FakeObjectStore::handle(const HttpRequest &request) {
 	const auto slash = path.indexOf('/', 1);
 	const auto bucket = (slash > 0) ? path.mid(1, slash - 1) : path.mid(1);
 	const auto key = (slash > 0) ? path.mid(slash + 1) : QString();
-	const auto lock = std::lock_guard(_mutex);
+	auto lock = std::unique_lock(_mutex);
+	if (_held) {
+		++_waiting;
+		_released.wait(lock, [&] { return !_held; });
+		--_waiting;
+	}
 	auto call = Call{
 		.method = request.method,
 		.bucket = bucket,

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -34,6 +35,7 @@ public:
 	};
 
 	FakeObjectStore();
+	~FakeObjectStore();
 
 	// "https://127.0.0.1:<port>".
 	[[nodiscard]] QString endpoint() const;
@@ -47,6 +49,11 @@ public:
 	void refuseNextPuts(int count);
 	// The first put of this key is refused with 503.
 	void refuseFirstPut(const QString &key);
+	// While held, every request waits unanswered until the release.
+	void hold();
+	void release();
+	// Requests waiting for the release now.
+	[[nodiscard]] int waiting() const;
 
 	[[nodiscard]] QMap<QString, QByteArray> objects() const;
 	[[nodiscard]] std::vector<Call> calls() const;
@@ -58,6 +65,9 @@ private:
 		const QString &resource) const;
 
 	mutable std::mutex _mutex;
+	std::condition_variable _released;
+	bool _held = false;
+	int _waiting = 0;
 	QMap<QString, Credentials> _valid;
 	int _issued = 0;
 	int _refuse = 0;
