@@ -1016,6 +1016,7 @@ public:
 		}
 		const auto topBefore = index ? stack()->command(index - 1) : nullptr;
 		const auto before = (index < int(states.size())) ? states[index] : std::nullopt;
+		const auto cellEditing = inPlaceEditing() && !scene()->isTextEditing();
 		edit(step);
 		canvas.settle();
 		if (_reopened) {
@@ -1041,7 +1042,14 @@ public:
 		const auto selecting = (step.act == Act::Select)
 			|| (step.act == Act::SelectSeveral)
 			|| (step.act == Act::Tool && ToolOf(step) == ToolBar::Index::SelectAll);
+		// A tool bar button takes the focus from an open cell editor,
+		// whose edit records a step of its own.
+		const auto cellEnded = cellEditing
+			&& stack()->index() == index + 1
+			&& stack()->count() == index + 1
+			&& stack()->command(index)->id() == Command::Id::TableContent;
 		if (selecting
+			&& !cellEnded
 			&& (stack()->index() != index
 				|| stack()->count() != count
 				|| (before && !Same(*before, now)))) {
@@ -2406,6 +2414,23 @@ TEST(UndoWalk, ABarCodeARebindingsUndoPutsBackIsNotPartOfAMultipleSelection) {
 	const auto all = MakeSteps(616, 420, Mix::OneStack);
 	auto steps = std::vector<Step>();
 	for (const auto at : { 46, 171, 211, 221, 222, 223, 279 }) {
+		steps.push_back(all[at]);
+	}
+	const auto failure = Replay(steps, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// A walk kept on one stack: a cell's text typed into with the editor left
+// open after an undo and a move, then everything selected from the tool
+// bar, whose button takes the editor's focus: the cell's edit is a step
+// of its own, which undo gives back.
+TEST(UndoWalk, ACellTypedIntoBeforeASelectAllIsAStepOfItsOwn) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	WalkDpi = 300;
+	const auto all = MakeSteps(1025, 379, Mix::OneStack);
+	auto steps = std::vector<Step>();
+	for (const auto at : { 26, 173, 178, 181, 184, 185 }) {
 		steps.push_back(all[at]);
 	}
 	const auto failure = Replay(steps, true);
