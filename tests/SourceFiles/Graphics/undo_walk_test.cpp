@@ -2420,6 +2420,22 @@ TEST(UndoWalk, ABarCodeARebindingsUndoPutsBackIsNotPartOfAMultipleSelection) {
 	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
 }
 
+// A walk kept on one stack: a bound text mirrored, then aligned to the
+// label, its copy made again for a new label size: the copy took its
+// source's alignment to the label, which redo gave back as it was.
+TEST(UndoWalk, AMirrorCopyMadeAgainHasNoAlignmentToTheLabel) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	WalkDpi = 300;
+	const auto all = MakeSteps(797, 420, Mix::OneStack);
+	auto steps = std::vector<Step>();
+	for (const auto at : { 5, 8, 11, 334, 340, 341, 349, 353, 355, 364, 365, 367, 371, 372, 374 }) {
+		steps.push_back(all[at]);
+	}
+	const auto failure = Replay(steps, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
 // A walk kept on one stack: a cell's text typed into with the editor left
 // open after an undo and a move, then everything selected from the tool
 // bar, whose button takes the editor's focus: the cell's edit is a step
