@@ -317,6 +317,13 @@ QVariant Base::itemChange(GraphicsItemChange change, const QVariant &value) {
 			scene->elementStackingChanged(this);
 		}
 		break;
+	case ItemSceneHasChanged:
+		// Put back out of the selection (an undo, a rebinding's undo),
+		// the element is in no multiple one, whatever it left.
+		if (scene() && !isSelected()) {
+			setMultiSelection(false);
+		}
+		break;
 	default:
 		break;
 	}

@@ -922,6 +922,58 @@ void Table::notifyCellsSizeChanged() {
 	_tableWidget->notifyCellsSizeChanged();
 }
 
+Table::AskedSize Table::askedSize() const {
+	auto result = _impl->asked;
+	const auto content = contentRect().size();
+	// A side the grid no longer has the size of keeps nothing typed.
+	if (std::abs(result.settled.width() - content.width()) > 1e-6) {
+		result.size.setWidth(0.);
+		result.settled.setWidth(0.);
+	}
+	if (std::abs(result.settled.height() - content.height()) > 1e-6) {
+		result.size.setHeight(0.);
+		result.settled.setHeight(0.);
+	}
+	return result;
+}
+
+void Table::takeAskedSize(QSizeF size, Qt::Orientations sides) {
+	auto result = askedSize();
+	const auto content = contentRect().size();
+	// Kept where the grid settled within a unit of it; the whole units
+	// themselves need no value beside them.
+	const auto take = [](double typed, double settled) {
+		return std::isfinite(typed)
+			&& typed > 0.
+			&& std::abs(typed - settled) < 1.
+			&& typed != settled;
+	};
+	if (sides & Qt::Horizontal) {
+		const auto kept = take(size.width(), content.width());
+		result.size.setWidth(kept ? size.width() : 0.);
+		result.settled.setWidth(kept ? content.width() : 0.);
+	}
+	if (sides & Qt::Vertical) {
+		const auto kept = take(size.height(), content.height());
+		result.size.setHeight(kept ? size.height() : 0.);
+		result.settled.setHeight(kept ? content.height() : 0.);
+	}
+	_impl->asked = result;
+}
+
+Table::AskedSize Table::committedAskedSize() const {
+	return _impl->committedAsked;
+}
+
+void Table::commitAskedSize() {
+	_impl->asked = _impl->committedAsked = askedSize();
+}
+
+void Table::restoreAskedSize(const AskedSize &asked) {
+	// The step may give the grid back after this.
+	_impl->asked = _impl->committedAsked = asked;
+}
+
 bool Table::isInToolViewArea(const QPointF &scenePos) const {
 	if (!_proxy || !_tableWidget) {
 		return false;

@@ -127,6 +127,30 @@ public:
 	bool dispatchToolViewMouseEvent(QGraphicsSceneMouseEvent *e, bool checkArea);
 	bool dispatchOverlayMouseEvent(QGraphicsSceneMouseEvent *e, bool checkIcon);
 
+	// A width or height typed into the position bar, beside the whole
+	// units of the grid it settled on (saved as "askedWidth" and
+	// "askedHeight"); each side is 0 where none was typed or the grid no
+	// longer has the size it settled on for it.
+	struct AskedSize {
+		QSizeF size;
+		QSizeF settled;
+
+		friend inline bool operator==(const AskedSize &a, const AskedSize &b) {
+			return (a.size == b.size) && (a.settled == b.settled);
+		}
+		friend inline bool operator!=(const AskedSize &a, const AskedSize &b) {
+			return !(a == b);
+		}
+	};
+	[[nodiscard]] AskedSize askedSize() const;
+	// The sides of the size that were typed (the others keep theirs), for
+	// the grid's size now.
+	void takeAskedSize(QSizeF size, Qt::Orientations sides);
+	// As the last undo step left it; an undo step gives it back.
+	[[nodiscard]] AskedSize committedAskedSize() const;
+	void commitAskedSize();
+	void restoreAskedSize(const AskedSize &asked);
+
 	// The table's parts.
 	[[nodiscard]] TableWidget *tableWidget() const;
 	[[nodiscard]] TableProxyWidget *proxyWidget() const;

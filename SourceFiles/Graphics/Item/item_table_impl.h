@@ -71,6 +71,10 @@ public:
 	double defaultLineSpacing = 1.;
 	std::map<TableMenuAction, void (Table::*)()> menuActions;
 	std::function<void(int, Command::Action)> undoCallback;
+	// The size typed into the position bar and the grid's size it
+	// settled on, as it is and as the last undo step left it.
+	Table::AskedSize asked;
+	Table::AskedSize committedAsked;
 
 	static QPointer<QMenu> _menu;
 	static std::unordered_map<int, QAction*> _menuActions;

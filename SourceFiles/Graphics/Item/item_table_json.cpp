@@ -24,6 +24,9 @@ namespace {
 
 using nlohmann::json;
 
+constexpr auto kAskedWidthKey = "askedWidth";
+constexpr auto kAskedHeightKey = "askedHeight";
+
 [[nodiscard]] int Truncated(double value) {
 	return Json::TruncateToInt(value);
 }
@@ -96,6 +99,7 @@ struct Table::Record {
 	int z = 0;
 	int width = 0;
 	int height = 0;
+	QSizeF asked;
 	double x = 0.;
 	double y = 0.;
 	bool locked = false;
@@ -112,6 +116,14 @@ Table::Record Table::ReadRecord(const json &record, double ratio) {
 	result.z = ReadZIndex(record, ZBand::Shape);
 	result.height = Truncated(Json::RequiredNumber(record, "height") * ratio);
 	result.width = Truncated(Json::RequiredNumber(record, "width") * ratio);
+	// The size typed, where it is one.
+	const auto asked = [&](const char *key) {
+		const auto value = Json::OptionalNumber(record, key);
+		return (value && std::isfinite(*value) && *value > 0.)
+			? (*value * ratio)
+			: 0.;
+	};
+	result.asked = QSizeF(asked(kAskedWidthKey), asked(kAskedHeightKey));
 	result.rows = Json::RequiredInt(record, "rowNumbers");
 	result.columns = Json::RequiredInt(record, "columnNumbers");
 	// Counts are read whole; a count no table can have ends the record.
@@ -276,6 +288,12 @@ Table::Table(FromRecord, Record &&record, const ReadContext &context)
 	init();
 	updateChildrenGeometry();
 	setPos(QPointF(record.x, record.y) - contentRect().topLeft());
+	const auto sides = (record.asked.width() > 0. ? Qt::Horizontal : Qt::Orientations())
+		| (record.asked.height() > 0. ? Qt::Vertical : Qt::Orientations());
+	if (sides) {
+		takeAskedSize(record.asked, sides);
+		commitAskedSize();
+	}
 }
 
 json Table::cellObject(int row, int column) const {
@@ -346,6 +364,13 @@ json Table::serialization() const {
 	result["rowNumbers"] = rowCount();
 	result["columnNumbers"] = columnCount();
 	result["multipleChoice"] = false;
+	const auto asked = askedSize().size;
+	if (asked.width() > 0.) {
+		result[kAskedWidthKey] = asked.width();
+	}
+	if (asked.height() > 0.) {
+		result[kAskedHeightKey] = asked.height();
+	}
 
 	const auto rows = rowCount();
 	const auto columns = columnCount();

@@ -1332,6 +1332,12 @@ Item::Base *Scene::addMirrorItem(Item::Base *item) {
 	if (!copy) {
 		return nullptr;
 	}
+	// A copy stands where its source puts it, at no alignment to the
+	// label of its own, however the source is aligned.
+	if (const auto bound = dynamic_cast<Item::Excel*>(copy)) {
+		bound->horizontalAlign = 0;
+		bound->verticalAlign = 0;
+	}
 	const auto id = QUuid::createUuid().toString();
 	item->setMirrorId(id);
 	copy->setMirrorItem(item);

@@ -253,11 +253,33 @@ void View::subscribe() {
 	// A command just pushed takes the frames its codes were asked to fit;
 	// every code's frame is then the one its undo goes back to.
 	connect(_undoStack.get(), &QUndoStack::indexChanged, this, [this](int index) {
+		const auto from = std::exchange(_stackIndex, index);
 		const auto last = (index > 0) ? _undoStack->command(index - 1) : nullptr;
+		auto pushed = false;
 		if (const auto command = dynamic_cast<const Item::Command::Base*>(last)) {
-			command->takeCodeFrames();
+			pushed = command->takeCodeFrames();
+		}
+		// The tables' sizes typed, for the steps undone or redone.
+		auto followed = false;
+		const auto follow = [&](int at, Item::Command::Action action) {
+			const auto command = dynamic_cast<const Item::Command::Base*>(
+				(at < _undoStack->count()) ? _undoStack->command(at) : nullptr);
+			if (command && command->followTableSizes(action)) {
+				followed = true;
+			}
+		};
+		if (!pushed) {
+			for (auto at = from - 1; at >= index; --at) {
+				follow(at, Item::Command::Action::Undo);
+			}
+			for (auto at = from; at < index; ++at) {
+				follow(at, Item::Command::Action::Redo);
+			}
 		}
 		Item::Command::CommitCodeFrames(_scene);
+		if (_topBar && followed) {
+			_topBar->onSelectedItemsChanged(_scene->selectedItemList(false));
+		}
 	});
 
 	// A new size and a new label record (a switch of the label stock, new

@@ -258,6 +258,8 @@ private:
 	rpl::event_stream<QList<QGraphicsItem*>> _selectedChanges;
 	int _zoom = 100;
 	std::unique_ptr<QUndoStack> _undoStack;
+	// The stack's index as its last change left it.
+	int _stackIndex = 0;
 	void runUndoStep(const std::function<void()> &step);
 	int _undoRunning = 0;
 	std::vector<std::unique_ptr<QUndoCommand>> _undoDeferred;

@@ -5,6 +5,7 @@
 #include "Graphics/Item/item_barcode.h"
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_qrcode.h"
+#include "Graphics/Item/item_table.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/info_custom_spin_box.h"
 #include "core/application.h"
@@ -312,14 +313,17 @@ void ItemBaseInfo::sceneSelectedItems(QList<QGraphicsItem*> items) {
 		}
 	}
 	if (counted.size() == 1) {
-		// One element: its content box at its position, unrotated.
+		// One element: its content box at its position, unrotated; a
+		// table's grid has whole units, and shows the size typed for them.
 		const auto rect = counted.front()->paintRect();
 		const auto position = counted.front()->scenePos();
+		const auto table = dynamic_cast<const Item::Table*>(counted.front());
+		const auto asked = table ? table->askedSize().size : QSizeF();
 		setValues(
 			position.x() + rect.left(),
 			position.y() + rect.top(),
-			rect.width(),
-			rect.height());
+			(asked.width() > 0.) ? asked.width() : rect.width(),
+			(asked.height() > 0.) ? asked.height() : rect.height());
 	} else {
 		// Several: the box they take together on the label.
 		auto united = QRectF();

@@ -5,12 +5,14 @@
 
 #include "Graphics/Item/item_base.h"
 #include "Graphics/Item/item_json.h"
+#include "Graphics/Item/item_table.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/info_custom_spin_box.h"
 #include "Graphics/widgets/item_base_info.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -134,11 +136,9 @@ TEST(BarRoundTrip, EveryTypedFieldOfEveryKindReopensAsShown) {
 				label.canvas.view()->setFocus(Qt::MouseFocusReason);
 				label.canvas.settle();
 				const auto shown = Shown(label.bar);
-				// A table's grid takes whole dots: the nearest one shown.
 				const auto codes = (kind == Type::QrCode || kind == Type::BarCode);
-				const auto table = (kind == Type::Table) && (f >= 2);
 				if (!codes) {
-					EXPECT_NEAR(shown[f], kTyped[f], table ? 0.101 : 0.001) << Print(shown);
+					EXPECT_NEAR(shown[f], kTyped[f], 0.001) << Print(shown);
 				}
 				const auto document = label.canvas.view()->contentsJson(
 					nullptr,
@@ -227,6 +227,166 @@ TEST(BarRoundTrip, ATextAfterAHandleDragReopensAtItsSize) {
 			EXPECT_EQ(opened["stringList"], saved["stringList"]);
 		}
 	}
+}
+
+} // namespace
+
+namespace {
+
+[[nodiscard]] nlohmann::json TableLayer(const nlohmann::json &document) {
+	for (const auto &layer : document["layers"]) {
+		if (layer.value("type", -1) == int(Type::Table)) {
+			return layer;
+		}
+	}
+	return nlohmann::json();
+}
+
+[[nodiscard]] std::string Saved(Canvas &canvas) {
+	return Graphics::Item::Json::Dump(
+		canvas.view()->contentsJson(nullptr, QString(), false, 0));
+}
+
+// Types the value into the field of the bar and leaves it.
+void TypeInto(BarCanvas &label, Field field, double millimetres) {
+	const auto box = label.bar->field(field);
+	box->setFocus(Qt::MouseFocusReason);
+	box->selectAll();
+	QTest::keyClicks(box, QString::number(millimetres, 'f', 1));
+	QTest::keyClick(box, Qt::Key_Return);
+	label.canvas.view()->setFocus(Qt::MouseFocusReason);
+	label.canvas.settle();
+}
+
+[[nodiscard]] Graphics::Item::Table *PlacedTable(BarCanvas &label) {
+	const auto scene = label.canvas.scene();
+	scene->clearSelection(nullptr);
+	scene->addByType(Type::Table, QPointF(40., 40.));
+	label.canvas.settle();
+	const auto items = scene->itemList(false);
+	if (items.size() != 1) {
+		return nullptr;
+	}
+	scene->clearSelection(nullptr);
+	items.front()->setSelected(true);
+	label.canvas.settle();
+	return dynamic_cast<Graphics::Item::Table*>(Graphics::Item::CovertBaseItem(items.front()));
+}
+
+// A table's grid takes whole units (1/8 mm), so 17.7 mm is 142 units,
+// 17.75 mm: the file keeps the value typed beside them, the bar shows it
+// and the label opened again shows it, at either printer; the grid is
+// laid out and printed at the whole units.
+TEST(BarRoundTrip, ATablesTypedSizeIsTheSizeItReopensAt) {
+	struct Case {
+		double typed = 0.;
+		int units = 0;
+	};
+	constexpr Case kCases[] = {
+		{ 17.7, 142 },
+		{ 11.2, 90 },
+		{ 13.3, 106 },
+		{ 20.0, 160 },
+	};
+	for (const auto dpi : { 203, 300 }) {
+		for (const auto field : { Field::Width, Field::Height }) {
+			for (const auto &[typed, units] : kCases) {
+				auto trace = std::ostringstream();
+				trace << FieldName(field) << " typed " << typed << " mm at " << dpi << " dpi";
+				SCOPED_TRACE(trace.str());
+				auto label = BarCanvas(dpi);
+				const auto table = PlacedTable(label);
+				ASSERT_NE(table, nullptr);
+				TypeInto(label, field, typed);
+				const auto f = (field == Field::Width) ? 2 : 3;
+				const auto key = (field == Field::Width) ? "width" : "height";
+				EXPECT_NEAR(Shown(label.bar)[f], typed, 1e-9);
+
+				const auto first = Saved(label.canvas);
+				const auto record = TableLayer(nlohmann::json::parse(first));
+				EXPECT_EQ(record.value(key, 0.), double(units));
+				const auto content = table->sceneContentRect().size();
+				EXPECT_EQ((field == Field::Width) ? content.width() : content.height(), units);
+
+				const auto opened = ShownOpened(nlohmann::json::parse(first), dpi);
+				EXPECT_NEAR(opened[f], typed, 1e-9) << Print(opened);
+				auto tab = Canvas(QSizeF(480., 320.), nlohmann::json::parse(first));
+				tab.settle();
+				EXPECT_EQ(Saved(tab), first);
+			}
+		}
+	}
+}
+
+// A file without the typed value opens at its whole units, as before; a
+// later change of the side (a resize by rows or columns, a handle drag)
+// leaves the typed value behind, and undo gives it back.
+TEST(BarRoundTrip, ATablesTypedSizeGoesWithTheSizeItWasTypedFor) {
+	auto label = BarCanvas(203);
+	const auto table = PlacedTable(label);
+	ASSERT_NE(table, nullptr);
+	TypeInto(label, Field::Width, 17.7);
+	TypeInto(label, Field::Height, 11.2);
+	const auto typed = Shown(label.bar);
+	EXPECT_NEAR(typed[2], 17.7, 1e-9);
+	EXPECT_NEAR(typed[3], 11.2, 1e-9);
+	const auto first = Saved(label.canvas);
+
+	// Without the keys: the whole units, as shown at one decimal.
+	auto old = nlohmann::json::parse(first);
+	for (auto &layer : old["layers"]) {
+		layer.erase("askedWidth");
+		layer.erase("askedHeight");
+	}
+	const auto plain = ShownOpened(old, 203);
+	EXPECT_NEAR(plain[2], 17.8, 1e-9);
+	EXPECT_NEAR(plain[3], 11.3, 1e-9);
+	{
+		auto tab = Canvas(QSizeF(480., 320.), old);
+		tab.settle();
+		EXPECT_EQ(Saved(tab), Graphics::Item::Json::Dump(old));
+	}
+
+	const auto stack = label.canvas.view()->undoStack();
+	const auto check = [&](const char *what, bool width, bool height) {
+		SCOPED_TRACE(what);
+		label.canvas.settle();
+		const auto record = TableLayer(nlohmann::json::parse(Saved(label.canvas)));
+		EXPECT_EQ(record.contains("askedWidth"), width) << record.dump();
+		EXPECT_EQ(record.contains("askedHeight"), height) << record.dump();
+		const auto shown = Shown(label.bar);
+		const auto content = table->sceneContentRect().size();
+		EXPECT_NEAR(shown[2], width ? 17.7 : std::round(content.width() / 0.8) / 10., 1e-9);
+		EXPECT_NEAR(shown[3], height ? 11.2 : std::round(content.height() / 0.8) / 10., 1e-9);
+	};
+	// One more row: the height is no longer the one typed.
+	table->insertRow(1, 1, 40);
+	check("a row inserted", true, false);
+	stack->undo();
+	check("its undo", true, true);
+	EXPECT_EQ(Saved(label.canvas), first);
+	stack->redo();
+	check("its redo", true, false);
+	// Back to the height typed by another way: the value typed is gone.
+	table->deleteRow(1, 1);
+	check("the row deleted", true, false);
+	stack->undo();
+	stack->undo();
+	check("both undone", true, true);
+
+	table->insertColumn(1, 1, 40);
+	check("a column inserted", false, true);
+	stack->undo();
+	check("its undo", true, true);
+
+	// A drag of the corner handle.
+	const auto corner = table->mapToScene(table->bottomRightRect().center());
+	label.canvas.drag(corner, corner + QPointF(24., 0.));
+	ASSERT_GT(table->sceneContentRect().width(), 142.);
+	check("a handle drag", false, true);
+	stack->undo();
+	check("its undo", true, true);
+	EXPECT_EQ(Saved(label.canvas), first);
 }
 
 } // namespace

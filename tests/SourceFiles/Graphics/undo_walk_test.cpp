@@ -490,6 +490,17 @@ constexpr auto kToolCount = int(sizeof(kTools) / sizeof(kTools[0]));
 		: Act::KindSize;
 }
 
+// The project's walk kept on one stack, for undo to the bottom: no save
+// and reopen, no spreadsheet taken off, texts typed into in place and
+// bindings to other books in their stead.
+[[nodiscard]] Act OneStackActOf(int p) {
+	switch (const auto act = ProjectActOf(p)) {
+	case Act::SaveReopen: return Act::Rebind;
+	case Act::RemoveBook: return Act::TextEdit;
+	default: return act;
+	}
+}
+
 enum class Mix {
 	First,
 	Wide,
@@ -502,6 +513,7 @@ enum class Mix {
 	// alignment popup in place of the scene's own calls.
 	UsersOwn,
 	Project,
+	OneStack,
 };
 
 [[nodiscard]] int MixScale(Mix mix) {
@@ -511,7 +523,8 @@ enum class Mix {
 	case Mix::FirstPanel: return 110;
 	case Mix::UserBooks:
 	case Mix::UsersOwn: return 115;
-	case Mix::Project: return 125;
+	case Mix::Project:
+	case Mix::OneStack: return 125;
 	default: return 100;
 	}
 }
@@ -523,7 +536,9 @@ enum class Mix {
 	auto result = std::vector<Step>();
 	for (auto i = 0; i != count; ++i) {
 		const auto p = pick(engine);
-		const auto act = (mix == Mix::Project)
+		const auto act = (mix == Mix::OneStack)
+			? OneStackActOf(p)
+			: (mix == Mix::Project)
 			? ProjectActOf(p)
 			: (mix == Mix::UsersOwn)
 			? UsersOwnActOf(p)
@@ -1001,6 +1016,7 @@ public:
 		}
 		const auto topBefore = index ? stack()->command(index - 1) : nullptr;
 		const auto before = (index < int(states.size())) ? states[index] : std::nullopt;
+		const auto cellEditing = inPlaceEditing() && !scene()->isTextEditing();
 		edit(step);
 		canvas.settle();
 		if (_reopened) {
@@ -1026,7 +1042,14 @@ public:
 		const auto selecting = (step.act == Act::Select)
 			|| (step.act == Act::SelectSeveral)
 			|| (step.act == Act::Tool && ToolOf(step) == ToolBar::Index::SelectAll);
+		// A tool bar button takes the focus from an open cell editor,
+		// whose edit records a step of its own.
+		const auto cellEnded = cellEditing
+			&& stack()->index() == index + 1
+			&& stack()->count() == index + 1
+			&& stack()->command(index)->id() == Command::Id::TableContent;
 		if (selecting
+			&& !cellEnded
 			&& (stack()->index() != index
 				|| stack()->count() != count
 				|| (before && !Same(*before, now)))) {
@@ -2221,6 +2244,7 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 			"user's walk with other books, ",
 			"user's own walk, ",
 			"project's walk, ",
+			"project's walk on one stack, ",
 		};
 		out << kNames[int(mix)] << "seed " << seed
 			<< " fails at step " << failure->step
@@ -2247,8 +2271,8 @@ void WalkSeeds(unsigned first, int seeds, int length, Mix mix) {
 // KORVID_UNDO_WALK_WIDE=1 walks the wide steps instead, =2 the full ones,
 // =3 the user's, =4 the user's with the side panel's font steps, =5
 // the first ones with those, =6 the user's with other books, =7 those
-// with the position bar and the alignment popup alone and =8 the
-// project's walk.
+// with the position bar and the alignment popup alone, =8 the
+// project's walk and =9 that walk on one stack, undone to the bottom.
 TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 42));
 	// Two seeds by default: the second walk starts in a process the first
@@ -2266,7 +2290,8 @@ TEST(UndoWalk, EveryUndoAndRedoGivesTheDocumentBack) {
 		first,
 		seeds,
 		length,
-		(mix == 8) ? Mix::Project
+		(mix == 9) ? Mix::OneStack
+		: (mix == 8) ? Mix::Project
 		: (mix == 7) ? Mix::UsersOwn
 		: (mix == 6) ? Mix::UserBooks
 		: (mix == 5) ? Mix::FirstPanel
@@ -2372,6 +2397,56 @@ TEST(UndoWalk, AnElementOutOfTheSelectionIsNotPartOfAMultipleOne) {
 	const auto all = MakeSteps(43, 150);
 	auto steps = std::vector<Step>();
 	for (const auto at : { 4, 5, 6, 9, 10, 11, 14, 15, 16, 19, 22, 25 }) {
+		steps.push_back(all[at]);
+	}
+	const auto failure = Replay(steps, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// A walk kept on one stack: a bound text and bar code chosen together, then
+// bound to a book of one column, which takes the bar code off; the undo
+// put the bar code back out of the selection with the mark of the multiple
+// one it had left.
+TEST(UndoWalk, ABarCodeARebindingsUndoPutsBackIsNotPartOfAMultipleSelection) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	WalkDpi = 203;
+	const auto all = MakeSteps(616, 420, Mix::OneStack);
+	auto steps = std::vector<Step>();
+	for (const auto at : { 46, 171, 211, 221, 222, 223, 279 }) {
+		steps.push_back(all[at]);
+	}
+	const auto failure = Replay(steps, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// A walk kept on one stack: a bound text mirrored, then aligned to the
+// label, its copy made again for a new label size: the copy took its
+// source's alignment to the label, which redo gave back as it was.
+TEST(UndoWalk, AMirrorCopyMadeAgainHasNoAlignmentToTheLabel) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	WalkDpi = 300;
+	const auto all = MakeSteps(797, 420, Mix::OneStack);
+	auto steps = std::vector<Step>();
+	for (const auto at : { 5, 8, 11, 334, 340, 341, 349, 353, 355, 364, 365, 367, 371, 372, 374 }) {
+		steps.push_back(all[at]);
+	}
+	const auto failure = Replay(steps, true);
+	EXPECT_FALSE(failure) << "step " << failure->step << ": " << failure->what;
+}
+
+// A walk kept on one stack: a cell's text typed into with the editor left
+// open after an undo and a move, then everything selected from the tool
+// bar, whose button takes the editor's focus: the cell's edit is a step
+// of its own, which undo gives back.
+TEST(UndoWalk, ACellTypedIntoBeforeASelectAllIsAStepOfItsOwn) {
+	const auto dpi = WalkDpi;
+	const auto restore = gsl::finally([&] { WalkDpi = dpi; });
+	WalkDpi = 300;
+	const auto all = MakeSteps(1025, 379, Mix::OneStack);
+	auto steps = std::vector<Step>();
+	for (const auto at : { 26, 173, 178, 181, 184, 185 }) {
 		steps.push_back(all[at]);
 	}
 	const auto failure = Replay(steps, true);

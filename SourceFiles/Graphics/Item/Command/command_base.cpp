@@ -6,6 +6,7 @@
 #include "Graphics/Item/item_excel.h"
 #include "Graphics/Item/item_line.h"
 #include "Graphics/Item/item_qrcode.h"
+#include "Graphics/Item/item_table.h"
 #include "Graphics/Item/item_text.h"
 #include "Graphics/widgets/graphics_scene.h"
 
@@ -437,9 +438,9 @@ void SyncMirrorCopies(QGraphicsScene *scene) {
 	}
 }
 
-void Base::takeCodeFrames() const {
+bool Base::takeCodeFrames() const {
 	if (_codeFramesTaken) {
-		return;
+		return false;
 	}
 	_codeFramesTaken = true;
 	// The codes a command adds had no frame before it: what was committed
@@ -479,6 +480,26 @@ void Base::takeCodeFrames() const {
 			});
 		}
 	}
+	// Any step may change a table's grid (the rows it adds, the size it
+	// gives): each table's size typed goes with the step that changed it.
+	for (const auto item : _scene->items()) {
+		const auto table = dynamic_cast<Graphics::Item::Table*>(item);
+		if (!table) {
+			continue;
+		}
+		const auto before = table->committedAskedSize();
+		const auto after = table->askedSize();
+		if (before != after) {
+			_tableSizes.push_back({
+				table,
+				before.size,
+				before.settled,
+				after.size,
+				after.settled,
+			});
+		}
+	}
+	return true;
 }
 
 void CommitCodeFrames(QGraphicsScene *scene) {
@@ -493,6 +514,8 @@ void CommitCodeFrames(QGraphicsScene *scene) {
 			bar->commitWidth();
 		} else if (const auto text = dynamic_cast<Graphics::Item::Text*>(element)) {
 			text->commitLines();
+		} else if (const auto table = dynamic_cast<Graphics::Item::Table*>(element)) {
+			table->commitAskedSize();
 		}
 	}
 }
@@ -518,6 +541,18 @@ void Base::followCodeFrames(Action action) {
 				: Lines{ entry.afterText, entry.after });
 		}
 	}
+}
+
+bool Base::followTableSizes(Action action) const {
+	const auto undo = (action == Action::Undo);
+	for (const auto &entry : _tableSizes) {
+		if (const auto table = dynamic_cast<Graphics::Item::Table*>(entry.table.data())) {
+			table->restoreAskedSize(undo
+				? Graphics::Item::Table::AskedSize{ entry.before, entry.beforeSettled }
+				: Graphics::Item::Table::AskedSize{ entry.after, entry.afterSettled });
+		}
+	}
+	return !_tableSizes.isEmpty();
 }
 
 void Base::undo() {

@@ -221,7 +221,13 @@ public:
 	// codes was asked) before it (as the last step left it) and after it,
 	// for its undo and redo to give back; the same for the lines of each
 	// of its texts.
-	void takeCodeFrames() const;
+	// True when it took them now: the command was just pushed.
+	bool takeCodeFrames() const;
+	// Gives each table the size typed it had before the command (undo)
+	// or after it (redo); the stack's index follows every undo and redo,
+	// as not every command's own undo reaches its base. False when the
+	// command changed none.
+	bool followTableSizes(Action action) const;
 
 protected:
 	// Calls the callback, when one is set, with id() and the action.
@@ -244,12 +250,22 @@ private:
 		QString afterText;
 		QStringList after;
 	};
+	// A table's size typed into the position bar.
+	struct TableSize {
+		QPointer<QObject> table;
+		// The size typed and the grid's size it settled on.
+		QSizeF before;
+		QSizeF beforeSettled;
+		QSizeF after;
+		QSizeF afterSettled;
+	};
 	void followCodeFrames(Action action);
 
 	const gsl::not_null<Graphics::Scene*> _scene;
 	const Callback _callback;
 	mutable QList<CodeFrame> _codeFrames;
 	mutable QList<TextLines> _textLines;
+	mutable QList<TableSize> _tableSizes;
 	mutable bool _codeFramesTaken = false;
 
 };

@@ -201,6 +201,10 @@ void ChangeTableSize::redo() {
 	} else {
 		ApplyLayout(table, _after);
 	}
+	// The grid takes whole units; the value typed is kept beside them.
+	const auto sides = ((wanted.width() != oldSize().width()) ? Qt::Horizontal : Qt::Orientations())
+		| ((wanted.height() != oldSize().height()) ? Qt::Vertical : Qt::Orientations());
+	table->takeAskedSize(wanted, sides);
 	Base::redo();
 }
 
