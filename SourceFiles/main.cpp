@@ -45,6 +45,7 @@
 #include "network/label_list_task.h"
 #include "network/net_rest_client.h"
 #include "network/printer_back_end.h"
+#include "printing/bluez_preparation.h"
 #include "printing/usb_printer.h"
 #include "ui/platform/ui_linux_window.h"
 #include "ui/platform/ui_platform_menu_bar.h"
@@ -94,6 +95,9 @@
 #include <QtGui/QDesktopServices>
 
 namespace {
+
+// A BlueZ preparation's thread gives up its call within milliseconds.
+constexpr auto kEndingThreadsWaitMs = 1000;
 
 QString SingleInstanceName;
 
@@ -974,8 +978,11 @@ void InstallServices() {
 		.offerCrashRecords = OfferCrashRecords,
 		.started = [] { Net::RestClient::Start(); },
 		.closing = [] {
-			// The printer threads end while the application still stands.
+			// The printer threads end while the application still stands,
+			// and so do those of BlueZ preparations already gone.
 			Ui::Platform::UsbPrinter::StopInstance();
+			Ui::Platform::BluezPreparation::WaitForEndingThreads(
+				kEndingThreadsWaitMs);
 			Net::RestClient::Shutdown();
 		},
 		.terminate = [] {
