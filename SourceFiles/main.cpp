@@ -31,6 +31,7 @@
 #include "dialogs/privacy_settings.h"
 #include "dialogs/tip_box.h"
 #include "dialogs/guide/guide_install.h"
+#include "dialogs/guide/newbie_guide.h"
 #include "home_page/home_page_adapter.h"
 #include "home_page/home_services.h"
 #include "home_page/template_util.h"
@@ -971,6 +972,13 @@ void InstallServices() {
 			// catalogue once the window is up.
 			RightBar::Sticker::Control::instance().checkIsNeedToUpdateStickers();
 			return result;
+		},
+		.handingOver = [] {
+			// The document the user asked for opens in front: the welcome
+			// box points at the home page the document covers, so it goes
+			// unanswered (it comes again at the next start), as it does
+			// for the editing guide's first step.
+			Dialog::NewbieGuide::closeWelcomeBox();
 		},
 		.crashRecordFiles = [] {
 			return Graphics::crashRecordFiles();
