@@ -31,6 +31,7 @@
 #include "dialogs/privacy_settings.h"
 #include "dialogs/tip_box.h"
 #include "dialogs/guide/guide_install.h"
+#include "dialogs/guide/newbie_guide.h"
 #include "home_page/home_page_adapter.h"
 #include "home_page/home_services.h"
 #include "home_page/template_util.h"
@@ -45,6 +46,7 @@
 #include "network/label_list_task.h"
 #include "network/net_rest_client.h"
 #include "network/printer_back_end.h"
+#include "printing/bluez_preparation.h"
 #include "printing/usb_printer.h"
 #include "ui/platform/ui_linux_window.h"
 #include "ui/platform/ui_platform_menu_bar.h"
@@ -94,6 +96,9 @@
 #include <QtGui/QDesktopServices>
 
 namespace {
+
+// A BlueZ preparation's thread gives up its call within milliseconds.
+constexpr auto kEndingThreadsWaitMs = 1000;
 
 QString SingleInstanceName;
 
@@ -968,14 +973,24 @@ void InstallServices() {
 			RightBar::Sticker::Control::instance().checkIsNeedToUpdateStickers();
 			return result;
 		},
+		.handingOver = [] {
+			// The document the user asked for opens in front: the welcome
+			// box points at the home page the document covers, so it goes
+			// unanswered (it comes again at the next start), as it does
+			// for the editing guide's first step.
+			Dialog::NewbieGuide::closeWelcomeBox();
+		},
 		.crashRecordFiles = [] {
 			return Graphics::crashRecordFiles();
 		},
 		.offerCrashRecords = OfferCrashRecords,
 		.started = [] { Net::RestClient::Start(); },
 		.closing = [] {
-			// The printer threads end while the application still stands.
+			// The printer threads end while the application still stands,
+			// and so do those of BlueZ preparations already gone.
 			Ui::Platform::UsbPrinter::StopInstance();
+			Ui::Platform::BluezPreparation::WaitForEndingThreads(
+				kEndingThreadsWaitMs);
 			Net::RestClient::Shutdown();
 		},
 		.terminate = [] {

@@ -267,11 +267,17 @@ void DeviceView::refresh(int reason) {
 DeviceView::device_item *DeviceView::addEntry(
 		bool connected,
 		const PrinterBaseInfo &info) {
+	// The printer a connect or close works on shows itself busy.
+	const auto busy = PrinterManager()->linkRequest();
 	const auto entry = new device_item(
 		connected,
 		info,
 		false,
-		connected ? QString() : _pendingName);
+		(!busy.isEmpty() && FieldText(info.deviceName) == busy)
+			? busy
+			: connected
+			? QString()
+			: _pendingName);
 	entry->setPopupFlag(_homeFlag);
 	entry->setParent(this);
 	entry->opEvent(
@@ -289,20 +295,21 @@ void DeviceView::option(Request request) {
 	const auto manager = PrinterManager();
 	switch (code) {
 	case kDisconnect:
-		runOnWorker([=]() mutable {
-			manager->close(&info, false);
-		});
+		asked(manager->requestClose(info, false, this, [=, this](int) {
+			if (!_closed) {
+				refresh(1);
+			}
+		}));
 		break;
 	case kConnect:
-		if (info.presentOnUsb) {
-			runOnWorker([=]() mutable {
-				manager->connect(&info, 0);
-			});
-		} else {
-			// A Bluetooth printer: its outcome arrives on the manager's
-			// streams.
-			manager->connect(&info, 0);
-		}
+		// Off the GUI thread, USB and Bluetooth alike: a connect first
+		// closes the printer connected now. A Bluetooth outcome arrives
+		// on the manager's streams.
+		asked(manager->requestConnect(info, this, [=, this](int) {
+			if (!_closed && info.presentOnUsb) {
+				refresh(1);
+			}
+		}));
 		break;
 	case kShowSearching:
 		if (_placeholder) {
@@ -315,12 +322,12 @@ void DeviceView::option(Request request) {
 	}
 }
 
-void DeviceView::runOnWorker(std::function<void()> work) {
-	const auto weak = QPointer<DeviceView>(this);
-	Chrome::Current().printerWorker().post([=] {
-		work();
-		PostRefresh(weak);
-	});
+void DeviceView::asked(bool accepted) {
+	// Refused while another connect or close runs: the entry that shows
+	// itself busy goes back to what it was.
+	if (!accepted) {
+		PostRefresh(this);
+	}
 }
 
 void DeviceView::PostRefresh(QPointer<DeviceView> popup) {

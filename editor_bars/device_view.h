@@ -105,8 +105,8 @@ private:
 		bool connected,
 		const Ui::Platform::PrinterBaseInfo &info);
 	void removeFilter();
-	// Runs on the printer worker; the completion refreshes this popup only.
-	void runOnWorker(std::function<void()> work);
+	// After asking the manager to connect or close.
+	void asked(bool accepted);
 	void switchConnection(Ui::Platform::PrinterBaseInfo info);
 	// From any thread: refresh(1) of the popup, unless it was closed.
 	static void PostRefresh(QPointer<DeviceView> popup);

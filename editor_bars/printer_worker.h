@@ -8,8 +8,8 @@
 
 namespace ToolBar {
 
-// One thread that runs the printer list's blocking printer operations
-// (disconnect, USB connect, switch) one after another in request order.
+// One thread that runs the printer list's connection switches (a close,
+// a pause, a connect) one after another in request order.
 // Started by the first request; shutdown() drops the requests still
 // waiting and joins the one that runs.
 class PrinterWorker final {

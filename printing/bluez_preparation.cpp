@@ -3,10 +3,16 @@
 #include "base/assertion.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QElapsedTimer>
 #include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCall>
 #include <QtDBus/QDBusVariant>
 
 namespace Ui::Platform {
@@ -18,10 +24,144 @@ constexpr auto kAdapter = "org.bluez.Adapter1";
 constexpr auto kProperties = "org.freedesktop.DBus.Properties";
 constexpr auto kPairTimeoutMs = 25000;
 constexpr auto kDefaultCallTimeoutMs = 25000;
+// How often a call under way looks whether its preparation is gone.
+constexpr auto kCallCheckMs = 5;
 
 QString AdapterOf(const QString &devicePath) {
 	return devicePath.left(devicePath.lastIndexOf('/'));
 }
+
+// The threads of preparations that are gone, until each ends. Never
+// destroyed: a thread may end after the program's static objects.
+struct Leftovers {
+	std::mutex mutex;
+	std::condition_variable ended;
+	int count = 0;
+};
+
+Leftovers &EndingThreadsState() {
+	static const auto result = new Leftovers();
+	return *result;
+}
+
+} // namespace
+
+struct BluezPreparation::State {
+	State(QDBusConnection bus, PrinterClock &clock, QObject *context)
+	: bus(std::move(bus))
+	, clock(&clock)
+	, context(context) {
+	}
+
+	const QDBusConnection bus;
+	// Under the mutex. The clock and the context are null once the
+	// preparation is gone; ended is set then too.
+	mutable std::mutex mutex;
+	std::condition_variable wake;
+	PrinterClock *clock = nullptr;
+	QObject *context = nullptr;
+	std::atomic<bool> ended = false;
+	// Set when the preparation went with the thread still running.
+	bool detached = false;
+	std::deque<std::function<void()>> jobs;
+	std::map<QString, QString> knownPaths;
+
+	// The real length of a wait of ms; zero once ended.
+	[[nodiscard]] std::chrono::milliseconds duration(int ms) const {
+		const auto lock = std::lock_guard(mutex);
+		return clock ? clock->waitDuration(ms) : std::chrono::milliseconds(0);
+	}
+	// Waits up to that length; false when the preparation went meanwhile.
+	bool pause(std::chrono::milliseconds length) {
+		auto lock = std::unique_lock(mutex);
+		return !wake.wait_for(lock, length, [&] { return ended.load(); });
+	}
+	// Queues the continuation to the preparation's thread while it is
+	// there; dropped otherwise.
+	void answer(std::function<void()> continuation) {
+		const auto lock = std::lock_guard(mutex);
+		if (context) {
+			QMetaObject::invokeMethod(
+				context,
+				std::move(continuation),
+				Qt::QueuedConnection);
+		}
+	}
+
+	static void Run(std::shared_ptr<State> state) {
+		auto lock = std::unique_lock(state->mutex);
+		while (true) {
+			state->wake.wait(lock, [&] {
+				return state->ended || !state->jobs.empty();
+			});
+			if (state->ended) {
+				break;
+			}
+			auto job = std::move(state->jobs.front());
+			state->jobs.pop_front();
+			lock.unlock();
+			job();
+			job = nullptr;
+			lock.lock();
+		}
+		state->jobs.clear();
+		const auto detached = state->detached;
+		lock.unlock();
+		if (!detached) {
+			return;
+		}
+		// Whatever the thread held goes before it counts as ended.
+		state = nullptr;
+		auto &leftovers = EndingThreadsState();
+		{
+			const auto counted = std::lock_guard(leftovers.mutex);
+			--leftovers.count;
+		}
+		leftovers.ended.notify_all();
+	}
+};
+
+namespace {
+
+// The blocking steps, on the preparation's thread; they reach nothing but
+// the shared state, and give up when the preparation goes.
+class Steps final {
+public:
+	Steps(std::shared_ptr<BluezPreparation::State> state, bool agentReady)
+	: _state(std::move(state))
+	, _agentReady(agentReady) {
+	}
+
+	QString devicePath(const QString &address);
+	QVariant deviceProperty(const QString &path, const QString &name);
+	QVariant adapterProperty(const QString &path, const QString &name);
+	void setDeviceProperty(const QString &path, const QString &name, const QVariant &value);
+	bool hasGattServices(const QString &path);
+	void disconnectAndWait(const QString &path);
+	void stopDiscoveryAndWait(const QString &adapterPath);
+	void registerAgent();
+	void prepareClassic(const QString &address);
+	void prepareBle(const QString &address);
+	BondRepair repairClassic(const QString &address);
+
+private:
+	// True once the predicate holds, pausing 80 ms between checks; after
+	// the time-out (or when the preparation ends) the predicate's last
+	// answer.
+	bool waitUntil(const std::function<bool()> &predicate, int timeoutMs);
+	void settle(int ms);
+	QVariant property(const QString &path, const QString &interface, const QString &name);
+	QDBusMessage call(
+		const QString &path,
+		const QString &interface,
+		const QString &method,
+		const QVariantList &arguments = {},
+		int timeoutMs = -1);
+
+	const std::shared_ptr<BluezPreparation::State> _state;
+	const bool _agentReady = false;
+
+};
 
 } // namespace
 
@@ -30,125 +170,177 @@ BluezPreparation::BluezPreparation(
 	std::function<QString()> targetDevicePath,
 	std::function<PairingSecrets()> secrets,
 	PrinterClock &clock)
-: _bus(std::move(bus))
+: _bus(bus)
 , _targetDevicePath(std::move(targetDevicePath))
 , _secrets(std::move(secrets))
-, _clock(clock)
 , _context(std::make_unique<QObject>())
-, _worker(std::make_unique<SerialWorker>()) {
+, _state(std::make_shared<State>(std::move(bus), clock, _context.get())) {
+	std::thread([state = _state]() mutable {
+		State::Run(std::move(state));
+	}).detach();
 }
 
 BluezPreparation::~BluezPreparation() {
-	_worker = nullptr;
+	{
+		auto &leftovers = EndingThreadsState();
+		const auto counted = std::lock_guard(leftovers.mutex);
+		const auto lock = std::lock_guard(_state->mutex);
+		_state->ended = true;
+		_state->clock = nullptr;
+		_state->context = nullptr;
+		_state->jobs.clear();
+		_state->detached = true;
+		++leftovers.count;
+	}
+	_state->wake.notify_all();
+	_context = nullptr;
 	if (_agentExported) {
 		_bus.unregisterObject(kBluezAgentPath);
 	}
+	if (!QCoreApplication::instance()) {
+		// No event loop is left to outlast: what remains of the thread
+		// ends before the program's own objects go.
+		WaitForEndingThreads(kCallCheckMs * 100);
+	}
 }
 
-void BluezPreparation::run(std::function<void()> job, std::function<void()> done) {
-	const auto context = QPointer<QObject>(_context.get());
-	_worker->post([=] {
-		job();
-		if (done) {
-			PostTo(context, done);
-		}
+int BluezPreparation::EndingThreads() {
+	auto &leftovers = EndingThreadsState();
+	const auto lock = std::lock_guard(leftovers.mutex);
+	return leftovers.count;
+}
+
+bool BluezPreparation::WaitForEndingThreads(int ms) {
+	auto &leftovers = EndingThreadsState();
+	auto lock = std::unique_lock(leftovers.mutex);
+	return leftovers.ended.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+		return !leftovers.count;
 	});
 }
 
-template <typename Result>
-void BluezPreparation::run(
-		std::function<Result()> job,
-		std::function<void(Result)> done) {
-	const auto context = QPointer<QObject>(_context.get());
-	_worker->post([=] {
-		auto result = job();
-		if (done) {
-			PostTo(context, [=] { done(result); });
-		}
-	});
+void BluezPreparation::post(std::function<void()> job) {
+	{
+		const auto lock = std::lock_guard(_state->mutex);
+		_state->jobs.push_back(std::move(job));
+	}
+	_state->wake.notify_all();
 }
 
-void BluezPreparation::ensureLinuxBluezAgent(std::function<void()> done) {
+bool BluezPreparation::exportAgent() {
 	if (!_agent) {
 		// Made here, so that it answers from this thread's event loop.
 		_agent = std::make_unique<LinuxBluezPairingAgent>(nullptr, _targetDevicePath, _secrets);
 	}
-	run([=, this] { registerAgent(); }, std::move(done));
+	if (!_agentExported) {
+		_agentExported = _agent->exportOn(_bus);
+		if (!_agentExported) {
+			qDebug() << "注册 BlueZ Agent 对象失败";
+		}
+	}
+	return _agentExported;
+}
+
+void BluezPreparation::ensureLinuxBluezAgent(std::function<void()> done) {
+	const auto ready = exportAgent();
+	post([=, state = _state] {
+		Steps(state, ready).registerAgent();
+		if (done) {
+			state->answer(done);
+		}
+	});
 }
 
 void BluezPreparation::prepareLinuxClassicLink(
 		const QString &address,
 		std::function<void()> done) {
-	if (!_agent) {
-		_agent = std::make_unique<LinuxBluezPairingAgent>(nullptr, _targetDevicePath, _secrets);
-	}
-	run([=, this] { prepareClassic(address); }, std::move(done));
+	const auto ready = exportAgent();
+	post([=, state = _state] {
+		Steps(state, ready).prepareClassic(address);
+		if (done) {
+			state->answer(done);
+		}
+	});
 }
 
 void BluezPreparation::prepareLinuxBleLink(
 		const QString &address,
 		std::function<void()> done) {
-	run([=, this] { prepareBle(address); }, std::move(done));
+	post([=, state = _state] {
+		Steps(state, false).prepareBle(address);
+		if (done) {
+			state->answer(done);
+		}
+	});
 }
 
 void BluezPreparation::repairLinuxClassicBond(
 		const QString &address,
 		std::function<void(BondRepair)> done) {
-	if (!_agent) {
-		_agent = std::make_unique<LinuxBluezPairingAgent>(nullptr, _targetDevicePath, _secrets);
-	}
-	run<BondRepair>([=, this] { return repairClassic(address); }, std::move(done));
+	const auto ready = exportAgent();
+	post([=, state = _state] {
+		const auto result = Steps(state, ready).repairClassic(address);
+		if (done) {
+			state->answer([=] { done(result); });
+		}
+	});
 }
 
 void BluezPreparation::linuxBluezDevicePath(
 		const QString &address,
 		std::function<void(QString)> done) {
-	run<QString>([=, this] { return devicePath(address); }, std::move(done));
+	post([=, state = _state] {
+		const auto result = Steps(state, false).devicePath(address);
+		if (done) {
+			state->answer([=] { done(result); });
+		}
+	});
 }
 
 void BluezPreparation::linuxBluezDeviceState(
 		const QString &address,
 		std::function<void(QVariantMap)> done) {
-	run<QVariantMap>([=, this] {
+	post([=, state = _state] {
+		auto steps = Steps(state, false);
 		auto result = QVariantMap();
-		const auto path = devicePath(address);
-		if (path.isEmpty()) {
-			return result;
-		}
-		for (const auto name : { "Connected", "RSSI" }) {
-			const auto value = deviceProperty(path, name);
-			if (value.isValid()) {
-				result.insert(name, value);
+		const auto path = steps.devicePath(address);
+		if (!path.isEmpty()) {
+			for (const auto name : { "Connected", "RSSI" }) {
+				const auto value = steps.deviceProperty(path, name);
+				if (value.isValid()) {
+					result.insert(name, value);
+				}
 			}
 		}
-		return result;
-	}, std::move(done));
+		if (done) {
+			state->answer([=] { done(result); });
+		}
+	});
 }
 
 QString BluezPreparation::knownDevicePath(const QString &address) const {
-	const auto lock = std::lock_guard(_pathsMutex);
-	const auto i = _knownPaths.find(address.toUpper());
-	return (i != end(_knownPaths)) ? i->second : QString();
+	const auto lock = std::lock_guard(_state->mutex);
+	const auto i = _state->knownPaths.find(address.toUpper());
+	return (i != end(_state->knownPaths)) ? i->second : QString();
 }
 
-bool BluezPreparation::waitUntil(const std::function<bool()> &predicate, int timeoutMs) {
-	const auto duration = _clock.waitDuration(timeoutMs).count();
+bool Steps::waitUntil(const std::function<bool()> &predicate, int timeoutMs) {
+	const auto duration = _state->duration(timeoutMs).count();
 	auto timer = QElapsedTimer();
 	timer.start();
 	while (!predicate()) {
-		if (timer.elapsed() >= duration || _worker->stopping()) {
+		if (timer.elapsed() >= duration
+			|| !_state->pause(_state->duration(80))) {
 			return predicate();
 		}
-		_clock.sleep(80);
 	}
 	return true;
 }
 
-void BluezPreparation::settle(int ms) {
+void Steps::settle(int ms) {
 	waitUntil([] { return false; }, ms);
 }
 
-QDBusMessage BluezPreparation::call(
+QDBusMessage Steps::call(
 		const QString &path,
 		const QString &interface,
 		const QString &method,
@@ -156,20 +348,36 @@ QDBusMessage BluezPreparation::call(
 		int timeoutMs) {
 	auto message = QDBusMessage::createMethodCall(kService, path, interface, method);
 	message.setArguments(arguments);
+	const auto failed = [&] {
+		return message.createErrorReply(QDBusError::Timeout, "No reply from BlueZ.");
+	};
+	if (_state->ended) {
+		return failed();
+	}
 	// Blocks this thread only, never longer than the limit: a reply that
-	// does not come is a failed call.
-	const auto limit = int(_clock.waitDuration(
-		(timeoutMs < 0) ? kDefaultCallTimeoutMs : timeoutMs).count());
-	const auto reply = _bus.call(message, QDBus::Block, std::max(limit, 1));
+	// does not come is a failed call. A preparation that goes meanwhile
+	// leaves the reply to nobody.
+	const auto limit = std::max(int(_state->duration(
+		(timeoutMs < 0) ? kDefaultCallTimeoutMs : timeoutMs).count()), 1);
+	auto pending = _state->bus.asyncCall(message, limit);
+	auto timer = QElapsedTimer();
+	timer.start();
+	while (!pending.isFinished()) {
+		if (timer.elapsed() > limit
+			|| !_state->pause(std::chrono::milliseconds(kCallCheckMs))) {
+			return failed();
+		}
+	}
+	const auto reply = pending.reply();
 	if (reply.type() == QDBusMessage::ErrorMessage
 		&& (reply.errorName() == QDBusError::errorString(QDBusError::Timeout)
 			|| reply.errorName() == QDBusError::errorString(QDBusError::NoReply))) {
-		return message.createErrorReply(QDBusError::Timeout, "No reply from BlueZ.");
+		return failed();
 	}
 	return reply;
 }
 
-QVariant BluezPreparation::property(
+QVariant Steps::property(
 		const QString &path,
 		const QString &interface,
 		const QString &name) {
@@ -180,15 +388,15 @@ QVariant BluezPreparation::property(
 	return reply.arguments().front().value<QDBusVariant>().variant();
 }
 
-QVariant BluezPreparation::deviceProperty(const QString &path, const QString &name) {
+QVariant Steps::deviceProperty(const QString &path, const QString &name) {
 	return property(path, kDevice, name);
 }
 
-QVariant BluezPreparation::adapterProperty(const QString &path, const QString &name) {
+QVariant Steps::adapterProperty(const QString &path, const QString &name) {
 	return property(path, kAdapter, name);
 }
 
-void BluezPreparation::setDeviceProperty(
+void Steps::setDeviceProperty(
 		const QString &path,
 		const QString &name,
 		const QVariant &value) {
@@ -199,29 +407,29 @@ void BluezPreparation::setDeviceProperty(
 	}, 2000);
 }
 
-QString BluezPreparation::devicePath(const QString &address) {
+QString Steps::devicePath(const QString &address) {
 	if (address.isEmpty()) {
 		return QString();
 	}
 	for (auto adapter = 0; adapter != 8; ++adapter) {
 		const auto path = BluezDevicePath(adapter, address);
 		if (deviceProperty(path, "Address").isValid()) {
-			const auto lock = std::lock_guard(_pathsMutex);
-			_knownPaths[address.toUpper()] = path;
+			const auto lock = std::lock_guard(_state->mutex);
+			_state->knownPaths[address.toUpper()] = path;
 			return path;
 		}
 	}
 	return QString();
 }
 
-bool BluezPreparation::hasGattServices(const QString &path) {
+bool Steps::hasGattServices(const QString &path) {
 	const auto reply = call(path, "org.freedesktop.DBus.Introspectable", "Introspect");
 	return reply.type() == QDBusMessage::ReplyMessage
 		&& !reply.arguments().isEmpty()
 		&& reply.arguments().front().toString().contains("name=\"service");
 }
 
-void BluezPreparation::disconnectAndWait(const QString &path) {
+void Steps::disconnectAndWait(const QString &path) {
 	const auto connected = [&] {
 		return deviceProperty(path, "Connected").toBool();
 	};
@@ -231,22 +439,16 @@ void BluezPreparation::disconnectAndWait(const QString &path) {
 	waitUntil([&] { return !connected(); }, 3000);
 }
 
-void BluezPreparation::stopDiscoveryAndWait(const QString &adapterPath) {
+void Steps::stopDiscoveryAndWait(const QString &adapterPath) {
 	call(adapterPath, kAdapter, "StopDiscovery");
 	waitUntil([&] {
 		return !adapterProperty(adapterPath, "Discovering").toBool();
 	}, 2500);
 }
 
-void BluezPreparation::registerAgent() {
-	if (!_agent) {
+void Steps::registerAgent() {
+	if (!_agentReady) {
 		return;
-	} else if (!_agentExported) {
-		if (!_agent->exportOn(_bus)) {
-			qDebug() << "注册 BlueZ Agent 对象失败";
-			return;
-		}
-		_agentExported = true;
 	}
 	const auto agentPath = QVariant::fromValue(QDBusObjectPath(kBluezAgentPath));
 	call("/org/bluez", "org.bluez.AgentManager1", "RegisterAgent", {
@@ -269,7 +471,7 @@ void BluezPreparation::registerAgent() {
 	});
 }
 
-void BluezPreparation::prepareClassic(const QString &address) {
+void Steps::prepareClassic(const QString &address) {
 	if (address.isEmpty()) {
 		return;
 	}
@@ -318,7 +520,7 @@ void BluezPreparation::prepareClassic(const QString &address) {
 		.arg(hasGattServices(path));
 }
 
-void BluezPreparation::prepareBle(const QString &address) {
+void Steps::prepareBle(const QString &address) {
 	if (address.isEmpty()) {
 		return;
 	}
@@ -357,7 +559,7 @@ void BluezPreparation::prepareBle(const QString &address) {
 		.arg(hasGattServices(path));
 }
 
-BondRepair BluezPreparation::repairClassic(const QString &address) {
+BondRepair Steps::repairClassic(const QString &address) {
 	using Result = BondRepair::Result;
 	registerAgent();
 	qDebug() << QString("SPP ConnectProfile 失败，BlueZ 实测为配对密钥失效，开始重新配对 %1").arg(address);

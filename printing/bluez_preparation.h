@@ -2,7 +2,6 @@
 
 #include "bluez_pairing_agent.h"
 #include "printer_clock.h"
-#include "serial_worker.h"
 
 #include <QtCore/QVariant>
 #include <QtDBus/QDBusConnection>
@@ -37,6 +36,10 @@ struct BondRepair {
 // GUI thread), never after the preparation is gone. The pairing agent
 // lives on that thread too and answers BlueZ from its event loop while a
 // pairing blocks the preparation's thread.
+//
+// Destruction does not wait for a call under way: the thread gives the
+// call up at its next check (a few milliseconds), drops what it had and
+// ends by itself; its late results reach nobody.
 class BluezPreparation {
 public:
 	BluezPreparation(
@@ -67,50 +70,28 @@ public:
 	// any thread.
 	[[nodiscard]] QString knownDevicePath(const QString &address) const;
 
-private:
-	// The preparation's thread only: each blocks without running events.
-	QString devicePath(const QString &address);
-	QVariant deviceProperty(const QString &path, const QString &name);
-	QVariant adapterProperty(const QString &path, const QString &name);
-	void setDeviceProperty(const QString &path, const QString &name, const QVariant &value);
-	bool hasGattServices(const QString &path);
-	void disconnectAndWait(const QString &path);
-	void stopDiscoveryAndWait(const QString &adapterPath);
-	void registerAgent();
-	void prepareClassic(const QString &address);
-	void prepareBle(const QString &address);
-	BondRepair repairClassic(const QString &address);
-	// True once the predicate holds, sleeping 80 ms between checks; after
-	// the time-out (or when the preparation ends) the predicate's last
-	// answer.
-	bool waitUntil(const std::function<bool()> &predicate, int timeoutMs);
-	void settle(int ms);
-	QVariant property(const QString &path, const QString &interface, const QString &name);
-	QDBusMessage call(
-		const QString &path,
-		const QString &interface,
-		const QString &method,
-		const QVariantList &arguments = {},
-		int timeoutMs = -1);
+	// The threads of preparations already gone that have not ended yet.
+	[[nodiscard]] static int EndingThreads();
+	// Waits up to ms for them, at the program's end; true when none is
+	// left.
+	static bool WaitForEndingThreads(int ms);
 
-	// Runs the job on the preparation's thread and its result's
-	// continuation back here.
-	template <typename Result>
-	void run(std::function<Result()> job, std::function<void(Result)> done);
-	void run(std::function<void()> job, std::function<void()> done);
+	struct State;
+
+private:
+	// The agent on the bus, from this thread; false when it cannot be.
+	bool exportAgent();
+	void post(std::function<void()> job);
 
 	QDBusConnection _bus;
 	std::function<QString()> _targetDevicePath;
 	std::function<PairingSecrets()> _secrets;
-	PrinterClock &_clock;
 	std::unique_ptr<LinuxBluezPairingAgent> _agent;
 	bool _agentExported = false;
-	mutable std::mutex _pathsMutex;
-	std::map<QString, QString> _knownPaths;
 	// Continuations are queued to it; they die with it.
 	std::unique_ptr<QObject> _context;
-	// Last: its thread ends before the rest goes.
-	std::unique_ptr<SerialWorker> _worker;
+	// Shared with the preparation's thread, which may outlive this.
+	std::shared_ptr<State> _state;
 
 };
 

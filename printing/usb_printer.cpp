@@ -168,7 +168,8 @@ void UsbPrinter::postToGui(std::function<void()> callback) {
 }
 
 void UsbPrinter::waitForPrintThread(int stepMs, int steps) {
-	for (auto i = 0; i != steps && doPrinting::isRunPrintTask; ++i) {
+	// A program that ends does not wait: its stop joins the print thread.
+	for (auto i = 0; i != steps && doPrinting::isRunPrintTask && !_stopping; ++i) {
 		_clock.sleep(stepMs);
 	}
 }
@@ -315,7 +316,12 @@ void UsbPrinter::slotsDeviceChanged(
 		first = _printers.front();
 	}
 	if (!_connection->isConnected()) {
-		connect(&*first, 0);
+		// Its transfers wait off the GUI thread.
+		if (onGuiThread()) {
+			requestConnect(*first, nullptr, nullptr);
+		} else {
+			connect(&*first, 0);
+		}
 	}
 	_usbChangedEvent.fire_forward(1);
 }
@@ -439,6 +445,7 @@ int UsbPrinter::connectBluetooth(PrinterBaseInfo *printer) {
 }
 
 int UsbPrinter::close(PrinterBaseInfo *printer, bool reconnect) {
+	const auto guard = std::lock_guard(_connectLock);
 	if (printer->connectedOverUsb) {
 		_connection->stop(printer);
 	} else {
@@ -460,6 +467,56 @@ int UsbPrinter::close(PrinterBaseInfo *printer, bool reconnect) {
 	}
 	waitForPrintThread(1000, 10);
 	return 0;
+}
+
+bool UsbPrinter::requestConnect(
+		const PrinterBaseInfo &printer,
+		QObject *context,
+		std::function<void(int)> done) {
+	return requestLink(printer, [=, this](PrinterBaseInfo &copy) {
+		return connect(&copy, 0);
+	}, context, std::move(done));
+}
+
+bool UsbPrinter::requestClose(
+		const PrinterBaseInfo &printer,
+		bool reconnect,
+		QObject *context,
+		std::function<void(int)> done) {
+	return requestLink(printer, [=, this](PrinterBaseInfo &copy) {
+		return close(&copy, reconnect);
+	}, context, std::move(done));
+}
+
+bool UsbPrinter::requestLink(
+		const PrinterBaseInfo &printer,
+		std::function<int(PrinterBaseInfo &printer)> work,
+		QObject *context,
+		std::function<void(int)> done) {
+	if (_linkBusy || _stopping || !_exchanges) {
+		return false;
+	}
+	_linkBusy = true;
+	_linkName = QString::fromUtf8(
+		printer.deviceName,
+		int(qstrnlen(printer.deviceName, sizeof(printer.deviceName))));
+	const auto guard = QPointer<QObject>(context);
+	_exchanges->post([=, this] {
+		auto copy = printer;
+		const auto result = work(copy);
+		postToGui([=, this] {
+			_linkBusy = false;
+			_linkName = QString();
+			if (guard && done) {
+				done(result);
+			}
+		});
+	});
+	return true;
+}
+
+QString UsbPrinter::linkRequest() const {
+	return _linkBusy ? _linkName : QString();
 }
 
 // The connection closes the link it ran on, once. Its stop may come late
@@ -758,7 +815,7 @@ void UsbPrinter::discoveryFinished() {
 	}
 	for (auto entry : printers()) {
 		if (QString(entry.deviceName) == last) {
-			connect(&entry, 0);
+			requestConnect(entry, nullptr, nullptr);
 			break;
 		}
 	}

@@ -110,6 +110,22 @@ public:
 	int connect(PrinterBaseInfo *printer, int automatic);
 	int connectBluetooth(PrinterBaseInfo *printer);
 	int close(PrinterBaseInfo *printer, bool reconnect);
+	// connect(printer, 0) and close asked on the GUI thread: they run on
+	// the exchange thread and done gets the result back on the GUI thread,
+	// unless the context is gone by then. One at a time: false, and
+	// nothing runs, while another one is under way or the manager stops.
+	bool requestConnect(
+		const PrinterBaseInfo &printer,
+		QObject *context,
+		std::function<void(int)> done);
+	bool requestClose(
+		const PrinterBaseInfo &printer,
+		bool reconnect,
+		QObject *context,
+		std::function<void(int)> done);
+	// The device name of the printer a request works on; empty when none
+	// runs. GUI thread.
+	[[nodiscard]] QString linkRequest() const;
 	bool scanBluetooth(int mode, bool connectAfterScan);
 	void clearPrinter(const QString &name, int kind);
 	void addPrinter(const QString &name, int kind);
@@ -195,13 +211,20 @@ private:
 	// once: not when a close of it was asked already.
 	void closeLink(int link, bool reconnect, bool once);
 	[[nodiscard]] int currentLink();
+	bool requestLink(
+		const PrinterBaseInfo &printer,
+		std::function<int(PrinterBaseInfo &printer)> work,
+		QObject *context,
+		std::function<void(int)> done);
 
 	std::shared_ptr<DVLibUsb> _usb;
 	PrinterManagerServices *_services = nullptr;
 	BluetoothLink *_bluetooth = nullptr;
 	PrinterClock &_clock;
 	std::unique_ptr<doPrinting> _connection;
-	std::mutex _connectLock;
+	// Held by connect and close, whichever thread calls them: they never
+	// run twice at once. Connect closes under it.
+	std::recursive_mutex _connectLock;
 	std::mutex _checkLock;
 	std::mutex _checkMutex;
 	std::condition_variable _checkWake;
@@ -220,6 +243,9 @@ private:
 	// up, and of the last one whose close was asked.
 	int _link = 0;
 	int _closingLink = -1;
+	// GUI thread: a request runs, for the printer of that name.
+	bool _linkBusy = false;
+	QString _linkName;
 	bool _scanning = false;
 	bool _connectAfterScan = false;
 	std::thread _checkThread;

@@ -300,6 +300,9 @@ void Application::openSendPaths() {
 			|| path.endsWith(".json", Qt::CaseInsensitive)) {
 			cSetSendPaths(paths);
 			LOG(("Open file request from the files handed over (1): %1").arg(path));
+			if (const auto &handing = Hooks().handingOver) {
+				handing();
+			}
 			_mainWindow->openFile(path);
 			break;
 		}

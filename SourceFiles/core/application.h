@@ -69,6 +69,9 @@ struct ApplicationHooks {
 	std::function<void(const QString &file)> loadLanguage;
 	// Made and shown after the settings and the language are in place.
 	std::function<std::unique_ptr<MainWindowHandle>()> createMainWindow;
+	// Right before a file handed over opens: what stands over the window
+	// and would hide the document (the home page's welcome box) goes.
+	std::function<void()> handingOver;
 	// The crash records of unsaved labels, and the offer to restore them
 	// after an unclean exit.
 	std::function<QStringList()> crashRecordFiles;

@@ -68,12 +68,13 @@ void Click(QWidget *widget) {
 	test::ClickMiddle(widget);
 }
 
-// Waits until the printer worker has run everything asked of it so far
-// and the completions have reached the main queue.
-void DrainWorker(ToolBar::PrinterWorker &worker) {
-	auto done = std::make_shared<std::atomic<bool>>(false);
-	worker.post([=] { *done = true; });
-	ASSERT_TRUE(WaitFor([&] { return done->load(); }));
+// Waits until the printer manager has run every request asked of it so
+// far and their completions have come back.
+void DrainManager(Ui::Platform::UsbPrinter &manager) {
+	auto done = false;
+	auto context = QObject();
+	manager.exchange([] { return true; }, &context, [&](bool) { done = true; });
+	ASSERT_TRUE(WaitFor([&] { return done; }));
 	test::FlushEvents();
 }
 
@@ -133,8 +134,8 @@ TEST_F(PrinterList, AvailableOnlyListsTheNoPrinterRowAndConnectsOverBluetooth) {
 	EXPECT_TRUE(none->settingsButton()->isHidden());
 	EXPECT_EQ(popup->height(), S(48) + S(60) + S(18) + 1 + S(48) + S(60));
 
-	// A Bluetooth printer connects on the GUI thread; a failure gives its
-	// button back its caption.
+	// A Bluetooth printer's link is asked for from the GUI thread; a
+	// failure gives its button back its caption.
 	const auto entry = QPointer(Entry(popup, "K7-BT1"));
 	ASSERT_TRUE(entry);
 	EXPECT_EQ(entry->connectButton()->text(), "Connect");
@@ -245,13 +246,13 @@ TEST_F(PrinterList, CompletionAfterCloseIsIgnored) {
 	discover("K7-BT1");
 	const auto first = QPointer<DeviceView>(openPopup());
 	ASSERT_TRUE(first);
-	auto &worker = chrome.printerWorker();
 	auto release = std::make_shared<std::atomic<bool>>(false);
-	worker.post([=] {
+	manager->exchange([=] {
 		while (!*release) {
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		}
-	});
+		return true;
+	}, nullptr, nullptr);
 	first->option({ DeviceView::kDisconnect, listed("K7-BT1") });
 	first->close();
 	ASSERT_TRUE(WaitFor([&] { return !first; }));
@@ -261,15 +262,67 @@ TEST_F(PrinterList, CompletionAfterCloseIsIgnored) {
 	ASSERT_TRUE(second);
 	const auto untouched = QPointer(second->entries().back().data());
 	*release = true;
-	DrainWorker(worker);
+	DrainManager(*manager);
 	EXPECT_TRUE(untouched);
 
 	second->option({ DeviceView::kDisconnect, listed("K7-BT1") });
-	DrainWorker(worker);
+	DrainManager(*manager);
 	EXPECT_FALSE(untouched);
 }
 
-TEST_F(PrinterList, QuitJoinsTheRunningConnectAndDropsTheWaiting) {
+// Connecting another printer first closes the connected one. That close
+// waits for its device off the GUI thread; meanwhile the entry it works
+// for shows itself busy in a rebuild and a second request is refused.
+TEST_F(PrinterList, ConnectingAnotherPrinterClosesTheConnectedOneOffTheGuiThread) {
+	plugPrinter("K7-A", 2).setVersions("H1", "F1", "K7-A");
+	startHotplug();
+	ASSERT_TRUE(manager->connection().isConnected());
+	discover("K7-BT1");
+	const auto popup = QPointer<DeviceView>(openPopup());
+	ASSERT_TRUE(popup);
+	const auto entry = Entry(popup, "K7-BT1");
+	ASSERT_NE(entry, nullptr);
+
+	backend->holdCloses();
+	// Were the close waiting on this thread, the device would let it go
+	// after a while, and the check below fails.
+	auto returned = std::atomic<bool>(false);
+	auto letGo = std::atomic<bool>(false);
+	auto device = std::thread([&] {
+		while (!backend->closesWaiting() && !returned) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		for (auto i = 0; i != test::Scaled(2000) && !returned; ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		if (!returned) {
+			letGo = true;
+			backend->releaseCloses();
+		}
+	});
+	entry->connectButton()->click();
+	returned = true;
+	device.join();
+	ASSERT_FALSE(letGo);
+	ASSERT_TRUE(WaitFor([&] { return backend->closesWaiting() == 1; }));
+
+	popup->refresh(1);
+	const auto busy = Entry(popup, "K7-BT1");
+	ASSERT_NE(busy, nullptr);
+	EXPECT_FALSE(busy->connectButton()->isEnabled());
+	Entry(popup, "K7-A")->connectButton()->click();
+	test::FlushEvents();
+	EXPECT_EQ(manager->linkRequest(), "K7-BT1");
+
+	backend->releaseCloses();
+	ASSERT_TRUE(WaitFor([&] { return !link.connectRequests.empty(); }));
+	EXPECT_EQ(link.connectRequests, std::vector<QString>{ "K7-BT1" });
+	EXPECT_FALSE(manager->connection().isConnected());
+	EXPECT_TRUE(listed("K7-A").closedByUser);
+	ASSERT_TRUE(WaitFor([&] { return manager->linkRequest().isEmpty(); }));
+}
+
+TEST_F(PrinterList, QuitEndsTheRunningRequestAndRefusesMore) {
 	plugPrinter("K7-A", 2).setVersions("H1", "F1", "K7-A");
 	plugPrinter("K7-C", 3).setVersions("H1", "F1", "K7-C");
 	startHotplug();
@@ -278,19 +331,16 @@ TEST_F(PrinterList, QuitJoinsTheRunningConnectAndDropsTheWaiting) {
 	const auto other = Entry(popup, "K7-C");
 	ASSERT_NE(other, nullptr);
 	other->connectButton()->click();
-	popup->option({ DeviceView::kDisconnect, listed("K7-A") });
-	popup->option({ DeviceView::kConnect, listed("K7-A") });
+	EXPECT_EQ(manager->linkRequest(), "K7-C");
+	EXPECT_FALSE(manager->requestClose(listed("K7-A"), false, nullptr, nullptr));
 
-	auto &worker = chrome.printerWorker();
+	// As at the program's end: the request under way ends, none begins.
 	chrome.stopPrinterWork();
-	EXPECT_FALSE(worker.threadRunning());
-	EXPECT_EQ(worker.waiting(), 0);
+	manager->stop();
+	EXPECT_FALSE(manager->requestClose(listed("K7-C"), false, nullptr, nullptr));
 	popup->option({ DeviceView::kDisconnect, listed("K7-C") });
-	EXPECT_EQ(worker.waiting(), 0);
-	EXPECT_FALSE(worker.threadRunning());
 
-	// The manager goes after the worker; what was queued for the popup
-	// finds it gone.
+	// The manager goes; what was queued for the popup finds it gone.
 	window = nullptr;
 	ToolBar::SetPrinterManager(nullptr);
 	manager = nullptr;

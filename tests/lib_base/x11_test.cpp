@@ -4,9 +4,11 @@
 
 #include "base/platform/linux/base_info_linux.h"
 #include "base/platform/linux/base_linux_xcb_utilities.h"
+#include "support/nested_loop_guard.h"
 #include "support/system_seams.h"
 #include "support/virtual_display.h"
 
+#include <QtCore/QEventLoop>
 #include <QtGui/QGuiApplication>
 
 #include <xcb/bigreq.h>
@@ -165,12 +167,39 @@ TEST_F(X11Test, SystemVersionNamesKernelDesktopServerAndLibrary) {
 	EXPECT_FALSE(Platform::GetLibcVersion().isEmpty());
 }
 
+// The time comes from the event loop, never from a loop run under the
+// caller.
 TEST_F(X11Test, ServerTimestampFromAPropertyChange) {
-	const auto first = XCB::GetTimestamp();
+	const auto ask = [] {
+		auto result = std::optional<std::optional<std::uint32_t>>();
+		{
+			auto guard = test::NestedLoopGuard();
+			XCB::GetTimestamp([&](std::optional<std::uint32_t> time) {
+				result = time;
+			});
+			EXPECT_EQ(guard.passes(), 0);
+			EXPECT_FALSE(result.has_value());
+		}
+		while (!result) {
+			QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+		}
+		return *result;
+	};
+	const auto first = ask();
 	ASSERT_TRUE(first.has_value());
-	const auto second = XCB::GetTimestamp();
+	const auto second = ask();
 	ASSERT_TRUE(second.has_value());
 	EXPECT_GE(*second, *first);
+
+	// However short the bound: one answer, and the property goes as well.
+	auto answers = 0;
+	XCB::GetTimestamp([&](std::optional<std::uint32_t>) { ++answers; }, 0);
+	while (!answers) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+	(void)atom("KORVID_ROUND_TRIP");
+	QCoreApplication::processEvents();
+	EXPECT_EQ(answers, 1);
 
 	// The temporary property is gone again.
 	const auto reply = xcb_get_property_reply(

@@ -14,6 +14,10 @@
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusPendingCall>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace Ui::Platform {
 namespace {
 
@@ -248,6 +252,57 @@ TEST_F(PrivateBus, LowEnergyPreparation) {
 	});
 	EXPECT_EQ(path, QString());
 	step([&](auto done) { preparation.prepareLinuxBleLink("11:22:33:44:55:66", done); });
+}
+
+// Gone while BlueZ still works on a pairing, the preparation waits for
+// nothing: its thread gives the call up and ends by itself, and the late
+// answer reaches nobody.
+TEST_F(PrivateBus, DestroyedWhileACallRunsWaitsForNothing) {
+	auto bluez = Testing::FakeBluez(*bluezBus, agentBus->baseService());
+	auto &device = bluez.addDevice(0, "AA:BB:CC:DD:EE:31", false);
+	device._holdPair = true;
+	const auto target = BluezDevicePath(0, "AA:BB:CC:DD:EE:31");
+	auto preparation = std::make_unique<BluezPreparation>(
+		*agentBus,
+		[&] { return target; },
+		nullptr);
+	auto done = false;
+	preparation->prepareLinuxClassicLink("AA:BB:CC:DD:EE:31", [&] { done = true; });
+	while (!device.calls.contains("Pair")) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+
+	// Were the destruction waiting for the call, the bus would go after a
+	// while, which ends the wait, and the check below fails.
+	auto returned = std::atomic<bool>(false);
+	auto cut = std::atomic<bool>(false);
+	auto watch = std::thread([&] {
+		for (auto i = 0; i != test::Scaled(2000) && !returned; ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		if (!returned) {
+			cut = true;
+			QDBusConnection::disconnectFromBus("agent");
+		}
+	});
+	{
+		auto guard = test::NestedLoopGuard();
+		preparation = nullptr;
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	returned = true;
+	watch.join();
+	ASSERT_FALSE(cut);
+
+	// BlueZ answers late; the thread has ended or ends by itself.
+	bluezBus->send(device.heldPair.createReply());
+	while (BluezPreparation::EndingThreads() > 0) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+	}
+	EXPECT_TRUE(BluezPreparation::WaitForEndingThreads(0));
+	QCoreApplication::processEvents();
+	EXPECT_FALSE(done);
+	EXPECT_EQ(device.calls, QStringList{ "Pair" });
 }
 
 // Waits of the re-pairing run at a twentieth of their length.

@@ -15,6 +15,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 
 #include <atomic>
 #include <list>
@@ -414,10 +416,84 @@ TEST_F(Manager, ConnectsAfterScanOnlyToTheAddressChosenBefore) {
 		ASSERT_TRUE(manager->scanBluetooth(0, true));
 		manager->deviceDiscovered("K57-LAST");
 		manager->discoveryFinished();
+		// The connect runs off the GUI thread and asks the link from it.
+		ASSERT_TRUE(WaitFor([&] { return manager->linkRequest().isEmpty(); }));
 		QCoreApplication::processEvents();
 		EXPECT_EQ(link.connectRequests.size(), c.connects ? 1u : 0u);
 		manager->clearPrinter("", 2);
 	}
+}
+
+// A connect or close asked on the GUI thread waits for the printer off
+// it: the GUI thread goes on with its events, a second request is refused
+// meanwhile, and the result comes back on the GUI thread.
+TEST_F(Manager, LinkRequestsWaitOffTheGuiThreadOneAtATime) {
+	plugPrinter("SN-A", 2, &simulator());
+	plugPrinter("SN-B", 3, &simulator());
+	// No check pass connects a printer meanwhile.
+	clock.hold(kCheckPassWaitMs);
+	ASSERT_TRUE(WaitFor([&] { return clock.parked(); }));
+	manager->init_hotplug();
+	ASSERT_TRUE(manager->connection().isConnected());
+
+	backend->holdCloses();
+	auto context = QObject();
+	auto results = std::vector<std::pair<int, bool>>();
+	const auto done = [&](int result) {
+		results.emplace_back(result, QThread::currentThread() == context.thread());
+	};
+	{
+		auto guard = test::NestedLoopGuard();
+		ASSERT_TRUE(manager->requestClose(entry("SN-A"), false, &context, done));
+		EXPECT_FALSE(manager->requestConnect(entry("SN-B"), &context, done));
+		EXPECT_FALSE(manager->requestClose(entry("SN-A"), false, &context, done));
+		EXPECT_EQ(guard.passes(), 0);
+	}
+	EXPECT_EQ(manager->linkRequest(), "SN-A");
+	auto ticked = false;
+	QTimer::singleShot(0, &context, [&] { ticked = true; });
+	ASSERT_TRUE(WaitFor([&] { return backend->closesWaiting() == 1 && ticked; }));
+	EXPECT_TRUE(results.empty());
+	EXPECT_EQ(manager->linkRequest(), "SN-A");
+	backend->releaseCloses();
+	ASSERT_TRUE(WaitFor([&] { return !results.empty(); }));
+	EXPECT_EQ(results, (std::vector<std::pair<int, bool>>{ { 0, true } }));
+	EXPECT_TRUE(manager->linkRequest().isEmpty());
+	EXPECT_FALSE(manager->connection().isConnected());
+	EXPECT_TRUE(entry("SN-A").closedByUser);
+
+	// A connect the same way; an asker gone by its end gets nothing.
+	auto gone = std::make_unique<QObject>();
+	ASSERT_TRUE(manager->requestConnect(entry("SN-B"), gone.get(), done));
+	gone = nullptr;
+	ASSERT_TRUE(WaitFor([&] { return manager->linkRequest().isEmpty(); }));
+	EXPECT_TRUE(manager->connection().isConnected());
+	EXPECT_STREQ(manager->connection().connectedPrinter().deviceName, "SN-B");
+	EXPECT_EQ(results.size(), 1u);
+	clock.release();
+}
+
+// The program's end does not wait out a close's pauses for the print
+// thread: the close under way ends at the next one.
+TEST_F(Manager, StopEndsTheCloseUnderWay) {
+	plugPrinter("SN-A", 2, &simulator());
+	plugPrinter("SN-B", 3, &simulator());
+	manager->init_hotplug();
+	ASSERT_TRUE(manager->connection().isConnected());
+	ASSERT_TRUE(doPrinting::isRunPrintTask);
+
+	// Closing a printer that is not the connected one waits, 1 s a pause,
+	// while the connected one's print thread runs.
+	constexpr auto kClosePauseMs = 1000;
+	constexpr auto kClosePauses = 10;
+	clock.countSleeps(kClosePauseMs);
+	auto other = entry("SN-B");
+	other.connectedOverUsb = true;
+	ASSERT_TRUE(manager->requestClose(other, false, nullptr, nullptr));
+	ASSERT_TRUE(WaitFor([&] { return clock.sleeps() > 0; }));
+	manager->stop();
+	EXPECT_LT(clock.sleeps(), kClosePauses);
+	EXPECT_FALSE(manager->requestClose(other, false, nullptr, nullptr));
 }
 
 TEST_F(Manager, PrintFitsAndQueuesOnlyWithoutName) {

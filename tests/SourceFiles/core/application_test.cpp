@@ -163,6 +163,31 @@ TEST_F(ApplicationTest, FileRequestsWaitForTheWindowInOrder) {
 	EXPECT_TRUE(app.activateMainWindow());
 }
 
+// Whatever would hide a handed-over document goes right before it opens,
+// each time.
+TEST_F(ApplicationTest, HandedOverFilesOpenWithNothingOverThem) {
+	auto hooks = Core::ApplicationHooks{
+		.createMainWindow = [this] {
+			return std::make_unique<RecordingWindow>(_opened, _onOpen);
+		},
+		.handingOver = [this] { _order.push_back("cleared"); },
+	};
+	Core::SetApplicationHooks(std::move(hooks));
+	_onOpen = [&](const QString &path) { _order.push_back("open " + path); };
+	auto app = Core::Application(launcher());
+	app.handleOpenFileRequest("/a/first.korvid", "test");
+	app.run();
+	EXPECT_TRUE(WaitFor([&] { return _opened.size() == 1; }));
+	app.handleOpenFileRequest("/a/second.korvid", "test");
+	EXPECT_TRUE(WaitFor([&] { return _opened.size() == 2; }));
+	EXPECT_EQ(_order, QStringList({
+		"cleared",
+		"open /a/first.korvid",
+		"cleared",
+		"open /a/second.korvid",
+	}));
+}
+
 // A file handed over while a document opens opens once that document is
 // open, the same file again among them.
 TEST_F(ApplicationTest, FilesHandedOverWhileADocumentOpensWaitForIt) {

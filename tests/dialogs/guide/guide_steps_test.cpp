@@ -393,6 +393,28 @@ TEST_F(GuideStepsTest, EditingGuideClosesTheWelcomeBox) {
 	EXPECT_TRUE(isGuideUp());
 }
 
+// With the editing guide done, a document handed over starts no step that
+// would close the welcome box: the hand-over closes it, unanswered, with
+// nothing left behind, and it shows again at the next start.
+TEST_F(GuideStepsTest, HandOverClosesTheWelcomeBoxAfterTheEditingGuide) {
+	settings->setViewGuideState(1);
+	const auto box = QPointer<HomePageGuide>(showWelcome());
+	ASSERT_NE(box, nullptr);
+	ShowEditLabelGuide();
+	test::dialogs::Flush();
+	ASSERT_NE(box, nullptr);
+
+	closeWelcomeBox();
+	test::dialogs::Flush();
+	EXPECT_EQ(box, nullptr);
+	EXPECT_EQ(topBody(), nullptr);
+	EXPECT_FALSE(Window::DialogLayerShown());
+	EXPECT_FALSE(isGuideUp());
+	EXPECT_EQ(shown<EditLabelGuide>(), nullptr);
+	EXPECT_EQ(settings->homePageGuideState(), 0);
+	EXPECT_NE(showWelcome(), nullptr);
+}
+
 TEST_F(GuideStepsTest, MovingStepAddsOneTextAndBackIsUndoable) {
 	auto canvas = test::graphics::Canvas();
 	const auto view = canvas.view();

@@ -49,6 +49,11 @@ FakeDevice::FakeDevice(QDBusConnection bus, QString address, QString agentServic
 
 void FakeDevice::Pair() {
 	calls.push_back("Pair");
+	if (_holdPair && calledFromDBus()) {
+		setDelayedReply(true);
+		heldPair = message();
+		return;
+	}
 	auto message = QDBusMessage::createMethodCall(
 		_agentService,
 		kBluezAgentPath,

@@ -4,6 +4,7 @@
 #include <QtCore/QStringList>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusContext>
+#include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusObjectPath>
 
 #include <functional>
@@ -79,6 +80,9 @@ public:
 	bool _resolved = false;
 	// Found again by a scan after BlueZ forgot it.
 	bool _reappears = true;
+	// Pair is not answered: the call stays in heldPair.
+	bool _holdPair = false;
+	QDBusMessage heldPair;
 
 public Q_SLOTS:
 	// Pairs as BlueZ does: asks the registered agent for the PIN, and fails

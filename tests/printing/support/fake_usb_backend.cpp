@@ -132,8 +132,29 @@ int FakeUsbBackend::open(UsbDevice device, UsbHandle *handle) {
 }
 
 void FakeUsbBackend::close(UsbHandle) {
-	const auto lock = std::lock_guard(_mutex);
+	auto lock = std::unique_lock(_mutex);
+	++_closesWaiting;
+	_closeReleased.wait(lock, [&] { return !_holdCloses; });
+	--_closesWaiting;
 	--_openHandles;
+}
+
+void FakeUsbBackend::holdCloses() {
+	const auto lock = std::lock_guard(_mutex);
+	_holdCloses = true;
+}
+
+void FakeUsbBackend::releaseCloses() {
+	{
+		const auto lock = std::lock_guard(_mutex);
+		_holdCloses = false;
+	}
+	_closeReleased.notify_all();
+}
+
+int FakeUsbBackend::closesWaiting() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _closesWaiting;
 }
 
 void FakeUsbBackend::setAutoDetachKernelDriver(UsbHandle, bool) {

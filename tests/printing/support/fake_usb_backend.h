@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -43,6 +44,12 @@ public:
 	void setHotplug(bool supported);
 	// Queues a hot-plug event for the watch thread.
 	void plug(int id, bool arrived);
+
+	// A device handle's close waits from holdCloses() until releaseCloses(),
+	// as a slow device's does.
+	void holdCloses();
+	void releaseCloses();
+	[[nodiscard]] int closesWaiting() const;
 
 	[[nodiscard]] int openHandles() const;
 	[[nodiscard]] int detaches() const;
@@ -85,6 +92,9 @@ private:
 	int _lastHandler = 0;
 	std::deque<std::pair<int, bool>> _events;
 	int _openHandles = 0;
+	bool _holdCloses = false;
+	int _closesWaiting = 0;
+	std::condition_variable _closeReleased;
 	int _detaches = 0;
 	int _claimed = -1;
 	QByteArray _request;

@@ -20,6 +20,12 @@ namespace Ui::Platform::Testing {
 class FastClock final : public PrinterClock {
 public:
 	void sleep(int ms) override {
+		{
+			const auto lock = std::lock_guard(_mutex);
+			if (ms == _counted) {
+				++_sleeps;
+			}
+		}
 		std::this_thread::sleep_for(
 			std::chrono::microseconds(test::Scaled(ms * 10)));
 	}
@@ -42,6 +48,16 @@ public:
 		const auto lock = std::lock_guard(_mutex);
 		return _parked > 0;
 	}
+	// Counts the pauses of ms from now on.
+	void countSleeps(int ms) {
+		const auto lock = std::lock_guard(_mutex);
+		_counted = ms;
+		_sleeps = 0;
+	}
+	[[nodiscard]] int sleeps() {
+		const auto lock = std::lock_guard(_mutex);
+		return _sleeps;
+	}
 	void release() {
 		{
 			const auto lock = std::lock_guard(_mutex);
@@ -55,6 +71,8 @@ private:
 	std::condition_variable _released;
 	int _held = -1;
 	int _parked = 0;
+	int _counted = -1;
+	int _sleeps = 0;
 
 };
 

@@ -2,7 +2,7 @@
 
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <qpa/qplatformnativeinterface.h>
 
@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace base::Platform::XCB {
 namespace {
@@ -84,50 +85,87 @@ PropertyReply GetProperty(
 		: nullptr;
 }
 
-// Leaves the loop on the notification of a change to the property.
-class PropertyNotifyFilter final : public QAbstractNativeEventFilter {
+// Waits for the notification of a change to the property from the event
+// loop, at most the bound; then deletes the property and answers.
+class TimestampRequest final
+	: public QObject
+	, public QAbstractNativeEventFilter {
 public:
-	PropertyNotifyFilter(
+	TimestampRequest(
 		xcb_connection_t *connection,
 		std::uint32_t window,
 		std::uint32_t property,
-		QEventLoop &loop)
-	: _connection(connection)
+		std::function<void(std::optional<std::uint32_t>)> done,
+		int timeoutMs)
+	: QObject(QCoreApplication::instance())
+	, _connection(connection)
 	, _window(window)
 	, _property(property)
-	, _loop(loop) {
+	, _done(std::move(done)) {
+		QCoreApplication::instance()->installNativeEventFilter(this);
+		QTimer::singleShot(std::max(timeoutMs, 0), this, [=, this] {
+			finish(std::nullopt);
+		});
+	}
+	~TimestampRequest() {
+		if (const auto application = QCoreApplication::instance()) {
+			application->removeNativeEventFilter(this);
+		}
 	}
 
 	bool nativeEventFilter(
 			const QByteArray &eventType,
 			void *message,
 			long *) override {
-		if (Function_xcb_connection_has_error()(_connection)) {
-			_loop.quit();
+		if (_finished) {
+			return false;
+		} else if (Function_xcb_connection_has_error()(_connection)) {
+			finish(std::nullopt);
 		} else if (eventType == "xcb_generic_event_t") {
 			const auto event = static_cast<xcb_generic_event_t*>(message);
 			if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
 				const auto notify
 					= reinterpret_cast<xcb_property_notify_event_t*>(event);
 				if (notify->window == _window && notify->atom == _property) {
-					_time = notify->time;
-					_loop.quit();
+					finish(notify->time);
 				}
 			}
 		}
 		return false;
 	}
 
-	[[nodiscard]] std::optional<std::uint32_t> time() const {
-		return _time;
+private:
+	// Inside the filter or the timer: the answer goes on from the loop.
+	void finish(std::optional<std::uint32_t> time) {
+		if (_finished) {
+			return;
+		}
+		_finished = true;
+		_time = time;
+		QMetaObject::invokeMethod(this, [this] {
+			complete();
+		}, Qt::QueuedConnection);
+	}
+	void complete() {
+		QCoreApplication::instance()->removeNativeEventFilter(this);
+		if (!Function_xcb_connection_has_error()(_connection)) {
+			Function_xcb_delete_property()(_connection, _window, _property);
+			Function_xcb_flush()(_connection);
+		}
+		const auto done = std::move(_done);
+		const auto time = _time;
+		delete this;
+		if (done) {
+			done(time);
+		}
 	}
 
-private:
 	xcb_connection_t *_connection = nullptr;
 	std::uint32_t _window = 0;
 	std::uint32_t _property = 0;
-	QEventLoop &_loop;
+	std::function<void(std::optional<std::uint32_t>)> _done;
 	std::optional<std::uint32_t> _time;
+	bool _finished = false;
 
 };
 
@@ -298,15 +336,30 @@ QString GetWindowManagerName() {
 		: QString();
 }
 
-std::optional<std::uint32_t> GetTimestamp() {
+void GetTimestamp(
+		std::function<void(std::optional<std::uint32_t>)> done,
+		int timeoutMs) {
 	const auto changeProperty = Function_xcb_change_property();
 	const auto deleteProperty = Function_xcb_delete_property();
 	const auto flush = Function_xcb_flush();
 	const auto hasError = Function_xcb_connection_has_error();
 	const auto application = QCoreApplication::instance();
-	if (!changeProperty || !deleteProperty || !flush || !hasError
-		|| !application) {
-		return std::nullopt;
+	if (!application) {
+		if (done) {
+			done(std::nullopt);
+		}
+		return;
+	}
+	const auto fail = [&] {
+		QMetaObject::invokeMethod(application, [done = std::move(done)] {
+			if (done) {
+				done(std::nullopt);
+			}
+		}, Qt::QueuedConnection);
+	};
+	if (!changeProperty || !deleteProperty || !flush || !hasError) {
+		fail();
+		return;
 	}
 	const auto connection = GetConnectionFromQt();
 	const auto root = connection
@@ -316,7 +369,8 @@ std::optional<std::uint32_t> GetTimestamp() {
 		? GetAtom(connection, "CLIP_TEMPORARY")
 		: std::nullopt;
 	if (!property) {
-		return std::nullopt;
+		fail();
+		return;
 	}
 
 	// Appending nothing still makes the server notify with its time.
@@ -331,17 +385,13 @@ std::optional<std::uint32_t> GetTimestamp() {
 		nullptr);
 	flush(connection);
 
-	auto loop = QEventLoop();
-	auto filter = PropertyNotifyFilter(connection, *root, *property, loop);
-	application->installNativeEventFilter(&filter);
-	loop.exec();
-	application->removeNativeEventFilter(&filter);
-
-	if (!hasError(connection)) {
-		deleteProperty(connection, *root, *property);
-		flush(connection);
-	}
-	return filter.time();
+	// Owned by the application; it deletes itself once it has answered.
+	new TimestampRequest(
+		connection,
+		*root,
+		*property,
+		std::move(done),
+		timeoutMs);
 }
 
 } // namespace base::Platform::XCB

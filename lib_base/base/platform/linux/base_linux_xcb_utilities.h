@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,7 +59,13 @@ using EventReply = std::unique_ptr<Reply, ReplyDeleter>;
 [[nodiscard]] QString GetWindowManagerName();
 
 // A current X server time on Qt's connection, from the notification of a
-// change to a temporary root window property. Runs a local event loop.
-[[nodiscard]] std::optional<std::uint32_t> GetTimestamp();
+// change to a temporary root window property. Returns at once; done gets
+// the time from the event loop once the notification came, or nothing
+// when the time cannot be asked for, the connection fails or no
+// notification comes within the bound.
+inline constexpr auto kTimestampTimeoutMs = 2000;
+void GetTimestamp(
+	std::function<void(std::optional<std::uint32_t>)> done,
+	int timeoutMs = kTimestampTimeoutMs);
 
 } // namespace base::Platform::XCB
