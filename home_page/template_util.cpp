@@ -787,6 +787,41 @@ void MarkSaved(const QPointer<Graphics::View> &view, bool saved) {
 	}
 }
 
+// Fetches what a cloud or printed template needs, then opens it with its
+// spreadsheet, marked saved; opened runs once it is open.
+void FetchAndOpenSaved(
+		const Json &document,
+		const Sheet &sheet,
+		const Core::Label &label,
+		const QString &text,
+		const QString &name,
+		int id,
+		Source source,
+		int sourceId,
+		std::function<void()> opened,
+		Finish finish) {
+	auto fetches = Fetches{
+		.fonts = PlanFonts(document),
+		.sheet = SheetToFetch(sheet, text),
+	};
+	RunFetches(std::move(fetches), std::nullopt, [=](Fetches fetched) {
+		const auto view = OpenWithSheet(
+			sheet,
+			fetched.sheet,
+			label,
+			text,
+			name,
+			id,
+			source,
+			sourceId);
+		MarkSaved(view, true);
+		if (opened) {
+			opened();
+		}
+		finish(true);
+	}, finish);
+}
+
 // The label stock of a cloud template: its label list's first entry, or a
 // custom label from the template's size.
 [[nodiscard]] Core::Label CloudLabel(const Json &data, const Json &document) {
@@ -908,24 +943,17 @@ void OpenCloud(const Json &data, const QString &image, Finish finish) {
 	const auto document = ParseTemplate(text);
 	const auto label = CloudLabel(data, document);
 	const auto keys = TextAt(document, "templateKeys");
-	auto fetches = Fetches{
-		.fonts = PlanFonts(document),
-		.sheet = SheetToFetch(sheet, text),
-	};
-	RunFetches(std::move(fetches), std::nullopt, [=](Fetches fetched) {
-		const auto view = OpenWithSheet(
-			sheet,
-			fetched.sheet,
-			label,
-			text,
-			templateName,
-			templateId,
-			Source::Cloud,
-			0);
-		MarkSaved(view, true);
-		WriteCloudRecent(templateId, templateName, label, sheet, image, keys);
-		finish(true);
-	}, finish);
+	FetchAndOpenSaved(
+		document,
+		sheet,
+		label,
+		text,
+		templateName,
+		templateId,
+		Source::Cloud,
+		0,
+		[=] { WriteCloudRecent(templateId, templateName, label, sheet, image, keys); },
+		finish);
 }
 
 // finish gets false when the reply gives no template to open.
@@ -1048,23 +1076,17 @@ void OpenPrintRecord(
 		label.sceneType = TextAt(size, "sceneType");
 		label.elementSelectColor = TextAt(size, "elementSelectColor");
 	}
-	auto fetches = Fetches{
-		.fonts = PlanFonts(document),
-		.sheet = SheetToFetch(sheet, text),
-	};
-	RunFetches(std::move(fetches), std::nullopt, [=](Fetches fetched) {
-		const auto view = OpenWithSheet(
-			sheet,
-			fetched.sheet,
-			label,
-			text,
-			name,
-			-1,
-			Source::PrintRecord,
-			recordId);
-		MarkSaved(view, true);
-		finish(true);
-	}, finish);
+	FetchAndOpenSaved(
+		document,
+		sheet,
+		label,
+		text,
+		name,
+		-1,
+		Source::PrintRecord,
+		recordId,
+		nullptr,
+		finish);
 }
 
 using Fetched = TemplateUtil::Fetched;

@@ -169,6 +169,28 @@ void PostForCode(
 	}
 }
 
+// The body of a GET of the address, waited for; none when it failed.
+[[nodiscard]] std::optional<QByteArray> GetWaited(const QString &url) {
+	auto body = std::optional<QByteArray>();
+	const auto issued = Net::RestClient::get(
+		url,
+		true,
+		{},
+		{},
+		[&](QByteArray reply) { body = std::move(reply); },
+		[&](QNetworkReply::NetworkError) {});
+	return issued ? body : std::nullopt;
+}
+
+// The bytes as the whole file at the path, its folder made.
+[[nodiscard]] bool WriteWhole(const QString &path, const QByteArray &bytes) {
+	QDir().mkpath(QFileInfo(path).absolutePath());
+	auto file = QSaveFile(path);
+	return file.open(QIODevice::WriteOnly)
+		&& file.write(bytes) == bytes.size()
+		&& file.commit();
+}
+
 // A preview picture in the label folder, fetched when it is not there;
 // the path, or empty. For any thread.
 [[nodiscard]] QString FetchPreview(const QString &url, const QString &path) {
@@ -179,22 +201,8 @@ void PostForCode(
 	if (existing.exists() && existing.size() > 0) {
 		return path;
 	}
-	auto body = std::optional<QByteArray>();
-	const auto issued = Net::RestClient::get(
-		url,
-		true,
-		{},
-		{},
-		[&](QByteArray reply) { body = std::move(reply); },
-		[&](QNetworkReply::NetworkError) {});
-	if (!issued || !body || body->size() <= kSmallestPreview) {
-		return QString();
-	}
-	QDir().mkpath(existing.absolutePath());
-	auto file = QSaveFile(path);
-	if (!file.open(QIODevice::WriteOnly)
-		|| file.write(*body) != body->size()
-		|| !file.commit()) {
+	const auto body = GetWaited(url);
+	if (!body || body->size() <= kSmallestPreview || !WriteWhole(path, *body)) {
 		return QString();
 	}
 	return path;
@@ -673,14 +681,7 @@ QString TemplateUtil::downImage(QString url, bool wait) {
 		return path;
 	}
 	const auto alive = std::weak_ptr<bool>(_alive);
-	auto body = std::optional<QByteArray>();
-	const auto issued = Net::RestClient::get(
-		url,
-		true,
-		{},
-		{},
-		[&](QByteArray reply) { body = std::move(reply); },
-		[&](QNetworkReply::NetworkError) {});
+	const auto body = GetWaited(url);
 	if (alive.expired()) {
 		return QString();
 	}
@@ -689,18 +690,10 @@ QString TemplateUtil::downImage(QString url, bool wait) {
 			_opResults.fire({ 2, result, 0 });
 		}
 	};
-	if (!issued || !body) {
+	if (!body) {
 		report(2);
 		return QString();
-	} else if (body->size() <= kSmallestPreview) {
-		report(1);
-		return QString();
-	}
-	QDir().mkpath(existing.absolutePath());
-	auto file = QSaveFile(path);
-	if (!file.open(QIODevice::WriteOnly)
-		|| file.write(*body) != body->size()
-		|| !file.commit()) {
+	} else if (body->size() <= kSmallestPreview || !WriteWhole(path, *body)) {
 		report(1);
 		return QString();
 	}
