@@ -1380,19 +1380,28 @@ bool Network::taken(
 			candidates.push_back(i);
 		}
 	}
-	if (candidates.size() > 1) {
-		const auto other = std::find_if(candidates.begin(), candidates.end(), [&](
-				const auto &i) {
+	{
+		// A local port serves connections to other servers too. The one
+		// whose other end is this request's is it; one that is known to
+		// go elsewhere, or that serves another transfer, is never it (a
+		// handshake under way there must not be ended for this one).
+		auto connected = std::vector<std::map<curl_socket_t, Socket>::iterator>();
+		auto unknown = std::vector<std::map<curl_socket_t, Socket>::iterator>();
+		for (const auto &i : candidates) {
 			auto theirs = sockaddr_storage();
 			auto theirsLength = socklen_t(sizeof(theirs));
-			return !::getpeername(
-				i->first,
-				reinterpret_cast<sockaddr*>(&theirs),
-				&theirsLength) && same(theirs, remote);
-		});
-		if (other != candidates.end()) {
-			candidates = { *other };
+			if (!::getpeername(
+					i->first,
+					reinterpret_cast<sockaddr*>(&theirs),
+					&theirsLength)) {
+				if (same(theirs, remote)) {
+					connected.push_back(i);
+				}
+			} else if (!i->second.user || i->second.user == transfer) {
+				unknown.push_back(i);
+			}
 		}
+		candidates = connected.empty() ? unknown : connected;
 	}
 	for (const auto &i : candidates) {
 		const auto socket = i->first;
