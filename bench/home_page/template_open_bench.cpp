@@ -19,6 +19,7 @@
 #include "support/fake_backend/fake_backend.h"
 #include "support/test_application.h"
 #include "support/test_integration.h"
+#include "ui/main_queue_processor.h"
 #include "ui/style/style_core.h"
 #include "ui/style/style_core_font.h"
 
@@ -212,6 +213,8 @@ int main(int argc, char *argv[]) {
 	qunsetenv("KORVID_CONNECT_ENV");
 	test::InstallIntegration();
 	test::EnsureApplication();
+	// An opening's steps come back to the GUI thread through the main queue.
+	const auto processor = Ui::MainQueueProcessor();
 	style::internal::StartFonts();
 	style::startManager(style::Scale());
 	auto folder = QTemporaryDir();
