@@ -2329,15 +2329,24 @@ TEST(UndoWalk, TheUsersStepsGiveEveryDocumentBack) {
 // saving the reopened document again, and a save and reopen after every
 // 250 steps: the document reopened is the one saved, to the bytes of a
 // second save (mirror ids aside), and its opening records no step.
-TEST(UndoWalk, TheUsersStepsReopenToTheBytesSaved) {
+// Saved and reopened every 250 steps, each reopened document saved again
+// to the bytes of the first save.
+void ReopeningWalk(Mix mix) {
 	const auto restore = gsl::finally([
 			second = std::exchange(WalkSecondSave, true),
 			every = std::exchange(WalkReopenEvery, 250)] {
 		WalkSecondSave = second;
 		WalkReopenEvery = every;
 	});
-	WalkSeeds(1, 4, 2000, Mix::UserBooks);
-	WalkSeeds(1, 4, 2000, Mix::UsersOwn);
+	WalkSeeds(1, 4, 2000, mix);
+}
+
+TEST(UndoWalk, TheUsersStepsWithOtherBooksReopenToTheBytesSaved) {
+	ReopeningWalk(Mix::UserBooks);
+}
+
+TEST(UndoWalk, TheUsersStepsReopenToTheBytesSaved) {
+	ReopeningWalk(Mix::UsersOwn);
 }
 
 // The project's walk: the user's own steps with other books, kinds placed
@@ -2345,8 +2354,9 @@ TEST(UndoWalk, TheUsersStepsReopenToTheBytesSaved) {
 // reopened every 200 steps, every reopened document saved again to the
 // bytes of the first save. KORVID_UNDO_WALK_PROJECT_SEEDS sets how many
 // seeds of 2,000 steps run (60 for the whole walk; a dozen by default,
-// a minute or two of processor time).
-TEST(UndoWalk, TheProjectsWalkHolds) {
+// a minute or two of processor time), in four tests of a quarter each so
+// that a slow run's parts go side by side.
+void ProjectsWalkQuarter(int quarter) {
 	const auto restore = gsl::finally([
 			second = std::exchange(WalkSecondSave, true),
 			every = std::exchange(WalkReopenEvery, 200)] {
@@ -2354,7 +2364,28 @@ TEST(UndoWalk, TheProjectsWalkHolds) {
 		WalkReopenEvery = every;
 	});
 	const auto seeds = std::max(EnvInt("KORVID_UNDO_WALK_PROJECT_SEEDS", 12), 1);
-	WalkSeeds(unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 1)), seeds, 2000, Mix::Project);
+	const auto first = unsigned(EnvInt("KORVID_UNDO_WALK_SEED", 1));
+	const auto from = seeds * quarter / 4;
+	const auto till = seeds * (quarter + 1) / 4;
+	if (till > from) {
+		WalkSeeds(first + unsigned(from), till - from, 2000, Mix::Project);
+	}
+}
+
+TEST(UndoWalk, TheProjectsWalkHoldsItsFirstQuarter) {
+	ProjectsWalkQuarter(0);
+}
+
+TEST(UndoWalk, TheProjectsWalkHoldsItsSecondQuarter) {
+	ProjectsWalkQuarter(1);
+}
+
+TEST(UndoWalk, TheProjectsWalkHoldsItsThirdQuarter) {
+	ProjectsWalkQuarter(2);
+}
+
+TEST(UndoWalk, TheProjectsWalkHoldsItsLastQuarter) {
+	ProjectsWalkQuarter(3);
 }
 
 // The user's steps with the side panel's font steps besides: family,
