@@ -628,14 +628,9 @@ void SaveTemplate::confirm() {
 		_ok->stopLoading();
 		return;
 	} else if (_cloudWaiting) {
-		// Its transfers run on: OK rests with its loading mark (the click
-		// that ends now would stop it) until the save settles.
-		_ok->setDisabled(true);
-		QMetaObject::invokeMethod(this, [=] {
-			if (weak && weak->_cloudWaiting) {
-				weak->_ok->startLoading();
-			}
-		}, Qt::QueuedConnection);
+		// Its transfers run on: OK rests with its loading mark until the
+		// save settles.
+		_ok->restLoading([this] { return _cloudWaiting; });
 	}
 }
 

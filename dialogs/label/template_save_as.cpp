@@ -137,12 +137,7 @@ void TemplateSaveAs::confirm() {
 	} else if (_cloudWaiting) {
 		// Its transfers run on: OK rests with its loading mark until the
 		// save settles.
-		_ok->setDisabled(true);
-		QMetaObject::invokeMethod(this, [=] {
-			if (weak && weak->_cloudWaiting) {
-				weak->_ok->startLoading();
-			}
-		}, Qt::QueuedConnection);
+		_ok->restLoading([this] { return _cloudWaiting; });
 	}
 }
 

@@ -156,6 +156,15 @@ void PushButton::setEnableLoading() {
 	ConnectDelegate();
 }
 
+void PushButton::restLoading(std::function<bool()> still) {
+	setDisabled(true);
+	QMetaObject::invokeMethod(this, [=, this] {
+		if (still()) {
+			startLoading();
+		}
+	}, Qt::QueuedConnection);
+}
+
 void PushButton::startLoading() {
 	if (_movie && _movie->state() != QMovie::Running) {
 		_movie->start();

@@ -6,6 +6,8 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QPushButton>
 
+#include <functional>
+
 class QMovie;
 
 namespace Ui {
@@ -45,6 +47,9 @@ public:
 		return _movie != nullptr;
 	}
 	void startLoading();
+	// Disabled at once, its loading mark from the next turn of the event
+	// loop (a click still being handled would stop it) while still holds.
+	void restLoading(std::function<bool()> still);
 	void stopLoading();
 	void setLoadingVisible(bool visible);
 	[[nodiscard]] bool isShowingLoading() const;
