@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and tests the tree in these steps:
 #  - an optimized build without sanitizers or benchmarks (the code as the
-#    release runs it) and every test of it;
+#    release runs it), then every test of it beside the next build;
 #  - a build with AddressSanitizer and UndefinedBehaviorSanitizer (tests
 #    and benchmarks), the check that only the decoder process refers to
 #    Qt's decoders, and every test again; beside these tests and the steps
@@ -101,6 +101,43 @@ export -f limit_of
 drop_tree() { if [ "${KORVID_DROP_TREES:-0}" = 1 ]; then rm -rf "$1"; fi; }
 export -f drop_tree
 
+# A step that runs beside the next ones, its output kept in its log and
+# printed when it is waited for. beside NAME PERCENT LOG BODY, then
+# wait_beside NAME.
+declare -A beside_pid beside_log beside_begun beside_limit
+beside() {
+  local name="$1" percent="$2" log="$3" body="$4" limit
+  limit="$(limit_of "$percent")"
+  (
+    if [ -n "$limit" ]; then
+      timeout --kill-after=30 "$limit" bash -c "set -euo pipefail; $body"
+    else
+      bash -c "set -euo pipefail; $body"
+    fi
+  ) > "$log" 2>&1 &
+  beside_pid[$name]=$!
+  beside_log[$name]="$log"
+  beside_begun[$name]=$SECONDS
+  beside_limit[$name]="$limit"
+  printf '\n== %s: started beside the next steps (%d s so far, log: %s)\n' \
+    "$name" $((SECONDS - started)) "$log"
+}
+wait_beside() {
+  local name="$1" status=0 took
+  printf '\n== %s: waiting (%d s so far)\n' "$name" $((SECONDS - started))
+  wait "${beside_pid[$name]}" || status=$?
+  cat "${beside_log[$name]}"
+  took=$((SECONDS - ${beside_begun[$name]}))
+  summary+=("$(printf '%-36s %5d s (beside the steps after it)' "$name:" "$took")")
+  printf '== %s: %d s\n' "$name" "$took"
+  if [ -n "${beside_limit[$name]}" ] && { [ "$status" = 124 ] || [ "$status" = 137 ]; }; then
+    printf '\nFAILED: the step "%s" passed its share of the run'"'"'s %s minutes (%d s) and was stopped.\n' \
+      "$name" "$ci_minutes" "${beside_limit[$name]}" >&2
+    exit 1
+  fi
+  [ "$status" = 0 ] || { printf '\nFAILED: the step "%s" (exit status %d).\n' "$name" "$status" >&2; exit "$status"; }
+}
+
 packages() { bash tools/install-deps.sh; }
 export -f packages
 step "packages" 8 packages
@@ -120,11 +157,13 @@ optimized_build() {
 export -f optimized_build
 step "optimized build" 16 optimized_build
 
+# The optimized tests run beside the sanitizer build: they wait for
+# timers, peers and child processes, and the build takes what they leave.
 optimized_tests() {
   ctest --test-dir "$opt" --output-on-failure --no-tests=error -j"$test_jobs"
 }
 export -f optimized_tests
-step "optimized tests" 12 optimized_tests
+beside "optimized tests" 28 "$opt/tests.log" optimized_tests
 
 export build=build/test
 sanitizer_build() {
@@ -143,23 +182,15 @@ sanitizer_build() {
 }
 export -f sanitizer_build
 step "sanitizer build" 24 sanitizer_build
+wait_beside "optimized tests"
 
 # The valgrind set runs from here beside the steps that do not need every
 # processor: the sanitizer tests, which leave processors idle while they
 # wait and while their last tests end, the benchmarks and the short
 # builds. Its output goes to its log, printed when it ends.
-valgrind_log="$opt/valgrind.log"
-valgrind_begun=$SECONDS
-valgrind_limit="$(limit_of 100)"
-(
-  if [ -n "$valgrind_limit" ]; then
-    timeout --kill-after=30 "$valgrind_limit" bash tools/valgrind-tests.sh "$opt" -j"$test_jobs"
-  else
-    bash tools/valgrind-tests.sh "$opt" -j"$test_jobs"
-  fi
-) > "$valgrind_log" 2>&1 &
-valgrind_pid=$!
-printf '\n== widget layers under valgrind: started beside the next steps (log: %s)\n' "$valgrind_log"
+valgrind_set() { bash tools/valgrind-tests.sh "$opt" -j"$test_jobs"; }
+export -f valgrind_set
+beside "widget layers under valgrind" 100 "$opt/valgrind.log" valgrind_set
 
 sanitizer_tests() {
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$test_jobs"
@@ -200,17 +231,6 @@ other_tool_chains() {
 export -f other_tool_chains
 step "default generator and clang" 8 other_tool_chains
 
-printf '\n== widget layers under valgrind: waiting (%d s so far)\n' $((SECONDS - started))
-valgrind_status=0
-wait "$valgrind_pid" || valgrind_status=$?
-cat "$valgrind_log"
-took=$((SECONDS - valgrind_begun))
-summary+=("$(printf '%-36s %5d s (beside the steps above)' "widget layers under valgrind:" "$took")")
-if [ -n "$valgrind_limit" ] && { [ "$valgrind_status" = 124 ] || [ "$valgrind_status" = 137 ]; }; then
-  printf '\nFAILED: the valgrind set passed the run'"'"'s %s minutes (%d s) and was stopped.\n' \
-    "$ci_minutes" "$valgrind_limit" >&2
-  exit 1
-fi
-[ "$valgrind_status" = 0 ] || { printf '\nFAILED: the valgrind set (exit status %d).\n' "$valgrind_status" >&2; exit "$valgrind_status"; }
+wait_beside "widget layers under valgrind"
 drop_tree "$opt"
 printf '\n== done\n'
