@@ -1,5 +1,6 @@
 // Opening a cloud template of 5 MB against opening its text directly: what
 // the fetch, the decoding, the font scan and the recent row add.
+#include "Graphics/label_file.h"
 #include "Storage/passcode_store.h"
 #include "Storage/storage.h"
 #include "core/application.h"
@@ -30,6 +31,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -47,13 +50,17 @@ void OpenAndWait(TemplateUtil &util) {
 	}
 }
 
-// Short text elements until the document holds the bytes; the first one
+// Text elements until the document holds the bytes, each text long
+// enough that their count stays within a document's limit; the first one
 // is set in the served remote font.
 [[nodiscard]] QString BigDocument(std::size_t target) {
 	auto layers = nlohmann::json::array();
 	auto size = std::size_t();
 	auto line = std::string();
-	for (auto i = 0; line.size() < 40; ++i) {
+	const auto length = std::max(
+		std::size_t(40),
+		target / std::size_t(Graphics::LabelFile::kDocumentMaxElements * 3 / 4));
+	for (auto i = 0; line.size() < length; ++i) {
 		line += "Price " + std::to_string(i) + " ";
 	}
 	for (auto i = 0; size < target; ++i) {

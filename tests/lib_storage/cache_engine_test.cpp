@@ -363,18 +363,24 @@ TEST_F(CacheEngineTest, CleanerKeepsTheCurrentVersion) {
 	}
 }
 
+// Each round opens a new engine, whose first cleaner may end while the
+// clear's own one runs: that end must not stand for the clear's cleaner.
 TEST_F(CacheEngineTest, ClearStartsAnEmptyVersion) {
-	auto engine = make();
-	ASSERT_EQ(engine->open(key).type, Error::Type::None);
-	ASSERT_EQ(engine->put(kA, Bytes(4, 'a')).type, Error::Type::None);
-	ASSERT_EQ(engine->clear().type, Error::Type::None);
-	EXPECT_EQ(ReadVersionValue(ComputeBasePath(path())), 1);
-	EXPECT_TRUE(engine->get(kA).bytes.isEmpty());
-	ASSERT_EQ(engine->put(kB, Bytes(4, 'b')).type, Error::Type::None);
-	engine->waitForCleaner();
-	EXPECT_FALSE(QDir(version(0)).exists());
-	EXPECT_TRUE(QDir(version(1)).exists());
-	EXPECT_EQ(engine->get(kB).bytes, Bytes(4, 'b'));
+	for (auto round = 0; round != 100; ++round) {
+		SCOPED_TRACE(round);
+		ASSERT_TRUE(QDir(path()).removeRecursively());
+		auto engine = make();
+		ASSERT_EQ(engine->open(key).type, Error::Type::None);
+		ASSERT_EQ(engine->put(kA, Bytes(4, 'a')).type, Error::Type::None);
+		ASSERT_EQ(engine->clear().type, Error::Type::None);
+		EXPECT_EQ(ReadVersionValue(ComputeBasePath(path())), 1);
+		EXPECT_TRUE(engine->get(kA).bytes.isEmpty());
+		ASSERT_EQ(engine->put(kB, Bytes(4, 'b')).type, Error::Type::None);
+		engine->waitForCleaner();
+		ASSERT_FALSE(QDir(version(0)).exists());
+		EXPECT_TRUE(QDir(version(1)).exists());
+		EXPECT_EQ(engine->get(kB).bytes, Bytes(4, 'b'));
+	}
 }
 
 TEST_F(CacheEngineTest, FullRemovalBundleIsWrittenAtOnce) {

@@ -1110,20 +1110,26 @@ rpl::producer<Stats> DatabaseObject::stats() {
 
 void DatabaseObject::createCleaner() {
 	auto guard = _cleaner.guard.make_guard();
+	const auto generation = ++_cleaner.generation;
 	_cleaner.object = std::make_unique<Cleaner>(
 		_basePath,
 		std::move(guard),
-		[weak = _selfWeak](Error error) {
-			weak.with([error = std::move(error)](DatabaseObject &that) {
-				that.cleanerDone(error);
+		[weak = _selfWeak, generation](Error error) {
+			weak.with([=, error = std::move(error)](DatabaseObject &that) {
+				that.cleanerDone(generation, error);
 			});
 		});
 	pushStatsDelayed();
 }
 
-void DatabaseObject::cleanerDone(const Error &error) {
+void DatabaseObject::cleanerDone(
+		std::uint64_t generation,
+		const Error &error) {
 	Q_UNUSED(error);
 
+	if (generation != _cleaner.generation) {
+		return;
+	}
 	auto done = base::take(_cleaner.done);
 	_cleaner.object = nullptr;
 	_cleaner.guard = base::binary_guard();

@@ -10,6 +10,7 @@
 #include "storage/cache/storage_cache_types.h"
 #include "storage/storage_encrypted_file.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -116,6 +117,9 @@ private:
 		std::unique_ptr<Cleaner> object;
 		base::binary_guard guard;
 		base::unique_function<void()> done;
+		// Counts the cleaners made: an end reported by one that was
+		// replaced since is not the current one's.
+		std::uint64_t generation = 0;
 	};
 	using Map = std::unordered_map<Key, Entry>;
 
@@ -195,7 +199,7 @@ private:
 	void pushStats();
 
 	void createCleaner();
-	void cleanerDone(const Error &error);
+	void cleanerDone(std::uint64_t generation, const Error &error);
 	void checkCompactor();
 
 	[[nodiscard]] Error ioError(const QString &path) const;
