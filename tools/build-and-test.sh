@@ -109,11 +109,14 @@ beside() {
   local name="$1" percent="$2" log="$3" body="$4" limit
   limit="$(limit_of "$percent")"
   (
+    status=0
     if [ -n "$limit" ]; then
-      timeout --kill-after=30 "$limit" bash -c "set -euo pipefail; $body"
+      timeout --kill-after=30 "$limit" bash -c "set -euo pipefail; $body" || status=$?
     else
-      bash -c "set -euo pipefail; $body"
+      bash -c "set -euo pipefail; $body" || status=$?
     fi
+    echo "$SECONDS" > "$log.ended"
+    exit "$status"
   ) > "$log" 2>&1 &
   beside_pid[$name]=$!
   beside_log[$name]="$log"
@@ -127,7 +130,8 @@ wait_beside() {
   printf '\n== %s: waiting (%d s so far)\n' "$name" $((SECONDS - started))
   wait "${beside_pid[$name]}" || status=$?
   cat "${beside_log[$name]}"
-  took=$((SECONDS - ${beside_begun[$name]}))
+  # The time it ran, not the time until it was waited for.
+  took=$(($(cat "${beside_log[$name]}.ended" 2> /dev/null || echo "$SECONDS") - ${beside_begun[$name]}))
   summary+=("$(printf '%-36s %5d s (beside the steps after it)' "$name:" "$took")")
   printf '== %s: %d s\n' "$name" "$took"
   if [ -n "${beside_limit[$name]}" ] && { [ "$status" = 124 ] || [ "$status" = 137 ]; }; then
