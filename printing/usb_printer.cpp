@@ -197,12 +197,23 @@ void UsbPrinter::init_hotplug(QObject *context, std::function<void()> done) {
 void UsbPrinter::connectFirstListed() {
 	auto first = std::optional<PrinterBaseInfo>();
 	auto listed = _usb->get_online_printers();
+	if (!listed.empty()) {
+		first = listed.front();
+	}
 	{
+		// Printers a Bluetooth scan found meanwhile stay listed.
 		const auto lock = std::lock_guard(_listMutex);
-		_printers = std::move(listed);
-		if (!_printers.empty()) {
-			first = _printers.front();
+		for (const auto &entry : _printers) {
+			const auto i = std::find_if(begin(listed), end(listed), [&](const PrinterBaseInfo &info) {
+				return SameName(info, entry.deviceName);
+			});
+			if (i == end(listed)) {
+				listed.push_back(entry);
+			} else if (entry.foundByBluetooth) {
+				i->foundByBluetooth = true;
+			}
 		}
+		_printers = std::move(listed);
 	}
 	// A program that ends opens no printer.
 	if (first && !_stopping) {

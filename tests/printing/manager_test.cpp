@@ -584,6 +584,10 @@ TEST_F(Manager, PrinterConnectsOffTheGuiThreadWhileItsDeviceOpens) {
 		}));
 		EXPECT_FALSE(done);
 		EXPECT_FALSE(manager->connection().isConnected());
+		// A Bluetooth scan finds a printer meanwhile.
+		if (!c.pluggedLater) {
+			manager->addPrinter("K57-BT1", 2);
+		}
 
 		backend->releaseOpens();
 		ASSERT_TRUE(WaitFor([&] {
@@ -592,6 +596,8 @@ TEST_F(Manager, PrinterConnectsOffTheGuiThreadWhileItsDeviceOpens) {
 		EXPECT_TRUE(manager->connection().isConnected());
 		EXPECT_STREQ(manager->connection().connectedPrinter().deviceName, "SN-A");
 		EXPECT_TRUE(entry("SN-A").connected);
+		EXPECT_EQ(entry("K57-BT1").foundByBluetooth, !c.pluggedLater);
+		EXPECT_EQ(manager->printers().size(), c.pluggedLater ? 1u : 2u);
 		clock.release();
 	}
 }
