@@ -200,6 +200,8 @@ void UsbPrinter::connectFirstListed() {
 	if (!listed.empty()) {
 		first = listed.front();
 	}
+	// The check pass connects none of them before.
+	const auto guard = std::lock_guard(_connectLock);
 	{
 		// Printers a Bluetooth scan found meanwhile stay listed.
 		const auto lock = std::lock_guard(_listMutex);
