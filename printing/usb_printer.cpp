@@ -98,6 +98,10 @@ void UsbPrinter::stop() {
 	}
 }
 
+bool UsbPrinter::stopping() const {
+	return _stopping;
+}
+
 void UsbPrinter::SetDefaults(PrinterManagerServices *services, BluetoothLink *bluetooth) {
 	DefaultServices = services;
 	DefaultBluetooth = bluetooth;
@@ -174,17 +178,47 @@ void UsbPrinter::waitForPrintThread(int stepMs, int steps) {
 	}
 }
 
-void UsbPrinter::init_hotplug() {
+void UsbPrinter::init_hotplug(QObject *context, std::function<void()> done) {
 	_usb->init_hotplug(&UsbPrinter::usb_events_notice_mac);
-	auto first = std::optional<PrinterBaseInfo>();
-	{
-		const auto lock = std::lock_guard(_listMutex);
-		_printers = _usb->get_online_printers();
-		if (!_printers.empty()) {
-			first = _printers.front();
-		}
+	if (_stopping || !_exchanges) {
+		return;
 	}
-	if (first) {
+	const auto guard = QPointer<QObject>(context);
+	_exchanges->post([=, this] {
+		connectFirstListed();
+		postToGui([=] {
+			if (guard && done) {
+				done();
+			}
+		});
+	});
+}
+
+void UsbPrinter::connectFirstListed() {
+	auto first = std::optional<PrinterBaseInfo>();
+	auto listed = _usb->get_online_printers();
+	if (!listed.empty()) {
+		first = listed.front();
+	}
+	// The check pass connects none of them before.
+	const auto guard = std::lock_guard(_connectLock);
+	{
+		// Printers a Bluetooth scan found meanwhile stay listed.
+		const auto lock = std::lock_guard(_listMutex);
+		for (const auto &entry : _printers) {
+			const auto i = std::find_if(begin(listed), end(listed), [&](const PrinterBaseInfo &info) {
+				return SameName(info, entry.deviceName);
+			});
+			if (i == end(listed)) {
+				listed.push_back(entry);
+			} else if (entry.foundByBluetooth) {
+				i->foundByBluetooth = true;
+			}
+		}
+		_printers = std::move(listed);
+	}
+	// A program that ends opens no printer.
+	if (first && !_stopping) {
 		connect(&*first, 0);
 	}
 }
@@ -274,6 +308,15 @@ void UsbPrinter::slotsDeviceChanged(
 	DEBUG_LOG(("UsbPrinter::slotsDeviceChanged: %1  %2").arg(
 		QString::number(vendorId, 16),
 		QString::number(productId, 16)));
+	if (!onGuiThread()) {
+		takeArrivals();
+	} else if (!_stopping && _exchanges) {
+		// Reading a serial number opens the device.
+		_exchanges->post([this] { takeArrivals(); });
+	}
+}
+
+void UsbPrinter::takeArrivals() {
 	auto arrivals = std::list<PrinterBaseInfo>();
 	{
 		const auto lock = std::lock_guard(_listMutex);
@@ -281,7 +324,7 @@ void UsbPrinter::slotsDeviceChanged(
 	}
 	for (auto &arrival : arrivals) {
 		char serial[64] = {};
-		if (!_usb->get_serial_number(
+		if (_stopping || !_usb->get_serial_number(
 				arrival.busNumber,
 				arrival.deviceAddress,
 				arrival.vendorId,
@@ -315,13 +358,8 @@ void UsbPrinter::slotsDeviceChanged(
 		}
 		first = _printers.front();
 	}
-	if (!_connection->isConnected()) {
-		// Its transfers wait off the GUI thread.
-		if (onGuiThread()) {
-			requestConnect(*first, nullptr, nullptr);
-		} else {
-			connect(&*first, 0);
-		}
+	if (!_connection->isConnected() && !_stopping) {
+		connect(&*first, 0);
 	}
 	_usbChangedEvent.fire_forward(1);
 }

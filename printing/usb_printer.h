@@ -9,6 +9,7 @@
 #include <QtCore/QSize>
 
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -101,8 +102,18 @@ public:
 	// good, for the program's end while the application still stands.
 	// GUI thread.
 	void stop();
+	// stop() has begun. Any thread.
+	[[nodiscard]] bool stopping() const;
 
-	void init_hotplug();
+	// Starts the USB watch. Listing the printers on USB and connecting
+	// the first one wait for the devices: they run on the exchange thread,
+	// and done runs on the GUI thread once they are over, connected or
+	// not, unless the context is gone by then. A manager that stops
+	// connects nothing more; once stopped it lists nothing and done never
+	// runs. GUI thread.
+	void init_hotplug(
+		QObject *context = nullptr,
+		std::function<void()> done = nullptr);
 	void getOnlinePrinters(
 		std::list<PrinterBaseInfo> &connected,
 		std::list<PrinterBaseInfo> &available);
@@ -151,6 +162,9 @@ public:
 
 	void usb_events_notice(int arrived, PrinterBaseInfo *printer);
 	static void usb_events_notice_mac(int arrived, PrinterBaseInfo *printer);
+	// Takes in the printers that arrived: their serial numbers are read
+	// and the first printer listed is connected when none is, on the
+	// exchange thread (a call on the GUI thread is passed there).
 	void slotsDeviceChanged(unsigned char bus, unsigned char address, unsigned int vendorId, unsigned int productId);
 
 	// Bluetooth client events, on the GUI thread.
@@ -203,6 +217,9 @@ private:
 	[[nodiscard]] bool chosenBluetoothPrinter(const QString &name) const;
 	void bluetoothStarted(const QString &name, int mode, int link, bool started);
 	void checkPrinterTask();
+	// Exchange thread: lists the printers on USB and connects the first.
+	void connectFirstListed();
+	void takeArrivals();
 	void waitForPrintThread(int stepMs, int steps);
 	[[nodiscard]] bool onGuiThread() const;
 	void postToGui(std::function<void()> callback);

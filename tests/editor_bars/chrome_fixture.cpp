@@ -117,7 +117,10 @@ Ui::Platform::Testing::PrinterSimulator &PrinterFixture::plugPrinter(
 }
 
 void PrinterFixture::startHotplug() {
-	manager->init_hotplug();
+	auto context = QObject();
+	auto done = false;
+	manager->init_hotplug(&context, [&] { done = true; });
+	ASSERT_TRUE(WaitFor([&] { return done; }));
 }
 
 void PrinterFixture::discover(const char *name) {

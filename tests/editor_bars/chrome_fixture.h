@@ -207,7 +207,8 @@ protected:
 		const char *serial,
 		uint8_t address,
 		uint16_t productId = 0xA4C1);
-	// Lists the USB printers plugged so far; the first one connects.
+	// Lists the USB printers plugged so far and waits while the first one
+	// connects.
 	void startHotplug();
 	// A printer the Bluetooth discovery reports.
 	void discover(const char *name);

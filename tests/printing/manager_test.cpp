@@ -139,7 +139,7 @@ protected:
 			std::atomic<int> &results,
 			rpl::lifetime &lifetime) {
 		plugPrinter("SN-A", 2, &printer);
-		manager->init_hotplug();
+		startHotplug();
 		ASSERT_TRUE(manager->connection().isConnected());
 		manager->connection().printResultEvent.events() | rpl::start_with_next([counter = &results](const std::tuple<int, int, int> &) {
 			++*counter;
@@ -147,6 +147,14 @@ protected:
 	}
 	PrinterBaseInfo entry(const char *name) {
 		return FindPrinter(*manager, name);
+	}
+	// Starts the USB watch and waits until the first printer listed is
+	// connected, or found not to connect.
+	void startHotplug() {
+		auto context = QObject();
+		auto done = false;
+		manager->init_hotplug(&context, [&] { done = true; });
+		ASSERT_TRUE(WaitFor([&] { return done; }));
 	}
 
 	FastClock clock;
@@ -174,7 +182,7 @@ TEST_F(Manager, ListsConnectsAndShowsPrinters) {
 	plugPrinter("SN-A", 2, &first);
 	plugPrinter("SN-B", 3, &second);
 	services.rows = { { "SN-", 7, "K7 model", "" } };
-	manager->init_hotplug();
+	startHotplug();
 	ASSERT_TRUE(manager->connection().isConnected());
 	EXPECT_EQ(services.lastModel, "K7 model");
 	EXPECT_EQ(changes(), (std::vector<int>{ 1 }));
@@ -238,7 +246,7 @@ TEST_F(Manager, PrintedPageEqualsOneBitPageForEveryHeadFamily) {
 			device.productId = uint16_t(c.productId);
 			device.printer = &printer;
 			backend->add(device);
-			manager->init_hotplug();
+			startHotplug();
 		}
 		ASSERT_TRUE(WaitFor([&] { return manager->connection().isConnected(); }));
 		printer.setRasterSwapped(ExchangesRasterBytes(manager->connection().printer().getPrinterType()));
@@ -272,7 +280,7 @@ TEST_F(Manager, PrintedPageEqualsOneBitPageForEveryHeadFamily) {
 TEST_F(Manager, HotplugAddsAndRemoves) {
 	auto &printer = simulator();
 	const auto a = plugPrinter("SN-A", 2, &printer);
-	manager->init_hotplug();
+	startHotplug();
 	ASSERT_TRUE(manager->connection().isConnected());
 	auto states = std::vector<int>();
 	auto lifetime = rpl::lifetime();
@@ -291,6 +299,7 @@ TEST_F(Manager, HotplugAddsAndRemoves) {
 	arrived.deviceAddress = 5;
 	manager->usb_events_notice(1, &arrived);
 	manager->slotsDeviceChanged(1, 5, kPrinterVendorId, 0xA4C1);
+	ASSERT_TRUE(WaitFor([&] { return changes().size() == 2; }));
 	EXPECT_EQ(manager->printers().size(), 2u);
 	EXPECT_TRUE(entry("SN-B").presentOnUsb);
 	EXPECT_STREQ(manager->connection().connectedPrinter().deviceName, "SN-A");
@@ -330,7 +339,7 @@ TEST_F(Manager, ConnectionEndIsReportedAfterTheEntryIsUnconnected) {
 	// No check pass connects a printer between the cases.
 	clock.hold(kCheckPassWaitMs);
 	ASSERT_TRUE(WaitFor([&] { return clock.parked(); }));
-	manager->init_hotplug();
+	startHotplug();
 	ASSERT_TRUE(manager->connection().isConnected());
 
 	// For each report: the printers the list shows connected then.
@@ -433,7 +442,7 @@ TEST_F(Manager, LinkRequestsWaitOffTheGuiThreadOneAtATime) {
 	// No check pass connects a printer meanwhile.
 	clock.hold(kCheckPassWaitMs);
 	ASSERT_TRUE(WaitFor([&] { return clock.parked(); }));
-	manager->init_hotplug();
+	startHotplug();
 	ASSERT_TRUE(manager->connection().isConnected());
 
 	backend->holdCloses();
@@ -478,7 +487,7 @@ TEST_F(Manager, LinkRequestsWaitOffTheGuiThreadOneAtATime) {
 TEST_F(Manager, StopEndsTheCloseUnderWay) {
 	plugPrinter("SN-A", 2, &simulator());
 	plugPrinter("SN-B", 3, &simulator());
-	manager->init_hotplug();
+	startHotplug();
 	ASSERT_TRUE(manager->connection().isConnected());
 	ASSERT_TRUE(doPrinting::isRunPrintTask);
 
@@ -494,6 +503,136 @@ TEST_F(Manager, StopEndsTheCloseUnderWay) {
 	manager->stop();
 	EXPECT_LT(clock.sleeps(), kClosePauses);
 	EXPECT_FALSE(manager->requestClose(other, false, nullptr, nullptr));
+}
+
+// Runs call on this thread while the device's opens are held; true when
+// it returned without waiting for one. A call that waits has the open let
+// go after a while, as a slow device answers, so that the test goes on.
+template <typename Call>
+bool ReturnsWhileOpensHeld(FakeUsbBackend &backend, Call &&call) {
+	auto returned = std::atomic<bool>(false);
+	auto letGo = std::atomic<bool>(false);
+	auto device = std::thread([&] {
+		while (!backend.opensWaiting() && !returned) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		for (auto i = 0; i != test::Scaled(500) && !returned; ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		if (!returned) {
+			letGo = true;
+			backend.releaseOpens();
+		}
+	});
+	call();
+	returned = true;
+	device.join();
+	return !letGo;
+}
+
+// A printer found at the start and one plugged in later are opened and
+// connected on the exchange thread: while the device takes its time to
+// open, the GUI thread goes on with its events without running a loop of
+// its own, and the printer shows connected once the device answered.
+TEST_F(Manager, PrinterConnectsOffTheGuiThreadWhileItsDeviceOpens) {
+	struct Case {
+		const char *what;
+		bool pluggedLater;
+	};
+	const Case cases[] = {
+		{ "found at the start", false },
+		{ "plugged in later", true },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		TearDown();
+		SetUp();
+		usbChanges.clear();
+		// No check pass connects the printer meanwhile.
+		clock.hold(kCheckPassWaitMs);
+		ASSERT_TRUE(WaitFor([&] { return clock.parked(); }));
+		if (c.pluggedLater) {
+			startHotplug();
+			ASSERT_FALSE(manager->connection().isConnected());
+		}
+		plugPrinter("SN-A", 5, &simulator());
+		auto context = QObject();
+		auto done = false;
+		const auto trigger = [&] {
+			if (!c.pluggedLater) {
+				manager->init_hotplug(&context, [&] { done = true; });
+				return;
+			}
+			auto arrived = PrinterBaseInfo();
+			arrived.vendorId = kPrinterVendorId;
+			arrived.productId = 0xA4C1;
+			arrived.busNumber = 1;
+			arrived.deviceAddress = 5;
+			manager->usb_events_notice(1, &arrived);
+			manager->slotsDeviceChanged(1, 5, kPrinterVendorId, 0xA4C1);
+		};
+
+		backend->holdOpens();
+		auto guard = test::NestedLoopGuard();
+		ASSERT_TRUE(ReturnsWhileOpensHeld(*backend, trigger));
+		guard.stop();
+		EXPECT_EQ(guard.passes(), 0);
+		auto ticked = false;
+		QTimer::singleShot(0, &context, [&] { ticked = true; });
+		ASSERT_TRUE(WaitFor([&] {
+			return ticked && backend->opensWaiting() == 1;
+		}));
+		EXPECT_FALSE(done);
+		EXPECT_FALSE(manager->connection().isConnected());
+		// A Bluetooth scan finds a printer meanwhile.
+		if (!c.pluggedLater) {
+			manager->addPrinter("K57-BT1", 2);
+		}
+
+		backend->releaseOpens();
+		ASSERT_TRUE(WaitFor([&] {
+			return (c.pluggedLater || done) && changes().size() == (c.pluggedLater ? 2u : 1u);
+		}));
+		EXPECT_TRUE(manager->connection().isConnected());
+		EXPECT_STREQ(manager->connection().connectedPrinter().deviceName, "SN-A");
+		EXPECT_TRUE(entry("SN-A").connected);
+		EXPECT_EQ(entry("K57-BT1").foundByBluetooth, !c.pluggedLater);
+		EXPECT_EQ(manager->printers().size(), c.pluggedLater ? 1u : 2u);
+		clock.release();
+	}
+}
+
+// The program's end while the printers are being listed: its stop waits
+// for the device's answer under way only, and no printer is connected.
+TEST_F(Manager, StopWhileThePrintersAreListedConnectsNone) {
+	plugPrinter("SN-A", 2, &simulator());
+	backend->holdOpens();
+	auto context = QObject();
+	auto done = false;
+	ASSERT_TRUE(ReturnsWhileOpensHeld(*backend, [&] {
+		manager->init_hotplug(&context, [&] { done = true; });
+	}));
+	ASSERT_TRUE(WaitFor([&] { return backend->opensWaiting() == 1; }));
+	auto device = std::thread([&] {
+		while (!manager->stopping()) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		backend->releaseOpens();
+	});
+	manager->stop();
+	device.join();
+	EXPECT_FALSE(manager->connection().isConnected());
+	EXPECT_FALSE(entry("SN-A").connected);
+	EXPECT_EQ(backend->openHandles(), 0);
+	EXPECT_TRUE(changes().empty());
+	test::FlushEvents();
+	EXPECT_TRUE(done);
+
+	// Once stopped, a start lists nothing.
+	done = false;
+	manager->init_hotplug(&context, [&] { done = true; });
+	test::FlushEvents();
+	EXPECT_FALSE(done);
 }
 
 TEST_F(Manager, PrintFitsAndQueuesOnlyWithoutName) {
@@ -680,7 +819,7 @@ TEST_F(Manager, NewestFirmwareQuestion) {
 	auto &printer = simulator();
 	printer.setVersions("HW2", "FW1", "");
 	plugPrinter("ZZ-100", 2, &printer);
-	manager->init_hotplug();
+	startHotplug();
 	ASSERT_TRUE(manager->connection().isConnected());
 
 	// No machine type in either table: nothing is asked.

@@ -120,7 +120,10 @@ uint8_t FakeUsbBackend::deviceAddress(UsbDevice device) {
 }
 
 int FakeUsbBackend::open(UsbDevice device, UsbHandle *handle) {
-	const auto lock = std::lock_guard(_mutex);
+	auto lock = std::unique_lock(_mutex);
+	++_opensWaiting;
+	_openReleased.wait(lock, [&] { return !_holdOpens; });
+	--_opensWaiting;
 	const auto i = _devices.find(Id(device));
 	if (i == end(_devices) || i->second.openResult) {
 		*handle = nullptr;
@@ -155,6 +158,24 @@ void FakeUsbBackend::releaseCloses() {
 int FakeUsbBackend::closesWaiting() const {
 	const auto lock = std::lock_guard(_mutex);
 	return _closesWaiting;
+}
+
+void FakeUsbBackend::holdOpens() {
+	const auto lock = std::lock_guard(_mutex);
+	_holdOpens = true;
+}
+
+void FakeUsbBackend::releaseOpens() {
+	{
+		const auto lock = std::lock_guard(_mutex);
+		_holdOpens = false;
+	}
+	_openReleased.notify_all();
+}
+
+int FakeUsbBackend::opensWaiting() const {
+	const auto lock = std::lock_guard(_mutex);
+	return _opensWaiting;
 }
 
 void FakeUsbBackend::setAutoDetachKernelDriver(UsbHandle, bool) {

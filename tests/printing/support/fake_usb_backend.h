@@ -50,6 +50,10 @@ public:
 	void holdCloses();
 	void releaseCloses();
 	[[nodiscard]] int closesWaiting() const;
+	// The same for opening a device, the first step of every talk to it.
+	void holdOpens();
+	void releaseOpens();
+	[[nodiscard]] int opensWaiting() const;
 
 	[[nodiscard]] int openHandles() const;
 	[[nodiscard]] int detaches() const;
@@ -95,6 +99,9 @@ private:
 	bool _holdCloses = false;
 	int _closesWaiting = 0;
 	std::condition_variable _closeReleased;
+	bool _holdOpens = false;
+	int _opensWaiting = 0;
+	std::condition_variable _openReleased;
 	int _detaches = 0;
 	int _claimed = -1;
 	QByteArray _request;
