@@ -5,6 +5,7 @@
 #include "rpl/producer.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -50,12 +51,17 @@ public:
 	// Opens of templates under way, for tests.
 	[[nodiscard]] static int OpensUnderWay();
 
-	// Registers every remote font a label document names, downloading the
-	// ones this computer lacks; waits for every request (the openings above
-	// do the same without waiting). One call fetches
-	// at most kMaxFontsPerOpen fonts and kMaxFontBytesPerOpen bytes; the
-	// other fonts keep the default face.
-	static void downFont(QString text);
+	// Registers every remote font the label documents name, downloading
+	// the ones this computer lacks on a thread of its own, as the openings
+	// above do: the call returns at once and done runs from the GUI
+	// thread's event loop once the fonts are in place, also when none was
+	// missing (never when the program quits meanwhile). Each document
+	// fetches at most kMaxFontsPerOpen fonts and kMaxFontBytesPerOpen
+	// bytes; the other fonts keep the default face. A font of an earlier
+	// document is not fetched again.
+	static void downFonts(
+		const QStringList &documents,
+		std::function<void()> done);
 	static constexpr auto kMaxFontsPerOpen = 20;
 	static constexpr auto kMaxFontBytesPerOpen = qint64(64) * 1024 * 1024;
 

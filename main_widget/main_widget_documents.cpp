@@ -149,18 +149,42 @@ void MainWidget::addDefaultNewTable() {
 void MainWidget::loadTemplateFromFile(
 		const QString &path,
 		int templateId,
-		QString templateName) {
+		QString templateName,
+		std::function<void(Graphics::View*)> opened) {
 	if (refuseAtTabLimit() || path.isEmpty()) {
 		return;
 	}
-	auto loaded = Graphics::Template::loadFromFile(path);
-	const auto result = std::get_if<
-		std::tuple<std::shared_ptr<Graphics::Template>, nlohmann::json>>(
-			&loaded);
-	if (!result) {
-		return;
-	}
-	const auto &[header, json] = *result;
+	// Files handed over meanwhile wait for this one.
+	const auto opening = std::make_shared<Core::DocumentOpening>();
+	const auto weak = QPointer<MainWidget>(this);
+	Graphics::Template::loadFromFile(path, [=](
+			Graphics::Template::Loaded loaded) {
+		Q_UNUSED(opening);
+		const auto result = std::get_if<
+			std::tuple<std::shared_ptr<Graphics::Template>, nlohmann::json>>(
+				&loaded);
+		// Other documents may have filled the tabs while the fonts came.
+		if (!weak || !result || weak->refuseAtTabLimit()) {
+			return;
+		}
+		const auto &[header, json] = *result;
+		weak->openLoadedFile(
+			path,
+			templateId,
+			templateName,
+			header,
+			json,
+			opened);
+	});
+}
+
+void MainWidget::openLoadedFile(
+		const QString &path,
+		int templateId,
+		QString templateName,
+		const std::shared_ptr<Graphics::Template> &header,
+		const nlohmann::json &json,
+		const std::function<void(Graphics::View*)> &opened) {
 	if (templateId <= 0 && templateName.isEmpty()) {
 		// A label file of the local templates opens as that template, so
 		// that saving it again keeps one record.
@@ -185,6 +209,9 @@ void MainWidget::loadTemplateFromFile(
 	if (const auto view = currentView()) {
 		view->Scene()->setCurrentLabel(label);
 		SetupRowPager(view);
+		if (opened) {
+			opened(view);
+		}
 	}
 }
 
