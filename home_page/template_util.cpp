@@ -510,7 +510,6 @@ void DropFonts(const FontPlan &plan) {
 	return result;
 }
 
-
 // Puts the label stock where the header reader finds it, opens the text in
 // a new tab and marks its header; the new tab's view, or null.
 [[nodiscard]] QPointer<Graphics::View> OpenStep(
@@ -1210,9 +1209,20 @@ TemplateUtil::Fetched TemplateUtil::FetchCloudTemplate(int templateId) {
 
 TemplateUtil::~TemplateUtil() = default;
 
-void TemplateUtil::openFromLocal(int templateId, int recordId) {
+void TemplateUtil::openFromLocal(
+		int templateId,
+		int recordId,
+		OpenDone done) {
+	Q_UNUSED(recordId);
+	const auto finish = [=](bool opened) {
+		if (done) {
+			done(opened);
+		}
+	};
 	const auto table = Table();
+	const auto main = QPointer<MainWidget>(EditorMain());
 	if (!table) {
+		crl::on_main([=] { finish(false); });
 		return;
 	}
 	const auto now = Now();
@@ -1230,15 +1240,17 @@ void TemplateUtil::openFromLocal(int templateId, int recordId) {
 	const auto row = table->getFirstObject<Database::Dao::TemplateRecord>(
 		Database::kTemplateRecordTable,
 		Orm::Column("id") == templateId);
-	const auto main = QPointer<MainWidget>(EditorMain());
 	if (!row || !main) {
+		crl::on_main([=] { finish(false); });
 		return;
 	}
-	Q_UNUSED(recordId);
 	const auto path = QString::fromStdString(row->json);
 	const auto name = QString::fromStdString(row->templateName);
-	main->loadTemplateFromFile(path, row->id, name, [](Graphics::View *view) {
-		view->setSaved(true);
+	main->loadTemplateFromFile(path, row->id, name, [=](Graphics::View *view) {
+		if (view) {
+			view->setSaved(true);
+		}
+		finish(view != nullptr);
 	});
 }
 

@@ -23,8 +23,12 @@ public:
 	TemplateUtil();
 	~TemplateUtil();
 
-	// Open the template in a new editor tab.
-	void openFromLocal(int templateId, int recordId);
+	// Opens the local template's file in a new editor tab, marked saved,
+	// once the remote fonts it names are in place (fetched off the GUI
+	// thread). done runs from the GUI thread's event loop once the opening
+	// ended: true when the tab opened.
+	using OpenDone = std::function<void(bool handled)>;
+	void openFromLocal(int templateId, int recordId, OpenDone done = nullptr);
 	// The back end's template, its fonts, its spreadsheet and its label
 	// stock are fetched on a thread of their own: the call returns at once
 	// and the tab opens later from the GUI thread's event loop, with the
@@ -32,7 +36,6 @@ public:
 	// was handled (a refused template counts), false when the request
 	// failed or the reply gave nothing to open. The same template asked
 	// for again while it opens is opened once; every done gets the result.
-	using OpenDone = std::function<void(bool handled)>;
 	void openFromCloud(
 		int templateId,
 		int recordId,

@@ -139,15 +139,16 @@ public:
 	void openFile();
 	void addDefaultNewTable();
 	// Opens a label file in a new tab once its remote fonts are in place:
-	// the call returns at once and the tab comes from the event loop, then
-	// opened gets its view. A refused file shows its message; the window
-	// gone meanwhile, nothing opens. Files handed over by another instance
-	// meanwhile open after it.
+	// the call returns at once and the tab comes from the event loop. Then
+	// done, when given, gets the new tab's view, or null when nothing
+	// opened (a refused file, which shows its message, or the window gone
+	// meanwhile); never inside the call, and not when the program quits
+	// first. Files handed over by another instance meanwhile open after it.
 	void loadTemplateFromFile(
 		const QString &path,
 		int templateId,
 		QString templateName,
-		std::function<void(Graphics::View*)> opened = nullptr);
+		std::function<void(Graphics::View*)> done = nullptr);
 	void loadTemplateFromJson(
 		const QString &templateName,
 		const QString &json,
@@ -328,7 +329,7 @@ private:
 		QString templateName,
 		const std::shared_ptr<Graphics::Template> &header,
 		const nlohmann::json &json,
-		const std::function<void(Graphics::View*)> &opened);
+		const std::function<void(Graphics::View*)> &done);
 	void subscribeToTabs();
 	void onSelectionChanged(const QList<QGraphicsItem*> &items);
 	void onCurrentViewChanged();

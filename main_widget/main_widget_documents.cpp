@@ -12,6 +12,7 @@
 #include "base/logs.h"
 #include "core/application.h"
 #include "core/global.h"
+#include "crl/crl_main_queue.h"
 #include "lang/lang_instance.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_services.h"
@@ -150,8 +151,13 @@ void MainWidget::loadTemplateFromFile(
 		const QString &path,
 		int templateId,
 		QString templateName,
-		std::function<void(Graphics::View*)> opened) {
+		std::function<void(Graphics::View*)> done) {
 	if (refuseAtTabLimit() || path.isEmpty()) {
+		if (done) {
+			crl::on_main([done = std::move(done)] {
+				done(nullptr);
+			});
+		}
 		return;
 	}
 	// Files handed over meanwhile wait for this one.
@@ -165,6 +171,9 @@ void MainWidget::loadTemplateFromFile(
 				&loaded);
 		// Other documents may have filled the tabs while the fonts came.
 		if (!weak || !result || weak->refuseAtTabLimit()) {
+			if (done) {
+				done(nullptr);
+			}
 			return;
 		}
 		const auto &[header, json] = *result;
@@ -174,7 +183,7 @@ void MainWidget::loadTemplateFromFile(
 			templateName,
 			header,
 			json,
-			opened);
+			done);
 	});
 }
 
@@ -184,7 +193,7 @@ void MainWidget::openLoadedFile(
 		QString templateName,
 		const std::shared_ptr<Graphics::Template> &header,
 		const nlohmann::json &json,
-		const std::function<void(Graphics::View*)> &opened) {
+		const std::function<void(Graphics::View*)> &done) {
 	if (templateId <= 0 && templateName.isEmpty()) {
 		// A label file of the local templates opens as that template, so
 		// that saving it again keeps one record.
@@ -206,12 +215,13 @@ void MainWidget::openLoadedFile(
 	auto label = header->label();
 	RememberLabel(label);
 	label.templateName = header->templateName();
-	if (const auto view = currentView()) {
+	const auto view = currentView();
+	if (view) {
 		view->Scene()->setCurrentLabel(label);
 		SetupRowPager(view);
-		if (opened) {
-			opened(view);
-		}
+	}
+	if (done) {
+		done(view);
 	}
 }
 

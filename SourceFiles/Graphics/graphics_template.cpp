@@ -521,6 +521,9 @@ void Template::loadFromFile(
 		std::function<void(Loaded)> done) {
 	const auto text = ReadFile(path);
 	if (!text) {
+		crl::on_main([done = std::move(done)] {
+			done(Loaded());
+		});
 		return;
 	}
 	auto parse = [=, done = std::move(done)] {

@@ -60,10 +60,10 @@ public:
 	// shows "Operation Failed". The remote fonts are not fetched.
 	[[nodiscard]] static Loaded loadFromFile(const QString &path);
 	// The same for a document that opens: the file is read inside the
-	// call (a refused one shows its message then and done never runs),
-	// its remote fonts are fetched through the editor hook, and done gets
-	// the header from the GUI thread's event loop once they are in place,
-	// never inside the call.
+	// call (a refused one shows its message then), its remote fonts are
+	// fetched through the editor hook, and done gets the header from the
+	// GUI thread's event loop once they are in place (nothing for a
+	// refused file), never inside the call.
 	static void loadFromFile(
 		const QString &path,
 		std::function<void(Loaded)> done);

@@ -814,8 +814,10 @@ TEST_F(TemplateOpen, LocalTemplatesStampTheirRowsAndOpenSaved) {
 	recent.isAutoIncrement = true;
 	Table()->insertObject(recent, Database::kRecentlyUsedTable);
 
-	util.openFromLocal(id, -1);
-	test::WaitFor([&] { return tabs() == 1; });
+	EXPECT_TRUE(Opened([&](TemplateUtil::OpenDone done) {
+		util.openFromLocal(id, -1, std::move(done));
+	}));
+	ASSERT_EQ(tabs(), 1);
 	EXPECT_EQ(header()->templateId, id);
 	EXPECT_EQ(header()->templateKind, 1);
 	EXPECT_EQ(header()->templateName(), "Shelf local");
@@ -829,14 +831,17 @@ TEST_F(TemplateOpen, LocalTemplatesStampTheirRowsAndOpenSaved) {
 	// The file gone: the stamps still, no tab, the reader's toast.
 	QFile::remove(path);
 	Table()->updateRows(Database::kRecentlyUsedTable, "udt", 1000);
-	util.openFromLocal(id, -1);
-	EXPECT_EQ(Core::App().documentsOpening(), 0);
+	EXPECT_FALSE(Opened([&](TemplateUtil::OpenDone done) {
+		util.openFromLocal(id, -1, std::move(done));
+	}));
 	EXPECT_EQ(tabs(), 1);
 	EXPECT_GT(recents().front().udt, 1000);
 	EXPECT_EQ(toasts(), QStringList{ Key(lng_homepae_login_fail) });
 
 	// No row: nothing.
-	util.openFromLocal(id + 100, -1);
+	EXPECT_FALSE(Opened([&](TemplateUtil::OpenDone done) {
+		util.openFromLocal(id + 100, -1, std::move(done));
+	}));
 	EXPECT_EQ(tabs(), 1);
 }
 
@@ -910,12 +915,14 @@ TEST_F(TemplateOpen, LocalLabelFilesFetchTheirFontsWithoutHoldingTheWindow) {
 				backEnd.hold(held);
 			}
 			const auto waits = Net::RestClient::GuiThreadWaits();
+			const auto result = std::make_shared<std::optional<bool>>();
 			{
 				auto guard = test::NestedLoopGuard();
-				util.openFromLocal(id, -1);
+				util.openFromLocal(id, -1, [=](bool opened) { *result = opened; });
 				ASSERT_EQ(guard.passes(), 0);
 			}
 			ASSERT_EQ(tabs(), 0);
+			EXPECT_FALSE(result->has_value());
 			ASSERT_EQ(Net::RestClient::GuiThreadWaits(), waits);
 			EXPECT_EQ(opening(), 1);
 			if (!held.isEmpty()) {
@@ -930,6 +937,8 @@ TEST_F(TemplateOpen, LocalLabelFilesFetchTheirFontsWithoutHoldingTheWindow) {
 			}
 			backEnd.release();
 			test::WaitFor([&] { return opening() == 0; });
+			ASSERT_TRUE(result->has_value());
+			EXPECT_EQ(**result, !close);
 			EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
 			EXPECT_TRUE(fontRow().has_value());
 			EXPECT_TRUE(QFileInfo(fontFile).isFile());
@@ -951,9 +960,11 @@ TEST_F(TemplateOpen, LocalLabelFilesFetchTheirFontsWithoutHoldingTheWindow) {
 
 	// Registered now: the next open asks nothing and opens a turn later.
 	backEnd.server().clearRequests();
-	util.openFromLocal(id, -1);
-	EXPECT_EQ(tabs(), 0);
-	test::WaitFor([&] { return tabs() == 1; });
+	EXPECT_TRUE(Opened([&](TemplateUtil::OpenDone done) {
+		util.openFromLocal(id, -1, std::move(done));
+		EXPECT_EQ(tabs(), 0);
+	}));
+	EXPECT_EQ(tabs(), 1);
 	EXPECT_EQ(opening(), 0);
 	EXPECT_EQ(requestCount("/api/font/"), 0);
 	EXPECT_EQ(requestCount("/files/"), 0);
