@@ -539,10 +539,13 @@ void InstallHomeServices() {
 		},
 	});
 
-	// A label file opened from disk gets its remote fonts first.
+	// A label file opened from disk gets its remote fonts first, fetched
+	// off the GUI thread.
 	auto hooks = Graphics::InstalledEditorHooks();
-	hooks.downloadFonts = [](const QString &json) {
-		TemplateUtil::downFont(json);
+	hooks.downloadFonts = [](
+			const QStringList &documents,
+			std::function<void()> done) {
+		TemplateUtil::downFonts(documents, std::move(done));
 	};
 	Graphics::SetEditorHooks(std::move(hooks));
 }

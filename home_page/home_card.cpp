@@ -606,8 +606,8 @@ void Card::openItem() {
 			stop();
 			return;
 		}
-		// The openings of the back end's templates end later, from the
-		// event loop; the card may be gone by then.
+		// The openings end later, from the event loop; the card may be
+		// gone by then.
 		const auto finished = [=](bool opened) {
 			if (weak) {
 				weak->_opening = false;
@@ -631,14 +631,10 @@ void Card::openItem() {
 					size,
 					handled);
 			} else {
-				util->openFromLocal(record.templateId, record.id);
-				finished(true);
+				util->openFromLocal(record.templateId, record.id, handled);
 			}
 			break;
-		case 1:
-			util->openFromLocal(record.id, -1);
-			finished(true);
-			break;
+		case 1: util->openFromLocal(record.id, -1, handled); break;
 		case 2:
 			util->openFromCloud(record.id, -1, preview, size, handled);
 			break;

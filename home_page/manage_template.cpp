@@ -270,8 +270,7 @@ void ReadRows(const nlohmann::json &data, Callback &&callback) {
 	return result;
 }
 
-// The group of a fetch reply's "data"; the fonts of each version are
-// fetched as it is read.
+// The group of a fetch reply's "data".
 [[nodiscard]] ManageTemplate::GroupTemplate ReadGroup(
 		const nlohmann::json &data) {
 	auto result = ManageTemplate::GroupTemplate();
@@ -293,12 +292,6 @@ void ReadRows(const nlohmann::json &data, Callback &&callback) {
 			version.present = true;
 			version.templateName = Text(data, i->nameKey);
 			version.json = DecodeVersion(Text(data, i->jsonKey));
-			if (!version.json.isEmpty()) {
-				if (const auto &fonts
-						= Graphics::InstalledEditorHooks().downloadFonts) {
-					fonts(version.json);
-				}
-			}
 		}
 	}
 	const auto labels = data.find("labelList");
@@ -514,7 +507,24 @@ void ManageTemplate::getAdminTemplateById(
 					fetched = ReadGroup(data);
 				}
 			});
-			taken(std::move(fetched));
+			const auto &fonts = Graphics::InstalledEditorHooks().downloadFonts;
+			if (!fetched || !fonts) {
+				taken(std::move(fetched));
+				return;
+			}
+			// The versions' fonts are fetched off the GUI thread; the group
+			// is kept once they are in place.
+			auto documents = QStringList();
+			for (const auto &version : fetched->versions) {
+				if (!version.json.isEmpty()) {
+					documents.push_back(version.json);
+				}
+			}
+			const auto group = std::make_shared<GroupTemplate>(
+				std::move(*fetched));
+			fonts(documents, [=] {
+				taken(std::move(*group));
+			});
 		},
 		[=](QNetworkReply::NetworkError) {
 			taken(std::nullopt);

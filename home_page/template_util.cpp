@@ -43,6 +43,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -487,10 +488,16 @@ void DropFonts(const FontPlan &plan) {
 	}
 }
 
-// The fonts a document names, within one open's bounds.
-[[nodiscard]] FontPlan PlanFonts(const Json &document) {
+// The fonts a document names, within one open's bounds; those of planned
+// were planned before and are left out.
+[[nodiscard]] FontPlan PlanFonts(
+		const Json &document,
+		std::set<int> *planned = nullptr) {
 	auto result = FontPlan{ .folder = Data::Font::FontFolder() };
 	for (const auto &font : TemplateUtil::FontsNamed(document)) {
+		if (planned && !planned->insert(font.id).second) {
+			continue;
+		}
 		const auto fileName = UrlFileName(font.url);
 		PlanFont(
 			result,
@@ -502,14 +509,6 @@ void DropFonts(const FontPlan &plan) {
 	}
 	return result;
 }
-
-// Installs the fonts a document names, waiting for each request.
-void ScanFonts(const Json &document) {
-	auto plan = PlanFonts(document);
-	FetchFonts(plan);
-	InstallFonts(plan);
-}
-
 
 // Puts the label stock where the header reader finds it, opens the text in
 // a new tab and marks its header; the new tab's view, or null.
@@ -725,10 +724,11 @@ template <typename Result>
 void OffGuiThread(
 		std::function<Result()> work,
 		std::function<void(Result)> then) {
-	std::thread([work = std::move(work), then = std::move(then)] {
+	std::thread([work = std::move(work), then = std::move(then)]() mutable {
 		auto result = std::make_shared<Result>(work());
 		Net::RestClient::releaseThreadManager();
-		crl::on_main([=] {
+		// Moved, so that what it holds is let go on the GUI thread.
+		crl::on_main([=, then = std::exchange(then, nullptr)] {
 			then(std::move(*result));
 		});
 	}).detach();
@@ -1209,9 +1209,20 @@ TemplateUtil::Fetched TemplateUtil::FetchCloudTemplate(int templateId) {
 
 TemplateUtil::~TemplateUtil() = default;
 
-void TemplateUtil::openFromLocal(int templateId, int recordId) {
+void TemplateUtil::openFromLocal(
+		int templateId,
+		int recordId,
+		OpenDone done) {
+	Q_UNUSED(recordId);
+	const auto finish = [=](bool opened) {
+		if (done) {
+			done(opened);
+		}
+	};
 	const auto table = Table();
+	const auto main = QPointer<MainWidget>(EditorMain());
 	if (!table) {
+		crl::on_main([=] { finish(false); });
 		return;
 	}
 	const auto now = Now();
@@ -1229,23 +1240,18 @@ void TemplateUtil::openFromLocal(int templateId, int recordId) {
 	const auto row = table->getFirstObject<Database::Dao::TemplateRecord>(
 		Database::kTemplateRecordTable,
 		Orm::Column("id") == templateId);
-	const auto main = QPointer<MainWidget>(EditorMain());
 	if (!row || !main) {
+		crl::on_main([=] { finish(false); });
 		return;
 	}
 	const auto path = QString::fromStdString(row->json);
 	const auto name = QString::fromStdString(row->templateName);
-	const auto before = main->tabWidgetCount();
-	if (const auto window = qobject_cast<MainWindow*>(main->window())) {
-		window->loadTemplateFromFile(path, row->id, name, recordId);
-	} else {
-		main->loadTemplateFromFile(path, row->id, name);
-	}
-	if (main && main->tabWidgetCount() > before) {
-		if (const auto view = main->currentView()) {
+	main->loadTemplateFromFile(path, row->id, name, [=](Graphics::View *view) {
+		if (view) {
 			view->setSaved(true);
 		}
-	}
+		finish(view != nullptr);
+	});
 }
 
 void TemplateUtil::openFromCloud(
@@ -1368,14 +1374,48 @@ std::vector<TemplateUtil::NamedFont> TemplateUtil::FontsNamed(
 	return result;
 }
 
-void TemplateUtil::downFont(QString text) {
-	DEBUG_LOG(("TemplateUtil: font scan of a text of %1 characters."
-		).arg(text.size()));
-	const auto parsed = Util::JsonUtil::readJson(text.toUtf8());
-	if (!parsed) {
+void TemplateUtil::downFonts(
+		const QStringList &documents,
+		std::function<void()> done) {
+	auto plans = std::vector<FontPlan>();
+	auto planned = std::set<int>();
+	auto fetches = 0;
+	for (const auto &text : documents) {
+		DEBUG_LOG(("TemplateUtil: font scan of a text of %1 characters."
+			).arg(text.size()));
+		if (const auto parsed = Util::JsonUtil::readJson(text.toUtf8())) {
+			plans.push_back(PlanFonts(*parsed, &planned));
+			fetches += int(plans.back().fetches.size());
+		}
+	}
+	if (!fetches) {
+		crl::on_main([done = std::move(done)] {
+			if (done) {
+				done();
+			}
+		});
 		return;
 	}
-	ScanFonts(*parsed);
+	using Plans = std::vector<FontPlan>;
+	OffGuiThread<Plans>([plans = std::move(plans)]() mutable {
+		for (auto &plan : plans) {
+			FetchFonts(plan);
+		}
+		return std::move(plans);
+	}, [done = std::move(done)](Plans plans) {
+		if (Quitting()) {
+			for (const auto &plan : plans) {
+				DropFonts(plan);
+			}
+			return;
+		}
+		for (const auto &plan : plans) {
+			InstallFonts(plan);
+		}
+		if (done) {
+			done();
+		}
+	});
 }
 
 void TemplateUtil::downFont(

@@ -5,6 +5,7 @@
 #include "rpl/producer.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -22,8 +23,12 @@ public:
 	TemplateUtil();
 	~TemplateUtil();
 
-	// Open the template in a new editor tab.
-	void openFromLocal(int templateId, int recordId);
+	// Opens the local template's file in a new editor tab, marked saved,
+	// once the remote fonts it names are in place (fetched off the GUI
+	// thread). done runs from the GUI thread's event loop once the opening
+	// ended: true when the tab opened.
+	using OpenDone = std::function<void(bool handled)>;
+	void openFromLocal(int templateId, int recordId, OpenDone done = nullptr);
 	// The back end's template, its fonts, its spreadsheet and its label
 	// stock are fetched on a thread of their own: the call returns at once
 	// and the tab opens later from the GUI thread's event loop, with the
@@ -31,7 +36,6 @@ public:
 	// was handled (a refused template counts), false when the request
 	// failed or the reply gave nothing to open. The same template asked
 	// for again while it opens is opened once; every done gets the result.
-	using OpenDone = std::function<void(bool handled)>;
 	void openFromCloud(
 		int templateId,
 		int recordId,
@@ -50,12 +54,17 @@ public:
 	// Opens of templates under way, for tests.
 	[[nodiscard]] static int OpensUnderWay();
 
-	// Registers every remote font a label document names, downloading the
-	// ones this computer lacks; waits for every request (the openings above
-	// do the same without waiting). One call fetches
-	// at most kMaxFontsPerOpen fonts and kMaxFontBytesPerOpen bytes; the
-	// other fonts keep the default face.
-	static void downFont(QString text);
+	// Registers every remote font the label documents name, downloading
+	// the ones this computer lacks on a thread of its own, as the openings
+	// above do: the call returns at once and done runs from the GUI
+	// thread's event loop once the fonts are in place, also when none was
+	// missing (never when the program quits meanwhile). Each document
+	// fetches at most kMaxFontsPerOpen fonts and kMaxFontBytesPerOpen
+	// bytes; the other fonts keep the default face. A font of an earlier
+	// document is not fetched again.
+	static void downFonts(
+		const QStringList &documents,
+		std::function<void()> done);
 	static constexpr auto kMaxFontsPerOpen = 20;
 	static constexpr auto kMaxFontBytesPerOpen = qint64(64) * 1024 * 1024;
 

@@ -11,6 +11,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,6 +31,7 @@ class Image;
 } // namespace Item
 class Scene;
 class TabWidget;
+class Template;
 class View;
 } // namespace Graphics
 
@@ -135,10 +138,17 @@ public:
 	void newFile();
 	void openFile();
 	void addDefaultNewTable();
+	// Opens a label file in a new tab once its remote fonts are in place:
+	// the call returns at once and the tab comes from the event loop. Then
+	// done, when given, gets the new tab's view, or null when nothing
+	// opened (a refused file, which shows its message, or the window gone
+	// meanwhile); never inside the call, and not when the program quits
+	// first. Files handed over by another instance meanwhile open after it.
 	void loadTemplateFromFile(
 		const QString &path,
 		int templateId,
-		QString templateName);
+		QString templateName,
+		std::function<void(Graphics::View*)> done = nullptr);
 	void loadTemplateFromJson(
 		const QString &templateName,
 		const QString &json,
@@ -312,6 +322,14 @@ protected:
 private:
 	class Impl;
 
+	// The tab of a label file read, once its fonts are in place.
+	void openLoadedFile(
+		const QString &path,
+		int templateId,
+		QString templateName,
+		const std::shared_ptr<Graphics::Template> &header,
+		const nlohmann::json &json,
+		const std::function<void(Graphics::View*)> &done);
 	void subscribeToTabs();
 	void onSelectionChanged(const QList<QGraphicsItem*> &items);
 	void onCurrentViewChanged();

@@ -12,6 +12,7 @@
 #include "base/logs.h"
 #include "core/application.h"
 #include "core/global.h"
+#include "crl/crl_main_queue.h"
 #include "lang/lang_instance.h"
 #include "main_widget/local_saver.h"
 #include "main_widget/main_services.h"
@@ -149,18 +150,50 @@ void MainWidget::addDefaultNewTable() {
 void MainWidget::loadTemplateFromFile(
 		const QString &path,
 		int templateId,
-		QString templateName) {
+		QString templateName,
+		std::function<void(Graphics::View*)> done) {
 	if (refuseAtTabLimit() || path.isEmpty()) {
+		if (done) {
+			crl::on_main([done = std::move(done)] {
+				done(nullptr);
+			});
+		}
 		return;
 	}
-	auto loaded = Graphics::Template::loadFromFile(path);
-	const auto result = std::get_if<
-		std::tuple<std::shared_ptr<Graphics::Template>, nlohmann::json>>(
-			&loaded);
-	if (!result) {
-		return;
-	}
-	const auto &[header, json] = *result;
+	// Files handed over meanwhile wait for this one.
+	const auto opening = std::make_shared<Core::DocumentOpening>();
+	const auto weak = QPointer<MainWidget>(this);
+	Graphics::Template::loadFromFile(path, [=](
+			Graphics::Template::Loaded loaded) {
+		Q_UNUSED(opening);
+		const auto result = std::get_if<
+			std::tuple<std::shared_ptr<Graphics::Template>, nlohmann::json>>(
+				&loaded);
+		// Other documents may have filled the tabs while the fonts came.
+		if (!weak || !result || weak->refuseAtTabLimit()) {
+			if (done) {
+				done(nullptr);
+			}
+			return;
+		}
+		const auto &[header, json] = *result;
+		weak->openLoadedFile(
+			path,
+			templateId,
+			templateName,
+			header,
+			json,
+			done);
+	});
+}
+
+void MainWidget::openLoadedFile(
+		const QString &path,
+		int templateId,
+		QString templateName,
+		const std::shared_ptr<Graphics::Template> &header,
+		const nlohmann::json &json,
+		const std::function<void(Graphics::View*)> &done) {
 	if (templateId <= 0 && templateName.isEmpty()) {
 		// A label file of the local templates opens as that template, so
 		// that saving it again keeps one record.
@@ -182,9 +215,13 @@ void MainWidget::loadTemplateFromFile(
 	auto label = header->label();
 	RememberLabel(label);
 	label.templateName = header->templateName();
-	if (const auto view = currentView()) {
+	const auto view = currentView();
+	if (view) {
 		view->Scene()->setCurrentLabel(label);
 		SetupRowPager(view);
+	}
+	if (done) {
+		done(view);
 	}
 }
 

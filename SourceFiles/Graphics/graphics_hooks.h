@@ -6,6 +6,7 @@
 #include "ui/widgets/toast.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <optional>
@@ -69,9 +70,13 @@ struct EditorHooks {
 		remoteFontById;
 	std::function<std::optional<Database::Dao::RemoteFont>(
 		const QString &family)> remoteFontByFamily;
-	// Starts downloading the fonts that a label document names and that
-	// are not installed yet.
-	std::function<void(const QString &json)> downloadFonts;
+	// Fetches the remote fonts that label documents name and that are not
+	// installed yet, off the GUI thread, and registers them. Must return
+	// at once; `done` runs later on the GUI thread once they are in place
+	// (also when none was missing), or never when the program quits first.
+	std::function<void(
+		const QStringList &documents,
+		std::function<void()> done)> downloadFonts;
 };
 
 void SetEditorHooks(EditorHooks hooks);

@@ -4,6 +4,7 @@
 #include "Graphics/label_file.h"
 #include "Storage/storage.h"
 #include "base/logs.h"
+#include "crl/crl_main_queue.h"
 #include "core/global.h"
 #include "lang/lang_instance.h"
 #include "rpl/event_stream.h"
@@ -473,7 +474,7 @@ void Template::applyCatalogue(
 	bindLabel(label);
 }
 
-Template::Loaded Template::loadFromFile(const QString &path) {
+std::optional<QString> Template::ReadFile(const QString &path) {
 	// The file's own size first: a document past the limit is not read.
 	if (QFileInfo(path).size() > LabelFile::kDocumentMaxBytes) {
 		LOG(("Template: a label file of %1 bytes is not read."
@@ -482,7 +483,7 @@ Template::Loaded Template::loadFromFile(const QString &path) {
 			LabelFile::LimitMessage(LabelFile::DocumentLimit::Size, false),
 			Ui::Toast::Fail,
 			3000);
-		return {};
+		return std::nullopt;
 	}
 	const auto text = Storage::instance().readTemplate(path);
 	if (text.isEmpty()) {
@@ -490,11 +491,14 @@ Template::Loaded Template::loadFromFile(const QString &path) {
 			Lang::details::Current(lng_homepae_login_fail),
 			Ui::Toast::Fail,
 			3000);
-		return {};
+		return std::nullopt;
 	}
-	if (const auto &download = InstalledEditorHooks().downloadFonts) {
-		download(text);
-	}
+	return text;
+}
+
+Template::Loaded Template::LoadFileText(
+		const QString &path,
+		const QString &text) {
 	const auto name = QFileInfo(path).fileName().section('.', 0, 0);
 	auto refused = false;
 	auto result = LoadChecked(name, text, refused);
@@ -505,6 +509,31 @@ Template::Loaded Template::loadFromFile(const QString &path) {
 			3000);
 	}
 	return result;
+}
+
+Template::Loaded Template::loadFromFile(const QString &path) {
+	const auto text = ReadFile(path);
+	return text ? LoadFileText(path, *text) : Loaded();
+}
+
+void Template::loadFromFile(
+		const QString &path,
+		std::function<void(Loaded)> done) {
+	const auto text = ReadFile(path);
+	if (!text) {
+		crl::on_main([done = std::move(done)] {
+			done(Loaded());
+		});
+		return;
+	}
+	auto parse = [=, done = std::move(done)] {
+		done(LoadFileText(path, *text));
+	};
+	if (const auto &download = InstalledEditorHooks().downloadFonts) {
+		download({ *text }, std::move(parse));
+	} else {
+		crl::on_main(std::move(parse));
+	}
 }
 
 } // namespace Graphics

@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <variant>
 
@@ -55,8 +57,16 @@ public:
 		const QString &name,
 		const QString &json);
 	// Reads a label file through the storage; a file that gives no text
-	// shows "Operation Failed".
+	// shows "Operation Failed". The remote fonts are not fetched.
 	[[nodiscard]] static Loaded loadFromFile(const QString &path);
+	// The same for a document that opens: the file is read inside the
+	// call (a refused one shows its message then), its remote fonts are
+	// fetched through the editor hook, and done gets the header from the
+	// GUI thread's event loop once they are in place (nothing for a
+	// refused file), never inside the call.
+	static void loadFromFile(
+		const QString &path,
+		std::function<void(Loaded)> done);
 
 	[[nodiscard]] QString templateName() const;
 	void setTemplateName(const QString &name);
@@ -94,6 +104,12 @@ public:
 private:
 	struct Impl;
 
+	// The text of a label file, or nothing when it is refused.
+	[[nodiscard]] static std::optional<QString> ReadFile(const QString &path);
+	// The document of a file's text; "Operation Failed" for nothing.
+	[[nodiscard]] static Loaded LoadFileText(
+		const QString &path,
+		const QString &text);
 	// Nothing, and refused set, for a document past a limit.
 	[[nodiscard]] static Loaded LoadChecked(
 		const QString &name,

@@ -23,6 +23,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
@@ -321,7 +322,13 @@ TEST_F(ManageTemplate, FetchReadsTheListedLanguagesAndTheLabel) {
 	auto scans = QStringList();
 	auto hooks = Graphics::InstalledEditorHooks();
 	const auto previous = hooks;
-	hooks.downloadFonts = [&](const QString &json) { scans.push_back(json); };
+	// The group is kept once the fonts are in place, from the event loop.
+	hooks.downloadFonts = [&](
+			const QStringList &documents,
+			std::function<void()> done) {
+		scans += documents;
+		QTimer::singleShot(0, [=] { done(); });
+	};
 	Graphics::SetEditorHooks(hooks);
 
 	const auto pt = QString::fromUtf8("{\"pt\":\"olá\"}");

@@ -14,6 +14,7 @@
 #include "core/settings_globals.h"
 #include "database/database.h"
 #include "database/tables.h"
+#include "home_page/manage_template.h"
 #include "home_page/template_util.h"
 #include "lang/lang_instance.h"
 #include "main_widget/main_widget.h"
@@ -813,7 +814,9 @@ TEST_F(TemplateOpen, LocalTemplatesStampTheirRowsAndOpenSaved) {
 	recent.isAutoIncrement = true;
 	Table()->insertObject(recent, Database::kRecentlyUsedTable);
 
-	util.openFromLocal(id, -1);
+	EXPECT_TRUE(Opened([&](TemplateUtil::OpenDone done) {
+		util.openFromLocal(id, -1, std::move(done));
+	}));
 	ASSERT_EQ(tabs(), 1);
 	EXPECT_EQ(header()->templateId, id);
 	EXPECT_EQ(header()->templateKind, 1);
@@ -828,33 +831,51 @@ TEST_F(TemplateOpen, LocalTemplatesStampTheirRowsAndOpenSaved) {
 	// The file gone: the stamps still, no tab, the reader's toast.
 	QFile::remove(path);
 	Table()->updateRows(Database::kRecentlyUsedTable, "udt", 1000);
-	util.openFromLocal(id, -1);
+	EXPECT_FALSE(Opened([&](TemplateUtil::OpenDone done) {
+		util.openFromLocal(id, -1, std::move(done));
+	}));
 	EXPECT_EQ(tabs(), 1);
 	EXPECT_GT(recents().front().udt, 1000);
 	EXPECT_EQ(toasts(), QStringList{ Key(lng_homepae_login_fail) });
 
 	// No row: nothing.
-	util.openFromLocal(id + 100, -1);
+	EXPECT_FALSE(Opened([&](TemplateUtil::OpenDone done) {
+		util.openFromLocal(id + 100, -1, std::move(done));
+	}));
 	EXPECT_EQ(tabs(), 1);
 }
 
-TEST_F(TemplateOpen, LocalLabelFilesGetTheirRemoteFontsThroughTheEditorHook) {
-	// The hook as the program installs it, for this test.
-	struct Hook {
-		Hook() {
-			auto hooks = saved;
-			hooks.downloadFonts = [](const QString &json) {
-				TemplateUtil::downFont(json);
-			};
-			Graphics::SetEditorHooks(std::move(hooks));
-		}
-		~Hook() {
-			auto hooks = Graphics::InstalledEditorHooks();
-			hooks.downloadFonts = saved.downloadFonts;
-			Graphics::SetEditorHooks(std::move(hooks));
-		}
-		Graphics::EditorHooks saved = Graphics::InstalledEditorHooks();
-	} hook;
+// The font hook as the program installs it, for a test.
+class ProgramFontHook final {
+public:
+	ProgramFontHook() {
+		auto hooks = _saved;
+		hooks.downloadFonts = [](
+				const QStringList &documents,
+				std::function<void()> done) {
+			TemplateUtil::downFonts(documents, std::move(done));
+		};
+		Graphics::SetEditorHooks(std::move(hooks));
+	}
+	~ProgramFontHook() {
+		auto hooks = Graphics::InstalledEditorHooks();
+		hooks.downloadFonts = _saved.downloadFonts;
+		Graphics::SetEditorHooks(std::move(hooks));
+	}
+
+private:
+	Graphics::EditorHooks _saved = Graphics::InstalledEditorHooks();
+
+};
+
+// A local label whose remote font is missing opens without holding the
+// window: the call returns at once without an event loop or a wait, the
+// window's timers run while the font's answer is held and files handed
+// over meanwhile wait for it; the tab comes, saved and with its font,
+// once the answer arrives, and a window closed meanwhile is left alone.
+// A later open only registers the font.
+TEST_F(TemplateOpen, LocalLabelFilesFetchTheirFontsWithoutHoldingTheWindow) {
+	const auto hook = ProgramFontHook();
 	const auto path = QDir(gWorkingDir).filePath("serif-local.korvid");
 	{
 		auto file = QFile(path);
@@ -870,16 +891,141 @@ TEST_F(TemplateOpen, LocalLabelFilesGetTheirRemoteFontsThroughTheEditorHook) {
 	row.isAutoIncrement = true;
 	ASSERT_TRUE(Table()->insertObject(row, Database::kTemplateRecordTable));
 	const auto id = int(*row.lastInsertedRowID);
+	const auto fontFile = Data::Font::FontFolder() + "korvid-serif.ttf";
+	const auto fontRow = [] {
+		return Table()->getFirstObject<Database::Dao::RemoteFont>(
+			Database::kRemoteFontTable,
+			Orm::Column("fontID") == 7);
+	};
+	const auto opening = [] { return Core::App().documentsOpening(); };
 
-	// The first open downloads the face; a later one only registers it.
-	util.openFromLocal(id, -1);
-	EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(), 1);
-	EXPECT_TRUE(QFileInfo(Data::Font::FontFolder() + "korvid-serif.ttf").isFile());
-	main()->closeTabWithNotSave();
-	util.openFromLocal(id, -1);
+	for (const auto step : { "", "/api/font/listFontById", "/files/fonts/" }) {
+		for (const auto close : { false, true }) {
+			const auto held = QString(step);
+			SCOPED_TRACE((held.isEmpty() ? "not held" : "held at " + held).toStdString()
+				+ (close ? ", window closed" : ""));
+			while (tabs() > 0) {
+				main()->closeTabWithNotSave();
+			}
+			QDir(Data::Font::FontFolder()).removeRecursively();
+			QDir().mkpath(Data::Font::FontFolder());
+			Table()->deleteObjects(Database::kRemoteFontTable);
+			backEnd.server().clearRequests();
+			if (!held.isEmpty()) {
+				backEnd.hold(held);
+			}
+			const auto waits = Net::RestClient::GuiThreadWaits();
+			const auto result = std::make_shared<std::optional<bool>>();
+			{
+				auto guard = test::NestedLoopGuard();
+				util.openFromLocal(id, -1, [=](bool opened) { *result = opened; });
+				ASSERT_EQ(guard.passes(), 0);
+			}
+			ASSERT_EQ(tabs(), 0);
+			EXPECT_FALSE(result->has_value());
+			ASSERT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+			EXPECT_EQ(opening(), 1);
+			if (!held.isEmpty()) {
+				auto fired = false;
+				QTimer::singleShot(0, [&] { fired = true; });
+				test::WaitFor([&] { return fired && backEnd.held() > 0; });
+				EXPECT_EQ(tabs(), 0);
+				EXPECT_EQ(opening(), 1);
+			}
+			if (close) {
+				controller = nullptr;
+			}
+			backEnd.release();
+			test::WaitFor([&] { return opening() == 0; });
+			ASSERT_TRUE(result->has_value());
+			EXPECT_EQ(**result, !close);
+			EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+			EXPECT_TRUE(fontRow().has_value());
+			EXPECT_TRUE(QFileInfo(fontFile).isFile());
+			if (close) {
+				controller = std::make_unique<Window::Controller>();
+				main()->resize(1000, 700);
+				EXPECT_EQ(tabs(), 0);
+				continue;
+			}
+			ASSERT_EQ(tabs(), 1);
+			EXPECT_EQ(header()->templateId, id);
+			EXPECT_EQ(header()->templateName(), "Serif local");
+			EXPECT_TRUE(saved());
+			EXPECT_TRUE(Graphics::FontDatabaseContains(FakeBackEnd::DemoFontFamily()));
+			EXPECT_EQ(requests("/api/font/listFontById").size(), 1);
+			EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(), 1);
+		}
+	}
+
+	// Registered now: the next open asks nothing and opens a turn later.
+	backEnd.server().clearRequests();
+	EXPECT_TRUE(Opened([&](TemplateUtil::OpenDone done) {
+		util.openFromLocal(id, -1, std::move(done));
+		EXPECT_EQ(tabs(), 0);
+	}));
 	EXPECT_EQ(tabs(), 1);
-	EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(), 1);
-	EXPECT_EQ(requests("/api/font/listFontById").size(), 1);
+	EXPECT_EQ(opening(), 0);
+	EXPECT_EQ(requestCount("/api/font/"), 0);
+	EXPECT_EQ(requestCount("/files/"), 0);
+}
+
+// The administrator's template keeps its versions once the fonts they
+// name are in place, fetched off the GUI thread: nothing waits while the
+// font's answer is held.
+TEST_F(TemplateOpen, AdministratorTemplatesFetchTheirFontsOffTheGuiThread) {
+	const auto hook = ProgramFontHook();
+	const auto version = Base64(Document({ { "fontId", 7 } }));
+	backEnd.setAdminTemplate(61, Bytes({
+		{ "templateId", 61 },
+		{ "languageType", json::array({ 1, 3 }) },
+		{ "hans", "Shelf" },
+		{ "hansJson", version.toStdString() },
+		{ "en", "Shelf" },
+		{ "enJson", version.toStdString() },
+	}));
+	for (const auto held : { false, true }) {
+		SCOPED_TRACE(held ? "held" : "not held");
+		QDir(Data::Font::FontFolder()).removeRecursively();
+		QDir().mkpath(Data::Font::FontFolder());
+		Table()->deleteObjects(Database::kRemoteFontTable);
+		backEnd.server().clearRequests();
+		if (held) {
+			backEnd.hold("/files/fonts/");
+		}
+		const auto waits = Net::RestClient::GuiThreadWaits();
+		auto result = std::optional<bool>();
+		auto service = Util::ManageTemplate();
+		service.getAdminTemplateById(61, [&](bool fetched) { result = fetched; });
+		if (held) {
+			auto fired = false;
+			QTimer::singleShot(0, [&] { fired = true; });
+			test::WaitFor([&] { return fired && backEnd.held() > 0; });
+			EXPECT_FALSE(result.has_value());
+			EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+			backEnd.release();
+		}
+		test::WaitFor([&] { return result.has_value(); });
+		ASSERT_EQ(Net::RestClient::GuiThreadWaits(), waits);
+		EXPECT_TRUE(*result);
+		const auto group = Util::ManageTemplate::getGroupTemplate(61);
+		ASSERT_NE(group, nullptr);
+		EXPECT_FALSE(group->versions[0].json.isEmpty());
+		// Both versions name the font: it is fetched once.
+		EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(), 1);
+		EXPECT_TRUE(Table()->getFirstObject<Database::Dao::RemoteFont>(
+			Database::kRemoteFontTable,
+			Orm::Column("fontID") == 7).has_value());
+	}
+}
+
+// Fetches the fonts a document names as the program does and waits for
+// them.
+void ScanFonts(const QString &document) {
+	auto done = false;
+	TemplateUtil::downFonts({ document }, [&] { done = true; });
+	EXPECT_FALSE(done);
+	test::WaitFor([&] { return done; });
 }
 
 // The font scan of a document: which ids it asks the catalogue for.
@@ -908,7 +1054,7 @@ TEST_F(TemplateFiles, FontScanReadsTextsAndTableCells) {
 		{ { "type", 15 }, { "textAttribution", json::object() },
 			{ "formAttribution", json::array({ { { "fontId", 99 } } }) } },
 	}) } };
-	TemplateUtil::downFont(QString::fromStdString(document.dump()));
+	ScanFonts(QString::fromStdString(document.dump()));
 	auto asked = std::vector<int>();
 	for (const auto &request : requests("/api/font/listFontById")) {
 		for (const auto &id : QJsonDocument::fromJson(request.body)
@@ -926,7 +1072,7 @@ TEST_F(TemplateFiles, FontScanReadsTextsAndTableCells) {
 	}
 	// Not JSON: nothing.
 	backEnd.server().clearRequests();
-	TemplateUtil::downFont("{oops");
+	ScanFonts("{oops");
 	EXPECT_TRUE(backEnd.server().requests().empty());
 }
 
@@ -947,7 +1093,7 @@ TEST_F(TemplateFiles, RecordedFontsRegisterWithoutRequestUntilTheirFileIsGone) {
 			{ "fontUrl", (backEnd.origin() + "/files/fonts/korvid-serif.ttf").toStdString() },
 		} },
 	} }) } };
-	TemplateUtil::downFont(QString::fromStdString(scan.dump()));
+	ScanFonts(QString::fromStdString(scan.dump()));
 	// The window's own start-up requests may arrive meanwhile.
 	EXPECT_EQ(requestCount("/files/"), 0);
 	EXPECT_EQ(requestCount("/api/font/"), 0);
@@ -965,7 +1111,7 @@ TEST_F(TemplateFiles, RecordedFontsRegisterWithoutRequestUntilTheirFileIsGone) {
 		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 		file.write("not a font");
 	}
-	TemplateUtil::downFont(QString::fromStdString(scan.dump()));
+	ScanFonts(QString::fromStdString(scan.dump()));
 	EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(), 2);
 	EXPECT_EQ(QFileInfo(path).size(), FakeBackEnd::DemoFontFile().size());
 }
@@ -982,7 +1128,7 @@ TEST_F(TemplateFiles, FontAddressesThatAreRefused) {
 			{ "type", 4 },
 			{ "textAttribution", { { "fontId", 9 }, { "fontUrl", url.toStdString() } } },
 		} }) } };
-		TemplateUtil::downFont(QString::fromStdString(scan.dump()));
+		ScanFonts(QString::fromStdString(scan.dump()));
 		EXPECT_EQ(requestCount("/files/"), 0);
 		EXPECT_FALSE(Table()->getFirstObject<Database::Dao::RemoteFont>(
 			Database::kRemoteFontTable,
@@ -1032,7 +1178,7 @@ TEST_F(TemplateFiles, DownloadsThatAreNoFontsLeaveNothing) {
 	}
 	test::ResetPeakMemory();
 	const auto before = test::ResidentMemory();
-	TemplateUtil::downFont(FontDocument(fonts));
+	ScanFonts(FontDocument(fonts));
 	const auto peak = test::PeakResidentMemory();
 	RecordProperty("peak_growth_kib", int((peak - before) / 1024));
 	EXPECT_EQ(FontFiles(), QStringList());
@@ -1060,7 +1206,7 @@ TEST_F(TemplateFiles, FontsPerOpenAreBounded) {
 	}
 	// Repeated ids are fetched once.
 	fonts.emplace_back(201, url);
-	TemplateUtil::downFont(FontDocument(fonts));
+	ScanFonts(FontDocument(fonts));
 	EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(),
 		size_t(TemplateUtil::kMaxFontsPerOpen));
 	EXPECT_EQ(Table()->getAllObjects<Database::Dao::RemoteFont>(
@@ -1069,7 +1215,7 @@ TEST_F(TemplateFiles, FontsPerOpenAreBounded) {
 	EXPECT_EQ(FontFiles(), QStringList{ "korvid-serif.ttf" });
 
 	// The next open fetches the rest.
-	TemplateUtil::downFont(FontDocument(fonts));
+	ScanFonts(FontDocument(fonts));
 	EXPECT_EQ(requests("/files/fonts/korvid-serif.ttf").size(), 25u);
 }
 
@@ -1097,13 +1243,13 @@ TEST_F(TemplateFiles, DownloadNeverReplacesTheFileOfAnotherFont) {
 		return result;
 	});
 	// Not a font under the same name: dropped, the old file stays.
-	TemplateUtil::downFont(FontDocument({
+	ScanFonts(FontDocument({
 		{ 8, backEnd.origin() + "/junk/korvid-serif.ttf" },
 	}));
 	EXPECT_EQ(FontFiles(), QStringList{ "korvid-serif.ttf" });
 
 	// Another font under the same name: kept beside it.
-	TemplateUtil::downFont(FontDocument({
+	ScanFonts(FontDocument({
 		{ 8, backEnd.origin() + "/other/korvid-serif.ttf" },
 	}));
 	auto file = QFile(path);

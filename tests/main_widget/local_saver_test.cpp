@@ -125,7 +125,7 @@ TEST(LocalSaverTest, AnOpenedLocalFileIsSavedIntoItsOwnRecord) {
 	}, nullptr);
 	fixture.main()->openFile();
 	Window::Controller::SetFileDialogs(nullptr, nullptr);
-	ASSERT_EQ(fixture.count(), 1);
+	fixture.waitFor([&] { return fixture.count() == 1; });
 	const auto header = fixture.view(0)->Template();
 	EXPECT_EQ(header->templateName(), "Larder");
 	EXPECT_EQ(header->templateId, id);

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -340,7 +342,13 @@ TEST(HeaderFile, NamedByTheFileAndMissingFilesWarn) {
 		auto hooks = Graphics::EditorHooks();
 		hooks.mainWidget = [&] { return &main; };
 		auto downloads = QStringList();
-		hooks.downloadFonts = [&](const QString &json) { downloads.push_back(json); };
+		auto fontsDone = std::function<void()>();
+		hooks.downloadFonts = [&](
+				const QStringList &documents,
+				std::function<void()> done) {
+			downloads += documents;
+			fontsDone = std::move(done);
+		};
 		const auto guard = test::graphics::HooksGuard(std::move(hooks));
 
 		const auto path = dir.filePath("office.front.korvid");
@@ -348,10 +356,32 @@ TEST(HeaderFile, NamedByTheFileAndMissingFilesWarn) {
 		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 		file.write(kPlain);
 		file.close();
-		const auto header = Header(Template::loadFromFile(path));
-		ASSERT_NE(header, nullptr);
-		EXPECT_EQ(header->templateName(), "office");
+		EXPECT_EQ(Header(Template::loadFromFile(path))->templateName(), "office");
+		EXPECT_TRUE(downloads.isEmpty());
+
+		// Opened, the document comes once its fonts are in place.
+		auto opened = std::optional<std::shared_ptr<Template>>();
+		Template::loadFromFile(path, [&](Template::Loaded loaded) {
+			opened = Header(loaded);
+		});
 		EXPECT_EQ(downloads, QStringList{ kPlain });
+		ASSERT_TRUE(fontsDone);
+		EXPECT_FALSE(opened.has_value());
+		fontsDone();
+		ASSERT_TRUE(opened.has_value() && *opened);
+		EXPECT_EQ((*opened)->templateName(), "office");
+
+		// A file that is not there asks for no fonts and gives nothing.
+		opened = std::nullopt;
+		downloads.clear();
+		Template::loadFromFile(dir.filePath("gone.korvid"), [&](Template::Loaded loaded) {
+			opened = Header(loaded);
+		});
+		EXPECT_TRUE(downloads.isEmpty());
+		EXPECT_FALSE(opened.has_value());
+		EXPECT_EQ(
+			test::graphics::ToastTexts(&main),
+			QStringList{ Lang::details::Current(lng_homepae_login_fail) });
 
 		// A file whose label cannot be laid out warns, as a missing one does.
 		const auto empty = dir.filePath("empty.korvid");
