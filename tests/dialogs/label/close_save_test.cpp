@@ -245,7 +245,7 @@ TEST_F(CloseSaveTest, AQuitWaitsForTheSaveOfAClosingTab) {
 	// The other document is asked about; the closing one is not.
 	ASSERT_TRUE(test::WaitFor([&] { return fixture->count() == 1; }));
 	Flush();
-	EXPECT_EQ(fixture->prompts.size(), 2);
+	ASSERT_EQ(fixture->prompts.size(), 2);
 	EXPECT_TRUE(main->exitPending());
 	EXPECT_EQ(fixture->quits, 0);
 
@@ -258,22 +258,38 @@ TEST_F(CloseSaveTest, AQuitWaitsForTheSaveOfAClosingTab) {
 	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
 }
 
-// A save the back end refuses keeps the document open and unsaved, is
-// told as a failed save, and stops the quit; closing the tab asks again.
-TEST_F(CloseSaveTest, ARefusedSaveKeepsTheTab) {
-	for (const auto quit : { false, true }) {
-		SCOPED_TRACE(quit ? "quit" : "close");
-		backEnd.setAccountReply(
-			kUpdatePath,
-			test::HttpResponse::Json(R"({"code":500,"msg":"no","data":null})"));
+// A save the back end refuses, or one it never answers (the request's own
+// time-out ends it), keeps the document open and unsaved, is told as a
+// failed save, and stops the quit; closing the tab asks again.
+TEST_F(CloseSaveTest, AFailedSaveKeepsTheTab) {
+	struct Case {
+		const char *name;
+		bool quit;
+		bool answered;
+	};
+	const auto saved = Net::RestClient::CurrentTimeouts();
+	auto quick = saved;
+	quick.post = 300;
+	for (const auto &c : {
+		Case{ "close, refused", false, true },
+		Case{ "quit, refused", true, true },
+		Case{ "quit, unanswered", true, false },
+	}) {
+		SCOPED_TRACE(c.name);
+		backEnd.setAccountReply(kUpdatePath, c.answered
+			? test::HttpResponse::Json(R"({"code":500,"msg":"no","data":null})")
+			: test::FakeBackEnd::Stall());
+		if (!c.answered) {
+			Net::RestClient::SetTimeouts(quick);
+		}
 		const auto main = fixture->main();
 		const auto before = updates();
 		states.clear();
 		fixture->prompts.clear();
 		fixture->answers = { Answer::Save };
 		const auto view = QPointer<Graphics::View>(
-			quit ? fixture->view(0) : main->currentView());
-		if (quit) {
+			c.quit ? fixture->view(0) : main->currentView());
+		if (c.quit) {
 			main->requestQuitApp();
 		} else {
 			main->requestCloseTab();
@@ -281,6 +297,7 @@ TEST_F(CloseSaveTest, ARefusedSaveKeepsTheTab) {
 		ASSERT_TRUE(test::WaitFor([&] {
 			return !states.empty() && !main->exitPending();
 		}));
+		Net::RestClient::SetTimeouts(saved);
 		EXPECT_EQ(states, std::vector<int>{ 1 });
 		EXPECT_EQ(updates(), before + 1);
 		EXPECT_EQ(fixture->quits, 0);
