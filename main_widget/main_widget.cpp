@@ -195,7 +195,8 @@ void MainWidget::Impl::removeTab(Graphics::View *view) {
 
 void MainWidget::Impl::closeCurrentTab() {
 	const auto view = _widget->currentView();
-	if (!view) {
+	if (!view || view->closingAfterSave) {
+		// A save under way closes the tab once it is saved.
 		return;
 	}
 	if (!IsCable(view) && !view->alreadySaved()) {
@@ -205,17 +206,23 @@ void MainWidget::Impl::closeCurrentTab() {
 				return;
 			}
 			switch (answer) {
-			case Graphics::SavePromptAnswer::Save:
+			case Graphics::SavePromptAnswer::Save: {
 				if (_widget->tabWidget()->currentView() != weak) {
 					return;
 				}
-				_widget->saveView(false);
-				// A document without a name has its save dialog open now;
-				// its tab stays until it is saved.
-				if (weak && weak->alreadySaved()) {
-					removeTab(weak);
+				// The tab stays until the save settled (a document without
+				// a name has its save dialog open first); a failed save
+				// keeps it.
+				const auto widget = QPointer<MainWidget>(_widget.get());
+				weak->saveBeforeClose(-1, [=, this](bool saved) {
+					if (saved && widget && weak) {
+						removeTab(weak);
+					}
+				});
+				if (widget) {
+					widget->updateTitleMenu();
 				}
-				return;
+			} return;
 			case Graphics::SavePromptAnswer::DontSave:
 				removeTab(weak);
 				return;
@@ -1136,10 +1143,14 @@ void MainWidget::continueExitLater() {
 
 void MainWidget::saveFinished(Graphics::View *view, bool saved) {
 	// A failed or cancelled save of the document the quit or the restart
-	// saves stops it: the document keeps its changes and the program goes
-	// on. Other saves ending meanwhile (a dialog closed with its
-	// document) do not.
-	if (!saved && _exitPending && _exitSaving && _exitSaving == view) {
+	// waits for stops it: the document keeps its changes and the program
+	// goes on; a successful one lets it go on. Other saves ending
+	// meanwhile (a dialog closed with its document) do neither.
+	if (!_exitPending || !_exitSaving || _exitSaving != view) {
+		return;
+	} else if (saved) {
+		continueExitLater();
+	} else {
 		stopExit();
 	}
 }
@@ -1160,6 +1171,11 @@ void MainWidget::requestRestartApp() {
 		const auto view = _tabWidget->view(i);
 		if (!view || view->alreadySaved() || IsCable(view)) {
 			continue;
+		} else if (view->closingAfterSave) {
+			// Its tab closes after a save under way: the quit waits for
+			// that save rather than asking again.
+			_exitSaving = view;
+			return;
 		}
 		// The prompt stands over the document it names.
 		if (_tabWidget->currentIndex() != i || _showingHomePage) {
@@ -1192,7 +1208,7 @@ void MainWidget::requestRestartApp() {
 				}
 				widget->_exitSaving = weak;
 				// The loop goes on once the save reports success.
-				if (!weak->save(false, 9999, true)) {
+				if (!weak->saveBeforeClose(-1, nullptr)) {
 					widget->stopExit();
 				}
 			} return;

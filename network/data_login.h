@@ -111,7 +111,13 @@ public:
 	// Saves a template to the cloud: a new one (add) or an update. The
 	// outcome fires on saveResEvent as (source, state, rowId, template id)
 	// and reaches done exactly once. A new id goes to the header of the
-	// given view while it lives (null when no document is saved).
+	// given view while it lives (null when no document is saved). The
+	// request never holds the calling thread: done runs later, from the
+	// reply (or at once when nothing could be sent). With sync the caller
+	// waits for that end (a save before a close or a quit): the view's
+	// header is left to it, a save without its toast fires nothing on
+	// saveResEvent, and the end of a reply is also told as the save
+	// dialog's close.
 	void savedTemplate(
 		bool add,
 		int rowId,

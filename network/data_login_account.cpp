@@ -168,10 +168,12 @@ void Login::savedTemplate(
 	const auto guarded = QPointer<Graphics::View>(view);
 	// Either callback ends the save; the other never runs after it.
 	const auto ended = std::make_shared<bool>(false);
+	// Sent without waiting, also when the caller waits for the outcome:
+	// the reply comes back as an event.
 	const auto issued = Net::RestClient::post(
 		Manager::savedTemplateUrl(add),
 		json.toUtf8(),
-		sync,
+		false,
 		Headers(used),
 		[=, this](QByteArray reply) {
 			if (std::exchange(*ended, true)) {

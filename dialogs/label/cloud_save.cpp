@@ -14,6 +14,7 @@
 #include "database/database.h"
 #include "database/tables.h"
 #include "dialogs/label/label_services.h"
+#include "dialogs/loading_box.h"
 #include "lang/lang_instance.h"
 #include "main_widget/local_saver.h"
 #include "network/alibaba_oss.h"
@@ -400,12 +401,29 @@ bool SaveTemplateToCloud(
 	uploads.pictureKey = key;
 	uploads.userId = userId;
 
+	// A save that its caller waits for without a dialog of its own (before
+	// a close or a quit) shows the waiting layer from its start; the
+	// request's layer replaces it.
+	auto waiting = QPointer<Loading>();
+	if (sync && !parent) {
+		if (const auto window = Window::DialogWindow()) {
+			waiting = showLoading(window, LayerOption::KeepShown);
+		}
+	}
+	const auto dismiss = [=] {
+		if (waiting) {
+			waiting->dissmiss();
+		}
+	};
 	const auto weak = QPointer<Graphics::View>(view);
-	const auto replacing = QPointer<QWidget>(parent);
+	const auto replacing = QPointer<QWidget>(waiting
+		? static_cast<QWidget*>(waiting.data())
+		: parent);
 	const auto settle = [=](bool went) {
 		if (weak) {
 			weak->setProperty(kRunningProperty, false);
 		}
+		dismiss();
 		if (settled) {
 			settled(went);
 		}
@@ -524,6 +542,7 @@ bool SaveTemplateToCloud(
 					done(saved);
 				}
 			});
+		dismiss();
 		Data::Login::instance()->initRecentlyUsed(QString());
 		if (const auto &refresh = LabelServices().refreshCloudTemplates) {
 			refresh();

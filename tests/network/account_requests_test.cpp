@@ -8,6 +8,7 @@
 #include "database/tables.h"
 #include "lang/lang_instance.h"
 #include "network/data_login.h"
+#include "network/net_rest_client.h"
 #include "network_test_support.h"
 #include "support/fake_backend/fake_backend.h"
 #include "support/test_integration.h"
@@ -195,6 +196,8 @@ TEST_F(AccountRequests, SaveOutcomes) {
 		{ "TransferErrorKeepsTheRow", true, Row::Provisional, false, false, false,
 			HttpResponse::Status(503), 1, 1, false, true, 0, 0 },
 	};
+	// A save waited for holds the GUI thread no more than the others do.
+	const auto waits = Net::RestClient::GuiThreadWaits();
 	for (const auto &c : cases) {
 		reset();
 		if (c.reply) {
@@ -256,15 +259,18 @@ TEST_F(AccountRequests, SaveOutcomes) {
 		EXPECT_EQ(requests[0].header("content-type"), "application/json") << c.name;
 		EXPECT_EQ(requests[0].body, R"({"templateId":0,"templateName":"T"})") << c.name;
 	}
+	EXPECT_EQ(Net::RestClient::GuiThreadWaits(), waits);
 }
 
 TEST_F(AccountRequests, CopyReportsLaterAndExpiryEndsTheLogin) {
-	// A copy is synchronous and reports 1.5 s after the reply.
+	// A copy that its caller waits for reports 1.5 s after the reply,
+	// which comes back as an event.
 	login().savedTemplate(true, -1, "{}", false, false, true, Login::kCopySource,
 		false, nullptr, nullptr, recordDone());
+	EXPECT_EQ(_cloudReloads, 0);
+	ASSERT_TRUE(test::WaitUntil([&] { return _cloudReloads == 2; }));
 	EXPECT_TRUE(_events.empty());
 	EXPECT_TRUE(_done.empty());
-	EXPECT_EQ(_cloudReloads, 2);
 	test::RunEventsFor(1000);
 	EXPECT_TRUE(_events.empty());
 	ASSERT_TRUE(test::WaitUntil([&] { return !_done.empty(); }));

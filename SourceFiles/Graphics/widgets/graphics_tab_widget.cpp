@@ -23,6 +23,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 #include <QtWidgets/QMenu>
@@ -223,10 +224,6 @@ TabWidget::TabWidget(QWidget *parent, TabBar::TabBar *tabBar)
 			shown->setFocus(Qt::OtherFocusReason);
 		}
 	}, lifetime());
-	Global::notifySaveTemplateDialogClosed(
-	) | rpl::start_with_next([this](int index) {
-		saveFinished(index);
-	}, lifetime());
 	tabBar->removeTabRequested(
 	) | rpl::start_with_next([this](int index) {
 		closeRequested(index);
@@ -388,10 +385,6 @@ View *TabWidget::currentView() const {
 	return view(currentIndex());
 }
 
-int TabWidget::pendingCloseIndex() const {
-	return _pendingClose;
-}
-
 bool TabWidget::tabLimitReached() const {
 	if (count() >= kTabLimit) {
 		ShowTabLimitToast();
@@ -403,6 +396,10 @@ bool TabWidget::tabLimitReached() const {
 void TabWidget::closeRequested(int index) {
 	const auto shown = view(index);
 	if (!shown) {
+		return;
+	}
+	if (shown->closingAfterSave) {
+		// Its save is under way: the tab closes once it is saved.
 		return;
 	}
 	const auto header = shown->Template();
@@ -435,13 +432,17 @@ void TabWidget::closeRequested(int index) {
 					return;
 				}
 				switch (answer) {
-				case SavePromptAnswer::Save:
-					_pendingClose = now;
-					_pendingCloseView = weak.data();
-					weak->closingAfterSave = true;
-					weak->save(false, now, true);
-					homeIfEmpty();
-					break;
+				case SavePromptAnswer::Save: {
+					// The tab goes once the save settled; a failed one
+					// keeps it.
+					const auto tabs = QPointer<TabWidget>(this);
+					weak->saveBeforeClose(now, [=](bool saved) {
+						if (saved && tabs && weak) {
+							tabs->removeTabWithView(weak.data());
+							tabs->homeIfEmpty();
+						}
+					});
+				} break;
 				case SavePromptAnswer::DontSave:
 					removeTab(now);
 					homeIfEmpty();
@@ -453,17 +454,6 @@ void TabWidget::closeRequested(int index) {
 		return;
 	}
 	removeTab(index);
-	homeIfEmpty();
-}
-
-void TabWidget::saveFinished(int index) {
-	if (index < 0 || index != _pendingClose || !_pendingCloseView) {
-		return;
-	}
-	const auto closing = _pendingCloseView.data();
-	_pendingClose = -1;
-	_pendingCloseView = nullptr;
-	removeTabWithView(closing);
 	homeIfEmpty();
 }
 

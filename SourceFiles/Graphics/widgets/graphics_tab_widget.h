@@ -85,7 +85,6 @@ public:
 	void setTabText(int index, const QString &text);
 	[[nodiscard]] View *view(int index) const;
 	[[nodiscard]] View *currentView() const;
-	[[nodiscard]] int pendingCloseIndex() const;
 
 	// The new-label menu.
 	void closeMenu();
@@ -122,15 +121,12 @@ private:
 	struct Impl;
 
 	void closeRequested(int index);
-	void saveFinished(int index);
 	void renameRequested(int index);
 	void homeIfEmpty();
 	void currentViewSwitched();
 	[[nodiscard]] bool tabLimitReached() const;
 
 	const std::unique_ptr<Impl> _impl;
-	int _pendingClose = -1;
-	QPointer<View> _pendingCloseView;
 	rpl::event_stream<std::tuple<int, int>> _tabClosed;
 
 };

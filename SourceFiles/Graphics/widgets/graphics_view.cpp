@@ -992,7 +992,11 @@ QUndoStack *View::undoStack() const {
 
 // Saving.
 
-bool View::save(bool force, int resultId, bool wait) {
+bool View::save(
+		bool force,
+		int resultId,
+		bool wait,
+		std::function<void(bool saved)> settled) {
 	if (!force && _scene->itemList(false).isEmpty()) {
 		return false;
 	}
@@ -1014,6 +1018,9 @@ bool View::save(bool force, int resultId, bool wait) {
 	}
 	const auto saver = services.saver;
 	if (!saver) {
+		if (settled) {
+			settled(false);
+		}
 		return true;
 	}
 	const auto weak = QPointer<View>(this);
@@ -1021,16 +1028,40 @@ bool View::save(bool force, int resultId, bool wait) {
 		.force = force,
 		.resultId = resultId,
 		.wait = wait,
-	}, [weak, resultId](bool saved) {
-		if (!saved || !weak) {
-			return;
+	}, [weak, resultId, settled](bool saved) {
+		if (saved && weak) {
+			weak->setSaved(true);
+			if (resultId >= 0) {
+				Global::saveTemplateDialogClosed(resultId);
+			}
 		}
-		weak->setSaved(true);
-		if (resultId >= 0) {
-			Global::saveTemplateDialogClosed(resultId);
+		if (settled) {
+			settled(saved);
 		}
 	});
 	return true;
+}
+
+bool View::saveBeforeClose(
+		int resultId,
+		std::function<void(bool saved)> settled) {
+	if (closingAfterSave) {
+		return false;
+	}
+	closingAfterSave = true;
+	const auto weak = QPointer<View>(this);
+	const auto started = save(false, resultId, true, [=](bool saved) {
+		if (weak) {
+			weak->closingAfterSave = false;
+		}
+		if (settled) {
+			settled(saved);
+		}
+	});
+	if (!started) {
+		closingAfterSave = false;
+	}
+	return started;
 }
 
 void View::setSaved(bool saved) {

@@ -85,7 +85,7 @@ public:
 
 	// 1 general editor, 2 cable editor; written by the canvas factory.
 	int editorKind = int(EditorKind::General);
-	// Set by the document tabs when the tab closes after its save prompt.
+	// Set while the save that a close or a quit asked for is under way.
 	bool closingAfterSave = false;
 
 	// Chrome.
@@ -163,8 +163,18 @@ public:
 	[[nodiscard]] QList<QUndoCommand*> getUndoStack() const;
 	[[nodiscard]] QUndoStack *undoStack() const;
 
-	// Saving.
-	bool save(bool force, int resultId, bool wait);
+	// Saving. `settled`, when given, runs once with whether the document
+	// was saved; false also when the save could not begin. False when
+	// there was nothing to save (settled never runs then).
+	bool save(
+		bool force,
+		int resultId,
+		bool wait,
+		std::function<void(bool saved)> settled = nullptr);
+	// The save a close or a quit asks for: closingAfterSave holds while it
+	// is under way, and a second one does not begin meanwhile (false then,
+	// as when there was nothing to save; settled never runs then).
+	bool saveBeforeClose(int resultId, std::function<void(bool saved)> settled);
 	void setSaved(bool saved);
 	[[nodiscard]] bool alreadySaved() const;
 	[[nodiscard]] bool isSaved() const;

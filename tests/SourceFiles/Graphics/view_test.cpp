@@ -296,6 +296,41 @@ TEST(ViewSaveTest, SavedAndResultOnlyOnSuccess) {
 	EXPECT_EQ(fixture.results.values, std::vector<int>{ 9999 });
 }
 
+// The save a close asks for begins once while it is under way, and its
+// mark goes with its end; settled hears each end once.
+TEST(ViewSaveTest, ASaveBeforeCloseBeginsOnce) {
+	auto fixture = SaveFixture();
+	const auto view = fixture.canvas.view();
+	view->Template()->templateId = 5;
+	fixture.addElement();
+	view->setSaved(false);
+	auto settled = std::vector<bool>();
+	const auto record = [&](bool saved) { settled.push_back(saved); };
+
+	EXPECT_TRUE(view->saveBeforeClose(3, record));
+	EXPECT_TRUE(view->closingAfterSave);
+	EXPECT_FALSE(view->saveBeforeClose(3, record));
+	ASSERT_EQ(fixture.saver->calls.size(), 1u);
+	EXPECT_TRUE(fixture.saver->calls[0].request.wait);
+	fixture.saver->answerAll(false);
+	EXPECT_FALSE(view->closingAfterSave);
+	EXPECT_EQ(settled, std::vector<bool>{ false });
+
+	EXPECT_TRUE(view->saveBeforeClose(3, record));
+	fixture.saver->answerAll(true);
+	EXPECT_EQ(settled, (std::vector<bool>{ false, true }));
+	EXPECT_FALSE(view->closingAfterSave);
+	EXPECT_TRUE(view->alreadySaved());
+	EXPECT_EQ(fixture.results.values, std::vector<int>{ 3 });
+	EXPECT_EQ(fixture.saver->calls.size(), 2u);
+
+	// Nothing to save: nothing begins, nothing is marked.
+	auto empty = SaveFixture();
+	EXPECT_FALSE(empty.canvas.view()->saveBeforeClose(3, record));
+	EXPECT_FALSE(empty.canvas.view()->closingAfterSave);
+	EXPECT_EQ(settled.size(), 2u);
+}
+
 TEST(ViewSaveTest, CableViewsAndEmptyDocumentsCountAsSaved) {
 	auto fixture = SaveFixture();
 	const auto view = fixture.canvas.view();
