@@ -238,9 +238,11 @@ TEST_F(ManageUploads, AFailedUploadSubmitsNothing) {
 	auto toasts = test::ToastWatch(view);
 	overlay->saveAllToCloude();
 	ASSERT_TRUE(test::WaitFor([&] { return !overlay->submitting(); }));
-	EXPECT_TRUE(test::WaitFor([&] {
-		return toasts.saw(QString::fromUtf8("操作失败！"));
+	const auto failed = QString::fromUtf8("操作失败！");
+	ASSERT_TRUE(test::WaitFor([&] {
+		return toasts.saw(failed) || !submissions().empty();
 	}));
+	EXPECT_TRUE(toasts.saw(failed));
 	test::WaitFor([] { return !Net::OffGuiWorkRunning(); });
 	test::FlushEvents();
 	EXPECT_TRUE(submissions().empty());
