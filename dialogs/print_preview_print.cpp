@@ -1500,6 +1500,8 @@ void PrintPreview::fillRecordFromScene() {
 		stock.width,
 		stock.height,
 	});
+	// Local images keep their paths: the record's sink uploads them with
+	// the preview picture, off the GUI thread.
 	auto json = QString::fromStdString(_scene->contentsJson(0, true).dump());
 	_record.labelJson = EncodeRecordJson(json);
 	_record.excelFileFlag = 0;

@@ -1,20 +1,25 @@
 #include "home_page/home_manage_view.h"
 
+#include "Data/data_login_state.h"
 #include "Graphics/Item/item_json.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
+#include "Graphics/widgets/label_writer.h"
 #include "Graphics/widgets/tab_bar.h"
 #include "Graphics/widgets/view_services.h"
+#include "base/logs.h"
 #include "core/core_settings.h"
 #include "crl/crl_main_queue.h"
 #include "dialogs/dialog_hooks.h"
 #include "home_page/home_page.h"
 #include "main_widget/main_widget.h"
+#include "network/off_gui_work.h"
 #include "styles/style_widgets.h"
 #include "ui/plain_text.h"
 #include "ui/style/style_core_scale.h"
 #include "ui/widgets/toast.h"
+#include "util/file_util.h"
 #include "widgets_extra/progress_widget.h"
 
 #include <QtCore/QDir>
@@ -23,6 +28,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
+
+#include <algorithm>
 
 namespace Graphics {
 namespace {
@@ -58,6 +65,43 @@ void Toast(QWidget *fallback, const QString &text, Ui::Toast::IconType icon) {
 		text,
 		icon,
 		kToastTime);
+}
+
+using Group = Util::ManageTemplate::GroupTemplate;
+
+// A version's document, null when it is no document.
+[[nodiscard]] nlohmann::json VersionDocument(const QString &json) {
+	return json.isEmpty()
+		? nlohmann::json()
+		: nlohmann::json::parse(json.toStdString(), nullptr, false);
+}
+
+[[nodiscard]] bool HoldsLocalImage(const Group &group) {
+	return std::any_of(
+		group.versions.begin(),
+		group.versions.end(),
+		[](const auto &version) {
+			return LabelWriter::HoldsLocalImage(VersionDocument(version.json));
+		});
+}
+
+// Puts the public address of each local image of every version in its
+// place; on a thread of its own. Whether no local image is left.
+[[nodiscard]] bool UploadVersionImages(Group &group, int userId) {
+	const auto uploader = Util::FileUtil::objectUploader();
+	auto complete = true;
+	for (auto &version : group.versions) {
+		auto document = VersionDocument(version.json);
+		if (!LabelWriter::HoldsLocalImage(document)) {
+			continue;
+		}
+		complete = LabelWriter::UploadLocalImages(
+			uploader.get(),
+			document,
+			userId) && complete;
+		version.json = QString::fromStdString(Item::Json::Dump(document));
+	}
+	return complete;
 }
 
 } // namespace
@@ -303,25 +347,59 @@ void ManageView::copyToAllBtnPress() {
 
 void ManageView::saveAllToCloude() {
 	const auto g = group();
-	if (!g) {
+	if (!g || _submitting) {
 		return;
 	}
+	_submitting = true;
+	_submit->setDisabled(true);
 	if (_progress) {
 		_progress->raise();
 		_progress->startProgress();
 	}
 	saveCurrent();
-	_manageTemplate.saveAllToCloude(*g);
+	if (!HoldsLocalImage(*g)) {
+		_manageTemplate.saveAllToCloude(*g);
+		return;
+	}
+	// The versions' local images go to the store off the GUI thread; the
+	// copy with their addresses is submitted. Nothing follows once this
+	// strip is gone.
+	const auto userId = Data::CurrentLogin().loggedIn()
+		? Data::CurrentLogin().userId()
+		: -1;
+	Net::RunThenOnGuiThread(this, [copy = *g, userId]() mutable {
+		const auto complete = UploadVersionImages(copy, userId);
+		return std::make_pair(std::move(copy), complete);
+	}, [=, this](std::pair<Group, bool> uploaded) {
+		if (!uploaded.second) {
+			LOG(("Template configuration: a local image of template %1 "
+				"did not reach the store.").arg(uploaded.first.templateId));
+			stopProgress();
+			Toast(this, QString::fromUtf8("操作失败！"), Ui::Toast::Fail);
+			return;
+		}
+		_manageTemplate.saveAllToCloude(uploaded.first);
+	});
 }
 
 void ManageView::stopProgress() {
 	if (_progress) {
 		_progress->stopProgress();
 	}
+	_submitting = false;
+	_submit->setDisabled(false);
+}
+
+bool ManageView::submitting() const {
+	return _submitting;
 }
 
 QComboBox *ManageView::languageBox() const {
 	return _languageBox.data();
+}
+
+QPushButton *ManageView::submitButton() const {
+	return _submit.data();
 }
 
 bool ManageView::copyMode() const {

@@ -38,10 +38,15 @@ public:
 	void copyBtnPress();
 	void copyToAllBtnPress();
 	void saveCurrent();
+	// Submits every version: their local images go to the store first,
+	// off the GUI thread. A press while a submission is under way does
+	// nothing; a failed upload submits nothing and says so.
 	void saveAllToCloude();
 	void stopProgress();
+	[[nodiscard]] bool submitting() const;
 
 	[[nodiscard]] QComboBox *languageBox() const;
+	[[nodiscard]] QPushButton *submitButton() const;
 	[[nodiscard]] bool copyMode() const;
 
 	// The language box's name of a language code, empty for another code.
@@ -64,6 +69,7 @@ private:
 	object_ptr<QPushButton> _copyAll;
 	object_ptr<QPushButton> _submit;
 	bool _copyMode = false;
+	bool _submitting = false;
 	QString _shownLanguage;
 	rpl::lifetime _lifetime;
 	rpl::event_stream<QString> _replaceAll;

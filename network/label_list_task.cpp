@@ -4,7 +4,9 @@
 #include "Data/data_label_name_rule.h"
 #include "Data/data_login_state.h"
 #include "Data/data_util.h"
+#include "Graphics/widgets/label_writer.h"
 #include "base/algorithm.h"
+#include "base/logs.h"
 #include "base/platform/linux/base_info_linux.h"
 #include "core/application.h"
 #include "core/core_settings.h"
@@ -21,6 +23,7 @@
 #include "network/data_manager.h"
 #include "network/data_print_log.h"
 #include "network/net_rest_client.h"
+#include "util/file_util.h"
 #include "util/json_util.h"
 
 #include <QtCore/QCoreApplication>
@@ -53,6 +56,51 @@ LabelListTask::Environment InstanceEnvironment;
 		result.insert("Authorization", token);
 	}
 	return result;
+}
+
+// The record's object store as the label writer's uploader.
+class StoreUploader final : public Util::ObjectUploader {
+public:
+	explicit StoreUploader(std::shared_ptr<Storage::alibabaOss> store)
+	: _store(std::move(store)) {
+	}
+
+	bool uploadFile(
+			const std::string &key,
+			const std::string &path,
+			Done done,
+			Progress progress) override {
+		return _store->uploadFile(
+			key,
+			path,
+			std::move(done),
+			std::move(progress));
+	}
+	QString publicDomain() const override {
+		return QString::fromStdString(_store->domainName());
+	}
+
+private:
+	const std::shared_ptr<Storage::alibabaOss> _store;
+
+};
+
+// The record's label document with each local image's public address;
+// an image that cannot be uploaded keeps its path.
+void UploadRecordImages(
+		PrintRecordConect &record,
+		const std::shared_ptr<Storage::alibabaOss> &store,
+		int userId) {
+	const auto text = QByteArray::fromBase64(record.labelJson.toLatin1());
+	auto document = nlohmann::json::parse(text.toStdString(), nullptr, false);
+	if (!Graphics::LabelWriter::HoldsLocalImage(document)) {
+		return;
+	}
+	auto uploader = StoreUploader(store);
+	if (!Graphics::LabelWriter::UploadLocalImages(&uploader, document, userId)) {
+		LOG(("Print record: a local image of the label stays a path."));
+	}
+	record.labelJson = EncodeRecordJson(QString::fromStdString(document.dump()));
 }
 
 [[nodiscard]] Net::Headers FormHeaders() {
@@ -1182,6 +1230,7 @@ void LabelListTask::saveToUserPrintRecordTask(
 		return;
 	}
 	const auto previewUrl = QString::fromStdString(store->domainName()) + key;
+	UploadRecordImages(record, store, handover.userId);
 	const auto machineType = getMachineTypeFromPrinterName(handover.printerName);
 
 	if (handover.statistics && !quitting()) {

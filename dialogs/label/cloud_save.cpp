@@ -9,7 +9,6 @@
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "Graphics/widgets/label_writer.h"
-#include "base/random.h"
 #include "base/logs.h"
 #include "database/database.h"
 #include "database/tables.h"
@@ -268,29 +267,11 @@ CloudUploaded UploadForCloudSave(CloudUploads uploads) {
 		}
 	}
 	// A local image that cannot be uploaded keeps its path.
-	const auto uploader = Util::FileUtil::objectUploader();
-	const auto layers = result.document.is_object()
-		? result.document.find("layers")
-		: result.document.end();
-	if (uploader
-		&& layers != result.document.end()
-		&& layers->is_array()) {
-		const auto now = QDateTime::currentDateTime();
-		for (auto &object : *layers) {
-			if (!Graphics::LabelWriter::IsLocalImageRecord(object)) {
-				continue;
-			}
-			const auto path = QString::fromStdString(
-				object["data"].get<std::string>());
-			if (const auto url = Graphics::LabelWriter::UploadImage(
-					*uploader,
-					path,
-					now,
-					uploads.userId,
-					base::RandomIndex(10000))) {
-				object["data"] = url->toStdString();
-			}
-		}
+	if (!Graphics::LabelWriter::UploadLocalImages(
+			Util::FileUtil::objectUploader().get(),
+			result.document,
+			uploads.userId)) {
+		LOG(("Cloud save: a local image stays a path."));
 	}
 	const auto oss = Storage::alibabaOss::getInstance();
 	if (!oss || !oss->uploadFile(
@@ -394,9 +375,7 @@ bool SaveTemplateToCloud(
 		keywords->data(),
 		excelUrl,
 		true,
-		0,
-		nullptr,
-		false);
+		0);
 	uploads.picture = picture;
 	uploads.pictureKey = key;
 	uploads.userId = userId;

@@ -1,19 +1,30 @@
 #include "print_scene_fixture.h"
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
+#include "Graphics/Item/item_image.h"
 #include "Graphics/Item/item_serial_number.h"
 #include "Graphics/graphics_template.h"
 #include "Graphics/widgets/graphics_scene.h"
 #include "Graphics/widgets/graphics_view.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/print_progress.h"
+#include "dialogs/print_record.h"
 #include "dialogs/tip_box.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/push_button.h"
 #include "widgets_extra/custom_double_spin_box.h"
 #include "support/memory_book.h"
+#include "util/file_util.h"
 
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+
+#include <atomic>
+#include <mutex>
+
+#include <gsl/gsl>
 
 namespace test::dialogs {
 namespace {
@@ -81,6 +92,91 @@ TEST_F(PrintPreviewTest, PrintOnConnectedPrinterCountsToTheEnd) {
 	ASSERT_TRUE(preview->loop()->running());
 	ASSERT_TRUE(WaitLong([&] { return !preview; }));
 	EXPECT_EQ(printer.pages().size(), 2u);
+}
+
+// Takes the records of the print history.
+class KeptRecords final : public Dialog::PrintRecordSink {
+public:
+	void saveToUserPrintRecord(Dialog::PrintRecordConect record) override {
+		const auto lock = std::lock_guard(_mutex);
+		_records.push_back(std::move(record));
+	}
+	[[nodiscard]] std::vector<Dialog::PrintRecordConect> records() {
+		const auto lock = std::lock_guard(_mutex);
+		return _records;
+	}
+
+private:
+	std::mutex _mutex;
+	std::vector<Dialog::PrintRecordConect> _records;
+
+};
+
+// Counts the uploads asked of it on the GUI thread; each fails at once.
+class GuiThreadUploads final : public Util::ObjectUploader {
+public:
+	bool uploadFile(const std::string &, const std::string &, Done, Progress) override {
+		if (QThread::currentThread() == qApp->thread()) {
+			++onGuiThread;
+		}
+		return false;
+	}
+	QString publicDomain() const override {
+		return "https://objects.example/";
+	}
+
+	std::atomic<int> onGuiThread = 0;
+};
+
+// A label's local picture is not sent from the GUI thread while it
+// prints: the record goes to the history's sink with the picture's path,
+// which the sink uploads off the GUI thread.
+TEST_F(PrintPreviewTest, PrintSendsNoPictureFromTheGuiThread) {
+	const auto folder = QTemporaryDir();
+	const auto path = folder.filePath("logo.png");
+	auto picture = QImage(8, 8, QImage::Format_RGB32);
+	picture.fill(Qt::black);
+	ASSERT_TRUE(picture.save(path, "PNG"));
+	Graphics::Item::RememberChosenImage(path);
+	auto context = Graphics::Item::ReadContext();
+	context.ratio = 1.;
+	context.header = header;
+	auto element = Graphics::Item::BuildFromRecord(nlohmann::json{
+		{ "type", 0 },
+		{ "x", 4 },
+		{ "y", 4 },
+		{ "width", 20 },
+		{ "height", 20 },
+		{ "rotationAngle", 0 },
+		{ "locked", false },
+		{ "zIndex", 1 },
+		{ "data", path.toStdString() },
+	}, context);
+	ASSERT_NE(element, nullptr);
+	scene->addItem(element.release());
+
+	const auto uploads = std::make_shared<GuiThreadUploads>();
+	Util::FileUtil::SetObjectUploader(uploads);
+	const auto records = std::make_shared<KeptRecords>();
+	Dialog::SetPrintRecordSink(records);
+	const auto restore = gsl::finally([] {
+		Dialog::SetPrintRecordSink(nullptr);
+		Util::FileUtil::SetObjectUploader(nullptr);
+	});
+
+	auto &printer = simulator();
+	ASSERT_TRUE(connect("K57-0001", printer));
+	show();
+	ASSERT_TRUE(preview);
+	preview->printClicked();
+	ASSERT_TRUE(WaitLong([&] { return !preview; }));
+	EXPECT_EQ(printer.pages().size(), 1u);
+	EXPECT_EQ(uploads->onGuiThread.load(), 0);
+	const auto kept = records->records();
+	ASSERT_EQ(kept.size(), 1u);
+	const auto document = nlohmann::json::parse(
+		QByteArray::fromBase64(kept[0].labelJson.toLatin1()).toStdString());
+	EXPECT_EQ(document.at("layers").at(0).at("data"), path.toStdString());
 }
 
 } // namespace

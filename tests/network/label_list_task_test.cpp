@@ -24,8 +24,10 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <mutex>
 
@@ -810,6 +812,50 @@ TEST_F(PrintRecordUpload, PreviewLogAndRecord) {
 			EXPECT_EQ(request.header("authorization"), kToken);
 		}
 	}
+}
+
+// The label's local pictures go to the store on the record's thread and
+// the record carries their addresses; a file that is no picture keeps its
+// path, and the record goes all the same.
+TEST_F(PrintRecordUpload, LocalPicturesGoWithTheRecord) {
+	const auto picture = userFile("logo.png");
+	auto image = QImage(6, 6, QImage::Format_RGB32);
+	image.fill(Qt::blue);
+	ASSERT_TRUE(image.save(picture, "PNG"));
+	const auto broken = userFile("broken.png");
+	{
+		auto file = QFile(broken);
+		ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+		file.write("not a picture");
+	}
+	const auto kept = std::string("https://cdn.example/kept.png");
+	const auto layer = [](const std::string &data) {
+		return nlohmann::json{ { "type", 0 }, { "data", data } };
+	};
+	const auto json = nlohmann::json{ { "layers", nlohmann::json::array({
+		layer(picture.toStdString()),
+		layer(broken.toStdString()),
+		layer(kept),
+	}) } };
+	worker().saveToUserPrintRecord(record(QString::fromStdString(json.dump())));
+	ASSERT_TRUE(waitForRecords(1));
+
+	const auto sent = Object(_backEnd.printRecords()[0]);
+	const auto document = nlohmann::json::parse(QByteArray::fromBase64(
+		sent.value("json").toString().toLatin1()).toStdString());
+	const auto &layers = document.at("layers");
+	ASSERT_EQ(layers.size(), 3u);
+	const auto uploaded = QString::fromStdString(layers[0].at("data"));
+	ASSERT_TRUE(uploaded.startsWith("http")) << uploaded.toStdString();
+	const auto key = uploaded.mid(uploaded.indexOf("image/"));
+	EXPECT_TRUE(key.startsWith("image/"));
+	auto stored = false;
+	for (const auto &object : _backEnd.store()->objects().keys()) {
+		stored = stored || object.endsWith(key);
+	}
+	EXPECT_TRUE(stored) << key.toStdString();
+	EXPECT_EQ(layers[1].at("data"), broken.toStdString());
+	EXPECT_EQ(layers[2].at("data"), kept);
 }
 
 TEST_F(PrintRecordUpload, SpreadsheetUploadedOncePerFileAndUser) {

@@ -23,16 +23,13 @@
 #include "Data/data_excel_document.h"
 #include "Data/data_excel_selected.h"
 #include "Data/data_login_state.h"
-#include "base/random.h"
 #include "core/application.h"
 #include "core/core_settings.h"
 #include "core/global.h"
 #include "lang/lang_instance.h"
 #include "styles/style_Graphics.h"
 #include "ui/widgets/abstract_button.h"
-#include "util/file_util.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
@@ -1117,9 +1114,7 @@ nlohmann::json View::contentsJson(
 		char *keywords,
 		QString excelPath,
 		bool cloud,
-		int row,
-		bool *complete,
-		bool uploadImages) {
+		int row) {
 	const auto scene = Scene();
 	const auto header = Template();
 
@@ -1140,34 +1135,10 @@ nlohmann::json View::contentsJson(
 		+ label.labelName + ','
 		+ LabelWriter::KeywordSize(label.width, label.height) + ',';
 
-	const auto now = QDateTime::currentDateTime();
-	const auto userId = Data::CurrentLogin().loggedIn()
-		? Data::CurrentLogin().userId()
-		: -1;
-	const auto uploader = (cloud && uploadImages)
-		? Util::FileUtil::objectUploader()
-		: nullptr;
 	auto layers = nlohmann::json::array();
 	for (const auto item : scene->itemList(false)) {
 		const auto element = Item::CovertBaseItem(item);
 		auto object = element->serialization();
-		if (cloud && uploadImages && LabelWriter::IsLocalImageRecord(object)) {
-			const auto path = QString::fromStdString(
-				object["data"].get<std::string>());
-			const auto url = uploader
-				? LabelWriter::UploadImage(
-					*uploader,
-					path,
-					now,
-					userId,
-					base::RandomIndex(10000))
-				: std::nullopt;
-			if (url) {
-				object["data"] = url->toStdString();
-			} else if (complete) {
-				*complete = false;
-			}
-		}
 		if (object.is_object()) {
 			const auto type = object.find("type");
 			if (type != object.end()

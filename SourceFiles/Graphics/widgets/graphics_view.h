@@ -181,17 +181,14 @@ public:
 	[[nodiscard]] bool needCrashRecord() const;
 
 	// The label document. With a keyword buffer of 4096 zero bytes the
-	// keyword text is copied into it. On a cloud write a local image that
-	// cannot be uploaded clears `complete` (when given) and keeps its path.
-	// Without uploadImages a cloud write keeps every local image's path, for
-	// a caller that uploads them off the GUI thread.
+	// keyword text is copied into it. Local images keep their paths, on a
+	// cloud write too: a caller that sends the document uploads them off
+	// the GUI thread (LabelWriter::UploadLocalImages).
 	[[nodiscard]] nlohmann::json contentsJson(
 		char *keywords,
 		QString excelPath,
 		bool cloud,
-		int row,
-		bool *complete = nullptr,
-		bool uploadImages = true);
+		int row);
 
 	// The template configuration overlay: filled and shown with the
 	// language for a template opened for configuration, else hidden.

@@ -1,12 +1,14 @@
 #include "Graphics/widgets/label_writer.h"
 
 #include "Graphics/Item/item_json.h"
+#include "base/random.h"
 #include "ui/image/image_prepare.h"
 #include "util/file_util.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -90,6 +92,17 @@ bool IsLocalImageRecord(const nlohmann::json &record) {
 	return data->get_ref<const std::string&>().rfind("http", 0) != 0;
 }
 
+bool HoldsLocalImage(const nlohmann::json &document) {
+	const auto layers = document.is_object()
+		? document.find("layers")
+		: document.end();
+	return (layers != document.end())
+		&& layers->is_array()
+		&& std::any_of(layers->begin(), layers->end(), [](const auto &object) {
+			return IsLocalImageRecord(object);
+		});
+}
+
 bool IsLoadableImage(const QString &path) {
 	const auto info = QFileInfo(path);
 	if (!info.isFile() || !info.isReadable()) {
@@ -132,6 +145,36 @@ std::optional<QString> UploadImage(
 		return std::nullopt;
 	}
 	return uploader.publicDomain() + key;
+}
+
+bool UploadLocalImages(
+		Util::ObjectUploader *uploader,
+		nlohmann::json &document,
+		int userId) {
+	const auto layers = document.is_object()
+		? document.find("layers")
+		: document.end();
+	if (layers == document.end() || !layers->is_array()) {
+		return true;
+	}
+	const auto now = QDateTime::currentDateTime();
+	auto complete = true;
+	for (auto &object : *layers) {
+		if (!IsLocalImageRecord(object)) {
+			continue;
+		}
+		const auto path = QString::fromStdString(
+			object["data"].get<std::string>());
+		const auto url = uploader
+			? UploadImage(*uploader, path, now, userId, base::RandomIndex(10000))
+			: std::nullopt;
+		if (url) {
+			object["data"] = url->toStdString();
+		} else {
+			complete = false;
+		}
+	}
+	return complete;
 }
 
 std::string Dump(const nlohmann::json &value) {

@@ -31,6 +31,8 @@ void CopyKeywords(const QString &text, char *buffer);
 
 // Whether a record is an image whose "data" is a local file (not "http").
 [[nodiscard]] bool IsLocalImageRecord(const nlohmann::json &record);
+// Whether a document's layers hold a local image record.
+[[nodiscard]] bool HoldsLocalImage(const nlohmann::json &document);
 // Whether the file is a picture that decodes.
 [[nodiscard]] bool IsLoadableImage(const QString &path);
 // "image/yyyyMMdd/<user>_HHmmsszzz_<4 digits>.<suffix>".
@@ -48,6 +50,15 @@ void CopyKeywords(const QString &text, char *buffer);
 	const QDateTime &now,
 	int userId,
 	int random);
+
+// Uploads each local image of the document's layers and puts its public
+// address in its "data"; an image that cannot be uploaded keeps its path.
+// Waits for every transfer: for a thread other than the GUI thread.
+// Without an uploader nothing is sent. Whether no local image is left.
+bool UploadLocalImages(
+	Util::ObjectUploader *uploader,
+	nlohmann::json &document,
+	int userId);
 
 // The shared dump of label documents and element records: integers as
 // integers, other numbers with 6 significant digits in the C locale, a

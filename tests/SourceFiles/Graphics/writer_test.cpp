@@ -175,6 +175,53 @@ TEST(LabelWriterTest, UploadsOnlyPictures) {
 	EXPECT_FALSE(Writer::UploadImage(uploader, picture, now, 7, 1));
 }
 
+// A document's local pictures become addresses; what cannot be sent keeps
+// its path and is told, what is no local picture is left alone.
+TEST(LabelWriterTest, UploadsTheDocumentsLocalImages) {
+	auto folder = QTemporaryDir();
+	const auto picture = folder.filePath("picture.png").toStdString();
+	auto image = QImage(4, 4, QImage::Format_RGB32);
+	image.fill(Qt::blue);
+	ASSERT_TRUE(image.save(QString::fromStdString(picture)));
+	const auto missing = folder.filePath("none.png").toStdString();
+	const auto layers = [&](bool withMissing) {
+		auto result = json::array({
+			json{ { "type", 0 }, { "data", picture } },
+			json{ { "type", 0 }, { "data", "https://x/a.png" } },
+			json{ { "type", 4 }, { "data", picture } },
+		});
+		if (withMissing) {
+			result.push_back(json{ { "type", 0 }, { "data", missing } });
+		}
+		return json{ { "layers", result } };
+	};
+
+	auto uploader = FakeUploader();
+	auto document = layers(false);
+	EXPECT_TRUE(Writer::UploadLocalImages(&uploader, document, 7));
+	ASSERT_EQ(uploader.uploads.size(), 1u);
+	EXPECT_EQ(uploader.uploads[0].second, picture);
+	EXPECT_EQ(
+		document["layers"][0]["data"],
+		"https://objects.example/" + uploader.uploads[0].first);
+	EXPECT_EQ(document["layers"][1]["data"], "https://x/a.png");
+	EXPECT_EQ(document["layers"][2]["data"], picture);
+
+	document = layers(true);
+	EXPECT_FALSE(Writer::UploadLocalImages(&uploader, document, 7));
+	EXPECT_EQ(document["layers"][3]["data"], missing);
+	EXPECT_TRUE(document["layers"][0]["data"].get<std::string>().starts_with("https://"));
+
+	for (const auto failing : { true, false }) {
+		uploader.fail = failing;
+		document = layers(false);
+		EXPECT_FALSE(Writer::UploadLocalImages(failing ? &uploader : nullptr, document, 7));
+		EXPECT_EQ(document, layers(false));
+	}
+	auto odd = json::array({ 1, 2 });
+	EXPECT_TRUE(Writer::UploadLocalImages(&uploader, odd, 7));
+}
+
 TEST(LabelWriterTest, GoldenDocuments) {
 	test::graphics::RegisterTestKind();
 	auto canvas = test::graphics::Canvas();
