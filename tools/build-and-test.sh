@@ -74,6 +74,25 @@ limit_of() {
   echo "$limit"
 }
 
+# Runs a step's body in a shell of its own, within the limit when there
+# is one. run_body LIMIT BODY
+run_body() {
+  if [ -n "$1" ]; then
+    timeout --kill-after=30 "$1" bash -c "set -euo pipefail; $2"
+  else
+    bash -c "set -euo pipefail; $2"
+  fi
+}
+# Ends the run when a step failed or passed its limit. judge NAME LIMIT STATUS
+judge() {
+  if [ -n "$2" ] && { [ "$3" = 124 ] || [ "$3" = 137 ]; }; then
+    printf '\nFAILED: the step "%s" passed its share of the run'"'"'s %s minutes (%d s) and was stopped.\n' \
+      "$1" "$ci_minutes" "$2" >&2
+    exit 1
+  fi
+  [ "$3" = 0 ] || { printf '\nFAILED: the step "%s" (exit status %d).\n' "$1" "$3" >&2; exit "$3"; }
+}
+
 # Runs the function named `body` in a shell of its own within its limit,
 # printing its time. step NAME PERCENT BODY
 step() {
@@ -81,20 +100,11 @@ step() {
   limit="$(limit_of "$percent")"
   printf '\n== %s (%d s so far, %s free here%s)\n' "$name" $((SECONDS - started)) \
     "$(df -h --output=avail . | tail -1 | tr -d ' ')" "${limit:+, at most $limit s}"
-  if [ -n "$limit" ]; then
-    timeout --kill-after=30 "$limit" bash -c "set -euo pipefail; $body" || status=$?
-  else
-    bash -c "set -euo pipefail; $body" || status=$?
-  fi
+  run_body "$limit" "$body" || status=$?
   local took=$((SECONDS - begun))
   summary+=("$(printf '%-36s %5d s' "$name:" "$took")")
   printf '== %s: %d s\n' "$name" "$took"
-  if [ -n "$limit" ] && { [ "$status" = 124 ] || [ "$status" = 137 ]; }; then
-    printf '\nFAILED: the step "%s" passed its share of the run'"'"'s %s minutes (%d s) and was stopped.\n' \
-      "$name" "$ci_minutes" "$limit" >&2
-    exit 1
-  fi
-  [ "$status" = 0 ] || { printf '\nFAILED: the step "%s" (exit status %d).\n' "$name" "$status" >&2; exit "$status"; }
+  judge "$name" "$limit" "$status"
 }
 # Each step's body is a function run by name in its own shell.
 export -f limit_of
@@ -110,11 +120,7 @@ beside() {
   limit="$(limit_of "$percent")"
   (
     status=0
-    if [ -n "$limit" ]; then
-      timeout --kill-after=30 "$limit" bash -c "set -euo pipefail; $body" || status=$?
-    else
-      bash -c "set -euo pipefail; $body" || status=$?
-    fi
+    run_body "$limit" "$body" || status=$?
     echo "$SECONDS" > "$log.ended"
     exit "$status"
   ) > "$log" 2>&1 &
@@ -134,12 +140,7 @@ wait_beside() {
   took=$(($(cat "${beside_log[$name]}.ended" 2> /dev/null || echo "$SECONDS") - ${beside_begun[$name]}))
   summary+=("$(printf '%-36s %5d s (beside the steps after it)' "$name:" "$took")")
   printf '== %s: %d s\n' "$name" "$took"
-  if [ -n "${beside_limit[$name]}" ] && { [ "$status" = 124 ] || [ "$status" = 137 ]; }; then
-    printf '\nFAILED: the step "%s" passed its share of the run'"'"'s %s minutes (%d s) and was stopped.\n' \
-      "$name" "$ci_minutes" "${beside_limit[$name]}" >&2
-    exit 1
-  fi
-  [ "$status" = 0 ] || { printf '\nFAILED: the step "%s" (exit status %d).\n' "$name" "$status" >&2; exit "$status"; }
+  judge "$name" "${beside_limit[$name]}" "$status"
 }
 
 packages() { bash tools/install-deps.sh; }
